@@ -40,7 +40,7 @@ std::optional<CardOperator> cardOperator(db::Connection& c, const QString& code)
 QString cardLine(const CardOperator& op)
 {
     return op.codigo + QStringLiteral(" - ") + op.descricao + QStringLiteral(" - ")
-           + (op.creditoDebito == QLatin1String("D") ? QStringLiteral("Débito") : QStringLiteral("Crédito"));
+        + (op.creditoDebito == QLatin1String("D") ? QStringLiteral("Débito") : QStringLiteral("Crédito"));
 }
 
 QDate nextWorkingDay(const QDate& day)
@@ -62,8 +62,8 @@ Money cardNet(const Money& gross, const std::optional<CardOperator>& op, CardNet
     return gross.percent(100.0 - op->taxaAdm, 4, Rounding::HalfEven).rounded(2, Rounding::HalfEven);
 }
 
-QList<CardInstalment> cardSchedule(const Money& gross, int instalments, const std::optional<CardOperator>& op,
-                                   const QDate& opening, CardNetRounding how)
+QList<CardInstalment> cardSchedule(
+    const Money& gross, int instalments, const std::optional<CardOperator>& op, const QDate& opening, CardNetRounding how)
 {
     QList<CardInstalment> schedule;
     if (instalments < 1)
@@ -76,7 +76,7 @@ QList<CardInstalment> cardSchedule(const Money& gross, int instalments, const st
         due = nextWorkingDay(due.addDays(term));
         // Monthly terms invoice each instalment in its own month.
         const QDate invoice = i == 1 || term < 28 ? opening : opening.addMonths(i - 1);
-        schedule.append({grossShare, netShare, due, invoice});
+        schedule.append({ grossShare, netShare, due, invoice });
     }
     return schedule;
 }

@@ -16,8 +16,8 @@ namespace qv::cashregister {
 // A row of Cartao.
 struct CardOperator {
     QString codigo, descricao;
-    int diasPrazo = 0;    // days between two instalments
-    double taxaAdm = 0;   // the operator's fee, in percent
+    int diasPrazo = 0; // days between two instalments
+    double taxaAdm = 0; // the operator's fee, in percent
     QString creditoDebito; // "D" debit; anything else is credit here
 };
 
@@ -44,13 +44,13 @@ enum class CardNetRounding { Cent, UnitThenCent };
 Money cardNet(const Money& gross, const std::optional<CardOperator>& op, CardNetRounding how = CardNetRounding::Cent);
 
 struct CardInstalment {
-    Money gross, net;  // the same for every instalment, to 1/10000
-    QDate due;         // DATA_VENCIMENTO and DATA_TROCA
+    Money gross, net; // the same for every instalment, to 1/10000
+    QDate due; // DATA_VENCIMENTO and DATA_TROCA
     QDate invoiceDate; // DATA_RPS
 };
 
 // The instalments of a card part taken on the cash day `opening`.
 QList<CardInstalment> cardSchedule(const Money& gross, int instalments, const std::optional<CardOperator>& op,
-                                   const QDate& opening, CardNetRounding how = CardNetRounding::Cent);
+    const QDate& opening, CardNetRounding how = CardNetRounding::Cent);
 
 } // namespace qv::cashregister

@@ -24,31 +24,31 @@ struct Line {
 // The day's amounts in the order of the window, one a line; the last two
 // of the list stand beside "Outros Recebimentos" and "Total".
 const Line kDay[] = {
-    {"Saldo inicial", "SALDO_INICIAL", [](const CashRow& t) { return t.saldoInicial; }},
-    {"Suprimento", "SUPRIMENTO", [](const CashRow& t) { return t.suprimento; }},
-    {"Sangria", "SANGRIA", [](const CashRow& t) { return t.sangria; }},
-    {"Matrícula", "MATRICULA", [](const CashRow& t) { return t.matricula; }},
-    {"Avaliação Médica", "MEDICA", [](const CashRow& t) { return t.medica; }},
-    {"Avaliação Funcional", "FUNCIONAL", [](const CashRow& t) { return t.funcional; }},
-    {"Reavaliação Funcional", "REAVALIACAOFUNCIONAL", [](const CashRow& t) { return t.reavaliacao; }},
-    {"Avaliação Nutricional", "NUTRICIONISTA", [](const CashRow& t) { return t.nutricionista; }},
-    {"Mensal", "MENSAL", [](const CashRow& t) { return t.mensal; }},
-    {"Plano", "PLANO", [](const CashRow& t) { return t.plano; }},
-    {"Shop", "SHOP", [](const CashRow& t) { return t.shop; }},
-    {"Armário", "ARMARIO", [](const CashRow& t) { return t.armario; }},
-    {"Outros Recebimentos", "OUTROS", [](const CashRow& t) { return t.outros; }},
-    {"Baixa Pendência", "BAIXA_PENDENCIA", [](const CashRow& t) { return t.baixaPendencia; }},
-    {"Total", "LBLTOTAL", [](const CashRow& t) { return t.registerBalance(); }},
-    {"Sangria Fechamento", "SANGRIAFECHAMENTO", [](const CashRow& t) { return t.sangriaFechamento; }},
-    {"Gaveta", "LBLGAVETA", [](const CashRow& t) { return t.registerBalance() - t.sangriaFechamento; }},
+    { "Saldo inicial", "SALDO_INICIAL", [](const CashRow& t) { return t.saldoInicial; } },
+    { "Suprimento", "SUPRIMENTO", [](const CashRow& t) { return t.suprimento; } },
+    { "Sangria", "SANGRIA", [](const CashRow& t) { return t.sangria; } },
+    { "Matrícula", "MATRICULA", [](const CashRow& t) { return t.matricula; } },
+    { "Avaliação Médica", "MEDICA", [](const CashRow& t) { return t.medica; } },
+    { "Avaliação Funcional", "FUNCIONAL", [](const CashRow& t) { return t.funcional; } },
+    { "Reavaliação Funcional", "REAVALIACAOFUNCIONAL", [](const CashRow& t) { return t.reavaliacao; } },
+    { "Avaliação Nutricional", "NUTRICIONISTA", [](const CashRow& t) { return t.nutricionista; } },
+    { "Mensal", "MENSAL", [](const CashRow& t) { return t.mensal; } },
+    { "Plano", "PLANO", [](const CashRow& t) { return t.plano; } },
+    { "Shop", "SHOP", [](const CashRow& t) { return t.shop; } },
+    { "Armário", "ARMARIO", [](const CashRow& t) { return t.armario; } },
+    { "Outros Recebimentos", "OUTROS", [](const CashRow& t) { return t.outros; } },
+    { "Baixa Pendência", "BAIXA_PENDENCIA", [](const CashRow& t) { return t.baixaPendencia; } },
+    { "Total", "LBLTOTAL", [](const CashRow& t) { return t.registerBalance(); } },
+    { "Sangria Fechamento", "SANGRIAFECHAMENTO", [](const CashRow& t) { return t.sangriaFechamento; } },
+    { "Gaveta", "LBLGAVETA", [](const CashRow& t) { return t.registerBalance() - t.sangriaFechamento; } },
 };
 const Line kClosingLines[] = {
-    {"Dinheiro", "DINHEIRO_OP", [](const CashRow& t) { return t.dinheiroOp; }},
-    {"Cheque", "CHEQUE_OP", [](const CashRow& t) { return t.chequeOp; }},
-    {"Cartão", "CARTAO_OP", [](const CashRow& t) { return t.cartaoOp; }},
-    {"Recorrente", "Recorrente_OP", [](const CashRow& t) { return t.recorrenteOp; }},
-    {"Pendência", "PENDENCIA_OP", [](const CashRow& t) { return t.pendenciaOp; }},
-    {"Total", "LBLTOTALMODALIDADES", [](const CashRow& t) { return t.handedOver(); }},
+    { "Dinheiro", "DINHEIRO_OP", [](const CashRow& t) { return t.dinheiroOp; } },
+    { "Cheque", "CHEQUE_OP", [](const CashRow& t) { return t.chequeOp; } },
+    { "Cartão", "CARTAO_OP", [](const CashRow& t) { return t.cartaoOp; } },
+    { "Recorrente", "Recorrente_OP", [](const CashRow& t) { return t.recorrenteOp; } },
+    { "Pendência", "PENDENCIA_OP", [](const CashRow& t) { return t.pendenciaOp; } },
+    { "Total", "LBLTOTALMODALIDADES", [](const CashRow& t) { return t.handedOver(); } },
 };
 
 } // namespace
@@ -73,19 +73,21 @@ TFRMFECHAMENTODECAIXA::TFRMFECHAMENTODECAIXA(ui::WindowContext& context)
         // Beside "Outros Recebimentos" (three lines from the end) and "Total" (the last).
         const int row = i < lines ? 1 + i : (i == lines ? lines - 2 : lines);
         amounts_.insert(QString::fromLatin1(l.name),
-                        amountLabel(dg, row, i < lines ? 0 : 2, QString::fromUtf8(l.caption), QString::fromLatin1(l.name)));
+            amountLabel(dg, row, i < lines ? 0 : 2, QString::fromUtf8(l.caption), QString::fromLatin1(l.name)));
     }
     int i = 0;
     layout->addWidget(day);
     auto* means = new QGroupBox(QStringLiteral("Total por Modalidades "), this);
     auto* mg = new QGridLayout(means);
     for (const Line& l : kClosingLines) {
-        amounts_.insert(QString::fromLatin1(l.name), amountLabel(mg, i / 3, (i % 3) * 2, QString::fromUtf8(l.caption), QString::fromLatin1(l.name)));
+        amounts_.insert(QString::fromLatin1(l.name),
+            amountLabel(mg, i / 3, (i % 3) * 2, QString::fromUtf8(l.caption), QString::fromLatin1(l.name)));
         ++i;
     }
     layout->addWidget(means);
     auto* reversals = new QGridLayout;
-    amounts_.insert(QStringLiteral("ESTORNO"), amountLabel(reversals, 0, 0, QStringLiteral("Estorno"), QStringLiteral("ESTORNO")));
+    amounts_.insert(
+        QStringLiteral("ESTORNO"), amountLabel(reversals, 0, 0, QStringLiteral("Estorno"), QStringLiteral("ESTORNO")));
     reversals->setColumnStretch(2, 1);
     layout->addLayout(reversals);
 
@@ -95,14 +97,15 @@ TFRMFECHAMENTODECAIXA::TFRMFECHAMENTODECAIXA(ui::WindowContext& context)
     connect(confirm, &QPushButton::clicked, this, &TFRMFECHAMENTODECAIXA::BBNCONFIRMAClick);
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] {
-        showHelp(QStringLiteral("TFRMAJUDAFECHACAIXA"), QStringLiteral("Ajuda de Fechamento de Caixa"), QStringLiteral("Ajuda de Fechamento de Caixa"),
-                 {QStringLiteral("Este  formulário mostra o faturamento  DIÁRIO do CAIXA,  detalhando o que foi  recebido"),
-                  QStringLiteral("em  SUPRIMENTO,   SANGRIA,   MATRÍCULA,   AVALIAÇÃO   MÉDICA,   AVALIAÇÃO"),
-                  QStringLiteral("FÍSICA, AVALIAÇÃO FUNCIONAL,  NUTRICIONISTA, MENSALIDADE ou PLANO."),
-                  QStringLiteral("Neste módulo  é exibido quanto foi  recebido em DINHEIRO, CHEQUE ou CARTÃO. "),
-                  QStringLiteral("Sempre emitindo um cupom relacionando todos os ítens descritos. "), QStringLiteral("IMPORTANTE"),
-                  QStringLiteral("O FECHAMENTO DO CAIXA SÓ PODE SER FEITO UMA ÚNICA VEZ POR DIA;"),
-                  QStringLiteral("A ABERTURA DE CAIXA SÓ DEVERÁ SER REALIZADA SOMENTE NO DIA SEGUINTE.")});
+        showHelp(QStringLiteral("TFRMAJUDAFECHACAIXA"), QStringLiteral("Ajuda de Fechamento de Caixa"),
+            QStringLiteral("Ajuda de Fechamento de Caixa"),
+            { QStringLiteral("Este  formulário mostra o faturamento  DIÁRIO do CAIXA,  detalhando o que foi  recebido"),
+                QStringLiteral("em  SUPRIMENTO,   SANGRIA,   MATRÍCULA,   AVALIAÇÃO   MÉDICA,   AVALIAÇÃO"),
+                QStringLiteral("FÍSICA, AVALIAÇÃO FUNCIONAL,  NUTRICIONISTA, MENSALIDADE ou PLANO."),
+                QStringLiteral("Neste módulo  é exibido quanto foi  recebido em DINHEIRO, CHEQUE ou CARTÃO. "),
+                QStringLiteral("Sempre emitindo um cupom relacionando todos os ítens descritos. "), QStringLiteral("IMPORTANTE"),
+                QStringLiteral("O FECHAMENTO DO CAIXA SÓ PODE SER FEITO UMA ÚNICA VEZ POR DIA;"),
+                QStringLiteral("A ABERTURA DE CAIXA SÓ DEVERÁ SER REALIZADA SOMENTE NO DIA SEGUINTE.") });
     });
     resize(521, 400);
     if (!FormShow())
@@ -112,20 +115,19 @@ TFRMFECHAMENTODECAIXA::TFRMFECHAMENTODECAIXA(ui::WindowContext& context)
 bool TFRMFECHAMENTODECAIXA::FormShow()
 {
     LoginGlobals& g = globals();
-    if (!openTables({{cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)},
-                     {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
-                     {QStringLiteral("CaixaControle"), QStringLiteral("CaixaControle")},
-                     {QStringLiteral("Usuarios"), QStringLiteral("Usuarios")},
-                     {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                     {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
-                     {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")}}))
+    if (!openTables({ { cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR) },
+            { QStringLiteral("Caixa"), QStringLiteral("Caixa") },
+            { QStringLiteral("CaixaControle"), QStringLiteral("CaixaControle") },
+            { QStringLiteral("Usuarios"), QStringLiteral("Usuarios") }, { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+            { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") },
+            { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") } }))
         return false;
     const std::optional<CashRow> last = currentRegister(db_, g.NUMERO_PDR);
     if (last)
         g.OPERADOR_ATUAL = last->operador;
     const CashRow totals = last ? dayTotals(registersOfDay(db_, g.NUMERO_PDR, last->dataAbertura)) : CashRow();
     const QVariant user = db_.scalar(QStringLiteral("SELECT NOME FROM Usuarios WHERE CODIGO = :MCODIGO"),
-                                     {{QStringLiteral(":MCODIGO"), g.USUARIO_ATUAL.str()}});
+        { { QStringLiteral(":MCODIGO"), g.USUARIO_ATUAL.str() } });
     findChild<QLabel*>(QStringLiteral("LBLUSUARIO"))->setText(g.USUARIO_ATUAL.str() + QStringLiteral(" ") + user.toString());
     findChild<QLabel*>(QStringLiteral("DATAABERTURA"))->setText(totals.dataAbertura.toString(QStringLiteral("dd/MM/yyyy")));
     for (const Line& l : kDay)

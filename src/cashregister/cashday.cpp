@@ -14,7 +14,10 @@ namespace {
 
 using settings::ParameterTable;
 
-int receiptNumber() { return globals().NUMERO_CUPOM_ATUAL.toInt(); }
+int receiptNumber()
+{
+    return globals().NUMERO_CUPOM_ATUAL.toInt();
+}
 
 // The register's amounts as both closing reports print them, with what was
 // handed over.
@@ -61,55 +64,42 @@ QString userLine(const QString& separator)
 }
 
 void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value,
-            const QString& usuario, const QString& matricula, std::optional<int> number)
+    const QString& usuario, const QString& matricula, std::optional<int> number)
 {
     const LoginGlobals& g = globals();
-    db::Values v{{QStringLiteral("USUARIO"), usuario.isEmpty() ? g.USUARIO_ATUAL.str() : usuario},
-                 {QStringLiteral("OPERADOR"), operador},
-                 {QStringLiteral("DATA_PAGTO"), day},
-                 {QStringLiteral("HORA"), timeOfDay(Clock::now().time())},
-                 {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                 {QStringLiteral("PDR"), g.NUMERO_PDR},
-                 {QStringLiteral("NumeroSequencial"), number.value_or(receiptNumber())},
-                 {QStringLiteral("OPERACAO"), operacao},
-                 {QStringLiteral("VALOR"), value.toVariant()}};
+    db::Values v { { QStringLiteral("USUARIO"), usuario.isEmpty() ? g.USUARIO_ATUAL.str() : usuario },
+        { QStringLiteral("OPERADOR"), operador }, { QStringLiteral("DATA_PAGTO"), day },
+        { QStringLiteral("HORA"), timeOfDay(Clock::now().time()) }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL },
+        { QStringLiteral("PDR"), g.NUMERO_PDR }, { QStringLiteral("NumeroSequencial"), number.value_or(receiptNumber()) },
+        { QStringLiteral("OPERACAO"), operacao }, { QStringLiteral("VALOR"), value.toVariant() } };
     if (!matricula.isEmpty())
-        v.append({QStringLiteral("MATRICULA"), matricula});
+        v.append({ QStringLiteral("MATRICULA"), matricula });
     p.insert(QStringLiteral("LancamentoDiario"), v);
 }
 
 db::Values paymentFormRow(const QDate& day, const Stamp& stamp, const char* kind, const QString& operacao, const Money& value)
 {
     const LoginGlobals& g = globals();
-    return {{QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-            {QStringLiteral("RECEPCIONISTA"), stamp.recepcionista},
-            {QStringLiteral("USUARIO"), stamp.usuario},
-            {QStringLiteral("DATA_PAGTO"), day},
-            {QStringLiteral("OPERACAO"), operacao},
-            {QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss"))},
-            {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-            {QStringLiteral("PDR"), g.NUMERO_PDR},
-            {QStringLiteral("NumeroSequencial"), receiptNumber()},
-            {QStringLiteral("CONTA_CORRENTE"), QString()},
-            {QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind)},
-            {QStringLiteral("VALOR"), value.toVariant()}};
+    return { { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() }, { QStringLiteral("RECEPCIONISTA"), stamp.recepcionista },
+        { QStringLiteral("USUARIO"), stamp.usuario }, { QStringLiteral("DATA_PAGTO"), day },
+        { QStringLiteral("OPERACAO"), operacao },
+        { QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss")) },
+        { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+        { QStringLiteral("NumeroSequencial"), receiptNumber() }, { QStringLiteral("CONTA_CORRENTE"), QString() },
+        { QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind) }, { QStringLiteral("VALOR"), value.toVariant() } };
 }
 
 void dailyReceipt(db::Posting& p, const QDate& day, const Stamp& stamp, const char* kind, const Money& value,
-                  const QString& matricula, std::optional<int> number)
+    const QString& matricula, std::optional<int> number)
 {
     const LoginGlobals& g = globals();
-    db::Values v{{QStringLiteral("OPERADOR"), stamp.operador},
-                 {QStringLiteral("USUARIO"), stamp.usuario},
-                 {QStringLiteral("DATA_PAGTO"), day},
-                 {QStringLiteral("HORA"), timeOfDay(Clock::now().time())},
-                 {QStringLiteral("Valor"), value.toVariant()},
-                 {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                 {QStringLiteral("PDR"), g.NUMERO_PDR},
-                 {QStringLiteral("NumeroSequencial"), number.value_or(receiptNumber())},
-                 {QStringLiteral("TipoRecebimento"), QString::fromLatin1(kind)}};
+    db::Values v { { QStringLiteral("OPERADOR"), stamp.operador }, { QStringLiteral("USUARIO"), stamp.usuario },
+        { QStringLiteral("DATA_PAGTO"), day }, { QStringLiteral("HORA"), timeOfDay(Clock::now().time()) },
+        { QStringLiteral("Valor"), value.toVariant() }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL },
+        { QStringLiteral("PDR"), g.NUMERO_PDR }, { QStringLiteral("NumeroSequencial"), number.value_or(receiptNumber()) },
+        { QStringLiteral("TipoRecebimento"), QString::fromLatin1(kind) } };
     if (!matricula.isEmpty())
-        v.append({QStringLiteral("MATRICULA"), matricula});
+        v.append({ QStringLiteral("MATRICULA"), matricula });
     p.insert(QStringLiteral("RecebimentoDiario"), v);
 }
 
@@ -188,30 +178,28 @@ db::PostingResult postOpening(db::Connection& c, const Opening& o)
         const QString code = o.operatorText.left(2);
         const QDateTime now = Clock::now();
         const Money zero;
-        db::Values row{{QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                       {QStringLiteral("OPERADOR"), code},
-                       {QStringLiteral("ATIVO"), 1},
-                       {QStringLiteral("TERMINO"), 0},
-                       {QStringLiteral("DATAABERTURA"), o.day},
-                       {QStringLiteral("HORAINICIAL"), now}};
-        for (const char* column : {"SUPRIMENTO", "SANGRIA", "SANGRIAFECHAMENTO", "MATRICULA", "MEDICA", "REAVALIACAOFUNCIONAL",
-                                   "FUNCIONAL", "NUTRICIONISTA", "MENSAL", "PLANO", "SHOP", "OUTROS", "CHEQUE", "CARTAO",
-                                   "Recorrente", "PENDENCIA", "BAIXA_PENDENCIA", "ESTORNO", "ARMARIO", "CHEQUE_OP", "CARTAO_OP",
-                                   "Recorrente_OP", "PENDENCIA_OP", "SALDO_FINAL"})
-            row.append({QString::fromLatin1(column), zero.toVariant()});
-        for (const char* column : {"DINHEIRO", "SALDO_INICIAL", "DINHEIRO_OP"})
-            row.append({QString::fromLatin1(column), o.balance.toVariant()});
-        row.append({QStringLiteral("FILIAL"), g.FILIAL_ATUAL});
-        row.append({QStringLiteral("PDR"), g.NUMERO_PDR});
-        row.append({QStringLiteral("NumeroSequencialAbertura"), receiptNumber()});
+        db::Values row { { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("OPERADOR"), code },
+            { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("TERMINO"), 0 }, { QStringLiteral("DATAABERTURA"), o.day },
+            { QStringLiteral("HORAINICIAL"), now } };
+        for (const char* column : { "SUPRIMENTO", "SANGRIA", "SANGRIAFECHAMENTO", "MATRICULA", "MEDICA", "REAVALIACAOFUNCIONAL",
+                 "FUNCIONAL", "NUTRICIONISTA", "MENSAL", "PLANO", "SHOP", "OUTROS", "CHEQUE", "CARTAO", "Recorrente", "PENDENCIA",
+                 "BAIXA_PENDENCIA", "ESTORNO", "ARMARIO", "CHEQUE_OP", "CARTAO_OP", "Recorrente_OP", "PENDENCIA_OP",
+                 "SALDO_FINAL" })
+            row.append({ QString::fromLatin1(column), zero.toVariant() });
+        for (const char* column : { "DINHEIRO", "SALDO_INICIAL", "DINHEIRO_OP" })
+            row.append({ QString::fromLatin1(column), o.balance.toVariant() });
+        row.append({ QStringLiteral("FILIAL"), g.FILIAL_ATUAL });
+        row.append({ QStringLiteral("PDR"), g.NUMERO_PDR });
+        row.append({ QStringLiteral("NumeroSequencialAbertura"), receiptNumber() });
         p.insert(QStringLiteral("Caixa"), row);
 
         // The workstation's first opening of the day counts it into the day's control.
         int openingsToday = 0;
         p.step(QStringLiteral("Caixa"), [&] {
-            openingsToday = c.scalar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE DATAABERTURA = :MDATACAIXA AND PDR = :MPDR"),
-                                     {{QStringLiteral(":MDATACAIXA"), o.day}, {QStringLiteral(":MPDR"), g.NUMERO_PDR}})
-                                .toInt();
+            openingsToday
+                = c.scalar(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE DATAABERTURA = :MDATACAIXA AND PDR = :MPDR"),
+                       { { QStringLiteral(":MDATACAIXA"), o.day }, { QStringLiteral(":MPDR"), g.NUMERO_PDR } })
+                      .toInt();
         });
         if (openingsToday == 1) {
             p.step(QStringLiteral("CaixaControle"), [&] {
@@ -220,12 +208,13 @@ db::PostingResult postOpening(db::Connection& c, const Opening& o)
                 db::Query last(c, QStringLiteral("SELECT ID, ABERTO FROM CaixaControle ORDER BY ID DESC") + c.dialect().limit(1));
                 if (last.first() && last.integer(QStringLiteral("ABERTO")) == 1) {
                     if (c.exec(QStringLiteral("UPDATE CaixaControle SET CONTADORPDR = CONTADORPDR + 1 WHERE ID = :MID"),
-                               {{QStringLiteral(":MID"), last.value(QStringLiteral("ID"))}})
+                            { { QStringLiteral(":MID"), last.value(QStringLiteral("ID")) } })
                         == 0)
                         throw db::DbError(QStringLiteral("CaixaControle: linha não alterada"));
                 } else {
                     db::insertRow(c, QStringLiteral("CaixaControle"),
-                                  {{QStringLiteral("CONTADORPDR"), 1}, {QStringLiteral("DATA"), o.day}, {QStringLiteral("ABERTO"), 1}});
+                        { { QStringLiteral("CONTADORPDR"), 1 }, { QStringLiteral("DATA"), o.day },
+                            { QStringLiteral("ABERTO"), 1 } });
                 }
             });
         }
@@ -249,7 +238,7 @@ db::PostingResult postOpening(db::Connection& c, const Opening& o)
 
 HandOver wholeHandOver(const CashRow& row, const Money& cash)
 {
-    return {cash, row.cheque, row.cartao, row.recorrente, row.pendencia};
+    return { cash, row.cheque, row.cartao, row.recorrente, row.pendencia };
 }
 
 QStringList pendingActivityUpdates(db::Connection& c)
@@ -259,8 +248,9 @@ QStringList pendingActivityUpdates(db::Connection& c)
     QStringList entries;
     while (q.next()) {
         const QString plan = q.text(QStringLiteral("PLANO"));
-        entries << (plan.isEmpty() ? q.text(QStringLiteral("MATRICULA")) + QStringLiteral("XX") + q.text(QStringLiteral("MODALIDADE")).left(2)
-                                   : q.text(QStringLiteral("MATRICULA")) + plan.left(2) + QStringLiteral("XX"));
+        entries << (plan.isEmpty()
+                ? q.text(QStringLiteral("MATRICULA")) + QStringLiteral("XX") + q.text(QStringLiteral("MODALIDADE")).left(2)
+                : q.text(QStringLiteral("MATRICULA")) + plan.left(2) + QStringLiteral("XX"));
     }
     return entries;
 }
@@ -275,14 +265,11 @@ db::PostingResult postOperatorClosing(db::Connection& c, const HandOver& h)
         p.step(QStringLiteral("Caixa"), [&] { row = requireRegister(c); });
         const QString operatorName = cashregister::operatorName(c, row->operador).value_or(QString());
         const QDate day = row->dataAbertura;
-        p.insert(QStringLiteral("Sangria"), {{QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                                             {QStringLiteral("OPERADOR"), row->operador},
-                                             {QStringLiteral("DATASANGRIA"), day},
-                                             {QStringLiteral("DESCRICAO"), QStringLiteral("FECHAMENTO DE OPERADOR")},
-                                             {QStringLiteral("VALOR"), h.total().toVariant()},
-                                             {QStringLiteral("NumeroSequencial"), receiptNumber()},
-                                             {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                                             {QStringLiteral("PDR"), g.NUMERO_PDR}});
+        p.insert(QStringLiteral("Sangria"),
+            { { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("OPERADOR"), row->operador },
+                { QStringLiteral("DATASANGRIA"), day }, { QStringLiteral("DESCRICAO"), QStringLiteral("FECHAMENTO DE OPERADOR") },
+                { QStringLiteral("VALOR"), h.total().toVariant() }, { QStringLiteral("NumeroSequencial"), receiptNumber() },
+                { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR } });
 
         CashRow closed = *row;
         closed.dinheiro -= h.cash;
@@ -293,24 +280,18 @@ db::PostingResult postOperatorClosing(db::Connection& c, const HandOver& h)
         closed.sangriaFechamento = h.total();
         closed.saldoFinal = closed.dinheiro > Money() ? closed.dinheiro : Money();
         p.update(QStringLiteral("Caixa"),
-                 {{QStringLiteral("DINHEIRO"), closed.dinheiro.toVariant()},
-                  {QStringLiteral("CHEQUE"), closed.cheque.toVariant()},
-                  {QStringLiteral("CARTAO"), closed.cartao.toVariant()},
-                  {QStringLiteral("Recorrente"), closed.recorrente.toVariant()},
-                  {QStringLiteral("PENDENCIA"), closed.pendencia.toVariant()},
-                  {QStringLiteral("SANGRIAFECHAMENTO"), closed.sangriaFechamento.toVariant()},
-                  {QStringLiteral("DINHEIRO_OP"), h.cash.toVariant()},
-                  {QStringLiteral("CHEQUE_OP"), h.cheque.toVariant()},
-                  {QStringLiteral("CARTAO_OP"), h.card.toVariant()},
-                  {QStringLiteral("Recorrente_OP"), h.recurring.toVariant()},
-                  {QStringLiteral("PENDENCIA_OP"), h.pending.toVariant()},
-                  {QStringLiteral("ATIVO"), 0},
-                  {QStringLiteral("DATAFECHAMENTO"), day},
-                  {QStringLiteral("HORAFINAL"), Clock::now()},
-                  {QStringLiteral("NumeroSequencialFechamento"), receiptNumber()},
-                  {QStringLiteral("SALDO_FINAL"), closed.saldoFinal.toVariant()},
-                  {QStringLiteral("TERMINO"), 0}},
-                 QStringLiteral("ID = :MID AND ATIVO = 1"), {{QStringLiteral(":MID"), row->id}});
+            { { QStringLiteral("DINHEIRO"), closed.dinheiro.toVariant() },
+                { QStringLiteral("CHEQUE"), closed.cheque.toVariant() }, { QStringLiteral("CARTAO"), closed.cartao.toVariant() },
+                { QStringLiteral("Recorrente"), closed.recorrente.toVariant() },
+                { QStringLiteral("PENDENCIA"), closed.pendencia.toVariant() },
+                { QStringLiteral("SANGRIAFECHAMENTO"), closed.sangriaFechamento.toVariant() },
+                { QStringLiteral("DINHEIRO_OP"), h.cash.toVariant() }, { QStringLiteral("CHEQUE_OP"), h.cheque.toVariant() },
+                { QStringLiteral("CARTAO_OP"), h.card.toVariant() }, { QStringLiteral("Recorrente_OP"), h.recurring.toVariant() },
+                { QStringLiteral("PENDENCIA_OP"), h.pending.toVariant() }, { QStringLiteral("ATIVO"), 0 },
+                { QStringLiteral("DATAFECHAMENTO"), day }, { QStringLiteral("HORAFINAL"), Clock::now() },
+                { QStringLiteral("NumeroSequencialFechamento"), receiptNumber() },
+                { QStringLiteral("SALDO_FINAL"), closed.saldoFinal.toVariant() }, { QStringLiteral("TERMINO"), 0 } },
+            QStringLiteral("ID = :MID AND ATIVO = 1"), { { QStringLiteral(":MID"), row->id } });
         ledger(p, day, row->operador, QStringLiteral("FECHAMENTO DE OPERADOR"), row->registerBalance());
 
         printing::OperatorClosing r;
@@ -363,32 +344,34 @@ CashRow dayTotals(const QList<CashRow>& rows)
 
 QStringList receptionistSummary(db::Connection& c, int pdr, const QDate& day)
 {
-    const db::Params params{{QStringLiteral(":JDATA_CAIXA"), day}, {QStringLiteral(":JPDR"), pdr}};
+    const db::Params params { { QStringLiteral(":JDATA_CAIXA"), day }, { QStringLiteral(":JPDR"), pdr } };
     // A payment form without an operation is a receipt too.
-    db::Query totals(c, QStringLiteral("SELECT A.RECEPCIONISTA, B.NOME, A.TIPO_RECEBIMENTO, SUM(A.VALOR) AS VALOR "
-                                       "FROM FORMARECEBE A, OPERADORES B "
-                                       "WHERE (A.DATA_PAGTO = :JDATA_CAIXA) AND (A.RECEPCIONISTA = B.CODIGO) AND (A.PDR = :JPDR) AND "
-                                       "(A.OPERACAO IS NULL OR A.OPERACAO <> 'SANGRIA') "
-                                       "GROUP BY A.RECEPCIONISTA, A.TIPO_RECEBIMENTO, B.NOME "
-                                       "ORDER BY A.RECEPCIONISTA, A.TIPO_RECEBIMENTO DESC"));
+    db::Query totals(c,
+        QStringLiteral("SELECT A.RECEPCIONISTA, B.NOME, A.TIPO_RECEBIMENTO, SUM(A.VALOR) AS VALOR "
+                       "FROM FORMARECEBE A, OPERADORES B "
+                       "WHERE (A.DATA_PAGTO = :JDATA_CAIXA) AND (A.RECEPCIONISTA = B.CODIGO) AND (A.PDR = :JPDR) AND "
+                       "(A.OPERACAO IS NULL OR A.OPERACAO <> 'SANGRIA') "
+                       "GROUP BY A.RECEPCIONISTA, A.TIPO_RECEBIMENTO, B.NOME "
+                       "ORDER BY A.RECEPCIONISTA, A.TIPO_RECEBIMENTO DESC"));
     totals.bind(params).exec();
-    db::Query withdrawals(c, QStringLiteral("SELECT RECEPCIONISTA, SUM(VALOR) AS VALOR FROM SANGRIA "
-                                            "WHERE (DATASANGRIA = :JDATA_CAIXA) AND (DESCRICAO <> 'FECHAMENTO DE OPERADOR') AND (PDR = :JPDR) "
-                                            "GROUP BY RECEPCIONISTA ORDER BY RECEPCIONISTA"));
+    db::Query withdrawals(c,
+        QStringLiteral("SELECT RECEPCIONISTA, SUM(VALOR) AS VALOR FROM SANGRIA "
+                       "WHERE (DATASANGRIA = :JDATA_CAIXA) AND (DESCRICAO <> 'FECHAMENTO DE OPERADOR') AND (PDR = :JPDR) "
+                       "GROUP BY RECEPCIONISTA ORDER BY RECEPCIONISTA"));
     withdrawals.bind(params).exec();
     QList<QPair<QString, Money>> taken;
     while (withdrawals.next())
-        taken.append({withdrawals.text(QStringLiteral("RECEPCIONISTA")), withdrawals.money(QStringLiteral("VALOR"))});
+        taken.append({ withdrawals.text(QStringLiteral("RECEPCIONISTA")), withdrawals.money(QStringLiteral("VALOR")) });
 
     auto amount = [](const Money& m) {
         QString a = QStringLiteral("R$ ") + m.format(QStringLiteral("#,###,##0.00"));
         ALINHA_DIREITA(a, 14);
         return a;
     };
-    const QHash<QString, QString> labels{{QStringLiteral("D"), QStringLiteral("DINHEIRO              :  ")},
-                                         {QStringLiteral("C"), QStringLiteral("CHEQUE                :  ")},
-                                         {QStringLiteral("A"), QStringLiteral("CARTAO                :  ")},
-                                         {QStringLiteral("P"), QStringLiteral("PENDENCIA             :  ")}};
+    const QHash<QString, QString> labels { { QStringLiteral("D"), QStringLiteral("DINHEIRO              :  ") },
+        { QStringLiteral("C"), QStringLiteral("CHEQUE                :  ") },
+        { QStringLiteral("A"), QStringLiteral("CARTAO                :  ") },
+        { QStringLiteral("P"), QStringLiteral("PENDENCIA             :  ") } };
     QStringList lines;
     bool more = totals.next();
     if (!more)
@@ -427,18 +410,19 @@ db::PostingResult postCashClosing(db::Connection& c)
             totals = dayTotals(registersOfDay(c, g.NUMERO_PDR, last->dataAbertura));
         });
         p.update(QStringLiteral("Caixa"),
-                 {{QStringLiteral("TERMINO"), 1},
-                  {QStringLiteral("HORAFINAL"), Clock::now()},
-                  {QStringLiteral("NumeroSequencialFechamentoCaixa"), receiptNumber()}},
-                 QStringLiteral("ID = :MID AND TERMINO = 0"), {{QStringLiteral(":MID"), last->id}});
+            { { QStringLiteral("TERMINO"), 1 }, { QStringLiteral("HORAFINAL"), Clock::now() },
+                { QStringLiteral("NumeroSequencialFechamentoCaixa"), receiptNumber() } },
+            QStringLiteral("ID = :MID AND TERMINO = 0"), { { QStringLiteral(":MID"), last->id } });
         p.step(QStringLiteral("CaixaControle"), [&] {
             const QVariant id = c.scalar(QStringLiteral("SELECT ID FROM CaixaControle ORDER BY ID DESC") + c.dialect().limit(1));
             if (!id.isValid())
                 return;
             // Each statement counts this workstation out of the row as it stands then.
-            const db::Params key{{QStringLiteral(":MID"), id}};
-            c.exec(QStringLiteral("UPDATE CaixaControle SET CONTADORPDR = CONTADORPDR - 1 WHERE ID = :MID AND ABERTO = 1 AND CONTADORPDR > 0"),
-                   key);
+            const db::Params key { { QStringLiteral(":MID"), id } };
+            c.exec(
+                QStringLiteral(
+                    "UPDATE CaixaControle SET CONTADORPDR = CONTADORPDR - 1 WHERE ID = :MID AND ABERTO = 1 AND CONTADORPDR > 0"),
+                key);
             c.exec(QStringLiteral("UPDATE CaixaControle SET ABERTO = 0 WHERE ID = :MID AND CONTADORPDR = 0"), key);
         });
         ledger(p, last->dataAbertura, g.OPERADOR_ATUAL.str(), QStringLiteral("FECHAMENTO DE CAIXA"), totals.handedOver());
@@ -448,10 +432,11 @@ db::PostingResult postCashClosing(db::Connection& c)
         if (isSim(r.perReceptionist))
             r.receptionistLines = receptionistSummary(c, g.NUMERO_PDR, last->dataFechamento);
         const QVariant userName = c.scalar(QStringLiteral("SELECT NOME FROM Usuarios WHERE CODIGO = :MCODIGO"),
-                                           {{QStringLiteral(":MCODIGO"), g.USUARIO_ATUAL.str()}});
+            { { QStringLiteral(":MCODIGO"), g.USUARIO_ATUAL.str() } });
         r.academy = loginAcademy();
         r.user = RETIRA_ACENTOS(g.USUARIO_ATUAL.str() + QStringLiteral("-") + userName.toString());
-        r.amounts = closingAmounts(c, totals, {totals.dinheiroOp, totals.chequeOp, totals.cartaoOp, totals.recorrenteOp, totals.pendenciaOp});
+        r.amounts = closingAmounts(
+            c, totals, { totals.dinheiroOp, totals.chequeOp, totals.cartaoOp, totals.recorrenteOp, totals.pendenciaOp });
         r.printer = loginPrinter();
         r.sequence = g.NUMERO_CUPOM_ATUAL;
         return p.printed(IMPRIME_FECHAMENTO_CAIXA(r));

@@ -22,23 +22,23 @@ QString userLine(const QString& separator);
 // member is named when the money came from one; a document with a number of
 // its own gives it.
 void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value,
-            const QString& usuario = QString(), const QString& matricula = QString(), std::optional<int> number = std::nullopt);
+    const QString& usuario = QString(), const QString& matricula = QString(), std::optional<int> number = std::nullopt);
 // The columns every payment-form row of a posting shares, numbered with the
 // receipt just taken; the caller adds its kind's dates and details.
 db::Values paymentFormRow(const QDate& day, const Stamp& stamp, const char* kind, const QString& operacao, const Money& value);
 // The day total of one means of payment of a posting; a posting with a
 // number of its own gives it.
 void dailyReceipt(db::Posting& p, const QDate& day, const Stamp& stamp, const char* kind, const Money& value,
-                  const QString& matricula = QString(), std::optional<int> number = std::nullopt);
+    const QString& matricula = QString(), std::optional<int> number = std::nullopt);
 // The workstation's current register inside a posting. Throws db::DbError when there is none.
 std::optional<CashRow> requireRegister(db::Connection& c);
 
 // ---- opening
 
 struct OpeningProposal {
-    QDate date;            // the day still open, else today
+    QDate date; // the day still open, else today
     bool dateLocked = false; // the workstation's register of its day is not finished
-    Money balance;         // what the last operator left in the drawer
+    Money balance; // what the last operator left in the drawer
 };
 OpeningProposal proposeOpening(db::Connection& c, int pdr, const QDate& today);
 

@@ -64,7 +64,7 @@ void offer(ui::FrameServices& main, const char* item, bool available)
 Money CashRow::registerBalance() const
 {
     return saldoInicial + suprimento + matricula + medica + funcional + reavaliacao + nutricionista + mensal + plano + outros
-           + armario + shop + baixaPendencia - sangria;
+        + armario + shop + baixaPendencia - sangria;
 }
 
 std::optional<CashRow> currentRegister(db::Connection& c, int pdr)
@@ -88,14 +88,16 @@ QList<CashRow> registersOfDay(db::Connection& c, int pdr, const QDate& day)
 
 bool registerOpen(db::Connection& c, int pdr)
 {
-    return c.scalar(QStringLiteral("SELECT ATIVO FROM Caixa WHERE ATIVO = 1 AND PDR = :MPDR") + c.dialect().limit(1),
-                    {{QStringLiteral(":MPDR"), pdr}})
+    return c
+        .scalar(QStringLiteral("SELECT ATIVO FROM Caixa WHERE ATIVO = 1 AND PDR = :MPDR") + c.dialect().limit(1),
+            { { QStringLiteral(":MPDR"), pdr } })
         .isValid();
 }
 
 QDate newestCashDay(db::Connection& c)
 {
-    return db::dateFromDatabase(c.scalar(QStringLiteral("SELECT DATAABERTURA FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1)));
+    return db::dateFromDatabase(
+        c.scalar(QStringLiteral("SELECT DATAABERTURA FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1)));
 }
 
 std::optional<CashRow> newestRegister(db::Connection& c)
@@ -106,7 +108,10 @@ std::optional<CashRow> newestRegister(db::Connection& c)
     return rowFrom(q);
 }
 
-QDate memberCashDate(db::Connection& c) { return memberCashDate(newestCashDay(c)); }
+QDate memberCashDate(db::Connection& c)
+{
+    return memberCashDate(newestCashDay(c));
+}
 
 QDate memberCashDate(const QDate& newestDay)
 {
@@ -121,8 +126,9 @@ CashDeskState cashDeskState(db::Connection& c, int pdr)
     db::Query ctl(c, QStringLiteral("SELECT DATA, ABERTO FROM CaixaControle ORDER BY ID DESC") + c.dialect().limit(1));
     if (!ctl.first() || ctl.integer(QStringLiteral("ABERTO")) != 1)
         return CashDeskState::NoRegister;
-    db::Query day(c, QStringLiteral("SELECT TERMINO FROM Caixa WHERE PDR = :MPDR AND DATAABERTURA = :MDATACAIXA ORDER BY ID DESC")
-                         + c.dialect().limit(1));
+    db::Query day(c,
+        QStringLiteral("SELECT TERMINO FROM Caixa WHERE PDR = :MPDR AND DATAABERTURA = :MDATACAIXA ORDER BY ID DESC")
+            + c.dialect().limit(1));
     day.bind(QStringLiteral(":MPDR"), pdr).bind(QStringLiteral(":MDATACAIXA"), ctl.date(QStringLiteral("DATA")));
     return day.first() && day.integer(QStringLiteral("TERMINO")) != 1 ? CashDeskState::OperatorClosed : CashDeskState::NoRegister;
 }
@@ -131,10 +137,10 @@ void applyCashDeskMenus(ui::FrameServices& main, CashDeskState state)
 {
     const bool open = state == CashDeskState::OperatorOpen;
     offer(main, "MNSUBABERTURADEOPERADOR", !open);
-    for (const char* item : {"MNSUBFECHAMENTODEOPERADOR", "MNSUPRIMENTODECAIXA", "MNSANGRIADECAIXA", "MNRECEBIMENTOS", "MNESTORNO",
-                             "MNSHOP", "MNBAIXAPENDENCIA"})
+    for (const char* item : { "MNSUBFECHAMENTODEOPERADOR", "MNSUPRIMENTODECAIXA", "MNSANGRIADECAIXA", "MNRECEBIMENTOS",
+             "MNESTORNO", "MNSHOP", "MNBAIXAPENDENCIA" })
         offer(main, item, open);
-    for (const char* button : {"SBRECEBIMENTO", "SBAGENDARTREINOS", "SBGALAXPAY"})
+    for (const char* button : { "SBRECEBIMENTO", "SBAGENDARTREINOS", "SBGALAXPAY" })
         main.setItemEnabled(QString::fromLatin1(button), open);
     offer(main, "MNFECHAMENTODECAIXA", state == CashDeskState::OperatorClosed);
     if (!open)
@@ -152,8 +158,9 @@ CashDeskState restoreCashDesk(ui::FrameServices& main, db::Connection& c)
     const int pdr = globals().NUMERO_PDR;
     db::Transaction tx(c);
     if (const QDate newest = newestCashDay(c); newest.isValid()) {
-        const db::Params d{{QStringLiteral(":MDATACAIXA"), newest}};
-        if (c.scalar(QStringLiteral("SELECT ID FROM Caixa WHERE DATAABERTURA < :MDATACAIXA AND ATIVO = 1") + c.dialect().limit(1), d)
+        const db::Params d { { QStringLiteral(":MDATACAIXA"), newest } };
+        if (c.scalar(
+                 QStringLiteral("SELECT ID FROM Caixa WHERE DATAABERTURA < :MDATACAIXA AND ATIVO = 1") + c.dialect().limit(1), d)
                 .isValid()) {
             c.exec(QStringLiteral("UPDATE Caixa SET ATIVO = 0 WHERE DATAABERTURA < :MDATACAIXA"), d);
             c.exec(QStringLiteral("UPDATE Caixa SET ATIVO = 0 WHERE TERMINO = 1"));
@@ -162,7 +169,8 @@ CashDeskState restoreCashDesk(ui::FrameServices& main, db::Connection& c)
     const std::optional<CashRow> last = currentRegister(c, pdr);
     if (last && !last->termino && c.scalar(QStringLiteral("SELECT COUNT(*) FROM CaixaControle")).toInt() == 0)
         db::insertRow(c, QStringLiteral("CaixaControle"),
-                      {{QStringLiteral("DATA"), last->dataAbertura}, {QStringLiteral("CONTADORPDR"), 1}, {QStringLiteral("ABERTO"), 1}});
+            { { QStringLiteral("DATA"), last->dataAbertura }, { QStringLiteral("CONTADORPDR"), 1 },
+                { QStringLiteral("ABERTO"), 1 } });
     tx.commit();
     const CashDeskState state = cashDeskState(c, pdr);
     if (state == CashDeskState::OperatorOpen)
@@ -194,7 +202,8 @@ bool receiptPrinterGoesOn(db::Connection& c, PrinterQuestion which)
     const bool receipts = which == PrinterQuestion::Receipts;
     // Tested in this order: the first that holds skips the question.
     if (g.CONTROLE_NUMEROVIAS == 0 || (which == PrinterQuestion::CashWindows && g.CONTROLE_TIPO_IMPRESSORA != 0)
-        || g.ENDERECO_PORTA_IMPRESSORA == QLatin1String("0000") || IMPRESSORA_PRONTA(g.ENDERECO_PORTA_IMPRESSORA, g.PORTA_IMPRESSORA)
+        || g.ENDERECO_PORTA_IMPRESSORA == QLatin1String("0000")
+        || IMPRESSORA_PRONTA(g.ENDERECO_PORTA_IMPRESSORA, g.PORTA_IMPRESSORA)
         || (receipts && g.ENDERECO_PORTA_IMPRESSORA.isEmpty())
         || !settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("STATUS_IMPRESSORA")).isOn())
         return true;
@@ -208,7 +217,8 @@ bool perReceptionist(db::Connection& c)
 
 std::optional<QString> operatorName(db::Connection& c, const QString& code)
 {
-    const QVariant name = c.scalar(QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = :MCODIGO"), {{QStringLiteral(":MCODIGO"), code}});
+    const QVariant name = c.scalar(
+        QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = :MCODIGO"), { { QStringLiteral(":MCODIGO"), code } });
     if (!name.isValid())
         return std::nullopt;
     return name.toString();
@@ -218,19 +228,20 @@ Stamp stampFor(bool perReceptionist, const QString& receptionist)
 {
     const LoginGlobals& g = globals();
     const QString who = perReceptionist ? receptionist : g.OPERADOR_ATUAL.str();
-    return {who, who, g.USUARIO_ATUAL.str()};
+    return { who, who, g.USUARIO_ATUAL.str() };
 }
 
 printing::AcademyHeader loginAcademy()
 {
     const LoginGlobals& g = globals();
-    return {g.NOME_ACADEMIA.str(), g.CONTROLE_ENDERACADEMIA, g.CONTROLE_COMPLEMENTO1};
+    return { g.NOME_ACADEMIA.str(), g.CONTROLE_ENDERACADEMIA, g.CONTROLE_COMPLEMENTO1 };
 }
 
 printing::PrinterArgs loginPrinter()
 {
     const LoginGlobals& g = globals();
-    return {g.CONTROLE_ESPACOEMVIAS, g.CONTROLE_NUMEROVIAS, g.CONTROLE_STATUS_IMPRESSORA, g.NOME_IMPRESSORA, g.CONTROLE_TIPO_IMPRESSORA};
+    return { g.CONTROLE_ESPACOEMVIAS, g.CONTROLE_NUMEROVIAS, g.CONTROLE_STATUS_IMPRESSORA, g.NOME_IMPRESSORA,
+        g.CONTROLE_TIPO_IMPRESSORA };
 }
 
 Money DESCONTO_ISS(int kind, const Money& amount, double rate)

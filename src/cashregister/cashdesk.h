@@ -10,7 +10,7 @@
 namespace qv::ui {
 class FrameServices;
 struct LoginHooks;
-}
+} // namespace qv::ui
 
 // What every cash-desk window asks of the register: the workstation's current
 // row, whether it is open, the installation's newest cash day, the state of
@@ -59,8 +59,8 @@ QDate memberCashDate(db::Connection& c);
 QDate memberCashDate(const QDate& newestDay);
 
 enum class CashDeskState {
-    NoRegister,     // only the opening is offered
-    OperatorOpen,   // the desk takes money
+    NoRegister, // only the opening is offered
+    OperatorOpen, // the desk takes money
     OperatorClosed, // another operator may open, or the cash day be closed
 };
 // From the tables: an open operator; else the day still open here (the last

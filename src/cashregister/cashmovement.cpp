@@ -19,7 +19,7 @@ db::Values memberColumn(const CashPosting& x)
 {
     if (x.matricula.isEmpty())
         return {};
-    return {{QStringLiteral("MATRICULA"), x.matricula}};
+    return { { QStringLiteral("MATRICULA"), x.matricula } };
 }
 
 } // namespace
@@ -37,27 +37,27 @@ void dailyReceipt(db::Posting& p, const CashPosting& x, const char* kind, const 
 void moveRegister(db::Posting& p, const CashRow& reg, const RegisterMove& move, RegisterState state)
 {
     QStringList sets;
-    db::Params params{{QStringLiteral(":MID"), reg.id}};
+    db::Params params { { QStringLiteral(":MID"), reg.id } };
     auto add = [&](const QString& column, const Money& value, bool operatorCopy) {
         const QString param = QStringLiteral(":V_%1").arg(params.size());
         sets << QStringLiteral("%1 = COALESCE(%1, 0) + %2").arg(column, param);
         if (operatorCopy)
             sets << QStringLiteral("%1_OP = COALESCE(%1_OP, 0) + %2").arg(column, param);
-        params.append({param, value.toVariant()});
+        params.append({ param, value.toVariant() });
     };
     for (const auto& [column, value] : move.totals)
         add(column, value, false);
     const struct {
         const char* column;
         const Money& value;
-    } means[] = {{"DINHEIRO", move.cash}, {"CHEQUE", move.cheque}, {"CARTAO", move.card}, {"Recorrente", move.recurring},
-                 {"PENDENCIA", move.pending}};
+    } means[] = { { "DINHEIRO", move.cash }, { "CHEQUE", move.cheque }, { "CARTAO", move.card }, { "Recorrente", move.recurring },
+        { "PENDENCIA", move.pending } };
     for (const auto& m : means)
         add(QString::fromLatin1(m.column), m.value, true);
     p.step(QStringLiteral("Caixa"), [&] {
         const QString sql = QStringLiteral("UPDATE Caixa SET %1 WHERE ID = :MID%2")
                                 .arg(sets.join(QStringLiteral(", ")),
-                                     state == RegisterState::Open ? QStringLiteral(" AND ATIVO = 1") : QString());
+                                    state == RegisterState::Open ? QStringLiteral(" AND ATIVO = 1") : QString());
         if (p.db().exec(sql, params) == 0)
             throw db::DbError(state == RegisterState::Open ? QStringLiteral("Caixa: o operador não está aberto")
                                                            : QStringLiteral("Caixa: caixa não encontrado"));
@@ -67,7 +67,7 @@ void moveRegister(db::Posting& p, const CashRow& reg, const RegisterMove& move, 
 void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, const Money& total, const Means3& parts, int sign)
 {
     RegisterMove move;
-    move.totals = {{QString::fromLatin1(movement), total}};
+    move.totals = { { QString::fromLatin1(movement), total } };
     move.cash = parts.cash * sign;
     move.cheque = parts.cheque * sign;
     move.card = parts.card * sign;
@@ -78,24 +78,20 @@ namespace {
 
 // The supply or withdrawal row, then the ledger.
 void movementRows(db::Posting& p, const CashPosting& x, const QString& table, const char* dateColumn, const QString& description,
-                  const Money& total, const QString& ledgerOperation)
+    const Money& total, const QString& ledgerOperation)
 {
     const LoginGlobals& g = globals();
-    p.insert(table, {{QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista},
-                     {QStringLiteral("USUARIO"), x.stamp.usuario},
-                     {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-                     {QString::fromLatin1(dateColumn), x.reg.dataAbertura},
-                     {QStringLiteral("DESCRICAO"), description},
-                     {QStringLiteral("VALOR"), total.toVariant()},
-                     {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                     {QStringLiteral("PDR"), g.NUMERO_PDR},
-                     {QStringLiteral("NumeroSequencial"), x.number}});
+    p.insert(table,
+        { { QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista }, { QStringLiteral("USUARIO"), x.stamp.usuario },
+            { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() }, { QString::fromLatin1(dateColumn), x.reg.dataAbertura },
+            { QStringLiteral("DESCRICAO"), description }, { QStringLiteral("VALOR"), total.toVariant() },
+            { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+            { QStringLiteral("NumeroSequencial"), x.number } });
     ledger(p, x.reg.dataAbertura, x.stamp.operador, ledgerOperation, total);
 }
 
 // The voucher's common part, the CNPJ left off when the academy says so.
-template <class Voucher>
-Voucher voucherFor(db::Connection& c, const CashMovement& m, const Means3& parts)
+template <class Voucher> Voucher voucherFor(db::Connection& c, const CashMovement& m, const Means3& parts)
 {
     LoginGlobals& g = globals();
     if (settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")).isNao()) {
@@ -105,7 +101,8 @@ Voucher voucherFor(db::Connection& c, const CashMovement& m, const Means3& parts
     Voucher v;
     v.academy = loginAcademy();
     v.footer = g.CONTROLE_COMPLEMENTO2;
-    v.operatorText = RETIRA_ACENTOS(m.perReceptionist ? m.receptionist + QStringLiteral(" - ") + m.receptionistName : m.operatorText);
+    v.operatorText
+        = RETIRA_ACENTOS(m.perReceptionist ? m.receptionist + QStringLiteral(" - ") + m.receptionistName : m.operatorText);
     v.user = userLine(QStringLiteral(" - "));
     v.description = m.description;
     v.cash = parts.cash;
@@ -136,16 +133,18 @@ void cardRows(db::Posting& p, const CashPosting& x, const QString& operacao, con
 }
 
 void cardRows(db::Posting& p, const CashPosting& x, const QString& operacao, const Money& gross, int instalments,
-              const QString& code, const QString& number)
+    const QString& code, const QString& number)
 {
     const std::optional<CardOperator> op = cardOperator(p.db(), code);
     for (const CardInstalment& i : cardSchedule(gross, instalments, op, x.reg.dataAbertura)) {
         db::Values v = paymentForm(x, "A", operacao, i.net);
-        v << Column{QStringLiteral("VALOR_RPS"), i.gross.toVariant()} << Column{QStringLiteral("VALOR_CARTAO"), i.gross.toVariant()}
-          << Column{QStringLiteral("DATA_RPS"), i.invoiceDate} << Column{QStringLiteral("DATA_VENCIMENTO"), i.due}
-          << Column{QStringLiteral("DATA_TROCA"), i.due} << Column{QStringLiteral("NCHEQUE"), maskCardNumber(number)}
-          << Column{QStringLiteral("CARTAO"), code}
-          << Column{QStringLiteral("TAXA_ADM"), op ? QVariant(op->taxaAdm) : QVariant()} << Column{QStringLiteral("BaixaCartao"), 1};
+        v << Column { QStringLiteral("VALOR_RPS"), i.gross.toVariant() }
+          << Column { QStringLiteral("VALOR_CARTAO"), i.gross.toVariant() }
+          << Column { QStringLiteral("DATA_RPS"), i.invoiceDate } << Column { QStringLiteral("DATA_VENCIMENTO"), i.due }
+          << Column { QStringLiteral("DATA_TROCA"), i.due } << Column { QStringLiteral("NCHEQUE"), maskCardNumber(number) }
+          << Column { QStringLiteral("CARTAO"), code }
+          << Column { QStringLiteral("TAXA_ADM"), op ? QVariant(op->taxaAdm) : QVariant() }
+          << Column { QStringLiteral("BaixaCartao"), 1 };
         p.insert(kFormarecebe, v);
     }
 }
@@ -157,8 +156,8 @@ QString withdrawalOperation(const QString& description)
 
 db::PostingResult postSupply(db::Connection& c, const CashMovement& m, const Money& total, const SupplySplit* split)
 {
-    const Means3 parts = split ? Means3{split->part(Means::Cash), split->part(Means::Cheque), split->part(Means::Card)}
-                               : Means3{total, Money(), Money()};
+    const Means3 parts = split ? Means3 { split->part(Means::Cash), split->part(Means::Cheque), split->part(Means::Card) }
+                               : Means3 { total, Money(), Money() };
     const QString operacao = QStringLiteral("SUPRIMENTO");
     return db::post(c, [&](db::Posting& p) {
         CashPosting x;
@@ -168,8 +167,8 @@ db::PostingResult postSupply(db::Connection& c, const CashMovement& m, const Mon
         const QDate d0 = x.reg.dataAbertura;
         auto cashRow = [&](const Money& value) {
             db::Values v = paymentForm(x, "D", operacao, value);
-            v << Column{QStringLiteral("VALOR_RPS"), value.toVariant()} << Column{QStringLiteral("DATA_RPS"), d0}
-              << Column{QStringLiteral("DATA_VENCIMENTO"), d0} << Column{QStringLiteral("DATA_TROCA"), d0};
+            v << Column { QStringLiteral("VALOR_RPS"), value.toVariant() } << Column { QStringLiteral("DATA_RPS"), d0 }
+              << Column { QStringLiteral("DATA_VENCIMENTO"), d0 } << Column { QStringLiteral("DATA_TROCA"), d0 };
             return v;
         };
         if (!split) {
@@ -184,10 +183,10 @@ db::PostingResult postSupply(db::Connection& c, const CashMovement& m, const Mon
                 const SupplySplit::Cheque& ch = split->cheque();
                 const QDate due = split->chequeDue();
                 db::Values v = paymentForm(x, "C", operacao, parts.cheque);
-                v << Column{QStringLiteral("VALOR_RPS"), parts.cheque.toVariant()} << Column{QStringLiteral("DATA_RPS"), due}
-                  << Column{QStringLiteral("DATA_VENCIMENTO"), due} << Column{QStringLiteral("DATA_TROCA"), due}
-                  << Column{QStringLiteral("BANCO"), ch.bank} << Column{QStringLiteral("AGENCIA"), ch.agency}
-                  << Column{QStringLiteral("NCHEQUE"), ch.number};
+                v << Column { QStringLiteral("VALOR_RPS"), parts.cheque.toVariant() }
+                  << Column { QStringLiteral("DATA_RPS"), due } << Column { QStringLiteral("DATA_VENCIMENTO"), due }
+                  << Column { QStringLiteral("DATA_TROCA"), due } << Column { QStringLiteral("BANCO"), ch.bank }
+                  << Column { QStringLiteral("AGENCIA"), ch.agency } << Column { QStringLiteral("NCHEQUE"), ch.number };
                 p.insert(kFormarecebe, v);
                 dailyReceipt(p, x, "CHEQUE", parts.cheque);
             }
@@ -206,7 +205,7 @@ db::PostingResult postSupply(db::Connection& c, const CashMovement& m, const Mon
 
 db::PostingResult postWithdrawal(db::Connection& c, const CashMovement& m, const WithdrawalSplit& split)
 {
-    const Means3 parts{split.part(Means::Cash), split.part(Means::Cheque), split.part(Means::Card)};
+    const Means3 parts { split.part(Means::Cash), split.part(Means::Cheque), split.part(Means::Card) };
     const QString operacao = withdrawalOperation(m.description);
     return db::post(c, [&](db::Posting& p) {
         CashPosting x;
@@ -218,14 +217,14 @@ db::PostingResult postWithdrawal(db::Connection& c, const CashMovement& m, const
             Means means;
             const char* kind;
             const char* daily;
-        } rows[] = {{Means::Cash, "D", "DINHEIRO"}, {Means::Cheque, "C", "CHEQUE"}, {Means::Card, "A", "CARTAO"}};
+        } rows[] = { { Means::Cash, "D", "DINHEIRO" }, { Means::Cheque, "C", "CHEQUE" }, { Means::Card, "A", "CARTAO" } };
         for (const auto& r : rows) {
             if (!split.ticked(r.means))
                 continue;
             db::Values v = paymentForm(x, r.kind, operacao, split.part(r.means));
-            v << Column{QStringLiteral("DATA_VENCIMENTO"), d0} << Column{QStringLiteral("DATA_TROCA"), d0};
+            v << Column { QStringLiteral("DATA_VENCIMENTO"), d0 } << Column { QStringLiteral("DATA_TROCA"), d0 };
             if (r.means == Means::Card)
-                v << Column{QStringLiteral("BaixaCartao"), 1};
+                v << Column { QStringLiteral("BaixaCartao"), 1 };
             p.insert(kFormarecebe, v);
             dailyReceipt(p, x, r.daily, split.part(r.means));
         }

@@ -68,7 +68,7 @@ void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, cons
 void cardRows(db::Posting& p, const CashPosting& x, const QString& operacao, const SupplySplit& split);
 // The same for a card part of that operator, card number and instalments.
 void cardRows(db::Posting& p, const CashPosting& x, const QString& operacao, const Money& gross, int instalments,
-              const QString& code, const QString& number);
+    const QString& code, const QString& number);
 
 // The operation a withdrawal's payment forms carry: money sent to the office
 // is told apart from the other withdrawals.

@@ -113,25 +113,36 @@ bool ReceptionistEntry::key(QKeyEvent& key, const std::function<void()>& onEnter
 }
 
 CashWindow::CashWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(context.main)
+    , db_(context.db)
 {
     setObjectName(windowClass);
     setWindowTitle(caption);
 }
 
-bool CashWindow::openTables(const QList<QPair<QString, QString>>& tables) { return ui::openTables(db_, tables); }
+bool CashWindow::openTables(const QList<QPair<QString, QString>>& tables)
+{
+    return ui::openTables(db_, tables);
+}
 
-void CashWindow::closeLater() { QTimer::singleShot(0, this, &QDialog::reject); }
+void CashWindow::closeLater()
+{
+    QTimer::singleShot(0, this, &QDialog::reject);
+}
 
-QPushButton* CashWindow::addButton(const char* name, const QString& caption) { return ui::pushButton(this, name, caption); }
+QPushButton* CashWindow::addButton(const char* name, const QString& caption)
+{
+    return ui::pushButton(this, name, caption);
+}
 
 CashWindow::ActionButtons CashWindow::addActionButtons(QHBoxLayout* row)
 {
     row->addWidget(printerIndicator());
     row->addStretch();
-    const ActionButtons b{addButton("BBNCONFIRMA", QStringLiteral("Confirma")), addButton("BBNSAIR", QStringLiteral("Sair")),
-                          addButton("BBNAJUDA", QStringLiteral("Ajuda"))};
-    for (QPushButton* p : {b.confirm, b.leave, b.help})
+    const ActionButtons b { addButton("BBNCONFIRMA", QStringLiteral("Confirma")), addButton("BBNSAIR", QStringLiteral("Sair")),
+        addButton("BBNAJUDA", QStringLiteral("Ajuda")) };
+    for (QPushButton* p : { b.confirm, b.leave, b.help })
         row->addWidget(p);
     return b;
 }

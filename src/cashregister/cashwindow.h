@@ -23,12 +23,15 @@ class Connection;
 namespace qv::ui {
 class FrameServices;
 struct WindowContext;
-}
+} // namespace qv::ui
 
 namespace qv::cashregister {
 
 // An amount as the cash windows show it.
-inline QString amountText(const Money& m) { return m.format(QStringLiteral("#,###,##0.00")); }
+inline QString amountText(const Money& m)
+{
+    return m.format(QStringLiteral("#,###,##0.00"));
+}
 
 // The "Recepcionista" code of the windows that stamp who took the money:
 // asked only when the cash is kept per receptionist, and looked up among the

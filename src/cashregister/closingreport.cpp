@@ -9,9 +9,13 @@ using Q = ItemisedQuery;
 
 // Rows written by withdrawals carry these; a receipt's rows carry anything
 // else, NULL included.
-const QString kNotWithdrawal = QStringLiteral("COALESCE(%1OPERACAO, '') <> 'SANGRIA' AND COALESCE(%1OPERACAO, '') <> 'ESCRITÓRIO'");
+const QString kNotWithdrawal
+    = QStringLiteral("COALESCE(%1OPERACAO, '') <> 'SANGRIA' AND COALESCE(%1OPERACAO, '') <> 'ESCRITÓRIO'");
 
-QString notWithdrawal(const QString& alias = QString()) { return kNotWithdrawal.arg(alias); }
+QString notWithdrawal(const QString& alias = QString())
+{
+    return kNotWithdrawal.arg(alias);
+}
 
 // An item table of a receipt beside the member's name.
 QString itemOfMember(const QString& table, const QString& value)
@@ -55,12 +59,18 @@ QString sqlOf(Q query, const ItemisedSelection& s)
     case Q::Sangria:
         return QStringLiteral("SELECT NUMEROSEQUENCIAL, DESCRICAO, VALOR, USUARIO FROM SANGRIA "
                               "WHERE OPERADOR = :JOPERADOR AND DATASANGRIA = :JDATA AND VALOR >= 0 ORDER BY NUMEROSEQUENCIAL");
-    case Q::Matricula: return itemOfMember(QStringLiteral("MATRICULA"), QStringLiteral("VALOR_MATRICULA"));
-    case Q::Medica: return itemOfMember(QStringLiteral("MEDICA"), QStringLiteral("VALOR_MEDICA"));
-    case Q::Funcional: return itemOfMember(QStringLiteral("FUNCIONAL"), QStringLiteral("VALOR_FUNCIONAL"));
-    case Q::ReavaliacaoFuncional: return itemOfMember(QStringLiteral("REAVALIACAOFUNCIONAL"), QStringLiteral("VALOR_REAVALIACAO"));
-    case Q::Nutricionista: return itemOfMember(QStringLiteral("NUTRICIONISTA"), QStringLiteral("VALOR_NUTRICIONISTA"));
-    case Q::Mensal: return feesSql(s.groupPlans && !s.feesAndPlansApart);
+    case Q::Matricula:
+        return itemOfMember(QStringLiteral("MATRICULA"), QStringLiteral("VALOR_MATRICULA"));
+    case Q::Medica:
+        return itemOfMember(QStringLiteral("MEDICA"), QStringLiteral("VALOR_MEDICA"));
+    case Q::Funcional:
+        return itemOfMember(QStringLiteral("FUNCIONAL"), QStringLiteral("VALOR_FUNCIONAL"));
+    case Q::ReavaliacaoFuncional:
+        return itemOfMember(QStringLiteral("REAVALIACAOFUNCIONAL"), QStringLiteral("VALOR_REAVALIACAO"));
+    case Q::Nutricionista:
+        return itemOfMember(QStringLiteral("NUTRICIONISTA"), QStringLiteral("VALOR_NUTRICIONISTA"));
+    case Q::Mensal:
+        return feesSql(s.groupPlans && !s.feesAndPlansApart);
     case Q::Trancamento:
         return QStringLiteral("SELECT A.NUMEROSEQUENCIAL, A.MATRICULA, A.VALOR_TRANCAMENTO, A.USUARIO, B.NOME "
                               "FROM TRANCAMENTO A INNER JOIN ALUNOS B ON A.MATRICULA = B.MATRICULA "
@@ -85,9 +95,10 @@ QString sqlOf(Q query, const ItemisedSelection& s)
                               "FROM BAIXAPENDENCIA B INNER JOIN ALUNOS A ON B.MATRICULA = A.MATRICULA "
                               "WHERE B.OPERADOR = :JOPERADOR AND B.DATA = :JDATA AND B.VALOR >= 0 ORDER BY B.NUMEROSEQUENCIAL");
     case Q::Armario:
-        return QStringLiteral("SELECT B.NUMEROSEQUENCIAL, A.MATRICULA, A.NOME, B.MES, B.ANO, B.VALOR_PAGO, B.USUARIO, B.DESCONTO, "
-                              "B.ACRESCIMO FROM RECEBARMARIO B INNER JOIN ALUNOS A ON B.MATRICULA = A.MATRICULA "
-                              "WHERE B.OPERADOR = :JOPERADOR AND B.DATA = :JDATA ORDER BY B.NUMEROSEQUENCIAL");
+        return QStringLiteral(
+            "SELECT B.NUMEROSEQUENCIAL, A.MATRICULA, A.NOME, B.MES, B.ANO, B.VALOR_PAGO, B.USUARIO, B.DESCONTO, "
+            "B.ACRESCIMO FROM RECEBARMARIO B INNER JOIN ALUNOS A ON B.MATRICULA = A.MATRICULA "
+            "WHERE B.OPERADOR = :JOPERADOR AND B.DATA = :JDATA ORDER BY B.NUMEROSEQUENCIAL");
     case Q::FormaRecebe:
         return QStringLiteral("SELECT B.DESCRICAO, SUM(A.VALOR_CARTAO) AS VALOR "
                               "FROM FORMARECEBE A INNER JOIN CARTAO B ON A.CARTAO = B.CODIGO "
@@ -110,18 +121,20 @@ QString sqlOf(Q query, const ItemisedSelection& s)
                               "WHERE OPERADOR = :JOPERADOR AND DATAABERTURA = :JDATA AND (DINHEIRO_OP >= 0 OR CHEQUE_OP >= 0 "
                               "OR CARTAO_OP >= 0 OR PENDENCIA_OP >= 0) ORDER BY ID");
     case Q::Mudanca:
-        return QStringLiteral("SELECT A.MATRICULA, A.DATA, A.MODALIDADE_ANT, A.VALOR_ANT, A.MODALIDADE_ATU, A.VALOR_ATU, A.USUARIO, "
-                              "B.NOME FROM MUDANCA A INNER JOIN ALUNOS B ON A.MATRICULA = B.MATRICULA "
-                              "WHERE A.DATA = :JDATA ORDER BY A.USUARIO, A.MATRICULA");
+        return QStringLiteral(
+            "SELECT A.MATRICULA, A.DATA, A.MODALIDADE_ANT, A.VALOR_ANT, A.MODALIDADE_ATU, A.VALOR_ATU, A.USUARIO, "
+            "B.NOME FROM MUDANCA A INNER JOIN ALUNOS B ON A.MATRICULA = B.MATRICULA "
+            "WHERE A.DATA = :JDATA ORDER BY A.USUARIO, A.MATRICULA");
     case Q::Estorno:
         // Shop-sale reversals have no member: the second half lists them.
-        return QStringLiteral("SELECT B.NUMEROSEQUENCIAL, B.MATRICULA, A.NOME AS NOME_ALUNO, B.VALOR, B.USUARIO, B.SEQUENCIALESTORNADO "
-                              "FROM ESTORNO B INNER JOIN ALUNOS A ON B.MATRICULA = A.MATRICULA "
-                              "WHERE B.MATRICULA IS NOT NULL AND B.OPERADOR = :JOPERADOR AND B.DATA = :JDATA "
-                              "UNION "
-                              "SELECT B.NUMEROSEQUENCIAL, B.MATRICULA, '' AS NOME_ALUNO, B.VALOR, B.USUARIO, B.SEQUENCIALESTORNADO "
-                              "FROM ESTORNO B WHERE COALESCE(B.MATRICULA, '') = '' AND B.DATA = :KDATA AND B.OPERADOR = :KOPERADOR "
-                              "ORDER BY 1");
+        return QStringLiteral(
+            "SELECT B.NUMEROSEQUENCIAL, B.MATRICULA, A.NOME AS NOME_ALUNO, B.VALOR, B.USUARIO, B.SEQUENCIALESTORNADO "
+            "FROM ESTORNO B INNER JOIN ALUNOS A ON B.MATRICULA = A.MATRICULA "
+            "WHERE B.MATRICULA IS NOT NULL AND B.OPERADOR = :JOPERADOR AND B.DATA = :JDATA "
+            "UNION "
+            "SELECT B.NUMEROSEQUENCIAL, B.MATRICULA, '' AS NOME_ALUNO, B.VALOR, B.USUARIO, B.SEQUENCIALESTORNADO "
+            "FROM ESTORNO B WHERE COALESCE(B.MATRICULA, '') = '' AND B.DATA = :KDATA AND B.OPERADOR = :KOPERADOR "
+            "ORDER BY 1");
     case Q::Mensalidade:
         return QStringLiteral("SELECT C.CODIGO, C.DESCRICAO, A.MATRICULA, A.MES, A.ANO, A.VALOR, A.DESCONTO, B.DIA_VENCIMENTO, "
                               "A.ACRESCIMO, A.USUARIO, B.NOME FROM RECEB A, ALUNOS B, MENSALIDADES C "
@@ -129,13 +142,14 @@ QString sqlOf(Q query, const ItemisedSelection& s)
                               "AND A.MODALIDADE = C.CODIGO AND A.PLANO IS NULL AND A.VALOR >= 0 "
                               "ORDER BY C.CODIGO, A.USUARIO, A.MATRICULA, A.ANO, A.MES");
     case Q::Plano:
-        return QStringLiteral("SELECT C.CODIGO, C.DESCRICAO, A.MATRICULA, B.NOME, SUM(A.VALOR) AS VALOR, SUM(A.DESCONTO) AS DESCONTO, "
-                              "SUM(A.ACRESCIMO) AS ACRESCIMO, A.USUARIO, B.DIA_VENCIMENTO, COUNT(A.MATRICULA) AS MESES "
-                              "FROM RECEB A, ALUNOS B, PLANOS C "
-                              "WHERE A.OPERADOR = :JOPERADOR AND A.DATA = :JDATA AND A.MATRICULA = B.MATRICULA "
-                              "AND A.PLANO = C.CODIGO AND A.VALOR >= 0 "
-                              "GROUP BY C.CODIGO, A.USUARIO, A.MATRICULA, C.DESCRICAO, B.NOME, B.DIA_VENCIMENTO "
-                              "ORDER BY C.CODIGO, A.USUARIO, A.MATRICULA");
+        return QStringLiteral(
+            "SELECT C.CODIGO, C.DESCRICAO, A.MATRICULA, B.NOME, SUM(A.VALOR) AS VALOR, SUM(A.DESCONTO) AS DESCONTO, "
+            "SUM(A.ACRESCIMO) AS ACRESCIMO, A.USUARIO, B.DIA_VENCIMENTO, COUNT(A.MATRICULA) AS MESES "
+            "FROM RECEB A, ALUNOS B, PLANOS C "
+            "WHERE A.OPERADOR = :JOPERADOR AND A.DATA = :JDATA AND A.MATRICULA = B.MATRICULA "
+            "AND A.PLANO = C.CODIGO AND A.VALOR >= 0 "
+            "GROUP BY C.CODIGO, A.USUARIO, A.MATRICULA, C.DESCRICAO, B.NOME, B.DIA_VENCIMENTO "
+            "ORDER BY C.CODIGO, A.USUARIO, A.MATRICULA");
     case Q::FormaRecebeDescriminado:
         // The card's description comes along, for the card lines.
         return QStringLiteral("SELECT A.MATRICULA, B.NOME, A.TIPO_RECEBIMENTO, A.USUARIO, SUM(A.VALOR) AS VALOR, "
@@ -152,15 +166,17 @@ QString sqlOf(Q query, const ItemisedSelection& s)
 // The means of each receipt of the operator's day, for the fee lines.
 QHash<QString, QString> receivedIn(db::Connection& c, const ItemisedSelection& s)
 {
-    db::Query q(c, QStringLiteral("SELECT A.MATRICULA, A.NUMEROSEQUENCIAL, A.TIPO_RECEBIMENTO, B.CODIGO AS ACHADO, B.CREDITO_DEBITO, "
-                                  "MIN(A.ID) AS PRIMEIRO FROM FORMARECEBE A LEFT JOIN CARTAO B ON A.CARTAO = B.CODIGO "
-                                  "WHERE A.OPERADOR = :JOPERADOR AND A.DATA_PAGTO = :JDATA "
-                                  "GROUP BY A.MATRICULA, A.NUMEROSEQUENCIAL, A.TIPO_RECEBIMENTO, A.CARTAO, B.CODIGO, B.CREDITO_DEBITO "
-                                  "ORDER BY A.MATRICULA, A.NUMEROSEQUENCIAL, PRIMEIRO"));
+    db::Query q(c,
+        QStringLiteral("SELECT A.MATRICULA, A.NUMEROSEQUENCIAL, A.TIPO_RECEBIMENTO, B.CODIGO AS ACHADO, B.CREDITO_DEBITO, "
+                       "MIN(A.ID) AS PRIMEIRO FROM FORMARECEBE A LEFT JOIN CARTAO B ON A.CARTAO = B.CODIGO "
+                       "WHERE A.OPERADOR = :JOPERADOR AND A.DATA_PAGTO = :JDATA "
+                       "GROUP BY A.MATRICULA, A.NUMEROSEQUENCIAL, A.TIPO_RECEBIMENTO, A.CARTAO, B.CODIGO, B.CREDITO_DEBITO "
+                       "ORDER BY A.MATRICULA, A.NUMEROSEQUENCIAL, PRIMEIRO"));
     q.bind(QStringLiteral(":JOPERADOR"), s.operador).bind(QStringLiteral(":JDATA"), s.day).exec();
     QHash<QString, QString> forms;
     while (q.next()) {
-        const QString key = q.text(QStringLiteral("MATRICULA")) + u'|' + QString::number(q.integer(QStringLiteral("NUMEROSEQUENCIAL")));
+        const QString key
+            = q.text(QStringLiteral("MATRICULA")) + u'|' + QString::number(q.integer(QStringLiteral("NUMEROSEQUENCIAL")));
         QString word;
         const QString kind = q.text(QStringLiteral("TIPO_RECEBIMENTO"));
         if (kind == QLatin1String("D"))
@@ -185,7 +201,7 @@ QHash<QString, QString> receivedIn(db::Connection& c, const ItemisedSelection& s
 
 QList<ItemisedQuery> itemisedQueries(const ItemisedSelection& s)
 {
-    QList<Q> list{Q::Suprimento, Q::Sangria, Q::Matricula, Q::Medica, Q::Funcional, Q::ReavaliacaoFuncional, Q::Nutricionista};
+    QList<Q> list { Q::Suprimento, Q::Sangria, Q::Matricula, Q::Medica, Q::Funcional, Q::ReavaliacaoFuncional, Q::Nutricionista };
     if (s.feesAndPlansApart)
         list << Q::Mensalidade << Q::Plano;
     else
@@ -202,7 +218,7 @@ QList<ItemisedQuery> itemisedQueries(const ItemisedSelection& s)
 
 Statement itemisedStatement(ItemisedQuery query, const ItemisedSelection& s)
 {
-    Statement st{sqlOf(query, s), {}};
+    Statement st { sqlOf(query, s), {} };
     const QVariant day(s.day);
     if (query != Q::Mudanca)
         st.params << db::Param(QStringLiteral(":JOPERADOR"), s.operador);

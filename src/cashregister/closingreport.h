@@ -28,14 +28,14 @@ enum class ItemisedQuery {
     OutrosReceb,
     BaixaPendencia,
     Armario,
-    FormaRecebe,        // cards per card operator
+    FormaRecebe, // cards per card operator
     SangriaFormaRecebe, // withdrawals per means
-    FormaRecebeDinChe,  // cash, cheque and pending debt
-    Caixa,              // the operator's totals per means
+    FormaRecebeDinChe, // cash, cheque and pending debt
+    Caixa, // the operator's totals per means
     Mudanca,
     Estorno,
-    Mensalidade,        // fees by fee type
-    Plano,              // plans by member
+    Mensalidade, // fees by fee type
+    Plano, // plans by member
     FormaRecebeDescriminado, // payment forms by member
 };
 
@@ -92,7 +92,7 @@ struct ItemisedLayout {
     Kind kind = Kind::TFRMIMPDESCRIMINDADO;
     bool simulated = false;
     QString operatorText; // code " - " name
-    QString dayText;      // dd/mm/yyyy
+    QString dayText; // dd/mm/yyyy
     // Closing: the register row (opening balance, closing withdrawal,
     // drawer, amounts handed over).
     CashRow row;

@@ -31,14 +31,26 @@ struct Col {
     bool sum = false;
 };
 
-Col number() { return {QStringLiteral("Número"), QStringLiteral("NUMEROSEQUENCIAL"), 14, false, kNumber}; }
-Col matricula() { return {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 21}; }
-Col nome(double width, const QString& field = QStringLiteral("NOME")) { return {QStringLiteral("Nome"), field, width}; }
+Col number()
+{
+    return { QStringLiteral("Número"), QStringLiteral("NUMEROSEQUENCIAL"), 14, false, kNumber };
+}
+Col matricula()
+{
+    return { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 21 };
+}
+Col nome(double width, const QString& field = QStringLiteral("NOME"))
+{
+    return { QStringLiteral("Nome"), field, width };
+}
 Col amount(const QString& caption, const QString& field, double width = 24, const QString& mask = kMoneyMask)
 {
-    return {caption, field, width, true, mask, true};
+    return { caption, field, width, true, mask, true };
 }
-Col user() { return {QStringLiteral("Us"), QStringLiteral("USUARIO"), 7}; }
+Col user()
+{
+    return { QStringLiteral("Us"), QStringLiteral("USUARIO"), 7 };
+}
 
 QList<double> positions(const QList<Col>& cols)
 {
@@ -51,7 +63,10 @@ QList<double> positions(const QList<Col>& cols)
     return xs;
 }
 
-Qt::Alignment alignOf(const Col& c) { return (c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop; }
+Qt::Alignment alignOf(const Col& c)
+{
+    return (c.right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+}
 
 void captions(Band& band, double y, const QList<Col>& cols)
 {
@@ -88,7 +103,9 @@ void totals(Band& band, const QString& caption, const QList<Col>& cols, bool cou
 class Sections {
 public:
     Sections(const ItemisedData& data, const ItemisedLayout& how, const QString& title)
-        : data_(data), how_(how), composite_(title)
+        : data_(data)
+        , how_(how)
+        , composite_(title)
     {
     }
 
@@ -139,9 +156,8 @@ public:
         Band& detail = r->detail(formsLine ? 2 * kLine : kLine);
         fields(detail, 0, cols);
         if (formsLine)
-            detail.expr(positions(cols)[1], kLine, 160, kLine, [](const report::Context& c) {
-                return QStringLiteral("Recebido em: ") + c.text(QStringLiteral("RECEBIDO_EM"));
-            });
+            detail.expr(positions(cols)[1], kLine, 160, kLine,
+                [](const report::Context& c) { return QStringLiteral("Recebido em: ") + c.text(QStringLiteral("RECEBIDO_EM")); });
         totals(r->summary(7), footer, cols);
         add(*r, query);
     }
@@ -149,8 +165,8 @@ public:
     // A section in groups: the title once, each group with its head, lines
     // and totals, the section's totals at the end.
     void grouped(Q query, bool ownTitle, const QString& caption, const QString& key,
-                 const std::function<void(Band& head)>& groupHead, const QList<Col>& cols, const QString& groupFooter,
-                 const QString& footer, bool count)
+        const std::function<void(Band& head)>& groupHead, const QList<Col>& cols, const QString& groupFooter,
+        const QString& footer, bool count)
     {
         if (!data_.hasRows(query))
             return;
@@ -183,8 +199,8 @@ public:
 
 QList<Col> itemCols(const QString& value, const QString& discountMask = kMoneyMask)
 {
-    return {number(), matricula(), nome(80), amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 26, discountMask),
-            amount(QStringLiteral("Valor"), value, 26), user()};
+    return { number(), matricula(), nome(80), amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 26, discountMask),
+        amount(QStringLiteral("Valor"), value, 26), user() };
 }
 
 // The payment forms against the withdrawals (and, at a closing, the drawer).
@@ -194,10 +210,12 @@ void paymentForms(Sections& sections, const ItemisedData& data, const ItemisedLa
         return;
     const bool closing = how.kind == ItemisedLayout::Kind::TFRMIMPDESCRIMINDADO;
     const auto forms = [&data](const char* kind) {
-        return data.moneyWhere(Q::FormaRecebeDinChe, QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind), QStringLiteral("VALOR"));
+        return data.moneyWhere(
+            Q::FormaRecebeDinChe, QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind), QStringLiteral("VALOR"));
     };
     const auto taken = [&data](const char* kind) {
-        return data.moneyWhere(Q::SangriaFormaRecebe, QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind), QStringLiteral("VALOR"));
+        return data.moneyWhere(
+            Q::SangriaFormaRecebe, QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind), QStringLiteral("VALOR"));
     };
     Money cards;
     for (const QVariantList& row : data.rows(Q::FormaRecebe).rows)
@@ -212,23 +230,25 @@ void paymentForms(Sections& sections, const ItemisedData& data, const ItemisedLa
                 cardsTaken += Money::fromVariant(row.value(1));
     }
 
-    QList<std::pair<QString, Money>> lines{{QStringLiteral("Total Cartões Recebidos"), cards},
-                                           {QStringLiteral("Total Sangria de Cartões"), cardsTaken},
-                                           {QStringLiteral("Total de Cartões"), cards - cardsTaken}};
+    QList<std::pair<QString, Money>> lines { { QStringLiteral("Total Cartões Recebidos"), cards },
+        { QStringLiteral("Total Sangria de Cartões"), cardsTaken }, { QStringLiteral("Total de Cartões"), cards - cardsTaken } };
     const Money cash = forms("D") - taken("D"), cheque = forms("C") - taken("C"), pending = forms("P");
     if (closing) {
         const CashRow& row = how.row;
-        lines << std::pair{QStringLiteral("DINHEIRO"), forms("D")} << std::pair{QStringLiteral("Total Sangria de Dinheiro"), taken("D")}
-              << std::pair{QStringLiteral("Total de Dinheiro"), cash} << std::pair{QStringLiteral("CHEQUE"), forms("C")}
-              << std::pair{QStringLiteral("Total Sangria de Cheque"), taken("C")} << std::pair{QStringLiteral("Total de Cheque"), cheque}
-              << std::pair{QStringLiteral("PENDÊNCIA"), pending}
-              << std::pair{QStringLiteral("Total de Forma de Recebimentos + Saldo Inicial :"),
-                           row.saldoInicial + cash + cheque + pending + cards - cardsTaken}
-              << std::pair{QStringLiteral("Sangria de Fechamento"), row.sangriaFechamento}
-              << std::pair{QStringLiteral("Gaveta"), row.saldoFinal} << std::pair{QStringLiteral("Movimentação do Caixa"), Money()}
-              << std::pair{QStringLiteral("DINHEIRO"), row.dinheiroOp} << std::pair{QStringLiteral("CHEQUE"), row.chequeOp}
-              << std::pair{QStringLiteral("CARTÃO"), row.cartaoOp} << std::pair{QStringLiteral("PENDÊNCIA"), row.pendenciaOp}
-              << std::pair{QStringLiteral("Total"), row.dinheiroOp + row.chequeOp + row.cartaoOp + row.pendenciaOp};
+        lines << std::pair { QStringLiteral("DINHEIRO"), forms("D") }
+              << std::pair { QStringLiteral("Total Sangria de Dinheiro"), taken("D") }
+              << std::pair { QStringLiteral("Total de Dinheiro"), cash } << std::pair { QStringLiteral("CHEQUE"), forms("C") }
+              << std::pair { QStringLiteral("Total Sangria de Cheque"), taken("C") }
+              << std::pair { QStringLiteral("Total de Cheque"), cheque } << std::pair { QStringLiteral("PENDÊNCIA"), pending }
+              << std::pair { QStringLiteral("Total de Forma de Recebimentos + Saldo Inicial :"),
+                     row.saldoInicial + cash + cheque + pending + cards - cardsTaken }
+              << std::pair { QStringLiteral("Sangria de Fechamento"), row.sangriaFechamento }
+              << std::pair { QStringLiteral("Gaveta"), row.saldoFinal }
+              << std::pair { QStringLiteral("Movimentação do Caixa"), Money() }
+              << std::pair { QStringLiteral("DINHEIRO"), row.dinheiroOp } << std::pair { QStringLiteral("CHEQUE"), row.chequeOp }
+              << std::pair { QStringLiteral("CARTÃO"), row.cartaoOp }
+              << std::pair { QStringLiteral("PENDÊNCIA"), row.pendenciaOp }
+              << std::pair { QStringLiteral("Total"), row.dinheiroOp + row.chequeOp + row.cartaoOp + row.pendenciaOp };
     } else {
         // Only the means the day has a row of count; the others show 0.
         QStringList present;
@@ -236,9 +256,9 @@ void paymentForms(Sections& sections, const ItemisedData& data, const ItemisedLa
             present << row.value(0).toString();
         const Money d = present.contains(QStringLiteral("D")) ? cash : Money();
         const Money c = present.contains(QStringLiteral("C")) ? cheque : Money();
-        lines << std::pair{QStringLiteral("DINHEIRO"), d} << std::pair{QStringLiteral("CHEQUE"), c}
-              << std::pair{QStringLiteral("PENDÊNCIA"), pending}
-              << std::pair{QStringLiteral("Total de Forma de Recebimentos :"), d + c + pending + cards - cardsTaken};
+        lines << std::pair { QStringLiteral("DINHEIRO"), d } << std::pair { QStringLiteral("CHEQUE"), c }
+              << std::pair { QStringLiteral("PENDÊNCIA"), pending }
+              << std::pair { QStringLiteral("Total de Forma de Recebimentos :"), d + c + pending + cards - cardsTaken };
     }
 
     auto r = sections.start(sections.title(), false);
@@ -267,7 +287,7 @@ void paymentForms(Sections& sections, const ItemisedData& data, const ItemisedLa
     if (byCards) {
         sections.add(*r, Q::FormaRecebe);
     } else {
-        report::ListRows none({QStringLiteral("DESCRICAO"), QStringLiteral("VALOR")}, {});
+        report::ListRows none({ QStringLiteral("DESCRICAO"), QStringLiteral("VALOR") }, {});
         sections.composite_.add(*r, none);
     }
 }
@@ -281,13 +301,14 @@ QString meansWord(const report::Row& row)
         return QStringLiteral("DINHEIRO");
     if (kind == QLatin1String("C"))
         return QStringLiteral("CHEQUE");
-    return row.isNull(QStringLiteral("CARTAO_DESCRICAO")) ? QStringLiteral("CARTÃO") : row.text(QStringLiteral("CARTAO_DESCRICAO"));
+    return row.isNull(QStringLiteral("CARTAO_DESCRICAO")) ? QStringLiteral("CARTÃO")
+                                                          : row.text(QStringLiteral("CARTAO_DESCRICAO"));
 }
 
 QVariant meansAmount(const report::Row& row)
 {
     return row.value(row.text(QStringLiteral("TIPO_RECEBIMENTO")) == QLatin1String("A") ? QStringLiteral("VALOR_CARTAO")
-                                                                                       : QStringLiteral("VALOR"));
+                                                                                        : QStringLiteral("VALOR"));
 }
 
 } // namespace
@@ -296,27 +317,27 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
 {
     const bool closing = how.kind == ItemisedLayout::Kind::TFRMIMPDESCRIMINDADO;
     Sections sec(data, how, closing ? QStringLiteral("Relatório de Fechamento") : QStringLiteral("Relatório Descriminado"));
-    const QList<Col> movement{number(), {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 100},
-                              amount(QStringLiteral("Valor"), QStringLiteral("VALOR"), 30), user()};
+    const QList<Col> movement { number(), { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 100 },
+        amount(QStringLiteral("Valor"), QStringLiteral("VALOR"), 30), user() };
     sec.listing(Q::Suprimento, QStringLiteral("Suprimento :"), movement, QStringLiteral("Total de Suprimento :"));
     sec.listing(Q::Sangria, QStringLiteral("Sangria :"), movement, QStringLiteral("Total de Sangria :"));
-    sec.listing(Q::Matricula, QStringLiteral("Matrícula :"), itemCols(QStringLiteral("VALOR_MATRICULA"), QStringLiteral("R$ #,##0.00")),
-                QStringLiteral("Total de Matrícula :"));
+    sec.listing(Q::Matricula, QStringLiteral("Matrícula :"),
+        itemCols(QStringLiteral("VALOR_MATRICULA"), QStringLiteral("R$ #,##0.00")), QStringLiteral("Total de Matrícula :"));
     sec.listing(Q::Medica, QStringLiteral("Avaliação Médica :"), itemCols(QStringLiteral("VALOR_MEDICA")),
-                QStringLiteral("Total de Avaliação Médica :"));
+        QStringLiteral("Total de Avaliação Médica :"));
     sec.listing(Q::Funcional, QStringLiteral("Avaliação Funcional :"), itemCols(QStringLiteral("VALOR_FUNCIONAL")),
-                QStringLiteral("Total de Avaliação Funcional :"));
+        QStringLiteral("Total de Avaliação Funcional :"));
     sec.listing(Q::ReavaliacaoFuncional, QStringLiteral("Reavaliação Funcional :"), itemCols(QStringLiteral("VALOR_REAVALIACAO")),
-                QStringLiteral("Total de Reavaliação Funcional :"));
+        QStringLiteral("Total de Reavaliação Funcional :"));
     sec.listing(Q::Nutricionista, QStringLiteral("Avaliação Nutricional :"), itemCols(QStringLiteral("VALOR_NUTRICIONISTA")),
-                QStringLiteral("Total de Avaliação Nutricional :"));
+        QStringLiteral("Total de Avaliação Nutricional :"));
 
-    const QList<Col> discounts{amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22),
-                               amount(QStringLiteral("Acréscimo"), QStringLiteral("ACRESCIMO"), 22),
-                               amount(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24), user()};
-    const Col due{QStringLiteral("Venc."), QStringLiteral("DIA_VENCIMENTO"), 10, true};
-    const Col month{QStringLiteral("Mês"), QStringLiteral("MES"), 7, true};
-    const Col year{QStringLiteral("Ano"), QStringLiteral("ANO"), 9, true};
+    const QList<Col> discounts { amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22),
+        amount(QStringLiteral("Acréscimo"), QStringLiteral("ACRESCIMO"), 22),
+        amount(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24), user() };
+    const Col due { QStringLiteral("Venc."), QStringLiteral("DIA_VENCIMENTO"), 10, true };
+    const Col month { QStringLiteral("Mês"), QStringLiteral("MES"), 7, true };
+    const Col year { QStringLiteral("Ano"), QStringLiteral("ANO"), 9, true };
     if (s.feesAndPlansApart) {
         sec.grouped(
             Q::Mensalidade, true, QStringLiteral("Mensalidades :"), QStringLiteral("CODIGO"),
@@ -325,7 +346,7 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
                 head.field(30, 0, 12, kLine, QStringLiteral("CODIGO")).bold();
                 head.field(44, 0, 80, kLine, QStringLiteral("DESCRICAO")).bold();
             },
-            QList<Col>{matricula(), nome(54), due, month, year} + discounts, QStringLiteral("Total de Mensalidade :"),
+            QList<Col> { matricula(), nome(54), due, month, year } + discounts, QStringLiteral("Total de Mensalidade :"),
             QStringLiteral("Total de Mendalidades :"), true);
         sec.grouped(
             Q::Plano, true, QStringLiteral("Planos :"), QStringLiteral("CODIGO"),
@@ -334,30 +355,30 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
                 head.field(30, 0, 12, kLine, QStringLiteral("CODIGO")).bold();
                 head.field(44, 0, 80, kLine, QStringLiteral("DESCRICAO")).bold();
             },
-            QList<Col>{matricula(), nome(60), due, {QStringLiteral("Meses"), QStringLiteral("MESES"), 12, true}} + discounts,
+            QList<Col> { matricula(), nome(60), due, { QStringLiteral("Meses"), QStringLiteral("MESES"), 12, true } } + discounts,
             QStringLiteral("Total de Plano :"), QStringLiteral("Total de Planos :"), true);
     } else {
-        sec.listing(Q::Mensal, QStringLiteral("Mensal/Plano :"), QList<Col>{number(), matricula(), nome(39), due, month, year} + discounts,
-                    QStringLiteral("Total de Mensal/Plano :"), closing && how.feeFormsLine && s.receivedIn);
+        sec.listing(Q::Mensal, QStringLiteral("Mensal/Plano :"),
+            QList<Col> { number(), matricula(), nome(39), due, month, year } + discounts,
+            QStringLiteral("Total de Mensal/Plano :"), closing && how.feeFormsLine && s.receivedIn);
     }
     sec.listing(Q::Trancamento, QStringLiteral("Trancamento :"),
-                {number(), matricula(), nome(100), amount(QStringLiteral("Valor"), QStringLiteral("VALOR_TRANCAMENTO"), 30), user()},
-                QStringLiteral("Total de Trancamento:"));
+        { number(), matricula(), nome(100), amount(QStringLiteral("Valor"), QStringLiteral("VALOR_TRANCAMENTO"), 30), user() },
+        QStringLiteral("Total de Trancamento:"));
     sec.listing(Q::Shop, QStringLiteral("Shop :"),
-                {number(),
-                 {QStringLiteral("Produto"), QStringLiteral("PRODUTO"), 26},
-                 {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 46},
-                 {QStringLiteral("Qtdade"), QStringLiteral("QUANTIDADE"), 13, true, QStringLiteral("###0"), true},
-                 {QStringLiteral("Unitário"), QStringLiteral("VALOR_UNITARIO"), 22, true, kMoneyMask},
-                 amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22),
-                 amount(QStringLiteral("Total"), QStringLiteral("TOTAL"), 24),
-                 user()},
-                QStringLiteral("Total de Shop :"));
+        { number(), { QStringLiteral("Produto"), QStringLiteral("PRODUTO"), 26 },
+            { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 46 },
+            { QStringLiteral("Qtdade"), QStringLiteral("QUANTIDADE"), 13, true, QStringLiteral("###0"), true },
+            { QStringLiteral("Unitário"), QStringLiteral("VALOR_UNITARIO"), 22, true, kMoneyMask },
+            amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22),
+            amount(QStringLiteral("Total"), QStringLiteral("TOTAL"), 24), user() },
+        QStringLiteral("Total de Shop :"));
     sec.listing(Q::Armario, QStringLiteral("Armário :"),
-                {number(), matricula(), nome(45), month, year, amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22, QStringLiteral("R$ #,##0.00")),
-                 amount(QStringLiteral("Acréscimo"), QStringLiteral("ACRESCIMO"), 22, QStringLiteral("R$ #,##0.00")),
-                 amount(QStringLiteral("Valor"), QStringLiteral("VALOR_PAGO"), 24), user()},
-                QStringLiteral("Total de Armário :"));
+        { number(), matricula(), nome(45), month, year,
+            amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22, QStringLiteral("R$ #,##0.00")),
+            amount(QStringLiteral("Acréscimo"), QStringLiteral("ACRESCIMO"), 22, QStringLiteral("R$ #,##0.00")),
+            amount(QStringLiteral("Valor"), QStringLiteral("VALOR_PAGO"), 24), user() },
+        QStringLiteral("Total de Armário :"));
     sec.grouped(
         Q::OutrosReceb, false, QStringLiteral("Outros Recebimentos :"), QStringLiteral("OUTRO"),
         [](Band& head) {
@@ -365,13 +386,13 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
             head.field(20, 0, 12, kLine, QStringLiteral("OUTRO")).bold();
             head.field(34, 0, 90, kLine, QStringLiteral("DESCRICAO")).bold();
         },
-        {number(), matricula(), nome(50), {QStringLiteral("Valor"), QStringLiteral("VALOR"), 24, true, kMoneyMask},
-         amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22), amount(QStringLiteral("Valor Pago"), QStringLiteral("VALOR_PAGO"), 24),
-         user()},
+        { number(), matricula(), nome(50), { QStringLiteral("Valor"), QStringLiteral("VALOR"), 24, true, kMoneyMask },
+            amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22),
+            amount(QStringLiteral("Valor Pago"), QStringLiteral("VALOR_PAGO"), 24), user() },
         QStringLiteral("Total Outro :"), QStringLiteral("Total Outros Recebimentos :"), true);
     sec.listing(Q::BaixaPendencia, QStringLiteral("Baixa de Pendência :"),
-                {number(), matricula(), nome(100), amount(QStringLiteral("Valor"), QStringLiteral("VALOR"), 30), user()},
-                QStringLiteral("Total de Baixa de Pendência"));
+        { number(), matricula(), nome(100), amount(QStringLiteral("Valor"), QStringLiteral("VALOR"), 30), user() },
+        QStringLiteral("Total de Baixa de Pendência"));
     if (!closing && s.formsByMember && data.hasRows(Q::FormaRecebeDescriminado)
         && !data.rows(Q::FormaRecebeDescriminado).rows.first().value(0).isNull()) {
         auto r = sec.start(sec.title(true), true);
@@ -387,13 +408,16 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
         head.line(0, 11.5, 122, 11.5);
         Band& detail = r->detail(kLine);
         detail.expr(10, 0, 58, kLine, [](const report::Context& c) { return meansWord(c.row()); });
-        detail.expr(70, 0, 40, kLine, [](const report::Context& c) { return Money::fromVariant(meansAmount(c.row())).format(kSummaryMoney); })
+        detail
+            .expr(70, 0, 40, kLine,
+                [](const report::Context& c) { return Money::fromVariant(meansAmount(c.row())).format(kSummaryMoney); })
             .right();
         detail.field(112, 0, 10, kLine, QStringLiteral("USUARIO"));
-        for (Band* b : {&g.footer(7), &r->summary(8)}) {
+        for (Band* b : { &g.footer(7), &r->summary(8) }) {
             const bool last = b->kind() == Band::Kind::Summary;
             b->line(0, 0.5, 122, 0.5);
-            b->label(0, 1, 50, kLine, last ? QStringLiteral("Total de Recebimentos :") : QStringLiteral("Total de Recebimento :")).bold();
+            b->label(0, 1, 50, kLine, last ? QStringLiteral("Total de Recebimentos :") : QStringLiteral("Total de Recebimento :"))
+                .bold();
             b->count(50, 1, 15, kLine).right().bold();
             b->sum(70, 1, 40, kLine, QStringLiteral("RECEBIDO")).mask(kSummaryMoney).right().bold();
         }
@@ -401,14 +425,15 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
     }
     paymentForms(sec, data, how);
     sec.listing(Q::Estorno, QStringLiteral("Estorno :"),
-                {number(), matricula(), nome(62, QStringLiteral("NOME_ALUNO")),
-                 {QStringLiteral("Nº Sequencial Estornado"), QStringLiteral("SEQUENCIALESTORNADO"), 38, true, kNumber},
-                 amount(QStringLiteral("Valor"), QStringLiteral("VALOR"), 28), user()},
-                QStringLiteral("Total de Estorno"));
+        { number(), matricula(), nome(62, QStringLiteral("NOME_ALUNO")),
+            { QStringLiteral("Nº Sequencial Estornado"), QStringLiteral("SEQUENCIALESTORNADO"), 38, true, kNumber },
+            amount(QStringLiteral("Valor"), QStringLiteral("VALOR"), 28), user() },
+        QStringLiteral("Total de Estorno"));
     if (data.hasRows(Q::Mudanca)) {
         auto r = sec.start(sec.title(), false);
         sec.titleLine(*r, QStringLiteral("Mudança de Plano / Mensalidade:"));
-        report::Group& g = r->group(QStringLiteral("DATA"), [](const report::Row& row) { return formatDate(row.date(QStringLiteral("DATA"))); });
+        report::Group& g = r->group(
+            QStringLiteral("DATA"), [](const report::Row& row) { return formatDate(row.date(QStringLiteral("DATA"))); });
         Band& head = g.header(7);
         head.field(0, 0, 30, kLine, QStringLiteral("DATA")).date().bold();
         head.line(0, 6, r->width(), 6);
@@ -417,8 +442,8 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
         detail.field(26, 0, 110, kLine, QStringLiteral("NOME"));
         detail.field(140, 0, 10, kLine, QStringLiteral("USUARIO"));
         for (const auto& [y, caption, modality, value] :
-             {std::tuple{kLine, "Plano / Mensalidade Anterior :", "MODALIDADE_ANT", "VALOR_ANT"},
-              std::tuple{2 * kLine, "Plano / Mensalidade Atual :", "MODALIDADE_ATU", "VALOR_ATU"}}) {
+            { std::tuple { kLine, "Plano / Mensalidade Anterior :", "MODALIDADE_ANT", "VALOR_ANT" },
+                std::tuple { 2 * kLine, "Plano / Mensalidade Atual :", "MODALIDADE_ATU", "VALOR_ATU" } }) {
             detail.label(10, y, 60, kLine, QString::fromUtf8(caption));
             detail.field(70, y, 70, kLine, QString::fromLatin1(modality));
             detail.field(140, y, 30, kLine, QString::fromLatin1(value)).mask(kMoneyMask).right();
@@ -453,8 +478,9 @@ std::pair<ItemisedSelection, ItemisedLayout> closingReportFor(db::Connection& c,
     how.row = row;
     how.operatorText = row.operador + QStringLiteral(" - ") + operatorName(c, row.operador).value_or(QString());
     how.dayText = formatDate(simulated ? row.dataAbertura : row.dataFechamento);
-    how.feeFormsLine = settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("Tipo_Recebimento")).text() != QStringLiteral("Não");
-    return std::pair{s, how};
+    how.feeFormsLine = settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("Tipo_Recebimento")).text()
+        != QStringLiteral("Não");
+    return std::pair { s, how };
 }
 
 void showItemisedClosingReport(db::Connection& c, QWidget* owner, bool simulated)

@@ -28,9 +28,11 @@
 
 namespace qv::cashregister {
 
-ConferenceWindow::ConferenceWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption,
-                                   const QString& dateDetail)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(context.db), dateDetail_(dateDetail)
+ConferenceWindow::ConferenceWindow(
+    ui::WindowContext& context, const QString& windowClass, const QString& caption, const QString& dateDetail)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(context.db)
+    , dateDetail_(dateDetail)
 {
     setObjectName(windowClass);
     setWindowTitle(caption);
@@ -60,7 +62,10 @@ void ConferenceWindow::refuse()
     QTimer::singleShot(0, this, &QWidget::close);
 }
 
-void ConferenceWindow::toVideo() { video_->setFocus(); }
+void ConferenceWindow::toVideo()
+{
+    video_->setFocus();
+}
 
 bool ConferenceWindow::eventFilter(QObject* watched, QEvent* event)
 {
@@ -105,8 +110,8 @@ void ConferenceWindow::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- the registers of a day
 
 TFRMRECONFERENCIA::TFRMRECONFERENCIA(ui::WindowContext& context)
-    : ConferenceWindow(context, QStringLiteral("TFRMRECONFERENCIA"), QStringLiteral("Conferência de Movimento de Caixa"),
-                       QStringLiteral("Data"))
+    : ConferenceWindow(
+        context, QStringLiteral("TFRMRECONFERENCIA"), QStringLiteral("Conferência de Movimento de Caixa"), QStringLiteral("Data"))
 {
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Data do Caixa"), this), 0, 0);
@@ -122,7 +127,7 @@ TFRMRECONFERENCIA::TFRMRECONFERENCIA(ui::WindowContext& context)
     perReceptionist_->setObjectName(QStringLiteral("CBCONTROLERECEPCIONISTA"));
     grid->addWidget(perReceptionist_, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
-    for (QToolButton* b : {video_, print_, back_})
+    for (QToolButton* b : { video_, print_, back_ })
         buttons->addWidget(b);
     grid->addLayout(buttons, 0, 2, 3, 1);
     if (!ABRE_TABELAS())
@@ -133,7 +138,8 @@ bool TFRMRECONFERENCIA::ABRE_TABELAS()
 {
     bool perReceptionist = false;
     try {
-        perReceptionist = settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
+        perReceptionist
+            = settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return tableFailed(QStringLiteral("Controle2"));
@@ -175,15 +181,17 @@ bool TFRMRECONFERENCIA::run(const QDate& day, const QString& kind)
     if (!data)
         return false;
     const QString dayText = formatDate(day);
-    report::previewOrPrint(byReceptionist ? TFRMREIMPCONFERENCIA::receptionistLayout(*data, dayText) : TFRMREIMPCONFERENCIA::registerLayout(*data, dayText, pdr), kind, this);
+    report::previewOrPrint(byReceptionist ? TFRMREIMPCONFERENCIA::receptionistLayout(*data, dayText)
+                                          : TFRMREIMPCONFERENCIA::registerLayout(*data, dayText, pdr),
+        kind, this);
     return true;
 }
 
 // ---------------------------------------------------------------- any operator's itemised day
 
 TFRMRECONFERENCIADESCRIMINADO::TFRMRECONFERENCIADESCRIMINADO(ui::WindowContext& context)
-    : ConferenceWindow(context, QStringLiteral("TFRMRECONFERENCIADESCRIMINADO"), QStringLiteral("Conferência de Caixa Descriminado"),
-                       QStringLiteral("Data inicial"))
+    : ConferenceWindow(context, QStringLiteral("TFRMRECONFERENCIADESCRIMINADO"),
+        QStringLiteral("Conferência de Caixa Descriminado"), QStringLiteral("Data inicial"))
 {
     auto* main = new QHBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral(" Conferência de Caixa "), this);
@@ -211,7 +219,7 @@ TFRMRECONFERENCIADESCRIMINADO::TFRMRECONFERENCIADESCRIMINADO(ui::WindowContext& 
     grid->addWidget(feesAndPlans_, 4, 0, 1, 2);
     main->addWidget(group, 1);
     auto* buttons = new QVBoxLayout;
-    for (QToolButton* b : {video_, print_, back_})
+    for (QToolButton* b : { video_, print_, back_ })
         buttons->addWidget(b);
     buttons->addStretch();
     main->addLayout(buttons);

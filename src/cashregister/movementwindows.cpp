@@ -24,9 +24,10 @@ namespace qv::cashregister {
 
 // ---------------------------------------------------------------- shared
 
-CashMovementWindow::CashMovementWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption,
-                                       const QString& group)
-    : CashWindow(context, windowClass, caption), group_(group)
+CashMovementWindow::CashMovementWindow(
+    ui::WindowContext& context, const QString& windowClass, const QString& caption, const QString& group)
+    : CashWindow(context, windowClass, caption)
+    , group_(group)
 {
 }
 
@@ -73,7 +74,7 @@ void CashMovementWindow::build(QWidget* description)
 bool CashMovementWindow::FormShow(const QList<QPair<QString, QString>>& tables)
 {
     const int pdr = globals().NUMERO_PDR;
-    QList<QPair<QString, QString>> all{{cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)}};
+    QList<QPair<QString, QString>> all { { cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr) } };
     all += tables;
     if (!openTables(all))
         return false;
@@ -180,17 +181,18 @@ void CashMovementWindow::BBNCONFIRMAClick()
         description_->setFocus();
         return;
     }
-    for (QPushButton* b : {confirm_, leave_, help_})
+    for (QPushButton* b : { confirm_, leave_, help_ })
         b->setEnabled(false);
     const bool split = splitValue(*value);
-    for (QPushButton* b : {confirm_, leave_, help_})
+    for (QPushButton* b : { confirm_, leave_, help_ })
         b->setEnabled(true);
     if (!split) {
         ready();
         return;
     }
     confirm_->setEnabled(false);
-    const db::PostingResult result = post({description(), receptionist_.on, receptionist_.code, receptionist_.name, operator_->text()});
+    const db::PostingResult result
+        = post({ description(), receptionist_.on, receptionist_.code, receptionist_.name, operator_->text() });
     confirm_->setEnabled(true);
     if (result != db::PostingResult::Committed) {
         closeLater();
@@ -203,16 +205,17 @@ void CashMovementWindow::BBNCONFIRMAClick()
 
 std::function<void(SupplySplit&, db::Connection&, QWidget*)>& TFRMSUPRIMENTODECAIXA::askSplit()
 {
-    static std::function<void(SupplySplit&, db::Connection&, QWidget*)> ask = [](SupplySplit& split, db::Connection& c, QWidget* owner) {
-        TFRMVALORSUPRIMENTO dialog(split, c, owner);
-        dialog.exec();
-    };
+    static std::function<void(SupplySplit&, db::Connection&, QWidget*)> ask
+        = [](SupplySplit& split, db::Connection& c, QWidget* owner) {
+              TFRMVALORSUPRIMENTO dialog(split, c, owner);
+              dialog.exec();
+          };
     return ask;
 }
 
 TFRMSUPRIMENTODECAIXA::TFRMSUPRIMENTODECAIXA(ui::WindowContext& context)
-    : CashMovementWindow(context, QStringLiteral("TFRMSUPRIMENTODECAIXA"), QStringLiteral("Suprimento de Caixa"),
-                         QStringLiteral(" Suprimento "))
+    : CashMovementWindow(
+        context, QStringLiteral("TFRMSUPRIMENTODECAIXA"), QStringLiteral("Suprimento de Caixa"), QStringLiteral(" Suprimento "))
 {
     text_ = new QLineEdit(this);
     text_->setObjectName(QStringLiteral("EDTDESCRICAO"));
@@ -222,34 +225,38 @@ TFRMSUPRIMENTODECAIXA::TFRMSUPRIMENTODECAIXA(ui::WindowContext& context)
     build(text_);
     connect(help_, &QPushButton::clicked, this, [this] {
         showHelp(QStringLiteral("TFRMAJUDASUPRIMENTO"), QStringLiteral("Ajuda - SUPRIMENTO DE CAIXA"),
-                 QStringLiteral("Ajuda de Suprimento de Caixa"),
-                 {QStringLiteral("Neste formulário é feito o SUPRIMENTO (ENTRADA) DE CAIXA em valor."),
-                  QStringLiteral("Valor - Determina  o valor do SUPRIMENTO DE CAIXA."), QStringLiteral("Ex.: 50,00, 100,00"),
-                  QStringLiteral("Descrição - Determina a descrição  para o valor do SUPRIMENTO DE CAIXA."),
-                  QStringLiteral("Ex.: TROCO XEROX, AULA EXTRA"),
-                  QStringLiteral("Sempre emitindo um cupom relacionando todos os ítens descritos. ")});
+            QStringLiteral("Ajuda de Suprimento de Caixa"),
+            { QStringLiteral("Neste formulário é feito o SUPRIMENTO (ENTRADA) DE CAIXA em valor."),
+                QStringLiteral("Valor - Determina  o valor do SUPRIMENTO DE CAIXA."), QStringLiteral("Ex.: 50,00, 100,00"),
+                QStringLiteral("Descrição - Determina a descrição  para o valor do SUPRIMENTO DE CAIXA."),
+                QStringLiteral("Ex.: TROCO XEROX, AULA EXTRA"),
+                QStringLiteral("Sempre emitindo um cupom relacionando todos os ítens descritos. ") });
     });
-    if (!FormShow({{QStringLiteral("Cartao"), QStringLiteral("Cartao")},
-                   {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
-                   {QStringLiteral("Suprimento"), QStringLiteral("Suprimento")},
-                   {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
-                   {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
-                   {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                   {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
-                   {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
-                   {QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")}}))
+    if (!FormShow({ { QStringLiteral("Cartao"), QStringLiteral("Cartao") },
+            { QStringLiteral("Operadores"), QStringLiteral("Operadores") },
+            { QStringLiteral("Suprimento"), QStringLiteral("Suprimento") }, { QStringLiteral("Caixa"), QStringLiteral("Caixa") },
+            { QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe") },
+            { QStringLiteral("Sacvar"), QStringLiteral("Controle") }, { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") },
+            { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") },
+            { QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario") } }))
         closeLater();
 }
 
-QString TFRMSUPRIMENTODECAIXA::description() const { return text_->text(); }
-void TFRMSUPRIMENTODECAIXA::clearDescription() { text_->clear(); }
+QString TFRMSUPRIMENTODECAIXA::description() const
+{
+    return text_->text();
+}
+void TFRMSUPRIMENTODECAIXA::clearDescription()
+{
+    text_->clear();
+}
 
 bool TFRMSUPRIMENTODECAIXA::splitValue(const Money& value)
 {
     total_ = value;
     // Cheques and cards only on a receipt printer, and only when the academy takes them.
     splitUsed_ = settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("SUPRIMENTO_CH_CARTAO")).isOn()
-                 && globals().CONTROLE_TIPO_IMPRESSORA == 0;
+        && globals().CONTROLE_TIPO_IMPRESSORA == 0;
     if (!splitUsed_)
         return true;
     const std::optional<CashRow> reg = currentRegister(db_, globals().NUMERO_PDR);
@@ -275,7 +282,8 @@ std::function<void(WithdrawalSplit&, QWidget*)>& TFRMSANGRIADECAIXA::askSplit()
 }
 
 TFRMSANGRIADECAIXA::TFRMSANGRIADECAIXA(ui::WindowContext& context)
-    : CashMovementWindow(context, QStringLiteral("TFRMSANGRIADECAIXA"), QStringLiteral("Sangria de Caixa"), QStringLiteral(" Sangria "))
+    : CashMovementWindow(
+        context, QStringLiteral("TFRMSANGRIADECAIXA"), QStringLiteral("Sangria de Caixa"), QStringLiteral(" Sangria "))
 {
     list_ = new QComboBox(this);
     list_->setObjectName(QStringLiteral("CBDESCRICAO"));
@@ -289,25 +297,27 @@ TFRMSANGRIADECAIXA::TFRMSANGRIADECAIXA(ui::WindowContext& context)
     list_->lineEdit()->installEventFilter(this);
     build(list_);
     connect(help_, &QPushButton::clicked, this, [this] {
-        showHelp(QStringLiteral("TFRMAJUDASANGRIA"), QStringLiteral("Ajuda - SANGRIA DE CAIXA"), QStringLiteral("Ajuda de Sangria de Caixa"),
-                 {QStringLiteral("Neste formulário é feito o SANGRIA (RETIRADA) DE CAIXA em valor."),
-                  QStringLiteral("Valor - Determina  o valor do SANGRIA DE CAIXA."), QStringLiteral("Ex.: 50,00, 100,00"),
-                  QStringLiteral("Descrição - Determina a descrição  para o valor do SANGRIA DE CAIXA."),
-                  QStringLiteral("Ex.: XEROX, COMPRA DE MATERIAL"),
-                  QStringLiteral("Sempre emitindo um cupom relacionando todos os ítens descritos. ")});
+        showHelp(QStringLiteral("TFRMAJUDASANGRIA"), QStringLiteral("Ajuda - SANGRIA DE CAIXA"),
+            QStringLiteral("Ajuda de Sangria de Caixa"),
+            { QStringLiteral("Neste formulário é feito o SANGRIA (RETIRADA) DE CAIXA em valor."),
+                QStringLiteral("Valor - Determina  o valor do SANGRIA DE CAIXA."), QStringLiteral("Ex.: 50,00, 100,00"),
+                QStringLiteral("Descrição - Determina a descrição  para o valor do SANGRIA DE CAIXA."),
+                QStringLiteral("Ex.: XEROX, COMPRA DE MATERIAL"),
+                QStringLiteral("Sempre emitindo um cupom relacionando todos os ítens descritos. ") });
     });
-    if (!FormShow({{QStringLiteral("Operadores"), QStringLiteral("Operadores")},
-                   {QStringLiteral("Sangria"), QStringLiteral("Sangria")},
-                   {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
-                   {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                   {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
-                   {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
-                   {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
-                   {QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")}}))
+    if (!FormShow({ { QStringLiteral("Operadores"), QStringLiteral("Operadores") },
+            { QStringLiteral("Sangria"), QStringLiteral("Sangria") }, { QStringLiteral("Caixa"), QStringLiteral("Caixa") },
+            { QStringLiteral("Sacvar"), QStringLiteral("Controle") }, { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") },
+            { QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe") },
+            { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") },
+            { QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario") } }))
         closeLater();
 }
 
-QString TFRMSANGRIADECAIXA::description() const { return list_->currentText(); }
+QString TFRMSANGRIADECAIXA::description() const
+{
+    return list_->currentText();
+}
 void TFRMSANGRIADECAIXA::clearDescription()
 {
     list_->setCurrentIndex(-1);
@@ -326,6 +336,9 @@ bool TFRMSANGRIADECAIXA::splitValue(const Money& value)
     return false;
 }
 
-db::PostingResult TFRMSANGRIADECAIXA::post(const CashMovement& movement) { return postWithdrawal(db_, movement, split_); }
+db::PostingResult TFRMSANGRIADECAIXA::post(const CashMovement& movement)
+{
+    return postWithdrawal(db_, movement, split_);
+}
 
 } // namespace qv::cashregister

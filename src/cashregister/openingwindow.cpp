@@ -26,7 +26,10 @@ namespace qv::cashregister {
 namespace {
 
 // The printer's six-character ddmmyy as a date.
-QDate printerDate(const QString& ddmmyy) { return QDate::fromString(ddmmyy.trimmed(), QStringLiteral("ddMMyy")).addYears(100); }
+QDate printerDate(const QString& ddmmyy)
+{
+    return QDate::fromString(ddmmyy.trimmed(), QStringLiteral("ddMMyy")).addYears(100);
+}
 
 } // namespace
 
@@ -61,11 +64,12 @@ TFRMSUBABERTURADEOPERADOR::TFRMSUBABERTURADEOPERADOR(ui::WindowContext& context)
     connect(confirm_, &QPushButton::clicked, this, &TFRMSUBABERTURADEOPERADOR::BBNCONFIRMAClick);
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] {
-        showHelp(QStringLiteral("TFRMAJUDAABERTURACAIXA"), QStringLiteral("Ajuda - Abertura de Caixa"), QStringLiteral("Ajuda de Abertura de Caixa"),
-                 {QStringLiteral("Este formulário determina o OPERADOR responsável pelo CAIXA."),
-                  QStringLiteral("Operador  - Determina um código para o operador "),
-                  QStringLiteral("Data  - Determina a data da ABERTURA DO CAIXA"),
-                  QStringLiteral("Sempre emitindo um cupom relacionando todos os ítens descritos. ")});
+        showHelp(QStringLiteral("TFRMAJUDAABERTURACAIXA"), QStringLiteral("Ajuda - Abertura de Caixa"),
+            QStringLiteral("Ajuda de Abertura de Caixa"),
+            { QStringLiteral("Este formulário determina o OPERADOR responsável pelo CAIXA."),
+                QStringLiteral("Operador  - Determina um código para o operador "),
+                QStringLiteral("Data  - Determina a data da ABERTURA DO CAIXA"),
+                QStringLiteral("Sempre emitindo um cupom relacionando todos os ítens descritos. ") });
     });
     connect(operators_, qOverload<int>(&QComboBox::activated), this, &TFRMSUBABERTURADEOPERADOR::chooseOperator);
     resize(311, 198);
@@ -76,12 +80,12 @@ TFRMSUBABERTURADEOPERADOR::TFRMSUBABERTURADEOPERADOR(ui::WindowContext& context)
 bool TFRMSUBABERTURADEOPERADOR::FormCreate()
 {
     const int pdr = globals().NUMERO_PDR;
-    if (!openTables({{cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
-                     {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
-                     {QStringLiteral("CaixaControle"), QStringLiteral("CaixaControle")},
-                     {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
-                     {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                     {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")}}))
+    if (!openTables({ { cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr) },
+            { QStringLiteral("Caixa"), QStringLiteral("Caixa") },
+            { QStringLiteral("CaixaControle"), QStringLiteral("CaixaControle") },
+            { QStringLiteral("Operadores"), QStringLiteral("Operadores") },
+            { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+            { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") } }))
         return false;
     const OpeningProposal proposal = proposeOpening(db_, pdr, Clock::today());
     date_->setText(proposal.date.toString(kDateFormat));
@@ -140,13 +144,22 @@ bool TFRMSUBABERTURADEOPERADOR::eventFilter(QObject* watched, QEvent* event)
             const int at = operators_->currentIndex();
             int to = at;
             switch (key->key()) {
-            case Qt::Key_Up: to = qMax(0, at - 1); break;
-            case Qt::Key_Down: to = qMin(last, at + 1); break;
+            case Qt::Key_Up:
+                to = qMax(0, at - 1);
+                break;
+            case Qt::Key_Down:
+                to = qMin(last, at + 1);
+                break;
             case Qt::Key_PageUp:
-            case Qt::Key_Home: to = 0; break;
+            case Qt::Key_Home:
+                to = 0;
+                break;
             case Qt::Key_PageDown:
-            case Qt::Key_End: to = last; break;
-            default: return ui::typesText(*key);
+            case Qt::Key_End:
+                to = last;
+                break;
+            default:
+                return ui::typesText(*key);
             }
             operators_->setCurrentIndex(to);
             return true;
@@ -204,9 +217,9 @@ bool TFRMSUBABERTURADEOPERADOR::reductionAllowsOpening()
         return true;
     QApplication::beep();
     MessageRequest warning = composeMessage(kInfo,
-                                            QStringLiteral("Redução Z já realizada no data ") + reduction.toString(kDateFormat)
-                                                + QStringLiteral("!!!\n\rPor favor fechar Operador e o Caixa !!!"),
-                                            QString());
+        QStringLiteral("Redução Z já realizada no data ") + reduction.toString(kDateFormat)
+            + QStringLiteral("!!!\n\rPor favor fechar Operador e o Caixa !!!"),
+        QString());
     warning.icon = MessageIcon::Warning;
     presentMessage(warning);
     return false;
@@ -250,7 +263,7 @@ void TFRMSUBABERTURADEOPERADOR::BBNCONFIRMAClick()
         confirm_->setEnabled(false);
         return;
     }
-    if (postOpening(db_, {day, operators_->currentText(), balance_}) != db::PostingResult::Committed) {
+    if (postOpening(db_, { day, operators_->currentText(), balance_ }) != db::PostingResult::Committed) {
         closeLater();
         return;
     }

@@ -27,7 +27,8 @@
 namespace qv::cashregister {
 namespace {
 
-const QString kUpdatesQuestion = QStringLiteral("Atualize todos os alunos pendentes\r\nreferente a mudança de atividade.\r\nDeseja imprimir agora?");
+const QString kUpdatesQuestion
+    = QStringLiteral("Atualize todos os alunos pendentes\r\nreferente a mudança de atividade.\r\nDeseja imprimir agora?");
 
 // The turn's amounts in the order the window shows them.
 struct Shown {
@@ -36,26 +37,28 @@ struct Shown {
     Money CashRow::*value;
 };
 const Shown kTurn[] = {
-    {"Saldo Inicial ", "SALDO_INICIAL", &CashRow::saldoInicial},
-    {"Suprimento ", "SUPRIMENTO", &CashRow::suprimento},
-    {"Sangria ", "SANGRIA", &CashRow::sangria},
-    {"Matrícula ", "MATRICULA", &CashRow::matricula},
-    {"Avaliação Médica ", "MEDICA", &CashRow::medica},
-    {"Reavaliação Funcional", "REAVALIACAOFUNCIONAL", &CashRow::reavaliacao},
-    {"Avaliação Funcional ", "FUNCIONAL", &CashRow::funcional},
-    {"Avaliação Nutricional", "NUTRICIONISTA", &CashRow::nutricionista},
-    {"Mensal ", "MENSAL", &CashRow::mensal},
-    {"Plano ", "PLANO", &CashRow::plano},
-    {"Shop ", "SHOP", &CashRow::shop},
-    {"Outros Recebimentos", "OUTROS", &CashRow::outros},
-    {"Baixa de Pendência", "BAIXA_PENDENCIA", &CashRow::baixaPendencia},
-    {"Armário", "ARMARIO", &CashRow::armario},
-    {"Sangria Fechamento", "SANGRIAFECHAMENTO", &CashRow::sangriaFechamento},
+    { "Saldo Inicial ", "SALDO_INICIAL", &CashRow::saldoInicial },
+    { "Suprimento ", "SUPRIMENTO", &CashRow::suprimento },
+    { "Sangria ", "SANGRIA", &CashRow::sangria },
+    { "Matrícula ", "MATRICULA", &CashRow::matricula },
+    { "Avaliação Médica ", "MEDICA", &CashRow::medica },
+    { "Reavaliação Funcional", "REAVALIACAOFUNCIONAL", &CashRow::reavaliacao },
+    { "Avaliação Funcional ", "FUNCIONAL", &CashRow::funcional },
+    { "Avaliação Nutricional", "NUTRICIONISTA", &CashRow::nutricionista },
+    { "Mensal ", "MENSAL", &CashRow::mensal },
+    { "Plano ", "PLANO", &CashRow::plano },
+    { "Shop ", "SHOP", &CashRow::shop },
+    { "Outros Recebimentos", "OUTROS", &CashRow::outros },
+    { "Baixa de Pendência", "BAIXA_PENDENCIA", &CashRow::baixaPendencia },
+    { "Armário", "ARMARIO", &CashRow::armario },
+    { "Sangria Fechamento", "SANGRIAFECHAMENTO", &CashRow::sangriaFechamento },
 };
 const Shown kShownMeans[] = {
-    {"Dinheiro ", "DINHEIRO", &CashRow::dinheiro},     {"Cheque ", "CHEQUE", &CashRow::cheque},
-    {"Cartão ", "CARTAO", &CashRow::cartao},           {"Pendência", "PENDENCIA", &CashRow::pendencia},
-    {"Recorrente", "Recorrente", &CashRow::recorrente},
+    { "Dinheiro ", "DINHEIRO", &CashRow::dinheiro },
+    { "Cheque ", "CHEQUE", &CashRow::cheque },
+    { "Cartão ", "CARTAO", &CashRow::cartao },
+    { "Pendência", "PENDENCIA", &CashRow::pendencia },
+    { "Recorrente", "Recorrente", &CashRow::recorrente },
 };
 
 } // namespace
@@ -75,7 +78,8 @@ std::function<void(db::Connection&, QWidget*, bool)>& itemisedClosingReport()
 // ---------------------------------------------------------------- hand-over dialog
 
 TFRMVALOROPERADOR::TFRMVALOROPERADOR(const CashRow& row, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), row_(row)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , row_(row)
 {
     setObjectName(QStringLiteral("TFRMVALOROPERADOR"));
     setWindowTitle(QStringLiteral("Sangria de Fechamento de Operador"));
@@ -108,8 +112,8 @@ TFRMVALOROPERADOR::TFRMVALOROPERADOR(const CashRow& row, QWidget* parent)
     amount_->installEventFilter(this);
     mg->addWidget(amount_, 0, 1);
     // These leave the drawer whole; the boxes show what stays behind.
-    const QList<std::pair<const char*, const char*>> whole{
-        {"Cheque", "CBCHEQUE"}, {"Cartão", "CBCARTAO"}, {"Recorrente", "CBRECORRENTE"}, {"Pendência", "CBPENDENCIA"}};
+    const QList<std::pair<const char*, const char*>> whole { { "Cheque", "CBCHEQUE" }, { "Cartão", "CBCARTAO" },
+        { "Recorrente", "CBRECORRENTE" }, { "Pendência", "CBPENDENCIA" } };
     int r = 1;
     for (const auto& [caption, name] : whole) {
         auto* box = new QCheckBox(QString::fromUtf8(caption), means);
@@ -261,7 +265,7 @@ TFRMSUBFECHAMENTODEOPERADOR::TFRMSUBFECHAMENTODEOPERADOR(ui::WindowContext& cont
     int i = 0;
     for (const Shown& s : kTurn) {
         amounts_.insert(QString::fromLatin1(s.name),
-                        amountLabel(tg, 1 + i / 2, (i % 2) * 2, QString::fromUtf8(s.caption), QString::fromLatin1(s.name)));
+            amountLabel(tg, 1 + i / 2, (i % 2) * 2, QString::fromUtf8(s.caption), QString::fromLatin1(s.name)));
         ++i;
     }
     reversalCaption_ = new QLabel(QStringLiteral("Estorno"), turn);
@@ -271,7 +275,8 @@ TFRMSUBFECHAMENTODEOPERADOR::TFRMSUBFECHAMENTODEOPERADOR(ui::WindowContext& cont
     ++i;
     const int last = 2 + i / 2;
     amounts_.insert(QStringLiteral("LBLSALDO"), amountLabel(tg, last, 0, QStringLiteral("Gaveta "), QStringLiteral("LBLSALDO")));
-    amounts_.insert(QStringLiteral("LBLTOTALCAIXA"), amountLabel(tg, last, 2, QStringLiteral("Total Caixa"), QStringLiteral("LBLTOTALCAIXA")));
+    amounts_.insert(QStringLiteral("LBLTOTALCAIXA"),
+        amountLabel(tg, last, 2, QStringLiteral("Total Caixa"), QStringLiteral("LBLTOTALCAIXA")));
     layout->addWidget(turn);
 
     auto* means = new QGroupBox(QStringLiteral("Total por Modalidades "), this);
@@ -279,10 +284,11 @@ TFRMSUBFECHAMENTODEOPERADOR::TFRMSUBFECHAMENTODEOPERADOR(ui::WindowContext& cont
     i = 0;
     for (const Shown& s : kShownMeans) {
         amounts_.insert(QString::fromLatin1(s.name),
-                        amountLabel(mg, i / 3, (i % 3) * 2, QString::fromUtf8(s.caption), QString::fromLatin1(s.name)));
+            amountLabel(mg, i / 3, (i % 3) * 2, QString::fromUtf8(s.caption), QString::fromLatin1(s.name)));
         ++i;
     }
-    amounts_.insert(QStringLiteral("LBLSALDOF"), amountLabel(mg, i / 3, (i % 3) * 2, QStringLiteral("Total "), QStringLiteral("LBLSALDOF")));
+    amounts_.insert(
+        QStringLiteral("LBLSALDOF"), amountLabel(mg, i / 3, (i % 3) * 2, QStringLiteral("Total "), QStringLiteral("LBLSALDOF")));
     layout->addWidget(means);
 
     auto* buttons = new QHBoxLayout;
@@ -309,7 +315,8 @@ TFRMSUBFECHAMENTODEOPERADOR::TFRMSUBFECHAMENTODEOPERADOR(ui::WindowContext& cont
     ul->addWidget(title);
     updatesGrid_ = new QTableWidget(0, 3, updatesPanel_);
     updatesGrid_->setObjectName(QStringLiteral("DBGRIDATUALIZAR"));
-    updatesGrid_->setHorizontalHeaderLabels({QStringLiteral("Matrícula"), QStringLiteral("Plano"), QStringLiteral("Mensalidade")});
+    updatesGrid_->setHorizontalHeaderLabels(
+        { QStringLiteral("Matrícula"), QStringLiteral("Plano"), QStringLiteral("Mensalidade") });
     updatesGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     updatesGrid_->horizontalHeader()->setStretchLastSection(true);
     updatesGrid_->verticalHeader()->hide();
@@ -327,15 +334,15 @@ TFRMSUBFECHAMENTODEOPERADOR::TFRMSUBFECHAMENTODEOPERADOR(ui::WindowContext& cont
     connect(leave_, &QPushButton::clicked, this, &QDialog::reject);
     connect(help_, &QPushButton::clicked, this, [this] {
         showHelp(QStringLiteral("TFRMAJUDAFECHAOPERADOR"), QStringLiteral("Ajuda de Fechamento de Operador"),
-                 QStringLiteral("Ajuda de Fechamento de Operador"),
-                 {QStringLiteral("Este  formulário mostra o faturamento do OPERADOR, detalhando o que foi  recebido"),
-                  QStringLiteral("em  SUPRIMENTO,  SANGRIA,  MATRÍCULA,  AVALIAÇÃO  MÉDICA,  AVALIAÇÃO"),
-                  QStringLiteral("FÍSICA, AVALIAÇÃO FUNCIONAL,  NUTRICIONISTA, MENSALIDADE, PLANO ou"), QStringLiteral("SHOP."),
-                  QStringLiteral("Neste módulo  é exibido quanto foi  recebido em DINHEIRO, CHEQUE ou CARTÃO. "),
-                  QStringLiteral("Emitindo um cupom de SANGRIA DE FECAHEMENTO DE OPERADOR"),
-                  QStringLiteral("que retira automaticamente os valores de cheque e cartão exibindo somente dinheiro"),
-                  QStringLiteral("Pode ser deixado um valor na GAVETA para o próximo operador ou outro dia."),
-                  QStringLiteral("Sempre é gerado um cupom relacionando todos os ítens descritos. ")});
+            QStringLiteral("Ajuda de Fechamento de Operador"),
+            { QStringLiteral("Este  formulário mostra o faturamento do OPERADOR, detalhando o que foi  recebido"),
+                QStringLiteral("em  SUPRIMENTO,  SANGRIA,  MATRÍCULA,  AVALIAÇÃO  MÉDICA,  AVALIAÇÃO"),
+                QStringLiteral("FÍSICA, AVALIAÇÃO FUNCIONAL,  NUTRICIONISTA, MENSALIDADE, PLANO ou"), QStringLiteral("SHOP."),
+                QStringLiteral("Neste módulo  é exibido quanto foi  recebido em DINHEIRO, CHEQUE ou CARTÃO. "),
+                QStringLiteral("Emitindo um cupom de SANGRIA DE FECAHEMENTO DE OPERADOR"),
+                QStringLiteral("que retira automaticamente os valores de cheque e cartão exibindo somente dinheiro"),
+                QStringLiteral("Pode ser deixado um valor na GAVETA para o próximo operador ou outro dia."),
+                QStringLiteral("Sempre é gerado um cupom relacionando todos os ítens descritos. ") });
     });
     connect(simulate_, &QToolButton::clicked, this, [this] {
         simulate_->setEnabled(false);
@@ -356,14 +363,12 @@ bool TFRMSUBFECHAMENTODEOPERADOR::FormShow()
 {
     const int pdr = globals().NUMERO_PDR;
     simulate_->setVisible(bool(itemisedClosingReport()));
-    if (!openTables({{cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
-                     {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
-                     {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
-                     {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                     {QStringLiteral("Sacvar2"), QStringLiteral("Controle 2")},
-                     {QStringLiteral("Sangria"), QStringLiteral("Sangria")},
-                     {QStringLiteral("PlanoMensalidade"), QStringLiteral("PlanoMensalidade")},
-                     {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")}}))
+    if (!openTables({ { cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr) },
+            { QStringLiteral("Caixa"), QStringLiteral("Caixa") }, { QStringLiteral("Operadores"), QStringLiteral("Operadores") },
+            { QStringLiteral("Sacvar"), QStringLiteral("Controle") }, { QStringLiteral("Sacvar2"), QStringLiteral("Controle 2") },
+            { QStringLiteral("Sangria"), QStringLiteral("Sangria") },
+            { QStringLiteral("PlanoMensalidade"), QStringLiteral("PlanoMensalidade") },
+            { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") } }))
         return false;
     refresh();
     const QStringList updates = pendingActivityUpdates(db_);
@@ -409,7 +414,7 @@ void TFRMSUBFECHAMENTODEOPERADOR::showUpdatesPanel(bool up)
     updatesPanel_->setGeometry(rect().adjusted(20, 20, -20, -20));
     updatesPanel_->setVisible(up);
     updatesPanel_->raise();
-    for (QPushButton* b : {confirm_, leave_, help_})
+    for (QPushButton* b : { confirm_, leave_, help_ })
         b->setEnabled(!up);
     simulate_->setVisible(!up && itemisedClosingReport());
     reversalCaption_->setVisible(!up);
@@ -447,12 +452,12 @@ void TFRMSUBFECHAMENTODEOPERADOR::BBNCONFIRMAClick()
         closeLater();
         return;
     }
-    for (QPushButton* b : {confirm_, leave_, help_})
+    for (QPushButton* b : { confirm_, leave_, help_ })
         b->setEnabled(false);
     const std::optional<HandOver> handOver = askHandOver()(*row_, this);
     repaint();
     if (!handOver) {
-        for (QPushButton* b : {confirm_, leave_, help_})
+        for (QPushButton* b : { confirm_, leave_, help_ })
             b->setEnabled(true);
         return;
     }
@@ -460,7 +465,8 @@ void TFRMSUBFECHAMENTODEOPERADOR::BBNCONFIRMAClick()
         closeLater();
         return;
     }
-    if (settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FECHAMENTO_DESC")).isOn() && itemisedClosingReport()) {
+    if (settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FECHAMENTO_DESC")).isOn()
+        && itemisedClosingReport()) {
         ui::WaitCursor hourglass;
         itemisedClosingReport()(db_, this, false);
     }

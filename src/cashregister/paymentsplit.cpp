@@ -149,7 +149,7 @@ void PaymentSplit::untick(Means m)
 }
 
 Outcome PaymentSplit::checkCheque(const QString& dueText, const QString& bank, const QString& agency, const QString& number,
-                                  const QDate& cashDay, const QString& mark, QDate& due) const
+    const QDate& cashDay, const QString& mark, QDate& due) const
 {
     const std::optional<QDate> d = SupplySplit::dueDate(dueText);
     if (!d)
@@ -191,7 +191,7 @@ Outcome PaymentSplit::confirmTypedCheque(const TypedCheque& c, const QDate& cash
     const std::optional<Money> value = typedAmount(c.value.isEmpty() ? QStringLiteral("0") : c.value);
     if (!value)
         return refusal(texts_.badValue);
-    return listCheque({due, c.bank.left(3), c.agency.left(5), c.number.left(10), *value});
+    return listCheque({ due, c.bank.left(3), c.agency.left(5), c.number.left(10), *value });
 }
 
 Outcome PaymentSplit::pendingDescription(const QString& text)
@@ -232,19 +232,26 @@ Outcome PaymentSplit::beyondMeans(Means m, const Money& part) const
 // ---------------------------------------------------------------- supply
 
 SupplySplit::SupplySplit()
-    : SupplySplit({QStringLiteral("Não há mais valor a Receber"),
-                   {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
-                    QStringLiteral("Valor Cartão maior que a Receber")},
-                   {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
-                    QStringLiteral("Valor Cartão maior que a Receber")},
-                   QStringLiteral("Valor")},
-                  QStringLiteral("Valor SUPRIMENTO menor que a Receber"))
+    : SupplySplit({ QStringLiteral("Não há mais valor a Receber"),
+                      { QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
+                          QStringLiteral("Valor Cartão maior que a Receber") },
+                      { QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
+                          QStringLiteral("Valor Cartão maior que a Receber") },
+                      QStringLiteral("Valor") },
+        QStringLiteral("Valor SUPRIMENTO menor que a Receber"))
 {
 }
 
-SupplySplit::SupplySplit(SplitTexts texts, QString shortReceived) : PaymentSplit(std::move(texts)), shortReceived_(std::move(shortReceived)) {}
+SupplySplit::SupplySplit(SplitTexts texts, QString shortReceived)
+    : PaymentSplit(std::move(texts))
+    , shortReceived_(std::move(shortReceived))
+{
+}
 
-Outcome SupplySplit::receivedBelowTotal(const Money&) { return refusal(shortReceived_, Field::Received); }
+Outcome SupplySplit::receivedBelowTotal(const Money&)
+{
+    return refusal(shortReceived_, Field::Received);
+}
 
 void SupplySplit::start(const Money& total, const QDate& cashDay, int instalments)
 {
@@ -368,19 +375,19 @@ Outcome SupplySplit::confirmCard(const Card& c)
 // ---------------------------------------------------------------- withdrawal
 
 WithdrawalSplit::WithdrawalSplit()
-    : PaymentSplit({QStringLiteral("Não há mais valor a Retirar!"),
-                    {QStringLiteral("Valor DINHEIRO maior que a Retirar!"), QStringLiteral("Valor CHEQUE maior que a Retirar!"),
-                     QStringLiteral("Valor CARTÃO maior que a Retirar!")},
-                    {QStringLiteral("Valor DINHEIRO maior que a Retirar!"), QStringLiteral("Cheque maior que a Retirar!"),
-                     QStringLiteral("Valor CARTÃO maior que a Retirar!")},
-                    QStringLiteral("Valor!")})
+    : PaymentSplit({ QStringLiteral("Não há mais valor a Retirar!"),
+        { QStringLiteral("Valor DINHEIRO maior que a Retirar!"), QStringLiteral("Valor CHEQUE maior que a Retirar!"),
+            QStringLiteral("Valor CARTÃO maior que a Retirar!") },
+        { QStringLiteral("Valor DINHEIRO maior que a Retirar!"), QStringLiteral("Cheque maior que a Retirar!"),
+            QStringLiteral("Valor CARTÃO maior que a Retirar!") },
+        QStringLiteral("Valor!") })
 {
 }
 
 void WithdrawalSplit::start(const Money& total, const Money& cash, const Money& cheque, const Money& card)
 {
     PaymentSplit::start(total);
-    held_ = {cash, cheque, card};
+    held_ = { cash, cheque, card };
 }
 
 Outcome WithdrawalSplit::beyondMeans(Means m, const Money& part) const

@@ -26,31 +26,31 @@ inline constexpr int kAmountChars = 13;
 // and the pending debt are the receipts' own.
 enum class Means { Cash, Cheque, Card, DebitCard, Pending };
 inline constexpr int kMeansCount = 5;
-inline constexpr std::array<Means, kMeansCount> kAllMeans{Means::Cash, Means::Cheque, Means::Card, Means::DebitCard,
-                                                         Means::Pending};
+inline constexpr std::array<Means, kMeansCount> kAllMeans { Means::Cash, Means::Cheque, Means::Card, Means::DebitCard,
+    Means::Pending };
 // The three means of the cash windows.
-inline constexpr std::array<Means, 3> kMeans{Means::Cash, Means::Cheque, Means::Card};
+inline constexpr std::array<Means, 3> kMeans { Means::Cash, Means::Cheque, Means::Card };
 
 // The entry a refusal sends the user back to.
 enum class Field { Received, Value, DueDate, Bank, Agency, ChequeNumber, CardNumber, Instalments, Description };
 
 // An entry refused: the message, the field to fix and what becomes of it.
 struct Refusal {
-    QString text;   // "Dado INCORRETO !" unless said otherwise
+    QString text; // "Dado INCORRETO !" unless said otherwise
     QString detail; // may be empty
     Field field = Field::Value;
     bool resetToRemaining = false; // the value field shows the remaining amount again; else the field is cleared
-    bool keep = false;             // the field keeps what was typed
+    bool keep = false; // the field keeps what was typed
     bool operator==(const Refusal&) const = default;
 };
 using Outcome = std::optional<Refusal>; // none: taken
 
 // The words each split answers with.
 struct SplitTexts {
-    QString nothingLeft;                 // a tick when all is allocated
-    std::array<QString, kMeansCount> tooMuch;      // a confirmed part above what it may be
+    QString nothingLeft; // a tick when all is allocated
+    std::array<QString, kMeansCount> tooMuch; // a confirmed part above what it may be
     std::array<QString, kMeansCount> tooMuchTyped; // Enter in a value field, above the remaining amount
-    QString badValue;                    // an empty or unreadable value
+    QString badValue; // an empty or unreadable value
 };
 
 // A cheque of a list of cheques (the cheque part of a split in several cheques).
@@ -83,7 +83,10 @@ struct TypedCheque {
 // gives every listed cheque back.
 class PaymentSplit {
 public:
-    explicit PaymentSplit(SplitTexts texts) : texts_(std::move(texts)) {}
+    explicit PaymentSplit(SplitTexts texts)
+        : texts_(std::move(texts))
+    {
+    }
     virtual ~PaymentSplit() = default;
 
     // A new split of that total: nothing ticked, nothing allocated.
@@ -127,7 +130,7 @@ protected:
     // The due date as typed (dd/mm/yyyy, not before the cash day), bank, agency
     // and number of a cheque; each detail ends with `mark`.
     Outcome checkCheque(const QString& dueText, const QString& bank, const QString& agency, const QString& number,
-                        const QDate& cashDay, const QString& mark, QDate& due) const;
+        const QDate& cashDay, const QString& mark, QDate& due) const;
     // Stores a cheque of the open cheque means and allocates it; the means stays
     // open until the total is reached. A cheque past the 30th gives every listed
     // one back and unticks the cheque means. A cheque of 0 is refused unless
@@ -150,8 +153,8 @@ protected:
 private:
     SplitTexts texts_;
     Money total_, allocated_, remaining_;
-    std::array<Money, kMeansCount> parts_{};
-    std::array<bool, kMeansCount> ticked_{};
+    std::array<Money, kMeansCount> parts_ {};
+    std::array<bool, kMeansCount> ticked_ {};
     std::optional<Means> open_;
     QList<ListedCheque> cheques_;
     std::optional<Money> pendingLimit_;
@@ -234,7 +237,7 @@ protected:
     Outcome beyondMeans(Means m, const Money& part) const override;
 
 private:
-    std::array<Money, 3> held_{};
+    std::array<Money, 3> held_ {};
 };
 
 } // namespace qv::cashregister

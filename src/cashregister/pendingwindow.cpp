@@ -34,20 +34,20 @@ QList<ui::GridColumn> gridColumns()
 {
     ui::GridColumn debt(QStringLiteral("Pendência"), QStringLiteral("PENDENCIA"), QStringLiteral("#,##0.00"));
     debt.titleColor = Qt::red;
-    return {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), QString(), Qt::AlignHCenter, 75},
-            {QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 230},
-            debt,
-            {QStringLiteral("Data"), QStringLiteral("DATA_PENDENCIA"), QString(), Qt::AlignHCenter, 75}};
+    return { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), QString(), Qt::AlignHCenter, 75 },
+        { QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 230 }, debt,
+        { QStringLiteral("Data"), QStringLiteral("DATA_PENDENCIA"), QString(), Qt::AlignHCenter, 75 } };
 }
 
 } // namespace
 
 std::function<void(SettlementSplit&, db::Connection&, QWidget*)>& TFPMBAIXAPENDENCIA::askSplit()
 {
-    static std::function<void(SettlementSplit&, db::Connection&, QWidget*)> ask = [](SettlementSplit& split, db::Connection& c, QWidget* owner) {
-        TFRMBAIXAPENDECIAVALOR dialog(split, c, owner);
-        dialog.exec();
-    };
+    static std::function<void(SettlementSplit&, db::Connection&, QWidget*)> ask
+        = [](SettlementSplit& split, db::Connection& c, QWidget* owner) {
+              TFRMBAIXAPENDECIAVALOR dialog(split, c, owner);
+              dialog.exec();
+          };
     return ask;
 }
 
@@ -119,17 +119,16 @@ bool TFPMBAIXAPENDENCIA::FormShow()
         return ui::tableFailed(e, QStringLiteral("Pendencia"));
     }
     const int pdr = globals().NUMERO_PDR;
-    if (!openTables({{QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                     {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
-                     {cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
-                     {QStringLiteral("Cartao"), QStringLiteral("Cartao")},
-                     {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
-                     {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
-                     {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
-                     {QStringLiteral("ALUNOS"), QStringLiteral("Alunos")},
-                     {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
-                     {QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")},
-                     {QStringLiteral("BaixaPendencia"), QStringLiteral("BaixaPendencia")}}))
+    if (!openTables({ { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+            { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") },
+            { cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr) },
+            { QStringLiteral("Cartao"), QStringLiteral("Cartao") }, { QStringLiteral("Caixa"), QStringLiteral("Caixa") },
+            { QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe") },
+            { QStringLiteral("Operadores"), QStringLiteral("Operadores") },
+            { QStringLiteral("ALUNOS"), QStringLiteral("Alunos") },
+            { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") },
+            { QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario") },
+            { QStringLiteral("BaixaPendencia"), QStringLiteral("BaixaPendencia") } }))
         return false;
     if (const std::optional<CashRow> reg = currentRegister(db_, pdr))
         globals().OPERADOR_ATUAL = reg->operador.left(2);
@@ -299,7 +298,8 @@ void TFPMBAIXAPENDENCIA::BBNCONFIRMAClick()
         confirm_->setEnabled(true);
         return;
     }
-    const db::PostingResult result = postSettlement(db_, {*chosen_, receptionist_.on, receptionist_.code, receptionist_.name}, split_);
+    const db::PostingResult result
+        = postSettlement(db_, { *chosen_, receptionist_.on, receptionist_.code, receptionist_.name }, split_);
     confirm_->setEnabled(true);
     if (result != db::PostingResult::Committed) {
         closeLater();
@@ -312,7 +312,8 @@ void TFPMBAIXAPENDENCIA::BBNCONFIRMAClick()
 void registerPendingDebtWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFPMBAIXAPENDENCIA"), [](ui::WindowContext& c) { return new TFPMBAIXAPENDENCIA(c); });
-    windows.add(QStringLiteral("TFRMREPENDENCIARECEBIMENTOS"), [](ui::WindowContext& c) { return new TFRMREPENDENCIARECEBIMENTOS(c); });
+    windows.add(
+        QStringLiteral("TFRMREPENDENCIARECEBIMENTOS"), [](ui::WindowContext& c) { return new TFRMREPENDENCIARECEBIMENTOS(c); });
 }
 
 } // namespace qv::cashregister

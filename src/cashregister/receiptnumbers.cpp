@@ -9,7 +9,10 @@
 
 namespace qv::cashregister {
 
-QString sequencialTable(int workstation) { return QStringLiteral("Sequencial%1").arg(workstation); }
+QString sequencialTable(int workstation)
+{
+    return QStringLiteral("Sequencial%1").arg(workstation);
+}
 
 void ensureSequencialTable(db::Connection& c, int workstation)
 {
@@ -28,7 +31,10 @@ qint64 nextTableNumber(db::Connection& c, int workstation)
     return c.scalar(QStringLiteral("SELECT MAX(NumeroSequencial) FROM %1").arg(table)).toLongLong();
 }
 
-QString formatReceiptNumber(qint64 number) { return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')); }
+QString formatReceiptNumber(qint64 number)
+{
+    return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+}
 
 std::optional<QString> NUMERO_SEQUENCIAL(db::Connection& c)
 {
@@ -41,7 +47,10 @@ std::optional<QString> NUMERO_SEQUENCIAL(db::Connection& c)
     return number;
 }
 
-bool fiscalNumbering() { return globals().CONTROLE_TIPO_IMPRESSORA == 1; }
+bool fiscalNumbering()
+{
+    return globals().CONTROLE_TIPO_IMPRESSORA == 1;
+}
 
 std::optional<QString> drawNumber(db::Posting& p)
 {

@@ -22,7 +22,7 @@ int lowerDebt(db::Connection& c, const QString& table, const QString& matricula,
 {
     return c.exec(QStringLiteral("UPDATE %1 SET PENDENCIA = COALESCE(PENDENCIA, 0) - :MVALOR WHERE MATRICULA = :MMATRICULA%2")
                       .arg(table, mustOwe ? QStringLiteral(" AND PENDENCIA >= :MVALOR") : QString()),
-                  {{QStringLiteral(":MVALOR"), settled.toVariant()}, {QStringLiteral(":MMATRICULA"), matricula}});
+        { { QStringLiteral(":MVALOR"), settled.toVariant() }, { QStringLiteral(":MMATRICULA"), matricula } });
 }
 
 void chequeRows(db::Posting& p, const CashPosting& x, const SettlementSplit& split)
@@ -34,11 +34,11 @@ void chequeRows(db::Posting& p, const CashPosting& x, const SettlementSplit& spl
     for (const ListedCheque& ch : CHEQUES_BAIXA) {
         db::Values v = paymentForm(x, "C", kSettlementForms, ch.value);
         v.removeIf([](const Column& c) { return c.first == QLatin1String("HORA"); });
-        v << Column{QStringLiteral("HORA"), first.addSecs(++i).toString(QStringLiteral("hh:mm:ss"))}
-          << Column{QStringLiteral("VALOR_RPS"), ch.value.toVariant()} << Column{QStringLiteral("DATA_RPS"), ch.dueDate}
-          << Column{QStringLiteral("DATA_VENCIMENTO"), ch.dueDate} << Column{QStringLiteral("DATA_TROCA"), ch.dueDate}
-          << Column{QStringLiteral("BANCO"), ch.bank} << Column{QStringLiteral("AGENCIA"), ch.agency}
-          << Column{QStringLiteral("NCHEQUE"), ch.number};
+        v << Column { QStringLiteral("HORA"), first.addSecs(++i).toString(QStringLiteral("hh:mm:ss")) }
+          << Column { QStringLiteral("VALOR_RPS"), ch.value.toVariant() } << Column { QStringLiteral("DATA_RPS"), ch.dueDate }
+          << Column { QStringLiteral("DATA_VENCIMENTO"), ch.dueDate } << Column { QStringLiteral("DATA_TROCA"), ch.dueDate }
+          << Column { QStringLiteral("BANCO"), ch.bank } << Column { QStringLiteral("AGENCIA"), ch.agency }
+          << Column { QStringLiteral("NCHEQUE"), ch.number };
         p.insert(kFormarecebe, v);
     }
 }
@@ -85,29 +85,29 @@ void refreshPendingDebts(db::Connection& c)
 QList<Debtor> debtors(db::Connection& c, bool byName)
 {
     const db::Dialect& d = c.dialect();
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE %1 ORDER BY %2")
-                       .arg(d.rare(QStringLiteral("PENDENCIA > 0")),
-                            byName ? d.nameOrder(QStringLiteral("NOME")) + QStringLiteral(", MATRICULA") : QStringLiteral("MATRICULA")));
+    db::Query q(c,
+        QStringLiteral("SELECT MATRICULA, NOME, PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE %1 ORDER BY %2")
+            .arg(d.rare(QStringLiteral("PENDENCIA > 0")),
+                byName ? d.nameOrder(QStringLiteral("NOME")) + QStringLiteral(", MATRICULA") : QStringLiteral("MATRICULA")));
     q.exec();
     QList<Debtor> list;
     while (q.next())
-        list.append({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")), q.money(QStringLiteral("PENDENCIA")),
-                     q.date(QStringLiteral("DATA_PENDENCIA"))});
+        list.append({ q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")), q.money(QStringLiteral("PENDENCIA")),
+            q.date(QStringLiteral("DATA_PENDENCIA")) });
     return list;
 }
 
 std::function<bool(const printing::SettlementReceipt&)>& settlementPrinter()
 {
-    static std::function<bool(const printing::SettlementReceipt&)> print = [](const printing::SettlementReceipt& r) {
-        return IMPRIME_BAIXA_PENDENCIA(r);
-    };
+    static std::function<bool(const printing::SettlementReceipt&)> print
+        = [](const printing::SettlementReceipt& r) { return IMPRIME_BAIXA_PENDENCIA(r); };
     return print;
 }
 
 db::PostingResult postSettlement(db::Connection& c, const Settlement& s, const SettlementSplit& split)
 {
     const Money settled = split.total();
-    const Means3 parts{split.part(Means::Cash), split.part(Means::Cheque), split.part(Means::Card)};
+    const Means3 parts { split.part(Means::Cash), split.part(Means::Cheque), split.part(Means::Card) };
     const QString m = s.member.matricula;
     const LoginGlobals& g = globals();
     const db::PostingResult result = db::post(c, [&](db::Posting& p) {
@@ -131,20 +131,17 @@ db::PostingResult postSettlement(db::Connection& c, const Settlement& s, const S
         });
         p.step(QStringLiteral("AlunosAtivos"), [&] { lowerDebt(c, QStringLiteral("AlunosAtivos"), m, settled, false); });
         p.step(QStringLiteral("AlunosInativos"), [&] { lowerDebt(c, QStringLiteral("AlunosInativos"), m, settled, false); });
-        p.insert(QStringLiteral("BaixaPendencia"), {{QStringLiteral("MATRICULA"), m},
-                                                    {QStringLiteral("DATA"), d0},
-                                                    {QStringLiteral("VALOR"), settled.toVariant()},
-                                                    {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-                                                    {QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista},
-                                                    {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                                                    {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                                                    {QStringLiteral("PDR"), g.NUMERO_PDR},
-                                                    {QStringLiteral("NumeroSequencial"), x.number}});
+        p.insert(QStringLiteral("BaixaPendencia"),
+            { { QStringLiteral("MATRICULA"), m }, { QStringLiteral("DATA"), d0 },
+                { QStringLiteral("VALOR"), settled.toVariant() }, { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() },
+                { QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+                { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+                { QStringLiteral("NumeroSequencial"), x.number } });
         moveRegister(p, x.reg, "BAIXA_PENDENCIA", settled, parts, 1);
         if (split.ticked(Means::Cash)) {
             db::Values v = paymentForm(x, "D", kSettlementForms, parts.cash);
-            v << Column{QStringLiteral("DATA_RPS"), d0} << Column{QStringLiteral("DATA_VENCIMENTO"), d0}
-              << Column{QStringLiteral("DATA_TROCA"), d0};
+            v << Column { QStringLiteral("DATA_RPS"), d0 } << Column { QStringLiteral("DATA_VENCIMENTO"), d0 }
+              << Column { QStringLiteral("DATA_TROCA"), d0 };
             p.insert(kFormarecebe, v);
             dailyReceipt(p, daily, "DINHEIRO", parts.cash);
         }

@@ -21,14 +21,15 @@
 namespace qv::cashregister {
 namespace {
 
-const QList<ui::GridColumn> kCardColumns{{QStringLiteral("Cartão"), QStringLiteral("DESCRICAO")}};
+const QList<ui::GridColumn> kCardColumns { { QStringLiteral("Cartão"), QStringLiteral("DESCRICAO") } };
 
 } // namespace
 
 TFRMBAIXAPENDECIAVALOR::TFRMBAIXAPENDECIAVALOR(SettlementSplit& split, db::Connection& c, QWidget* parent)
-    : TFRMVALORSUPRIMENTO(split, c, {QStringLiteral("TFRMBAIXAPENDECIAVALOR"), QStringLiteral("Valor Baixa Pendência"), "EDTVBAIXA", "PNLVBAIXA", 8},
-                          parent),
-      settlement_(split)
+    : TFRMVALORSUPRIMENTO(split, c,
+        { QStringLiteral("TFRMBAIXAPENDECIAVALOR"), QStringLiteral("Valor Baixa Pendência"), "EDTVBAIXA", "PNLVBAIXA", 8 },
+        parent)
+    , settlement_(split)
 {
     changeGuard_ = QStringLiteral("Valor!");
     // The operators in a grid in place of the list.
@@ -90,7 +91,8 @@ void TFRMBAIXAPENDECIAVALOR::confirmClicked(Means m)
 {
     if (m == Means::Card) {
         const QString code = cardGrid_->currentIndex().siblingAtColumn(0).data(Qt::UserRole).toString();
-        if (const Outcome refused = settlement_.confirmCard({code, cardNumber_->text(), valueEdit(m)->text(), instalments_->text()})) {
+        if (const Outcome refused
+            = settlement_.confirmCard({ code, cardNumber_->text(), valueEdit(m)->text(), instalments_->text() })) {
             tell(refused);
             return;
         }
@@ -118,7 +120,7 @@ void TFRMBAIXAPENDECIAVALOR::confirmClicked(Means m)
         return;
     }
     // The panel stays open for the next cheque, due on the same date.
-    for (QLineEdit* e : {bank_, agency_, chequeNumber_})
+    for (QLineEdit* e : { bank_, agency_, chequeNumber_ })
         e->clear();
     valueEdit(m)->setText(amountText(settlement_.remaining()));
     showAmounts();

@@ -15,13 +15,14 @@ Outcome marked(Outcome refused)
 } // namespace
 
 SettlementSplit::SettlementSplit()
-    : SupplySplit({QStringLiteral("Não há mais valor a Receber!"),
-                   {QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
-                    QStringLiteral("Valor Cartão maior que a Receber!")},
-                   {QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
-                    QStringLiteral("Valor Cartão maior que a Receber")},
-                   QStringLiteral("Valor!")},
-                  QStringLiteral("Valor BAIXA menor que a Receber!"))
+    : SupplySplit(
+        { QStringLiteral("Não há mais valor a Receber!"),
+            { QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
+                QStringLiteral("Valor Cartão maior que a Receber!") },
+            { QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
+                QStringLiteral("Valor Cartão maior que a Receber") },
+            QStringLiteral("Valor!") },
+        QStringLiteral("Valor BAIXA menor que a Receber!"))
 {
 }
 
@@ -49,9 +50,12 @@ Outcome SettlementSplit::addCheque(const Cheque& c)
     const std::optional<Money> value = confirmedPart(c.value, refused);
     if (!value)
         return refused;
-    return listCheque({due, c.bank.left(3), c.agency.left(5), c.number.left(10), *value});
+    return listCheque({ due, c.bank.left(3), c.agency.left(5), c.number.left(10), *value });
 }
 
-Outcome SettlementSplit::confirmCard(const Card& card) { return marked(SupplySplit::confirmCard(card)); }
+Outcome SettlementSplit::confirmCard(const Card& card)
+{
+    return marked(SupplySplit::confirmCard(card));
+}
 
 } // namespace qv::cashregister

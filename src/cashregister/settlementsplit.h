@@ -9,7 +9,6 @@
 
 namespace qv::cashregister {
 
-
 class SettlementSplit : public SupplySplit {
 public:
     SettlementSplit();

@@ -25,7 +25,11 @@ namespace {
 // The keys a money edit takes: money keys only, and no more than its width typed.
 class MoneyKeys : public QObject {
 public:
-    MoneyKeys(QLineEdit* edit, int chars) : QObject(edit), chars_(chars) {}
+    MoneyKeys(QLineEdit* edit, int chars)
+        : QObject(edit)
+        , chars_(chars)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -68,15 +72,15 @@ QLineEdit* moneyEdit(QWidget* parent, const char* name, int chars, std::function
 
 const QList<SplitDialog::MeansBox>& SplitDialog::cashBoxes()
 {
-    static const QList<MeansBox> boxes{{Means::Cash, "Dinheiro", "CBDINHEIRO", "LBLDINHEIRO"},
-                                       {Means::Cheque, "Cheque", "CBCHEQUE", "LBLCHEQUE"},
-                                       {Means::Card, "Cartão", "CBCARTAO", "LBLCARTAO"}};
+    static const QList<MeansBox> boxes { { Means::Cash, "Dinheiro", "CBDINHEIRO", "LBLDINHEIRO" },
+        { Means::Cheque, "Cheque", "CBCHEQUE", "LBLCHEQUE" }, { Means::Card, "Cartão", "CBCARTAO", "LBLCARTAO" } };
     return boxes;
 }
 
-SplitDialog::SplitDialog(PaymentSplit& split, const QString& windowClass, const QString& caption, QWidget* parent,
-                         const QList<MeansBox>& boxes)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), split_(split)
+SplitDialog::SplitDialog(
+    PaymentSplit& split, const QString& windowClass, const QString& caption, QWidget* parent, const QList<MeansBox>& boxes)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , split_(split)
 {
     setObjectName(windowClass);
     setWindowTitle(caption);
@@ -125,8 +129,8 @@ SplitDialog::SplitDialog(PaymentSplit& split, const QString& windowClass, const 
     });
 }
 
-void SplitDialog::addReceived(const QString& receivedCaption, const QString& changeCaption, const char* name,
-                              const char* panel, int chars, const Money& received)
+void SplitDialog::addReceived(const QString& receivedCaption, const QString& changeCaption, const char* name, const char* panel,
+    int chars, const Money& received)
 {
     head_->addWidget(new QLabel(QStringLiteral("Valor a Receber "), this), 0, 0);
     head_->addWidget(new QLabel(receivedCaption, this), 1, 0);
@@ -180,14 +184,14 @@ QGridLayout* SplitDialog::addChequePanel(const QString& valueCaption)
     cheque->addWidget(new QLabel(valueCaption, this), 2, 2);
     valueEdit(Means::Cheque) = moneyEdit(this, "EDTVCHEQUE", 8);
     cheque->addWidget(valueEdit(Means::Cheque), 2, 3);
-    for (QLineEdit* e : {bank_, agency_, chequeNumber_})
+    for (QLineEdit* e : { bank_, agency_, chequeNumber_ })
         ui::upperCaseAsTyped(e);
     return cheque;
 }
 
 void SplitDialog::clearCheque()
 {
-    for (QLineEdit* e : {due_, bank_, agency_, chequeNumber_})
+    for (QLineEdit* e : { due_, bank_, agency_, chequeNumber_ })
         e->clear();
 }
 
@@ -205,13 +209,20 @@ void SplitDialog::confirmListed(Means m, const ListedMeans& l)
 {
     Outcome refused;
     switch (m) {
-    case Means::Cash: refused = split_.confirm(valueEdit(m)->text()); break;
+    case Means::Cash:
+        refused = split_.confirm(valueEdit(m)->text());
+        break;
     case Means::Cheque:
-        listedChequeConfirmed(l.confirmCheque({due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(), valueEdit(m)->text()}), l);
+        listedChequeConfirmed(
+            l.confirmCheque({ due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(), valueEdit(m)->text() }), l);
         return;
     case Means::Card:
-    case Means::DebitCard: refused = l.confirmCard(m); break;
-    case Means::Pending: refused = l.confirmPending(description_->text(), valueEdit(m)->text()); break;
+    case Means::DebitCard:
+        refused = l.confirmCard(m);
+        break;
+    case Means::Pending:
+        refused = l.confirmPending(description_->text(), valueEdit(m)->text());
+        break;
     }
     if (refused) {
         tell(refused);
@@ -245,7 +256,7 @@ void SplitDialog::listedChequeConfirmed(const Outcome& refused, const ListedMean
         valueEdit(Means::Cheque)->selectAll();
         return;
     }
-    for (QLineEdit* e : {bank_, agency_, chequeNumber_})
+    for (QLineEdit* e : { bank_, agency_, chequeNumber_ })
         e->clear();
     valueEdit(Means::Cheque)->setText(amountText(split_.remaining()));
     due_->setFocus();
@@ -254,7 +265,7 @@ void SplitDialog::listedChequeConfirmed(const Outcome& refused, const ListedMean
 void SplitDialog::required(QLineEdit* field, const QString& detail, Field kind, QWidget* next)
 {
     if (field->text().trimmed().isEmpty()) {
-        tell(Refusal{MENSAGENS(12), detail, kind});
+        tell(Refusal { MENSAGENS(12), detail, kind });
         return;
     }
     next->setFocus();
@@ -356,7 +367,7 @@ bool SplitDialog::enterIn(QLineEdit* field)
             due_->setText(d->toString(kDateFormat));
             bank_->setFocus();
         } else {
-            tell(Refusal{MENSAGENS(12), chequeDetails_.dueDate, Field::DueDate, false, chequeDetails_.keepDueDate});
+            tell(Refusal { MENSAGENS(12), chequeDetails_.dueDate, Field::DueDate, false, chequeDetails_.keepDueDate });
         }
         return true;
     }
@@ -403,13 +414,20 @@ void SplitDialog::enterValue(Means m)
 QLineEdit* SplitDialog::fieldOf(Field f)
 {
     switch (f) {
-    case Field::Received: return received_;
-    case Field::DueDate: return due_;
-    case Field::Bank: return bank_;
-    case Field::Agency: return agency_;
-    case Field::ChequeNumber: return chequeNumber_;
-    case Field::Description: return description_;
-    default: break;
+    case Field::Received:
+        return received_;
+    case Field::DueDate:
+        return due_;
+    case Field::Bank:
+        return bank_;
+    case Field::Agency:
+        return agency_;
+    case Field::ChequeNumber:
+        return chequeNumber_;
+    case Field::Description:
+        return description_;
+    default:
+        break;
     }
     if (f == Field::Value && split_.openMeans())
         return values_[int(*split_.openMeans())];
@@ -458,18 +476,20 @@ void SplitDialog::confirmed(Means m)
 // ---------------------------------------------------------------- supply
 
 TFRMVALORSUPRIMENTO::TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, QWidget* parent)
-    : TFRMVALORSUPRIMENTO(split, c, {QStringLiteral("TFRMVALORSUPRIMENTO"), QStringLiteral("Suprimento"), "EDTVSUPRIMENTO", "PNLVSUPRIMENTO", 10},
-                          parent)
+    : TFRMVALORSUPRIMENTO(split, c,
+        { QStringLiteral("TFRMVALORSUPRIMENTO"), QStringLiteral("Suprimento"), "EDTVSUPRIMENTO", "PNLVSUPRIMENTO", 10 }, parent)
 {
 }
 
 TFRMVALORSUPRIMENTO::TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, const Form& form, QWidget* parent)
-    : SplitDialog(split, form.windowClass, form.caption, parent), supply_(split), db_(c)
+    : SplitDialog(split, form.windowClass, form.caption, parent)
+    , supply_(split)
+    , db_(c)
 {
     changeGuard_ = QStringLiteral("Valor");
-    chequeDetails_ = {QStringLiteral("Data de Vencimento"), false, QStringLiteral("Agência"), QStringLiteral("Nº do Cheque")};
+    chequeDetails_ = { QStringLiteral("Data de Vencimento"), false, QStringLiteral("Agência"), QStringLiteral("Nº do Cheque") };
     addReceived(QStringLiteral("Valor a Recebido"), QStringLiteral("Valor a Troco "), form.received, form.receivedPanel,
-                form.receivedChars, split.received());
+        form.receivedChars, split.received());
     addCashPanel();
     addChequePanel(QStringLiteral("Valor em Cheque"));
 
@@ -544,7 +564,10 @@ void TFRMVALORSUPRIMENTO::receivedEnter()
     box(Means::Cash)->setFocus();
 }
 
-void TFRMVALORSUPRIMENTO::receivedTaken() { showReceived(supply_.received(), supply_.change()); }
+void TFRMVALORSUPRIMENTO::receivedTaken()
+{
+    showReceived(supply_.received(), supply_.change());
+}
 
 QLineEdit* TFRMVALORSUPRIMENTO::fieldOf(Field f)
 {
@@ -585,20 +608,25 @@ void TFRMVALORSUPRIMENTO::tickClicked(Means m, bool on)
 
 SupplySplit::Cheque TFRMVALORSUPRIMENTO::typedCheque()
 {
-    return {due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(), valueEdit(Means::Cheque)->text()};
+    return { due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(), valueEdit(Means::Cheque)->text() };
 }
 
 void TFRMVALORSUPRIMENTO::confirmClicked(Means m)
 {
     Outcome refused;
     switch (m) {
-    case Means::Cash: refused = supply_.confirmCash(valueEdit(m)->text()); break;
-    case Means::Cheque: refused = supply_.confirmCheque(typedCheque()); break;
+    case Means::Cash:
+        refused = supply_.confirmCash(valueEdit(m)->text());
+        break;
+    case Means::Cheque:
+        refused = supply_.confirmCheque(typedCheque());
+        break;
     case Means::Card:
-        refused = supply_.confirmCard({cards_->currentText(), cardNumber_->text(), valueEdit(m)->text(), instalments_->text()});
+        refused = supply_.confirmCard({ cards_->currentText(), cardNumber_->text(), valueEdit(m)->text(), instalments_->text() });
         break;
     case Means::DebitCard:
-    case Means::Pending: return; // not offered by the supply
+    case Means::Pending:
+        return; // not offered by the supply
     }
     if (refused) {
         tell(refused);
@@ -616,7 +644,7 @@ bool TFRMVALORSUPRIMENTO::enterIn(QLineEdit* field)
         required(cardNumber_, QStringLiteral("Nº do Cartão"), Field::CardNumber, valueEdit(Means::Card));
     } else if (field == valueEdit(Means::Card)) {
         if (!typedAmount(field->text()))
-            tell(Refusal{MENSAGENS(12), QStringLiteral("Valor"), Field::Value});
+            tell(Refusal { MENSAGENS(12), QStringLiteral("Valor"), Field::Value });
         else
             instalments_->setFocus();
     } else if (field == instalments_) {
@@ -625,7 +653,7 @@ bool TFRMVALORSUPRIMENTO::enterIn(QLineEdit* field)
         if (number)
             instalments_->setText(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
         if (!SupplySplit::instalmentCount(instalments_->text())) {
-            tell(Refusal{MENSAGENS(62), QString(), Field::Instalments, false, !number || n != 0});
+            tell(Refusal { MENSAGENS(62), QString(), Field::Instalments, false, !number || n != 0 });
             return true;
         }
         enterValue(Means::Card);
@@ -638,16 +666,16 @@ bool TFRMVALORSUPRIMENTO::enterIn(QLineEdit* field)
 // ---------------------------------------------------------------- withdrawal
 
 TFRMVALORSANGRIA::TFRMVALORSANGRIA(WithdrawalSplit& split, QWidget* parent)
-    : SplitDialog(split, QStringLiteral("TFRMVALORSANGRIA"), QStringLiteral("Sangria"), parent), withdrawal_(split)
+    : SplitDialog(split, QStringLiteral("TFRMVALORSANGRIA"), QStringLiteral("Sangria"), parent)
+    , withdrawal_(split)
 {
     changeGuard_ = QStringLiteral("Valor!");
     auto* head = static_cast<QGridLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout());
     head->addWidget(new QLabel(QStringLiteral("Valor Sangria"), this), 0, 0);
-    const char* captions[] = {"Valor em Dinheiro", "Valor em Cheque", "Valor em Cartão"};
-    const char* panels[][3] = {{"PNLDINHEIRO", "BBNCONFIRMADINHEIRO", "BBNCANCELADINHEIRO"},
-                               {"PNLCHEQUE", "BBNCONFIRMACHEQUE", "BBNCANCELACHEQUE"},
-                               {"PNLCARTAO", "BBNCONFIRMACARTAO", "BBNCANCELACARTAO"}};
-    const char* edits[] = {"EDTVDINHEIRO", "EDTVCHEQUE", "EDTVCARTAO"};
+    const char* captions[] = { "Valor em Dinheiro", "Valor em Cheque", "Valor em Cartão" };
+    const char* panels[][3] = { { "PNLDINHEIRO", "BBNCONFIRMADINHEIRO", "BBNCANCELADINHEIRO" },
+        { "PNLCHEQUE", "BBNCONFIRMACHEQUE", "BBNCANCELACHEQUE" }, { "PNLCARTAO", "BBNCONFIRMACARTAO", "BBNCANCELACARTAO" } };
+    const char* edits[] = { "EDTVDINHEIRO", "EDTVCHEQUE", "EDTVCARTAO" };
     for (Means m : kMeans) {
         QGridLayout* g = addPanel(m, panels[int(m)][0], panels[int(m)][1], panels[int(m)][2]);
         g->addWidget(new QLabel(QString::fromUtf8(captions[int(m)]), this), 0, 0);

@@ -47,17 +47,17 @@ protected:
     static const QList<MeansBox>& cashBoxes();
 
     SplitDialog(PaymentSplit& split, const QString& windowClass, const QString& caption, QWidget* parent,
-                const QList<MeansBox>& boxes = cashBoxes());
+        const QList<MeansBox>& boxes = cashBoxes());
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The amount received under the total, a panel over it once taken, and the change.
-    void addReceived(const QString& receivedCaption, const QString& changeCaption, const char* name, const char* panel,
-                     int chars, const Money& received);
+    void addReceived(const QString& receivedCaption, const QString& changeCaption, const char* name, const char* panel, int chars,
+        const Money& received);
     // The received amount taken: shown in the money mask over its field, with the change.
     void showReceived(const Money& received, const Money& change);
     // Enter or a double click in the received amount.
-    virtual void receivedEnter() {}
+    virtual void receivedEnter() { }
     void addCashPanel();
     // The cheque panel: due date, bank, agency, number and value; returns its grid.
     QGridLayout* addChequePanel(const QString& valueCaption);
@@ -143,10 +143,10 @@ protected:
 private:
     void listedChequeConfirmed(const Outcome& refused, const ListedMeans& l);
 
-    QCheckBox* boxes_[kMeansCount]{};
-    QLabel* labels_[kMeansCount]{};
-    QFrame* panels_[kMeansCount]{};
-    QLineEdit* values_[kMeansCount]{};
+    QCheckBox* boxes_[kMeansCount] {};
+    QLabel* labels_[kMeansCount] {};
+    QFrame* panels_[kMeansCount] {};
+    QLineEdit* values_[kMeansCount] {};
     QWidget* panelArea_;
     QGridLayout* panelGrid_;
 };

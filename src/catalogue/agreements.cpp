@@ -9,7 +9,10 @@ namespace qv::catalogue {
 namespace {
 
 // The agreement of members without one.
-bool isNoAgreement(ui::RegisterWindow& w) { return w.rowValue(QStringLiteral("CODIGO")).toString() == QLatin1String("99"); }
+bool isNoAgreement(ui::RegisterWindow& w)
+{
+    return w.rowValue(QStringLiteral("CODIGO")).toString() == QLatin1String("99");
+}
 
 bool discountAccepted(const QString& text)
 {
@@ -106,7 +109,8 @@ ui::QueryConfig agreementsQuery()
     q.nameColumn = QStringLiteral("DESCRICAO");
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
-    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
+    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
     q.sql = QStringLiteral(
         "SELECT CODIGO, DESCRICAO, DESCONTO FROM CONVENIO WHERE (CODIGO >= :MINICIAL) AND (CODIGO <= :MFINAL) ORDER BY CODIGO");
     q.reportTitle = QStringLiteral("Consulta de Convênio");

@@ -18,11 +18,15 @@ bool accountExists(ui::RegisterWindow& w, const QString& account)
 {
     return !account.isEmpty()
         && w.db()
-               .scalar(QStringLiteral("SELECT CONTACORRENTE FROM Conta WHERE CONTACORRENTE = :C"), { { QStringLiteral(":C"), account } })
+               .scalar(QStringLiteral("SELECT CONTACORRENTE FROM Conta WHERE CONTACORRENTE = :C"),
+                   { { QStringLiteral(":C"), account } })
                .isValid();
 }
 
-bool letterIsCreditOrDebit(const QString& text) { return text == QLatin1String("C") || text == QLatin1String("D"); }
+bool letterIsCreditOrDebit(const QString& text)
+{
+    return text == QLatin1String("C") || text == QLatin1String("D");
+}
 
 // The term, written with two digits; 00 is no term.
 bool termAccepted(QLineEdit& e)
@@ -183,8 +187,8 @@ ui::QueryConfig cardsQuery()
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
     q.ownHandlers = true;
-    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") },
-        { QStringLiteral("Prazo"), QStringLiteral("DIAS_PRAZO") },
+    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") }, { QStringLiteral("Prazo"), QStringLiteral("DIAS_PRAZO") },
         { QStringLiteral("Taxa Adm. %"), QStringLiteral("TAXA_ADM"), QStringLiteral("#0.00") } };
     q.sql = QStringLiteral("SELECT CODIGO, DESCRICAO, DIAS_PRAZO, TAXA_ADM FROM CARTAO "
                            "WHERE (CODIGO >= :MINICIAL) AND (CODIGO <= :MFINAL) ORDER BY CODIGO");

@@ -11,14 +11,22 @@ namespace qv::catalogue {
 namespace {
 
 const char* const kWeekdays[][3] = {
-    { "SEG", "DBCBSEG", "Seg" }, { "TER", "DBCBTER", "Ter" }, { "QUA", "DBCBQUA", "Qua" }, { "QUI", "DBCBQUI", "Qui" },
-    { "SEX", "DBCBSEX", "Sex" }, { "SAB", "DBCBSAB", "Sáb" }, { "DOM", "DBCBDOM", "Dom" },
+    { "SEG", "DBCBSEG", "Seg" },
+    { "TER", "DBCBTER", "Ter" },
+    { "QUA", "DBCBQUA", "Qua" },
+    { "QUI", "DBCBQUI", "Qui" },
+    { "SEX", "DBCBSEX", "Sex" },
+    { "SAB", "DBCBSAB", "Sáb" },
+    { "DOM", "DBCBDOM", "Dom" },
 };
 // The capacity column holds a 16-bit number.
 constexpr int kLargestCapacity = 32767;
 
 // Employee number and name, as the teacher box shows them.
-QString teacherItem(const QString& matricula, const QString& nome) { return matricula + u'-' + nome; }
+QString teacherItem(const QString& matricula, const QString& nome)
+{
+    return matricula + u'-' + nome;
+}
 
 } // namespace
 
@@ -49,29 +57,29 @@ ui::RegisterConfig classesRegister()
 
     auto descricao = ui::RegisterField::make(Kind::Text, QStringLiteral("DESCRICAO"), QStringLiteral("DBEDTDESCRICAO"),
         QStringLiteral("Descrição"), QStringLiteral("Descrição"), 20);
-    auto maximo = ui::RegisterField::make(
-        Kind::Number, QStringLiteral("MAXIMO"), QStringLiteral("DBEDTNUMERO"), QStringLiteral("Nº de Alunos"), QStringLiteral("Número"));
-    auto inicial = ui::RegisterField::make(
-        Kind::Time, QStringLiteral("HORA_INICIAL"), QStringLiteral("DBEDTHORA_INICIAL"), QStringLiteral("Hora Inicial"), QString());
+    auto maximo = ui::RegisterField::make(Kind::Number, QStringLiteral("MAXIMO"), QStringLiteral("DBEDTNUMERO"),
+        QStringLiteral("Nº de Alunos"), QStringLiteral("Número"));
+    auto inicial = ui::RegisterField::make(Kind::Time, QStringLiteral("HORA_INICIAL"), QStringLiteral("DBEDTHORA_INICIAL"),
+        QStringLiteral("Hora Inicial"), QString());
     auto final_ = ui::RegisterField::make(
         Kind::Time, QStringLiteral("HORA_FINAL"), QStringLiteral("DBEDTHORA_FINAL"), QStringLiteral("Hora Final"), QString());
-    auto entrada = ui::RegisterField::make(Kind::Number, QStringLiteral("TOLERANCIA_ENTRADA"), QStringLiteral("DBEDTTOLERANCIA_ENTRADA"),
-        QStringLiteral("Tolerância (Entrada)"), QStringLiteral("Tolerância"), 3);
+    auto entrada = ui::RegisterField::make(Kind::Number, QStringLiteral("TOLERANCIA_ENTRADA"),
+        QStringLiteral("DBEDTTOLERANCIA_ENTRADA"), QStringLiteral("Tolerância (Entrada)"), QStringLiteral("Tolerância"), 3);
     entrada.onEnter = ui::zeroWhenEmpty(QStringLiteral("Tolerância"));
-    auto saida = ui::RegisterField::make(Kind::Number, QStringLiteral("TOLERANCIA_SAIDA"), QStringLiteral("DBEDTTOLERANCIA_SAIDA"),
-        QStringLiteral("Tolerância (Saída)"), QStringLiteral("Tolerância"), 3);
+    auto saida = ui::RegisterField::make(Kind::Number, QStringLiteral("TOLERANCIA_SAIDA"),
+        QStringLiteral("DBEDTTOLERANCIA_SAIDA"), QStringLiteral("Tolerância (Saída)"), QStringLiteral("Tolerância"), 3);
     saida.onEnter = ui::zeroWhenEmpty(QStringLiteral("Tolerância"));
     c.fields = { descricao, maximo, inicial, final_, entrada, saida };
     for (const auto& day : kWeekdays) {
-        auto f = ui::RegisterField::make(Kind::Check, QString::fromUtf8(day[0]), QString::fromUtf8(day[1]), QString::fromUtf8(day[2]),
-            QString(), 0, false);
+        auto f = ui::RegisterField::make(
+            Kind::Check, QString::fromUtf8(day[0]), QString::fromUtf8(day[1]), QString::fromUtf8(day[2]), QString(), 0, false);
         f.box = QStringLiteral("GBSEMANA");
         f.boxTitle = QStringLiteral("Dias da Semana");
         c.fields.append(f);
     }
     // The current teachers to choose from; the class keeps the employee number.
-    auto professor = ui::RegisterField::make(
-        Kind::List, QStringLiteral("CODIGO_PROF"), QStringLiteral("DBCBPROFESSOR"), QStringLiteral("Professor"), QStringLiteral("Professor"), 0, false);
+    auto professor = ui::RegisterField::make(Kind::List, QStringLiteral("CODIGO_PROF"), QStringLiteral("DBCBPROFESSOR"),
+        QStringLiteral("Professor"), QStringLiteral("Professor"), 0, false);
     professor.items = [](ui::RegisterWindow& w) {
         QStringList teachers;
         for (const staff::StaffMember& m : staff::teacherList(w.db()))
@@ -97,11 +105,12 @@ ui::RegisterConfig classesRegister()
     };
     professor.next = [](ui::RegisterWindow&) { return QStringLiteral("BBNCONFIRMA"); };
     c.fields.append(professor);
-    c.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") },
-        { QStringLiteral(" Nº Máximo"), QStringLiteral("MAXIMO"), QString(), Qt::AlignRight },
-        { QStringLiteral("Nº Ativos"), QStringLiteral("ATIVOS"), QString(), Qt::AlignRight },
-        { QStringLiteral("Hora Inicial"), QStringLiteral("HORA_INICIAL"), QStringLiteral("hh:mm"), Qt::AlignCenter },
-        { QStringLiteral("Hora Final"), QStringLiteral("HORA_FINAL"), QStringLiteral("hh:mm"), Qt::AlignCenter } };
+    c.grid
+        = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") },
+              { QStringLiteral(" Nº Máximo"), QStringLiteral("MAXIMO"), QString(), Qt::AlignRight },
+              { QStringLiteral("Nº Ativos"), QStringLiteral("ATIVOS"), QString(), Qt::AlignRight },
+              { QStringLiteral("Hora Inicial"), QStringLiteral("HORA_INICIAL"), QStringLiteral("hh:mm"), Qt::AlignCenter },
+              { QStringLiteral("Hora Final"), QStringLiteral("HORA_FINAL"), QStringLiteral("hh:mm"), Qt::AlignCenter } };
 
     c.search.enabled = true;
     c.search.box = QStringLiteral("GBCTurmas");
@@ -151,7 +160,8 @@ ui::RegisterConfig classesRegister()
                 QStringLiteral("Nº de Alunos  - O número máximo de alunos da TURMA."),
                 QStringLiteral("Hora Inicial / Final  - Determina a hora de entrada e saida do aluno.   Ex.: 11:00 / 14:00"),
                 QStringLiteral("Tolerância  - Determina a tolerancia (min) de entrada e saida do aluno.   Ex.: 15 , 30"),
-                QStringLiteral("Dias da Semana  - Determina quais dias o aluno pode frequentar a academia.   Ex.: Seg ,Qua , Sex") },
+                QStringLiteral(
+                    "Dias da Semana  - Determina quais dias o aluno pode frequentar a academia.   Ex.: Seg ,Qua , Sex") },
             &w);
     };
     return c;
@@ -171,7 +181,8 @@ ui::QueryConfig classesQuery()
     q.completeCode = [](const QString& code) { return code; };
     q.digitsOnly = false;
     q.emptyTableMessage = false;
-    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
+    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
     q.sql = QStringLiteral("SELECT CODIGO, DESCRICAO, MAXIMO, ATIVOS, HORA_INICIAL, HORA_FINAL FROM TURMA "
                            "WHERE (CODIGO >= :MINICIAL) AND (CODIGO <= :MFINAL) ORDER BY CODIGO");
     q.reportTitle = QStringLiteral("Consulta de Turmas");

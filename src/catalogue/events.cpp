@@ -32,8 +32,8 @@ ui::RegisterConfig eventsRegister()
         QStringLiteral("Descrição"), QStringLiteral("Descrição"), 30);
     // The type is chosen in its group: Confirma asks for it when it is missing.
     descricao.next = [](ui::RegisterWindow&) { return QStringLiteral("BBNCONFIRMA"); };
-    auto tipo = ui::RegisterField::make(
-        Kind::Choice, QStringLiteral("TIPO"), QStringLiteral("DBRGTIPO"), QStringLiteral(" Tipo "), QStringLiteral("Tipo (Crédito ou Débito)"));
+    auto tipo = ui::RegisterField::make(Kind::Choice, QStringLiteral("TIPO"), QStringLiteral("DBRGTIPO"),
+        QStringLiteral(" Tipo "), QStringLiteral("Tipo (Crédito ou Débito)"));
     tipo.choices = { QStringLiteral("Crédito=C"), QStringLiteral("Débito=D") };
     c.fields = { descricao, tipo };
     c.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), Qt::AlignCenter },
@@ -80,7 +80,8 @@ ui::QueryConfig eventsQuery()
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
     q.ownHandlers = true;
-    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
+    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
     q.sql = QStringLiteral(
         "SELECT CODIGO, DESCRICAO, TIPO FROM EVENTOS WHERE (CODIGO >= :MINICIAL) AND (CODIGO <= :MFINAL) ORDER BY CODIGO");
     q.reportTitle = QStringLiteral("Consulta de Eventos");

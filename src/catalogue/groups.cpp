@@ -46,9 +46,9 @@ ui::QueryConfig groupsQuery()
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
     q.ownHandlers = true;
-    q.grid = { { QStringLiteral("Código"), QStringLiteral("GRUPO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
-    q.sql = QStringLiteral(
-        "SELECT GRUPO, DESCRICAO FROM GRUPO WHERE (GRUPO >= :MINICIAL) AND (GRUPO <= :MFINAL) ORDER BY GRUPO");
+    q.grid
+        = { { QStringLiteral("Código"), QStringLiteral("GRUPO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
+    q.sql = QStringLiteral("SELECT GRUPO, DESCRICAO FROM GRUPO WHERE (GRUPO >= :MINICIAL) AND (GRUPO <= :MFINAL) ORDER BY GRUPO");
     q.reportTitle = QStringLiteral("Consulta de Grupos");
     q.printColumns = [] {
         return QList<report::Column> { { QStringLiteral("Código"), QStringLiteral("GRUPO"), 20 },

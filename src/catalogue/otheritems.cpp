@@ -12,9 +12,15 @@ namespace {
 const QString kInstalmentMonths = QStringLiteral("Meses entre 1 a 24");
 
 // Read at each use: a change of the setting takes effect at once.
-bool monthsAsked(ui::RegisterWindow& w) { return settings::setting(w.db(), settings::ParameterTable::Sacvar2, QStringLiteral("Parc_Outros")).isOn(); }
+bool monthsAsked(ui::RegisterWindow& w)
+{
+    return settings::setting(w.db(), settings::ParameterTable::Sacvar2, QStringLiteral("Parc_Outros")).isOn();
+}
 
-bool instalmentMonthsWithinRange(const QString& text) { return wholeNumberWithin(text, 1, 24); }
+bool instalmentMonthsWithinRange(const QString& text)
+{
+    return wholeNumberWithin(text, 1, 24);
+}
 
 } // namespace
 
@@ -39,11 +45,12 @@ ui::RegisterConfig otherItemsRegister()
 
     auto descricao = ui::RegisterField::make(Kind::Text, QStringLiteral("DESCRICAO"), QStringLiteral("DBEDTDESCRICAO"),
         QStringLiteral("Descrição"), QStringLiteral("Descrição"), 35);
-    auto valor = ui::RegisterField::make(
-        Kind::Money, QStringLiteral("VALOR"), QStringLiteral("DBEDTVALOR"), QStringLiteral("Valor "), QStringLiteral("Valor"), 0, false);
-    valor.next = [](ui::RegisterWindow& w) { return monthsAsked(w) ? QStringLiteral("Parc_Meses") : QStringLiteral("BBNCONFIRMA"); };
-    auto meses = ui::RegisterField::make(
-        Kind::Number, QStringLiteral("Parc_Meses"), QStringLiteral("DBEDTMESES"), QStringLiteral("Nº de Meses"), kInstalmentMonths, 2);
+    auto valor = ui::RegisterField::make(Kind::Money, QStringLiteral("VALOR"), QStringLiteral("DBEDTVALOR"),
+        QStringLiteral("Valor "), QStringLiteral("Valor"), 0, false);
+    valor.next
+        = [](ui::RegisterWindow& w) { return monthsAsked(w) ? QStringLiteral("Parc_Meses") : QStringLiteral("BBNCONFIRMA"); };
+    auto meses = ui::RegisterField::make(Kind::Number, QStringLiteral("Parc_Meses"), QStringLiteral("DBEDTMESES"),
+        QStringLiteral("Nº de Meses"), kInstalmentMonths, 2);
     meses.onEnter = [](ui::RegisterWindow&, QLineEdit& e) {
         if (!instalmentMonthsWithinRange(e.text())) {
             MENSAGEM(kInfo, MENSAGENS(12), kInstalmentMonths);
@@ -98,8 +105,9 @@ ui::QueryConfig otherItemsQuery()
     q.digitsOnly = false;
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
-    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") },
-        { QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("###,###,##0.00") } };
+    q.grid
+        = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") },
+              { QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("###,###,##0.00") } };
     q.sql = QStringLiteral(
         "SELECT CODIGO, DESCRICAO, VALOR FROM OUTROS WHERE (CODIGO >= :MINICIAL) AND (CODIGO <= :MFINAL) ORDER BY CODIGO");
     q.reportTitle = QStringLiteral("Consulta de Outros Recebimentos");

@@ -11,9 +11,15 @@ namespace {
 
 const QString kPlanMonths = QStringLiteral("Meses entre 2 a 24");
 
-bool pilates(ui::RegisterWindow& w) { return settings::setting(w.db(), settings::ParameterTable::Sacvar2, QStringLiteral("VALOR_PILATES")).isOn(); }
+bool pilates(ui::RegisterWindow& w)
+{
+    return settings::setting(w.db(), settings::ParameterTable::Sacvar2, QStringLiteral("VALOR_PILATES")).isOn();
+}
 
-bool planMonthsWithinRange(const QString& text) { return wholeNumberWithin(text, 2, 24); }
+bool planMonthsWithinRange(const QString& text)
+{
+    return wholeNumberWithin(text, 2, 24);
+}
 
 } // namespace
 
@@ -47,13 +53,14 @@ ui::RegisterConfig plansRegister()
         }
         return true;
     };
-    auto numero = ui::RegisterField::make(
-        Kind::Number, QStringLiteral("NUMERO"), QStringLiteral("DBEDTNUMERO"), QStringLiteral("Nº de Ativ."), QStringLiteral("Número"));
+    auto numero = ui::RegisterField::make(Kind::Number, QStringLiteral("NUMERO"), QStringLiteral("DBEDTNUMERO"),
+        QStringLiteral("Nº de Ativ."), QStringLiteral("Número"));
     auto valor = ui::RegisterField::make(
         Kind::Money, QStringLiteral("VALOR"), QStringLiteral("DBEDTVALOR"), QStringLiteral("Valor "), QStringLiteral("Valor"));
-    valor.next = [](ui::RegisterWindow& w) { return pilates(w) ? QStringLiteral("VALOR_PILATES") : QStringLiteral("BBNCONFIRMA"); };
-    auto valorPilates = ui::RegisterField::make(Kind::Money, QStringLiteral("VALOR_PILATES"), QStringLiteral("DBEDTVALOR_PILATES"),
-        QStringLiteral("Valor Pilates"), QStringLiteral("Valor Pilates"), 0, false);
+    valor.next
+        = [](ui::RegisterWindow& w) { return pilates(w) ? QStringLiteral("VALOR_PILATES") : QStringLiteral("BBNCONFIRMA"); };
+    auto valorPilates = ui::RegisterField::make(Kind::Money, QStringLiteral("VALOR_PILATES"),
+        QStringLiteral("DBEDTVALOR_PILATES"), QStringLiteral("Valor Pilates"), QStringLiteral("Valor Pilates"), 0, false);
     valorPilates.mask = QStringLiteral("###,###,##0.00");
     valorPilates.next = [](ui::RegisterWindow&) { return QStringLiteral("BBNCONFIRMA"); };
     c.fields = { descricao, meses, numero, valor, valorPilates };

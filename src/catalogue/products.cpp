@@ -8,7 +8,10 @@
 namespace qv::catalogue {
 namespace {
 
-QString thirteen(const QString& code) { return ui::padLeft(code.trimmed(), 13); }
+QString thirteen(const QString& code)
+{
+    return ui::padLeft(code.trimmed(), 13);
+}
 
 // A product is altered or deleted only while its group is registered.
 bool groupRegistered(ui::RegisterWindow& w)
@@ -60,7 +63,8 @@ ui::RegisterConfig productsRegister()
     auto preco = ui::RegisterField::make(Kind::Money, QStringLiteral("PRECO_VENDA"), QStringLiteral("DBEDTPRECO_VENDA"),
         QStringLiteral("Preço de Venda"), QStringLiteral("Valor"));
     c.fields = { descricao, grupo, preco };
-    c.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
+    c.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
 
     c.search.enabled = true;
     c.search.box = QStringLiteral("PNLPROCURA");
@@ -126,10 +130,11 @@ ui::QueryConfig productsQuery()
     q.order = ui::QueryConfig::Order::Text;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
     q.ownHandlers = true;
-    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
-        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") },
-        { QStringLiteral("Preço de Venda"), QStringLiteral("PRECO_VENDA"), QStringLiteral("###,###,##0.00") } };
-    q.options = { { QStringLiteral("RGORDEM"), QStringLiteral(" Ordenado por "), { QStringLiteral("Código"), QStringLiteral("Descrição") } },
+    q.grid
+        = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") },
+              { QStringLiteral("Preço de Venda"), QStringLiteral("PRECO_VENDA"), QStringLiteral("###,###,##0.00") } };
+    q.options = { { QStringLiteral("RGORDEM"), QStringLiteral(" Ordenado por "),
+                      { QStringLiteral("Código"), QStringLiteral("Descrição") } },
         { QStringLiteral("RGCUSTO"), QStringLiteral(" Último Custo "), { QStringLiteral("Com"), QStringLiteral("Sem") } },
         { QStringLiteral("RGSALDO"), QStringLiteral(" Saldo "), { QStringLiteral("Com"), QStringLiteral("Sem") } },
         { QStringLiteral("RGPRECO"), QStringLiteral("Preço de Venda"), { QStringLiteral("Com"), QStringLiteral("Sem") } } };
@@ -138,17 +143,18 @@ ui::QueryConfig productsQuery()
                               "B.DESCRICAO AS GRUPODESCRICAO FROM PRODUTOS A, GRUPO B "
                               "WHERE (A.CODIGO >= :MINICIAL) AND (A.CODIGO <= :MFINAL) AND A.GRUPO = B.GRUPO ")
             + (w.option(QStringLiteral("RGORDEM")) == 1 ? QStringLiteral("ORDER BY B.GRUPO, A.DESCRICAO")
-                                                          : QStringLiteral("ORDER BY B.GRUPO, A.CODIGO"));
+                                                        : QStringLiteral("ORDER BY B.GRUPO, A.CODIGO"));
     };
     // "Sem" leaves a column out.
     q.columnsFor = [](const ui::QueryWindow& w) {
         QList<report::Column> columns { { QStringLiteral("Código"), QStringLiteral("CODIGO"), 30 },
             { QStringLiteral("Produto"), QStringLiteral("DESCRICAO"), 66 } };
         if (w.option(QStringLiteral("RGCUSTO")) == 0)
-            columns.append({ QStringLiteral("Útimo Custo"), QStringLiteral("ULTIMO_CUSTO"), 28, Qt::AlignRight, QStringLiteral("#,##0.00") });
+            columns.append({ QStringLiteral("Útimo Custo"), QStringLiteral("ULTIMO_CUSTO"), 28, Qt::AlignRight,
+                QStringLiteral("#,##0.00") });
         if (w.option(QStringLiteral("RGPRECO")) == 0)
-            columns.append(
-                { QStringLiteral("Preço de Venda"), QStringLiteral("PRECO_VENDA"), 28, Qt::AlignRight, QStringLiteral("#,##0.00") });
+            columns.append({ QStringLiteral("Preço de Venda"), QStringLiteral("PRECO_VENDA"), 28, Qt::AlignRight,
+                QStringLiteral("#,##0.00") });
         if (w.option(QStringLiteral("RGSALDO")) == 0)
             columns.append({ QStringLiteral("Saldo"), QStringLiteral("SALDO"), 30, Qt::AlignRight, QStringLiteral("#,##0.##") });
         return columns;
@@ -161,7 +167,8 @@ ui::QueryConfig productsQuery()
         };
         report::Group& g = r.group(QStringLiteral("GRUPO"));
         g.header(6).expr(0, 0, r.width(), 5, group).bold();
-        g.continuation(6).expr(0, 0, r.width(), 5, [group](const report::Context& c) { return group(c) + QStringLiteral("    cont."); });
+        g.continuation(6).expr(
+            0, 0, r.width(), 5, [group](const report::Context& c) { return group(c) + QStringLiteral("    cont."); });
         report::Band& foot = g.footer(7);
         foot.label(100, 1, 50, 5, QStringLiteral("Total de Produtos : ")).right();
         foot.count(150, 1, 20, 5).mask(QStringLiteral("###0")).right();

@@ -18,7 +18,10 @@ bool wholeNumberWithin(const QString& text, int low, int high)
     return ok && n >= low && n <= high;
 }
 
-bool dynamicPricing() { return isSim(globals().CONTROLE_MODALIDADE_DINAMICA); }
+bool dynamicPricing()
+{
+    return isSim(globals().CONTROLE_MODALIDADE_DINAMICA);
+}
 
 namespace {
 

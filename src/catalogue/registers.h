@@ -46,11 +46,19 @@ struct CatalogueRegister {
     ui::QueryConfig (*query)();
 };
 inline constexpr CatalogueRegister kCatalogueRegisters[] = {
-    {operatorsRegister, operatorsQuery}, {activitiesRegister, activitiesQuery}, {feeTypesRegister, feeTypesQuery},
-    {plansRegister, plansQuery},         {accountsRegister, accountsQuery},     {productsRegister, productsQuery},
-    {eventsRegister, eventsQuery},       {groupsRegister, groupsQuery},         {cardsRegister, cardsQuery},
-    {suppliersRegister, suppliersQuery}, {classesRegister, classesQuery},       {agreementsRegister, agreementsQuery},
-    {otherItemsRegister, otherItemsQuery},
+    { operatorsRegister, operatorsQuery },
+    { activitiesRegister, activitiesQuery },
+    { feeTypesRegister, feeTypesQuery },
+    { plansRegister, plansQuery },
+    { accountsRegister, accountsQuery },
+    { productsRegister, productsQuery },
+    { eventsRegister, eventsQuery },
+    { groupsRegister, groupsQuery },
+    { cardsRegister, cardsQuery },
+    { suppliersRegister, suppliersQuery },
+    { classesRegister, classesQuery },
+    { agreementsRegister, agreementsQuery },
+    { otherItemsRegister, otherItemsQuery },
 };
 
 // A typed whole number from low to high.

@@ -68,13 +68,16 @@ ui::QueryConfig suppliersQuery()
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
     q.ownHandlers = true;
-    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Fantasia"), QStringLiteral("FANTASIA") } };
+    q.grid
+        = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Fantasia"), QStringLiteral("FANTASIA") } };
     q.sql = QStringLiteral("SELECT * FROM FORNECEDOR WHERE (CODIGO >= :MINICIAL) AND (CODIGO <= :MFINAL) ORDER BY CODIGO");
     q.reportTitle = QStringLiteral("Consulta de Fornecedores");
     q.printColumns = [] {
         return QList<report::Column> { { QStringLiteral("Código"), QStringLiteral("CODIGO"), 14 },
-            { QStringLiteral("Fantasia"), QStringLiteral("FANTASIA"), 38 }, { QStringLiteral("Contato"), QStringLiteral("CONTATO"), 34 },
-            { QStringLiteral("Telefone"), QStringLiteral("TELEFONE"), 30 }, { QStringLiteral("Endereço"), QStringLiteral("ENDERECO"), 66 } };
+            { QStringLiteral("Fantasia"), QStringLiteral("FANTASIA"), 38 },
+            { QStringLiteral("Contato"), QStringLiteral("CONTATO"), 34 },
+            { QStringLiteral("Telefone"), QStringLiteral("TELEFONE"), 30 },
+            { QStringLiteral("Endereço"), QStringLiteral("ENDERECO"), 66 } };
     };
     q.browseCaption = QStringLiteral("Fornecedor");
     return q;

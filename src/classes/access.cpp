@@ -12,7 +12,10 @@ namespace qv::classes {
 namespace {
 
 // "hh:mm:ss", as the time-of-day fragment compares it.
-QString timeText(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss")); }
+QString timeText(const QTime& t)
+{
+    return t.toString(QStringLiteral("hh:mm:ss"));
+}
 
 } // namespace
 
@@ -28,19 +31,20 @@ std::optional<QDate> openAccessDay(db::Connection& c)
 
 qint64 accessesOfDay(db::Connection& c, const QDate& day)
 {
-    return c.scalar(s("SELECT COUNT(*) FROM AcessoDia WHERE ") + c.dialect().dayRange(s("DATA"), s(":JDATA"), s(":JDATA1")),
-                    {{s(":JDATA"), day}, {s(":JDATA1"), day.addDays(1)}})
+    return c
+        .scalar(s("SELECT COUNT(*) FROM AcessoDia WHERE ") + c.dialect().dayRange(s("DATA"), s(":JDATA"), s(":JDATA1")),
+            { { s(":JDATA"), day }, { s(":JDATA1"), day.addDays(1) } })
         .toLongLong();
 }
 
-QList<AccessRow> accessList(db::Connection& c, const QDate& day, AccessSearch mode, bool editEmpty, const QString& search,
-                            bool byHour)
+QList<AccessRow> accessList(
+    db::Connection& c, const QDate& day, AccessSearch mode, bool editEmpty, const QString& search, bool byHour)
 {
     const db::Dialect& d = c.dialect();
     // The time of day alone, read as text: thousands of rows each day.
     QString sql = s("SELECT A.MATRICULA, %1 AS HORA, A.STATUS, A.NOME, A.CODIGO_FILIAL FROM AcessoDia A WHERE ")
-                      .arg(db::timeOfDayRead(d, s("A.HORA"))) +
-                  d.dayRange(s("A.DATA"), s(":JDATA"), s(":JDATA1"));
+                      .arg(db::timeOfDayRead(d, s("A.HORA")))
+        + d.dayRange(s("A.DATA"), s(":JDATA"), s(":JDATA1"));
     if (editEmpty)
         sql += s(" AND (A.MATRICULA <> '9999999999')");
     else if (mode == AccessSearch::Number)
@@ -61,9 +65,10 @@ QList<AccessRow> accessList(db::Connection& c, const QDate& day, AccessSearch mo
     q.exec();
     QList<AccessRow> rows;
     // A day's list runs to thousands of rows: the column names are made once.
-    const QString matricula = s("MATRICULA"), nome = s("NOME"), status = s("STATUS"), hora = s("HORA"), filial = s("CODIGO_FILIAL");
+    const QString matricula = s("MATRICULA"), nome = s("NOME"), status = s("STATUS"), hora = s("HORA"),
+                  filial = s("CODIGO_FILIAL");
     while (q.next())
-        rows << AccessRow{q.text(matricula), q.text(nome), q.text(status), q.time(hora), q.value(filial)};
+        rows << AccessRow { q.text(matricula), q.text(nome), q.text(status), q.time(hora), q.value(filial) };
     return rows;
 }
 
@@ -72,14 +77,17 @@ QList<AccessRow> accessList(db::Connection& c, const QDate& day, AccessSearch mo
 namespace {
 
 // This installation's unit number, as CODIGO_FILIAL holds it.
-double thisUnit(db::Connection& c) { return settings::setting(c, settings::ParameterTable::Sacvar, s("CLIENTE")).number(); }
+double thisUnit(db::Connection& c)
+{
+    return settings::setting(c, settings::ParameterTable::Sacvar, s("CLIENTE")).number();
+}
 
 // The period and hours of every access query.
 QString periodCondition(const db::Dialect& d, const QString& alias)
 {
     const QString hour = db::timeOfDayOf(d, alias + s("HORA"));
-    return d.dayRange(alias + s("DATA"), s(":MINICIAL"), s(":MFINAL")) + s(" AND ") + hour + s(" >= ") +
-           db::timeOfDayOf(d, s(":MHINICIAL")) + s(" AND ") + hour + s(" <= ") + db::timeOfDayOf(d, s(":MHFINAL"));
+    return d.dayRange(alias + s("DATA"), s(":MINICIAL"), s(":MFINAL")) + s(" AND ") + hour + s(" >= ")
+        + db::timeOfDayOf(d, s(":MHINICIAL")) + s(" AND ") + hour + s(" <= ") + db::timeOfDayOf(d, s(":MHFINAL"));
 }
 
 void bindPeriod(db::Query& q, const AccessChoices& ch)
@@ -89,7 +97,10 @@ void bindPeriod(db::Query& q, const AccessChoices& ch)
     q.bind(s(":MHINICIAL"), timeText(ch.hourFrom)).bind(s(":MHFINAL"), timeText(ch.hourTo.addSecs(59)));
 }
 
-bool codeRange(const AccessChoices& ch) { return !ch.firstCode.isEmpty() && !ch.lastCode.isEmpty(); }
+bool codeRange(const AccessChoices& ch)
+{
+    return !ch.firstCode.isEmpty() && !ch.lastCode.isEmpty();
+}
 
 db::Query run(db::Query& q)
 {
@@ -127,7 +138,8 @@ db::Query RELATORIO_ACESSO(db::Connection& c, const AccessChoices& ch)
         const bool medical = ch.expired == ExpiredEvaluation::Medical;
         const QString column = medical ? s("B.DATA_MEDICA") : s("B.DATA_FUNCIONAL");
         sql += s("((%1 < :MDATA) OR (%1 IS NULL)) AND ").arg(column);
-        const int months = settings::setting(c, settings::ParameterTable::Sacvar, medical ? s("PRAZOAVALMED") : s("PRAZOAVALFUN")).integer();
+        const int months
+            = settings::setting(c, settings::ParameterTable::Sacvar, medical ? s("PRAZOAVALMED") : s("PRAZOAVALFUN")).integer();
         expiredBefore = ch.today.addMonths(-months); // the day kept, or the month's last
     }
     sql += periodCondition(c.dialect(), s("A."));
@@ -160,7 +172,8 @@ db::Query RELATORIO_ACESSO(db::Connection& c, const AccessChoices& ch)
 
 db::Query RELATORIO_ACESSOVIS(db::Connection& c, const AccessChoices& ch)
 {
-    db::Query q(c, s("SELECT * FROM AcessoVisitantes WHERE ") + periodCondition(c.dialect(), QString()) + s(" ORDER BY DATA, HORA"));
+    db::Query q(
+        c, s("SELECT * FROM AcessoVisitantes WHERE ") + periodCondition(c.dialect(), QString()) + s(" ORDER BY DATA, HORA"));
     bindPeriod(q, ch);
     return run(q);
 }
@@ -174,7 +187,8 @@ db::Query RELATORIO_ACESSOFILIAL(db::Connection& c, const AccessChoices& ch)
     sql += periodCondition(c.dialect(), QString());
     if (!ch.status.isEmpty())
         sql += s(" AND (STATUS = :MSTATUS)");
-    sql += ch.order == AccessOrder::Number ? s(" ORDER BY DATA, CODIGO_FILIAL, MATRICULA, HORA") : s(" ORDER BY DATA, CODIGO_FILIAL, HORA");
+    sql += ch.order == AccessOrder::Number ? s(" ORDER BY DATA, CODIGO_FILIAL, MATRICULA, HORA")
+                                           : s(" ORDER BY DATA, CODIGO_FILIAL, HORA");
     db::Query q(c, sql);
     q.bind(s(":MFILIAL"), thisUnit(c));
     if (codeRange(ch))
@@ -188,9 +202,12 @@ db::Query RELATORIO_ACESSOFILIAL(db::Connection& c, const AccessChoices& ch)
 db::Query accessReportQuery(db::Connection& c, const AccessChoices& ch)
 {
     switch (ch.kind) {
-    case AccessKind::Visitor: return RELATORIO_ACESSOVIS(c, ch);
-    case AccessKind::Branch: return RELATORIO_ACESSOFILIAL(c, ch);
-    default: return RELATORIO_ACESSO(c, ch);
+    case AccessKind::Visitor:
+        return RELATORIO_ACESSOVIS(c, ch);
+    case AccessKind::Branch:
+        return RELATORIO_ACESSOFILIAL(c, ch);
+    default:
+        return RELATORIO_ACESSO(c, ch);
     }
 }
 
@@ -204,16 +221,21 @@ int accessLayoutNumber(const AccessChoices& ch)
 }
 
 std::unique_ptr<report::Report> TFRMREIMPCONTROLEACESSO(int layout, const AccessChoices& ch, const QString& fromText,
-                                                        const QString& toText, const QString& hourFromText,
-                                                        const QString& hourToText)
+    const QString& toText, const QString& hourFromText, const QString& hourToText)
 {
     const bool employees = ch.kind == AccessKind::Employee;
     const bool visitors = layout == 2;
     QString title;
     switch (layout) {
-    case 2: title = s("Relatório de Controle de Acesso de Visitantes"); break;
-    case 3: title = s("Relatório de Controle de Acesso de Alunos - Sintético"); break;
-    case 4: title = s("Relatório de Controle de Acesso de Alunos - Filial"); break;
+    case 2:
+        title = s("Relatório de Controle de Acesso de Visitantes");
+        break;
+    case 3:
+        title = s("Relatório de Controle de Acesso de Alunos - Sintético");
+        break;
+    case 4:
+        title = s("Relatório de Controle de Acesso de Alunos - Filial");
+        break;
     default:
         title = employees ? s("Relatório de Controle de Acesso de Funcionários") : s("Relatório de Controle de Acesso de Alunos");
     }
@@ -227,24 +249,24 @@ std::unique_ptr<report::Report> TFRMREIMPCONTROLEACESSO(int layout, const Access
     report::listingPage(*r, fromText, toText, criteria);
 
     const QString nameCaption = visitors ? s("Nome do Visitante") : employees ? s("Nome do Funcionário") : s("Nome do Aluno");
-    QList<report::Column> columns{{visitors ? s("Matrícula") : s("Matrícula "), s("MATRICULA"), 25}};
+    QList<report::Column> columns { { visitors ? s("Matrícula") : s("Matrícula "), s("MATRICULA"), 25 } };
     if (layout != 3) {
-        report::Column hour{s("Hora"), s("HORA"), 18};
+        report::Column hour { s("Hora"), s("HORA"), 18 };
         hour.text = [visitors](const report::Context& c) {
             const QDateTime t = c.row().dateTime(s("HORA"));
             return t.isValid() ? t.time().toString(visitors ? s("hh:mm:ss") : s("hh:mm")) : QString();
         };
         columns << hour;
     }
-    columns << report::Column{nameCaption, s("NOME"), layout == 4 ? 70.0 : 80.0};
+    columns << report::Column { nameCaption, s("NOME"), layout == 4 ? 70.0 : 80.0 };
     if (layout == 1 || layout == 4)
-        columns << report::Column{s("Status"), s("STATUS"), 12};
+        columns << report::Column { s("Status"), s("STATUS"), 12 };
     if (layout != 3)
-        columns << report::Column{s("Observação"), s("OBS"), visitors ? 45.0 : 40.0};
+        columns << report::Column { s("Observação"), s("OBS"), visitors ? 45.0 : 40.0 };
     if (visitors)
-        columns << report::Column{s("Us"), s("USUARIO"), 8};
+        columns << report::Column { s("Us"), s("USUARIO"), 8 };
     if (layout == 4)
-        columns << report::Column{s("Filial"), s("CODIGO_FILIAL"), 12, Qt::AlignRight, s("###0")};
+        columns << report::Column { s("Filial"), s("CODIGO_FILIAL"), 12, Qt::AlignRight, s("###0") };
     report::listingColumns(*r, columns);
 
     const QString who = visitors ? s("Visitante(s)") : employees ? s("Funcionário(s)") : s("Aluno(s)");
@@ -271,17 +293,17 @@ std::unique_ptr<report::Report> TFRMREIMPCONTROLEACESSO(int layout, const Access
 namespace {
 
 // Sunday first, as the weekday numbers count (1 Sunday .. 7 Saturday).
-const std::array<const char*, 7> kFlags{"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB"};
-const std::array<const char*, 7> kEntryColumns{"QTD_ALUNO_DOM", "QTD_ALUNOS_SEG", "QTD_ALUNOS_TEC", "QTD_ALUNOS_QUA",
-                                               "QTD_ALUNOS_QUI", "QTD_ALUNOS_SEX", "QTD_ALUNOS_SAB"};
-const std::array<const char*, 7> kDaySuffix{"DOM", "SEG", "TEC", "QUA", "QUI", "SEX", "SAB"};
+const std::array<const char*, 7> kFlags { "DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB" };
+const std::array<const char*, 7> kEntryColumns { "QTD_ALUNO_DOM", "QTD_ALUNOS_SEG", "QTD_ALUNOS_TEC", "QTD_ALUNOS_QUA",
+    "QTD_ALUNOS_QUI", "QTD_ALUNOS_SEX", "QTD_ALUNOS_SAB" };
+const std::array<const char*, 7> kDaySuffix { "DOM", "SEG", "TEC", "QUA", "QUI", "SEX", "SAB" };
 
 } // namespace
 
 const QStringList& statisticsColumns()
 {
     static const QStringList columns = [] {
-        QStringList c{s("Turma"), s("Descricao"), s("HORA_INICIAL"), s("HORA_FINAL")};
+        QStringList c { s("Turma"), s("Descricao"), s("HORA_INICIAL"), s("HORA_FINAL") };
         for (const char* e : kEntryColumns)
             c << s(e);
         for (const char* d : kDaySuffix)
@@ -296,7 +318,7 @@ const QStringList& statisticsColumns()
 
 QList<QVariantList> RELATORIO_TURMAS(db::Connection& c, const QString& classCode, const QDate& first, const QDate& last)
 {
-    std::array<int, 7> weekdays{};
+    std::array<int, 7> weekdays {};
     for (QDate d = first; d <= last; d = d.addDays(1))
         ++weekdays[d.dayOfWeek() % 7]; // Sunday (7) first
 
@@ -323,23 +345,23 @@ QList<QVariantList> RELATORIO_TURMAS(db::Connection& c, const QString& classCode
         for (int i = 0; i < 7; ++i)
             if (classes.value(s(kFlags[i])).toBool()) {
                 dayParams << s(":MDIA%1").arg(i + 1);
-                params.append({dayParams.last(), i + 1});
+                params.append({ dayParams.last(), i + 1 });
             }
         if (dayParams.isEmpty() || !start.isValid() || !end.isValid())
             continue;
         QString sql = s("SELECT %1 AS DIASEMANA, COUNT(A.MATRICULA) AS TOTAL FROM Acesso A WHERE (%2 >= :MHORAINICIAL AND "
                         "%2 <= :MHORAFINAL) AND ")
-                          .arg(weekday, hour) +
-                      d.dayRange(s("A.DATA"), s(":MINICIAL"), s(":MFINAL")) +
-                      s(" AND A.MATRICULA IN (SELECT B.MATRICULA FROM RECEB B WHERE (B.TURMA_A = :MTURMA_A OR "
-                        "B.TURMA_B = :MTURMA_B OR B.TURMA_C = :MTURMA_C OR B.TURMA_D = :MTURMA_D OR B.TURMA_E = :MTURMA_E "
-                        "OR B.TURMA_F = :MTURMA_F) AND B.MES = :MMES AND B.ANO = :MANO) AND %1 IN (%2) GROUP BY %1")
-                          .arg(weekday, dayParams.join(s(", ")));
+                          .arg(weekday, hour)
+            + d.dayRange(s("A.DATA"), s(":MINICIAL"), s(":MFINAL"))
+            + s(" AND A.MATRICULA IN (SELECT B.MATRICULA FROM RECEB B WHERE (B.TURMA_A = :MTURMA_A OR "
+                "B.TURMA_B = :MTURMA_B OR B.TURMA_C = :MTURMA_C OR B.TURMA_D = :MTURMA_D OR B.TURMA_E = :MTURMA_E "
+                "OR B.TURMA_F = :MTURMA_F) AND B.MES = :MMES AND B.ANO = :MANO) AND %1 IN (%2) GROUP BY %1")
+                  .arg(weekday, dayParams.join(s(", ")));
         db::Query q(c, sql);
         q.bind(params);
         q.bind(s(":MHORAINICIAL"), start.time().hour()).bind(s(":MHORAFINAL"), end.time().hour());
         q.bind(s(":MINICIAL"), first).bind(s(":MFINAL"), last.addDays(1));
-        for (const char* col : {":MTURMA_A", ":MTURMA_B", ":MTURMA_C", ":MTURMA_D", ":MTURMA_E", ":MTURMA_F"})
+        for (const char* col : { ":MTURMA_A", ":MTURMA_B", ":MTURMA_C", ":MTURMA_D", ":MTURMA_E", ":MTURMA_F" })
             q.bind(s(col), code);
         q.bind(s(":MMES"), last.toString(s("MM"))).bind(s(":MANO"), last.toString(s("yyyy")));
         q.exec();
@@ -382,7 +404,8 @@ std::unique_ptr<report::Report> TFRMREIMPMESTATISTICA_FREQUENCIA_TRUMAS(const QS
     const double classWidth = 45;
     const double block = (r->width() - classWidth) / 8;
     const double cell = block / 3;
-    const QStringList heads{s("Domingo"), s("Segunda"), s("Terça"), s("Quarta"), s("Quinta"), s("Sexta"), s("Sábado"), s("Período")};
+    const QStringList heads { s("Domingo"), s("Segunda"), s("Terça"), s("Quarta"), s("Quinta"), s("Sexta"), s("Sábado"),
+        s("Período") };
     report::Band& head = r->columnHeader(12);
     head.label(0, 1, classWidth, 5, s("Turma")).bold();
     report::Band& detail = r->detail(11);
@@ -399,8 +422,8 @@ std::unique_ptr<report::Report> TFRMREIMPMESTATISTICA_FREQUENCIA_TRUMAS(const QS
         const QString entries = i < 7 ? s(kEntryColumns[i]) : s("QTD_ALUNOS_TUR");
         const QString days = i < 7 ? s("QTD_DIAS_") + s(kDaySuffix[i]) : s("QTD_DIAS_TUR");
         const QString average = i < 7 ? s("MEDIA_") + s(kDaySuffix[i]) : s("MEDIA_TUR");
-        const QStringList subs{s("Alunos"), s("Dias"), s("Média")};
-        const QStringList fields{entries, days, average};
+        const QStringList subs { s("Alunos"), s("Dias"), s("Média") };
+        const QStringList fields { entries, days, average };
         for (int k = 0; k < 3; ++k) {
             head.label(x + k * cell, 6, cell - 0.8, 5, subs[k]).right().size(7);
             detail.field(x + k * cell, 0, cell - 0.5, 5, fields[k]).right().size(7);

@@ -39,8 +39,8 @@ enum class AccessSearch { Number, Name };
 // '9999999999'; else the confirmed search: a member number, or the names
 // beginning with the text (case and accents aside). Newest first by hour,
 // else by number or name, then hour.
-QList<AccessRow> accessList(db::Connection& c, const QDate& day, AccessSearch mode, bool editEmpty, const QString& search,
-                            bool byHour);
+QList<AccessRow> accessList(
+    db::Connection& c, const QDate& day, AccessSearch mode, bool editEmpty, const QString& search, bool byHour);
 
 // ---------------------------------------------------------------- the access report
 
@@ -73,8 +73,7 @@ db::Query accessReportQuery(db::Connection& c, const AccessChoices& choices);
 int accessLayoutNumber(const AccessChoices& choices);
 // The period as typed for the page header.
 std::unique_ptr<report::Report> TFRMREIMPCONTROLEACESSO(int layout, const AccessChoices& choices, const QString& fromText,
-                                                        const QString& toText, const QString& hourFromText,
-                                                        const QString& hourToText);
+    const QString& toText, const QString& hourFromText, const QString& hourToText);
 
 // ---------------------------------------------------------------- class statistics
 

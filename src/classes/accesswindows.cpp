@@ -44,11 +44,9 @@ constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowHint | Q
 
 const QList<ui::GridColumn>& accessColumns()
 {
-    static const QList<ui::GridColumn> columns{{s("Matrícula"), s("MATRICULA"), {}, {}, 90},
-                                               {s("Nome"), s("NOME"), {}, {}, 260},
-                                               {s("Hora"), s("HORA"), s("hh:mm"), Qt::AlignCenter, 50},
-                                               {s("Situação"), s("STATUS"), {}, Qt::AlignCenter, 60},
-                                               {s("Filial"), s("CODIGO_FILIAL"), s("###0"), {}, 50}};
+    static const QList<ui::GridColumn> columns { { s("Matrícula"), s("MATRICULA"), {}, {}, 90 },
+        { s("Nome"), s("NOME"), {}, {}, 260 }, { s("Hora"), s("HORA"), s("hh:mm"), Qt::AlignCenter, 50 },
+        { s("Situação"), s("STATUS"), {}, Qt::AlignCenter, 60 }, { s("Filial"), s("CODIGO_FILIAL"), s("###0"), {}, 50 } };
     return columns;
 }
 
@@ -57,7 +55,8 @@ const QList<ui::GridColumn>& accessColumns()
 // ---------------------------------------------------------------- Acesso On Line
 
 TFRMACESSOONLINE::TFRMACESSOONLINE(db::Connection& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
 {
     setObjectName(s("TFRMACESSOONLINE"));
     setWindowTitle(s("Acesso On Line"));
@@ -70,7 +69,7 @@ TFRMACESSOONLINE::TFRMACESSOONLINE(db::Connection& main, QWidget* parent)
     numberPanel_->setObjectName(s("PNLMATRICULA"));
     namePanel_ = new QPushButton(s("Nome"), member);
     namePanel_->setObjectName(s("PNLNOME"));
-    for (QPushButton* p : {numberPanel_, namePanel_})
+    for (QPushButton* p : { numberPanel_, namePanel_ })
         p->setFocusPolicy(Qt::NoFocus);
     edit_ = new QLineEdit(member);
     edit_->setObjectName(s("EDTMATRICULA"));
@@ -85,7 +84,7 @@ TFRMACESSOONLINE::TFRMACESSOONLINE(db::Connection& main, QWidget* parent)
     top->addWidget(member, 1);
     auto* legend = new QGroupBox(s(" Situação do Aluno"), this);
     auto* legendRows = new QVBoxLayout(legend);
-    for (const char* line : {"L = Acesso Livre", "S = Sob Consulta", "H = Fora de Hora"})
+    for (const char* line : { "L = Acesso Livre", "S = Sob Consulta", "H = Fora de Hora" })
         legendRows->addWidget(new QLabel(s(line), legend));
     top->addWidget(legend);
     layout->addLayout(top);
@@ -102,7 +101,8 @@ TFRMACESSOONLINE::TFRMACESSOONLINE(db::Connection& main, QWidget* parent)
     connect(namePanel_, &QPushButton::clicked, this, [this] { setNumberMode(false); });
     connect(byHour_, &QCheckBox::clicked, this, [this](bool on) {
         ACESSOONLINE();
-        for (QWidget* w : {static_cast<QWidget*>(numberPanel_), static_cast<QWidget*>(namePanel_), static_cast<QWidget*>(edit_)})
+        for (QWidget* w :
+            { static_cast<QWidget*>(numberPanel_), static_cast<QWidget*>(namePanel_), static_cast<QWidget*>(edit_) })
             w->setEnabled(!on);
     });
     connect(grid_, &QTableView::doubleClicked, this, [this] {
@@ -161,8 +161,8 @@ void TFRMACESSOONLINE::ACESSOONLINE()
 {
     ui::WaitCursor wait;
     try {
-        rows_ = accessList(main_, day_, numberMode_ ? AccessSearch::Number : AccessSearch::Name, edit_->text().isEmpty(),
-                           search_, byHour_->isChecked());
+        rows_ = accessList(main_, day_, numberMode_ ? AccessSearch::Number : AccessSearch::Name, edit_->text().isEmpty(), search_,
+            byHour_->isChecked());
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return;
@@ -233,14 +233,16 @@ bool TFRMACESSOONLINE::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- the access report
 
-TFRMRECONTROLEACESSO::TFRMRECONTROLEACESSO(db::Connection& main, QWidget* parent) : QWidget(parent, kChildFlags), main_(main)
+TFRMRECONTROLEACESSO::TFRMRECONTROLEACESSO(db::Connection& main, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , main_(main)
 {
     setObjectName(s("TFRMRECONTROLEACESSO"));
     setWindowTitle(s("Relatório de Controle de Acesso"));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    tipo_ = new ui::RadioGroup(this, s("RGTIPO"), s(" Acesso por: "), {s("Aluno"), s("Funcionário"), s("Visitante"), s("Aluno Filial")},
-                               0, 2);
+    tipo_ = new ui::RadioGroup(
+        this, s("RGTIPO"), s(" Acesso por: "), { s("Aluno"), s("Funcionário"), s("Visitante"), s("Aluno Filial") }, 0, 2);
     left->addWidget(tipo_);
     auto* rangeGrid = new QGridLayout;
     range_ = std::make_unique<members::MemberRangeFields>(members::addMemberRange(this, rangeGrid, 220, this));
@@ -257,7 +259,7 @@ TFRMRECONTROLEACESSO::TFRMRECONTROLEACESSO(db::Connection& main, QWidget* parent
     rules.lastDetail = s("Data final!");
     rules.orderDetail = s("Data final Menor que Data inicial!");
     right->addWidget(ui::periodGroup(this, period_, rules));
-    for (QLineEdit* e : {period_->firstEdit(), period_->lastEdit()})
+    for (QLineEdit* e : { period_->firstEdit(), period_->lastEdit() })
         e->setMinimumWidth(90);
     auto* hoursBox = new QGroupBox(this);
     auto* hoursGrid = new QGridLayout(hoursBox);
@@ -271,13 +273,14 @@ TFRMRECONTROLEACESSO::TFRMRECONTROLEACESSO(db::Connection& main, QWidget* parent
     right->addWidget(hoursBox);
     period_->next = [hourFrom]() -> QWidget* { return hourFrom; };
     // Two columns each, so that the column of choices fits the smallest desk's screen.
-    order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por: "), {s("Matrícula"), s("Nome"), s("Hora")}, 0, 2);
-    situation_ = new ui::RadioGroup(this, s("DGSITUACAO"), s(" Tipo de Situção "),
-                                    {s("Liberado"), s("Sob Consulta"), s("Fora de Hora"), s("Todas")}, 3, 2);
-    expired_ = new ui::RadioGroup(this, s("RGVENCIDA"), s(" Avaliação Vencida "), {s("Médica"), s("Funcional"), s("Nenhuma")}, 2, 2);
-    paying_ = new ui::RadioGroup(this, s("RGPAGANTES"), s(" Filtro por: "), {s("Pagantes"), s("Todos")}, 0, 2);
-    for (QWidget* w : {static_cast<QWidget*>(order_), static_cast<QWidget*>(situation_), static_cast<QWidget*>(expired_),
-                       static_cast<QWidget*>(paying_)})
+    order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por: "), { s("Matrícula"), s("Nome"), s("Hora") }, 0, 2);
+    situation_ = new ui::RadioGroup(
+        this, s("DGSITUACAO"), s(" Tipo de Situção "), { s("Liberado"), s("Sob Consulta"), s("Fora de Hora"), s("Todas") }, 3, 2);
+    expired_
+        = new ui::RadioGroup(this, s("RGVENCIDA"), s(" Avaliação Vencida "), { s("Médica"), s("Funcional"), s("Nenhuma") }, 2, 2);
+    paying_ = new ui::RadioGroup(this, s("RGPAGANTES"), s(" Filtro por: "), { s("Pagantes"), s("Todos") }, 0, 2);
+    for (QWidget* w : { static_cast<QWidget*>(order_), static_cast<QWidget*>(situation_), static_cast<QWidget*>(expired_),
+             static_cast<QWidget*>(paying_) })
         right->addWidget(w);
     auto* checks = new QHBoxLayout;
     synthetic_ = new QCheckBox(s("Sintético"), this);
@@ -319,13 +322,16 @@ bool TFRMRECONTROLEACESSO::ABRE_TABELAS()
     return true;
 }
 
-AccessKind TFRMRECONTROLEACESSO::kind() const { return static_cast<AccessKind>(tipo_->index()); }
+AccessKind TFRMRECONTROLEACESSO::kind() const
+{
+    return static_cast<AccessKind>(tipo_->index());
+}
 
 void TFRMRECONTROLEACESSO::RGTIPOClick()
 {
     const AccessKind k = kind();
     const bool members = k == AccessKind::Member;
-    for (QWidget* w : {static_cast<QWidget*>(paying_), static_cast<QWidget*>(expired_)})
+    for (QWidget* w : { static_cast<QWidget*>(paying_), static_cast<QWidget*>(expired_) })
         w->setEnabled(members);
     situation_->setEnabled(members || k == AccessKind::Branch);
     synthetic_->setEnabled(members);
@@ -370,7 +376,7 @@ bool TFRMRECONTROLEACESSO::checkRange()
     if (!pick_->fillEnds())
         return false;
     try {
-        for (QLineEdit* end : {range_->first, range_->last})
+        for (QLineEdit* end : { range_->first, range_->last })
             if (!nameOf(end->text())) {
                 MENSAGEM(kInfo, MENSAGENS(15));
                 end->clear();
@@ -401,7 +407,7 @@ AccessChoices TFRMRECONTROLEACESSO::choices() const
     c.hourFrom = hours_->first();
     c.hourTo = hours_->last();
     c.order = static_cast<AccessOrder>(order_->index());
-    static const QStringList letters{s("L"), s("S"), s("H"), QString()};
+    static const QStringList letters { s("L"), s("S"), s("H"), QString() };
     c.status = c.kind == AccessKind::Member || c.kind == AccessKind::Branch ? letters.value(situation_->index()) : QString();
     c.expired = static_cast<ExpiredEvaluation>(expired_->index());
     c.synthetic = synthetic_->isChecked();
@@ -416,10 +422,10 @@ void TFRMRECONTROLEACESSO::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const AccessChoices c = choices();
     const QPointer<TFRMRECONTROLEACESSO> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), s("Acesso")}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), s("Acesso") }, [&]() -> std::optional<report::Document> {
         db::Query q = accessReportQuery(main_, c);
         const auto layout = TFRMREIMPCONTROLEACESSO(accessLayoutNumber(c), c, period_->firstText(), period_->lastText(),
-                                                    hours_->first().toString(s("hh:mm")), hours_->last().toString(s("hh:mm")));
+            hours_->first().toString(s("hh:mm")), hours_->last().toString(s("hh:mm")));
         return report::layoutRows(*layout, q, true);
     });
     if (!self)
@@ -444,7 +450,8 @@ bool TFRMRECONTROLEACESSO::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- class statistics
 
 TFRMREGESTORESTATISTICAFREQUENCIATURMAS::TFRMREGESTORESTATISTICAFREQUENCIATURMAS(db::Connection& main, QWidget* parent)
-    : QWidget(parent, kChildFlags), main_(main)
+    : QWidget(parent, kChildFlags)
+    , main_(main)
 {
     setObjectName(s("TFRMREGESTORESTATISTICAFREQUENCIATURMAS"));
     setWindowTitle(s("Estatísitica de Frequência de Turmas"));
@@ -492,7 +499,7 @@ void TFRMREGESTORESTATISTICAFREQUENCIATURMAS::VIDEO_IMPRESSORA(const QString& ki
     }
     const QString code = classBox_->currentIndex() <= 0 ? QString() : classBox_->currentText().section(u'-', 0, 0).trimmed();
     const QPointer<TFRMREGESTORESTATISTICAFREQUENCIATURMAS> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), s("TempFrequenciaTurma")}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), s("TempFrequenciaTurma") }, [&]() -> std::optional<report::Document> {
         report::ListRows rows(statisticsColumns(), RELATORIO_TURMAS(main_, code, first, last));
         return TFRMREIMPMESTATISTICA_FREQUENCIA_TRUMAS(period_->firstText(), period_->lastText())->layout(rows);
     });

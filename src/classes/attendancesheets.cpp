@@ -12,11 +12,11 @@
 namespace qv::classes {
 namespace {
 
-const char* const kClassColumns[] = {"TURMA_A", "TURMA_B", "TURMA_C", "TURMA_D", "TURMA_E", "TURMA_F"};
+const char* const kClassColumns[] = { "TURMA_A", "TURMA_B", "TURMA_C", "TURMA_D", "TURMA_E", "TURMA_F" };
 // Sunday first, as the digits.
-const char* const kDayColumns[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB"};
+const char* const kDayColumns[] = { "DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB" };
 // The teacher window's boxes, Monday first.
-const char* const kBoxDays[] = {"SEG", "TER", "QUA", "QUI", "SEX", "SAB", "DOM"};
+const char* const kBoxDays[] = { "SEG", "TER", "QUA", "QUI", "SEX", "SAB", "DOM" };
 
 constexpr double kLandscapeWidth = 277;
 
@@ -68,7 +68,8 @@ QStringList rowClasses(const report::Context& ctx)
 
 ClassMeetings classMeetings(db::Connection& c)
 {
-    db::Query q(c, s("SELECT CODIGO, DESCRICAO, CODIGO_PROF, HORA_INICIAL, HORA_FINAL, DOM, SEG, TER, QUA, QUI, SEX, SAB FROM Turma"));
+    db::Query q(
+        c, s("SELECT CODIGO, DESCRICAO, CODIGO_PROF, HORA_INICIAL, HORA_FINAL, DOM, SEG, TER, QUA, QUI, SEX, SAB FROM Turma"));
     q.exec();
     ClassMeetings out;
     while (q.next()) {
@@ -113,8 +114,8 @@ QString ANOTA_DIAS(const QStringList& classes, const ClassMeetings& meetings, co
     return digits;
 }
 
-QString PROFESSOR_ANOTA_DIAS(const QStringList& classes, const ClassMeetings& meetings, const QString& teacher,
-                             const QTime& first, const QTime& last)
+QString PROFESSOR_ANOTA_DIAS(
+    const QStringList& classes, const ClassMeetings& meetings, const QString& teacher, const QTime& first, const QTime& last)
 {
     QString digits;
     for (const QString& code : classes) {
@@ -141,14 +142,15 @@ struct KindSql {
 };
 // No plan: an empty or blank code, NULL counting as empty.
 const KindSql kKindSql[] = {
-    {"SELECT A.CODIGO, A.DESCRICAO, B.MATRICULA, B.NOME FROM ATIVIDADES A, ALUNOS B, AlunosAtividades C "
-     "WHERE (C.ATIVIDADE = A.CODIGO) AND (B.MATRICULA = C.MATRICULA) AND (B.SAIDA IS NULL)",
-     " AND (A.CODIGO = :JMODALIDADE)", ":JMODALIDADE", "A.CODIGO", "B."},
-    {"SELECT DISTINCT B.MATRICULA, B.NOME, C.CODIGO, C.DESCRICAO FROM ALUNOSATIVOS B, MENSALIDADES C "
-     "WHERE (B.MODALIDADE = C.CODIGO) AND (COALESCE(TRIM(B.PLANOS), '') = '')",
-     " AND (C.CODIGO = :JMODALIDADE)", ":JMODALIDADE", "C.CODIGO", "B."},
-    {"SELECT A.MATRICULA, A.NOME, B.CODIGO, B.DESCRICAO FROM ALUNOS A, PLANOS B WHERE (A.PLANOS = B.CODIGO) AND (A.SAIDA IS NULL)",
-     " AND (B.CODIGO = :JPLANO)", ":JPLANO", "B.CODIGO", "A."},
+    { "SELECT A.CODIGO, A.DESCRICAO, B.MATRICULA, B.NOME FROM ATIVIDADES A, ALUNOS B, AlunosAtividades C "
+      "WHERE (C.ATIVIDADE = A.CODIGO) AND (B.MATRICULA = C.MATRICULA) AND (B.SAIDA IS NULL)",
+        " AND (A.CODIGO = :JMODALIDADE)", ":JMODALIDADE", "A.CODIGO", "B." },
+    { "SELECT DISTINCT B.MATRICULA, B.NOME, C.CODIGO, C.DESCRICAO FROM ALUNOSATIVOS B, MENSALIDADES C "
+      "WHERE (B.MODALIDADE = C.CODIGO) AND (COALESCE(TRIM(B.PLANOS), '') = '')",
+        " AND (C.CODIGO = :JMODALIDADE)", ":JMODALIDADE", "C.CODIGO", "B." },
+    { "SELECT A.MATRICULA, A.NOME, B.CODIGO, B.DESCRICAO FROM ALUNOS A, PLANOS B WHERE (A.PLANOS = B.CODIGO) AND (A.SAIDA IS "
+      "NULL)",
+        " AND (B.CODIGO = :JPLANO)", ":JPLANO", "B.CODIGO", "A." },
 };
 
 } // namespace
@@ -159,10 +161,13 @@ db::Query sheetQuery(db::Connection& c, SheetKind kind, const QString& code, boo
     const bool one = code != u"99";
     const QString order = s(k.orderCode) + s(", ") + s(k.member) + (byName ? s("NOME") : s("MATRICULA"));
     return streamed(c, s(k.select) + (one ? s(k.codeLine) : QString()) + s(" ORDER BY ") + order,
-                    one ? db::Params{{s(k.param), code}} : db::Params{});
+        one ? db::Params { { s(k.param), code } } : db::Params {});
 }
 
-db::Query LISTA_PRESENCA(db::Connection& c, const QString& code, bool byName) { return sheetQuery(c, SheetKind::Fee, code, byName); }
+db::Query LISTA_PRESENCA(db::Connection& c, const QString& code, bool byName)
+{
+    return sheetQuery(c, SheetKind::Fee, code, byName);
+}
 db::Query LISTA_PRESENCAATIV(db::Connection& c, const QString& code, bool byName)
 {
     return sheetQuery(c, SheetKind::Activity, code, byName);
@@ -178,10 +183,10 @@ db::Query classMembers(db::Connection& c, const QString& condition, const db::Pa
 {
     const QString columns = classColumnList(QString());
     return streamed(c,
-                    s("SELECT MATRICULA, NOME, %1 FROM ALUNOS WHERE (%2) AND (SAIDA IS NULL) GROUP BY MATRICULA, NOME, %1 "
-                      "ORDER BY %3, %1")
-                        .arg(columns, condition, byName ? s("NOME") : s("MATRICULA")),
-                    params);
+        s("SELECT MATRICULA, NOME, %1 FROM ALUNOS WHERE (%2) AND (SAIDA IS NULL) GROUP BY MATRICULA, NOME, %1 "
+          "ORDER BY %3, %1")
+            .arg(columns, condition, byName ? s("NOME") : s("MATRICULA")),
+        params);
 }
 
 } // namespace
@@ -194,7 +199,7 @@ db::Query UMA_TURMA(db::Connection& c, const QString& typed, bool partOfCode, bo
     for (const char* col : kClassColumns) {
         const QString param = s(":M") + s(col);
         ors << s("(%1 %2 %3)").arg(s(col), partOfCode ? s("LIKE") : s("="), param);
-        params.append({param, partOfCode ? s("%") + code + s("%") : code});
+        params.append({ param, partOfCode ? s("%") + code + s("%") : code });
     }
     return classMembers(c, ors.join(s(" OR ")), params, byName);
 }
@@ -212,16 +217,16 @@ db::Query PROFESSOR_TODAS_TURMAS(db::Connection& c, const TeacherChoice& choice)
     QStringList classOf, days;
     for (const char* col : kClassColumns)
         classOf << s("(A.CODIGO = B.%1)").arg(s(col));
-    db::Params params{{s(":MPROFESSOR"), choice.teacher},
-                      {s(":MHORA_INICIAL"), timeOfDay(choice.first)},
-                      {s(":MHORA_FINAL"), timeOfDay(choice.last)}};
+    db::Params params { { s(":MPROFESSOR"), choice.teacher }, { s(":MHORA_INICIAL"), timeOfDay(choice.first) },
+        { s(":MHORA_FINAL"), timeOfDay(choice.last) } };
     for (int d = 0; d < 7; ++d)
         if (choice.days[size_t(d)]) {
             const QString param = s(":M") + s(kBoxDays[d]);
             days << s("(A.%1 = %2)").arg(s(kBoxDays[d]), param);
-            params.append({param, 1});
+            params.append({ param, 1 });
         }
-    const QString grouped = s("B.MATRICULA, B.NOME, %1, C.NOME, B.TELEFONE_CELULAR, B.DATA_NASCIMENTO, B.EMAIL").arg(classColumnList(s("B.")));
+    const QString grouped
+        = s("B.MATRICULA, B.NOME, %1, C.NOME, B.TELEFONE_CELULAR, B.DATA_NASCIMENTO, B.EMAIL").arg(classColumnList(s("B.")));
     QString sql = s("SELECT B.MATRICULA, B.NOME, %1, C.NOME AS FUNCIONARIO, B.TELEFONE_CELULAR, B.DATA_NASCIMENTO, B.EMAIL "
                     "FROM ALUNOSATIVOS B, FUNCIONARIOS C, TURMA A WHERE (%2) AND (A.CODIGO_PROF = C.MATRICULA) "
                     "AND (A.CODIGO_PROF = :MPROFESSOR) AND (A.HORA_INICIAL >= :MHORA_INICIAL) AND (A.HORA_FINAL <= :MHORA_FINAL) "
@@ -229,7 +234,8 @@ db::Query PROFESSOR_TODAS_TURMAS(db::Connection& c, const TeacherChoice& choice)
                       .arg(classColumnList(s("B.")), classOf.join(s(" OR ")), days.isEmpty() ? s("1 = 0") : days.join(s(" OR ")));
     if (choice.emailOnly)
         sql += s(" AND (B.EMAIL IS NOT NULL) AND (B.RECEBER_EMAIL = 'Sim')");
-    sql += s(" GROUP BY ") + grouped + s(" ORDER BY ") + (choice.byName ? s("B.NOME, ") : s("B.MATRICULA, ")) + classColumnList(s("B."));
+    sql += s(" GROUP BY ") + grouped + s(" ORDER BY ") + (choice.byName ? s("B.NOME, ") : s("B.MATRICULA, "))
+        + classColumnList(s("B."));
     return streamed(c, sql, params);
 }
 
@@ -264,11 +270,10 @@ QString classSheetCaption(db::Connection& c, const QString& typed, bool partOfCo
     q.bind(s(":C"), code);
     if (!q.first())
         return code;
-    const auto hour = [&q](const char* column) {
-        return db::dateTimeFromDatabase(q.value(s(column))).time().toString(s("hh:mm"));
-    };
-    QString text = q.text(s("CODIGO")) + s(" - ") + q.text(s("DESCRICAO")) + s(" Horário: ") + hour("HORA_INICIAL") + s(" à ") +
-                   hour("HORA_FINAL");
+    const auto hour
+        = [&q](const char* column) { return db::dateTimeFromDatabase(q.value(s(column))).time().toString(s("hh:mm")); };
+    QString text = q.text(s("CODIGO")) + s(" - ") + q.text(s("DESCRICAO")) + s(" Horário: ") + hour("HORA_INICIAL") + s(" à ")
+        + hour("HORA_FINAL");
     if (partOfCode)
         return text;
     const QString teacher = q.text(s("CODIGO_PROF"));
@@ -286,9 +291,8 @@ std::unique_ptr<report::Report> TFRMIMPPRESENCA(SheetKind kind, const QString& c
         const char* label;
         const char* column;
     };
-    const Look looks[] = {{"TFRMIMPPRESENCA1", "Atividades:", "Atividade"},
-                          {"TFRMIMPPRESENCA", "Mensalidades:", "Modalidade"},
-                          {"TFRMIMPPRESENCAGRADE", "Planos:", "Planos"}};
+    const Look looks[] = { { "TFRMIMPPRESENCA1", "Atividades:", "Atividade" },
+        { "TFRMIMPPRESENCA", "Mensalidades:", "Modalidade" }, { "TFRMIMPPRESENCAGRADE", "Planos:", "Planos" } };
     const Look& look = looks[int(kind)];
     auto r = std::make_unique<report::Report>(s("Presença de Alunos"));
     report::Band& head = sheetPage(*r);
@@ -336,7 +340,7 @@ constexpr double kSquaresAt = kLandscapeWidth - 31 * kDaySquare;
 constexpr double kDigitsAt = kSquaresAt - 16;
 
 void dayColumns(report::Report& r, report::Band& detail, const QString& digitsName,
-                const std::function<QString(const report::Context&)>& digits)
+    const std::function<QString(const report::Context&)>& digits)
 {
     report::Band& cols = r.columnHeader(7);
     cols.label(0, 1, 22, 5, s("Matrícula")).bold();
@@ -355,11 +359,12 @@ void dayColumns(report::Report& r, report::Band& detail, const QString& digitsNa
 
 } // namespace
 
-std::unique_ptr<report::Report> TFRMIMPTODASTURMAS::classSheet(const ClassMeetings& meetings, const QString& typed,
-                                                               bool partOfCode, bool allClasses, const QString& caption)
+std::unique_ptr<report::Report> TFRMIMPTODASTURMAS::classSheet(
+    const ClassMeetings& meetings, const QString& typed, bool partOfCode, bool allClasses, const QString& caption)
 {
     (void)partOfCode;
-    auto r = std::make_unique<report::Report>(allClasses ? s("Presença de Aluno em todas as Turmas") : s("Presença de Aluno na Turma"));
+    auto r = std::make_unique<report::Report>(
+        allClasses ? s("Presença de Aluno em todas as Turmas") : s("Presença de Aluno na Turma"));
     report::Band& head = sheetPage(*r);
     const QString label = allClasses ? s("Filtro Turma:") : s("Turma:");
     head.label(0, 14, 25, 5, label).bold();
@@ -372,8 +377,8 @@ std::unique_ptr<report::Report> TFRMIMPTODASTURMAS::classSheet(const ClassMeetin
     return r;
 }
 
-std::unique_ptr<report::Report> TFRMIMPTODASTURMAS::teacherSheet(const ClassMeetings& meetings, const TeacherChoice& choice,
-                                                                 const QString& teacherText, TeacherSheetColumns columns)
+std::unique_ptr<report::Report> TFRMIMPTODASTURMAS::teacherSheet(
+    const ClassMeetings& meetings, const TeacherChoice& choice, const QString& teacherText, TeacherSheetColumns columns)
 {
     auto r = std::make_unique<report::Report>(s("Presença de Aluno por Professor"));
     report::Band& head = sheetPage(*r);
@@ -394,10 +399,13 @@ std::unique_ptr<report::Report> TFRMIMPTODASTURMAS::teacherSheet(const ClassMeet
     if (columns.age) {
         right -= 10;
         cols.label(right, 1, 8, 5, s("Id.")).bold().right();
-        detail.expr(right, 0.5, 8, 5, [](const report::Context& ctx) {
-                  const QDate birth = ctx.row().date(s("DATA_NASCIMENTO"));
-                  return birth.isValid() ? QString::number(CALCULA_IDADE(birth)) : QString();
-              }).right();
+        detail
+            .expr(right, 0.5, 8, 5,
+                [](const report::Context& ctx) {
+                    const QDate birth = ctx.row().date(s("DATA_NASCIMENTO"));
+                    return birth.isValid() ? QString::number(CALCULA_IDADE(birth)) : QString();
+                })
+            .right();
     }
     detail.field(24, 0.5, right - 26, 5, s("NOME")).underline();
     const QString teacher = choice.teacher;

@@ -16,7 +16,7 @@ namespace qv::classes {
 struct ClassMeeting {
     QString code, description, teacher;
     QTime start, end;
-    std::array<bool, 7> days{};
+    std::array<bool, 7> days {};
 };
 using ClassMeetings = QHash<QString, ClassMeeting>;
 // Every class of the register (a small catalogue). Throws db::DbError.
@@ -29,8 +29,8 @@ QStringList memberClasses(const std::function<QVariant(const QString&)>& value);
 // counts, otherwise one whose code begins with the typed text.
 QString ANOTA_DIAS(const QStringList& classes, const ClassMeetings& meetings, const QString& typed, bool allClasses);
 // The digits of a teacher sheet line: the teacher's classes starting within the hours.
-QString PROFESSOR_ANOTA_DIAS(const QStringList& classes, const ClassMeetings& meetings, const QString& teacher,
-                             const QTime& first, const QTime& last);
+QString PROFESSOR_ANOTA_DIAS(
+    const QStringList& classes, const ClassMeetings& meetings, const QString& teacher, const QTime& first, const QTime& last);
 
 // "Atividade", "Mensalidade", "Plano": the order of the window's kinds.
 enum class SheetKind { Activity, Fee, Plan };
@@ -47,7 +47,7 @@ db::Query TODAS_TURMAS(db::Connection& c, bool byName);
 struct TeacherChoice {
     QString teacher;
     QTime first, last;
-    std::array<bool, 7> days{};
+    std::array<bool, 7> days {};
     bool emailOnly = false;
     bool byName = false;
 };
@@ -64,14 +64,14 @@ QString classSheetCaption(db::Connection& c, const QString& typed, bool partOfCo
 std::unique_ptr<report::Report> TFRMIMPPRESENCA(SheetKind kind, const QString& code);
 // The two reports of TFRMIMPTODASTURMAS: the class sheet and the teacher sheet.
 namespace TFRMIMPTODASTURMAS {
-std::unique_ptr<report::Report> classSheet(const ClassMeetings& meetings, const QString& typed, bool partOfCode,
-                                           bool allClasses, const QString& caption);
+std::unique_ptr<report::Report> classSheet(
+    const ClassMeetings& meetings, const QString& typed, bool partOfCode, bool allClasses, const QString& caption);
 struct TeacherSheetColumns {
     bool age = false;
     bool phone = false;
 };
-std::unique_ptr<report::Report> teacherSheet(const ClassMeetings& meetings, const TeacherChoice& choice,
-                                             const QString& teacherText, TeacherSheetColumns columns);
+std::unique_ptr<report::Report> teacherSheet(
+    const ClassMeetings& meetings, const TeacherChoice& choice, const QString& teacherText, TeacherSheetColumns columns);
 } // namespace TFRMIMPTODASTURMAS
 
 } // namespace qv::classes

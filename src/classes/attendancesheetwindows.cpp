@@ -33,25 +33,25 @@ struct KindLook {
     const char* all;
 };
 // RGTIPO's order.
-const KindLook kKinds[] = {{"DBGATIVIDADES", "Atividades", "Atividade", "Todas"},
-                           {"DBGMODALIDADES", "Mensalidades", "Mensalidade", "Todas"},
-                           {"DBGPLANOS", "Planos", "Plano", "Todos"}};
+const KindLook kKinds[] = { { "DBGATIVIDADES", "Atividades", "Atividade", "Todas" },
+    { "DBGMODALIDADES", "Mensalidades", "Mensalidade", "Todas" }, { "DBGPLANOS", "Planos", "Plano", "Todos" } };
 
-const QList<ui::GridColumn> kCatalogueColumns = {{s("Código"), s("CODIGO")}, {s("Descrição"), s("DESCRICAO")}};
+const QList<ui::GridColumn> kCatalogueColumns = { { s("Código"), s("CODIGO") }, { s("Descrição"), s("DESCRICAO") } };
 
 } // namespace
 
 // ---------------------------------------------------------------- TFRMPRESENCA
 
 TFRMPRESENCA::TFRMPRESENCA(db::Connection& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
 {
     setObjectName(s("TFRMPRESENCA"));
     setWindowTitle(s("Presença de Alunos"));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    kind_ = new ui::RadioGroup(this, s("RGTIPO"), s(" Tipo "), {s("Atividade"), s("Mensalidade"), s("Plano")}, 1);
-    order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por "), {s("Matrícula"), s("Nome")});
+    kind_ = new ui::RadioGroup(this, s("RGTIPO"), s(" Tipo "), { s("Atividade"), s("Mensalidade"), s("Plano") }, 1);
+    order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por "), { s("Matrícula"), s("Nome") });
     top->addWidget(kind_);
     top->addWidget(order_);
     layout->addLayout(top);
@@ -115,16 +115,17 @@ TFRMPRESENCA::TFRMPRESENCA(db::Connection& main, QWidget* parent)
 bool TFRMPRESENCA::ABRE_TABELAS()
 {
     const auto catalogue = [this](int k) {
-        return ui::OpenStep{s(kKinds[k].table), [this, k] {
-                                db::Query q(main_, s("SELECT CODIGO, DESCRICAO FROM %1 ORDER BY CODIGO").arg(s(kKinds[k].table)));
-                                q.exec();
-                                while (q.next())
-                                    models_[k]->appendRow(ui::gridRow(kCatalogueColumns, [&q](const QString& c) { return q.value(c); }));
-                                ui::fitColumns(grids_[k], kCatalogueColumns);
-                            }};
+        return ui::OpenStep { s(kKinds[k].table),
+            [this, k] {
+                db::Query q(main_, s("SELECT CODIGO, DESCRICAO FROM %1 ORDER BY CODIGO").arg(s(kKinds[k].table)));
+                q.exec();
+                while (q.next())
+                    models_[k]->appendRow(ui::gridRow(kCatalogueColumns, [&q](const QString& c) { return q.value(c); }));
+                ui::fitColumns(grids_[k], kCatalogueColumns);
+            } };
     };
-    return ui::openTables({catalogue(0), catalogue(1), catalogue(2)}, true)
-           && ui::openTables(main_, {{s("Turma"), s("Turma")}, {s("Funcionarios"), s("Funcionarios")}}, true);
+    return ui::openTables({ catalogue(0), catalogue(1), catalogue(2) }, true)
+        && ui::openTables(main_, { { s("Turma"), s("Turma") }, { s("Funcionarios"), s("Funcionarios") } }, true);
 }
 
 void TFRMPRESENCA::RGTIPOClick(int kind)
@@ -158,17 +159,17 @@ void TFRMPRESENCA::VIDEO_IMPRESSORA(const QString& kind)
     const bool all = allClasses_->isChecked();
     const bool part = partOfCode_->isChecked();
     if (!typed.isEmpty() || all) {
-        report::runReport(this, kind, {buttons_.runButtons(), QString()}, [&]() -> std::optional<report::Document> {
+        report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
             db::Query q = all ? TODAS_TURMAS(main_, byName) : UMA_TURMA(main_, typed, part, byName);
-            const auto layout = TFRMIMPTODASTURMAS::classSheet(classMeetings(main_), typed, part, all,
-                                                               classSheetCaption(main_, typed, part, all));
+            const auto layout = TFRMIMPTODASTURMAS::classSheet(
+                classMeetings(main_), typed, part, all, classSheetCaption(main_, typed, part, all));
             return report::layoutRows(*layout, q);
         });
         return;
     }
     const auto sheet = SheetKind(kind_->index());
     const QString code = code_->text();
-    report::runReport(this, kind, {buttons_.runButtons(), QString()}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         db::Query q = sheetQuery(main_, sheet, code, byName);
         return report::layoutRows(*TFRMIMPPRESENCA(sheet, code), q, true);
     });
@@ -177,7 +178,8 @@ void TFRMPRESENCA::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- TFRMPRESENCATURMA
 
 TFRMPRESENCATURMA::TFRMPRESENCATURMA(db::Connection& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
 {
     setObjectName(s("TFRMPRESENCATURMA"));
     setWindowTitle(s("Presença de Alunos"));
@@ -194,7 +196,7 @@ TFRMPRESENCATURMA::TFRMPRESENCATURMA(db::Connection& main, QWidget* parent)
     first_->setObjectName(s("EDTHORAINICIAL"));
     last_ = new QLineEdit(filter);
     last_->setObjectName(s("EDTHORAFINAL"));
-    for (QLineEdit* e : {first_, last_}) {
+    for (QLineEdit* e : { first_, last_ }) {
         e->setMaxLength(5);
         e->setFixedWidth(60);
         e->installEventFilter(this);
@@ -205,15 +207,15 @@ TFRMPRESENCATURMA::TFRMPRESENCATURMA(db::Connection& main, QWidget* parent)
     grid->addWidget(last_, 1, 3);
     auto* daysBox = new QGroupBox(s("Dias da Semana"), filter);
     auto* daysRow = new QHBoxLayout(daysBox);
-    const char* const names[] = {"CBXSEG", "CBXTER", "CBXQUA", "CBXQUI", "CBXSEX", "CBXSAB", "CBXDOM"};
-    const char* const captions[] = {"Seg", "Ter", "Qua", "Qui", "Sex", "Sáb", "Dom"};
+    const char* const names[] = { "CBXSEG", "CBXTER", "CBXQUA", "CBXQUI", "CBXSEX", "CBXSAB", "CBXDOM" };
+    const char* const captions[] = { "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb", "Dom" };
     for (int d = 0; d < 7; ++d) {
         days_[d] = new QCheckBox(s(captions[d]), daysBox);
         days_[d]->setObjectName(s(names[d]));
         daysRow->addWidget(days_[d]);
     }
     grid->addWidget(daysBox, 2, 0, 1, 4);
-    order_ = new ui::RadioGroup(filter, s("RGORDENADO"), s(" Ordenado por "), {s("Matrícula"), s("Nome")});
+    order_ = new ui::RadioGroup(filter, s("RGORDENADO"), s(" Ordenado por "), { s("Matrícula"), s("Nome") });
     grid->addWidget(order_, 3, 0, 1, 2);
     phone_ = new QCheckBox(s("Celular"), filter);
     phone_->setObjectName(s("CBTELEFONE"));
@@ -235,14 +237,14 @@ TFRMPRESENCATURMA::TFRMPRESENCATURMA(db::Connection& main, QWidget* parent)
 
 bool TFRMPRESENCATURMA::ABRE_TABELAS()
 {
-    return ui::openTables({{s("Funcionarios"),
-                            [&] {
-                                for (const staff::StaffMember& m : staff::teacherList(main_))
-                                    teacher_->addItem(m.code + u'-' + m.name);
-                                teacher_->setCurrentIndex(teacher_->count() > 0 ? 0 : -1);
-                            }}},
-                          true)
-           && ui::openTables(main_, {{s("Turma"), s("Turma")}}, true);
+    return ui::openTables({ { s("Funcionarios"),
+                              [&] {
+                                  for (const staff::StaffMember& m : staff::teacherList(main_))
+                                      teacher_->addItem(m.code + u'-' + m.name);
+                                  teacher_->setCurrentIndex(teacher_->count() > 0 ? 0 : -1);
+                              } } },
+               true)
+        && ui::openTables(main_, { { s("Turma"), s("Turma") } }, true);
 }
 
 bool TFRMPRESENCATURMA::checkHour(QLineEdit* edit, bool final)
@@ -334,8 +336,8 @@ void TFRMPRESENCATURMA::VIDEO_IMPRESSORA(const QString& kind)
         return;
     }
     const QString teacherText = teacher_->currentText();
-    const TFRMIMPTODASTURMAS::TeacherSheetColumns columns{age_->isChecked(), phone_->isChecked()};
-    report::runReport(this, kind, {buttons_.runButtons(), QString()}, [&]() -> std::optional<report::Document> {
+    const TFRMIMPTODASTURMAS::TeacherSheetColumns columns { age_->isChecked(), phone_->isChecked() };
+    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         db::Query q = PROFESSOR_TODAS_TURMAS(main_, choice);
         return report::layoutRows(*TFRMIMPTODASTURMAS::teacherSheet(classMeetings(main_), choice, teacherText, columns), q, true);
     });

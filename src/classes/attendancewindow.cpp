@@ -29,7 +29,8 @@
 
 namespace qv::classes {
 TFRMFREQUENCIATURMAS::TFRMFREQUENCIATURMAS(db::Connection& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
 {
     setObjectName(s("TFRMFREQUENCIATURMAS"));
     setWindowTitle(s("Frequência de Turmas"));
@@ -39,7 +40,8 @@ TFRMFREQUENCIATURMAS::TFRMFREQUENCIATURMAS(db::Connection& main, QWidget* parent
     groupBox_->setObjectName(s("CBTURMAS"));
     groupBox_->installEventFilter(this);
     layout->addWidget(groupBox_);
-    const DeskMembers members = deskMembers(main_, this, [this](const QString& m) { DBGALUNOSDblClick(m); }, false);
+    const DeskMembers members = deskMembers(
+        main_, this, [this](const QString& m) { DBGALUNOSDblClick(m); }, false);
     panel_ = members.panel;
     grid_ = members.grid;
     grid_->setToolTip(s("Clique duplo para marcar a Frequência"));
@@ -53,7 +55,7 @@ TFRMFREQUENCIATURMAS::TFRMFREQUENCIATURMAS(db::Connection& main, QWidget* parent
     buttons->addWidget(report_);
     buttons->addWidget(leave_);
     layout->addLayout(buttons);
-    receptionist_.lock({groupBox_, members.group, grid_, report_});
+    receptionist_.lock({ groupBox_, members.group, grid_, report_ });
     connect(report_, &QToolButton::clicked, this, &TFRMFREQUENCIATURMAS::BBNCONSULTAClick);
     connect(leave_, &QToolButton::clicked, this, &QDialog::accept);
 }
@@ -62,21 +64,20 @@ TFRMFREQUENCIATURMAS::~TFRMFREQUENCIATURMAS() = default;
 
 bool TFRMFREQUENCIATURMAS::ABRE_TABELAS()
 {
-    if (!ui::openTables({{s("AlunosAtivos"), [&] { grid_->toFirst(); }},
-                         {s("Turma"),
-                          [&] {
-                              groups_ = classGroups(main_);
-                              for (const ClassGroup& g : groups_)
-                                  groupBox_->addItem(groupEntry(g));
-                              groupBox_->setCurrentIndex(groups_.isEmpty() ? -1 : 0);
-                          }},
-                         {s("Caixa"), [&] { cashDate_ = cashregister::memberCashDate(main_); }},
-                         {s("FrequenciaTruma"), [&] { presentIn(main_, QString(), cashDate_); }},
-                         {s("Controle2"),
-                          [&] {
-                              receptionist_.open(main_);
-                              attendance_ = std::make_unique<GroupAttendance>(main_, receptionist_.on, cashDate_);
-                          }}}))
+    if (!ui::openTables({ { s("AlunosAtivos"), [&] { grid_->toFirst(); } },
+            { s("Turma"),
+                [&] {
+                    groups_ = classGroups(main_);
+                    for (const ClassGroup& g : groups_)
+                        groupBox_->addItem(groupEntry(g));
+                    groupBox_->setCurrentIndex(groups_.isEmpty() ? -1 : 0);
+                } },
+            { s("Caixa"), [&] { cashDate_ = cashregister::memberCashDate(main_); } },
+            { s("FrequenciaTruma"), [&] { presentIn(main_, QString(), cashDate_); } },
+            { s("Controle2"), [&] {
+                 receptionist_.open(main_);
+                 attendance_ = std::make_unique<GroupAttendance>(main_, receptionist_.on, cashDate_);
+             } } }))
         return false;
     if (receptionist_.on)
         receptionist_.edit->setFocus();
@@ -150,8 +151,9 @@ bool TFRMFREQUENCIATURMAS::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == groupBox_ && event->type() == QEvent::FocusOut)
         CBTURMASExit();
-    if (deskKey(watched, event, receptionist_, grid_, [this] { EDTRECEPCIONISTAEnter(); },
-                [this](const QString& m) { DBGALUNOSDblClick(m); }))
+    if (deskKey(
+            watched, event, receptionist_, grid_, [this] { EDTRECEPCIONISTAEnter(); },
+            [this](const QString& m) { DBGALUNOSDblClick(m); }))
         return true;
     return QDialog::eventFilter(watched, event);
 }
@@ -181,9 +183,11 @@ std::unique_ptr<report::Report> TFRMIMPFREQUENCIATURMAS(bool perReceptionist, co
     return r;
 }
 
-TFRMRELATORIOFREQUENCIATURMAS::TFRMRELATORIOFREQUENCIATURMAS(db::Connection& main, const QList<ClassGroup>& groups,
-                                                             const QDate& cashDate, bool perReceptionist, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main), perReceptionist_(perReceptionist)
+TFRMRELATORIOFREQUENCIATURMAS::TFRMRELATORIOFREQUENCIATURMAS(
+    db::Connection& main, const QList<ClassGroup>& groups, const QDate& cashDate, bool perReceptionist, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
+    , perReceptionist_(perReceptionist)
 {
     setObjectName(s("TFRMRELATORIOFREQUENCIATURMAS"));
     setWindowTitle(s("Relatório Frequência de Turmas"));
@@ -210,7 +214,7 @@ void TFRMRELATORIOFREQUENCIATURMAS::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const QString group = groupBox_->currentText().section(u'-', 0, 0).trimmed();
     const QString monthText = month_->edit()->text().trimmed();
-    report::runReport(this, kind, {buttons_.runButtons(), s("FrequenciaTurma")}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), s("FrequenciaTurma") }, [&]() -> std::optional<report::Document> {
         db::Query q = attendanceOfMonth(main_, group, first.month(), first.year());
         const auto layout = TFRMIMPFREQUENCIATURMAS(perReceptionist_, monthText);
         return report::layoutRows(*layout, q, true);
@@ -220,7 +224,8 @@ void TFRMRELATORIOFREQUENCIATURMAS::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- the class calendar
 
 TFRMAGENDATURMAS::TFRMAGENDATURMAS(db::Connection& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
 {
     setObjectName(s("TFRMAGENDATURMAS"));
     setWindowTitle(s("Calendário de Turmas"));

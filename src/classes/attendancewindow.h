@@ -19,11 +19,11 @@ class QToolButton;
 namespace qv::members {
 class MemberListGrid;
 class MemberSearchPanel;
-}
+} // namespace qv::members
 namespace qv::ui {
 class CompetenceEdit;
 class RadioGroup;
-}
+} // namespace qv::ui
 
 namespace qv::classes {
 
@@ -69,7 +69,7 @@ class TFRMRELATORIOFREQUENCIATURMAS : public QDialog {
     Q_OBJECT
 public:
     TFRMRELATORIOFREQUENCIATURMAS(db::Connection& main, const QList<ClassGroup>& groups, const QDate& cashDate,
-                                  bool perReceptionist, QWidget* parent = nullptr);
+        bool perReceptionist, QWidget* parent = nullptr);
     void VIDEO_IMPRESSORA(const QString& kind);
 
 private:

@@ -11,7 +11,10 @@
 namespace qv::classes {
 namespace {
 
-QVariant client() { return double(globals().NUMERO_CLIENTE); }
+QVariant client()
+{
+    return double(globals().NUMERO_CLIENTE);
+}
 // Line breaks of the booking notices: LF then CR.
 const QString kBreak = QStringLiteral("\n\r");
 const QString kTitle = QStringLiteral("Agendamento de Aula");
@@ -21,8 +24,9 @@ const QString kTitle = QStringLiteral("Agendamento de Aula");
 QList<CollectiveClass> Vagas(db::Connection& classes, const QDate& day)
 {
     QHash<QString, int> booked;
-    db::Query count(classes, s("SELECT CODIGO_AULA, COUNT(MATRICULA) AS TOTAL FROM FrequenciaAula "
-                               "WHERE DATA = :JDATA AND CLIENTE = :JCLIENTE GROUP BY CODIGO_AULA"));
+    db::Query count(classes,
+        s("SELECT CODIGO_AULA, COUNT(MATRICULA) AS TOTAL FROM FrequenciaAula "
+          "WHERE DATA = :JDATA AND CLIENTE = :JCLIENTE GROUP BY CODIGO_AULA"));
     count.bind(s(":JDATA"), day).bind(s(":JCLIENTE"), client()).exec();
     while (count.next())
         booked.insert(count.text(s("CODIGO_AULA")), count.integer(s("TOTAL")));
@@ -49,19 +53,23 @@ QList<CollectiveClass> Vagas(db::Connection& classes, const QDate& day)
 
 QString classEntry(const CollectiveClass& c, bool withPlaces)
 {
-    QString entry = c.code + s(" - ") + c.description.leftJustified(30, u' ', true) + s(" Horário: ") +
-                    c.start.toString(s("HH:mm")) + s(" à ") + c.end.toString(s("HH:mm"));
+    QString entry = c.code + s(" - ") + c.description.leftJustified(30, u' ', true) + s(" Horário: ")
+        + c.start.toString(s("HH:mm")) + s(" à ") + c.end.toString(s("HH:mm"));
     if (withPlaces)
         entry += s(" Vagas : ") + QString::number(c.left);
     return entry;
 }
 
-QString entryCode(const QString& entry) { return entry.section(u'-', 0, 0).trimmed(); }
+QString entryCode(const QString& entry)
+{
+    return entry.section(u'-', 0, 0).trimmed();
+}
 
 int SITUACAO_ALUNO(db::Connection& main, const QString& matricula, const QDate& day)
 {
-    db::Query m(main, s("SELECT Gympass, BOLSISTA, VALIDADE_BOLSA, DATA_TRANCAMENTO, REPASSE, DIA_VENCIMENTO "
-                        "FROM AlunosAtivos WHERE MATRICULA = :M"));
+    db::Query m(main,
+        s("SELECT Gympass, BOLSISTA, VALIDADE_BOLSA, DATA_TRANCAMENTO, REPASSE, DIA_VENCIMENTO "
+          "FROM AlunosAtivos WHERE MATRICULA = :M"));
     m.bind(s(":M"), matricula);
     if (!m.first())
         return 1;
@@ -93,12 +101,18 @@ QString situationWarning(int situation)
 }
 
 // Weekdays from the calendar, never from a locale's day names.
-QDate weekStart(const QDate& day) { return day.addDays(-(day.dayOfWeek() % 7)); }
-QDate weekEnd(const QDate& day) { return weekStart(day).addDays(6); }
+QDate weekStart(const QDate& day)
+{
+    return day.addDays(-(day.dayOfWeek() % 7));
+}
+QDate weekEnd(const QDate& day)
+{
+    return weekStart(day).addDays(6);
+}
 
 int weeklyAllowance(db::Connection& main, const QString& matricula)
 {
-    const QStringList groupColumns{s("TURMA_A"), s("TURMA_B"), s("TURMA_C"), s("TURMA_D"), s("TURMA_E"), s("TURMA_F")};
+    const QStringList groupColumns { s("TURMA_A"), s("TURMA_B"), s("TURMA_C"), s("TURMA_D"), s("TURMA_E"), s("TURMA_F") };
     db::Query m(main, s("SELECT ") + groupColumns.join(s(", ")) + s(" FROM AlunosAtivos WHERE MATRICULA = :M"));
     m.bind(s(":M"), matricula);
     if (!m.first())
@@ -106,15 +120,16 @@ int weeklyAllowance(db::Connection& main, const QString& matricula)
     QStringList groups;
     for (const QString& column : groupColumns)
         groups << m.text(column);
-    db::Query t(main, s("SELECT CODIGO, DOM, SEG, TER, QUA, QUI, SEX, SAB FROM Turma "
-                        "WHERE CODIGO IN (:T0, :T1, :T2, :T3, :T4, :T5)"));
+    db::Query t(main,
+        s("SELECT CODIGO, DOM, SEG, TER, QUA, QUI, SEX, SAB FROM Turma "
+          "WHERE CODIGO IN (:T0, :T1, :T2, :T3, :T4, :T5)"));
     for (int i = 0; i < groups.size(); ++i)
         t.bind(QStringLiteral(":T%1").arg(i), groups[i]);
     t.exec();
     QHash<QString, int> days;
     while (t.next()) {
         int n = 0;
-        for (const char* day : {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB"})
+        for (const char* day : { "DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB" })
             n += t.integer(s(day)) != 0 ? 1 : 0;
         days.insert(t.text(s("CODIGO")), n);
     }
@@ -125,25 +140,27 @@ int weeklyAllowance(db::Connection& main, const QString& matricula)
     return allowance;
 }
 
-WeekBookings weekBookings(db::Connection& main, db::Connection& classes, const QString& matricula, const QDate& from,
-                          const QDate& to)
+WeekBookings weekBookings(
+    db::Connection& main, db::Connection& classes, const QString& matricula, const QDate& from, const QDate& to)
 {
     WeekBookings week;
     db::Query m(main, s("SELECT MODALIDADE, PLANOS FROM AlunosAtivos WHERE MATRICULA = :M"));
     m.bind(s(":M"), matricula);
     if (m.first()) {
         const bool fee = !m.text(s("MODALIDADE")).trimmed().isEmpty();
-        db::Query p(main, fee ? s("SELECT CODIGO, DESCRICAO FROM Mensalidades WHERE CODIGO = :C")
-                              : s("SELECT CODIGO, DESCRICAO FROM Planos WHERE CODIGO = :C"));
+        db::Query p(main,
+            fee ? s("SELECT CODIGO, DESCRICAO FROM Mensalidades WHERE CODIGO = :C")
+                : s("SELECT CODIGO, DESCRICAO FROM Planos WHERE CODIGO = :C"));
         p.bind(s(":C"), m.text(fee ? s("MODALIDADE") : s("PLANOS")));
         if (p.first())
-            week.text += kBreak + kBreak + (fee ? s("Mensalidade: ") : s("Plano: ")) + p.text(s("CODIGO")) + s(" - ") +
-                         p.text(s("DESCRICAO"));
+            week.text += kBreak + kBreak + (fee ? s("Mensalidade: ") : s("Plano: ")) + p.text(s("CODIGO")) + s(" - ")
+                + p.text(s("DESCRICAO"));
     }
     week.text += kBreak;
-    db::Query b(classes, s("SELECT CODIGO_AULA, DESCRICAO_AULA, DATA, ATIVIDADE FROM FrequenciaAula "
-                           "WHERE DATA >= :JDATAINI AND DATA <= :JDATAFIM AND MATRICULA = :JMATRICULA AND Cliente = :JCLIENTE "
-                           "ORDER BY CODIGO_AULA, DATA"));
+    db::Query b(classes,
+        s("SELECT CODIGO_AULA, DESCRICAO_AULA, DATA, ATIVIDADE FROM FrequenciaAula "
+          "WHERE DATA >= :JDATAINI AND DATA <= :JDATAFIM AND MATRICULA = :JMATRICULA AND Cliente = :JCLIENTE "
+          "ORDER BY CODIGO_AULA, DATA"));
     b.bind(s(":JDATAINI"), from).bind(s(":JDATAFIM"), to).bind(s(":JMATRICULA"), matricula).bind(s(":JCLIENTE"), client()).exec();
     QString current;
     bool any = false;
@@ -166,17 +183,18 @@ WeekBookings weekBookings(db::Connection& main, db::Connection& classes, const Q
 
 int bookingsOf(db::Connection& classes, const QString& code, const QDate& day, const QString& matricula)
 {
-    QString sql = s("SELECT COUNT(MATRICULA) FROM FrequenciaAula WHERE CODIGO_AULA = :JAULA AND DATA = :JDATA AND Cliente = :JCLIENTE");
-    db::Params params{{s(":JAULA"), code}, {s(":JDATA"), day}, {s(":JCLIENTE"), client()}};
+    QString sql
+        = s("SELECT COUNT(MATRICULA) FROM FrequenciaAula WHERE CODIGO_AULA = :JAULA AND DATA = :JDATA AND Cliente = :JCLIENTE");
+    db::Params params { { s(":JAULA"), code }, { s(":JDATA"), day }, { s(":JCLIENTE"), client() } };
     if (!matricula.isEmpty()) {
         sql += s(" AND MATRICULA = :JMATRICULA");
-        params.append({s(":JMATRICULA"), matricula});
+        params.append({ s(":JMATRICULA"), matricula });
     }
     return classes.scalar(sql, params).toInt();
 }
 
-bool insertWithinPlaces(db::Connection& c, const QString& table, int places, const std::function<int()>& taken,
-                        const db::Values& row)
+bool insertWithinPlaces(
+    db::Connection& c, const QString& table, int places, const std::function<int()>& taken, const db::Values& row)
 {
     db::Transaction tx(c);
     db::lockTable(c, table);
@@ -187,15 +205,16 @@ bool insertWithinPlaces(db::Connection& c, const QString& table, int places, con
     return true;
 }
 
-bool ALUNO_JA_AGENDADO_DIA(db::Connection& classes, const QString& matricula, const QDate& day, const QString& chosenCode,
-                           const QString& activity)
+bool ALUNO_JA_AGENDADO_DIA(
+    db::Connection& classes, const QString& matricula, const QDate& day, const QString& chosenCode, const QString& activity)
 {
     return classes
                .scalar(s("SELECT COUNT(*) FROM FrequenciaAula WHERE DATA = :JDATA AND MATRICULA = :JMATRICULA "
                          "AND Cliente = :JCLIENTE AND CODIGO_AULA <> :JAULA AND ATIVIDADE = :A"),
-                       {{s(":JDATA"), day}, {s(":JMATRICULA"), matricula}, {s(":JCLIENTE"), client()},
-                        {s(":JAULA"), chosenCode}, {s(":A"), activity}})
-               .toInt() > 0;
+                   { { s(":JDATA"), day }, { s(":JMATRICULA"), matricula }, { s(":JCLIENTE"), client() },
+                       { s(":JAULA"), chosenCode }, { s(":A"), activity } })
+               .toInt()
+        > 0;
 }
 
 BookingSettings BookingSettings::read(db::Connection& main)
@@ -218,17 +237,17 @@ bool ClassBooking::Controle_Turma_Agendamento(const QString& matricula, const QD
         return false;
     const QDate first = weekStart(day), last = weekEnd(day);
     const WeekBookings week = weekBookings(main_, classes_, matricula, first, last);
-    const QString period = s("Período da semana -> ") + first.toString(s("dd/MM/yyyy")) + s(" até ") +
-                           last.toString(s("dd/MM/yyyy")) + week.text;
+    const QString period
+        = s("Período da semana -> ") + first.toString(s("dd/MM/yyyy")) + s(" até ") + last.toString(s("dd/MM/yyyy")) + week.text;
     // A week already past the allowance (groups changed since) is refused too.
     if (week.count >= allowance) {
         MENSAGEM(kInfo, kTitle, kBreak + s("Fim do Limite de Dias!") + kBreak + period);
         return true;
     }
     if (week.count > 0 && !settings_.everyDayGroup.isEmpty()) {
-        const QVariant enrolled = main_.scalar(
-            s("SELECT MATRICULA FROM AlunosAtivos WHERE MATRICULA = :M AND :G IN (TURMA_A, TURMA_B, TURMA_C, TURMA_D, TURMA_E, TURMA_F)"),
-            {{s(":M"), matricula}, {s(":G"), settings_.everyDayGroup}});
+        const QVariant enrolled = main_.scalar(s("SELECT MATRICULA FROM AlunosAtivos WHERE MATRICULA = :M AND :G IN (TURMA_A, "
+                                                 "TURMA_B, TURMA_C, TURMA_D, TURMA_E, TURMA_F)"),
+            { { s(":M"), matricula }, { s(":G"), settings_.everyDayGroup } });
         if (enrolled.isValid())
             MENSAGEM(kInfo, kTitle, kBreak + period);
     }
@@ -237,8 +256,8 @@ bool ClassBooking::Controle_Turma_Agendamento(const QString& matricula, const QD
 
 Booking ClassBooking::book(const QString& matricula, const CollectiveClass& c, const QDate& day, const QString& receptionist)
 {
-    if (settings_.oneClassADay && c.activity == settings_.oneClassActivity &&
-        ALUNO_JA_AGENDADO_DIA(classes_, matricula, day, c.code, settings_.oneClassActivity)) {
+    if (settings_.oneClassADay && c.activity == settings_.oneClassActivity
+        && ALUNO_JA_AGENDADO_DIA(classes_, matricula, day, c.code, settings_.oneClassActivity)) {
         MENSAGEM(kInfo, kTitle, s("Aluno já agendado nesta data em outra aula!"));
         return Booking::Stopped;
     }
@@ -259,10 +278,12 @@ Booking ClassBooking::book(const QString& matricula, const CollectiveClass& c, c
     if (!warning.isEmpty())
         MENSAGEM(kInfo, kTitle, warning);
 
-    if (!gympass &&
-        main_.scalar(s("SELECT COUNT(MATRICULA) FROM AlunosAtividades WHERE MATRICULA = :JMATRICULA AND ATIVIDADE = :JATIVIDADE"),
-                     {{s(":JMATRICULA"), matricula}, {s(":JATIVIDADE"), c.activityCode}})
-                .toInt() == 0) {
+    if (!gympass
+        && main_.scalar(
+                    s("SELECT COUNT(MATRICULA) FROM AlunosAtividades WHERE MATRICULA = :JMATRICULA AND ATIVIDADE = :JATIVIDADE"),
+                    { { s(":JMATRICULA"), matricula }, { s(":JATIVIDADE"), c.activityCode } })
+                .toInt()
+            == 0) {
         MENSAGEM(kInfo, s("Aluno não pertence a essa Atividade"), s("Aluno sem Acesso !"));
         return Booking::Stopped;
     }
@@ -273,7 +294,7 @@ Booking ClassBooking::book(const QString& matricula, const CollectiveClass& c, c
         db::Transaction tx(classes_);
         classes_.exec(s("DELETE FROM FrequenciaAula WHERE CODIGO_AULA = :JAULA AND DATA = :JDATA AND MATRICULA = :JMATRICULA "
                         "AND CLIENTE = :JCLIENTE"),
-                      {{s(":JAULA"), c.code}, {s(":JDATA"), day}, {s(":JMATRICULA"), matricula}, {s(":JCLIENTE"), client()}});
+            { { s(":JAULA"), c.code }, { s(":JDATA"), day }, { s(":JMATRICULA"), matricula }, { s(":JCLIENTE"), client() } });
         tx.commit();
         return Booking::Removed;
     }
@@ -288,17 +309,16 @@ Booking ClassBooking::book(const QString& matricula, const CollectiveClass& c, c
 
     if (MENSAGEM(s("?"), s("Agendar Aluno(a) ?"), name) != IDYES)
         return Booking::Declined;
-    db::Values row{{s("Cliente"), client()},          {s("Data"), day},
-                   {s("Codigo_Aula"), c.code},        {s("Descricao_Aula"), c.description},
-                   {s("Maximo_Alunos"), c.places},    {s("Funcionario"), c.teacher},
-                   {s("Atividade"), c.activity},      {s("Filial"), c.branch},
-                   {s("Matricula"), matricula},       {s("Aluno"), name},
-                   {s("Usuario"), globals().USUARIO_ATUAL.str()}};
+    db::Values row { { s("Cliente"), client() }, { s("Data"), day }, { s("Codigo_Aula"), c.code },
+        { s("Descricao_Aula"), c.description }, { s("Maximo_Alunos"), c.places }, { s("Funcionario"), c.teacher },
+        { s("Atividade"), c.activity }, { s("Filial"), c.branch }, { s("Matricula"), matricula }, { s("Aluno"), name },
+        { s("Usuario"), globals().USUARIO_ATUAL.str() } };
     if (settings_.perReceptionist)
-        row.append({s("Recepcionista"), receptionist});
+        row.append({ s("Recepcionista"), receptionist });
     // Counted again with the insert: another desk may have taken the last
     // place while the question was open.
-    if (!insertWithinPlaces(classes_, s("FrequenciaAula"), c.places, [&] { return bookingsOf(classes_, c.code, day); }, row)) {
+    if (!insertWithinPlaces(
+            classes_, s("FrequenciaAula"), c.places, [&] { return bookingsOf(classes_, c.code, day); }, row)) {
         MENSAGEM(kInfo, s("Aula Coletiva sem vaga !"));
         return Booking::Stopped;
     }

@@ -46,8 +46,8 @@ struct WeekBookings {
     QString text; // the fee or plan and the week's bookings, as the notices show them
 };
 // The member's bookings from..to and the text that lists them.
-WeekBookings weekBookings(db::Connection& main, db::Connection& classes, const QString& matricula, const QDate& from,
-                          const QDate& to);
+WeekBookings weekBookings(
+    db::Connection& main, db::Connection& classes, const QString& matricula, const QDate& from, const QDate& to);
 
 // Bookings of a class on a day; of the member, when given.
 int bookingsOf(db::Connection& classes, const QString& code, const QDate& day, const QString& matricula = QString());
@@ -57,20 +57,20 @@ int bookingsOf(db::Connection& classes, const QString& code, const QDate& day, c
 // table's on PostgreSQL, the writer's on SQLite), so that two desks never
 // both take the last place. False, with nothing written, when it is full.
 // Throws db::DbError.
-bool insertWithinPlaces(db::Connection& c, const QString& table, int places, const std::function<int()>& taken,
-                        const db::Values& row);
+bool insertWithinPlaces(
+    db::Connection& c, const QString& table, int places, const std::function<int()>& taken, const db::Values& row);
 
 // The member is booked that day in another class of the activity.
-bool ALUNO_JA_AGENDADO_DIA(db::Connection& classes, const QString& matricula, const QDate& day, const QString& chosenCode,
-                           const QString& activity);
+bool ALUNO_JA_AGENDADO_DIA(
+    db::Connection& classes, const QString& matricula, const QDate& day, const QString& chosenCode, const QString& activity);
 
 // The booking settings of the desk's Sacvar2 row.
 struct BookingSettings {
-    bool perReceptionist = false;   // CONTROLEPORRECEPCIONISTA
-    bool oneClassADay = false;      // Controle_Agendamento_Dia
-    QString oneClassActivity;       // Atividade_Agendamento_Dia
-    bool weeklyLimit = false;       // Controle_Agendamento_Turma
-    QString everyDayGroup;          // Exclui_Turma_Agendamento
+    bool perReceptionist = false; // CONTROLEPORRECEPCIONISTA
+    bool oneClassADay = false; // Controle_Agendamento_Dia
+    QString oneClassActivity; // Atividade_Agendamento_Dia
+    bool weeklyLimit = false; // Controle_Agendamento_Turma
+    QString everyDayGroup; // Exclui_Turma_Agendamento
     static BookingSettings read(db::Connection& main); // throws db::DbError
 };
 
@@ -84,7 +84,11 @@ enum class Booking { Stopped, Booked, Declined, Removed, Kept };
 class ClassBooking {
 public:
     ClassBooking(db::Connection& main, db::Connection& classes, BookingSettings settings)
-        : main_(main), classes_(classes), settings_(std::move(settings)) {}
+        : main_(main)
+        , classes_(classes)
+        , settings_(std::move(settings))
+    {
+    }
     // receptionist: the code found at the desk, stamped when per receptionist.
     Booking book(const QString& matricula, const CollectiveClass& c, const QDate& day, const QString& receptionist);
     // True (told) when the week holds the member's allowance already.

@@ -15,20 +15,21 @@
 #include <QVBoxLayout>
 
 namespace qv::classes {
-db::Query CONSULTAFREQUENCIA(db::Connection& classes, const QString& classCode, const QDate& first, const QDate& last,
-                             bool byName)
+db::Query CONSULTAFREQUENCIA(
+    db::Connection& classes, const QString& classCode, const QDate& first, const QDate& last, bool byName)
 {
     const bool oneClass = classCode != QLatin1String("99");
     // Grouped as the layout reads them: start time, class, then number or name first.
-    const QString groups = byName ? s("B.HORA_INICIAL, A.CODIGO_AULA, A.DESCRICAO_AULA, A.ALUNO, A.MATRICULA, A.FUNCIONARIO, A.USUARIO, A.RECEPCIONISTA")
-                                  : s("B.HORA_INICIAL, A.CODIGO_AULA, A.DESCRICAO_AULA, A.MATRICULA, A.ALUNO, A.FUNCIONARIO, A.USUARIO, A.RECEPCIONISTA");
+    const QString groups = byName
+        ? s("B.HORA_INICIAL, A.CODIGO_AULA, A.DESCRICAO_AULA, A.ALUNO, A.MATRICULA, A.FUNCIONARIO, A.USUARIO, A.RECEPCIONISTA")
+        : s("B.HORA_INICIAL, A.CODIGO_AULA, A.DESCRICAO_AULA, A.MATRICULA, A.ALUNO, A.FUNCIONARIO, A.USUARIO, A.RECEPCIONISTA");
     QString sql = s("SELECT B.HORA_INICIAL, A.CODIGO_AULA, A.DESCRICAO_AULA, A.MATRICULA, A.ALUNO, A.FUNCIONARIO, A.USUARIO, "
                     "A.RECEPCIONISTA, COUNT(A.MATRICULA) AS Frequencia FROM FrequenciaAula A, AulasColetivas B WHERE ");
     if (oneClass)
         sql += s("(A.CODIGO_AULA = :JAULA) AND ");
     sql += s("(A.DATA >= :JDATA_INICIAL) AND (A.DATA <= :JDATA_FINAL) AND (A.Cliente = :JCLIENTE) "
-             "AND (A.CODIGO_AULA = B.CODIGO) AND (B.Cliente = A.Cliente) GROUP BY ") +
-           groups + s(" ORDER BY ") + groups;
+             "AND (A.CODIGO_AULA = B.CODIGO) AND (B.Cliente = A.Cliente) GROUP BY ")
+        + groups + s(" ORDER BY ") + groups;
     db::Query q(classes, sql);
     if (oneClass)
         q.bind(s(":JAULA"), classCode);
@@ -38,8 +39,7 @@ db::Query CONSULTAFREQUENCIA(db::Connection& classes, const QString& classCode, 
     return q;
 }
 
-void attendanceLines(report::Report& r, report::Group& group, report::Band& head, bool perReceptionist,
-                     const QString& totalLabel)
+void attendanceLines(report::Report& r, report::Group& group, report::Band& head, bool perReceptionist, const QString& totalLabel)
 {
     const QString userCaption = perReceptionist ? s("Operador") : s("Usuário");
     const QString userField = perReceptionist ? s("RECEPCIONISTA") : s("USUARIO");
@@ -77,10 +77,10 @@ std::unique_ptr<report::Report> TFRMIMPFREQUENCIAAULAS(bool perReceptionist, con
 }
 
 TFRMRELATORIOFREQUENCIAAULASCOLETIVAS::TFRMRELATORIOFREQUENCIAAULASCOLETIVAS(db::Connection& classes,
-                                                                             const QList<CollectiveClass>& classList,
-                                                                             const QDate& cashDate, bool perReceptionist,
-                                                                             QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), classes_(classes), perReceptionist_(perReceptionist)
+    const QList<CollectiveClass>& classList, const QDate& cashDate, bool perReceptionist, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , classes_(classes)
+    , perReceptionist_(perReceptionist)
 {
     setObjectName(s("TFRMRELATORIOFREQUENCIAAULASCOLETIVAS"));
     setWindowTitle(s("Relatório de Agenda de Aula Coletiva"));
@@ -97,7 +97,7 @@ TFRMRELATORIOFREQUENCIAAULASCOLETIVAS::TFRMRELATORIOFREQUENCIAAULASCOLETIVAS(db:
     // "99 - TODAS" is the first entry: every class unless one is chosen.
     classBox_->setCurrentIndex(classList.isEmpty() ? -1 : 0);
     main->addWidget(classBox_);
-    order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por "), {s("Matrícula"), s("Nome")});
+    order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por "), { s("Matrícula"), s("Nome") });
     main->addWidget(order_);
 
     buttons_ = report::reportButtons(this, s("Impressora"), s("Retorna"));
@@ -113,7 +113,7 @@ void TFRMRELATORIOFREQUENCIAAULASCOLETIVAS::VIDEO_IMPRESSORA(const QString& kind
     // No class chosen (none registered) lists nothing: no class has an empty code.
     const QString code = classBox_->currentIndex() < 0 ? QString() : classBox_->currentText().left(2);
     const bool byName = order_->index() == 1;
-    report::runReport(this, kind, {buttons_.runButtons(), s("FrequenciaAula")}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), s("FrequenciaAula") }, [&]() -> std::optional<report::Document> {
         db::Query QRYFREQUENCIA = CONSULTAFREQUENCIA(classes_, code, period_->first(), period_->last(), byName);
         const auto layout = TFRMIMPFREQUENCIAAULAS(perReceptionist_, period_->firstText(), period_->lastText());
         return report::layoutRows(*layout, QRYFREQUENCIA, true);

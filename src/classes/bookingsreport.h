@@ -11,18 +11,18 @@ class QComboBox;
 namespace qv::ui {
 class PeriodEdits;
 class RadioGroup;
-}
+} // namespace qv::ui
 
 namespace qv::classes {
 
 // The bookings of a period, per class and member: the class "99" is every class.
-db::Query CONSULTAFREQUENCIA(db::Connection& classes, const QString& classCode, const QDate& first, const QDate& last,
-                             bool byName);
+db::Query CONSULTAFREQUENCIA(
+    db::Connection& classes, const QString& classCode, const QDate& first, const QDate& last, bool byName);
 // The member lines of an attendance listing under its group's heading (the
 // group header's second line): number, name, user or receptionist, count,
 // and the group's count in its footer.
-void attendanceLines(report::Report& r, report::Group& group, report::Band& head, bool perReceptionist,
-                     const QString& totalLabel);
+void attendanceLines(
+    report::Report& r, report::Group& group, report::Band& head, bool perReceptionist, const QString& totalLabel);
 // Its layout; the user column is the receptionist's when the desk works per receptionist.
 std::unique_ptr<report::Report> TFRMIMPFREQUENCIAAULAS(bool perReceptionist, const QString& first, const QString& last);
 
@@ -31,7 +31,7 @@ class TFRMRELATORIOFREQUENCIAAULASCOLETIVAS : public QDialog {
     Q_OBJECT
 public:
     TFRMRELATORIOFREQUENCIAAULASCOLETIVAS(db::Connection& classes, const QList<CollectiveClass>& classList, const QDate& cashDate,
-                                          bool perReceptionist, QWidget* parent = nullptr);
+        bool perReceptionist, QWidget* parent = nullptr);
     void VIDEO_IMPRESSORA(const QString& kind);
 
 private:

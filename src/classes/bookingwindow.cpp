@@ -39,7 +39,8 @@ struct Hourglass {
 } // namespace
 
 TFRMFREQUENCIAAULAS::TFRMFREQUENCIAAULAS(db::Connection& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
 {
     setObjectName(s("TFRMFREQUENCIAAULAS"));
     setWindowTitle(s("Agendamento de Aula Coletiva"));
@@ -74,7 +75,8 @@ void TFRMFREQUENCIAAULAS::buildWindow()
     calendar_->hide();
     main->addWidget(calendar_);
 
-    const DeskMembers members = deskMembers(main_, this, [this](const QString& m) { DBGALUNOSDblClick(m); }, true);
+    const DeskMembers members = deskMembers(
+        main_, this, [this](const QString& m) { DBGALUNOSDblClick(m); }, true);
     search_ = members.group;
     panel_ = members.panel;
     grid_ = members.grid;
@@ -89,7 +91,7 @@ void TFRMFREQUENCIAAULAS::buildWindow()
     buttons->addWidget(leave_);
     main->addLayout(buttons);
 
-    receptionist_.lock({register_, classBox_, search_, grid_, report_});
+    receptionist_.lock({ register_, classBox_, search_, grid_, report_ });
     connect(calendarButton_, &QToolButton::clicked, this, [this] { calendar_->setVisible(!calendar_->isVisible()); });
     connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& d) { calendarPicked(d, false); });
     connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate& d) { calendarPicked(d, true); });
@@ -147,7 +149,10 @@ void TFRMFREQUENCIAAULAS::Vagas()
     classBox_->setCurrentIndex(at);
 }
 
-QString TFRMFREQUENCIAAULAS::chosenCode() const { return entryCode(classBox_->currentText()); }
+QString TFRMFREQUENCIAAULAS::chosenCode() const
+{
+    return entryCode(classBox_->currentText());
+}
 
 const CollectiveClass* TFRMFREQUENCIAAULAS::chosenClass() const
 {
@@ -298,7 +303,7 @@ void TFRMFREQUENCIAAULAS::failWrite()
 
 void TFRMFREQUENCIAAULAS::SBAULASCOLETIVASClick()
 {
-    ClassRegisterOpener opener{receptionist_.on, receptionist_.code, nullptr};
+    ClassRegisterOpener opener { receptionist_.on, receptionist_.code, nullptr };
     QPointer<TFRMFREQUENCIAAULAS> self(this);
     opener.onClose = [self] {
         if (!self)

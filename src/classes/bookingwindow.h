@@ -16,7 +16,7 @@ class QToolButton;
 namespace qv::members {
 class MemberListGrid;
 class MemberSearchPanel;
-}
+} // namespace qv::members
 
 namespace qv::classes {
 

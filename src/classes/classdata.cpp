@@ -5,7 +5,10 @@
 
 namespace qv::classes {
 
-bool classesOnPortal() { return globals().CONTROLE2_AGENDAMENTOAULAPORTAL == QLatin1String("Sim"); }
+bool classesOnPortal()
+{
+    return globals().CONTROLE2_AGENDAMENTOAULAPORTAL == QLatin1String("Sim");
+}
 
 std::unique_ptr<ClassData> ClassData::open(db::Connection& main, QString* why)
 {

@@ -18,7 +18,10 @@ public:
     bool onPortal() const { return portal_ != nullptr; }
 
 private:
-    explicit ClassData(db::Connection& main) : main_(main) {}
+    explicit ClassData(db::Connection& main)
+        : main_(main)
+    {
+    }
     db::Connection& main_;
     std::unique_ptr<db::Connection> portal_;
 };

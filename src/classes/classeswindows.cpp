@@ -17,8 +17,7 @@ namespace {
 
 // A window over the main connection that checks its tables first: none when
 // that failed (it has told the user).
-template <class Window>
-ui::WindowFactory opened(bool (Window::*open)())
+template <class Window> ui::WindowFactory opened(bool (Window::*open)())
 {
     return [open](ui::WindowContext& ctx) -> QWidget* {
         auto* window = new Window(ctx.db, ctx.main.frameWidget());
@@ -31,8 +30,7 @@ ui::WindowFactory opened(bool (Window::*open)())
 }
 
 // A modeless child of the main window: the shell places it.
-template <class Window>
-ui::WindowFactory child()
+template <class Window> ui::WindowFactory child()
 {
     return [](ui::WindowContext& ctx) -> QWidget* {
         auto* window = new Window(ctx.db);

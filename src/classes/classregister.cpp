@@ -57,18 +57,21 @@ ui::RegisterConfig classRegister(db::Connection& main, const ClassRegisterOpener
     c.gridEnabledOnDelete = true;
     c.firstRowAfterConfirm = true;
     c.firstRowAfterCancel = true;
-    c.scope = {{s("Cliente"), double(globals().NUMERO_CLIENTE)}};
+    c.scope = { { s("Cliente"), double(globals().NUMERO_CLIENTE) } };
 
     auto descricao = ui::RegisterField::make(Kind::Text, s("Descricao"), s("DBEDTDESCRICAO"), s("Descrição"), s("Descrição"), 30);
-    auto maximo = ui::RegisterField::make(Kind::Number, s("Maximo_Alunos"), s("DBEDTMAXIMO_ALUNOS"), s("Nº de Alunos"), s("Número"), 3);
+    auto maximo
+        = ui::RegisterField::make(Kind::Number, s("Maximo_Alunos"), s("DBEDTMAXIMO_ALUNOS"), s("Nº de Alunos"), s("Número"), 3);
     // Checked at Confirma, after the lists, as one window of the day.
-    auto inicial = ui::RegisterField::make(Kind::Time, s("HORA_INICIAL"), s("DBEDTHORA_INICIAL"), s("Hora Inicial"), QString(), 0, false);
-    auto final_ = ui::RegisterField::make(Kind::Time, s("HORA_FINAL"), s("DBEDTHORA_FINAL"), s("Hora Final"), QString(), 0, false);
+    auto inicial
+        = ui::RegisterField::make(Kind::Time, s("HORA_INICIAL"), s("DBEDTHORA_INICIAL"), s("Hora Inicial"), QString(), 0, false);
+    auto final_
+        = ui::RegisterField::make(Kind::Time, s("HORA_FINAL"), s("DBEDTHORA_FINAL"), s("Hora Final"), QString(), 0, false);
     auto entrada = ui::RegisterField::make(Kind::Number, s("TOLERANCIA_ENTRADA"), s("DBEDTTOLERANCIA_ENTRADA"),
-                                           s("Tolerância (Entrada)"), s("Tolerância"), 3, false);
+        s("Tolerância (Entrada)"), s("Tolerância"), 3, false);
     entrada.onEnter = ui::zeroWhenEmpty(s("Tolerância"));
-    auto saida = ui::RegisterField::make(Kind::Number, s("TOLERANCIA_SAIDA"), s("DBEDTTOLERANCIA_SAIDA"), s("Tolerância (Saída)"),
-                                         s("Tolerância"), 3, false);
+    auto saida = ui::RegisterField::make(
+        Kind::Number, s("TOLERANCIA_SAIDA"), s("DBEDTTOLERANCIA_SAIDA"), s("Tolerância (Saída)"), s("Tolerância"), 3, false);
     saida.onEnter = ui::zeroWhenEmpty(s("Tolerância"));
 
     // Every employee, a dismissed one too, by name as the class keeps it.
@@ -81,13 +84,14 @@ ui::RegisterConfig classRegister(db::Connection& main, const ClassRegisterOpener
     auto atividade = ui::RegisterField::make(Kind::List, s("Atividade"), s("DBCBATIVIDADE"), s("Atividade"), s("Atividade"));
     atividade.items = [mainDb](ui::RegisterWindow&) {
         return mainList(*mainDb, s("SELECT CODIGO, DESCRICAO FROM Atividades"),
-                        [](db::Query& q) { return q.text(s("CODIGO")) + u'-' + q.text(s("DESCRICAO")); });
+            [](db::Query& q) { return q.text(s("CODIGO")) + u'-' + q.text(s("DESCRICAO")); });
     };
     atividade.onEnter = [](ui::RegisterWindow&, QLineEdit& e) { return listChosen(e, "Atividade"); };
     atividade.next = [](ui::RegisterWindow&) { return s("BBNCONFIRMA"); };
-    c.fields = {descricao, maximo, inicial, final_, entrada, saida, professor, atividade};
-    c.checkOrder = {s("Descricao"), s("Maximo_Alunos"), s("Funcionario"), s("Atividade")};
-    c.grid = {{s("Código"), s("Codigo"), QString(), Qt::AlignCenter, 60}, {s("Descrição"), s("Descricao"), QString(), {}, 300}};
+    c.fields = { descricao, maximo, inicial, final_, entrada, saida, professor, atividade };
+    c.checkOrder = { s("Descricao"), s("Maximo_Alunos"), s("Funcionario"), s("Atividade") };
+    c.grid = { { s("Código"), s("Codigo"), QString(), Qt::AlignCenter, 60 },
+        { s("Descrição"), s("Descricao"), QString(), {}, 300 } };
 
     c.search.enabled = true;
     c.search.box = s("GBCAulas");
@@ -99,7 +103,7 @@ ui::RegisterConfig classRegister(db::Connection& main, const ClassRegisterOpener
     c.search.nameWidth = 50;
 
     c.onOpen = [](ui::RegisterWindow& w) {
-        for (const char* column : {"TOLERANCIA_ENTRADA", "TOLERANCIA_SAIDA"})
+        for (const char* column : { "TOLERANCIA_ENTRADA", "TOLERANCIA_SAIDA" })
             ui::refuseAbove(w.edit(s(column)), 999, s(" Tolerância entre 0 a 999"), s("0"));
     };
     c.onNewRow = [](ui::RegisterWindow& w) {
@@ -109,16 +113,19 @@ ui::RegisterConfig classRegister(db::Connection& main, const ClassRegisterOpener
     };
     c.checks = [](ui::RegisterWindow& w) { return ui::timeWindowConfirmed(w, s("HORA_INICIAL"), s("HORA_FINAL")); };
     c.beforeWrite = [opener](ui::RegisterWindow& w, db::Values& values) {
-        values.append({s("Codigo_Atividade"), w.fieldText(s("Atividade")).left(2)});
-        values.append({s("Usuario"), globals().USUARIO_ATUAL.str()});
+        values.append({ s("Codigo_Atividade"), w.fieldText(s("Atividade")).left(2) });
+        values.append({ s("Usuario"), globals().USUARIO_ATUAL.str() });
         if (opener.perReceptionist)
-            values.append({s("Recepcionista"), opener.receptionist});
+            values.append({ s("Recepcionista"), opener.receptionist });
     };
     return c;
 }
 
-TFRMCADASTROAULAS::TFRMCADASTROAULAS(std::unique_ptr<ClassData> d, db::Connection& main, ClassRegisterOpener opener, QWidget* parent)
-    : ClassDataHolder(std::move(d)), ui::RegisterWindow(held->db(), classRegister(main, opener), parent), opener_(std::move(opener))
+TFRMCADASTROAULAS::TFRMCADASTROAULAS(
+    std::unique_ptr<ClassData> d, db::Connection& main, ClassRegisterOpener opener, QWidget* parent)
+    : ClassDataHolder(std::move(d))
+    , ui::RegisterWindow(held->db(), classRegister(main, opener), parent)
+    , opener_(std::move(opener))
 {
 }
 

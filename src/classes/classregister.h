@@ -11,13 +11,16 @@ namespace qv::classes {
 // What the booking window hands the class register it opens.
 struct ClassRegisterOpener {
     bool perReceptionist = false; // the booking window's CONTROLEPORRECEPCIONISTA is "Sim"
-    QString receptionist;         // the receptionist code typed there
+    QString receptionist; // the receptionist code typed there
     std::function<void()> onClose; // the booking window's Vagas, when classes are left
 };
 
 // Holds the class data before the register window is built on its connection.
 struct ClassDataHolder {
-    explicit ClassDataHolder(std::unique_ptr<ClassData> d) : held(std::move(d)) {}
+    explicit ClassDataHolder(std::unique_ptr<ClassData> d)
+        : held(std::move(d))
+    {
+    }
     std::unique_ptr<ClassData> held;
 };
 

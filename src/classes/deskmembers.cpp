@@ -14,7 +14,7 @@
 namespace qv::classes {
 
 DeskMembers deskMembers(db::Connection& main, QWidget* owner, const std::function<void(const QString&)>& onChosen,
-                        bool enterChooses, const QString& table)
+    bool enterChooses, const QString& table)
 {
     DeskMembers d;
     d.group = new QGroupBox(QStringLiteral(" Aluno "), owner);
@@ -45,19 +45,20 @@ DeskMembers deskMembers(db::Connection& main, QWidget* owner, const std::functio
         stand([grid] { grid->toFirst(); });
     });
     QObject::connect(panel, &members::MemberSearchPanel::positioned, owner,
-                     [grid, stand](const QString& m) { stand([grid, m] { grid->standOn(m); }); });
-    QObject::connect(panel, &members::MemberSearchPanel::selected, owner, [panel, grid, stand, onChosen, enterChooses](const QString& m) {
-        panel->show();
-        stand([grid, m] { grid->standOn(m); });
-        if (enterChooses)
-            onChosen(m);
-    });
+        [grid, stand](const QString& m) { stand([grid, m] { grid->standOn(m); }); });
+    QObject::connect(
+        panel, &members::MemberSearchPanel::selected, owner, [panel, grid, stand, onChosen, enterChooses](const QString& m) {
+            panel->show();
+            stand([grid, m] { grid->standOn(m); });
+            if (enterChooses)
+                onChosen(m);
+        });
     QObject::connect(grid, &members::MemberListGrid::chosen, owner, onChosen);
     return d;
 }
 
 bool deskKey(QObject* watched, QEvent* event, cashregister::ReceptionistEntry& receptionist, members::MemberListGrid* grid,
-             const std::function<void()>& onReceptionist, const std::function<void(const QString&)>& onMember)
+    const std::function<void()>& onReceptionist, const std::function<void(const QString&)>& onMember)
 {
     if (event->type() != QEvent::KeyPress)
         return false;

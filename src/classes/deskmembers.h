@@ -16,7 +16,7 @@ class ReceptionistEntry;
 namespace qv::members {
 class MemberListGrid;
 class MemberSearchPanel;
-}
+} // namespace qv::members
 
 namespace qv::classes {
 
@@ -31,12 +31,12 @@ struct DeskMembers {
     members::MemberListGrid* grid = nullptr;
 };
 DeskMembers deskMembers(db::Connection& main, QWidget* owner, const std::function<void(const QString&)>& onChosen,
-                        bool enterChooses, const QString& table = QStringLiteral("AlunosAtivos"));
+    bool enterChooses, const QString& table = QStringLiteral("AlunosAtivos"));
 
 // The keys of a desk window's event filter: Enter on the receptionist's edit
 // runs onReceptionist (her other keys filtered), Enter on the grid takes its
 // current member, so that the keyboard alone will do. True when taken.
 bool deskKey(QObject* watched, QEvent* event, cashregister::ReceptionistEntry& receptionist, members::MemberListGrid* grid,
-             const std::function<void()>& onReceptionist, const std::function<void(const QString&)>& onMember);
+    const std::function<void()>& onReceptionist, const std::function<void(const QString&)>& onMember);
 
 } // namespace qv::classes

@@ -11,12 +11,15 @@ namespace qv::classes {
 namespace {
 
 // The weekday columns of Turma, Sunday first as QDate counts from Monday.
-const char* const kWeekdayColumns[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB"};
-const char* const kWeekdayNames[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
-const char* const kMonths[] = {"janeiro", "fevereiro", "março", "abril", "maio", "junho",
-                               "julho", "agosto", "setembro", "outubro", "novembro", "dezembro"};
+const char* const kWeekdayColumns[] = { "DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB" };
+const char* const kWeekdayNames[] = { "Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado" };
+const char* const kMonths[] = { "janeiro", "fevereiro", "março", "abril", "maio", "junho", "julho", "agosto", "setembro",
+    "outubro", "novembro", "dezembro" };
 
-int weekdayIndex(const QDate& day) { return day.dayOfWeek() % 7; }
+int weekdayIndex(const QDate& day)
+{
+    return day.dayOfWeek() % 7;
+}
 
 const QString kEnrolled = QStringLiteral("(A.TURMA_A = :G0 OR A.TURMA_B = :G1 OR A.TURMA_C = :G2 OR A.TURMA_D = :G3 "
                                          "OR A.TURMA_E = :G4 OR A.TURMA_F = :G5)");
@@ -29,20 +32,23 @@ QList<ClassGroup> classGroups(db::Connection& main)
     db::Query q(main, s("SELECT CODIGO, DESCRICAO, MAXIMO, CODIGO_PROF, FILIAL FROM Turma ORDER BY CODIGO"));
     q.exec();
     while (q.next())
-        groups << ClassGroup{q.text(s("CODIGO")), q.text(s("DESCRICAO")), q.text(s("CODIGO_PROF")), q.text(s("FILIAL")),
-                             q.integer(s("MAXIMO"))};
+        groups << ClassGroup { q.text(s("CODIGO")), q.text(s("DESCRICAO")), q.text(s("CODIGO_PROF")), q.text(s("FILIAL")),
+            q.integer(s("MAXIMO")) };
     return groups;
 }
 
-QString groupEntry(const ClassGroup& g) { return g.code + s(" - ") + g.description; }
+QString groupEntry(const ClassGroup& g)
+{
+    return g.code + s(" - ") + g.description;
+}
 
 int presentIn(db::Connection& main, const QString& group, const QDate& day, const QString& matricula)
 {
     QString sql = s("SELECT COUNT(MATRICULA) FROM FrequenciaTurma WHERE TURMA = :JTURMA AND DATA = :JDATA");
-    db::Params params{{s(":JTURMA"), group}, {s(":JDATA"), day}};
+    db::Params params { { s(":JTURMA"), group }, { s(":JDATA"), day } };
     if (!matricula.isEmpty()) {
         sql += s(" AND MATRICULA = :JMATRICULA");
-        params.append({s(":JMATRICULA"), matricula});
+        params.append({ s(":JMATRICULA"), matricula });
     }
     return main.scalar(sql, params).toInt();
 }
@@ -71,7 +77,7 @@ Attendance GroupAttendance::mark(const QString& matricula, const ClassGroup& gro
             return Attendance::Kept;
         db::Transaction tx(main_);
         main_.exec(s("DELETE FROM FrequenciaTurma WHERE TURMA = :JTURMA AND DATA = :JDATA AND MATRICULA = :JMATRICULA"),
-                   {{s(":JTURMA"), group.code}, {s(":JDATA"), cashDate_}, {s(":JMATRICULA"), matricula}});
+            { { s(":JTURMA"), group.code }, { s(":JDATA"), cashDate_ }, { s(":JMATRICULA"), matricula } });
         tx.commit();
         return Attendance::Removed;
     }
@@ -81,15 +87,15 @@ Attendance GroupAttendance::mark(const QString& matricula, const ClassGroup& gro
     }
     if (MENSAGEM(s("?"), s("Agendar Aluno(a) ?"), name) != IDYES)
         return Attendance::Declined;
-    db::Values row{{s("Data"), cashDate_},         {s("Turma"), group.code},          {s("Descricao_Turma"), group.description},
-                   {s("Maximo_Alunos"), group.places}, {s("Matricula"), matricula},    {s("Codigo_Professor"), group.teacher},
-                   {s("Filial"), group.branch},      {s("Usuario"), globals().USUARIO_ATUAL.str()}};
+    db::Values row { { s("Data"), cashDate_ }, { s("Turma"), group.code }, { s("Descricao_Turma"), group.description },
+        { s("Maximo_Alunos"), group.places }, { s("Matricula"), matricula }, { s("Codigo_Professor"), group.teacher },
+        { s("Filial"), group.branch }, { s("Usuario"), globals().USUARIO_ATUAL.str() } };
     if (perReceptionist_)
-        row.append({s("Recepcionista"), receptionist});
+        row.append({ s("Recepcionista"), receptionist });
     // Counted again with the insert: another desk may have taken the last
     // place while the question was open.
-    if (!insertWithinPlaces(main_, s("FrequenciaTurma"), group.places,
-                            [&] { return presentIn(main_, group.code, cashDate_); }, row)) {
+    if (!insertWithinPlaces(
+            main_, s("FrequenciaTurma"), group.places, [&] { return presentIn(main_, group.code, cashDate_); }, row)) {
         MENSAGEM(kInfo, s("Turma sem vaga !"));
         return Attendance::Stopped;
     }
@@ -105,8 +111,8 @@ db::Query attendanceOfMonth(db::Connection& main, const QString& group, int mont
     if (oneGroup)
         sql += s("(A.TURMA = :JTURMA) AND ");
     sql += s("(A.DATA >= :JDATA_INICIAL) AND (A.DATA <= :JDATA_FINAL) AND (A.CODIGO_PROFESSOR = C.MATRICULA) "
-             "AND (A.MATRICULA = B.MATRICULA) GROUP BY ") +
-           groups + s(" ORDER BY A.TURMA, A.MATRICULA");
+             "AND (A.MATRICULA = B.MATRICULA) GROUP BY ")
+        + groups + s(" ORDER BY A.TURMA, A.MATRICULA");
     const QDate first(year, month, 1);
     db::Query q(main, sql);
     if (oneGroup)
@@ -121,19 +127,20 @@ QList<CalendarRow> calendarRows(db::Connection& main, const QDate& day)
 {
     // The weekday column comes from the calendar, never from a day name.
     const QString weekday = s(kWeekdayColumns[weekdayIndex(day)]);
-    db::Query q(main, s("SELECT T.CODIGO, T.DESCRICAO, T.HORA_INICIAL, T.MAXIMO, A.MATRICULA, A.NOME FROM Turma T, ALUNOS A "
-                        "WHERE (A.TURMA_A = T.CODIGO OR A.TURMA_B = T.CODIGO OR A.TURMA_C = T.CODIGO OR A.TURMA_D = T.CODIGO "
-                        "OR A.TURMA_E = T.CODIGO OR A.TURMA_F = T.CODIGO) AND A.SAIDA IS NULL AND T.%1 = 1 "
-                        "ORDER BY T.HORA_INICIAL, T.CODIGO, A.MATRICULA")
-                          .arg(weekday));
+    db::Query q(main,
+        s("SELECT T.CODIGO, T.DESCRICAO, T.HORA_INICIAL, T.MAXIMO, A.MATRICULA, A.NOME FROM Turma T, ALUNOS A "
+          "WHERE (A.TURMA_A = T.CODIGO OR A.TURMA_B = T.CODIGO OR A.TURMA_C = T.CODIGO OR A.TURMA_D = T.CODIGO "
+          "OR A.TURMA_E = T.CODIGO OR A.TURMA_F = T.CODIGO) AND A.SAIDA IS NULL AND T.%1 = 1 "
+          "ORDER BY T.HORA_INICIAL, T.CODIGO, A.MATRICULA")
+            .arg(weekday));
     q.exec();
     QList<CalendarRow> rows;
     QString group;
     int places = 0, members = 0;
     auto closeGroup = [&] {
         if (!group.isEmpty())
-            rows << CalendarRow{CalendarRow::Kind::Total, QString(),
-                                s("Total de vagas na turma : ") + QString::number(places - members)};
+            rows << CalendarRow { CalendarRow::Kind::Total, QString(),
+                s("Total de vagas na turma : ") + QString::number(places - members) };
     };
     while (q.next()) {
         const QString code = q.text(s("CODIGO"));
@@ -142,17 +149,20 @@ QList<CalendarRow> calendarRows(db::Connection& main, const QDate& day)
             group = code;
             places = q.integer(s("MAXIMO"));
             members = 0;
-            rows << CalendarRow{CalendarRow::Kind::Group, q.dateTime(s("HORA_INICIAL")).time().toString(s("HH:mm")),
-                                code + s(" - ") + q.text(s("DESCRICAO"))};
+            rows << CalendarRow { CalendarRow::Kind::Group, q.dateTime(s("HORA_INICIAL")).time().toString(s("HH:mm")),
+                code + s(" - ") + q.text(s("DESCRICAO")) };
         }
-        rows << CalendarRow{CalendarRow::Kind::Member, QString(), q.text(s("MATRICULA")) + s(" - ") + q.text(s("NOME"))};
+        rows << CalendarRow { CalendarRow::Kind::Member, QString(), q.text(s("MATRICULA")) + s(" - ") + q.text(s("NOME")) };
         ++members;
     }
     closeGroup();
     return rows;
 }
 
-QString weekdayName(const QDate& day) { return s(kWeekdayNames[weekdayIndex(day)]); }
+QString weekdayName(const QDate& day)
+{
+    return s(kWeekdayNames[weekdayIndex(day)]);
+}
 
 QString longDate(const QDate& day)
 {

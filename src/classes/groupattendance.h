@@ -30,7 +30,11 @@ enum class Attendance { Stopped, Marked, Declined, Removed, Kept };
 class GroupAttendance {
 public:
     GroupAttendance(db::Connection& main, bool perReceptionist, const QDate& cashDate)
-        : main_(main), perReceptionist_(perReceptionist), cashDate_(cashDate) {}
+        : main_(main)
+        , perReceptionist_(perReceptionist)
+        , cashDate_(cashDate)
+    {
+    }
     Attendance mark(const QString& matricula, const ClassGroup& group, const QString& receptionist);
 
 private:

@@ -20,7 +20,7 @@ QString ofTheDay(const db::Connection& c)
 
 db::Params dayParams(const QString& matricula, const QDate& day)
 {
-    return {{s(":JDATA"), day}, {s(":JDIA_SEGUINTE"), day.addDays(1)}, {s(":JMATRICULA"), matricula}};
+    return { { s(":JDATA"), day }, { s(":JDIA_SEGUINTE"), day.addDays(1) }, { s(":JMATRICULA"), matricula } };
 }
 
 } // namespace
@@ -32,7 +32,8 @@ bool releasedOn(db::Connection& c, const QString& matricula, const QDate& day)
     return q.first();
 }
 
-Release releaseOrTakeBack(db::Connection& c, const QString& matricula, const QString& name, const QDate& day, const QString& operador)
+Release releaseOrTakeBack(
+    db::Connection& c, const QString& matricula, const QString& name, const QDate& day, const QString& operador)
 {
     if (!releasedOn(c, matricula, day)) {
         if (MENSAGEM(s("?"), s("Libera Aluno(a) ?"), matricula + s(" - ") + name) != IDYES)
@@ -46,10 +47,9 @@ Release releaseOrTakeBack(db::Connection& c, const QString& matricula, const QSt
             });
             if (released)
                 return p.refuse(s("Aluno já Liberado"));
-            p.insert(kTable, {{s("Matricula"), matricula},
-                              {s("Data"), day},
-                              {s("Operador"), operador},
-                              {s("Usuario"), globals().USUARIO_ATUAL.str()}});
+            p.insert(kTable,
+                { { s("Matricula"), matricula }, { s("Data"), day }, { s("Operador"), operador },
+                    { s("Usuario"), globals().USUARIO_ATUAL.str() } });
             return true;
         });
         if (r == db::PostingResult::Refused)

@@ -18,7 +18,7 @@ enum class Release { Released, Removed, Declined, Kept, AlreadyReleased, Failed 
 // The day's release of the member, or, when he has one, its removal, each
 // asked first; a failed write is told and keeps nothing. operador stamps the
 // row. Throws db::DbError when the look-up fails.
-Release releaseOrTakeBack(db::Connection& c, const QString& matricula, const QString& name, const QDate& day,
-                          const QString& operador);
+Release releaseOrTakeBack(
+    db::Connection& c, const QString& matricula, const QString& name, const QDate& day, const QString& operador);
 
 } // namespace qv::classes

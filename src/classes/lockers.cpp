@@ -8,11 +8,12 @@ QList<LockerRow> lockerRows(db::Connection& c, int count)
 {
     // The last month paid is the greatest year and month; one subquery on the
     // member's payments, so that the whole board is one statement.
-    db::Query q(c, s("SELECT A.ARMARIO, A.MATRICULA, B.MATRICULA AS HOLDER, B.NOME, B.DIA_VENCIMENTO, "
-                     "(SELECT MAX(R.ANO %1 R.MES) FROM RecebArmario R WHERE R.MATRICULA = A.MATRICULA) AS PAGO "
-                     "FROM Armario A LEFT JOIN ALUNOS B ON B.MATRICULA = A.MATRICULA ORDER BY A.ID")
-                       .arg(s("||")) +
-                       c.dialect().limit(count));
+    db::Query q(c,
+        s("SELECT A.ARMARIO, A.MATRICULA, B.MATRICULA AS HOLDER, B.NOME, B.DIA_VENCIMENTO, "
+          "(SELECT MAX(R.ANO %1 R.MES) FROM RecebArmario R WHERE R.MATRICULA = A.MATRICULA) AS PAGO "
+          "FROM Armario A LEFT JOIN ALUNOS B ON B.MATRICULA = A.MATRICULA ORDER BY A.ID")
+                .arg(s("||"))
+            + c.dialect().limit(count));
     q.setStreaming(true);
     q.exec();
     QList<LockerRow> rows;
@@ -60,9 +61,12 @@ LockerState lockerState(const LockerRow& row, const QDate& businessDate)
 QColor colourOf(LockerColour colour)
 {
     switch (colour) {
-    case LockerColour::Red: return QColor(255, 0, 0);
-    case LockerColour::Green: return QColor(0, 128, 0);
-    default: return QColor(0, 0, 0);
+    case LockerColour::Red:
+        return QColor(255, 0, 0);
+    case LockerColour::Green:
+        return QColor(0, 128, 0);
+    default:
+        return QColor(0, 0, 0);
     }
 }
 
@@ -73,7 +77,7 @@ db::Query RELATORIO_ALUNOS(db::Connection& c, LockerOrder order, bool emailMode)
     if (emailMode)
         sql += s(" AND ((EMAIL IS NOT NULL) AND (TRIM(EMAIL) <> '') AND (RECEBER_EMAIL = 'Sim'))");
     sql += order == LockerOrder::Number ? s(" ORDER BY MATRICULA")
-           : order == LockerOrder::Name ? s(" ORDER BY ") + c.dialect().nameOrder(s("NOME")) + s(", MATRICULA")
+        : order == LockerOrder::Name    ? s(" ORDER BY ") + c.dialect().nameOrder(s("NOME")) + s(", MATRICULA")
                                         : s(" ORDER BY ARMARIO, MATRICULA");
     db::Query q(c, sql);
     q.setStreaming(true);
@@ -86,14 +90,10 @@ std::unique_ptr<report::Report> TFRMIMPRELATORIOALUNOSARMARIO()
     auto r = std::make_unique<report::Report>(s("Relatório de Alunos por Armário"));
     r->landscape().margins(10);
     report::listingPage(*r, QString());
-    const QList<report::Column> columns{{s("Matrícula "), s("MATRICULA"), 22},
-                                        {s("Nome do Aluno"), s("NOME"), 70},
-                                        {s("Residencial"), s("TELEFONE"), 28},
-                                        {s("Comercial"), s("TELEFONECOM"), 28},
-                                        {s("Celular"), s("TELEFONE_CELULAR"), 28},
-                                        {s("Radio"), s("RADIO"), 20},
-                                        {s("E-mail"), s("EMAIL"), 55},
-                                        {s("Armário"), s("ARMARIO"), 14}};
+    const QList<report::Column> columns { { s("Matrícula "), s("MATRICULA"), 22 }, { s("Nome do Aluno"), s("NOME"), 70 },
+        { s("Residencial"), s("TELEFONE"), 28 }, { s("Comercial"), s("TELEFONECOM"), 28 },
+        { s("Celular"), s("TELEFONE_CELULAR"), 28 }, { s("Radio"), s("RADIO"), 20 }, { s("E-mail"), s("EMAIL"), 55 },
+        { s("Armário"), s("ARMARIO"), 14 } };
     report::listingColumns(*r, columns);
     report::Band& summary = r->summary(9);
     summary.line(0, 1, r->width(), 1);
@@ -106,9 +106,10 @@ std::unique_ptr<report::Report> TFRMIMPRELATORIOALUNOSARMARIO()
 
 db::Query dayLedger(db::Connection& c, int pdr, const QDate& day)
 {
-    db::Query q(c, s("SELECT NumeroSequencial, OPERACAO, VALOR, HORA, OPERADOR, USUARIO, PDR, MATRICULA FROM LancamentoDiario "
-                     "WHERE PDR = :MPDR AND ") +
-                       c.dialect().dayRange(s("DATA_PAGTO"), s(":MDATA"), s(":MDATA1")) + s(" ORDER BY NumeroSequencial, HORA"));
+    db::Query q(c,
+        s("SELECT NumeroSequencial, OPERACAO, VALOR, HORA, OPERADOR, USUARIO, PDR, MATRICULA FROM LancamentoDiario "
+          "WHERE PDR = :MPDR AND ")
+            + c.dialect().dayRange(s("DATA_PAGTO"), s(":MDATA"), s(":MDATA1")) + s(" ORDER BY NumeroSequencial, HORA"));
     q.bind(s(":MPDR"), pdr).bind(s(":MDATA"), day).bind(s(":MDATA1"), day.addDays(1));
     q.exec();
     return q;
@@ -118,14 +119,15 @@ db::Query dayLedgerItemised(db::Connection& c, int pdr, const QDate& day)
 {
     const db::Dialect& d = c.dialect();
     const QString empty = s("CAST('' AS VARCHAR(30))");
-    db::Query q(c, s("SELECT NumeroSequencial, VALOR, HORA, MATRICULA, OPERADOR, USUARIO, PDR, DATA_PAGTO, OPERACAO, %1 AS "
-                     "TIPORECEBIMENTO FROM LancamentoDiario WHERE (PDR = :MPDRL) AND ")
-                       .arg(empty) +
-                       d.dayRange(s("DATA_PAGTO"), s(":MDATAL"), s(":MDATAL1")) +
-                       s(" UNION SELECT NumeroSequencial, Valor, HORA, MATRICULA, OPERADOR, USUARIO, PDR, DATA_PAGTO, %1 AS "
-                         "OPERACAO, TipoRecebimento FROM RecebimentoDiario WHERE (PDR = :MPDRR) AND ")
-                           .arg(empty) +
-                       d.dayRange(s("DATA_PAGTO"), s(":MDATAR"), s(":MDATAR1")) + s(" ORDER BY 1, 10"));
+    db::Query q(c,
+        s("SELECT NumeroSequencial, VALOR, HORA, MATRICULA, OPERADOR, USUARIO, PDR, DATA_PAGTO, OPERACAO, %1 AS "
+          "TIPORECEBIMENTO FROM LancamentoDiario WHERE (PDR = :MPDRL) AND ")
+                .arg(empty)
+            + d.dayRange(s("DATA_PAGTO"), s(":MDATAL"), s(":MDATAL1"))
+            + s(" UNION SELECT NumeroSequencial, Valor, HORA, MATRICULA, OPERADOR, USUARIO, PDR, DATA_PAGTO, %1 AS "
+                "OPERACAO, TipoRecebimento FROM RecebimentoDiario WHERE (PDR = :MPDRR) AND ")
+                  .arg(empty)
+            + d.dayRange(s("DATA_PAGTO"), s(":MDATAR"), s(":MDATAR1")) + s(" ORDER BY 1, 10"));
     q.bind(s(":MPDRL"), pdr).bind(s(":MPDRR"), pdr);
     q.bind(s(":MDATAL"), day).bind(s(":MDATAL1"), day.addDays(1)).bind(s(":MDATAR"), day).bind(s(":MDATAR1"), day.addDays(1));
     q.exec();

@@ -21,10 +21,10 @@ inline constexpr int kLockersPerRow = 30;
 // One row of Armario with what the board shows of its holder.
 struct LockerRow {
     QString armario;
-    QString matricula;             // empty for a free locker
-    bool holderFound = false;      // the holder is in ALUNOS
+    QString matricula; // empty for a free locker
+    bool holderFound = false; // the holder is in ALUNOS
     QString nome;
-    std::optional<int> dueDay;     // DIA_VENCIMENTO
+    std::optional<int> dueDay; // DIA_VENCIMENTO
     std::optional<QDate> lastPaid; // the first day of the last month paid in RecebArmario
 };
 

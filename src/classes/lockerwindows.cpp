@@ -42,7 +42,9 @@ constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
 
 // ---------------------------------------------------------------- the board
 
-TFRMARMARIO::TFRMARMARIO(db::Connection& main, QWidget* parent) : QDialog(parent, kDialogFlags), main_(main)
+TFRMARMARIO::TFRMARMARIO(db::Connection& main, QWidget* parent)
+    : QDialog(parent, kDialogFlags)
+    , main_(main)
 {
     setObjectName(s("TFRMARMARIO"));
     setWindowTitle(s("Armários On Line"));
@@ -104,12 +106,13 @@ void TFRMARMARIO::BBNCONSULTAClick()
 // ---------------------------------------------------------------- the holders' report
 
 TFRMRELATORIOALUNOSARMARIO::TFRMRELATORIOALUNOSARMARIO(db::Connection& main, QWidget* parent)
-    : QDialog(parent, kDialogFlags), main_(main)
+    : QDialog(parent, kDialogFlags)
+    , main_(main)
 {
     setObjectName(s("TFRMRELATORIOALUNOSARMARIO"));
     setWindowTitle(s("Relatório de  Alunos por Armário"));
     auto* layout = new QVBoxLayout(this);
-    order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por "), {s("Matrícula"), s("Nome"), s("Armário")});
+    order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por "), { s("Matrícula"), s("Nome"), s("Armário") });
     layout->addWidget(order_);
     labels_ = new QCheckBox(s("Etiquetas"), this);
     labels_->setObjectName(s("CBETIQUETA"));
@@ -154,12 +157,12 @@ void TFRMRELATORIOALUNOSARMARIO::VIDEO_IMPRESSORA(const QString& kind, bool emai
         return;
     }
     const bool asLabels = labels_->isChecked();
-    const followup::LabelSettings labels = asLabels ? followup::LabelSettings::read(main_) : followup::LabelSettings{};
+    const followup::LabelSettings labels = asLabels ? followup::LabelSettings::read(main_) : followup::LabelSettings {};
     if (asLabels && labels.printer.textPrinter()) {
         printTextLabels(order, labels.printer);
         return;
     }
-    report::runReport(this, kind, {buttons_.runButtons(), s("Alunos")}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), s("Alunos") }, [&]() -> std::optional<report::Document> {
         db::Query q = RELATORIO_ALUNOS(main_, order, false);
         if (!asLabels)
             return report::layoutRows(*TFRMIMPRELATORIOALUNOSARMARIO(), q);
@@ -185,7 +188,8 @@ void TFRMRELATORIOALUNOSARMARIO::printTextLabels(LockerOrder order, const report
         } else {
             report::QueryRows rows(q);
             printer::TPrintFast pf;
-            report::Etiquetas_1colunas(pf, printer, true, rows, [](const report::Row& r) { return report::PrintEtiq(r, 0, false); });
+            report::Etiquetas_1colunas(
+                pf, printer, true, rows, [](const report::Row& r) { return report::PrintEtiq(r, 0, false); });
         }
     } catch (const db::DbError& e) {
         if (QApplication::overrideCursor())
@@ -203,14 +207,11 @@ namespace {
 
 const QList<ui::GridColumn>& ledgerColumns(bool itemised)
 {
-    static const QList<ui::GridColumn> plain{{s("Nº Seq."), s("NumeroSequencial"), {}, {}, 60},
-                                             {s("Descrição"), s("OPERACAO"), {}, {}, 200},
-                                             {s("Valor"), s("VALOR"), s("#,##0.00"), {}, 80},
-                                             {s("Hora"), s("HORA"), s("hh:mm"), {}, 50},
-                                             {s("Op."), s("OPERADOR"), {}, {}, 30},
-                                             {s("Us."), s("USUARIO"), {}, {}, 30},
-                                             {s("PDR"), s("PDR"), {}, {}, 36},
-                                             {s("Matrícula"), s("MATRICULA"), {}, {}, 90}};
+    static const QList<ui::GridColumn> plain { { s("Nº Seq."), s("NumeroSequencial"), {}, {}, 60 },
+        { s("Descrição"), s("OPERACAO"), {}, {}, 200 }, { s("Valor"), s("VALOR"), s("#,##0.00"), {}, 80 },
+        { s("Hora"), s("HORA"), s("hh:mm"), {}, 50 }, { s("Op."), s("OPERADOR"), {}, {}, 30 },
+        { s("Us."), s("USUARIO"), {}, {}, 30 }, { s("PDR"), s("PDR"), {}, {}, 36 },
+        { s("Matrícula"), s("MATRICULA"), {}, {}, 90 } };
     static const QList<ui::GridColumn> detailed = [] {
         QList<ui::GridColumn> c = plain;
         c.insert(2, ui::GridColumn(s("Recebimento"), s("TIPORECEBIMENTO"), {}, {}, 95));
@@ -221,7 +222,9 @@ const QList<ui::GridColumn>& ledgerColumns(bool itemised)
 
 } // namespace
 
-TFRMMOVIMENTODODIA::TFRMMOVIMENTODODIA(db::Connection& main, QWidget* parent) : QDialog(parent, kDialogFlags), main_(main)
+TFRMMOVIMENTODODIA::TFRMMOVIMENTODODIA(db::Connection& main, QWidget* parent)
+    : QDialog(parent, kDialogFlags)
+    , main_(main)
 {
     setObjectName(s("TFRMMOVIMENTODODIA"));
     setWindowTitle(s("Movimento do Dia"));
@@ -265,14 +268,15 @@ TFRMMOVIMENTODODIA::TFRMMOVIMENTODODIA(db::Connection& main, QWidget* parent) : 
 
 bool TFRMMOVIMENTODODIA::ABRE_TABELAS()
 {
-    if (!ui::openTables({{s("Caixa"),
-                          [&] {
-                              const auto current = cashregister::currentRegister(main_, globals().NUMERO_PDR);
-                              opening_ = formatDate(current ? current->dataAbertura : Clock::today());
-                          }},
-                         {s("Usuarios"), [&] {
-                              earlierAllowed_ = members::currentUserRights(main_, {s("LX_ANTERIORES")}).value(s("LX_ANTERIORES")) != s("Não");
-                          }}}))
+    if (!ui::openTables({ { s("Caixa"),
+                              [&] {
+                                  const auto current = cashregister::currentRegister(main_, globals().NUMERO_PDR);
+                                  opening_ = formatDate(current ? current->dataAbertura : Clock::today());
+                              } },
+            { s("Usuarios"), [&] {
+                 earlierAllowed_
+                     = members::currentUserRights(main_, { s("LX_ANTERIORES") }).value(s("LX_ANTERIORES")) != s("Não");
+             } } }))
         return false;
     date_->setText(opening_);
     const int at = pdr_->findText(QString::number(globals().NUMERO_PDR));

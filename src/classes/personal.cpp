@@ -14,7 +14,10 @@ namespace {
 const QString kPersonalTitle = QStringLiteral("Professor Personal");
 const QString kMoney = QStringLiteral("R$ ###,###,###,##0.00");
 
-QString itemNumber(const QString& item) { return item.left(10).trimmed(); }
+QString itemNumber(const QString& item)
+{
+    return item.left(10).trimmed();
+}
 
 } // namespace
 
@@ -38,11 +41,14 @@ std::optional<PersonalTrainer> readPersonalTrainer(db::Connection& c, const QStr
     q.bind(s(":M"), number);
     if (!q.first())
         return std::nullopt;
-    return PersonalTrainer{q.text(s("MATRICULA")), q.text(s("NOME")), q.text(s("ACESSOLIBERADO")).trimmed(), q.money(s("MENSALIDADE")),
-                           q.money(s("REPASSE"))};
+    return PersonalTrainer { q.text(s("MATRICULA")), q.text(s("NOME")), q.text(s("ACESSOLIBERADO")).trimmed(),
+        q.money(s("MENSALIDADE")), q.money(s("REPASSE")) };
 }
 
-QString competence(const QDate& day) { return day.toString(s("yyyyMM")); }
+QString competence(const QDate& day)
+{
+    return day.toString(s("yyyyMM"));
+}
 
 QString competenceOf(const QString& monthYear)
 {
@@ -94,14 +100,11 @@ Workout PersonalDesk::log(const QString& item, const QString& matricula, const Q
     }
     if (MENSAGEM(s("?"), kPersonalTitle + s(" - ") + item.mid(13), s("Aluno(a) - ") + memberName) != IDYES)
         return Workout::Declined;
-    db::Values row{{s("Funcionario"), t->number},
-                   {s("Aluno"), matricula},
-                   {s("Data"), cashDate_},
-                   {s("Hora"), timeOfDay(Clock::now().time())},
-                   {s("Valor"), t->REPASSE.toVariant()},
-                   {s("Usuario"), globals().USUARIO_ATUAL.str()}};
+    db::Values row { { s("Funcionario"), t->number }, { s("Aluno"), matricula }, { s("Data"), cashDate_ },
+        { s("Hora"), timeOfDay(Clock::now().time()) }, { s("Valor"), t->REPASSE.toVariant() },
+        { s("Usuario"), globals().USUARIO_ATUAL.str() } };
     if (perReceptionist_)
-        row.append({s("Recepcionista"), receptionist});
+        row.append({ s("Recepcionista"), receptionist });
     const db::PostingResult r = db::post(c_, [&](db::Posting& p) {
         p.insert(s("ControlePersonal"), row);
         return true;
@@ -120,9 +123,10 @@ bool PersonalDesk::prepareReport(const QString& item)
 
 db::Query CONSULTAPERSONAL(db::Connection& c, const QString& trainer, const QDate& first)
 {
-    db::Query q(c, s("SELECT A.*, B.NOME FROM ControlePersonal A, ALUNOS B WHERE (A.Funcionario = :JMATRICULA) AND "
-                     "(A.Aluno = B.MATRICULA) AND %1 ORDER BY A.Data, A.ID")
-                       .arg(c.dialect().dayRange(s("A.Data"), s(":JDATA_INICIAL"), s(":JDATA_FINAL"))));
+    db::Query q(c,
+        s("SELECT A.*, B.NOME FROM ControlePersonal A, ALUNOS B WHERE (A.Funcionario = :JMATRICULA) AND "
+          "(A.Aluno = B.MATRICULA) AND %1 ORDER BY A.Data, A.ID")
+            .arg(c.dialect().dayRange(s("A.Data"), s(":JDATA_INICIAL"), s(":JDATA_FINAL"))));
     q.bind(s(":JMATRICULA"), trainer);
     q.bind(s(":JDATA_INICIAL"), first).bind(s(":JDATA_FINAL"), first.addMonths(1));
     q.setStreaming(true);
@@ -136,12 +140,13 @@ std::unique_ptr<report::Report> TFRMIMPCONTROLEPERSONAL(const PersonalState& sta
     r->margins(10);
     report::Band& head = report::listingPage(*r, s("Competência : ") + month);
     head.label(0, 19, r->width() - 62, 5, s("Professor   : ") + state.trainerItem);
-    report::Column user{perReceptionist ? s("Operador") : s("Usuário"), perReceptionist ? s("RECEPCIONISTA") : s("USUARIO"), 20};
-    report::Column value{s("Valor Repasse"), s("VALOR"), 35, Qt::AlignRight, s("#,##0.00")};
+    report::Column user { perReceptionist ? s("Operador") : s("Usuário"), perReceptionist ? s("RECEPCIONISTA") : s("USUARIO"),
+        20 };
+    report::Column value { s("Valor Repasse"), s("VALOR"), 35, Qt::AlignRight, s("#,##0.00") };
     value.total = true;
-    report::Column day{s("Data"), s("DATA"), 25, Qt::AlignLeft};
+    report::Column day { s("Data"), s("DATA"), 25, Qt::AlignLeft };
     day.date = true;
-    const QList<report::Column> columns{{s("Matrícula"), s("ALUNO"), 25}, {s("Nome"), s("NOME"), 75}, value, day, user};
+    const QList<report::Column> columns { { s("Matrícula"), s("ALUNO"), 25 }, { s("Nome"), s("NOME"), 75 }, value, day, user };
     report::listingColumns(*r, columns);
     // Summed by the report over its rows, so a preview printed again counts once.
     r->total(s("LCurTotalRepasse"), [](const report::Row& row) { return row.value(s("VALOR")); });
@@ -154,10 +159,13 @@ std::unique_ptr<report::Report> TFRMIMPCONTROLEPERSONAL(const PersonalState& sta
     sum.label(0, 8, 85, 5, due ? s("Mensalidade  ") + state.COMPETENCIA_LIBERADA : s("Mensalidade Recebida")).bold();
     sum.label(valueLeft, 8, 35, 5, fee.format(kMoney)).right().bold().visible(due);
     sum.label(0, 13, 85, 5, s("Total")).bold();
-    sum.expr(valueLeft, 13, 35, 5, [due, fee](const report::Context& c) {
-           const Money repasse = Money::fromDecimal(c.sum(s("LCurTotalRepasse"), report::Scope::Report));
-           return (due ? fee + repasse : repasse).format(kMoney);
-       }).right().bold();
+    sum.expr(valueLeft, 13, 35, 5,
+           [due, fee](const report::Context& c) {
+               const Money repasse = Money::fromDecimal(c.sum(s("LCurTotalRepasse"), report::Scope::Report));
+               return (due ? fee + repasse : repasse).format(kMoney);
+           })
+        .right()
+        .bold();
     return r;
 }
 

@@ -14,9 +14,9 @@ namespace qv::classes {
 // What the personal-trainer desk, its month report and the report's layout
 // share; it keeps its last values between openings.
 struct PersonalState {
-    QString COMPETENCIA_ATUAL;    // "yyyymm": the business month, or the month typed in the report
+    QString COMPETENCIA_ATUAL; // "yyyymm": the business month, or the month typed in the report
     QString COMPETENCIA_LIBERADA; // the trainer's paid-up "yyyymm"; then the fee line's "mm/yyyy", empty when paid
-    QString PROFESSOR_ATUAL;      // the chosen trainer's number
+    QString PROFESSOR_ATUAL; // the chosen trainer's number
     QString RECEPCIONISTA_PERSONAL, NOME_RECEPCIONISTA_PERSONAL;
     // The chosen trainer as the report shows him: his list item, the month
     // he has paid up to ("yyyymm") and his monthly fee.
@@ -55,7 +55,11 @@ enum class Workout { Logged, Refused, Declined, Failed };
 class PersonalDesk {
 public:
     PersonalDesk(db::Connection& c, const QDate& cashDate, bool perReceptionist)
-        : c_(c), cashDate_(cashDate), perReceptionist_(perReceptionist) {}
+        : c_(c)
+        , cashDate_(cashDate)
+        , perReceptionist_(perReceptionist)
+    {
+    }
 
     // The chosen trainer (a list item) read into the shared state with the
     // business month; none after "Inativo !" or for a trainer no longer

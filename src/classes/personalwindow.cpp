@@ -40,14 +40,18 @@ QHBoxLayout* leaveRow(QDialog* window, QToolButton* first, QToolButton** leave)
 }
 
 // The window closes after a failed write has been told; never inside the handler.
-void closeLater(QDialog* window) { QMetaObject::invokeMethod(window, &QDialog::reject, Qt::QueuedConnection); }
+void closeLater(QDialog* window)
+{
+    QMetaObject::invokeMethod(window, &QDialog::reject, Qt::QueuedConnection);
+}
 
 } // namespace
 
 // ---------------------------------------------------------------- the workout log
 
 TFRMCONTROLEPERSONAL::TFRMCONTROLEPERSONAL(db::Connection& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
 {
     setObjectName(s("TFRMCONTROLEPERSONAL"));
     setWindowTitle(s("Controle Personal"));
@@ -59,7 +63,8 @@ TFRMCONTROLEPERSONAL::TFRMCONTROLEPERSONAL(db::Connection& main, QWidget* parent
     trainers_->setObjectName(s("CBPROFESSOR"));
     trainerRow->addWidget(trainers_, 1);
     layout->addLayout(trainerRow);
-    const DeskMembers members = deskMembers(main_, this, [this](const QString& m) { DBGALUNOSDblClick(m); }, false);
+    const DeskMembers members = deskMembers(
+        main_, this, [this](const QString& m) { DBGALUNOSDblClick(m); }, false);
     panel_ = members.panel;
     grid_ = members.grid;
     grid_->setToolTip(s("Clique duplo para selecionar"));
@@ -69,7 +74,7 @@ TFRMCONTROLEPERSONAL::TFRMCONTROLEPERSONAL(db::Connection& main, QWidget* parent
     report_ = ui::glyphButton(this, s("BBNCONSULTA"), s("Relatório"), QStyle::SP_FileDialogContentsView);
     QToolButton* leave = nullptr;
     layout->addLayout(leaveRow(this, report_, &leave));
-    receptionist_.lock({trainers_, members.group, grid_, report_});
+    receptionist_.lock({ trainers_, members.group, grid_, report_ });
     connect(report_, &QToolButton::clicked, this, &TFRMCONTROLEPERSONAL::BBNCONSULTAClick);
 }
 
@@ -77,16 +82,16 @@ TFRMCONTROLEPERSONAL::~TFRMCONTROLEPERSONAL() = default;
 
 bool TFRMCONTROLEPERSONAL::ABRE_TABELAS()
 {
-    if (!ui::openTables({{s("AlunosAtivos"), [&] { grid_->toFirst(); }},
-                         {s("Funcionarios"),
-                          [&] {
-                              trainers_->addItems(personalTrainerItems(main_));
-                              trainers_->setCurrentIndex(trainers_->count() > 0 ? 0 : -1);
-                          }},
-                         {s("Caixa"), [&] { cashDate_ = cashregister::memberCashDate(main_); }}})
-        || !ui::openTables(main_, {{s("ControlePersonal"), s("ControlePersonal")}})
-        || !ui::openTables({{s("Controle2"), [&] { receptionist_.open(main_); }},
-                            {s("Operadores"), [&] { cashregister::operatorName(main_, QString()); }}}))
+    if (!ui::openTables({ { s("AlunosAtivos"), [&] { grid_->toFirst(); } },
+            { s("Funcionarios"),
+                [&] {
+                    trainers_->addItems(personalTrainerItems(main_));
+                    trainers_->setCurrentIndex(trainers_->count() > 0 ? 0 : -1);
+                } },
+            { s("Caixa"), [&] { cashDate_ = cashregister::memberCashDate(main_); } } })
+        || !ui::openTables(main_, { { s("ControlePersonal"), s("ControlePersonal") } })
+        || !ui::openTables({ { s("Controle2"), [&] { receptionist_.open(main_); } },
+            { s("Operadores"), [&] { cashregister::operatorName(main_, QString()); } } }))
         return false;
     PersonalState& st = personalState();
     st.RECEPCIONISTA_PERSONAL.clear();
@@ -121,7 +126,7 @@ QString TFRMCONTROLEPERSONAL::memberName(const QString& matricula) const
 {
     if (grid_->currentNumber() == matricula)
         return grid_->currentName();
-    return main_.scalar(s("SELECT NOME FROM AlunosAtivos WHERE MATRICULA = :M"), {{s(":M"), matricula}}).toString();
+    return main_.scalar(s("SELECT NOME FROM AlunosAtivos WHERE MATRICULA = :M"), { { s(":M"), matricula } }).toString();
 }
 
 void TFRMCONTROLEPERSONAL::backToFirst()
@@ -181,17 +186,20 @@ void TFRMCONTROLEPERSONAL::BBNCONSULTAClick()
 
 bool TFRMCONTROLEPERSONAL::eventFilter(QObject* watched, QEvent* event)
 {
-    if (deskKey(watched, event, receptionist_, grid_, [this] { EDTRECEPCIONISTAEnter(); },
-                [this](const QString& m) { DBGALUNOSDblClick(m); }))
+    if (deskKey(
+            watched, event, receptionist_, grid_, [this] { EDTRECEPCIONISTAEnter(); },
+            [this](const QString& m) { DBGALUNOSDblClick(m); }))
         return true;
     return QDialog::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- the month report
 
-TFRMRELATORIOCONTROLEPERSONAL::TFRMRELATORIOCONTROLEPERSONAL(db::Connection& main, const QDate& cashDate, bool perReceptionist,
-                                                             QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main), perReceptionist_(perReceptionist)
+TFRMRELATORIOCONTROLEPERSONAL::TFRMRELATORIOCONTROLEPERSONAL(
+    db::Connection& main, const QDate& cashDate, bool perReceptionist, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
+    , perReceptionist_(perReceptionist)
 {
     setObjectName(s("TFRMRELATORIOCONTROLEPERSONAL"));
     setWindowTitle(s("Relatório Controle Personal"));
@@ -222,7 +230,7 @@ void TFRMRELATORIOCONTROLEPERSONAL::VIDEO_IMPRESSORA(const QString& kind)
     if (!first.isValid())
         return;
     const QString monthText = month_->edit()->text().trimmed();
-    report::runReport(this, kind, {buttons_.runButtons(), s("ControlePersonal")}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), s("ControlePersonal") }, [&]() -> std::optional<report::Document> {
         const PersonalState& st = personalState();
         db::Query q = CONSULTAPERSONAL(main_, st.PROFESSOR_ATUAL.trimmed(), first);
         const auto layout = TFRMIMPCONTROLEPERSONAL(st, perReceptionist_, monthText);
@@ -233,13 +241,15 @@ void TFRMRELATORIOCONTROLEPERSONAL::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- the partner-network release
 
 TFRMLIBERAGYMPASS::TFRMLIBERAGYMPASS(db::Connection& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
 {
     setObjectName(s("TFRMLIBERAGYMPASS"));
     setWindowTitle(s("Libera Gympass"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(receptionist_.build(this));
-    const DeskMembers members = deskMembers(main_, this, [this](const QString& m) { DBGALUNOSDblClick(m); }, false);
+    const DeskMembers members = deskMembers(
+        main_, this, [this](const QString& m) { DBGALUNOSDblClick(m); }, false);
     members.group->setTitle(s(" Aluno"));
     panel_ = members.panel;
     grid_ = members.grid;
@@ -259,18 +269,18 @@ TFRMLIBERAGYMPASS::TFRMLIBERAGYMPASS(db::Connection& main, QWidget* parent)
     layout->addWidget(members.group, 1);
     QToolButton* leave = nullptr;
     layout->addLayout(leaveRow(this, nullptr, &leave));
-    receptionist_.lock({members.group, grid_});
+    receptionist_.lock({ members.group, grid_ });
 }
 
 TFRMLIBERAGYMPASS::~TFRMLIBERAGYMPASS() = default;
 
 bool TFRMLIBERAGYMPASS::ABRE_TABELAS()
 {
-    if (!ui::openTables({{s("AlunosAtivos"), [&] { grid_->toFirst(); }},
-                         {s("Caixa"), [&] { cashDate_ = cashregister::memberCashDate(main_); }},
-                         {s("Controle2"), [&] { receptionist_.open(main_); }},
-                         {s("Operadores"), [&] { cashregister::operatorName(main_, QString()); }},
-                         {s("LiberaGympass"), [&] { releasedOn(main_, QString(), cashDate_); }}}))
+    if (!ui::openTables({ { s("AlunosAtivos"), [&] { grid_->toFirst(); } },
+            { s("Caixa"), [&] { cashDate_ = cashregister::memberCashDate(main_); } },
+            { s("Controle2"), [&] { receptionist_.open(main_); } },
+            { s("Operadores"), [&] { cashregister::operatorName(main_, QString()); } },
+            { s("LiberaGympass"), [&] { releasedOn(main_, QString(), cashDate_); } } }))
         return false;
     if (receptionist_.on)
         receptionist_.edit->setFocus();
@@ -294,8 +304,8 @@ void TFRMLIBERAGYMPASS::DBGALUNOSDblClick(const QString& matricula)
     Release done;
     try {
         const QString name = grid_->currentNumber() == matricula
-                                 ? grid_->currentName()
-                                 : main_.scalar(s("SELECT NOME FROM AlunosAtivos WHERE MATRICULA = :M"), {{s(":M"), matricula}}).toString();
+            ? grid_->currentName()
+            : main_.scalar(s("SELECT NOME FROM AlunosAtivos WHERE MATRICULA = :M"), { { s(":M"), matricula } }).toString();
         const QString operador = cashregister::stampFor(receptionist_.on, receptionist_.code).operador;
         done = releaseOrTakeBack(main_, matricula, name, cashDate_, operador);
     } catch (const db::DbError& e) {
@@ -319,8 +329,9 @@ void TFRMLIBERAGYMPASS::DBGALUNOSDblClick(const QString& matricula)
 
 bool TFRMLIBERAGYMPASS::eventFilter(QObject* watched, QEvent* event)
 {
-    if (deskKey(watched, event, receptionist_, grid_, [this] { EDTRECEPCIONISTAEnter(); },
-                [this](const QString& m) { DBGALUNOSDblClick(m); }))
+    if (deskKey(
+            watched, event, receptionist_, grid_, [this] { EDTRECEPCIONISTAEnter(); },
+            [this](const QString& m) { DBGALUNOSDblClick(m); }))
         return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -18,7 +18,7 @@ class CompetenceEdit;
 namespace qv::members {
 class MemberListGrid;
 class MemberSearchPanel;
-}
+} // namespace qv::members
 
 namespace qv::classes {
 

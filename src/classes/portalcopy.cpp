@@ -17,26 +17,28 @@ struct Member {
 } // namespace
 
 PortalCopyResult copyMembersToPortal(db::Connection& main, db::Connection& portal, qint64 client, const QString& academy,
-                                     const QDate& from, const QDate& to, const std::function<void(int, int)>& progress)
+    const QDate& from, const QDate& to, const std::function<void(int, int)>& progress)
 {
     std::vector<Member> members;
     {
-        db::Query q(main, QStringLiteral("SELECT MATRICULA, NOME, CPF, EMAIL FROM AlunosAtivos WHERE %1 ORDER BY MATRICULA")
-                              .arg(main.dialect().dayRange(QStringLiteral("DATA_CADASTRADO"), QStringLiteral(":MINICIAL"),
-                                                           QStringLiteral(":MFINAL"))));
+        db::Query q(main,
+            QStringLiteral("SELECT MATRICULA, NOME, CPF, EMAIL FROM AlunosAtivos WHERE %1 ORDER BY MATRICULA")
+                .arg(main.dialect().dayRange(
+                    QStringLiteral("DATA_CADASTRADO"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))));
         q.bind(QStringLiteral(":MINICIAL"), from).bind(QStringLiteral(":MFINAL"), to.addDays(1)).exec();
         while (q.next())
-            members.push_back({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")), q.text(QStringLiteral("CPF")),
-                               q.text(QStringLiteral("EMAIL"))});
+            members.push_back({ q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")),
+                q.text(QStringLiteral("CPF")), q.text(QStringLiteral("EMAIL")) });
     }
 
     PortalCopyResult result;
     db::Transaction tx(portal);
-    const db::Params byClient{{QStringLiteral(":JCLIENTE"), client}};
-    if (db::updateRows(portal, QStringLiteral("clientes"), {{QStringLiteral("academia"), academy}}, QStringLiteral("cod_cliente = :JCLIENTE"),
-                       byClient)
+    const db::Params byClient { { QStringLiteral(":JCLIENTE"), client } };
+    if (db::updateRows(portal, QStringLiteral("clientes"), { { QStringLiteral("academia"), academy } },
+            QStringLiteral("cod_cliente = :JCLIENTE"), byClient)
         == 0)
-        db::insertRow(portal, QStringLiteral("clientes"), {{QStringLiteral("cod_cliente"), client}, {QStringLiteral("academia"), academy}});
+        db::insertRow(portal, QStringLiteral("clientes"),
+            { { QStringLiteral("cod_cliente"), client }, { QStringLiteral("academia"), academy } });
 
     // The client's portal members by CPF, read once.
     QHash<QString, QVariant> rows;
@@ -55,16 +57,16 @@ PortalCopyResult copyMembersToPortal(db::Connection& main, db::Connection& porta
         if (!VALIDA_CPF(cpf)) {
             ++result.skipped;
         } else {
-            const db::Values values{{QStringLiteral("cliente"), client},
-                                    {QStringLiteral("Email"), m.email},
-                                    {QStringLiteral("Matricula"), m.matricula},
-                                    {QStringLiteral("Nome"), m.nome}};
+            const db::Values values { { QStringLiteral("cliente"), client }, { QStringLiteral("Email"), m.email },
+                { QStringLiteral("Matricula"), m.matricula }, { QStringLiteral("Nome"), m.nome } };
             if (const auto found = rows.constFind(cpf); found != rows.cend()) {
-                if (db::updateRows(portal, QStringLiteral("Alunos"), values, QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), *found}}) == 0)
+                if (db::updateRows(portal, QStringLiteral("Alunos"), values, QStringLiteral("ID = :ID"),
+                        { { QStringLiteral(":ID"), *found } })
+                    == 0)
                     throw db::DbError(QStringLiteral("Alunos: nenhuma linha alterada"));
             } else {
                 db::Values added = values;
-                added.append({QStringLiteral("CPF"), cpf});
+                added.append({ QStringLiteral("CPF"), cpf });
                 rows.insert(cpf, db::insertRow(portal, QStringLiteral("Alunos"), added, QStringLiteral("ID")));
             }
             ++result.copied;

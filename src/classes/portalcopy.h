@@ -7,7 +7,7 @@
 namespace qv::classes {
 
 struct PortalCopyResult {
-    int copied = 0;  // portal member rows written (updated or added)
+    int copied = 0; // portal member rows written (updated or added)
     int skipped = 0; // members without a valid CPF
 };
 
@@ -19,7 +19,6 @@ struct PortalCopyResult {
 // row. Throws db::DbError with nothing kept in the portal. progress is told
 // each member done and how many there are.
 PortalCopyResult copyMembersToPortal(db::Connection& main, db::Connection& portal, qint64 client, const QString& academy,
-                                     const QDate& from, const QDate& to,
-                                     const std::function<void(int done, int total)>& progress = {});
+    const QDate& from, const QDate& to, const std::function<void(int done, int total)>& progress = {});
 
 } // namespace qv::classes

@@ -23,12 +23,17 @@
 namespace qv::classes {
 namespace {
 
-qint64 clientNumber() { return qint64(std::llround(double(globals().NUMERO_CLIENTE))); }
+qint64 clientNumber()
+{
+    return qint64(std::llround(double(globals().NUMERO_CLIENTE)));
+}
 
 } // namespace
 
 TFRMATUALIZARCADASTROALUNOSWEB::TFRMATUALIZARCADASTROALUNOSWEB(db::Connection& main, db::Connection* portal, QWidget* parent)
-    : QDialog(parent), main_(main), portal_(portal)
+    : QDialog(parent)
+    , main_(main)
+    , portal_(portal)
 {
     setObjectName(QStringLiteral("TFRMATUALIZARCADASTROALUNOSWEB"));
     setWindowTitle(QStringLiteral("Atualizar Cadastro de Alunos na Web"));
@@ -100,7 +105,8 @@ bool TFRMATUALIZARCADASTROALUNOSWEB::ABRE_TABELAS()
     }
     BBNSELECIONARClick();
     try {
-        portal_->scalar(QStringLiteral("SELECT COUNT(*) FROM Alunos WHERE cliente = :MCliente"), {{QStringLiteral(":MCliente"), clientNumber()}});
+        portal_->scalar(QStringLiteral("SELECT COUNT(*) FROM Alunos WHERE cliente = :MCliente"),
+            { { QStringLiteral(":MCliente"), clientNumber() } });
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return refused(QStringLiteral("Alunos Portal"));
@@ -113,10 +119,10 @@ void TFRMATUALIZARCADASTROALUNOSWEB::BBNSELECIONARClick()
     if (!period_->check())
         return;
     try {
-        const QVariant n = main_.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos WHERE %1")
-                .arg(main_.dialect().dayRange(QStringLiteral("DATA_CADASTRADO"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))),
-            {{QStringLiteral(":MINICIAL"), period_->first()}, {QStringLiteral(":MFINAL"), period_->last().addDays(1)}});
+        const QVariant n = main_.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos WHERE %1")
+                                            .arg(main_.dialect().dayRange(QStringLiteral("DATA_CADASTRADO"),
+                                                QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))),
+            { { QStringLiteral(":MINICIAL"), period_->first() }, { QStringLiteral(":MFINAL"), period_->last().addDays(1) } });
         members_->setText(QString::number(n.toInt()));
     } catch (const db::DbError& e) {
         ui::tableFailed(e, QStringLiteral("Alunos"));
@@ -135,10 +141,11 @@ void TFRMATUALIZARCADASTROALUNOSWEB::BBNCONFIRMAClick()
     {
         ui::WaitCursor hourglass;
         try {
-            copyMembersToPortal(main_, *portal_, clientNumber(), academy_, period_->first(), period_->last(), [this](int done, int total) {
-                progress_->setMaximum(total);
-                progress_->setValue(done);
-            });
+            copyMembersToPortal(
+                main_, *portal_, clientNumber(), academy_, period_->first(), period_->last(), [this](int done, int total) {
+                    progress_->setMaximum(total);
+                    progress_->setValue(done);
+                });
             ok = true;
         } catch (const db::DbError& e) {
             exceptionlog::append(QStringLiteral("Alunos Web: ") + e.message());

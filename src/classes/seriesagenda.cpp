@@ -14,19 +14,17 @@
 namespace qv::classes {
 db::SchemaRegistry trainerSchema()
 {
-    static const db::ColumnSpec agenda[] = {
-        {"HORA", "nvarchar(5)", nullptr},           {"AVALIADOR_SEGUNDA", "nvarchar(10)", nullptr},
-        {"AVALIADOR_TERCA", "nvarchar(10)", nullptr}, {"AVALIADOR_QUARTA", "nvarchar(10)", nullptr},
-        {"AVALIADOR_QUINTA", "nvarchar(10)", nullptr}, {"AVALIADOR_SEXTA", "nvarchar(10)", nullptr},
-        {"AVALIADOR_SABADO", "nvarchar(10)", nullptr}};
-    static const db::ColumnSpec agendado[] = {
-        {"ID", "identity", nullptr},        {"MATRICULA", "nvarchar(10)", nullptr}, {"TREINO", "nvarchar(1)", nullptr},
-        {"DATA", "date", nullptr},          {"HORA", "nvarchar(5)", nullptr},       {"AVALIADOR", "nvarchar(10)", nullptr},
-        {"USUARIO", "nvarchar(2)", nullptr}, {"DATA_FEITA", "date", nullptr}};
-    static const db::ColumnSpec secvar[] = {{"AlunosAtivos", "nvarchar(3)", nullptr}};
+    static const db::ColumnSpec agenda[] = { { "HORA", "nvarchar(5)", nullptr }, { "AVALIADOR_SEGUNDA", "nvarchar(10)", nullptr },
+        { "AVALIADOR_TERCA", "nvarchar(10)", nullptr }, { "AVALIADOR_QUARTA", "nvarchar(10)", nullptr },
+        { "AVALIADOR_QUINTA", "nvarchar(10)", nullptr }, { "AVALIADOR_SEXTA", "nvarchar(10)", nullptr },
+        { "AVALIADOR_SABADO", "nvarchar(10)", nullptr } };
+    static const db::ColumnSpec agendado[] = { { "ID", "identity", nullptr }, { "MATRICULA", "nvarchar(10)", nullptr },
+        { "TREINO", "nvarchar(1)", nullptr }, { "DATA", "date", nullptr }, { "HORA", "nvarchar(5)", nullptr },
+        { "AVALIADOR", "nvarchar(10)", nullptr }, { "USUARIO", "nvarchar(2)", nullptr }, { "DATA_FEITA", "date", nullptr } };
+    static const db::ColumnSpec secvar[] = { { "AlunosAtivos", "nvarchar(3)", nullptr } };
     db::SchemaRegistry r;
     r.add(db::tableFromSpecs(s("Agenda"), agenda));
-    r.add(db::tableFromSpecs(s("Agendado"), agendado).index(s("IX_Agendado_MATRICULA"), {s("MATRICULA"), s("DATA")}));
+    r.add(db::tableFromSpecs(s("Agendado"), agendado).index(s("IX_Agendado_MATRICULA"), { s("MATRICULA"), s("DATA") }));
     r.add(db::tableFromSpecs(s("Secvar"), secvar));
     return r;
 }
@@ -38,8 +36,9 @@ bool activeMembersOnly(db::Connection& trainer)
 
 QList<receipts::TimetableRow> trainerTimetable(db::Connection& trainer)
 {
-    db::Query q(trainer, s("SELECT HORA, AVALIADOR_SEGUNDA, AVALIADOR_TERCA, AVALIADOR_QUARTA, AVALIADOR_QUINTA, AVALIADOR_SEXTA, "
-                           "AVALIADOR_SABADO FROM Agenda ORDER BY HORA"));
+    db::Query q(trainer,
+        s("SELECT HORA, AVALIADOR_SEGUNDA, AVALIADOR_TERCA, AVALIADOR_QUARTA, AVALIADOR_QUINTA, AVALIADOR_SEXTA, "
+          "AVALIADOR_SABADO FROM Agenda ORDER BY HORA"));
     q.exec();
     QList<receipts::TimetableRow> rows;
     while (q.next()) {
@@ -59,19 +58,20 @@ QList<receipts::Booking> trainerBookingsOn(db::Connection& trainer, const QDate&
     q.exec();
     QList<receipts::Booking> out;
     while (q.next())
-        out << receipts::Booking{q.value(0).toString(), q.value(1).toString()};
+        out << receipts::Booking { q.value(0).toString(), q.value(1).toString() };
     return out;
 }
 
 std::optional<SeriesBooking> pendingBooking(db::Connection& trainer, const QString& matricula, const QDate& from)
 {
-    db::Query q(trainer, s("SELECT MATRICULA, TREINO, DATA, HORA FROM Agendado WHERE MATRICULA = :M AND DATA >= :D "
-                           "AND DATA_FEITA IS NULL ORDER BY DATA, ID") +
-                             trainer.dialect().limit(1));
+    db::Query q(trainer,
+        s("SELECT MATRICULA, TREINO, DATA, HORA FROM Agendado WHERE MATRICULA = :M AND DATA >= :D "
+          "AND DATA_FEITA IS NULL ORDER BY DATA, ID")
+            + trainer.dialect().limit(1));
     q.bind(s(":M"), matricula).bind(s(":D"), from);
     if (!q.first())
         return std::nullopt;
-    return SeriesBooking{q.text(s("MATRICULA")), q.text(s("TREINO")), q.text(s("HORA")), q.date(s("DATA"))};
+    return SeriesBooking { q.text(s("MATRICULA")), q.text(s("TREINO")), q.text(s("HORA")), q.date(s("DATA")) };
 }
 
 namespace {
@@ -80,7 +80,7 @@ void removeBooking(db::Posting& p, const SeriesBooking& b)
 {
     p.step(s("Agendado"), [&] {
         p.db().exec(s("DELETE FROM Agendado WHERE MATRICULA = :M AND TREINO = :T AND DATA = :D AND DATA_FEITA IS NULL"),
-                    {{s(":M"), b.matricula}, {s(":T"), b.treino}, {s(":D"), b.data}});
+            { { s(":M"), b.matricula }, { s(":T"), b.treino }, { s(":D"), b.data } });
     });
 }
 
@@ -89,13 +89,13 @@ void removeBooking(db::Posting& p, const SeriesBooking& b)
 bool deleteBooking(db::Connection& trainer, const SeriesBooking& booking)
 {
     return db::post(trainer, [&](db::Posting& p) {
-               removeBooking(p, booking);
-               return true;
-           }) == db::PostingResult::Committed;
+        removeBooking(p, booking);
+        return true;
+    }) == db::PostingResult::Committed;
 }
 
-std::optional<QString> confirmBooking(db::Connection& trainer, db::Connection& main, const NewBooking& b, const QDate& businessDay,
-                                      const QString& operatorCode, const SlipPrinter& print, bool* hourTaken)
+std::optional<QString> confirmBooking(db::Connection& trainer, db::Connection& main, const NewBooking& b,
+    const QDate& businessDay, const QString& operatorCode, const SlipPrinter& print, bool* hourTaken)
 {
     const LoginGlobals& g = globals();
     bool taken = false;
@@ -109,17 +109,17 @@ std::optional<QString> confirmBooking(db::Connection& trainer, db::Connection& m
         if (b.replaces)
             removeBooking(p, *b.replaces);
         p.step(s("Agendado"), [&] {
-            taken = p.db().scalar(s("SELECT COUNT(*) FROM Agendado WHERE DATA = :D AND HORA = :H"), {{s(":D"), b.data}, {s(":H"), b.hora}})
-                        .toInt() > 0;
+            taken = p.db()
+                        .scalar(s("SELECT COUNT(*) FROM Agendado WHERE DATA = :D AND HORA = :H"),
+                            { { s(":D"), b.data }, { s(":H"), b.hora } })
+                        .toInt()
+                > 0;
         });
         if (taken)
             return p.refuse(MENSAGENS(0), s("Agendado"));
-        p.insert(s("Agendado"), {{s("USUARIO"), g.USUARIO_ATUAL.str()},
-                                 {s("HORA"), b.hora},
-                                 {s("MATRICULA"), b.matricula},
-                                 {s("AVALIADOR"), b.evaluator},
-                                 {s("DATA"), b.data},
-                                 {s("TREINO"), s("A")}});
+        p.insert(s("Agendado"),
+            { { s("USUARIO"), g.USUARIO_ATUAL.str() }, { s("HORA"), b.hora }, { s("MATRICULA"), b.matricula },
+                { s("AVALIADOR"), b.evaluator }, { s("DATA"), b.data }, { s("TREINO"), s("A") } });
         return true;
     });
     if (hourTaken)
@@ -128,7 +128,8 @@ std::optional<QString> confirmBooking(db::Connection& trainer, db::Connection& m
         return std::nullopt;
     QString number;
     const db::PostingResult posted = db::post(main, [&](db::Posting& p) {
-        p.step(s("LancamentoDiario"), [&] { number = cashregister::formatReceiptNumber(cashregister::nextTableNumber(p.db(), g.NUMERO_PDR)); });
+        p.step(s("LancamentoDiario"),
+            [&] { number = cashregister::formatReceiptNumber(cashregister::nextTableNumber(p.db(), g.NUMERO_PDR)); });
         cashregister::ledger(p, businessDay, operatorCode, s("MONTAGEM SERIE"), Money(), QString(), b.matricula, number.toInt());
         return true;
     });

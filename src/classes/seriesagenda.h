@@ -55,7 +55,6 @@ struct NewBooking {
 // another is given.
 using SlipPrinter = std::function<void(const printing::AppointmentTicket&)>;
 std::optional<QString> confirmBooking(db::Connection& trainer, db::Connection& main, const NewBooking& booking,
-                                      const QDate& businessDay, const QString& operatorCode, const SlipPrinter& print = {},
-                                      bool* hourTaken = nullptr);
+    const QDate& businessDay, const QString& operatorCode, const SlipPrinter& print = {}, bool* hourTaken = nullptr);
 
 } // namespace qv::classes

@@ -40,7 +40,8 @@ const QLocale kPortuguese(QLocale::Portuguese, QLocale::Brazil);
 // ---------------------------------------------------------------- TFRMAGENDARTREINOS
 
 TFRMAGENDARTREINOS::TFRMAGENDARTREINOS(db::Connection& main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
 {
     setObjectName(s("TFRMAGENDARTREINOS"));
     setWindowTitle(s("Agendar Motagem de Serie"));
@@ -84,15 +85,11 @@ bool TFRMAGENDARTREINOS::ABRE_TABELAS()
     const QString table = activeOnly ? s("AlunosAtivos") : s("ALUNOS");
     const int pdr = globals().NUMERO_PDR;
     cashregister::ensureSequencialTable(main_, pdr);
-    if (!ui::openTables(main_, {{s("Funcionarios"), s("Funcionario")},
-                                          {table, s("ALUNOS")},
-                                          {s("Sacvar"), s("Controle")},
-                                          {cashregister::sequencialTable(pdr), s("Sequencial%1").arg(pdr)},
-                                          {s("LancamentoDiario"), s("LancamentoDiario")},
-                                          {s("Sacvar2"), s("Controle2")},
-                                          {s("Operadores"), s("Operadores")},
-                                          {s("Caixa"), s("Caixa")},
-                                          {s("Usuarios"), s("Usuarios")}})) {
+    if (!ui::openTables(main_,
+            { { s("Funcionarios"), s("Funcionario") }, { table, s("ALUNOS") }, { s("Sacvar"), s("Controle") },
+                { cashregister::sequencialTable(pdr), s("Sequencial%1").arg(pdr) },
+                { s("LancamentoDiario"), s("LancamentoDiario") }, { s("Sacvar2"), s("Controle2") },
+                { s("Operadores"), s("Operadores") }, { s("Caixa"), s("Caixa") }, { s("Usuarios"), s("Usuarios") } })) {
         MENSAGEM(kInfo, MENSAGENS(0));
         return false;
     }
@@ -110,14 +107,15 @@ bool TFRMAGENDARTREINOS::ABRE_TABELAS()
     } catch (const db::DbError& e) {
         return ui::tableFailed(e, s("Controle"), true);
     }
-    const DeskMembers members = deskMembers(main_, this, [this](const QString& m) { DBGAVALIACOESDblClick(m); }, false, table);
+    const DeskMembers members = deskMembers(
+        main_, this, [this](const QString& m) { DBGAVALIACOESDblClick(m); }, false, table);
     members_ = members.group;
     grid_ = members.grid;
     grid_->setObjectName(s("DBGAVALIACOES"));
     grid_->setToolTip(s("Clique duplo para Agendar"));
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, members.group, 1);
     members.panel->open(byNumber);
-    receptionist_.lock({members.group, grid_});
+    receptionist_.lock({ members.group, grid_ });
     try {
         grid_->toFirst();
     } catch (const db::DbError& e) {
@@ -152,7 +150,7 @@ void TFRMAGENDARTREINOS::DBGAVALIACOESDblClick(const QString& matricula)
     NewBooking b;
     b.matricula = matricula;
     try {
-        b.memberName = main_.scalar(s("SELECT NOME FROM ALUNOS WHERE MATRICULA = :M"), {{s(":M"), matricula}}).toString();
+        b.memberName = main_.scalar(s("SELECT NOME FROM ALUNOS WHERE MATRICULA = :M"), { { s(":M"), matricula } }).toString();
         b.replaces = pendingBooking(*trainer_, matricula, businessDay_);
     } catch (const db::DbError& e) {
         ui::tableFailed(e, s("Agendado"));
@@ -178,9 +176,13 @@ void TFRMAGENDARTREINOS::DBGAVALIACOESDblClick(const QString& matricula)
 // ---------------------------------------------------------------- TFRMCALENDARIOAGENDAR
 
 TFRMCALENDARIOAGENDAR::TFRMCALENDARIOAGENDAR(db::Connection& trainer, db::Connection& main, const NewBooking& booking,
-                                             const QDate& businessDay, const QString& operatorCode, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), trainer_(trainer), main_(main),
-      booking_(booking), businessDay_(businessDay), operatorCode_(operatorCode)
+    const QDate& businessDay, const QString& operatorCode, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , trainer_(trainer)
+    , main_(main)
+    , booking_(booking)
+    , businessDay_(businessDay)
+    , operatorCode_(operatorCode)
 {
     setObjectName(s("TFRMCALENDARIOAGENDAR"));
     setWindowTitle(s("Calendário"));
@@ -301,7 +303,8 @@ void TFRMCALENDARIOAGENDAR::BBNCONFIRMAClick()
     b.hora = hour_.left(5);
     b.evaluator = CBFUNCIONARIOS->currentText().right(10);
     try {
-        b.evaluatorName = main_.scalar(s("SELECT NOME FROM Funcionarios WHERE MATRICULA = :M"), {{s(":M"), b.evaluator}}).toString();
+        b.evaluatorName
+            = main_.scalar(s("SELECT NOME FROM Funcionarios WHERE MATRICULA = :M"), { { s(":M"), b.evaluator } }).toString();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }

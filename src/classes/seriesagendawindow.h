@@ -53,7 +53,7 @@ class TFRMCALENDARIOAGENDAR : public QDialog {
     Q_OBJECT
 public:
     TFRMCALENDARIOAGENDAR(db::Connection& trainer, db::Connection& main, const NewBooking& booking, const QDate& businessDay,
-                          const QString& operatorCode, QWidget* parent = nullptr);
+        const QString& operatorCode, QWidget* parent = nullptr);
     // False (told) when the trainer timetable is empty: the calendar closes.
     bool FormShow();
     void MonthCalendar1Click(const QDate& day);

@@ -22,9 +22,9 @@
 namespace qv::classes {
 namespace {
 
-const char* const kColumns[] = {"HORA",           "AVALIADOR_SEGUNDA", "AVALIADOR_TERCA", "AVALIADOR_QUARTA",
-                                "AVALIADOR_QUINTA", "AVALIADOR_SEXTA", "AVALIADOR_SABADO"};
-const char* const kTitles[] = {"Hora", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
+const char* const kColumns[] = { "HORA", "AVALIADOR_SEGUNDA", "AVALIADOR_TERCA", "AVALIADOR_QUARTA", "AVALIADOR_QUINTA",
+    "AVALIADOR_SEXTA", "AVALIADOR_SABADO" };
+const char* const kTitles[] = { "Hora", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado" };
 constexpr int kLastColumn = 6;
 
 // The hour as the calendars read it: "hh:mm" when it is a time, else as typed.
@@ -55,7 +55,7 @@ QString holding(const QVariantList& cells, db::Params& params)
             terms << s(kColumns[c]) + s(" IS NULL");
         } else {
             terms << s("%1 = :was%2").arg(s(kColumns[c])).arg(c);
-            params.append({s(":was%1").arg(c), cells.at(c)});
+            params.append({ s(":was%1").arg(c), cells.at(c) });
         }
     }
     return terms.join(s(" AND "));
@@ -65,7 +65,7 @@ db::Values rowValues(const QVariantList& cells)
 {
     db::Values values;
     for (int c = 0; c <= kLastColumn; ++c)
-        values.append({s(kColumns[c]), cells.at(c)});
+        values.append({ s(kColumns[c]), cells.at(c) });
     return values;
 }
 
@@ -102,19 +102,21 @@ private:
 
 TimetableWindow::Setup TimetableWindow::functional()
 {
-    return {s("TFRMREAGENDA"), s("AgendaFuncional"), s("Agenda de Avaliação Funcional"), true};
+    return { s("TFRMREAGENDA"), s("AgendaFuncional"), s("Agenda de Avaliação Funcional"), true };
 }
 TimetableWindow::Setup TimetableWindow::medical()
 {
-    return {s("TFRMAGENDAMEDICA"), s("AgendaMedica"), s("Agenda de Avaliação Médica"), false};
+    return { s("TFRMAGENDAMEDICA"), s("AgendaMedica"), s("Agenda de Avaliação Médica"), false };
 }
 TimetableWindow::Setup TimetableWindow::nutritional()
 {
-    return {s("TFRMAGENDANUTRI"), s("AgendaNutricionista"), s("Agenda de Avaliação Nutricional"), false};
+    return { s("TFRMAGENDANUTRI"), s("AgendaNutricionista"), s("Agenda de Avaliação Nutricional"), false };
 }
 
 TimetableWindow::TimetableWindow(db::Connection& main, const Setup& setup, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main), setup_(setup)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
+    , setup_(setup)
 {
     setObjectName(setup.windowClass);
     setWindowTitle(setup.caption);
@@ -131,7 +133,8 @@ TimetableWindow::TimetableWindow(db::Connection& main, const Setup& setup, QWidg
         grid_->setColumnWidth(c, c == kLastColumn ? 79 : 80);
     delegate_ = new TimetableDelegate(grid_);
     grid_->setItemDelegate(delegate_);
-    grid_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    grid_->setEditTriggers(
+        QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     grid_->installEventFilter(this);
     layout->addWidget(grid_, 1);
     auto* buttons = new QHBoxLayout;
@@ -148,10 +151,11 @@ TimetableWindow::~TimetableWindow() = default;
 bool TimetableWindow::ABRE_TABELAS()
 {
     try {
-        db::Query q(main_, s("SELECT %1 FROM %2 ORDER BY HORA").arg(
-                               s("HORA, AVALIADOR_SEGUNDA, AVALIADOR_TERCA, AVALIADOR_QUARTA, AVALIADOR_QUINTA, AVALIADOR_SEXTA, "
-                                 "AVALIADOR_SABADO"),
-                               setup_.table));
+        db::Query q(main_,
+            s("SELECT %1 FROM %2 ORDER BY HORA")
+                .arg(s("HORA, AVALIADOR_SEGUNDA, AVALIADOR_TERCA, AVALIADOR_QUARTA, AVALIADOR_QUINTA, AVALIADOR_SEXTA, "
+                       "AVALIADOR_SABADO"),
+                    setup_.table));
         q.exec();
         while (q.next()) {
             const int row = grid_->rowCount();
@@ -238,8 +242,8 @@ void TimetableWindow::writeChanges()
 {
     struct Alike {
         QVariantList read;
-        int count = 0;          // rows read with these cells
-        QList<db::Values> now;  // what became of them; rows deleted or blanked here are not in it
+        int count = 0; // rows read with these cells
+        QList<db::Values> now; // what became of them; rows deleted or blanked here are not in it
         bool edited = false;
     };
     // In one order on every desk, so that two desks saving at once meet
@@ -262,7 +266,7 @@ void TimetableWindow::writeChanges()
             const QString text = item ? item->text() : QString();
             blank = blank && text.trimmed().isEmpty();
             edited = edited || text != read->at(c).toString();
-            values.append({s(kColumns[c]), c == 0 ? storedHour(text) : text});
+            values.append({ s(kColumns[c]), c == 0 ? storedHour(text) : text });
         }
         // Rows left wholly blank here were never posted.
         if (!read) {

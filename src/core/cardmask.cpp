@@ -9,7 +9,10 @@ namespace {
 constexpr int kShortestCardNumber = 12;
 constexpr int kKeptDigits = 4;
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 } // namespace
 

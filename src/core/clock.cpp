@@ -7,9 +7,15 @@ namespace {
 QDateTime g_fixed;
 }
 
-QDate Clock::today() { return now().date(); }
+QDate Clock::today()
+{
+    return now().date();
+}
 
-QDateTime Clock::now() { return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime(); }
+QDateTime Clock::now()
+{
+    return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime();
+}
 
 void pinLocalTimeZone()
 {
@@ -17,10 +23,20 @@ void pinLocalTimeZone()
         qputenv("TZ", ":/etc/localtime");
 }
 
-ClockOverride::ClockOverride(const QDateTime& fixed) : previous_(g_fixed) { g_fixed = fixed; }
+ClockOverride::ClockOverride(const QDateTime& fixed)
+    : previous_(g_fixed)
+{
+    g_fixed = fixed;
+}
 
-ClockOverride::~ClockOverride() { g_fixed = previous_; }
+ClockOverride::~ClockOverride()
+{
+    g_fixed = previous_;
+}
 
-void ClockOverride::set(const QDateTime& fixed) { g_fixed = fixed; }
+void ClockOverride::set(const QDateTime& fixed)
+{
+    g_fixed = fixed;
+}
 
 } // namespace qv

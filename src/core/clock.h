@@ -20,7 +20,10 @@ void pinLocalTimeZone();
 class ClockOverride {
 public:
     explicit ClockOverride(const QDateTime& fixed);
-    explicit ClockOverride(const QDate& day) : ClockOverride(QDateTime(day, QTime(12, 0))) {}
+    explicit ClockOverride(const QDate& day)
+        : ClockOverride(QDateTime(day, QTime(12, 0)))
+    {
+    }
     ~ClockOverride();
     void set(const QDateTime& fixed);
     ClockOverride(const ClockOverride&) = delete;

@@ -22,7 +22,10 @@ QDateTime timeOfDay(const QTime& time);
 // the first; then the latest start that keeps them all on the same day.
 QTime secondsApartFrom(const QTime& start, int n);
 // A day as the date-time columns hold it.
-inline QDateTime midnight(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
+inline QDateTime midnight(const QDate& d)
+{
+    return QDateTime(d, QTime(0, 0));
+}
 // The date edits' and printed dates' format.
 inline const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 

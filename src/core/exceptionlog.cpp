@@ -41,9 +41,9 @@ void append(const QString& message)
         if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size() && f.flush())
             return;
         // A folder that cannot be written (read-only, full) must not swallow the cause.
-        const QByteArray err = (line + QStringLiteral(" [") + f.fileName() + QStringLiteral(": ") + f.errorString()
-                                + QStringLiteral("]\n"))
-                                   .toLocal8Bit();
+        const QByteArray err
+            = (line + QStringLiteral(" [") + f.fileName() + QStringLiteral(": ") + f.errorString() + QStringLiteral("]\n"))
+                  .toLocal8Bit();
         fwrite(err.constData(), 1, size_t(err.size()), stderr);
         fflush(stderr);
     } catch (...) {

@@ -7,11 +7,21 @@ LoginGlobals g_run;
 thread_local LoginGlobals* g_current = &g_run;
 } // namespace
 
-LoginGlobals& globals() { return *g_current; }
+LoginGlobals& globals()
+{
+    return *g_current;
+}
 
-GlobalsOverride::GlobalsOverride() : previous_(g_current) { g_current = &own_; }
+GlobalsOverride::GlobalsOverride()
+    : previous_(g_current)
+{
+    g_current = &own_;
+}
 
-GlobalsOverride::~GlobalsOverride() { g_current = previous_; }
+GlobalsOverride::~GlobalsOverride()
+{
+    g_current = previous_;
+}
 
 void LoginGlobals::resetOnCreate()
 {

@@ -5,12 +5,17 @@ namespace qv {
 
 // A text that holds at most N characters: a longer value is cut when assigned,
 // as the fixed-width variables of the login state always did.
-template <int N>
-class BoundedText {
+template <int N> class BoundedText {
 public:
     BoundedText() = default;
-    BoundedText(const QString& v) : v_(v.left(N)) {}
-    BoundedText(const char* v) : v_(QString::fromUtf8(v).left(N)) {}
+    BoundedText(const QString& v)
+        : v_(v.left(N))
+    {
+    }
+    BoundedText(const char* v)
+        : v_(QString::fromUtf8(v).left(N))
+    {
+    }
     BoundedText& operator=(const QString& v)
     {
         v_ = v.left(N);
@@ -30,8 +35,14 @@ private:
 
 // A setting or right is on only when it holds exactly "Sim"; anything else,
 // NULL and empty included, is off.
-inline bool isSim(const QString& value) { return value == QStringLiteral("Sim"); }
-inline bool isNao(const QString& value) { return value == QStringLiteral("Não"); }
+inline bool isSim(const QString& value)
+{
+    return value == QStringLiteral("Sim");
+}
+inline bool isNao(const QString& value)
+{
+    return value == QStringLiteral("Não");
+}
 
 // The state of a program run that every window reads: who is logged in, which
 // workstation and branch this is, the academy's header lines, the receipt

@@ -17,9 +17,9 @@ enum MessageAnswer { IDOK = 1, IDYES = 6, IDNO = 7 };
 enum class MessageIcon { ByKind, Information, Warning, Error };
 
 struct MessageRequest {
-    QString kind;    // "!" information with OK; anything else a Yes/No question
-    QString text;    // the message itself
-    QString detail;  // the table, field or function concerned; may be empty
+    QString kind; // "!" information with OK; anything else a Yes/No question
+    QString text; // the message itself
+    QString detail; // the table, field or function concerned; may be empty
     QString caption; // always the product name
     QString boxText; // what the box shows: text, or text + LF + CR + detail
     MessageIcon icon = MessageIcon::ByKind;

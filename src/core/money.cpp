@@ -5,7 +5,10 @@
 namespace qv {
 namespace {
 
-int clampDecimals(int decimals) { return decimals < 0 ? 0 : (decimals > Money::kDecimals ? Money::kDecimals : decimals); }
+int clampDecimals(int decimals)
+{
+    return decimals < 0 ? 0 : (decimals > Money::kDecimals ? Money::kDecimals : decimals);
+}
 
 // units x unit ten-thousandths, saturated at the limit.
 Money fromUnits(__int128 units, __int128 unit)
@@ -39,7 +42,10 @@ std::optional<Money> Money::fromDoubleChecked(double value, Rounding mode)
     return fromDecimalChecked(Decimal::fromDouble(value), mode);
 }
 
-Money Money::fromDouble(double value, Rounding mode) { return fromDecimal(Decimal::fromDouble(value), mode); }
+Money Money::fromDouble(double value, Rounding mode)
+{
+    return fromDecimal(Decimal::fromDouble(value), mode);
+}
 
 std::optional<Money> Money::parse(const QString& typed)
 {
@@ -111,6 +117,9 @@ Money Money::dividedBy(qint64 n, int decimals, Rounding mode) const
     return fromUnits(divideRounded(__int128(v_), __int128(n) * g, mode), g);
 }
 
-QString Money::format(const QString& mask) const { return formatFloat(mask, toDecimal()); }
+QString Money::format(const QString& mask) const
+{
+    return formatFloat(mask, toDecimal());
+}
 
 } // namespace qv

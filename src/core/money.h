@@ -43,7 +43,7 @@ public:
 
     constexpr qint64 raw() const { return v_; }
     double toDouble() const { return double(v_) / kScale; }
-    Decimal toDecimal() const { return Decimal{v_, kDecimals}; }
+    Decimal toDecimal() const { return Decimal { v_, kDecimals }; }
     // For binding to a NUMERIC(19,4) column.
     QVariant toVariant() const { return toDouble(); }
 
@@ -74,7 +74,10 @@ public:
     constexpr auto operator<=>(const Money&) const = default;
 
 private:
-    constexpr explicit Money(qint64 v) : v_(v) {}
+    constexpr explicit Money(qint64 v)
+        : v_(v)
+    {
+    }
     static constexpr qint64 clamp(__int128 v) { return qint64(v > kMaxRaw ? kMaxRaw : (v < -kMaxRaw ? -kMaxRaw : v)); }
     Money scaled(const Decimal& factor, int extraDivisorPow10, int decimals, Rounding mode) const;
     qint64 v_ = 0;

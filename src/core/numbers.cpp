@@ -24,9 +24,9 @@ std::string digitsOf(__int128 v)
 
 struct Section {
     QString prefix, suffix;
-    int minInt = 0;     // '0' places before the point
-    int minDec = 0;     // '0' places after the point
-    int maxDec = 0;     // all places after the point
+    int minInt = 0; // '0' places before the point
+    int minDec = 0; // '0' places after the point
+    int maxDec = 0; // all places after the point
     bool grouping = false;
     bool hasDigits = false;
 };
@@ -216,7 +216,7 @@ Decimal Decimal::plus(const Decimal& other) const
     const auto b = timesPowerOfTen(other.mantissa, common - other.scale);
     __int128 sum = 0;
     if (a && b && !__builtin_add_overflow(*a, *b, &sum))
-        return Decimal{sum, common};
+        return Decimal { sum, common };
     return fromDouble(toDouble() + other.toDouble());
 }
 

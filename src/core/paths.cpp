@@ -18,7 +18,10 @@ QString saFolder()
     return QDir::cleanPath(dir) + u'/';
 }
 
-QString saPath(const QString& fileName) { return saFolder() + fileName; }
+QString saPath(const QString& fileName)
+{
+    return saFolder() + fileName;
+}
 
 } // namespace qv
 
@@ -35,6 +38,9 @@ QString programFolder()
     return QDir::cleanPath(dir) + u'/';
 }
 
-void setProgramFolder(const QString& folder) { g_programFolder = folder; }
+void setProgramFolder(const QString& folder)
+{
+    g_programFolder = folder;
+}
 
 } // namespace qv

@@ -46,11 +46,14 @@ int CALCULA_IDADE(const QDate& birth)
     return today.day() >= birth.day() ? years : years - 1;
 }
 
-bool ANO_BISSEXTO(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool ANO_BISSEXTO(int year)
+{
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DIAS_DO_MES(int year, int month)
 {
-    static const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static const int lengths[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
     return lengths[month - 1] + ((month == 2 && ANO_BISSEXTO(year)) ? 1 : 0);
 }
 
@@ -192,51 +195,76 @@ bool VALIDA_EMAIL(const QString& address)
         State next = st;
         switch (st) {
         case Begin:
-            if (isAtom(c)) next = Atom;
-            else if (c == u'"') next = Quoted;
-            else return false;
+            if (isAtom(c))
+                next = Atom;
+            else if (c == u'"')
+                next = Quoted;
+            else
+                return false;
             break;
         case Atom:
-            if (c == u'@') next = ExpectDomain;
-            else if (c == u'.') next = LocalPeriod;
-            else if (isAtom(c)) next = Atom;
-            else return false;
+            if (c == u'@')
+                next = ExpectDomain;
+            else if (c == u'.')
+                next = LocalPeriod;
+            else if (isAtom(c))
+                next = Atom;
+            else
+                return false;
             break;
         case Quoted:
-            if (c == u'\\') next = QuotedChar;
-            else if (c == u'"') next = QuoteClosed;
-            else if (isQuotedChar(c)) next = Quoted;
-            else return false;
+            if (c == u'\\')
+                next = QuotedChar;
+            else if (c == u'"')
+                next = QuoteClosed;
+            else if (isQuotedChar(c))
+                next = Quoted;
+            else
+                return false;
             break;
         case QuotedChar:
             next = Quoted;
             break;
         case QuoteClosed:
-            if (c == u'@') next = ExpectDomain;
-            else if (c == u'.') next = LocalPeriod;
-            else return false;
+            if (c == u'@')
+                next = ExpectDomain;
+            else if (c == u'.')
+                next = LocalPeriod;
+            else
+                return false;
             break;
         case LocalPeriod:
-            if (isAtom(c)) next = Atom;
-            else if (c == u'"') next = Quoted;
-            else return false;
+            if (isAtom(c))
+                next = Atom;
+            else if (c == u'"')
+                next = Quoted;
+            else
+                return false;
             break;
         case ExpectDomain:
-            if (isLetter(c)) next = DomainLabel;
-            else return false;
+            if (isLetter(c))
+                next = DomainLabel;
+            else
+                return false;
             break;
         case DomainLabel:
             if (c == u'.') {
                 next = ExpectDomain;
                 ++domainParts;
-            } else if (c == u'-') next = Hyphen;
-            else if (isLetterOrDigit(c)) next = DomainLabel;
-            else return false;
+            } else if (c == u'-')
+                next = Hyphen;
+            else if (isLetterOrDigit(c))
+                next = DomainLabel;
+            else
+                return false;
             break;
         case Hyphen:
-            if (c == u'-') next = Hyphen;
-            else if (isLetterOrDigit(c)) next = DomainLabel;
-            else return false;
+            if (c == u'-')
+                next = Hyphen;
+            else if (isLetterOrDigit(c))
+                next = DomainLabel;
+            else
+                return false;
             break;
         }
         st = next;

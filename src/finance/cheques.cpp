@@ -65,8 +65,8 @@ const QString kUpdateFailed = QStringLiteral("nenhuma linha alterada");
 
 QList<ChequeRow> chequePage(db::Connection& c, const ChequeListing& listing, const ChequeRow* after, int limit)
 {
-    const QString extra = after ? QStringLiteral(" AND (%1 > :CHAVE OR (%1 = :CHAVE2 AND A.ID > :ID))").arg(orderKey(listing))
-                                : QString();
+    const QString extra
+        = after ? QStringLiteral(" AND (%1 > :CHAVE OR (%1 = :CHAVE2 AND A.ID > :ID))").arg(orderKey(listing)) : QString();
     db::Query q(c, listingSql(listing, extra, limit, c.dialect()));
     bindListing(q, listing);
     if (after) {
@@ -93,8 +93,9 @@ std::optional<ChequeRow> firstChequeOf(db::Connection& c, const ChequeListing& l
 
 std::optional<ChequeRow> chequeRow(db::Connection& c, qint64 id)
 {
-    db::Query q(c, QStringLiteral("SELECT A.ID, A.MATRICULA, A.NCHEQUE, A.DATA_PAGTO, A.DATA_TROCA, A.DATA_VENCIMENTO, A.VALOR, "
-                                  "A.BAIXACHEQUE, A.CONTA_CORRENTE, A.OBS, NULL AS ORDEM FROM Formarecebe A WHERE A.ID = :ID"));
+    db::Query q(c,
+        QStringLiteral("SELECT A.ID, A.MATRICULA, A.NCHEQUE, A.DATA_PAGTO, A.DATA_TROCA, A.DATA_VENCIMENTO, A.VALOR, "
+                       "A.BAIXACHEQUE, A.CONTA_CORRENTE, A.OBS, NULL AS ORDEM FROM Formarecebe A WHERE A.ID = :ID"));
     q.bind(QStringLiteral(":ID"), id);
     if (!q.first())
         return std::nullopt;
@@ -108,20 +109,21 @@ db::PostingResult toggleReturnMark(db::Connection& c, qint64 id, const std::opti
         // have changed it since.
         QVariant mark;
         p.step(QStringLiteral("Formarecebe"), [&] {
-            mark = c.scalar(QStringLiteral("SELECT COALESCE(BAIXACHEQUE, '') FROM Formarecebe WHERE ID = :ID"), {{QStringLiteral(":ID"), id}});
+            mark = c.scalar(QStringLiteral("SELECT COALESCE(BAIXACHEQUE, '') FROM Formarecebe WHERE ID = :ID"),
+                { { QStringLiteral(":ID"), id } });
             if (!mark.isValid())
                 throw db::DbError(kUpdateFailed);
         });
         db::Values values;
         if (mark.toString() == QLatin1String("X")) {
-            values = {{QStringLiteral("BAIXACHEQUE"), QString()}, {QStringLiteral("CONTA_CORRENTE"), QString()}};
+            values = { { QStringLiteral("BAIXACHEQUE"), QString() }, { QStringLiteral("CONTA_CORRENTE"), QString() } };
         } else {
-            values = {{QStringLiteral("BAIXACHEQUE"), QStringLiteral("X")}};
+            values = { { QStringLiteral("BAIXACHEQUE"), QStringLiteral("X") } };
             if (account)
-                values.append({QStringLiteral("CONTA_CORRENTE"), *account});
+                values.append({ QStringLiteral("CONTA_CORRENTE"), *account });
         }
-        values.append({QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str()});
-        p.update(QStringLiteral("Formarecebe"), values, QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), id}});
+        values.append({ QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str() });
+        p.update(QStringLiteral("Formarecebe"), values, QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), id } });
         return true;
     });
 }
@@ -129,8 +131,8 @@ db::PostingResult toggleReturnMark(db::Connection& c, qint64 id, const std::opti
 db::PostingResult saveChequeAccount(db::Connection& c, qint64 id, const QString& account)
 {
     return db::post(c, [&](db::Posting& p) {
-        p.update(QStringLiteral("Formarecebe"), {{QStringLiteral("CONTA_CORRENTE"), account}}, QStringLiteral("ID = :ID"),
-                 {{QStringLiteral(":ID"), id}});
+        p.update(QStringLiteral("Formarecebe"), { { QStringLiteral("CONTA_CORRENTE"), account } }, QStringLiteral("ID = :ID"),
+            { { QStringLiteral(":ID"), id } });
         return true;
     });
 }
@@ -144,12 +146,13 @@ db::PostingResult saveChequeEdits(db::Connection& c, const QHash<qint64, ChequeE
                 continue;
             db::Values values;
             if (e.valor)
-                values.append({QStringLiteral("VALOR"), e.valor->toVariant()});
+                values.append({ QStringLiteral("VALOR"), e.valor->toVariant() });
             if (e.dataTroca)
-                values.append({QStringLiteral("DATA_VENCIMENTO"), e.dataTroca->isValid() ? midnight(*e.dataTroca) : QVariant()});
+                values.append(
+                    { QStringLiteral("DATA_VENCIMENTO"), e.dataTroca->isValid() ? midnight(*e.dataTroca) : QVariant() });
             if (e.obs)
-                values.append({QStringLiteral("OBS"), *e.obs});
-            p.update(QStringLiteral("Formarecebe"), values, QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), it.key()}});
+                values.append({ QStringLiteral("OBS"), *e.obs });
+            p.update(QStringLiteral("Formarecebe"), values, QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), it.key() } });
         }
         return true;
     });
@@ -157,20 +160,20 @@ db::PostingResult saveChequeEdits(db::Connection& c, const QHash<qint64, ChequeE
 
 namespace {
 
-const QString kSelect = QStringLiteral("SELECT A.MATRICULA, A.DATA_PAGTO, A.OPERADOR, A.NCHEQUE, A.DATA_TROCA, A.DATA_VENCIMENTO, "
-                                       "A.AGENCIA, A.BANCO, A.VALOR, A.USUARIO, A.OBS, %1B.NOME "
-                                       "FROM FORMARECEBE A LEFT JOIN ALUNOS B ON A.MATRICULA = B.MATRICULA ");
+const QString kSelect
+    = QStringLiteral("SELECT A.MATRICULA, A.DATA_PAGTO, A.OPERADOR, A.NCHEQUE, A.DATA_TROCA, A.DATA_VENCIMENTO, "
+                     "A.AGENCIA, A.BANCO, A.VALOR, A.USUARIO, A.OBS, %1B.NOME "
+                     "FROM FORMARECEBE A LEFT JOIN ALUNOS B ON A.MATRICULA = B.MATRICULA ");
 
 // A listing of cheques grouped on a date: the date opens each group, each
 // group and the period close with the count and the sum.
 void chequeListing(report::Report& r, const QString& groupColumn, const QList<report::Column>& columns, const QString& first,
-                   const QString& last)
+    const QString& last)
 {
     report::listingPage(r, first, last);
     report::listingColumns(r, columns);
-    report::Group& g = r.group(groupColumn, [groupColumn](const report::Row& row) {
-        return formatDate(db::dateFromDatabase(row.value(groupColumn)));
-    });
+    report::Group& g = r.group(
+        groupColumn, [groupColumn](const report::Row& row) { return formatDate(db::dateFromDatabase(row.value(groupColumn))); });
     g.header(5).field(0, 0, columns.first().width, 5, groupColumn).date().bold();
     const QString sum = QStringLiteral("R$###,###,##0.00");
     // The count just left of the value.
@@ -178,17 +181,19 @@ void chequeListing(report::Report& r, const QString& groupColumn, const QList<re
     while (countColumn + 1 < columns.size() && !columns.at(countColumn + 1).total)
         ++countColumn;
     report::listingTotals(g.footer(7), QStringLiteral("Total da Data :"), columns, sum, QStringLiteral("######0"), countColumn);
-    report::listingTotals(r.summary(8), QStringLiteral("Total do Período :"), columns, sum, QStringLiteral("######0"), countColumn);
+    report::listingTotals(
+        r.summary(8), QStringLiteral("Total do Período :"), columns, sum, QStringLiteral("######0"), countColumn);
 }
 
 } // namespace
 
-db::Query RELATORIO_CHEQUES_DEVOLVIDOS(db::Connection& c, bool byDue, const QDate& first, const QDate& last,
-                                       const QString& matricula, bool byName)
+db::Query RELATORIO_CHEQUES_DEVOLVIDOS(
+    db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& matricula, bool byName)
 {
     const QString d = byDue ? QStringLiteral("A.DATA_VENCIMENTO") : QStringLiteral("A.DATA_PAGTO");
     QString sql = kSelect.arg(QStringLiteral("A.RECEPCIONISTA, "))
-                  + QStringLiteral("WHERE (%1 >= :MINICIAL) AND (%1 <= :MFINAL) AND (A.TIPO_RECEBIMENTO = 'C') AND (A.BAIXACHEQUE = 'X') ").arg(d);
+        + QStringLiteral("WHERE (%1 >= :MINICIAL) AND (%1 <= :MFINAL) AND (A.TIPO_RECEBIMENTO = 'C') AND (A.BAIXACHEQUE = 'X') ")
+              .arg(d);
     if (!matricula.isEmpty())
         sql += QStringLiteral("AND (A.MATRICULA = :MMATRICULA) ");
     sql += QStringLiteral("ORDER BY %1, %2, A.ID").arg(d, byName ? QStringLiteral("B.NOME") : QStringLiteral("A.MATRICULA"));
@@ -207,15 +212,15 @@ QString returnedChequesTitle(bool byDue)
 }
 
 void chequesByDateReport(report::Report& r, const QString& groupColumn, const QString& groupCaption, const QString& dateColumn,
-                         const QString& dateCaption, const QString& first, const QString& last)
+    const QString& dateCaption, const QString& first, const QString& last)
 {
     const QList<report::Column> columns = {
         dayColumn(groupCaption, QString(), 22),
-        {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 22},
-        {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 36},
-        {QStringLiteral("Banco"), QStringLiteral("BANCO"), 10},
-        {QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 13},
-        {QStringLiteral("Nº Cheque"), QStringLiteral("NCHEQUE"), 18},
+        { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 22 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 36 },
+        { QStringLiteral("Banco"), QStringLiteral("BANCO"), 10 },
+        { QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 13 },
+        { QStringLiteral("Nº Cheque"), QStringLiteral("NCHEQUE"), 18 },
         totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 22),
         dayColumn(dateCaption, dateColumn, 20),
         report::opUsColumn(10),
@@ -227,10 +232,10 @@ void TFRMIMPCHEQUESDEVOLVIDOS(report::Report& r, bool byDue, const QString& firs
 {
     if (byDue)
         chequesByDateReport(r, QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("Vencimento"), QStringLiteral("DATA_PAGTO"),
-                            QStringLiteral("Movimento"), first, last);
+            QStringLiteral("Movimento"), first, last);
     else
         chequesByDateReport(r, QStringLiteral("DATA_PAGTO"), QStringLiteral("Movimento"), QStringLiteral("DATA_VENCIMENTO"),
-                            QStringLiteral("Vencimento"), first, last);
+            QStringLiteral("Vencimento"), first, last);
 }
 
 db::Query RELATORIO_CHEQUES_OBS(db::Connection& c, bool byDue, const QDate& first, const QDate& last, int order)
@@ -238,10 +243,10 @@ db::Query RELATORIO_CHEQUES_OBS(db::Connection& c, bool byDue, const QDate& firs
     const QString d = byDue ? QStringLiteral("A.DATA_VENCIMENTO") : QStringLiteral("A.DATA_PAGTO");
     // NULL operations drop out here, as "<>" leaves them.
     QString sql = kSelect.arg(QString())
-                  + QStringLiteral("WHERE ((%1 >= :MINICIAL) AND (%1 <= :MFINAL)) AND (A.TIPO_RECEBIMENTO = 'C') AND "
-                                   "(A.OPERACAO <> :SANGRIA) AND (A.OPERACAO <> :ESCRITORIO) AND "
-                                   "((A.BAIXACHEQUE = '') OR A.BAIXACHEQUE IS NULL) ORDER BY %1")
-                        .arg(d);
+        + QStringLiteral("WHERE ((%1 >= :MINICIAL) AND (%1 <= :MFINAL)) AND (A.TIPO_RECEBIMENTO = 'C') AND "
+                         "(A.OPERACAO <> :SANGRIA) AND (A.OPERACAO <> :ESCRITORIO) AND "
+                         "((A.BAIXACHEQUE = '') OR A.BAIXACHEQUE IS NULL) ORDER BY %1")
+              .arg(d);
     if (order == 0)
         sql += QStringLiteral(", A.MATRICULA");
     else if (order == 1)
@@ -263,20 +268,20 @@ QString observedChequesTitle(bool byDue)
 
 void TFRMREIMPCHEQUESOBS(report::Report& r, bool byDue, const QString& first, const QString& last)
 {
-    report::Column opUs{QStringLiteral("Op/Us"), QString(), 10};
+    report::Column opUs { QStringLiteral("Op/Us"), QString(), 10 };
     opUs.text = [](const report::Context& x) {
         return x.text(QStringLiteral("USUARIO")).leftJustified(2) + u' ' + x.text(QStringLiteral("OPERADOR"));
     };
-    report::Column obs{QStringLiteral("Observação"), QStringLiteral("OBS"), 46};
+    report::Column obs { QStringLiteral("Observação"), QStringLiteral("OBS"), 46 };
     obs.italic = true;
     const QList<report::Column> columns = {
         dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Movimento"), QString(), 24),
-        {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20},
-        {QStringLiteral("Nº Cheque"), QStringLiteral("NCHEQUE"), 22},
+        { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20 },
+        { QStringLiteral("Nº Cheque"), QStringLiteral("NCHEQUE"), 22 },
         totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 22),
         // The movement layout prints the due date as posted.
         dayColumn(byDue ? QStringLiteral("Movimento") : QStringLiteral("Vencimento"),
-                   byDue ? QStringLiteral("DATA_PAGTO") : QStringLiteral("DATA_TROCA"), 24),
+            byDue ? QStringLiteral("DATA_PAGTO") : QStringLiteral("DATA_TROCA"), 24),
         opUs,
         obs,
     };

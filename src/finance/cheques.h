@@ -18,14 +18,14 @@ struct ChequeRow {
     qint64 id = 0;
     QString matricula;
     QString ncheque;
-    QDate movimento;      // DATA_PAGTO
-    QDate vencimento;     // DATA_TROCA, the due date as posted
-    QDate dataTroca;      // DATA_VENCIMENTO, the date the back office may change
+    QDate movimento; // DATA_PAGTO
+    QDate vencimento; // DATA_TROCA, the due date as posted
+    QDate dataTroca; // DATA_VENCIMENTO, the date the back office may change
     Money valor;
-    QString baixa;        // BAIXACHEQUE
-    QString conta;        // CONTA_CORRENTE
+    QString baixa; // BAIXACHEQUE
+    QString conta; // CONTA_CORRENTE
     QString obs;
-    QVariant orderKey;    // where the next page starts
+    QVariant orderKey; // where the next page starts
 };
 
 // Which cheques a grid lists: those of a period on one date column; the
@@ -33,10 +33,10 @@ struct ChequeRow {
 // the not returned only. Cash withdrawals are never listed; a cheque of no
 // operation is.
 struct ChequeListing {
-    QString dateColumn;       // DATA_TROCA, DATA_PAGTO or DATA_VENCIMENTO
+    QString dateColumn; // DATA_TROCA, DATA_PAGTO or DATA_VENCIMENTO
     bool notReturnedOnly = false;
-    bool byMember = false;    // ordered by member (else by the date)
-    QDate first, last;        // both at midnight
+    bool byMember = false; // ordered by member (else by the date)
+    QDate first, last; // both at midnight
 };
 
 // The page of at most `limit` rows after `after` (none: from the first).
@@ -66,15 +66,15 @@ db::PostingResult saveChequeEdits(db::Connection& c, const QHash<qint64, ChequeE
 
 // The returned cheques of a period, on the movement or the (changed) due
 // date, of one member when given, by member number or by name.
-db::Query RELATORIO_CHEQUES_DEVOLVIDOS(db::Connection& c, bool byDue, const QDate& first, const QDate& last,
-                                       const QString& matricula, bool byName);
+db::Query RELATORIO_CHEQUES_DEVOLVIDOS(
+    db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& matricula, bool byName);
 // "Relatório de Cheques Devolvidos por Data do Movimento" / "... do Vencimento".
 QString returnedChequesTitle(bool byDue);
 void TFRMIMPCHEQUESDEVOLVIDOS(report::Report& r, bool byDue, const QString& first, const QString& last);
 // A listing of cheques grouped on one date column, printing the other date
 // beside each cheque; the group's and the period's count and sum.
 void chequesByDateReport(report::Report& r, const QString& groupColumn, const QString& groupCaption, const QString& dateColumn,
-                         const QString& dateCaption, const QString& first, const QString& last);
+    const QString& dateCaption, const QString& first, const QString& last);
 
 // The cheques not returned of a period, for the observation report; order 0
 // by member, 1 by name, 2 by the date alone.

@@ -28,22 +28,34 @@ namespace qv::finance {
 namespace {
 
 constexpr int kPage = 100;
-const QColor kEditableTitle{0x00, 0x80, 0x00};
+const QColor kEditableTitle { 0x00, 0x80, 0x00 };
 
-QString shownDate(const QDate& d) { return d.isValid() ? formatDate(d) : QString(); }
+QString shownDate(const QDate& d)
+{
+    return d.isValid() ? formatDate(d) : QString();
+}
 
 const char* captionOf(ChequeModel::Column c)
 {
     switch (c) {
-    case ChequeModel::Matricula: return "Matrícula";
-    case ChequeModel::NCheque: return "Nº Cheque";
-    case ChequeModel::Movimento: return "Movimento";
-    case ChequeModel::Vencimento: return "Vencimento";
-    case ChequeModel::Valor: return "Valor";
-    case ChequeModel::Baixa: return "Baixa";
-    case ChequeModel::Conta: return "Conta Corrente";
-    case ChequeModel::DataTroca: return "Data Troca";
-    case ChequeModel::Obs: return "Observação";
+    case ChequeModel::Matricula:
+        return "Matrícula";
+    case ChequeModel::NCheque:
+        return "Nº Cheque";
+    case ChequeModel::Movimento:
+        return "Movimento";
+    case ChequeModel::Vencimento:
+        return "Vencimento";
+    case ChequeModel::Valor:
+        return "Valor";
+    case ChequeModel::Baixa:
+        return "Baixa";
+    case ChequeModel::Conta:
+        return "Conta Corrente";
+    case ChequeModel::DataTroca:
+        return "Data Troca";
+    case ChequeModel::Obs:
+        return "Observação";
     }
     return "";
 }
@@ -53,7 +65,9 @@ const char* captionOf(ChequeModel::Column c)
 class ChequeDelegate : public QStyledItemDelegate {
 public:
     ChequeDelegate(ChequeModel* model, QStringList accounts, QObject* parent)
-        : QStyledItemDelegate(parent), model_(model), accounts_(std::move(accounts))
+        : QStyledItemDelegate(parent)
+        , model_(model)
+        , accounts_(std::move(accounts))
     {
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -122,13 +136,14 @@ QWidget* labelled(QWidget* parent, const QString& caption, QWidget* w)
     return box;
 }
 
-
 } // namespace
 
 // ---------------------------------------------------------------- the model
 
 ChequeModel::ChequeModel(db::Connection& c, QList<Column> columns, QObject* parent)
-    : QAbstractTableModel(parent), db_(c), columns_(std::move(columns))
+    : QAbstractTableModel(parent)
+    , db_(c)
+    , columns_(std::move(columns))
 {
 }
 
@@ -152,7 +167,10 @@ void ChequeModel::reload()
     endResetModel();
 }
 
-bool ChequeModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && more_; }
+bool ChequeModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && more_;
+}
 
 void ChequeModel::fetchMore(const QModelIndex& parent)
 {
@@ -204,9 +222,15 @@ void ChequeModel::refresh(int row)
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-int ChequeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int ChequeModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
 
-int ChequeModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+int ChequeModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
 
 QVariant ChequeModel::data(const QModelIndex& index, int role) const
 {
@@ -220,18 +244,26 @@ QVariant ChequeModel::data(const QModelIndex& index, int role) const
         return {};
     const ChequeEdit edit = edits_.value(r.id);
     switch (c) {
-    case Matricula: return r.matricula;
-    case NCheque: return r.ncheque;
-    case Movimento: return shownDate(r.movimento);
-    case Vencimento: return shownDate(r.vencimento);
+    case Matricula:
+        return r.matricula;
+    case NCheque:
+        return r.ncheque;
+    case Movimento:
+        return shownDate(r.movimento);
+    case Vencimento:
+        return shownDate(r.vencimento);
     case Valor: {
         const Money v = edit.valor.value_or(r.valor);
         return role == Qt::EditRole ? v.toEditText() : v.format();
     }
-    case Baixa: return r.baixa;
-    case Conta: return accounts_.value(r.id, r.conta);
-    case DataTroca: return shownDate(edit.dataTroca.value_or(r.dataTroca));
-    case Obs: return edit.obs.value_or(r.obs);
+    case Baixa:
+        return r.baixa;
+    case Conta:
+        return accounts_.value(r.id, r.conta);
+    case DataTroca:
+        return shownDate(edit.dataTroca.value_or(r.dataTroca));
+    case Obs:
+        return edit.obs.value_or(r.obs);
     }
     return {};
 }
@@ -294,13 +326,12 @@ bool ChequeModel::setData(const QModelIndex& index, const QVariant& value, int r
 // ---------------------------------------------------------------- the frame
 
 ChequeGridWindow::ChequeGridWindow(db::Connection& c, const QString& name, const QString& caption,
-                                   QList<ChequeModel::Column> columns, bool notReturnedOnly, const QString& dueColumn,
-                                   bool byMember)
-    : QWidget(nullptr, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      db_(c),
-      dueColumn_(dueColumn),
-      notReturnedOnly_(notReturnedOnly),
-      byMember_(byMember)
+    QList<ChequeModel::Column> columns, bool notReturnedOnly, const QString& dueColumn, bool byMember)
+    : QWidget(nullptr, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
+    , dueColumn_(dueColumn)
+    , notReturnedOnly_(notReturnedOnly)
+    , byMember_(byMember)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -310,7 +341,7 @@ ChequeGridWindow::ChequeGridWindow(db::Connection& c, const QString& name, const
     top->addWidget(labelled(this, QStringLiteral("Procura Matrícula"), matricula_));
     top->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared()));
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Filtro por "),
-                                 {QStringLiteral("Data de Vencimento"), QStringLiteral("Data do Movimento")});
+        { QStringLiteral("Data de Vencimento"), QStringLiteral("Data do Movimento") });
     top->addWidget(filtro_);
     main->addLayout(top);
 
@@ -337,10 +368,10 @@ ChequeGridWindow::ChequeGridWindow(db::Connection& c, const QString& name, const
     connect(filtro_, &ui::RadioGroup::chosen, this, [this] { applyFilter(); });
     matricula_->installEventFilter(this);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex&, const QModelIndex& previous) {
-                if (previous.isValid())
-                    leaving(previous.row());
-            });
+        [this](const QModelIndex&, const QModelIndex& previous) {
+            if (previous.isValid())
+                leaving(previous.row());
+        });
 }
 
 void ChequeGridWindow::showEvent(QShowEvent* event)
@@ -416,12 +447,12 @@ bool ChequeGridWindow::eventFilter(QObject* watched, QEvent* event)
 
 TFRMDEVOLUCAODECHEQUES::TFRMDEVOLUCAODECHEQUES(db::Connection& c, QWidget* parent)
     : ChequeGridWindow(c, QStringLiteral("TFRMDEVOLUCAODECHEQUES"), QStringLiteral("Devolução de Cheques"),
-                       {ChequeModel::Matricula, ChequeModel::NCheque, ChequeModel::Movimento, ChequeModel::Vencimento,
-                        ChequeModel::Valor, ChequeModel::Baixa, ChequeModel::Conta},
-                       false, QStringLiteral("DATA_TROCA"), false)
+        { ChequeModel::Matricula, ChequeModel::NCheque, ChequeModel::Movimento, ChequeModel::Vencimento, ChequeModel::Valor,
+            ChequeModel::Baixa, ChequeModel::Conta },
+        false, QStringLiteral("DATA_TROCA"), false)
 {
     setParent(parent, windowFlags());
-    model_->setEditable({ChequeModel::Conta});
+    model_->setEditable({ ChequeModel::Conta });
     QStringList accounts;
     try {
         accounts = accountsOf(c);
@@ -437,7 +468,8 @@ TFRMDEVOLUCAODECHEQUES::TFRMDEVOLUCAODECHEQUES(db::Connection& c, QWidget* paren
     grid_->horizontalHeader()->setStretchLastSection(true);
     auto* foot = new QHBoxLayout(buttons_);
     foot->addStretch();
-    QToolButton* close = ui::glyphButton(buttons_, QStringLiteral("BBNRETORNA"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
+    QToolButton* close
+        = ui::glyphButton(buttons_, QStringLiteral("BBNRETORNA"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
     foot->addWidget(close);
     connect(close, &QToolButton::clicked, this, &QWidget::close);
     connect(grid_, &QTableView::doubleClicked, this, [this] { toggleMark(); });
@@ -478,25 +510,26 @@ void TFRMDEVOLUCAODECHEQUES::leaving(int row)
 
 TFRMCHEQUESOBS::TFRMCHEQUESOBS(db::Connection& c, QWidget* parent)
     : ChequeGridWindow(c, QStringLiteral("TFRMCHEQUESOBS"), QStringLiteral("Observação no Cheque / Factory"),
-                       {ChequeModel::Matricula, ChequeModel::NCheque, ChequeModel::Movimento, ChequeModel::Vencimento,
-                        ChequeModel::Valor, ChequeModel::DataTroca, ChequeModel::Obs},
-                       true, QStringLiteral("DATA_VENCIMENTO"), true)
+        { ChequeModel::Matricula, ChequeModel::NCheque, ChequeModel::Movimento, ChequeModel::Vencimento, ChequeModel::Valor,
+            ChequeModel::DataTroca, ChequeModel::Obs },
+        true, QStringLiteral("DATA_VENCIMENTO"), true)
 {
     setParent(parent, windowFlags());
-    model_->setEditable({ChequeModel::Valor, ChequeModel::DataTroca, ChequeModel::Obs});
+    model_->setEditable({ ChequeModel::Valor, ChequeModel::DataTroca, ChequeModel::Obs });
     grid_->setItemDelegate(new ChequeDelegate(model_, {}, grid_));
-    grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
+    grid_->setEditTriggers(
+        QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked);
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     const QColor blue = ui::kGridTitleColor;
-    ui::setTitleColors(grid_, {blue, blue, blue, blue, kEditableTitle, kEditableTitle, kEditableTitle});
+    ui::setTitleColors(grid_, { blue, blue, blue, blue, kEditableTitle, kEditableTitle, kEditableTitle });
     grid_->horizontalHeader()->setStretchLastSection(true);
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Relatório - Ordenado por "),
-                                   {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento")});
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento") });
     auto* foot = new QHBoxLayout(buttons_);
     foot->addWidget(ordenado_);
     foot->addStretch();
     run_ = report::reportButtons(buttons_);
-    for (QToolButton* b : {run_.video, run_.print, run_.close})
+    for (QToolButton* b : { run_.video, run_.print, run_.close })
         foot->addWidget(b);
     connect(run_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
     connect(run_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
@@ -510,7 +543,7 @@ void TFRMCHEQUESOBS::leaving(int row)
     const qint64 id = model_->cheque(row).id;
     if (!model_->edits().contains(id))
         return;
-    if (saveChequeEdits(db_, {{id, model_->edits().value(id)}}) == db::PostingResult::Committed) {
+    if (saveChequeEdits(db_, { { id, model_->edits().value(id) } }) == db::PostingResult::Committed) {
         model_->edits().remove(id);
         model_->refresh(row);
     }
@@ -535,7 +568,7 @@ void TFRMCHEQUESOBS::VIDEO_IMPRESSORA(const QString& kind)
     const bool byDue = filtro_->index() == 0;
     const int order = ordenado_->index();
     const QPointer<TFRMCHEQUESOBS> self(this);
-    report::runReport(this, kind, {run_.runButtons(), QStringLiteral("Formarecebe")}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { run_.runButtons(), QStringLiteral("Formarecebe") }, [&]() -> std::optional<report::Document> {
         db::Query q = RELATORIO_CHEQUES_OBS(db_, byDue, period_->first(), period_->last(), order);
         report::Report r(observedChequesTitle(byDue));
         TFRMREIMPCHEQUESOBS(r, byDue, period_->firstText(), period_->lastText());
@@ -549,15 +582,16 @@ void TFRMCHEQUESOBS::VIDEO_IMPRESSORA(const QString& kind)
 
 TFRMRESUBCHEQUESDEVOLVIDOS::TFRMRESUBCHEQUESDEVOLVIDOS(db::Connection& c, QWidget* parent)
     : MemberPeriodReport(c, QStringLiteral("TFRMRESUBCHEQUESDEVOLVIDOS"), QStringLiteral("Relatório de Cheques Devolvidos"),
-                         {QStringLiteral("Data do Movimento"), QStringLiteral("Data de Vencimento")}, QStringLiteral(" Ordenado por "),
-                         {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, parent)
+        { QStringLiteral("Data do Movimento"), QStringLiteral("Data de Vencimento") }, QStringLiteral(" Ordenado por "),
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") }, parent)
 {
 }
 
 std::optional<report::Document> TFRMRESUBCHEQUESDEVOLVIDOS::build(const QString& matricula)
 {
     const bool byDue = filtro()->index() == 1;
-    db::Query q = RELATORIO_CHEQUES_DEVOLVIDOS(db_, byDue, period()->first(), period()->last(), matricula, ordenado()->index() == 1);
+    db::Query q
+        = RELATORIO_CHEQUES_DEVOLVIDOS(db_, byDue, period()->first(), period()->last(), matricula, ordenado()->index() == 1);
     report::Report r(returnedChequesTitle(byDue));
     TFRMIMPCHEQUESDEVOLVIDOS(r, byDue, period()->firstText(), period()->lastText());
     return report::layoutRows(r, q, true);
@@ -567,8 +601,8 @@ void registerChequeWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMDEVOLUCAODECHEQUES"), [](ui::WindowContext& c) { return new TFRMDEVOLUCAODECHEQUES(c.db); });
     windows.add(QStringLiteral("TFRMCHEQUESOBS"), [](ui::WindowContext& c) { return new TFRMCHEQUESOBS(c.db); });
-    windows.add(QStringLiteral("TFRMRESUBCHEQUESDEVOLVIDOS"),
-                [](ui::WindowContext& c) { return new TFRMRESUBCHEQUESDEVOLVIDOS(c.db); });
+    windows.add(
+        QStringLiteral("TFRMRESUBCHEQUESDEVOLVIDOS"), [](ui::WindowContext& c) { return new TFRMRESUBCHEQUESDEVOLVIDOS(c.db); });
 }
 
 } // namespace qv::finance

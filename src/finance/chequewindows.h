@@ -84,7 +84,7 @@ public:
 
 protected:
     ChequeGridWindow(db::Connection& c, const QString& name, const QString& caption, QList<ChequeModel::Column> columns,
-                     bool notReturnedOnly, const QString& dueColumn, bool byMember);
+        bool notReturnedOnly, const QString& dueColumn, bool byMember);
     // The grid's current row is about to change: what was typed on it is written.
     virtual void leaving(int row) = 0;
     bool eventFilter(QObject* watched, QEvent* event) override;

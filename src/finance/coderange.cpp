@@ -13,11 +13,18 @@
 
 namespace qv::finance {
 
-CodeRange::CodeRange(QLineEdit* from, QLineEdit* to, QLabel* fromText, QLabel* toText, QTableView* grid, QStandardItemModel* model,
-                     CodeRangeRules rules, QObject* parent)
-    : QObject(parent), from_(from), to_(to), fromText_(fromText), toText_(toText), grid_(grid), model_(model), rules_(std::move(rules))
+CodeRange::CodeRange(QLineEdit* from, QLineEdit* to, QLabel* fromText, QLabel* toText, QTableView* grid,
+    QStandardItemModel* model, CodeRangeRules rules, QObject* parent)
+    : QObject(parent)
+    , from_(from)
+    , to_(to)
+    , fromText_(fromText)
+    , toText_(toText)
+    , grid_(grid)
+    , model_(model)
+    , rules_(std::move(rules))
 {
-    for (QLineEdit* e : {from_, to_}) {
+    for (QLineEdit* e : { from_, to_ }) {
         e->setMaxLength(rules_.width);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), e));
         e->installEventFilter(this);
@@ -34,12 +41,21 @@ void CodeRange::setItems(const QList<QPair<QString, QString>>& items)
     items_ = items;
     model_->removeRows(0, model_->rowCount());
     for (const auto& [code, text] : items_)
-        model_->appendRow({new QStandardItem(code), new QStandardItem(text)});
+        model_->appendRow({ new QStandardItem(code), new QStandardItem(text) });
 }
 
-QString CodeRange::from() const { return from_->text(); }
-QString CodeRange::to() const { return to_->text(); }
-QString CodeRange::fromDescription() const { return fromText_->text(); }
+QString CodeRange::from() const
+{
+    return from_->text();
+}
+QString CodeRange::to() const
+{
+    return to_->text();
+}
+QString CodeRange::fromDescription() const
+{
+    return fromText_->text();
+}
 
 int CodeRange::find(const QString& code) const
 {

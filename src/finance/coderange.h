@@ -18,10 +18,10 @@ class QWidget;
 namespace qv::finance {
 
 struct CodeRangeRules {
-    int width = 3;                 // codes are padded with "0" to this width
-    QString notFound;              // "Código INCORRETO !"
+    int width = 3; // codes are padded with "0" to this width
+    QString notFound; // "Código INCORRETO !"
     QString notFoundDetail;
-    QString reversed;              // "Intervalo Inválido !"
+    QString reversed; // "Intervalo Inválido !"
     QString reversedDetail;
     bool typedOrderChecked = true; // a typed final code below the initial one is refused
     bool beepOnPick = false;
@@ -32,7 +32,7 @@ class CodeRange : public QObject {
     Q_OBJECT
 public:
     CodeRange(QLineEdit* from, QLineEdit* to, QLabel* fromText, QLabel* toText, QTableView* grid, QStandardItemModel* model,
-              CodeRangeRules rules, QObject* parent);
+        CodeRangeRules rules, QObject* parent);
 
     // Where the focus goes once the final code stands.
     std::function<void()> finalTaken;

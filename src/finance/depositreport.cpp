@@ -44,8 +44,9 @@ void totals(report::Band& b, double labelX, const QString& label, double countX,
 
 db::Query RELATORIO_DEPOSITO(db::Connection& c, bool byAccount, const QDate& first, const QDate& last)
 {
-    db::Query q(c, QStringLiteral("SELECT A.* FROM DEPOSITO A WHERE (A.DATA >= :MINICIAL) AND (A.DATA <= :MFINAL) ORDER BY %1, A.ID")
-                       .arg(byAccount ? QStringLiteral("A.NCONTA") : QStringLiteral("A.DATA")));
+    db::Query q(c,
+        QStringLiteral("SELECT A.* FROM DEPOSITO A WHERE (A.DATA >= :MINICIAL) AND (A.DATA <= :MFINAL) ORDER BY %1, A.ID")
+            .arg(byAccount ? QStringLiteral("A.NCONTA") : QStringLiteral("A.DATA")));
     q.bind(QStringLiteral(":MINICIAL"), QDateTime(first, QTime(0, 0)));
     q.bind(QStringLiteral(":MFINAL"), QDateTime(last, QTime(0, 0)));
     return q;
@@ -67,9 +68,8 @@ void TFRMREIMPDEPOSITOBANCARIO(report::Report& r, bool byAccount, const QString&
         heading(title, 82, 22, QStringLiteral("Número"), QStringLiteral("da Conta "));
         heading(title, 106, 8, QString(), QStringLiteral("Banco"));
         heading(title, 116, 10, QString(), QStringLiteral("Agência"));
-        report::Group& g = r.group(QStringLiteral("DATA"), [](const report::Row& row) {
-            return formatDate(db::dateFromDatabase(row.value(QStringLiteral("DATA"))));
-        });
+        report::Group& g = r.group(QStringLiteral("DATA"),
+            [](const report::Row& row) { return formatDate(db::dateFromDatabase(row.value(QStringLiteral("DATA")))); });
         g.header(kLine).field(0, 0, 18, kLine, QStringLiteral("DATA")).date().bold();
         detail.field(20, 0, 12, kLine, QStringLiteral("LANCAMENTO"));
         detail.field(34, 0, 46, kLine, QStringLiteral("HISTORICO"));
@@ -106,27 +106,28 @@ void TFRMREIMPDEPOSITOBANCARIO(report::Report& r, bool byAccount, const QString&
     const double labelX = byAccount ? 46 : 34;
     const double countX = byAccount ? 80 : 82;
     totals(summary, labelX, byAccount ? QStringLiteral("Total geral do período :") : QStringLiteral("Total do Período :"), countX,
-           cashX, chequeX, 2);
+        cashX, chequeX, 2);
     summary.label(labelX, 2 + kLine + 1, chequeX - labelX, kLine, QStringLiteral("Total de Dinheiro + Cheque :")).bold();
     summary
         .expr(chequeX, 2 + kLine + 1, 24, kLine,
-              [](const report::Context& c) {
-                  const Money total = Money::fromDecimal(c.sum(QStringLiteral("VALOR_D"), report::Scope::Report))
-                                      + Money::fromDecimal(c.sum(QStringLiteral("VALOR_C"), report::Scope::Report));
-                  return total.format(kDepositSum);
-              })
+            [](const report::Context& c) {
+                const Money total = Money::fromDecimal(c.sum(QStringLiteral("VALOR_D"), report::Scope::Report))
+                    + Money::fromDecimal(c.sum(QStringLiteral("VALOR_C"), report::Scope::Report));
+                return total.format(kDepositSum);
+            })
         .right();
 }
 
 TFRMRESUBDEPOSITOBANCARIO::TFRMRESUBDEPOSITOBANCARIO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBDEPOSITOBANCARIO"));
     setWindowTitle(QStringLiteral("Depósitos Bancários"));
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Filtro por "),
-                                 {QStringLiteral("Data"), QStringLiteral("Conta")});
+    filtro_ = new ui::RadioGroup(
+        this, QStringLiteral("RGFILTRO"), QStringLiteral(" Filtro por "), { QStringLiteral("Data"), QStringLiteral("Conta") });
     top->addWidget(filtro_);
     top->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared(), QStringLiteral(" Período  ")));
     main->addLayout(top);
@@ -142,13 +143,14 @@ void TFRMRESUBDEPOSITOBANCARIO::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const bool byAccount = filtro_->index() == 1;
     const QPointer<TFRMRESUBDEPOSITOBANCARIO> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Deposito")}, [&]() -> std::optional<report::Document> {
-        db::Query q = RELATORIO_DEPOSITO(db_, byAccount, period_->first(), period_->last());
-        report::Report r(QStringLiteral("Relatório de Depósitos Bancários"));
-        TFRMREIMPDEPOSITOBANCARIO(r, byAccount, period_->firstText(), period_->lastText());
-        // An empty period prints its zero totals.
-        return report::layoutRows(r, q, true);
-    });
+    report::runReport(
+        this, kind, { buttons_.runButtons(), QStringLiteral("Deposito") }, [&]() -> std::optional<report::Document> {
+            db::Query q = RELATORIO_DEPOSITO(db_, byAccount, period_->first(), period_->last());
+            report::Report r(QStringLiteral("Relatório de Depósitos Bancários"));
+            TFRMREIMPDEPOSITOBANCARIO(r, byAccount, period_->firstText(), period_->lastText());
+            // An empty period prints its zero totals.
+            return report::layoutRows(r, q, true);
+        });
     if (self)
         buttons_.video->setFocus();
 }

@@ -36,7 +36,7 @@ QStringList accounts(ui::RegisterWindow& w)
 
 // An account list whose pick shows the account's bank and agency in two edits.
 ui::RegisterField accountField(const QString& column, const QString& name, const QString& label, const QString& enterDetail,
-                               const QString& bankColumn, const QString& agencyColumn, const QString& next)
+    const QString& bankColumn, const QString& agencyColumn, const QString& next)
 {
     auto f = ui::RegisterField::make(Kind::List, column, name, label, enterDetail, 15, false);
     f.items = accounts;
@@ -86,7 +86,10 @@ ui::RegisterField valueField(const QString& column, const QString& name, const Q
     return ui::RegisterField::make(Kind::Money, column, name, label, QStringLiteral("Valor"), 13, false);
 }
 
-Money typedMoney(ui::RegisterWindow& w, const QString& column) { return typedValue(w.fieldText(column)); }
+Money typedMoney(ui::RegisterWindow& w, const QString& column)
+{
+    return typedValue(w.fieldText(column));
+}
 
 // Confirma's test of a field in its place in the order (none in Excluir).
 void checkedAtConfirm(ui::RegisterConfig& c, const QString& column, std::function<bool(ui::RegisterWindow&)> check)
@@ -100,9 +103,12 @@ void checkedAtConfirm(ui::RegisterConfig& c, const QString& column, std::functio
 ui::RegisterConfig::Written written(db::PostingResult r)
 {
     switch (r) {
-    case db::PostingResult::Committed: return ui::RegisterConfig::Written::Yes;
-    case db::PostingResult::Refused: return ui::RegisterConfig::Written::Refused;
-    case db::PostingResult::Failed: break;
+    case db::PostingResult::Committed:
+        return ui::RegisterConfig::Written::Yes;
+    case db::PostingResult::Refused:
+        return ui::RegisterConfig::Written::Refused;
+    case db::PostingResult::Failed:
+        break;
     }
     return ui::RegisterConfig::Written::Failed;
 }
@@ -111,7 +117,7 @@ std::function<ui::RegisterConfig::Written(ui::RegisterWindow&)> numberedWrite(
     const QString& table, const QString& detail, std::function<db::Values(ui::RegisterWindow&)> values)
 {
     return [table, detail, values](ui::RegisterWindow& w) {
-        NumberedRow row{table, detail, w.mode() == Mode::Insert ? QVariant() : w.rowValue(QStringLiteral("ID")), QString()};
+        NumberedRow row { table, detail, w.mode() == Mode::Insert ? QVariant() : w.rowValue(QStringLiteral("ID")), QString() };
         if (w.mode() == Mode::Delete)
             return written(deleteNumberedRow(w.db(), row));
         const db::PostingResult r = saveNumberedRow(w.db(), row, values(w));
@@ -156,59 +162,55 @@ ui::RegisterConfig depositsRegister()
     c.helpButton = QStringLiteral("SBAJUDADEPOSITO");
     c.codeLabel = QStringLiteral("Nº do Lançamento");
     numberedRegister(c, c.table);
-    c.fields = {dateField(QStringLiteral("DATA"), QStringLiteral("DBEDTDATADEPOSITO"), QStringLiteral("Data do Depósito"),
-                          QStringLiteral("Data Deposito")),
-                ui::RegisterField::make(Kind::Text, QStringLiteral("HISTORICO"), QStringLiteral("DBEDTHISTORICO"),
-                                        QStringLiteral("Histórico"), QStringLiteral("Histórico"), 35),
-                accountField(QStringLiteral("NCONTA"), QStringLiteral("DBCBCONTA"), QStringLiteral("Nº da Conta Corrente"),
-                             QStringLiteral("Nº de Conta"), QStringLiteral("BANCO"), QStringLiteral("AGENCIA"),
-                             QStringLiteral("VALOR_D")),
-                copyField(QStringLiteral("BANCO"), QStringLiteral("DBEDTBANCO"), QStringLiteral("Banco"), 3),
-                copyField(QStringLiteral("AGENCIA"), QStringLiteral("DBEDTAGENCIA"), QStringLiteral("Agência"), 5),
-                valueField(QStringLiteral("VALOR_D"), QStringLiteral("DBEDTVALOR_D"), QStringLiteral("Valor em Dinheiro")),
-                valueField(QStringLiteral("VALOR_C"), QStringLiteral("DBEDTVALOR_C"), QStringLiteral("Valor em Cheque"))};
-    c.grid = {{QStringLiteral("Lançamento"), QStringLiteral("LANCAMENTO")},
-              {QStringLiteral("Depósito"), QStringLiteral("DATA"), kDay},
-              {QStringLiteral("Histórico"), QStringLiteral("HISTORICO")}};
+    c.fields = { dateField(QStringLiteral("DATA"), QStringLiteral("DBEDTDATADEPOSITO"), QStringLiteral("Data do Depósito"),
+                     QStringLiteral("Data Deposito")),
+        ui::RegisterField::make(Kind::Text, QStringLiteral("HISTORICO"), QStringLiteral("DBEDTHISTORICO"),
+            QStringLiteral("Histórico"), QStringLiteral("Histórico"), 35),
+        accountField(QStringLiteral("NCONTA"), QStringLiteral("DBCBCONTA"), QStringLiteral("Nº da Conta Corrente"),
+            QStringLiteral("Nº de Conta"), QStringLiteral("BANCO"), QStringLiteral("AGENCIA"), QStringLiteral("VALOR_D")),
+        copyField(QStringLiteral("BANCO"), QStringLiteral("DBEDTBANCO"), QStringLiteral("Banco"), 3),
+        copyField(QStringLiteral("AGENCIA"), QStringLiteral("DBEDTAGENCIA"), QStringLiteral("Agência"), 5),
+        valueField(QStringLiteral("VALOR_D"), QStringLiteral("DBEDTVALOR_D"), QStringLiteral("Valor em Dinheiro")),
+        valueField(QStringLiteral("VALOR_C"), QStringLiteral("DBEDTVALOR_C"), QStringLiteral("Valor em Cheque")) };
+    c.grid = { { QStringLiteral("Lançamento"), QStringLiteral("LANCAMENTO") },
+        { QStringLiteral("Depósito"), QStringLiteral("DATA"), kDay },
+        { QStringLiteral("Histórico"), QStringLiteral("HISTORICO") } };
     c.onOpen = [](ui::RegisterWindow& w) {
-        for (const char* copy : {"BANCO", "AGENCIA"})
+        for (const char* copy : { "BANCO", "AGENCIA" })
             if (QLineEdit* e = w.edit(QString::fromLatin1(copy)))
                 ui::shownOnly(e);
     };
     // Confirma's checks in their order: the date with its year, the history
     // (a required field), the account, a value.
-    checkedAtConfirm(c, QStringLiteral("DATA"), [](ui::RegisterWindow& w) {
-        return dayChecked(w, QStringLiteral("DATA"), QStringLiteral("Data Deposito"));
-    });
-    checkedAtConfirm(c, QStringLiteral("NCONTA"), [](ui::RegisterWindow& w) {
-        return accountChecked(w, QStringLiteral("NCONTA"), QStringLiteral("Nº de Conta"));
-    });
+    checkedAtConfirm(c, QStringLiteral("DATA"),
+        [](ui::RegisterWindow& w) { return dayChecked(w, QStringLiteral("DATA"), QStringLiteral("Data Deposito")); });
+    checkedAtConfirm(c, QStringLiteral("NCONTA"),
+        [](ui::RegisterWindow& w) { return accountChecked(w, QStringLiteral("NCONTA"), QStringLiteral("Nº de Conta")); });
     // One of the two values is enough; 0 is a value.
     checkedAtConfirm(c, QStringLiteral("VALOR_D"), [](ui::RegisterWindow& w) {
-        return !w.fieldText(QStringLiteral("VALOR_C")).isEmpty() || valueGiven(w, QStringLiteral("VALOR_D"), QStringLiteral("Valor"));
+        return !w.fieldText(QStringLiteral("VALOR_C")).isEmpty()
+            || valueGiven(w, QStringLiteral("VALOR_D"), QStringLiteral("Valor"));
     });
     c.write = numberedWrite(c.table, QStringLiteral("Deposito"), [](ui::RegisterWindow& w) {
         const std::optional<Account> a = findAccount(w.db(), w.fieldText(QStringLiteral("NCONTA")).trimmed());
-        return db::Values{{QStringLiteral("DATA"), QDateTime(parseDate(w.fieldText(QStringLiteral("DATA"))), QTime(0, 0))},
-                          {QStringLiteral("HISTORICO"), w.fieldText(QStringLiteral("HISTORICO")).trimmed().toUpper()},
-                          {QStringLiteral("NCONTA"), a ? a->number : QString()},
-                          {QStringLiteral("BANCO"), a ? a->bank : QString()},
-                          {QStringLiteral("AGENCIA"), a ? a->agency : QString()},
-                          {QStringLiteral("VALOR_D"), typedMoney(w, QStringLiteral("VALOR_D")).toVariant()},
-                          {QStringLiteral("VALOR_C"), typedMoney(w, QStringLiteral("VALOR_C")).toVariant()},
-                          {QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str()},
-                          {QStringLiteral("FILIAL"), globals().FILIAL_ATUAL}};
+        return db::Values { { QStringLiteral("DATA"), QDateTime(parseDate(w.fieldText(QStringLiteral("DATA"))), QTime(0, 0)) },
+            { QStringLiteral("HISTORICO"), w.fieldText(QStringLiteral("HISTORICO")).trimmed().toUpper() },
+            { QStringLiteral("NCONTA"), a ? a->number : QString() }, { QStringLiteral("BANCO"), a ? a->bank : QString() },
+            { QStringLiteral("AGENCIA"), a ? a->agency : QString() },
+            { QStringLiteral("VALOR_D"), typedMoney(w, QStringLiteral("VALOR_D")).toVariant() },
+            { QStringLiteral("VALOR_C"), typedMoney(w, QStringLiteral("VALOR_C")).toVariant() },
+            { QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str() }, { QStringLiteral("FILIAL"), globals().FILIAL_ATUAL } };
     });
     c.helpWindow = [](ui::RegisterWindow& w) {
         return new ui::HelpWindow(QStringLiteral("TFRMAJUDADEPOSITO"), QStringLiteral("Ajuda - DEPÓSITOS BANCÁRIOS"),
-                                  QStringLiteral("Ajuda de Depósitos Bancários"),
-                                  {QStringLiteral("Neste formulário são feitos todos lançamentos de Depósito Bancário"),
-                                   QStringLiteral("Data do Depósito  - Determina a data do Depósito."),
-                                   QStringLiteral("Histórico  - Determina um título ao Depósito.   Ex.: REFERENTE AO FATURAMENTO DO TURNO DE MANHÃ"),
-                                   QStringLiteral("Nº da Conta Corrente  - Determina a conta do Depósito."),
-                                   QStringLiteral("Valor em Dinheiro  - Determina o valor depositado em dinheiro."),
-                                   QStringLiteral("Valor em Cheque  - Determina o valor depositado em cheque.")},
-                                  &w);
+            QStringLiteral("Ajuda de Depósitos Bancários"),
+            { QStringLiteral("Neste formulário são feitos todos lançamentos de Depósito Bancário"),
+                QStringLiteral("Data do Depósito  - Determina a data do Depósito."),
+                QStringLiteral("Histórico  - Determina um título ao Depósito.   Ex.: REFERENTE AO FATURAMENTO DO TURNO DE MANHÃ"),
+                QStringLiteral("Nº da Conta Corrente  - Determina a conta do Depósito."),
+                QStringLiteral("Valor em Dinheiro  - Determina o valor depositado em dinheiro."),
+                QStringLiteral("Valor em Cheque  - Determina o valor depositado em cheque.") },
+            &w);
     };
     return c;
 }
@@ -228,35 +230,34 @@ ui::RegisterConfig transfersRegister()
     c.hasHelp = false;
     c.codeLabel = QStringLiteral("Nº do Lançamento");
     numberedRegister(c, c.table);
-    c.fields = {dateField(QStringLiteral("DATA"), QStringLiteral("DBEDTDATATRANSF"), QStringLiteral("Data de Transferência"),
-                          QStringLiteral("Data Transferência")),
-                ui::RegisterField::make(Kind::Text, QStringLiteral("HISTORICO"), QStringLiteral("DBEDTHISTORICO"),
-                                        QStringLiteral("Histórico"), QStringLiteral("Histórico"), 35),
-                accountField(QStringLiteral("Conta_Origem"), QStringLiteral("DBCBCONTAORIGEM"), QStringLiteral("Nº da Conta Origem"),
-                             QStringLiteral("Nº de Conta Origem"), QStringLiteral("Banco_Origem"), QStringLiteral("Agencia_Origem"),
-                             QStringLiteral("Conta_Destino")),
-                copyField(QStringLiteral("Banco_Origem"), QStringLiteral("DBEDTBANCOORIGEM"), QStringLiteral("Banco"), 3),
-                copyField(QStringLiteral("Agencia_Origem"), QStringLiteral("DBEDTAGENCIAORIGEM"), QStringLiteral("Agência"), 5),
-                accountField(QStringLiteral("Conta_Destino"), QStringLiteral("DBCBCONTADESTINO"), QStringLiteral("Nº da Conta Destino"),
-                             QStringLiteral("Nº de Conta Destino"), QStringLiteral("Banco_Destino"), QStringLiteral("Agencia_Destino"),
-                             QStringLiteral("Valor")),
-                copyField(QStringLiteral("Banco_Destino"), QStringLiteral("DBEDTBANCODESTINO"), QStringLiteral("Banco"), 3),
-                copyField(QStringLiteral("Agencia_Destino"), QStringLiteral("DBEDTAGENCIADESTINO"), QStringLiteral("Agência"), 5),
-                ui::RegisterField::make(Kind::Money, QStringLiteral("Valor"), QStringLiteral("DBEDTVALOR"), QStringLiteral("Valor"),
-                                        QStringLiteral("Valor"), 13)};
-    c.grid = {{QStringLiteral("Lançamento"), QStringLiteral("LANCAMENTO")},
-              {QStringLiteral("Transferência"), QStringLiteral("DATA"), kDay},
-              {QStringLiteral("Histórico"), QStringLiteral("HISTORICO")}};
+    c.fields = { dateField(QStringLiteral("DATA"), QStringLiteral("DBEDTDATATRANSF"), QStringLiteral("Data de Transferência"),
+                     QStringLiteral("Data Transferência")),
+        ui::RegisterField::make(Kind::Text, QStringLiteral("HISTORICO"), QStringLiteral("DBEDTHISTORICO"),
+            QStringLiteral("Histórico"), QStringLiteral("Histórico"), 35),
+        accountField(QStringLiteral("Conta_Origem"), QStringLiteral("DBCBCONTAORIGEM"), QStringLiteral("Nº da Conta Origem"),
+            QStringLiteral("Nº de Conta Origem"), QStringLiteral("Banco_Origem"), QStringLiteral("Agencia_Origem"),
+            QStringLiteral("Conta_Destino")),
+        copyField(QStringLiteral("Banco_Origem"), QStringLiteral("DBEDTBANCOORIGEM"), QStringLiteral("Banco"), 3),
+        copyField(QStringLiteral("Agencia_Origem"), QStringLiteral("DBEDTAGENCIAORIGEM"), QStringLiteral("Agência"), 5),
+        accountField(QStringLiteral("Conta_Destino"), QStringLiteral("DBCBCONTADESTINO"), QStringLiteral("Nº da Conta Destino"),
+            QStringLiteral("Nº de Conta Destino"), QStringLiteral("Banco_Destino"), QStringLiteral("Agencia_Destino"),
+            QStringLiteral("Valor")),
+        copyField(QStringLiteral("Banco_Destino"), QStringLiteral("DBEDTBANCODESTINO"), QStringLiteral("Banco"), 3),
+        copyField(QStringLiteral("Agencia_Destino"), QStringLiteral("DBEDTAGENCIADESTINO"), QStringLiteral("Agência"), 5),
+        ui::RegisterField::make(Kind::Money, QStringLiteral("Valor"), QStringLiteral("DBEDTVALOR"), QStringLiteral("Valor"),
+            QStringLiteral("Valor"), 13) };
+    c.grid = { { QStringLiteral("Lançamento"), QStringLiteral("LANCAMENTO") },
+        { QStringLiteral("Transferência"), QStringLiteral("DATA"), kDay },
+        { QStringLiteral("Histórico"), QStringLiteral("HISTORICO") } };
     c.onOpen = [](ui::RegisterWindow& w) {
-        for (const char* copy : {"Banco_Origem", "Agencia_Origem", "Banco_Destino", "Agencia_Destino"})
+        for (const char* copy : { "Banco_Origem", "Agencia_Origem", "Banco_Destino", "Agencia_Destino" })
             if (QLineEdit* e = w.edit(QString::fromLatin1(copy)))
                 ui::shownOnly(e);
     };
     // Confirma's checks in their order: the date with its year, the history,
     // the two accounts, that they differ, and the value last.
-    checkedAtConfirm(c, QStringLiteral("DATA"), [](ui::RegisterWindow& w) {
-        return dayChecked(w, QStringLiteral("DATA"), QStringLiteral("Data Transferência"));
-    });
+    checkedAtConfirm(c, QStringLiteral("DATA"),
+        [](ui::RegisterWindow& w) { return dayChecked(w, QStringLiteral("DATA"), QStringLiteral("Data Transferência")); });
     checkedAtConfirm(c, QStringLiteral("Conta_Origem"), [](ui::RegisterWindow& w) {
         return accountChecked(w, QStringLiteral("Conta_Origem"), QStringLiteral("Nº de Conta Origem"));
     });
@@ -267,23 +268,21 @@ ui::RegisterConfig transfersRegister()
             return w.refuseField(QStringLiteral("Valor"), QStringLiteral("Conta Destino igual Origem"));
         return true;
     });
-    checkedAtConfirm(c, QStringLiteral("Valor"), [](ui::RegisterWindow& w) {
-        return valueGiven(w, QStringLiteral("Valor"), QStringLiteral("Valor"));
-    });
+    checkedAtConfirm(c, QStringLiteral("Valor"),
+        [](ui::RegisterWindow& w) { return valueGiven(w, QStringLiteral("Valor"), QStringLiteral("Valor")); });
     c.write = numberedWrite(c.table, QStringLiteral("TransCC"), [](ui::RegisterWindow& w) {
         const std::optional<Account> from = findAccount(w.db(), w.fieldText(QStringLiteral("Conta_Origem")).trimmed());
         const std::optional<Account> to = findAccount(w.db(), w.fieldText(QStringLiteral("Conta_Destino")).trimmed());
-        return db::Values{{QStringLiteral("Data"), QDateTime(parseDate(w.fieldText(QStringLiteral("DATA"))), QTime(0, 0))},
-                          {QStringLiteral("HISTORICO"), w.fieldText(QStringLiteral("HISTORICO")).trimmed().toUpper()},
-                          {QStringLiteral("Conta_Origem"), from ? from->number : QString()},
-                          {QStringLiteral("Banco_Origem"), from ? from->bank : QString()},
-                          {QStringLiteral("Agencia_Origem"), from ? from->agency : QString()},
-                          {QStringLiteral("Conta_Destino"), to ? to->number : QString()},
-                          {QStringLiteral("Banco_Destino"), to ? to->bank : QString()},
-                          {QStringLiteral("Agencia_Destino"), to ? to->agency : QString()},
-                          {QStringLiteral("Valor"), typedMoney(w, QStringLiteral("Valor")).toVariant()},
-                          {QStringLiteral("Usuario"), globals().USUARIO_ATUAL.str()},
-                          {QStringLiteral("Filial"), globals().FILIAL_ATUAL}};
+        return db::Values { { QStringLiteral("Data"), QDateTime(parseDate(w.fieldText(QStringLiteral("DATA"))), QTime(0, 0)) },
+            { QStringLiteral("HISTORICO"), w.fieldText(QStringLiteral("HISTORICO")).trimmed().toUpper() },
+            { QStringLiteral("Conta_Origem"), from ? from->number : QString() },
+            { QStringLiteral("Banco_Origem"), from ? from->bank : QString() },
+            { QStringLiteral("Agencia_Origem"), from ? from->agency : QString() },
+            { QStringLiteral("Conta_Destino"), to ? to->number : QString() },
+            { QStringLiteral("Banco_Destino"), to ? to->bank : QString() },
+            { QStringLiteral("Agencia_Destino"), to ? to->agency : QString() },
+            { QStringLiteral("Valor"), typedMoney(w, QStringLiteral("Valor")).toVariant() },
+            { QStringLiteral("Usuario"), globals().USUARIO_ATUAL.str() }, { QStringLiteral("Filial"), globals().FILIAL_ATUAL } };
     });
     return c;
 }
@@ -292,7 +291,7 @@ namespace {
 
 report::Column column(const QString& caption, const QString& field, double width, Qt::Alignment align = Qt::AlignLeft)
 {
-    return {caption, field, width, align};
+    return { caption, field, width, align };
 }
 
 } // namespace
@@ -300,20 +299,20 @@ report::Column column(const QString& caption, const QString& field, double width
 ui::QueryConfig depositsQuery()
 {
     ui::QueryConfig q = numberedQuery(QStringLiteral("TFRMCONSULTADEPOSITO"), QStringLiteral("Consulta de Depósitos Bancários"),
-                                      QStringLiteral("DEPOSITO"), QStringLiteral("Deposito"), QStringLiteral("Deposito"),
-                                      QStringLiteral("Lançamento"), QStringLiteral("Depósito"), QStringLiteral("Depósitos Bancários"));
+        QStringLiteral("DEPOSITO"), QStringLiteral("Deposito"), QStringLiteral("Deposito"), QStringLiteral("Lançamento"),
+        QStringLiteral("Depósito"), QStringLiteral("Depósitos Bancários"));
     // The report query of the two numbers (CONSULTA_DEPOSITO) and its print layout (TFRMIMPRIMEDEPOSITO).
     q.sql = QStringLiteral("SELECT * FROM DEPOSITO WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) ORDER BY ID");
     q.reportTitle = QStringLiteral("Consulta de Depósito Bancário");
     q.printColumns = [] {
-        return QList<report::Column>{column(QStringLiteral("Nº Lanç."), QStringLiteral("LANCAMENTO"), 14, Qt::AlignHCenter),
-                                     dayColumn(QStringLiteral("Depósito"), QStringLiteral("DATA"), 18, Qt::AlignHCenter),
-                                     column(QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 52),
-                                     column(QStringLiteral("C/C"), QStringLiteral("NCONTA"), 22, Qt::AlignRight),
-                                     column(QStringLiteral("Banco"), QStringLiteral("BANCO"), 10),
-                                     column(QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 12),
-                                     moneyColumn(QStringLiteral("Dinheiro"), QStringLiteral("VALOR_D"), 22),
-                                     moneyColumn(QStringLiteral("Cheque"), QStringLiteral("VALOR_C"), 22)};
+        return QList<report::Column> { column(QStringLiteral("Nº Lanç."), QStringLiteral("LANCAMENTO"), 14, Qt::AlignHCenter),
+            dayColumn(QStringLiteral("Depósito"), QStringLiteral("DATA"), 18, Qt::AlignHCenter),
+            column(QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 52),
+            column(QStringLiteral("C/C"), QStringLiteral("NCONTA"), 22, Qt::AlignRight),
+            column(QStringLiteral("Banco"), QStringLiteral("BANCO"), 10),
+            column(QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 12),
+            moneyColumn(QStringLiteral("Dinheiro"), QStringLiteral("VALOR_D"), 22),
+            moneyColumn(QStringLiteral("Cheque"), QStringLiteral("VALOR_C"), 22) };
     };
     return q;
 }
@@ -321,25 +320,24 @@ ui::QueryConfig depositsQuery()
 ui::QueryConfig transfersQuery()
 {
     ui::QueryConfig q = numberedQuery(QStringLiteral("TFRMCONSULTATRANSCC"), QStringLiteral("Consulta de Transferências"),
-                                      QStringLiteral("TRANSCC"), QStringLiteral("TransfCC"), QStringLiteral("TRANSCC"),
-                                      QStringLiteral("Lançamento"), QStringLiteral("Transferência"),
-                                      QStringLiteral("Transferência entre Contas Corrente"));
+        QStringLiteral("TRANSCC"), QStringLiteral("TransfCC"), QStringLiteral("TRANSCC"), QStringLiteral("Lançamento"),
+        QStringLiteral("Transferência"), QStringLiteral("Transferência entre Contas Corrente"));
     // The report query of the two numbers (CONSULTA_TRANSFCC) and its print layout (TFRMIMPRIMETRANSFCC).
     q.sql = QStringLiteral("SELECT * FROM TransfCC WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) ORDER BY ID");
     q.reportTitle = QStringLiteral("Consulta de Transferências de Contas Corrente");
     q.landscape = true;
     q.printColumns = [] {
-        return QList<report::Column>{column(QStringLiteral("Nº Lanç."), QStringLiteral("LANCAMENTO"), 14, Qt::AlignHCenter),
-                                     dayColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 18, Qt::AlignHCenter),
-                                     column(QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62),
-                                     column(QStringLiteral("C/C"), QStringLiteral("Conta_Origem"), 24),
-                                     column(QStringLiteral("Banco"), QStringLiteral("Banco_Origem"), 10),
-                                     column(QStringLiteral("Agência"), QStringLiteral("Agencia_Origem"), 13),
-                                     column(QStringLiteral("C/C"), QStringLiteral("Conta_Destino"), 24),
-                                     column(QStringLiteral("Banco"), QStringLiteral("Banco_Destino"), 10),
-                                     column(QStringLiteral("Agência"), QStringLiteral("Agencia_Destino"), 13),
-                                     moneyColumn(QStringLiteral("Dinheiro"), QStringLiteral("Valor"), 24),
-                                     column(QStringLiteral("Usuário"), QStringLiteral("Usuario"), 14)};
+        return QList<report::Column> { column(QStringLiteral("Nº Lanç."), QStringLiteral("LANCAMENTO"), 14, Qt::AlignHCenter),
+            dayColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 18, Qt::AlignHCenter),
+            column(QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62),
+            column(QStringLiteral("C/C"), QStringLiteral("Conta_Origem"), 24),
+            column(QStringLiteral("Banco"), QStringLiteral("Banco_Origem"), 10),
+            column(QStringLiteral("Agência"), QStringLiteral("Agencia_Origem"), 13),
+            column(QStringLiteral("C/C"), QStringLiteral("Conta_Destino"), 24),
+            column(QStringLiteral("Banco"), QStringLiteral("Banco_Destino"), 10),
+            column(QStringLiteral("Agência"), QStringLiteral("Agencia_Destino"), 13),
+            moneyColumn(QStringLiteral("Dinheiro"), QStringLiteral("Valor"), 24),
+            column(QStringLiteral("Usuário"), QStringLiteral("Usuario"), 14) };
     };
     // "Origem" and "Destino" over their three columns, at the foot of the page header.
     q.extendReport = [](report::Report& r) {

@@ -13,7 +13,10 @@ namespace {
 
 constexpr int kLastNumber = 99999;
 
-QString fiveDigits(int n) { return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')); }
+QString fiveDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+}
 
 QString lastNumber(db::Connection& c, const QString& table)
 {
@@ -31,7 +34,10 @@ QString numberAfter(const QString& last)
     return fiveDigits(n + 1);
 }
 
-QString proposedEntryNumber(db::Connection& c, const QString& table) { return numberAfter(lastNumber(c, table)); }
+QString proposedEntryNumber(db::Connection& c, const QString& table)
+{
+    return numberAfter(lastNumber(c, table));
+}
 
 QString allocateEntryNumber(db::Connection& c, const QString& table)
 {
@@ -40,7 +46,7 @@ QString allocateEntryNumber(db::Connection& c, const QString& table)
     // Numbers come round again after "99999": one still in use is passed over.
     for (int tries = 0; tries < kLastNumber; ++tries) {
         const bool inUse = c.scalar(QStringLiteral("SELECT ID FROM %1 WHERE LANCAMENTO = :N").arg(table) + c.dialect().limit(1),
-                                    {{QStringLiteral(":N"), number}})
+                                { { QStringLiteral(":N"), number } })
                                .isValid();
         if (!inUse)
             return number;
@@ -49,34 +55,32 @@ QString allocateEntryNumber(db::Connection& c, const QString& table)
     throw db::DbError(table + QStringLiteral(": todos os números de lançamento estão em uso"));
 }
 
-Money typedValue(const QString& text) { return cashregister::typedAmount(text).value_or(Money()); }
+Money typedValue(const QString& text)
+{
+    return cashregister::typedAmount(text).value_or(Money());
+}
 
 db::Values backOfficePaymentForm(const QString& operacao, const QString& kind, const QDate& day, const Money& value,
-                                 const QString& lancamento, const QTime& hora)
+    const QString& lancamento, const QTime& hora)
 {
-    return {{QStringLiteral("OPERADOR"), QStringLiteral("RE")},
-            {QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str()},
-            {QStringLiteral("DATA_PAGTO"), day},
-            {QStringLiteral("DATA_VENCIMENTO"), day},
-            {QStringLiteral("DATA_TROCA"), day},
-            {QStringLiteral("VALOR"), value.toVariant()},
-            {QStringLiteral("OPERACAO"), operacao},
-            {QStringLiteral("TIPO_RECEBIMENTO"), kind},
-            {QStringLiteral("HORA"), hora.toString(QStringLiteral("hh:mm:ss"))},
-            {QStringLiteral("LANCAMENTO"), lancamento}};
+    return { { QStringLiteral("OPERADOR"), QStringLiteral("RE") }, { QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str() },
+        { QStringLiteral("DATA_PAGTO"), day }, { QStringLiteral("DATA_VENCIMENTO"), day }, { QStringLiteral("DATA_TROCA"), day },
+        { QStringLiteral("VALOR"), value.toVariant() }, { QStringLiteral("OPERACAO"), operacao },
+        { QStringLiteral("TIPO_RECEBIMENTO"), kind }, { QStringLiteral("HORA"), hora.toString(QStringLiteral("hh:mm:ss")) },
+        { QStringLiteral("LANCAMENTO"), lancamento } };
 }
 
 // ---------------------------------------------------------------- charts
 
 const Chart& payableChart()
 {
-    static const Chart c{QStringLiteral("TipoApagar"), true};
+    static const Chart c { QStringLiteral("TipoApagar"), true };
     return c;
 }
 
 const Chart& receivableChart()
 {
-    static const Chart c{QStringLiteral("TipoAreceber"), false};
+    static const Chart c { QStringLiteral("TipoAreceber"), false };
     return c;
 }
 
@@ -102,22 +106,22 @@ bool chartHasCode(db::Connection& c, const Chart& chart, const QString& code)
 
 const EntrySide& payables()
 {
-    static const EntrySide s{QStringLiteral("Apagar"), QStringLiteral("TipoApagar"), QStringLiteral("APAGAR"),
-                             QStringLiteral("DATA_PAGO"), QStringLiteral("VALOR_PAGO")};
+    static const EntrySide s { QStringLiteral("Apagar"), QStringLiteral("TipoApagar"), QStringLiteral("APAGAR"),
+        QStringLiteral("DATA_PAGO"), QStringLiteral("VALOR_PAGO") };
     return s;
 }
 
 const EntrySide& receivables()
 {
-    static const EntrySide s{QStringLiteral("Areceber"), QStringLiteral("TipoAreceber"), QStringLiteral("ARECEBER"),
-                             QStringLiteral("DATA_RECEBIDO"), QStringLiteral("VALOR_RECEBIDO")};
+    static const EntrySide s { QStringLiteral("Areceber"), QStringLiteral("TipoAreceber"), QStringLiteral("ARECEBER"),
+        QStringLiteral("DATA_RECEBIDO"), QStringLiteral("VALOR_RECEBIDO") };
     return s;
 }
 
 bool entrySettled(db::Connection& c, const EntrySide& side, const QVariant& id)
 {
-    const QVariant paid
-        = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(side.paidValue, side.table), {{QStringLiteral(":ID"), id}});
+    const QVariant paid = c.scalar(
+        QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(side.paidValue, side.table), { { QStringLiteral(":ID"), id } });
     return Money::fromVariant(paid) > Money();
 }
 
@@ -127,8 +131,8 @@ namespace {
 bool stillOpen(db::Posting& p, const EntrySide& side, const QVariant& id, int refusal)
 {
     db::lockTable(p.db(), side.table);
-    const QVariant paid = p.db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(side.paidValue, side.table),
-                                        {{QStringLiteral(":ID"), id}});
+    const QVariant paid = p.db().scalar(
+        QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(side.paidValue, side.table), { { QStringLiteral(":ID"), id } });
     if (!paid.isValid())
         return p.refuse(MENSAGENS(0), side.table);
     if (Money::fromVariant(paid) > Money())
@@ -149,27 +153,25 @@ db::PostingResult saveEntry(db::Connection& c, const EntrySide& side, Entry& ent
             return false;
         }
         const QDateTime day(saved.data, QTime(0, 0));
-        db::Values v{{QStringLiteral("LANCAMENTO"), saved.lancamento},
-                     {QStringLiteral("DATA"), day},
-                     {QStringLiteral("TIPO"), saved.tipo},
-                     {QStringLiteral("HISTORICO"), saved.historico},
-                     {QStringLiteral("VALOR"), saved.valor.toVariant()}};
+        db::Values v { { QStringLiteral("LANCAMENTO"), saved.lancamento }, { QStringLiteral("DATA"), day },
+            { QStringLiteral("TIPO"), saved.tipo }, { QStringLiteral("HISTORICO"), saved.historico },
+            { QStringLiteral("VALOR"), saved.valor.toVariant() } };
         if (saved.paid) {
             p.insert(QStringLiteral("Formarecebe"),
-                     backOfficePaymentForm(side.operacao, QStringLiteral("D"), saved.data, saved.valor, saved.lancamento,
-                                           Clock::now().time()));
-            v.append({side.paidDate, day});
-            v.append({side.paidValue, saved.valor.toVariant()});
+                backOfficePaymentForm(
+                    side.operacao, QStringLiteral("D"), saved.data, saved.valor, saved.lancamento, Clock::now().time()));
+            v.append({ side.paidDate, day });
+            v.append({ side.paidValue, saved.valor.toVariant() });
         } else {
             // The payment date stays as it was, as the window always kept it.
-            v.append({side.paidValue, Money().toVariant()});
+            v.append({ side.paidValue, Money().toVariant() });
         }
-        v.append({QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str()});
-        v.append({QStringLiteral("FILIAL"), globals().FILIAL_ATUAL});
+        v.append({ QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str() });
+        v.append({ QStringLiteral("FILIAL"), globals().FILIAL_ATUAL });
         if (isNew)
             saved.id = p.insert(side.table, v, QStringLiteral("ID"));
         else
-            p.update(side.table, v, QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), saved.id}});
+            p.update(side.table, v, QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), saved.id } });
         return true;
     });
     if (r == db::PostingResult::Committed)
@@ -183,7 +185,7 @@ db::PostingResult deleteEntry(db::Connection& c, const EntrySide& side, const QV
         if (!stillOpen(p, side, id, 63))
             return false;
         p.step(side.table, [&] {
-            if (c.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(side.table), {{QStringLiteral(":ID"), id}}) == 0)
+            if (c.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(side.table), { { QStringLiteral(":ID"), id } }) == 0)
                 throw db::DbError(QStringLiteral("nenhuma linha excluída"));
         });
         return true;

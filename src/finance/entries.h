@@ -34,13 +34,13 @@ Money typedValue(const QString& text);
 // operator "RE", the user, the date as movement, due and exchange date, the
 // entry's number, and no register, receipt or member.
 db::Values backOfficePaymentForm(const QString& operacao, const QString& kind, const QDate& day, const Money& value,
-                                 const QString& lancamento, const QTime& hora);
+    const QString& lancamento, const QTime& hora);
 
 // ---------------------------------------------------------------- charts
 
 // The two charts of account types.
 struct Chart {
-    QString table;  // "TipoApagar"
+    QString table; // "TipoApagar"
     bool investment; // has the Investimento mark
 };
 const Chart& payableChart();
@@ -52,23 +52,23 @@ bool chartHasCode(db::Connection& c, const Chart& chart, const QString& code);
 
 // A side of the entries: payables or receivables.
 struct EntrySide {
-    QString table;       // "Apagar"
-    QString chart;       // "TipoApagar"
-    QString operacao;    // "APAGAR": the payment-form rows' operation
-    QString paidDate;    // "DATA_PAGO"
-    QString paidValue;   // "VALOR_PAGO"
+    QString table; // "Apagar"
+    QString chart; // "TipoApagar"
+    QString operacao; // "APAGAR": the payment-form rows' operation
+    QString paidDate; // "DATA_PAGO"
+    QString paidValue; // "VALOR_PAGO"
 };
 const EntrySide& payables();
 const EntrySide& receivables();
 
 struct Entry {
-    QVariant id;         // none for a new entry
-    QString lancamento;  // given by the save of a new entry
+    QVariant id; // none for a new entry
+    QString lancamento; // given by the save of a new entry
     QDate data;
     QString tipo;
     QString historico;
     Money valor;
-    bool paid = false;   // "Pago" / "Recebido" ticked
+    bool paid = false; // "Pago" / "Recebido" ticked
 };
 
 // Writes an entry, new or changed, with its payment-form row when it is

@@ -20,21 +20,24 @@ QString stateCondition(EntryState state, const QString& paid)
 db::Query byDate(db::Connection& c, const EntrySide& side, EntryState state, const QDate& first, const QDate& last)
 {
     const QString d = state == EntryState::Settled ? side.paidDate : QStringLiteral("DATA");
-    db::Query q(c, QStringLiteral("SELECT * FROM %1 WHERE ((%2 >= :MINICIAL) AND (%2 <= :MFINAL))%3ORDER BY %2, ID")
-                       .arg(side.table, d, stateCondition(state, side.paidValue)));
+    db::Query q(c,
+        QStringLiteral("SELECT * FROM %1 WHERE ((%2 >= :MINICIAL) AND (%2 <= :MFINAL))%3ORDER BY %2, ID")
+            .arg(side.table, d, stateCondition(state, side.paidValue)));
     q.bind(QStringLiteral(":MINICIAL"), QDateTime(first, QTime(0, 0)));
     q.bind(QStringLiteral(":MFINAL"), QDateTime(last, QTime(0, 0)));
     return q;
 }
 
-db::Query byType(db::Connection& c, const EntrySide& side, EntryState state, const QDate& first, const QDate& last, const QString& typeFrom,
-                 const QString& typeTo, bool byDescription)
+db::Query byType(db::Connection& c, const EntrySide& side, EntryState state, const QDate& first, const QDate& last,
+    const QString& typeFrom, const QString& typeTo, bool byDescription)
 {
     const QString d = QStringLiteral("A.") + (state == EntryState::Settled ? side.paidDate : QStringLiteral("DATA"));
-    db::Query q(c, QStringLiteral("SELECT A.*, B.DESCRICAO FROM %1 A, %2 B WHERE ((%3 >= :MINICIAL) AND (%3 <= :MFINAL)) AND "
-                                  "((A.TIPO >= :MPLANOINICIAL) AND (A.TIPO <= :MPLANOFINAL)) AND (A.TIPO = B.TIPO)%4ORDER BY %5, A.DATA, A.ID")
-                       .arg(side.table, side.chart, d, stateCondition(state, QStringLiteral("A.") + side.paidValue),
-                            byDescription ? QStringLiteral("B.DESCRICAO") : QStringLiteral("B.TIPO")));
+    db::Query q(c,
+        QStringLiteral(
+            "SELECT A.*, B.DESCRICAO FROM %1 A, %2 B WHERE ((%3 >= :MINICIAL) AND (%3 <= :MFINAL)) AND "
+            "((A.TIPO >= :MPLANOINICIAL) AND (A.TIPO <= :MPLANOFINAL)) AND (A.TIPO = B.TIPO)%4ORDER BY %5, A.DATA, A.ID")
+            .arg(side.table, side.chart, d, stateCondition(state, QStringLiteral("A.") + side.paidValue),
+                byDescription ? QStringLiteral("B.DESCRICAO") : QStringLiteral("B.TIPO")));
     q.bind(QStringLiteral(":MINICIAL"), QDateTime(first, QTime(0, 0)));
     q.bind(QStringLiteral(":MFINAL"), QDateTime(last, QTime(0, 0)));
     // Type codes are two-character texts: "05" is not 5.
@@ -55,25 +58,30 @@ db::Query RELATORIO_RECEBER(db::Connection& c, EntryState state, const QDate& fi
     return byDate(c, receivables(), state, first, last);
 }
 
-db::Query RELATORIO_TIPOAPAGAR(db::Connection& c, EntryState state, const QDate& first, const QDate& last, const QString& typeFrom,
-                               const QString& typeTo, bool byDescription)
+db::Query RELATORIO_TIPOAPAGAR(db::Connection& c, EntryState state, const QDate& first, const QDate& last,
+    const QString& typeFrom, const QString& typeTo, bool byDescription)
 {
     return byType(c, payables(), state, first, last, typeFrom, typeTo, byDescription);
 }
 
-db::Query RELATORIO_TIPOARECEBER(db::Connection& c, EntryState state, const QDate& first, const QDate& last, const QString& typeFrom,
-                                 const QString& typeTo, bool byDescription)
+db::Query RELATORIO_TIPOARECEBER(db::Connection& c, EntryState state, const QDate& first, const QDate& last,
+    const QString& typeFrom, const QString& typeTo, bool byDescription)
 {
     return byType(c, receivables(), state, first, last, typeFrom, typeTo, byDescription);
 }
 
 QString entriesTitle(const EntrySide& side, EntryState state)
 {
-    const QString base = &side == &payables() ? QStringLiteral("Relatório de Contas a Pagar - ") : QStringLiteral("Relatório de Contas a Receber - ");
-    return base + (state == EntryState::Settled ? QStringLiteral("Quitadas") : state == EntryState::Open ? QStringLiteral("Abertas") : QStringLiteral("Todas"));
+    const QString base = &side == &payables() ? QStringLiteral("Relatório de Contas a Pagar - ")
+                                              : QStringLiteral("Relatório de Contas a Receber - ");
+    return base
+        + (state == EntryState::Settled     ? QStringLiteral("Quitadas")
+                : state == EntryState::Open ? QStringLiteral("Abertas")
+                                            : QStringLiteral("Todas"));
 }
 
-void entriesReport(report::Report& r, const EntrySide& side, bool byType, EntryState state, const QString& first, const QString& last)
+void entriesReport(
+    report::Report& r, const EntrySide& side, bool byType, EntryState state, const QString& first, const QString& last)
 {
     r.landscape();
     report::listingPage(r, first, last);
@@ -92,16 +100,17 @@ void entriesReport(report::Report& r, const EntrySide& side, bool byType, EntryS
         columns << day;
     } else
         columns << dayColumn(settledByDate ? paid : due, QString(), 24);
-    columns << report::Column{QStringLiteral("Nº Lanc."), QStringLiteral("LANCAMENTO"), 14}
-            << report::Column{QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62 - wider}
+    columns << report::Column { QStringLiteral("Nº Lanc."), QStringLiteral("LANCAMENTO"), 14 }
+            << report::Column { QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62 - wider }
             << totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 26)
             << dayColumn(settledByDate ? due : paid, settledByDate ? QStringLiteral("DATA") : paidDate, 20);
     if (isPayable)
-        columns << report::Column{QStringLiteral("Banco"), QStringLiteral("BANCO"), 10} << report::Column{QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 13}
-                << report::Column{QStringLiteral("Conta Corrente"), QStringLiteral("NCONTA"), 26}
-                << report::Column{QStringLiteral("Cheque"), QStringLiteral("NCHEQUE"), 18};
+        columns << report::Column { QStringLiteral("Banco"), QStringLiteral("BANCO"), 10 }
+                << report::Column { QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 13 }
+                << report::Column { QStringLiteral("Conta Corrente"), QStringLiteral("NCONTA"), 26 }
+                << report::Column { QStringLiteral("Cheque"), QStringLiteral("NCHEQUE"), 18 };
     columns << totalColumn(isPayable ? QStringLiteral("Valor Pago") : QStringLiteral("Valor Recebido"), paidValue, 26)
-            << report::Column{QStringLiteral("Usuário"), QStringLiteral("USUARIO"), 14};
+            << report::Column { QStringLiteral("Usuário"), QStringLiteral("USUARIO"), 14 };
     report::listingColumns(r, columns);
     const QString sum = QStringLiteral("R$ ###,###,##0.00"), count = QStringLiteral("######0");
     report::Group* g;
@@ -115,8 +124,8 @@ void entriesReport(report::Report& r, const EntrySide& side, bool byType, EntryS
         g = &r.group(column, [column](const report::Row& row) { return formatDate(db::dateFromDatabase(row.value(column))); });
         g->header(5).field(0, 0, 24, 5, column).date().bold();
     }
-    report::listingTotals(g->footer(7), byType ? QStringLiteral("Total do Plano de Conta :") : QStringLiteral("Total na Data :"), columns, sum,
-                          count, 2);
+    report::listingTotals(g->footer(7), byType ? QStringLiteral("Total do Plano de Conta :") : QStringLiteral("Total na Data :"),
+        columns, sum, count, 2);
     report::listingTotals(r.summary(8), QStringLiteral("Total do Período :"), columns, sum, count, 2);
 }
 

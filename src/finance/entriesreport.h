@@ -17,13 +17,14 @@ enum class EntryState { Settled, Open, All };
 db::Query RELATORIO_PAGAR(db::Connection& c, EntryState state, const QDate& first, const QDate& last);
 db::Query RELATORIO_RECEBER(db::Connection& c, EntryState state, const QDate& first, const QDate& last);
 // By account type, within a range of the chart's codes; by code or by description.
-db::Query RELATORIO_TIPOAPAGAR(db::Connection& c, EntryState state, const QDate& first, const QDate& last, const QString& typeFrom,
-                               const QString& typeTo, bool byDescription);
-db::Query RELATORIO_TIPOARECEBER(db::Connection& c, EntryState state, const QDate& first, const QDate& last, const QString& typeFrom,
-                                 const QString& typeTo, bool byDescription);
+db::Query RELATORIO_TIPOAPAGAR(db::Connection& c, EntryState state, const QDate& first, const QDate& last,
+    const QString& typeFrom, const QString& typeTo, bool byDescription);
+db::Query RELATORIO_TIPOARECEBER(db::Connection& c, EntryState state, const QDate& first, const QDate& last,
+    const QString& typeFrom, const QString& typeTo, bool byDescription);
 
 QString entriesTitle(const EntrySide& side, EntryState state);
 // The layouts of TFRMIMPCONTASAPAGAR (payables) and TFRMIMPCONTASARECEBER (receivables).
-void entriesReport(report::Report& r, const EntrySide& side, bool byType, EntryState state, const QString& first, const QString& last);
+void entriesReport(
+    report::Report& r, const EntrySide& side, bool byType, EntryState state, const QString& first, const QString& last);
 
 } // namespace qv::finance

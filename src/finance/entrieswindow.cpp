@@ -29,26 +29,29 @@ QList<QPair<QString, QString>> chartOf(db::Connection& c, const QString& table)
     db::Query q(c, QStringLiteral("SELECT TIPO, DESCRICAO FROM %1 ORDER BY TIPO").arg(table));
     q.exec();
     while (q.next())
-        out.append({q.text(QStringLiteral("TIPO")), q.text(QStringLiteral("DESCRICAO"))});
+        out.append({ q.text(QStringLiteral("TIPO")), q.text(QStringLiteral("DESCRICAO")) });
     return out;
 }
 
 } // namespace
 
 TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBCONTAS"));
     setWindowTitle(QStringLiteral("Relatório de Contas a Pagar e Receber"));
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Contas a "), {QStringLiteral("Pagar "), QStringLiteral("Receber")});
+    filtro_ = new ui::RadioGroup(
+        this, QStringLiteral("RGFILTRO"), QStringLiteral(" Contas a "), { QStringLiteral("Pagar "), QStringLiteral("Receber") });
     top->addWidget(filtro_);
     top->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared()));
-    tipo_ = new ui::RadioGroup(this, QStringLiteral("RGTIPO"), QStringLiteral(" Filtro por "), {QStringLiteral("Plano de Contas"), QStringLiteral("Data")});
+    tipo_ = new ui::RadioGroup(this, QStringLiteral("RGTIPO"), QStringLiteral(" Filtro por "),
+        { QStringLiteral("Plano de Contas"), QStringLiteral("Data") });
     top->addWidget(tipo_);
     quitadas_ = new ui::RadioGroup(this, QStringLiteral("RGQUITADAS"), QString(),
-                                   {QStringLiteral("Quitadas"), QStringLiteral("Abertas"), QStringLiteral("Todas")});
+        { QStringLiteral("Quitadas"), QStringLiteral("Abertas"), QStringLiteral("Todas") });
     top->addWidget(quitadas_);
     main->addLayout(top);
 
@@ -71,14 +74,14 @@ TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
     p->addWidget(toText, 3, 1);
     QStandardItemModel* model = nullptr;
     QTableView* grid = ui::readOnlyGrid(panel_, QStringLiteral("DBGAPAGARRECEBER"),
-                                        {ui::GridColumn(QStringLiteral("Plano"), QStringLiteral("TIPO")),
-                                         ui::GridColumn(QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"))},
-                                        model);
+        { ui::GridColumn(QStringLiteral("Plano"), QStringLiteral("TIPO")),
+            ui::GridColumn(QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")) },
+        model);
     grid->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     grid->setMinimumHeight(140);
     p->addWidget(grid, 0, 2, 5, 1);
     ordem_ = new ui::RadioGroup(panel_, QStringLiteral("RGORDEM"), QStringLiteral("Ordenado por "),
-                                {QStringLiteral("Código"), QStringLiteral("Descrição")});
+        { QStringLiteral("Código"), QStringLiteral("Descrição") });
     p->addWidget(ordem_, 4, 0, 1, 2);
     main->addWidget(panel_);
     buttons_ = report::reportButtons(this);
@@ -94,7 +97,7 @@ TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
     period_->setDefaults();
     period_->next = [this]() -> QWidget* { return buttons_.video; };
     connect(filtro_, &ui::RadioGroup::chosen, this, [this] { showChart(); });
-    for (ui::RadioGroup* g : {tipo_, quitadas_})
+    for (ui::RadioGroup* g : { tipo_, quitadas_ })
         connect(g, &ui::RadioGroup::chosen, this, [this] {
             range_->reset();
             panel_->setVisible(tipo_->index() == 0);
@@ -122,7 +125,10 @@ void TFRMRESUBCONTAS::ABRE_TABELAS()
     showChart();
 }
 
-const EntrySide& TFRMRESUBCONTAS::side() const { return filtro_->index() == 0 ? payables() : receivables(); }
+const EntrySide& TFRMRESUBCONTAS::side() const
+{
+    return filtro_->index() == 0 ? payables() : receivables();
+}
 
 QString TFRMRESUBCONTAS::chartName() const
 {
@@ -148,10 +154,10 @@ void TFRMRESUBCONTAS::VIDEO_IMPRESSORA(const QString& kind)
     const bool byType = tipo_->index() == 0;
     const auto state = EntryState(quitadas_->index());
     const QPointer<TFRMRESUBCONTAS> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), chartName()}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), chartName() }, [&]() -> std::optional<report::Document> {
         const bool isPayable = &s == &payables();
-        db::Query q = byType ? (isPayable ? RELATORIO_TIPOAPAGAR : RELATORIO_TIPOARECEBER)(db_, state, period_->first(), period_->last(),
-                                                                                          range_->from(), range_->to(), ordem_->index() == 1)
+        db::Query q = byType ? (isPayable ? RELATORIO_TIPOAPAGAR : RELATORIO_TIPOARECEBER)(
+                          db_, state, period_->first(), period_->last(), range_->from(), range_->to(), ordem_->index() == 1)
                              : (isPayable ? RELATORIO_PAGAR : RELATORIO_RECEBER)(db_, state, period_->first(), period_->last());
         report::Report r(entriesTitle(s, state));
         entriesReport(r, s, byType, state, period_->firstText(), period_->lastText());

@@ -33,8 +33,8 @@ using Mode = ui::RegisterWindow::Mode;
 struct ChartTexts {
     const Chart& chart;
     QString windowClass; // "TFRMRETIPOCONTASAPAGAR"
-    QString suffix;      // "APAGAR"
-    QString caption;     // "Plano de Contas a Pagar"
+    QString suffix; // "APAGAR"
+    QString caption; // "Plano de Contas a Pagar"
 };
 
 ui::RegisterConfig chartRegister(const ChartTexts& t)
@@ -56,21 +56,22 @@ ui::RegisterConfig chartRegister(const ChartTexts& t)
     c.codeName = QStringLiteral("DBEDTTIPO") + t.suffix;
     c.codeWidth = 2;
     c.zeroCodeRefused = false;
-    c.emptyCodeOnEnter = {12, QStringLiteral("Código")};
-    c.emptyCodeOnConfirm = {12, QStringLiteral("Código")};
+    c.emptyCodeOnEnter = { 12, QStringLiteral("Código") };
+    c.emptyCodeOnConfirm = { 12, QStringLiteral("Código") };
     const Chart* chart = &t.chart;
     c.codeTaken = [chart](ui::RegisterWindow& w, const QString& code) { return chartHasCode(w.db(), *chart, code); };
 
     auto descricao = ui::RegisterField::make(Kind::Text, QStringLiteral("DESCRICAO"), QStringLiteral("DBEDTDESCRICAO") + t.suffix,
-                                             QStringLiteral("Descrição"), QStringLiteral("Descrição"), 20);
+        QStringLiteral("Descrição"), QStringLiteral("Descrição"), 20);
     descricao.next = [](ui::RegisterWindow&) { return QStringLiteral("BBNCONFIRMA"); };
-    c.fields = {descricao};
+    c.fields = { descricao };
     if (t.chart.investment) {
         // A new type is an ordinary expense unless ticked.
         c.fields << ui::RegisterField::make(Kind::Check, QStringLiteral("Investimento"), QStringLiteral("DBCBINVESTIMENTO"),
-                                            QStringLiteral("Investimento"), QString(), 0, false);
+            QStringLiteral("Investimento"), QString(), 0, false);
     }
-    c.grid = {{QStringLiteral("Plano"), QStringLiteral("TIPO")}, {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}};
+    c.grid
+        = { { QStringLiteral("Plano"), QStringLiteral("TIPO") }, { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
     return c;
 }
 
@@ -79,19 +80,19 @@ ui::RegisterConfig chartRegister(const ChartTexts& t)
 struct EntryTexts {
     const EntrySide& side;
     QString windowClass; // "TFRMRECONTASAPAGAR"
-    QString suffix;      // "APAGAR"
-    QString what;        // "CONTAS A PAGAR"
-    QString title;       // "Contas a Pagar"
-    QString dateLabel;   // "Data a Pagar"
-    QString typeLabel;   // "Plano de Contas a Pagar"
+    QString suffix; // "APAGAR"
+    QString what; // "CONTAS A PAGAR"
+    QString title; // "Contas a Pagar"
+    QString dateLabel; // "Data a Pagar"
+    QString typeLabel; // "Plano de Contas a Pagar"
     QString typeCaption; // the type grid's code column: "Plano"
-    QString valueLabel;  // "Valor a Pagar"
-    QString paidLabel;   // "Pago"
-    QString paidBox;     // "CBPAGO"
-    QString browse;      // "Lançamentos Contas a Pagar"
+    QString valueLabel; // "Valor a Pagar"
+    QString paidLabel; // "Pago"
+    QString paidBox; // "CBPAGO"
+    QString browse; // "Lançamentos Contas a Pagar"
     QString afterCancel; // "Lançamentos de Contas a Pagar"
-    bool pointAsTyped;   // the amount keeps a typed "."
-    QString enterMark;   // what the details of Enter end with ("!" on the receivable side)
+    bool pointAsTyped; // the amount keeps a typed "."
+    QString enterMark; // what the details of Enter end with ("!" on the receivable side)
 };
 
 const QString kPaid = QStringLiteral("PAGO");
@@ -122,8 +123,8 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
     c.assignCode = [side](ui::RegisterWindow& w) { return proposedEntryNumber(w.db(), side->table); };
 
     const QString mark = t.enterMark;
-    auto data = ui::RegisterField::make(Kind::Date, QStringLiteral("DATA"), QStringLiteral("DBEDTDATA") + t.suffix, t.dateLabel,
-                                        t.dateLabel);
+    auto data = ui::RegisterField::make(
+        Kind::Date, QStringLiteral("DATA"), QStringLiteral("DBEDTDATA") + t.suffix, t.dateLabel, t.dateLabel);
     if (!mark.isEmpty())
         data.onEnter = [detail = t.dateLabel + mark](ui::RegisterWindow&, QLineEdit& e) {
             const QDate d = parseDate(e.text());
@@ -134,7 +135,8 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
             e.setText(formatDate(d));
             return true;
         };
-    auto tipo = ui::RegisterField::make(Kind::Lookup, QStringLiteral("TIPO"), QStringLiteral("DBEDTTIPO"), t.typeLabel, t.typeLabel, 2);
+    auto tipo
+        = ui::RegisterField::make(Kind::Lookup, QStringLiteral("TIPO"), QStringLiteral("DBEDTTIPO"), t.typeLabel, t.typeLabel, 2);
     tipo.lookup.table = t.side.chart;
     tipo.lookup.key = QStringLiteral("TIPO");
     tipo.lookup.name = QStringLiteral("DESCRICAO");
@@ -142,7 +144,7 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
     tipo.lookup.button = QStringLiteral("SBTIPO");
     tipo.lookup.buttonHint = t.typeLabel;
     tipo.lookup.grid = QStringLiteral("DBGTIPO") + t.suffix; // DBGTIPOAPAGAR, DBGTIPOARECEBER
-    tipo.lookup.gridCaptions = {t.typeCaption, QStringLiteral("Descrição")};
+    tipo.lookup.gridCaptions = { t.typeCaption, QStringLiteral("Descrição") };
     // An entry whose type has left the chart shows without it, untold.
     tipo.lookup.missingMessage = -1;
     tipo.onEnter = [detail = t.typeLabel](ui::RegisterWindow& w, QLineEdit& e) {
@@ -159,7 +161,7 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
         return true;
     };
     auto historico = ui::RegisterField::make(Kind::Text, QStringLiteral("HISTORICO"), QStringLiteral("DBEDTHISTORICO"),
-                                             QStringLiteral("Histórico"), QStringLiteral("Histórico"), 35);
+        QStringLiteral("Histórico"), QStringLiteral("Histórico"), 35);
     if (!mark.isEmpty())
         historico.onEnter = [detail = QStringLiteral("Histórico") + mark](ui::RegisterWindow&, QLineEdit& e) {
             if (!e.text().trimmed().isEmpty())
@@ -168,23 +170,20 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
             e.clear();
             return false;
         };
-    auto valor = ui::RegisterField::make(Kind::Money, QStringLiteral("VALOR"), QStringLiteral("DBEDTVALOR"), t.valueLabel,
-                                         QStringLiteral("Valor"), 13);
+    auto valor = ui::RegisterField::make(
+        Kind::Money, QStringLiteral("VALOR"), QStringLiteral("DBEDTVALOR"), t.valueLabel, QStringLiteral("Valor"), 13);
     if (t.pointAsTyped)
         valor.keys = QStringLiteral("0123456789,.");
     if (!mark.isEmpty())
-        valor.onEnter = [detail = QStringLiteral("Valor") + mark](ui::RegisterWindow&, QLineEdit& e) {
-            return ui::moneyEnter(e, detail);
-        };
+        valor.onEnter
+            = [detail = QStringLiteral("Valor") + mark](ui::RegisterWindow&, QLineEdit& e) { return ui::moneyEnter(e, detail); };
     valor.next = [](ui::RegisterWindow&) { return QStringLiteral("BBNCONFIRMA"); };
     auto pago = ui::RegisterField::make(Kind::Check, kPaid, t.paidBox, t.paidLabel, QString(), 0, false);
-    c.fields = {data, tipo, historico, valor, pago};
+    c.fields = { data, tipo, historico, valor, pago };
     const QString dd = QStringLiteral("dd/mm/yyyy");
-    c.grid = {{QStringLiteral("Lanç."), QStringLiteral("LANCAMENTO")},
-              {QStringLiteral(" Data"), QStringLiteral("DATA"), dd},
-              {QStringLiteral("Histórico"), QStringLiteral("HISTORICO")},
-              {QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("#,##0.00")},
-              {t.paidLabel, t.side.paidDate, dd}};
+    c.grid = { { QStringLiteral("Lanç."), QStringLiteral("LANCAMENTO") }, { QStringLiteral(" Data"), QStringLiteral("DATA"), dd },
+        { QStringLiteral("Histórico"), QStringLiteral("HISTORICO") },
+        { QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("#,##0.00") }, { t.paidLabel, t.side.paidDate, dd } };
 
     c.canInsert = [side](ui::RegisterWindow& w) {
         if (w.db().scalar(QStringLiteral("SELECT TIPO FROM %1").arg(side->chart) + w.db().dialect().limit(1)).isValid())
@@ -275,8 +274,7 @@ bool valueGiven(ui::RegisterWindow& w, const QString& column, const QString& det
 }
 
 ui::QueryConfig numberedQuery(const QString& windowClass, const QString& caption, const QString& entity, const QString& table,
-                              const QString& detail, const QString& numberCaption, const QString& dateCaption,
-                              const QString& browseCaption)
+    const QString& detail, const QString& numberCaption, const QString& dateCaption, const QString& browseCaption)
 {
     ui::QueryConfig q;
     q.windowClass = windowClass;
@@ -290,9 +288,9 @@ ui::QueryConfig numberedQuery(const QString& windowClass, const QString& caption
     q.rangeWidth = 5;
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
-    q.grid = {{numberCaption, QStringLiteral("LANCAMENTO")},
-              {dateCaption, QStringLiteral("DATA"), QStringLiteral("dd/mm/yyyy")},
-              {QStringLiteral("Histórico"), QStringLiteral("HISTORICO")}};
+    q.grid = { { numberCaption, QStringLiteral("LANCAMENTO") },
+        { dateCaption, QStringLiteral("DATA"), QStringLiteral("dd/mm/yyyy") },
+        { QStringLiteral("Histórico"), QStringLiteral("HISTORICO") } };
     q.reportTitle = caption;
     q.browseCaption = browseCaption;
     return q;
@@ -300,7 +298,7 @@ ui::QueryConfig numberedQuery(const QString& windowClass, const QString& caption
 
 report::Column moneyColumn(const QString& caption, const QString& field, double width)
 {
-    return {caption, field, width, Qt::AlignRight, QStringLiteral("#,##0.00")};
+    return { caption, field, width, Qt::AlignRight, QStringLiteral("#,##0.00") };
 }
 
 report::Column totalColumn(const QString& caption, const QString& field, double width)
@@ -312,7 +310,7 @@ report::Column totalColumn(const QString& caption, const QString& field, double 
 
 report::Column dayColumn(const QString& caption, const QString& field, double width, Qt::Alignment align)
 {
-    report::Column c{caption, field, width, align};
+    report::Column c { caption, field, width, align };
     c.date = true;
     if (field.isEmpty()) // a group's column: the group's header prints the day
         c.text = [](const report::Context&) { return QString(); };
@@ -321,78 +319,73 @@ report::Column dayColumn(const QString& caption, const QString& field, double wi
 
 ui::RegisterConfig payableChartRegister()
 {
-    return chartRegister({payableChart(), QStringLiteral("TFRMRETIPOCONTASAPAGAR"), QStringLiteral("APAGAR"),
-                          QStringLiteral("Plano de Contas a Pagar")});
+    return chartRegister({ payableChart(), QStringLiteral("TFRMRETIPOCONTASAPAGAR"), QStringLiteral("APAGAR"),
+        QStringLiteral("Plano de Contas a Pagar") });
 }
 
 ui::RegisterConfig receivableChartRegister()
 {
-    return chartRegister({receivableChart(), QStringLiteral("TFRMRETIPOCONTASARECEBER"), QStringLiteral("ARECEBER"),
-                          QStringLiteral("Plano de Contas a Receber")});
+    return chartRegister({ receivableChart(), QStringLiteral("TFRMRETIPOCONTASARECEBER"), QStringLiteral("ARECEBER"),
+        QStringLiteral("Plano de Contas a Receber") });
 }
 
 ui::RegisterConfig payablesRegister()
 {
-    ui::RegisterConfig c = entriesRegister({payables(), QStringLiteral("TFRMRECONTASAPAGAR"), QStringLiteral("APAGAR"),
-                                            QStringLiteral("CONTAS A PAGAR"), QStringLiteral("Contas a Pagar"), QStringLiteral("Data a Pagar"),
-                                            QStringLiteral("Plano de Contas a Pagar"), QStringLiteral("Plano"),
-                                            QStringLiteral("Valor a Pagar"), QStringLiteral("Pago"), QStringLiteral("CBPAGO"),
-                                            QStringLiteral("Lançamentos Contas a Pagar"),
-                                            QStringLiteral("Lançamentos de Contas a Pagar"), true, QString()});
+    ui::RegisterConfig c = entriesRegister(
+        { payables(), QStringLiteral("TFRMRECONTASAPAGAR"), QStringLiteral("APAGAR"), QStringLiteral("CONTAS A PAGAR"),
+            QStringLiteral("Contas a Pagar"), QStringLiteral("Data a Pagar"), QStringLiteral("Plano de Contas a Pagar"),
+            QStringLiteral("Plano"), QStringLiteral("Valor a Pagar"), QStringLiteral("Pago"), QStringLiteral("CBPAGO"),
+            QStringLiteral("Lançamentos Contas a Pagar"), QStringLiteral("Lançamentos de Contas a Pagar"), true, QString() });
     c.helpWindow = [](ui::RegisterWindow& w) {
         return new ui::HelpWindow(QStringLiteral("TFRMAJUDAAPAGAR"), QStringLiteral("Ajuda - CONTAS A PAGAR"),
-                                  QStringLiteral("Ajuda de Contas a Pagar"),
-                                  {QStringLiteral("Neste formulário são feitos todos lançamentos de CONTAS A PAGAR"),
-                                   QStringLiteral("Data a Pagar  - Determina a data do Pagamento."),
-                                   QStringLiteral("Plano de Contas - Determina o tipo de conta.   Ex.: LUZ, ÁGUA, ALUGUEL"),
-                                   QStringLiteral("Histórico  - Determina um título ao LANÇAMENTO.   Ex.: LUZ REFERENTE AO MÊS DE JUNHO"),
-                                   QStringLiteral("Valor a Pagar  - Determina o valor a ser pago.")},
-                                  &w);
+            QStringLiteral("Ajuda de Contas a Pagar"),
+            { QStringLiteral("Neste formulário são feitos todos lançamentos de CONTAS A PAGAR"),
+                QStringLiteral("Data a Pagar  - Determina a data do Pagamento."),
+                QStringLiteral("Plano de Contas - Determina o tipo de conta.   Ex.: LUZ, ÁGUA, ALUGUEL"),
+                QStringLiteral("Histórico  - Determina um título ao LANÇAMENTO.   Ex.: LUZ REFERENTE AO MÊS DE JUNHO"),
+                QStringLiteral("Valor a Pagar  - Determina o valor a ser pago.") },
+            &w);
     };
     return c;
 }
 
 ui::RegisterConfig receivablesRegister()
 {
-    ui::RegisterConfig c = entriesRegister({receivables(), QStringLiteral("TFRMRECONTASARECEBER"), QStringLiteral("ARECEBER"),
-                                            QStringLiteral("CONTAS A RECEBER"), QStringLiteral("Contas a Receber"), QStringLiteral("Data a Receber"),
-                                            QStringLiteral("Plano de Contas a Receber"), QStringLiteral("Tipo"),
-                                            QStringLiteral("Valor a Receber"), QStringLiteral("Recebido"),
-                                            QStringLiteral("CBRECEBIDO"), QStringLiteral("Lançamentos Contas a Receber"),
-                                            QStringLiteral("Lançamentos Contas a Receber"), false, QStringLiteral("!")});
+    ui::RegisterConfig c = entriesRegister({ receivables(), QStringLiteral("TFRMRECONTASARECEBER"), QStringLiteral("ARECEBER"),
+        QStringLiteral("CONTAS A RECEBER"), QStringLiteral("Contas a Receber"), QStringLiteral("Data a Receber"),
+        QStringLiteral("Plano de Contas a Receber"), QStringLiteral("Tipo"), QStringLiteral("Valor a Receber"),
+        QStringLiteral("Recebido"), QStringLiteral("CBRECEBIDO"), QStringLiteral("Lançamentos Contas a Receber"),
+        QStringLiteral("Lançamentos Contas a Receber"), false, QStringLiteral("!") });
     c.helpWindow = [](ui::RegisterWindow& w) {
         return new ui::HelpWindow(QStringLiteral("TFRMAJUDAARECEBER"), QStringLiteral("Ajuda - CONTAS A RECEBER"),
-                                  QStringLiteral("Ajuda de Contas a Receber"),
-                                  {QStringLiteral("Neste formulário são feitos todos lançamentos de CONTAS A RECEBER"),
-                                   QStringLiteral("Data a Receber  - Determina a data do Recebimento."),
-                                   QStringLiteral("Histórico  - Determina um título ao LANÇAMENTO.   Ex.: ERRO DE DIGITAÇÃO, ESTORNO DIVERSOS"),
-                                   QStringLiteral("Valor a Receber  - Determina o valor a ser pago.")},
-                                  &w);
+            QStringLiteral("Ajuda de Contas a Receber"),
+            { QStringLiteral("Neste formulário são feitos todos lançamentos de CONTAS A RECEBER"),
+                QStringLiteral("Data a Receber  - Determina a data do Recebimento."),
+                QStringLiteral("Histórico  - Determina um título ao LANÇAMENTO.   Ex.: ERRO DE DIGITAÇÃO, ESTORNO DIVERSOS"),
+                QStringLiteral("Valor a Receber  - Determina o valor a ser pago.") },
+            &w);
     };
     return c;
 }
 
 ui::QueryConfig payablesQuery()
 {
-    ui::QueryConfig q = numberedQuery(QStringLiteral("TFRMCONSULTAAPAGAR"), QStringLiteral("Consulta de Lançamentos de Contas a Pagar"),
-                                      QStringLiteral("APAGAR"), QStringLiteral("Apagar"), QStringLiteral("Apagar"),
-                                      QStringLiteral("Lanç."), QStringLiteral(" Data a Pagar"), QStringLiteral("Contas a Pagar"));
+    ui::QueryConfig q = numberedQuery(QStringLiteral("TFRMCONSULTAAPAGAR"),
+        QStringLiteral("Consulta de Lançamentos de Contas a Pagar"), QStringLiteral("APAGAR"), QStringLiteral("Apagar"),
+        QStringLiteral("Apagar"), QStringLiteral("Lanç."), QStringLiteral(" Data a Pagar"), QStringLiteral("Contas a Pagar"));
     q.landscape = true;
     // Only the entries whose type is still in the chart.
     q.sql = QStringLiteral("SELECT A.*, B.DESCRICAO FROM APAGAR A, TIPOAPAGAR B "
                            "WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) AND (A.TIPO = B.TIPO)");
     // The print layout (TFRMIMPRIMEAPAGAR).
     q.printColumns = [] {
-        return QList<report::Column>{{QStringLiteral("Nº "), QStringLiteral("LANCAMENTO"), 14},
-                                     dayColumn(QStringLiteral("a Pagar"), QStringLiteral("DATA"), 20),
-                                     {QString(), QStringLiteral("TIPO"), 6},
-                                     {QString(), QStringLiteral("DESCRICAO"), 36},
-                                     {QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62},
-                                     moneyColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24),
-                                     dayColumn(QStringLiteral("Pago"), QStringLiteral("DATA_PAGO"), 20),
-                                     {QStringLiteral("C/C"), QStringLiteral("NCONTA"), 28},
-                                     {QStringLiteral("Cheque"), QStringLiteral("NCHEQUE"), 20},
-                                     moneyColumn(QStringLiteral("Valor Pago"), QStringLiteral("VALOR_PAGO"), 24)};
+        return QList<report::Column> { { QStringLiteral("Nº "), QStringLiteral("LANCAMENTO"), 14 },
+            dayColumn(QStringLiteral("a Pagar"), QStringLiteral("DATA"), 20), { QString(), QStringLiteral("TIPO"), 6 },
+            { QString(), QStringLiteral("DESCRICAO"), 36 }, { QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62 },
+            moneyColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24),
+            dayColumn(QStringLiteral("Pago"), QStringLiteral("DATA_PAGO"), 20),
+            { QStringLiteral("C/C"), QStringLiteral("NCONTA"), 28 }, { QStringLiteral("Cheque"), QStringLiteral("NCHEQUE"), 20 },
+            moneyColumn(QStringLiteral("Valor Pago"), QStringLiteral("VALOR_PAGO"), 24) };
     };
     // "Plano de Contas" over the code and its description.
     q.extendReport = [](report::Report& r) {
@@ -403,9 +396,10 @@ ui::QueryConfig payablesQuery()
 
 ui::QueryConfig receivablesQuery()
 {
-    ui::QueryConfig q = numberedQuery(QStringLiteral("TFRMCONSULTAARECEBER"), QStringLiteral("Consulta de Lançamentos de Contas a Receber"),
-                                      QStringLiteral("ARECEBER"), QStringLiteral("Areceber"), QStringLiteral("Areceber"),
-                                      QStringLiteral("Lanç."), QStringLiteral(" Data a Receber"), QStringLiteral("Contas a Receber"));
+    ui::QueryConfig q
+        = numberedQuery(QStringLiteral("TFRMCONSULTAARECEBER"), QStringLiteral("Consulta de Lançamentos de Contas a Receber"),
+            QStringLiteral("ARECEBER"), QStringLiteral("Areceber"), QStringLiteral("Areceber"), QStringLiteral("Lanç."),
+            QStringLiteral(" Data a Receber"), QStringLiteral("Contas a Receber"));
     q.landscape = true;
     // Every entry, whether or not its type is still in the chart.
     q.sql = QStringLiteral("SELECT * FROM ARECEBER WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL)");
@@ -414,12 +408,12 @@ ui::QueryConfig receivablesQuery()
     q.pageTitle = QStringLiteral("Consulta de Lançamentos de Contas a Receber");
     // The print layout (TFRMIMPRIMEARECEBER).
     q.printColumns = [] {
-        return QList<report::Column>{{QStringLiteral("Nº"), QStringLiteral("LANCAMENTO"), 14},
-                                     dayColumn(QStringLiteral("a Receer"), QStringLiteral("DATA"), 22),
-                                     {QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 80},
-                                     moneyColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 28),
-                                     dayColumn(QStringLiteral("Recebido"), QStringLiteral("DATA_RECEBIDO"), 22),
-                                     moneyColumn(QStringLiteral("Valor Recebido"), QStringLiteral("VALOR_RECEBIDO"), 30)};
+        return QList<report::Column> { { QStringLiteral("Nº"), QStringLiteral("LANCAMENTO"), 14 },
+            dayColumn(QStringLiteral("a Receer"), QStringLiteral("DATA"), 22),
+            { QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 80 },
+            moneyColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 28),
+            dayColumn(QStringLiteral("Recebido"), QStringLiteral("DATA_RECEBIDO"), 22),
+            moneyColumn(QStringLiteral("Valor Recebido"), QStringLiteral("VALOR_RECEBIDO"), 30) };
     };
     return q;
 }
@@ -430,14 +424,15 @@ void addRegister(ui::FunctionWindows& windows, ui::RegisterConfig (*registerConf
         ui::RegisterConfig config = registerConfig();
         db::Connection* db = &c.db;
         QWidget* owner = c.main.frameWidget();
-        config.queryWindow = [db, queryConfig, owner](ui::RegisterWindow&) { return new ui::QueryWindow(*db, queryConfig(), owner); };
+        config.queryWindow
+            = [db, queryConfig, owner](ui::RegisterWindow&) { return new ui::QueryWindow(*db, queryConfig(), owner); };
         return new ui::RegisterWindow(c.db, config);
     });
 }
 
 void registerWindows(ui::FunctionWindows& windows)
 {
-    for (auto chart : {payableChartRegister, receivableChartRegister})
+    for (auto chart : { payableChartRegister, receivableChartRegister })
         windows.add(chart().windowClass, [chart](ui::WindowContext& c) { return new ui::RegisterWindow(c.db, chart()); });
     addRegister(windows, payablesRegister, payablesQuery);
     addRegister(windows, receivablesRegister, receivablesQuery);
@@ -449,8 +444,8 @@ void registerWindows(ui::FunctionWindows& windows)
     registerStatementWindows(windows);
     registerEntriesReportWindow(windows);
     registerRpsWindow(windows);
-    windows.add(QStringLiteral("TFRMRESUBDEPOSITOBANCARIO"),
-                [](ui::WindowContext& c) { return new TFRMRESUBDEPOSITOBANCARIO(c.db); });
+    windows.add(
+        QStringLiteral("TFRMRESUBDEPOSITOBANCARIO"), [](ui::WindowContext& c) { return new TFRMRESUBDEPOSITOBANCARIO(c.db); });
 }
 
 } // namespace qv::finance

@@ -21,8 +21,7 @@ ui::QueryConfig receivablesQuery();
 // The query window of a register numbered by LANCAMENTO: the range of
 // numbers, the number, date and history in its grid.
 ui::QueryConfig numberedQuery(const QString& windowClass, const QString& caption, const QString& entity, const QString& table,
-                              const QString& detail, const QString& numberCaption, const QString& dateCaption,
-                              const QString& browseCaption);
+    const QString& detail, const QString& numberCaption, const QString& dateCaption, const QString& browseCaption);
 // Listing columns of money ("#,##0.00", to the right) and of days.
 report::Column moneyColumn(const QString& caption, const QString& field, double width);
 report::Column dayColumn(const QString& caption, const QString& field, double width, Qt::Alignment align = Qt::AlignLeft);

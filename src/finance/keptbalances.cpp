@@ -10,7 +10,7 @@ namespace qv::finance {
 
 namespace {
 
-const char* const kColumns[] = {"TRANSF_ENTRADA", "TRANSF_SAIDA", "DEPOSITOS", "PAGOS", "CHEQUES", "CARTOES"};
+const char* const kColumns[] = { "TRANSF_ENTRADA", "TRANSF_SAIDA", "DEPOSITOS", "PAGOS", "CHEQUES", "CARTOES" };
 
 KeptSums sumsOf(const db::Query& q)
 {
@@ -23,14 +23,15 @@ KeptSums sumsOf(const db::Query& q)
 // The kept start of the account on or before `month`, the latest one.
 std::optional<KeptStart> latestKept(db::Connection& c, const QString& account, const QDate& month)
 {
-    db::Query q(c, QStringLiteral("SELECT * FROM %1 WHERE CONTACORRENTE = :CONTA AND INICIO <= :INICIO ORDER BY INICIO DESC")
-                           .arg(kKeptBalancesTable)
-                       + c.dialect().limit(1));
+    db::Query q(c,
+        QStringLiteral("SELECT * FROM %1 WHERE CONTACORRENTE = :CONTA AND INICIO <= :INICIO ORDER BY INICIO DESC")
+                .arg(kKeptBalancesTable)
+            + c.dialect().limit(1));
     q.bind(QStringLiteral(":CONTA"), account);
     q.bind(QStringLiteral(":INICIO"), midnight(month));
     if (!q.first())
         return std::nullopt;
-    return KeptStart{q.date(QStringLiteral("INICIO")), sumsOf(q)};
+    return KeptStart { q.date(QStringLiteral("INICIO")), sumsOf(q) };
 }
 
 } // namespace
@@ -57,12 +58,12 @@ std::optional<KeptStart> keptSumsAt(db::Connection& c, const QString& account, c
         if (before)
             for (size_t i = 0; i < sums.size(); ++i)
                 sums[i] += before->sums[i];
-        db::Values row{{QStringLiteral("CONTACORRENTE"), account}, {QStringLiteral("INICIO"), midnight(start)}};
+        db::Values row { { QStringLiteral("CONTACORRENTE"), account }, { QStringLiteral("INICIO"), midnight(start) } };
         for (size_t i = 0; i < sums.size(); ++i)
-            row.append({QString::fromLatin1(kColumns[i]), sums[i].toVariant()});
+            row.append({ QString::fromLatin1(kColumns[i]), sums[i].toVariant() });
         db::insertRow(c, kKeptBalancesTable, row);
         tx.commit();
-        made = KeptStart{start, sums};
+        made = KeptStart { start, sums };
     });
     return ok ? made : std::nullopt;
 }
@@ -85,20 +86,22 @@ void registerKeptBalances(db::SchemaRegistry& registry)
     t.col(QStringLiteral("INICIO"), QStringLiteral("datetime"), true);
     for (const char* column : kColumns)
         t.col(QString::fromLatin1(column), QStringLiteral("money"));
-    t.primaryKey({QStringLiteral("CONTACORRENTE"), QStringLiteral("INICIO")});
+    t.primaryKey({ QStringLiteral("CONTACORRENTE"), QStringLiteral("INICIO") });
     // The hooks drop every start after a date.
-    t.index(QStringLiteral("IX_SALDOCONTAMES_INICIO"), {QStringLiteral("INICIO")});
+    t.index(QStringLiteral("IX_SALDOCONTAMES_INICIO"), { QStringLiteral("INICIO") });
     registry.add(t);
     const QString drop = QStringLiteral("DELETE FROM %1 WHERE INICIO > %2").arg(kKeptBalancesTable);
     auto hook = [&](const char* name, const char* table, const QString& action) {
-        registry.addHook({QString::fromLatin1(name), QString::fromLatin1(table), kKeptBalancesTable, action});
+        registry.addHook({ QString::fromLatin1(name), QString::fromLatin1(table), kKeptBalancesTable, action });
     };
     hook("HK_SALDOCONTA_TRANSFCC", "TransfCC", drop.arg(QStringLiteral("%1.Data")));
     hook("HK_SALDOCONTA_DEPOSITO", "Deposito", drop.arg(QStringLiteral("%1.DATA")));
     hook("HK_SALDOCONTA_APAGAR", "Apagar", drop.arg(QStringLiteral("%1.DATA_PAGO")));
     hook("HK_SALDOCONTA_FORMARECEBE", "Formarecebe", drop.arg(QStringLiteral("%1.DATA_VENCIMENTO")));
     // A card operator paying into another account moves all its credits.
-    hook("HK_SALDOCONTA_CARTAO", "Cartao", QStringLiteral("DELETE FROM %1 WHERE %2.CODIGO IS NOT NULL OR INICIO IS NOT NULL").arg(kKeptBalancesTable, QStringLiteral("%1")));
+    hook("HK_SALDOCONTA_CARTAO", "Cartao",
+        QStringLiteral("DELETE FROM %1 WHERE %2.CODIGO IS NOT NULL OR INICIO IS NOT NULL")
+            .arg(kKeptBalancesTable, QStringLiteral("%1")));
 }
 
 } // namespace qv::finance

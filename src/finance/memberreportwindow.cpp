@@ -24,8 +24,9 @@ QLineEdit* memberNumberEdit(QWidget* parent)
 }
 
 MemberPeriodReport::MemberPeriodReport(db::Connection& c, const QString& name, const QString& caption, const QStringList& filters,
-                                       const QString& orderTitle, const QStringList& orders, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    const QString& orderTitle, const QStringList& orders, QWidget* parent)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -65,8 +66,8 @@ void MemberPeriodReport::VIDEO_IMPRESSORA(const QString& kind)
     if (!period_->check())
         return;
     const QPointer<MemberPeriodReport> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Formarecebe")},
-                      [&]() -> std::optional<report::Document> { return build(number); });
+    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Formarecebe") },
+        [&]() -> std::optional<report::Document> { return build(number); });
     if (!self)
         return;
     matricula_->clear();

@@ -34,7 +34,7 @@ public:
 
 protected:
     MemberPeriodReport(db::Connection& c, const QString& name, const QString& caption, const QStringList& filters,
-                       const QString& orderTitle, const QStringList& orders, QWidget* parent);
+        const QString& orderTitle, const QStringList& orders, QWidget* parent);
     // The document of a run for the member (empty: every member); printed also when empty.
     virtual std::optional<report::Document> build(const QString& matricula) = 0;
     // Where a report adds its own choices, beside the filter and the order.

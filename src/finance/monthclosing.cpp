@@ -22,65 +22,68 @@ struct MoneyColumn {
     Money MonthFigures::*field;
 };
 const MoneyColumn kMoney[] = {
-    {"SALDO_ANT", &MonthFigures::SALDO_ANT},
-    {"SALDO", &MonthFigures::SALDO},
-    {"DINHEIRO", &MonthFigures::DINHEIRO},
-    {"CHEQUE", &MonthFigures::CHEQUE},
-    {"CARTAO", &MonthFigures::CARTAO},
-    {"PENDENCIA", &MonthFigures::PENDENCIA},
-    {"MATRICULA", &MonthFigures::MATRICULA},
-    {"MEDICA", &MonthFigures::MEDICA},
-    {"FUNCIONAL", &MonthFigures::FUNCIONAL},
-    {"REAVALIACAO", &MonthFigures::REAVALIACAO},
-    {"NUTRICIONAL", &MonthFigures::NUTRICIONAL},
-    {"MENSAL", &MonthFigures::MENSAL},
-    {"PLANO", &MonthFigures::PLANO},
-    {"TRANCAMENTO", &MonthFigures::TRANCAMENTO},
-    {"SHOP", &MonthFigures::SHOP},
-    {"ARMARIO", &MonthFigures::ARMARIO},
-    {"OUTROSRECEBIMENTOS", &MonthFigures::OUTROSRECEBIMENTOS},
-    {"RECEBIMENTOS", &MonthFigures::RECEBIMENTOS},
-    {"BAIXAPENDENCIA", &MonthFigures::BAIXAPENDENCIA},
-    {"SUPRIMENTO", &MonthFigures::SUPRIMENTO},
-    {"SANGRIA", &MonthFigures::SANGRIA},
-    {"APAGAR", &MonthFigures::APAGAR},
-    {"ARECEBER", &MonthFigures::ARECEBER},
+    { "SALDO_ANT", &MonthFigures::SALDO_ANT },
+    { "SALDO", &MonthFigures::SALDO },
+    { "DINHEIRO", &MonthFigures::DINHEIRO },
+    { "CHEQUE", &MonthFigures::CHEQUE },
+    { "CARTAO", &MonthFigures::CARTAO },
+    { "PENDENCIA", &MonthFigures::PENDENCIA },
+    { "MATRICULA", &MonthFigures::MATRICULA },
+    { "MEDICA", &MonthFigures::MEDICA },
+    { "FUNCIONAL", &MonthFigures::FUNCIONAL },
+    { "REAVALIACAO", &MonthFigures::REAVALIACAO },
+    { "NUTRICIONAL", &MonthFigures::NUTRICIONAL },
+    { "MENSAL", &MonthFigures::MENSAL },
+    { "PLANO", &MonthFigures::PLANO },
+    { "TRANCAMENTO", &MonthFigures::TRANCAMENTO },
+    { "SHOP", &MonthFigures::SHOP },
+    { "ARMARIO", &MonthFigures::ARMARIO },
+    { "OUTROSRECEBIMENTOS", &MonthFigures::OUTROSRECEBIMENTOS },
+    { "RECEBIMENTOS", &MonthFigures::RECEBIMENTOS },
+    { "BAIXAPENDENCIA", &MonthFigures::BAIXAPENDENCIA },
+    { "SUPRIMENTO", &MonthFigures::SUPRIMENTO },
+    { "SANGRIA", &MonthFigures::SANGRIA },
+    { "APAGAR", &MonthFigures::APAGAR },
+    { "ARECEBER", &MonthFigures::ARECEBER },
 };
 // Money kept as plain floating-point amounts.
 const MoneyColumn kFloat[] = {
-    {"DinheiroR", &MonthFigures::DinheiroR},
-    {"ChequeR", &MonthFigures::ChequeR},
-    {"CartaoR", &MonthFigures::CartaoR},
-    {"Investimento", &MonthFigures::Investimento},
+    { "DinheiroR", &MonthFigures::DinheiroR },
+    { "ChequeR", &MonthFigures::ChequeR },
+    { "CartaoR", &MonthFigures::CartaoR },
+    { "Investimento", &MonthFigures::Investimento },
 };
 struct CountColumn {
     const char* name;
     int MonthFigures::*field;
 };
 const CountColumn kCounts[] = {
-    {"TOTALMENSAL", &MonthFigures::TOTALMENSAL},   {"TOTALPLANO", &MonthFigures::TOTALPLANO},
-    {"TOTALNOVOS", &MonthFigures::TOTALNOVOS},     {"TOTALRETORNO", &MonthFigures::TOTALRETORNO},
-    {"TOTALTRACANMENTO", &MonthFigures::TOTALTRACANMENTO}, {"TOTALEVASAO", &MonthFigures::TOTALEVASAO},
+    { "TOTALMENSAL", &MonthFigures::TOTALMENSAL },
+    { "TOTALPLANO", &MonthFigures::TOTALPLANO },
+    { "TOTALNOVOS", &MonthFigures::TOTALNOVOS },
+    { "TOTALRETORNO", &MonthFigures::TOTALRETORNO },
+    { "TOTALTRACANMENTO", &MonthFigures::TOTALTRACANMENTO },
+    { "TOTALEVASAO", &MonthFigures::TOTALEVASAO },
 };
 
 // The item column of an incoming operation.
 Money* itemOf(MonthFigures& f, const QString& operacao)
 {
     static const QHash<QString, Money MonthFigures::*> items = {
-        {QStringLiteral("MATRICULA"), &MonthFigures::MATRICULA},
-        {QStringLiteral("MEDICA"), &MonthFigures::MEDICA},
-        {QStringLiteral("FUNCIONAL"), &MonthFigures::FUNCIONAL},
-        {QStringLiteral("FISICA"), &MonthFigures::REAVALIACAO},
-        {QStringLiteral("NUTRICIONISTA"), &MonthFigures::NUTRICIONAL},
-        {QStringLiteral("MENSAL"), &MonthFigures::MENSAL},
-        {QStringLiteral("PLANO"), &MonthFigures::PLANO},
-        {QStringLiteral("SHOP"), &MonthFigures::SHOP},
-        {QStringLiteral("ARMARIO"), &MonthFigures::ARMARIO},
-        {QStringLiteral("OUTROS RECEBI"), &MonthFigures::OUTROSRECEBIMENTOS},
-        {QStringLiteral("RECEBIMENTOS"), &MonthFigures::RECEBIMENTOS},
-        {QStringLiteral("BAIXA PENDENC"), &MonthFigures::BAIXAPENDENCIA},
-        {QStringLiteral("ARECEBER"), &MonthFigures::ARECEBER},
-        {QStringLiteral("SUPRIMENTO"), &MonthFigures::SUPRIMENTO},
+        { QStringLiteral("MATRICULA"), &MonthFigures::MATRICULA },
+        { QStringLiteral("MEDICA"), &MonthFigures::MEDICA },
+        { QStringLiteral("FUNCIONAL"), &MonthFigures::FUNCIONAL },
+        { QStringLiteral("FISICA"), &MonthFigures::REAVALIACAO },
+        { QStringLiteral("NUTRICIONISTA"), &MonthFigures::NUTRICIONAL },
+        { QStringLiteral("MENSAL"), &MonthFigures::MENSAL },
+        { QStringLiteral("PLANO"), &MonthFigures::PLANO },
+        { QStringLiteral("SHOP"), &MonthFigures::SHOP },
+        { QStringLiteral("ARMARIO"), &MonthFigures::ARMARIO },
+        { QStringLiteral("OUTROS RECEBI"), &MonthFigures::OUTROSRECEBIMENTOS },
+        { QStringLiteral("RECEBIMENTOS"), &MonthFigures::RECEBIMENTOS },
+        { QStringLiteral("BAIXA PENDENC"), &MonthFigures::BAIXAPENDENCIA },
+        { QStringLiteral("ARECEBER"), &MonthFigures::ARECEBER },
+        { QStringLiteral("SUPRIMENTO"), &MonthFigures::SUPRIMENTO },
     };
     const auto it = items.constFind(operacao);
     return it == items.cend() ? nullptr : &(f.*(*it));
@@ -98,7 +101,10 @@ bool firstOfReceipt(QSet<qint64>& seen, const QVariant& receipt)
     return true;
 }
 
-Money floatMoney(const QVariant& v) { return v.isNull() ? Money() : Money::fromDouble(v.toDouble()); }
+Money floatMoney(const QVariant& v)
+{
+    return v.isNull() ? Money() : Money::fromDouble(v.toDouble());
+}
 
 MonthFigures figuresOf(db::Query& q)
 {
@@ -133,7 +139,7 @@ bool sameFigures(const MonthFigures& a, const MonthFigures& b)
 Money MonthFigures::receipts() const
 {
     return MATRICULA + MEDICA + FUNCIONAL + REAVALIACAO + NUTRICIONAL + MENSAL + PLANO + TRANCAMENTO + SHOP + ARMARIO
-           + OUTROSRECEBIMENTOS + RECEBIMENTOS + BAIXAPENDENCIA;
+        + OUTROSRECEBIMENTOS + RECEBIMENTOS + BAIXAPENDENCIA;
 }
 
 QString monthKey(int year, int month)
@@ -141,7 +147,10 @@ QString monthKey(int year, int month)
     return QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
 }
 
-QString previousMonthKey(int year, int month) { return month == 1 ? monthKey(year - 1, 12) : monthKey(year, month - 1); }
+QString previousMonthKey(int year, int month)
+{
+    return month == 1 ? monthKey(year - 1, 12) : monthKey(year, month - 1);
+}
 
 MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
 {
@@ -149,16 +158,17 @@ MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
     const QDate first(year, month, 1);
     const QDate last(year, month, DIAS_DO_MES(year, month));
     // The receipt's lock and paid months come with each row.
-    db::Query q(c, QStringLiteral(
-                       "SELECT F.DATA_VENCIMENTO, F.TIPO_RECEBIMENTO, F.OPERACAO, F.VALOR, F.BAIXACHEQUE, F.BaixaCartao, "
-                       "F.NumeroSequencial, "
-                       "(SELECT MAX(T.VALOR_TRANCAMENTO) FROM TRANCAMENTO T WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) AS LOCKVALUE, "
-                       "(SELECT COUNT(*) FROM TRANCAMENTO T WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) AS LOCKS, "
-                       "(SELECT COUNT(*) FROM RECEB R WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial "
-                       "AND R.MODALIDADE <> '' AND R.MODALIDADE IS NOT NULL) AS FEEMONTHS, "
-                       "(SELECT COUNT(*) FROM RECEB R WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial "
-                       "AND R.PLANO <> '' AND R.PLANO IS NOT NULL) AS PLANMONTHS "
-                       "FROM Formarecebe F WHERE F.DATA_VENCIMENTO >= :PRIMEIRO"));
+    db::Query q(c,
+        QStringLiteral(
+            "SELECT F.DATA_VENCIMENTO, F.TIPO_RECEBIMENTO, F.OPERACAO, F.VALOR, F.BAIXACHEQUE, F.BaixaCartao, "
+            "F.NumeroSequencial, "
+            "(SELECT MAX(T.VALOR_TRANCAMENTO) FROM TRANCAMENTO T WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) AS LOCKVALUE, "
+            "(SELECT COUNT(*) FROM TRANCAMENTO T WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) AS LOCKS, "
+            "(SELECT COUNT(*) FROM RECEB R WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial "
+            "AND R.MODALIDADE <> '' AND R.MODALIDADE IS NOT NULL) AS FEEMONTHS, "
+            "(SELECT COUNT(*) FROM RECEB R WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial "
+            "AND R.PLANO <> '' AND R.PLANO IS NOT NULL) AS PLANMONTHS "
+            "FROM Formarecebe F WHERE F.DATA_VENCIMENTO >= :PRIMEIRO"));
     q.bind(QStringLiteral(":PRIMEIRO"), QDateTime(first, QTime(0, 0)));
     q.setStreaming(true);
     q.exec();
@@ -236,13 +246,17 @@ MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
     f.APAGAR -= f.Investimento;
     if (const auto previous = storedMonth(c, previousMonthKey(year, month)))
         f.SALDO_ANT = previous->DINHEIRO;
-    f.PENDENCIA = Money::fromVariant(c.scalar(QStringLiteral("SELECT COALESCE(SUM(PENDENCIA), 0) FROM ALUNOS WHERE PENDENCIA > 0")));
+    f.PENDENCIA
+        = Money::fromVariant(c.scalar(QStringLiteral("SELECT COALESCE(SUM(PENDENCIA), 0) FROM ALUNOS WHERE PENDENCIA > 0")));
     // What the row will keep: the cash carried on from the month before.
     f.DINHEIRO = f.SALDO_ANT + f.SALDO;
     return f;
 }
 
-bool saldoMesEmpty(db::Connection& c) { return !c.scalar(QStringLiteral("SELECT 1 FROM SaldoMes") + c.dialect().limit(1)).isValid(); }
+bool saldoMesEmpty(db::Connection& c)
+{
+    return !c.scalar(QStringLiteral("SELECT 1 FROM SaldoMes") + c.dialect().limit(1)).isValid();
+}
 
 QString monthSequenceRefusal(db::Connection& c, const QString& typedMonth, int year, int month)
 {
@@ -279,14 +293,11 @@ std::optional<MonthFigures> storedMonth(db::Connection& c, const QString& anomes
 db::PostingResult writeOpeningRow(db::Connection& c, const QString& anomes, const Money& balance)
 {
     return db::post(c, [&](db::Posting& p) {
-        p.insert(kTable, {{QStringLiteral("ANOMES"), anomes},
-                          {QStringLiteral("SALDO_ANT"), Money().toVariant()},
-                          {QStringLiteral("SALDO"), balance.toVariant()},
-                          {QStringLiteral("DINHEIRO"), balance.toVariant()},
-                          {QStringLiteral("CHEQUE"), Money().toVariant()},
-                          {QStringLiteral("CARTAO"), Money().toVariant()},
-                          {QStringLiteral("PENDENCIA"), Money().toVariant()},
-                          {QStringLiteral("FECHAMENTO"), true}});
+        p.insert(kTable,
+            { { QStringLiteral("ANOMES"), anomes }, { QStringLiteral("SALDO_ANT"), Money().toVariant() },
+                { QStringLiteral("SALDO"), balance.toVariant() }, { QStringLiteral("DINHEIRO"), balance.toVariant() },
+                { QStringLiteral("CHEQUE"), Money().toVariant() }, { QStringLiteral("CARTAO"), Money().toVariant() },
+                { QStringLiteral("PENDENCIA"), Money().toVariant() }, { QStringLiteral("FECHAMENTO"), true } });
         return true;
     });
 }
@@ -304,17 +315,17 @@ db::PostingResult writeMonthRow(db::Connection& c, const QString& anomes, MonthF
         }
         db::Values values;
         for (const MoneyColumn& m : kMoney)
-            values.append({QString::fromLatin1(m.name), (figures.*(m.field)).toVariant()});
+            values.append({ QString::fromLatin1(m.name), (figures.*(m.field)).toVariant() });
         for (const CountColumn& n : kCounts)
-            values.append({QString::fromLatin1(n.name), figures.*(n.field)});
+            values.append({ QString::fromLatin1(n.name), figures.*(n.field) });
         for (const MoneyColumn& m : kFloat)
-            values.append({QString::fromLatin1(m.name), (figures.*(m.field)).toDouble()});
+            values.append({ QString::fromLatin1(m.name), (figures.*(m.field)).toDouble() });
         figures.FECHAMENTO = false;
         if (stored) {
-            p.update(kTable, values, QStringLiteral("ANOMES = :ANOMES"), {{QStringLiteral(":ANOMES"), anomes}});
+            p.update(kTable, values, QStringLiteral("ANOMES = :ANOMES"), { { QStringLiteral(":ANOMES"), anomes } });
         } else {
-            values.prepend({QStringLiteral("ANOMES"), anomes});
-            values.append({QStringLiteral("FECHAMENTO"), false});
+            values.prepend({ QStringLiteral("ANOMES"), anomes });
+            values.append({ QStringLiteral("FECHAMENTO"), false });
             p.insert(kTable, values);
         }
         return true;
@@ -335,7 +346,8 @@ db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes, const 
         });
         if (!stored || !sameFigures(*stored, printed))
             return p.refuse(QStringLiteral("Registro já alocado"), kTable);
-        p.update(kTable, {{QStringLiteral("FECHAMENTO"), true}}, QStringLiteral("ANOMES = :ANOMES"), {{QStringLiteral(":ANOMES"), anomes}});
+        p.update(kTable, { { QStringLiteral("FECHAMENTO"), true } }, QStringLiteral("ANOMES = :ANOMES"),
+            { { QStringLiteral(":ANOMES"), anomes } });
         return true;
     });
     // The accounts' balances at the start of the next month are kept from
@@ -372,7 +384,7 @@ struct Block {
 };
 
 void value(report::Band& b, double x, double y, const QString& caption, const QString& text, bool redWhenNegative = false,
-           bool negative = false, bool bold = false)
+    bool negative = false, bool bold = false)
 {
     b.label(x, y, 50, kClosingLine, caption).bold(bold);
     report::Element& v = b.label(x + 50, y, 38, kClosingLine, text).right().bold(bold);
@@ -397,11 +409,17 @@ void TFRMREIMPFECHAMENTOMES(report::Report& r, MonthFigures& f, const QString& m
     const double w = r.width();
     report::Band& head = r.pageHeader(30);
     head.label(0, 0, w, 8, r.name()).center().size(14).bold();
-    head.expr(0, 9, w, 6, [](const report::Context&) { return globals().NOME_ACADEMIA.str(); }).name(QStringLiteral("QRLBLACADEMIA")).center().bold();
-    head.expr(w - 50, 16, 50, 5, [](const report::Context&) { return QStringLiteral("Data : ") + formatDate(Clock::today()); }).right();
-    head.expr(w - 50, 21, 50, 5, [](const report::Context&) {
-            return QStringLiteral("Hora : ") + Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
-        }).right();
+    head.expr(0, 9, w, 6, [](const report::Context&) { return globals().NOME_ACADEMIA.str(); })
+        .name(QStringLiteral("QRLBLACADEMIA"))
+        .center()
+        .bold();
+    head.expr(w - 50, 16, 50, 5, [](const report::Context&) { return QStringLiteral("Data : ") + formatDate(Clock::today()); })
+        .right();
+    head.expr(w - 50, 21, 50, 5,
+            [](const report::Context&) {
+                return QStringLiteral("Hora : ") + Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
+            })
+        .right();
     head.label(60, 18, 12, 5, QStringLiteral("Mês :")).bold();
     head.label(72, 18, 12, 5, mes).name(QStringLiteral("QRLabel48"));
     head.label(88, 18, 12, 5, QStringLiteral("Ano :")).bold();
@@ -409,7 +427,7 @@ void TFRMREIMPFECHAMENTOMES(report::Report& r, MonthFigures& f, const QString& m
     head.line(0, 28, w, 28);
 
     // Block 1's total adds the four assets as printed, each to cents.
-    for (Money* m : {&f.DINHEIRO, &f.CHEQUE, &f.CARTAO, &f.PENDENCIA})
+    for (Money* m : { &f.DINHEIRO, &f.CHEQUE, &f.CARTAO, &f.PENDENCIA })
         *m = m->rounded(2);
     const double left = 0, right = 100;
     report::Band& b = r.title(200);
@@ -439,19 +457,19 @@ void TFRMREIMPFECHAMENTOMES(report::Report& r, MonthFigures& f, const QString& m
     const Money costs = f.SANGRIA + f.APAGAR;
     const Money breakEven = f.payers() > 0 ? Money::fromDouble(costs.toDouble() / f.payers()) : Money();
     const QList<std::pair<QString, Money>> items = {
-        {QStringLiteral("Matrícula"), f.MATRICULA},
-        {QStringLiteral("Avaliação Médica"), f.MEDICA},
-        {QStringLiteral("Avaliação Funcional"), f.FUNCIONAL},
-        {QStringLiteral("Reavaliação Funcional"), f.REAVALIACAO},
-        {QStringLiteral("Avaliação Nutricional"), f.NUTRICIONAL},
-        {QStringLiteral("Mensal"), f.MENSAL},
-        {QStringLiteral("Plano"), f.PLANO},
-        {QStringLiteral("Trancamento"), f.TRANCAMENTO},
-        {QStringLiteral("Shop"), f.SHOP},
-        {QStringLiteral("Armário"), f.ARMARIO},
-        {QStringLiteral("Outros Recebimentos"), f.OUTROSRECEBIMENTOS},
-        {QStringLiteral("Recebimentos Agregados"), f.RECEBIMENTOS},
-        {QStringLiteral("Baixa Pendência"), f.BAIXAPENDENCIA},
+        { QStringLiteral("Matrícula"), f.MATRICULA },
+        { QStringLiteral("Avaliação Médica"), f.MEDICA },
+        { QStringLiteral("Avaliação Funcional"), f.FUNCIONAL },
+        { QStringLiteral("Reavaliação Funcional"), f.REAVALIACAO },
+        { QStringLiteral("Avaliação Nutricional"), f.NUTRICIONAL },
+        { QStringLiteral("Mensal"), f.MENSAL },
+        { QStringLiteral("Plano"), f.PLANO },
+        { QStringLiteral("Trancamento"), f.TRANCAMENTO },
+        { QStringLiteral("Shop"), f.SHOP },
+        { QStringLiteral("Armário"), f.ARMARIO },
+        { QStringLiteral("Outros Recebimentos"), f.OUTROSRECEBIMENTOS },
+        { QStringLiteral("Recebimentos Agregados"), f.RECEBIMENTOS },
+        { QStringLiteral("Baixa Pendência"), f.BAIXAPENDENCIA },
     };
     struct Right {
         QString caption;
@@ -460,17 +478,17 @@ void TFRMREIMPFECHAMENTOMES(report::Report& r, MonthFigures& f, const QString& m
         bool bold;
     };
     const QList<Right> others = {
-        {QStringLiteral("Suprimento"), f.SUPRIMENTO, false, false},
-        {QStringLiteral("Sangria"), f.SANGRIA, false, false},
-        {QStringLiteral("Total Extra"), f.SUPRIMENTO - f.SANGRIA, true, true},
-        {QStringLiteral("Contas a Receber"), f.ARECEBER, false, false},
-        {QStringLiteral("Contas a Pagar"), f.APAGAR, false, false},
-        {QStringLiteral("Contas Investimento"), f.Investimento, false, false},
-        {QStringLiteral("Total Recebido"), received, false, true},
-        {QStringLiteral("Total Pago"), paid, false, true},
-        {QStringLiteral("Saldo do Mês"), received - paid, true, true},
-        {QStringLiteral("Faturamento do Mês"), received - costs, true, true},
-        {QStringLiteral("Break Even Point"), breakEven, false, true},
+        { QStringLiteral("Suprimento"), f.SUPRIMENTO, false, false },
+        { QStringLiteral("Sangria"), f.SANGRIA, false, false },
+        { QStringLiteral("Total Extra"), f.SUPRIMENTO - f.SANGRIA, true, true },
+        { QStringLiteral("Contas a Receber"), f.ARECEBER, false, false },
+        { QStringLiteral("Contas a Pagar"), f.APAGAR, false, false },
+        { QStringLiteral("Contas Investimento"), f.Investimento, false, false },
+        { QStringLiteral("Total Recebido"), received, false, true },
+        { QStringLiteral("Total Pago"), paid, false, true },
+        { QStringLiteral("Saldo do Mês"), received - paid, true, true },
+        { QStringLiteral("Faturamento do Mês"), received - costs, true, true },
+        { QStringLiteral("Break Even Point"), breakEven, false, true },
     };
     const double top = y;
     for (const auto& [caption, m] : items) {

@@ -27,7 +27,8 @@ const QString kBalanceDetail = QStringLiteral("Saldo Anterior não pode ser ZERO
 }
 
 TFRMREFECHAMENTOMES::TFRMREFECHAMENTOMES(db::Connection& c, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMREFECHAMENTOMES"));
     setWindowTitle(QStringLiteral("Fechamento de Mês"));
@@ -64,8 +65,9 @@ void TFRMREFECHAMENTOMES::ABRE_TABELAS()
             return;
         }
         // The month after the last closed one, with its opening cash.
-        db::Query q(db_, QStringLiteral("SELECT ANOMES, DINHEIRO FROM SaldoMes WHERE FECHAMENTO = 1 ORDER BY ANOMES DESC")
-                             + db_.dialect().limit(1));
+        db::Query q(db_,
+            QStringLiteral("SELECT ANOMES, DINHEIRO FROM SaldoMes WHERE FECHAMENTO = 1 ORDER BY ANOMES DESC")
+                + db_.dialect().limit(1));
         if (q.first()) {
             const QString anomes = q.text(QStringLiteral("ANOMES"));
             const QDate next = QDate(anomes.left(4).toInt(), anomes.mid(4, 2).toInt(), 1).addMonths(1);
@@ -188,19 +190,23 @@ void TFRMREFECHAMENTOMES::VIDEO_IMPRESSORA(const QString& kind)
     // As the row holds them: the report rounds its first block to cents.
     const MonthFigures computed = figures_;
     MonthFigures printed = figures_;
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("SaldoMes")}, [&]() -> std::optional<report::Document> {
-        report::Report r(QStringLiteral("Relatório de Fechamento Mensal"));
-        TFRMREIMPFECHAMENTOMES(r, printed, mes, ano);
-        report::ListRows none({}, {});
-        return r.layout(none);
-    });
+    report::runReport(
+        this, kind, { buttons_.runButtons(), QStringLiteral("SaldoMes") }, [&]() -> std::optional<report::Document> {
+            report::Report r(QStringLiteral("Relatório de Fechamento Mensal"));
+            TFRMREIMPFECHAMENTOMES(r, printed, mes, ano);
+            report::ListRows none({}, {});
+            return r.layout(none);
+        });
     if (!self)
         return;
     figures_ = printed;
     if (!figures_.FECHAMENTO && MENSAGEM(QStringLiteral("?"), QStringLiteral("Confirma Fechamento do Mês ?")) == IDYES) {
         switch (closeMonthRow(db_, anomes, computed)) {
-        case db::PostingResult::Committed: figures_.FECHAMENTO = true; break;
-        case db::PostingResult::Refused: break; // the next run prints the figures as they stand
+        case db::PostingResult::Committed:
+            figures_.FECHAMENTO = true;
+            break;
+        case db::PostingResult::Refused:
+            break; // the next run prints the figures as they stand
         case db::PostingResult::Failed:
             if (self)
                 close();

@@ -15,9 +15,10 @@ db::PostingResult saveNumberedRow(db::Connection& c, NumberedRow& row, const db:
         p.step(saved.detail, [&] {
             if (isNew) {
                 saved.number = allocateEntryNumber(c, saved.table);
-                saved.id = db::insertRow(c, saved.table, db::Values{{QStringLiteral("LANCAMENTO"), saved.number}} + values,
-                                         QStringLiteral("ID"));
-            } else if (db::updateRows(c, saved.table, values, QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), saved.id}}) == 0) {
+                saved.id = db::insertRow(
+                    c, saved.table, db::Values { { QStringLiteral("LANCAMENTO"), saved.number } } + values, QStringLiteral("ID"));
+            } else if (db::updateRows(c, saved.table, values, QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), saved.id } })
+                == 0) {
                 // Deleted at another desk meanwhile.
                 throw db::DbError(saved.table + QStringLiteral(": a linha já não existe"));
             }
@@ -33,7 +34,8 @@ db::PostingResult deleteNumberedRow(db::Connection& c, const NumberedRow& row)
 {
     return db::post(c, [&](db::Posting& p) {
         p.step(row.detail, [&] {
-            if (c.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(row.table), {{QStringLiteral(":ID"), row.id}}) == 0)
+            if (c.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(row.table), { { QStringLiteral(":ID"), row.id } })
+                == 0)
                 throw db::DbError(row.table + QStringLiteral(": a linha já não existe"));
         });
         return true;

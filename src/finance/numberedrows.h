@@ -11,10 +11,10 @@ namespace qv::finance {
 // from the allocator inside the transaction; a changed one must still be
 // there. Failures name `detail` ("Deposito", "TransCC").
 struct NumberedRow {
-    QString table;   // "Deposito"
-    QString detail;  // the name the messages give it
-    QVariant id;     // none for a new row
-    QString number;  // given to a new row by the save
+    QString table; // "Deposito"
+    QString detail; // the name the messages give it
+    QVariant id; // none for a new row
+    QString number; // given to a new row by the save
 };
 db::PostingResult saveNumberedRow(db::Connection& c, NumberedRow& row, const db::Values& values);
 db::PostingResult deleteNumberedRow(db::Connection& c, const NumberedRow& row);

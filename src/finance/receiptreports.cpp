@@ -24,16 +24,18 @@ QString printedCardNumber(const QString& stored)
     return stored.size() > 13 ? QString(12, u'*') + stored.mid(12) : stored;
 }
 
-db::Query RELATORIO_CHEQUES(db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& matricula, int order)
+db::Query RELATORIO_CHEQUES(
+    db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& matricula, int order)
 {
     const QString d = byDue ? QStringLiteral("A.DATA_TROCA") : QStringLiteral("A.DATA_PAGTO");
-    QString sql = QStringLiteral("SELECT A.MATRICULA, A.DATA_PAGTO, A.OPERADOR, A.NCHEQUE, A.DATA_TROCA, A.DATA_VENCIMENTO, A.AGENCIA, "
-                                 "A.BANCO, A.VALOR, A.USUARIO, A.OBS, A.BAIXACHEQUE, A.RECEPCIONISTA, B.NOME "
-                                 "FROM FORMARECEBE A LEFT JOIN ALUNOS B ON A.MATRICULA = B.MATRICULA "
-                                 "WHERE (%1 >= :MINICIAL) AND (%1 <= :MFINAL) AND ((A.TIPO_RECEBIMENTO = 'C') AND "
-                                 "(A.OPERACAO <> :SANGRIA) AND (A.OPERACAO <> :ESCRITORIO)) AND "
-                                 "((A.BAIXACHEQUE IS NULL) OR (A.BAIXACHEQUE = '')) ")
-                      .arg(d);
+    QString sql
+        = QStringLiteral("SELECT A.MATRICULA, A.DATA_PAGTO, A.OPERADOR, A.NCHEQUE, A.DATA_TROCA, A.DATA_VENCIMENTO, A.AGENCIA, "
+                         "A.BANCO, A.VALOR, A.USUARIO, A.OBS, A.BAIXACHEQUE, A.RECEPCIONISTA, B.NOME "
+                         "FROM FORMARECEBE A LEFT JOIN ALUNOS B ON A.MATRICULA = B.MATRICULA "
+                         "WHERE (%1 >= :MINICIAL) AND (%1 <= :MFINAL) AND ((A.TIPO_RECEBIMENTO = 'C') AND "
+                         "(A.OPERACAO <> :SANGRIA) AND (A.OPERACAO <> :ESCRITORIO)) AND "
+                         "((A.BAIXACHEQUE IS NULL) OR (A.BAIXACHEQUE = '')) ")
+              .arg(d);
     if (!matricula.isEmpty())
         sql += QStringLiteral("AND (A.MATRICULA = :MMATRICULA) ");
     sql += QStringLiteral("ORDER BY ") + d;
@@ -52,17 +54,18 @@ db::Query RELATORIO_CHEQUES(db::Connection& c, bool byDue, const QDate& first, c
 
 QString receivedChequesTitle(bool byDue)
 {
-    return byDue ? QStringLiteral("Relatório de Cheques por Data do Vencimento") : QStringLiteral("Relatório de Cheques por Data do Movimento");
+    return byDue ? QStringLiteral("Relatório de Cheques por Data do Vencimento")
+                 : QStringLiteral("Relatório de Cheques por Data do Movimento");
 }
 
 void receivedChequesReport(report::Report& r, bool byDue, const QString& first, const QString& last)
 {
     if (byDue)
         chequesByDateReport(r, QStringLiteral("DATA_TROCA"), QStringLiteral("Vencimento"), QStringLiteral("DATA_PAGTO"),
-                            QStringLiteral("Movimento"), first, last);
+            QStringLiteral("Movimento"), first, last);
     else
         chequesByDateReport(r, QStringLiteral("DATA_PAGTO"), QStringLiteral("Movimento"), QStringLiteral("DATA_VENCIMENTO"),
-                            QStringLiteral("Vencimento"), first, last);
+            QStringLiteral("Vencimento"), first, last);
 }
 
 namespace {
@@ -70,23 +73,27 @@ namespace {
 QString cardDateColumn(CardDate by)
 {
     switch (by) {
-    case CardDate::Due: return QStringLiteral("DATA_VENCIMENTO");
-    case CardDate::Capture: return QStringLiteral("DataCapturaGalax");
-    default: return QStringLiteral("DATA_PAGTO");
+    case CardDate::Due:
+        return QStringLiteral("DATA_VENCIMENTO");
+    case CardDate::Capture:
+        return QStringLiteral("DataCapturaGalax");
+    default:
+        return QStringLiteral("DATA_PAGTO");
     }
 }
 
 } // namespace
 
 db::Query RELATORIO_CARTOES(db::Connection& c, CardDate by, CardTransactions which, const QDate& first, const QDate& last,
-                            const QString& matricula, const QString& operatorCode, int order)
+    const QString& matricula, const QString& operatorCode, int order)
 {
     const QString d = QStringLiteral("A.") + cardDateColumn(by);
-    QString sql = QStringLiteral("SELECT A.MATRICULA, A.DATA_PAGTO, A.OPERADOR, A.DATA_VENCIMENTO, A.DataCapturaGalax, A.VALOR, "
-                                 "A.VALOR_CARTAO, A.TAXA_ADM, A.USUARIO, A.NCHEQUE, C.CODIGO, C.DESCRICAO, B.NOME, A.RECEPCIONISTA "
-                                 "FROM CARTAO C, FORMARECEBE A LEFT JOIN ALUNOS B ON A.MATRICULA = B.MATRICULA "
-                                 "WHERE (%1 >= :MINICIAL) AND (%1 <= :MFINAL) AND ")
-                      .arg(d);
+    QString sql
+        = QStringLiteral("SELECT A.MATRICULA, A.DATA_PAGTO, A.OPERADOR, A.DATA_VENCIMENTO, A.DataCapturaGalax, A.VALOR, "
+                         "A.VALOR_CARTAO, A.TAXA_ADM, A.USUARIO, A.NCHEQUE, C.CODIGO, C.DESCRICAO, B.NOME, A.RECEPCIONISTA "
+                         "FROM CARTAO C, FORMARECEBE A LEFT JOIN ALUNOS B ON A.MATRICULA = B.MATRICULA "
+                         "WHERE (%1 >= :MINICIAL) AND (%1 <= :MFINAL) AND ")
+              .arg(d);
     if (which == CardTransactions::Compensated)
         sql += QStringLiteral("(A.BAIXACARTAO = 1) AND ");
     else if (which == CardTransactions::Pending)
@@ -100,7 +107,8 @@ db::Query RELATORIO_CARTOES(db::Connection& c, CardDate by, CardTransactions whi
     if (order == 2)
         sql += QStringLiteral("ORDER BY %1").arg(d);
     else
-        sql += QStringLiteral("ORDER BY C.CODIGO, %1, %2").arg(d, order == 1 ? QStringLiteral("B.NOME") : QStringLiteral("A.MATRICULA"));
+        sql += QStringLiteral("ORDER BY C.CODIGO, %1, %2")
+                   .arg(d, order == 1 ? QStringLiteral("B.NOME") : QStringLiteral("A.MATRICULA"));
     db::Query q(c, sql);
     bindPeriod(q, first, last);
     q.bind(QStringLiteral(":SANGRIA"), QStringLiteral("SANGRIA"));
@@ -115,9 +123,12 @@ db::Query RELATORIO_CARTOES(db::Connection& c, CardDate by, CardTransactions whi
 QString cardsTitle(CardDate by)
 {
     switch (by) {
-    case CardDate::Due: return QStringLiteral("Relatório de Cartões por Data de Vencimento");
-    case CardDate::Capture: return QStringLiteral("Relatório de Cartões por Data de Captura da Transação");
-    default: return QStringLiteral("Relatório de Cartões por Data do Movimento");
+    case CardDate::Due:
+        return QStringLiteral("Relatório de Cartões por Data de Vencimento");
+    case CardDate::Capture:
+        return QStringLiteral("Relatório de Cartões por Data de Captura da Transação");
+    default:
+        return QStringLiteral("Relatório de Cartões por Data do Movimento");
     }
 }
 
@@ -125,27 +136,28 @@ void cardsReport(report::Report& r, CardDate by, CardTransactions which, const Q
 {
     r.landscape();
     const QString kind = which == CardTransactions::Compensated ? QStringLiteral("Tipo Transação: Compensada(s)")
-                         : which == CardTransactions::Pending   ? QStringLiteral("Tipo Transação: A compensadar")
+        : which == CardTransactions::Pending                    ? QStringLiteral("Tipo Transação: A compensadar")
                                                                 : QStringLiteral("Tipo Transação: Todas");
     report::Band& head = report::listingPage(r, first, last);
     head.label(70, 14, 80, 5, kind).name(QStringLiteral("QRLBLTIPOTRANSACAO"));
     const bool movement = by == CardDate::Movement;
     const QString groupDate = cardDateColumn(by);
-    report::Column fee{QStringLiteral("Taxa Adm."), QStringLiteral("TAXA_ADM"), 18, Qt::AlignRight, QStringLiteral("####0.00")};
-    report::Column card{QStringLiteral("Nº do Cartão"), QString(), 36};
+    report::Column fee { QStringLiteral("Taxa Adm."), QStringLiteral("TAXA_ADM"), 18, Qt::AlignRight,
+        QStringLiteral("####0.00") };
+    report::Column card { QStringLiteral("Nº do Cartão"), QString(), 36 };
     card.text = [](const report::Context& x) { return printedCardNumber(x.text(QStringLiteral("NCHEQUE"))); };
-    report::Column opUs{QStringLiteral("Op/Us"), QString(), 12};
+    report::Column opUs { QStringLiteral("Op/Us"), QString(), 12 };
     opUs.text = [movement](const report::Context& x) {
         return x.text(movement ? QStringLiteral("OPERADOR") : QStringLiteral("RECEPCIONISTA")).leftJustified(2) + u' '
-               + x.text(QStringLiteral("USUARIO"));
+            + x.text(QStringLiteral("USUARIO"));
     };
     const QString groupCaption = by == CardDate::Movement ? QStringLiteral("Movimento")
-                                 : by == CardDate::Due    ? QStringLiteral("Vencimento")
+        : by == CardDate::Due                             ? QStringLiteral("Vencimento")
                                                           : QStringLiteral("Captura");
     const QList<report::Column> columns = {
         dayColumn(groupCaption, QString(), 24),
-        {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20},
-        {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 58},
+        { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 58 },
         card,
         totalColumn(QStringLiteral("Valor Cobrado"), QStringLiteral("VALOR_CARTAO"), 26),
         fee,
@@ -160,20 +172,22 @@ void cardsReport(report::Report& r, CardDate by, CardTransactions which, const Q
     opHead.field(0, 0.5, 10, 5, QStringLiteral("CODIGO")).bold();
     opHead.field(12, 0.5, 80, 5, QStringLiteral("DESCRICAO")).bold();
     // One group a day: a capture date carries its time of day.
-    report::Group& day = r.group(groupDate, [groupDate](const report::Row& row) {
-        return formatDate(db::dateTimeFromDatabase(row.value(groupDate)).date());
-    });
+    report::Group& day = r.group(groupDate,
+        [groupDate](const report::Row& row) { return formatDate(db::dateTimeFromDatabase(row.value(groupDate)).date()); });
     day.header(5).field(0, 0, 24, 5, groupDate).date().bold();
     report::listingTotals(day.footer(7), QStringLiteral("Total da Data :"), columns, kSum);
     report::Band& opFoot = op.footer(7);
     report::listingTotals(opFoot, QString(), columns, kSum);
-    opFoot.expr(0, 1, 85, 5, [](const report::Context& x) { return QStringLiteral("Total do ") + x.text(QStringLiteral("DESCRICAO")); }).bold();
+    opFoot
+        .expr(0, 1, 85, 5,
+            [](const report::Context& x) { return QStringLiteral("Total do ") + x.text(QStringLiteral("DESCRICAO")); })
+        .bold();
     report::listingTotals(r.summary(8), QStringLiteral("Total Geral de Cartões :"), columns, kSum);
 }
 
 QStringList cardOperatorChoices(db::Connection& c)
 {
-    QStringList out{QStringLiteral("TODOS")};
+    QStringList out { QStringLiteral("TODOS") };
     db::Query q(c, QStringLiteral("SELECT CODIGO, DESCRICAO FROM Cartao ORDER BY CODIGO"));
     q.exec();
     while (q.next())
@@ -184,28 +198,32 @@ QStringList cardOperatorChoices(db::Connection& c)
 QList<QPair<QString, QString>> otherReceiptItems(db::Connection& c)
 {
     QList<QPair<QString, QString>> out;
-    db::Query q(c, QStringLiteral("SELECT DISTINCT OUTRO AS CODIGO, DESCRICAO FROM OUTROSRECEB WHERE (OUTRO <> '') ORDER BY OUTRO, DESCRICAO"));
+    db::Query q(c,
+        QStringLiteral(
+            "SELECT DISTINCT OUTRO AS CODIGO, DESCRICAO FROM OUTROSRECEB WHERE (OUTRO <> '') ORDER BY OUTRO, DESCRICAO"));
     q.exec();
     while (q.next())
-        out.append({q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO"))});
+        out.append({ q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")) });
     return out;
 }
 
-db::Query RELATORIO_OUTROS_RECEBIMENTOS(db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& codeFrom,
-                                        const QString& codeTo, const std::optional<QString>& description, bool byDescription)
+db::Query RELATORIO_OUTROS_RECEBIMENTOS(db::Connection& c, bool byDue, const QDate& first, const QDate& last,
+    const QString& codeFrom, const QString& codeTo, const std::optional<QString>& description, bool byDescription)
 {
-    const QString common = QStringLiteral("FROM ALUNOS A, OUTROSRECEB B WHERE (A.MATRICULA = B.MATRICULA) AND (B.%1 >= :MINICIAL) "
-                                          "AND (B.%1 <= :MFINAL) AND ((B.OUTRO >= :JOUTROINICIAL) AND (B.OUTRO <= :JOUTROFINAL)) ");
+    const QString common
+        = QStringLiteral("FROM ALUNOS A, OUTROSRECEB B WHERE (A.MATRICULA = B.MATRICULA) AND (B.%1 >= :MINICIAL) "
+                         "AND (B.%1 <= :MFINAL) AND ((B.OUTRO >= :JOUTROINICIAL) AND (B.OUTRO <= :JOUTROFINAL)) ");
     QString sql;
     if (!byDue) {
         // Rows equal in every column become one line with their values added.
-        sql = QStringLiteral("SELECT A.MATRICULA, A.NOME, SUM(B.VALOR) AS VALOR, SUM(B.DESCONTO) AS DESCONTO, SUM(B.VALOR_PAGO) AS VALOR_PAGO, "
+        sql = QStringLiteral("SELECT A.MATRICULA, A.NOME, SUM(B.VALOR) AS VALOR, SUM(B.DESCONTO) AS DESCONTO, SUM(B.VALOR_PAGO) "
+                             "AS VALOR_PAGO, "
                              "B.OPERADOR, B.USUARIO, B.OUTRO, B.DESCRICAO, B.DATA, B.RECEPCIONISTA, B.NUMEROSEQUENCIAL ")
-              + common.arg(QStringLiteral("DATA"));
+            + common.arg(QStringLiteral("DATA"));
     } else {
         sql = QStringLiteral("SELECT A.MATRICULA, A.NOME, B.VALOR, B.DESCONTO, B.VALOR_PAGO, B.OPERADOR, B.USUARIO, B.OUTRO, "
                              "B.DESCRICAO, B.DATA, B.RECEPCIONISTA, B.NUMEROSEQUENCIAL, B.DATAVENCIMENTO ")
-              + common.arg(QStringLiteral("DATAVENCIMENTO"));
+            + common.arg(QStringLiteral("DATAVENCIMENTO"));
     }
     const bool one = description.has_value() && codeFrom == codeTo;
     if (one)
@@ -227,12 +245,13 @@ void TFRMREIMPOUTROSRECEBIMENTOS(report::Report& r, bool byDue, const QString& f
 {
     report::listingPage(r, first, last);
     const QList<report::Column> columns = {
-        {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20},
-        {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 52},
+        { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 52 },
         totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24),
         totalColumn(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22),
         totalColumn(QStringLiteral("Recebido"), QStringLiteral("VALOR_PAGO"), 24),
-        dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Data"), byDue ? QStringLiteral("DATAVENCIMENTO") : QStringLiteral("DATA"), 20),
+        dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Data"),
+            byDue ? QStringLiteral("DATAVENCIMENTO") : QStringLiteral("DATA"), 20),
         report::opUsColumn(12),
     };
     report::listingColumns(r, columns);

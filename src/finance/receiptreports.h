@@ -17,8 +17,8 @@ QString printedCardNumber(const QString& stored);
 
 // Cheques not returned, of the period on the movement or the posted due
 // date; order 0 by member, 1 by name, 2 by the date alone.
-db::Query RELATORIO_CHEQUES(db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& matricula,
-                            int order);
+db::Query RELATORIO_CHEQUES(
+    db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& matricula, int order);
 QString receivedChequesTitle(bool byDue);
 // TFRMIMPCHEQUES by the movement date, TFRMIMPCHEQUESVENCIMENTO by the due date.
 void receivedChequesReport(report::Report& r, bool byDue, const QString& first, const QString& last);
@@ -31,7 +31,7 @@ enum class CardTransactions { Compensated, Pending, All };
 // member when given; order 0 by member, 1 by name (both within the
 // operator), 2 by the date alone.
 db::Query RELATORIO_CARTOES(db::Connection& c, CardDate by, CardTransactions which, const QDate& first, const QDate& last,
-                            const QString& matricula, const QString& operatorCode, int order);
+    const QString& matricula, const QString& operatorCode, int order);
 QString cardsTitle(CardDate by);
 // TFRMREIMPCARTOES by the movement date, TFRMREIMPCARTOESVENCIMENTO by the due or capture date.
 void cardsReport(report::Report& r, CardDate by, CardTransactions which, const QString& first, const QString& last);
@@ -44,8 +44,8 @@ QList<QPair<QString, QString>> otherReceiptItems(db::Connection& c);
 // rows added into one line; or by due date, one line per instalment). One
 // code chosen (from = to, with the description shown for it): only under
 // that description; none chosen: every description.
-db::Query RELATORIO_OUTROS_RECEBIMENTOS(db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& codeFrom,
-                                        const QString& codeTo, const std::optional<QString>& description, bool byDescription);
+db::Query RELATORIO_OUTROS_RECEBIMENTOS(db::Connection& c, bool byDue, const QDate& first, const QDate& last,
+    const QString& codeFrom, const QString& codeTo, const std::optional<QString>& description, bool byDescription);
 void TFRMREIMPOUTROSRECEBIMENTOS(report::Report& r, bool byDue, const QString& first, const QString& last);
 
 } // namespace qv::finance

@@ -27,8 +27,8 @@ namespace qv::finance {
 
 TFRMRESUBCHEQUESRECEBIDOS::TFRMRESUBCHEQUESRECEBIDOS(db::Connection& c, QWidget* parent)
     : MemberPeriodReport(c, QStringLiteral("TFRMRESUBCHEQUESRECEBIDOS"), QStringLiteral("Relatório de Cheques Recebidos"),
-                         {QStringLiteral("Data do Movimento"), QStringLiteral("Data de Vencimento")}, QStringLiteral(" Ordenado por "),
-                         {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento")}, parent)
+        { QStringLiteral("Data do Movimento"), QStringLiteral("Data de Vencimento") }, QStringLiteral(" Ordenado por "),
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento") }, parent)
 {
 }
 
@@ -45,15 +45,15 @@ std::optional<report::Document> TFRMRESUBCHEQUESRECEBIDOS::build(const QString& 
 
 TFRMRESUBCARTAODECREDITO::TFRMRESUBCARTAODECREDITO(db::Connection& c, QWidget* parent)
     : MemberPeriodReport(c, QStringLiteral("TFRMRESUBCARTAODECREDITO"), QStringLiteral("Relatório de Cartões Recebidos"),
-                         {QStringLiteral("Data do Movimento"), QStringLiteral("Data de Vencimento"),
-                          QStringLiteral("Data de Captura da Transação ")},
-                         QStringLiteral(" Ordenado por  "), {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento")},
-                         parent)
+        { QStringLiteral("Data do Movimento"), QStringLiteral("Data de Vencimento"),
+            QStringLiteral("Data de Captura da Transação ") },
+        QStringLiteral(" Ordenado por  "), { QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento") },
+        parent)
 {
     cartao_ = new QComboBox(this);
     cartao_->setObjectName(QStringLiteral("CBCARTAO"));
     cartao_->setToolTip(QStringLiteral("Selecione Tipo de Cartão"));
-    QStringList operators{QStringLiteral("TODOS")};
+    QStringList operators { QStringLiteral("TODOS") };
     try {
         operators = cardOperatorChoices(c);
     } catch (const db::DbError& e) {
@@ -64,7 +64,7 @@ TFRMRESUBCARTAODECREDITO::TFRMRESUBCARTAODECREDITO(db::Connection& c, QWidget* p
     ui::pickOnly(cartao_);
     cartao_->installEventFilter(this);
     transacao_ = new ui::RadioGroup(this, QStringLiteral("RGTRANSACAO"), QStringLiteral(" Tipo  de Transação "),
-                                    {QStringLiteral("Compensada"), QStringLiteral("A compensar"), QStringLiteral("Todas")});
+        { QStringLiteral("Compensada"), QStringLiteral("A compensar"), QStringLiteral("Todas") });
     choices()->insertWidget(0, cartao_);
     choices()->addWidget(transacao_);
 }
@@ -95,7 +95,8 @@ std::optional<report::Document> TFRMRESUBCARTAODECREDITO::build(const QString& m
 // ---------------------------------------------------------------- other receipts
 
 TFRMREOUTROSRECEBIMENTOS::TFRMREOUTROSRECEBIMENTOS(db::Connection& c, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMREOUTROSRECEBIMENTOS"));
     setWindowTitle(QStringLiteral("Relatório de Outros Recebimentos"));
@@ -118,9 +119,9 @@ TFRMREOUTROSRECEBIMENTOS::TFRMREOUTROSRECEBIMENTOS(db::Connection& c, QWidget* p
     main->addLayout(codes);
     QStandardItemModel* model = nullptr;
     QTableView* grid = ui::readOnlyGrid(this, QStringLiteral("DBGGRUPO"),
-                                        {ui::GridColumn(QStringLiteral("Código"), QStringLiteral("CODIGO")),
-                                         ui::GridColumn(QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"))},
-                                        model);
+        { ui::GridColumn(QStringLiteral("Código"), QStringLiteral("CODIGO")),
+            ui::GridColumn(QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")) },
+        model);
     grid->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     grid->setMinimumHeight(160);
     main->addWidget(grid);
@@ -130,7 +131,7 @@ TFRMREOUTROSRECEBIMENTOS::TFRMREOUTROSRECEBIMENTOS(db::Connection& c, QWidget* p
     byDue_->setObjectName(QStringLiteral("CBDataVencimento"));
     bottom->addWidget(byDue_);
     ordem_ = new ui::RadioGroup(this, QStringLiteral("RGORDEM"), QStringLiteral("Ordenado por "),
-                                {QStringLiteral("Código"), QStringLiteral("Descrição")});
+        { QStringLiteral("Código"), QStringLiteral("Descrição") });
     bottom->addWidget(ordem_);
     main->addLayout(bottom);
     buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
@@ -179,14 +180,14 @@ void TFRMREOUTROSRECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const bool due = byDue_->isVisible() && byDue_->isChecked();
     const QPointer<TFRMREOUTROSRECEBIMENTOS> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Outros Recebimentos")}, [&]() -> std::optional<report::Document> {
-        db::Query q = RELATORIO_OUTROS_RECEBIMENTOS(db_, due, period_->first(), period_->last(), range_->from(), range_->to(),
-                                                    chosen ? std::optional(range_->fromDescription()) : std::nullopt,
-                                                    ordem_->index() == 1);
-        report::Report r(QStringLiteral("Relatório de Outros Recebimentos"));
-        TFRMREIMPOUTROSRECEBIMENTOS(r, due, period_->firstText(), period_->lastText());
-        return report::layoutRows(r, q);
-    });
+    report::runReport(
+        this, kind, { buttons_.runButtons(), QStringLiteral("Outros Recebimentos") }, [&]() -> std::optional<report::Document> {
+            db::Query q = RELATORIO_OUTROS_RECEBIMENTOS(db_, due, period_->first(), period_->last(), range_->from(), range_->to(),
+                chosen ? std::optional(range_->fromDescription()) : std::nullopt, ordem_->index() == 1);
+            report::Report r(QStringLiteral("Relatório de Outros Recebimentos"));
+            TFRMREIMPOUTROSRECEBIMENTOS(r, due, period_->firstText(), period_->lastText());
+            return report::layoutRows(r, q);
+        });
     if (!self)
         return;
     range_->reset();
@@ -197,9 +198,12 @@ void TFRMREOUTROSRECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerReceiptReportWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMRESUBCHEQUESRECEBIDOS"), [](ui::WindowContext& c) { return new TFRMRESUBCHEQUESRECEBIDOS(c.db); });
-    windows.add(QStringLiteral("TFRMRESUBCARTAODECREDITO"), [](ui::WindowContext& c) { return new TFRMRESUBCARTAODECREDITO(c.db); });
-    windows.add(QStringLiteral("TFRMREOUTROSRECEBIMENTOS"), [](ui::WindowContext& c) { return new TFRMREOUTROSRECEBIMENTOS(c.db); });
+    windows.add(
+        QStringLiteral("TFRMRESUBCHEQUESRECEBIDOS"), [](ui::WindowContext& c) { return new TFRMRESUBCHEQUESRECEBIDOS(c.db); });
+    windows.add(
+        QStringLiteral("TFRMRESUBCARTAODECREDITO"), [](ui::WindowContext& c) { return new TFRMRESUBCARTAODECREDITO(c.db); });
+    windows.add(
+        QStringLiteral("TFRMREOUTROSRECEBIMENTOS"), [](ui::WindowContext& c) { return new TFRMREOUTROSRECEBIMENTOS(c.db); });
 }
 
 } // namespace qv::finance

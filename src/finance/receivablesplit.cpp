@@ -17,15 +17,19 @@ using cashregister::Means;
 using cashregister::Outcome;
 
 ReceivableSplit::ReceivableSplit()
-    : SupplySplit({QStringLiteral("Não há mais valor a Receber!"),
-                   {QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!")},
-                   {QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!")},
-                   QStringLiteral("Valor!")},
-                  QStringLiteral("Valor Recebido menor que a Receber!"))
+    : SupplySplit(
+        { QStringLiteral("Não há mais valor a Receber!"),
+            { QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!") },
+            { QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!") },
+            QStringLiteral("Valor!") },
+        QStringLiteral("Valor Recebido menor que a Receber!"))
 {
 }
 
-void ReceivableSplit::start(const Money& amount) { SupplySplit::start(amount, QDate(), 1); }
+void ReceivableSplit::start(const Money& amount)
+{
+    SupplySplit::start(amount, QDate(), 1);
+}
 
 Outcome ReceivableSplit::addCheque(const Cheque& c)
 {
@@ -37,19 +41,20 @@ Outcome ReceivableSplit::addCheque(const Cheque& c)
     const std::optional<Money> value = confirmedPart(c.value, refused);
     if (!value)
         return refused;
-    return listCheque({due, c.bank.left(3), c.agency.left(5), c.number.left(10), *value}, true);
+    return listCheque({ due, c.bank.left(3), c.agency.left(5), c.number.left(10), *value }, true);
 }
 
 TFRMVALORARECEBER::TFRMVALORARECEBER(ReceivableSplit& split, QWidget* parent)
     : SplitDialog(split, QStringLiteral("TFRMVALORARECEBER"), QStringLiteral("Forma de Recebimentos"), parent,
-                  {{Means::Cash, "Dinheiro :", "CBDINHEIRO", "LBLDINHEIRO"}, {Means::Cheque, "Cheque :", "CBCHEQUE", "LBLCHEQUE"}}),
-      receivable_(split)
+        { { Means::Cash, "Dinheiro :", "CBDINHEIRO", "LBLDINHEIRO" }, { Means::Cheque, "Cheque :", "CBCHEQUE", "LBLCHEQUE" } })
+    , receivable_(split)
 {
     changeGuard_ = QStringLiteral("Valor!");
-    chequeDetails_ = {QStringLiteral("Data de Vencimento!"), false, QStringLiteral("Agência!"), QStringLiteral("Nº do Cheque!")};
+    chequeDetails_
+        = { QStringLiteral("Data de Vencimento!"), false, QStringLiteral("Agência!"), QStringLiteral("Nº do Cheque!") };
     means_->setTitle(QStringLiteral(" Tipos de Recebimentos "));
     addReceived(QStringLiteral("Valor a Recebido "), QStringLiteral("Valor a Troco"), "EDTVRECEBIDO", "PNLVRECEBIDO", 8,
-                split.received());
+        split.received());
     addCashPanel();
     QGridLayout* cheque = addChequePanel(QStringLiteral("Valor R$"));
     cheque->addWidget(new QLabel(QStringLiteral("Total Cheques"), this), 0, 2);
@@ -122,8 +127,8 @@ void TFRMVALORARECEBER::confirmClicked(Means m)
     }
     if (m != Means::Cheque)
         return;
-    const Outcome refused = receivable_.addCheque({due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(),
-                                                   valueEdit(m)->text()});
+    const Outcome refused
+        = receivable_.addCheque({ due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(), valueEdit(m)->text() });
     if (refused) {
         tell(refused);
         // The 31st cheque dropped the whole list.

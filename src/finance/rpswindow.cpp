@@ -41,8 +41,14 @@ void RpsModel::refresh()
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-int RpsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-int RpsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 8; }
+int RpsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+int RpsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 8;
+}
 
 QVariant RpsModel::data(const QModelIndex& index, int role) const
 {
@@ -50,21 +56,29 @@ QVariant RpsModel::data(const QModelIndex& index, int role) const
         return {};
     const RpsRow& r = rows_.at(index.row());
     switch (Column(index.column())) {
-    case Data: return formatDate(r.data);
-    case Numero: return r.number ? QVariant(r.number) : QVariant(QString());
-    case Matricula: return r.matricula;
-    case Nome: return r.nome;
-    case Cpf: return r.cpf;
-    case Valor: return r.valor.format();
-    case Email: return r.email;
-    case Status: return r.marked ? QStringLiteral("X") : QString();
+    case Data:
+        return formatDate(r.data);
+    case Numero:
+        return r.number ? QVariant(r.number) : QVariant(QString());
+    case Matricula:
+        return r.matricula;
+    case Nome:
+        return r.nome;
+    case Cpf:
+        return r.cpf;
+    case Valor:
+        return r.valor.format();
+    case Email:
+        return r.email;
+    case Status:
+        return r.marked ? QStringLiteral("X") : QString();
     }
     return {};
 }
 
 QVariant RpsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* captions[] = {"Data", "Nº RPS", "Matricula", "Nome", "CPF", "Valor", "E-mail", "Status"};
+    static const char* captions[] = { "Data", "Nº RPS", "Matricula", "Nome", "CPF", "Valor", "E-mail", "Status" };
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 8)
         return QString::fromUtf8(captions[section]);
     return QAbstractTableModel::headerData(section, orientation, role);
@@ -116,7 +130,8 @@ public:
 // ---------------------------------------------------------------- the window
 
 TFRMRPS::TFRMRPS(db::Connection& c, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRPS"));
     setWindowTitle(QStringLiteral("Geração do Arquivo RPS em Lote"));
@@ -221,7 +236,10 @@ bool TFRMRPS::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-qint64 TFRMRPS::lastSent() const { return numero_->text().trimmed().toLongLong(); }
+qint64 TFRMRPS::lastSent() const
+{
+    return numero_->text().trimmed().toLongLong();
+}
 
 void TFRMRPS::showTotals(const QString& count, const Money& total, const QString& totalMask)
 {
@@ -267,9 +285,15 @@ void TFRMRPS::list(bool nfcOnly)
     }
 }
 
-void TFRMRPS::BBNOKClick() { list(false); }
+void TFRMRPS::BBNOKClick()
+{
+    list(false);
+}
 
-void TFRMRPS::CBTODOSClick() { list(todos_->isChecked()); }
+void TFRMRPS::CBTODOSClick()
+{
+    list(todos_->isChecked());
+}
 
 void TFRMRPS::toggleStatus(int row)
 {
@@ -286,7 +310,8 @@ void TFRMRPS::BBNTXTClick()
 {
     const QPointer<TFRMRPS> self(this);
     if (const auto expected = rpsSequenceGap(model_->rows(), lastSent())) {
-        MENSAGEM(kInfo, QStringLiteral("Nº RPS fora de sequência !!!"), QStringLiteral("Por favor verifque Nº RPS ") + QString::number(*expected));
+        MENSAGEM(kInfo, QStringLiteral("Nº RPS fora de sequência !!!"),
+            QStringLiteral("Por favor verifque Nº RPS ") + QString::number(*expected));
         return;
     }
     RpsSettings settings;

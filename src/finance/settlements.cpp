@@ -39,7 +39,7 @@ void QRYCANCELABAIXA(db::Posting& p, const QString& table, const QString& operac
 {
     p.step(table, [&] {
         p.db().exec(QStringLiteral("DELETE FROM FORMARECEBE WHERE LANCAMENTO = :JLANCAMENTO AND OPERACAO = :OP"),
-                    {{QStringLiteral(":JLANCAMENTO"), lancamento}, {QStringLiteral(":OP"), operacao}});
+            { { QStringLiteral(":JLANCAMENTO"), lancamento }, { QStringLiteral(":OP"), operacao } });
     });
 }
 
@@ -51,25 +51,25 @@ std::optional<Account> findAccount(db::Connection& c, const QString& number)
     q.bind(QStringLiteral(":C"), number);
     if (!q.first())
         return std::nullopt;
-    return Account{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() == 1};
+    return Account { q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() == 1 };
 }
 
 std::optional<SettlementRefusal> checkPayableSettlement(db::Connection& c, const PayableSettlement& s)
 {
     using F = SettlementRefusal::Field;
     if (!parseDate(s.paidOn).isValid())
-        return SettlementRefusal{QStringLiteral("Data de Pagamento"), F::Date};
+        return SettlementRefusal { QStringLiteral("Data de Pagamento"), F::Date };
     const QString account = s.account.trimmed();
     const QString cheque = s.cheque.trimmed();
     if (!account.isEmpty() && !findAccount(c, account))
-        return SettlementRefusal{QStringLiteral("Nº de Conta"), F::Account};
+        return SettlementRefusal { QStringLiteral("Nº de Conta"), F::Account };
     if (!account.isEmpty() && cheque.isEmpty())
-        return SettlementRefusal{QStringLiteral("Nº de Cheque"), F::Cheque};
+        return SettlementRefusal { QStringLiteral("Nº de Cheque"), F::Cheque };
     if (account.isEmpty() && !cheque.isEmpty())
-        return SettlementRefusal{QStringLiteral("Nº Conta"), F::Account};
+        return SettlementRefusal { QStringLiteral("Nº Conta"), F::Account };
     const std::optional<Money> paid = cashregister::typedAmount(s.paid);
     if (!paid || *paid <= Money())
-        return SettlementRefusal{QStringLiteral("Valor Pago"), F::Value};
+        return SettlementRefusal { QStringLiteral("Valor Pago"), F::Value };
     return std::nullopt;
 }
 
@@ -83,22 +83,21 @@ db::PostingResult settlePayable(db::Connection& c, const PayableSettlement& s)
         if (!standsAs(p, payables(), s.id, false, &lancamento))
             return false;
         p.update(QStringLiteral("Apagar"),
-                 {{QStringLiteral("DATA_PAGO"), midnight(day)},
-                  {QStringLiteral("VALOR_PAGO"), paid.toVariant()},
-                  {QStringLiteral("NCONTA"), account ? account->number : QString()},
-                  {QStringLiteral("NCHEQUE"), account ? s.cheque.trimmed().toUpper() : QString()},
-                  {QStringLiteral("BANCO"), account ? account->bank : QString()},
-                  {QStringLiteral("AGENCIA"), account ? account->agency : QString()},
-                  {QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str()},
-                  {QStringLiteral("FILIAL"), globals().FILIAL_ATUAL}},
-                 QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), s.id}});
+            { { QStringLiteral("DATA_PAGO"), midnight(day) }, { QStringLiteral("VALOR_PAGO"), paid.toVariant() },
+                { QStringLiteral("NCONTA"), account ? account->number : QString() },
+                { QStringLiteral("NCHEQUE"), account ? s.cheque.trimmed().toUpper() : QString() },
+                { QStringLiteral("BANCO"), account ? account->bank : QString() },
+                { QStringLiteral("AGENCIA"), account ? account->agency : QString() },
+                { QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str() },
+                { QStringLiteral("FILIAL"), globals().FILIAL_ATUAL } },
+            QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), s.id } });
         // Paid by cheque or not, the row is cash out of the office.
         p.step(
             QStringLiteral("Formarecebe"),
             [&] {
                 db::insertRow(c, QStringLiteral("Formarecebe"),
-                              backOfficePaymentForm(QStringLiteral("APAGAR"), QStringLiteral("D"), day, paid, lancamento,
-                                                    Clock::now().time()));
+                    backOfficePaymentForm(
+                        QStringLiteral("APAGAR"), QStringLiteral("D"), day, paid, lancamento, Clock::now().time()));
             },
             MENSAGENS(0));
         return true;
@@ -112,13 +111,11 @@ db::PostingResult cancelPayable(db::Connection& c, const QVariant& id)
         if (!standsAs(p, payables(), id, true, &lancamento))
             return false;
         p.update(QStringLiteral("Apagar"),
-                 {{QStringLiteral("NCONTA"), QString()},
-                  {QStringLiteral("BANCO"), QString()},
-                  {QStringLiteral("AGENCIA"), QString()},
-                  {QStringLiteral("NCHEQUE"), QString()},
-                  {QStringLiteral("VALOR_PAGO"), Money().toVariant()},
-                  {QStringLiteral("DATA_PAGO"), QVariant(QMetaType(QMetaType::QDateTime))}},
-                 QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), id}});
+            { { QStringLiteral("NCONTA"), QString() }, { QStringLiteral("BANCO"), QString() },
+                { QStringLiteral("AGENCIA"), QString() }, { QStringLiteral("NCHEQUE"), QString() },
+                { QStringLiteral("VALOR_PAGO"), Money().toVariant() },
+                { QStringLiteral("DATA_PAGO"), QVariant(QMetaType(QMetaType::QDateTime)) } },
+            QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), id } });
         // The numbers are unique: only this entry's rows go.
         QRYCANCELABAIXA(p, QStringLiteral("Formarecebe"), QStringLiteral("APAGAR"), lancamento);
         return true;
@@ -132,10 +129,10 @@ db::PostingResult settleReceivable(db::Connection& c, const ReceivableSettlement
         if (!standsAs(p, receivables(), s.id, false, &lancamento))
             return false;
         p.update(QStringLiteral("Areceber"),
-                 {{QStringLiteral("DATA_RECEBIDO"), midnight(s.receivedOn)},
-                  {QStringLiteral("VALOR_RECEBIDO"), s.amount.toVariant()},
-                  {QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str()}},
-                 QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), s.id}});
+            { { QStringLiteral("DATA_RECEBIDO"), midnight(s.receivedOn) },
+                { QStringLiteral("VALOR_RECEBIDO"), s.amount.toVariant() },
+                { QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str() } },
+            QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), s.id } });
         // The cash row, then each cheque a second later, all on the same day:
         // near midnight the start moves back rather than the cheques past it.
         int written = 0;
@@ -143,20 +140,20 @@ db::PostingResult settleReceivable(db::Connection& c, const ReceivableSettlement
             written += ch.value > Money() ? 1 : 0;
         const QTime now = secondsApartFrom(Clock::now().time(), written);
         if (s.cash > Money())
-            p.insert(QStringLiteral("Formarecebe"), backOfficePaymentForm(QStringLiteral("ARECEBER"), QStringLiteral("D"),
-                                                                          s.receivedOn, s.cash, lancamento, now));
+            p.insert(QStringLiteral("Formarecebe"),
+                backOfficePaymentForm(QStringLiteral("ARECEBER"), QStringLiteral("D"), s.receivedOn, s.cash, lancamento, now));
         int second = 0;
         for (const cashregister::ListedCheque& ch : s.cheques) {
             if (ch.value <= Money())
                 continue;
-            db::Values v = backOfficePaymentForm(QStringLiteral("ARECEBER"), QStringLiteral("C"), s.receivedOn, ch.value,
-                                                 lancamento, now.addSecs(++second));
+            db::Values v = backOfficePaymentForm(
+                QStringLiteral("ARECEBER"), QStringLiteral("C"), s.receivedOn, ch.value, lancamento, now.addSecs(++second));
             for (auto& [column, value] : v)
                 if (column == QLatin1String("DATA_VENCIMENTO") || column == QLatin1String("DATA_TROCA"))
                     value = ch.dueDate;
-            v.append({QStringLiteral("BANCO"), ch.bank});
-            v.append({QStringLiteral("AGENCIA"), ch.agency});
-            v.append({QStringLiteral("NCHEQUE"), ch.number});
+            v.append({ QStringLiteral("BANCO"), ch.bank });
+            v.append({ QStringLiteral("AGENCIA"), ch.agency });
+            v.append({ QStringLiteral("NCHEQUE"), ch.number });
             p.insert(QStringLiteral("Formarecebe"), v);
         }
         return true;
@@ -171,9 +168,9 @@ db::PostingResult cancelReceivable(db::Connection& c, const QVariant& id)
             return false;
         QRYCANCELABAIXA(p, QStringLiteral("Areceber"), QStringLiteral("ARECEBER"), lancamento);
         p.update(QStringLiteral("Areceber"),
-                 {{QStringLiteral("VALOR_RECEBIDO"), Money().toVariant()},
-                  {QStringLiteral("DATA_RECEBIDO"), QVariant(QMetaType(QMetaType::QDateTime))}},
-                 QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), id}});
+            { { QStringLiteral("VALOR_RECEBIDO"), Money().toVariant() },
+                { QStringLiteral("DATA_RECEBIDO"), QVariant(QMetaType(QMetaType::QDateTime)) } },
+            QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), id } });
         return true;
     });
 }

@@ -15,11 +15,11 @@ namespace qv::finance {
 
 // What the payable settlement's edits hold at Confirma.
 struct PayableSettlement {
-    QVariant id;      // the entry
-    QString paidOn;   // as typed, dd/mm/yyyy
-    QString account;  // empty: paid without an account
+    QVariant id; // the entry
+    QString paidOn; // as typed, dd/mm/yyyy
+    QString account; // empty: paid without an account
     QString cheque;
-    QString paid;     // as typed
+    QString paid; // as typed
 };
 
 // A field refused at Confirma: "Dado INCORRETO !" with its detail.

@@ -65,14 +65,20 @@ bool notADateKey(const QKeyEvent& key)
     return ui::typesText(key) && !(t.size() == 1 && (t[0].isDigit() || t[0] == u'/' || t[0] == u' '));
 }
 
-QString moneyText(const QVariant& v) { return Money::fromVariant(v).format(QStringLiteral("#,##0.00")); }
+QString moneyText(const QVariant& v)
+{
+    return Money::fromVariant(v).format(QStringLiteral("#,##0.00"));
+}
 
 } // namespace
 
 // ---------------------------------------------------------------- shared
 
 SettlementWindow::SettlementWindow(db::Connection& db, const EntrySide& side, Texts texts, QWidget* parent)
-    : QWidget(parent), db_(db), side_(side), texts_(std::move(texts))
+    : QWidget(parent)
+    , db_(db)
+    , side_(side)
+    , texts_(std::move(texts))
 {
     setObjectName(texts_.windowClass);
     setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -81,10 +87,12 @@ SettlementWindow::SettlementWindow(db::Connection& db, const EntrySide& side, Te
     auto* toolbar = new QFrame(this);
     toolbar->setObjectName(QStringLiteral("PNLBOTOES"));
     auto* tl = new QHBoxLayout(toolbar);
-    sbAlterar_ = ui::glyphButton(toolbar, QStringLiteral("SBALTERAR"), QStringLiteral("Baixa de Lançamentos"), QStyle::SP_DialogApplyButton);
-    sbExcluir_ = ui::glyphButton(toolbar, QStringLiteral("SBEXCLUIR"), QStringLiteral("Cancela Baixa de Lançamentos"), QStyle::SP_TrashIcon);
+    sbAlterar_ = ui::glyphButton(
+        toolbar, QStringLiteral("SBALTERAR"), QStringLiteral("Baixa de Lançamentos"), QStyle::SP_DialogApplyButton);
+    sbExcluir_ = ui::glyphButton(
+        toolbar, QStringLiteral("SBEXCLUIR"), QStringLiteral("Cancela Baixa de Lançamentos"), QStyle::SP_TrashIcon);
     sbSair_ = ui::glyphButton(toolbar, QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
-    for (QToolButton* b : {sbAlterar_, sbExcluir_, sbSair_})
+    for (QToolButton* b : { sbAlterar_, sbExcluir_, sbSair_ })
         tl->addWidget(b);
     tl->addStretch();
     main->addWidget(toolbar);
@@ -111,11 +119,10 @@ SettlementWindow::SettlementWindow(db::Connection& db, const EntrySide& side, Te
     main->addLayout(inputs_);
 
     const QString day = QStringLiteral("dd/mm/yyyy");
-    const QList<ui::GridColumn> columns{{QStringLiteral("Lanç."), QStringLiteral("LANCAMENTO")},
-                                        {QStringLiteral(" Data"), QStringLiteral("DATA"), day},
-                                        {QStringLiteral("Histórico"), QStringLiteral("HISTORICO")},
-                                        {QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("#,##0.00")},
-                                        {texts_.paidCaption, side_.paidDate, day}};
+    const QList<ui::GridColumn> columns { { QStringLiteral("Lanç."), QStringLiteral("LANCAMENTO") },
+        { QStringLiteral(" Data"), QStringLiteral("DATA"), day }, { QStringLiteral("Histórico"), QStringLiteral("HISTORICO") },
+        { QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("#,##0.00") },
+        { texts_.paidCaption, side_.paidDate, day } };
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     auto* pl = new QVBoxLayout(panel);
@@ -165,11 +172,9 @@ bool SettlementWindow::reload()
         return false;
     }
     model_->removeRows(0, model_->rowCount());
-    const QList<ui::GridColumn> columns{{QString(), QStringLiteral("LANCAMENTO")},
-                                        {QString(), QStringLiteral("DATA"), kDayShown},
-                                        {QString(), QStringLiteral("HISTORICO")},
-                                        {QString(), QStringLiteral("VALOR"), QStringLiteral("#,##0.00")},
-                                        {QString(), side_.paidDate, kDayShown}};
+    const QList<ui::GridColumn> columns { { QString(), QStringLiteral("LANCAMENTO") },
+        { QString(), QStringLiteral("DATA"), kDayShown }, { QString(), QStringLiteral("HISTORICO") },
+        { QString(), QStringLiteral("VALOR"), QStringLiteral("#,##0.00") }, { QString(), side_.paidDate, kDayShown } };
     for (const auto& row : rows_)
         model_->appendRow(ui::gridRow(columns, [&row](const QString& c) { return row.value(c.toUpper()); }));
     setCurrentRow(int(rows_.size()) - 1);
@@ -193,8 +198,8 @@ QVariant SettlementWindow::rowValue(const QString& column) const
 QString SettlementWindow::typeText(const QString& tipo) const
 {
     // The bare code when the type has left the chart.
-    const QVariant d = db_.scalar(QStringLiteral("SELECT DESCRICAO FROM %1 WHERE TIPO = :T").arg(side_.chart),
-                                  {{QStringLiteral(":T"), tipo}});
+    const QVariant d = db_.scalar(
+        QStringLiteral("SELECT DESCRICAO FROM %1 WHERE TIPO = :T").arg(side_.chart), { { QStringLiteral(":T"), tipo } });
     return d.isValid() ? tipo + QStringLiteral(" - ") + d.toString() : tipo;
 }
 
@@ -206,7 +211,8 @@ void SettlementWindow::showEntry()
     labels_.value(QStringLiteral("LBLPLANO"))->setText(any ? typeText(rowValue(QStringLiteral("TIPO")).toString()) : QString());
     labels_.value(QStringLiteral("LBLHISTORICO"))->setText(any ? rowValue(QStringLiteral("HISTORICO")).toString() : QString());
     labels_.value(QStringLiteral("LBLVALOR"))
-        ->setText(any ? Money::fromVariant(rowValue(QStringLiteral("VALOR"))).format(QStringLiteral("R$###,###,##0.00")) : QString());
+        ->setText(
+            any ? Money::fromVariant(rowValue(QStringLiteral("VALOR"))).format(QStringLiteral("R$###,###,##0.00")) : QString());
 }
 
 void SettlementWindow::setMode(Mode mode)
@@ -215,7 +221,7 @@ void SettlementWindow::setMode(Mode mode)
     const bool active = mode != Mode::Browse;
     confirma_->setEnabled(active);
     cancela_->setEnabled(active);
-    for (QToolButton* b : {sbAlterar_, sbExcluir_, sbSair_})
+    for (QToolButton* b : { sbAlterar_, sbExcluir_, sbSair_ })
         b->setEnabled(!active);
     grid_->parentWidget()->setVisible(!active);
     setInputsEnabled(mode == Mode::Settle);
@@ -295,9 +301,12 @@ void SettlementWindow::BBNCONFIRMAClick()
 SettlementWindow::Confirmed SettlementWindow::confirmed(db::PostingResult r)
 {
     switch (r) {
-    case db::PostingResult::Committed: return Confirmed::Done;
-    case db::PostingResult::Refused: return Confirmed::Refused;
-    case db::PostingResult::Failed: break;
+    case db::PostingResult::Committed:
+        return Confirmed::Done;
+    case db::PostingResult::Refused:
+        return Confirmed::Refused;
+    case db::PostingResult::Failed:
+        break;
     }
     return Confirmed::Failed;
 }
@@ -322,11 +331,11 @@ bool SettlementWindow::eventFilter(QObject* watched, QEvent* event)
 
 TFRMREBAIXACONTASAPAGAR::TFRMREBAIXACONTASAPAGAR(db::Connection& db, QWidget* parent)
     : SettlementWindow(db, payables(),
-                       {QStringLiteral("TFRMREBAIXACONTASAPAGAR"), QStringLiteral("Baixa de Lançamentos de Contas a Pagar"),
-                        QStringLiteral("BAIXA DE LANÇAMENTOS A PAGAR"), QStringLiteral("CANCELA BAIXA DE LANÇAMENTOS A PAGAR"),
-                        QStringLiteral("DBGrid1"), QStringLiteral("LBLDATAPAGAR"), QStringLiteral("Data a Pagar"),
-                        QStringLiteral("Plano de Contas a Pagar"), QStringLiteral("Valor a Pagar"), QStringLiteral("Pago")},
-                       parent)
+        { QStringLiteral("TFRMREBAIXACONTASAPAGAR"), QStringLiteral("Baixa de Lançamentos de Contas a Pagar"),
+            QStringLiteral("BAIXA DE LANÇAMENTOS A PAGAR"), QStringLiteral("CANCELA BAIXA DE LANÇAMENTOS A PAGAR"),
+            QStringLiteral("DBGrid1"), QStringLiteral("LBLDATAPAGAR"), QStringLiteral("Data a Pagar"),
+            QStringLiteral("Plano de Contas a Pagar"), QStringLiteral("Valor a Pagar"), QStringLiteral("Pago") },
+        parent)
 {
     date_ = dateEdit(this, QStringLiteral("DBEDTDATA_PAGO"));
     account_ = new QComboBox(this);
@@ -355,8 +364,8 @@ TFRMREBAIXACONTASAPAGAR::TFRMREBAIXACONTASAPAGAR(db::Connection& db, QWidget* pa
     inputs_->addRow(QStringLiteral("Nº da Conta Corrente"), accountRow);
     inputs_->addRow(QStringLiteral("Nº do Cheque"), cheque_);
     inputs_->addRow(QStringLiteral("Valor Pago"), value_);
-    for (QWidget* w : {static_cast<QWidget*>(date_), static_cast<QWidget*>(account_), static_cast<QWidget*>(account_->lineEdit()),
-                       static_cast<QWidget*>(cheque_), static_cast<QWidget*>(value_)})
+    for (QWidget* w : { static_cast<QWidget*>(date_), static_cast<QWidget*>(account_),
+             static_cast<QWidget*>(account_->lineEdit()), static_cast<QWidget*>(cheque_), static_cast<QWidget*>(value_) })
         w->installEventFilter(this);
     connect(account_, &QComboBox::activated, this, [this] { accountChosen(false); });
     // The accounts in the table's order; the empty line pays without one.
@@ -387,8 +396,8 @@ void TFRMREBAIXACONTASAPAGAR::clearInputs()
 
 void TFRMREBAIXACONTASAPAGAR::setInputsEnabled(bool enabled)
 {
-    for (QWidget* w : {static_cast<QWidget*>(date_), static_cast<QWidget*>(account_), static_cast<QWidget*>(cheque_),
-                       static_cast<QWidget*>(value_)})
+    for (QWidget* w : { static_cast<QWidget*>(date_), static_cast<QWidget*>(account_), static_cast<QWidget*>(cheque_),
+             static_cast<QWidget*>(value_) })
         w->setEnabled(enabled);
 }
 
@@ -402,7 +411,10 @@ void TFRMREBAIXACONTASAPAGAR::loadInputs()
     agency_->setText(rowValue(QStringLiteral("AGENCIA")).toString());
 }
 
-void TFRMREBAIXACONTASAPAGAR::focusFirstInput() { date_->setFocus(); }
+void TFRMREBAIXACONTASAPAGAR::focusFirstInput()
+{
+    date_->setFocus();
+}
 
 void TFRMREBAIXACONTASAPAGAR::accountChosen(bool enter)
 {
@@ -468,7 +480,7 @@ bool TFRMREBAIXACONTASAPAGAR::eventFilter(QObject* watched, QEvent* event)
 
 PayableSettlement TFRMREBAIXACONTASAPAGAR::typed() const
 {
-    return {rowValue(QStringLiteral("ID")), date_->text(), account_->currentText(), cheque_->text(), value_->text()};
+    return { rowValue(QStringLiteral("ID")), date_->text(), account_->currentText(), cheque_->text(), value_->text() };
 }
 
 SettlementWindow::Confirmed TFRMREBAIXACONTASAPAGAR::confirm(bool cancel)
@@ -481,7 +493,9 @@ SettlementWindow::Confirmed TFRMREBAIXACONTASAPAGAR::confirm(bool cancel)
     if (const std::optional<SettlementRefusal> r = checkPayableSettlement(db_, s)) {
         MENSAGEM(kInfo, MENSAGENS(12), r->detail);
         switch (r->field) {
-        case SettlementRefusal::Field::Date: date_->setFocus(); break;
+        case SettlementRefusal::Field::Date:
+            date_->setFocus();
+            break;
         case SettlementRefusal::Field::Account:
             if (r->detail == QLatin1String("Nº de Conta")) {
                 account_->setCurrentIndex(0);
@@ -489,8 +503,12 @@ SettlementWindow::Confirmed TFRMREBAIXACONTASAPAGAR::confirm(bool cancel)
             }
             account_->setFocus();
             break;
-        case SettlementRefusal::Field::Cheque: cheque_->setFocus(); break;
-        case SettlementRefusal::Field::Value: value_->setFocus(); break;
+        case SettlementRefusal::Field::Cheque:
+            cheque_->setFocus();
+            break;
+        case SettlementRefusal::Field::Value:
+            value_->setFocus();
+            break;
         }
         return Confirmed::Stay;
     }
@@ -498,19 +516,25 @@ SettlementWindow::Confirmed TFRMREBAIXACONTASAPAGAR::confirm(bool cancel)
     return confirmed(settlePayable(db_, s));
 }
 
-SettlementWindow::Confirmed TFRMREBAIXACONTASAPAGAR::confirmSettle() { return confirm(false); }
+SettlementWindow::Confirmed TFRMREBAIXACONTASAPAGAR::confirmSettle()
+{
+    return confirm(false);
+}
 
-SettlementWindow::Confirmed TFRMREBAIXACONTASAPAGAR::confirmCancel() { return confirm(true); }
+SettlementWindow::Confirmed TFRMREBAIXACONTASAPAGAR::confirmCancel()
+{
+    return confirm(true);
+}
 
 // ---------------------------------------------------------------- receivables
 
 TFRMREBAIXACONTASARECEBER::TFRMREBAIXACONTASARECEBER(db::Connection& db, QWidget* parent)
     : SettlementWindow(db, receivables(),
-                       {QStringLiteral("TFRMREBAIXACONTASARECEBER"), QStringLiteral("Baixa de Lançamentos de Contas a Receber"),
-                        QStringLiteral("BAIXA DE LANÇAMENTOS A RECEBER"), QStringLiteral("CANCELA BAIXA DE LANÇAMENTOS A RECEBER"),
-                        QStringLiteral("DBGARECEBER"), QStringLiteral("LBLDATARECEBER"), QStringLiteral("Data a Receber"),
-                        QStringLiteral("Plano de Contas a Receber"), QStringLiteral("Valor a Receber"), QStringLiteral("Recebido")},
-                       parent)
+        { QStringLiteral("TFRMREBAIXACONTASARECEBER"), QStringLiteral("Baixa de Lançamentos de Contas a Receber"),
+            QStringLiteral("BAIXA DE LANÇAMENTOS A RECEBER"), QStringLiteral("CANCELA BAIXA DE LANÇAMENTOS A RECEBER"),
+            QStringLiteral("DBGARECEBER"), QStringLiteral("LBLDATARECEBER"), QStringLiteral("Data a Receber"),
+            QStringLiteral("Plano de Contas a Receber"), QStringLiteral("Valor a Receber"), QStringLiteral("Recebido") },
+        parent)
 {
     date_ = dateEdit(this, QStringLiteral("DBEDTDATA_RECEBIDO"));
     value_ = moneyEdit(this, QStringLiteral("DBEDTVALOR_RECEBIDO"));
@@ -533,7 +557,10 @@ void TFRMREBAIXACONTASARECEBER::setInputsEnabled(bool enabled)
     value_->setEnabled(enabled);
 }
 
-void TFRMREBAIXACONTASARECEBER::focusFirstInput() { date_->setFocus(); }
+void TFRMREBAIXACONTASARECEBER::focusFirstInput()
+{
+    date_->setFocus();
+}
 
 bool TFRMREBAIXACONTASARECEBER::eventFilter(QObject* watched, QEvent* event)
 {
@@ -580,16 +607,21 @@ SettlementWindow::Confirmed TFRMREBAIXACONTASARECEBER::confirmSettle()
     delete dialog;
     if (!split.complete())
         return Confirmed::Refused;
-    ReceivableSettlement s{rowValue(QStringLiteral("ID")), parseDate(date_->text()), split.total(),
-                           split.part(cashregister::Means::Cash), split.cheques()};
+    ReceivableSettlement s { rowValue(QStringLiteral("ID")), parseDate(date_->text()), split.total(),
+        split.part(cashregister::Means::Cash), split.cheques() };
     return confirmed(settleReceivable(db_, s));
 }
 
-SettlementWindow::Confirmed TFRMREBAIXACONTASARECEBER::confirmCancel() { return confirmed(cancelReceivable(db_, rowValue(QStringLiteral("ID")))); }
+SettlementWindow::Confirmed TFRMREBAIXACONTASARECEBER::confirmCancel()
+{
+    return confirmed(cancelReceivable(db_, rowValue(QStringLiteral("ID"))));
+}
 
 // ---------------------------------------------------------------- reminder
 
-TFRMREVISOR::TFRMREVISOR(db::Connection& db, QWidget* parent) : QWidget(parent), db_(db)
+TFRMREVISOR::TFRMREVISOR(db::Connection& db, QWidget* parent)
+    : QWidget(parent)
+    , db_(db)
 {
     setObjectName(QStringLiteral("TFRMREVISOR"));
     setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -599,11 +631,11 @@ TFRMREVISOR::TFRMREVISOR(db::Connection& db, QWidget* parent) : QWidget(parent),
     auto* bl = new QVBoxLayout(box);
     bl->addWidget(new QLabel(QStringLiteral("Contas vencidas e à vencer nos próximos 10 dias"), box));
     grid_ = ui::readOnlyGrid(box, QStringLiteral("DBGREVISOR"),
-                             {{QStringLiteral("Data"), QStringLiteral("DATA"), kDayShown},
-                              {QStringLiteral("Lançamento"), QStringLiteral("LANCAMENTO")},
-                              {QStringLiteral("Histórico"), QStringLiteral("HISTORICO")},
-                              {QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("#,##0.00")}},
-                             model_);
+        { { QStringLiteral("Data"), QStringLiteral("DATA"), kDayShown },
+            { QStringLiteral("Lançamento"), QStringLiteral("LANCAMENTO") },
+            { QStringLiteral("Histórico"), QStringLiteral("HISTORICO") },
+            { QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("#,##0.00") } },
+        model_);
     bl->addWidget(grid_);
     main->addWidget(box, 1);
     auto* sair = ui::glyphButton(this, QStringLiteral("BBNSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
@@ -619,10 +651,9 @@ void TFRMREVISOR::REVISORAPAGAR()
 {
     model_->removeRows(0, model_->rowCount());
     ui::WaitCursor wait;
-    const QList<ui::GridColumn> columns{{QString(), QStringLiteral("DATA"), kDayShown},
-                                        {QString(), QStringLiteral("LANCAMENTO")},
-                                        {QString(), QStringLiteral("HISTORICO")},
-                                        {QString(), QStringLiteral("VALOR"), QStringLiteral("#,##0.00")}};
+    const QList<ui::GridColumn> columns { { QString(), QStringLiteral("DATA"), kDayShown },
+        { QString(), QStringLiteral("LANCAMENTO") }, { QString(), QStringLiteral("HISTORICO") },
+        { QString(), QStringLiteral("VALOR"), QStringLiteral("#,##0.00") } };
     try {
         // No cash opening yet: nothing is due.
         const std::optional<QDate> limit = reminderLimit(db_);
@@ -644,10 +675,10 @@ void TFRMREVISOR::REVISORAPAGAR()
 
 void registerSettlementWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREBAIXACONTASAPAGAR"),
-                [](ui::WindowContext& c) { return new TFRMREBAIXACONTASAPAGAR(c.db); });
-    windows.add(QStringLiteral("TFRMREBAIXACONTASARECEBER"),
-                [](ui::WindowContext& c) { return new TFRMREBAIXACONTASARECEBER(c.db); });
+    windows.add(
+        QStringLiteral("TFRMREBAIXACONTASAPAGAR"), [](ui::WindowContext& c) { return new TFRMREBAIXACONTASAPAGAR(c.db); });
+    windows.add(
+        QStringLiteral("TFRMREBAIXACONTASARECEBER"), [](ui::WindowContext& c) { return new TFRMREBAIXACONTASARECEBER(c.db); });
     windows.add(QStringLiteral("TFRMREVISOR"), [](ui::WindowContext& c) { return new TFRMREVISOR(c.db); });
 }
 

@@ -29,16 +29,16 @@ class SettlementWindow : public QWidget {
 public:
     enum class Mode { Browse, Settle, Cancel };
     struct Texts {
-        QString windowClass;   // "TFRMREBAIXACONTASAPAGAR"
-        QString caption;       // "Baixa de Lançamentos de Contas a Pagar"
+        QString windowClass; // "TFRMREBAIXACONTASAPAGAR"
+        QString caption; // "Baixa de Lançamentos de Contas a Pagar"
         QString settleCaption; // "BAIXA DE LANÇAMENTOS A PAGAR"
         QString cancelCaption;
-        QString grid;          // "DBGrid1"
-        QString dueLabel;      // "LBLDATAPAGAR"
-        QString dueCaption;    // "Data a Pagar"
-        QString typeCaption;   // "Plano de Contas a Pagar"
-        QString valueCaption;  // "Valor a Pagar"
-        QString paidCaption;   // "Pago": the grid's column of the payment date
+        QString grid; // "DBGrid1"
+        QString dueLabel; // "LBLDATAPAGAR"
+        QString dueCaption; // "Data a Pagar"
+        QString typeCaption; // "Plano de Contas a Pagar"
+        QString valueCaption; // "Valor a Pagar"
+        QString paidCaption; // "Pago": the grid's column of the payment date
     };
 
     Mode mode() const { return mode_; }
@@ -61,7 +61,7 @@ protected:
     // What the side adds: its edits, filled, enabled and focused by mode.
     virtual void clearInputs() = 0;
     virtual void setInputsEnabled(bool enabled) = 0;
-    virtual void loadInputs() {}
+    virtual void loadInputs() { }
     virtual void focusFirstInput() = 0;
     // Confirma in either mode: the checks (told, the mode stays) and the posting.
     enum class Confirmed { Stay, Done, Refused, Failed };

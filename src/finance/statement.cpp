@@ -17,36 +17,39 @@ namespace {
 struct Source {
     QChar tipo;
     int sign;
-    const char* from;   // FROM ... WHERE, the account bound to :CONTA
-    const char* date;   // the date column
+    const char* from; // FROM ... WHERE, the account bound to :CONTA
+    const char* date; // the date column
     const char* amount; // the amount expression
-    const char* text;   // the columns the description is made of
+    const char* text; // the columns the description is made of
     QString (*describe)(const db::Query& q);
     const char* total = nullptr; // the sum before :ANTES, where it must be asked otherwise
 };
 
 const Source kSources[] = {
-    {u'C', 1, "TransfCC WHERE Conta_Destino = :CONTA", "Data", "Valor", "Conta_Origem AS OUTRA",
-     [](const db::Query& q) { return QStringLiteral("Transf. C/C ") + q.text(QStringLiteral("OUTRA")); }},
-    {u'D', -1, "TransfCC WHERE Conta_Origem = :CONTA", "Data", "Valor", "Conta_Destino AS OUTRA",
-     [](const db::Query& q) { return QStringLiteral("Transf. C/C ") + q.text(QStringLiteral("OUTRA")); }},
-    {u'C', 1, "Deposito WHERE NCONTA = :CONTA", "DATA", "COALESCE(VALOR_D, 0) + COALESCE(VALOR_C, 0)", "HISTORICO",
-     [](const db::Query& q) { return q.text(QStringLiteral("HISTORICO")); }},
+    { u'C', 1, "TransfCC WHERE Conta_Destino = :CONTA", "Data", "Valor", "Conta_Origem AS OUTRA",
+        [](const db::Query& q) { return QStringLiteral("Transf. C/C ") + q.text(QStringLiteral("OUTRA")); } },
+    { u'D', -1, "TransfCC WHERE Conta_Origem = :CONTA", "Data", "Valor", "Conta_Destino AS OUTRA",
+        [](const db::Query& q) { return QStringLiteral("Transf. C/C ") + q.text(QStringLiteral("OUTRA")); } },
+    { u'C', 1, "Deposito WHERE NCONTA = :CONTA", "DATA", "COALESCE(VALOR_D, 0) + COALESCE(VALOR_C, 0)", "HISTORICO",
+        [](const db::Query& q) { return q.text(QStringLiteral("HISTORICO")); } },
     // What was paid leaves the account, not the entry's value.
-    {u'D', -1, "Apagar WHERE NCONTA = :CONTA", "DATA_PAGO", "VALOR_PAGO", "HISTORICO",
-     [](const db::Query& q) { return q.text(QStringLiteral("HISTORICO")); }},
-    {u'D', -1, "Formarecebe WHERE BAIXACHEQUE = 'X' AND CONTA_CORRENTE = :CONTA", "DATA_VENCIMENTO", "VALOR", "NCHEQUE",
-     [](const db::Query& q) { return QStringLiteral("DEVOLUCAO CHEQUE ") + q.text(QStringLiteral("NCHEQUE")); }},
-    {u'C', 1,
-     // Asked as a list of the account's cards, so that the planner walks the
-     // card index rather than every payment before the day.
-     "Formarecebe A WHERE A.CARTAO IN (SELECT B.CODIGO FROM Cartao B WHERE B.CONTA_CORRENTE = :CONTA)",
-     "A.DATA_VENCIMENTO", "A.VALOR", "A.NCHEQUE",
-     [](const db::Query& q) { return QStringLiteral("CREDITO CARTAO ") + printedCardNumber(q.text(QStringLiteral("NCHEQUE"))); },
-     // Summed card by card: over the whole account PostgreSQL would read
-     // every payment in the table rather than the card index.
-     "SELECT COALESCE(SUM((SELECT SUM(A.VALOR) FROM Formarecebe A WHERE A.CARTAO = B.CODIGO AND A.DATA_VENCIMENTO < :ANTES)), 0) "
-     "FROM Cartao B WHERE B.CONTA_CORRENTE = :CONTA"},
+    { u'D', -1, "Apagar WHERE NCONTA = :CONTA", "DATA_PAGO", "VALOR_PAGO", "HISTORICO",
+        [](const db::Query& q) { return q.text(QStringLiteral("HISTORICO")); } },
+    { u'D', -1, "Formarecebe WHERE BAIXACHEQUE = 'X' AND CONTA_CORRENTE = :CONTA", "DATA_VENCIMENTO", "VALOR", "NCHEQUE",
+        [](const db::Query& q) { return QStringLiteral("DEVOLUCAO CHEQUE ") + q.text(QStringLiteral("NCHEQUE")); } },
+    { u'C', 1,
+        // Asked as a list of the account's cards, so that the planner walks the
+        // card index rather than every payment before the day.
+        "Formarecebe A WHERE A.CARTAO IN (SELECT B.CODIGO FROM Cartao B WHERE B.CONTA_CORRENTE = :CONTA)", "A.DATA_VENCIMENTO",
+        "A.VALOR", "A.NCHEQUE",
+        [](const db::Query& q) {
+            return QStringLiteral("CREDITO CARTAO ") + printedCardNumber(q.text(QStringLiteral("NCHEQUE")));
+        },
+        // Summed card by card: over the whole account PostgreSQL would read
+        // every payment in the table rather than the card index.
+        "SELECT COALESCE(SUM((SELECT SUM(A.VALOR) FROM Formarecebe A WHERE A.CARTAO = B.CODIGO AND A.DATA_VENCIMENTO < :ANTES)), "
+        "0) "
+        "FROM Cartao B WHERE B.CONTA_CORRENTE = :CONTA" },
 };
 
 // The six sums of an account's movements dated from `since` (invalid: from
@@ -54,16 +57,17 @@ const Source kSources[] = {
 KeptSums sumsBetween(db::Connection& c, const QString& account, const QDate& since, const QDate& before)
 {
     KeptSums sums;
-    db::Params params{{QStringLiteral(":CONTA"), account}, {QStringLiteral(":ANTES"), midnight(before)}};
+    db::Params params { { QStringLiteral(":CONTA"), account }, { QStringLiteral(":ANTES"), midnight(before) } };
     if (since.isValid())
-        params.append({QStringLiteral(":DESDE"), midnight(since)});
+        params.append({ QStringLiteral(":DESDE"), midnight(since) });
     for (int i = 0; i < 6; ++i) {
         const Source& s = kSources[i];
         QString sql = s.total ? QString::fromLatin1(s.total)
                               : QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 AND %3 < :ANTES")
                                     .arg(QString::fromLatin1(s.amount), QString::fromLatin1(s.from), QString::fromLatin1(s.date));
         if (since.isValid())
-            sql.replace(QStringLiteral(" < :ANTES"), QStringLiteral(" < :ANTES AND %1 >= :DESDE").arg(QString::fromLatin1(s.date)));
+            sql.replace(
+                QStringLiteral(" < :ANTES"), QStringLiteral(" < :ANTES AND %1 >= :DESDE").arg(QString::fromLatin1(s.date)));
         sums[size_t(i)] = Money::fromVariant(c.scalar(sql, params));
     }
     return sums;
@@ -75,7 +79,7 @@ KeptSums sumsBetween(db::Connection& c, const QString& account, const QDate& sin
 Money balanceOf(const KeptSums& sums)
 {
     Money total;
-    for (int i : {2, 3, 4, 5, 0, 1}) {
+    for (int i : { 2, 3, 4, 5, 0, 1 }) {
         const Source& s = kSources[i];
         const Money& m = sums[size_t(i)];
         total += s.sign > 0 ? m : i == 1 ? -m.abs() : -m;
@@ -111,14 +115,20 @@ KeptSums accountSumsBetween(db::Connection& c, const QString& account, const QDa
     return sumsBetween(c, account, since, before);
 }
 
-Money accountBalanceBefore(db::Connection& c, const QString& account, const QDate& before) { return sumBefore(c, account, before); }
+Money accountBalanceBefore(db::Connection& c, const QString& account, const QDate& before)
+{
+    return sumBefore(c, account, before);
+}
 
 Money accountBalanceFromMovements(db::Connection& c, const QString& account, const QDate& before)
 {
     return balanceOf(sumsBetween(c, account, QDate(), before));
 }
 
-Money accountBalance(db::Connection& c, const QString& account) { return sumBefore(c, account, Clock::today().addDays(1)); }
+Money accountBalance(db::Connection& c, const QString& account)
+{
+    return sumBefore(c, account, Clock::today().addDays(1));
+}
 
 Statement RELATORIO_CONTA_CORRENTE(db::Connection& c, const QString& account, const QDate& first, const QDate& last)
 {
@@ -127,15 +137,18 @@ Statement RELATORIO_CONTA_CORRENTE(db::Connection& c, const QString& account, co
     QList<std::pair<int, StatementLine>> lines; // source, line
     for (int i = 0; i < 6; ++i) {
         const Source& s = kSources[i];
-        db::Query q(c, QStringLiteral("SELECT %1 AS DIA, %2, %3 AS QUANTIA FROM %4 AND %1 >= :MINICIAL AND %1 <= :MFINAL ORDER BY %1")
-                           .arg(QString::fromLatin1(s.date), QString::fromLatin1(s.text), QString::fromLatin1(s.amount),
-                                QString::fromLatin1(s.from)));
+        db::Query q(c,
+            QStringLiteral("SELECT %1 AS DIA, %2, %3 AS QUANTIA FROM %4 AND %1 >= :MINICIAL AND %1 <= :MFINAL ORDER BY %1")
+                .arg(QString::fromLatin1(s.date), QString::fromLatin1(s.text), QString::fromLatin1(s.amount),
+                    QString::fromLatin1(s.from)));
         q.bind(QStringLiteral(":CONTA"), account);
         q.bind(QStringLiteral(":MINICIAL"), midnight(first));
         q.bind(QStringLiteral(":MFINAL"), midnight(last));
         q.exec();
         while (q.next())
-            lines.append({i, StatementLine{q.date(QStringLiteral("DIA")), s.describe(q).left(40), s.tipo, q.money(QStringLiteral("QUANTIA"))}});
+            lines.append({ i,
+                StatementLine {
+                    q.date(QStringLiteral("DIA")), s.describe(q).left(40), s.tipo, q.money(QStringLiteral("QUANTIA")) } });
     }
     std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
         return a.second.data != b.second.data ? a.second.data < b.second.data : a.first < b.first;
@@ -143,7 +156,7 @@ Statement RELATORIO_CONTA_CORRENTE(db::Connection& c, const QString& account, co
     for (const auto& [source, line] : lines)
         st.lines.append(line);
     if (st.lines.isEmpty())
-        st.lines.append({Clock::today(), QStringLiteral("Período sem movimento"), u'C', Money()});
+        st.lines.append({ Clock::today(), QStringLiteral("Período sem movimento"), u'C', Money() });
     return st;
 }
 
@@ -162,18 +175,27 @@ AccountHeading accountHeading(db::Connection& c, const QString& account)
 
 namespace {
 
-QString statementMoney(const Money& m) { return (m.isNegative() ? QStringLiteral("-") : QString()) + m.abs().format(kMoneyMask); }
+QString statementMoney(const Money& m)
+{
+    return (m.isNegative() ? QStringLiteral("-") : QString()) + m.abs().format(kMoneyMask);
+}
 
 report::Band& accountPage(report::Report& r, const QString& academyLabel)
 {
     const double w = r.width();
     report::Band& head = r.pageHeader(24);
     head.label(0, 0, w, 7, r.name()).center().size(14).bold();
-    head.expr(0, 8, w, 5, [](const report::Context&) { return globals().NOME_ACADEMIA.str(); }).name(academyLabel).center().bold();
-    head.expr(w - 60, 14, 60, 5, [](const report::Context&) { return QStringLiteral("Data : ") + formatDate(Clock::today()); }).right();
-    head.expr(w - 60, 19, 60, 5, [](const report::Context&) {
-            return QStringLiteral("Hora : ") + Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
-        }).right();
+    head.expr(0, 8, w, 5, [](const report::Context&) { return globals().NOME_ACADEMIA.str(); })
+        .name(academyLabel)
+        .center()
+        .bold();
+    head.expr(w - 60, 14, 60, 5, [](const report::Context&) { return QStringLiteral("Data : ") + formatDate(Clock::today()); })
+        .right();
+    head.expr(w - 60, 19, 60, 5,
+            [](const report::Context&) {
+                return QStringLiteral("Hora : ") + Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
+            })
+        .right();
     report::Band& foot = r.pageFooter(7);
     foot.line(0, 0.5, w, 0.5);
     foot.pageNumber(w - 60, 1.5, 60, 5, QStringLiteral("Página: %1")).right();
@@ -193,8 +215,8 @@ void accountBlock(report::Band& b, const AccountHeading& h, double y, const char
 
 } // namespace
 
-report::Document TFRMREIMPSALDOEXTRATOCONTACORRENTE::statementDocument(const Statement& s, const AccountHeading& h,
-                                                                       const QString& first, const QString& last)
+report::Document TFRMREIMPSALDOEXTRATOCONTACORRENTE::statementDocument(
+    const Statement& s, const AccountHeading& h, const QString& first, const QString& last)
 {
     report::Report r(QStringLiteral("Extrato Conta Corrente"));
     report::Band& head = accountPage(r, QStringLiteral("QRLBLACADEMIA"));
@@ -227,11 +249,12 @@ report::Document TFRMREIMPSALDOEXTRATOCONTACORRENTE::statementDocument(const Sta
         const bool isCredit = l.tipo == u'C';
         running += isCredit ? l.valor : -l.valor;
         const QString amount = l.valor > Money() ? statementMoney(l.valor) : QString();
-        rows.append({QDateTime(l.data, QTime(0, 0)), l.descricao, isCredit ? amount : QString(), isCredit ? QString() : amount, statementMoney(running)});
+        rows.append({ QDateTime(l.data, QTime(0, 0)), l.descricao, isCredit ? amount : QString(), isCredit ? QString() : amount,
+            statementMoney(running) });
     }
-    report::ListRows source({QStringLiteral("DATA"), QStringLiteral("DESCRICAO"), QStringLiteral("CREDITO"), QStringLiteral("DEBITO"),
-                             QStringLiteral("SALDO")},
-                            rows);
+    report::ListRows source({ QStringLiteral("DATA"), QStringLiteral("DESCRICAO"), QStringLiteral("CREDITO"),
+                                QStringLiteral("DEBITO"), QStringLiteral("SALDO") },
+        rows);
     return r.layout(source);
 }
 

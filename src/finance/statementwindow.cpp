@@ -20,7 +20,8 @@
 namespace qv::finance {
 
 TFRMRESALDOEXTRATOCONTACORRENTE::TFRMRESALDOEXTRATOCONTACORRENTE(db::Connection& c, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESALDOEXTRATOCONTACORRENTE"));
     setWindowTitle(QStringLiteral("Saldo / Extrato de Conta Corrente"));
@@ -35,7 +36,8 @@ TFRMRESALDOEXTRATOCONTACORRENTE::TFRMRESALDOEXTRATOCONTACORRENTE(db::Connection&
     account->addWidget(conta_);
     account->addStretch();
     top->addLayout(account);
-    tipo_ = new ui::RadioGroup(this, QStringLiteral("RGTIPO"), QStringLiteral(" Tipo Consulta "), {QStringLiteral("Extrato"), QStringLiteral("Saldo")});
+    tipo_ = new ui::RadioGroup(this, QStringLiteral("RGTIPO"), QStringLiteral(" Tipo Consulta "),
+        { QStringLiteral("Extrato"), QStringLiteral("Saldo") });
     top->addWidget(tipo_);
     main->addLayout(top);
     main->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared(), QStringLiteral(" Período  ")));
@@ -82,21 +84,23 @@ void TFRMRESALDOEXTRATOCONTACORRENTE::VIDEO_IMPRESSORA(const QString& kind)
     const bool balanceOnly = tipo_->index() == 1;
     const QPointer<TFRMRESALDOEXTRATOCONTACORRENTE> self(this);
     bool failed = false;
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("TempExtrato")}, [&]() -> std::optional<report::Document> {
-        try {
-            const AccountHeading heading = accountHeading(db_, account);
-            if (balanceOnly) {
-                saldo_ = accountBalance(db_, account);
-                return TFRMREIMPSALDOEXTRATOCONTACORRENTE::balanceDocument(saldo_, heading);
+    report::runReport(
+        this, kind, { buttons_.runButtons(), QStringLiteral("TempExtrato") }, [&]() -> std::optional<report::Document> {
+            try {
+                const AccountHeading heading = accountHeading(db_, account);
+                if (balanceOnly) {
+                    saldo_ = accountBalance(db_, account);
+                    return TFRMREIMPSALDOEXTRATOCONTACORRENTE::balanceDocument(saldo_, heading);
+                }
+                const Statement st = RELATORIO_CONTA_CORRENTE(db_, account, period_->first(), period_->last());
+                saldo_ = st.opening;
+                return TFRMREIMPSALDOEXTRATOCONTACORRENTE::statementDocument(
+                    st, heading, period_->firstText(), period_->lastText());
+            } catch (const db::DbError&) {
+                failed = true;
+                throw;
             }
-            const Statement st = RELATORIO_CONTA_CORRENTE(db_, account, period_->first(), period_->last());
-            saldo_ = st.opening;
-            return TFRMREIMPSALDOEXTRATOCONTACORRENTE::statementDocument(st, heading, period_->firstText(), period_->lastText());
-        } catch (const db::DbError&) {
-            failed = true;
-            throw;
-        }
-    });
+        });
     if (!self)
         return;
     if (failed) {
@@ -112,7 +116,7 @@ void TFRMRESALDOEXTRATOCONTACORRENTE::VIDEO_IMPRESSORA(const QString& kind)
 void registerStatementWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMRESALDOEXTRATOCONTACORRENTE"),
-                [](ui::WindowContext& c) { return new TFRMRESALDOEXTRATOCONTACORRENTE(c.db); });
+        [](ui::WindowContext& c) { return new TFRMRESALDOEXTRATOCONTACORRENTE(c.db); });
 }
 
 } // namespace qv::finance

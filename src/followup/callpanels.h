@@ -16,8 +16,8 @@ struct PanelNames {
 
 // The absent members' questions (absent, dropouts, returning, defaulters),
 // "Retorno" asked; suffix ends the names of the member fields and questions.
-PanelConfig absencePanel(const QString& panel, const CallLog& log, const PanelNames& names = {}, const QString& suffix = QString(),
-                         bool lastAccess = true, bool returnToggle = false);
+PanelConfig absencePanel(const QString& panel, const CallLog& log, const PanelNames& names = {},
+    const QString& suffix = QString(), bool lastAccess = true, bool returnToggle = false);
 // The new members' questions, no "Retorno", no last access.
 PanelConfig newMembersPanel(const PanelNames& names = {}, const QString& suffix = QString());
 // The visitor's own row: its contact fields and questions, no member fields.

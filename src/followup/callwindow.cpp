@@ -69,7 +69,9 @@ void colour(QLabel* label, const QString& colour)
 
 // ---------------------------------------------------------------- panel
 
-CallPanel::CallPanel(const PanelConfig& config, QWidget* parent) : QFrame(parent), config_(config)
+CallPanel::CallPanel(const PanelConfig& config, QWidget* parent)
+    : QFrame(parent)
+    , config_(config)
 {
     setObjectName(config.name);
     setFrameShape(QFrame::Panel);
@@ -80,7 +82,7 @@ CallPanel::CallPanel(const PanelConfig& config, QWidget* parent) : QFrame(parent
     number_->setObjectName(config.numberName);
     name_ = new QLabel(this);
     name_->setObjectName(config.nameName);
-    for (QLabel* l : {number_, name_}) {
+    for (QLabel* l : { number_, name_ }) {
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         colour(l, QStringLiteral("navy"));
@@ -98,12 +100,13 @@ CallPanel::CallPanel(const PanelConfig& config, QWidget* parent) : QFrame(parent
         addRow(history_, QStringLiteral("Histórico"), QStringLiteral("HISTORICO"));
         addRow(lineEdit(this, QStringLiteral("DBEDTOBS") + s, 40), QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"));
         addRow(lineEdit(this, QStringLiteral("DBEDTTELEFONE") + s, 14, QStringLiteral("(999)9999-9999;_")),
-               QStringLiteral("Telefone Residêncial"), QStringLiteral("TELEFONE"));
-        addRow(lineEdit(this, QStringLiteral("DBEDTCELULAR") + s, 14, QStringLiteral("(999)99999-9999;_")), QStringLiteral("Celular"),
-               QStringLiteral("TELEFONE_CELULAR"));
-        addRow(lineEdit(this, QStringLiteral("DBEDTPUBLICIDADE") + s, 20), QStringLiteral("Publicidade"), QStringLiteral("PUBLICIDADE"));
+            QStringLiteral("Telefone Residêncial"), QStringLiteral("TELEFONE"));
+        addRow(lineEdit(this, QStringLiteral("DBEDTCELULAR") + s, 14, QStringLiteral("(999)99999-9999;_")),
+            QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"));
+        addRow(lineEdit(this, QStringLiteral("DBEDTPUBLICIDADE") + s, 20), QStringLiteral("Publicidade"),
+            QStringLiteral("PUBLICIDADE"));
         addRow(lineEdit(this, QStringLiteral("DBEDTMENSAGEM") + s, 40), QStringLiteral("Mensagem do Recebimento"),
-               QStringLiteral("MENSAGEM"));
+            QStringLiteral("MENSAGEM"));
         addRow(lineEdit(this, QStringLiteral("DBEDTEMAIL") + s, 60), QStringLiteral("E-mail"), QStringLiteral("EMAIL"));
     }
     for (const Question& q : config.questions)
@@ -111,7 +114,7 @@ CallPanel::CallPanel(const PanelConfig& config, QWidget* parent) : QFrame(parent
     if (config.returnBox) {
         const bool upper = config.log->upperReturn;
         return_ = pickList(this, QStringLiteral("DBCBRETORNO") + s,
-                           {upper ? QStringLiteral("SIM") : QStringLiteral("Sim"), upper ? QStringLiteral("NÃO") : QStringLiteral("Não")});
+            { upper ? QStringLiteral("SIM") : QStringLiteral("Sim"), upper ? QStringLiteral("NÃO") : QStringLiteral("Não") });
         addRow(return_, QStringLiteral("Retorno"), QStringLiteral("RETORNO"));
     }
     date_ = lineEdit(this, QStringLiteral("DBEDTDATA") + s, 10, QStringLiteral("99/99/9999;_"));
@@ -137,7 +140,7 @@ CallPanel::CallPanel(const PanelConfig& config, QWidget* parent) : QFrame(parent
     confirm_->setObjectName(config.confirmName);
     cancel_ = new QPushButton(QStringLiteral("Cancela"), this);
     cancel_->setObjectName(config.cancelName);
-    for (QPushButton* b : {confirm_, cancel_}) {
+    for (QPushButton* b : { confirm_, cancel_ }) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
@@ -155,7 +158,10 @@ void CallPanel::addRow(QWidget* box, const QString& caption, const QString& colu
         order_ << box;
 }
 
-QWidget* CallPanel::field(const QString& column) const { return fields_.value(column); }
+QWidget* CallPanel::field(const QString& column) const
+{
+    return fields_.value(column);
+}
 
 void CallPanel::focusFirst()
 {
@@ -257,8 +263,10 @@ bool CallPanel::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- window
 
 CallWindow::CallWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption, const QString& gridName,
-                       const QString& listTable)
-    : QWidget(nullptr, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(context.db), listTable_(listTable)
+    const QString& listTable)
+    : QWidget(nullptr, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(context.db)
+    , listTable_(listTable)
 {
     setObjectName(windowClass);
     setWindowTitle(caption);
@@ -290,10 +298,10 @@ void CallWindow::build(const std::function<void(QBoxLayout*)>& filters, bool fee
     filterRows->addLayout(filterRow);
     choiceRow_ = feeRow;
     QBoxLayout* feeColumn = addCodeChoice(QStringLiteral("RGMENSALPLANO"),
-                                          {QStringLiteral("Todos"), QStringLiteral("Mensalidade"), QStringLiteral("Planos")},
-                                          QStringLiteral("LBLMENSALPLANO"), QStringLiteral("CBMENSALPLANO"), feeKind_, feeLabel_, fee_);
+        { QStringLiteral("Todos"), QStringLiteral("Mensalidade"), QStringLiteral("Planos") }, QStringLiteral("LBLMENSALPLANO"),
+        QStringLiteral("CBMENSALPLANO"), feeKind_, feeLabel_, fee_);
     feeLabel_->setText(QStringLiteral("Todos"));
-    for (QWidget* w : {static_cast<QWidget*>(feeKind_), static_cast<QWidget*>(feeLabel_), static_cast<QWidget*>(fee_)})
+    for (QWidget* w : { static_cast<QWidget*>(feeKind_), static_cast<QWidget*>(feeLabel_), static_cast<QWidget*>(fee_) })
         w->setVisible(feeChoice);
     // Hidden, it leaves the row to a choice of the list's own.
     if (!feeChoice)
@@ -354,12 +362,12 @@ void CallWindow::build(const std::function<void(QBoxLayout*)>& filters, bool fee
         edit->blockSignals(false);
         MOSTRA_DADOS();
     });
-    receptionist_.lock({searchBox_, filterBox_, grid_});
+    receptionist_.lock({ searchBox_, filterBox_, grid_ });
     resize(536, 582);
 }
 
-QBoxLayout* CallWindow::addCodeChoice(const QString& name, const QStringList& kinds, const QString& labelName, const QString& boxName,
-                                      ui::RadioGroup*& kind, QLabel*& label, QComboBox*& codes)
+QBoxLayout* CallWindow::addCodeChoice(const QString& name, const QStringList& kinds, const QString& labelName,
+    const QString& boxName, ui::RadioGroup*& kind, QLabel*& label, QComboBox*& codes)
 {
     kind = new ui::RadioGroup(filterBox_, name, QString(), kinds, 0, int(kinds.size()));
     choiceRow_->addWidget(kind);
@@ -513,14 +521,14 @@ void CallWindow::backToList()
 
 void CallWindow::ATIVA_BOTOES()
 {
-    for (QWidget* w : {static_cast<QWidget*>(searchBox_), static_cast<QWidget*>(filterBox_), static_cast<QWidget*>(grid_)})
+    for (QWidget* w : { static_cast<QWidget*>(searchBox_), static_cast<QWidget*>(filterBox_), static_cast<QWidget*>(grid_) })
         w->setEnabled(true);
     grid_->viewport()->update();
 }
 
 void CallWindow::DESATIVA_BOTOES()
 {
-    for (QWidget* w : {static_cast<QWidget*>(searchBox_), static_cast<QWidget*>(filterBox_), static_cast<QWidget*>(grid_)})
+    for (QWidget* w : { static_cast<QWidget*>(searchBox_), static_cast<QWidget*>(filterBox_), static_cast<QWidget*>(grid_) })
         w->setEnabled(false);
 }
 

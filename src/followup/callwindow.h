@@ -22,7 +22,7 @@ struct WindowContext;
 namespace qv::members {
 class MemberListGrid;
 class MemberSearchPanel;
-}
+} // namespace qv::members
 namespace qv::ui {
 class RadioGroup;
 }
@@ -39,18 +39,18 @@ struct Question {
 
 // How a call panel is laid out: its names, the log it writes and its questions.
 struct PanelConfig {
-    QString name;          // PNLAUSENTES
-    QString suffix;        // "" or "_R": the member fields' names end with it
-    QString numberName;    // PNLMATRICULA_OK
-    QString nameName;      // PNLNOME_OK
-    QString confirmName;   // BBNCONFIRMA
-    QString cancelName;    // BBNCANCELA
+    QString name; // PNLAUSENTES
+    QString suffix; // "" or "_R": the member fields' names end with it
+    QString numberName; // PNLMATRICULA_OK
+    QString nameName; // PNLNOME_OK
+    QString confirmName; // BBNCONFIRMA
+    QString cancelName; // BBNCANCELA
     const CallLog* log = nullptr;
     QList<Question> questions; // in the order Enter walks them
-    bool returnBox = false;    // DBCBRETORNO
+    bool returnBox = false; // DBCBRETORNO
     bool returnToggle = false; // a double click on Retorno or Situação flips Retorno
-    bool lastAccess = false;   // PNLULTIMOACESSO
-    bool memberFields = true;  // the history memo and the member's contact fields
+    bool lastAccess = false; // PNLULTIMOACESSO
+    bool memberFields = true; // the history memo and the member's contact fields
 };
 
 // The answers of one call: the member's contact fields, the questions, the
@@ -122,7 +122,7 @@ public:
 protected:
     // listTable: the member table the candidates are read from.
     CallWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption, const QString& gridName,
-               const QString& listTable = QStringLiteral("AlunosAtivos"));
+        const QString& listTable = QStringLiteral("AlunosAtivos"));
     // Builds the window: the list's own filters go in filterRow; feeChoice
     // offers the fee or plan filter on a row of its own over it (choiceRow_,
     // where a list without it may put a choice of its own).
@@ -131,14 +131,14 @@ protected:
     // A radio group of kinds with a label over a code box beside it, on
     // choiceRow_; returns the column of the label and the box.
     QBoxLayout* addCodeChoice(const QString& name, const QStringList& kinds, const QString& labelName, const QString& boxName,
-                              ui::RadioGroup*& kind, QLabel*& label, QComboBox*& codes);
+        ui::RadioGroup*& kind, QLabel*& label, QComboBox*& codes);
 
     // The candidates of the filters as they stand; none when a filter was refused (told).
     virtual std::optional<Candidates> candidates() = 0;
     // The panel (and log) for the member opened.
     virtual CallPanel* panelFor() { return panels_.value(0); }
     // After each selection, before the list is read.
-    virtual void listed() {}
+    virtual void listed() { }
     FeeFilter feeFilter() const;
     // "XXX - Todas" (or the like) and then "code - description" of each row of
     // the catalogue table; the list waits for the next "Filtrar".

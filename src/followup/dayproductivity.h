@@ -43,8 +43,8 @@ struct DayLists {
     bool receptionists = false;
     QDate base;
     std::array<QList<PendingRow>, kDayLists> pending;
-    std::array<int, kDayLists> done{};
-    std::array<bool, kDayLists> run{};
+    std::array<int, kDayLists> done {};
+    std::array<bool, kDayLists> run {};
     // PENDENCIAS_DO_DIA.
     int pendingCount(DayList l) const { return int(pending[l].size()); }
     bool anyPending() const;

@@ -19,7 +19,10 @@ using memberstatus::DefaulterKind;
 
 namespace {
 
-bool allCodes(const QString& code) { return code.isEmpty() || code == QLatin1String("999") || code == QLatin1String("99"); }
+bool allCodes(const QString& code)
+{
+    return code.isEmpty() || code == QLatin1String("999") || code == QLatin1String("99");
+}
 
 // "Planos : Todos", "Mensalidades :001"; the activity's code or "Todas".
 void codeLabel(report::Band& head, const DefaulterChoice& c)
@@ -55,17 +58,17 @@ std::unique_ptr<report::Report> defaulterMarketingLayout(const DefaulterChoice& 
         home.caption.clear();
         home.text = [](const report::Context&) { return QString(); };
     }
-    report::Column due{QStringLiteral("Vencimento"), QString(), 22};
+    report::Column due { QStringLiteral("Vencimento"), QString(), 22 };
     due.text = [](const report::Context&) { return QString(); };
-    const QList<report::Column> contacts{home,
-                                         phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 28, QString()),
-                                         phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 30, QString()),
-                                         {QStringLiteral("Radio"), QStringLiteral("RADIO"), 22},
-                                         {QStringLiteral("E-mail"), QStringLiteral("EMAIL"), 70},
-                                         {QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 70}};
-    report::listingLines(*r, {{due, {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 28},
-                                {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 100}},
-                               contacts});
+    const QList<report::Column> contacts { home,
+        phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 28, QString()),
+        phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 30, QString()),
+        { QStringLiteral("Radio"), QStringLiteral("RADIO"), 22 }, { QStringLiteral("E-mail"), QStringLiteral("EMAIL"), 70 },
+        { QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 70 } };
+    report::listingLines(*r,
+        { { due, { QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 28 },
+              { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 100 } },
+            contacts });
     report::Group& day = r->group(QStringLiteral("DIA_VENCIMENTO"));
     day.header(6).field(0, 0.5, 22, 5, QStringLiteral("DIA_VENCIMENTO")).center().bold();
     report::listingTotals(day.footer(7), QStringLiteral("Total de Aluno(s) : "), contacts);
@@ -106,13 +109,14 @@ void DefaulterMarketingWindow::run(const QString& kind, const DefaulterChoice& c
         return false;
     };
     list.list = [this, choice] {
-        const bool dynamic = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
+        const bool dynamic
+            = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
         return defaulterMarketingLayout(choice, dynamic);
     };
     list.labels = [this, activities] {
         return addressLabels(activities ? QStringLiteral("Etiqueta de Inadimplentes por Atividade")
                                         : QStringLiteral("Etiqueta de Inadimplentes por Mensal / Plano"),
-                             espacoHeader(db_));
+            espacoHeader(db_));
     };
     const ListOutput output = emailTag_ ? ListOutput::Email : CBETIQUETA->isChecked() ? ListOutput::Labels : ListOutput::List;
     runMarketingList(db_, this, list, output, kind, buttons_.runButtons());
@@ -134,9 +138,10 @@ TFRMREMARKETINGINADIMPLENTESATIVIDADES::TFRMREMARKETINGINADIMPLENTESATIVIDADES(d
 
 void registerDefaulterMarketing(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREMARKETINGINADIMPLENTES"), [](ui::WindowContext& c) { return new TFRMREMARKETINGINADIMPLENTES(c.db); });
+    windows.add(QStringLiteral("TFRMREMARKETINGINADIMPLENTES"),
+        [](ui::WindowContext& c) { return new TFRMREMARKETINGINADIMPLENTES(c.db); });
     windows.add(QStringLiteral("TFRMREMARKETINGINADIMPLENTESATIVIDADES"),
-                [](ui::WindowContext& c) { return new TFRMREMARKETINGINADIMPLENTESATIVIDADES(c.db); });
+        [](ui::WindowContext& c) { return new TFRMREMARKETINGINADIMPLENTESATIVIDADES(c.db); });
 }
 
 } // namespace qv::followup

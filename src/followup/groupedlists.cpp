@@ -12,23 +12,26 @@ namespace {
 // the telephones, the radio and the address; the observation on two lines.
 QList<QList<report::Column>> memberLines(bool observation, Grouping g)
 {
-    report::Column number{QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24};
-    report::Column name{QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), observation ? 100.0 : 70.0};
+    report::Column number { QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24 };
+    report::Column name { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), observation ? 100.0 : 70.0 };
     if (g != Grouping::List) {
         number.over = QStringLiteral("Data");
-        name.over = g == Grouping::Activity ? QStringLiteral("Atividade") : g == Grouping::Fee ? QStringLiteral("Mensalidade") : QStringLiteral("Plano");
+        name.over = g == Grouping::Activity ? QStringLiteral("Atividade")
+            : g == Grouping::Fee            ? QStringLiteral("Mensalidade")
+                                            : QStringLiteral("Plano");
     }
     const QString phone = observation ? QString() : QStringLiteral("Telefone");
-    QList<report::Column> contact{phoneColumn(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 26, phone),
-                                  phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 26, phone),
-                                  phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 28, phone),
-                                  {QStringLiteral("Radio"), QStringLiteral("RADIO"), 22},
-                                  {QStringLiteral("E-mail"), QStringLiteral("EMAIL"), observation ? 70.0 : 60.0}};
+    QList<report::Column> contact { phoneColumn(
+                                        QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 26, phone),
+        phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 26, phone),
+        phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 28, phone),
+        { QStringLiteral("Radio"), QStringLiteral("RADIO"), 22 },
+        { QStringLiteral("E-mail"), QStringLiteral("EMAIL"), observation ? 70.0 : 60.0 } };
     if (observation) {
-        contact << report::Column{QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 70};
-        return {{number, name}, contact};
+        contact << report::Column { QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 70 };
+        return { { number, name }, contact };
     }
-    return {QList<report::Column>{number, name} + contact};
+    return { QList<report::Column> { number, name } + contact };
 }
 
 QString codeFooter(Grouping g)
@@ -47,7 +50,8 @@ QString codeFooter(Grouping g)
 
 const QStringList& groupingItems()
 {
-    static const QStringList items{QStringLiteral("Atividade"), QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Listagem")};
+    static const QStringList items { QStringLiteral("Atividade"), QStringLiteral("Mensalidade"), QStringLiteral("Plano"),
+        QStringLiteral("Listagem") };
     return items;
 }
 
@@ -55,7 +59,8 @@ QString groupingJoin(Grouping g)
 {
     switch (g) {
     case Grouping::Activity:
-        return QStringLiteral(" JOIN ALUNOSATIVIDADES C ON C.MATRICULA = A.MATRICULA JOIN ATIVIDADES B ON B.CODIGO = C.ATIVIDADE");
+        return QStringLiteral(
+            " JOIN ALUNOSATIVIDADES C ON C.MATRICULA = A.MATRICULA JOIN ATIVIDADES B ON B.CODIGO = C.ATIVIDADE");
     case Grouping::Fee:
         return QStringLiteral(" JOIN MENSALIDADES B ON B.CODIGO = A.MODALIDADE");
     case Grouping::Plan:
@@ -73,7 +78,8 @@ void groupedListBands(report::Report& r, const GroupedLayout& g)
     const QList<report::Column>& first = lines.front();
 
     const QString shown = g.shownDate.isEmpty() ? g.dateColumn : g.shownDate;
-    report::Group& day = r.group(g.dateColumn, [column = g.dateColumn](const report::Row& row) { return dateKey(row.date(column)); });
+    report::Group& day
+        = r.group(g.dateColumn, [column = g.dateColumn](const report::Row& row) { return dateKey(row.date(column)); });
     day.header(6).expr(0, 0.5, 24, 5, [shown](const report::Context& x) { return formatDate(x.row().date(shown)); }).bold();
     report::Group& code = r.group(QStringLiteral("CODIGO"));
     const double codeLeft = report::listingColumnLeft(first, 1);

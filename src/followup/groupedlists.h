@@ -22,8 +22,8 @@ QString groupingJoin(Grouping g);
 
 struct GroupedLayout {
     Grouping grouping = Grouping::Activity;
-    QString dateColumn;  // the rows come in its order; its groups
-    QString shownDate;   // the date their header prints; dateColumn when empty
+    QString dateColumn; // the rows come in its order; its groups
+    QString shownDate; // the date their header prints; dateColumn when empty
     // Two lines a member, the observation at the end of the second.
     bool observation = false;
     // Per date "Total de Aluno(s) : " and "Total Geral de Aluno(s) : " at the end.

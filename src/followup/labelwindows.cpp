@@ -46,7 +46,10 @@ QString decode1252(const QByteArray& bytes)
     return QString::fromLatin1(bytes);
 }
 
-QString lineOf(const QStringList& lines, int index) { return lines.value(index); }
+QString lineOf(const QStringList& lines, int index)
+{
+    return lines.value(index);
+}
 
 } // namespace
 
@@ -62,8 +65,8 @@ QString labelSetting(db::Connection& c, const QString& column)
 
 LabelSettings LabelSettings::read(db::Connection& c)
 {
-    return {report::mostrar_impressora(labelSetting(c, QStringLiteral("IMPRESSORA_ETIQ"))),
-            report::labelHeaderHeight(labelSetting(c, QStringLiteral("ESPACO"))).value_or(0)};
+    return { report::mostrar_impressora(labelSetting(c, QStringLiteral("IMPRESSORA_ETIQ"))),
+        report::labelHeaderHeight(labelSetting(c, QStringLiteral("ESPACO"))).value_or(0) };
 }
 
 // ---------------------------------------------------------------- the academy label
@@ -94,8 +97,8 @@ bool writeAcademyLabel(const QStringList& lines)
 
 QStringList academyLabelLines(const QString& name, const QString& address, const QString& complement1, const QString& complement2)
 {
-    QStringList lines{name, address};
-    for (const QString& c : {complement1, complement2})
+    QStringList lines { name, address };
+    for (const QString& c : { complement1, complement2 })
         if (!c.isEmpty())
             lines << c;
     return lines;
@@ -117,27 +120,27 @@ std::unique_ptr<report::Report> academySheet(const QStringList& lines)
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Etiqueta da Academia"));
     report::Band& label = report::labelSheet(*r, 2.6);
-    const double tops[] = {2.0, 6.3, 11.2, 16.2};
+    const double tops[] = { 2.0, 6.3, 11.2, 16.2 };
     for (int i = 0; i < 4; ++i)
         label.label(14.2, tops[i], 80, 4.5, lineOf(lines, i)).name(QStringLiteral("QRLBLLINHA%1").arg(i + 1)).size(10);
     return r;
 }
 
-bool printAcademyLabel(const QStringList& lines, int quantity, bool oneColumn, const QString& IMPRESSORA_ETIQ, const QString& kind,
-                       QWidget* parent)
+bool printAcademyLabel(
+    const QStringList& lines, int quantity, bool oneColumn, const QString& IMPRESSORA_ETIQ, const QString& kind, QWidget* parent)
 {
     const report::LabelPrinter lp = report::hubLabelPrinter(IMPRESSORA_ETIQ);
     QList<QVariantList> rows;
     for (int i = 0; i < quantity; ++i)
-        rows << QVariantList{i + 1};
-    report::ListRows labels(QStringList{QStringLiteral("ETIQUETA")}, rows);
+        rows << QVariantList { i + 1 };
+    report::ListRows labels(QStringList { QStringLiteral("ETIQUETA") }, rows);
     if (oneColumn) {
         printer::TPrintFast& pf = printing::PrintFast1();
         const auto block = [&lines](const report::Row&) {
-            report::TextLabel label{report::TextLine{}};
+            report::TextLabel label { report::TextLine {} };
             for (int i = 0; i < 4; ++i)
-                label << report::TextLine{{0, RETIRA_ACENTOS(lineOf(lines, i))}};
-            label << report::TextLine{};
+                label << report::TextLine { { 0, RETIRA_ACENTOS(lineOf(lines, i)) } };
+            label << report::TextLine {};
             return label;
         };
         return report::Etiquetas_1colunas(pf, lp, lp.textPrinter(), labels, block, false);
@@ -149,36 +152,36 @@ bool printAcademyLabel(const QStringList& lines, int quantity, bool oneColumn, c
 
 const QStringList& TFRMALUNOETIQUETAS::criterionWindows()
 {
-    static const QStringList windows = {QStringLiteral("TFRMETIQUETAPORALUNOS"), QStringLiteral("TFRMETIQUETAPORPLANOS"),
-                                        QStringLiteral("TFRMETIQUETAPORDIA"),    QStringLiteral("TFRMETIQUETAPORPUBL"),
-                                        QStringLiteral("TFRMETIQUETAPORANIV"),   QStringLiteral("TFRMETIQUETAPOROBS"),
-                                        QStringLiteral("TFRMETIQUETAPORATIV"),   kVisitorLabels,
-                                        QStringLiteral("TFRMETIQUETAPORCEP")};
+    static const QStringList windows = { QStringLiteral("TFRMETIQUETAPORALUNOS"), QStringLiteral("TFRMETIQUETAPORPLANOS"),
+        QStringLiteral("TFRMETIQUETAPORDIA"), QStringLiteral("TFRMETIQUETAPORPUBL"), QStringLiteral("TFRMETIQUETAPORANIV"),
+        QStringLiteral("TFRMETIQUETAPOROBS"), QStringLiteral("TFRMETIQUETAPORATIV"), kVisitorLabels,
+        QStringLiteral("TFRMETIQUETAPORCEP") };
     return windows;
 }
 
 TFRMALUNOETIQUETAS::TFRMALUNOETIQUETAS(ui::WindowContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), context_(context)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , context_(context)
 {
     setObjectName(kHub);
     setWindowTitle(QStringLiteral("EMISSÃO DE ETIQUETAS"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Filtro por "),
-                                 {QStringLiteral("Aluno(s) "), QStringLiteral("Mensalidade(s)/Plano(s) por Aluno(s)"),
-                                  QStringLiteral("Dia(s) do(s) Vencimento(s)"), QStringLiteral("Publicidade(s)"),
-                                  QStringLiteral("Aniversariante(s)"), QStringLiteral("Observação(ões)"),
-                                  QStringLiteral("Atividade(s) por Aluno(s)"), QStringLiteral("Visitante(s)"), QStringLiteral("Cep/Bairro")},
-                                 0, 2);
+        { QStringLiteral("Aluno(s) "), QStringLiteral("Mensalidade(s)/Plano(s) por Aluno(s)"),
+            QStringLiteral("Dia(s) do(s) Vencimento(s)"), QStringLiteral("Publicidade(s)"), QStringLiteral("Aniversariante(s)"),
+            QStringLiteral("Observação(ões)"), QStringLiteral("Atividade(s) por Aluno(s)"), QStringLiteral("Visitante(s)"),
+            QStringLiteral("Cep/Bairro") },
+        0, 2);
     layout->addWidget(filtro_);
     auto* filters = new QHBoxLayout;
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
-                                   {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 1);
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") }, 1);
     situacao_ = new ui::RadioGroup(this, QStringLiteral("RGSITUACAO"), QStringLiteral(" Situação "),
-                                   {QStringLiteral("Ativo(s)"), QStringLiteral("Inativo(s)"), QStringLiteral("Todos")}, 2);
+        { QStringLiteral("Ativo(s)"), QStringLiteral("Inativo(s)"), QStringLiteral("Todos") }, 2);
     sexo_ = new ui::RadioGroup(this, QStringLiteral("RGSEXO"), QStringLiteral(" Sexo "),
-                               {QStringLiteral("Masculino"), QStringLiteral("Feminino"), QStringLiteral("Todos")}, 2);
-    for (QWidget* w : {static_cast<QWidget*>(ordenado_), static_cast<QWidget*>(situacao_), static_cast<QWidget*>(sexo_)})
+        { QStringLiteral("Masculino"), QStringLiteral("Feminino"), QStringLiteral("Todos") }, 2);
+    for (QWidget* w : { static_cast<QWidget*>(ordenado_), static_cast<QWidget*>(situacao_), static_cast<QWidget*>(sexo_) })
         filters->addWidget(w);
     layout->addLayout(filters);
     connect(filtro_, &ui::RadioGroup::chosen, this, &TFRMALUNOETIQUETAS::RGFILTROClick);
@@ -197,15 +200,15 @@ TFRMALUNOETIQUETAS::TFRMALUNOETIQUETAS(ui::WindowContext& context, QWidget* pare
     auto* help = ui::glyphButton(this, QStringLiteral("BBNAJUDA"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton);
     connect(help, &QToolButton::clicked, this, [this] {
         ui::HelpWindow w(QStringLiteral("TFRMAJUDAETIQ"), QStringLiteral("Ajuda - ETIQUETAS"), QStringLiteral("ETIQUETAS"),
-                         {QStringLiteral("Etiquetas para mala direta dos ALUNOS, VISITANTES e da ACADEMIA."),
-                          QStringLiteral("Filtro por  - o critério de escolha: matrícula, mensalidade ou plano, dia do vencimento,"),
-                          QStringLiteral("   publicidade, aniversariante, observação, atividade, visitante ou CEP/bairro."),
-                          QStringLiteral("Situação, Sexo e Ordenado por  - valem para todos os critérios de alunos."),
-                          QStringLiteral("Inativo(s)  - pede o intervalo de datas de saída."),
-                          QStringLiteral("1 COLUNA  - impressora matricial, uma carreira de etiquetas em formulário contínuo."),
-                          QStringLiteral("2 COLUNAS  - impressora jato de tinta, duas carreiras em folhas soltas"),
-                          QStringLiteral("   (PIMACO 6181 e 6281 com 20 etiquetas).")},
-                         this);
+            { QStringLiteral("Etiquetas para mala direta dos ALUNOS, VISITANTES e da ACADEMIA."),
+                QStringLiteral("Filtro por  - o critério de escolha: matrícula, mensalidade ou plano, dia do vencimento,"),
+                QStringLiteral("   publicidade, aniversariante, observação, atividade, visitante ou CEP/bairro."),
+                QStringLiteral("Situação, Sexo e Ordenado por  - valem para todos os critérios de alunos."),
+                QStringLiteral("Inativo(s)  - pede o intervalo de datas de saída."),
+                QStringLiteral("1 COLUNA  - impressora matricial, uma carreira de etiquetas em formulário contínuo."),
+                QStringLiteral("2 COLUNAS  - impressora jato de tinta, duas carreiras em folhas soltas"),
+                QStringLiteral("   (PIMACO 6181 e 6281 com 20 etiquetas).") },
+            this);
         w.exec();
     });
     auto* cancel = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Retorna"), QStyle::SP_DialogCloseButton);
@@ -257,7 +260,8 @@ TFRMALUNOETIQUETAS::TFRMALUNOETIQUETAS(ui::WindowContext& context, QWidget* pare
     connect(column1_, &QToolButton::clicked, this, [this] { chooseColumns(1); });
     connect(column2_, &QToolButton::clicked, this, [this] { chooseColumns(2); });
     auto* row = new QHBoxLayout;
-    auto* save = ui::glyphButton(panel_, QStringLiteral("BBNGRAVAR"), QStringLiteral("Gravar Etiqueta"), QStyle::SP_DialogSaveButton);
+    auto* save
+        = ui::glyphButton(panel_, QStringLiteral("BBNGRAVAR"), QStringLiteral("Gravar Etiqueta"), QStyle::SP_DialogSaveButton);
     video_ = ui::glyphButton(panel_, QStringLiteral("BBNVIDEO"), QStringLiteral("Vídeo"), QStyle::SP_FileDialogContentsView);
     print_ = ui::glyphButton(panel_, QStringLiteral("BBNIMPRIME"), QStringLiteral("Impressora"), QStyle::SP_DialogSaveButton);
     auto* back = ui::glyphButton(panel_, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
@@ -265,18 +269,21 @@ TFRMALUNOETIQUETAS::TFRMALUNOETIQUETAS(ui::WindowContext& context, QWidget* pare
     connect(video_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
     connect(print_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
     connect(back, &QToolButton::clicked, this, &TFRMALUNOETIQUETAS::BBNRETORNAClick);
-    for (QToolButton* w : {save, video_, print_, back})
+    for (QToolButton* w : { save, video_, print_, back })
         row->addWidget(w);
     g->addLayout(row, 5, 0, 1, 4);
     layout->addWidget(panel_);
     panel_->hide();
 }
 
-QString TFRMALUNOETIQUETAS::setting(const QString& column) const { return labelSetting(context_.db, column); }
+QString TFRMALUNOETIQUETAS::setting(const QString& column) const
+{
+    return labelSetting(context_.db, column);
+}
 
 LabelFilters TFRMALUNOETIQUETAS::filters() const
 {
-    return LabelFilters{filtro_->index(), ordenado_->index(), situacao_->index(), sexo_->index()};
+    return LabelFilters { filtro_->index(), ordenado_->index(), situacao_->index(), sexo_->index() };
 }
 
 const TFRMALUNOETIQUETAS* TFRMALUNOETIQUETAS::of(const QWidget* labelWindow)
@@ -287,7 +294,10 @@ const TFRMALUNOETIQUETAS* TFRMALUNOETIQUETAS::of(const QWidget* labelWindow)
     return nullptr;
 }
 
-void TFRMALUNOETIQUETAS::RGFILTROClick() { situacao_->setEnabled(filtro_->index() != 7); }
+void TFRMALUNOETIQUETAS::RGFILTROClick()
+{
+    situacao_->setEnabled(filtro_->index() != 7);
+}
 
 void TFRMALUNOETIQUETAS::BBNCONFIRMAClick()
 {
@@ -315,7 +325,8 @@ void TFRMALUNOETIQUETAS::BBNEMAILClick()
         complement1_->setText(lineOf(*lines, 2));
         complement2_->setText(lineOf(*lines, 3));
     } else {
-        memo_->setPlainText(QStringList{setting(QStringLiteral("ACADEMIA")), setting(QStringLiteral("ENDERACADEMIA"))}.join(u'\n'));
+        memo_->setPlainText(
+            QStringList { setting(QStringLiteral("ACADEMIA")), setting(QStringLiteral("ENDERACADEMIA")) }.join(u'\n'));
     }
     quantity_->setFocus();
 }
@@ -323,7 +334,7 @@ void TFRMALUNOETIQUETAS::BBNEMAILClick()
 void TFRMALUNOETIQUETAS::BBNGRAVARClick()
 {
     const QStringList lines = academyLabelLines(setting(QStringLiteral("ACADEMIA")), setting(QStringLiteral("ENDERACADEMIA")),
-                                                complement1_->text(), complement2_->text());
+        complement1_->text(), complement2_->text());
     if (!writeAcademyLabel(lines)) {
         MENSAGEM(kInfo, MENSAGENS(0), kFile);
         return;
@@ -420,15 +431,17 @@ ui::QueryConfig visitorLabelsConfig(const report::LabelPrinter& printer, double 
         report::standardLabel(report::labelSheet(sheet, headerMm), false);
         report::QueryRows rows(query);
         printer::TPrintFast pf;
-        report::printLabels({printer, &pf, [](const report::Row& r) { return report::PrintEtiq(r, 0, false); }, &sheet}, rows, kind, &w);
+        report::printLabels(
+            { printer, &pf, [](const report::Row& r) { return report::PrintEtiq(r, 0, false); }, &sheet }, rows, kind, &w);
     };
     return q;
 }
 
 void addLabelIndicators(QWidget* window, const report::LabelPrinter& printer)
 {
-    for (const auto& [name, hint, shown] : {std::tuple{QStringLiteral("SB1ETIQUETA"), QStringLiteral("1 Coluna"), printer.oneColumn},
-                                            std::tuple{QStringLiteral("SB2ETIQUETA"), QStringLiteral("2 Colunas"), !printer.oneColumn}}) {
+    for (const auto& [name, hint, shown] :
+        { std::tuple { QStringLiteral("SB1ETIQUETA"), QStringLiteral("1 Coluna"), printer.oneColumn },
+            std::tuple { QStringLiteral("SB2ETIQUETA"), QStringLiteral("2 Colunas"), !printer.oneColumn } }) {
         auto* b = new QToolButton(window);
         b->setObjectName(name);
         b->setToolTip(hint);

@@ -26,13 +26,14 @@ std::optional<QStringList> readAcademyLabel();
 // False when the file cannot be written (the old one is kept).
 bool writeAcademyLabel(const QStringList& lines);
 // Name and address, then the complements that are not empty.
-QStringList academyLabelLines(const QString& name, const QString& address, const QString& complement1, const QString& complement2);
+QStringList academyLabelLines(
+    const QString& name, const QString& address, const QString& complement1, const QString& complement2);
 // The quantity typed: empty is 1; none when it is not a whole number.
 std::optional<int> academyLabelQuantity(const QString& typed);
 // Prints quantity equal labels of the lines: on the main window's text
 // printer when oneColumn, else on the academy sheet. False when nothing was printed.
-bool printAcademyLabel(const QStringList& lines, int quantity, bool oneColumn, const QString& IMPRESSORA_ETIQ, const QString& kind,
-                       QWidget* parent = nullptr);
+bool printAcademyLabel(const QStringList& lines, int quantity, bool oneColumn, const QString& IMPRESSORA_ETIQ,
+    const QString& kind, QWidget* parent = nullptr);
 // The academy sheet of so many labels (TFRMIMPETIQACADEMIA).
 std::unique_ptr<report::Report> academySheet(const QStringList& lines);
 
@@ -55,9 +56,9 @@ void addLabelIndicators(QWidget* window, const report::LabelPrinter& printer);
 // The filters the label windows read from the hub while they print.
 struct LabelFilters {
     int filtro = 0;
-    int ordenado = 1;  // 0 "Matrícula", 1 "Nome"
-    int situacao = 2;  // 0 active, 1 inactive, 2 all
-    int sexo = 2;      // 0 "M", 1 "F", 2 "T"
+    int ordenado = 1; // 0 "Matrícula", 1 "Nome"
+    int situacao = 2; // 0 active, 1 inactive, 2 all
+    int sexo = 2; // 0 "M", 1 "F", 2 "T"
     QString sexLetter() const { return sexo == 0 ? QStringLiteral("M") : sexo == 1 ? QStringLiteral("F") : QStringLiteral("T"); }
 };
 

@@ -28,13 +28,13 @@ namespace qv::followup {
 
 QString phoneText(const QString& stored, Phone kind)
 {
-    return editMaskText(stored, kind == Phone::Mobile ? QStringLiteral("!\\(999\\)99999-9999;0;_")
-                                                      : QStringLiteral("!\\(999\\)9999-9999;0;_"));
+    return editMaskText(
+        stored, kind == Phone::Mobile ? QStringLiteral("!\\(999\\)99999-9999;0;_") : QStringLiteral("!\\(999\\)9999-9999;0;_"));
 }
 
 report::Column phoneColumn(const QString& caption, const QString& field, Phone kind, double width, const QString& over)
 {
-    report::Column c{caption, field, width};
+    report::Column c { caption, field, width };
     c.text = [field, kind](const report::Context& x) { return phoneText(x.text(field), kind); };
     c.over = over;
     return c;
@@ -42,13 +42,13 @@ report::Column phoneColumn(const QString& caption, const QString& field, Phone k
 
 QList<report::Column> contactColumns(double nameWidth, double radioWidth, double emailWidth)
 {
-    return {{QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 20},
-            {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), nameWidth},
-            phoneColumn(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 24),
-            phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 24),
-            phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 26),
-            {QStringLiteral("Radio"), QStringLiteral("RADIO"), radioWidth},
-            {QStringLiteral("E-mail"), QStringLiteral("EMAIL"), emailWidth}};
+    return { { QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 20 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), nameWidth },
+        phoneColumn(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 24),
+        phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 24),
+        phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 26),
+        { QStringLiteral("Radio"), QStringLiteral("RADIO"), radioWidth },
+        { QStringLiteral("E-mail"), QStringLiteral("EMAIL"), emailWidth } };
 }
 
 // ---------------------------------------------------------------- page headers
@@ -87,7 +87,7 @@ double espacoHeader(db::Connection& c)
     const std::optional<double> mm = report::labelHeaderHeight(espaco);
     if (!mm) {
         exceptionlog::append(QStringLiteral("ESPACO não é um número inteiro: %1").arg(espaco.toString()));
-        throw report::RunRefused{};
+        throw report::RunRefused {};
     }
     return *mm;
 }
@@ -136,19 +136,20 @@ report::RunOutcome emailRun(db::Connection& c, QWidget* owner, const MarketingRu
     const QPointer<QWidget> window(owner);
     std::optional<QStringList> addresses;
     bool handOver = false;
-    const report::RunOutcome outcome = report::runReport(owner, QStringLiteral("V"), {buttons, run.emptyDetail}, [&]() -> std::optional<report::Document> {
-        const bool read = readSelection(c, run, true, [&](db::Query& q) {
-            q.setStreaming(true);
-            std::unique_ptr<report::RowSource> rows = rowsOf(run, q);
-            addresses = listAddresses(*rows, run.emailColumn);
-        });
-        if (!read)
-            throw report::RunRefused{};
-        if (!addresses)
-            return std::nullopt;
-        handOver = true;
-        throw report::RunRefused{};
-    });
+    const report::RunOutcome outcome
+        = report::runReport(owner, QStringLiteral("V"), { buttons, run.emptyDetail }, [&]() -> std::optional<report::Document> {
+              const bool read = readSelection(c, run, true, [&](db::Query& q) {
+                  q.setStreaming(true);
+                  std::unique_ptr<report::RowSource> rows = rowsOf(run, q);
+                  addresses = listAddresses(*rows, run.emailColumn);
+              });
+              if (!read)
+                  throw report::RunRefused {};
+              if (!addresses)
+                  return std::nullopt;
+              handOver = true;
+              throw report::RunRefused {};
+          });
     if (!handOver)
         return outcome;
     shell::offerMailing(c, *addresses, window.data());
@@ -158,11 +159,11 @@ report::RunOutcome emailRun(db::Connection& c, QWidget* owner, const MarketingRu
 } // namespace
 
 report::RunOutcome runMarketingList(db::Connection& c, QWidget* owner, const MarketingRun& run, ListOutput output,
-                                    const QString& kind, const QList<QWidget*>& buttons)
+    const QString& kind, const QList<QWidget*>& buttons)
 {
     if (output == ListOutput::Email)
         return emailRun(c, owner, run, buttons);
-    return report::runReport(owner, kind, {buttons, run.emptyDetail}, [&]() -> std::optional<report::Document> {
+    return report::runReport(owner, kind, { buttons, run.emptyDetail }, [&]() -> std::optional<report::Document> {
         const std::unique_ptr<report::Report> layout = output == ListOutput::Labels ? run.labels() : run.list();
         std::optional<report::Document> document;
         const bool read = readSelection(c, run, false, [&](db::Query& q) {
@@ -173,7 +174,7 @@ report::RunOutcome runMarketingList(db::Connection& c, QWidget* owner, const Mar
             document = layout->layout(*rows);
         });
         if (!read)
-            throw report::RunRefused{};
+            throw report::RunRefused {};
         return document;
     });
 }
@@ -192,7 +193,7 @@ LabelsAndEmail addLabelsAndEmail(QWidget* owner, QBoxLayout* into)
     email->setToolTip(QStringLiteral("Clique para Gerar Listagem"));
     foot->addWidget(email);
     into->addLayout(foot);
-    return {labels, email};
+    return { labels, email };
 }
 
 void runEmail(QWidget* window, QPushButton* button, bool& tag, const std::function<void()>& run)
@@ -207,9 +208,10 @@ void runEmail(QWidget* window, QPushButton* button, bool& tag, const std::functi
     button->setEnabled(true);
 }
 
-MarketingListWindow::MarketingListWindow(db::Connection& c, const QString& name, const QString& caption, const QString& printHint,
-                                         QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+MarketingListWindow::MarketingListWindow(
+    db::Connection& c, const QString& name, const QString& caption, const QString& printHint, QWidget* parent)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -228,8 +230,8 @@ MarketingListWindow::MarketingListWindow(db::Connection& c, const QString& name,
     connect(BBNEMAIL, &QPushButton::clicked, this, &MarketingListWindow::BBNEMAILClick);
 }
 
-ui::MonthYearEdits* MarketingListWindow::addMonthYear(QBoxLayout* row, const QString& yearCaption, const QString& title,
-                                                     const QString& emptyMonthDetail)
+ui::MonthYearEdits* MarketingListWindow::addMonthYear(
+    QBoxLayout* row, const QString& yearCaption, const QString& title, const QString& emptyMonthDetail)
 {
     auto* box = new QGroupBox(title, this);
     auto* grid = new QGridLayout(box);

@@ -43,8 +43,8 @@ enum class Phone { Landline, Mobile };
 // A stored telephone as the lists show it: "(021)2222-3333", "(021)99999-3333".
 QString phoneText(const QString& stored, Phone kind);
 // A listing column showing a telephone of the row so; "Telefone" over the caption unless told.
-report::Column phoneColumn(const QString& caption, const QString& field, Phone kind, double width,
-                           const QString& over = QStringLiteral("Telefone"));
+report::Column phoneColumn(
+    const QString& caption, const QString& field, Phone kind, double width, const QString& over = QStringLiteral("Telefone"));
 
 // The member's columns of the marketing lists that print a size smaller
 // (report font 8 points): "Matrícula ", "Nome do Aluno", the three
@@ -101,7 +101,7 @@ std::optional<QStringList> listAddresses(report::RowSource& rows, const QString&
 // hand-over file with the offer to send them. A database error goes to the
 // exception log. The buttons come back on afterwards, those still standing.
 report::RunOutcome runMarketingList(db::Connection& c, QWidget* owner, const MarketingRun& run, ListOutput output,
-                                    const QString& kind, const QList<QWidget*>& buttons);
+    const QString& kind, const QList<QWidget*>& buttons);
 
 // ---------------------------------------------------------------- the window
 
@@ -115,7 +115,6 @@ LabelsAndEmail addLabelsAndEmail(QWidget* owner, QBoxLayout* into);
 // afterwards, when the window still stands.
 void runEmail(QWidget* window, QPushButton* button, bool& tag, const std::function<void()>& run);
 
-
 // A marketing list's window: the window's own choices above the labels box
 // CBETIQUETA and the e-mail button BBNEMAIL, the Vídeo / print / Sair buttons
 // at the right. Modeless child of the main window; only reads.
@@ -123,7 +122,7 @@ class MarketingListWindow : public QWidget {
     Q_OBJECT
 public:
     MarketingListWindow(db::Connection& c, const QString& name, const QString& caption,
-                        const QString& printHint = QStringLiteral("Imprime"), QWidget* parent = nullptr);
+        const QString& printHint = QStringLiteral("Imprime"), QWidget* parent = nullptr);
 
     // "V" previews, any other letter prints; in the e-mail run, the addresses.
     void VIDEO_IMPRESSORA(const QString& kind);
@@ -140,13 +139,12 @@ protected:
     // month, a month of 0 refused, a short year read as a date's, Enter on
     // the year going to Vídeo.
     ui::MonthYearEdits* addMonthYear(QBoxLayout* row, const QString& yearCaption = QStringLiteral("Ano"),
-                                     const QString& title = QStringLiteral(" Mês / Ano "),
-                                     const QString& emptyMonthDetail = QStringLiteral("Nº de Meses"));
+        const QString& title = QStringLiteral(" Mês / Ano "), const QString& emptyMonthDetail = QStringLiteral("Nº de Meses"));
     // The run's checks of what was typed; false when refused (told).
     virtual bool checkInputs() { return true; }
     virtual MarketingRun marketingRun() = 0;
     // After a run, while the window stands.
-    virtual void afterRun() {}
+    virtual void afterRun() { }
     // The e-mail button unticks the labels box first (most lists do).
     bool emailUnticksLabels = true;
 

@@ -10,24 +10,36 @@ namespace {
 QString logTable(MarketingList l)
 {
     switch (l) {
-    case MarketingList::Absent: return QStringLiteral("TeleAusentes");
-    case MarketingList::Dropouts: return QStringLiteral("TeleEvasao");
-    case MarketingList::New: return QStringLiteral("TeleNovos");
-    case MarketingList::Returning: return QStringLiteral("TeleRetornos");
-    case MarketingList::Defaulters: return QStringLiteral("TeleInadimplentes");
-    default: return QString();
+    case MarketingList::Absent:
+        return QStringLiteral("TeleAusentes");
+    case MarketingList::Dropouts:
+        return QStringLiteral("TeleEvasao");
+    case MarketingList::New:
+        return QStringLiteral("TeleNovos");
+    case MarketingList::Returning:
+        return QStringLiteral("TeleRetornos");
+    case MarketingList::Defaulters:
+        return QStringLiteral("TeleInadimplentes");
+    default:
+        return QString();
     }
 }
 
 QString title(MarketingList l)
 {
     switch (l) {
-    case MarketingList::Absent: return QStringLiteral("Relatório de Gestor de Marketing - Alunos Ausentes");
-    case MarketingList::Dropouts: return QStringLiteral("Relatório de Gestor de Marketing - Evasão de Alunos");
-    case MarketingList::Returning: return QStringLiteral("Relatório de Gestor de Marketing - Retornos Alunos");
-    case MarketingList::Defaulters: return QStringLiteral("Relatório de Gestor de Marketing - Alunos Inadimplentes");
-    case MarketingList::New: return QStringLiteral("Relatório de Gestor de Marketing - Novos Alunos");
-    default: return QStringLiteral("Relatório de Gestor de Marketing - Visitantes");
+    case MarketingList::Absent:
+        return QStringLiteral("Relatório de Gestor de Marketing - Alunos Ausentes");
+    case MarketingList::Dropouts:
+        return QStringLiteral("Relatório de Gestor de Marketing - Evasão de Alunos");
+    case MarketingList::Returning:
+        return QStringLiteral("Relatório de Gestor de Marketing - Retornos Alunos");
+    case MarketingList::Defaulters:
+        return QStringLiteral("Relatório de Gestor de Marketing - Alunos Inadimplentes");
+    case MarketingList::New:
+        return QStringLiteral("Relatório de Gestor de Marketing - Novos Alunos");
+    default:
+        return QStringLiteral("Relatório de Gestor de Marketing - Visitantes");
     }
 }
 
@@ -46,24 +58,25 @@ db::BuiltQuery RELATORIO_MARKETING(const MarketingChoice& c, const db::Dialect& 
     QString from, date, person, status;
     const QString staffTable = c.receptionists ? QStringLiteral("Operadores") : QStringLiteral("USUARIOS");
     if (visitors) {
-        columns = {QStringLiteral("B.CODIGO"), QStringLiteral("A.DATA_TELE"), QStringLiteral("B.NOME"), QStringLiteral("A.MATRICULA"),
-                   QStringLiteral("A.NOME"), QStringLiteral("A.AREA"), QStringLiteral("A.MOTIVO"), QStringLiteral("A.FALTOU_ATIVIDADE"),
-                   QStringLiteral("A.SUGESTOES"), QStringLiteral("A.OBSERVACAO"), QStringLiteral("A.STATUS"), QStringLiteral("A.STATUS1"),
-                   QStringLiteral("A.STATUS2")};
+        columns = { QStringLiteral("B.CODIGO"), QStringLiteral("A.DATA_TELE"), QStringLiteral("B.NOME"),
+            QStringLiteral("A.MATRICULA"), QStringLiteral("A.NOME"), QStringLiteral("A.AREA"), QStringLiteral("A.MOTIVO"),
+            QStringLiteral("A.FALTOU_ATIVIDADE"), QStringLiteral("A.SUGESTOES"), QStringLiteral("A.OBSERVACAO"),
+            QStringLiteral("A.STATUS"), QStringLiteral("A.STATUS1"), QStringLiteral("A.STATUS2") };
         from = QStringLiteral("VISITANTES A, ") + staffTable + QStringLiteral(" B");
         date = QStringLiteral("A.DATA_TELE");
         person = c.receptionists ? QStringLiteral("A.RECEPCIONISTA_TELE") : QStringLiteral("A.USUARIO_TELE");
         status = QStringLiteral("A.STATUS");
     } else {
         const QStringList answers = c.list == MarketingList::New
-                                        ? QStringList{QStringLiteral("C.ATIVIDDES"), QStringLiteral("C.PROFESSOR"), QStringLiteral("C.ACOMPANHANDO"),
-                                                      QStringLiteral("C.SERIE"), QStringLiteral("C.ATENDIMENTO"), QStringLiteral("C.ATENCAO")}
-                                        : QStringList{QStringLiteral("C.ATIVIDDES"), QStringLiteral("C.MOTIVO"), QStringLiteral("C.ATENDIMENTO"),
-                                                      QStringLiteral("C.ATENDIMENTO_QUE"), QStringLiteral("C.SUGESTOES"), QStringLiteral("C.RETORNO")};
-        columns = QStringList{QStringLiteral("B.CODIGO"), QStringLiteral("C.Data"), QStringLiteral("B.NOME"), QStringLiteral("A.MATRICULA"),
-                              QStringLiteral("A.NOME")} +
-                  answers +
-                  QStringList{QStringLiteral("A.OBSERVACAO"), QStringLiteral("C.STATUS"), QStringLiteral("C.STATUS1"), QStringLiteral("C.STATUS2")};
+            ? QStringList { QStringLiteral("C.ATIVIDDES"), QStringLiteral("C.PROFESSOR"), QStringLiteral("C.ACOMPANHANDO"),
+                  QStringLiteral("C.SERIE"), QStringLiteral("C.ATENDIMENTO"), QStringLiteral("C.ATENCAO") }
+            : QStringList { QStringLiteral("C.ATIVIDDES"), QStringLiteral("C.MOTIVO"), QStringLiteral("C.ATENDIMENTO"),
+                  QStringLiteral("C.ATENDIMENTO_QUE"), QStringLiteral("C.SUGESTOES"), QStringLiteral("C.RETORNO") };
+        columns = QStringList { QStringLiteral("B.CODIGO"), QStringLiteral("C.Data"), QStringLiteral("B.NOME"),
+            QStringLiteral("A.MATRICULA"), QStringLiteral("A.NOME") }
+            + answers
+            + QStringList { QStringLiteral("A.OBSERVACAO"), QStringLiteral("C.STATUS"), QStringLiteral("C.STATUS1"),
+                  QStringLiteral("C.STATUS2") };
         from = QStringLiteral("ALUNOS A, %1 B, %2 C").arg(staffTable, logTable(c.list));
         date = QStringLiteral("C.Data");
         person = c.receptionists ? QStringLiteral("C.RECEPCIONISTA") : QStringLiteral("C.USUARIO");
@@ -78,19 +91,19 @@ db::BuiltQuery RELATORIO_MARKETING(const MarketingChoice& c, const db::Dialect& 
     if (!visitors)
         where.add(QStringLiteral("C.MATRICULA = A.MATRICULA"));
     where.add(person + QStringLiteral(" = B.CODIGO"));
-    q.params = {{QStringLiteral(":MINICIAL"), c.first}, {QStringLiteral(":MFINAL"), c.last.addDays(1)}};
+    q.params = { { QStringLiteral(":MINICIAL"), c.first }, { QStringLiteral(":MFINAL"), c.last.addDays(1) } };
     if (c.staff != QLatin1String("TODOS")) {
         where.add(person + QStringLiteral(" = :MFUNC"));
-        q.params.append({QStringLiteral(":MFUNC"), c.staff.left(2)});
+        q.params.append({ QStringLiteral(":MFUNC"), c.staff.left(2) });
     }
     if (c.situation != QLatin1String("Todas")) {
         where.add(status + QStringLiteral(" = :MSITUACAO"));
-        q.params.append({QStringLiteral(":MSITUACAO"), c.situation});
+        q.params.append({ QStringLiteral(":MSITUACAO"), c.situation });
     }
     // Identical lines print once; the groups need person, day, member in order.
-    q.sql = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from + where.sql() +
-            QStringLiteral(" GROUP BY ") + columns.join(QStringLiteral(", ")) +
-            QStringLiteral(" ORDER BY B.CODIGO, %1, A.MATRICULA").arg(d.dateOf(date));
+    q.sql = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from + where.sql()
+        + QStringLiteral(" GROUP BY ") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(" ORDER BY B.CODIGO, %1, A.MATRICULA").arg(d.dateOf(date));
     return q;
 }
 
@@ -106,7 +119,8 @@ std::unique_ptr<report::Report> marketingLayout(const MarketingChoice& c, const 
     ph.field(26, 1, 8, 5, QStringLiteral("CODIGO")).bold();
     ph.field(36, 1, 100, 5, QStringLiteral("FUNCIONARIO")).bold();
     const QString dateColumn = c.list == MarketingList::Visitors ? QStringLiteral("DATA_TELE") : QStringLiteral("DATA");
-    report::Group& day = r->group(QStringLiteral("DIA"), [dateColumn](const report::Row& row) { return row.date(dateColumn).toString(Qt::ISODate); });
+    report::Group& day = r->group(
+        QStringLiteral("DIA"), [dateColumn](const report::Row& row) { return row.date(dateColumn).toString(Qt::ISODate); });
     report::Band& dh = day.header(7);
     dh.label(0, 1, 14, 5, QStringLiteral("Data:")).bold();
     dh.field(14, 1, 30, 5, dateColumn).date().bold();
@@ -114,26 +128,25 @@ std::unique_ptr<report::Report> marketingLayout(const MarketingChoice& c, const 
     QList<Line> lines;
     switch (c.list) {
     case MarketingList::New:
-        lines = {{"Que professor montou sua série?", "PROFESSOR"},
-                 {"E quem esta te acompanhando?", "ACOMPANHANDO"},
-                 {"Esta gostando da série?", "SERIE"},
-                 {"Esta gostando do atendimento da academia?", "ATENDIMENTO"},
-                 {"O que mais chamou sua atencção?", "ATENCAO"}};
+        lines = { { "Que professor montou sua série?", "PROFESSOR" }, { "E quem esta te acompanhando?", "ACOMPANHANDO" },
+            { "Esta gostando da série?", "SERIE" }, { "Esta gostando do atendimento da academia?", "ATENDIMENTO" },
+            { "O que mais chamou sua atencção?", "ATENCAO" } };
         break;
     case MarketingList::Visitors:
-        lines = {{"Qual Atividade procurada?", "AREA"},
-                 {"Qual o motivo de não realizar a matrícula?", "MOTIVO"},
-                 {"Faltou alguma Atividade?", "FALTOU_ATIVIDADE"},
-                 {"Sugestões?", "SUGESTOES"}};
+        lines = { { "Qual Atividade procurada?", "AREA" }, { "Qual o motivo de não realizar a matrícula?", "MOTIVO" },
+            { "Faltou alguma Atividade?", "FALTOU_ATIVIDADE" }, { "Sugestões?", "SUGESTOES" } };
         break;
     default:
-        lines = {{"Qual o motivo da ausência?", "MOTIVO"}, {"Algo faltou no nosso atendimento?", "ATENDIMENTO"}, {"O que?", "ATENDIMENTO_QUE"}};
+        lines = { { "Qual o motivo da ausência?", "MOTIVO" }, { "Algo faltou no nosso atendimento?", "ATENDIMENTO" },
+            { "O que?", "ATENDIMENTO_QUE" } };
         break;
     }
     const double h = 5;
     report::Band& detail = r->detail(h * (lines.size() + 3) + 1);
     detail.label(0, 0, 20, h, QStringLiteral("Matrícula:")).bold();
-    detail.expr(20, 0, 100, h, [](const report::Context& x) { return x.text(QStringLiteral("MATRICULA")) + QStringLiteral(" - ") + x.text(QStringLiteral("NOME")); });
+    detail.expr(20, 0, 100, h, [](const report::Context& x) {
+        return x.text(QStringLiteral("MATRICULA")) + QStringLiteral(" - ") + x.text(QStringLiteral("NOME"));
+    });
     if (c.list != MarketingList::Visitors) {
         detail.label(122, 0, 22, h, QStringLiteral("Atividades:")).bold();
         detail.field(144, 0, w - 144, h, QStringLiteral("ATIVIDDES"));
@@ -171,8 +184,8 @@ std::unique_ptr<report::Report> marketingLayout(const MarketingChoice& c, const 
     return r;
 }
 
-std::optional<report::Document> marketingDocument(db::Connection& c, const MarketingChoice& choice, const QString& firstText,
-                                                  const QString& lastText)
+std::optional<report::Document> marketingDocument(
+    db::Connection& c, const MarketingChoice& choice, const QString& firstText, const QString& lastText)
 {
     db::Query q = RELATORIO_MARKETING(choice, c.dialect()).query(c);
     const auto layout = marketingLayout(choice, firstText, lastText);

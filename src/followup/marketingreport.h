@@ -21,9 +21,9 @@ enum class MarketingList { Absent, Dropouts, New, Returning, Visitors, Defaulter
 struct MarketingChoice {
     QDate first, last;
     MarketingList list = MarketingList::Absent;
-    bool receptionists = false;                        // CONTROLEPORRECEPCIONISTA "Sim"
-    QString staff = QStringLiteral("TODOS");           // or "code - name"
-    QString situation = QStringLiteral("Todas");       // or one outcome
+    bool receptionists = false; // CONTROLEPORRECEPCIONISTA "Sim"
+    QString staff = QStringLiteral("TODOS"); // or "code - name"
+    QString situation = QStringLiteral("Todas"); // or one outcome
 };
 
 // RELATORIO_MARKETING: QRYAUSENTES_RETORNOS_MARKETING, QRYNOVOS_MARKETING or
@@ -32,7 +32,7 @@ db::BuiltQuery RELATORIO_MARKETING(const MarketingChoice& c, const db::Dialect& 
 // TFRMREIMPMTELE_MARKETING: QuickRep1 (member lists), QuickRep2 (new), QuickRep3 (visitors).
 std::unique_ptr<report::Report> marketingLayout(const MarketingChoice& c, const QString& firstText, const QString& lastText);
 // None without rows. Throws db::DbError.
-std::optional<report::Document> marketingDocument(db::Connection& c, const MarketingChoice& choice, const QString& firstText,
-                                                  const QString& lastText);
+std::optional<report::Document> marketingDocument(
+    db::Connection& c, const MarketingChoice& choice, const QString& firstText, const QString& lastText);
 
 } // namespace qv::followup

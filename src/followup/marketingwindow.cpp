@@ -19,7 +19,7 @@
 namespace qv::followup {
 TFRMREGESTORMARKETING::TFRMREGESTORMARKETING(db::Connection& c, QWidget* parent)
     : reports::StaffPeriodReport(c, QStringLiteral("TFRMREGESTORMARKETING"), QStringLiteral("Gestor de Marketing - Relatórios"),
-                                 QStringLiteral("Imprime"), reports::intervalRules(), true, parent)
+        QStringLiteral("Imprime"), reports::intervalRules(), true, parent)
 {
     staff_->setObjectName(QStringLiteral("CBUSUARIOS"));
     ui::pickOnly(staff_);
@@ -35,9 +35,9 @@ TFRMREGESTORMARKETING::TFRMREGESTORMARKETING(db::Connection& c, QWidget* parent)
     box->addStretch();
     options_->addLayout(box);
     list_ = new ui::RadioGroup(this, QStringLiteral("RGTIPOALUNO"), QStringLiteral(" Alunos / Visitantes"),
-                               {QStringLiteral("Ausentes"), QStringLiteral("Evasão"), QStringLiteral("Novos"), QStringLiteral("Retornos"),
-                                QStringLiteral("Visitantes"), QStringLiteral("Inadimplentes")},
-                               0, 2);
+        { QStringLiteral("Ausentes"), QStringLiteral("Evasão"), QStringLiteral("Novos"), QStringLiteral("Retornos"),
+            QStringLiteral("Visitantes"), QStringLiteral("Inadimplentes") },
+        0, 2);
     options_->addWidget(list_);
     resize(720, 260);
 }
@@ -62,12 +62,11 @@ void TFRMREGESTORMARKETING::VIDEO_IMPRESSORA(const QString& kind)
 {
     if (!period_->check())
         return;
-    const MarketingChoice c{period_->first(), period_->last(), MarketingList(qMax(0, list_->index())), receptionists_,
-                            staff_->currentText(), situation_->currentText()};
+    const MarketingChoice c { period_->first(), period_->last(), MarketingList(qMax(0, list_->index())), receptionists_,
+        staff_->currentText(), situation_->currentText() };
     const QPointer<TFRMREGESTORMARKETING> self(this);
-    const report::RunOutcome outcome =
-        report::runReport(this, kind, {buttons_.runButtons(), QString()},
-                          [&] { return marketingDocument(db_, c, period_->firstText(), period_->lastText()); });
+    const report::RunOutcome outcome = report::runReport(this, kind, { buttons_.runButtons(), QString() },
+        [&] { return marketingDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (!self)
         return;
     if (outcome == report::RunOutcome::Empty)

@@ -28,7 +28,7 @@ void GroupedListWindow::addGroupingChoices(QBoxLayout* row)
 {
     RGTIPO = new ui::RadioGroup(this, QStringLiteral("RGTIPO"), QStringLiteral(" Tipo por "), groupingItems());
     RGORDENADO = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
-                                    {QStringLiteral("Matrícula"), QStringLiteral("Nome")});
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") });
     row->addWidget(RGTIPO);
     row->addWidget(RGORDENADO);
     connect(RGTIPO, &ui::RadioGroup::chosen, this, [this](int index) {
@@ -37,9 +37,15 @@ void GroupedListWindow::addGroupingChoices(QBoxLayout* row)
     });
 }
 
-Grouping GroupedListWindow::grouping() const { return Grouping(qBound(0, RGTIPO->index(), int(Grouping::List))); }
+Grouping GroupedListWindow::grouping() const
+{
+    return Grouping(qBound(0, RGTIPO->index(), int(Grouping::List)));
+}
 
-bool GroupedListWindow::byName() const { return RGORDENADO->index() == 1; }
+bool GroupedListWindow::byName() const
+{
+    return RGORDENADO->index() == 1;
+}
 
 void GroupedListWindow::prepareRun()
 {
@@ -75,7 +81,10 @@ EvasionChoice TFRMREEVASAO::choice() const
 }
 
 // A month or year that cannot form the examined month stops the run here.
-bool TFRMREEVASAO::checkInputs() { return monthYear_->check(); }
+bool TFRMREEVASAO::checkInputs()
+{
+    return monthYear_->check();
+}
 
 MarketingRun TFRMREEVASAO::marketingRun()
 {
@@ -83,7 +92,9 @@ MarketingRun TFRMREEVASAO::marketingRun()
     const EvasionChoice c = choice();
     MarketingRun run;
     run.query = [c, dialect = db_.dialect()](bool email) { return CONSULTA_EVAZAO(c, email, dialect); };
-    run.list = [g = c.grouping, month = monthYear_->monthText(), year = monthYear_->yearText()] { return evasionListLayout(g, month, year); };
+    run.list = [g = c.grouping, month = monthYear_->monthText(), year = monthYear_->yearText()] {
+        return evasionListLayout(g, month, year);
+    };
     run.labels = [this] { return evasionLabelsLayout(espacoHeader(db_)); };
     return run;
 }
@@ -94,7 +105,8 @@ TFRMREALUNOSNOVOS::TFRMREALUNOSNOVOS(db::Connection& c, QWidget* parent)
     : GroupedListWindow(c, QStringLiteral("TFRMREALUNOSNOVOS"), QStringLiteral("Marketing - Alunos Novos / Retornos"), parent)
 {
     auto* row = new QHBoxLayout;
-    kind_ = new ui::RadioGroup(this, QStringLiteral("RGTIPOALUNOS"), QStringLiteral(" Alunos"), {QStringLiteral("Novos"), QStringLiteral("Retornos")});
+    kind_ = new ui::RadioGroup(
+        this, QStringLiteral("RGTIPOALUNOS"), QStringLiteral(" Alunos"), { QStringLiteral("Novos"), QStringLiteral("Retornos") });
     row->addWidget(kind_);
     row->addWidget(ui::periodGroup(this, period_, {}, QStringLiteral(" Período  ")));
     period_->next = [this]() -> QWidget* { return buttons_.video; };
@@ -125,7 +137,10 @@ NewMembersChoice TFRMREALUNOSNOVOS::choice() const
     return c;
 }
 
-bool TFRMREALUNOSNOVOS::checkInputs() { return period_->check(); }
+bool TFRMREALUNOSNOVOS::checkInputs()
+{
+    return period_->check();
+}
 
 MarketingRun TFRMREALUNOSNOVOS::marketingRun()
 {
@@ -143,7 +158,8 @@ MarketingRun TFRMREALUNOSNOVOS::marketingRun()
 void registerMemberFlowLists(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREEVASAO"), [](ui::WindowContext& c) -> QWidget* { return new TFRMREEVASAO(c.db); });
-    windows.add(QStringLiteral("TFRMREALUNOSNOVOS"), [](ui::WindowContext& c) -> QWidget* { return new TFRMREALUNOSNOVOS(c.db); });
+    windows.add(
+        QStringLiteral("TFRMREALUNOSNOVOS"), [](ui::WindowContext& c) -> QWidget* { return new TFRMREALUNOSNOVOS(c.db); });
 }
 
 } // namespace qv::followup

@@ -12,20 +12,20 @@ const QString kLabelColumns = QStringLiteral("%1MATRICULA, %1NOME, %1ENDERECO, %
 // The sex and situation conditions of the hub, on the member table's alias;
 // the parameters' names end with the suffix of their part of a UNION.
 void addFilters(const db::Dialect& d, const MemberLabelChoice& c, const QString& alias, db::Conditions& where, db::Params& params,
-                const QString& suffix = QString())
+    const QString& suffix = QString())
 {
     if (c.filters.sexo != 2) {
         where.add(QStringLiteral("%1SEXO = :MSEXO%2").arg(alias, suffix));
-        params.append({QStringLiteral(":MSEXO") + suffix, c.filters.sexLetter()});
+        params.append({ QStringLiteral(":MSEXO") + suffix, c.filters.sexLetter() });
     }
     if (c.filters.situacao == 0) {
         where.add(alias + QStringLiteral("SAIDA IS NULL"));
     } else if (c.filters.situacao == 1) {
         if (hasExitDates(c.kind)) {
             where.add(d.dayRange(alias + QStringLiteral("SAIDA"), QStringLiteral(":MDATA_INICIAL") + suffix,
-                                 QStringLiteral(":MDATA_FINAL") + suffix));
-            params.append({QStringLiteral(":MDATA_INICIAL") + suffix, c.exitFrom});
-            params.append({QStringLiteral(":MDATA_FINAL") + suffix, c.exitTo.addDays(1)});
+                QStringLiteral(":MDATA_FINAL") + suffix));
+            params.append({ QStringLiteral(":MDATA_INICIAL") + suffix, c.exitFrom });
+            params.append({ QStringLiteral(":MDATA_FINAL") + suffix, c.exitTo.addDays(1) });
         } else {
             where.add(alias + QStringLiteral("SAIDA IS NOT NULL"));
         }
@@ -35,13 +35,14 @@ void addFilters(const db::Dialect& d, const MemberLabelChoice& c, const QString&
 // The number breaks ties of names, so that a run prints the same twice.
 QString orderBy(const db::Dialect& d, const MemberLabelChoice& c, const QString& alias)
 {
-    return c.filters.ordenado == 0 ? QStringLiteral(" ORDER BY %1MATRICULA").arg(alias)
-                                   : QStringLiteral(" ORDER BY %1, %2MATRICULA").arg(d.nameOrder(alias + QStringLiteral("NOME")), alias);
+    return c.filters.ordenado == 0
+        ? QStringLiteral(" ORDER BY %1MATRICULA").arg(alias)
+        : QStringLiteral(" ORDER BY %1, %2MATRICULA").arg(d.nameOrder(alias + QStringLiteral("NOME")), alias);
 }
 
 // One part of the birthday labels: the member's, the father's or the mother's.
-QString birthdayPart(const db::Dialect& d, const MemberLabelChoice& c, const QString& name, const QString& born, const QString& suffix,
-                     db::Params& params)
+QString birthdayPart(const db::Dialect& d, const MemberLabelChoice& c, const QString& name, const QString& born,
+    const QString& suffix, db::Params& params)
 {
     const bool activity = c.first != u"99";
     QString sql = QStringLiteral("SELECT A.MATRICULA, %1 AS NOME, A.ENDERECO, A.BAIRRO, A.ESTADO, A.CEP FROM ALUNOS A").arg(name);
@@ -49,16 +50,16 @@ QString birthdayPart(const db::Dialect& d, const MemberLabelChoice& c, const QSt
         sql += QStringLiteral(", ATIVIDADES B, AlunosAtividades C");
     db::Conditions where;
     where.add(QStringLiteral("%1 = :MPANIV_MES%2").arg(d.datePart(db::DatePart::Month, born), suffix));
-    params.append({QStringLiteral(":MPANIV_MES") + suffix, c.month});
+    params.append({ QStringLiteral(":MPANIV_MES") + suffix, c.month });
     if (c.day != 99) {
         where.add(QStringLiteral("%1 = :MPANV_DIA%2").arg(d.datePart(db::DatePart::Day, born), suffix));
-        params.append({QStringLiteral(":MPANV_DIA") + suffix, c.day});
+        params.append({ QStringLiteral(":MPANV_DIA") + suffix, c.day });
     }
     if (activity) {
         where.add(QStringLiteral("A.MATRICULA = C.MATRICULA"));
         where.add(QStringLiteral("B.CODIGO = :MINICIAL%1").arg(suffix));
         where.add(QStringLiteral("B.CODIGO = C.ATIVIDADE"));
-        params.append({QStringLiteral(":MINICIAL") + suffix, c.first});
+        params.append({ QStringLiteral(":MINICIAL") + suffix, c.first });
     }
     addFilters(d, c, QStringLiteral("A."), where, params, suffix);
     return sql + where.sql();
@@ -69,7 +70,7 @@ QString birthdayPart(const db::Dialect& d, const MemberLabelChoice& c, const QSt
 bool hasExitDates(MemberLabelKind kind)
 {
     return kind == MemberLabelKind::Numbers || kind == MemberLabelKind::FeeOrPlan || kind == MemberLabelKind::Activity
-           || kind == MemberLabelKind::PostalCode;
+        || kind == MemberLabelKind::PostalCode;
 }
 
 db::BuiltQuery memberLabelQuery(const db::Dialect& d, const MemberLabelChoice& c)
@@ -81,7 +82,7 @@ db::BuiltQuery memberLabelQuery(const db::Dialect& d, const MemberLabelChoice& c
     case MemberLabelKind::Numbers:
         q.sql = QStringLiteral("SELECT A.* FROM ALUNOS A");
         where.add(QStringLiteral("A.MATRICULA >= :MINICIAL")).add(QStringLiteral("A.MATRICULA <= :MFINAL"));
-        q.params = {{QStringLiteral(":MINICIAL"), c.first}, {QStringLiteral(":MFINAL"), c.last}};
+        q.params = { { QStringLiteral(":MINICIAL"), c.first }, { QStringLiteral(":MFINAL"), c.last } };
         break;
     case MemberLabelKind::FeeOrPlan:
         alias = QStringLiteral("B.");
@@ -90,13 +91,13 @@ db::BuiltQuery memberLabelQuery(const db::Dialect& d, const MemberLabelChoice& c
         where.add(QStringLiteral("A.CODIGO >= :MINICIAL"))
             .add(QStringLiteral("A.CODIGO <= :MFINAL"))
             .add(c.plans ? QStringLiteral("A.CODIGO = B.PLANOS") : QStringLiteral("A.CODIGO = B.MODALIDADE"));
-        q.params = {{QStringLiteral(":MINICIAL"), c.first}, {QStringLiteral(":MFINAL"), c.last}};
+        q.params = { { QStringLiteral(":MINICIAL"), c.first }, { QStringLiteral(":MFINAL"), c.last } };
         break;
     case MemberLabelKind::DueDay:
         q.sql = QStringLiteral("SELECT %1 FROM ALUNOS A").arg(kLabelColumns.arg(alias));
         if (c.day != 99) {
             where.add(QStringLiteral("A.DIA_VENCIMENTO = :MINICIAL"));
-            q.params = {{QStringLiteral(":MINICIAL"), c.day}};
+            q.params = { { QStringLiteral(":MINICIAL"), c.day } };
         }
         break;
     case MemberLabelKind::Publicity:
@@ -105,20 +106,22 @@ db::BuiltQuery memberLabelQuery(const db::Dialect& d, const MemberLabelChoice& c
         if (!c.first.trimmed().isEmpty()) {
             where.add(c.kind == MemberLabelKind::Publicity ? QStringLiteral("A.PUBLICIDADE = :MINICIAL")
                                                            : QStringLiteral("A.OBSERVACAO = :MINICIAL"));
-            q.params = {{QStringLiteral(":MINICIAL"), c.first}};
+            q.params = { { QStringLiteral(":MINICIAL"), c.first } };
         }
         break;
     case MemberLabelKind::Activity:
         alias = QStringLiteral("B.");
-        q.sql = QStringLiteral("SELECT %1, B.SAIDA FROM ATIVIDADES A, ALUNOS B, AlunosAtividades C").arg(kLabelColumns.arg(alias));
+        q.sql
+            = QStringLiteral("SELECT %1, B.SAIDA FROM ATIVIDADES A, ALUNOS B, AlunosAtividades C").arg(kLabelColumns.arg(alias));
         where.add(QStringLiteral("A.CODIGO = :MINICIAL"))
             .add(QStringLiteral("A.CODIGO = C.ATIVIDADE"))
             .add(QStringLiteral("B.MATRICULA = C.MATRICULA"));
-        q.params = {{QStringLiteral(":MINICIAL"), c.first}};
+        q.params = { { QStringLiteral(":MINICIAL"), c.first } };
         break;
     case MemberLabelKind::PostalCode:
         // One label per member however often the code was picked.
-        q.sql = QStringLiteral("SELECT DISTINCT A.MATRICULA, A.NOME, A.ENDERECO, A.CIDADE, A.CEP, A.BAIRRO, A.ESTADO FROM ALUNOS A, %1 C")
+        q.sql = QStringLiteral(
+            "SELECT DISTINCT A.MATRICULA, A.NOME, A.ENDERECO, A.CIDADE, A.CEP, A.BAIRRO, A.ESTADO FROM ALUNOS A, %1 C")
                     .arg(c.picks);
         where.add(QStringLiteral("A.CEP = C.CEP_LOG"));
         break;
@@ -129,10 +132,11 @@ db::BuiltQuery memberLabelQuery(const db::Dialect& d, const MemberLabelChoice& c
         } else {
             // The UNION keeps one label of equal rows; it is ordered from outside, on the output's names.
             q.sql = QStringLiteral("SELECT * FROM (")
-                    + birthdayPart(d, c, QStringLiteral("A.PAI"), QStringLiteral("A.PAI_NASCIMENTO"), QString(), q.params)
-                    + QStringLiteral(" UNION ")
-                    + birthdayPart(d, c, QStringLiteral("A.MAE"), QStringLiteral("A.MAE_NASCIMENTO"), QStringLiteral("_MAE"), q.params)
-                    + QStringLiteral(") U") + orderBy(d, c, QString());
+                + birthdayPart(d, c, QStringLiteral("A.PAI"), QStringLiteral("A.PAI_NASCIMENTO"), QString(), q.params)
+                + QStringLiteral(" UNION ")
+                + birthdayPart(
+                    d, c, QStringLiteral("A.MAE"), QStringLiteral("A.MAE_NASCIMENTO"), QStringLiteral("_MAE"), q.params)
+                + QStringLiteral(") U") + orderBy(d, c, QString());
         }
         return q;
     }
@@ -175,9 +179,9 @@ void memberNumberLabel(report::Band& label, bool withNumber)
 
 std::unique_ptr<report::Report> memberLabelSheet(MemberLabelKind kind, bool withNumber, double headerMm)
 {
-    static const char* const titles[] = {"Etiqueta por Aluno",     "Etiqueta por Mensal/Plano",   "Etiqueta por Dia de Vencimento",
-                                         "Etiqueta por Publicidade", "Etiqueta por Aniversariante", "Etiqueta por Observação",
-                                         "Etiqueta por Atividade",  "Etiqueta por CEP"};
+    static const char* const titles[]
+        = { "Etiqueta por Aluno", "Etiqueta por Mensal/Plano", "Etiqueta por Dia de Vencimento", "Etiqueta por Publicidade",
+              "Etiqueta por Aniversariante", "Etiqueta por Observação", "Etiqueta por Atividade", "Etiqueta por CEP" };
     auto r = std::make_unique<report::Report>(QString::fromUtf8(titles[int(kind)]));
     report::Band& label = report::labelSheet(*r, headerMm);
     if (kind == MemberLabelKind::Numbers)
@@ -190,8 +194,8 @@ std::unique_ptr<report::Report> memberLabelSheet(MemberLabelKind kind, bool with
 std::unique_ptr<report::Report> TFRMIMPETIQPORPLAN(DefaulterLabels which, double headerMm)
 {
     auto r = std::make_unique<report::Report>(which == DefaulterLabels::ByActivity
-                                                  ? QStringLiteral("Etiqueta Inadimplentes por Atividade")
-                                                  : QStringLiteral("Etiqueta de Inadimplentes por Mensal/Plano"));
+            ? QStringLiteral("Etiqueta Inadimplentes por Atividade")
+            : QStringLiteral("Etiqueta de Inadimplentes por Mensal/Plano"));
     report::standardLabel(report::labelSheet(*r, headerMm), false);
     return r;
 }
@@ -210,24 +214,30 @@ db::BuiltQuery streetQuery(const db::Dialect& d, StreetSearch by, const QString&
     case StreetSearch::PostalCode:
         // The stored code has no dash: one typed with it finds nothing.
         q.sql += QStringLiteral(" WHERE CEP_LOG = :MCEP ORDER BY CEP_LOG, BAIRRO, NOME_LOG");
-        q.params = {{QStringLiteral(":MCEP"), text}};
+        q.params = { { QStringLiteral(":MCEP"), text } };
         break;
     case StreetSearch::District:
-        q.sql += QStringLiteral(" WHERE %1 ORDER BY BAIRRO, NOME_LOG, CEP_LOG").arg(d.likeCi(QStringLiteral("BAIRRO"), QStringLiteral(":MCEP")));
-        q.params = {{QStringLiteral(":MCEP"), u'%' + text + u'%'}};
+        q.sql += QStringLiteral(" WHERE %1 ORDER BY BAIRRO, NOME_LOG, CEP_LOG")
+                     .arg(d.likeCi(QStringLiteral("BAIRRO"), QStringLiteral(":MCEP")));
+        q.params = { { QStringLiteral(":MCEP"), u'%' + text + u'%' } };
         break;
     case StreetSearch::Street:
-        q.sql += QStringLiteral(" WHERE %1 ORDER BY NOME_LOG, BAIRRO, CEP_LOG").arg(d.likeCi(QStringLiteral("NOME_LOG"), QStringLiteral(":MCEP")));
-        q.params = {{QStringLiteral(":MCEP"), u'%' + text + u'%'}};
+        q.sql += QStringLiteral(" WHERE %1 ORDER BY NOME_LOG, BAIRRO, CEP_LOG")
+                     .arg(d.likeCi(QStringLiteral("NOME_LOG"), QStringLiteral(":MCEP")));
+        q.params = { { QStringLiteral(":MCEP"), u'%' + text + u'%' } };
         break;
     }
     q.sql += d.limit(kStreetRows);
     return q;
 }
 
-QString memberPostalCode(const QString& cepLog) { return cepLog.left(5) + u'-' + cepLog.mid(5, 3); }
+QString memberPostalCode(const QString& cepLog)
+{
+    return cepLog.left(5) + u'-' + cepLog.mid(5, 3);
+}
 
-PostalCodePicks::PostalCodePicks(db::Connection& c) : c_(c)
+PostalCodePicks::PostalCodePicks(db::Connection& c)
+    : c_(c)
 {
     // Several label windows of one connection each keep their own.
     static int made = 0;
@@ -236,8 +246,9 @@ PostalCodePicks::PostalCodePicks(db::Connection& c) : c_(c)
         const db::Dialect& d = c_.dialect();
         c_.exec(d.dropScratch(table_));
         c_.exec(d.createScratchPrefix() + table_
-                + QStringLiteral(" (ID %1, NOME_LOG varchar(255), BAIRRO_1 varchar(255), TIPO_LOG varchar(255), CEP_LOG varchar(255))")
-                      .arg(d.identityColumn()));
+            + QStringLiteral(
+                " (ID %1, NOME_LOG varchar(255), BAIRRO_1 varchar(255), TIPO_LOG varchar(255), CEP_LOG varchar(255))")
+                  .arg(d.identityColumn()));
         ready_ = true;
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
@@ -258,11 +269,10 @@ PostalCodePicks::~PostalCodePicks()
 void PostalCodePicks::add(const Street& street)
 {
     db::Transaction t(c_);
-    const int n = c_.exec(QStringLiteral("INSERT INTO %1 (CEP_LOG, NOME_LOG, TIPO_LOG, BAIRRO_1) VALUES (:CEP, :NOME, :TIPO, :BAIRRO)").arg(table_),
-                          {{QStringLiteral(":CEP"), memberPostalCode(street.cep)},
-                           {QStringLiteral(":NOME"), street.nome},
-                           {QStringLiteral(":TIPO"), street.tipo},
-                           {QStringLiteral(":BAIRRO"), street.bairro}});
+    const int n = c_.exec(
+        QStringLiteral("INSERT INTO %1 (CEP_LOG, NOME_LOG, TIPO_LOG, BAIRRO_1) VALUES (:CEP, :NOME, :TIPO, :BAIRRO)").arg(table_),
+        { { QStringLiteral(":CEP"), memberPostalCode(street.cep) }, { QStringLiteral(":NOME"), street.nome },
+            { QStringLiteral(":TIPO"), street.tipo }, { QStringLiteral(":BAIRRO"), street.bairro } });
     if (n != 1)
         throw db::DbError(QStringLiteral("TempCEP: no row written"));
     t.commit();
@@ -274,15 +284,18 @@ QList<QList<QVariant>> PostalCodePicks::rows()
     db::Query q(c_, QStringLiteral("SELECT ID, TIPO_LOG, NOME_LOG, CEP_LOG, BAIRRO_1 FROM %1 ORDER BY ID").arg(table_));
     q.exec();
     while (q.next())
-        out.append({q.value(0), q.value(1), q.value(2), q.value(3), q.value(4)});
+        out.append({ q.value(0), q.value(1), q.value(2), q.value(3), q.value(4) });
     return out;
 }
 
 void PostalCodePicks::remove(qlonglong id)
 {
-    c_.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table_), {{QStringLiteral(":ID"), id}});
+    c_.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table_), { { QStringLiteral(":ID"), id } });
 }
 
-void PostalCodePicks::clear() { c_.exec(QStringLiteral("DELETE FROM ") + table_); }
+void PostalCodePicks::clear()
+{
+    c_.exec(QStringLiteral("DELETE FROM ") + table_);
+}
 
 } // namespace qv::followup

@@ -22,12 +22,12 @@ struct MemberLabelChoice {
     // the birthday window); the publicity or observation text (first, blank
     // for all).
     QString first, last;
-    bool plans = false;      // the code range is of plans, else of monthly fees
-    QDate exitFrom, exitTo;  // inactive members of the windows with dates, both ends included
-    int day = 99;            // the due day or the birthday; 99 every day
+    bool plans = false; // the code range is of plans, else of monthly fees
+    QDate exitFrom, exitTo; // inactive members of the windows with dates, both ends included
+    int day = 99; // the due day or the birthday; 99 every day
     int month = 1;
-    bool parents = false;    // the birthdays of father and mother instead
-    QString picks;           // the postal-code picks' scratch table
+    bool parents = false; // the birthdays of father and mother instead
+    QString picks; // the postal-code picks' scratch table
 };
 
 // Whether the window of the criterion asks for exit dates.

@@ -37,22 +37,26 @@ constexpr Qt::WindowFlags kLabelWindowFlags = Qt::Dialog | Qt::CustomizeWindowHi
 LabelFilters hubFilters(const QWidget* w)
 {
     const TFRMALUNOETIQUETAS* hub = TFRMALUNOETIQUETAS::of(w);
-    return hub ? hub->filters() : LabelFilters{};
+    return hub ? hub->filters() : LabelFilters {};
 }
 
-bool inactiveChosen(const QWidget* w) { return hubFilters(w).situacao == 1; }
+bool inactiveChosen(const QWidget* w)
+{
+    return hubFilters(w).situacao == 1;
+}
 
 // The rows of the open query as the criterion's labels: on the text printer
 // for family 1, else on its sheet, previewed ("V") or printed.
-void printMemberLabels(const LabelSettings& s, MemberLabelKind kind, db::Query& query, const QString& videoKind, bool withNumber,
-                       QWidget* parent)
+void printMemberLabels(
+    const LabelSettings& s, MemberLabelKind kind, db::Query& query, const QString& videoKind, bool withNumber, QWidget* parent)
 {
     const std::unique_ptr<report::Report> sheet = memberLabelSheet(kind, withNumber, s.headerMm);
     report::QueryRows rows(query);
     printer::TPrintFast pf;
     const int indent = textIndent(kind);
-    report::printLabels({s.printer, &pf, [indent](const report::Row& r) { return report::PrintEtiq(r, indent, true); }, sheet.get()},
-                        rows, videoKind, parent);
+    report::printLabels(
+        { s.printer, &pf, [indent](const report::Row& r) { return report::PrintEtiq(r, indent, true); }, sheet.get() }, rows,
+        videoKind, parent);
 }
 
 // Vídeo, Impressora and Retorna in a row under the window's inputs.
@@ -64,7 +68,7 @@ QHBoxLayout* printButtons(QDialog* window, QToolButton*& video, QToolButton*& pr
     auto* back = ui::glyphButton(window, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCloseButton);
     QObject::connect(back, &QToolButton::clicked, window, &QDialog::reject);
     row->addStretch();
-    for (QToolButton* b : {video, print, back})
+    for (QToolButton* b : { video, print, back })
         row->addWidget(b);
     return row;
 }
@@ -92,12 +96,12 @@ QComboBox* pickList(QWidget* parent, const QString& name, int last, bool all, co
 // The query window's run over the criterion's sheet, the indicator placed
 // and the exit dates shown only for inactive members.
 ui::QueryWindow* rangeLabelWindow(db::Connection& c, ui::QueryConfig q, MemberLabelKind kind,
-                                  const std::function<void(const ui::QueryWindow&, MemberLabelChoice&)>& fill)
+    const std::function<void(const ui::QueryWindow&, MemberLabelChoice&)>& fill)
 {
     const LabelSettings settings = LabelSettings::read(c);
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
-    q.checks.prepend({QStringLiteral("CbMatricula"), QStringLiteral("Matrícula")});
+    q.checks.prepend({ QStringLiteral("CbMatricula"), QStringLiteral("Matrícula") });
     auto self = std::make_shared<QPointer<ui::QueryWindow>>();
     q.exitDates = [self] { return *self && inactiveChosen(*self); };
     q.exitOrderDetail = QStringLiteral("Data final Menor que Data inicial");
@@ -126,7 +130,10 @@ ui::QueryWindow* rangeLabelWindow(db::Connection& c, ui::QueryConfig q, MemberLa
 // no dates are asked, from the moment the range is complete.
 class PlansBox : public QObject {
 public:
-    PlansBox(ui::QueryWindow* window, QWidget* grid, QCheckBox* box) : QObject(window), window_(window), box_(box)
+    PlansBox(ui::QueryWindow* window, QWidget* grid, QCheckBox* box)
+        : QObject(window)
+        , window_(window)
+        , box_(box)
     {
         grid->installEventFilter(this);
     }
@@ -167,7 +174,7 @@ ui::QueryWindow* TFRMETIQUETAPORALUNOS(db::Connection& c)
     q.numericCodes = true;
     q.paged = true;
     q.notFoundMessage = 15;
-    q.grid = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}, {QStringLiteral("Nome"), QStringLiteral("NOME")}};
+    q.grid = { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") }, { QStringLiteral("Nome"), QStringLiteral("NOME") } };
     return rangeLabelWindow(c, std::move(q), MemberLabelKind::Numbers, [](const ui::QueryWindow&, MemberLabelChoice&) {});
 }
 
@@ -184,11 +191,11 @@ ui::QueryWindow* TFRMETIQUETAPORPLANOS(db::Connection& c)
     // Fee and plan codes have three characters: "1" is "001".
     q.rangeWidth = 3;
     q.digitsOnly = false;
-    q.grid = {{QStringLiteral("Código"), QStringLiteral("CODIGO")}, {QStringLiteral("Mensalidade"), QStringLiteral("DESCRICAO")}};
-    q.checks = {{QStringLiteral("CBPLANOS"), QStringLiteral("Planos")}};
-    ui::QueryWindow* w = rangeLabelWindow(c, std::move(q), MemberLabelKind::FeeOrPlan, [](const ui::QueryWindow& w, MemberLabelChoice& choice) {
-        choice.plans = w.checked(QStringLiteral("CBPLANOS"));
-    });
+    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+        { QStringLiteral("Mensalidade"), QStringLiteral("DESCRICAO") } };
+    q.checks = { { QStringLiteral("CBPLANOS"), QStringLiteral("Planos") } };
+    ui::QueryWindow* w = rangeLabelWindow(c, std::move(q), MemberLabelKind::FeeOrPlan,
+        [](const ui::QueryWindow& w, MemberLabelChoice& choice) { choice.plans = w.checked(QStringLiteral("CBPLANOS")); });
     auto* grid = w->findChild<QTableView*>(QStringLiteral("DBGCONSULTAETIQUETASPLANOS"));
     grid->setObjectName(QStringLiteral("DBGETIQUETASPLANOS"));
     auto* plans = w->findChild<QCheckBox*>(QStringLiteral("CBPLANOS"));
@@ -199,16 +206,19 @@ ui::QueryWindow* TFRMETIQUETAPORPLANOS(db::Connection& c)
             w->switchRegister(kFees, QStringLiteral("Mensalidade"), QStringLiteral("Intervalo de Mensalidades"));
     });
     new PlansBox(w, grid, plans);
-    for (const char* button : {"BBNVIDEO", "BBNIMPRIME"})
+    for (const char* button : { "BBNVIDEO", "BBNIMPRIME" })
         QObject::connect(w->findChild<QToolButton*>(QString::fromLatin1(button)), &QToolButton::pressed, plans,
-                         [plans] { plans->setEnabled(false); });
+            [plans] { plans->setEnabled(false); });
     return w;
 }
 
 // ---------------------------------------------------------------- one input
 
 MemberLabelWindow::MemberLabelWindow(db::Connection& c, MemberLabelKind kind, QWidget* parent)
-    : QDialog(parent, kLabelWindowFlags), db_(c), kind_(kind), settings_(LabelSettings::read(c))
+    : QDialog(parent, kLabelWindowFlags)
+    , db_(c)
+    , kind_(kind)
+    , settings_(LabelSettings::read(c))
 {
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -274,7 +284,7 @@ MemberLabelWindow::MemberLabelWindow(db::Connection& c, MemberLabelKind kind, QW
     default:
         break;
     }
-    for (QComboBox* list : {day_, month_})
+    for (QComboBox* list : { day_, month_ })
         if (list)
             list->installEventFilter(this);
     if (text_)
@@ -297,8 +307,8 @@ namespace {
 
 const QList<ui::GridColumn>& activityColumns()
 {
-    static const QList<ui::GridColumn> columns = {{QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), {}, 60},
-                                                  {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 200}};
+    static const QList<ui::GridColumn> columns = { { QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), {}, 60 },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 200 } };
     return columns;
 }
 
@@ -319,7 +329,8 @@ void MemberLabelWindow::addActivityPicker(QVBoxLayout* layout, const QString& ca
     ui::upperCaseAsTyped(code_);
     code_->installEventFilter(this);
     codeName_ = new QLabel(this);
-    codeName_->setObjectName(kind_ == MemberLabelKind::Birthday ? QStringLiteral("LBLATIVIDADE") : QStringLiteral("LBLDESCRICAOINICIAL"));
+    codeName_->setObjectName(
+        kind_ == MemberLabelKind::Birthday ? QStringLiteral("LBLATIVIDADE") : QStringLiteral("LBLDESCRICAOINICIAL"));
     row->addWidget(new QLabel(caption, this));
     row->addWidget(code_);
     row->addWidget(codeName_, 1);
@@ -336,8 +347,8 @@ bool MemberLabelWindow::openActivities()
         db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO FROM Atividades ORDER BY CODIGO"));
         q.exec();
         while (q.next()) {
-            activities_.append({q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO"))});
-            model_->appendRow({new QStandardItem(activities_.last()[0]), new QStandardItem(activities_.last()[1])});
+            activities_.append({ q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")) });
+            model_->appendRow({ new QStandardItem(activities_.last()[0]), new QStandardItem(activities_.last()[1]) });
         }
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
@@ -548,10 +559,9 @@ namespace {
 
 const QList<ui::GridColumn>& streetColumns()
 {
-    static const QList<ui::GridColumn> c = {{QStringLiteral("Tipo"), QStringLiteral("TIPO_LOG"), QString(), {}, 45},
-                                            {QStringLiteral("Endereço"), QStringLiteral("NOME_LOG")},
-                                            {QStringLiteral("CEP"), QStringLiteral("CEP_LOG")},
-                                            {QStringLiteral("Bairro"), QStringLiteral("BAIRRO")}};
+    static const QList<ui::GridColumn> c = { { QStringLiteral("Tipo"), QStringLiteral("TIPO_LOG"), QString(), {}, 45 },
+        { QStringLiteral("Endereço"), QStringLiteral("NOME_LOG") }, { QStringLiteral("CEP"), QStringLiteral("CEP_LOG") },
+        { QStringLiteral("Bairro"), QStringLiteral("BAIRRO") } };
     return c;
 }
 
@@ -560,7 +570,10 @@ const QString kPostalDetail = QStringLiteral("CEP, Bairro ou Rua");
 } // namespace
 
 TFRMETIQUETAPORCEP::TFRMETIQUETAPORCEP(db::Connection& c, QWidget* parent)
-    : QDialog(parent, kLabelWindowFlags), db_(c), picks_(std::make_unique<PostalCodePicks>(c)), settings_(LabelSettings::read(c))
+    : QDialog(parent, kLabelWindowFlags)
+    , db_(c)
+    , picks_(std::make_unique<PostalCodePicks>(c))
+    , settings_(LabelSettings::read(c))
 {
     setObjectName(QStringLiteral("TFRMETIQUETAPORCEP"));
     setWindowTitle(QStringLiteral("POR CEP"));
@@ -568,10 +581,11 @@ TFRMETIQUETAPORCEP::TFRMETIQUETAPORCEP(db::Connection& c, QWidget* parent)
     if (!picks_->ready())
         MENSAGEM(kInfo, MENSAGENS(0), QStringLiteral("TempCEP"));
     auto* layout = new QVBoxLayout(this);
-    datesBox_ = ui::periodGroup(this, dates_, ui::PeriodRules{}, QStringLiteral(" CEP "));
+    datesBox_ = ui::periodGroup(this, dates_, ui::PeriodRules {}, QStringLiteral(" CEP "));
     layout->addWidget(datesBox_);
     auto* panel = new QHBoxLayout;
-    auto* select = ui::glyphButton(this, QStringLiteral("SBSELECIONAR"), QStringLiteral("Selecionar CEP"), QStyle::SP_FileDialogListView);
+    auto* select
+        = ui::glyphButton(this, QStringLiteral("SBSELECIONAR"), QStringLiteral("Selecionar CEP"), QStyle::SP_FileDialogListView);
     connect(select, &QToolButton::clicked, this, &TFRMETIQUETAPORCEP::SBSELECIONARClick);
     number_ = numberBox(this);
     panel->addWidget(select);
@@ -645,7 +659,9 @@ void TFRMETIQUETAPORCEP::VIDEO_IMPRESSORA(const QString& kind)
 }
 
 TFRMETIQCEP::TFRMETIQCEP(db::Connection& c, TFRMETIQUETAPORCEP& labels, QWidget* parent)
-    : QDialog(parent, kLabelWindowFlags), db_(c), labels_(labels)
+    : QDialog(parent, kLabelWindowFlags)
+    , db_(c)
+    , labels_(labels)
 {
     setObjectName(QStringLiteral("TFRMETIQCEP"));
     setWindowTitle(QStringLiteral("Procura CEP"));
@@ -656,14 +672,16 @@ TFRMETIQCEP::TFRMETIQCEP(db::Connection& c, TFRMETIQUETAPORCEP& labels, QWidget*
     edit_->setObjectName(QStringLiteral("EdtCep"));
     ui::upperCaseAsTyped(edit_);
     edit_->installEventFilter(this);
-    search_ = ui::glyphButton(this, QStringLiteral("BbnProcura"), QStringLiteral("Procura de CEP"), QStyle::SP_FileDialogContentsView);
+    search_ = ui::glyphButton(
+        this, QStringLiteral("BbnProcura"), QStringLiteral("Procura de CEP"), QStyle::SP_FileDialogContentsView);
     connect(search_, &QToolButton::clicked, this, &TFRMETIQCEP::BbnProcuraClick);
     top->addWidget(new QLabel(QStringLiteral("CEP / Bairro / Rua"), this));
     top->addWidget(edit_, 1);
     top->addWidget(search_);
     auto* order = new QGroupBox(QStringLiteral(" Ordenado por "), this);
     auto* orderRow = new QHBoxLayout(order);
-    const std::pair<const char*, const char*> modes[] = {{"RBCEP", "CEP"}, {"RadioButton3", "Bairro"}, {"RadioButton1", "Rua"}};
+    const std::pair<const char*, const char*> modes[]
+        = { { "RBCEP", "CEP" }, { "RadioButton3", "Bairro" }, { "RadioButton1", "Rua" } };
     for (int i = 0; i < 3; ++i) {
         auto* rb = new QRadioButton(QString::fromUtf8(modes[i].second), order);
         rb->setObjectName(QString::fromLatin1(modes[i].first));
@@ -704,10 +722,11 @@ bool TFRMETIQCEP::fillStreets(const QString& text)
     db::Query q = streetQuery(db_.dialect(), mode_, text).query(db_);
     q.exec();
     while (q.next()) {
-        found_.append({q.text(QStringLiteral("TIPO_LOG")), q.text(QStringLiteral("NOME_LOG")), q.text(QStringLiteral("CEP_LOG")),
-                       q.text(QStringLiteral("BAIRRO"))});
+        found_.append({ q.text(QStringLiteral("TIPO_LOG")), q.text(QStringLiteral("NOME_LOG")), q.text(QStringLiteral("CEP_LOG")),
+            q.text(QStringLiteral("BAIRRO")) });
         const Street& s = found_.last();
-        streetModel_->appendRow({new QStandardItem(s.tipo), new QStandardItem(s.nome), new QStandardItem(s.cep), new QStandardItem(s.bairro)});
+        streetModel_->appendRow(
+            { new QStandardItem(s.tipo), new QStandardItem(s.nome), new QStandardItem(s.cep), new QStandardItem(s.bairro) });
     }
     ui::fitColumns(streets_, streetColumns());
     if (streetModel_->rowCount() > 0)
@@ -722,8 +741,8 @@ bool TFRMETIQCEP::fillChosen()
     try {
         for (const QList<QVariant>& r : labels_.picks().rows()) {
             chosenIds_ << r[0].toLongLong();
-            chosenModel_->appendRow({new QStandardItem(r[1].toString()), new QStandardItem(r[2].toString()),
-                                     new QStandardItem(r[3].toString()), new QStandardItem(r[4].toString())});
+            chosenModel_->appendRow({ new QStandardItem(r[1].toString()), new QStandardItem(r[2].toString()),
+                new QStandardItem(r[3].toString()), new QStandardItem(r[4].toString()) });
         }
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
@@ -875,11 +894,9 @@ void registerMemberLabelWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMETIQUETAPORALUNOS"), [](ui::WindowContext& c) { return TFRMETIQUETAPORALUNOS(c.db); });
     windows.add(QStringLiteral("TFRMETIQUETAPORPLANOS"), [](ui::WindowContext& c) { return TFRMETIQUETAPORPLANOS(c.db); });
-    const std::pair<const char*, MemberLabelKind> single[] = {{"TFRMETIQUETAPORDIA", MemberLabelKind::DueDay},
-                                                              {"TFRMETIQUETAPORPUBL", MemberLabelKind::Publicity},
-                                                              {"TFRMETIQUETAPORANIV", MemberLabelKind::Birthday},
-                                                              {"TFRMETIQUETAPOROBS", MemberLabelKind::Observation},
-                                                              {"TFRMETIQUETAPORATIV", MemberLabelKind::Activity}};
+    const std::pair<const char*, MemberLabelKind> single[] = { { "TFRMETIQUETAPORDIA", MemberLabelKind::DueDay },
+        { "TFRMETIQUETAPORPUBL", MemberLabelKind::Publicity }, { "TFRMETIQUETAPORANIV", MemberLabelKind::Birthday },
+        { "TFRMETIQUETAPOROBS", MemberLabelKind::Observation }, { "TFRMETIQUETAPORATIV", MemberLabelKind::Activity } };
     for (const auto& [name, kind] : single)
         windows.add(QString::fromLatin1(name), [kind](ui::WindowContext& c) { return new MemberLabelWindow(c.db, kind); });
     windows.add(QStringLiteral("TFRMETIQUETAPORCEP"), [](ui::WindowContext& c) { return new TFRMETIQUETAPORCEP(c.db); });

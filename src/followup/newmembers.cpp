@@ -24,19 +24,21 @@ db::BuiltQuery RELATORIO_ALUNOSNOVOS(const NewMembersChoice& c, bool email, cons
     if (email)
         where.add(QStringLiteral("(A.EMAIL IS NOT NULL) AND (A.RECEBER_EMAIL = 'Sim')"));
 
-    const QString member = c.byName ? d.nameOrder(QStringLiteral("A.NOME")) + QStringLiteral(", A.MATRICULA") : QStringLiteral("A.MATRICULA");
-    const QString columns = list ? QStringLiteral("A.MATRICULA, A.DATA_INCLUSAO, A.DATA_CADASTRADO, A.NOME, A.TELEFONE, A.EMAIL, A.ENDERECO, "
-                                                  "A.BAIRRO, A.ESTADO, A.CEP, A.TELEFONECOM, A.TELEFONE_CELULAR, A.RADIO")
-                                 : QStringLiteral("A.MATRICULA, A.DATA_INCLUSAO, A.DATA_CADASTRADO, A.NOME, A.TELEFONE, B.CODIGO, "
-                                                  "B.DESCRICAO, A.TELEFONECOM, A.TELEFONE_CELULAR, A.RADIO, A.EMAIL");
-    return {QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ALUNOSATIVOS A") + groupingJoin(c.grouping) + where.sql()
-                + QStringLiteral(" ORDER BY ") + (list ? member : date + QStringLiteral(", B.CODIGO, ") + member),
-            {{QStringLiteral(":MINICIAL"), c.first}, {QStringLiteral(":MFINAL"), c.last.addDays(1)}}};
+    const QString member
+        = c.byName ? d.nameOrder(QStringLiteral("A.NOME")) + QStringLiteral(", A.MATRICULA") : QStringLiteral("A.MATRICULA");
+    const QString columns = list
+        ? QStringLiteral("A.MATRICULA, A.DATA_INCLUSAO, A.DATA_CADASTRADO, A.NOME, A.TELEFONE, A.EMAIL, A.ENDERECO, "
+                         "A.BAIRRO, A.ESTADO, A.CEP, A.TELEFONECOM, A.TELEFONE_CELULAR, A.RADIO")
+        : QStringLiteral("A.MATRICULA, A.DATA_INCLUSAO, A.DATA_CADASTRADO, A.NOME, A.TELEFONE, B.CODIGO, "
+                         "B.DESCRICAO, A.TELEFONECOM, A.TELEFONE_CELULAR, A.RADIO, A.EMAIL");
+    return { QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ALUNOSATIVOS A") + groupingJoin(c.grouping) + where.sql()
+            + QStringLiteral(" ORDER BY ") + (list ? member : date + QStringLiteral(", B.CODIGO, ") + member),
+        { { QStringLiteral(":MINICIAL"), c.first }, { QStringLiteral(":MFINAL"), c.last.addDays(1) } } };
 }
 
 std::unique_ptr<report::Report> newMembersListLayout(const NewMembersChoice& c, const QString& firstText, const QString& lastText)
 {
-    static const char* const kKinds[] = {"por Atividades", "por Mensalidades", "por Planos", "(Listagem)"};
+    static const char* const kKinds[] = { "por Atividades", "por Mensalidades", "por Planos", "(Listagem)" };
     const QString kind = QString::fromUtf8(kKinds[int(c.grouping)]);
     auto r = std::make_unique<report::Report>(c.returning ? QStringLiteral("Relatório de Retorno de Alunos ") + kind
                                                           : QStringLiteral("Relatório de Alunos Novos ") + kind);

@@ -12,7 +12,7 @@ namespace qv::followup {
 
 struct NewMembersChoice {
     bool returning = false; // RGTIPOALUNOS "Retornos"
-    QDate first, last;      // both days included
+    QDate first, last; // both days included
     Grouping grouping = Grouping::Activity;
     bool byName = false;
 };
@@ -27,7 +27,8 @@ QString newMembersDate(const NewMembersChoice& c);
 db::BuiltQuery RELATORIO_ALUNOSNOVOS(const NewMembersChoice& c, bool email, const db::Dialect& d);
 
 // TFRMREIMPALUNOSNOVOS, the period as typed; the labels.
-std::unique_ptr<report::Report> newMembersListLayout(const NewMembersChoice& c, const QString& firstText, const QString& lastText);
+std::unique_ptr<report::Report> newMembersListLayout(
+    const NewMembersChoice& c, const QString& firstText, const QString& lastText);
 std::unique_ptr<report::Report> newMembersLabelsLayout(double headerMm);
 
 } // namespace qv::followup

@@ -23,11 +23,11 @@ enum class Situation { Ativos, Inativos, Todos };
 struct PeopleChoice {
     People people = People::Members;
     QDate first, last;
-    QString filter;                        // EDTPUBLICIDADE; empty: no filter
-    bool secondFilter = false;             // RGTIPOFILTRO's second item: EMPRESA, or AREA for visitors
+    QString filter; // EDTPUBLICIDADE; empty: no filter
+    bool secondFilter = false; // RGTIPOFILTRO's second item: EMPRESA, or AREA for visitors
     Situation situation = Situation::Ativos;
-    bool byExit = false;                   // CBSAIDA: the period on the leaving date
-    bool byBirth = false;                  // visitors, RGPERIODO "Nascimento"
+    bool byExit = false; // CBSAIDA: the period on the leaving date
+    bool byBirth = false; // visitors, RGPERIODO "Nascimento"
     enum class Order { Matricula, Nome, Data } order = Order::Matricula;
 };
 
@@ -49,7 +49,7 @@ struct LockChoice {
     int month = 1;
     int year = 2000;
     bool releases = false; // RGTRANCAMENTO "Destrancamento"
-    bool byName = false;   // RGORDENADO "Nome"
+    bool byName = false; // RGORDENADO "Nome"
 };
 
 // QRYTRANCAMENTO (CONSULTA_TRANCAMENTO): the locks begun, or released, in the

@@ -20,15 +20,16 @@ namespace qv::followup {
 // ---------------------------------------------------------------- members and visitors
 
 PeopleListWindow::PeopleListWindow(db::Connection& c, People people, QWidget* parent)
-    : MarketingListWindow(c, people == People::Members ? QStringLiteral("TFRMREMARKETINGALUNOS") : QStringLiteral("TFRMREMARKETINGVISITANTES"),
-                          people == People::Members ? QStringLiteral("Marketing - Alunos") : QStringLiteral("Marketing - Visitantes"),
-                          QStringLiteral("Imprime"), parent),
-      people_(people)
+    : MarketingListWindow(c,
+        people == People::Members ? QStringLiteral("TFRMREMARKETINGALUNOS") : QStringLiteral("TFRMREMARKETINGVISITANTES"),
+        people == People::Members ? QStringLiteral("Marketing - Alunos") : QStringLiteral("Marketing - Visitantes"),
+        QStringLiteral("Imprime"), parent)
+    , people_(people)
 {
     const bool members = people == People::Members;
     auto* top = new QHBoxLayout;
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGTIPOFILTRO"), QStringLiteral(" Filto por "),
-                                 {QStringLiteral("Publicidade"), members ? QStringLiteral("Empresa") : QStringLiteral("Área de Interesse")});
+        { QStringLiteral("Publicidade"), members ? QStringLiteral("Empresa") : QStringLiteral("Área de Interesse") });
     top->addWidget(filtro_);
     auto* filterBox = new QVBoxLayout;
     filterBox->addStretch();
@@ -45,14 +46,15 @@ PeopleListWindow::PeopleListWindow(db::Connection& c, People people, QWidget* pa
     auto* middle = new QHBoxLayout;
     ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
     rules.orderAtEnter = true;
-    periodBox_ = ui::periodGroup(this, period_, rules, members ? QStringLiteral(" Período por Data Cadastro") : QStringLiteral(" Período "));
+    periodBox_ = ui::periodGroup(
+        this, period_, rules, members ? QStringLiteral(" Período por Data Cadastro") : QStringLiteral(" Período "));
     periodBox_->setObjectName(QStringLiteral("GBPERIODO"));
     period_->next = [this]() -> QWidget* { return buttons_.video; };
     middle->addWidget(periodBox_);
     if (members) {
         auto* box = new QVBoxLayout;
         situation_ = new ui::RadioGroup(this, QStringLiteral("RGTIPOALUNOS"), QStringLiteral(" Filtro por "),
-                                        {QStringLiteral("Ativos"), QStringLiteral("Inativos"), QStringLiteral("Todos")});
+            { QStringLiteral("Ativos"), QStringLiteral("Inativos"), QStringLiteral("Todos") });
         box->addWidget(situation_);
         exit_ = new QCheckBox(QStringLiteral("Saida"), this);
         exit_->setObjectName(QStringLiteral("CBSAIDA"));
@@ -63,10 +65,10 @@ PeopleListWindow::PeopleListWindow(db::Connection& c, People people, QWidget* pa
         connect(exit_, &QCheckBox::clicked, this, [this] { CBSAIDAClick(); });
     } else {
         periodKind_ = new ui::RadioGroup(this, QStringLiteral("RGPERIODO"), QStringLiteral(" Período por "),
-                                         {QStringLiteral("Cadastro"), QStringLiteral("Nascimento")});
+            { QStringLiteral("Cadastro"), QStringLiteral("Nascimento") });
         middle->addWidget(periodKind_);
     }
-    QStringList orders{QStringLiteral("Matrícula"), QStringLiteral("Nome")};
+    QStringList orders { QStringLiteral("Matrícula"), QStringLiteral("Nome") };
     if (members)
         orders << QStringLiteral("Data");
     order_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "), orders);
@@ -97,7 +99,8 @@ void PeopleListWindow::RGTIPOALUNOSClick()
 
 void PeopleListWindow::CBSAIDAClick()
 {
-    periodBox_->setTitle(exit_->isChecked() ? QStringLiteral("Período por Data Saída") : QStringLiteral("Período por Data Cadastro"));
+    periodBox_->setTitle(
+        exit_->isChecked() ? QStringLiteral("Período por Data Saída") : QStringLiteral("Período por Data Cadastro"));
 }
 
 PeopleChoice PeopleListWindow::choice() const
@@ -117,7 +120,10 @@ PeopleChoice PeopleListWindow::choice() const
     return c;
 }
 
-bool PeopleListWindow::checkInputs() { return period_->check(); }
+bool PeopleListWindow::checkInputs()
+{
+    return period_->check();
+}
 
 MarketingRun PeopleListWindow::marketingRun()
 {
@@ -145,15 +151,15 @@ bool PeopleListWindow::eventFilter(QObject* watched, QEvent* event)
 
 TFRMRETRANCAMENTO::TFRMRETRANCAMENTO(db::Connection& c, QWidget* parent)
     : MarketingListWindow(c, QStringLiteral("TFRMRETRANCAMENTO"), QStringLiteral("Marketing - Trancamento / Destrancamento"),
-                          QStringLiteral("Impressora"), parent)
+        QStringLiteral("Impressora"), parent)
 {
     auto* row = new QHBoxLayout;
     monthYear_ = addMonthYear(row, QStringLiteral("Ano "));
     kind_ = new ui::RadioGroup(this, QStringLiteral("RGTRANCAMENTO"), QStringLiteral(" Tipo "),
-                               {QStringLiteral("Trancamento"), QStringLiteral("Destrancamento")});
+        { QStringLiteral("Trancamento"), QStringLiteral("Destrancamento") });
     row->addWidget(kind_);
     order_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
-                                {QStringLiteral("Matrícula"), QStringLiteral("Nome")});
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") });
     row->addWidget(order_);
     controls()->addLayout(row);
 }
@@ -174,7 +180,10 @@ LockChoice TFRMRETRANCAMENTO::choice() const
     return c;
 }
 
-bool TFRMRETRANCAMENTO::checkInputs() { return monthYear_->check(); }
+bool TFRMRETRANCAMENTO::checkInputs()
+{
+    return monthYear_->check();
+}
 
 MarketingRun TFRMRETRANCAMENTO::marketingRun()
 {
@@ -192,10 +201,11 @@ MarketingRun TFRMRETRANCAMENTO::marketingRun()
 void registerMarketingLists(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREMARKETINGALUNOS"),
-                [](ui::WindowContext& c) -> QWidget* { return new PeopleListWindow(c.db, People::Members); });
+        [](ui::WindowContext& c) -> QWidget* { return new PeopleListWindow(c.db, People::Members); });
     windows.add(QStringLiteral("TFRMREMARKETINGVISITANTES"),
-                [](ui::WindowContext& c) -> QWidget* { return new PeopleListWindow(c.db, People::Visitors); });
-    windows.add(QStringLiteral("TFRMRETRANCAMENTO"), [](ui::WindowContext& c) -> QWidget* { return new TFRMRETRANCAMENTO(c.db); });
+        [](ui::WindowContext& c) -> QWidget* { return new PeopleListWindow(c.db, People::Visitors); });
+    windows.add(
+        QStringLiteral("TFRMRETRANCAMENTO"), [](ui::WindowContext& c) -> QWidget* { return new TFRMRETRANCAMENTO(c.db); });
 }
 
 } // namespace qv::followup

@@ -43,7 +43,7 @@ private:
     QGroupBox* periodBox_;
     ui::PeriodEdits* period_;
     ui::RadioGroup* situation_ = nullptr; // members
-    QCheckBox* exit_ = nullptr;           // members
+    QCheckBox* exit_ = nullptr; // members
     ui::RadioGroup* periodKind_ = nullptr; // visitors
     ui::RadioGroup* order_;
 };

@@ -16,10 +16,10 @@ namespace qv::followup {
 enum class AbsentOrder { Number, Name, DaysAscending, DaysDescending };
 
 struct AbsentChoice {
-    int days = 1;             // absent for at least so many days (1 to 99)
+    int days = 1; // absent for at least so many days (1 to 99)
     AbsentOrder order = AbsentOrder::Number;
-    bool payersOnly = true;   // "Pagantes": the current month paid
-    bool email = false;       // the e-mail run: members who accept e-mail only
+    bool payersOnly = true; // "Pagantes": the current month paid
+    bool email = false; // the e-mail run: members who accept e-mail only
     QDate today;
 };
 
@@ -40,11 +40,11 @@ enum class PresenceBy { None, Activity, Fee, Plan };
 struct PresenceChoice {
     int month = 1;
     int year = 2000;
-    bool payersOnly = true;   // "Pagantes": the month paid
+    bool payersOnly = true; // "Pagantes": the month paid
     bool scholarship = false; // "Bolsistas": scholarship holders only
     bool byName = false;
     PresenceBy by = PresenceBy::None;
-    QString code;             // the activity, fee or plan; "99" or "999" every one
+    QString code; // the activity, fee or plan; "99" or "999" every one
     bool email = false;
 };
 

@@ -11,19 +11,22 @@ std::unique_ptr<report::Report> absentListLayout(bool payersOnly, const QString&
                                                          : QStringLiteral("Relatório de Controle de Alunos Ausentes (Todos)"));
     r->landscape();
     report::listingPage(*r, QStringLiteral("Nº mínimo de Dias : ") + daysText);
-    report::Column latest{QStringLiteral("Última Frequência"), QStringLiteral("DATA"), 36, Qt::AlignHCenter};
+    report::Column latest { QStringLiteral("Última Frequência"), QStringLiteral("DATA"), 36, Qt::AlignHCenter };
     latest.date = true;
-    report::Column days{QStringLiteral("Dias"), QString(), 12, Qt::AlignRight};
-    days.text = [today](const report::Context& x) { return QString::number(daysAbsent(x.row().date(QStringLiteral("DATA")), today)); };
-    const QList<report::Column> first{{QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24},
-                                      {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 100}};
-    report::listingLines(*r, {first,
-                              {latest, days, phoneColumn(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 26, QString()),
-                               phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 26, QString()),
-                               phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 28, QString()),
-                               {QStringLiteral("Radio"), QStringLiteral("RADIO"), 22},
-                               {QStringLiteral("E-mail"), QStringLiteral("EMAIL"), 58},
-                               {QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 48}}});
+    report::Column days { QStringLiteral("Dias"), QString(), 12, Qt::AlignRight };
+    days.text
+        = [today](const report::Context& x) { return QString::number(daysAbsent(x.row().date(QStringLiteral("DATA")), today)); };
+    const QList<report::Column> first { { QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 100 } };
+    report::listingLines(*r,
+        { first,
+            { latest, days,
+                phoneColumn(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 26, QString()),
+                phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 26, QString()),
+                phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 28, QString()),
+                { QStringLiteral("Radio"), QStringLiteral("RADIO"), 22 },
+                { QStringLiteral("E-mail"), QStringLiteral("EMAIL"), 58 },
+                { QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 48 } } });
     report::listingTotals(r->summary(7), QStringLiteral("Total de Aluno(s) no Período : "), first, {}, QStringLiteral("###0"));
     return r;
 }
@@ -43,7 +46,9 @@ constexpr double kName = 22, kCells = 72, kCell = 5.5, kPhone = kCells + 31 * kC
 void dayHeads(report::Band& band, double y)
 {
     for (int day = 1; day <= 31; ++day)
-        band.label(kCells + (day - 1) * kCell, y, kCell, 5, QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'))).center().bold();
+        band.label(kCells + (day - 1) * kCell, y, kCell, 5, QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')))
+            .center()
+            .bold();
     band.label(kPhone, y, 30, 5, QStringLiteral("Telefone")).bold();
 }
 
@@ -55,7 +60,7 @@ std::unique_ptr<report::Report> presenceGridLayout(const PresenceChoice& c, cons
     r->landscape();
     report::Band& head = report::listingPage(*r, QStringLiteral("Mês ") + monthText + QStringLiteral(" Ano ") + yearText);
     const bool detailed = c.by != PresenceBy::None;
-    static const char* const kKinds[] = {"", "Atividade", "Mensalidade", "Plano"};
+    static const char* const kKinds[] = { "", "Atividade", "Mensalidade", "Plano" };
     const QString kind = QString::fromLatin1(kKinds[int(c.by)]);
     if (detailed) {
         const bool all = c.code.trimmed().isEmpty() || c.code == allCode(c.by);
@@ -84,7 +89,8 @@ std::unique_ptr<report::Report> presenceGridLayout(const PresenceChoice& c, cons
         line.field(x, 0, kCell, 5, PresenceLines::dayColumn(day)).center();
     }
     line.line(kCells + 31 * kCell, 0, kCells + 31 * kCell, 5);
-    line.expr(kPhone, 0, 30, 5, [](const report::Context& x) { return phoneText(x.text(QStringLiteral("TELEFONE")), Phone::Landline); });
+    line.expr(kPhone, 0, 30, 5,
+        [](const report::Context& x) { return phoneText(x.text(QStringLiteral("TELEFONE")), Phone::Landline); });
 
     if (!detailed) {
         report::Band& sum = r->summary(7);

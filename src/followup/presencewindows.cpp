@@ -30,17 +30,17 @@ namespace qv::followup {
 
 TFRMRECONTROLEAUSENTE::TFRMRECONTROLEAUSENTE(db::Connection& c, QWidget* parent)
     : MarketingListWindow(c, QStringLiteral("TFRMRECONTROLEAUSENTE"), QStringLiteral("Marketing - Controle de Ausente"),
-                          QStringLiteral("Imprime"), parent)
+        QStringLiteral("Imprime"), parent)
 {
     emailUnticksLabels = false;
     auto* row = new QHBoxLayout;
     RGORDENADO = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por: "),
-                                    {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Dias Ascendente"),
-                                     QStringLiteral("Dias Descendente")});
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Dias Ascendente"),
+            QStringLiteral("Dias Descendente") });
     row->addWidget(RGORDENADO);
     auto* right = new QVBoxLayout;
     RGPAGANTES = new ui::RadioGroup(this, QStringLiteral("RGPAGANTES"), QStringLiteral(" Filtro por: "),
-                                    {QStringLiteral("Pagantes"), QStringLiteral("Todos")});
+        { QStringLiteral("Pagantes"), QStringLiteral("Todos") });
     right->addWidget(RGPAGANTES);
     auto* box = new QGroupBox(QStringLiteral("a partir de dias ausentes "), this);
     auto* boxRow = new QHBoxLayout(box);
@@ -116,7 +116,10 @@ MarketingRun TFRMRECONTROLEAUSENTE::marketingRun()
     return run;
 }
 
-void TFRMRECONTROLEAUSENTE::afterRun() { EDTDIAS->setFocus(); }
+void TFRMRECONTROLEAUSENTE::afterRun()
+{
+    EDTDIAS->setFocus();
+}
 
 bool TFRMRECONTROLEAUSENTE::eventFilter(QObject* watched, QEvent* event)
 {
@@ -139,7 +142,11 @@ namespace {
 // The query's (member, day) rows folded into one line per member (and code).
 class FoldedPresence final : public report::RowSource {
 public:
-    FoldedPresence(db::Query& q, bool byCode) : days_(q), lines_(days_, byCode) {}
+    FoldedPresence(db::Query& q, bool byCode)
+        : days_(q)
+        , lines_(days_, byCode)
+    {
+    }
     bool next(report::Row& row) override { return lines_.next(row); }
 
 private:
@@ -148,15 +155,15 @@ private:
 };
 
 // Activities, fees and plans: RGTIPO's order.
-const char* const kTables[] = {"ATIVIDADES", "MENSALIDADES", "PLANOS"};
-const char* const kTableNames[] = {"Atividades", "Mensalidades", "Planos"};
-const char* const kGrids[] = {"DBGATIVIDADES", "DBGMODALIDADES", "DBGPLANOS"};
+const char* const kTables[] = { "ATIVIDADES", "MENSALIDADES", "PLANOS" };
+const char* const kTableNames[] = { "Atividades", "Mensalidades", "Planos" };
+const char* const kGrids[] = { "DBGATIVIDADES", "DBGMODALIDADES", "DBGPLANOS" };
 
 } // namespace
 
 TFRMREREPRESENCAALUNO::TFRMREREPRESENCAALUNO(db::Connection& c, QWidget* parent)
     : MarketingListWindow(c, QStringLiteral("TFRMREREPRESENCAALUNO"), QStringLiteral("Marketing - Presença de Aluno"),
-                          QStringLiteral("Imprime"), parent)
+        QStringLiteral("Imprime"), parent)
 {
     emailUnticksLabels = false;
     auto* row = new QHBoxLayout;
@@ -164,7 +171,7 @@ TFRMREREPRESENCAALUNO::TFRMREREPRESENCAALUNO(db::Connection& c, QWidget* parent)
     monthYear_->expandShortYear = false;
     auto* payers = new QVBoxLayout;
     RGPAGANTES = new ui::RadioGroup(this, QStringLiteral("RGPAGANTES"), QStringLiteral(" Filtro por: "),
-                                    {QStringLiteral("Pagantes"), QStringLiteral("Todos")});
+        { QStringLiteral("Pagantes"), QStringLiteral("Todos") });
     payers->addWidget(RGPAGANTES);
     CBBolsistas = new QCheckBox(QStringLiteral("Bolsistas"), this);
     CBBolsistas->setObjectName(QStringLiteral("CBBolsistas"));
@@ -172,7 +179,7 @@ TFRMREREPRESENCAALUNO::TFRMREREPRESENCAALUNO(db::Connection& c, QWidget* parent)
     row->addLayout(payers);
     auto* order = new QVBoxLayout;
     RGORDENADO = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por: "),
-                                    {QStringLiteral("Matrícula"), QStringLiteral("Nome")});
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") });
     order->addWidget(RGORDENADO);
     CBDETALHADO = new QCheckBox(QStringLiteral("Detalhado"), this);
     CBDETALHADO->setObjectName(QStringLiteral("CBDETALHADO"));
@@ -184,7 +191,7 @@ TFRMREREPRESENCAALUNO::TFRMREREPRESENCAALUNO(db::Connection& c, QWidget* parent)
     detailed->setObjectName(QStringLiteral("RGDETALHADO"));
     auto* inside = new QVBoxLayout(detailed);
     RGTIPO = new ui::RadioGroup(detailed, QStringLiteral("RGTIPO"), QStringLiteral(" Tipo "),
-                                {QStringLiteral("Atividade"), QStringLiteral("Mensalidade"), QStringLiteral("Plano")}, 1, 3);
+        { QStringLiteral("Atividade"), QStringLiteral("Mensalidade"), QStringLiteral("Plano") }, 1, 3);
     inside->addWidget(RGTIPO);
     auto* chosen = new QHBoxLayout;
     Label2 = new QLabel(detailed);
@@ -201,9 +208,9 @@ TFRMREREPRESENCAALUNO::TFRMREREPRESENCAALUNO(db::Connection& c, QWidget* parent)
     inside->addLayout(chosen);
     for (int i = 0; i < 3; ++i) {
         grids_[i] = ui::readOnlyGrid(detailed, QString::fromLatin1(kGrids[i]),
-                                     {{QStringLiteral("Código"), QStringLiteral("CODIGO")},
-                                      {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 260}},
-                                     models_[i]);
+            { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+                { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 260 } },
+            models_[i]);
         grids_[i]->setToolTip(QStringLiteral("Clique duplo para selecionar"));
         grids_[i]->setMinimumHeight(120);
         connect(grids_[i], &QTableView::doubleClicked, this, [this](const QModelIndex& index) { gridDblClick(index.row()); });
@@ -230,12 +237,13 @@ TFRMREREPRESENCAALUNO::TFRMREREPRESENCAALUNO(db::Connection& c, QWidget* parent)
 
 bool TFRMREREPRESENCAALUNO::ABRE_TABELAS()
 {
-    for (int i : {1, 0, 2}) {
+    for (int i : { 1, 0, 2 }) {
         try {
             db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO FROM %1 ORDER BY CODIGO").arg(QLatin1String(kTables[i])));
             q.exec();
             while (q.next())
-                models_[i]->appendRow({new QStandardItem(q.text(QStringLiteral("CODIGO"))), new QStandardItem(q.text(QStringLiteral("DESCRICAO")))});
+                models_[i]->appendRow({ new QStandardItem(q.text(QStringLiteral("CODIGO"))),
+                    new QStandardItem(q.text(QStringLiteral("DESCRICAO"))) });
         } catch (const db::DbError& e) {
             return reports::tableFailed(e, QString::fromLatin1(kTableNames[i]));
         }
@@ -260,7 +268,7 @@ void TFRMREREPRESENCAALUNO::RGTIPOClick()
     const int i = qBound(0, RGTIPO->index(), 2);
     for (int g = 0; g < 3; ++g)
         grids_[g]->setVisible(g == i);
-    static const char* const kCaptions[] = {"Atividade", "Mensalidade", "Plano"};
+    static const char* const kCaptions[] = { "Atividade", "Mensalidade", "Plano" };
     Label2->setText(QString::fromLatin1(kCaptions[i]));
     Label5->setText(i == 2 ? QStringLiteral("Todos") : QStringLiteral("Todas"));
     EDTMODALIDADE->setText(allCode(i == 0 ? PresenceBy::Activity : PresenceBy::Fee));
@@ -296,7 +304,10 @@ PresenceChoice TFRMREREPRESENCAALUNO::choice() const
 }
 
 // A month of 0 cannot form the month examined: refused with the others.
-bool TFRMREREPRESENCAALUNO::checkInputs() { return monthYear_->check(); }
+bool TFRMREREPRESENCAALUNO::checkInputs()
+{
+    return monthYear_->check();
+}
 
 MarketingRun TFRMREREPRESENCAALUNO::marketingRun()
 {
@@ -314,13 +325,17 @@ MarketingRun TFRMREREPRESENCAALUNO::marketingRun()
     return run;
 }
 
-void TFRMREREPRESENCAALUNO::afterRun() { findChild<QLineEdit*>(QStringLiteral("EDTMES"))->setFocus(); }
+void TFRMREREPRESENCAALUNO::afterRun()
+{
+    findChild<QLineEdit*>(QStringLiteral("EDTMES"))->setFocus();
+}
 
 // ---------------------------------------------------------------- registration
 
 void registerPresenceLists(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMRECONTROLEAUSENTE"), [](ui::WindowContext& c) -> QWidget* { return new TFRMRECONTROLEAUSENTE(c.db); });
+    windows.add(QStringLiteral("TFRMRECONTROLEAUSENTE"),
+        [](ui::WindowContext& c) -> QWidget* { return new TFRMRECONTROLEAUSENTE(c.db); });
     windows.add(QStringLiteral("TFRMREREPRESENCAALUNO"), reports::opened<TFRMREREPRESENCAALUNO>());
 }
 

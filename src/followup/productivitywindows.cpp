@@ -38,9 +38,10 @@ struct CountRow {
     const char* caption;
     const char* label;
 };
-const CountRow kRows[] = {{"CBAusentes", "Ausentes", "LBLAUSENTES"},     {"CBEvasao", "Evasão", "LBLEVASAO"},
-                          {"CBNovos", "Novos", "LBLNOVOS"},              {"CBRetorno", "Retornos", "LBLRETORNO"},
-                          {"CBVisitantes", "Visitantes", "LBLVISITANTES"}, {"CBInadimplentes", "Inadimplentes (Mensal / Plano)", "LBLINADIMPLENTES"}};
+const CountRow kRows[]
+    = { { "CBAusentes", "Ausentes", "LBLAUSENTES" }, { "CBEvasao", "Evasão", "LBLEVASAO" }, { "CBNovos", "Novos", "LBLNOVOS" },
+          { "CBRetorno", "Retornos", "LBLRETORNO" }, { "CBVisitantes", "Visitantes", "LBLVISITANTES" },
+          { "CBInadimplentes", "Inadimplentes (Mensal / Plano)", "LBLINADIMPLENTES" } };
 
 // The pages: tab caption, grid, and the suffix of their panel's names.
 struct Page {
@@ -48,28 +49,30 @@ struct Page {
     const char* grid;
     const char* names; // AUSENTE, ...: the panel's labels and buttons
 };
-const Page kPages[] = {{"Ausentes", "DBGALUNOSAUSENTES", "AUSENTE"},
-                       {"Evasão", "DBGEVASAODEALUNOS", "EVASAO"},
-                       {" Novos", "DBGALUNOSNOVOS", "NOVOS"},
-                       {"Retorno", "DBGRETORNOALUNOS", "RETORNO"},
-                       {"Visitantes", "DBGVISITANTES", "VISITANTE"},
-                       {"Inadimplentes - Mensal", "DBGINADIMPLENTESMENSAL", ""},
-                       {"Inadimplentes - Plano", "DBGINADIMPLENTESPLANO", ""}};
+const Page kPages[] = { { "Ausentes", "DBGALUNOSAUSENTES", "AUSENTE" }, { "Evasão", "DBGEVASAODEALUNOS", "EVASAO" },
+    { " Novos", "DBGALUNOSNOVOS", "NOVOS" }, { "Retorno", "DBGRETORNOALUNOS", "RETORNO" },
+    { "Visitantes", "DBGVISITANTES", "VISITANTE" }, { "Inadimplentes - Mensal", "DBGINADIMPLENTESMENSAL", "" },
+    { "Inadimplentes - Plano", "DBGINADIMPLENTESPLANO", "" } };
 
 PanelNames namesOf(const char* suffix)
 {
     const QString s = QString::fromLatin1(suffix);
-    return {QStringLiteral("PNLMATRICULA_OK") + s, QStringLiteral("PNLNOME_OK") + s, QStringLiteral("BBNCONFIRMA") + s,
-            QStringLiteral("BBNCANCELA") + s};
+    return { QStringLiteral("PNLMATRICULA_OK") + s, QStringLiteral("PNLNOME_OK") + s, QStringLiteral("BBNCONFIRMA") + s,
+        QStringLiteral("BBNCANCELA") + s };
 }
 
 } // namespace
 
 // ---------------------------------------------------------------- productivity of the day
 
-TFRMPRODUTIVIDADEREC::TFRMPRODUTIVIDADEREC(ui::WindowContext& context) : TFRMPRODUTIVIDADEREC(context.db) {}
+TFRMPRODUTIVIDADEREC::TFRMPRODUTIVIDADEREC(ui::WindowContext& context)
+    : TFRMPRODUTIVIDADEREC(context.db)
+{
+}
 
-TFRMPRODUTIVIDADEREC::TFRMPRODUTIVIDADEREC(db::Connection& c, QWidget* parent) : QDialog(parent, kDialogFlags), db_(c)
+TFRMPRODUTIVIDADEREC::TFRMPRODUTIVIDADEREC(db::Connection& c, QWidget* parent)
+    : QDialog(parent, kDialogFlags)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPRODUTIVIDADEREC"));
     setWindowTitle(QStringLiteral("Produtividade do dia"));
@@ -91,7 +94,7 @@ void TFRMPRODUTIVIDADEREC::build()
         doneLabels_[i] = new QLabel(QStringLiteral("0"), this);
         doneLabels_[i]->setObjectName(QString::fromLatin1(kRows[i].label) + QStringLiteral("_R"));
         grid->addWidget(boxes_[i], i + 1, 0);
-        for (QLabel* l : {pendingLabels_[i], doneLabels_[i]})
+        for (QLabel* l : { pendingLabels_[i], doneLabels_[i] })
             l->setAlignment(Qt::AlignCenter);
         grid->addWidget(pendingLabels_[i], i + 1, 1);
         grid->addWidget(doneLabels_[i], i + 1, 2);
@@ -114,7 +117,7 @@ void TFRMPRODUTIVIDADEREC::build()
     video_ = ui::pushButton(this, "BBNVIDEO", QStringLiteral("Vídeo"));
     print_ = ui::pushButton(this, "BBNIMPRIME", QStringLiteral("Impressora"));
     auto* leave = ui::pushButton(this, "BBNSAIR", QStringLiteral("Sair"));
-    for (QPushButton* b : {select_, tele_, video_, print_, leave})
+    for (QPushButton* b : { select_, tele_, video_, print_, leave })
         buttons->addWidget(b);
     main->addLayout(buttons);
     connect(select_, &QPushButton::clicked, this, [this] { BBNSELECIONARClick(); });
@@ -124,7 +127,10 @@ void TFRMPRODUTIVIDADEREC::build()
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFRMPRODUTIVIDADEREC::closeLater() { QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection); }
+void TFRMPRODUTIVIDADEREC::closeLater()
+{
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+}
 
 void TFRMPRODUTIVIDADEREC::showEvent(QShowEvent* event)
 {
@@ -138,10 +144,11 @@ void TFRMPRODUTIVIDADEREC::showEvent(QShowEvent* event)
 
 bool TFRMPRODUTIVIDADEREC::ABRE_TABELAS()
 {
-    return ui::openTables(db_, {{QStringLiteral("ProdutividadeRec"), QStringLiteral("ProdutividadeRec")},
-                                          {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
-                                          {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
-                                          {QStringLiteral("Usuarios"), QStringLiteral("Usuarios")}});
+    return ui::openTables(db_,
+        { { QStringLiteral("ProdutividadeRec"), QStringLiteral("ProdutividadeRec") },
+            { QStringLiteral("Operadores"), QStringLiteral("Operadores") },
+            { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") },
+            { QStringLiteral("Usuarios"), QStringLiteral("Usuarios") } });
 }
 
 bool TFRMPRODUTIVIDADEREC::FormShow()
@@ -150,8 +157,8 @@ bool TFRMPRODUTIVIDADEREC::FormShow()
     QStringList items;
     try {
         lists_.receptionists = staff::staffKind(db_) == staff::StaffKind::Receptionists;
-        items = staff::staffItems(db_, lists_.receptionists ? staff::StaffKind::Receptionists : staff::StaffKind::Users,
-                                  QStringLiteral("XX - Todos"));
+        items = staff::staffItems(
+            db_, lists_.receptionists ? staff::StaffKind::Receptionists : staff::StaffKind::Users, QStringLiteral("XX - Todos"));
     } catch (const db::DbError& e) {
         return ui::tableFailed(e, lists_.receptionists ? QStringLiteral("Operadores") : QStringLiteral("Usuarios"));
     }
@@ -202,13 +209,13 @@ void TFRMPRODUTIVIDADEREC::showCounts()
 
 void TFRMPRODUTIVIDADEREC::VIDEO_IMPRESSORA(const QString& kind)
 {
-    for (QPushButton* b : {video_, print_})
+    for (QPushButton* b : { video_, print_ })
         b->setEnabled(false);
     const QPointer<TFRMPRODUTIVIDADEREC> self(this);
     if (!lists_.anyPending()) {
         MENSAGEM(kInfo, MENSAGENS(25), QStringLiteral("Total de Pendência no dia zerados!"));
     } else {
-        std::array<bool, kDayLists> ticked{};
+        std::array<bool, kDayLists> ticked {};
         for (int i = 0; i < kDayLists; ++i)
             ticked[i] = boxes_[qMin(i, 5)]->isChecked();
         // Every box cleared: no part, nothing printed.
@@ -217,7 +224,7 @@ void TFRMPRODUTIVIDADEREC::VIDEO_IMPRESSORA(const QString& kind)
     }
     if (!self)
         return;
-    for (QPushButton* b : {video_, print_})
+    for (QPushButton* b : { video_, print_ })
         b->setEnabled(true);
 }
 
@@ -230,7 +237,9 @@ void TFRMPRODUTIVIDADEREC::BBNTLEMARKETINGClick()
 // ---------------------------------------------------------------- the call window
 
 TFRMTELEPRODUTIVIDADE::TFRMTELEPRODUTIVIDADE(db::Connection& c, const DayLists& lists, QWidget* parent)
-    : QDialog(parent, kDialogFlags), db_(c), lists_(lists)
+    : QDialog(parent, kDialogFlags)
+    , db_(c)
+    , lists_(lists)
 {
     setObjectName(QStringLiteral("TFRMTELEPRODUTIVIDADE"));
     setWindowTitle(QStringLiteral("Tele-Marketing"));
@@ -247,11 +256,11 @@ TFRMTELEPRODUTIVIDADE::TFRMTELEPRODUTIVIDADE(db::Connection& c, const DayLists& 
         view->verticalHeader()->hide();
         view->horizontalHeader()->setStretchLastSection(true);
         auto* model = new QStandardItemModel(0, 2, view);
-        model->setHorizontalHeaderLabels({QStringLiteral("Matrícula"), QStringLiteral("Nome")});
+        model->setHorizontalHeaderLabels({ QStringLiteral("Matrícula"), QStringLiteral("Nome") });
         for (const PendingRow& r : lists.pending[i]) {
             auto* number = new QStandardItem(r.matricula);
             number->setTextAlignment(Qt::AlignCenter);
-            model->appendRow({number, new QStandardItem(r.nome)});
+            model->appendRow({ number, new QStandardItem(r.nome) });
         }
         view->setModel(model);
         view->setColumnWidth(0, 100);
@@ -259,18 +268,19 @@ TFRMTELEPRODUTIVIDADE::TFRMTELEPRODUTIVIDADE(db::Connection& c, const DayLists& 
             view->setCurrentIndex(model->index(0, 0));
         view->installEventFilter(this);
         const auto list = DayList(i);
-        connect(view, &QTableView::doubleClicked, this, [this, list] {
-            list >= DefaultersFee ? MOSTRA_DADOS_INADIMPLENTES() : MOSTRA_DADOS(list);
-        });
+        connect(view, &QTableView::doubleClicked, this,
+            [this, list] { list >= DefaultersFee ? MOSTRA_DADOS_INADIMPLENTES() : MOSTRA_DADOS(list); });
         pages_->addTab(view, QString::fromUtf8(kPages[i].tab));
         grids_[i] = view;
     }
     main->addWidget(pages_, 1);
-    panels_[Absent] = new CallPanel(absencePanel(QStringLiteral("PNLAUSENTES"), absentLog(), namesOf("AUSENTE"), QStringLiteral("AUSENTE")), this);
-    panels_[Dropouts] = new CallPanel(absencePanel(QStringLiteral("PNLEVASAO"), dropoutLog(), namesOf("EVASAO"), QStringLiteral("EVASAO")), this);
+    panels_[Absent] = new CallPanel(
+        absencePanel(QStringLiteral("PNLAUSENTES"), absentLog(), namesOf("AUSENTE"), QStringLiteral("AUSENTE")), this);
+    panels_[Dropouts] = new CallPanel(
+        absencePanel(QStringLiteral("PNLEVASAO"), dropoutLog(), namesOf("EVASAO"), QStringLiteral("EVASAO")), this);
     panels_[New] = new CallPanel(newMembersPanel(namesOf("NOVOS"), QStringLiteral("NOVOS")), this);
-    panels_[Returning] =
-        new CallPanel(absencePanel(QStringLiteral("PNLRETORNOS"), returningLog(), namesOf("RETORNO"), QStringLiteral("_R"), false), this);
+    panels_[Returning] = new CallPanel(
+        absencePanel(QStringLiteral("PNLRETORNOS"), returningLog(), namesOf("RETORNO"), QStringLiteral("_R"), false), this);
     panels_[Visitors] = new CallPanel(visitorPanel(namesOf("VISITANTE")), this);
     panels_[DefaultersFee] = new CallPanel(absencePanel(QStringLiteral("PNLINADIMPLENTES"), defaulterLog(), namesOf("")), this);
     panels_[DefaultersPlan] = panels_[DefaultersFee];
@@ -284,7 +294,7 @@ TFRMTELEPRODUTIVIDADE::TFRMTELEPRODUTIVIDADE(db::Connection& c, const DayLists& 
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     foot->addWidget(back);
     main->addLayout(foot);
-    gate_.lock({pages_});
+    gate_.lock({ pages_ });
     resize(538, 597);
 }
 
@@ -295,7 +305,10 @@ QString TFRMTELEPRODUTIVIDADE::receptionist() const
     return lists_.code == kEverybody ? QString() : lists_.code;
 }
 
-void TFRMTELEPRODUTIVIDADE::closeLater() { QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection); }
+void TFRMTELEPRODUTIVIDADE::closeLater()
+{
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+}
 
 void TFRMTELEPRODUTIVIDADE::showEvent(QShowEvent* event)
 {
@@ -309,10 +322,10 @@ void TFRMTELEPRODUTIVIDADE::showEvent(QShowEvent* event)
 
 bool TFRMTELEPRODUTIVIDADE::FormShow()
 {
-    QList<QPair<QString, QString>> tables{{QStringLiteral("Operadores"), QStringLiteral("Operadores")},
-                                          {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")}};
-    for (const CallLog* log : {&absentLog(), &dropoutLog(), &newLog(), &returningLog(), &defaulterLog()})
-        tables.append({log->table, log->table});
+    QList<QPair<QString, QString>> tables { { QStringLiteral("Operadores"), QStringLiteral("Operadores") },
+        { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") } };
+    for (const CallLog* log : { &absentLog(), &dropoutLog(), &newLog(), &returningLog(), &defaulterLog() })
+        tables.append({ log->table, log->table });
     if (!ui::openTables(db_, tables)) {
         MENSAGEM(kInfo, MENSAGENS(0));
         return false;
@@ -387,7 +400,10 @@ void TFRMTELEPRODUTIVIDADE::confirmClick()
     backToList();
 }
 
-void TFRMTELEPRODUTIVIDADE::cancelClick() { backToList(); }
+void TFRMTELEPRODUTIVIDADE::cancelClick()
+{
+    backToList();
+}
 
 void TFRMTELEPRODUTIVIDADE::backToList()
 {

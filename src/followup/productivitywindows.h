@@ -16,7 +16,7 @@ class QTableView;
 namespace qv::ui {
 struct WindowContext;
 class FunctionWindows;
-}
+} // namespace qv::ui
 
 namespace qv::followup {
 
@@ -48,9 +48,9 @@ private:
 
     db::Connection& db_;
     DayLists lists_;
-    std::array<QCheckBox*, 6> boxes_{};
-    std::array<QLabel*, 6> pendingLabels_{};
-    std::array<QLabel*, 6> doneLabels_{};
+    std::array<QCheckBox*, 6> boxes_ {};
+    std::array<QLabel*, 6> pendingLabels_ {};
+    std::array<QLabel*, 6> doneLabels_ {};
     QLabel* staffLabel_ = nullptr;
     QComboBox* staff_ = nullptr;
     QPushButton* select_ = nullptr;
@@ -96,8 +96,8 @@ private:
     db::Connection& db_;
     const DayLists& lists_;
     QTabWidget* pages_ = nullptr;
-    std::array<QTableView*, kDayLists> grids_{};
-    std::array<CallPanel*, kDayLists> panels_{};
+    std::array<QTableView*, kDayLists> grids_ {};
+    std::array<CallPanel*, kDayLists> panels_ {};
     CallPanel* current_ = nullptr;
     cashregister::ReceptionistEntry gate_;
     Call call_;

@@ -8,19 +8,19 @@ namespace qv::followup {
 
 const QList<ReleasedList>& releasedLists()
 {
-    static const QList<ReleasedList> lists{
-        {QStringLiteral("TeleAusentes"), QStringLiteral("EDTAUSENTES"), QStringLiteral("Alunos Ausentes"),
-         QStringLiteral("Alunos Ausentes Liberados referente -> "), QStringLiteral("MM-yyyy")},
-        {QStringLiteral("TeleEvasao"), QStringLiteral("EDTEVASAO"), QStringLiteral("Evasão de Alunos "),
-         QStringLiteral("Evasão de Alunos Liberados referente -> "), QStringLiteral("MM/yyyy")},
-        {QStringLiteral("TeleNovos"), QStringLiteral("EDTNOVOS"), QStringLiteral("Alunos Novos"),
-         QStringLiteral("Alunos Novos Liberados referente -> "), QStringLiteral("MM/yyyy")},
-        {QStringLiteral("TeleRetornos"), QStringLiteral("EDTRETORNOS"), QStringLiteral("Retorno de Alunos"),
-         QStringLiteral("Retornos de Alunos Liberados referente -> "), QStringLiteral("MM/yyyy")},
-        {QStringLiteral("Visitantes"), QStringLiteral("EDTVISITANTES"), QStringLiteral("Visitamtes"),
-         QStringLiteral("Visitantes Liberados referente -> "), QStringLiteral("MM/yyyy")},
-        {QStringLiteral("TeleInadimplentes"), QStringLiteral("EDTINADIMPLENTES"), QStringLiteral("Inadimplentes"),
-         QStringLiteral("Inadimplentes de Alunos Liberados referente -> "), QStringLiteral("MM/yyyy")},
+    static const QList<ReleasedList> lists {
+        { QStringLiteral("TeleAusentes"), QStringLiteral("EDTAUSENTES"), QStringLiteral("Alunos Ausentes"),
+            QStringLiteral("Alunos Ausentes Liberados referente -> "), QStringLiteral("MM-yyyy") },
+        { QStringLiteral("TeleEvasao"), QStringLiteral("EDTEVASAO"), QStringLiteral("Evasão de Alunos "),
+            QStringLiteral("Evasão de Alunos Liberados referente -> "), QStringLiteral("MM/yyyy") },
+        { QStringLiteral("TeleNovos"), QStringLiteral("EDTNOVOS"), QStringLiteral("Alunos Novos"),
+            QStringLiteral("Alunos Novos Liberados referente -> "), QStringLiteral("MM/yyyy") },
+        { QStringLiteral("TeleRetornos"), QStringLiteral("EDTRETORNOS"), QStringLiteral("Retorno de Alunos"),
+            QStringLiteral("Retornos de Alunos Liberados referente -> "), QStringLiteral("MM/yyyy") },
+        { QStringLiteral("Visitantes"), QStringLiteral("EDTVISITANTES"), QStringLiteral("Visitamtes"),
+            QStringLiteral("Visitantes Liberados referente -> "), QStringLiteral("MM/yyyy") },
+        { QStringLiteral("TeleInadimplentes"), QStringLiteral("EDTINADIMPLENTES"), QStringLiteral("Inadimplentes"),
+            QStringLiteral("Inadimplentes de Alunos Liberados referente -> "), QStringLiteral("MM/yyyy") },
     };
     return lists;
 }
@@ -35,7 +35,10 @@ QList<int> releaseMonths(const QStringList& typed)
     return out;
 }
 
-QDate releasedMonth(const QDate& today, int months) { return today.addMonths(-months); }
+QDate releasedMonth(const QDate& today, int months)
+{
+    return today.addMonths(-months);
+}
 
 bool releaseCalls(db::Connection& c, const QList<int>& months)
 {
@@ -47,15 +50,15 @@ bool releaseCalls(db::Connection& c, const QList<int>& months)
         const QDate day = releasedMonth(Clock::today(), months.at(i));
         const QDate first(day.year(), day.month(), 1);
         const bool visitors = list.table == QStringLiteral("Visitantes");
-        const QString range = c.dialect().dayRange(visitors ? QStringLiteral("DATA_TELE") : QStringLiteral("Data"), QStringLiteral(":JINICIO"),
-                                                   QStringLiteral(":JFIM"));
+        const QString range = c.dialect().dayRange(
+            visitors ? QStringLiteral("DATA_TELE") : QStringLiteral("Data"), QStringLiteral(":JINICIO"), QStringLiteral(":JFIM"));
         const QString sql = visitors ? QStringLiteral("UPDATE Visitantes SET DATA_TELE = NULL, STATUS = NULL, MOTIVO = NULL, "
                                                       "FALTOU_ATIVIDADE = NULL, SUGESTOES = NULL WHERE ")
-                                           + range
+                + range
                                      : QStringLiteral("DELETE FROM %1 WHERE ").arg(list.table) + range;
         try {
             // Each list on its own: what was released stays released.
-            c.exec(sql, {{QStringLiteral(":JINICIO"), first}, {QStringLiteral(":JFIM"), first.addMonths(1)}});
+            c.exec(sql, { { QStringLiteral(":JINICIO"), first }, { QStringLiteral(":JFIM"), first.addMonths(1) } });
         } catch (const db::DbError& e) {
             exceptionlog::append(list.table + QStringLiteral(": ") + e.message());
             MENSAGEM(kInfo, MENSAGENS(65), list.table);

@@ -11,16 +11,16 @@ namespace qv::followup {
 // becomes a candidate of the list again.
 struct ReleasedList {
     QString table;
-    QString edit;        // its months edit
+    QString edit; // its months edit
     QString caption;
-    QString detail;      // of "Fim de Processo !", the month after it
+    QString detail; // of "Fim de Processo !", the month after it
     QString monthFormat; // "MM-yyyy" or "MM/yyyy"
 };
 // In the order they are released.
 const QList<ReleasedList>& releasedLists();
 
 // ProdutividadeRec's columns: the delay in days of each list.
-inline const char* const kDelayColumns[] = {"Ausentes", "Evasao", "Novos", "Retornos", "Visitantes", "Inadimplentes"};
+inline const char* const kDelayColumns[] = { "Ausentes", "Evasao", "Novos", "Retornos", "Visitantes", "Inadimplentes" };
 
 // The months typed per list, read before anything is released: blanks
 // dropped, an empty edit is 0.

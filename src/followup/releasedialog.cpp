@@ -21,8 +21,9 @@
 namespace qv::followup {
 
 ListNumbersDialog::ListNumbersDialog(ui::WindowContext& context, const QString& windowClass, const QString& caption,
-                                     const QString& groupName, const QString& groupTitle, const QList<Edit>& edits)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(context.db)
+    const QString& groupName, const QString& groupTitle, const QList<Edit>& edits)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(context.db)
 {
     setObjectName(windowClass);
     setWindowTitle(caption);
@@ -61,7 +62,10 @@ void ListNumbersDialog::showEvent(QShowEvent* event)
     edits_.first()->setFocus();
 }
 
-void ListNumbersDialog::closeLater() { QTimer::singleShot(0, this, &QDialog::reject); }
+void ListNumbersDialog::closeLater()
+{
+    QTimer::singleShot(0, this, &QDialog::reject);
+}
 
 bool ListNumbersDialog::eventFilter(QObject* watched, QEvent* event)
 {
@@ -86,7 +90,7 @@ QList<ListNumbersDialog::Edit> releaseEdits()
 {
     QList<ListNumbersDialog::Edit> out;
     for (const ReleasedList& list : releasedLists())
-        out.append({list.edit, list.caption});
+        out.append({ list.edit, list.caption });
     return out;
 }
 
@@ -94,7 +98,7 @@ QList<ListNumbersDialog::Edit> releaseEdits()
 
 TFRMREGESTORPROCESSOS::TFRMREGESTORPROCESSOS(ui::WindowContext& context)
     : ListNumbersDialog(context, QStringLiteral("TFRMREGESTORPROCESSOS"), QStringLiteral("Gestor de Marketing - Processos"),
-                        QStringLiteral("GBLIBERACAO"), QStringLiteral(" Prazo de meses para Liberação de Contato Realizado "), releaseEdits())
+        QStringLiteral("GBLIBERACAO"), QStringLiteral(" Prazo de meses para Liberação de Contato Realizado "), releaseEdits())
 {
     emptyEnter_ = QStringLiteral("0");
     for (QLineEdit* e : edits_)
@@ -119,13 +123,13 @@ void TFRMREGESTORPROCESSOS::BBNCONFIRMAClick()
 
 TFRMRECONFIGPRODUTIVIDADE::TFRMRECONFIGPRODUTIVIDADE(ui::WindowContext& context)
     : ListNumbersDialog(context, QStringLiteral("TFRMRECONFIGPRODUTIVIDADE"), QStringLiteral("Configuração de Produtividade"),
-                        QStringLiteral("GBCONTATOREALIZADO"), QStringLiteral(" Prazo em dias para fazer Contato"),
-                        {{QStringLiteral("DBEDTAUSENTES"), QStringLiteral("Alunos Ausentes")},
-                         {QStringLiteral("DBEDTEVASAO"), QStringLiteral("Evasão de Alunos ")},
-                         {QStringLiteral("DBEDTNOVOS"), QStringLiteral("Alunos Novos")},
-                         {QStringLiteral("DBEDTRETORNOS"), QStringLiteral("Retorno de Alunos")},
-                         {QStringLiteral("DBEDTVISITANTES"), QStringLiteral("Visitantes")},
-                         {QStringLiteral("DBEDTINADIMPLENTES"), QStringLiteral("Inadimplentes")}})
+        QStringLiteral("GBCONTATOREALIZADO"), QStringLiteral(" Prazo em dias para fazer Contato"),
+        { { QStringLiteral("DBEDTAUSENTES"), QStringLiteral("Alunos Ausentes") },
+            { QStringLiteral("DBEDTEVASAO"), QStringLiteral("Evasão de Alunos ") },
+            { QStringLiteral("DBEDTNOVOS"), QStringLiteral("Alunos Novos") },
+            { QStringLiteral("DBEDTRETORNOS"), QStringLiteral("Retorno de Alunos") },
+            { QStringLiteral("DBEDTVISITANTES"), QStringLiteral("Visitantes") },
+            { QStringLiteral("DBEDTINADIMPLENTES"), QStringLiteral("Inadimplentes") } })
 {
 }
 
@@ -163,7 +167,9 @@ void TFRMRECONFIGPRODUTIVIDADE::BBNCONFIRMAClick()
             const QVariant id = db_.scalar(QStringLiteral("SELECT MIN(ID) FROM ProdutividadeRec"));
             if (id.isNull())
                 db::insertRow(db_, QStringLiteral("ProdutividadeRec"), values);
-            else if (db::updateRows(db_, QStringLiteral("ProdutividadeRec"), values, QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), id}}) == 0)
+            else if (db::updateRows(db_, QStringLiteral("ProdutividadeRec"), values, QStringLiteral("ID = :ID"),
+                         { { QStringLiteral(":ID"), id } })
+                == 0)
                 throw db::DbError(QStringLiteral("ProdutividadeRec: the row is gone"));
         });
         return true;

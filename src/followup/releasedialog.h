@@ -27,7 +27,7 @@ public:
 
 protected:
     ListNumbersDialog(ui::WindowContext& context, const QString& windowClass, const QString& caption, const QString& groupName,
-                      const QString& groupTitle, const QList<Edit>& edits);
+        const QString& groupTitle, const QList<Edit>& edits);
     virtual void BBNCONFIRMAClick() = 0;
     // Enter on an empty edit puts this into it first; none: it stays empty.
     QString emptyEnter_;

@@ -18,11 +18,11 @@ namespace qv::followup {
 struct YearMonth {
     int year = 2000;
     int month = 1;
-    static YearMonth of(const QDate& date) { return {date.year(), date.month()}; }
+    static YearMonth of(const QDate& date) { return { date.year(), date.month() }; }
     YearMonth plus(int months) const;
     QString monthText() const; // "03"
-    QString yearText() const;  // "2024"
-    QString key() const;       // "202403", as RECEB's ANO and MES read together
+    QString yearText() const; // "2024"
+    QString key() const; // "202403", as RECEB's ANO and MES read together
 };
 
 // ---------------------------------------------------------------- overdue evaluations
@@ -35,7 +35,7 @@ struct EvaluationChoice {
     Evaluation kind = Evaluation::Medica;
     Payers payers = Payers::Todos;
     bool byName = false;
-    QDate reference;        // the newest cash day when the window opened
+    QDate reference; // the newest cash day when the window opened
     int validityMonths = 0; // PRAZOAVALMED or PRAZOAVALFUN
 };
 
@@ -52,7 +52,7 @@ std::unique_ptr<report::Report> evaluationLabelsLayout(Evaluation kind, double h
 // ---------------------------------------------------------------- plans about to expire
 
 struct ExpiringChoice {
-    YearMonth paid;                       // EDTMES, EDTANO
+    YearMonth paid; // EDTMES, EDTANO
     QString plan = QStringLiteral("999"); // EDTPLANO; "999" all plans
     bool byName = false;
 };
@@ -67,8 +67,8 @@ std::unique_ptr<report::Report> expiringLabelsLayout(double headerMm);
 // ---------------------------------------------------------------- loyalty
 
 struct LoyaltyChoice {
-    QDate reference;        // the newest cash day when the window opened
-    int months = 2;         // N, 2 to 36
+    QDate reference; // the newest cash day when the window opened
+    int months = 2; // N, 2 to 36
     bool withPlans = false; // CBINCLUSAOPLANOS
     bool byName = false;
 };

@@ -27,7 +27,7 @@ namespace qv::followup {
 
 namespace {
 
-const QStringList kOrders{QStringLiteral("Matrícula"), QStringLiteral("Nome")};
+const QStringList kOrders { QStringLiteral("Matrícula"), QStringLiteral("Nome") };
 
 // The newest cash day, today when no register was ever opened; false when
 // the cash table cannot be read (told).
@@ -47,21 +47,24 @@ bool readReference(db::Connection& c, QDate& reference)
 
 TFRMREAVALIACAOVENCIDA::TFRMREAVALIACAOVENCIDA(db::Connection& c, QWidget* parent)
     : MarketingListWindow(c, QStringLiteral("TFRMREAVALIACAOVENCIDA"), QStringLiteral("Marketing - Avaliações Vencidas"),
-                          QStringLiteral("Imprime"), parent)
+        QStringLiteral("Imprime"), parent)
 {
     emailUnticksLabels = false;
     auto* row = new QHBoxLayout;
     kind_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Tipo "),
-                               {QStringLiteral("Avaliação Médica"), QStringLiteral("Avaliação Funcional")});
+        { QStringLiteral("Avaliação Médica"), QStringLiteral("Avaliação Funcional") });
     payers_ = new ui::RadioGroup(this, QStringLiteral("RGINADIMPLENTE"), QStringLiteral(" Pagantes "),
-                                 {QStringLiteral("Sim"), QStringLiteral("Não"), QStringLiteral("Todos")}, 2);
+        { QStringLiteral("Sim"), QStringLiteral("Não"), QStringLiteral("Todos") }, 2);
     order_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por  "), kOrders);
-    for (QWidget* w : {static_cast<QWidget*>(kind_), static_cast<QWidget*>(payers_), static_cast<QWidget*>(order_)})
+    for (QWidget* w : { static_cast<QWidget*>(kind_), static_cast<QWidget*>(payers_), static_cast<QWidget*>(order_) })
         row->addWidget(w);
     controls()->addLayout(row);
 }
 
-bool TFRMREAVALIACAOVENCIDA::ABRE_TABELAS() { return readReference(db_, reference_); }
+bool TFRMREAVALIACAOVENCIDA::ABRE_TABELAS()
+{
+    return readReference(db_, reference_);
+}
 
 EvaluationChoice TFRMREAVALIACAOVENCIDA::choice() const
 {
@@ -80,8 +83,7 @@ MarketingRun TFRMREAVALIACAOVENCIDA::marketingRun()
     run.query = [this, c](bool email) {
         EvaluationChoice withValidity = c;
         withValidity.validityMonths = settings::setting(db_, settings::ParameterTable::Sacvar,
-                                                        c.kind == Evaluation::Medica ? QStringLiteral("PRAZOAVALMED")
-                                                                                     : QStringLiteral("PRAZOAVALFUN"))
+            c.kind == Evaluation::Medica ? QStringLiteral("PRAZOAVALMED") : QStringLiteral("PRAZOAVALFUN"))
                                           .integer();
         return RELATORIO_AVALIACAO(withValidity, email, db_.dialect());
     };
@@ -94,7 +96,7 @@ MarketingRun TFRMREAVALIACAOVENCIDA::marketingRun()
 
 TFRMREMARKETINGPLANOSAVENCER::TFRMREMARKETINGPLANOSAVENCER(db::Connection& c, QWidget* parent)
     : MarketingListWindow(c, QStringLiteral("TFRMREMARKETINGPLANOSAVENCER"), QStringLiteral("Marketing - Planos à vencer"),
-                          QStringLiteral("Imprime"), parent)
+        QStringLiteral("Imprime"), parent)
 {
     emailUnticksLabels = false;
     auto* pick = new QHBoxLayout;
@@ -110,9 +112,9 @@ TFRMREMARKETINGPLANOSAVENCER::TFRMREMARKETINGPLANOSAVENCER(db::Connection& c, QW
     controls()->addLayout(pick);
 
     grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGPLANOS"),
-                             {{QStringLiteral("Código"), QStringLiteral("CODIGO")},
-                              {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 260}},
-                             model_);
+        { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+            { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 260 } },
+        model_);
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     grid_->setMinimumHeight(140);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { DBGPLANOSDblClick(index.row()); });
@@ -131,7 +133,8 @@ bool TFRMREMARKETINGPLANOSAVENCER::ABRE_TABELAS()
         db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO FROM PLANOS ORDER BY CODIGO"));
         q.exec();
         while (q.next())
-            model_->appendRow({new QStandardItem(q.text(QStringLiteral("CODIGO"))), new QStandardItem(q.text(QStringLiteral("DESCRICAO")))});
+            model_->appendRow(
+                { new QStandardItem(q.text(QStringLiteral("CODIGO"))), new QStandardItem(q.text(QStringLiteral("DESCRICAO"))) });
     } catch (const db::DbError& e) {
         return reports::tableFailed(e, QStringLiteral("Planos"));
     }
@@ -157,13 +160,16 @@ void TFRMREMARKETINGPLANOSAVENCER::DBGPLANOSDblClick(int row)
 ExpiringChoice TFRMREMARKETINGPLANOSAVENCER::choice() const
 {
     ExpiringChoice c;
-    c.paid = {monthYear_->year(), monthYear_->month()};
+    c.paid = { monthYear_->year(), monthYear_->month() };
     c.plan = plan_->text();
     c.byName = order_->index() == 1;
     return c;
 }
 
-bool TFRMREMARKETINGPLANOSAVENCER::checkInputs() { return monthYear_->check(); }
+bool TFRMREMARKETINGPLANOSAVENCER::checkInputs()
+{
+    return monthYear_->check();
+}
 
 MarketingRun TFRMREMARKETINGPLANOSAVENCER::marketingRun()
 {
@@ -179,7 +185,7 @@ MarketingRun TFRMREMARKETINGPLANOSAVENCER::marketingRun()
 
 TFRMREMARKETINGFEDELIDADE::TFRMREMARKETINGFEDELIDADE(db::Connection& c, QWidget* parent)
     : MarketingListWindow(c, QStringLiteral("TFRMREMARKETINGFEDELIDADE"), QStringLiteral("Marketing - Fidelidade"),
-                          QStringLiteral("Imprime"), parent)
+        QStringLiteral("Imprime"), parent)
 {
     emailUnticksLabels = false;
     auto* row = new QHBoxLayout;
@@ -197,7 +203,10 @@ TFRMREMARKETINGFEDELIDADE::TFRMREMARKETINGFEDELIDADE(db::Connection& c, QWidget*
     controls()->addLayout(row);
 }
 
-bool TFRMREMARKETINGFEDELIDADE::ABRE_TABELAS() { return readReference(db_, reference_); }
+bool TFRMREMARKETINGFEDELIDADE::ABRE_TABELAS()
+{
+    return readReference(db_, reference_);
+}
 
 void TFRMREMARKETINGFEDELIDADE::showEvent(QShowEvent* event)
 {
@@ -266,7 +275,8 @@ bool TFRMREMARKETINGFEDELIDADE::eventFilter(QObject* watched, QEvent* event)
                 EDTMESEnter();
                 return true;
             }
-            if (ui::typesText(*key) && !(key->text().size() == 1 && key->text().at(0).isDigit() && key->text().at(0).unicode() < 128))
+            if (ui::typesText(*key)
+                && !(key->text().size() == 1 && key->text().at(0).isDigit() && key->text().at(0).unicode() < 128))
                 return true;
         } else if (event->type() == QEvent::FocusOut && months_->text().size() == 1) {
             months_->setText(ui::padLeft(months_->text(), 2));

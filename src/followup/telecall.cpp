@@ -25,8 +25,8 @@ CallLog makeLog(const char* table, const char* listTable, const char* mirrorTabl
 
 QStringList absentAnswers()
 {
-    return {QStringLiteral("ATIVIDDES"), QStringLiteral("MOTIVO"),    QStringLiteral("ATENDIMENTO"),
-            QStringLiteral("ATENDIMENTO_QUE"), QStringLiteral("SUGESTOES"), QStringLiteral("RETORNO")};
+    return { QStringLiteral("ATIVIDDES"), QStringLiteral("MOTIVO"), QStringLiteral("ATENDIMENTO"),
+        QStringLiteral("ATENDIMENTO_QUE"), QStringLiteral("SUGESTOES"), QStringLiteral("RETORNO") };
 }
 
 // The fee or plan the member's row must name in the catalogue.
@@ -37,7 +37,7 @@ QString feeCondition(const FeeFilter& fee, db::Params& params)
     const bool plan = fee.kind == FeeFilter::Plan;
     QString sql = QStringLiteral(" AND EXISTS (SELECT 1 FROM %1 B WHERE B.CODIGO = a.%2")
                       .arg(plan ? QStringLiteral("Planos") : QStringLiteral("Mensalidades"),
-                           plan ? QStringLiteral("PLANOS") : QStringLiteral("MODALIDADE"));
+                          plan ? QStringLiteral("PLANOS") : QStringLiteral("MODALIDADE"));
     if (!fee.code.isEmpty() && fee.code != QStringLiteral("XXX") && fee.code != QStringLiteral("XX")) {
         sql += QStringLiteral(" AND B.CODIGO = :JCODIGO");
         params << db::Param(QStringLiteral(":JCODIGO"), fee.code);
@@ -49,16 +49,15 @@ QString feeCondition(const FeeFilter& fee, db::Params& params)
 
 const QStringList& outcomes()
 {
-    static const QStringList list{kContactMade, QStringLiteral("Deixei recado"), QStringLiteral("Número não atualizado"),
-                                  QStringLiteral("Contato não realizado"), QStringLiteral("Já tentei hoje")};
+    static const QStringList list { kContactMade, QStringLiteral("Deixei recado"), QStringLiteral("Número não atualizado"),
+        QStringLiteral("Contato não realizado"), QStringLiteral("Já tentei hoje") };
     return list;
 }
 
 const QStringList& contactColumns()
 {
-    static const QStringList list{QStringLiteral("HISTORICO"), QStringLiteral("OBSERVACAO"), QStringLiteral("TELEFONE"),
-                                  QStringLiteral("TELEFONE_CELULAR"), QStringLiteral("PUBLICIDADE"), QStringLiteral("EMAIL"),
-                                  QStringLiteral("MENSAGEM")};
+    static const QStringList list { QStringLiteral("HISTORICO"), QStringLiteral("OBSERVACAO"), QStringLiteral("TELEFONE"),
+        QStringLiteral("TELEFONE_CELULAR"), QStringLiteral("PUBLICIDADE"), QStringLiteral("EMAIL"), QStringLiteral("MENSAGEM") };
     return list;
 }
 
@@ -77,9 +76,9 @@ const CallLog& returningLog()
 const CallLog& newLog()
 {
     static const CallLog log = makeLog("TeleNovos", "AlunosAtivos", "ALUNOS",
-                                       {QStringLiteral("ATIVIDDES"), QStringLiteral("PROFESSOR"), QStringLiteral("ACOMPANHANDO"),
-                                        QStringLiteral("SERIE"), QStringLiteral("ATENDIMENTO"), QStringLiteral("ATENCAO")},
-                                       false);
+        { QStringLiteral("ATIVIDDES"), QStringLiteral("PROFESSOR"), QStringLiteral("ACOMPANHANDO"), QStringLiteral("SERIE"),
+            QStringLiteral("ATENDIMENTO"), QStringLiteral("ATENCAO") },
+        false);
     return log;
 }
 
@@ -107,10 +106,10 @@ const CallLog& visitorLog()
 {
     static const CallLog log = [] {
         CallLog l = makeLog("Visitantes", "Visitantes", "",
-                            {QStringLiteral("TELEFONE"), QStringLiteral("PUBLICIDADE"), QStringLiteral("EMAIL"), QStringLiteral("AREA"),
-                             QStringLiteral("MOTIVO"), QStringLiteral("FALTOU_ATIVIDADE"), QStringLiteral("SUGESTOES"),
-                             QStringLiteral("OBSERVACAO")},
-                            false);
+            { QStringLiteral("TELEFONE"), QStringLiteral("PUBLICIDADE"), QStringLiteral("EMAIL"), QStringLiteral("AREA"),
+                QStringLiteral("MOTIVO"), QStringLiteral("FALTOU_ATIVIDADE"), QStringLiteral("SUGESTOES"),
+                QStringLiteral("OBSERVACAO") },
+            false);
         l.ownRow = true;
         l.dateColumn = QStringLiteral("DATA_TELE");
         l.contact.clear();
@@ -155,7 +154,8 @@ Call openCall(db::Connection& c, const CallLog& log, const QString& matricula, c
     call.matricula = matricula;
     call.openedDate = Clock::today();
     call.date = formatDate(call.openedDate);
-    db::Query member(c, QStringLiteral("SELECT %1 FROM %2 WHERE MATRICULA = :M").arg(log.contact.join(QStringLiteral(", ")), log.listTable));
+    db::Query member(
+        c, QStringLiteral("SELECT %1 FROM %2 WHERE MATRICULA = :M").arg(log.contact.join(QStringLiteral(", ")), log.listTable));
     member.bind(QStringLiteral(":M"), matricula);
     if (member.first())
         for (const QString& col : log.contact)
@@ -185,7 +185,7 @@ Call openCall(db::Connection& c, const CallLog& log, const QString& matricula, c
 std::optional<CallRefusal> checkCall(const CallLog& log, const Call& call)
 {
     if (log.askReturn && call.answers.value(QStringLiteral("RETORNO")).toString().trimmed().isEmpty())
-        return CallRefusal{QStringLiteral("Retorno"), QStringLiteral("RETORNO")};
+        return CallRefusal { QStringLiteral("Retorno"), QStringLiteral("RETORNO") };
     const QString typed = call.date;
     const QDate date = parseDate(typed);
     QString blank = typed;
@@ -193,9 +193,9 @@ std::optional<CallRefusal> checkCall(const CallLog& log, const Call& call)
     if (!blank.trimmed().isEmpty() && !date.isValid())
         exceptionlog::append(QStringLiteral("'%1' is not a valid date").arg(typed));
     if (!date.isValid() || date.year() < 1900)
-        return CallRefusal{QStringLiteral("Data!"), QStringLiteral("Data")};
+        return CallRefusal { QStringLiteral("Data!"), QStringLiteral("Data") };
     if (call.status.trimmed().isEmpty())
-        return CallRefusal{QStringLiteral("Situação"), QStringLiteral("STATUS")};
+        return CallRefusal { QStringLiteral("Situação"), QStringLiteral("STATUS") };
     return std::nullopt;
 }
 
@@ -222,8 +222,8 @@ db::PostingResult saveCall(db::Connection& c, const CallLog& log, Call& call)
     const auto result = db::post(c, [&](db::Posting& p) {
         // Every step is told as the database's: the person's rows go or stay together.
         const QString detail = QStringLiteral("Banco de Dados");
-        const db::Params byNumber{{QStringLiteral(":MMATRICULA"), call.matricula}};
-        for (const QString& table : {log.listTable, log.mirrorTable})
+        const db::Params byNumber { { QStringLiteral(":MMATRICULA"), call.matricula } };
+        for (const QString& table : { log.listTable, log.mirrorTable })
             if (!contact.isEmpty() && !table.isEmpty())
                 p.step(detail, [&] {
                     // The row the panel was read from must still stand; the
@@ -234,22 +234,21 @@ db::PostingResult saveCall(db::Connection& c, const CallLog& log, Call& call)
                 });
         p.step(detail, [&] {
             if (log.ownRow) {
-                const db::Values stamp{{QStringLiteral("USUARIO_TELE"), call.usuario},
-                                       {QStringLiteral("RECEPCIONISTA_TELE"),
-                                        call.recepcionista.isEmpty() ? QVariant() : QVariant(call.recepcionista)}};
+                const db::Values stamp { { QStringLiteral("USUARIO_TELE"), call.usuario },
+                    { QStringLiteral("RECEPCIONISTA_TELE"),
+                        call.recepcionista.isEmpty() ? QVariant() : QVariant(call.recepcionista) } };
                 if (db::updateRows(c, log.table, row + stamp, QStringLiteral("MATRICULA = :MMATRICULA"), byNumber) == 0)
                     throw db::DbError(QStringLiteral("%1: no row of %2").arg(log.table, call.matricula));
                 return;
             }
             if (call.id.isValid()) {
-                if (db::updateRows(c, log.table, row, QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), call.id}}) == 0)
+                if (db::updateRows(c, log.table, row, QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), call.id } }) == 0)
                     throw db::DbError(QStringLiteral("%1: the row of member %2 is gone").arg(log.table, call.matricula));
                 return;
             }
-            db::Values fresh{{QStringLiteral("MATRICULA"), call.matricula},
-                             {QStringLiteral("Filial"), call.filial},
-                             {QStringLiteral("Usuario"), call.usuario},
-                             {QStringLiteral("RECEPCIONISTA"), call.recepcionista.isEmpty() ? QVariant() : QVariant(call.recepcionista)}};
+            db::Values fresh { { QStringLiteral("MATRICULA"), call.matricula }, { QStringLiteral("Filial"), call.filial },
+                { QStringLiteral("Usuario"), call.usuario },
+                { QStringLiteral("RECEPCIONISTA"), call.recepcionista.isEmpty() ? QVariant() : QVariant(call.recepcionista) } };
             newId = db::insertRow(c, log.table, fresh + row, QStringLiteral("ID"));
         });
         return true;
@@ -267,16 +266,17 @@ db::PostingResult saveCall(db::Connection& c, const CallLog& log, Call& call)
 
 QString notContacted(const QString& logTable, const QString& number)
 {
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 C WHERE C.MATRICULA = %2 AND C.STATUS = '%3')").arg(logTable, number, kContactMade);
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 C WHERE C.MATRICULA = %2 AND C.STATUS = '%3')")
+        .arg(logTable, number, kContactMade);
 }
 
-std::optional<Candidates> defaulterCandidates(db::Connection& c, const QDate& first, const QDate& last, DefaulterBasis basis,
-                                              const QString& code)
+std::optional<Candidates> defaulterCandidates(
+    db::Connection& c, const QDate& first, const QDate& last, DefaulterBasis basis, const QString& code)
 {
     memberstatus::DefaulterChoice choice;
-    choice.kind = basis == DefaulterBasis::Plan       ? memberstatus::DefaulterKind::Plan
-                  : basis == DefaulterBasis::Activity ? memberstatus::DefaulterKind::Activity
-                                                      : memberstatus::DefaulterKind::Fee;
+    choice.kind = basis == DefaulterBasis::Plan ? memberstatus::DefaulterKind::Plan
+        : basis == DefaulterBasis::Activity     ? memberstatus::DefaulterKind::Activity
+                                                : memberstatus::DefaulterKind::Fee;
     choice.month = last.month();
     choice.year = last.year();
     // Locked on the final date itself; the open period begun by the first date's month.
@@ -304,7 +304,8 @@ std::optional<Candidates> defaulterCandidates(db::Connection& c, const QDate& fi
         return std::nullopt;
     }
     const db::BuiltQuery rule = memberstatus::defaulterQuery(c, choice);
-    const QString listed = QStringLiteral("FROM (%1) L WHERE %2").arg(rule.sql, notContacted(defaulterLog().table, QStringLiteral("L.MATRICULA")));
+    const QString listed
+        = QStringLiteral("FROM (%1) L WHERE %2").arg(rule.sql, notContacted(defaulterLog().table, QStringLiteral("L.MATRICULA")));
     c.exec(QStringLiteral("DELETE FROM ") + scratch);
     c.exec(QStringLiteral("INSERT INTO %1 (MATRICULA) SELECT L.MATRICULA ").arg(scratch) + listed, rule.params);
     db::Query q(c, QStringLiteral("SELECT L.MATRICULA, L.NOME, L.CODIGO ") + listed);
@@ -334,7 +335,8 @@ Candidates absentCandidates(const QDate& today, int days, bool payersOnly, const
                         .arg(notContacted(absentLog().table));
     out.params << db::Param(QStringLiteral(":JCORTE"), today.addDays(-days));
     if (payersOnly) {
-        out.condition += QStringLiteral(" AND EXISTS (SELECT 1 FROM RECEB D WHERE D.MATRICULA = a.MATRICULA AND D.MES = :JMES AND D.ANO = :JANO)");
+        out.condition += QStringLiteral(
+            " AND EXISTS (SELECT 1 FROM RECEB D WHERE D.MATRICULA = a.MATRICULA AND D.MES = :JMES AND D.ANO = :JANO)");
         out.params << db::Param(QStringLiteral(":JMES"), today.toString(QStringLiteral("MM")))
                    << db::Param(QStringLiteral(":JANO"), today.toString(QStringLiteral("yyyy")));
     }
@@ -347,7 +349,7 @@ Candidates dropoutCandidates(const db::Dialect& d, const QDate& first, const QDa
     Candidates out;
     out.condition = QStringLiteral("%1 AND %2")
                         .arg(d.dayRange(QStringLiteral("a.SAIDA"), QStringLiteral(":JINICIAL"), QStringLiteral(":JFINAL")),
-                             notContacted(dropoutLog().table));
+                            notContacted(dropoutLog().table));
     out.params << db::Param(QStringLiteral(":JINICIAL"), first) << db::Param(QStringLiteral(":JFINAL"), last.addDays(1));
     out.condition += feeCondition(fee, out.params);
     return out;
@@ -356,9 +358,10 @@ Candidates dropoutCandidates(const db::Dialect& d, const QDate& first, const QDa
 Candidates visitorCandidates(const db::Dialect& d, const QDate& first, const QDate& last)
 {
     Candidates out;
-    out.condition = QStringLiteral("%1 AND (a.STATUS IS NULL OR a.STATUS <> '%2')")
-                        .arg(d.dayRange(QStringLiteral("a.DATA_CADASTRADO"), QStringLiteral(":JINICIAL"), QStringLiteral(":JFINAL")),
-                             kContactMade);
+    out.condition
+        = QStringLiteral("%1 AND (a.STATUS IS NULL OR a.STATUS <> '%2')")
+              .arg(d.dayRange(QStringLiteral("a.DATA_CADASTRADO"), QStringLiteral(":JINICIAL"), QStringLiteral(":JFINAL")),
+                  kContactMade);
     out.params << db::Param(QStringLiteral(":JINICIAL"), first) << db::Param(QStringLiteral(":JFINAL"), last.addDays(1));
     return out;
 }
@@ -369,8 +372,8 @@ Candidates newCandidates(const db::Dialect& d, bool returning, const QDate& firs
     const QString date = returning ? QStringLiteral("a.DATA_CADASTRADO") : QStringLiteral("a.DATA_INCLUSAO");
     out.condition = QStringLiteral("a.DATA_TRANCAMENTO IS NULL AND a.DATA_INCLUSAO %1 a.DATA_CADASTRADO AND %2 AND %3")
                         .arg(returning ? QStringLiteral("<>") : QStringLiteral("="),
-                             d.dayRange(date, QStringLiteral(":JINICIAL"), QStringLiteral(":JFINAL")),
-                             notContacted(returning ? returningLog().table : newLog().table));
+                            d.dayRange(date, QStringLiteral(":JINICIAL"), QStringLiteral(":JFINAL")),
+                            notContacted(returning ? returningLog().table : newLog().table));
     out.params << db::Param(QStringLiteral(":JINICIAL"), first) << db::Param(QStringLiteral(":JFINAL"), last.addDays(1));
     out.condition += feeCondition(fee, out.params);
     return out;
@@ -378,25 +381,26 @@ Candidates newCandidates(const db::Dialect& d, bool returning, const QDate& firs
 
 std::optional<LastAccess> lastAccess(db::Connection& c, const QString& matricula)
 {
-    db::Query q(c, QStringLiteral("SELECT DATA AS ULTIMO_ACESSO, STATUS FROM Acesso WHERE (MATRICULA = :JMATRICULA) "
-                                  "ORDER BY DATA DESC, HORA DESC")
-                       + c.dialect().limit(1));
+    db::Query q(c,
+        QStringLiteral("SELECT DATA AS ULTIMO_ACESSO, STATUS FROM Acesso WHERE (MATRICULA = :JMATRICULA) "
+                       "ORDER BY DATA DESC, HORA DESC")
+            + c.dialect().limit(1));
     q.bind(QStringLiteral(":JMATRICULA"), matricula);
     if (!q.first())
         return std::nullopt;
-    return LastAccess{q.date(QStringLiteral("ULTIMO_ACESSO")), q.value(QStringLiteral("STATUS"))};
+    return LastAccess { q.date(QStringLiteral("ULTIMO_ACESSO")), q.value(QStringLiteral("STATUS")) };
 }
 
 AccessShown accessShown(const QVariant& status)
 {
     if (status.isNull() || !status.isValid())
-        return {QStringLiteral("Sem Acesso"), QStringLiteral("red")};
+        return { QStringLiteral("Sem Acesso"), QStringLiteral("red") };
     const QString s = status.toString();
     if (s == QStringLiteral("L"))
-        return {QStringLiteral("Livre"), QStringLiteral("green")};
+        return { QStringLiteral("Livre"), QStringLiteral("green") };
     if (s == QStringLiteral("S"))
-        return {QStringLiteral("Sob Consulta"), QStringLiteral("red")};
-    return {QStringLiteral("Fora de Hora"), QStringLiteral("maroon")};
+        return { QStringLiteral("Sob Consulta"), QStringLiteral("red") };
+    return { QStringLiteral("Fora de Hora"), QStringLiteral("maroon") };
 }
 
 } // namespace qv::followup

@@ -60,7 +60,7 @@ struct Call {
     QString filial, usuario, recepcionista;
     QVariantHash contact; // contactColumns()
     QVariantHash answers; // the log's answers, RETORNO among them
-    QString date;         // Data as typed ("dd/mm/yyyy"; empty or the blank mask for none)
+    QString date; // Data as typed ("dd/mm/yyyy"; empty or the blank mask for none)
     QString status;
 };
 
@@ -118,8 +118,8 @@ Candidates visitorCandidates(const db::Dialect& d, const QDate& first, const QDa
 // failed ("Gravando na tabela !" "EntradaSaida" told, nothing kept); a read
 // that fails throws db::DbError.
 enum class DefaulterBasis { Fee, Plan, Activity };
-std::optional<Candidates> defaulterCandidates(db::Connection& c, const QDate& first, const QDate& last, DefaulterBasis basis,
-                                              const QString& code);
+std::optional<Candidates> defaulterCandidates(
+    db::Connection& c, const QDate& first, const QDate& last, DefaulterBasis basis, const QString& code);
 
 // The days box read as "Filtrar" reads it: anything but 1 to 99 is 1.
 int absentDays(const QString& typed);

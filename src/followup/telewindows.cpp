@@ -41,8 +41,8 @@ ui::PeriodEdits* periodFilter(QWidget* parent, QBoxLayout* row, QPushButton* con
 }
 
 // The list in the order of a date of the person's row, latest first, from the start.
-void byDateAtStart(members::MemberListGrid* grid, members::MemberSearchPanel* search, const QString& column, const QString& caption,
-                   const QString& panel = QStringLiteral("PNLSAIDA"))
+void byDateAtStart(members::MemberListGrid* grid, members::MemberSearchPanel* search, const QString& column,
+    const QString& caption, const QString& panel = QStringLiteral("PNLSAIDA"))
 {
     grid->addDateColumn(caption, column);
     search->addDateMode(column, caption, panel);
@@ -58,13 +58,13 @@ void byDateAtStart(members::MemberListGrid* grid, members::MemberSearchPanel* se
 // ---------------------------------------------------------------- absent
 
 TFRMRETELECONTROLEAUSENTE::TFRMRETELECONTROLEAUSENTE(ui::WindowContext& context)
-    : CallWindow(context, QStringLiteral("TFRMRETELECONTROLEAUSENTE"), QStringLiteral("Tele-Marketing - Controle de Alunos Ausentes"),
-                 QStringLiteral("DBGAUSENTES")),
-      opened_(Clock::today())
+    : CallWindow(context, QStringLiteral("TFRMRETELECONTROLEAUSENTE"),
+        QStringLiteral("Tele-Marketing - Controle de Alunos Ausentes"), QStringLiteral("DBGAUSENTES"))
+    , opened_(Clock::today())
 {
     build([this](QBoxLayout* row) {
         payers_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGPAGANTES"), QStringLiteral(" Filtro por: "),
-                                     {QStringLiteral("Todos"), QStringLiteral("Pagantes")});
+            { QStringLiteral("Todos"), QStringLiteral("Pagantes") });
         row->addWidget(payers_);
         auto* box = new QGroupBox(QStringLiteral(" a partir de dias ausentes "), filterBox_);
         auto* inner = new QVBoxLayout(box);
@@ -105,7 +105,8 @@ bool TFRMRETELECONTROLEAUSENTE::eventFilter(QObject* watched, QEvent* event)
             select_->setFocus();
             return true;
         }
-        return ui::typesText(*key) && !(key->text().size() == 1 && key->text().at(0).isDigit() && key->text().at(0).unicode() < 128);
+        return ui::typesText(*key)
+            && !(key->text().size() == 1 && key->text().at(0).isDigit() && key->text().at(0).unicode() < 128);
     }
     return CallWindow::eventFilter(watched, event);
 }
@@ -118,7 +119,8 @@ PeriodCallWindow::PeriodCallWindow(ui::WindowContext& context, PeriodCallConfig 
 }
 
 PeriodCallWindow::PeriodCallWindow(ui::WindowContext& context, PeriodCallConfig config, bool buildNow)
-    : CallWindow(context, config.windowClass, config.caption, config.gridName, config.listTable), config_(std::move(config))
+    : CallWindow(context, config.windowClass, config.caption, config.gridName, config.listTable)
+    , config_(std::move(config))
 {
     if (buildNow)
         buildPeriod();
@@ -150,13 +152,14 @@ std::optional<Candidates> PeriodCallWindow::candidates()
 
 TFRMRETELECONTROLEALUNOSNOVOS::TFRMRETELECONTROLEALUNOSNOVOS(ui::WindowContext& context)
     : PeriodCallWindow(context,
-                       {QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"), QStringLiteral("Tele-Marketing - Controle de Alunos Novos / Retornos"),
-                        QStringLiteral("DBGNOVOS"), QStringLiteral("AlunosAtivos"), true, QStringLiteral("DATA_INCLUSAO"), QStringLiteral("Desde")},
-                       false)
+        { QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"), QStringLiteral("Tele-Marketing - Controle de Alunos Novos / Retornos"),
+            QStringLiteral("DBGNOVOS"), QStringLiteral("AlunosAtivos"), true, QStringLiteral("DATA_INCLUSAO"),
+            QStringLiteral("Desde") },
+        false)
 {
     buildPeriod([this](QBoxLayout* row) {
         kind_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGTIPOALUNOS"), QStringLiteral(" Alunos"),
-                                   {QStringLiteral("Novos"), QStringLiteral("Retornos")});
+            { QStringLiteral("Novos"), QStringLiteral("Retornos") });
         row->addWidget(kind_);
         connect(kind_, &ui::RadioGroup::chosen, this, [this] {
             searchBox_->setEnabled(false);
@@ -167,12 +170,15 @@ TFRMRETELECONTROLEALUNOSNOVOS::TFRMRETELECONTROLEALUNOSNOVOS(ui::WindowContext& 
     dateMode_ = search_->findChild<QPushButton*>(QStringLiteral("PNLSAIDA"));
     addPanel(newMembersPanel());
     addPanel(absencePanel(QStringLiteral("PNLRETORNOS"), returningLog(),
-                          {QStringLiteral("PNLMATRICULA_RETORNO_OK"), QStringLiteral("PNLNOME_RETORNO_OK"), QStringLiteral("BBNCONFIRMARETORNO"),
-                           QStringLiteral("BBNCANCELARETORNO")},
-                          QStringLiteral("_R"), false));
+        { QStringLiteral("PNLMATRICULA_RETORNO_OK"), QStringLiteral("PNLNOME_RETORNO_OK"), QStringLiteral("BBNCONFIRMARETORNO"),
+            QStringLiteral("BBNCANCELARETORNO") },
+        QStringLiteral("_R"), false));
 }
 
-bool TFRMRETELECONTROLEALUNOSNOVOS::returning() const { return kind_->index() == 1; }
+bool TFRMRETELECONTROLEALUNOSNOVOS::returning() const
+{
+    return kind_->index() == 1;
+}
 
 std::optional<Candidates> TFRMRETELECONTROLEALUNOSNOVOS::candidates()
 {
@@ -182,7 +188,10 @@ std::optional<Candidates> TFRMRETELECONTROLEALUNOSNOVOS::candidates()
     return newCandidates(db_.dialect(), listedReturning_, period_->first(), period_->last(), feeFilter());
 }
 
-CallPanel* TFRMRETELECONTROLEALUNOSNOVOS::panelFor() { return panels_.value(listedReturning_ ? 1 : 0); }
+CallPanel* TFRMRETELECONTROLEALUNOSNOVOS::panelFor()
+{
+    return panels_.value(listedReturning_ ? 1 : 0);
+}
 
 void TFRMRETELECONTROLEALUNOSNOVOS::listed()
 {
@@ -198,15 +207,15 @@ void TFRMRETELECONTROLEALUNOSNOVOS::listed()
 
 TFRMRETELECONTROLEINADIMPLENTES::TFRMRETELECONTROLEINADIMPLENTES(ui::WindowContext& context)
     : PeriodCallWindow(context,
-                       {QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"), QStringLiteral("Tele-Marketing - Controle de Alunos Inadimplentes"),
-                        QStringLiteral("DBGINADIMPLENTES"), QStringLiteral("ALUNOS"), false},
-                       false)
+        { QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"), QStringLiteral("Tele-Marketing - Controle de Alunos Inadimplentes"),
+            QStringLiteral("DBGINADIMPLENTES"), QStringLiteral("ALUNOS"), false },
+        false)
 {
     buildPeriod([this](QBoxLayout*) {
         // On the row of its own that the other lists give their fee choice, over the period.
         addCodeChoice(QStringLiteral("RGMENSALPLANOATIVIDADE"),
-                      {QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")},
-                      QStringLiteral("LBLMENSALPLANOATIVIDDES"), QStringLiteral("CBMENSALPLANOATIVIDADES"), basis_, basisLabel_, code_);
+            { QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade") },
+            QStringLiteral("LBLMENSALPLANOATIVIDDES"), QStringLiteral("CBMENSALPLANOATIVIDADES"), basis_, basisLabel_, code_);
         connect(basis_, &ui::RadioGroup::chosen, this, [this] { RGMENSALPLANOATIVIDADEClick(); });
     });
     addPanel(absencePanel(QStringLiteral("PNLINADIMPLENTES"), defaulterLog()));
@@ -216,9 +225,13 @@ TFRMRETELECONTROLEINADIMPLENTES::TFRMRETELECONTROLEINADIMPLENTES(ui::WindowConte
 void TFRMRETELECONTROLEINADIMPLENTES::RGMENSALPLANOATIVIDADEClick()
 {
     const int kind = basis_->index();
-    basisLabel_->setText(kind == 0 ? QStringLiteral("Mensalidade") : kind == 1 ? QStringLiteral("Plano") : QStringLiteral("Atividades"));
+    basisLabel_->setText(kind == 0 ? QStringLiteral("Mensalidade")
+            : kind == 1            ? QStringLiteral("Plano")
+                                   : QStringLiteral("Atividades"));
     fillCodes(code_, kind == 2 ? QStringLiteral("XX - Todas") : QStringLiteral("XXX - Todas"),
-              kind == 0 ? QStringLiteral("Mensalidades") : kind == 1 ? QStringLiteral("Planos") : QStringLiteral("ATIVIDADES"));
+        kind == 0       ? QStringLiteral("Mensalidades")
+            : kind == 1 ? QStringLiteral("Planos")
+                        : QStringLiteral("ATIVIDADES"));
 }
 
 std::optional<Candidates> TFRMRETELECONTROLEINADIMPLENTES::candidates()
@@ -245,7 +258,7 @@ std::optional<Candidates> TFRMRETELECONTROLEINADIMPLENTES::candidates()
     }
     // A stamp refused at the opening leaves an empty list; later, the list as it was.
     if (!c && !listedOnce_)
-        c = Candidates{QStringLiteral("1 = 0"), {}, QList<members::MemberRow>()};
+        c = Candidates { QStringLiteral("1 = 0"), {}, QList<members::MemberRow>() };
     listedOnce_ = true;
     return c;
 }
@@ -271,25 +284,30 @@ bool TFRMRETELECONTROLEINADIMPLENTES::eventFilter(QObject* watched, QEvent* even
 void registerCallWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREGESTORPROCESSOS"), [](ui::WindowContext& c) { return new TFRMREGESTORPROCESSOS(c); });
-    windows.add(QStringLiteral("TFRMRECONFIGPRODUTIVIDADE"), [](ui::WindowContext& c) { return new TFRMRECONFIGPRODUTIVIDADE(c); });
+    windows.add(
+        QStringLiteral("TFRMRECONFIGPRODUTIVIDADE"), [](ui::WindowContext& c) { return new TFRMRECONFIGPRODUTIVIDADE(c); });
     windows.add(QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"),
-                [](ui::WindowContext& c) { return new TFRMRETELECONTROLEINADIMPLENTES(c); });
+        [](ui::WindowContext& c) { return new TFRMRETELECONTROLEINADIMPLENTES(c); });
     windows.add(QStringLiteral("TFRMRETELECONTROLEEVASAO"), [](ui::WindowContext& c) {
-        return new PeriodCallWindow(c, {QStringLiteral("TFRMRETELECONTROLEEVASAO"), QStringLiteral("Tele-Marketing - Controle de Evasão de Alunos"),
-                                        QStringLiteral("DBGEVASAO"), QStringLiteral("ALUNOS"), true, QStringLiteral("SAIDA"),
-                                        QStringLiteral("Saída"), QStringLiteral("PNLSAIDA"),
-                                        [] { return absencePanel(QStringLiteral("PNLEVASAO"), dropoutLog()); }, dropoutCandidates});
+        return new PeriodCallWindow(c,
+            { QStringLiteral("TFRMRETELECONTROLEEVASAO"), QStringLiteral("Tele-Marketing - Controle de Evasão de Alunos"),
+                QStringLiteral("DBGEVASAO"), QStringLiteral("ALUNOS"), true, QStringLiteral("SAIDA"), QStringLiteral("Saída"),
+                QStringLiteral("PNLSAIDA"), [] { return absencePanel(QStringLiteral("PNLEVASAO"), dropoutLog()); },
+                dropoutCandidates });
     });
     windows.add(QStringLiteral("TFRMRETELEVISITANTES"), [](ui::WindowContext& c) {
-        return new PeriodCallWindow(
-            c, {QStringLiteral("TFRMRETELEVISITANTES"), QStringLiteral("Tele-Marketing - Visitantes"), QStringLiteral("DBGVISITANTES"),
-                QStringLiteral("Visitantes"), false, QStringLiteral("DATA_CADASTRADO"), QStringLiteral("Cadastrado"),
-                QStringLiteral("PNLCADASTRADO"), [] { return visitorPanel(); },
-                [](const db::Dialect& d, const QDate& first, const QDate& last, const FeeFilter&) { return visitorCandidates(d, first, last); }});
+        return new PeriodCallWindow(c,
+            { QStringLiteral("TFRMRETELEVISITANTES"), QStringLiteral("Tele-Marketing - Visitantes"),
+                QStringLiteral("DBGVISITANTES"), QStringLiteral("Visitantes"), false, QStringLiteral("DATA_CADASTRADO"),
+                QStringLiteral("Cadastrado"), QStringLiteral("PNLCADASTRADO"), [] { return visitorPanel(); },
+                [](const db::Dialect& d, const QDate& first, const QDate& last, const FeeFilter&) {
+                    return visitorCandidates(d, first, last);
+                } });
     });
-    windows.add(QStringLiteral("TFRMRETELECONTROLEAUSENTE"), [](ui::WindowContext& c) { return new TFRMRETELECONTROLEAUSENTE(c); });
+    windows.add(
+        QStringLiteral("TFRMRETELECONTROLEAUSENTE"), [](ui::WindowContext& c) { return new TFRMRETELECONTROLEAUSENTE(c); });
     windows.add(QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"),
-                [](ui::WindowContext& c) { return new TFRMRETELECONTROLEALUNOSNOVOS(c); });
+        [](ui::WindowContext& c) { return new TFRMRETELECONTROLEALUNOSNOVOS(c); });
     registerProductivityWindows(windows);
     registerMarketingWindow(windows);
 }

@@ -19,15 +19,18 @@ using members::MemberRow;
 
 // What the register edits; the follow-up columns belong to the telephone
 // follow-up and are never written here.
-const char* const kEdited[] = {"NOME",   "SEXO",  "ENDERECO",       "BAIRRO",          "CIDADE",   "ESTADO", "CEP",
-                               "TELEFONE", "PUBLICIDADE", "AREA", "FILHOS", "CASADO", "PERTO_ACADEMIA", "DATA_NASCIMENTO",
-                               "EMAIL",  "RECEBER_EMAIL", "CPF", "IDENTIDADE"};
+const char* const kEdited[] = { "NOME", "SEXO", "ENDERECO", "BAIRRO", "CIDADE", "ESTADO", "CEP", "TELEFONE", "PUBLICIDADE",
+    "AREA", "FILHOS", "CASADO", "PERTO_ACADEMIA", "DATA_NASCIMENTO", "EMAIL", "RECEBER_EMAIL", "CPF", "IDENTIDADE" };
 
-bool blank(const MemberRow& r, const char* column) { return r.value(QString::fromLatin1(column)).toString().trimmed().isEmpty(); }
+bool blank(const MemberRow& r, const char* column)
+{
+    return r.value(QString::fromLatin1(column)).toString().trimmed().isEmpty();
+}
 
 bool numberTaken(db::Connection& c, const QString& matricula)
 {
-    return c.scalar(QStringLiteral("SELECT MATRICULA FROM Visitantes WHERE MATRICULA = :M"), {{QStringLiteral(":M"), matricula}})
+    return c
+        .scalar(QStringLiteral("SELECT MATRICULA FROM Visitantes WHERE MATRICULA = :M"), { { QStringLiteral(":M"), matricula } })
         .isValid();
 }
 
@@ -42,7 +45,7 @@ QString nextVisitorNumber(db::Connection& c)
 std::optional<VisitorFault> checkVisitor(MemberRow& r, bool mandatory)
 {
     const auto fault = [](int message, const char* detail, const char* field) {
-        return VisitorFault{message, QString::fromUtf8(detail), QString::fromLatin1(field)};
+        return VisitorFault { message, QString::fromUtf8(detail), QString::fromLatin1(field) };
     };
     if (blank(r, "MATRICULA"))
         return fault(20, "", "DBEDTMATRICULA");
@@ -93,52 +96,61 @@ std::optional<QString> saveVisitor(db::Connection& c, const VisitorSave& s)
         if (s.inserting) {
             // Another desk may have saved the number shown meanwhile: the
             // visitor takes the next free one, so that no two share a number.
-            p.step(kVisitantes, [&] {
-                db::lockTable(c, kVisitantes);
-                if (numberTaken(c, number))
-                    number = nextVisitorNumber(c);
-            }, MENSAGENS(13));
+            p.step(
+                kVisitantes,
+                [&] {
+                    db::lockTable(c, kVisitantes);
+                    if (numberTaken(c, number))
+                        number = nextVisitorNumber(c);
+                },
+                MENSAGENS(13));
         }
         p.step(kFotosVisitantes, [&] {
             const QString photoSet = s.photo ? QStringLiteral(", FOTO = :FOTO") : QString();
-            db::Params params{{QStringLiteral(":M"), number}, {QStringLiteral(":F"), g.FILIAL_ATUAL}};
+            db::Params params { { QStringLiteral(":M"), number }, { QStringLiteral(":F"), g.FILIAL_ATUAL } };
             if (s.photo)
-                params.append({QStringLiteral(":FOTO"), s.photo->isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
-                                                                           : QVariant(*s.photo)});
+                params.append({ QStringLiteral(":FOTO"),
+                    s.photo->isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(*s.photo) });
             // A visitor registered before photos were kept gets his row now.
-            if (c.exec(QStringLiteral("UPDATE FotosVisitantes SET FILIAL = :F%1 WHERE MATRICULA = :M").arg(photoSet), params) == 0) {
-                db::Values row{{QStringLiteral("MATRICULA"), number}, {QStringLiteral("FILIAL"), g.FILIAL_ATUAL}};
+            if (c.exec(QStringLiteral("UPDATE FotosVisitantes SET FILIAL = :F%1 WHERE MATRICULA = :M").arg(photoSet), params)
+                == 0) {
+                db::Values row { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } };
                 if (s.photo && !s.photo->isEmpty())
-                    row.append({QStringLiteral("FOTO"), *s.photo});
+                    row.append({ QStringLiteral("FOTO"), *s.photo });
                 db::insertRow(c, kFotosVisitantes, row);
             }
         });
-        p.step(kVisitantes, [&] {
-            db::Values values;
-            for (const char* column : kEdited) {
-                const QString name = QString::fromLatin1(column);
-                QVariant v = s.record.value(name);
-                if (name == u"DATA_NASCIMENTO") {
-                    const QDate d = db::dateFromDatabase(v);
-                    v = d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-                } else {
-                    v = v.toString();
+        p.step(
+            kVisitantes,
+            [&] {
+                db::Values values;
+                for (const char* column : kEdited) {
+                    const QString name = QString::fromLatin1(column);
+                    QVariant v = s.record.value(name);
+                    if (name == u"DATA_NASCIMENTO") {
+                        const QDate d = db::dateFromDatabase(v);
+                        v = d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+                    } else {
+                        v = v.toString();
+                    }
+                    values.append({ name, v });
                 }
-                values.append({name, v});
-            }
-            if (s.inserting) {
-                const QDate registered = db::dateFromDatabase(s.record.value(QStringLiteral("DATA_CADASTRADO")));
-                values.prepend({QStringLiteral("MATRICULA"), number});
-                values.append({QStringLiteral("DATA_CADASTRADO"), registered.isValid() ? registered : Clock::today()});
-                values.append({QStringLiteral("FILIAL"), g.FILIAL_ATUAL});
-                values.append({QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()});
-                if (!s.receptionist.isEmpty())
-                    values.append({QStringLiteral("RECEPCIONISTA"), s.receptionist});
-                db::insertRow(c, kVisitantes, values);
-            } else if (db::updateRows(c, kVisitantes, values, QStringLiteral("MATRICULA = :M"), {{QStringLiteral(":M"), number}}) == 0) {
-                throw db::DbError(QStringLiteral("Visitantes sem a matrícula ") + number);
-            }
-        }, MENSAGENS(13));
+                if (s.inserting) {
+                    const QDate registered = db::dateFromDatabase(s.record.value(QStringLiteral("DATA_CADASTRADO")));
+                    values.prepend({ QStringLiteral("MATRICULA"), number });
+                    values.append({ QStringLiteral("DATA_CADASTRADO"), registered.isValid() ? registered : Clock::today() });
+                    values.append({ QStringLiteral("FILIAL"), g.FILIAL_ATUAL });
+                    values.append({ QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() });
+                    if (!s.receptionist.isEmpty())
+                        values.append({ QStringLiteral("RECEPCIONISTA"), s.receptionist });
+                    db::insertRow(c, kVisitantes, values);
+                } else if (db::updateRows(
+                               c, kVisitantes, values, QStringLiteral("MATRICULA = :M"), { { QStringLiteral(":M"), number } })
+                    == 0) {
+                    throw db::DbError(QStringLiteral("Visitantes sem a matrícula ") + number);
+                }
+            },
+            MENSAGENS(13));
         return true;
     });
     if (result != db::PostingResult::Committed)
@@ -148,17 +160,16 @@ std::optional<QString> saveVisitor(db::Connection& c, const VisitorSave& s)
 
 bool deleteVisitor(db::Connection& c, const QString& matricula)
 {
-    const db::Params key{{QStringLiteral(":M"), matricula}};
+    const db::Params key { { QStringLiteral(":M"), matricula } };
     return db::post(c, [&](db::Posting& p) {
-               // Older visitors may have no photo row.
-               p.step(kFotosVisitantes, [&] { c.exec(QStringLiteral("DELETE FROM FotosVisitantes WHERE MATRICULA = :M"), key); });
-               p.step(kVisitantes, [&] {
-                   if (c.exec(QStringLiteral("DELETE FROM Visitantes WHERE MATRICULA = :M"), key) == 0)
-                       throw db::DbError(QStringLiteral("Visitantes sem a matrícula ") + matricula);
-               });
-               return true;
-           })
-        == db::PostingResult::Committed;
+        // Older visitors may have no photo row.
+        p.step(kFotosVisitantes, [&] { c.exec(QStringLiteral("DELETE FROM FotosVisitantes WHERE MATRICULA = :M"), key); });
+        p.step(kVisitantes, [&] {
+            if (c.exec(QStringLiteral("DELETE FROM Visitantes WHERE MATRICULA = :M"), key) == 0)
+                throw db::DbError(QStringLiteral("Visitantes sem a matrícula ") + matricula);
+        });
+        return true;
+    }) == db::PostingResult::Committed;
 }
 
 ReleaseCash releaseCash(db::Connection& c)
@@ -187,13 +198,10 @@ ReleaseResult releaseVisitor(db::Connection& c, const ReleaseCash& cash, const Q
     const db::PostingResult r = db::post(c, [&](db::Posting& p) {
         p.step(kAcessoVisitantes, [&] {
             db::insertRow(c, kAcessoVisitantes,
-                          {{QStringLiteral("DATA"), cash.opening},
-                           {QStringLiteral("HORA"), Clock::now()},
-                           {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                           {QStringLiteral("OBS"), QString()},
-                           {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                           {QStringLiteral("MATRICULA"), matricula},
-                           {QStringLiteral("NOME"), nome}});
+                { { QStringLiteral("DATA"), cash.opening }, { QStringLiteral("HORA"), Clock::now() },
+                    { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("OBS"), QString() },
+                    { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("MATRICULA"), matricula },
+                    { QStringLiteral("NOME"), nome } });
             // The turnstile program need not be running: the release is logged all the same.
             media::notifyAccessControl(1);
         });
@@ -219,22 +227,22 @@ ui::QueryConfig visitorQueryConfig()
     q.paged = true;
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::WholeTable;
-    q.grid = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}, {QStringLiteral("Nome"), QStringLiteral("NOME")}};
-    q.options = {{QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
-                  {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("CPF")}}};
+    q.grid = { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") }, { QStringLiteral("Nome"), QStringLiteral("NOME") } };
+    q.options = { { QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("CPF") } } };
     q.defaultOption = 1;
     q.sqlFor = [](const ui::QueryWindow& w) {
-        static const char* const orders[] = {"MATRICULA", "NOME", "CPF"};
+        static const char* const orders[] = { "MATRICULA", "NOME", "CPF" };
         return QStringLiteral("SELECT MATRICULA, NOME, TELEFONE, CPF FROM VISITANTES "
                               "WHERE (MATRICULA >= :MINICIAL) AND (MATRICULA <= :MFINAL) ORDER BY %1, MATRICULA")
             .arg(QString::fromLatin1(orders[qBound(0, w.option(QStringLiteral("RGORDENADO")), 2)]));
     };
     // The print layout (TFRMIMPVISITANTES).
     q.printColumns = [] {
-        return QList<report::Column>{{QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24},
-                                     {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80},
-                                     {QStringLiteral("Telefone"), QStringLiteral("TELEFONE"), 34},
-                                     {QStringLiteral("CPF"), QStringLiteral("CPF"), 34}};
+        return QList<report::Column> { { QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24 },
+            { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80 },
+            { QStringLiteral("Telefone"), QStringLiteral("TELEFONE"), 34 },
+            { QStringLiteral("CPF"), QStringLiteral("CPF"), 34 } };
     };
     q.extendReport = [](report::Report& r) {
         report::Band& s = r.summary(8);

@@ -32,10 +32,10 @@ std::optional<VisitorFault> checkVisitor(members::MemberRow& record, bool mandat
 // (none: left as stored; an empty array removes it).
 struct VisitorSave {
     bool inserting = false;
-    QString matricula;        // the number shown; a new visitor may get the next free one
+    QString matricula; // the number shown; a new visitor may get the next free one
     members::MemberRow record;
     std::optional<QByteArray> photo;
-    QString receptionist;     // stamped on a new visitor under receptionist control
+    QString receptionist; // stamped on a new visitor under receptionist control
 };
 // Photo row and visitor row in one transaction; the number the visitor got,
 // none when nothing was kept (told: "Gravando na tabela !" "FotosVisitantes",
@@ -46,7 +46,7 @@ bool deleteVisitor(db::Connection& c, const QString& matricula);
 
 // The newest cash register as the release reads it when the register window opens.
 struct ReleaseCash {
-    bool open = false;  // a register is open
+    bool open = false; // a register is open
     bool today = false; // and it was opened today
     QDate opening;
 };

@@ -33,15 +33,15 @@ const QString kIdle = QStringLiteral("Visitantes");
 const QString kLabels = QStringLiteral("TFRMETIQUETAPORVISITANTE");
 const QString kEmptyDate = QStringLiteral("  /  /    ");
 
-const QStringList kStates = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT",
-                             "PA", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
-const QStringList kYesNo = {QStringLiteral("Sim"), QStringLiteral("Não")};
+const QStringList kStates = { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PE", "PI",
+    "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" };
+const QStringList kYesNo = { QStringLiteral("Sim"), QStringLiteral("Não") };
 
 std::function<QString(QWidget*)>& fileChooser()
 {
     static std::function<QString(QWidget*)> chooser = [](QWidget* parent) {
         return QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                            QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg)"));
+            QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg)"));
     };
     return chooser;
 }
@@ -55,14 +55,23 @@ QString textOf(QWidget* w)
     return QString();
 }
 
-bool isBuilt(const QString& windowClass) { return ui::FunctionWindows::global().find(windowClass) != nullptr; }
+bool isBuilt(const QString& windowClass)
+{
+    return ui::FunctionWindows::global().find(windowClass) != nullptr;
+}
 
 } // namespace
 
-void TFRMALUNOSVIS::setFileChooser(std::function<QString(QWidget*)> chooser) { fileChooser() = std::move(chooser); }
+void TFRMALUNOSVIS::setFileChooser(std::function<QString(QWidget*)> chooser)
+{
+    fileChooser() = std::move(chooser);
+}
 
 TFRMALUNOSVIS::TFRMALUNOSVIS(ui::WindowContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), db_(context.db), controle_(db_, settings::ParameterTable::Sacvar)
+    : QWidget(parent)
+    , context_(context)
+    , db_(context.db)
+    , controle_(db_, settings::ParameterTable::Sacvar)
 {
     setObjectName(QStringLiteral("TFRMALUNOSVIS"));
     setWindowTitle(kIdle);
@@ -71,8 +80,8 @@ TFRMALUNOSVIS::TFRMALUNOSVIS(ui::WindowContext& context, QWidget* parent)
 
 TFRMALUNOSVIS::~TFRMALUNOSVIS() = default;
 
-QToolButton* TFRMALUNOSVIS::toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph,
-                                       void (TFRMALUNOSVIS::*click)())
+QToolButton* TFRMALUNOSVIS::toolButton(
+    const QString& name, const QString& hint, QStyle::StandardPixmap glyph, void (TFRMALUNOSVIS::*click)())
 {
     QToolButton* b = ui::glyphButton(toolbar_, name, hint, glyph);
     toolbar_->layout()->addWidget(b);
@@ -86,7 +95,7 @@ QLineEdit* TFRMALUNOSVIS::addEdit(const QString& name, const QString& column, in
     e->setObjectName(name);
     e->setMaxLength(maxLength);
     e->installEventFilter(this);
-    bound_.append({e, column});
+    bound_.append({ e, column });
     return e;
 }
 
@@ -97,7 +106,7 @@ QComboBox* TFRMALUNOSVIS::addChoice(const QString& name, const QString& column, 
     c->addItems(items);
     ui::pickOnly(c);
     c->installEventFilter(this);
-    bound_.append({c, column});
+    bound_.append({ c, column });
     return c;
 }
 
@@ -112,21 +121,27 @@ void TFRMALUNOSVIS::buildWindow()
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(1);
     SBPROCURA = toolButton(QStringLiteral("SBPROCURA"), QStringLiteral("Procura de Visitante"), QStyle::SP_FileDialogContentsView,
-                           &TFRMALUNOSVIS::SBPROCURAClick);
-    SBINCLUIR = toolButton(QStringLiteral("SBINCLUIR"), QStringLiteral("Incluir"), QStyle::SP_FileIcon, &TFRMALUNOSVIS::SBINCLUIRClick);
+        &TFRMALUNOSVIS::SBPROCURAClick);
+    SBINCLUIR
+        = toolButton(QStringLiteral("SBINCLUIR"), QStringLiteral("Incluir"), QStyle::SP_FileIcon, &TFRMALUNOSVIS::SBINCLUIRClick);
     SBALTERAR = toolButton(QStringLiteral("SBALTERAR"), QStringLiteral("Alterar"), QStyle::SP_FileDialogDetailedView,
-                           &TFRMALUNOSVIS::SBALTERARClick);
-    SBEXCLUIR = toolButton(QStringLiteral("SBEXCLUIR"), QStringLiteral("Excluir"), QStyle::SP_TrashIcon, &TFRMALUNOSVIS::SBEXCLUIRClick);
+        &TFRMALUNOSVIS::SBALTERARClick);
+    SBEXCLUIR = toolButton(
+        QStringLiteral("SBEXCLUIR"), QStringLiteral("Excluir"), QStyle::SP_TrashIcon, &TFRMALUNOSVIS::SBEXCLUIRClick);
     SBCONSULTAR = toolButton(QStringLiteral("SBCONSULTAR"), QStringLiteral("Consultar"), QStyle::SP_FileDialogInfoView,
-                             &TFRMALUNOSVIS::SBCONSULTARClick);
-    SBETIQUETA = toolButton(QStringLiteral("SBETIQUETA"), QStringLiteral("Etiquetas"), QStyle::SP_FileLinkIcon, &TFRMALUNOSVIS::SBETIQUETAClick);
-    SBCATRACA = toolButton(QStringLiteral("SBCATRACA"), QStringLiteral("Libera Catraca "), QStyle::SP_MediaPlay, &TFRMALUNOSVIS::SBCATRACAClick);
+        &TFRMALUNOSVIS::SBCONSULTARClick);
+    SBETIQUETA = toolButton(
+        QStringLiteral("SBETIQUETA"), QStringLiteral("Etiquetas"), QStyle::SP_FileLinkIcon, &TFRMALUNOSVIS::SBETIQUETAClick);
+    SBCATRACA = toolButton(
+        QStringLiteral("SBCATRACA"), QStringLiteral("Libera Catraca "), QStyle::SP_MediaPlay, &TFRMALUNOSVIS::SBCATRACAClick);
     SBCATRACA->hide();
-    SBAJUDAATIV = toolButton(QStringLiteral("SBAJUDAATIV"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton, &TFRMALUNOSVIS::SBAJUDAATIVClick);
-    SBSAIR = toolButton(QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton, &TFRMALUNOSVIS::closeWindow);
-    modes_.setToolbar({SBPROCURA, SBINCLUIR, SBALTERAR, SBEXCLUIR, SBCONSULTAR, SBETIQUETA, SBCATRACA, SBAJUDAATIV, SBSAIR});
-    modes_.setCaptions({kIdle, QStringLiteral("INCLUSÃO DE VISITANTE"), QStringLiteral("ALTERAÇÃO DE VISITANTE"),
-                        QStringLiteral("EXCLUSÃO DE VISITANTE")});
+    SBAJUDAATIV = toolButton(
+        QStringLiteral("SBAJUDAATIV"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton, &TFRMALUNOSVIS::SBAJUDAATIVClick);
+    SBSAIR
+        = toolButton(QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton, &TFRMALUNOSVIS::closeWindow);
+    modes_.setToolbar({ SBPROCURA, SBINCLUIR, SBALTERAR, SBEXCLUIR, SBCONSULTAR, SBETIQUETA, SBCATRACA, SBAJUDAATIV, SBSAIR });
+    modes_.setCaptions({ kIdle, QStringLiteral("INCLUSÃO DE VISITANTE"), QStringLiteral("ALTERAÇÃO DE VISITANTE"),
+        QStringLiteral("EXCLUSÃO DE VISITANTE") });
     bar->addSpacing(12);
     bar->addLayout(receptionist_.build(this, QStringLiteral("LBLRECEPCIONISTA")), 1);
     main->addWidget(toolbar_);
@@ -152,7 +167,8 @@ void TFRMALUNOSVIS::buildWindow()
     DBEDTAREA = addEdit(QStringLiteral("DBEDTAREA"), QStringLiteral("AREA"), 40);
     DBEDTIDENTIDADE = addEdit(QStringLiteral("DBEDTIDENTIDADE"), QStringLiteral("IDENTIDADE"), 15);
     DBEDTCPF = addEdit(QStringLiteral("DBEDTCPF"), QStringLiteral("CPF"), 14);
-    for (QLineEdit* upper : {DBEDTNOME, DBEDTSEXO, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, DBEDTPUBLICIDADE, DBEDTAREA, DBEDTIDENTIDADE})
+    for (QLineEdit* upper :
+        { DBEDTNOME, DBEDTSEXO, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, DBEDTPUBLICIDADE, DBEDTAREA, DBEDTIDENTIDADE })
         ui::upperCaseAsTyped(upper);
     DBEDTCEP->setInputMask(QStringLiteral("00000-999;_"));
 
@@ -211,13 +227,13 @@ void TFRMALUNOSVIS::buildWindow()
     confirma_ = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
     cancela_ = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
     actions->addStretch(1);
-    for (QToolButton* b : {cep_, confirma_, cancela_})
+    for (QToolButton* b : { cep_, confirma_, cancela_ })
         actions->addWidget(b);
     main->addLayout(actions);
 
     grid_ = new members::MemberListGrid(db_, kVisitantes, QStringLiteral("Nome"), this);
     grid_->setObjectName(QStringLiteral("DBGALUNOSVIS"));
-    grid_->list().setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("CPF")});
+    grid_->list().setColumns({ QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("CPF") });
     main->addWidget(grid_, 1);
 
     // The search lies over the form while it is open.
@@ -346,7 +362,10 @@ void TFRMALUNOSVIS::DESATIVA_BOTOES()
     toolbarActive_ = false;
 }
 
-QString TFRMALUNOSVIS::currentNumber() const { return grid_->currentNumber(); }
+QString TFRMALUNOSVIS::currentNumber() const
+{
+    return grid_->currentNumber();
+}
 
 void TFRMALUNOSVIS::standOn(const QString& matricula)
 {
@@ -415,8 +434,8 @@ void TFRMALUNOSVIS::MOSTRA_FOTO()
 
 void TFRMALUNOSVIS::setEditing(bool on, bool registrationDate)
 {
-    for (QWidget* w : {static_cast<QWidget*>(foto_), static_cast<QWidget*>(limpa_), static_cast<QWidget*>(cep_),
-                       static_cast<QWidget*>(confirma_), static_cast<QWidget*>(cancela_)})
+    for (QWidget* w : { static_cast<QWidget*>(foto_), static_cast<QWidget*>(limpa_), static_cast<QWidget*>(cep_),
+             static_cast<QWidget*>(confirma_), static_cast<QWidget*>(cancela_) })
         w->setEnabled(on);
     for (const auto& [w, column] : std::as_const(bound_))
         w->setEnabled(on && w != DBEDTMATRICULA && (w != DBEDTCADASTRO || registrationDate));
@@ -446,7 +465,7 @@ void TFRMALUNOSVIS::SBINCLUIRClick()
     modes_.enter(Mode::Insert);
     VISITANTE_ATUAL = number;
     DBEDTMATRICULA->setText(number);
-    for (QComboBox* c : {DBCBFILHOS, DBCBCADASO, DBCBPERTO_ACADEMIA})
+    for (QComboBox* c : { DBCBFILHOS, DBCBCADASO, DBCBPERTO_ACADEMIA })
         c->setCurrentText(QStringLiteral("Não"));
     DBCBRECEBE_EMAIL->setCurrentText(QStringLiteral("Sim"));
     DBCBESTADO->setCurrentText(QStringLiteral("RJ"));
@@ -480,7 +499,7 @@ void TFRMALUNOSVIS::SBEXCLUIRClick()
     setEditing(true, false);
     for (const auto& [w, column] : std::as_const(bound_))
         w->setEnabled(false);
-    for (QWidget* w : {static_cast<QWidget*>(foto_), static_cast<QWidget*>(limpa_), static_cast<QWidget*>(cep_)})
+    for (QWidget* w : { static_cast<QWidget*>(foto_), static_cast<QWidget*>(limpa_), static_cast<QWidget*>(cep_) })
         w->setEnabled(false);
     modes_.enter(Mode::Delete);
     cancela_->setFocus();
@@ -572,7 +591,10 @@ void TFRMALUNOSVIS::backToBrowse()
     setWindowTitle(modes_.caption(Mode::Browse));
 }
 
-void TFRMALUNOSVIS::BBNCANCELAClick() { backToBrowse(); }
+void TFRMALUNOSVIS::BBNCANCELAClick()
+{
+    backToBrowse();
+}
 
 // ---------------------------------------------------------------- search, query, labels, release
 
@@ -601,9 +623,15 @@ void TFRMALUNOSVIS::openModal(const QString& windowClass, const QString& caption
     setWindowTitle(kIdle);
 }
 
-void TFRMALUNOSVIS::SBCONSULTARClick() { openModal(QStringLiteral("TFRMCONSULTAVISITANTES"), QStringLiteral("CONSULTA DE VISITANTES")); }
+void TFRMALUNOSVIS::SBCONSULTARClick()
+{
+    openModal(QStringLiteral("TFRMCONSULTAVISITANTES"), QStringLiteral("CONSULTA DE VISITANTES"));
+}
 
-void TFRMALUNOSVIS::SBETIQUETAClick() { openModal(kLabels, QStringLiteral("ETIQUETAS POR VISITANTES")); }
+void TFRMALUNOSVIS::SBETIQUETAClick()
+{
+    openModal(kLabels, QStringLiteral("ETIQUETAS POR VISITANTES"));
+}
 
 void TFRMALUNOSVIS::SBCATRACAClick()
 {
@@ -616,20 +644,21 @@ void TFRMALUNOSVIS::SBCATRACAClick()
 
 void TFRMALUNOSVIS::SBAJUDAATIVClick()
 {
-    ui::HelpWindow help(QStringLiteral("TFRMAJUDAVISITANTES"), QStringLiteral("Ajuda - Visitantes"), QStringLiteral("Ajuda de Visitantes"),
-                        {QStringLiteral("Neste formulário são cadastrados os VISITANTES da academia:"),
-                         QStringLiteral("Matrícula  - Número do VISITANTE, dado pelo sistema.   Ex.: 0000000012"),
-                         QStringLiteral("Nome, Sexo  - Nome completo e sexo (M ou F).   Ex.: ANA PAULA SOUZA   F"),
-                         QStringLiteral("CEP  - Ao teclar Enter o endereço é preenchido pela tabela de CEP.   Ex.: 20040-002"),
-                         QStringLiteral("Celular  - DDD e número do celular.   Ex.: (021)99876-5432"),
-                         QStringLiteral("Nascido  - Data de nascimento (opcional).   Ex.: 10/05/1990"),
-                         QStringLiteral("Publicidade  - Como conheceu a academia.   Ex.: PANFLETO"),
-                         QStringLiteral("Filhos, Casado(a), Mora ou Trabalha próximo  - Sim ou Não."),
-                         QStringLiteral("E-mail, Receber E-mail ?  - Endereço e se aceita receber e-mails."),
-                         QStringLiteral("Área de Interesse  - Atividade procurada.   Ex.: MUSCULAÇÃO"),
-                         QStringLiteral("Identidade, CPF  - Documentos do VISITANTE.   Ex.: 111.444.777-35"),
-                         QStringLiteral("Libera Catraca  - Libera a entrada do VISITANTE (somente no micro principal).")},
-                        this);
+    ui::HelpWindow help(QStringLiteral("TFRMAJUDAVISITANTES"), QStringLiteral("Ajuda - Visitantes"),
+        QStringLiteral("Ajuda de Visitantes"),
+        { QStringLiteral("Neste formulário são cadastrados os VISITANTES da academia:"),
+            QStringLiteral("Matrícula  - Número do VISITANTE, dado pelo sistema.   Ex.: 0000000012"),
+            QStringLiteral("Nome, Sexo  - Nome completo e sexo (M ou F).   Ex.: ANA PAULA SOUZA   F"),
+            QStringLiteral("CEP  - Ao teclar Enter o endereço é preenchido pela tabela de CEP.   Ex.: 20040-002"),
+            QStringLiteral("Celular  - DDD e número do celular.   Ex.: (021)99876-5432"),
+            QStringLiteral("Nascido  - Data de nascimento (opcional).   Ex.: 10/05/1990"),
+            QStringLiteral("Publicidade  - Como conheceu a academia.   Ex.: PANFLETO"),
+            QStringLiteral("Filhos, Casado(a), Mora ou Trabalha próximo  - Sim ou Não."),
+            QStringLiteral("E-mail, Receber E-mail ?  - Endereço e se aceita receber e-mails."),
+            QStringLiteral("Área de Interesse  - Atividade procurada.   Ex.: MUSCULAÇÃO"),
+            QStringLiteral("Identidade, CPF  - Documentos do VISITANTE.   Ex.: 111.444.777-35"),
+            QStringLiteral("Libera Catraca  - Libera a entrada do VISITANTE (somente no micro principal).") },
+        this);
     help.exec();
 }
 
@@ -646,11 +675,12 @@ void TFRMALUNOSVIS::BBNFOTOClick()
         }
         VISITANTE_ATUAL = members::padMemberNumber(number->text().trimmed());
         number->setText(VISITANTE_ATUAL);
-        members::PhotoCaptureWindow capture(members::visitorCapture(VISITANTE_ATUAL, picture_, [this](const QByteArray& jpeg) {
-                                                photo_ = jpeg;
-                                                return true;
-                                            }),
-                                            this);
+        members::PhotoCaptureWindow capture(members::visitorCapture(VISITANTE_ATUAL, picture_,
+                                                [this](const QByteArray& jpeg) {
+                                                    photo_ = jpeg;
+                                                    return true;
+                                                }),
+            this);
         capture.exec();
         return;
     }
@@ -676,7 +706,8 @@ void TFRMALUNOSVIS::PNLCEPClick()
     globals().ORIGEM_CEP = QStringLiteral("2");
     {
         ui::WaitCursor hourglass;
-        members::TFRMALUNOSCEP picker(db_, [this](const members::PostalAddress& a) { writeAddress(a); }, this);
+        members::TFRMALUNOSCEP picker(
+            db_, [this](const members::PostalAddress& a) { writeAddress(a); }, this);
         hourglass.release();
         picker.exec();
     }
@@ -684,12 +715,15 @@ void TFRMALUNOSVIS::PNLCEPClick()
     globals().ORIGEM_CEP = QStringLiteral("0");
 }
 
-void TFRMALUNOSVIS::writeAddress(const members::PostalAddress& a) { address().write(a); }
+void TFRMALUNOSVIS::writeAddress(const members::PostalAddress& a)
+{
+    address().write(a);
+}
 
 members::AddressBlock TFRMALUNOSVIS::address()
 {
     // A code the directory lacks leaves the visitor's city as typed.
-    return members::AddressBlock(db_, {DBEDTCEP, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, DBCBESTADO}, true);
+    return members::AddressBlock(db_, { DBEDTCEP, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, DBCBESTADO }, true);
 }
 
 void TFRMALUNOSVIS::postalCodeEnter()
@@ -756,7 +790,7 @@ void TFRMALUNOSVIS::chainFields()
         };
     };
     const auto link = [this](QWidget* field, std::function<bool()> onEnter, std::function<QWidget*()> next) {
-        ui::FieldChain::Link l{field, std::move(onEnter), std::move(next), {}, [this, field] { focusField(field); }};
+        ui::FieldChain::Link l { field, std::move(onEnter), std::move(next), {}, [this, field] { focusField(field); } };
         l.keys = [this, field](QObject* watched, QEvent* event) {
             using Key = ui::FieldChain::Key;
             if (watched != field)
@@ -769,24 +803,36 @@ void TFRMALUNOSVIS::chainFields()
         chain_.add(std::move(l));
     };
     chain_.setEnd(confirma_);
-    link(DBEDTMATRICULA, [this] {
-        if (members::isMemberNumberValid(DBEDTMATRICULA->text().trimmed()))
+    link(
+        DBEDTMATRICULA,
+        [this] {
+            if (members::isMemberNumberValid(DBEDTMATRICULA->text().trimmed()))
+                return true;
+            MENSAGEM(kInfo, MENSAGENS(20));
+            DBEDTMATRICULA->clear();
+            return false;
+        },
+        to(DBEDTNOME));
+    link(
+        DBEDTCADASTRO,
+        [this] {
+            const QDate d = QDate::fromString(DBEDTCADASTRO->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+            if (!d.isValid())
+                return refuse(QStringLiteral("Data"), DBEDTCADASTRO);
+            DBEDTCADASTRO->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
             return true;
-        MENSAGEM(kInfo, MENSAGENS(20));
-        DBEDTMATRICULA->clear();
-        return false;
-    }, to(DBEDTNOME));
-    link(DBEDTCADASTRO, [this] {
-        const QDate d = QDate::fromString(DBEDTCADASTRO->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (!d.isValid())
-            return refuse(QStringLiteral("Data"), DBEDTCADASTRO);
-        DBEDTCADASTRO->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-        return true;
-    }, to(DBEDTNOME));
+        },
+        to(DBEDTNOME));
     link(DBEDTNOME, required(DBEDTNOME, "Nome", true), to(DBEDTSEXO));
     link(DBEDTSEXO, required(DBEDTSEXO, "Sexo"), to(DBEDTCEP));
     // The lookup puts the focus where the address goes on.
-    link(DBEDTCEP, [this] { postalCodeEnter(); return true; }, [] { return static_cast<QWidget*>(nullptr); });
+    link(
+        DBEDTCEP,
+        [this] {
+            postalCodeEnter();
+            return true;
+        },
+        [] { return static_cast<QWidget*>(nullptr); });
     link(DBEDTBAIRRO, required(DBEDTBAIRRO, "Bairro", true), to(DBEDTCIDADE));
     link(DBEDTCIDADE, required(DBEDTCIDADE, "Cidade"), to(DBCBESTADO));
     link(DBCBESTADO, required(DBCBESTADO, "Estado"), to(DBEDTENDERECO));
@@ -797,15 +843,18 @@ void TFRMALUNOSVIS::chainFields()
         return nullptr;
     });
     link(DBEDTTELEFONE, {}, to(DBEDTDATA_NASCIMENTO));
-    link(DBEDTDATA_NASCIMENTO, [this] {
-        QLineEdit* e = DBEDTDATA_NASCIMENTO;
-        const QString text = e->text().trimmed();
-        if (text.isEmpty() || e->text() == kEmptyDate || text == QLatin1String("//")) {
-            e->setInputMask(QString());
-            e->clear();
-        }
-        return true;
-    }, to(DBEDTPUBLICIDADE));
+    link(
+        DBEDTDATA_NASCIMENTO,
+        [this] {
+            QLineEdit* e = DBEDTDATA_NASCIMENTO;
+            const QString text = e->text().trimmed();
+            if (text.isEmpty() || e->text() == kEmptyDate || text == QLatin1String("//")) {
+                e->setInputMask(QString());
+                e->clear();
+            }
+            return true;
+        },
+        to(DBEDTPUBLICIDADE));
     link(DBEDTPUBLICIDADE, {}, to(DBCBFILHOS));
     link(DBCBFILHOS, required(DBCBFILHOS, "Filhos"), to(DBCBCADASO));
     link(DBCBCADASO, required(DBCBCADASO, "Casado(a)"), to(DBCBPERTO_ACADEMIA));
@@ -813,18 +862,25 @@ void TFRMALUNOSVIS::chainFields()
     link(DBEDTEMAIL, {}, to(DBCBRECEBE_EMAIL));
     link(DBCBRECEBE_EMAIL, {}, to(DBEDTAREA));
     link(DBEDTAREA, {}, to(DBEDTIDENTIDADE));
-    link(DBEDTIDENTIDADE, [this] {
-        return !DBEDTIDENTIDADE->text().trimmed().contains(u' ') || refuse(QStringLiteral("Identidade"), DBEDTIDENTIDADE, true);
-    }, to(DBEDTCPF));
-    link(DBEDTCPF, [this] {
-        const QString text = DBEDTCPF->text().trimmed();
-        if (!LIMPA_CPF(text).trimmed().isEmpty()) {
-            if (!VALIDA_CPF(text))
-                return refuse(QStringLiteral("CPF"), DBEDTCPF);
-            DBEDTCPF->setText(FORMATA_CPF(text));
-        }
-        return true;
-    }, to(confirma_));
+    link(
+        DBEDTIDENTIDADE,
+        [this] {
+            return !DBEDTIDENTIDADE->text().trimmed().contains(u' ')
+                || refuse(QStringLiteral("Identidade"), DBEDTIDENTIDADE, true);
+        },
+        to(DBEDTCPF));
+    link(
+        DBEDTCPF,
+        [this] {
+            const QString text = DBEDTCPF->text().trimmed();
+            if (!LIMPA_CPF(text).trimmed().isEmpty()) {
+                if (!VALIDA_CPF(text))
+                    return refuse(QStringLiteral("CPF"), DBEDTCPF);
+                DBEDTCPF->setText(FORMATA_CPF(text));
+            }
+            return true;
+        },
+        to(confirma_));
 }
 
 bool TFRMALUNOSVIS::eventFilter(QObject* watched, QEvent* event)

@@ -19,7 +19,7 @@ class QToolButton;
 namespace qv::members {
 class MemberListGrid;
 class MemberSearchPanel;
-}
+} // namespace qv::members
 
 namespace qv::followup {
 
@@ -71,7 +71,8 @@ protected:
 
 private:
     void buildWindow();
-    QToolButton* toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph, void (TFRMALUNOSVIS::*click)());
+    QToolButton* toolButton(
+        const QString& name, const QString& hint, QStyle::StandardPixmap glyph, void (TFRMALUNOSVIS::*click)());
     QLineEdit* addEdit(const QString& name, const QString& column, int maxLength);
     QComboBox* addChoice(const QString& name, const QString& column, const QStringList& items);
     void setEditing(bool on, bool registrationDate);
@@ -96,10 +97,10 @@ private:
     cashregister::ReceptionistEntry receptionist_;
     ReleaseCash cash_;
     using Mode = ui::FormModes::Mode;
-    ui::FormModes modes_{*this};
-    ui::FieldChain chain_{*this};
+    ui::FormModes modes_ { *this };
+    ui::FieldChain chain_ { *this };
     QString VISITANTE_ATUAL; // the current visitor number
-    QString storedCep_;      // the postal code as stored, not looked up again
+    QString storedCep_; // the postal code as stored, not looked up again
     std::optional<QByteArray> photo_; // a new picture (empty: removed) for the save
     bool toolbarActive_ = false;
     bool opened_ = false;

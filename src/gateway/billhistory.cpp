@@ -6,16 +6,16 @@ namespace qv::gateway {
 
 gp::Outcome billsOf(const gp::Client& client, const QString& matricula)
 {
-    return client.call(gp::Operation::getPaymentBillsByCustomer,
-                       gp::Fields().add(QStringLiteral("customerIntegrationId"), matricula.trimmed()));
+    return client.call(
+        gp::Operation::getPaymentBillsByCustomer, gp::Fields().add(QStringLiteral("customerIntegrationId"), matricula.trimmed()));
 }
 
 bool billIntegrated(db::Connection& c, const QString& billId)
 {
     return c.scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :MIdGalax"),
-                    {{QStringLiteral(":MIdGalax"), billId.trimmed()}})
+                { { QStringLiteral(":MIdGalax"), billId.trimmed() } })
                .toInt()
-           > 0;
+        > 0;
 }
 
 std::optional<QDate> competence(const QString& typed)

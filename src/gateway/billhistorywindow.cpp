@@ -33,22 +33,23 @@ namespace {
 
 const QList<ui::GridColumn>& billColumns()
 {
-    static const QList<ui::GridColumn> columns{
-        {QStringLiteral("Id Galax Pay"), QStringLiteral("internalId")},     {QStringLiteral("integrationId"), QStringLiteral("integrationId")},
-        {QStringLiteral("Data "), QStringLiteral("dateFirst")},             {QStringLiteral("Situação"), QStringLiteral("statusDescription")},
-        {QStringLiteral("Cobrança"), QStringLiteral("periodicity")},        {QStringLiteral("Parcelas"), QStringLiteral("quantity")},
-        {QStringLiteral("Valor"), QStringLiteral("value")},                 {QStringLiteral("Bandeira"), QStringLiteral("brand")},
-        {QStringLiteral("Número do cartão"), QStringLiteral("cardTruncate")}};
+    static const QList<ui::GridColumn> columns { { QStringLiteral("Id Galax Pay"), QStringLiteral("internalId") },
+        { QStringLiteral("integrationId"), QStringLiteral("integrationId") },
+        { QStringLiteral("Data "), QStringLiteral("dateFirst") },
+        { QStringLiteral("Situação"), QStringLiteral("statusDescription") },
+        { QStringLiteral("Cobrança"), QStringLiteral("periodicity") }, { QStringLiteral("Parcelas"), QStringLiteral("quantity") },
+        { QStringLiteral("Valor"), QStringLiteral("value") }, { QStringLiteral("Bandeira"), QStringLiteral("brand") },
+        { QStringLiteral("Número do cartão"), QStringLiteral("cardTruncate") } };
     return columns;
 }
 
 const QList<ui::GridColumn>& transactionColumns()
 {
-    static const QList<ui::GridColumn> columns{{QStringLiteral("Id Galax Pay"), QStringLiteral("internalId")},
-                                               {QStringLiteral("Data do Pagto"), QStringLiteral("payday")},
-                                               {QStringLiteral("Parcela"), QStringLiteral("installmentNumber")},
-                                               {QStringLiteral("Última atualização"), QStringLiteral("lastUpdateDate")},
-                                               {QStringLiteral("Situação"), QStringLiteral("statusDescription")}};
+    static const QList<ui::GridColumn> columns { { QStringLiteral("Id Galax Pay"), QStringLiteral("internalId") },
+        { QStringLiteral("Data do Pagto"), QStringLiteral("payday") },
+        { QStringLiteral("Parcela"), QStringLiteral("installmentNumber") },
+        { QStringLiteral("Última atualização"), QStringLiteral("lastUpdateDate") },
+        { QStringLiteral("Situação"), QStringLiteral("statusDescription") } };
     return columns;
 }
 
@@ -64,18 +65,16 @@ void fill(QStandardItemModel* model, const QList<ui::GridColumn>& columns, const
 TFRMHISTORICOGALAXPAY* TFRMHISTORICOGALAXPAY::open(db::Connection& c, QWidget* parent)
 {
     LoginGlobals& g = globals();
-    const QList<QPair<QString, QString>> tables{{QStringLiteral("Atividades"), QStringLiteral("Atividades")},
-                                                {QStringLiteral("Mensalidades"), QStringLiteral("Mensalidades")},
-                                                {QStringLiteral("RecebAtividade"), QStringLiteral("RecebAtividade")},
-                                                {QStringLiteral("RECEB"), QStringLiteral("Receb")},
-                                                {QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")},
-                                                {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
-                                                {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
-                                                {cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)},
-                                                {QStringLiteral("Cartao"), QStringLiteral("Cartao")},
-                                                {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                                                {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
-                                                {QStringLiteral("Caixa"), QStringLiteral("Caixa")}};
+    const QList<QPair<QString, QString>> tables { { QStringLiteral("Atividades"), QStringLiteral("Atividades") },
+        { QStringLiteral("Mensalidades"), QStringLiteral("Mensalidades") },
+        { QStringLiteral("RecebAtividade"), QStringLiteral("RecebAtividade") },
+        { QStringLiteral("RECEB"), QStringLiteral("Receb") },
+        { QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario") },
+        { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") },
+        { QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe") },
+        { cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR) },
+        { QStringLiteral("Cartao"), QStringLiteral("Cartao") }, { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+        { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") }, { QStringLiteral("Caixa"), QStringLiteral("Caixa") } };
     std::unique_ptr<TFRMHISTORICOGALAXPAY> w;
     try {
         if (!ui::openTables(c, tables)) {
@@ -93,8 +92,10 @@ TFRMHISTORICOGALAXPAY* TFRMHISTORICOGALAXPAY::open(db::Connection& c, QWidget* p
 }
 
 TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c), client_(settings::gatewayAccount(c)),
-      matricula_(memberstatus::statusValues().MATRICULA_SELECIONADA)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
+    , client_(settings::gatewayAccount(c))
+    , matricula_(memberstatus::statusValues().MATRICULA_SELECIONADA)
 {
     setObjectName(QStringLiteral("TFRMHISTORICOGALAXPAY"));
     setWindowTitle(QStringLiteral("Histórico Recorrente"));
@@ -113,7 +114,7 @@ TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
     foot->addWidget(new QLabel(QStringLiteral("Integridade Keldra"), this));
     integrated_ = ui::glyphButton(this, QStringLiteral("SBINTGRIDADE_OK"), QString(), QStyle::SP_DialogApplyButton);
     notIntegrated_ = ui::glyphButton(this, QStringLiteral("SBINTGRIDADE_NOT_OK"), QString(), QStyle::SP_DialogCancelButton);
-    for (QToolButton* b : {integrated_, notIntegrated_}) {
+    for (QToolButton* b : { integrated_, notIntegrated_ }) {
         b->setAutoRaise(true);
         b->hide();
         foot->addWidget(b);
@@ -127,12 +128,12 @@ TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
     monthYear_->setInputMask(QStringLiteral("99/0000;_"));
     monthYear_->installEventFilter(this);
     grid->addWidget(monthYear_);
-    auto* cancelBill = ui::glyphButton(competence_, QStringLiteral("BBNCANCELAPGTO"), QStringLiteral("Cancelar Contas de Pagemento no GalaxPay "),
-                                       QStyle::SP_TrashIcon);
+    auto* cancelBill = ui::glyphButton(competence_, QStringLiteral("BBNCANCELAPGTO"),
+        QStringLiteral("Cancelar Contas de Pagemento no GalaxPay "), QStyle::SP_TrashIcon);
     grid->addWidget(cancelBill);
     connect(cancelBill, &QToolButton::clicked, this, [this] { BBNCANCELAPGTOClick(); });
     auto* integrate = ui::glyphButton(competence_, QStringLiteral("BBNINTEGRACAO"),
-                                      QStringLiteral("Integrar Contas de Pagemento do GalaxPay com a Keldra"), QStyle::SP_ArrowDown);
+        QStringLiteral("Integrar Contas de Pagemento do GalaxPay com a Keldra"), QStyle::SP_ArrowDown);
     grid->addWidget(integrate);
     connect(integrate, &QToolButton::clicked, this, [this] { BBNINTEGRACAOClick(); });
     competence_->hide();
@@ -169,7 +170,7 @@ bool TFRMHISTORICOGALAXPAY::Historico_GalaxPay()
     if (lost(o))
         return false;
     // A refused list shows its one row, without a bill.
-    bills_ = o.accepted() ? o.answer.rows(QStringLiteral("paymentBills")) : QList<gp::Row>{gp::Row()};
+    bills_ = o.accepted() ? o.answer.rows(QStringLiteral("paymentBills")) : QList<gp::Row> { gp::Row() };
     fill(billsModel_, billColumns(), bills_);
     ui::fitColumns(billsGrid_, billColumns());
     const int last = int(bills_.size()) - 1;
@@ -234,7 +235,8 @@ void TFRMHISTORICOGALAXPAY::competenceEnter()
 void TFRMHISTORICOGALAXPAY::BBNCANCELAPGTOClick()
 {
     const QPointer<TFRMHISTORICOGALAXPAY> alive(this);
-    if (MENSAGEM(QStringLiteral("?"), QStringLiteral("Rider Urar"), QStringLiteral("Realmente deseja Cancelar?")) != IDYES || !alive)
+    if (MENSAGEM(QStringLiteral("?"), QStringLiteral("Rider Urar"), QStringLiteral("Realmente deseja Cancelar?")) != IDYES
+        || !alive)
         return;
     const QString id = chosen_ >= 0 && chosen_ < bills_.size() ? bills_[chosen_][QStringLiteral("integrationId")] : QString();
     ChargeTakeBackNotice notice;
@@ -256,7 +258,8 @@ void TFRMHISTORICOGALAXPAY::BBNCANCELAPGTOClick()
 void TFRMHISTORICOGALAXPAY::BBNINTEGRACAOClick()
 {
     const QPointer<TFRMHISTORICOGALAXPAY> alive(this);
-    if (MENSAGEM(QStringLiteral("?"), QStringLiteral("Rider Urar"), QStringLiteral("Realmente deseja Integrar?")) != IDYES || !alive)
+    if (MENSAGEM(QStringLiteral("?"), QStringLiteral("Rider Urar"), QStringLiteral("Realmente deseja Integrar?")) != IDYES
+        || !alive)
         return;
     const std::optional<QDate> month = competence(monthYear_->text());
     if (!month) {
@@ -271,7 +274,7 @@ void TFRMHISTORICOGALAXPAY::BBNINTEGRACAOClick()
     db::PostingResult result;
     {
         ui::WaitCursor hourglass;
-        result = integrateBill(db_, matricula_, {bill, transactions_}, *month);
+        result = integrateBill(db_, matricula_, { bill, transactions_ }, *month);
     }
     if (!alive)
         return;
@@ -290,7 +293,8 @@ void TFRMHISTORICOGALAXPAY::reject()
 
 void registerHistoryWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMHISTORICOGALAXPAY"), [](ui::WindowContext& c) -> QWidget* { return TFRMHISTORICOGALAXPAY::open(c.db); });
+    windows.add(QStringLiteral("TFRMHISTORICOGALAXPAY"),
+        [](ui::WindowContext& c) -> QWidget* { return TFRMHISTORICOGALAXPAY::open(c.db); });
 }
 
 } // namespace qv::gateway

@@ -21,8 +21,8 @@ namespace gp = net::galaxpay;
 using receipts::CatalogueRow;
 
 const QString kRefused = QStringLiteral("Conta não pode ser Integrada!!! ");
-const QStringList kTurmas{QStringLiteral("TURMA_A"), QStringLiteral("TURMA_B"), QStringLiteral("TURMA_C"),
-                          QStringLiteral("TURMA_D"), QStringLiteral("TURMA_E"), QStringLiteral("TURMA_F")};
+const QStringList kTurmas { QStringLiteral("TURMA_A"), QStringLiteral("TURMA_B"), QStringLiteral("TURMA_C"),
+    QStringLiteral("TURMA_D"), QStringLiteral("TURMA_E"), QStringLiteral("TURMA_F") };
 
 struct Member {
     QString modalidade, planos;
@@ -50,7 +50,10 @@ struct Integration {
     void month(db::Posting& p, int i) const;
 };
 
-Money divided(const Money& m, int by) { return by > 0 ? m.dividedBy(by, 4) : m; }
+Money divided(const Money& m, int by)
+{
+    return by > 0 ? m.dividedBy(by, 4) : m;
+}
 
 void Integration::month(db::Posting& p, int i) const
 {
@@ -67,12 +70,11 @@ void Integration::month(db::Posting& p, int i) const
         else if (value < price)
             discount = price - value;
     };
-    db::Values receb{{QStringLiteral("MATRICULA"), matricula},     {QStringLiteral("MES"), mes},
-                     {QStringLiteral("ANO"), ano},                 {QStringLiteral("DATA"), paidOn},
-                     {QStringLiteral("VALOR"), value.toVariant()}, {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-                     {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()}, {QStringLiteral("ACRESCIMO"), 0},
-                     {QStringLiteral("DESCONTO"), 0},              {QStringLiteral("MODALIDADE"), member.modalidade},
-                     {QStringLiteral("PLANO"), member.planos}};
+    db::Values receb { { QStringLiteral("MATRICULA"), matricula }, { QStringLiteral("MES"), mes }, { QStringLiteral("ANO"), ano },
+        { QStringLiteral("DATA"), paidOn }, { QStringLiteral("VALOR"), value.toVariant() },
+        { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+        { QStringLiteral("ACRESCIMO"), 0 }, { QStringLiteral("DESCONTO"), 0 },
+        { QStringLiteral("MODALIDADE"), member.modalidade }, { QStringLiteral("PLANO"), member.planos } };
     QString descricao;
     Money listed;
     if (fee) {
@@ -86,15 +88,15 @@ void Integration::month(db::Posting& p, int i) const
         mvPlano = value;
         against(divided(plan->valor, plan->meses));
     }
-    receb << QPair<QString, QVariant>{QStringLiteral("DESCRICAO"), descricao}
-          << QPair<QString, QVariant>{QStringLiteral("VALOR_CADASTRO"), listed.toVariant()};
-    db::Values common{{QStringLiteral("FILIAL"), g.FILIAL_ATUAL},       {QStringLiteral("PDR"), g.NUMERO_PDR},
-                      {QStringLiteral("NumeroSequencial"), number},     {QStringLiteral("IdGalax"), billId},
-                      {QStringLiteral("RECEPCIONISTA"), g.OPERADOR_ATUAL.str()}};
+    receb << QPair<QString, QVariant> { QStringLiteral("DESCRICAO"), descricao }
+          << QPair<QString, QVariant> { QStringLiteral("VALOR_CADASTRO"), listed.toVariant() };
+    db::Values common { { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+        { QStringLiteral("NumeroSequencial"), number }, { QStringLiteral("IdGalax"), billId },
+        { QStringLiteral("RECEPCIONISTA"), g.OPERADOR_ATUAL.str() } };
     for (int t = 0; t < kTurmas.size(); ++t)
-        common << QPair<QString, QVariant>{kTurmas[t], member.turmas.value(t)};
-    receb << common << QPair<QString, QVariant>{QStringLiteral("COMISSAO_MENSAL_PLANO"), 0}
-          << QPair<QString, QVariant>{QStringLiteral("COMISSAO_RENOVACAO_PLANO"), 0};
+        common << QPair<QString, QVariant> { kTurmas[t], member.turmas.value(t) };
+    receb << common << QPair<QString, QVariant> { QStringLiteral("COMISSAO_MENSAL_PLANO"), 0 }
+          << QPair<QString, QVariant> { QStringLiteral("COMISSAO_RENOVACAO_PLANO"), 0 };
     p.insert(QStringLiteral("Receb"), receb);
 
     const receipts::ActivitiesValue activitiesValue = receipts::CALCULA_ATIVIDADES(settings, activitiesTotal, feeDiscount);
@@ -125,26 +127,21 @@ void Integration::month(db::Posting& p, int i) const
             in.value = fee ? divided(fee->valor, fee->numero) : Money();
             valorAtividade = receipts::CALCULA_DESCONTO_ATIVIDADE(settings, in);
         }
-        db::Values row{{QStringLiteral("MATRICULA"), matricula},
-                       {QStringLiteral("DATA"), paidOn},
-                       {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-                       {QStringLiteral("MES"), mes},
-                       {QStringLiteral("ANO"), ano},
-                       {QStringLiteral("ATIVIDADE"), a.code},
-                       {QStringLiteral("DESCRICAO"), a.description},
-                       {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                       {QStringLiteral("DESCONTO"), rowDiscount.toVariant()},
-                       {QStringLiteral("ACRESCIMO"), rowSurcharge.toVariant()},
-                       {QStringLiteral("VALOR_ATIVIDADE"), valorAtividade.toVariant()},
-                       {QStringLiteral("VALOR"), (valorAtividade - rowDiscount + rowSurcharge).toVariant()}};
+        db::Values row { { QStringLiteral("MATRICULA"), matricula }, { QStringLiteral("DATA"), paidOn },
+            { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() }, { QStringLiteral("MES"), mes },
+            { QStringLiteral("ANO"), ano }, { QStringLiteral("ATIVIDADE"), a.code },
+            { QStringLiteral("DESCRICAO"), a.description }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+            { QStringLiteral("DESCONTO"), rowDiscount.toVariant() }, { QStringLiteral("ACRESCIMO"), rowSurcharge.toVariant() },
+            { QStringLiteral("VALOR_ATIVIDADE"), valorAtividade.toVariant() },
+            { QStringLiteral("VALOR"), (valorAtividade - rowDiscount + rowSurcharge).toVariant() } };
         p.insert(QStringLiteral("RecebAtividade"), row + common);
     }
 
     p.step(QStringLiteral("Recebe"), [&] {
         members::ensureYearRow(p.db(), matricula, month.year(), g.FILIAL_ATUAL);
         members::writeMonth(p.db(), matricula, month.year(), month.month(),
-                            {reg.dataAbertura.toString(QStringLiteral("dd/MM/yyyy")), value, int(number), g.OPERADOR_ATUAL.str(),
-                             g.OPERADOR_ATUAL.str(), g.USUARIO_ATUAL.str()});
+            { reg.dataAbertura.toString(QStringLiteral("dd/MM/yyyy")), value, int(number), g.OPERADOR_ATUAL.str(),
+                g.OPERADOR_ATUAL.str(), g.USUARIO_ATUAL.str() });
     });
 }
 
@@ -155,7 +152,7 @@ struct Refusal {
 
 std::optional<Refusal> prepare(db::Connection& c, Integration& x, const GatewayBill& b)
 {
-    const Refusal bad{QStringLiteral("Dado INCORRETO !"), kRefused};
+    const Refusal bad { QStringLiteral("Dado INCORRETO !"), kRefused };
     if (b.bill[QStringLiteral("statusDescription")].trimmed() != QLatin1String("Ativa"))
         return bad;
     const std::optional<Money> value = gp::amountOf(b.bill[QStringLiteral("value")].trimmed());
@@ -168,26 +165,32 @@ std::optional<Refusal> prepare(db::Connection& c, Integration& x, const GatewayB
     x.value = *value;
     x.total = x.value * x.quantity;
 
-    db::Query m(c, QStringLiteral("SELECT MATRICULA, MODALIDADE, PLANOS, TURMA_A, TURMA_B, TURMA_C, TURMA_D, TURMA_E, TURMA_F, DESCONTO, CONVENIO "
-                                  "FROM AlunosAtivos WHERE MATRICULA = :M"));
+    db::Query m(c,
+        QStringLiteral(
+            "SELECT MATRICULA, MODALIDADE, PLANOS, TURMA_A, TURMA_B, TURMA_C, TURMA_D, TURMA_E, TURMA_F, DESCONTO, CONVENIO "
+            "FROM AlunosAtivos WHERE MATRICULA = :M"));
     m.bind(QStringLiteral(":M"), x.matricula);
     if (!m.first())
-        return Refusal{QStringLiteral("Dado INCORRETO !"), QStringLiteral("Aluno não está Ativo!!! ")};
+        return Refusal { QStringLiteral("Dado INCORRETO !"), QStringLiteral("Aluno não está Ativo!!! ") };
     x.member.modalidade = m.text(QStringLiteral("MODALIDADE"));
     x.member.planos = m.text(QStringLiteral("PLANOS"));
     for (const QString& t : kTurmas)
         x.member.turmas << m.text(t);
     x.member.desconto = m.value(QStringLiteral("DESCONTO")).toDouble();
     x.member.convenio = m.text(QStringLiteral("CONVENIO")).trimmed();
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosDependentes WHERE MATRICULA = :M"), {{QStringLiteral(":M"), x.matricula}}).toInt() > 0)
-        return Refusal{QStringLiteral("Recebimento com dependentes!!!"), QStringLiteral("Por favor Cancelar e fazer uma nova Transação.")};
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosDependentes WHERE MATRICULA = :M"),
+             { { QStringLiteral(":M"), x.matricula } })
+            .toInt()
+        > 0)
+        return Refusal { QStringLiteral("Recebimento com dependentes!!!"),
+            QStringLiteral("Por favor Cancelar e fazer uma nova Transação.") };
     x.fee = x.member.modalidade.trimmed().isEmpty() ? std::nullopt : receipts::findFee(c, x.member.modalidade);
     x.plan = x.member.planos.trimmed().isEmpty() ? std::nullopt : receipts::findPlan(c, x.member.planos);
     // A plan or fee that would be divided by nothing.
     if (x.plan && (x.plan->meses <= 0 || x.plan->numero <= 0))
-        return Refusal{QStringLiteral("Dado INCORRETO !"), QStringLiteral("Plano: meses ou atividades")};
+        return Refusal { QStringLiteral("Dado INCORRETO !"), QStringLiteral("Plano: meses ou atividades") };
     if (x.fee && x.fee->numero <= 0)
-        return Refusal{QStringLiteral("Dado INCORRETO !"), QStringLiteral("Mensalidade: atividades")};
+        return Refusal { QStringLiteral("Dado INCORRETO !"), QStringLiteral("Mensalidade: atividades") };
 
     settings::ParameterRow sacvar(c, settings::ParameterTable::Sacvar), sacvar2(c, settings::ParameterTable::Sacvar2);
     sacvar.open();
@@ -210,7 +213,7 @@ std::optional<Refusal> prepare(db::Connection& c, Integration& x, const GatewayB
     // Dated by this workstation's open register.
     const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR);
     if (!reg || !reg->ativo || reg->termino)
-        return Refusal{QStringLiteral("Por favor abrir o CAIXA !"), QString()};
+        return Refusal { QStringLiteral("Por favor abrir o CAIXA !"), QString() };
     x.reg = *reg;
     return std::nullopt;
 }
@@ -239,55 +242,52 @@ db::PostingResult integrateBill(db::Connection& c, const QString& matricula, con
         // second desk waits here and then finds the bill's rows.
         bool here = false;
         p.step(QStringLiteral("Formarecebe"), [&] {
-            db::Query hold(c, QStringLiteral("SELECT MATRICULA FROM AlunosAtivos WHERE MATRICULA = :M") + c.dialect().forUpdate());
+            db::Query hold(
+                c, QStringLiteral("SELECT MATRICULA FROM AlunosAtivos WHERE MATRICULA = :M") + c.dialect().forUpdate());
             hold.bind(QStringLiteral(":M"), x.matricula).exec();
-            here = c.scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :I"), {{QStringLiteral(":I"), x.billId}}).toInt() > 0;
+            here = c.scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :I"),
+                        { { QStringLiteral(":I"), x.billId } })
+                       .toInt()
+                > 0;
         });
         if (here)
             return p.refuse(QStringLiteral("Dado INCORRETO !"), kRefused);
-        p.step(QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR), [&] { x.number = cashregister::nextTableNumber(c, g.NUMERO_PDR); });
+        p.step(
+            QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR), [&] { x.number = cashregister::nextTableNumber(c, g.NUMERO_PDR); });
         const QDate day = x.reg.dataAbertura;
         cashregister::ledger(p, day, g.OPERADOR_ATUAL.str(), QStringLiteral("Integração GalaxPay -> Keldra"), x.total, QString(),
-                             x.matricula, int(x.number));
+            x.matricula, int(x.number));
         const int term = x.card ? x.card->diasPrazo : 0;
         for (int i = 0; i < b.transactions.size(); ++i) {
             const gp::Row& t = b.transactions[i];
             const QDate payday = gp::dateOf(t[QStringLiteral("payday")]);
             const QDate due = cashregister::nextWorkingDay(payday.addDays(term));
             p.insert(QStringLiteral("Formarecebe"),
-                     {{QStringLiteral("NumeroSequencial"), x.number},
-                      {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-                      {QStringLiteral("RECEPCIONISTA"), g.OPERADOR_ATUAL.str()},
-                      {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                      {QStringLiteral("MATRICULA"), x.matricula},
-                      {QStringLiteral("DATA_PAGTO"), x.paidOn},
-                      {QStringLiteral("DataCapturaGalax"), payday},
-                      {QStringLiteral("DATA_RPS"), payday},
-                      {QStringLiteral("DATA_VENCIMENTO"), due},
-                      {QStringLiteral("DATA_TROCA"), due},
-                      {QStringLiteral("NCHEQUE"), b.bill[QStringLiteral("cardTruncate")]},
-                      {QStringLiteral("VALOR"), x.net.toVariant()},
-                      {QStringLiteral("VALOR_CARTAO"), x.value.toVariant()},
-                      {QStringLiteral("VALOR_RPS"), x.value.toVariant()},
-                      {QStringLiteral("TAXA_ADM"), x.card ? x.card->taxaAdm : 0.0},
-                      {QStringLiteral("CARTAO"), QString::fromLatin1(cashregister::kRecurringCard)},
-                      {QStringLiteral("OPERACAO"), x.quantity == 1 ? QStringLiteral("MENSAL") : QStringLiteral("PLANO")},
-                      {QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A")},
-                      {QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss"))},
-                      {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                      {QStringLiteral("PDR"), g.NUMERO_PDR},
-                      {QStringLiteral("CONTA_CORRENTE"), QString()},
-                      {QStringLiteral("IdGalax"), x.billId},
-                      {QStringLiteral("BaixaCartao"), i == 0},
-                      {QStringLiteral("NumParcelasGalax"), t[QStringLiteral("installmentNumber")].trimmed().toInt()}});
+                { { QStringLiteral("NumeroSequencial"), x.number }, { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() },
+                    { QStringLiteral("RECEPCIONISTA"), g.OPERADOR_ATUAL.str() },
+                    { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("MATRICULA"), x.matricula },
+                    { QStringLiteral("DATA_PAGTO"), x.paidOn }, { QStringLiteral("DataCapturaGalax"), payday },
+                    { QStringLiteral("DATA_RPS"), payday }, { QStringLiteral("DATA_VENCIMENTO"), due },
+                    { QStringLiteral("DATA_TROCA"), due }, { QStringLiteral("NCHEQUE"), b.bill[QStringLiteral("cardTruncate")] },
+                    { QStringLiteral("VALOR"), x.net.toVariant() }, { QStringLiteral("VALOR_CARTAO"), x.value.toVariant() },
+                    { QStringLiteral("VALOR_RPS"), x.value.toVariant() },
+                    { QStringLiteral("TAXA_ADM"), x.card ? x.card->taxaAdm : 0.0 },
+                    { QStringLiteral("CARTAO"), QString::fromLatin1(cashregister::kRecurringCard) },
+                    { QStringLiteral("OPERACAO"), x.quantity == 1 ? QStringLiteral("MENSAL") : QStringLiteral("PLANO") },
+                    { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A") },
+                    { QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss")) },
+                    { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+                    { QStringLiteral("CONTA_CORRENTE"), QString() }, { QStringLiteral("IdGalax"), x.billId },
+                    { QStringLiteral("BaixaCartao"), i == 0 },
+                    { QStringLiteral("NumParcelasGalax"), t[QStringLiteral("installmentNumber")].trimmed().toInt() } });
             x.month(p, i);
         }
         cashregister::RegisterMove move;
-        move.totals = {{QStringLiteral("PLANO"), x.total}};
+        move.totals = { { QStringLiteral("PLANO"), x.total } };
         move.recurring = x.total;
         cashregister::moveRegister(p, x.reg, move);
-        cashregister::dailyReceipt(p, day, {g.OPERADOR_ATUAL.str(), g.OPERADOR_ATUAL.str(), g.USUARIO_ATUAL.str()}, "CARTAO R", x.total,
-                                   x.matricula, int(x.number));
+        cashregister::dailyReceipt(p, day, { g.OPERADOR_ATUAL.str(), g.OPERADOR_ATUAL.str(), g.USUARIO_ATUAL.str() }, "CARTAO R",
+            x.total, x.matricula, int(x.number));
         return true;
     });
 }

@@ -33,7 +33,8 @@ void ChargeTakeBackNotice::tell() const
 void dropBillDependants(db::Posting& p, const QString& billId)
 {
     p.step(QStringLiteral("RecorrenteDependentes"), [&] {
-        p.db().exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :pIdGalax"), {{QStringLiteral(":pIdGalax"), billId}});
+        p.db().exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :pIdGalax"),
+            { { QStringLiteral(":pIdGalax"), billId } });
     });
 }
 

@@ -22,8 +22,8 @@ inline const QString kRiderUrar = QStringLiteral("Rider Urar");
 gp::Outcome CancelaContratoVenda_GalaxPay(const gp::Client& client, const QString& billId, int timeoutMs = 0);
 // The bill's transactions in the scope: "captured" ones charged back,
 // "notSend" ones cancelled, the others left; ends at the first refusal.
-gp::Outcome EstornoContratoVenda_GalaxPay(const gp::Client& client, const QString& billId,
-                                          const gp::Scope& scope = gp::Scope::wholeBill(), int timeoutMs = 0);
+gp::Outcome EstornoContratoVenda_GalaxPay(
+    const gp::Client& client, const QString& billId, const gp::Scope& scope = gp::Scope::wholeBill(), int timeoutMs = 0);
 
 // The service's answer to a bill it will not cancel any more; the reversal
 // goes on and the user confirms the cancellation in the recurring history.
@@ -33,7 +33,7 @@ inline const QString kBillNotCancellable = QStringLiteral("Contrato/Venda não p
 struct ChargeTakeBack {
     QString billId;
     gp::Scope scope = gp::Scope::wholeBill();
-    bool cancelBill = true;         // false: the transactions only (a partial reversal)
+    bool cancelBill = true; // false: the transactions only (a partial reversal)
     bool transactionsFirst = false; // the transactions, then the bill; else the bill first
     // The refusal kBillNotCancellable only warns; any other refusal ends the posting.
     bool notCancellableWarns = false;
@@ -45,8 +45,8 @@ struct ChargeTakeBack {
 // and this detail).
 struct ChargeTakeBackNotice {
     QString warning;
-    bool refused = false;        // the posting was ended
-    bool billRefused = false;    // by the bill's cancellation
+    bool refused = false; // the posting was ended
+    bool billRefused = false; // by the bill's cancellation
     bool connectionLost = false; // by a lost connection or an unreadable answer
     // Shown after the posting, whatever it became.
     void tell() const;

@@ -61,7 +61,7 @@ PageField goesTo(PageField f, const QString& next)
 // Calls the service with what the edits hold now, saved or not.
 void BBNTESTECONEXAOClick(SettingsPage& p)
 {
-    const gp::Account typed{p.text(kAddress), p.text(kId), p.text(kHash)};
+    const gp::Account typed { p.text(kAddress), p.text(kId), p.text(kHash) };
     gp::Outcome o;
     {
         ui::WaitCursor wait;
@@ -84,9 +84,9 @@ settings::PageConfig galaxPayPage()
     c.windowClass = QStringLiteral("TFRMCONFIGGALAXPAY");
     c.caption = QStringLiteral("GalaxPay");
     // Both rows, so that a failed save names them as every page does.
-    c.posted = {ParameterTable::Sacvar, S2};
-    c.boxes = {{QStringLiteral("GBCHAVE"), QStringLiteral(" Chave "), 0, false},
-               {QStringLiteral("GBCONTRATO"), QStringLiteral(" Contrato "), 0, false}};
+    c.posted = { ParameterTable::Sacvar, S2 };
+    c.boxes = { { QStringLiteral("GBCHAVE"), QStringLiteral(" Chave "), 0, false },
+        { QStringLiteral("GBCONTRATO"), QStringLiteral(" Contrato "), 0, false } };
     PageField address = pageField(Kind::Text, S2, "galaxUrl", "DBEDTGALAXURL", "Endereço", "GBCHAVE", 255);
     address.onEnter = [](SettingsPage& p) {
         const QString typed = p.text(kAddress).trimmed();
@@ -106,8 +106,8 @@ settings::PageConfig galaxPayPage()
     c.firstFocus = kId;
     c.build = [](SettingsPage& p) {
         QGridLayout* grid = p.boxGrid(QStringLiteral("GBCHAVE"));
-        QToolButton* test = ui::glyphButton(grid->parentWidget(), QStringLiteral("BBNTESTECONEXAO"),
-                                            QStringLiteral("Teste de conexão"), QStyle::SP_DriveNetIcon);
+        QToolButton* test = ui::glyphButton(
+            grid->parentWidget(), QStringLiteral("BBNTESTECONEXAO"), QStringLiteral("Teste de conexão"), QStyle::SP_DriveNetIcon);
         test->setText(QStringLiteral("Teste de conexão"));
         test->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         test->setFocusPolicy(Qt::StrongFocus);
@@ -120,8 +120,8 @@ settings::PageConfig galaxPayPage()
         if (!main)
             return;
         try {
-            main->setItemEnabled(QStringLiteral("SBGALAXPAY"),
-                                 !setting(p.hub().db(), S2, QStringLiteral("galaxId")).text().isEmpty());
+            main->setItemEnabled(
+                QStringLiteral("SBGALAXPAY"), !setting(p.hub().db(), S2, QStringLiteral("galaxId")).text().isEmpty());
         } catch (const db::DbError&) {
             main->setItemEnabled(QStringLiteral("SBGALAXPAY"), false);
         }
@@ -134,9 +134,8 @@ void registerWindows(ui::FunctionWindows& windows)
     registerSyncWindow(windows);
     registerChangeWindow(windows);
     registerHistoryWindow(windows);
-    settings::hubPages().insert(QStringLiteral("RBGALAXPAY"), [](settings::TFRMREPARAMETRIZACAODOSISTEMA& hub) {
-        return new settings::SettingsPage(hub, galaxPayPage());
-    });
+    settings::hubPages().insert(QStringLiteral("RBGALAXPAY"),
+        [](settings::TFRMREPARAMETRIZACAODOSISTEMA& hub) { return new settings::SettingsPage(hub, galaxPayPage()); });
     receipts::setRecurringDialog(&TFRMRECORRENTE::run);
 }
 

@@ -6,9 +6,9 @@ namespace {
 using db::ColumnSpec;
 
 const ColumnSpec kRecorrenteDependentes[] = {
-    {"ID", "identity", nullptr},
-    {"IdGalax", "nvarchar(20)", nullptr},
-    {"MATRICULA", "nvarchar(10)", nullptr},
+    { "ID", "identity", nullptr },
+    { "IdGalax", "nvarchar(20)", nullptr },
+    { "MATRICULA", "nvarchar(10)", nullptr },
 };
 
 } // namespace

@@ -24,8 +24,10 @@ void clearMonth(db::Posting& p, const QString& matricula, const QString& ano, co
 void deleteActivities(db::Posting& p, const QString& matricula, const QString& billId, const QString& ano, const QString& mes)
 {
     p.step(QStringLiteral("RecebAtividade"), [&] {
-        p.db().exec(QStringLiteral("DELETE FROM RecebAtividade WHERE MATRICULA = :M AND IdGalax = :I AND ANO = :A AND MES = :MES"),
-                    {{QStringLiteral(":M"), matricula}, {QStringLiteral(":I"), billId}, {QStringLiteral(":A"), ano}, {QStringLiteral(":MES"), mes}});
+        p.db().exec(
+            QStringLiteral("DELETE FROM RecebAtividade WHERE MATRICULA = :M AND IdGalax = :I AND ANO = :A AND MES = :MES"),
+            { { QStringLiteral(":M"), matricula }, { QStringLiteral(":I"), billId }, { QStringLiteral(":A"), ano },
+                { QStringLiteral(":MES"), mes } });
     });
 }
 
@@ -34,11 +36,10 @@ void deleteActivities(db::Posting& p, const QString& matricula, const QString& b
 bool postOne(db::Connection& c, const std::function<void(db::Posting&)>& work)
 {
     return db::post(c, [&](db::Posting& p) {
-               p.onFailure(kFailure, kConnection);
-               work(p);
-               return true;
-           })
-           == db::PostingResult::Committed;
+        p.onFailure(kFailure, kConnection);
+        work(p);
+        return true;
+    }) == db::PostingResult::Committed;
 }
 
 int instalmentOf(const QString& text)
@@ -54,24 +55,28 @@ int instalmentOf(const QString& text)
 
 bool paidStatus(const QString& status)
 {
-    for (const char* s : {"captured", "payExternal", "registerPagExpress", "payedPagExpress"})
+    for (const char* s : { "captured", "payExternal", "registerPagExpress", "payedPagExpress" })
         if (status == QLatin1String(s))
             return true;
     return false;
 }
 
-bool cancelledStatus(const QString& status) { return status == QLatin1String("cancel") || status == QLatin1String("cancelByContract"); }
+bool cancelledStatus(const QString& status)
+{
+    return status == QLatin1String("cancel") || status == QLatin1String("cancelByContract");
+}
 
 void Cancela_parcela(db::Posting& p, const QString& matricula, const QString& billId, int instalment)
 {
     db::Connection& c = p.db();
-    const db::Params keys{{QStringLiteral(":M"), matricula}, {QStringLiteral(":I"), billId}};
+    const db::Params keys { { QStringLiteral(":M"), matricula }, { QStringLiteral(":I"), billId } };
     // Card rows and month rows of a charge pair up by the order they were written.
     QList<QPair<qint64, int>> cards;
-    db::Query cq(c, QStringLiteral("SELECT ID, NumParcelasGalax FROM Formarecebe WHERE MATRICULA = :M AND IdGalax = :I ORDER BY ID"));
+    db::Query cq(
+        c, QStringLiteral("SELECT ID, NumParcelasGalax FROM Formarecebe WHERE MATRICULA = :M AND IdGalax = :I ORDER BY ID"));
     cq.bind(keys).exec();
     while (cq.next())
-        cards.append({cq.value(QStringLiteral("ID")).toLongLong(), cq.integer(QStringLiteral("NumParcelasGalax"))});
+        cards.append({ cq.value(QStringLiteral("ID")).toLongLong(), cq.integer(QStringLiteral("NumParcelasGalax")) });
     struct Month {
         qint64 id;
         QString mes, ano;
@@ -80,7 +85,8 @@ void Cancela_parcela(db::Posting& p, const QString& matricula, const QString& bi
     db::Query mq(c, QStringLiteral("SELECT ID, MES, ANO FROM RECEB WHERE MATRICULA = :M AND IdGalax = :I ORDER BY ID"));
     mq.bind(keys).exec();
     while (mq.next())
-        months.append({mq.value(QStringLiteral("ID")).toLongLong(), mq.text(QStringLiteral("MES")), mq.text(QStringLiteral("ANO"))});
+        months.append(
+            { mq.value(QStringLiteral("ID")).toLongLong(), mq.text(QStringLiteral("MES")), mq.text(QStringLiteral("ANO")) });
     if (cards.size() != months.size())
         return;
     qsizetype k = 0;
@@ -102,13 +108,14 @@ void Cancela_parcela(db::Posting& p, const QString& matricula, const QString& bi
         clearMonth(p, d, month.ano, month.mes);
         p.step(QStringLiteral("RECEB"), [&] {
             c.exec(QStringLiteral("DELETE FROM RECEB WHERE MATRICULA = :M AND IdGalax = :I AND ANO = :A AND MES = :MES"),
-                   {{QStringLiteral(":M"), d}, {QStringLiteral(":I"), billId}, {QStringLiteral(":A"), month.ano}, {QStringLiteral(":MES"), month.mes}});
+                { { QStringLiteral(":M"), d }, { QStringLiteral(":I"), billId }, { QStringLiteral(":A"), month.ano },
+                    { QStringLiteral(":MES"), month.mes } });
         });
     }
-    for (const auto& [table, id] : {QPair<QString, qint64>{QStringLiteral("Formarecebe"), cards[k].first},
-                                    QPair<QString, qint64>{QStringLiteral("RECEB"), month.id}})
+    for (const auto& [table, id] : { QPair<QString, qint64> { QStringLiteral("Formarecebe"), cards[k].first },
+             QPair<QString, qint64> { QStringLiteral("RECEB"), month.id } })
         p.step(table, [&] {
-            if (c.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), {{QStringLiteral(":ID"), id}}) == 0)
+            if (c.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), { { QStringLiteral(":ID"), id } }) == 0)
                 throw db::DbError(table + QStringLiteral(": linha não encontrada"));
         });
 }
@@ -116,35 +123,39 @@ void Cancela_parcela(db::Posting& p, const QString& matricula, const QString& bi
 void Pendencia_Cadastro(db::Posting& p, const QString& matricula, const PaidTransaction& t, const QString& description)
 {
     db::Connection& c = p.db();
-    db::Query card(c, QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M AND NumParcelasGalax = :N ORDER BY ID")
-                          + c.dialect().limit(1));
+    db::Query card(c,
+        QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M AND NumParcelasGalax = :N ORDER BY ID")
+            + c.dialect().limit(1));
     card.bind(QStringLiteral(":I"), t.billId.trimmed())
         .bind(QStringLiteral(":M"), t.holder.trimmed())
         .bind(QStringLiteral(":N"), instalmentOf(t.installmentNumber));
     if (!card.first())
         return;
     const qint64 cardId = card.value(QStringLiteral("ID")).toLongLong();
-    const QString line = QStringLiteral("Recorrente (Galax Pay): ") + description + QStringLiteral(" Parcela: ") + t.installmentNumber
-                         + QChar(u'\r');
-    for (const QString& table : {QStringLiteral("ALUNOS"), QStringLiteral("ALUNOSATIVOS")}) {
+    const QString line = QStringLiteral("Recorrente (Galax Pay): ") + description + QStringLiteral(" Parcela: ")
+        + t.installmentNumber + QChar(u'\r');
+    for (const QString& table : { QStringLiteral("ALUNOS"), QStringLiteral("ALUNOSATIVOS") }) {
         db::Query member(c, QStringLiteral("SELECT HISTORICO FROM %1 WHERE MATRICULA = :M").arg(table));
         member.bind(QStringLiteral(":M"), matricula);
         if (!member.first())
             continue;
-        p.update(table, {{QStringLiteral("BLOQUEIA_ROLETA"), 1}, {QStringLiteral("HISTORICO"), line + member.text(QStringLiteral("HISTORICO"))}},
-                 QStringLiteral("MATRICULA = :M"), {{QStringLiteral(":M"), matricula}});
+        p.update(table,
+            { { QStringLiteral("BLOQUEIA_ROLETA"), 1 },
+                { QStringLiteral("HISTORICO"), line + member.text(QStringLiteral("HISTORICO")) } },
+            QStringLiteral("MATRICULA = :M"), { { QStringLiteral(":M"), matricula } });
     }
-    p.update(QStringLiteral("Formarecebe"), {{QStringLiteral("BaixaCartao"), QVariant(0)}}, QStringLiteral("ID = :ID"),
-             {{QStringLiteral(":ID"), cardId}});
+    p.update(QStringLiteral("Formarecebe"), { { QStringLiteral("BaixaCartao"), QVariant(0) } }, QStringLiteral("ID = :ID"),
+        { { QStringLiteral(":ID"), cardId } });
 }
 
 SyncEnd Pgto_GalaxPay(db::Connection& c, const gp::Client& client, const QDate& first, const QDate& last, SyncStamp& stamp,
-                      const SyncProgress& progress)
+    const SyncProgress& progress)
 {
-    const gp::Outcome answer = client.call(gp::Operation::getTransactions, gp::Fields()
-                                                                               .add(QStringLiteral("startDate"), gp::serviceDate(first))
-                                                                               .add(QStringLiteral("endDate"), gp::serviceDate(last))
-                                                                               .add(QStringLiteral("typeDate"), QStringLiteral("dateOfLastUpdate")));
+    const gp::Outcome answer = client.call(gp::Operation::getTransactions,
+        gp::Fields()
+            .add(QStringLiteral("startDate"), gp::serviceDate(first))
+            .add(QStringLiteral("endDate"), gp::serviceDate(last))
+            .add(QStringLiteral("typeDate"), QStringLiteral("dateOfLastUpdate")));
     if (answer.transportFailed()) {
         gp::tell(answer);
         return SyncEnd::Failed;
@@ -157,9 +168,9 @@ SyncEnd Pgto_GalaxPay(db::Connection& c, const gp::Client& client, const QDate& 
     for (int i = 0; i < bills; ++i) {
         QString remembered;
         for (const gp::Row& row : answer.answer.rows(QStringLiteral("paymentBills[%1].transactions").arg(i))) {
-            const PaidTransaction t{row[QStringLiteral("paymentBillIntegrationId")], row[QStringLiteral("customerIntegrationId")],
-                                    row[QStringLiteral("installmentNumber")], row[QStringLiteral("value")],
-                                    row[QStringLiteral("lastUpdateDate")]};
+            const PaidTransaction t { row[QStringLiteral("paymentBillIntegrationId")],
+                row[QStringLiteral("customerIntegrationId")], row[QStringLiteral("installmentNumber")],
+                row[QStringLiteral("value")], row[QStringLiteral("lastUpdateDate")] };
             if (t.billId.isEmpty())
                 break;
             const QString status = row[QStringLiteral("status")];
@@ -167,7 +178,9 @@ SyncEnd Pgto_GalaxPay(db::Connection& c, const gp::Client& client, const QDate& 
             if (paidStatus(status)) {
                 ok = postPaidTransaction(c, stamp, t) != db::PostingResult::Failed;
             } else if (cancelledStatus(status)) {
-                ok = postOne(c, [&](db::Posting& p) { Cancela_parcela(p, t.holder.trimmed(), t.billId.trimmed(), instalmentOf(t.installmentNumber)); });
+                ok = postOne(c, [&](db::Posting& p) {
+                    Cancela_parcela(p, t.holder.trimmed(), t.billId.trimmed(), instalmentOf(t.installmentNumber));
+                });
             } else if (status != QLatin1String("notSend") && remembered.isEmpty()) {
                 remembered = row[QStringLiteral("statusDescription")];
                 ok = postOne(c, [&](db::Posting& p) {

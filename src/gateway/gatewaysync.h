@@ -28,7 +28,7 @@ void Pendencia_Cadastro(db::Posting& p, const QString& matricula, const PaidTran
 
 enum class SyncEnd {
     Finished, // walked to the end, or the service answered other than "True"
-    Failed,   // "Rider Urar" / "Falha na Conexão!" told; the window closes
+    Failed, // "Rider Urar" / "Falha na Conexão!" told; the window closes
 };
 
 struct SyncProgress {
@@ -37,8 +37,8 @@ struct SyncProgress {
 };
 
 // Pgto_GalaxPay over the days from `first` to `last`.
-SyncEnd Pgto_GalaxPay(db::Connection& c, const net::galaxpay::Client& client, const QDate& first, const QDate& last, SyncStamp& stamp,
-                      const SyncProgress& progress = {});
+SyncEnd Pgto_GalaxPay(db::Connection& c, const net::galaxpay::Client& client, const QDate& first, const QDate& last,
+    SyncStamp& stamp, const SyncProgress& progress = {});
 
 // The stamp of a run on this workstation: its last register's day and
 // operator (OPERADOR_ATUAL takes it), and the receptionist typed, or the

@@ -15,9 +15,9 @@ namespace {
 
 const QString kCardRows = QStringLiteral("Formarecebe");
 // Copied from the charge's model card row into every new one.
-const QStringList kCopiedCard{QStringLiteral("NCHEQUE"),   QStringLiteral("VALOR"),    QStringLiteral("VALOR_CARTAO"),
-                              QStringLiteral("VALOR_RPS"), QStringLiteral("TAXA_ADM"), QStringLiteral("CARTAO"),
-                              QStringLiteral("OPERACAO"),  QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("IdGalax")};
+const QStringList kCopiedCard { QStringLiteral("NCHEQUE"), QStringLiteral("VALOR"), QStringLiteral("VALOR_CARTAO"),
+    QStringLiteral("VALOR_RPS"), QStringLiteral("TAXA_ADM"), QStringLiteral("CARTAO"), QStringLiteral("OPERACAO"),
+    QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("IdGalax") };
 
 // One paid transaction being posted: its keys, dates and the run's stamp.
 struct Run {
@@ -25,13 +25,13 @@ struct Run {
     SyncStamp& stamp;
     QString holder, billId;
     int instalment = 0;
-    Money value{};
-    QDate capture{}, settlement{};
+    Money value {};
+    QDate capture {}, settlement {};
     int termDays = 0;
     qint64 number = 0;
 
     db::Connection& c() { return p.db(); }
-    db::Params keys() const { return {{QStringLiteral(":I"), billId}, {QStringLiteral(":M"), holder}}; }
+    db::Params keys() const { return { { QStringLiteral(":I"), billId }, { QStringLiteral(":M"), holder } }; }
 
     // A receipt number drawn inside the posting; the first one fills an
     // empty receptionist with the operator.
@@ -42,7 +42,7 @@ struct Run {
             stamp.receptionist = stamp.operador;
         return number;
     }
-    cashregister::Stamp rowStamp() const { return {stamp.receptionist, stamp.receptionist, stamp.usuario}; }
+    cashregister::Stamp rowStamp() const { return { stamp.receptionist, stamp.receptionist, stamp.usuario }; }
     void ledger(const QString& matricula, const QString& operacao, const Money& amount)
     {
         cashregister::ledger(p, stamp.businessDay, stamp.receptionist, operacao, amount, stamp.usuario, matricula, int(number));
@@ -54,26 +54,22 @@ struct Run {
     bool hasDependants()
     {
         return c().scalar(QStringLiteral("SELECT COUNT(*) FROM RecorrenteDependentes WHERE IdGalax = :I"),
-                          {{QStringLiteral(":I"), billId}})
+                      { { QStringLiteral(":I"), billId } })
                    .toInt()
-               > 0;
+            > 0;
     }
     // A new card row of the charge, its copied values from the model row.
     void cardRow(const db::Query& model, db::Values columns)
     {
         const LoginGlobals& g = globals();
-        db::Values row{{QStringLiteral("NumeroSequencial"), number},
-                       {QStringLiteral("OPERADOR"), stamp.operador},
-                       {QStringLiteral("RECEPCIONISTA"), stamp.receptionist},
-                       {QStringLiteral("USUARIO"), stamp.usuario},
-                       {QStringLiteral("MATRICULA"), holder},
-                       {QStringLiteral("DATA_PAGTO"), stamp.businessDay},
-                       {QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss"))},
-                       {QStringLiteral("FILIAL"), stamp.filial.isEmpty() ? g.FILIAL_ATUAL : stamp.filial},
-                       {QStringLiteral("PDR"), stamp.pdr},
-                       {QStringLiteral("CONTA_CORRENTE"), QString()}};
+        db::Values row { { QStringLiteral("NumeroSequencial"), number }, { QStringLiteral("OPERADOR"), stamp.operador },
+            { QStringLiteral("RECEPCIONISTA"), stamp.receptionist }, { QStringLiteral("USUARIO"), stamp.usuario },
+            { QStringLiteral("MATRICULA"), holder }, { QStringLiteral("DATA_PAGTO"), stamp.businessDay },
+            { QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss")) },
+            { QStringLiteral("FILIAL"), stamp.filial.isEmpty() ? g.FILIAL_ATUAL : stamp.filial },
+            { QStringLiteral("PDR"), stamp.pdr }, { QStringLiteral("CONTA_CORRENTE"), QString() } };
         for (const QString& column : kCopiedCard)
-            row.append({column, model.value(column)});
+            row.append({ column, model.value(column) });
         p.insert(kCardRows, row + columns);
     }
     // The workstation's last register, open or closed, takes the money.
@@ -86,7 +82,7 @@ struct Run {
                 throw db::DbError(QStringLiteral("Caixa: nenhum caixa desta estação"));
         });
         cashregister::RegisterMove move;
-        move.totals = {{total, amount}};
+        move.totals = { { total, amount } };
         move.recurring = amount;
         cashregister::moveRegister(p, *reg, move, cashregister::RegisterState::OpenOrClosed);
     }
@@ -116,11 +112,12 @@ bool Run::post()
 {
     // Holding the charge's card rows: a second desk posting the same
     // transaction waits here, then finds what this one wrote.
-    db::Query lock(c(), QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M") + c().dialect().forUpdate());
+    db::Query lock(
+        c(), QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M") + c().dialect().forUpdate());
     lock.bind(keys()).exec();
     const int found = c().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M "
                                                 "AND NumParcelasGalax = :N"),
-                                 keys() + db::Params{{QStringLiteral(":N"), instalment}})
+                             keys() + db::Params { { QStringLiteral(":N"), instalment } })
                           .toInt();
     if (found == 0)
         return postNewMonth();
@@ -131,30 +128,31 @@ bool Run::post()
 
 void Run::settle()
 {
-    const db::Params params = keys() + db::Params{{QStringLiteral(":N"), instalment}};
-    db::Query first(c(), QStringLiteral("SELECT BaixaCartao FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M "
-                                        "AND NumParcelasGalax = :N ORDER BY ID")
-                             + c().dialect().limit(1));
+    const db::Params params = keys() + db::Params { { QStringLiteral(":N"), instalment } };
+    db::Query first(c(),
+        QStringLiteral("SELECT BaixaCartao FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M "
+                       "AND NumParcelasGalax = :N ORDER BY ID")
+            + c().dialect().limit(1));
     first.bind(params);
     if (!first.first())
         throw db::DbError(QStringLiteral("Formarecebe: parcela não encontrada"));
     const QString where = QStringLiteral("IdGalax = :I AND MATRICULA = :M AND NumParcelasGalax = :N AND BaixaCartao = :B");
     if (first.integer(QStringLiteral("BaixaCartao")) == 1) {
-        p.update(kCardRows, {{QStringLiteral("DataCapturaGalax"), capture}}, where, params + db::Params{{QStringLiteral(":B"), 1}});
+        p.update(kCardRows, { { QStringLiteral("DataCapturaGalax"), capture } }, where,
+            params + db::Params { { QStringLiteral(":B"), 1 } });
         return;
     }
     p.update(kCardRows,
-             {{QStringLiteral("DATA_VENCIMENTO"), settlement},
-              {QStringLiteral("DATA_TROCA"), settlement},
-              {QStringLiteral("DataCapturaGalax"), capture},
-              {QStringLiteral("BaixaCartao"), 1}},
-             where, params + db::Params{{QStringLiteral(":B"), QVariant(0)}});
+        { { QStringLiteral("DATA_VENCIMENTO"), settlement }, { QStringLiteral("DATA_TROCA"), settlement },
+            { QStringLiteral("DataCapturaGalax"), capture }, { QStringLiteral("BaixaCartao"), 1 } },
+        where, params + db::Params { { QStringLiteral(":B"), QVariant(0) } });
 }
 
 void Run::renewIfLastOfBlock()
 {
-    db::Query model(c(), QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M ORDER BY ID DESC")
-                             + c().dialect().limit(1));
+    db::Query model(c(),
+        QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M ORDER BY ID DESC")
+            + c().dialect().limit(1));
     model.bind(keys());
     if (!model.first() || model.integer(QStringLiteral("NumParcelasGalax")) != instalment
         || model.integer(QStringLiteral("BaixaCartao")) != 1 || model.text(QStringLiteral("TransacaoGalax")) != kOpenEnded)
@@ -164,18 +162,17 @@ void Run::renewIfLastOfBlock()
     const Money perMonth = model.money(QStringLiteral("VALOR_CARTAO"));
 
     draw();
-    ledger(holder, hasDependants() ? QStringLiteral("PLANO + DEP - Integração") : QStringLiteral("PLANO - Integração "), value * block);
+    ledger(holder, hasDependants() ? QStringLiteral("PLANO + DEP - Integração") : QStringLiteral("PLANO - Integração "),
+        value * block);
     const QList<QDate> months = blockMonthDates(stamp.businessDay, block);
     for (int i = 1; i <= block; ++i) {
         const QDate due = cashregister::nextWorkingDay(months[i - 1].addDays(termDays));
-        cardRow(model, {{QStringLiteral("DATA_RPS"), i == 1 ? stamp.businessDay : due.addDays(-termDays)},
-                        {QStringLiteral("Total_Parc"), block},
-                        {QStringLiteral("NumParcelasGalax"), last + i},
-                        {QStringLiteral("DATA_VENCIMENTO"), due},
-                        {QStringLiteral("DATA_TROCA"), due},
-                        {QStringLiteral("DataCapturaGalax"), months[i - 1]},
-                        {QStringLiteral("BaixaCartao"), i == 1 ? 1 : 0},
-                        {QStringLiteral("TransacaoGalax"), kOpenEnded}});
+        cardRow(model,
+            { { QStringLiteral("DATA_RPS"), i == 1 ? stamp.businessDay : due.addDays(-termDays) },
+                { QStringLiteral("Total_Parc"), block }, { QStringLiteral("NumParcelasGalax"), last + i },
+                { QStringLiteral("DATA_VENCIMENTO"), due }, { QStringLiteral("DATA_TROCA"), due },
+                { QStringLiteral("DataCapturaGalax"), months[i - 1] }, { QStringLiteral("BaixaCartao"), i == 1 ? 1 : 0 },
+                { QStringLiteral("TransacaoGalax"), kOpenEnded } });
         Pagamentos(p, stamp, holder, billId, number);
     }
     dayTotal(perMonth * block);
@@ -185,15 +182,17 @@ void Run::renewIfLastOfBlock()
 
 bool Run::postNewMonth()
 {
-    db::Query model(c(), QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M AND BaixaCartao = 1 "
-                                        "ORDER BY ID DESC")
-                             + c().dialect().limit(1));
+    db::Query model(c(),
+        QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M AND BaixaCartao = 1 "
+                       "ORDER BY ID DESC")
+            + c().dialect().limit(1));
     model.bind(keys());
     if (!model.first())
         return false;
     // A plan charge's months have no modality: its months come by blocks only.
-    db::Query firstMonth(c(), QStringLiteral("SELECT MODALIDADE FROM RECEB WHERE MATRICULA = :M AND IdGalax = :I ORDER BY ID")
-                                  + c().dialect().limit(1));
+    db::Query firstMonth(c(),
+        QStringLiteral("SELECT MODALIDADE FROM RECEB WHERE MATRICULA = :M AND IdGalax = :I ORDER BY ID")
+            + c().dialect().limit(1));
     firstMonth.bind(keys());
     if (!firstMonth.first() || firstMonth.isNull(QStringLiteral("MODALIDADE")))
         return false;
@@ -203,12 +202,10 @@ bool Run::postNewMonth()
 
     draw();
     ledger(holder, hasDependants() ? QStringLiteral("MENSAL + DEP - Integração") : QStringLiteral("MENSAL - Integração "), value);
-    cardRow(model, {{QStringLiteral("DataCapturaGalax"), capture},
-                    {QStringLiteral("DATA_VENCIMENTO"), settlement},
-                    {QStringLiteral("DATA_TROCA"), settlement},
-                    {QStringLiteral("DATA_RPS"), stamp.businessDay},
-                    {QStringLiteral("BaixaCartao"), 1},
-                    {QStringLiteral("NumParcelasGalax"), instalment}});
+    cardRow(model,
+        { { QStringLiteral("DataCapturaGalax"), capture }, { QStringLiteral("DATA_VENCIMENTO"), settlement },
+            { QStringLiteral("DATA_TROCA"), settlement }, { QStringLiteral("DATA_RPS"), stamp.businessDay },
+            { QStringLiteral("BaixaCartao"), 1 }, { QStringLiteral("NumParcelasGalax"), instalment } });
     dayTotal(perMonth);
     Pagamentos(p, stamp, holder, billId, number);
     moveRegister(QStringLiteral("MENSAL"), perMonth);
@@ -245,7 +242,7 @@ db::PostingResult postPaidTransaction(db::Connection& c, SyncStamp& stamp, const
     const SyncStamp before = stamp;
     const db::PostingResult result = db::post(c, [&](db::Posting& p) {
         p.onFailure(QStringLiteral("Rider Urar"), QStringLiteral("Falha na Conexão!"));
-        Run run{p, stamp, t.holder.trimmed(), t.billId.trimmed()};
+        Run run { p, stamp, t.holder.trimmed(), t.billId.trimmed() };
         bool ok = false;
         run.instalment = t.installmentNumber.trimmed().toInt(&ok);
         if (!ok)
@@ -257,7 +254,8 @@ db::PostingResult postPaidTransaction(db::Connection& c, SyncStamp& stamp, const
         run.capture = captureDate(t.lastUpdateDate);
         if (!run.capture.isValid())
             throw db::DbError(QStringLiteral("lastUpdateDate: ") + t.lastUpdateDate);
-        if (const std::optional<cashregister::CardOperator> op = cashregister::cardOperator(c, QString::fromLatin1(cashregister::kRecurringCard)))
+        if (const std::optional<cashregister::CardOperator> op
+            = cashregister::cardOperator(c, QString::fromLatin1(cashregister::kRecurringCard)))
             run.termDays = op->diasPrazo;
         run.settlement = cashregister::nextWorkingDay(run.capture.addDays(run.termDays));
         return run.post();

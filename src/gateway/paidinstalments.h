@@ -13,11 +13,11 @@ namespace qv::gateway {
 
 // One paid transaction as the gateway's answer gives it.
 struct PaidTransaction {
-    QString billId;            // paymentBillIntegrationId
-    QString holder;            // customerIntegrationId: the holder's member number
+    QString billId; // paymentBillIntegrationId
+    QString holder; // customerIntegrationId: the holder's member number
     QString installmentNumber; // an integer, as text
-    QString value;             // "89.90": the service's decimal point
-    QString lastUpdateDate;    // "yyyy-mm-dd..."
+    QString value; // "89.90": the service's decimal point
+    QString lastUpdateDate; // "yyyy-mm-dd..."
 };
 
 // The open-ended charges are renewed block by block.

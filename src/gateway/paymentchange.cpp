@@ -34,12 +34,14 @@ const QString kLedgerText = QStringLiteral("Troca de forma pagto Galax Pay");
 // The register's revenue column of each kind of receipt a month was.
 QString revenueColumn(const QString& operacao)
 {
-    static const QHash<QString, QString> columns{
-        {QStringLiteral("MATRICULA"), QStringLiteral("MATRICULA")}, {QStringLiteral("MEDICA"), QStringLiteral("MEDICA")},
-        {QStringLiteral("FISICA"), QStringLiteral("REAVALIACAOFUNCIONAL")}, {QStringLiteral("FUNCIONAL"), QStringLiteral("FUNCIONAL")},
-        {QStringLiteral("NUTRICIONISTA"), QStringLiteral("NUTRICIONISTA")}, {QStringLiteral("MENSAL"), QStringLiteral("MENSAL")},
-        {QStringLiteral("PLANO"), QStringLiteral("PLANO")}, {QStringLiteral("OUTROS RECEBI"), QStringLiteral("OUTROS")},
-        {QStringLiteral("ARMARIO"), QStringLiteral("ARMARIO")}, {QStringLiteral("RECEBIMENTOS"), QStringLiteral("MENSAL")}};
+    static const QHash<QString, QString> columns { { QStringLiteral("MATRICULA"), QStringLiteral("MATRICULA") },
+        { QStringLiteral("MEDICA"), QStringLiteral("MEDICA") },
+        { QStringLiteral("FISICA"), QStringLiteral("REAVALIACAOFUNCIONAL") },
+        { QStringLiteral("FUNCIONAL"), QStringLiteral("FUNCIONAL") },
+        { QStringLiteral("NUTRICIONISTA"), QStringLiteral("NUTRICIONISTA") },
+        { QStringLiteral("MENSAL"), QStringLiteral("MENSAL") }, { QStringLiteral("PLANO"), QStringLiteral("PLANO") },
+        { QStringLiteral("OUTROS RECEBI"), QStringLiteral("OUTROS") }, { QStringLiteral("ARMARIO"), QStringLiteral("ARMARIO") },
+        { QStringLiteral("RECEBIMENTOS"), QStringLiteral("MENSAL") } };
     return columns.value(operacao.trimmed());
 }
 
@@ -47,7 +49,11 @@ QString revenueColumn(const QString& operacao)
 class Change {
 public:
     Change(db::Posting& p, const PaymentChange& change, const receipts::PaymentForms& split)
-        : p_(p), c_(p.db()), m_(change.month), split_(split), change_(change)
+        : p_(p)
+        , c_(p.db())
+        , m_(change.month)
+        , split_(split)
+        , change_(change)
     {
     }
 
@@ -58,9 +64,9 @@ private:
     db::Values row(const char* kind, const Money& value, const QDate& due, const Money& rps, const QVariant& rpsDate) const
     {
         db::Values v = cashregister::paymentFormRow(day_, stamp_, kind, m_.MOPERACAO, value);
-        v << Column{QStringLiteral("MATRICULA"), m_.matricula} << Column{QStringLiteral("DATA_VENCIMENTO"), due}
-          << Column{QStringLiteral("DATA_TROCA"), due} << Column{QStringLiteral("VALOR_RPS"), rps.toVariant()}
-          << Column{QStringLiteral("DATA_RPS"), rpsDate} << Column{QStringLiteral("LANCAMENTO"), QString()};
+        v << Column { QStringLiteral("MATRICULA"), m_.matricula } << Column { QStringLiteral("DATA_VENCIMENTO"), due }
+          << Column { QStringLiteral("DATA_TROCA"), due } << Column { QStringLiteral("VALOR_RPS"), rps.toVariant() }
+          << Column { QStringLiteral("DATA_RPS"), rpsDate } << Column { QStringLiteral("LANCAMENTO"), QString() };
         return v;
     }
     void simple(const char* kind, const Money& value, const char* daily)
@@ -110,11 +116,9 @@ bool Change::post()
 bool Change::moveReceiptRows()
 {
     const LoginGlobals& g = globals();
-    db::Params keys{{QStringLiteral(":OLDPDR"), m_.pdr},
-                    {QStringLiteral(":IDGALAX"), m_.billId},
-                    {QStringLiteral(":MES"), members::monthText(m_.month)},
-                    {QStringLiteral(":ANO"), members::yearText(m_.year)},
-                    {QStringLiteral(":OLDNUM"), m_.numero}};
+    db::Params keys { { QStringLiteral(":OLDPDR"), m_.pdr }, { QStringLiteral(":IDGALAX"), m_.billId },
+        { QStringLiteral(":MES"), members::monthText(m_.month) }, { QStringLiteral(":ANO"), members::yearText(m_.year) },
+        { QStringLiteral(":OLDNUM"), m_.numero } };
     // The month of the holder's receipt, with the dependants posted under it
     // at the desk, and the month of every dependant the charge covers, which
     // the synchronisation posts under a receipt of his own.
@@ -125,12 +129,13 @@ bool Change::moveReceiptRows()
         while (q.next())
             dependants << q.text(QStringLiteral("MATRICULA")).trimmed();
     });
-    QString where = QStringLiteral("IdGalax = :IDGALAX AND MES = :MES AND ANO = :ANO AND ((PDR = :OLDPDR AND NumeroSequencial = :OLDNUM)");
+    QString where
+        = QStringLiteral("IdGalax = :IDGALAX AND MES = :MES AND ANO = :ANO AND ((PDR = :OLDPDR AND NumeroSequencial = :OLDNUM)");
     if (!dependants.isEmpty()) {
         QStringList names;
         for (int i = 0; i < dependants.size(); ++i) {
             names << QStringLiteral(":D%1").arg(i);
-            keys.append({names.last(), dependants[i]});
+            keys.append({ names.last(), dependants[i] });
         }
         where += QStringLiteral(" OR MATRICULA IN (%1)").arg(names.join(QStringLiteral(", ")));
     }
@@ -144,19 +149,16 @@ bool Change::moveReceiptRows()
         while (q.next()) {
             const int number = q.integer(QStringLiteral("NumeroSequencial"));
             receiptFound = receiptFound || (q.integer(QStringLiteral("PDR")) == m_.pdr && number == m_.numero);
-            moved.append({q.text(QStringLiteral("MATRICULA")), number});
+            moved.append({ q.text(QStringLiteral("MATRICULA")), number });
         }
     });
     // Another desk changed the month first: its rows no longer name the charge.
     if (!receiptFound)
         return p_.refuse(kRiderUrar, kSettled);
-    const db::Values values{{QStringLiteral("PDR"), g.NUMERO_PDR},
-                            {QStringLiteral("NumeroSequencial"), number_},
-                            {QStringLiteral("DATA"), day_},
-                            {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-                            {QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista},
-                            {QStringLiteral("USUARIO"), stamp_.usuario},
-                            {QStringLiteral("IdGalax"), QStringLiteral("")}};
+    const db::Values values { { QStringLiteral("PDR"), g.NUMERO_PDR }, { QStringLiteral("NumeroSequencial"), number_ },
+        { QStringLiteral("DATA"), day_ }, { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() },
+        { QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista }, { QStringLiteral("USUARIO"), stamp_.usuario },
+        { QStringLiteral("IdGalax"), QStringLiteral("") } };
     int changed = 0;
     p_.step(QStringLiteral("Receb"), [&] { changed = db::updateRows(c_, QStringLiteral("RECEB"), values, where, keys); });
     if (changed == 0)
@@ -164,27 +166,24 @@ bool Change::moveReceiptRows()
     p_.step(QStringLiteral("RecebAtividade"), [&] { db::updateRows(c_, QStringLiteral("RecebAtividade"), values, where, keys); });
 
     const members::MonthColumns& cols = members::monthColumns(m_.month);
-    const db::Values month{{QStringLiteral("PDR"), g.NUMERO_PDR},
-                           {cols.receipt, number_},
-                           {cols.label, day_.toString(QStringLiteral("dd/MM/yyyy"))},
-                           {cols.operatorCode, g.OPERADOR_ATUAL.str()},
-                           {cols.receptionist, stamp_.recepcionista},
-                           {cols.user, stamp_.usuario}};
+    const db::Values month { { QStringLiteral("PDR"), g.NUMERO_PDR }, { cols.receipt, number_ },
+        { cols.label, day_.toString(QStringLiteral("dd/MM/yyyy")) }, { cols.operatorCode, g.OPERADOR_ATUAL.str() },
+        { cols.receptionist, stamp_.recepcionista }, { cols.user, stamp_.usuario } };
     for (const auto& [member, number] : moved)
         p_.step(QStringLiteral("Recebe"), [&] {
-            db::updateRows(c_, QStringLiteral("RECEBE"), month, QStringLiteral("MATRICULA = :M AND ANO = :ANO AND %1 = :OLDNUM").arg(cols.receipt),
-                           {{QStringLiteral(":M"), member}, {QStringLiteral(":ANO"), members::yearText(m_.year)}, {QStringLiteral(":OLDNUM"), number}});
+            db::updateRows(c_, QStringLiteral("RECEBE"), month,
+                QStringLiteral("MATRICULA = :M AND ANO = :ANO AND %1 = :OLDNUM").arg(cols.receipt),
+                { { QStringLiteral(":M"), member }, { QStringLiteral(":ANO"), members::yearText(m_.year) },
+                    { QStringLiteral(":OLDNUM"), number } });
         });
     // Only the month's own card row of the charge; one already gone was
     // changed by another desk.
     p_.step(kFormarecebe, [&] {
         changed = c_.exec(QStringLiteral("DELETE FROM Formarecebe WHERE PDR = :OLDPDR AND IdGalax = :IDGALAX AND MATRICULA = :M "
-                                                   "AND NumParcelasGalax = :N AND NumeroSequencial = :OLDNUM"),
-                                    {{QStringLiteral(":OLDPDR"), m_.pdr},
-                                     {QStringLiteral(":IDGALAX"), m_.billId},
-                                     {QStringLiteral(":M"), m_.matricula},
-                                     {QStringLiteral(":N"), m_.GIntParcela},
-                                     {QStringLiteral(":OLDNUM"), m_.numero}});
+                                         "AND NumParcelasGalax = :N AND NumeroSequencial = :OLDNUM"),
+            { { QStringLiteral(":OLDPDR"), m_.pdr }, { QStringLiteral(":IDGALAX"), m_.billId },
+                { QStringLiteral(":M"), m_.matricula }, { QStringLiteral(":N"), m_.GIntParcela },
+                { QStringLiteral(":OLDNUM"), m_.numero } });
     });
     return changed > 0 || p_.refuse(kRiderUrar, kSettled);
 }
@@ -194,7 +193,8 @@ void Change::TIPO_PAGAMENTO()
     const Money MVVALOR_RECEBIDO = split_.allocated();
     cashregister::ledger(p_, day_, stamp_.operador, kLedgerText, MVVALOR_RECEBIDO, QString(), m_.matricula, int(number_));
     settings::Setting cashOnly;
-    p_.step(QStringLiteral("Controle"), [&] { cashOnly = settings::setting(c_, settings::ParameterTable::Sacvar, QStringLiteral("RECEBIMENTO_DINHEIRO")); });
+    p_.step(QStringLiteral("Controle"),
+        [&] { cashOnly = settings::setting(c_, settings::ParameterTable::Sacvar, QStringLiteral("RECEBIMENTO_DINHEIRO")); });
     if (!cashOnly.isNao()) {
         simple("D", split_.part(Means::Cash), "DINHEIRO");
     } else {
@@ -229,8 +229,9 @@ void Change::cheques()
         at = at.addSecs(1);
         db::Values v = row("C", ch.value, ch.dueDate, ch.value, ch.dueDate);
         v.removeIf([](const Column& c) { return c.first == QLatin1String("HORA"); });
-        v << Column{QStringLiteral("BANCO"), ch.bank} << Column{QStringLiteral("AGENCIA"), ch.agency}
-          << Column{QStringLiteral("NCHEQUE"), ch.number} << Column{QStringLiteral("HORA"), at.time().toString(QStringLiteral("hh:mm:ss"))};
+        v << Column { QStringLiteral("BANCO"), ch.bank } << Column { QStringLiteral("AGENCIA"), ch.agency }
+          << Column { QStringLiteral("NCHEQUE"), ch.number }
+          << Column { QStringLiteral("HORA"), at.time().toString(QStringLiteral("hh:mm:ss")) };
         p_.insert(kFormarecebe, v);
     }
     cashregister::dailyReceipt(p_, day_, stamp_, "CHEQUE", tender(Means::Cheque), m_.matricula);
@@ -243,17 +244,18 @@ void Change::card(Means m, const char* daily, bool rpsOnDue)
     p_.step(kFormarecebe, [&] { op = cashregister::cardOperator(c_, code); });
     const int term = op ? op->diasPrazo : 0;
     const bool debit = m == Means::DebitCard;
-    const QList<cashregister::CardInstalment> schedule =
-        cashregister::cardSchedule(tender(m), split_.instalments(m), op, day_, cashregister::CardNetRounding::UnitThenCent);
+    const QList<cashregister::CardInstalment> schedule
+        = cashregister::cardSchedule(tender(m), split_.instalments(m), op, day_, cashregister::CardNetRounding::UnitThenCent);
     for (int k = 1; k <= schedule.size(); ++k) {
         const cashregister::CardInstalment& i = schedule[k - 1];
         db::Values v = row("A", i.net, i.due, i.gross, QVariant());
         v.removeIf([](const Column& c) { return c.first == QLatin1String("DATA_RPS"); });
-        v << Column{QStringLiteral("VALOR_CARTAO"), i.gross.toVariant()} << Column{QStringLiteral("NCHEQUE"), maskCardNumber(split_.cardNumber(m))}
-          << Column{QStringLiteral("TAXA_ADM"), op ? op->taxaAdm : 0.0} << Column{QStringLiteral("BaixaCartao"), true};
+        v << Column { QStringLiteral("VALOR_CARTAO"), i.gross.toVariant() }
+          << Column { QStringLiteral("NCHEQUE"), maskCardNumber(split_.cardNumber(m)) }
+          << Column { QStringLiteral("TAXA_ADM"), op ? op->taxaAdm : 0.0 } << Column { QStringLiteral("BaixaCartao"), true };
         if (!code.isEmpty()) {
             const QDate rps = debit ? day_ : rpsOnDue ? i.due : k == 1 ? day_ : i.due.addDays(-term);
-            v << Column{QStringLiteral("CARTAO"), code} << Column{QStringLiteral("DATA_RPS"), rps};
+            v << Column { QStringLiteral("CARTAO"), code } << Column { QStringLiteral("DATA_RPS"), rps };
         }
         p_.insert(kFormarecebe, v);
     }
@@ -264,22 +266,19 @@ void Change::pending()
 {
     const LoginGlobals& g = globals();
     const Money debt = split_.part(Means::Pending);
-    const db::Params params{{QStringLiteral(":M"), m_.matricula}, {QStringLiteral(":D"), day_}, {QStringLiteral(":V"), debt.toVariant()}};
+    const db::Params params { { QStringLiteral(":M"), m_.matricula }, { QStringLiteral(":D"), day_ },
+        { QStringLiteral(":V"), debt.toVariant() } };
     // The first debt dates it; a later one adds to it and keeps that date.
     const QString sql = QStringLiteral("UPDATE %1 SET DATA_PENDENCIA = CASE WHEN COALESCE(PENDENCIA, 0) = 0 THEN :D "
                                        "ELSE DATA_PENDENCIA END, PENDENCIA = COALESCE(PENDENCIA, 0) + :V WHERE MATRICULA = :M");
     p_.step(QStringLiteral("Alunos Ativos"), [&] { c_.exec(sql.arg(QStringLiteral("AlunosAtivos")), params); });
     p_.step(QStringLiteral("Alunos"), [&] { c_.exec(sql.arg(QStringLiteral("Alunos")), params); });
-    p_.insert(QStringLiteral("Pendencia"), {{QStringLiteral("VALOR"), debt.toVariant()},
-                                            {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-                                            {QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista},
-                                            {QStringLiteral("USUARIO"), stamp_.usuario},
-                                            {QStringLiteral("MATRICULA"), m_.matricula},
-                                            {QStringLiteral("DATA"), day_},
-                                            {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                                            {QStringLiteral("PDR"), g.NUMERO_PDR},
-                                            {QStringLiteral("DESCRICAO"), split_.description()},
-                                            {QStringLiteral("NumeroSequencial"), number_}});
+    p_.insert(QStringLiteral("Pendencia"),
+        { { QStringLiteral("VALOR"), debt.toVariant() }, { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() },
+            { QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista }, { QStringLiteral("USUARIO"), stamp_.usuario },
+            { QStringLiteral("MATRICULA"), m_.matricula }, { QStringLiteral("DATA"), day_ },
+            { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+            { QStringLiteral("DESCRICAO"), split_.description() }, { QStringLiteral("NumeroSequencial"), number_ } });
 }
 
 void Change::moveRegister()
@@ -292,7 +291,7 @@ void Change::moveRegister()
     if (reg_.dataAbertura > m_.MDATA_PGTO || m_.operador != reg_.operador) {
         const QString column = revenueColumn(m_.MOPERACAO);
         if (!column.isEmpty())
-            move.totals = {{column, MVVALOR_RECEBIDO}};
+            move.totals = { { column, MVVALOR_RECEBIDO } };
     } else {
         move.recurring = -MVVALOR_RECEBIDO;
     }
@@ -309,22 +308,26 @@ bool Change::undoAtGateway()
     std::optional<gp::Client> client;
     p_.step(QStringLiteral("Controle2"), [&] { client.emplace(settings::gatewayAccount(c_)); });
     ui::WaitCursor wait;
-    const gp::Outcome o = EstornoContratoVenda_GalaxPay(*client, m_.billId, gp::Scope::firstOf(m_.GIntParcela), change_.gatewayTimeoutMs);
+    const gp::Outcome o
+        = EstornoContratoVenda_GalaxPay(*client, m_.billId, gp::Scope::firstOf(m_.GIntParcela), change_.gatewayTimeoutMs);
     if (o.accepted())
         return true;
     // A refused list of transactions has no text of its own to tell.
-    return p_.refuse(kRiderUrar, o.transportFailed() ? QStringLiteral("Falha na Conexão!") : o.answer[QStringLiteral("massage")], true);
+    return p_.refuse(
+        kRiderUrar, o.transportFailed() ? QStringLiteral("Falha na Conexão!") : o.answer[QStringLiteral("massage")], true);
 }
 
 } // namespace
 
-std::optional<GatewayMonth> TBLFORMARECEBESEEK(db::Connection& c, const QString& matricula, int pdr, int numero,
-                                               const QString& billId, int month, int year)
+std::optional<GatewayMonth> TBLFORMARECEBESEEK(
+    db::Connection& c, const QString& matricula, int pdr, int numero, const QString& billId, int month, int year)
 {
-    db::Query q(c, QStringLiteral("SELECT NumParcelasGalax, OPERACAO, OPERADOR, DATA_PAGTO, VALOR_CARTAO, BaixaCartao, DataCapturaGalax "
-                                  "FROM Formarecebe WHERE MATRICULA = :M AND PDR = :PDR AND IdGalax = :I AND NumeroSequencial = :N "
-                                  "ORDER BY ID"));
-    q.bind({{QStringLiteral(":M"), matricula}, {QStringLiteral(":PDR"), pdr}, {QStringLiteral(":I"), billId}, {QStringLiteral(":N"), numero}});
+    db::Query q(c,
+        QStringLiteral("SELECT NumParcelasGalax, OPERACAO, OPERADOR, DATA_PAGTO, VALOR_CARTAO, BaixaCartao, DataCapturaGalax "
+                       "FROM Formarecebe WHERE MATRICULA = :M AND PDR = :PDR AND IdGalax = :I AND NumeroSequencial = :N "
+                       "ORDER BY ID"));
+    q.bind({ { QStringLiteral(":M"), matricula }, { QStringLiteral(":PDR"), pdr }, { QStringLiteral(":I"), billId },
+        { QStringLiteral(":N"), numero } });
     q.exec();
     while (q.next()) {
         const QDate capture = q.date(QStringLiteral("DataCapturaGalax"));

@@ -30,22 +30,22 @@ struct GatewayMonth {
     int month = 0, year = 0;
     // Of the card row:
     int GIntParcela = 0; // NumParcelasGalax
-    QString MOPERACAO;   // the kind of receipt the month was
-    QString operador;    // the operator who took it
-    QDate MDATA_PGTO;    // DATA_PAGTO
-    Money MVTOTAL;       // VALOR_CARTAO cut to cents: what the desk now takes
+    QString MOPERACAO; // the kind of receipt the month was
+    QString operador; // the operator who took it
+    QDate MDATA_PGTO; // DATA_PAGTO
+    Money MVTOTAL; // VALOR_CARTAO cut to cents: what the desk now takes
 };
 
 // The month's card row of that charge and receipt whose capture falls in the
 // month: none when there is none, it is already settled or of instalment 0.
 // Throws db::DbError.
-std::optional<GatewayMonth> TBLFORMARECEBESEEK(db::Connection& c, const QString& matricula, int pdr, int numero,
-                                               const QString& billId, int month, int year);
+std::optional<GatewayMonth> TBLFORMARECEBESEEK(
+    db::Connection& c, const QString& matricula, int pdr, int numero, const QString& billId, int month, int year);
 
 struct PaymentChange {
     GatewayMonth month;
     QString GStrCodigoRecepcionista; // the code typed at the window; unused unless per receptionist
-    QString memberName;   // as the receipt names him
+    QString memberName; // as the receipt names him
     // The exchange receipt; IMPRIME_TROCA unless replaced.
     std::function<bool(const printing::PaymentExchange&)> print;
     int gatewayTimeoutMs = 0; // 0: each operation's own

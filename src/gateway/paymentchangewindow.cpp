@@ -25,17 +25,14 @@ namespace qv::gateway {
 TFRMTROCAFROMAGALAX* TFRMTROCAFROMAGALAX::open(db::Connection& c, QWidget* parent)
 {
     LoginGlobals& g = globals();
-    const QList<QPair<QString, QString>> tables{{QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")},
-                                                {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
-                                                {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
-                                                {QStringLiteral("Pendencia"), QStringLiteral("Pendencia")},
-                                                {cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)},
-                                                {QStringLiteral("Cartao"), QStringLiteral("Cartao")},
-                                                {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                                                {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
-                                                {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
-                                                {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
-                                                {QStringLiteral("Usuarios"), QStringLiteral("Usuarios")}};
+    const QList<QPair<QString, QString>> tables { { QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario") },
+        { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") },
+        { QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe") },
+        { QStringLiteral("Pendencia"), QStringLiteral("Pendencia") },
+        { cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR) },
+        { QStringLiteral("Cartao"), QStringLiteral("Cartao") }, { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+        { QStringLiteral("Caixa"), QStringLiteral("Caixa") }, { QStringLiteral("Operadores"), QStringLiteral("Operadores") },
+        { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") }, { QStringLiteral("Usuarios"), QStringLiteral("Usuarios") } };
     if (!ui::openTables(c, tables))
         return nullptr;
     try {
@@ -47,8 +44,8 @@ TFRMTROCAFROMAGALAX* TFRMTROCAFROMAGALAX::open(db::Connection& c, QWidget* paren
             return nullptr;
         }
         const memberstatus::StatusValues& v = memberstatus::statusValues();
-        const std::optional<GatewayMonth> month = TBLFORMARECEBESEEK(c, v.receb.MATRICULA, v.receb.PDR, v.receb.NumeroSequencial,
-                                                                     v.ID_GALAX, v.MES_GALAX.toInt(), v.ANO_GALAX.toInt());
+        const std::optional<GatewayMonth> month = TBLFORMARECEBESEEK(
+            c, v.receb.MATRICULA, v.receb.PDR, v.receb.NumeroSequencial, v.ID_GALAX, v.MES_GALAX.toInt(), v.ANO_GALAX.toInt());
         if (!month) {
             MENSAGEM(kInfo, kRiderUrar, QStringLiteral("Pagamento já compensado!"));
             return nullptr;
@@ -57,7 +54,8 @@ TFRMTROCAFROMAGALAX* TFRMTROCAFROMAGALAX::open(db::Connection& c, QWidget* paren
         sacvar2.open();
         receipts::PaymentOffer offer = receipts::paymentOffer(c, sacvar2);
         offer.recurring = false;
-        const bool cashOnly = !settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("RECEBIMENTO_DINHEIRO")).isNao();
+        const bool cashOnly
+            = !settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("RECEBIMENTO_DINHEIRO")).isNao();
         return new TFRMTROCAFROMAGALAX(c, *month, reg->dataAbertura, offer, cashOnly, parent);
     } catch (const db::DbError& e) {
         ui::tableFailed(e, QStringLiteral("Formarecebe"));
@@ -66,11 +64,13 @@ TFRMTROCAFROMAGALAX* TFRMTROCAFROMAGALAX::open(db::Connection& c, QWidget* paren
 }
 
 TFRMTROCAFROMAGALAX::TFRMTROCAFROMAGALAX(db::Connection& c, const GatewayMonth& month, const QDate& cashDay,
-                                         const receipts::PaymentOffer& offer, bool cashOnly, QWidget* parent)
-    : ChangeSplit(month.MVTOTAL, cashDay, offer.pendingLimit),
-      TFRMFORMARECEBIMENTOS(forms, offer, {QStringLiteral("TFRMTROCAFROMAGALAX"), QStringLiteral("Trocar forma de pagamento do Galax Pay"), false},
-                            false, parent),
-      db_(c), month_(month)
+    const receipts::PaymentOffer& offer, bool cashOnly, QWidget* parent)
+    : ChangeSplit(month.MVTOTAL, cashDay, offer.pendingLimit)
+    , TFRMFORMARECEBIMENTOS(forms, offer,
+          { QStringLiteral("TFRMTROCAFROMAGALAX"), QStringLiteral("Trocar forma de pagamento do Galax Pay"), false }, false,
+          parent)
+    , db_(c)
+    , month_(month)
 {
     setGeometry(7, 150, 487, 373);
     static_cast<QVBoxLayout*>(layout())->insertLayout(0, receptionist_.build(this));
@@ -83,7 +83,7 @@ TFRMTROCAFROMAGALAX::TFRMTROCAFROMAGALAX(db::Connection& c, const GatewayMonth& 
             }
         }
     }
-    receptionist_.lock({static_cast<QWidget*>(means_), received_});
+    receptionist_.lock({ static_cast<QWidget*>(means_), received_ });
     receptionist_.open(db_);
 }
 
@@ -111,7 +111,7 @@ void TFRMTROCAFROMAGALAX::accept()
         db::PostingResult result;
         {
             ui::WaitCursor hourglass;
-            result = ConfirmaTroca(db_, {month_, receptionist_.code, memberstatus::statusValues().NOME, print}, forms);
+            result = ConfirmaTroca(db_, { month_, receptionist_.code, memberstatus::statusValues().NOME, print }, forms);
         }
         if (!alive)
             return;
@@ -136,7 +136,8 @@ void TFRMTROCAFROMAGALAX::done(int result)
 
 void registerChangeWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMTROCAFROMAGALAX"), [](ui::WindowContext& c) -> QWidget* { return TFRMTROCAFROMAGALAX::open(c.db); });
+    windows.add(
+        QStringLiteral("TFRMTROCAFROMAGALAX"), [](ui::WindowContext& c) -> QWidget* { return TFRMTROCAFROMAGALAX::open(c.db); });
 }
 
 } // namespace qv::gateway

@@ -11,7 +11,10 @@ namespace qv::gateway {
 
 // The split the window shows, started before the window is built over it.
 struct ChangeSplit {
-    ChangeSplit(const Money& total, const QDate& cashDay, const Money& pendingLimit) { forms.start(total, cashDay, pendingLimit); }
+    ChangeSplit(const Money& total, const QDate& cashDay, const Money& pendingLimit)
+    {
+        forms.start(total, cashDay, pendingLimit);
+    }
     receipts::PaymentForms forms;
 };
 
@@ -42,7 +45,7 @@ protected:
 
 private:
     TFRMTROCAFROMAGALAX(db::Connection& c, const GatewayMonth& month, const QDate& cashDay, const receipts::PaymentOffer& offer,
-                        bool cashOnly, QWidget* parent);
+        bool cashOnly, QWidget* parent);
 
     db::Connection& db_;
     GatewayMonth month_;

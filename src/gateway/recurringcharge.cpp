@@ -15,7 +15,10 @@ using gp::Operation;
 
 const QString kIncorrect = QStringLiteral("Dado INCORRETO !");
 
-Told incorrect(const QString& detail) { return {kIncorrect, detail}; }
+Told incorrect(const QString& detail)
+{
+    return { kIncorrect, detail };
+}
 
 } // namespace
 
@@ -28,7 +31,8 @@ std::optional<QDate> typedDate(const QString& text)
 }
 
 RecurringCharge::RecurringCharge(const receipts::RecurringRequest& request, gp::Account account)
-    : request_(request), client_(std::move(account))
+    : request_(request)
+    , client_(std::move(account))
 {
 }
 
@@ -36,16 +40,15 @@ RecurringCharge::RecurringCharge(const receipts::RecurringRequest& request, gp::
 
 std::optional<Told> RecurringCharge::memberRefusal()
 {
-    db::Query q(*request_.db,
-                QStringLiteral("SELECT NOME, CPF, EMAIL, TELEFONE_CELULAR FROM AlunosAtivos WHERE MATRICULA = :M"));
+    db::Query q(*request_.db, QStringLiteral("SELECT NOME, CPF, EMAIL, TELEFONE_CELULAR FROM AlunosAtivos WHERE MATRICULA = :M"));
     q.bind(QStringLiteral(":M"), request_.matricula);
     const bool found = q.first();
     cpf_ = found ? q.text(QStringLiteral("CPF")) : QString();
     name_ = found ? q.text(QStringLiteral("NOME")) : QString();
     email_ = found ? q.text(QStringLiteral("EMAIL")) : QString();
     mobile_ = found ? q.text(QStringLiteral("TELEFONE_CELULAR")) : QString();
-    const std::pair<const QString&, const char*> checks[] = {
-        {cpf_, "CPF"}, {name_, "Nome"}, {email_, "E-mail"}, {mobile_, "Celular"}};
+    const std::pair<const QString&, const char*> checks[]
+        = { { cpf_, "CPF" }, { name_, "Nome" }, { email_, "E-mail" }, { mobile_, "Celular" } };
     for (const auto& [value, detail] : checks)
         if (value.trimmed().isEmpty())
             return incorrect(QString::fromUtf8(detail));
@@ -80,9 +83,18 @@ RecurringCharge::Step RecurringCharge::customerCall(Operation op)
     return Step::Answered;
 }
 
-RecurringCharge::Step RecurringCharge::lookUp() { return customerCall(Operation::getCustomerInfo); }
-RecurringCharge::Step RecurringCharge::create() { return customerCall(Operation::createCustomer); }
-RecurringCharge::Step RecurringCharge::update() { return customerCall(Operation::updateCustomer); }
+RecurringCharge::Step RecurringCharge::lookUp()
+{
+    return customerCall(Operation::getCustomerInfo);
+}
+RecurringCharge::Step RecurringCharge::create()
+{
+    return customerCall(Operation::createCustomer);
+}
+RecurringCharge::Step RecurringCharge::update()
+{
+    return customerCall(Operation::updateCustomer);
+}
 
 // ---------------------------------------------------------------- operators and brands
 
@@ -96,7 +108,7 @@ RecurringCharge::Lists RecurringCharge::loadOperators()
         return o.transportFailed() ? Lists::Lost : Lists::Refused;
     }
     for (const gp::Row& row : o.answer.rows(QStringLiteral("operators")))
-        operators_ << Choice{row[QStringLiteral("name")], row[QStringLiteral("displayName")], QString()};
+        operators_ << Choice { row[QStringLiteral("name")], row[QStringLiteral("displayName")], QString() };
     return chooseOperator(0);
 }
 
@@ -113,15 +125,15 @@ RecurringCharge::Lists RecurringCharge::loadBrands()
     brands_.clear();
     brand_.clear();
     max_.clear();
-    const gp::Outcome o = client_.call(Operation::getCardBrandsByOperator,
-                                       gp::Fields().add(QStringLiteral("operatorName"), operator_));
+    const gp::Outcome o
+        = client_.call(Operation::getCardBrandsByOperator, gp::Fields().add(QStringLiteral("operatorName"), operator_));
     if (!o.accepted()) {
         gp::tell(o);
         return o.transportFailed() ? Lists::Lost : Lists::Refused;
     }
     for (const gp::Row& row : o.answer.rows(QStringLiteral("brands")))
-        brands_ << Choice{row[QStringLiteral("name")], row[QStringLiteral("displayName")],
-                          row[QStringLiteral("maxNumberOfInstallments")]};
+        brands_ << Choice { row[QStringLiteral("name")], row[QStringLiteral("displayName")],
+            row[QStringLiteral("maxNumberOfInstallments")] };
     chooseBrand(0);
     return Lists::Loaded;
 }
@@ -197,7 +209,7 @@ std::optional<Told> RecurringCharge::instalmentsRefusal(const QString& typed) co
     bool isNumber = false;
     const int n = typed.trimmed().toInt(&isNumber);
     if (!isNumber || n < 1)
-        return Told{MENSAGENS(62), QString()};
+        return Told { MENSAGENS(62), QString() };
     // What the months are compared with: the plan's, else the months ticked;
     // a receipt of no month at all has nothing to compare with.
     const int months = request_.plan ? request_.planMonths : request_.monthsTicked;
@@ -206,8 +218,8 @@ std::optional<Told> RecurringCharge::instalmentsRefusal(const QString& typed) co
     bool hasMax = false;
     const int max = max_.trimmed().toInt(&hasMax);
     if (hasMax && n > max)
-        return Told{QStringLiteral("Rider Urar"),
-                    QStringLiteral("Nº de Parcelas INCORRETA (entre 1 a ") + max_.trimmed() + QStringLiteral(" )!")};
+        return Told { QStringLiteral("Rider Urar"),
+            QStringLiteral("Nº de Parcelas INCORRETA (entre 1 a ") + max_.trimmed() + QStringLiteral(" )!") };
     return std::nullopt;
 }
 
@@ -215,21 +227,21 @@ std::variant<receipts::RecurringBooking, RecurringCharge::Refused> RecurringChar
 {
     const std::optional<QDate> first = typedDate(e.firstCharge);
     if (!first)
-        return Refused{incorrect(QStringLiteral("Data Inicial")), Field::FirstCharge};
+        return Refused { incorrect(QStringLiteral("Data Inicial")), Field::FirstCharge };
     if (*first < request_.opening)
-        return Refused{incorrect(QStringLiteral("Data Menor que Data Atual")), Field::FirstCharge};
+        return Refused { incorrect(QStringLiteral("Data Menor que Data Atual")), Field::FirstCharge };
     if (std::optional<Told> bad = instalmentsRefusal(e.instalments))
-        return Refused{*bad, Field::Instalments};
+        return Refused { *bad, Field::Instalments };
     if (e.number.trimmed().isEmpty())
-        return Refused{incorrect(QStringLiteral("Nº do Cartão!")), Field::Number};
+        return Refused { incorrect(QStringLiteral("Nº do Cartão!")), Field::Number };
     if (e.holder.trimmed().isEmpty())
-        return Refused{incorrect(QStringLiteral("Nome!")), Field::Holder};
+        return Refused { incorrect(QStringLiteral("Nome!")), Field::Holder };
     if (e.cvv.trimmed().isEmpty())
-        return Refused{incorrect(QStringLiteral("CVV!")), Field::Cvv};
+        return Refused { incorrect(QStringLiteral("CVV!")), Field::Cvv };
     std::optional<Told> told;
     const std::optional<Money> value = amount(e.amount, told);
     if (!value)
-        return Refused{*told, Field::Amount, false};
+        return Refused { *told, Field::Amount, false };
 
     const int n = e.instalments.trimmed().toInt();
     const bool contract = e.kind == QLatin1String("Contrato");
@@ -246,7 +258,8 @@ std::variant<receipts::RecurringBooking, RecurringCharge::Refused> RecurringChar
     r.add(QStringLiteral("integrationId"), b.billId.trimmed())
         .add(QStringLiteral("customerIntegrationId"), request_.matricula.trimmed());
     if (contract)
-        r.add(QStringLiteral("typeBill"), QStringLiteral("contract")).add(QStringLiteral("periodicity"), QStringLiteral("monthly"));
+        r.add(QStringLiteral("typeBill"), QStringLiteral("contract"))
+            .add(QStringLiteral("periodicity"), QStringLiteral("monthly"));
     else
         r.add(QStringLiteral("typeBill"), QStringLiteral("sale"));
     r.add(QStringLiteral("payday"), gp::serviceDate(*first));

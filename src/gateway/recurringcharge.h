@@ -28,9 +28,9 @@ public:
 
     // What a customer call came to.
     enum class Step {
-        Answered,  // the situation says what the service answered
-        Told,      // the member's data is incomplete: told, nothing sent
-        Lost,      // transport failure: told, the dialog closes
+        Answered, // the situation says what the service answered
+        Told, // the member's data is incomplete: told, nothing sent
+        Lost, // transport failure: told, the dialog closes
     };
     // The member looked up at the service (opening), created (Incluir) or updated (Alterar).
     Step lookUp();

@@ -31,8 +31,7 @@ bool keyIs(const QKeyEvent& key, const QString& allowed)
     return t.size() == 1 && (t[0].isDigit() || allowed.contains(t[0]));
 }
 
-template <typename T>
-T* named(T* w, const char* name)
+template <typename T> T* named(T* w, const char* name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
@@ -41,7 +40,8 @@ T* named(T* w, const char* name)
 } // namespace
 
 TFRMRECORRENTE::TFRMRECORRENTE(const receipts::RecurringRequest& request, net::galaxpay::Account account, QWidget* parent)
-    : QDialog(parent), charge_(request, std::move(account))
+    : QDialog(parent)
+    , charge_(request, std::move(account))
 {
     setObjectName(QStringLiteral("TFRMRECORRENTE"));
     setWindowTitle(QStringLiteral("Recorrente"));
@@ -122,14 +122,14 @@ TFRMRECORRENTE::TFRMRECORRENTE(const receipts::RecurringRequest& request, net::g
     confirm_ = named(new QPushButton(QStringLiteral("Confirma"), this), "BBNCONFIRMACARTAO_R");
     confirm_->setEnabled(false);
     cancel_ = named(new QPushButton(QStringLiteral("Cancela"), this), "BBNCANCELARECORRENTE");
-    for (QPushButton* b : {confirm_, cancel_, incluir_, alterar_})
+    for (QPushButton* b : { confirm_, cancel_, incluir_, alterar_ })
         b->setAutoDefault(false);
     foot->addWidget(confirm_);
     foot->addWidget(cancel_);
     layout->addLayout(foot);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{kind_, operator_, brand_, amount_, instalments_, firstCharge_, number_,
-                                                      holder_, month_, year_, cvv_})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             kind_, operator_, brand_, amount_, instalments_, firstCharge_, number_, holder_, month_, year_, cvv_ })
         w->installEventFilter(this);
     connect(kind_, &QComboBox::activated, this, [this] { kindChosen(); });
     connect(operator_, &QComboBox::activated, this, [this](int i) {
@@ -160,7 +160,7 @@ bool TFRMRECORRENTE::start()
         year_->addItem(QString::number(r.opening.year() + y));
     firstCharge_->setText(r.opening.toString(kDateFormat));
     if (charge_.contractOffered()) {
-        kind_->addItems({QStringLiteral("Contrato"), QStringLiteral("Venda")});
+        kind_->addItems({ QStringLiteral("Contrato"), QStringLiteral("Venda") });
     } else {
         kind_->addItem(QStringLiteral("Venda"));
         kind_->setEnabled(false);
@@ -286,7 +286,10 @@ void TFRMRECORRENTE::lists(RecurringCharge::Lists outcome)
     brand_->addItems(charge_.brandNames());
 }
 
-void TFRMRECORRENTE::tell(const Told& told) { MENSAGEM(kInfo, told.text, told.detail); }
+void TFRMRECORRENTE::tell(const Told& told)
+{
+    MENSAGEM(kInfo, told.text, told.detail);
+}
 
 bool TFRMRECORRENTE::amountRead()
 {
@@ -308,12 +311,18 @@ bool TFRMRECORRENTE::amountRead()
 QLineEdit* TFRMRECORRENTE::fieldOf(RecurringCharge::Field f) const
 {
     switch (f) {
-    case RecurringCharge::Field::FirstCharge: return firstCharge_;
-    case RecurringCharge::Field::Instalments: return instalments_;
-    case RecurringCharge::Field::Number: return number_;
-    case RecurringCharge::Field::Holder: return holder_;
-    case RecurringCharge::Field::Cvv: return cvv_;
-    case RecurringCharge::Field::Amount: return amount_;
+    case RecurringCharge::Field::FirstCharge:
+        return firstCharge_;
+    case RecurringCharge::Field::Instalments:
+        return instalments_;
+    case RecurringCharge::Field::Number:
+        return number_;
+    case RecurringCharge::Field::Holder:
+        return holder_;
+    case RecurringCharge::Field::Cvv:
+        return cvv_;
+    case RecurringCharge::Field::Amount:
+        return amount_;
     }
     return amount_;
 }

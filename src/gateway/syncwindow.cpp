@@ -43,7 +43,8 @@ std::optional<SyncStamp> stampOrTold(db::Connection& c, const QString& reception
 } // namespace
 
 TFRMINTREGRACAOGALAXPAY::TFRMINTREGRACAOGALAXPAY(db::Connection& db)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint), db_(db)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    , db_(db)
 {
     setObjectName(QStringLiteral("TFRMINTREGRACAOGALAXPAY"));
     setWindowTitle(QStringLiteral("Integração de pagamentos Recorrente"));
@@ -78,7 +79,7 @@ TFRMINTREGRACAOGALAXPAY::TFRMINTREGRACAOGALAXPAY(db::Connection& db)
     back_ = new QPushButton(QStringLiteral("Retorna"), this);
     back_->setObjectName(QStringLiteral("BBNRETORNA"));
     back_->setToolTip(QStringLiteral("Retorna"));
-    for (QPushButton* b : {confirm_, back_}) {
+    for (QPushButton* b : { confirm_, back_ }) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
@@ -97,18 +98,17 @@ TFRMINTREGRACAOGALAXPAY::TFRMINTREGRACAOGALAXPAY(db::Connection& db)
     // The receipt tables, the number table, the card operator, the settings,
     // the dependants, the register and the operators.
     const int pdr = globals().NUMERO_PDR;
-    opened_ = ui::openTables(
-        db_, {{QStringLiteral("RecebAtividade"), QStringLiteral("RecebAtividade")},
-              {QStringLiteral("RECEB"), QStringLiteral("Receb")},
-              {QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")},
-              {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
-              {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
-              {QStringLiteral("Sequencial%1").arg(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
-              {QStringLiteral("Cartao"), QStringLiteral("Cartao")},
-              {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
-              {QStringLiteral("RecorrenteDependentes"), QStringLiteral("Recorrente Dependentes")},
-              {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
-              {QStringLiteral("Operadores"), QStringLiteral("Operadores")}});
+    opened_ = ui::openTables(db_,
+        { { QStringLiteral("RecebAtividade"), QStringLiteral("RecebAtividade") },
+            { QStringLiteral("RECEB"), QStringLiteral("Receb") },
+            { QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario") },
+            { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") },
+            { QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe") },
+            { QStringLiteral("Sequencial%1").arg(pdr), QStringLiteral("Sequencial%1").arg(pdr) },
+            { QStringLiteral("Cartao"), QStringLiteral("Cartao") }, { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") },
+            { QStringLiteral("RecorrenteDependentes"), QStringLiteral("Recorrente Dependentes") },
+            { QStringLiteral("Caixa"), QStringLiteral("Caixa") },
+            { QStringLiteral("Operadores"), QStringLiteral("Operadores") } });
     if (!opened_) {
         MENSAGEM(kInfo, MENSAGENS(0));
         return;
@@ -121,7 +121,7 @@ TFRMINTREGRACAOGALAXPAY::TFRMINTREGRACAOGALAXPAY(db::Connection& db)
 
     LoginGlobals& g = globals();
     automatic_ = isSim(g.CONTROLE2_GALAXINTAUTO);
-    receptionist_.lock({group, confirm_});
+    receptionist_.lock({ group, confirm_ });
     receptionist_.open(db_, !automatic_);
 }
 

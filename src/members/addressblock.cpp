@@ -9,7 +9,12 @@
 
 namespace qv::members {
 
-AddressBlock::AddressBlock(db::Connection& c, Boxes boxes, bool keepsCity) : db_(c), boxes_(boxes), keepsCity_(keepsCity) {}
+AddressBlock::AddressBlock(db::Connection& c, Boxes boxes, bool keepsCity)
+    : db_(c)
+    , boxes_(boxes)
+    , keepsCity_(keepsCity)
+{
+}
 
 void AddressBlock::write(const PostalAddress& a) const
 {

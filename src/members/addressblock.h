@@ -26,9 +26,9 @@ public:
     void write(const PostalAddress& a) const;
 
     enum class Entered {
-        Refused,  // told; the focus stays on the postal code
+        Refused, // told; the focus stays on the postal code
         District, // the focus goes to the district
-        Street,   // the address was written and the focus stands on the street
+        Street, // the address was written and the focus stands on the street
     };
     // Enter in the postal code of a record whose stored code is storedCep.
     Entered postalCodeEnter(const QString& storedCep) const;

@@ -8,16 +8,18 @@
 namespace qv::members {
 namespace {
 
-bool isDate(const db::Column& col) { return col.type == db::ColumnType::Date || col.type == db::ColumnType::DateTime; }
+bool isDate(const db::Column& col)
+{
+    return col.type == db::ColumnType::Date || col.type == db::ColumnType::DateTime;
+}
 
 // The dates ALUNOS keeps NULL rather than as the zero date.
 const QSet<QString>& datesKeptEmpty()
 {
-    static const QSet<QString> names = {
-        QStringLiteral("DATA_MEDICA"),       QStringLiteral("VALIDADE_BOLSA"),    QStringLiteral("SAIDA"),
-        QStringLiteral("DATA_FUNCIONAL"),    QStringLiteral("DATA_NUTRI"),        QStringLiteral("DATA_TRANCAMENTO"),
-        QStringLiteral("PRAZO_TRANCAMENTO"), QStringLiteral("REPASSE"),           QStringLiteral("PAI_NASCIMENTO"),
-        QStringLiteral("MAE_NASCIMENTO"),    QStringLiteral("DATA_PENDENCIA")};
+    static const QSet<QString> names = { QStringLiteral("DATA_MEDICA"), QStringLiteral("VALIDADE_BOLSA"), QStringLiteral("SAIDA"),
+        QStringLiteral("DATA_FUNCIONAL"), QStringLiteral("DATA_NUTRI"), QStringLiteral("DATA_TRANCAMENTO"),
+        QStringLiteral("PRAZO_TRANCAMENTO"), QStringLiteral("REPASSE"), QStringLiteral("PAI_NASCIMENTO"),
+        QStringLiteral("MAE_NASCIMENTO"), QStringLiteral("DATA_PENDENCIA") };
     return names;
 }
 
@@ -38,14 +40,14 @@ db::Values memberValues(const db::Query& q)
             else
                 v = d.isValid() ? d : kZeroDate;
         }
-        values.append({col.name, v});
+        values.append({ col.name, v });
     }
     return values;
 }
 
 void copyToAlunos(db::Connection& c, const QString& matricula)
 {
-    const db::Params key = {{QStringLiteral(":M"), matricula}};
+    const db::Params key = { { QStringLiteral(":M"), matricula } };
     db::Query q(c, QStringLiteral("SELECT * FROM AlunosAtivos WHERE MATRICULA = :M"));
     q.bind(key);
     if (!q.first())

@@ -8,8 +8,11 @@ namespace qv::members {
 
 // The zero date some copies store for an empty date. Readers of the member
 // tables treat every date before 1900 as empty.
-inline const QDate kZeroDate{1899, 12, 30};
-inline bool isEmptyDate(const QDate& date) { return !date.isValid() || date.year() < 1900; }
+inline const QDate kZeroDate { 1899, 12, 30 };
+inline bool isEmptyDate(const QDate& date)
+{
+    return !date.isValid() || date.year() < 1900;
+}
 
 // Writes the member's ALUNOS row (found by number, appended when missing)
 // from his AlunosAtivos row, every column of the layout, with these rules:

@@ -21,24 +21,24 @@ CardType cardType(const QString& carteiraTipo);
 
 // The options ticked in the member card window.
 struct CardOptions {
-    bool nomeReduzido = false;      // portrait: the name wrapped in larger type
-    bool modalidade = false;        // the fee or plan description
-    bool limpaVencimento = false;   // no day of payment
-    bool quadro = false;            // the twelve month boxes on the back
-    bool quadroAtividades = false;  // activities, classes, renewal and month boxes
+    bool nomeReduzido = false; // portrait: the name wrapped in larger type
+    bool modalidade = false; // the fee or plan description
+    bool limpaVencimento = false; // no day of payment
+    bool quadro = false; // the twelve month boxes on the back
+    bool quadroAtividades = false; // activities, classes, renewal and month boxes
     bool observacaoCadastro = false; // the member's own observation, not the academy's
 };
 
 // What every card takes from the settings rows.
 struct CardSettings {
-    QImage logo;                // LOGOACADEMIA1
-    QImage portraitBackground;  // LOGORETRATO1
+    QImage logo; // LOGOACADEMIA1
+    QImage portraitBackground; // LOGORETRATO1
     QImage landscapeBackground; // LOGOPAISAGEM1
-    QString observacao;         // OBSERVACAOCARTEIRA
+    QString observacao; // OBSERVACAOCARTEIRA
     QString academia;
-    QString endereco;    // ENDERACADEMIA
+    QString endereco; // ENDERACADEMIA
     QString complemento; // COMPLEMENTO1
-    bool coded = false;  // Sacvar2.CARTEIRACODIFICADA 'Sim': the barcode carries MATRICULACLIENTE
+    bool coded = false; // Sacvar2.CARTEIRACODIFICADA 'Sim': the barcode carries MATRICULACLIENTE
 };
 // Throws db::DbError. An unreadable picture is left empty.
 CardSettings readCardSettings(db::Connection& c);
@@ -77,12 +77,12 @@ QString classTimes(const QTime& from, const QTime& to, const bool weekdays[7]);
 // lines of the "Atividades" layouts by member number; today dates the
 // renewal line.
 std::unique_ptr<report::Report> TFRMIMPCARTALUN(CardType type, const CardOptions& options, const CardSettings& settings,
-                                                const QHash<QString, CardBackLines>& back, const QDate& today);
-std::unique_ptr<report::Report> TFRMIMPCARTALUNRETRATO(const CardOptions& options, const CardSettings& settings,
-                                                       const QHash<QString, CardBackLines>& back, const QDate& today);
+    const QHash<QString, CardBackLines>& back, const QDate& today);
+std::unique_ptr<report::Report> TFRMIMPCARTALUNRETRATO(
+    const CardOptions& options, const CardSettings& settings, const QHash<QString, CardBackLines>& back, const QDate& today);
 std::unique_ptr<report::Report> TFRMIMPCARTALUNCHAVEIRO(const CardSettings& settings);
 std::unique_ptr<report::Report> memberCardReport(CardType type, const CardOptions& options, const CardSettings& settings,
-                                                 const QHash<QString, CardBackLines>& back, const QDate& today);
+    const QHash<QString, CardBackLines>& back, const QDate& today);
 
 // Employees: the five codes (taken as typed) with a photo row, and a range
 // of codes for the key-ring tags.

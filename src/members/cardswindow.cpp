@@ -40,7 +40,9 @@ constexpr int kObservationLength = 120;
 } // namespace
 
 CardSelectionWindow::CardSelectionWindow(db::Connection& c, Kind kind, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c), kind_(kind)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
+    , kind_(kind)
 {
     build();
 }
@@ -53,7 +55,8 @@ void CardSelectionWindow::build()
     resize(members ? QSize(532, 361) : QSize(546, 351));
     auto* main = new QVBoxLayout(this);
 
-    group_ = new QGroupBox(members ? QStringLiteral(" Intervalo de Alunos ") : QStringLiteral(" Intervalo de Funcionários "), this);
+    group_
+        = new QGroupBox(members ? QStringLiteral(" Intervalo de Alunos ") : QStringLiteral(" Intervalo de Funcionários "), this);
     group_->setObjectName(QStringLiteral("GroupBox1"));
     auto* numbers = new QGridLayout(group_);
     numbers->setVerticalSpacing(2);
@@ -91,10 +94,11 @@ void CardSelectionWindow::build()
         modalidade_ = box("CBMODALIDADE", QStringLiteral("Mensalidade / Plano"));
         limpaVencimento_ = box("CBLIMPAVENCIMENTO", QStringLiteral("Limpa Vencimento"));
         quadro_ = box("CBQuadroRecebimento", QStringLiteral("Quadro de Recebimentos"));
-        quadroAtividades_ = box("CBAtividadesQuadroRecebimento", QStringLiteral("Quadro de Recebimentos + Atividades + Turma + Renovação"));
+        quadroAtividades_
+            = box("CBAtividadesQuadroRecebimento", QStringLiteral("Quadro de Recebimentos + Atividades + Turma + Renovação"));
         obs_ = new QComboBox(this);
         obs_->setObjectName(QStringLiteral("CBObs"));
-        obs_->addItems({kObsCarteira, kObsCadastro});
+        obs_->addItems({ kObsCarteira, kObsCadastro });
         ui::pickOnly(obs_);
         opts->addWidget(nomeReduzido_, 0, 0);
         opts->addWidget(modalidade_, 0, 1);
@@ -106,14 +110,15 @@ void CardSelectionWindow::build()
     }
 
     grid_ = new MemberListGrid(db_, members ? kActiveMembers : QStringLiteral("Funcionarios"),
-                               members ? QStringLiteral("Nome de Aluno") : QStringLiteral("Nome"), this);
+        members ? QStringLiteral("Nome de Aluno") : QStringLiteral("Nome"), this);
     grid_->setObjectName(members ? QStringLiteral("DBGCARTEIRAALUNOS") : QStringLiteral("DBGCARTEIRAFUNC"));
     connect(grid_, &MemberListGrid::chosen, this, [this] { gridDoubleClick(); });
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(grid_, 1);
     auto* buttons = new QVBoxLayout;
     if (members) {
-        observacao_ = ui::glyphButton(this, QStringLiteral("BBNOBSERVACAO"), QStringLiteral("Altera observação"), QStyle::SP_FileDialogDetailedView);
+        observacao_ = ui::glyphButton(
+            this, QStringLiteral("BBNOBSERVACAO"), QStringLiteral("Altera observação"), QStyle::SP_FileDialogDetailedView);
         buttons->addWidget(observacao_);
         connect(observacao_, &QToolButton::clicked, this, &CardSelectionWindow::BBNOBSERVACAOClick);
     }
@@ -127,7 +132,7 @@ void CardSelectionWindow::build()
         },
         video_, imprime_);
     retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCloseButton);
-    for (QToolButton* b : {video_, imprime_, retorna_})
+    for (QToolButton* b : { video_, imprime_, retorna_ })
         buttons->addWidget(b);
     buttons->addStretch();
     bottom->addLayout(buttons);
@@ -149,8 +154,10 @@ void CardSelectionWindow::build()
             if (t.size() > kObservationLength)
                 observacaoMemo_->setPlainText(t.left(kObservationLength));
         });
-        auto* grava = ui::glyphButton(observacaoPanel_, QStringLiteral("BBNGRAVA"), QStringLiteral("Grava"), QStyle::SP_DialogSaveButton);
-        auto* cancela = ui::glyphButton(observacaoPanel_, QStringLiteral("BBNCANCELA"), QStringLiteral("Retorna"), QStyle::SP_DialogCancelButton);
+        auto* grava
+            = ui::glyphButton(observacaoPanel_, QStringLiteral("BBNGRAVA"), QStringLiteral("Grava"), QStyle::SP_DialogSaveButton);
+        auto* cancela = ui::glyphButton(
+            observacaoPanel_, QStringLiteral("BBNCANCELA"), QStringLiteral("Retorna"), QStyle::SP_DialogCancelButton);
         panel->addWidget(observacaoMemo_, 1);
         panel->addWidget(grava);
         panel->addWidget(cancela);
@@ -172,9 +179,13 @@ bool CardSelectionWindow::ABRE_TABELAS()
     const bool members = kind_ == Kind::Members;
     QString tipo;
     if (!ui::openTables({
-            {members ? "Alunos" : "Funcionarios", [this] { grid_->toFirst(); }},
-            {"Controle", [this, &tipo] { tipo = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("CARTEIRATIPO")).text(); }},
-            {"Controle2", [this] { settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CARTEIRACODIFICADA")); }},
+            { members ? "Alunos" : "Funcionarios", [this] { grid_->toFirst(); } },
+            { "Controle",
+                [this, &tipo] {
+                    tipo = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("CARTEIRATIPO")).text();
+                } },
+            { "Controle2",
+                [this] { settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CARTEIRACODIFICADA")); } },
         }))
         return false;
     type_ = cardType(tipo);
@@ -214,7 +225,7 @@ void CardSelectionWindow::reset(bool opening)
     }
     const bool members = kind_ == Kind::Members;
     if (members) {
-        for (QLineEdit* e : {ends_.first, ends_.last}) {
+        for (QLineEdit* e : { ends_.first, ends_.last }) {
             e->clear();
             e->setEnabled(true);
         }
@@ -228,7 +239,10 @@ void CardSelectionWindow::reset(bool opening)
         imprime_->setEnabled(false);
     }
     if (type_ == CardType::KeyRing)
-        (ends_.first->isEnabled() ? ends_.first : ends_.last->isEnabled() ? ends_.last : static_cast<QWidget*>(video_))->setFocus();
+        (ends_.first->isEnabled()         ? ends_.first
+                : ends_.last->isEnabled() ? ends_.last
+                                          : static_cast<QWidget*>(video_))
+            ->setFocus();
     else
         edits_[0]->setFocus();
     try {
@@ -335,9 +349,15 @@ void CardSelectionWindow::gridDoubleClick()
     range_->pick(number, name);
 }
 
-void CardSelectionWindow::EDTCODIGOINICIALEnter() { range_->firstEnter(); }
+void CardSelectionWindow::EDTCODIGOINICIALEnter()
+{
+    range_->firstEnter();
+}
 
-void CardSelectionWindow::EDTCODIGOFINALEnter() { range_->lastEnter(); }
+void CardSelectionWindow::EDTCODIGOFINALEnter()
+{
+    range_->lastEnter();
+}
 
 CardOptions CardSelectionWindow::options() const
 {
@@ -359,8 +379,8 @@ void CardSelectionWindow::VIDEO_IMPRESSORA(const QString& kind)
     if (type_ == CardType::Portrait && !edits_[4]->text().isEmpty()) {
         // A portrait page holds four cards.
         MENSAGEM(kInfo, MENSAGENS(12),
-                 members ? QStringLiteral("Se Matrícula 5 for preenchida será desprezada")
-                         : QStringLiteral("Se Matrícula 5 for preechida será desprezada"));
+            members ? QStringLiteral("Se Matrícula 5 for preenchida será desprezada")
+                    : QStringLiteral("Se Matrícula 5 for preechida será desprezada"));
         edits_[4]->clear();
         names_[4]->clear();
     }

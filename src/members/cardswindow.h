@@ -17,7 +17,7 @@ class QToolButton;
 namespace qv::ui {
 struct WindowContext;
 class FunctionWindows;
-}
+} // namespace qv::ui
 
 namespace qv::members {
 
@@ -68,7 +68,7 @@ private:
     QLineEdit* edits_[5];
     QLabel* names_[5];
     QFrame* keyRing_;
-    MemberRangeFields ends_{};
+    MemberRangeFields ends_ {};
     std::unique_ptr<MemberRangePick> range_;
     QCheckBox* nomeReduzido_ = nullptr;
     QCheckBox* modalidade_ = nullptr;
@@ -89,14 +89,20 @@ private:
 class TFRMALUNOCARTEIRA final : public CardSelectionWindow {
     Q_OBJECT
 public:
-    explicit TFRMALUNOCARTEIRA(db::Connection& c, QWidget* parent = nullptr) : CardSelectionWindow(c, Kind::Members, parent) {}
+    explicit TFRMALUNOCARTEIRA(db::Connection& c, QWidget* parent = nullptr)
+        : CardSelectionWindow(c, Kind::Members, parent)
+    {
+    }
 };
 
 // "Carteira(s) do(s) Funcionário(s)", from the employee window.
 class TFRMFUNCCARTEIRA final : public CardSelectionWindow {
     Q_OBJECT
 public:
-    explicit TFRMFUNCCARTEIRA(db::Connection& c, QWidget* parent = nullptr) : CardSelectionWindow(c, Kind::Employees, parent) {}
+    explicit TFRMFUNCCARTEIRA(db::Connection& c, QWidget* parent = nullptr)
+        : CardSelectionWindow(c, Kind::Employees, parent)
+    {
+    }
 };
 
 // Plugs the card, contract and courtesy windows into the registry.

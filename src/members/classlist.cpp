@@ -5,8 +5,8 @@
 namespace qv::members {
 namespace {
 
-const QStringList kColumns = {QStringLiteral("CODIGO"),  QStringLiteral("DESCRICAO"),    QStringLiteral("MAXIMO"),
-                              QStringLiteral("ATIVOS"), QStringLiteral("HORA_INICIAL"), QStringLiteral("HORA_FINAL")};
+const QStringList kColumns = { QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("MAXIMO"),
+    QStringLiteral("ATIVOS"), QStringLiteral("HORA_INICIAL"), QStringLiteral("HORA_FINAL") };
 
 } // namespace
 
@@ -21,9 +21,9 @@ std::unique_ptr<report::Report> TFRMIMPCONSULTATURMAS()
         double x, w;
         Qt::Alignment align;
     };
-    const Head heads[] = {{"Código", "", 0, 20, Qt::AlignHCenter},         {"Descrição", "", 22, 55, Qt::AlignLeft},
-                          {"Nº Máximo ", "de alunos", 79, 25, Qt::AlignRight}, {"Nº de Aluno ", "ativos", 106, 25, Qt::AlignRight},
-                          {"Hora Inicial", "", 135, 25, Qt::AlignHCenter},   {"Hora Final", "", 162, 25, Qt::AlignHCenter}};
+    const Head heads[] = { { "Código", "", 0, 20, Qt::AlignHCenter }, { "Descrição", "", 22, 55, Qt::AlignLeft },
+        { "Nº Máximo ", "de alunos", 79, 25, Qt::AlignRight }, { "Nº de Aluno ", "ativos", 106, 25, Qt::AlignRight },
+        { "Hora Inicial", "", 135, 25, Qt::AlignHCenter }, { "Hora Final", "", 162, 25, Qt::AlignHCenter } };
     report::Band& head = r->columnHeader(12);
     report::Band& detail = r->detail(5);
     for (int i = 0; i < 6; ++i) {

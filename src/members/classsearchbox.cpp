@@ -28,7 +28,8 @@ void paintMode(QLabel* panel, bool chosen)
 } // namespace
 
 ClassSearchBox::ClassSearchBox(db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), c_(c)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , c_(c)
 {
     setObjectName(QStringLiteral("PNLTURMAS"));
     setWindowTitle(QStringLiteral("Pesquisa de Turmas"));
@@ -38,7 +39,7 @@ ClassSearchBox::ClassSearchBox(db::Connection& c, QWidget* parent)
     code_->setObjectName(QStringLiteral("PNLCODIGO"));
     description_ = new QLabel(QStringLiteral("Descrição"), this);
     description_->setObjectName(QStringLiteral("PNLDESCRICAO"));
-    for (QLabel* l : {code_, description_}) {
+    for (QLabel* l : { code_, description_ }) {
         l->setAlignment(Qt::AlignCenter);
         l->installEventFilter(this);
         modes->addWidget(l);

@@ -6,10 +6,10 @@ using report::Band;
 
 std::unique_ptr<db::Query> contractMembers(db::Connection& c, const QString& first, const QString& last)
 {
-    auto q = std::make_unique<db::Query>(
-        c, QStringLiteral("SELECT A.MATRICULA, A.NOME, A.ENDERECO, A.CIDADE, A.CPF, A.ESTADO, A.CEP, B.FOTO1, A.DIA_VENCIMENTO "
-                          "FROM ALUNOS A LEFT JOIN FotosAlunos B ON B.MATRICULA = A.MATRICULA "
-                          "WHERE A.MATRICULA >= :MINICIAL AND A.MATRICULA <= :MFINAL ORDER BY A.MATRICULA"));
+    auto q = std::make_unique<db::Query>(c,
+        QStringLiteral("SELECT A.MATRICULA, A.NOME, A.ENDERECO, A.CIDADE, A.CPF, A.ESTADO, A.CEP, B.FOTO1, A.DIA_VENCIMENTO "
+                       "FROM ALUNOS A LEFT JOIN FotosAlunos B ON B.MATRICULA = A.MATRICULA "
+                       "WHERE A.MATRICULA >= :MINICIAL AND A.MATRICULA <= :MFINAL ORDER BY A.MATRICULA"));
     q->bind(QStringLiteral(":MINICIAL"), first).bind(QStringLiteral(":MFINAL"), last);
     return q;
 }
@@ -24,8 +24,8 @@ std::unique_ptr<report::Report> TFRMIMPCONTRATO(const QString& academy, const QS
         const char* caption;
         const char* column;
         double y;
-    } lines[] = {{"Matrícula :", "MATRICULA", 8.9}, {"Nome :", "NOME", 13.6}, {"Endereço :", "ENDERECO", 18.2},
-                 {"CEP :", "CEP", 27.5},             {"CPF :", "CPF", 32.1}};
+    } lines[] = { { "Matrícula :", "MATRICULA", 8.9 }, { "Nome :", "NOME", 13.6 }, { "Endereço :", "ENDERECO", 18.2 },
+        { "CEP :", "CEP", 27.5 }, { "CPF :", "CPF", 32.1 } };
     for (const auto& l : lines) {
         h.label(11.2, l.y, 17, 4.5, QString::fromUtf8(l.caption));
         h.field(29.1, l.y, 100, 4.5, QString::fromLatin1(l.column)).name(QStringLiteral("QRDBT") + QString::fromLatin1(l.column));

@@ -37,7 +37,8 @@ QString contractText(db::Connection& c)
 } // namespace
 
 TFRMALUNOCONTRATO::TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMALUNOCONTRATO"));
     setWindowTitle(QStringLiteral("CONTRATO(S) POR ALUNO"));
@@ -56,11 +57,12 @@ TFRMALUNOCONTRATO::TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent)
     connect(grid_, &MemberListGrid::chosen, this, [this] { DBGCONSULTAALUNOSDblClick(); });
     bottom->addWidget(grid_, 1);
     auto* buttons = new QVBoxLayout;
-    auto* muda = ui::glyphButton(this, QStringLiteral("BBNMUDACONTRATO"), QStringLiteral("Altera contrato"), QStyle::SP_FileDialogDetailedView);
+    auto* muda = ui::glyphButton(
+        this, QStringLiteral("BBNMUDACONTRATO"), QStringLiteral("Altera contrato"), QStyle::SP_FileDialogDetailedView);
     video_ = ui::glyphButton(this, QStringLiteral("BBNVIDEO"), QStringLiteral("Vídeo"), QStyle::SP_DesktopIcon);
     imprime_ = ui::glyphButton(this, QStringLiteral("BBNIMPRIME"), QStringLiteral("Impressora"), QStyle::SP_DialogSaveButton);
     auto* retorna = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCloseButton);
-    for (QToolButton* b : {muda, video_, imprime_, retorna})
+    for (QToolButton* b : { muda, video_, imprime_, retorna })
         buttons->addWidget(b);
     buttons->addStretch();
     bottom->addLayout(buttons);
@@ -82,7 +84,7 @@ TFRMALUNOCONTRATO::TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent)
 
 bool TFRMALUNOCONTRATO::ABRE_TABELAS()
 {
-    return ui::openTables({{"Alunos", [this] { grid_->toFirst(); }}, {"Controle", [this] { contractText(db_); }}});
+    return ui::openTables({ { "Alunos", [this] { grid_->toFirst(); } }, { "Controle", [this] { contractText(db_); } } });
 }
 
 void TFRMALUNOCONTRATO::showEvent(QShowEvent* event)
@@ -94,7 +96,7 @@ void TFRMALUNOCONTRATO::showEvent(QShowEvent* event)
 
 void TFRMALUNOCONTRATO::reset()
 {
-    for (QLineEdit* e : {ends_.first, ends_.last}) {
+    for (QLineEdit* e : { ends_.first, ends_.last }) {
         e->clear();
         e->setEnabled(true);
     }
@@ -122,9 +124,15 @@ bool TFRMALUNOCONTRATO::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFRMALUNOCONTRATO::EDTCODIGOINICIALEnter() { range_->firstEnter(); }
+void TFRMALUNOCONTRATO::EDTCODIGOINICIALEnter()
+{
+    range_->firstEnter();
+}
 
-void TFRMALUNOCONTRATO::EDTCODIGOFINALEnter() { range_->lastEnter(); }
+void TFRMALUNOCONTRATO::EDTCODIGOFINALEnter()
+{
+    range_->lastEnter();
+}
 
 void TFRMALUNOCONTRATO::DBGCONSULTAALUNOSDblClick()
 {
@@ -159,7 +167,8 @@ void TFRMALUNOCONTRATO::BBNMUDACONTRATOClick()
 }
 
 TFRMMUDACONTRATO::TFRMMUDACONTRATO(db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMMUDACONTRATO"));
     setWindowTitle(QStringLiteral("ALTERA CONTRATO"));
@@ -182,7 +191,7 @@ TFRMMUDACONTRATO::TFRMMUDACONTRATO(db::Connection& c, QWidget* parent)
 
 bool TFRMMUDACONTRATO::ABRE_TABELAS()
 {
-    return ui::openTables({{"Controle", [this] { memo_->setPlainText(contractText(db_)); }}});
+    return ui::openTables({ { "Controle", [this] { memo_->setPlainText(contractText(db_)); } } });
 }
 
 void TFRMMUDACONTRATO::showEvent(QShowEvent* event)

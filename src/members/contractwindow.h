@@ -39,7 +39,7 @@ private:
     db::Connection& db_;
     bool opened_ = false;
     MemberListGrid* grid_;
-    MemberRangeFields ends_{};
+    MemberRangeFields ends_ {};
     QToolButton* video_;
     QToolButton* imprime_;
     std::unique_ptr<MemberRangePick> range_;

@@ -23,32 +23,20 @@ void include(db::Connection& c, const QString& matricula, int month, int year, c
     const QString mes = monthText(month);
     const QString ano = yearText(year);
     db::insertRow(c, QStringLiteral("RECEB"),
-                  {{QStringLiteral("NumeroSequencial"), 0},
-                   {QStringLiteral("MATRICULA"), matricula},
-                   {QStringLiteral("MES"), mes},
-                   {QStringLiteral("ANO"), ano},
-                   {QStringLiteral("DATA"), date},
-                   {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                   {QStringLiteral("OPERADOR"), QStringLiteral("RE")},
-                   {QStringLiteral("RECEPCIONISTA"), QStringLiteral("RE")},
-                   {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                   {QStringLiteral("PDR"), g.NUMERO_PDR},
-                   {QStringLiteral("MODALIDADE"), QStringLiteral("00")},
-                   {QStringLiteral("DESCRICAO"), QStringLiteral("CORTESIA")},
-                   {QStringLiteral("VALOR"), 0},
-                   {QStringLiteral("ACRESCIMO"), 0},
-                   {QStringLiteral("DESCONTO"), 0},
-                   {QStringLiteral("VALOR_CADASTRO"), 0},
-                   {QStringLiteral("COMISSAO_MENSAL_PLANO"), 0},
-                   {QStringLiteral("COMISSAO_RENOVACAO_PLANO"), 0},
-                   {QStringLiteral("TURMA_A"), QString()},
-                   {QStringLiteral("TURMA_B"), QString()},
-                   {QStringLiteral("TURMA_C"), QString()},
-                   {QStringLiteral("TURMA_D"), QString()},
-                   {QStringLiteral("TURMA_E"), QString()},
-                   {QStringLiteral("TURMA_F"), QString()}});
+        { { QStringLiteral("NumeroSequencial"), 0 }, { QStringLiteral("MATRICULA"), matricula }, { QStringLiteral("MES"), mes },
+            { QStringLiteral("ANO"), ano }, { QStringLiteral("DATA"), date },
+            { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("OPERADOR"), QStringLiteral("RE") },
+            { QStringLiteral("RECEPCIONISTA"), QStringLiteral("RE") }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL },
+            { QStringLiteral("PDR"), g.NUMERO_PDR }, { QStringLiteral("MODALIDADE"), QStringLiteral("00") },
+            { QStringLiteral("DESCRICAO"), QStringLiteral("CORTESIA") }, { QStringLiteral("VALOR"), 0 },
+            { QStringLiteral("ACRESCIMO"), 0 }, { QStringLiteral("DESCONTO"), 0 }, { QStringLiteral("VALOR_CADASTRO"), 0 },
+            { QStringLiteral("COMISSAO_MENSAL_PLANO"), 0 }, { QStringLiteral("COMISSAO_RENOVACAO_PLANO"), 0 },
+            { QStringLiteral("TURMA_A"), QString() }, { QStringLiteral("TURMA_B"), QString() },
+            { QStringLiteral("TURMA_C"), QString() }, { QStringLiteral("TURMA_D"), QString() },
+            { QStringLiteral("TURMA_E"), QString() }, { QStringLiteral("TURMA_F"), QString() } });
     if (!readYearRow(c, matricula, year))
-        db::insertRow(c, QStringLiteral("RECEBE"), {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("ANO"), ano}});
+        db::insertRow(
+            c, QStringLiteral("RECEBE"), { { QStringLiteral("MATRICULA"), matricula }, { QStringLiteral("ANO"), ano } });
     PaidMonth courtesy;
     courtesy.label = date.toString(QStringLiteral("dd/MM/yyyy"));
     courtesy.receptionist = QStringLiteral("RE");
@@ -59,10 +47,12 @@ void include(db::Connection& c, const QString& matricula, int month, int year, c
 
 void cancel(db::Connection& c, const QString& matricula, int month, int year, bool hasYearRow)
 {
-    c.exec(QStringLiteral("DELETE FROM RECEB WHERE ID = (SELECT MIN(ID) FROM RECEB WHERE MATRICULA = :M AND ANO = :A AND MES = :MES)"),
-           {{QStringLiteral(":M"), matricula}, {QStringLiteral(":A"), yearText(year)}, {QStringLiteral(":MES"), monthText(month)}});
+    c.exec(QStringLiteral(
+               "DELETE FROM RECEB WHERE ID = (SELECT MIN(ID) FROM RECEB WHERE MATRICULA = :M AND ANO = :A AND MES = :MES)"),
+        { { QStringLiteral(":M"), matricula }, { QStringLiteral(":A"), yearText(year) },
+            { QStringLiteral(":MES"), monthText(month) } });
     if (hasYearRow)
-        writeMonth(c, matricula, year, month, PaidMonth{});
+        writeMonth(c, matricula, year, month, PaidMonth {});
 }
 
 } // namespace

@@ -15,7 +15,7 @@ QDate courtesyDate(db::Connection& c);
 
 enum class CourtesyResult {
     Committed,
-    Failed,    // rolled back, nothing written
+    Failed, // rolled back, nothing written
     MonthPaid, // another desk paid the month with money meanwhile: nothing written
 };
 

@@ -25,9 +25,9 @@
 namespace qv::members {
 namespace {
 
-const char* const kPanels[12] = {"PNLJAN", "PNLFEV", "PNLMAR", "PNLABR", "PNLMAI", "PNLJUN",
-                                 "PNLJUL", "PNLAGO", "PNLSEP", "PNLOUT", "PNLNOV", "PNLDEZ"};
-const char* const kMonthNames[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+const char* const kPanels[12]
+    = { "PNLJAN", "PNLFEV", "PNLMAR", "PNLABR", "PNLMAI", "PNLJUN", "PNLJUL", "PNLAGO", "PNLSEP", "PNLOUT", "PNLNOV", "PNLDEZ" };
+const char* const kMonthNames[12] = { "JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ" };
 
 QString colourOf(MonthColour c)
 {
@@ -49,7 +49,8 @@ QString colourOf(MonthColour c)
 } // namespace
 
 TFRMCORTESIA::TFRMCORTESIA(db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMCORTESIA"));
     setWindowTitle(QStringLiteral("Mês de Cortesia"));
@@ -81,7 +82,7 @@ TFRMCORTESIA::TFRMCORTESIA(db::Connection& c, QWidget* parent)
     matricula_->setObjectName(QStringLiteral("LBLMATRICULA"));
     nome_ = new QLabel(monthPage_);
     nome_->setObjectName(QStringLiteral("LBLNOME"));
-    for (QLabel* l : {matricula_, nome_})
+    for (QLabel* l : { matricula_, nome_ })
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: #000080;"));
     auto* due = new QVBoxLayout;
     vencimento_ = new QLabel(monthPage_);
@@ -132,7 +133,8 @@ TFRMCORTESIA::TFRMCORTESIA(db::Connection& c, QWidget* parent)
     ano_->setObjectName(QStringLiteral("PNLANO"));
     ano_->setAlignment(Qt::AlignCenter);
     ano_->setAutoFillBackground(true);
-    ano_->setStyleSheet(QStringLiteral("background-color: navy; color: white; font-weight: bold; font-size: 16pt; padding: 2px;"));
+    ano_->setStyleSheet(
+        QStringLiteral("background-color: navy; color: white; font-weight: bold; font-size: 16pt; padding: 2px;"));
     yearBox->addWidget(up, 0, Qt::AlignHCenter);
     yearBox->addWidget(ano_);
     yearBox->addWidget(down, 0, Qt::AlignHCenter);
@@ -169,7 +171,8 @@ TFRMCORTESIA::TFRMCORTESIA(db::Connection& c, QWidget* parent)
     monthPage_->hide();
 
     auto* buttons = new QHBoxLayout;
-    pesquisa_ = ui::glyphButton(this, QStringLiteral("BBNPESQUISA"), QStringLiteral("Nova Pesquisa"), QStyle::SP_FileDialogContentsView);
+    pesquisa_ = ui::glyphButton(
+        this, QStringLiteral("BBNPESQUISA"), QStringLiteral("Nova Pesquisa"), QStyle::SP_FileDialogContentsView);
     auto* sair = ui::glyphButton(this, QStringLiteral("BBNSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
     buttons->addStretch();
     buttons->addWidget(pesquisa_);
@@ -198,7 +201,8 @@ bool TFRMCORTESIA::ABRE_TABELAS()
 void TFRMCORTESIA::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!ui::openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }, true))
+    if (!ui::openOnFirstShow(
+            this, opened_, [this] { return ABRE_TABELAS(); }, true))
         return;
     year_ = Clock::today().year();
     ano_->setText(QString::number(year_));
@@ -244,9 +248,9 @@ bool TFRMCORTESIA::ALUNOSONLINE()
 
 void TFRMCORTESIA::SITUACAOONLINE()
 {
-    panels_ = member_ ? members::SITUACAOONLINE(*member_, year_, Clock::today(),
-                                                valor_->isChecked() ? MonthDisplay::Valor : MonthDisplay::Data)
-                      : MonthPanels{};
+    panels_ = member_
+        ? members::SITUACAOONLINE(*member_, year_, Clock::today(), valor_->isChecked() ? MonthDisplay::Valor : MonthDisplay::Data)
+        : MonthPanels {};
     paint();
 }
 
@@ -254,8 +258,9 @@ void TFRMCORTESIA::paint()
 {
     for (int i = 0; i < 12; ++i) {
         months_[i]->setText(panels_[i].caption);
-        months_[i]->setStyleSheet(QStringLiteral("background-color: %1; color: white; font-weight: bold; border: 1px solid #202020;")
-                                      .arg(colourOf(panels_[i].colour)));
+        months_[i]->setStyleSheet(
+            QStringLiteral("background-color: %1; color: white; font-weight: bold; border: 1px solid #202020;")
+                .arg(colourOf(panels_[i].colour)));
     }
 }
 

@@ -12,9 +12,15 @@ namespace {
 
 const QString kLinks = QStringLiteral("AlunosDependentes");
 
-QString text(const MemberRow& m, const char* column) { return m.value(QString::fromLatin1(column)).toString(); }
+QString text(const MemberRow& m, const char* column)
+{
+    return m.value(QString::fromLatin1(column)).toString();
+}
 
-DependantRefusal standard(int n, const QString& detail = QString()) { return {MENSAGENS(n), detail}; }
+DependantRefusal standard(int n, const QString& detail = QString())
+{
+    return { MENSAGENS(n), detail };
+}
 
 } // namespace
 
@@ -31,7 +37,8 @@ DependantSettings DependantSettings::read(db::Connection& c, const QString& rece
 
 std::optional<QString> holderOf(db::Connection& c, const QString& matricula)
 {
-    const QVariant h = c.scalar(QStringLiteral("SELECT MIN(MATRICULA) FROM AlunosDependentes WHERE DEPENDENTE = :M"), byNumber(matricula, QStringLiteral(":M")));
+    const QVariant h = c.scalar(QStringLiteral("SELECT MIN(MATRICULA) FROM AlunosDependentes WHERE DEPENDENTE = :M"),
+        byNumber(matricula, QStringLiteral(":M")));
     if (h.isNull())
         return std::nullopt;
     return h.toString();
@@ -39,12 +46,15 @@ std::optional<QString> holderOf(db::Connection& c, const QString& matricula)
 
 bool isHolder(db::Connection& c, const QString& matricula)
 {
-    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosDependentes WHERE MATRICULA = :M"), byNumber(matricula, QStringLiteral(":M"))).toInt() > 0;
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosDependentes WHERE MATRICULA = :M"),
+                byNumber(matricula, QStringLiteral(":M")))
+               .toInt()
+        > 0;
 }
 
 int planMonths(db::Connection& c, const QString& plano)
 {
-    return c.scalar(QStringLiteral("SELECT MESES FROM Planos WHERE CODIGO = :P"), {{QStringLiteral(":P"), plano}}).toInt();
+    return c.scalar(QStringLiteral("SELECT MESES FROM Planos WHERE CODIGO = :P"), { { QStringLiteral(":P"), plano } }).toInt();
 }
 
 std::optional<DependantRefusal> DependantsEdit::choose(const QString& matricula)
@@ -63,7 +73,7 @@ std::optional<DependantRefusal> DependantsEdit::choose(const QString& matricula)
     if (hasHolder())
         return chooseDependant(m);
     if (const auto holder = holderOf(c_, matricula))
-        return DependantRefusal{QStringLiteral("Aluno já é Dependente !"), QStringLiteral("Matrícula do Titular ") + *holder};
+        return DependantRefusal { QStringLiteral("Aluno já é Dependente !"), QStringLiteral("Matrícula do Titular ") + *holder };
     holder_ = matricula;
     holderName_ = text(m, "NOME");
     holderPlan_ = text(m, "PLANOS").trimmed();
@@ -75,29 +85,31 @@ std::optional<DependantRefusal> DependantsEdit::chooseDependant(const MemberRow&
 {
     const QString matricula = text(m, "MATRICULA");
     if (matricula == holder_ || isHolder(c_, matricula) || holderOf(c_, matricula))
-        return DependantRefusal{QStringLiteral("Aluno já é Titular ou Dependente!"), {}};
+        return DependantRefusal { QStringLiteral("Aluno já é Titular ou Dependente!"), {} };
     for (const Dependant& d : dependants_)
         if (d.matricula == matricula)
-            return DependantRefusal{QStringLiteral("Matrícula já escolhida!"), {}};
+            return DependantRefusal { QStringLiteral("Matrícula já escolhida!"), {} };
     // Months are compared only when both have a plan.
     const QString plan = text(m, "PLANOS").trimmed();
     if (!plan.isEmpty() && !holderPlan_.isEmpty() && planMonths(c_, plan) != planMonths(c_, holderPlan_))
-        return DependantRefusal{QStringLiteral("Aluno não faz o PLANO com mesmo número de meses do TITULAR !"), {}};
+        return DependantRefusal { QStringLiteral("Aluno não faz o PLANO com mesmo número de meses do TITULAR !"), {} };
     const double own = m.value(QStringLiteral("DESCONTO")).toDouble();
-    dependants_.append({matricula, text(m, "NOME"), own != 0 ? own : settings_.defaultDiscount});
+    dependants_.append({ matricula, text(m, "NOME"), own != 0 ? own : settings_.defaultDiscount });
     return std::nullopt;
 }
 
 void DependantsEdit::load()
 {
     // Dependants no longer active are not listed; Confirma drops their links.
-    db::Query q(c_, QStringLiteral("SELECT D.DEPENDENTE, A.NOME, A.DESCONTO FROM AlunosDependentes D "
-                                   "JOIN AlunosAtivos A ON A.MATRICULA = D.DEPENDENTE "
-                                   "WHERE D.MATRICULA = :M ORDER BY D.DEPENDENTE"));
+    db::Query q(c_,
+        QStringLiteral("SELECT D.DEPENDENTE, A.NOME, A.DESCONTO FROM AlunosDependentes D "
+                       "JOIN AlunosAtivos A ON A.MATRICULA = D.DEPENDENTE "
+                       "WHERE D.MATRICULA = :M ORDER BY D.DEPENDENTE"));
     q.bind(byNumber(holder_, QStringLiteral(":M"))).exec();
     dependants_.clear();
     while (q.next())
-        dependants_.append({q.text(QStringLiteral("DEPENDENTE")), q.text(QStringLiteral("NOME")), q.real(QStringLiteral("DESCONTO"))});
+        dependants_.append(
+            { q.text(QStringLiteral("DEPENDENTE")), q.text(QStringLiteral("NOME")), q.real(QStringLiteral("DESCONTO")) });
     hadLinks_ = isHolder(c_, holder_);
 }
 
@@ -135,27 +147,31 @@ db::PostingResult DependantsEdit::confirm()
         p.step(QStringLiteral("Alunos"), [&] {
             c_.exec(QStringLiteral("UPDATE AlunosAtivos SET DESCONTO = 0 WHERE MATRICULA IN "
                                    "(SELECT DEPENDENTE FROM AlunosDependentes WHERE MATRICULA = :M)"),
-                    byNumber(holder_, QStringLiteral(":M")));
+                byNumber(holder_, QStringLiteral(":M")));
         });
-        p.step(kLinks, [&] { c_.exec(QStringLiteral("DELETE FROM AlunosDependentes WHERE MATRICULA = :M"), byNumber(holder_, QStringLiteral(":M"))); });
+        p.step(kLinks, [&] {
+            c_.exec(
+                QStringLiteral("DELETE FROM AlunosDependentes WHERE MATRICULA = :M"), byNumber(holder_, QStringLiteral(":M")));
+        });
         for (const Dependant& d : dependants_) {
             const double desconto = Money::fromDouble(d.desconto).toDouble();
             p.step(QStringLiteral("Alunos"), [&] {
                 // A dependant who left since he was listed keeps his link only.
-                if (c_.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos WHERE MATRICULA = :M"), byNumber(d.matricula, QStringLiteral(":M"))).toInt() == 0)
+                if (c_.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos WHERE MATRICULA = :M"),
+                          byNumber(d.matricula, QStringLiteral(":M")))
+                        .toInt()
+                    == 0)
                     return;
-                const db::Params values = {{QStringLiteral(":M"), d.matricula}, {QStringLiteral(":D"), desconto}};
+                const db::Params values = { { QStringLiteral(":M"), d.matricula }, { QStringLiteral(":D"), desconto } };
                 c_.exec(QStringLiteral("UPDATE ALUNOS SET DESCONTO = :D WHERE MATRICULA = :M"), values);
                 if (c_.exec(QStringLiteral("UPDATE AlunosAtivos SET DESCONTO = :D WHERE MATRICULA = :M"), values) == 0)
                     throw db::DbError(QStringLiteral("AlunosAtivos: nenhuma linha alterada"));
             });
-            db::Values link = {{QStringLiteral("MATRICULA"), holder_},
-                               {QStringLiteral("DEPENDENTE"), d.matricula},
-                               {QStringLiteral("DESCONTO"), d.desconto},
-                               {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                               {QStringLiteral("FILIAL"), g.FILIAL_ATUAL}};
+            db::Values link = { { QStringLiteral("MATRICULA"), holder_ }, { QStringLiteral("DEPENDENTE"), d.matricula },
+                { QStringLiteral("DESCONTO"), d.desconto }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+                { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } };
             if (settings_.byReceptionist)
-                link.append({QStringLiteral("RECEPCIONISTA"), settings_.receptionist});
+                link.append({ QStringLiteral("RECEPCIONISTA"), settings_.receptionist });
             p.insert(kLinks, link);
         }
         return true;

@@ -23,10 +23,10 @@ struct DependantRefusal {
 
 // What the dependants window takes from the settings and the member window.
 struct DependantSettings {
-    bool percentage = false;      // Sacvar.DESCONTOACRESCIMO: discounts are percentages below 100
-    double defaultDiscount = 0;   // Sacvar2.Desconto_Dependente
-    bool byReceptionist = false;  // Sacvar2.CONTROLEPORRECEPCIONISTA
-    QString receptionist;         // the member window's receptionist
+    bool percentage = false; // Sacvar.DESCONTOACRESCIMO: discounts are percentages below 100
+    double defaultDiscount = 0; // Sacvar2.Desconto_Dependente
+    bool byReceptionist = false; // Sacvar2.CONTROLEPORRECEPCIONISTA
+    QString receptionist; // the member window's receptionist
     static DependantSettings read(db::Connection& c, const QString& receptionist);
 };
 
@@ -35,7 +35,11 @@ struct DependantSettings {
 // whole. Every call that reads throws db::DbError.
 class DependantsEdit {
 public:
-    DependantsEdit(db::Connection& c, DependantSettings settings) : c_(c), settings_(std::move(settings)) {}
+    DependantsEdit(db::Connection& c, DependantSettings settings)
+        : c_(c)
+        , settings_(std::move(settings))
+    {
+    }
 
     // A member the list stands on is chosen: the holder while none is, a
     // dependant afterwards. The refusal, or none when taken. A member not

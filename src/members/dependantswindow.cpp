@@ -34,9 +34,9 @@ namespace {
 const QList<ui::GridColumn>& dependantColumns()
 {
     static const QList<ui::GridColumn> columns = {
-        {QStringLiteral("Matricula"), QStringLiteral("DEPENDENTE"), QString(), Qt::AlignCenter, 90},
-        {QStringLiteral("Nome"), QStringLiteral("NOMEDEPENDENTE"), QString(), {}, 230},
-        {QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), QStringLiteral("#,##0.00"), {}, 70},
+        { QStringLiteral("Matricula"), QStringLiteral("DEPENDENTE"), QString(), Qt::AlignCenter, 90 },
+        { QStringLiteral("Nome"), QStringLiteral("NOMEDEPENDENTE"), QString(), {}, 230 },
+        { QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), QStringLiteral("#,##0.00"), {}, 70 },
     };
     return columns;
 }
@@ -50,7 +50,10 @@ std::optional<double> typedDiscount(const QString& typed)
     return d->toDouble();
 }
 
-void tell(const DependantRefusal& r) { MENSAGEM(kInfo, r.text, r.detail); }
+void tell(const DependantRefusal& r)
+{
+    MENSAGEM(kInfo, r.text, r.detail);
+}
 
 } // namespace
 
@@ -63,7 +66,9 @@ QString deskReceptionist()
 }
 
 TFRMALUDEPEND::TFRMALUDEPEND(db::Connection& c, const QString& receptionist, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c), receptionist_(receptionist)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
+    , receptionist_(receptionist)
 {
     setObjectName(QStringLiteral("TFRMALUDEPEND"));
     setWindowTitle(QStringLiteral("Dependentes"));
@@ -100,8 +105,8 @@ TFRMALUDEPEND::TFRMALUDEPEND(db::Connection& c, const QString& receptionist, QWi
     main->addWidget(holderPanel);
 
     dependants_ = ui::readOnlyGrid(this, QStringLiteral("DBGDEPENDENTES"), dependantColumns(), model_);
-    dependants_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                 | QAbstractItemView::AnyKeyPressed);
+    dependants_->setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     dependants_->verticalHeader()->hide();
     dependants_->horizontalHeader()->setStretchLastSection(false);
     dependants_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -136,7 +141,7 @@ bool TFRMALUDEPEND::ABRE_TABELAS()
         edit_ = std::make_unique<DependantsEdit>(db_, DependantSettings::read(db_, receptionist_));
         numberFirst_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
         const QVariant right = db_.scalar(QStringLiteral("SELECT R_RECEBE_DESC_MENSALIDADE FROM Usuarios WHERE CODIGO = :C"),
-                                          {{QStringLiteral(":C"), globals().USUARIO_ATUAL.str()}});
+            { { QStringLiteral(":C"), globals().USUARIO_ATUAL.str() } });
         discountEditable_ = !isNao(right.toString());
         grid_->toFirst();
     } catch (const db::DbError& e) {
@@ -181,7 +186,7 @@ void TFRMALUDEPEND::GRAVADEPENDENTE(const QString& matricula)
         refused = edit_->choose(matricula);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
-        refused = DependantRefusal{MENSAGENS(64), QStringLiteral("AlunosDependentes")};
+        refused = DependantRefusal { MENSAGENS(64), QStringLiteral("AlunosDependentes") };
     }
     if (refused) {
         tell(*refused);
@@ -222,8 +227,8 @@ void TFRMALUDEPEND::showFamily()
 void TFRMALUDEPEND::discountEdited(int row, const QString& typed)
 {
     const std::optional<double> value = typedDiscount(typed);
-    const std::optional<DependantRefusal> refused =
-        value ? edit_->setDiscount(row, *value) : DependantRefusal{MENSAGENS(12), QStringLiteral("Desconto")};
+    const std::optional<DependantRefusal> refused
+        = value ? edit_->setDiscount(row, *value) : DependantRefusal { MENSAGENS(12), QStringLiteral("Desconto") };
     if (refused)
         tell(*refused);
     // The cell shows what the list keeps, as it is kept; a refused discount
@@ -278,7 +283,8 @@ bool TFRMALUDEPEND::eventFilter(QObject* watched, QEvent* event)
 
 void registerDependantsWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMALUDEPEND"), [](ui::WindowContext& c) { return new TFRMALUDEPEND(c.db, deskReceptionist()); });
+    windows.add(
+        QStringLiteral("TFRMALUDEPEND"), [](ui::WindowContext& c) { return new TFRMALUDEPEND(c.db, deskReceptionist()); });
 }
 
 } // namespace qv::members

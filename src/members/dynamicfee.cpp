@@ -11,16 +11,16 @@ Money lessPercent(Money value, double percent)
     const int scale = Money::kDecimals + p.scale + 2;
     const auto shifted = timesPowerOfTen(__int128(value.raw()), p.scale + 2);
     if (p.scale < 0 || scale > kMantissaDigits || !shifted)
-        return Money::fromDecimal(value.toDecimal().plus(Decimal::fromDouble(-value.toDouble() * percent / 100)),
-                                  Rounding::HalfEven);
-    return Money::fromDecimal(Decimal{*shifted - __int128(value.raw()) * p.mantissa, scale}, Rounding::HalfEven);
+        return Money::fromDecimal(
+            value.toDecimal().plus(Decimal::fromDouble(-value.toDouble() * percent / 100)), Rounding::HalfEven);
+    return Money::fromDecimal(Decimal { *shifted - __int128(value.raw()) * p.mantissa, scale }, Rounding::HalfEven);
 }
 
 } // namespace
 
 DynamicFee dynamicFee(Money sum, std::optional<double> discount, FeeDiscount kind)
 {
-    DynamicFee fee{sum, sum};
+    DynamicFee fee { sum, sum };
     if (!discount)
         return fee;
     double percent = *discount;

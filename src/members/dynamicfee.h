@@ -13,7 +13,7 @@ enum class FeeDiscount { Percent, Amount };
 // type's discount.
 struct DynamicFee {
     Money normal; // "Valor Normal": the plain sum
-    Money value;  // what the member pays
+    Money value; // what the member pays
 };
 
 // The sum less the discount, each step rounded to ten-thousandths with halves

@@ -16,11 +16,14 @@
 namespace qv::members {
 namespace {
 
-const int kMasks[] = {32, 64, 128, 256, 512, 16, 8, 4, 2, 1};
-const char* const kFingerNames[] = {"Polegar direito",  "Indicador direito",  "Médio direito",  "Anelar direito",  "Mínimo direito",
-                                    "Polegar esquerdo", "Indicador esquerdo", "Médio esquerdo", "Anelar esquerdo", "Mínimo esquerdo"};
+const int kMasks[] = { 32, 64, 128, 256, 512, 16, 8, 4, 2, 1 };
+const char* const kFingerNames[] = { "Polegar direito", "Indicador direito", "Médio direito", "Anelar direito", "Mínimo direito",
+    "Polegar esquerdo", "Indicador esquerdo", "Médio esquerdo", "Anelar esquerdo", "Mínimo esquerdo" };
 
-void fail(int message, const QString& detail = QString()) { MENSAGEM(kInfo, MENSAGENS(message), detail); }
+void fail(int message, const QString& detail = QString())
+{
+    MENSAGEM(kInfo, MENSAGENS(message), detail);
+}
 
 } // namespace
 
@@ -29,7 +32,10 @@ QString employeeFingerprintCode(const QString& code)
     return QStringLiteral("91") + code.trimmed().rightJustified(10, u'0').mid(3, 7);
 }
 
-int fingerMask(int position) { return position >= 1 && position <= 10 ? kMasks[position - 1] : 0; }
+int fingerMask(int position)
+{
+    return position >= 1 && position <= 10 ? kMasks[position - 1] : 0;
+}
 
 int fingerPosition(int mask)
 {
@@ -56,7 +62,7 @@ void loadFingerprintIndex(db::Connection& c, media::IndexReader& reader)
     const struct {
         const char* table;
         bool employees;
-    } sources[] = {{"ALUNOSATIVOS", false}, {"FUNCIONARIOS", true}};
+    } sources[] = { { "ALUNOSATIVOS", false }, { "FUNCIONARIOS", true } };
     for (const auto& s : sources) {
         db::Query q(c, QStringLiteral("SELECT MATRICULA, DIGITAL FROM %1 WHERE DIGITAL IS NOT NULL").arg(QLatin1String(s.table)));
         q.exec();
@@ -71,7 +77,8 @@ void loadFingerprintIndex(db::Connection& c, media::IndexReader& reader)
 // ---------------------------------------------------------------- first kind
 
 TFRMCAPTURABIOMETRIA::TFRMCAPTURABIOMETRIA(db::Connection& c, const QString& code, const QString& name, QWidget* parent)
-    : QDialog(parent), db_(c)
+    : QDialog(parent)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMCAPTURABIOMETRIA"));
     setWindowTitle(QStringLiteral("Captura Biométrica"));
@@ -82,7 +89,7 @@ TFRMCAPTURABIOMETRIA::TFRMCAPTURABIOMETRIA(db::Connection& c, const QString& cod
     title_->setObjectName(QStringLiteral("GBTITULO"));
     title_->setGeometry(8, 4, 313, 74);
     auto* labels = new QVBoxLayout(title_);
-    for (const auto& [objectName, text] : {std::pair{"LBLMATRICULA", code}, std::pair{"LBLNOME", name.left(20)}}) {
+    for (const auto& [objectName, text] : { std::pair { "LBLMATRICULA", code }, std::pair { "LBLNOME", name.left(20) } }) {
         auto* l = new QLabel(text, title_);
         l->setObjectName(QString::fromLatin1(objectName));
         l->setStyleSheet(QStringLiteral("font: bold 13px Arial;"));
@@ -200,7 +207,9 @@ void TFRMCAPTURABIOMETRIA::AtivaLeitor()
 
 // ---------------------------------------------------------------- second kind
 
-TFRMCAPTURAPERSONA::TFRMCAPTURAPERSONA(FingerprintRow row, QWidget* parent) : QDialog(parent), row_(std::move(row))
+TFRMCAPTURAPERSONA::TFRMCAPTURAPERSONA(FingerprintRow row, QWidget* parent)
+    : QDialog(parent)
+    , row_(std::move(row))
 {
     setObjectName(QStringLiteral("TFRMCAPTURAPERSONA"));
     setWindowTitle(QStringLiteral("Cadastro de Digital"));

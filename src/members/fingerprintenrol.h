@@ -21,8 +21,8 @@ QString employeeFingerprintCode(const QString& code);
 
 // The enrolment control's finger bits and the positions stored in
 // Posicao_Dedo (1 right thumb .. 5 right little, 6 left thumb .. 10 left little).
-int fingerMask(int position);   // 0 for no position
-int fingerPosition(int mask);   // 0 for no single finger
+int fingerMask(int position); // 0 for no position
+int fingerPosition(int mask); // 0 for no single finger
 
 // The enrolment template as Digital_Persona keeps it: 2513 characters, each
 // a byte of the template plus 48, the bytes after the template zero. None

@@ -22,9 +22,8 @@ using settings::ParameterTable;
 
 ExitRules ExitRules::read(db::Connection& c)
 {
-    const auto number = [&](ParameterTable t, const char* column) {
-        return settings::setting(c, t, QString::fromLatin1(column)).number();
-    };
+    const auto number
+        = [&](ParameterTable t, const char* column) { return settings::setting(c, t, QString::fromLatin1(column)).number(); };
     ExitRules r;
     r.INATIVA_POR_DIA = int(number(ParameterTable::Sacvar, "INATIVA_POR_DIA"));
     r.SAIDAALUNO = int(number(ParameterTable::Sacvar, "SAIDAALUNO"));
@@ -44,20 +43,20 @@ QString ExitRules::text() const
     const bool sameDays = INATIVA_POR_DIA == SAIDAALUNODIAS && INATIVA_POR_DIA > 0;
     if (!sameDays && SAIDAALUNODIAS > 0)
         t += QStringLiteral(" ou ficando ") + QString::number(SAIDAALUNODIAS) + QStringLiteral(" dia(s) ")
-             + QStringLiteral("perderá a vaga na turma inscrita");
+            + QStringLiteral("perderá a vaga na turma inscrita");
     return t + u'.';
 }
 
 YearMonth YearMonth::minus(int months) const
 {
     const int index = year * 12 + (month - 1) - months;
-    return {index / 12, index % 12 + 1};
+    return { index / 12, index % 12 + 1 };
 }
 
 int daysLate(int dueDay, const QDate& D)
 {
     int due = std::max(dueDay, 1);
-    for (const int month : {D.month(), YearMonth::of(D).minus(1).month}) {
+    for (const int month : { D.month(), YearMonth::of(D).minus(1).month }) {
         if (month == 2)
             due = std::min(due, 28);
         else if (month == 4 || month == 6 || month == 9 || month == 11)
@@ -82,17 +81,16 @@ ExitFacts ExitFacts::of(const MemberRow& row)
     return f;
 }
 
-ExitDecision decideExit(const ExitRules& r, const ExitFacts& m, const QDate& D,
-                        const std::function<bool(const YearMonth&)>& paid,
-                        const std::function<bool(const QDate&)>& cameIn)
+ExitDecision decideExit(const ExitRules& r, const ExitFacts& m, const QDate& D, const std::function<bool(const YearMonth&)>& paid,
+    const std::function<bool(const QDate&)>& cameIn)
 {
     ExitDecision out;
     const bool scholarship = m.BOLSISTA
-                             && !(r.PRAZO_ALUNO_BOLSISTA > 0 && !isEmptyDate(m.VALIDADE_BOLSA)
-                                  && D > m.VALIDADE_BOLSA.addMonths(r.PRAZO_ALUNO_BOLSISTA));
+        && !(r.PRAZO_ALUNO_BOLSISTA > 0 && !isEmptyDate(m.VALIDADE_BOLSA)
+            && D > m.VALIDADE_BOLSA.addMonths(r.PRAZO_ALUNO_BOLSISTA));
     const QDate term = isEmptyDate(m.PRAZO_TRANCAMENTO) ? kZeroDate : m.PRAZO_TRANCAMENTO;
-    const bool suspended = !isEmptyDate(m.DATA_TRANCAMENTO)
-                           && !(r.PRAZO_ALUNO_TRANCADO > 0 && D > term.addMonths(r.PRAZO_ALUNO_TRANCADO));
+    const bool suspended
+        = !isEmptyDate(m.DATA_TRANCAMENTO) && !(r.PRAZO_ALUNO_TRANCADO > 0 && D > term.addMonths(r.PRAZO_ALUNO_TRANCADO));
 
     if (r.Inativa_Gympass > 0 && m.Gympass) {
         if (!cameIn(D.addMonths(-r.Inativa_Gympass)))
@@ -138,38 +136,38 @@ ExitDecision decideExit(const ExitRules& r, const ExitFacts& m, const QDate& D,
 
 namespace {
 
-const QString kFacts = QStringLiteral(
-    "MATRICULA, BOLSISTA, VALIDADE_BOLSA, DATA_TRANCAMENTO, PRAZO_TRANCAMENTO, REPASSE, Gympass, SAIDA, "
-    "DIA_VENCIMENTO, DATA_CADASTRADO, TURMA_A, TURMA_B, TURMA_C, TURMA_D, TURMA_E, TURMA_F");
+const QString kFacts
+    = QStringLiteral("MATRICULA, BOLSISTA, VALIDADE_BOLSA, DATA_TRANCAMENTO, PRAZO_TRANCAMENTO, REPASSE, Gympass, SAIDA, "
+                     "DIA_VENCIMENTO, DATA_CADASTRADO, TURMA_A, TURMA_B, TURMA_C, TURMA_D, TURMA_E, TURMA_F");
 constexpr int kPageSize = 200;
 
 // A few active members and, read once for all of them, their paid months
 // of the look-back and whether they have the year row.
 struct Page {
     QList<MemberRow> rows;
-    QSet<QString> paid;     // number + yyyymm
+    QSet<QString> paid; // number + yyyymm
     QSet<QString> yearRows; // numbers
 };
 
 Page readPage(db::Connection& c, const QString& after, const YearMonth& oldest, int year)
 {
     Page page;
-    db::Query q(c, QStringLiteral("SELECT ") + kFacts
-                       + QStringLiteral(" FROM AlunosAtivos WHERE MATRICULA > :MAFTER ORDER BY MATRICULA")
-                       + c.dialect().limit(kPageSize));
+    db::Query q(c,
+        QStringLiteral("SELECT ") + kFacts + QStringLiteral(" FROM AlunosAtivos WHERE MATRICULA > :MAFTER ORDER BY MATRICULA")
+            + c.dialect().limit(kPageSize));
     q.bind(QStringLiteral(":MAFTER"), after).exec();
     while (q.next())
         page.rows.append(rowOf(q));
     if (page.rows.isEmpty())
         return page;
-    const db::Params range = {{QStringLiteral(":MLO"), page.rows.first().value(QStringLiteral("MATRICULA"))},
-                              {QStringLiteral(":MHI"), page.rows.last().value(QStringLiteral("MATRICULA"))}};
+    const db::Params range = { { QStringLiteral(":MLO"), page.rows.first().value(QStringLiteral("MATRICULA")) },
+        { QStringLiteral(":MHI"), page.rows.last().value(QStringLiteral("MATRICULA")) } };
     const QString inRange = QStringLiteral(" WHERE MATRICULA >= :MLO AND MATRICULA <= :MHI");
     db::Query r(c, QStringLiteral("SELECT MATRICULA, MES, ANO FROM RECEB") + inRange + QStringLiteral(" AND ANO >= :MANO"));
     r.bind(range).bind(QStringLiteral(":MANO"), yearText(oldest.year)).exec();
     while (r.next())
         page.paid.insert(r.text(QStringLiteral("MATRICULA"))
-                         + QString::number(r.text(QStringLiteral("ANO")).toInt() * 100 + r.text(QStringLiteral("MES")).toInt()));
+            + QString::number(r.text(QStringLiteral("ANO")).toInt() * 100 + r.text(QStringLiteral("MES")).toInt()));
     db::Query y(c, QStringLiteral("SELECT MATRICULA FROM RECEBE") + inRange + QStringLiteral(" AND ANO = :MANO"));
     y.bind(range).bind(QStringLiteral(":MANO"), yearText(year)).exec();
     while (y.next())
@@ -194,9 +192,10 @@ MemberWork plan(db::Connection& c, const ExitPass& pass, const MemberRow& row, c
     w.yearRow = !page.yearRows.contains(w.matricula);
     const auto paid = [&](const YearMonth& m) { return page.paid.contains(w.matricula + QString::number(m.key())); };
     const auto cameIn = [&](const QDate& since) {
-        return c.scalar(QStringLiteral("SELECT MATRICULA FROM ACESSO WHERE MATRICULA = :JMATRICULA AND DATA >= :JDATA")
-                            + c.dialect().limit(1),
-                        {{QStringLiteral(":JMATRICULA"), w.matricula}, {QStringLiteral(":JDATA"), since}})
+        return c
+            .scalar(QStringLiteral("SELECT MATRICULA FROM ACESSO WHERE MATRICULA = :JMATRICULA AND DATA >= :JDATA")
+                    + c.dialect().limit(1),
+                { { QStringLiteral(":JMATRICULA"), w.matricula }, { QStringLiteral(":JDATA"), since } })
             .isValid();
     };
     w.decision = decideExit(pass.rules, ExitFacts::of(row), pass.D, paid, cameIn);
@@ -220,10 +219,11 @@ void ATUALIZA_ALUNO(db::Posting& p, const QString& matricula, bool PBooInativa, 
         receber = q.text(QStringLiteral("RECEBER_EMAIL"));
         db::Values values;
         for (const QString& column : kClassColumns)
-            values.append({column, QString()});
+            values.append({ column, QString() });
         if (PBooInativa)
-            values += db::Values{{QStringLiteral("DESCONTO"), 0}, {QStringLiteral("SAIDA"), D}};
-        if (db::updateRows(c, QStringLiteral("ALUNOS"), values, QStringLiteral("MATRICULA = :MMATRICULA"), byNumber(matricula)) == 0)
+            values += db::Values { { QStringLiteral("DESCONTO"), 0 }, { QStringLiteral("SAIDA"), D } };
+        if (db::updateRows(c, QStringLiteral("ALUNOS"), values, QStringLiteral("MATRICULA = :MMATRICULA"), byNumber(matricula))
+            == 0)
             throw db::DbError(QStringLiteral("ALUNOS: nenhuma linha alterada"));
     });
     if (found && PBooInativa)
@@ -232,8 +232,8 @@ void ATUALIZA_ALUNO(db::Posting& p, const QString& matricula, bool PBooInativa, 
 
 // The member leaves: under the months rule his dependants lose the family
 // discount first; the days rule and the partner network skip that step.
-void SITUACAO_SAIDA_INADIMPLENCIA(db::Posting& p, const ExitPass& pass, const MemberWork& w, const ClassCodes& codes,
-                                  PortalQueue& portal)
+void SITUACAO_SAIDA_INADIMPLENCIA(
+    db::Posting& p, const ExitPass& pass, const MemberWork& w, const ClassCodes& codes, PortalQueue& portal)
 {
     db::Connection& c = p.db();
     if (w.decision.chain == ExitChain::DefaultInactivate)
@@ -258,7 +258,7 @@ void apply(db::Posting& p, const ExitPass& pass, const MemberWork& w, PortalQueu
         p.step(QStringLiteral("Alunos"), [&] {
             db::Values empty;
             for (const QString& column : kClassColumns)
-                empty.append({column, QString()});
+                empty.append({ column, QString() });
             if (db::updateRows(c, kActiveMembers, empty, QStringLiteral("MATRICULA = :MMATRICULA"), byNumber(w.matricula)) == 0)
                 throw db::DbError(QStringLiteral("AlunosAtivos: nenhuma linha alterada"));
         });
@@ -278,7 +278,10 @@ void apply(db::Posting& p, const ExitPass& pass, const MemberWork& w, PortalQueu
 
 } // namespace
 
-int activeMembers(db::Connection& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos")).toInt(); }
+int activeMembers(db::Connection& c)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos")).toInt();
+}
 
 ExitReport runExitPass(db::Connection& c, const ExitPass& pass)
 {
@@ -332,10 +335,11 @@ ExitReport runExitPass(db::Connection& c, const ExitPass& pass)
             if (!w.any())
                 return true;
             PortalQueue portal;
-            if (db::post(c, [&](db::Posting& p) {
-                    apply(p, pass, w, portal);
-                    return true;
-                })
+            if (db::post(c,
+                    [&](db::Posting& p) {
+                        apply(p, pass, w, portal);
+                        return true;
+                    })
                 != db::PostingResult::Committed) {
                 report.failed = true;
                 return false;

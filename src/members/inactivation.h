@@ -15,12 +15,12 @@ namespace qv::members {
 
 // The settings of the exit rules, in months and days.
 struct ExitRules {
-    int INATIVA_POR_DIA = 0;      // 0: the months rule; above 0: days late that inactivate
-    int SAIDAALUNO = 0;           // months rule: unpaid months before the current one
-    int SAIDAALUNODIAS = 0;       // above 0: days late that cost the class places
+    int INATIVA_POR_DIA = 0; // 0: the months rule; above 0: days late that inactivate
+    int SAIDAALUNO = 0; // months rule: unpaid months before the current one
+    int SAIDAALUNODIAS = 0; // above 0: days late that cost the class places
     int PRAZO_ALUNO_BOLSISTA = 0; // months a scholarship still protects after it ends
     int PRAZO_ALUNO_TRANCADO = 0; // months a suspension still protects after its term
-    int Inativa_Gympass = 0;      // partner-network members: months without access
+    int Inativa_Gympass = 0; // partner-network members: months without access
     // From Sacvar and Sacvar2; throws db::DbError.
     static ExitRules read(db::Connection& c);
     // The rule in words, as the windows show it.
@@ -31,7 +31,7 @@ struct ExitRules {
 struct YearMonth {
     int year = 0;
     int month = 0;
-    static YearMonth of(const QDate& d) { return {d.year(), d.month()}; }
+    static YearMonth of(const QDate& d) { return { d.year(), d.month() }; }
     YearMonth minus(int months) const;
     int key() const { return year * 100 + month; }
     bool operator==(const YearMonth&) const = default;
@@ -53,7 +53,7 @@ struct ExitFacts {
 
 enum class ExitChain {
     None,
-    Inactivate,        // days rule and partner network: the member leaves
+    Inactivate, // days rule and partner network: the member leaves
     DefaultInactivate, // months rule: the family discounts go first
 };
 struct ExitDecision {
@@ -65,8 +65,7 @@ struct ExitDecision {
 // The rules for one member on reference day D. paid(month) tells a month
 // paid (a RECEB row); cameIn(since) tells an access on or after the day.
 ExitDecision decideExit(const ExitRules& rules, const ExitFacts& member, const QDate& D,
-                        const std::function<bool(const YearMonth&)>& paid,
-                        const std::function<bool(const QDate&)>& cameIn);
+    const std::function<bool(const YearMonth&)>& paid, const std::function<bool(const QDate&)>& cameIn);
 
 // The pass over every active member, in number order.
 struct ExitPass {
@@ -75,7 +74,7 @@ struct ExitPass {
         PerMember, // one transaction per member: a failure keeps those before
     };
     Scope scope = Scope::PerMember;
-    QDate D;        // the reference day (the member window's cash date)
+    QDate D; // the reference day (the member window's cash date)
     ExitRules rules;
     db::Connection* portal = nullptr; // told of the inactivations after each commit
     // Called before each member with those done so far; false stops the pass
@@ -86,7 +85,7 @@ struct ExitReport {
     int examined = 0;
     int inactivated = 0;
     int lostClasses = 0;
-    bool failed = false;  // a write failed: rolled back (that member, or the pass) and told
+    bool failed = false; // a write failed: rolled back (that member, or the pass) and told
     bool stopped = false; // progress said stop
 };
 // The number of active members, for the progress bar. Throws db::DbError.

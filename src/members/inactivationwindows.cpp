@@ -18,7 +18,8 @@
 namespace qv::members {
 
 ExitPassWindow::ExitPassWindow(db::Connection& c, db::Connection* portal, ExitPass::Scope scope, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     pass_.scope = scope;
     pass_.portal = portal;
@@ -111,8 +112,8 @@ void ExitPassWindow::reject()
     BBNCANCELAClick();
 }
 
-TFRMINATIVACAOALUNOSAUTOMATICAMENTE::TFRMINATIVACAOALUNOSAUTOMATICAMENTE(db::Connection& c, db::Connection* portal,
-                                                                         QWidget* parent)
+TFRMINATIVACAOALUNOSAUTOMATICAMENTE::TFRMINATIVACAOALUNOSAUTOMATICAMENTE(
+    db::Connection& c, db::Connection* portal, QWidget* parent)
     : ExitPassWindow(c, portal, ExitPass::Scope::WholePass, parent)
 {
     setObjectName(QStringLiteral("TFRMINATIVACAOALUNOSAUTOMATICAMENTE"));

@@ -10,7 +10,7 @@ class QToolButton;
 namespace qv::ui {
 class FunctionWindows;
 struct LoginHooks;
-}
+} // namespace qv::ui
 
 namespace qv::members {
 

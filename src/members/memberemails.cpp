@@ -9,10 +9,14 @@ namespace {
 QString suffix(MemberEmail kind)
 {
     switch (kind) {
-    case MemberEmail::Novo: return QStringLiteral("NOVO");
-    case MemberEmail::Retorno: return QStringLiteral("RETORNO");
-    case MemberEmail::Destrancamento: return QStringLiteral("DESTRANCAMENTO");
-    case MemberEmail::Evasao: return QStringLiteral("EVASAO");
+    case MemberEmail::Novo:
+        return QStringLiteral("NOVO");
+    case MemberEmail::Retorno:
+        return QStringLiteral("RETORNO");
+    case MemberEmail::Destrancamento:
+        return QStringLiteral("DESTRANCAMENTO");
+    case MemberEmail::Evasao:
+        return QStringLiteral("EVASAO");
     }
     return QString();
 }
@@ -28,10 +32,9 @@ bool queueMemberEmail(db::Connection& c, MemberEmail kind, const QString& email,
     if (!q.first() || !isSim(q.text(QStringLiteral("MARKETING_") + s)))
         return false;
     db::insertRow(c, QStringLiteral("MarkintingOnLine"),
-                  {{QStringLiteral("Email"), email},
-                   {QStringLiteral("Assunto"), q.value(QStringLiteral("ASSUNTO_") + s)},
-                   {QStringLiteral("Texto"), q.value(QStringLiteral("TEXTO_") + s)},
-                   {QStringLiteral("IMAGEM_CORPO_MARKETING"), q.value(QStringLiteral("ICORPO_MARKETING_") + s)}});
+        { { QStringLiteral("Email"), email }, { QStringLiteral("Assunto"), q.value(QStringLiteral("ASSUNTO_") + s) },
+            { QStringLiteral("Texto"), q.value(QStringLiteral("TEXTO_") + s) },
+            { QStringLiteral("IMAGEM_CORPO_MARKETING"), q.value(QStringLiteral("ICORPO_MARKETING_") + s) } });
     return true;
 }
 

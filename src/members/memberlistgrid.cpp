@@ -18,7 +18,9 @@ constexpr int kListPage = 60;
 class MemberListGrid::Model final : public QAbstractTableModel {
 public:
     Model(MemberList& list, const QString& nameCaption, QObject* parent)
-        : QAbstractTableModel(parent), list_(list), nameCaption_(nameCaption)
+        : QAbstractTableModel(parent)
+        , list_(list)
+        , nameCaption_(nameCaption)
     {
     }
 
@@ -99,7 +101,7 @@ public:
     void addExtra(const QString& caption, const QString& column, bool date)
     {
         beginResetModel();
-        dates_.append({caption, column.toUpper(), date});
+        dates_.append({ caption, column.toUpper(), date });
         endResetModel();
     }
     int loadFixed(const QString& matricula)
@@ -108,7 +110,8 @@ public:
         const MemberOrder order = list_.order();
         const QString date = list_.dateColumn();
         std::stable_sort(rows.begin(), rows.end(), [order, &date](const MemberRow& a, const MemberRow& b) {
-            const QString na = a.value(QStringLiteral("MATRICULA")).toString(), nb = b.value(QStringLiteral("MATRICULA")).toString();
+            const QString na = a.value(QStringLiteral("MATRICULA")).toString(),
+                          nb = b.value(QStringLiteral("MATRICULA")).toString();
             if (order == MemberOrder::Name) {
                 const QString ka = db::plainKey(a.value(QStringLiteral("NOME")).toString());
                 const QString kb = db::plainKey(b.value(QStringLiteral("NOME")).toString());
@@ -149,9 +152,11 @@ private:
 };
 
 MemberListGrid::MemberListGrid(db::Connection& c, const QString& table, const QString& nameCaption, QWidget* parent)
-    : QTableView(parent), list_(c, table), model_(new Model(list_, nameCaption, this))
+    : QTableView(parent)
+    , list_(c, table)
+    , model_(new Model(list_, nameCaption, this))
 {
-    list_.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
+    list_.setColumns({ QStringLiteral("MATRICULA"), QStringLiteral("NOME") });
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -160,8 +165,9 @@ MemberListGrid::MemberListGrid(db::Connection& c, const QString& table, const QS
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(20);
     horizontalHeader()->setStretchLastSection(true);
-    horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: white; font-weight: bold; }")
-                                          .arg(ui::kGridTitleColor.name()));
+    horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; color: white; font-weight: bold; }")
+            .arg(ui::kGridTitleColor.name()));
     setColumnWidth(0, 90);
     setToolTip(QStringLiteral("Clique duplo para selecionar"));
     connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
@@ -172,9 +178,10 @@ MemberListGrid::MemberListGrid(db::Connection& c, const QString& table, const QS
 
 void MemberListGrid::addDateColumn(const QString& caption, const QString& column)
 {
-    list_.setColumns(list_.columns() + QStringList{column});
+    list_.setColumns(list_.columns() + QStringList { column });
     model_->addExtra(caption, column, true);
-    const int shown = qMax(fontMetrics().horizontalAdvance(caption), fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")));
+    const int shown
+        = qMax(fontMetrics().horizontalAdvance(caption), fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")));
     setColumnWidth(model_->columnCount({}) - 1, shown + 20);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -182,8 +189,9 @@ void MemberListGrid::addDateColumn(const QString& caption, const QString& column
 
 void MemberListGrid::addTextColumn(const QString& caption, const QString& column, const QString& widest, bool beforeName)
 {
-    const QStringList read = list_.columns().isEmpty() ? QStringList{QStringLiteral("MATRICULA"), QStringLiteral("NOME")} : list_.columns();
-    list_.setColumns(read + QStringList{column});
+    const QStringList read
+        = list_.columns().isEmpty() ? QStringList { QStringLiteral("MATRICULA"), QStringLiteral("NOME") } : list_.columns();
+    list_.setColumns(read + QStringList { column });
     model_->addExtra(caption, column, false);
     const int section = model_->columnCount({}) - 1;
     setColumnWidth(section, qMax(fontMetrics().horizontalAdvance(caption), fontMetrics().horizontalAdvance(widest)) + 20);
@@ -193,9 +201,15 @@ void MemberListGrid::addTextColumn(const QString& caption, const QString& column
         horizontalHeader()->moveSection(section, 1);
 }
 
-void MemberListGrid::setNameCaption(const QString& caption) { model_->setNameCaption(caption); }
+void MemberListGrid::setNameCaption(const QString& caption)
+{
+    model_->setNameCaption(caption);
+}
 
-void MemberListGrid::toFirst() { standOn(QString()); }
+void MemberListGrid::toFirst()
+{
+    standOn(QString());
+}
 
 void MemberListGrid::setRows(const QList<MemberRow>& rows)
 {
@@ -212,9 +226,15 @@ void MemberListGrid::standOn(const QString& matricula)
     }
 }
 
-QString MemberListGrid::currentNumber() const { return model_->number(currentIndex().row()); }
+QString MemberListGrid::currentNumber() const
+{
+    return model_->number(currentIndex().row());
+}
 
-QString MemberListGrid::currentName() const { return model_->name(currentIndex().row()); }
+QString MemberListGrid::currentName() const
+{
+    return model_->name(currentIndex().row());
+}
 
 void MemberListGrid::keyPressEvent(QKeyEvent* event)
 {

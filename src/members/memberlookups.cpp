@@ -49,7 +49,10 @@ QList<MemberRow> allRows(db::Query& q)
 
 } // namespace
 
-MemberRow rowOf(const db::Query& q) { return rowOf(q, rowKeys(q)); }
+MemberRow rowOf(const db::Query& q)
+{
+    return rowOf(q, rowKeys(q));
+}
 
 // ---------------------------------------------------------------- the list
 
@@ -92,9 +95,10 @@ std::optional<QString> MemberList::first() const
     QString key = orderKey(QStringLiteral("a."));
     if (order_ == MemberOrder::Date)
         key = QStringLiteral("a.%1 DESC").arg(dateColumn_);
-    db::Query q(c_, QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE 1 = 1%3 ORDER BY %2a.MATRICULA")
-                        .arg(table_, key.isEmpty() ? QString() : key + QStringLiteral(", "), andCondition())
-                        + c_.dialect().limit(1));
+    db::Query q(c_,
+        QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE 1 = 1%3 ORDER BY %2a.MATRICULA")
+                .arg(table_, key.isEmpty() ? QString() : key + QStringLiteral(", "), andCondition())
+            + c_.dialect().limit(1));
     q.bind(params_);
     if (!q.first())
         return std::nullopt;
@@ -109,7 +113,10 @@ std::optional<QString> MemberList::last() const
     return v.toString();
 }
 
-bool MemberList::isEmpty() const { return !first(); }
+bool MemberList::isEmpty() const
+{
+    return !first();
+}
 
 std::optional<QString> MemberList::byNumber(const QString& typed) const
 {
@@ -127,11 +134,12 @@ std::optional<QString> MemberList::byNamePrefix(const QString& typed) const
 {
     const db::Dialect& d = c_.dialect();
     const QString stored = db::plainKeyColumn(table_, QStringLiteral("NOME"));
-    const QString begins =
-        stored.isEmpty() ? d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")) : d.keyBegins(stored, QStringLiteral(":N"));
-    db::Query q(c_, QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE %2%4 ORDER BY %3, a.MATRICULA")
-                        .arg(table_, begins, nameKey(QString()), andCondition())
-                        + d.limit(1));
+    const QString begins = stored.isEmpty() ? d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N"))
+                                            : d.keyBegins(stored, QStringLiteral(":N"));
+    db::Query q(c_,
+        QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE %2%4 ORDER BY %3, a.MATRICULA")
+                .arg(table_, begins, nameKey(QString()), andCondition())
+            + d.limit(1));
     q.bind(params_);
     q.bind(QStringLiteral(":N"), stored.isEmpty() ? typed : db::plainKey(typed));
     if (!q.first())
@@ -141,8 +149,9 @@ std::optional<QString> MemberList::byNamePrefix(const QString& typed) const
 
 std::optional<QString> MemberList::byCpf(const QString& typed) const
 {
-    db::Query q(c_, QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE a.CPF = :C%2 ORDER BY a.MATRICULA").arg(table_, andCondition())
-                        + c_.dialect().limit(1));
+    db::Query q(c_,
+        QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE a.CPF = :C%2 ORDER BY a.MATRICULA").arg(table_, andCondition())
+            + c_.dialect().limit(1));
     q.bind(params_);
     q.bind(QStringLiteral(":C"), FORMATA_CPF(typed.trimmed()));
     if (!q.first())
@@ -157,8 +166,9 @@ QList<MemberRow> MemberList::page(const QString& matricula, int count, bool forw
         columns << QStringLiteral("a.") + c;
     const QString selected = columns.isEmpty() ? QStringLiteral("a.*") : columns.join(QStringLiteral(", "));
     if (order_ == MemberOrder::Number) {
-        db::Query q(c_, db::KeysetPage{selected, table_ + QStringLiteral(" a"), QStringLiteral("a.MATRICULA"), condition_}
-                            .sql(c_.dialect(), count, forward, QStringLiteral(":M"), inclusive));
+        db::Query q(c_,
+            db::KeysetPage { selected, table_ + QStringLiteral(" a"), QStringLiteral("a.MATRICULA"), condition_ }.sql(
+                c_.dialect(), count, forward, QStringLiteral(":M"), inclusive));
         q.bind(params_);
         q.bind(QStringLiteral(":M"), matricula);
         return allRows(q);
@@ -178,12 +188,14 @@ QList<MemberRow> MemberList::page(const QString& matricula, int count, bool forw
         // Keyset over (name key, number), the member's own key read in place;
         // written so that both engines walk the index from it.
         const QString key = orderKey(QStringLiteral("a."));
-        const QString own = QStringLiteral("(SELECT %1 FROM %2 b WHERE b.MATRICULA = :M)").arg(orderKey(QStringLiteral("b.")), table_);
+        const QString own
+            = QStringLiteral("(SELECT %1 FROM %2 b WHERE b.MATRICULA = :M)").arg(orderKey(QStringLiteral("b.")), table_);
         where = QStringLiteral("%1 %2= %3 AND (%1 %2 %3 OR a.MATRICULA %4 :M)").arg(key, cmp, own, numberCmp);
         order = QStringLiteral("%1%2, a.MATRICULA%2").arg(key, dir);
     }
-    db::Query q(c_, QStringLiteral("SELECT %1 FROM %2 a WHERE %3%5 ORDER BY %4").arg(selected, table_, where, order, andCondition())
-                        + c_.dialect().limit(count));
+    db::Query q(c_,
+        QStringLiteral("SELECT %1 FROM %2 a WHERE %3%5 ORDER BY %4").arg(selected, table_, where, order, andCondition())
+            + c_.dialect().limit(count));
     q.bind(params_);
     q.bind(QStringLiteral(":M"), matricula);
     return allRows(q);
@@ -194,7 +206,10 @@ QList<MemberRow> MemberList::after(const QString& matricula, int count, bool inc
     return page(matricula, count, true, inclusive);
 }
 
-QList<MemberRow> MemberList::before(const QString& matricula, int count) const { return page(matricula, count, false, false); }
+QList<MemberRow> MemberList::before(const QString& matricula, int count) const
+{
+    return page(matricula, count, false, false);
+}
 
 // ---------------------------------------------------------------- cash desk
 
@@ -210,7 +225,7 @@ std::optional<Receptionist> findReceptionist(db::Connection& c, const QString& t
     q.bind(QStringLiteral(":C"), code);
     if (!q.first())
         return std::nullopt;
-    return Receptionist{q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("NOME"))};
+    return Receptionist { q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("NOME")) };
 }
 
 QHash<QString, QString> currentUserRights(db::Connection& c, const QStringList& rights)
@@ -244,9 +259,12 @@ QString homonymPattern(const QString& name)
 QList<MemberRow> homonyms(db::Connection& c, const QString& name)
 {
     const db::Dialect& d = c.dialect();
-    const QString where = name.isEmpty() ? QString() : QStringLiteral("WHERE ") + d.nameMatches(QStringLiteral("NOME"), QStringLiteral(":MNOME")) + u' ';
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, DATA_CADASTRADO FROM ALUNOS %1ORDER BY %2, MATRICULA")
-                       .arg(where, d.nameOrder(QStringLiteral("NOME"))));
+    const QString where = name.isEmpty()
+        ? QString()
+        : QStringLiteral("WHERE ") + d.nameMatches(QStringLiteral("NOME"), QStringLiteral(":MNOME")) + u' ';
+    db::Query q(c,
+        QStringLiteral("SELECT MATRICULA, NOME, DATA_CADASTRADO FROM ALUNOS %1ORDER BY %2, MATRICULA")
+            .arg(where, d.nameOrder(QStringLiteral("NOME"))));
     if (!name.isEmpty())
         q.bind(QStringLiteral(":MNOME"), homonymPattern(name));
     return allRows(q);
@@ -279,8 +297,9 @@ std::optional<PostalAddress> findPostalCode(db::Connection& c, const QString& di
 QList<MemberRow> findStreets(db::Connection& c, const QString& text)
 {
     const db::Dialect& d = c.dialect();
-    db::Query q(c, QStringLiteral("SELECT * FROM Rj WHERE %1 ORDER BY %2, CEP_LOG")
-                       .arg(d.nameMatches(QStringLiteral("NOME_LOG"), QStringLiteral(":RUA")), d.nameOrder(QStringLiteral("NOME_LOG"))));
+    db::Query q(c,
+        QStringLiteral("SELECT * FROM Rj WHERE %1 ORDER BY %2, CEP_LOG")
+            .arg(d.nameMatches(QStringLiteral("NOME_LOG"), QStringLiteral(":RUA")), d.nameOrder(QStringLiteral("NOME_LOG"))));
     q.bind(QStringLiteral(":RUA"), db::namePattern(text, true));
     return allRows(q);
 }
@@ -290,9 +309,10 @@ QList<MemberRow> findStreets(db::Connection& c, const QString& text)
 QList<MemberRow> findClasses(db::Connection& c, const QString& text, bool byDescription)
 {
     const QString column = byDescription ? QStringLiteral("DESCRICAO") : QStringLiteral("CODIGO");
-    db::Query q(c, QStringLiteral("SELECT CODIGO, DESCRICAO, MAXIMO, ATIVOS, HORA_INICIAL, HORA_FINAL FROM Turma "
-                                  "WHERE %1 ORDER BY %2")
-                       .arg(c.dialect().nameMatches(column, QStringLiteral(":MCODIGO")), column));
+    db::Query q(c,
+        QStringLiteral("SELECT CODIGO, DESCRICAO, MAXIMO, ATIVOS, HORA_INICIAL, HORA_FINAL FROM Turma "
+                       "WHERE %1 ORDER BY %2")
+            .arg(c.dialect().nameMatches(column, QStringLiteral(":MCODIGO")), column));
     q.bind(QStringLiteral(":MCODIGO"), db::namePattern(text, true));
     return allRows(q);
 }
@@ -305,7 +325,9 @@ std::optional<QString> planOrFeeLabel(db::Connection& c, const QString& plano, c
     if (!plan && mensalidade.isEmpty())
         return std::nullopt;
     const QString caption = plan ? QStringLiteral("Plano : ") : QStringLiteral("Mensalidade : ");
-    db::Query q(c, QStringLiteral("SELECT DESCRICAO, VALOR FROM %1 WHERE CODIGO = :C").arg(plan ? QStringLiteral("Planos") : QStringLiteral("Mensalidades")));
+    db::Query q(c,
+        QStringLiteral("SELECT DESCRICAO, VALOR FROM %1 WHERE CODIGO = :C")
+            .arg(plan ? QStringLiteral("Planos") : QStringLiteral("Mensalidades")));
     q.bind(QStringLiteral(":C"), plan ? plano : mensalidade);
     if (!q.first())
         return caption + QStringLiteral("Excluído");
@@ -352,13 +374,14 @@ MemberSituation memberSituation(db::Connection& c, const MemberRow& m, const QDa
     if (m.value(QStringLiteral("GYMPASS")).toInt() != 0)
         return MemberSituation::Gympass;
     const QDate repasse = db::dateFromDatabase(m.value(QStringLiteral("REPASSE")));
-    if (m.value(QStringLiteral("BOLSISTA")).toInt() != 0 || !isEmptyDate(db::dateFromDatabase(m.value(QStringLiteral("DATA_TRANCAMENTO"))))
+    if (m.value(QStringLiteral("BOLSISTA")).toInt() != 0
+        || !isEmptyDate(db::dateFromDatabase(m.value(QStringLiteral("DATA_TRANCAMENTO"))))
         || (!isEmptyDate(repasse) && repasse >= cashDate))
         return MemberSituation::Adimplente;
-    return monthsInOrder(c, m.value(QStringLiteral("MATRICULA")).toString(), m.value(QStringLiteral("DIA_VENCIMENTO")).toInt(),
-                         cashDate)
-               ? MemberSituation::Adimplente
-               : MemberSituation::Inadimplente;
+    return monthsInOrder(
+               c, m.value(QStringLiteral("MATRICULA")).toString(), m.value(QStringLiteral("DIA_VENCIMENTO")).toInt(), cashDate)
+        ? MemberSituation::Adimplente
+        : MemberSituation::Inadimplente;
 }
 
 bool monthsInOrder(db::Connection& c, const QString& matricula, int dueDay, const QDate& day)

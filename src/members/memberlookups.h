@@ -26,7 +26,11 @@ using MemberRow = QVariantHash;
 // never the whole table. Every call throws db::DbError.
 class MemberList {
 public:
-    MemberList(db::Connection& c, QString table = kActiveMembers) : c_(c), table_(std::move(table)) {}
+    MemberList(db::Connection& c, QString table = kActiveMembers)
+        : c_(c)
+        , table_(std::move(table))
+    {
+    }
 
     const QString& table() const { return table_; }
     void setTable(const QString& table) { table_ = table; }
@@ -107,9 +111,9 @@ QList<MemberRow> homonyms(db::Connection& c, const QString& name);
 // An address of the street directory as the member, visitor and employee
 // records keep it.
 struct PostalAddress {
-    QString cep;      // 20040-002
+    QString cep; // 20040-002
     QString endereco; // street, cut to 43 and upper case, then ", "
-    QString bairro;   // 20 characters, upper case
+    QString bairro; // 20 characters, upper case
     QString cidade;
     QString estado;
 };

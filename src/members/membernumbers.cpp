@@ -33,9 +33,15 @@ QString following(qint64 n, const QString& what)
 
 } // namespace
 
-QString formatMemberNumber(qint64 number) { return QStringLiteral("%1").arg(number, kMemberNumberWidth, 10, QLatin1Char('0')); }
+QString formatMemberNumber(qint64 number)
+{
+    return QStringLiteral("%1").arg(number, kMemberNumberWidth, 10, QLatin1Char('0'));
+}
 
-QString padMemberNumber(const QString& typed) { return typed.trimmed().rightJustified(kMemberNumberWidth, u'0'); }
+QString padMemberNumber(const QString& typed)
+{
+    return typed.trimmed().rightJustified(kMemberNumberWidth, u'0');
+}
 
 bool isMemberNumberValid(const QString& typed)
 {
@@ -43,14 +49,17 @@ bool isMemberNumberValid(const QString& typed)
     return n && *n > 0;
 }
 
-bool automaticNumbering(db::Connection& c) { return isSim(c.scalar(QStringLiteral("SELECT CODIGOSEQ FROM Sacvar")).toString()); }
+bool automaticNumbering(db::Connection& c)
+{
+    return isSim(c.scalar(QStringLiteral("SELECT CODIGOSEQ FROM Sacvar")).toString());
+}
 
 QString proposedMemberNumber(db::Connection& c)
 {
     // Numbers of ten digits sort as texts in number order.
     const QVariant last = c.scalar(QStringLiteral("SELECT MATRICULA FROM AlunosAtivos WHERE MATRICULA BETWEEN '0000000000' AND "
                                                   "'9999999999' ORDER BY MATRICULA DESC")
-                                   + c.dialect().limit(1));
+        + c.dialect().limit(1));
     if (!last.isValid())
         return formatMemberNumber(1);
     const auto n = numberValue(last.toString());
@@ -75,7 +84,7 @@ QString allocateMemberNumber(db::Connection& c, const QString& proposed)
     q.exec();
     if (!q.next()) {
         const QString number = formatMemberNumber(*wanted);
-        db::insertRow(c, table, {{QStringLiteral("MATRICULA"), number}});
+        db::insertRow(c, table, { { QStringLiteral("MATRICULA"), number } });
         return number;
     }
     const QString stored = q.text(QStringLiteral("MATRICULA")).trimmed();
@@ -88,7 +97,7 @@ QString allocateMemberNumber(db::Connection& c, const QString& proposed)
             throw db::DbError(table + QStringLiteral(": número guardado inválido ") + stored);
         number = following(*last, table);
     }
-    if (db::updateRows(c, table, {{QStringLiteral("MATRICULA"), number}}, QString()) == 0)
+    if (db::updateRows(c, table, { { QStringLiteral("MATRICULA"), number } }, QString()) == 0)
         throw db::DbError(table + QStringLiteral(": nenhuma linha alterada"));
     return number;
 }

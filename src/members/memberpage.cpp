@@ -23,8 +23,9 @@ namespace {
 
 QList<PlanOrFee> catalogue(db::Connection& c, bool plan)
 {
-    db::Query q(c, plan ? QStringLiteral("SELECT CODIGO, DESCRICAO, NUMERO, MESES, VALOR FROM Planos ORDER BY CODIGO")
-                        : QStringLiteral("SELECT CODIGO, DESCRICAO, NUMERO, VALOR, DESCONTO FROM Mensalidades ORDER BY CODIGO"));
+    db::Query q(c,
+        plan ? QStringLiteral("SELECT CODIGO, DESCRICAO, NUMERO, MESES, VALOR FROM Planos ORDER BY CODIGO")
+             : QStringLiteral("SELECT CODIGO, DESCRICAO, NUMERO, VALOR, DESCONTO FROM Mensalidades ORDER BY CODIGO"));
     q.exec();
     QList<PlanOrFee> items;
     while (q.next()) {
@@ -44,8 +45,14 @@ QList<PlanOrFee> catalogue(db::Connection& c, bool plan)
 
 } // namespace
 
-QList<PlanOrFee> plans(db::Connection& c) { return catalogue(c, true); }
-QList<PlanOrFee> feeTypes(db::Connection& c) { return catalogue(c, false); }
+QList<PlanOrFee> plans(db::Connection& c)
+{
+    return catalogue(c, true);
+}
+QList<PlanOrFee> feeTypes(db::Connection& c)
+{
+    return catalogue(c, false);
+}
 
 std::optional<PlanOrFee> findCode(const QList<PlanOrFee>& items, const QString& code)
 {
@@ -61,13 +68,20 @@ QList<Activity> registeredActivities(db::Connection& c)
     q.exec();
     QList<Activity> all;
     while (q.next())
-        all << Activity{q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")), q.money(QStringLiteral("VALOR"))};
+        all << Activity { q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")),
+            q.money(QStringLiteral("VALOR")) };
     return all;
 }
 
-QString activityEntry(const QString& code, const QString& descricao) { return code + QStringLiteral(" - ") + descricao; }
+QString activityEntry(const QString& code, const QString& descricao)
+{
+    return code + QStringLiteral(" - ") + descricao;
+}
 
-QString activityCode(const QString& entry) { return entry.mid(2, 1) == u"-" ? entry.left(1) : entry.left(2); }
+QString activityCode(const QString& entry)
+{
+    return entry.mid(2, 1) == u"-" ? entry.left(1) : entry.left(2);
+}
 
 void addSorted(QStringList& list, const QString& entry)
 {
@@ -128,11 +142,11 @@ LockerCheck checkLocker(db::Connection& c, const QString& typed, const QString& 
 {
     const QString text = typed.trimmed();
     if (text.isEmpty())
-        return {LockerState::None, QString()};
+        return { LockerState::None, QString() };
     bool number = false;
     const int n = text.toInt(&number);
     if (!number || n < 1 || n > 600)
-        return {LockerState::Nonexistent, QString()};
+        return { LockerState::Nonexistent, QString() };
     const QString locker = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
     db::Query q(c, QStringLiteral("SELECT MATRICULA FROM Armario WHERE ARMARIO = :A"));
     q.bind(QStringLiteral(":A"), locker);
@@ -140,9 +154,9 @@ LockerCheck checkLocker(db::Connection& c, const QString& typed, const QString& 
     while (q.next()) {
         const QString holder = q.text(QStringLiteral("MATRICULA")).trimmed();
         if (!holder.isEmpty() && holder != matricula)
-            return {LockerState::Occupied, locker};
+            return { LockerState::Occupied, locker };
     }
-    return {LockerState::Free, locker};
+    return { LockerState::Free, locker };
 }
 
 // ---------------------------------------------------------------- classes
@@ -153,8 +167,8 @@ std::optional<ClassRow> findClass(db::Connection& c, const QString& code)
     q.bind(QStringLiteral(":C"), code);
     if (!q.first())
         return std::nullopt;
-    return ClassRow{q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")), q.integer(QStringLiteral("MAXIMO")),
-                    q.integer(QStringLiteral("ATIVOS"))};
+    return ClassRow { q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")), q.integer(QStringLiteral("MAXIMO")),
+        q.integer(QStringLiteral("ATIVOS")) };
 }
 
 bool hasClasses(db::Connection& c)
@@ -163,21 +177,21 @@ bool hasClasses(db::Connection& c)
 }
 
 ClassesCheck checkChosenClasses(const std::array<QString, 6>& chosen, const std::array<QString, 6>& previous,
-                                const std::function<std::optional<ClassRow>(const QString&)>& find)
+    const std::function<std::optional<ClassRow>(const QString&)>& find)
 {
     for (int i = 0; i < 6; ++i) {
         if (chosen[i].isEmpty())
             continue;
         const std::optional<ClassRow> row = find(chosen[i]);
         if (!row)
-            return {i, QStringLiteral("Turma ") + QChar(u'A' + i)};
+            return { i, QStringLiteral("Turma ") + QChar(u'A' + i) };
         if (chosen[i] != previous[i] && row->full())
-            return {i, QStringLiteral("Turma Completa")};
+            return { i, QStringLiteral("Turma Completa") };
     }
     for (int i = 0; i < 6; ++i)
         for (int j = i + 1; j < 6; ++j)
             if (!chosen[i].isEmpty() && chosen[i] == chosen[j])
-                return {i, QStringLiteral("Turma já escolhida")};
+                return { i, QStringLiteral("Turma já escolhida") };
     return {};
 }
 
@@ -192,6 +206,9 @@ std::optional<QString> dueDayText(const QString& typed)
     return QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
 }
 
-QDate reevaluationDate(const QDate& funcional, int months) { return funcional.addMonths(months); }
+QDate reevaluationDate(const QDate& funcional, int months)
+{
+    return funcional.addMonths(months);
+}
 
 } // namespace qv::members

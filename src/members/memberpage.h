@@ -13,7 +13,7 @@ namespace qv::members {
 // What the two pages of a member edit and their pickers share until the
 // member window saves or cancels.
 struct MemberEdit {
-    QString PLANO_ALUNO;       // chosen plan; empty: none
+    QString PLANO_ALUNO; // chosen plan; empty: none
     QString MENSALIDADE_ALUNO; // chosen fee type; empty (or "0"): none
     QString PLANO_ANTERIOR, MENSALIDADE_ANTERIOR;
     std::array<QString, 6> TURMAS_ANTERIORES;
@@ -36,9 +36,8 @@ struct MemberEdit {
 };
 
 // The member columns of the six classes, A to F.
-inline const std::array<QString, 6> kClassColumns = {QStringLiteral("TURMA_A"), QStringLiteral("TURMA_B"),
-                                                     QStringLiteral("TURMA_C"), QStringLiteral("TURMA_D"),
-                                                     QStringLiteral("TURMA_E"), QStringLiteral("TURMA_F")};
+inline const std::array<QString, 6> kClassColumns = { QStringLiteral("TURMA_A"), QStringLiteral("TURMA_B"),
+    QStringLiteral("TURMA_C"), QStringLiteral("TURMA_D"), QStringLiteral("TURMA_E"), QStringLiteral("TURMA_F") };
 
 // ---------------------------------------------------------------- catalogue
 
@@ -47,7 +46,7 @@ struct PlanOrFee {
     QString code;
     QString descricao;
     int numero = 0; // activities it takes
-    int meses = 0;  // plans only
+    int meses = 0; // plans only
     Money valor;
     double desconto = 0; // fee types only
 };
@@ -106,7 +105,7 @@ struct ClassesCheck {
     QString detail;
 };
 ClassesCheck checkChosenClasses(const std::array<QString, 6>& chosen, const std::array<QString, 6>& previous,
-                                const std::function<std::optional<ClassRow>(const QString&)>& find);
+    const std::function<std::optional<ClassRow>(const QString&)>& find);
 
 // ---------------------------------------------------------------- fields
 

@@ -25,8 +25,7 @@ namespace qv::members {
 namespace {
 
 // A list that cannot be read is logged; the window goes on.
-template <typename F>
-void logged(F&& move)
+template <typename F> void logged(F&& move)
 {
     try {
         move();
@@ -61,15 +60,15 @@ QGroupBox* memberPhotoBox(QWidget* parent, QSize size, QLabel*& image)
     return box;
 }
 
-void followSearch(MemberSearchPanel* search, MemberListGrid* grid, QObject* context,
-                  const std::function<void(const QString&)>& choose)
+void followSearch(
+    MemberSearchPanel* search, MemberListGrid* grid, QObject* context, const std::function<void(const QString&)>& choose)
 {
     QObject::connect(search, &MemberSearchPanel::orderChanged, context, [grid](MemberOrder order) {
         grid->list().setOrder(order);
         logged([grid] { grid->toFirst(); });
     });
-    QObject::connect(search, &MemberSearchPanel::positioned, context,
-                     [grid](const QString& m) { logged([grid, &m] { grid->standOn(m); }); });
+    QObject::connect(
+        search, &MemberSearchPanel::positioned, context, [grid](const QString& m) { logged([grid, &m] { grid->standOn(m); }); });
     QObject::connect(search, &MemberSearchPanel::selected, context, choose);
     QObject::connect(grid, &MemberListGrid::chosen, context, choose);
 }
@@ -110,10 +109,10 @@ QLabel* memberNameLabel(QWidget* parent, const QString& name, int minimumWidth)
 
 MemberRangeFields addMemberRange(QWidget* parent, QGridLayout* grid, int nameWidth, QObject* owner)
 {
-    const MemberRangeFields f{memberNumberEdit(parent, QStringLiteral("EDTCODIGOINICIAL")),
-                              memberNumberEdit(parent, QStringLiteral("EDTCODIGOFINAL")),
-                              memberNameLabel(parent, QStringLiteral("LBLDESCRICAOINICIAL"), nameWidth),
-                              memberNameLabel(parent, QStringLiteral("LBLDESCRICAOFINAL"), nameWidth)};
+    const MemberRangeFields f { memberNumberEdit(parent, QStringLiteral("EDTCODIGOINICIAL")),
+        memberNumberEdit(parent, QStringLiteral("EDTCODIGOFINAL")),
+        memberNameLabel(parent, QStringLiteral("LBLDESCRICAOINICIAL"), nameWidth),
+        memberNameLabel(parent, QStringLiteral("LBLDESCRICAOFINAL"), nameWidth) };
     grid->addWidget(new QLabel(QStringLiteral("Matrícula Inicial "), parent), 0, 0);
     grid->addWidget(f.first, 0, 1);
     grid->addWidget(f.firstName, 0, 2);
@@ -125,19 +124,28 @@ MemberRangeFields addMemberRange(QWidget* parent, QGridLayout* grid, int nameWid
     return f;
 }
 
-MemberRangePick::MemberRangePick(db::Connection& c, const MemberRangeFields& fields, MemberListGrid* grid, NameOf nameOf,
-                                 QWidget* preview, QWidget* print)
-    : c_(c), f_(fields), grid_(grid), nameOf_(std::move(nameOf)), preview_(preview), print_(print)
+MemberRangePick::MemberRangePick(
+    db::Connection& c, const MemberRangeFields& fields, MemberListGrid* grid, NameOf nameOf, QWidget* preview, QWidget* print)
+    : c_(c)
+    , f_(fields)
+    , grid_(grid)
+    , nameOf_(std::move(nameOf))
+    , preview_(preview)
+    , print_(print)
 {
 }
 
-std::optional<QString> MemberRangePick::lastNumber() const { return grid_->list().last(); }
+std::optional<QString> MemberRangePick::lastNumber() const
+{
+    return grid_->list().last();
+}
 
 void MemberRangePick::firstEnter()
 {
     try {
         const QString typed = f_.first->text().trimmed();
-        const QString number = typed.isEmpty() ? grid_->list().first().value_or(QString()) : ui::padLeft(typed, kMemberNumberWidth);
+        const QString number
+            = typed.isEmpty() ? grid_->list().first().value_or(QString()) : ui::padLeft(typed, kMemberNumberWidth);
         const std::optional<QString> name = number.isEmpty() ? std::nullopt : nameOf_(number);
         if (!name) {
             MENSAGEM(kInfo, MENSAGENS(15));
@@ -240,7 +248,7 @@ bool MemberRangePick::fillEnds()
 
 void MemberRangePick::startOver()
 {
-    for (QLineEdit* e : {f_.first, f_.last}) {
+    for (QLineEdit* e : { f_.first, f_.last }) {
         e->clear();
         e->setEnabled(true);
     }

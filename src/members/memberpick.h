@@ -32,11 +32,14 @@ QGroupBox* memberPhotoBox(QWidget* parent, QSize size, QLabel*& image);
 
 // The search panel over the window's own list: its mode orders the list, its
 // typing moves it, and Enter on it or a double click on the list chooses.
-void followSearch(MemberSearchPanel* search, MemberListGrid* grid, QObject* context,
-                  const std::function<void(const QString&)>& choose);
+void followSearch(
+    MemberSearchPanel* search, MemberListGrid* grid, QObject* context, const std::function<void(const QString&)>& choose);
 
 // The opening check by the name this folder knew it by (it lives in platform/ui).
-inline bool openSteps(std::initializer_list<ui::OpenStep> steps) { return ui::openTables(steps); }
+inline bool openSteps(std::initializer_list<ui::OpenStep> steps)
+{
+    return ui::openTables(steps);
+}
 
 // One text of the control table (Sacvar) written in its own transaction; a
 // failure is logged and told ("Controle"), and false.
@@ -64,8 +67,8 @@ class MemberRangePick {
 public:
     // The name a number shows; none when no member has it.
     using NameOf = std::function<std::optional<QString>(const QString& matricula)>;
-    MemberRangePick(db::Connection& c, const MemberRangeFields& fields, MemberListGrid* grid, NameOf nameOf,
-                    QWidget* preview, QWidget* print);
+    MemberRangePick(db::Connection& c, const MemberRangeFields& fields, MemberListGrid* grid, NameOf nameOf, QWidget* preview,
+        QWidget* print);
 
     void firstEnter();
     void lastEnter();

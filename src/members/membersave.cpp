@@ -21,8 +21,14 @@ using settings::ParameterTable;
 
 const QString kNoLocker = QStringLiteral("000");
 
-QString textOf(const MemberRow& m, const char* column) { return m.value(QString::fromLatin1(column)).toString(); }
-QDate dateOf(const MemberRow& m, const char* column) { return db::dateFromDatabase(m.value(QString::fromLatin1(column))); }
+QString textOf(const MemberRow& m, const char* column)
+{
+    return m.value(QString::fromLatin1(column)).toString();
+}
+QDate dateOf(const MemberRow& m, const char* column)
+{
+    return db::dateFromDatabase(m.value(QString::fromLatin1(column)));
+}
 
 bool on(db::Connection& c, ParameterTable table, const char* column)
 {
@@ -31,7 +37,10 @@ bool on(db::Connection& c, ParameterTable table, const char* column)
 
 // A year before 1900 that somebody typed; the zero date of older copies is
 // an empty date, not a typing error.
-bool typedBefore1900(const QDate& d) { return d.isValid() && d.year() < 1900 && d != kZeroDate; }
+bool typedBefore1900(const QDate& d)
+{
+    return d.isValid() && d.year() < 1900 && d != kZeroDate;
+}
 
 bool blankCpf(const QString& text)
 {
@@ -45,7 +54,7 @@ bool blankCpf(const QString& text)
 SaveResult refused(const QString& focus, const QString& detail, const QString& text = MENSAGENS(12))
 {
     MENSAGEM(kInfo, text, detail);
-    return {SaveOutcome::Refused, focus, false, {}, {}};
+    return { SaveOutcome::Refused, focus, false, {}, {} };
 }
 
 // The plan's (or else the fee type's) description and price, for the change log.
@@ -55,8 +64,8 @@ QPair<QString, QVariant> planOrFee(db::Connection& c, const QString& plano, cons
     db::Query q(c, QStringLiteral("SELECT DESCRICAO, VALOR FROM %1 WHERE CODIGO = :C").arg(plan ? "Planos" : "Mensalidades"));
     q.bind(QStringLiteral(":C"), plan ? plano : mensalidade);
     if (!q.first())
-        return {QString(), Money().toVariant()};
-    return {q.text(QStringLiteral("DESCRICAO")), q.money(QStringLiteral("VALOR")).toVariant()};
+        return { QString(), Money().toVariant() };
+    return { q.text(QStringLiteral("DESCRICAO")), q.money(QStringLiteral("VALOR")).toVariant() };
 }
 
 // The member row as it is written: every column of the layout.
@@ -65,7 +74,7 @@ db::Values memberValues(const MemberRow& m)
     db::Values values;
     for (const db::Column& col : memberColumns())
         if (col.type != db::ColumnType::Identity)
-            values.append({col.name, m.value(col.name.toUpper())});
+            values.append({ col.name, m.value(col.name.toUpper()) });
     return values;
 }
 
@@ -96,14 +105,14 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
             q.bind(QStringLiteral(":CPF"), cpf);
             if (q.first() && q.text(QStringLiteral("MATRICULA")) != s.MATRICULA_ALUNO
                 && MENSAGEM(QStringLiteral("?"), MENSAGENS(94),
-                            QStringLiteral("CPF já existente na Matrícula: ") + q.text(QStringLiteral("MATRICULA")) + QStringLiteral(" - ")
-                                + q.text(QStringLiteral("NOME")).trimmed())
-                       != IDYES)
-                return refuse({SaveOutcome::Refused, QStringLiteral("DBEDTCPF"), false, {}, {}});
+                       QStringLiteral("CPF já existente na Matrícula: ") + q.text(QStringLiteral("MATRICULA"))
+                           + QStringLiteral(" - ") + q.text(QStringLiteral("NOME")).trimmed())
+                    != IDYES)
+                return refuse({ SaveOutcome::Refused, QStringLiteral("DBEDTCPF"), false, {}, {} });
         }
     }
     if (deleting && MENSAGEM(QStringLiteral("?"), MENSAGENS(90), QStringLiteral("Aluno")) != IDYES)
-        return refuse({SaveOutcome::Declined, {}, false, {}, {}});
+        return refuse({ SaveOutcome::Declined, {}, false, {}, {} });
     // 5
     if (on(c, ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA")) {
         const QString typed = s.receptionistTyped.trimmed().isEmpty() ? QStringLiteral("0") : s.receptionistTyped;
@@ -113,7 +122,8 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
         out.receptionist = out.found->code;
     }
     // 6
-    db::Query pending(c, QStringLiteral("SELECT PLANO, MODALIDADE FROM PlanoMensalidade WHERE MATRICULA = :M") + c.dialect().limit(1));
+    db::Query pending(
+        c, QStringLiteral("SELECT PLANO, MODALIDADE FROM PlanoMensalidade WHERE MATRICULA = :M") + c.dialect().limit(1));
     pending.bind(QStringLiteral(":M"), s.MATRICULA_ALUNO);
     if (pending.first()) {
         out.pendingChange = true;
@@ -141,9 +151,8 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
             const char* column;
             const char* focus;
             const char* detail;
-        } required[] = {{"ENDERECO", "DBEDTENDERECO", "Endereço"}, {"CEP", "DBEDTCEP", "CEP"},
-                        {"BAIRRO", "DBEDTBAIRRO", "Bairro"},       {"CIDADE", "DBEDTCIDADE", "Cidade"},
-                        {"ESTADO", "DBCBESTADO", "Estado"}};
+        } required[] = { { "ENDERECO", "DBEDTENDERECO", "Endereço" }, { "CEP", "DBEDTCEP", "CEP" },
+            { "BAIRRO", "DBEDTBAIRRO", "Bairro" }, { "CIDADE", "DBEDTCIDADE", "Cidade" }, { "ESTADO", "DBCBESTADO", "Estado" } };
         for (const auto& r : required) {
             const QString text = textOf(m, r.column);
             if (text.trimmed().isEmpty() || (QLatin1String(r.column) == u"CEP" && text.contains(u' ')))
@@ -159,12 +168,11 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
         const char* column;
         const char* focus;
         const char* detail;
-    } dates[] = {{"DATA_NASCIMENTO", "DBEDTDATA_NASCIMENTO", "Data de Nascimento"},
-                 {"VALIDADE_BOLSA", "DBEVALIDADE", "Data de Válidade"},
-                 {"DATA_TRANCAMENTO", "DBEDTDATA_TRANCAMENTO", "Data de Trancamento"},
-                 {"REPASSE", "DBEDTREPASSE", "Data de Repasse"},
-                 {"PAI_NASCIMENTO", "DBEDTPAI_NASCIMENTO", "Data de Nascimento"},
-                 {"MAE_NASCIMENTO", "DBEDTMAE_NASCIMENTO", "Data de Nascimento"}};
+    } dates[] = { { "DATA_NASCIMENTO", "DBEDTDATA_NASCIMENTO", "Data de Nascimento" },
+        { "VALIDADE_BOLSA", "DBEVALIDADE", "Data de Válidade" },
+        { "DATA_TRANCAMENTO", "DBEDTDATA_TRANCAMENTO", "Data de Trancamento" }, { "REPASSE", "DBEDTREPASSE", "Data de Repasse" },
+        { "PAI_NASCIMENTO", "DBEDTPAI_NASCIMENTO", "Data de Nascimento" },
+        { "MAE_NASCIMENTO", "DBEDTMAE_NASCIMENTO", "Data de Nascimento" } };
     for (const auto& d : dates)
         if (typedBefore1900(dateOf(m, d.column)))
             return refuse(refused(QString::fromLatin1(d.focus), QString::fromUtf8(d.detail)));
@@ -175,9 +183,11 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
     }
     if (on(c, ParameterTable::Sacvar2, "FOTO") && s.photo.isEmpty()) {
         // A photo cleared in this change no longer counts.
-        const QVariant stored = s.photoRemoved ? QVariant() : c.scalar(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M AND FOTO1 IS NOT NULL")
-                                             + c.dialect().limit(1),
-                                         {{QStringLiteral(":M"), s.MATRICULA_ALUNO}});
+        const QVariant stored = s.photoRemoved
+            ? QVariant()
+            : c.scalar(
+                QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M AND FOTO1 IS NOT NULL") + c.dialect().limit(1),
+                { { QStringLiteral(":M"), s.MATRICULA_ALUNO } });
         if (!stored.isValid())
             return refuse(refused(QStringLiteral("BBNFOTO"), QStringLiteral("Foto Obrigatória")));
     }
@@ -194,7 +204,7 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
         checked = checks(c, s, m);
     } catch (const db::DbError& e) {
         ui::writeFailed(e, QStringLiteral("Banco de Dados"));
-        return {SaveOutcome::Failed, {}, false, {}, {}};
+        return { SaveOutcome::Failed, {}, false, {}, {} };
     }
     if (checked.refusal)
         return *checked.refusal;
@@ -211,18 +221,19 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
     PortalQueue portalWrites;
 
     const db::PostingResult result = db::post(c, [&](db::Posting& p) {
-        const auto key = [&] { return db::Params{{QStringLiteral(":MMATRICULA"), number}}; };
+        const auto key = [&] { return db::Params { { QStringLiteral(":MMATRICULA"), number } }; };
         const auto byMember = [&](const QString& table) {
-            p.step(table, [&] { c.exec(QStringLiteral("DELETE FROM %1 WHERE MATRICULA = :M").arg(table), {{QStringLiteral(":M"), number}}); });
+            p.step(table, [&] {
+                c.exec(QStringLiteral("DELETE FROM %1 WHERE MATRICULA = :M").arg(table), { { QStringLiteral(":M"), number } });
+            });
         };
         if (!deleting) {
             if (inserting) {
                 if (on(c, ParameterTable::Sacvar, "CODIGOSEQ"))
                     p.step(QStringLiteral("MatriculaSequencial"), [&] { number = allocateMemberNumber(c, number); });
                 m.insert(QStringLiteral("MATRICULA"), number);
-                p.step(QStringLiteral("MarkintingOnLine"), [&] {
-                    queueMemberEmail(c, MemberEmail::Novo, textOf(m, "EMAIL"), textOf(m, "RECEBER_EMAIL"));
-                });
+                p.step(QStringLiteral("MarkintingOnLine"),
+                    [&] { queueMemberEmail(c, MemberEmail::Novo, textOf(m, "EMAIL"), textOf(m, "RECEBER_EMAIL")); });
                 m.insert(QStringLiteral("RECEPCIONISTA"), receptionist);
                 m.insert(QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str());
                 m.insert(QStringLiteral("DATA_CADASTRADO"), m.value(QStringLiteral("DATA_INCLUSAO")));
@@ -240,14 +251,15 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
             if (newLocker != oldLocker)
                 p.step(QStringLiteral("Armario"), [&] {
                     QDate lockerDate = s.cashDate;
-                    const QString first = QStringLiteral("SELECT ID, DATA FROM Armario WHERE ARMARIO = :A ORDER BY ID") + c.dialect().limit(1);
+                    const QString first
+                        = QStringLiteral("SELECT ID, DATA FROM Armario WHERE ARMARIO = :A ORDER BY ID") + c.dialect().limit(1);
                     if (oldLocker != kNoLocker) {
                         db::Query q(c, first);
                         q.bind(QStringLiteral(":A"), oldLocker);
                         if (q.first()) {
                             lockerDate = q.date(QStringLiteral("DATA"));
                             c.exec(QStringLiteral("UPDATE Armario SET MATRICULA = '' WHERE ID = :ID"),
-                                   {{QStringLiteral(":ID"), q.value(QStringLiteral("ID"))}});
+                                { { QStringLiteral(":ID"), q.value(QStringLiteral("ID")) } });
                         }
                     }
                     if (newLocker != kNoLocker) {
@@ -255,8 +267,8 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
                         q.bind(QStringLiteral(":A"), newLocker);
                         if (q.first())
                             c.exec(QStringLiteral("UPDATE Armario SET MATRICULA = :M, DATA = :D WHERE ID = :ID"),
-                                   {{QStringLiteral(":M"), number}, {QStringLiteral(":D"), lockerDate},
-                                    {QStringLiteral(":ID"), q.value(QStringLiteral("ID"))}});
+                                { { QStringLiteral(":M"), number }, { QStringLiteral(":D"), lockerDate },
+                                    { QStringLiteral(":ID"), q.value(QStringLiteral("ID")) } });
                     }
                 });
 
@@ -269,10 +281,13 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
                 } else {
                     int held = 0, allowed = 0;
                     p.step(QStringLiteral("AlunosAtividades"), [&] {
-                        held = c.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtividades WHERE MATRICULA = :MMATRICULA"), key()).toInt();
+                        held = c.scalar(
+                                    QStringLiteral("SELECT COUNT(*) FROM AlunosAtividades WHERE MATRICULA = :MMATRICULA"), key())
+                                   .toInt();
                         const bool plan = !e.PLANO_ALUNO.isEmpty();
-                        allowed = c.scalar(QStringLiteral("SELECT NUMERO FROM %1 WHERE CODIGO = :C").arg(plan ? "Planos" : "Mensalidades"),
-                                           {{QStringLiteral(":C"), plan ? e.PLANO_ALUNO : e.MENSALIDADE_ALUNO}})
+                        allowed = c.scalar(QStringLiteral("SELECT NUMERO FROM %1 WHERE CODIGO = :C")
+                                               .arg(plan ? "Planos" : "Mensalidades"),
+                                       { { QStringLiteral(":C"), plan ? e.PLANO_ALUNO : e.MENSALIDADE_ALUNO } })
                                       .toInt();
                     });
                     if (held != allowed) {
@@ -305,17 +320,19 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
                 if (suspended || (e.ATUALIZA_TURMAS && leaving))
                     clearClasses();
                 else if (e.ATUALIZA_TURMAS)
-                    p.step(QStringLiteral("Turma"), [&] { SOMA_TURMA(c, e.TURMAS_ESCOLHIDAS); }, MENSAGENS(0));
+                    p.step(
+                        QStringLiteral("Turma"), [&] { SOMA_TURMA(c, e.TURMAS_ESCOLHIDAS); }, MENSAGENS(0));
             }
 
             // The photo row.
             p.step(QStringLiteral("FotosAlunos"), [&] {
-                db::Values photo = {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("FILIAL"), g.FILIAL_ATUAL}};
+                db::Values photo = { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } };
                 if (!s.photo.isEmpty())
-                    photo.append({QStringLiteral("FOTO1"), s.photo});
+                    photo.append({ QStringLiteral("FOTO1"), s.photo });
                 else if (s.photoRemoved)
-                    photo.append({QStringLiteral("FOTO1"), QVariant(QMetaType(QMetaType::QByteArray))});
-                if (db::updateRows(c, QStringLiteral("FotosAlunos"), photo, QStringLiteral("MATRICULA = :MMATRICULA"), key()) == 0)
+                    photo.append({ QStringLiteral("FOTO1"), QVariant(QMetaType(QMetaType::QByteArray)) });
+                if (db::updateRows(c, QStringLiteral("FotosAlunos"), photo, QStringLiteral("MATRICULA = :MMATRICULA"), key())
+                    == 0)
                     db::insertRow(c, QStringLiteral("FotosAlunos"), photo);
             });
             const SuspensionEdit& t = s.suspension;
@@ -342,15 +359,16 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
             p.step(QStringLiteral("Alunos"), [&] {
                 if (inserting)
                     db::insertRow(c, kActiveMembers, memberValues(m));
-                else if (db::updateRows(c, kActiveMembers, memberValues(m), QStringLiteral("MATRICULA = :MMATRICULA"), key()) == 0)
+                else if (db::updateRows(c, kActiveMembers, memberValues(m), QStringLiteral("MATRICULA = :MMATRICULA"), key())
+                    == 0)
                     throw db::DbError(QStringLiteral("AlunosAtivos sem a matrícula ") + number);
             });
             if (e.ATIVIDADES_EXIBIDAS)
                 p.step(QStringLiteral("AlunosAtividades"), [&] {
                     for (const QString& line : e.LBCONFIRMADO)
                         db::insertRow(c, QStringLiteral("AlunosAtividades"),
-                                      {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("ATIVIDADE"), line.left(2)},
-                                       {QStringLiteral("FILIAL"), g.FILIAL_ATUAL}});
+                            { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("ATIVIDADE"), line.left(2) },
+                                { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } });
                 });
         } else {
             Grava_Aluno_Excluido(p, number, textOf(m, "NOME"), receptionist);
@@ -359,7 +377,7 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
                 if (c.exec(QStringLiteral("DELETE FROM AlunosAtivos WHERE MATRICULA = :MMATRICULA"), key()) == 0)
                     throw db::DbError(QStringLiteral("AlunosAtivos sem a matrícula ") + number);
             });
-            for (const char* table : {"FotosAlunos", "AlunosAtividades", "EntradaSaida"})
+            for (const char* table : { "FotosAlunos", "AlunosAtividades", "EntradaSaida" })
                 byMember(QString::fromLatin1(table));
             p.step(QStringLiteral("Armario"), [&] { releaseLocker(c, number); });
         }
@@ -372,11 +390,11 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
                 now = planOrFee(c, e.PLANO_ALUNO, e.MENSALIDADE_ALUNO);
             });
             p.insert(QStringLiteral("Mudanca"),
-                     {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("DATA"), Clock::today()},
-                      {QStringLiteral("MODALIDADE_ANT"), before.first}, {QStringLiteral("VALOR_ANT"), before.second},
-                      {QStringLiteral("MODALIDADE_ATU"), now.first}, {QStringLiteral("VALOR_ATU"), now.second},
-                      {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()}, {QStringLiteral("RECEPCIONISTA"), receptionist},
-                      {QStringLiteral("FILIAL"), g.FILIAL_ATUAL}});
+                { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("DATA"), Clock::today() },
+                    { QStringLiteral("MODALIDADE_ANT"), before.first }, { QStringLiteral("VALOR_ANT"), before.second },
+                    { QStringLiteral("MODALIDADE_ATU"), now.first }, { QStringLiteral("VALOR_ATU"), now.second },
+                    { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("RECEPCIONISTA"), receptionist },
+                    { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } });
         }
 
         if (!deleting) {
@@ -390,9 +408,8 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
             }
             if (leaving)
                 p.step(QStringLiteral("AlunosDependentes"), [&] { PROCURADEPENDENTES(c, number); });
-            p.step(QStringLiteral("AlunosDependetes"), [&] {
-                ATUALIZA_DEPENDETE(c, number, m.value(QStringLiteral("DESCONTO")).toDouble(), leaving);
-            });
+            p.step(QStringLiteral("AlunosDependetes"),
+                [&] { ATUALIZA_DEPENDETE(c, number, m.value(QStringLiteral("DESCONTO")).toDouble(), leaving); });
             if (!s.VISITANTE_IMPORTADO.isEmpty())
                 deleteImportedVisitor(p, s.VISITANTE_IMPORTADO);
             HistoricoTrancamento(p, m, s.suspension, s.cashDate, receptionist);
@@ -422,14 +439,14 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
     switch (result) {
     case db::PostingResult::Committed:
         portalWrites.flush(portal);
-        return {SaveOutcome::Saved, {}, false, number, checked.found};
+        return { SaveOutcome::Saved, {}, false, number, checked.found };
     case db::PostingResult::Refused:
-        return {activitiesRefused ? SaveOutcome::Activities : SaveOutcome::Refused, QStringLiteral("BBNPROXIMO"), activitiesRefused,
-                {}, checked.found};
+        return { activitiesRefused ? SaveOutcome::Activities : SaveOutcome::Refused, QStringLiteral("BBNPROXIMO"),
+            activitiesRefused, {}, checked.found };
     case db::PostingResult::Failed:
         break;
     }
-    return {SaveOutcome::Failed, {}, false, {}, {}};
+    return { SaveOutcome::Failed, {}, false, {}, {} };
 }
 
 } // namespace qv::members

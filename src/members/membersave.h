@@ -13,32 +13,32 @@ enum class SaveMode { Insert, Change, Delete };
 // What one confirmation of the member window carries out.
 struct MemberSave {
     SaveMode mode = SaveMode::Insert;
-    MemberRow member;          // the member as the edits hold it
-    MemberEdit edit;           // what the pages and pickers chose
-    QString MATRICULA_ALUNO;   // the member worked on (an insert: the number shown)
-    QString cpfText;           // the CPF edit as typed
-    QDate cashDate;            // PDatDataCaixa
+    MemberRow member; // the member as the edits hold it
+    MemberEdit edit; // what the pages and pickers chose
+    QString MATRICULA_ALUNO; // the member worked on (an insert: the number shown)
+    QString cpfText; // the CPF edit as typed
+    QDate cashDate; // PDatDataCaixa
     QString receptionistTyped; // the receptionist edit, read under receptionist control
-    QDate SAIDA_ANTERIOR;      // exit date when the change began
-    QString ARMARIO_ANTERIOR;  // locker when the change began
+    QDate SAIDA_ANTERIOR; // exit date when the change began
+    QString ARMARIO_ANTERIOR; // locker when the change began
     SuspensionEdit suspension;
-    QByteArray photo;          // a new picture for the photo row; empty: keep
+    QByteArray photo; // a new picture for the photo row; empty: keep
     bool photoRemoved = false; // the photo row loses its picture
     QString VISITANTE_IMPORTADO; // the visitor the member was imported from: removed with the save
     QString USUARIO_VISITANTE, RECEPCIONISTA_VISITANTE; // an imported visitor's codes
 };
 
 enum class SaveOutcome {
-    Saved,      // committed; the window goes idle
-    Declined,   // the deletion was not confirmed; idle, nothing written
-    Refused,    // a check refused; nothing written, the window keeps its mode
+    Saved, // committed; the window goes idle
+    Declined, // the deletion was not confirmed; idle, nothing written
+    Refused, // a check refused; nothing written, the window keeps its mode
     Activities, // the activity count no longer fits the plan: rolled back, page 2 opens
-    Failed,     // a write failed: rolled back and told; the window closes
+    Failed, // a write failed: rolled back and told; the window closes
 };
 
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Refused;
-    QString focus;     // the control a refusal points at
+    QString focus; // the control a refusal points at
     bool openSecondPage = false;
     QString matricula; // the number the member was saved under
     std::optional<Receptionist> receptionist; // found under receptionist control

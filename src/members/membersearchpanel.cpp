@@ -27,7 +27,9 @@ void paintModePanel(QPushButton* panel, bool chosen)
                              .arg(chosen ? QStringLiteral("#008000") : QStringLiteral("#c00000")));
 }
 
-MemberSearchPanel::MemberSearchPanel(db::Connection& c, QWidget* parent) : QFrame(parent), list_(c)
+MemberSearchPanel::MemberSearchPanel(db::Connection& c, QWidget* parent)
+    : QFrame(parent)
+    , list_(c)
 {
     setObjectName(QStringLiteral("PNLPROCURA"));
     setFrameShape(QFrame::Panel);
@@ -40,7 +42,7 @@ MemberSearchPanel::MemberSearchPanel(db::Connection& c, QWidget* parent) : QFram
     namePanel_ = new QPushButton(QStringLiteral("Nome"), this);
     namePanel_->setObjectName(QStringLiteral("PNLNOME"));
     // Reached by Tab and pressed with Space or Enter; a click leaves the focus in the edit.
-    for (QPushButton* p : {numberPanel_, namePanel_})
+    for (QPushButton* p : { numberPanel_, namePanel_ })
         p->setFocusPolicy(Qt::TabFocus);
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("EDTPROCURA"));
@@ -84,7 +86,10 @@ void MemberSearchPanel::setDateMode()
     emit orderChanged(MemberOrder::Date);
 }
 
-void MemberSearchPanel::hideReturn() { return_->hide(); }
+void MemberSearchPanel::hideReturn()
+{
+    return_->hide();
+}
 
 void MemberSearchPanel::stayOpen()
 {

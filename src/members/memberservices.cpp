@@ -23,19 +23,28 @@ void changeClasses(db::Connection& c, const ClassCodes& codes, int by)
         const QString floor = by < 0 ? QStringLiteral(" AND ATIVOS > 0") : QString();
         // Read and written within the save's transaction, one class at a time.
         c.exec(QStringLiteral("UPDATE Turma SET ATIVOS = COALESCE(ATIVOS, 0) + :N WHERE CODIGO = :C") + floor,
-               {{QStringLiteral(":N"), by}, {QStringLiteral(":C"), code.trimmed()}});
+            { { QStringLiteral(":N"), by }, { QStringLiteral(":C"), code.trimmed() } });
     }
 }
 
-QString yearMonthText(const QDate& d) { return d.toString(QStringLiteral("yyyyMM")); }
+QString yearMonthText(const QDate& d)
+{
+    return d.toString(QStringLiteral("yyyyMM"));
+}
 
 } // namespace
 
-void SOMA_TURMA(db::Connection& c, const ClassCodes& codes) { changeClasses(c, codes, 1); }
-void BAIXA_TURMA(db::Connection& c, const ClassCodes& codes) { changeClasses(c, codes, -1); }
+void SOMA_TURMA(db::Connection& c, const ClassCodes& codes)
+{
+    changeClasses(c, codes, 1);
+}
+void BAIXA_TURMA(db::Connection& c, const ClassCodes& codes)
+{
+    changeClasses(c, codes, -1);
+}
 
-void ControleEntradaSaida(db::Connection& c, MemberRow& member, const QDate& SAIDA_ANTERIOR, const QDate& cashDate,
-                          bool openMissing)
+void ControleEntradaSaida(
+    db::Connection& c, MemberRow& member, const QDate& SAIDA_ANTERIOR, const QDate& cashDate, bool openMissing)
 {
     const QString table = QStringLiteral("EntradaSaida");
     const QString matricula = member.value(QStringLiteral("MATRICULA")).toString().rightJustified(10, u'0');
@@ -49,12 +58,12 @@ void ControleEntradaSaida(db::Connection& c, MemberRow& member, const QDate& SAI
     q.bind(byNumber(matricula)).bind(QStringLiteral(":MINICIAL"), cadastrado);
     const auto opened = [&](const QDate& from) {
         db::insertRow(c, table,
-                      {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("INICIAL"), from},
-                       {QStringLiteral("BOLSISTA"), bolsista}, {QStringLiteral("FILIAL"), filial},
-                       {QStringLiteral("ANOMESI"), yearMonthText(from)}});
+            { { QStringLiteral("MATRICULA"), matricula }, { QStringLiteral("INICIAL"), from },
+                { QStringLiteral("BOLSISTA"), bolsista }, { QStringLiteral("FILIAL"), filial },
+                { QStringLiteral("ANOMESI"), yearMonthText(from) } });
     };
     const auto edit = [&](qint64 id, const db::Values& values) {
-        if (db::updateRows(c, table, values, QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), id}}) == 0)
+        if (db::updateRows(c, table, values, QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), id } }) == 0)
             throw db::DbError(table + QStringLiteral(": nenhuma linha alterada"));
     };
     if (!q.first()) {
@@ -64,75 +73,77 @@ void ControleEntradaSaida(db::Connection& c, MemberRow& member, const QDate& SAI
     }
     const qint64 id = q.value(QStringLiteral("ID")).toLongLong();
     if (leaving) {
-        edit(id, {{QStringLiteral("BOLSISTA"), bolsista}, {QStringLiteral("FINAL"), saida},
-                  {QStringLiteral("ANOMESF"), yearMonthText(saida)}, {QStringLiteral("FILIAL"), filial}});
+        edit(id,
+            { { QStringLiteral("BOLSISTA"), bolsista }, { QStringLiteral("FINAL"), saida },
+                { QStringLiteral("ANOMESF"), yearMonthText(saida) }, { QStringLiteral("FILIAL"), filial } });
     } else if (!isEmptyDate(SAIDA_ANTERIOR) && SAIDA_ANTERIOR != saida) {
         // Back after an exit: a new period from the cash day.
         member.insert(QStringLiteral("DATA_CADASTRADO"), cashDate);
         if (q.date(QStringLiteral("INICIAL")) != cashDate)
             opened(cashDate);
         else
-            edit(id, {{QStringLiteral("FINAL"), QVariant()}, {QStringLiteral("ANOMESF"), QVariant()}, {QStringLiteral("BOLSISTA"), bolsista},
-                      {QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("INICIAL"), cashDate},
-                      {QStringLiteral("ANOMESI"), yearMonthText(cashDate)}, {QStringLiteral("FILIAL"), filial}});
+            edit(id,
+                { { QStringLiteral("FINAL"), QVariant() }, { QStringLiteral("ANOMESF"), QVariant() },
+                    { QStringLiteral("BOLSISTA"), bolsista }, { QStringLiteral("MATRICULA"), matricula },
+                    { QStringLiteral("INICIAL"), cashDate }, { QStringLiteral("ANOMESI"), yearMonthText(cashDate) },
+                    { QStringLiteral("FILIAL"), filial } });
     } else {
-        edit(id, {{QStringLiteral("BOLSISTA"), bolsista}, {QStringLiteral("FILIAL"), filial}});
+        edit(id, { { QStringLiteral("BOLSISTA"), bolsista }, { QStringLiteral("FILIAL"), filial } });
     }
 }
 
 void ATUALIZA_ATIVIDADES_RECEBIMENTOS(db::Connection& c, const QString& matricula, const QDate& cashDate)
 {
-    const QString operador =
-        c.scalar(QStringLiteral("SELECT OPERADOR FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1)).toString();
-    const db::Params day = {{QStringLiteral(":MMATRICULA"), matricula},
-                            {QStringLiteral(":MDATA"), cashDate},
-                            {QStringLiteral(":MOPERADOR"), operador}};
+    const QString operador
+        = c.scalar(QStringLiteral("SELECT OPERADOR FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1)).toString();
+    const db::Params day = { { QStringLiteral(":MMATRICULA"), matricula }, { QStringLiteral(":MDATA"), cashDate },
+        { QStringLiteral(":MOPERADOR"), operador } };
     const QString where = QStringLiteral("MATRICULA = :MMATRICULA AND DATA = :MDATA AND OPERADOR = :MOPERADOR");
-    db::Query months(c, QStringLiteral("SELECT DISTINCT ANO, MES FROM RecebAtividade WHERE ") + where
-                            + QStringLiteral(" ORDER BY ANO, MES"));
+    db::Query months(
+        c, QStringLiteral("SELECT DISTINCT ANO, MES FROM RecebAtividade WHERE ") + where + QStringLiteral(" ORDER BY ANO, MES"));
     months.bind(day).exec();
     QList<QPair<QString, QString>> remembered;
     while (months.next())
-        remembered.append({months.text(QStringLiteral("ANO")), months.text(QStringLiteral("MES"))});
+        remembered.append({ months.text(QStringLiteral("ANO")), months.text(QStringLiteral("MES")) });
     if (remembered.isEmpty())
         return;
     c.exec(QStringLiteral("DELETE FROM RecebAtividade WHERE ") + where, day);
 
     QList<QPair<QString, QVariant>> activities;
-    db::Query a(c, QStringLiteral("SELECT A.ATIVIDADE, T.VALOR FROM AlunosAtividades A "
-                                  "LEFT JOIN Atividades T ON T.CODIGO = A.ATIVIDADE "
-                                  "WHERE A.MATRICULA = :MMATRICULA ORDER BY A.ATIVIDADE"));
+    db::Query a(c,
+        QStringLiteral("SELECT A.ATIVIDADE, T.VALOR FROM AlunosAtividades A "
+                       "LEFT JOIN Atividades T ON T.CODIGO = A.ATIVIDADE "
+                       "WHERE A.MATRICULA = :MMATRICULA ORDER BY A.ATIVIDADE"));
     a.bind(byNumber(matricula)).exec();
     while (a.next())
-        activities.append({a.text(QStringLiteral("ATIVIDADE")), a.money(QStringLiteral("VALOR")).toVariant()});
+        activities.append({ a.text(QStringLiteral("ATIVIDADE")), a.money(QStringLiteral("VALOR")).toVariant() });
     const LoginGlobals& g = globals();
     for (const auto& [ano, mes] : remembered)
         for (const auto& [atividade, valor] : activities)
             db::insertRow(c, QStringLiteral("RecebAtividade"),
-                          {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("DATA"), cashDate},
-                           {QStringLiteral("OPERADOR"), operador}, {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                           {QStringLiteral("ATIVIDADE"), atividade}, {QStringLiteral("MES"), mes},
-                           {QStringLiteral("ANO"), ano}, {QStringLiteral("VALOR"), valor},
-                           {QStringLiteral("FILIAL"), g.FILIAL_ATUAL}});
+                { { QStringLiteral("MATRICULA"), matricula }, { QStringLiteral("DATA"), cashDate },
+                    { QStringLiteral("OPERADOR"), operador }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+                    { QStringLiteral("ATIVIDADE"), atividade }, { QStringLiteral("MES"), mes }, { QStringLiteral("ANO"), ano },
+                    { QStringLiteral("VALOR"), valor }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } });
 }
 
 void PROCURADEPENDENTES(db::Connection& c, const QString& matricula, bool asDependant)
 {
     const QString zero = QStringLiteral("UPDATE AlunosDependentes SET DESCONTO = 0 WHERE MATRICULA = :MMATRICULA");
     if (c.scalar(QStringLiteral("SELECT MATRICULA FROM AlunosDependentes WHERE MATRICULA = :MMATRICULA") + c.dialect().limit(1),
-                 byNumber(matricula))
+             byNumber(matricula))
             .isValid()) {
-        for (const char* table : {"AlunosAtivos", "ALUNOS"})
+        for (const char* table : { "AlunosAtivos", "ALUNOS" })
             c.exec(QStringLiteral("UPDATE %1 SET DESCONTO = 0 WHERE MATRICULA = :MMATRICULA").arg(QLatin1String(table)),
-                   byNumber(matricula));
+                byNumber(matricula));
         c.exec(zero, byNumber(matricula));
         return;
     }
     if (!asDependant)
         return;
-    const QVariant holder = c.scalar(QStringLiteral("SELECT MATRICULA FROM AlunosDependentes WHERE DEPENDENTE = :MMATRICULA")
-                                         + c.dialect().limit(1),
-                                     byNumber(matricula));
+    const QVariant holder = c.scalar(
+        QStringLiteral("SELECT MATRICULA FROM AlunosDependentes WHERE DEPENDENTE = :MMATRICULA") + c.dialect().limit(1),
+        byNumber(matricula));
     if (holder.isValid())
         c.exec(zero, byNumber(holder.toString()));
 }
@@ -141,29 +152,31 @@ void ATUALIZA_DEPENDETE(db::Connection& c, const QString& matricula, double desc
 {
     // The first family row, as holder or else as dependant; the table has no
     // key, so "first" is the lowest partner number.
-    const db::Params p = {{QStringLiteral(":MMATRICULA"), matricula}, {QStringLiteral(":D"), leaving ? 0.0 : desconto}};
+    const db::Params p = { { QStringLiteral(":MMATRICULA"), matricula }, { QStringLiteral(":D"), leaving ? 0.0 : desconto } };
     if (c.exec(QStringLiteral("UPDATE AlunosDependentes SET DESCONTO = :D WHERE MATRICULA = :MMATRICULA AND DEPENDENTE = "
                               "(SELECT MIN(DEPENDENTE) FROM AlunosDependentes WHERE MATRICULA = :MMATRICULA)"),
-               p)
+            p)
         > 0)
         return;
     c.exec(QStringLiteral("UPDATE AlunosDependentes SET DESCONTO = :D WHERE DEPENDENTE = :MMATRICULA AND MATRICULA = "
                           "(SELECT MIN(MATRICULA) FROM AlunosDependentes WHERE DEPENDENTE = :MMATRICULA)"),
-           p);
+        p);
 }
 
 void ZERA_TELEMARKETING(db::Posting& p, const QString& matricula)
 {
-    for (const char* list : {"TeleAusentes", "TeleNovos", "TeleRetornos"}) {
+    for (const char* list : { "TeleAusentes", "TeleNovos", "TeleRetornos" }) {
         const QString table = QString::fromLatin1(list);
-        p.step(table, [&] { p.db().exec(QStringLiteral("DELETE FROM %1 WHERE MATRICULA = :MMATRICULA").arg(table), byNumber(matricula)); });
+        p.step(table,
+            [&] { p.db().exec(QStringLiteral("DELETE FROM %1 WHERE MATRICULA = :MMATRICULA").arg(table), byNumber(matricula)); });
     }
 }
 
 void releaseLocker(db::Connection& c, const QString& matricula)
 {
-    c.exec(QStringLiteral("UPDATE Armario SET MATRICULA = '' WHERE ID = (SELECT MIN(ID) FROM Armario WHERE MATRICULA = :MMATRICULA)"),
-           byNumber(matricula));
+    c.exec(QStringLiteral(
+               "UPDATE Armario SET MATRICULA = '' WHERE ID = (SELECT MIN(ID) FROM Armario WHERE MATRICULA = :MMATRICULA)"),
+        byNumber(matricula));
 }
 
 Inactivation Inactivation::batch(const QDate& SAIDA)
@@ -171,10 +184,10 @@ Inactivation Inactivation::batch(const QDate& SAIDA)
     Inactivation how;
     how.SAIDA = SAIDA;
     how.zeroEmptyDates = false;
-    how.notCopied = {QStringLiteral("VALIDADE_BOLSA"), QStringLiteral("DATA_TRANCAMENTO"), QStringLiteral("REPASSE"),
-                     QStringLiteral("LIBERADO_TRANCAMENTO"), QStringLiteral("ARMARIO"), QStringLiteral("DIAS_TRANCAMENTO"),
-                     QStringLiteral("PRAZO_TRANCAMENTO"), QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), QStringLiteral("RECEBER_EMAIL"),
-                     QStringLiteral("BLOQUEIA_ROLETA"), QStringLiteral("Posicao_Dedo"), QStringLiteral("Digital_Persona")};
+    how.notCopied = { QStringLiteral("VALIDADE_BOLSA"), QStringLiteral("DATA_TRANCAMENTO"), QStringLiteral("REPASSE"),
+        QStringLiteral("LIBERADO_TRANCAMENTO"), QStringLiteral("ARMARIO"), QStringLiteral("DIAS_TRANCAMENTO"),
+        QStringLiteral("PRAZO_TRANCAMENTO"), QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), QStringLiteral("RECEBER_EMAIL"),
+        QStringLiteral("BLOQUEIA_ROLETA"), QStringLiteral("Posicao_Dedo"), QStringLiteral("Digital_Persona") };
     how.exitEmail = false;
     how.freeLocker = true;
     how.deleteActive = false;
@@ -211,7 +224,7 @@ void INATIVA_ALUNO(db::Posting& p, const QString& matricula, PortalQueue& portal
             } else if (classes.contains(name)) {
                 v = QString();
             }
-            values.append({name, v});
+            values.append({ name, v });
         }
         db::insertRow(c, QStringLiteral("AlunosInativos"), values);
     });
@@ -219,7 +232,7 @@ void INATIVA_ALUNO(db::Posting& p, const QString& matricula, PortalQueue& portal
     if (how.exitEmail)
         p.step(kEmailQueue, [&] {
             queueMemberEmail(c, MemberEmail::Evasao, active.value(QStringLiteral("EMAIL")).toString(),
-                             active.value(QStringLiteral("RECEBER_EMAIL")).toString());
+                active.value(QStringLiteral("RECEBER_EMAIL")).toString());
         });
     if (how.freeLocker)
         p.step(QStringLiteral("Armario"), [&] { releaseLocker(c, matricula); });
@@ -236,13 +249,13 @@ void Grava_Aluno_Excluido(db::Posting& p, const QString& matricula, const QStrin
 {
     const LoginGlobals& g = globals();
     p.insert(QStringLiteral("AlunosExcluidos"),
-             {{QStringLiteral("Matricula"), matricula}, {QStringLiteral("Nome"), nome},
-              {QStringLiteral("Data"), Clock::today()}, {QStringLiteral("Recepcionista"), receptionist},
-              {QStringLiteral("Usuario"), g.USUARIO_ATUAL.str()}, {QStringLiteral("Filial"), g.FILIAL_ATUAL}});
+        { { QStringLiteral("Matricula"), matricula }, { QStringLiteral("Nome"), nome },
+            { QStringLiteral("Data"), Clock::today() }, { QStringLiteral("Recepcionista"), receptionist },
+            { QStringLiteral("Usuario"), g.USUARIO_ATUAL.str() }, { QStringLiteral("Filial"), g.FILIAL_ATUAL } });
 }
 
-void HistoricoTrancamento(db::Posting& p, const MemberRow& member, const SuspensionEdit& s, const QDate& cashDate,
-                          const QString& receptionist)
+void HistoricoTrancamento(
+    db::Posting& p, const MemberRow& member, const SuspensionEdit& s, const QDate& cashDate, const QString& receptionist)
 {
     const QString table = QStringLiteral("HistoricoTrancamento");
     db::Connection& c = p.db();
@@ -252,56 +265,61 @@ void HistoricoTrancamento(db::Posting& p, const MemberRow& member, const Suspens
     const QDate& old = s.TRANCAMENTO_ANTERIOR;
     const auto rowOfDay = [&](const QDate& day) {
         return c.scalar(QStringLiteral("SELECT ID FROM HistoricoTrancamento WHERE MATRICULA = :MMATRICULA AND TRANCAMENTO = :D"),
-                        {{QStringLiteral(":MMATRICULA"), matricula}, {QStringLiteral(":D"), day}});
+            { { QStringLiteral(":MMATRICULA"), matricula }, { QStringLiteral(":D"), day } });
     };
     const auto update = [&](const QVariant& id, const db::Values& values) {
-        p.update(table, values, QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), id}});
+        p.update(table, values, QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), id } });
     };
-    const db::Values suspension = {{QStringLiteral("TRANCAMENTO"), now},
-                                   {QStringLiteral("PRAZO"), s.PRAZO.isValid() ? QVariant(s.PRAZO) : QVariant()},
-                                   {QStringLiteral("DIAS"), s.DIAS_CREDITO},
-                                   {QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), s.DIAS_PRAZO}};
+    const db::Values suspension = { { QStringLiteral("TRANCAMENTO"), now },
+        { QStringLiteral("PRAZO"), s.PRAZO.isValid() ? QVariant(s.PRAZO) : QVariant() },
+        { QStringLiteral("DIAS"), s.DIAS_CREDITO }, { QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), s.DIAS_PRAZO } };
     if (now.isValid() && !old.isValid()) {
         QVariant id;
         p.step(table, [&] { id = rowOfDay(now); });
         if (!id.isValid()) {
-            p.insert(table, db::Values{{QStringLiteral("MATRICULA"), matricula}} + suspension
-                                + db::Values{{QStringLiteral("USUARIO_TRANCADO"), user},
-                                             {QStringLiteral("RECEPCIONISTA_TRANCADO"), receptionist}});
+            p.insert(table,
+                db::Values { { QStringLiteral("MATRICULA"), matricula } } + suspension
+                    + db::Values { { QStringLiteral("USUARIO_TRANCADO"), user },
+                        { QStringLiteral("RECEPCIONISTA_TRANCADO"), receptionist } });
         } else {
-            update(id, suspension + db::Values{{QStringLiteral("USUARIO_TRANCADO"), user},
-                                               {QStringLiteral("RECEPCIONISTA_TRANCADO"), receptionist},
-                                               {QStringLiteral("LIBERADO"), QVariant()}});
+            update(id,
+                suspension
+                    + db::Values { { QStringLiteral("USUARIO_TRANCADO"), user },
+                        { QStringLiteral("RECEPCIONISTA_TRANCADO"), receptionist }, { QStringLiteral("LIBERADO"), QVariant() } });
         }
     } else if (old.isValid() && now != old) {
         QVariant oldId;
         p.step(table, [&] {
             if (now.isValid())
                 c.exec(QStringLiteral("DELETE FROM HistoricoTrancamento WHERE MATRICULA = :MMATRICULA AND TRANCAMENTO = :D"),
-                       {{QStringLiteral(":MMATRICULA"), matricula}, {QStringLiteral(":D"), now}});
+                    { { QStringLiteral(":MMATRICULA"), matricula }, { QStringLiteral(":D"), now } });
             oldId = rowOfDay(old);
         });
         if (!oldId.isValid())
             return;
         const bool lifted = s.TRANCAMENTO_LIBERADO.isValid();
         if (lifted)
-            update(oldId, {{QStringLiteral("LIBERADO"), cashDate}, {QStringLiteral("USUARIO_LIBERADO"), user},
-                           {QStringLiteral("RECEPCIONISTA_LIBERADO"), receptionist}});
+            update(oldId,
+                { { QStringLiteral("LIBERADO"), cashDate }, { QStringLiteral("USUARIO_LIBERADO"), user },
+                    { QStringLiteral("RECEPCIONISTA_LIBERADO"), receptionist } });
         else if (s.DIAS_CREDITO != 0)
             update(oldId, suspension);
         else
-            p.step(table, [&] { c.exec(QStringLiteral("DELETE FROM HistoricoTrancamento WHERE ID = :ID"), {{QStringLiteral(":ID"), oldId}}); });
+            p.step(table, [&] {
+                c.exec(QStringLiteral("DELETE FROM HistoricoTrancamento WHERE ID = :ID"), { { QStringLiteral(":ID"), oldId } });
+            });
         if (lifted)
             p.step(kEmailQueue, [&] {
                 queueMemberEmail(c, MemberEmail::Destrancamento, member.value(QStringLiteral("EMAIL")).toString(),
-                                 member.value(QStringLiteral("RECEBER_EMAIL")).toString());
+                    member.value(QStringLiteral("RECEBER_EMAIL")).toString());
             });
     } else if (now.isValid() && now == old) {
         QVariant id;
         p.step(table, [&] { id = rowOfDay(old); });
         if (id.isValid())
-            update(id, {{QStringLiteral("LIBERADO"), QVariant()}, {QStringLiteral("USUARIO_LIBERADO"), user},
-                        {QStringLiteral("RECEPCIONISTA_LIBERADO"), receptionist}});
+            update(id,
+                { { QStringLiteral("LIBERADO"), QVariant() }, { QStringLiteral("USUARIO_LIBERADO"), user },
+                    { QStringLiteral("RECEPCIONISTA_LIBERADO"), receptionist } });
     }
 }
 

@@ -16,7 +16,7 @@ namespace qv::members {
 // The member's number bound as the statements name it.
 inline db::Params byNumber(const QString& matricula, const QString& name = QStringLiteral(":MMATRICULA"))
 {
-    return {{name, matricula}};
+    return { { name, matricula } };
 }
 
 using ClassCodes = std::array<QString, 6>;
@@ -32,8 +32,8 @@ void BAIXA_TURMA(db::Connection& c, const ClassCodes& codes);
 // when the member comes back (member's DATA_CADASTRADO then moves to it).
 // openMissing false (the batch inactivation): a member without his period
 // row is left without one. Throws db::DbError.
-void ControleEntradaSaida(db::Connection& c, MemberRow& member, const QDate& SAIDA_ANTERIOR, const QDate& cashDate,
-                          bool openMissing = true);
+void ControleEntradaSaida(
+    db::Connection& c, MemberRow& member, const QDate& SAIDA_ANTERIOR, const QDate& cashDate, bool openMissing = true);
 
 // The member's activity receipts of the cash day under the newest register's
 // operator, rebuilt for the same months from his activities as they are now.
@@ -55,12 +55,12 @@ void releaseLocker(db::Connection& c, const QString& matricula);
 // How INATIVA_ALUNO moves a member: as the member window's save does by
 // default; batch() as the batch inactivation of defaulters does.
 struct Inactivation {
-    QDate SAIDA;               // the exit date written; null: the row's own
+    QDate SAIDA; // the exit date written; null: the row's own
     bool zeroEmptyDates = true; // an empty date goes in as the zero date
-    QStringList notCopied;     // columns the inactive row does not take
-    bool exitEmail = true;     // the exit e-mail queued here
-    bool freeLocker = false;   // the locker row released here
-    bool deleteActive = true;  // the active row deleted here
+    QStringList notCopied; // columns the inactive row does not take
+    bool exitEmail = true; // the exit e-mail queued here
+    bool freeLocker = false; // the locker row released here
+    bool deleteActive = true; // the active row deleted here
     static Inactivation batch(const QDate& SAIDA);
 };
 // The active row copied to AlunosInativos (classes and discount cleared), the
@@ -72,18 +72,18 @@ void Grava_Aluno_Excluido(db::Posting& p, const QString& matricula, const QStrin
 
 // The suspension a member edit carries to the save.
 struct SuspensionEdit {
-    QDate start;                // the start date as edited now
+    QDate start; // the start date as edited now
     QDate TRANCAMENTO_ANTERIOR; // the start when the change began
-    QDate PRAZO;                // end of the kept paid period; null: none
+    QDate PRAZO; // end of the kept paid period; null: none
     int DIAS_CREDITO = 0;
     int DIAS_PRAZO = 0;
     QDate TRANCAMENTO_LIBERADO; // start of the suspension lifted in this change
-    QDate REPASSE_ANTERIOR;     // the repasse date when the change began
+    QDate REPASSE_ANTERIOR; // the repasse date when the change began
     bool REPASSE_USADO = false; // the repasse date became the end of the kept period
 };
 // The history rows of a suspension begun, moved, lifted or dropped, and the
 // e-mail of a lifted one.
-void HistoricoTrancamento(db::Posting& p, const MemberRow& member, const SuspensionEdit& s, const QDate& cashDate,
-                          const QString& receptionist);
+void HistoricoTrancamento(
+    db::Posting& p, const MemberRow& member, const SuspensionEdit& s, const QDate& cashDate, const QString& receptionist);
 
 } // namespace qv::members

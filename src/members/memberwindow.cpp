@@ -64,8 +64,8 @@ const QString kReceipts = QStringLiteral("TFRMRECEBIMENTOS");
 constexpr int kPage = 40;
 const QString kEmptyDate = QStringLiteral("  /  /    ");
 
-const QStringList kStates = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT",
-                             "PA", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+const QStringList kStates = { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PE", "PI",
+    "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" };
 
 // The keys each first-page edit takes besides Backspace and Enter; empty: any.
 struct EditSpec {
@@ -75,43 +75,50 @@ struct EditSpec {
     const char* keys;
 };
 const EditSpec kEdits[] = {
-    {"DBEDTMATRICULA", "MATRICULA", 10, "0123456789"},
-    {"DBEDTNOME", "NOME", 35, ""},
-    {"DBEDTSEXO", "SEXO", 1, "MFmf "},
-    {"DBEDTCEP", "CEP", 9, "0123456789 -"},
-    {"DBEDTENDERECO", "ENDERECO", 45, ""},
-    {"DBEDTBAIRRO", "BAIRRO", 20, ""},
-    {"DBEDTCIDADE", "CIDADE", 20, ""},
-    {"DBEDTDATA_NASCIMENTO", "DATA_NASCIMENTO", 10, "0123456789 "},
-    {"DBEDTIDENTIDADE", "IDENTIDADE", 15, ""},
-    {"DBEDTCPF", "CPF", 15, "0123456789.-"},
-    {"DBEDTTELEFONE", "TELEFONE", 14, "0123456789"},
-    {"DBEDTCELULAR", "TELEFONE_CELULAR", 14, "0123456789"},
-    {"DBEDTRADIO", "RADIO", 20, "0123456789 *"},
-    {"DBEDTRESPONSAVEL", "RESPONSAVEL", 20, ""},
-    {"DBEVALIDADE", "VALIDADE_BOLSA", 10, "0123456789"},
+    { "DBEDTMATRICULA", "MATRICULA", 10, "0123456789" },
+    { "DBEDTNOME", "NOME", 35, "" },
+    { "DBEDTSEXO", "SEXO", 1, "MFmf " },
+    { "DBEDTCEP", "CEP", 9, "0123456789 -" },
+    { "DBEDTENDERECO", "ENDERECO", 45, "" },
+    { "DBEDTBAIRRO", "BAIRRO", 20, "" },
+    { "DBEDTCIDADE", "CIDADE", 20, "" },
+    { "DBEDTDATA_NASCIMENTO", "DATA_NASCIMENTO", 10, "0123456789 " },
+    { "DBEDTIDENTIDADE", "IDENTIDADE", 15, "" },
+    { "DBEDTCPF", "CPF", 15, "0123456789.-" },
+    { "DBEDTTELEFONE", "TELEFONE", 14, "0123456789" },
+    { "DBEDTCELULAR", "TELEFONE_CELULAR", 14, "0123456789" },
+    { "DBEDTRADIO", "RADIO", 20, "0123456789 *" },
+    { "DBEDTRESPONSAVEL", "RESPONSAVEL", 20, "" },
+    { "DBEVALIDADE", "VALIDADE_BOLSA", 10, "0123456789" },
     // The parents' panel.
-    {"DBEDTPAI", "PAI", 30, ""},
-    {"DBEDTPAI_NASCIMENTO", "PAI_NASCIMENTO", 10, "0123456789"},
-    {"DBEDTPAI_EMAIL", "PAI_EMAIL", 40, ""},
-    {"DBEDTMAE", "MAE", 30, ""},
-    {"DBEDTMAE_NASCIMENTO", "MAE_NASCIMENTO", 10, "0123456789"},
-    {"DBEDTMAE_EMAIL", "MAE_EMAIL", 40, ""},
+    { "DBEDTPAI", "PAI", 30, "" },
+    { "DBEDTPAI_NASCIMENTO", "PAI_NASCIMENTO", 10, "0123456789" },
+    { "DBEDTPAI_EMAIL", "PAI_EMAIL", 40, "" },
+    { "DBEDTMAE", "MAE", 30, "" },
+    { "DBEDTMAE_NASCIMENTO", "MAE_NASCIMENTO", 10, "0123456789" },
+    { "DBEDTMAE_EMAIL", "MAE_EMAIL", 40, "" },
 };
 
 bool isDateEdit(const QString& name)
 {
     return name == u"DBEDTDATA_NASCIMENTO" || name == u"DBEVALIDADE" || name == u"DBEDTPAI_NASCIMENTO"
-           || name == u"DBEDTMAE_NASCIMENTO";
+        || name == u"DBEDTMAE_NASCIMENTO";
 }
 
 // Enter in the parents' panel: the next field, or "" to leave the panel.
 const std::pair<const char*, const char*> kParentsOrder[] = {
-    {"DBEDTPAI", "DBEDTPAI_NASCIMENTO"}, {"DBEDTPAI_NASCIMENTO", "DBEDTPAI_EMAIL"}, {"DBEDTPAI_EMAIL", "DBEDTMAE"},
-    {"DBEDTMAE", "DBEDTMAE_NASCIMENTO"}, {"DBEDTMAE_NASCIMENTO", "DBEDTMAE_EMAIL"}, {"DBEDTMAE_EMAIL", ""},
+    { "DBEDTPAI", "DBEDTPAI_NASCIMENTO" },
+    { "DBEDTPAI_NASCIMENTO", "DBEDTPAI_EMAIL" },
+    { "DBEDTPAI_EMAIL", "DBEDTMAE" },
+    { "DBEDTMAE", "DBEDTMAE_NASCIMENTO" },
+    { "DBEDTMAE_NASCIMENTO", "DBEDTMAE_EMAIL" },
+    { "DBEDTMAE_EMAIL", "" },
 };
 
-bool isInside(const QWidget* w, const QWidget* panel) { return w && (w == panel || panel->isAncestorOf(w)); }
+bool isInside(const QWidget* w, const QWidget* panel)
+{
+    return w && (w == panel || panel->isAncestorOf(w));
+}
 
 // The telephones show the area code in parentheses and a hyphen before the
 // last four digits; the row keeps the digits.
@@ -127,11 +134,16 @@ QString phoneMask(const QString& name)
 // The buttons that open a window of another part of the program; each stays
 // disabled until that window is registered.
 const std::pair<const char*, const char*> kWindowButtons[] = {
-    {"SBCONSULTAR", "TFRMCONSULTAALUNOS"}, {"SBAJUDAALUNOS", "TFRMAJUDAALUNOS"},
-    {"SBETIQUETA", "TFRMALUNOETIQUETAS"},   {"SBCARTEIRA", "TFRMALUNOCARTEIRA"},
-    {"SBCONTRATO", "TFRMALUNOCONTRATO"},    {"SBLIBERA", "TFRMALUNOLIBERA"},
-    {"SBSAIDADEALUNOS", "TFRMSAIDAALUNOS"}, {"SBPRESENCA", "TFRMPRESENCA"},
-    {"SBPRESENCATURMA", "TFRMPRESENCATURMA"}, {"SBDEPENDENTE", "TFRMALUDEPEND"},
+    { "SBCONSULTAR", "TFRMCONSULTAALUNOS" },
+    { "SBAJUDAALUNOS", "TFRMAJUDAALUNOS" },
+    { "SBETIQUETA", "TFRMALUNOETIQUETAS" },
+    { "SBCARTEIRA", "TFRMALUNOCARTEIRA" },
+    { "SBCONTRATO", "TFRMALUNOCONTRATO" },
+    { "SBLIBERA", "TFRMALUNOLIBERA" },
+    { "SBSAIDADEALUNOS", "TFRMSAIDAALUNOS" },
+    { "SBPRESENCA", "TFRMPRESENCA" },
+    { "SBPRESENCATURMA", "TFRMPRESENCATURMA" },
+    { "SBDEPENDENTE", "TFRMALUDEPEND" },
 };
 
 QString dateText(const QVariant& v)
@@ -140,20 +152,27 @@ QString dateText(const QVariant& v)
     return isEmptyDate(d) ? QString() : d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-bool isBuilt(const QString& windowClass) { return ui::FunctionWindows::global().find(windowClass) != nullptr; }
+bool isBuilt(const QString& windowClass)
+{
+    return ui::FunctionWindows::global().find(windowClass) != nullptr;
+}
 
 } // namespace
 
 TFRMALUNOS::TFRMALUNOS(ui::WindowContext& context, QWidget* parent)
-    : QWidget(parent), context_(context), db_(context.db), controle_(db_, settings::ParameterTable::Sacvar),
-      controle2_(db_, settings::ParameterTable::Sacvar2), list_(db_)
+    : QWidget(parent)
+    , context_(context)
+    , db_(context.db)
+    , controle_(db_, settings::ParameterTable::Sacvar)
+    , controle2_(db_, settings::ParameterTable::Sacvar2)
+    , list_(db_)
 {
     setObjectName(QStringLiteral("TFRMALUNOS"));
     setWindowTitle(kIdle);
     // Its close box closes it as Sair does.
     setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // The grid shows number and name; the member it stands on is read whole.
-    list_.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
+    list_.setColumns({ QStringLiteral("MATRICULA"), QStringLiteral("NOME") });
     buildWindow();
     confirma_->setEnabled(false);
     cancela_->setEnabled(false);
@@ -240,7 +259,7 @@ void TFRMALUNOS::buildWindow()
 
     for (const EditSpec& s : kEdits)
         addEdit(QString::fromLatin1(s.name), QString::fromLatin1(s.column), s.maxLength);
-    for (const char* upper : {"DBEDTNOME", "DBEDTENDERECO", "DBEDTBAIRRO", "DBEDTCIDADE", "DBEDTRESPONSAVEL", "DBEDTSEXO"})
+    for (const char* upper : { "DBEDTNOME", "DBEDTENDERECO", "DBEDTBAIRRO", "DBEDTCIDADE", "DBEDTRESPONSAVEL", "DBEDTSEXO" })
         ui::upperCaseAsTyped(edits_.value(QString::fromLatin1(upper)));
     estado_ = new QComboBox(this);
     estado_->setObjectName(QStringLiteral("DBCBESTADO"));
@@ -249,7 +268,7 @@ void TFRMALUNOS::buildWindow()
     convenio_->setObjectName(QStringLiteral("DBCBCONVENIO"));
     bolsista_ = new QCheckBox(QStringLiteral("Bolsista"), this);
     bolsista_->setObjectName(QStringLiteral("DBCBBOLSISTA"));
-    for (QWidget* w : {static_cast<QWidget*>(estado_), static_cast<QWidget*>(convenio_), static_cast<QWidget*>(bolsista_)})
+    for (QWidget* w : { static_cast<QWidget*>(estado_), static_cast<QWidget*>(convenio_), static_cast<QWidget*>(bolsista_) })
         w->installEventFilter(this);
 
     auto* form = new QGridLayout;
@@ -313,15 +332,16 @@ void TFRMALUNOS::buildWindow()
     cep_ = ui::glyphButton(this, QStringLiteral("PNLCEP"), QStringLiteral("CEP"), QStyle::SP_FileDialogContentsView);
     cep_->setText(QStringLiteral("CEP"));
     cep_->setEnabled(false);
-    historicoButton_ = ui::glyphButton(this, QStringLiteral("SBHISTORICO"), QStringLiteral("Histórico"), QStyle::SP_FileDialogDetailedView);
+    historicoButton_
+        = ui::glyphButton(this, QStringLiteral("SBHISTORICO"), QStringLiteral("Histórico"), QStyle::SP_FileDialogDetailedView);
     historicoButton_->setText(QStringLiteral("Histórico"));
     historicoButton_->setEnabled(false);
     filiacaoButton_ = ui::glyphButton(this, QStringLiteral("SBFILIACAO"), QStringLiteral("Filiação"), QStyle::SP_DirHomeIcon);
     filiacaoButton_->setText(QStringLiteral("Filiação"));
-    for (QToolButton* b : {historicoButton_, filiacaoButton_})
+    for (QToolButton* b : { historicoButton_, filiacaoButton_ })
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     actions->addWidget(planLabel_, 1);
-    for (QToolButton* b : {historicoButton_, filiacaoButton_, confirma_, cancela_, proximo_, cep_})
+    for (QToolButton* b : { historicoButton_, filiacaoButton_, confirma_, cancela_, proximo_, cep_ })
         actions->addWidget(b);
     main->addLayout(actions);
 
@@ -349,9 +369,9 @@ void TFRMALUNOS::buildWindow()
         const char* caption;
         const char* name;
         int row, column, span;
-    } parentFields[] = {{"Pai", "DBEDTPAI", 0, 0, 2},        {"Nascimento", "DBEDTPAI_NASCIMENTO", 0, 2, 1},
-                        {"E-mail", "DBEDTPAI_EMAIL", 0, 3, 2}, {"Mãe", "DBEDTMAE", 2, 0, 2},
-                        {"Nascimento", "DBEDTMAE_NASCIMENTO", 2, 2, 1}, {"E-mail", "DBEDTMAE_EMAIL", 2, 3, 2}};
+    } parentFields[] = { { "Pai", "DBEDTPAI", 0, 0, 2 }, { "Nascimento", "DBEDTPAI_NASCIMENTO", 0, 2, 1 },
+        { "E-mail", "DBEDTPAI_EMAIL", 0, 3, 2 }, { "Mãe", "DBEDTMAE", 2, 0, 2 }, { "Nascimento", "DBEDTMAE_NASCIMENTO", 2, 2, 1 },
+        { "E-mail", "DBEDTMAE_EMAIL", 2, 3, 2 } };
     for (const auto& f : parentFields) {
         QLineEdit* e = edit(f.name);
         e->setParent(parentsPanel_);
@@ -361,18 +381,17 @@ void TFRMALUNOS::buildWindow()
     parentsPanel_->setGeometry(10, 192, 585, 110);
     parentsPanel_->hide();
 
-    const QList<ui::GridColumn> gridColumns = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
-                                               {QStringLiteral("Nome"), QStringLiteral("NOME")}};
+    const QList<ui::GridColumn> gridColumns
+        = { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") }, { QStringLiteral("Nome"), QStringLiteral("NOME") } };
     grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGALUNOS"), gridColumns, model_);
     grid_->setFixedHeight(99);
     grid_->installEventFilter(this);
     main->addWidget(grid_);
 
     homonymGrid_ = ui::readOnlyGrid(this, QStringLiteral("DBGHOMONIMOS"),
-                                    {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
-                                     {QStringLiteral("Nome"), QStringLiteral("NOME")},
-                                     {QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO")}},
-                                    homonymModel_);
+        { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") }, { QStringLiteral("Nome"), QStringLiteral("NOME") },
+            { QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO") } },
+        homonymModel_);
     homonymGrid_->hide();
 
     search_ = new MemberSearchPanel(db_, this);
@@ -385,7 +404,7 @@ void TFRMALUNOS::buildWindow()
     connect(buttons_.value(QStringLiteral("SBEXCLUIR")), &QToolButton::clicked, this, &TFRMALUNOS::SBEXCLUIRClick);
     connect(buttons_.value(QStringLiteral("SBPROCURA")), &QToolButton::clicked, this, &TFRMALUNOS::SBPROCURAClick);
     connect(buttons_.value(QStringLiteral("SBCONSULTAALUNOINATIVO")), &QToolButton::clicked, this,
-            &TFRMALUNOS::SBCONSULTAALUNOINATIVOClick);
+        &TFRMALUNOS::SBCONSULTAALUNOINATIVOClick);
     connect(buttons_.value(QStringLiteral("SBRECEBIMENTO")), &QToolButton::clicked, this, &TFRMALUNOS::SBRECEBIMENTOClick);
     connect(buttons_.value(QStringLiteral("SBSAIR")), &QToolButton::clicked, this, &TFRMALUNOS::closeWindow);
     connect(buttons_.value(QStringLiteral("SBTURMAS")), &QToolButton::clicked, this, [this] {
@@ -408,7 +427,7 @@ void TFRMALUNOS::buildWindow()
     });
     connect(proximo_, &QToolButton::clicked, this, &TFRMALUNOS::BBNPROXIMOClick);
     connect(buttons_.value(QStringLiteral("SBIMPORTACAO_VISITANTE")), &QToolButton::clicked, this,
-            &TFRMALUNOS::SBIMPORTACAO_VISITANTEClick);
+        &TFRMALUNOS::SBIMPORTACAO_VISITANTEClick);
     connect(importPanel_, &VisitorImportPanel::confirmed, this, &TFRMALUNOS::confirmImport);
     connect(importPanel_, &VisitorImportPanel::cancelled, this, &TFRMALUNOS::ATIVA_BOTOES);
     connect(photoArea_, &MemberPhotoArea::clearRequested, this, &TFRMALUNOS::PNLLIMPAClick);
@@ -420,8 +439,8 @@ void TFRMALUNOS::buildWindow()
                 setWindowTitle(kQuery);
             // The cash desk may have moved on meanwhile (another window closed
             // the operator): these windows open with the receipts button as it is now.
-            static const QStringList refreshing = {QStringLiteral("SBCONSULTAR"), QStringLiteral("SBETIQUETA"),
-                                                   QStringLiteral("SBCARTEIRA"), QStringLiteral("SBLIBERA")};
+            static const QStringList refreshing = { QStringLiteral("SBCONSULTAR"), QStringLiteral("SBETIQUETA"),
+                QStringLiteral("SBCARTEIRA"), QStringLiteral("SBLIBERA") };
             if (refreshing.contains(button))
                 refreshReceiptsButton();
             search_->hide();
@@ -491,21 +510,14 @@ void TFRMALUNOS::showEvent(QShowEvent* event)
 bool TFRMALUNOS::ABRE_TABELAS()
 {
     const auto s = [](const char* t) { return QString::fromLatin1(t); };
-    if (!ui::openTables(db_, {{s("Caixa"), s("CAIXA")},
-                              {s("MatriculaSequencial"), s("MatriculaSequencial")},
-                              {s("Convenio"), s("Convenio")},
-                              {s("Usuarios"), s("Usuarios")},
-                              {s("AlunosAtivos"), s("AlunosAtivos")},
-                              {s("Mensalidades"), s("Mensalidades")},
-                              {s("Atividades"), s("Atividades")},
-                              {s("Planos"), s("Planos")},
-                              {s("Sacvar"), s("Controle")},
-                              {s("Sacvar2"), s("Controle2")},
-                              {s("PlanoMensalidade"), s("PlanoMensalidade")},
-                              {s("Turma"), s("Turma")},
-                              {s("Operadores"), s("Operadores")},
-                              {s("AlunosInativos"), s("AlunosInativos")},
-                              {s("AlunosExcluidos"), s("AlunosExcluidos")}}))
+    if (!ui::openTables(db_,
+            { { s("Caixa"), s("CAIXA") }, { s("MatriculaSequencial"), s("MatriculaSequencial") },
+                { s("Convenio"), s("Convenio") }, { s("Usuarios"), s("Usuarios") }, { s("AlunosAtivos"), s("AlunosAtivos") },
+                { s("Mensalidades"), s("Mensalidades") }, { s("Atividades"), s("Atividades") }, { s("Planos"), s("Planos") },
+                { s("Sacvar"), s("Controle") }, { s("Sacvar2"), s("Controle2") },
+                { s("PlanoMensalidade"), s("PlanoMensalidade") }, { s("Turma"), s("Turma") },
+                { s("Operadores"), s("Operadores") }, { s("AlunosInativos"), s("AlunosInativos") },
+                { s("AlunosExcluidos"), s("AlunosExcluidos") } }))
         return false;
     QString failed;
     try {
@@ -532,7 +544,8 @@ bool TFRMALUNOS::ABRE_TABELAS()
     } catch (const db::DbError& e) {
         return ui::tableFailed(e, failed);
     }
-    buttons_.value(QStringLiteral("SBCARTEIRA"))->setToolTip(QStringLiteral("Carteira - ") + controle_.text(QStringLiteral("CARTEIRATIPO")));
+    buttons_.value(QStringLiteral("SBCARTEIRA"))
+        ->setToolTip(QStringLiteral("Carteira - ") + controle_.text(QStringLiteral("CARTEIRATIPO")));
     status_->setVisible(controle2_.isOn(QStringLiteral("STATUS_CADASTRO")));
     receptionistControl_ = controle2_.isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA"));
     setFieldsEnabled(false);
@@ -668,8 +681,8 @@ void TFRMALUNOS::standOn(const QString& matricula)
 void TFRMALUNOS::reloadGrid()
 {
     model_->removeRows(0, model_->rowCount());
-    const QList<ui::GridColumn> columns = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
-                                           {QStringLiteral("Nome"), QStringLiteral("NOME")}};
+    const QList<ui::GridColumn> columns
+        = { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") }, { QStringLiteral("Nome"), QStringLiteral("NOME") } };
     for (const MemberRow& r : gridRows_)
         model_->appendRow(ui::gridRow(columns, [&r](const QString& c) { return r.value(c); }));
     grid_->horizontalHeader()->setStretchLastSection(true);
@@ -783,9 +796,9 @@ void TFRMALUNOS::showSituation()
     try {
         const MemberSituation s = memberSituation(db_, row_, PDatDataCaixa);
         status_->setText(situationText(s));
-        const QString colour = s == MemberSituation::Gympass      ? QStringLiteral("#800000")
-                               : s == MemberSituation::Adimplente ? QStringLiteral("#008000")
-                                                                  : QStringLiteral("#ff0000");
+        const QString colour = s == MemberSituation::Gympass ? QStringLiteral("#800000")
+            : s == MemberSituation::Adimplente               ? QStringLiteral("#008000")
+                                                             : QStringLiteral("#ff0000");
         status_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
@@ -832,7 +845,7 @@ void TFRMALUNOS::setFieldsEnabled(bool enabled)
 {
     for (QLineEdit* e : edits_)
         e->setEnabled(enabled);
-    for (QWidget* w : {static_cast<QWidget*>(estado_), static_cast<QWidget*>(convenio_), static_cast<QWidget*>(bolsista_)})
+    for (QWidget* w : { static_cast<QWidget*>(estado_), static_cast<QWidget*>(convenio_), static_cast<QWidget*>(bolsista_) })
         w->setEnabled(enabled);
     cep_->setEnabled(enabled);
     cep_->setStyleSheet(enabled ? QStringLiteral("background-color: orange;") : QString());
@@ -850,7 +863,7 @@ void TFRMALUNOS::applyScholarshipRight(bool editing)
     bool allowed = false;
     if (editing) {
         try {
-            allowed = !isNao(currentUserRights(db_, {QStringLiteral("C_BOLSISTA")}).value(QStringLiteral("C_BOLSISTA")));
+            allowed = !isNao(currentUserRights(db_, { QStringLiteral("C_BOLSISTA") }).value(QStringLiteral("C_BOLSISTA")));
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }
@@ -877,9 +890,15 @@ void TFRMALUNOS::scholarshipChosen(bool moveFocus)
 
 // ---------------------------------------------------------------- panels
 
-void TFRMALUNOS::SBHISTORICOClick() { togglePanel(historyPanel_, historico_); }
+void TFRMALUNOS::SBHISTORICOClick()
+{
+    togglePanel(historyPanel_, historico_);
+}
 
-void TFRMALUNOS::SBFILIACAOClick() { togglePanel(parentsPanel_, edits_.value(QStringLiteral("DBEDTPAI"))); }
+void TFRMALUNOS::SBFILIACAOClick()
+{
+    togglePanel(parentsPanel_, edits_.value(QStringLiteral("DBEDTPAI")));
+}
 
 void TFRMALUNOS::togglePanel(QWidget* panel, QWidget* first)
 {
@@ -1044,7 +1063,8 @@ std::optional<bool> TFRMALUNOS::deletionAllowed(QString* authorisedBy)
     if (isNao(users.value(QStringLiteral("C_EXCLUI_ALUNOS")))) {
         g.USUARIO_ANTERIOR = g.USUARIO_ATUAL.str();
         {
-            shell::TPDLGACESSOLOCAL dialog(users, [&main](const QString& t) { main.setPanelText(0, t); }, this);
+            shell::TPDLGACESSOLOCAL dialog(
+                users, [&main](const QString& t) { main.setPanelText(0, t); }, this);
             dialog.exec();
         }
         if (authorisedBy && users.isPositioned() && users.code() != g.USUARIO_ANTERIOR.str())
@@ -1165,7 +1185,7 @@ void TFRMALUNOS::fillFromVisitor()
             it.value()->setText(isDateEdit(it.key()) ? dateText(v.value(column)) : v.value(column).toString());
     }
     estado_->setCurrentText(v.value(QStringLiteral("ESTADO")).toString());
-    for (const char* column : {"EMAIL", "PUBLICIDADE", "RECEBER_EMAIL"})
+    for (const char* column : { "EMAIL", "PUBLICIDADE", "RECEBER_EMAIL" })
         row_.insert(QString::fromLatin1(column), v.value(QString::fromLatin1(column)));
 }
 
@@ -1307,8 +1327,8 @@ void TFRMALUNOS::BBNCONFIRMAClick()
         }
         // A member deleted leaves the window on another; one kept stays shown.
         returnToIdle(r.outcome == SaveOutcome::Saved && s.mode == SaveMode::Delete
-                         ? QString()
-                         : (r.matricula.isEmpty() ? MATRICULA_ALUNO : r.matricula));
+                ? QString()
+                : (r.matricula.isEmpty() ? MATRICULA_ALUNO : r.matricula));
         break;
     case SaveOutcome::Refused:
         if (r.focus == QLatin1String("EDTRECEPCIONISTA"))
@@ -1381,19 +1401,24 @@ void TFRMALUNOS::PNLCEPClick()
     cep_->setEnabled(false);
     globals().ORIGEM_CEP = QStringLiteral("1");
     {
-        TFRMALUNOSCEP picker(db_, [this](const PostalAddress& a) { writeAddress(a); }, this);
+        TFRMALUNOSCEP picker(
+            db_, [this](const PostalAddress& a) { writeAddress(a); }, this);
         picker.exec();
     }
     cep_->setEnabled(true);
     globals().ORIGEM_CEP = QStringLiteral("0");
 }
 
-void TFRMALUNOS::writeAddress(const PostalAddress& a) { address().write(a); }
+void TFRMALUNOS::writeAddress(const PostalAddress& a)
+{
+    address().write(a);
+}
 
 AddressBlock TFRMALUNOS::address()
 {
-    return AddressBlock(db_, {edits_.value(QStringLiteral("DBEDTCEP")), edits_.value(QStringLiteral("DBEDTENDERECO")),
-                              edits_.value(QStringLiteral("DBEDTBAIRRO")), edits_.value(QStringLiteral("DBEDTCIDADE")), estado_});
+    return AddressBlock(db_,
+        { edits_.value(QStringLiteral("DBEDTCEP")), edits_.value(QStringLiteral("DBEDTENDERECO")),
+            edits_.value(QStringLiteral("DBEDTBAIRRO")), edits_.value(QStringLiteral("DBEDTCIDADE")), estado_ });
 }
 
 void TFRMALUNOS::postalCodeEnter()
@@ -1418,9 +1443,8 @@ void TFRMALUNOS::showHomonyms()
         }
     }
     homonymModel_->removeRows(0, homonymModel_->rowCount());
-    const QList<ui::GridColumn> columns = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
-                                           {QStringLiteral("Nome"), QStringLiteral("NOME")},
-                                           {QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO")}};
+    const QList<ui::GridColumn> columns = { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") },
+        { QStringLiteral("Nome"), QStringLiteral("NOME") }, { QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO") } };
     for (const MemberRow& r : rows)
         homonymModel_->appendRow(ui::gridRow(columns, [&r](const QString& c) {
             return c == QLatin1String("DATA_CADASTRADO") ? QVariant(dateText(r.value(c))) : r.value(c);
@@ -1610,17 +1634,17 @@ void TFRMALUNOS::fieldEnter(const QString& name)
             edit("DBEVALIDADE")->setEnabled(true);
             edit("DBEVALIDADE")->setFocus();
         } else {
-            firstEnabled({"BBNPROXIMO"});
+            firstEnabled({ "BBNPROXIMO" });
         }
     } else if (name == QLatin1String("DBCBBOLSISTA")) {
         scholarshipChosen(false);
         if (bolsista_->isChecked())
             edit("DBEVALIDADE")->setFocus();
         else
-            firstEnabled({"BBNPROXIMO"});
+            firstEnabled({ "BBNPROXIMO" });
     } else if (name == QLatin1String("DBEVALIDADE")) {
         if (dateEnter(e))
-            firstEnabled({"BBNPROXIMO"});
+            firstEnabled({ "BBNPROXIMO" });
     } else {
         for (const auto& [field, next] : kParentsOrder) {
             if (name != QLatin1String(field))
@@ -1670,8 +1694,7 @@ bool TFRMALUNOS::eventFilter(QObject* watched, QEvent* event)
                 fieldEnter(name);
                 return true;
             }
-            if ((watched == estado_ || watched == convenio_)
-                && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert))
+            if ((watched == estado_ || watched == convenio_) && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert))
                 return true;
             if (auto* edit = qobject_cast<QLineEdit*>(watched))
                 return fieldKey(edit, *key);
@@ -1684,23 +1707,23 @@ bool TFRMALUNOS::eventFilter(QObject* watched, QEvent* event)
 
 QWidget* TFRMAJUDAALUNOS()
 {
-    return new ui::HelpWindow(
-        QStringLiteral("TFRMAJUDAALUNOS"), QStringLiteral("Ajuda - ALUNOS"), QStringLiteral("Ajuda de Alunos"),
-        {QStringLiteral("Neste formulário são cadastrados todos os  ALUNOS de sua  academia:"),
-         QStringLiteral("Matrícula  - Número do ALUNO, dado pelo sistema ou digitado.   Ex.: 0000000124"),
-         QStringLiteral("Nome, Sexo  - Nome completo e sexo (M ou F) do ALUNO.   Ex.: CARLOS MENDES   M"),
-         QStringLiteral("CEP, Endereço, Bairro, Cidade, Estado  - Onde mora o ALUNO; o CEP preenche o resto.   "
-                        "Ex.: 20040-002"),
-         QStringLiteral("Nascimento, Identidade, CPF  - Documentos do ALUNO.   Ex.: 04/03/1990   529.982.247-25"),
-         QStringLiteral("Telefone, Celular, Rádio  - Como falar com o ALUNO.   Ex.: (021)2222-3333"),
-         QStringLiteral("Responsável  - Quem responde pelo ALUNO menor de idade.   Ex.: MARIA MENDES"),
-         QStringLiteral("Convênio  - Convênio que dá desconto ao ALUNO.   Ex.: 99-SEM CONVÊNIO"),
-         QStringLiteral("Bolsista, Validade  - ALUNO que não paga, e até quando.   Ex.: 31/12/2026"),
-         QStringLiteral("Trancamento, Prazo, Repasse  - Matrícula trancada e seus prazos.   Ex.: 15/03/2024   30 dias"),
-         QStringLiteral("Histórico  - Anotações sobre o ALUNO.   Ex.: Lesão no joelho direito"),
-         QStringLiteral("Filiação  - Pai e mãe, com nascimento e e-mail.   Ex.: JOSÉ MENDES   10/05/1960"),
-         QStringLiteral("Próximo  - Segunda página: plano ou mensalidade, atividades e turmas.   Ex.: MENSAL"),
-         QStringLiteral("Foto, Digital  - Foto e impressão digital do ALUNO para a catraca.")});
+    return new ui::HelpWindow(QStringLiteral("TFRMAJUDAALUNOS"), QStringLiteral("Ajuda - ALUNOS"),
+        QStringLiteral("Ajuda de Alunos"),
+        { QStringLiteral("Neste formulário são cadastrados todos os  ALUNOS de sua  academia:"),
+            QStringLiteral("Matrícula  - Número do ALUNO, dado pelo sistema ou digitado.   Ex.: 0000000124"),
+            QStringLiteral("Nome, Sexo  - Nome completo e sexo (M ou F) do ALUNO.   Ex.: CARLOS MENDES   M"),
+            QStringLiteral("CEP, Endereço, Bairro, Cidade, Estado  - Onde mora o ALUNO; o CEP preenche o resto.   "
+                           "Ex.: 20040-002"),
+            QStringLiteral("Nascimento, Identidade, CPF  - Documentos do ALUNO.   Ex.: 04/03/1990   529.982.247-25"),
+            QStringLiteral("Telefone, Celular, Rádio  - Como falar com o ALUNO.   Ex.: (021)2222-3333"),
+            QStringLiteral("Responsável  - Quem responde pelo ALUNO menor de idade.   Ex.: MARIA MENDES"),
+            QStringLiteral("Convênio  - Convênio que dá desconto ao ALUNO.   Ex.: 99-SEM CONVÊNIO"),
+            QStringLiteral("Bolsista, Validade  - ALUNO que não paga, e até quando.   Ex.: 31/12/2026"),
+            QStringLiteral("Trancamento, Prazo, Repasse  - Matrícula trancada e seus prazos.   Ex.: 15/03/2024   30 dias"),
+            QStringLiteral("Histórico  - Anotações sobre o ALUNO.   Ex.: Lesão no joelho direito"),
+            QStringLiteral("Filiação  - Pai e mãe, com nascimento e e-mail.   Ex.: JOSÉ MENDES   10/05/1960"),
+            QStringLiteral("Próximo  - Segunda página: plano ou mensalidade, atividades e turmas.   Ex.: MENSAL"),
+            QStringLiteral("Foto, Digital  - Foto e impressão digital do ALUNO para a catraca.") });
 }
 
 void registerWindows(ui::FunctionWindows& windows)

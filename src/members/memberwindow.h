@@ -159,8 +159,8 @@ private:
     QWidget* toolbar_ = nullptr;
     QHash<QString, QToolButton*> buttons_;
     QHash<QString, QString> buttonWindows_; // button -> window class it opens
-    QHash<QString, QLineEdit*> edits_;       // object name -> edit
-    QHash<QString, QString> columns_;        // object name -> column
+    QHash<QString, QLineEdit*> edits_; // object name -> edit
+    QHash<QString, QString> columns_; // object name -> column
     QComboBox* estado_ = nullptr;
     QComboBox* convenio_ = nullptr;
     QCheckBox* bolsista_ = nullptr;

@@ -16,8 +16,9 @@ int yearMonth(const QDate& date)
 
 std::optional<MemberYear> ALUNOSONLINE(db::Connection& c, const QString& matricula, int year)
 {
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, DATA_CADASTRADO, DATA_INCLUSAO, VALIDADE_BOLSA, BOLSISTA "
-                                  "FROM AlunosAtivos WHERE MATRICULA = :M"));
+    db::Query q(c,
+        QStringLiteral("SELECT MATRICULA, NOME, DATA_CADASTRADO, DATA_INCLUSAO, VALIDADE_BOLSA, BOLSISTA "
+                       "FROM AlunosAtivos WHERE MATRICULA = :M"));
     q.bind(QStringLiteral(":M"), matricula);
     if (!q.first())
         return std::nullopt;

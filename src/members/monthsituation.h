@@ -25,10 +25,10 @@ std::optional<MemberYear> ALUNOSONLINE(db::Connection& c, const QString& matricu
 
 enum class MonthColour {
     ButtonFace, // reset; every panel of a year without a row
-    Green,      // paid, or a courtesy month
-    Red,        // due and unpaid
-    Blue,       // due and covered by the scholarship
-    Silver,     // not counted
+    Green, // paid, or a courtesy month
+    Red, // due and unpaid
+    Blue, // due and covered by the scholarship
+    Silver, // not counted
 };
 enum class MonthDisplay { Valor, Data };
 
@@ -43,7 +43,7 @@ using MonthPanels = std::array<MonthPanel, 12>;
 // row as of today. A paid month shows its value ("R$ 85,50") or its paid date
 // by the display choice. The courtesy window greys December of a member
 // without a registration date; the printed status list does not.
-MonthPanels SITUACAOONLINE(const MemberYear& member, int shownYear, const QDate& today, MonthDisplay display,
-                           bool decemberReset = true);
+MonthPanels SITUACAOONLINE(
+    const MemberYear& member, int shownYear, const QDate& today, MonthDisplay display, bool decemberReset = true);
 
 } // namespace qv::members

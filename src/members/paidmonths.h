@@ -12,12 +12,12 @@ namespace qv::members {
 // only: September's paid date is SEP while its other columns use SET.
 struct MonthColumns {
     int month = 0;
-    QString label;        // paid date as dd/mm/yyyy text; empty = not paid
-    QString value;        // VALOR_...
-    QString receipt;      // ..._NumeroSequencial
+    QString label; // paid date as dd/mm/yyyy text; empty = not paid
+    QString value; // VALOR_...
+    QString receipt; // ..._NumeroSequencial
     QString receptionist; // ..._RECEPC
     QString operatorCode; // ..._OPE
-    QString user;         // ..._USU
+    QString user; // ..._USU
 };
 
 // Month 1 to 12; throws std::out_of_range for any other.

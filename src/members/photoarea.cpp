@@ -40,9 +40,14 @@ bool setting(db::Connection& c, settings::ParameterTable table, const char* colu
 
 } // namespace
 
-void MemberPhotoArea::setFileChooser(std::function<QString(QWidget*)> chooser) { fileChooser() = std::move(chooser); }
+void MemberPhotoArea::setFileChooser(std::function<QString(QWidget*)> chooser)
+{
+    fileChooser() = std::move(chooser);
+}
 
-MemberPhotoArea::MemberPhotoArea(db::Connection& c, QWidget* parent) : QWidget(parent), db_(c)
+MemberPhotoArea::MemberPhotoArea(db::Connection& c, QWidget* parent)
+    : QWidget(parent)
+    , db_(c)
 {
     setObjectName(QStringLiteral("PNLFOTO"));
     auto* layout = new QVBoxLayout(this);
@@ -57,11 +62,12 @@ MemberPhotoArea::MemberPhotoArea(db::Connection& c, QWidget* parent) : QWidget(p
     foto_->setText(QStringLiteral("Foto"));
     limpa_ = ui::glyphButton(this, QStringLiteral("PNLLIMPA"), QStringLiteral("Limpa"), QStyle::SP_DialogResetButton);
     limpa_->setText(QStringLiteral("Limpa"));
-    digital_ = ui::glyphButton(this, QStringLiteral("BBNCAPTURADIGITAL"), QStringLiteral("Captura Digital"), QStyle::SP_DialogYesButton);
+    digital_ = ui::glyphButton(
+        this, QStringLiteral("BBNCAPTURADIGITAL"), QStringLiteral("Captura Digital"), QStyle::SP_DialogYesButton);
     digital_->setText(QStringLiteral("Digital"));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(1);
-    for (QToolButton* b : {foto_, limpa_, digital_}) {
+    for (QToolButton* b : { foto_, limpa_, digital_ }) {
         b->setEnabled(false);
         buttons->addWidget(b);
     }
@@ -92,7 +98,7 @@ void MemberPhotoArea::endEdit()
     removed_ = false;
     fingerprint_.clear();
     globals().MODO_CAPTURA_DIGITAL = QStringLiteral("0");
-    for (QToolButton* b : {foto_, limpa_, digital_})
+    for (QToolButton* b : { foto_, limpa_, digital_ })
         b->setEnabled(false);
 }
 
@@ -153,8 +159,8 @@ void MemberPhotoArea::BBNFOTOClick()
     if (!setting(db_, settings::ParameterTable::Sacvar, "CAPTURA_WEB")) {
         const QString file = fileChooser() ? fileChooser()(this)
                                            : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                          QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
-                                                                                         "JPEG Image File (*.jpeg)"));
+                                               QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
+                                                              "JPEG Image File (*.jpeg)"));
         if (file.isEmpty())
             return;
         const std::optional<QByteArray> photo = photoFromFile(file);
@@ -169,25 +175,25 @@ void MemberPhotoArea::BBNFOTOClick()
     if (!number)
         return;
     PhotoCaptureWindow capture(memberCapture(*number, picture_,
-                                             [this](const QByteArray& jpeg) {
-                                                 // Only a member being included or altered takes a photo.
-                                                 if (!editing_)
-                                                     return false;
-                                                 photo_ = jpeg;
-                                                 removed_ = false;
-                                                 return true;
-                                             }),
-                               this);
+                                   [this](const QByteArray& jpeg) {
+                                       // Only a member being included or altered takes a photo.
+                                       if (!editing_)
+                                           return false;
+                                       photo_ = jpeg;
+                                       removed_ = false;
+                                       return true;
+                                   }),
+        this);
     capture.exec();
 }
 
 FingerprintRow MemberPhotoArea::fingerprintRow()
 {
-    return {[this](const QString& column) {
+    return { [this](const QString& column) {
                 return fingerprint_.contains(column) ? fingerprint_.value(column)
                                                      : (record_ ? record_().value(column) : QVariant());
             },
-            [this](const QString& column, const QVariant& value) { fingerprint_.insert(column, value); }};
+        [this](const QString& column, const QVariant& value) { fingerprint_.insert(column, value); } };
 }
 
 void MemberPhotoArea::BBNCAPTURADIGITALClick()

@@ -64,7 +64,7 @@ private:
     QToolButton* limpa_;
     QToolButton* digital_;
     bool editing_ = false;
-    QByteArray photo_;   // the new photo; empty: none new
+    QByteArray photo_; // the new photo; empty: none new
     bool removed_ = false;
     MemberRow fingerprint_; // Digital_Persona and Posicao_Dedo as the enrolment left them
 };

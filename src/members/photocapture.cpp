@@ -14,8 +14,8 @@
 namespace qv::members {
 namespace {
 
-PhotoCaptureConfig config(const char* windowClass, QSize client, const QString& code, QLabel* picture,
-                          std::function<bool(const QByteArray&)> store)
+PhotoCaptureConfig config(
+    const char* windowClass, QSize client, const QString& code, QLabel* picture, std::function<bool(const QByteArray&)> store)
 {
     PhotoCaptureConfig c;
     c.windowClass = QString::fromLatin1(windowClass);
@@ -30,24 +30,25 @@ PhotoCaptureConfig config(const char* windowClass, QSize client, const QString& 
 
 PhotoCaptureConfig memberCapture(const QString& code, QLabel* picture, std::function<bool(const QByteArray&)> store)
 {
-    return config("TFRMCAPTURA", {297, 366}, code, picture, std::move(store));
+    return config("TFRMCAPTURA", { 297, 366 }, code, picture, std::move(store));
 }
 
 PhotoCaptureConfig visitorCapture(const QString& code, QLabel* picture, std::function<bool(const QByteArray&)> store)
 {
-    return config("TFRMCAPTURAVISITANTE", {298, 370}, code, picture, std::move(store));
+    return config("TFRMCAPTURAVISITANTE", { 298, 370 }, code, picture, std::move(store));
 }
 
 PhotoCaptureConfig employeeCapture(const QString& code, QLabel* picture, std::function<bool(const QByteArray&)> store)
 {
-    PhotoCaptureConfig c = config("TFRMCAPTURAFUNC", {298, 366}, code, picture, std::move(store));
+    PhotoCaptureConfig c = config("TFRMCAPTURAFUNC", { 298, 366 }, code, picture, std::move(store));
     c.confirmName = QStringLiteral("BitBtn2");
     c.returnName = QStringLiteral("BitBtn1");
     return c;
 }
 
 PhotoCaptureWindow::PhotoCaptureWindow(PhotoCaptureConfig config, QWidget* parent)
-    : QDialog(parent), config_(std::move(config))
+    : QDialog(parent)
+    , config_(std::move(config))
 {
     setObjectName(config_.windowClass);
     setWindowTitle(QStringLiteral("Captura Foto"));
@@ -80,7 +81,10 @@ PhotoCaptureWindow::PhotoCaptureWindow(PhotoCaptureConfig config, QWidget* paren
         image_->setText(QStringLiteral("Aguardando a câmera..."));
 }
 
-PhotoCaptureWindow::~PhotoCaptureWindow() { release(); }
+PhotoCaptureWindow::~PhotoCaptureWindow()
+{
+    release();
+}
 
 void PhotoCaptureWindow::release()
 {
@@ -134,7 +138,10 @@ void PhotoCaptureWindow::BBNCONFIRMAClick()
     accept();
 }
 
-void PhotoCaptureWindow::BBNRETORNAClick() { reject(); }
+void PhotoCaptureWindow::BBNRETORNAClick()
+{
+    reject();
+}
 
 void PhotoCaptureWindow::done(int result)
 {

@@ -20,7 +20,7 @@ struct PhotoCaptureConfig {
     QSize client;
     QString confirmName = QStringLiteral("BBNCONFIRMA");
     QString returnName = QStringLiteral("BBNRETORNA");
-    QString code;            // the person's code, padded to 10
+    QString code; // the person's code, padded to 10
     QLabel* picture = nullptr; // the opener's picture box: shows the photo as stored
     // Writes the JPEG bytes into the opener's photo field; false when the
     // field cannot take them.

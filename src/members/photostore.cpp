@@ -12,16 +12,23 @@ namespace {
 
 QByteArray photoOf(db::Connection& c, const char* table, const char* column, const QString& matricula)
 {
-    const QVariant v = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE MATRICULA = :M").arg(QLatin1String(column), QLatin1String(table))
-                                    + c.dialect().limit(1),
-                                {{QStringLiteral(":M"), matricula}});
+    const QVariant v
+        = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE MATRICULA = :M").arg(QLatin1String(column), QLatin1String(table))
+                + c.dialect().limit(1),
+            { { QStringLiteral(":M"), matricula } });
     return v.isNull() ? QByteArray() : v.toByteArray();
 }
 
 } // namespace
 
-QByteArray memberPhoto(db::Connection& c, const QString& matricula) { return photoOf(c, "FotosAlunos", "FOTO1", matricula); }
-QByteArray visitorPhoto(db::Connection& c, const QString& matricula) { return photoOf(c, "FotosVisitantes", "FOTO", matricula); }
+QByteArray memberPhoto(db::Connection& c, const QString& matricula)
+{
+    return photoOf(c, "FotosAlunos", "FOTO1", matricula);
+}
+QByteArray visitorPhoto(db::Connection& c, const QString& matricula)
+{
+    return photoOf(c, "FotosVisitantes", "FOTO", matricula);
+}
 
 std::optional<QByteArray> photoFromFile(const QString& path)
 {
@@ -48,6 +55,9 @@ bool LoadJpgFromTable(QLabel* picture, const QByteArray& jpeg)
     return true;
 }
 
-QString captureScratchFile(const QString& code) { return saPath(code.left(10) + QStringLiteral(".jpg")); }
+QString captureScratchFile(const QString& code)
+{
+    return saPath(code.left(10) + QStringLiteral(".jpg"));
+}
 
 } // namespace qv::members

@@ -18,7 +18,7 @@ namespace qv::members {
 namespace {
 
 constexpr Qt::WindowFlags kPickerFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-const QColor kOrderColor = Qt::darkGreen;    // the column the grid is ordered by
+const QColor kOrderColor = Qt::darkGreen; // the column the grid is ordered by
 const QColor kOtherColor = QColor(0x00, 0x80, 0xFF); // azure
 const QString kGridHint = QStringLiteral("Clique no Código ou na Descrição para mudar a ordem \n\rClique duplo para selecionar ");
 const QString kPickedFeeMask = QStringLiteral("R$###,##0.00");
@@ -47,15 +47,18 @@ QHBoxLayout* buttonRow(std::initializer_list<QToolButton*> buttons)
 // ---------------------------------------------------------------- plans and fee types
 
 CataloguePicker::CataloguePicker(MemberEdit& edit, QList<PlanOrFee> items, bool inserting, QWidget* parent)
-    : QDialog(parent, kPickerFlags), edit_(edit), items_(std::move(items)), inserting_(inserting)
+    : QDialog(parent, kPickerFlags)
+    , edit_(edit)
+    , items_(std::move(items))
+    , inserting_(inserting)
 {
 }
 
 void CataloguePicker::build(const QString& gridName, const QString& codeCaption, bool showValue)
 {
     auto* main = new QVBoxLayout(this);
-    QList<ui::GridColumn> columns = {{QStringLiteral("Código"), QStringLiteral("CODIGO")},
-                                     {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}};
+    QList<ui::GridColumn> columns = { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
     if (plan_)
         columns << ui::GridColumn(QStringLiteral("Meses"), QStringLiteral("MESES"));
     if (!plan_)
@@ -88,7 +91,8 @@ void CataloguePicker::build(const QString& gridName, const QString& codeCaption,
     texts->addStretch(1);
     main->addLayout(texts);
 
-    auto* confirma = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
+    auto* confirma
+        = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
     auto* cancela = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
     connect(confirma, &QToolButton::clicked, this, &CataloguePicker::BBNCONFIRMAClick);
     connect(cancela, &QToolButton::clicked, this, &CataloguePicker::BBNCANCELAClick);
@@ -97,7 +101,7 @@ void CataloguePicker::build(const QString& gridName, const QString& codeCaption,
         if (section <= 1)
             orderBy(section);
     });
-    auto* buttons = buttonRow({confirma, cancela});
+    auto* buttons = buttonRow({ confirma, cancela });
     if (plan_) {
         auto* none = ui::glyphButton(this, QStringLiteral("BBNSEMPLANO"), QStringLiteral("Sem Plano"), QStyle::SP_DialogNoButton);
         connect(none, &QToolButton::clicked, this, [this] { static_cast<TFRMSPLANOS*>(this)->BBNSEMPLANOClick(); });
@@ -119,9 +123,8 @@ void CataloguePicker::fill()
 {
     model_->removeRows(0, model_->rowCount());
     QList<PlanOrFee> sorted = items_;
-    std::stable_sort(sorted.begin(), sorted.end(), [this](const PlanOrFee& a, const PlanOrFee& b) {
-        return byDescription_ ? a.descricao < b.descricao : a.code < b.code;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+        [this](const PlanOrFee& a, const PlanOrFee& b) { return byDescription_ ? a.descricao < b.descricao : a.code < b.code; });
     items_ = sorted;
     for (const PlanOrFee& p : items_) {
         QList<QStandardItem*> row;
@@ -139,7 +142,8 @@ void CataloguePicker::fill()
             else
                 v = p.numero;
             auto* item = new QStandardItem(v.toString());
-            item->setTextAlignment((head == u"Código" || head == u"Descrição" ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            item->setTextAlignment(
+                (head == u"Código" || head == u"Descrição" ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
             row << item;
         }
         model_->appendRow(row);
@@ -257,9 +261,12 @@ bool TFRMSMODALIDADES::mayCancel()
 
 // ---------------------------------------------------------------- activities
 
-TFRMSATIVIDADES::TFRMSATIVIDADES(MemberEdit& edit, QList<Activity> registered, QStringList stored, int permitted,
-                                 bool planShown, bool inserting, QWidget* parent)
-    : QDialog(parent, kPickerFlags), edit_(edit), permitted_(permitted), inserting_(inserting)
+TFRMSATIVIDADES::TFRMSATIVIDADES(MemberEdit& edit, QList<Activity> registered, QStringList stored, int permitted, bool planShown,
+    bool inserting, QWidget* parent)
+    : QDialog(parent, kPickerFlags)
+    , edit_(edit)
+    , permitted_(permitted)
+    , inserting_(inserting)
 {
     setObjectName(QStringLiteral("TFRMSATIVIDADES"));
     setWindowTitle(QStringLiteral("Selecionar Atividades"));
@@ -270,7 +277,7 @@ TFRMSATIVIDADES::TFRMSATIVIDADES(MemberEdit& edit, QList<Activity> registered, Q
     opcao_->setObjectName(QStringLiteral("LBOPCAO"));
     escolhido_ = new QListWidget(this);
     escolhido_->setObjectName(QStringLiteral("LBESCOLHIDO"));
-    for (QListWidget* l : {opcao_, escolhido_}) {
+    for (QListWidget* l : { opcao_, escolhido_ }) {
         l->setSortingEnabled(true);
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
@@ -280,10 +287,10 @@ TFRMSATIVIDADES::TFRMSATIVIDADES(MemberEdit& edit, QList<Activity> registered, Q
         const char* text;
         const char* hint;
         void (TFRMSATIVIDADES::*slot)();
-    } buttons[] = {{"BTNUM", ">", "Escolhe 1 atividade", &TFRMSATIVIDADES::BTNUMClick},
-                   {"BTNTODOS", ">>", "Escolhe todas atividades", &TFRMSATIVIDADES::BTNTODOSClick},
-                   {"BTNVOLTAUM", "<", "Volta 1 atividade", &TFRMSATIVIDADES::BTNVOLTAUMClick},
-                   {"BTNVOLTATODOS", "<<", "Volta todas atividades", &TFRMSATIVIDADES::BTNVOLTATODOSClick}};
+    } buttons[] = { { "BTNUM", ">", "Escolhe 1 atividade", &TFRMSATIVIDADES::BTNUMClick },
+        { "BTNTODOS", ">>", "Escolhe todas atividades", &TFRMSATIVIDADES::BTNTODOSClick },
+        { "BTNVOLTAUM", "<", "Volta 1 atividade", &TFRMSATIVIDADES::BTNVOLTAUMClick },
+        { "BTNVOLTATODOS", "<<", "Volta todas atividades", &TFRMSATIVIDADES::BTNVOLTATODOSClick } };
     arrows->addStretch(1);
     for (const auto& b : buttons) {
         auto* button = new QToolButton(this);
@@ -306,11 +313,12 @@ TFRMSATIVIDADES::TFRMSATIVIDADES(MemberEdit& edit, QList<Activity> registered, Q
     QLabel* allowed = valueLabel(this, planShown ? QStringLiteral("DBTPERMITIDO") : QStringLiteral("DBTPERMITIDO2"));
     allowed->setText(QString::number(permitted));
     bottom->addWidget(allowed);
-    auto* confirma = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
+    auto* confirma
+        = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
     auto* cancela = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
     connect(confirma, &QToolButton::clicked, this, &TFRMSATIVIDADES::BBNCONFIRMAClick);
     connect(cancela, &QToolButton::clicked, this, &TFRMSATIVIDADES::BBNCANCELAClick);
-    bottom->addLayout(buttonRow({confirma, cancela}), 1);
+    bottom->addLayout(buttonRow({ confirma, cancela }), 1);
     main->addLayout(bottom);
     connect(opcao_, &QListWidget::itemDoubleClicked, this, &TFRMSATIVIDADES::BTNUMClick);
     connect(escolhido_, &QListWidget::itemDoubleClicked, this, &TFRMSATIVIDADES::BTNVOLTAUMClick);
@@ -415,19 +423,20 @@ void TFRMSATIVIDADES::BBNCANCELAClick()
 // ---------------------------------------------------------------- classes
 
 TFRMPESQUISATURMAS::TFRMPESQUISATURMAS(QList<MemberRow> classes, Writer write, QWidget* parent)
-    : QDialog(parent, kPickerFlags), classes_(std::move(classes)), write_(std::move(write))
+    : QDialog(parent, kPickerFlags)
+    , classes_(std::move(classes))
+    , write_(std::move(write))
 {
     setObjectName(QStringLiteral("TFRMPESQUISATURMAS"));
     setWindowTitle(QStringLiteral("Consulta por Turma"));
     resize(640, 300);
     auto* main = new QVBoxLayout(this);
-    const QList<ui::GridColumn> columns = {
-        {QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), {}, 70},
-        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 170},
-        {QStringLiteral("Máximo"), QStringLiteral("MAXIMO"), QString(), Qt::AlignRight, 75},
-        {QStringLiteral("Ativos"), QStringLiteral("ATIVOS"), QString(), Qt::AlignRight, 65},
-        {QStringLiteral("Hora Inicial"), QStringLiteral("HORA_INICIAL"), QStringLiteral("hh:mm"), {}, 95},
-        {QStringLiteral("Hora Final"), QStringLiteral("HORA_FINAL"), QStringLiteral("hh:mm"), {}, 90}};
+    const QList<ui::GridColumn> columns = { { QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), {}, 70 },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 170 },
+        { QStringLiteral("Máximo"), QStringLiteral("MAXIMO"), QString(), Qt::AlignRight, 75 },
+        { QStringLiteral("Ativos"), QStringLiteral("ATIVOS"), QString(), Qt::AlignRight, 65 },
+        { QStringLiteral("Hora Inicial"), QStringLiteral("HORA_INICIAL"), QStringLiteral("hh:mm"), {}, 95 },
+        { QStringLiteral("Hora Final"), QStringLiteral("HORA_FINAL"), QStringLiteral("hh:mm"), {}, 90 } };
     grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGTURMAS"), columns, model_);
     for (const MemberRow& c : classes_)
         model_->appendRow(ui::gridRow(columns, [&c](const QString& column) { return c.value(column); }));
@@ -435,7 +444,7 @@ TFRMPESQUISATURMAS::TFRMPESQUISATURMAS(QList<MemberRow> classes, Writer write, Q
     main->addWidget(grid_, 1);
     auto* back = ui::glyphButton(this, QStringLiteral("BBNRETORNA_TUR"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
-    main->addLayout(buttonRow({back}));
+    main->addLayout(buttonRow({ back }));
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { DBGTURMASDblClick(i.row()); });
     if (!classes_.isEmpty())
         grid_->setCurrentIndex(model_->index(0, 0));
@@ -451,8 +460,9 @@ void TFRMPESQUISATURMAS::DBGTURMASDblClick(int row)
         return;
     }
     const QString code = c.value(QStringLiteral("CODIGO")).toString();
-    if (MENSAGEM(QStringLiteral("?"), QStringLiteral("Confirma Turma escolhida?\n\r\n\r") + code + u'-'
-                 + c.value(QStringLiteral("DESCRICAO")).toString()) != IDYES)
+    if (MENSAGEM(QStringLiteral("?"),
+            QStringLiteral("Confirma Turma escolhida?\n\r\n\r") + code + u'-' + c.value(QStringLiteral("DESCRICAO")).toString())
+        != IDYES)
         return;
     if (!write_(code))
         MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nº Máximo de Turmas atingido"));

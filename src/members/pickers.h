@@ -78,7 +78,7 @@ class TFRMSATIVIDADES : public QDialog {
 public:
     // permitted: the NUMERO of the plan (planShown) or of the fee type.
     TFRMSATIVIDADES(MemberEdit& edit, QList<Activity> registered, QStringList stored, int permitted, bool planShown,
-                    bool inserting, QWidget* parent = nullptr);
+        bool inserting, QWidget* parent = nullptr);
 
     void BTNUMClick();
     void BTNTODOSClick();

@@ -22,22 +22,25 @@ QString portalCpf(const QString& cpf)
 PortalSettings PortalSettings::fromGlobals()
 {
     const LoginGlobals& g = globals();
-    return {isSim(g.CONTROLE2_AGENDAMENTOAULAPORTAL), g.NUMERO_CLIENTE, g.NOME_ACADEMIA.str()};
+    return { isSim(g.CONTROLE2_AGENDAMENTOAULAPORTAL), g.NUMERO_CLIENTE, g.NOME_ACADEMIA.str() };
 }
 
-PortalQueue::PortalQueue(PortalSettings settings) : settings_(std::move(settings)) {}
+PortalQueue::PortalQueue(PortalSettings settings)
+    : settings_(std::move(settings))
+{
+}
 
 void PortalQueue::upsertMember(const QString& matricula, const QString& nome, const QString& email, const QString& cpf)
 {
     if (settings_.enabled)
-        writes_.append({false, matricula, nome, email, portalCpf(cpf)});
+        writes_.append({ false, matricula, nome, email, portalCpf(cpf) });
 }
 
 void PortalQueue::deleteMember(const QString& matricula, const QString& cpf)
 {
     const QString digits = portalCpf(cpf);
     if (settings_.enabled && !digits.isEmpty())
-        writes_.append({true, matricula, QString(), QString(), digits});
+        writes_.append({ true, matricula, QString(), QString(), digits });
 }
 
 bool PortalQueue::commit(db::Transaction& main, db::Connection* portal)
@@ -58,20 +61,20 @@ void PortalQueue::apply(db::Connection& portal, const Write& w) const
     const db::Param matricula(QStringLiteral(":M"), w.matricula);
     if (w.remove) {
         portal.exec(QStringLiteral("DELETE FROM alunos WHERE Matricula = :M AND CPF = :CPF AND cliente = :C"),
-                    {matricula, cpf, client});
+            { matricula, cpf, client });
         return;
     }
-    const db::Params academy = {client, {QStringLiteral(":A"), settings_.academy}};
+    const db::Params academy = { client, { QStringLiteral(":A"), settings_.academy } };
     if (portal.exec(QStringLiteral("UPDATE clientes SET academia = :A WHERE cod_cliente = :C"), academy) == 0)
         portal.exec(QStringLiteral("INSERT INTO clientes (cod_cliente, academia) VALUES (:C, :A)"), academy);
     if (w.cpf.isEmpty())
         return;
-    const db::Params member = {cpf, client, {QStringLiteral(":E"), w.email}, matricula, {QStringLiteral(":N"), w.nome}};
-    if (portal.exec(QStringLiteral("UPDATE alunos SET cliente = :C, Email = :E, Matricula = :M, Nome = :N WHERE CPF = :CPF"),
-                    member)
+    const db::Params member = { cpf, client, { QStringLiteral(":E"), w.email }, matricula, { QStringLiteral(":N"), w.nome } };
+    if (portal.exec(
+            QStringLiteral("UPDATE alunos SET cliente = :C, Email = :E, Matricula = :M, Nome = :N WHERE CPF = :CPF"), member)
         == 0)
-        portal.exec(QStringLiteral("INSERT INTO alunos (CPF, cliente, Email, Matricula, Nome) VALUES (:CPF, :C, :E, :M, :N)"),
-                    member);
+        portal.exec(
+            QStringLiteral("INSERT INTO alunos (CPF, cliente, Email, Matricula, Nome) VALUES (:CPF, :C, :E, :M, :N)"), member);
 }
 
 bool PortalQueue::flush(db::Connection* portal)
@@ -97,12 +100,12 @@ bool PortalQueue::flush(db::Connection* portal)
 
 db::SchemaRegistry portalSchema()
 {
-    static const db::ColumnSpec clientes[] = {{"cod_cliente", "int", nullptr}, {"academia", "varchar(200)", nullptr}};
-    static const db::ColumnSpec alunos[] = {
-        {"ID", "identity", nullptr},          {"CPF", "varchar(11)", nullptr},       {"cliente", "int", nullptr},
-        {"Email", "varchar(100)", nullptr},   {"Matricula", "varchar(50)", nullptr}, {"Nome", "varchar(100)", nullptr},
-        {"password", "varchar(100)", nullptr}, {"cod_envio_senha", "nchar(10)", nullptr}, {"Objetivo", "nvarchar(500)", nullptr},
-        {"Reavaliacao", "varchar(10)", nullptr}, {"Peso", "varchar(50)", nullptr},     {"Gordura", "varchar(50)", nullptr}};
+    static const db::ColumnSpec clientes[] = { { "cod_cliente", "int", nullptr }, { "academia", "varchar(200)", nullptr } };
+    static const db::ColumnSpec alunos[] = { { "ID", "identity", nullptr }, { "CPF", "varchar(11)", nullptr },
+        { "cliente", "int", nullptr }, { "Email", "varchar(100)", nullptr }, { "Matricula", "varchar(50)", nullptr },
+        { "Nome", "varchar(100)", nullptr }, { "password", "varchar(100)", nullptr }, { "cod_envio_senha", "nchar(10)", nullptr },
+        { "Objetivo", "nvarchar(500)", nullptr }, { "Reavaliacao", "varchar(10)", nullptr }, { "Peso", "varchar(50)", nullptr },
+        { "Gordura", "varchar(50)", nullptr } };
     db::SchemaRegistry r;
     r.add(db::tableFromSpecs(QStringLiteral("clientes"), clientes));
     r.add(db::tableFromSpecs(QStringLiteral("alunos"), alunos));

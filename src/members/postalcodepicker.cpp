@@ -23,10 +23,10 @@ namespace {
 const QList<ui::GridColumn>& columns()
 {
     static const QList<ui::GridColumn> c = {
-        {QStringLiteral("Endereço"), QStringLiteral("NOME_LOG")},
-        {QStringLiteral("CEP"), QStringLiteral("CEP_LOG")},
-        {QStringLiteral("Bairro"), QStringLiteral("BAIRRO")},
-        {QStringLiteral("Cidade"), QStringLiteral("CIDADE")},
+        { QStringLiteral("Endereço"), QStringLiteral("NOME_LOG") },
+        { QStringLiteral("CEP"), QStringLiteral("CEP_LOG") },
+        { QStringLiteral("Bairro"), QStringLiteral("BAIRRO") },
+        { QStringLiteral("Cidade"), QStringLiteral("CIDADE") },
     };
     return c;
 }
@@ -34,7 +34,9 @@ const QList<ui::GridColumn>& columns()
 } // namespace
 
 TFRMALUNOSCEP::TFRMALUNOSCEP(db::Connection& c, Writer write, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), c_(c), write_(std::move(write))
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , c_(c)
+    , write_(std::move(write))
 {
     setObjectName(QStringLiteral("TFRMALUNOSCEP"));
     setWindowTitle(QStringLiteral("Procura CEP"));
@@ -45,7 +47,8 @@ TFRMALUNOSCEP::TFRMALUNOSCEP(db::Connection& c, Writer write, QWidget* parent)
     edit_->setObjectName(QStringLiteral("EdtCep"));
     edit_->installEventFilter(this);
     ui::upperCaseAsTyped(edit_);
-    auto* search = ui::glyphButton(this, QStringLiteral("BBNPROCURA"), QStringLiteral("Procura de CEP"), QStyle::SP_FileDialogContentsView);
+    auto* search = ui::glyphButton(
+        this, QStringLiteral("BBNPROCURA"), QStringLiteral("Procura de CEP"), QStyle::SP_FileDialogContentsView);
     auto* leave = ui::glyphButton(this, QStringLiteral("BBNSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
     top->addWidget(new QLabel(QStringLiteral("Endereço"), this));
     top->addWidget(edit_, 1);
@@ -62,7 +65,7 @@ TFRMALUNOSCEP::TFRMALUNOSCEP(db::Connection& c, Writer write, QWidget* parent)
 
 bool TFRMALUNOSCEP::ABRE_TABELAS()
 {
-    return ui::openTables(c_, {{QStringLiteral("Rj"), QStringLiteral("CEP")}});
+    return ui::openTables(c_, { { QStringLiteral("Rj"), QStringLiteral("CEP") } });
 }
 
 void TFRMALUNOSCEP::showEvent(QShowEvent* event)
@@ -126,7 +129,7 @@ void TFRMALUNOSCEP::DbgCepDblClick(int row)
     const MemberRow& r = rows_.at(row);
     const PostalAddress a = postalAddressOf(r);
     const QString question = QStringLiteral("Confirma CEP escolhido?\n\r\n\r") + r.value(QStringLiteral("NOME_LOG")).toString()
-                             + QStringLiteral("\n\r") + a.cep;
+        + QStringLiteral("\n\r") + a.cep;
     if (MENSAGEM(QStringLiteral("?"), question) != IDYES)
         return;
     const QString origin = globals().ORIGEM_CEP;

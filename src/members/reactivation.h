@@ -15,18 +15,18 @@ struct Returning {
     QString cpf;
     QString email;
     QDate DATA_CADASTRADO; // the day he comes back
-    QDate REPASSE;         // null when empty
+    QDate REPASSE; // null when empty
     QDate SAIDA;
     bool bolsista = false;
 };
 
 // What the reactivation takes from the settings and the member window.
 struct ReactivationSettings {
-    QDate cashDate;              // newest register's opening day, else today
-    int VENCIMENTOFIXO = 0;      // Sacvar: the due day of every member, 0: the day he comes back
+    QDate cashDate; // newest register's opening day, else today
+    int VENCIMENTOFIXO = 0; // Sacvar: the due day of every member, 0: the day he comes back
     bool VINCULAMATRICULA = false;
     bool byReceptionist = false; // Sacvar2.CONTROLEPORRECEPCIONISTA
-    QString receptionist;        // the member window's receptionist
+    QString receptionist; // the member window's receptionist
     static ReactivationSettings read(db::Connection& c, const QString& receptionist);
     int dueDay() const { return VENCIMENTOFIXO != 0 ? VENCIMENTOFIXO : cashDate.day(); }
 };
@@ -34,7 +34,11 @@ struct ReactivationSettings {
 // The inactive members collected in the window, and their return.
 class Reactivation {
 public:
-    Reactivation(db::Connection& c, ReactivationSettings settings) : c_(c), settings_(std::move(settings)) {}
+    Reactivation(db::Connection& c, ReactivationSettings settings)
+        : c_(c)
+        , settings_(std::move(settings))
+    {
+    }
 
     // The inactive member, as the list shows him, is collected; false when
     // he already is.

@@ -29,10 +29,10 @@ namespace {
 const QList<ui::GridColumn>& collectedColumns()
 {
     static const QList<ui::GridColumn> columns = {
-        {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), QString(), Qt::AlignCenter, 90},
-        {QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 220},
-        {QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO"), QString(), Qt::AlignCenter, 80},
-        {QStringLiteral("Fim de Repasse"), QStringLiteral("REPASSE"), QString(), Qt::AlignCenter, 110},
+        { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), QString(), Qt::AlignCenter, 90 },
+        { QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 220 },
+        { QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO"), QString(), Qt::AlignCenter, 80 },
+        { QStringLiteral("Fim de Repasse"), QStringLiteral("REPASSE"), QString(), Qt::AlignCenter, 110 },
     };
     return columns;
 }
@@ -40,8 +40,10 @@ const QList<ui::GridColumn>& collectedColumns()
 } // namespace
 
 TFRMALUNOLIBERA::TFRMALUNOLIBERA(db::Connection& c, db::Connection* portal, const QString& receptionist, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c), portal_(portal),
-      receptionist_(receptionist)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
+    , portal_(portal)
+    , receptionist_(receptionist)
 {
     setObjectName(QStringLiteral("TFRMALUNOLIBERA"));
     setWindowTitle(QStringLiteral("Ativar alunos"));
@@ -177,9 +179,8 @@ void TFRMALUNOLIBERA::BBNCONFIRMAClick()
 
 void registerReactivationWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMALUNOLIBERA"), [](ui::WindowContext& c) {
-        return new TFRMALUNOLIBERA(c.db, c.main.ADOConnectionMirrowick(), deskReceptionist());
-    });
+    windows.add(QStringLiteral("TFRMALUNOLIBERA"),
+        [](ui::WindowContext& c) { return new TFRMALUNOLIBERA(c.db, c.main.ADOConnectionMirrowick(), deskReceptionist()); });
 }
 
 } // namespace qv::members

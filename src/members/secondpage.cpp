@@ -48,27 +48,27 @@ struct SecondPageEdit {
     const char* keys; // besides Backspace and Enter; empty: any
 };
 const SecondPageEdit kSecondPageEdits[] = {
-    {"DBEDTPUBLICIDADE", "PUBLICIDADE", 20, Shape::Upper, ""},
-    {"DBEDTINCLUSAO", "DATA_INCLUSAO", 10, Shape::Date, " /0123456789"},
-    {"DBEDTCADASTRO", "DATA_CADASTRADO", 10, Shape::Date, " /0123456789"},
-    {"DBEDTSAIDA", "SAIDA", 10, Shape::Date, "0123456789"},
-    {"DBEDTOBSERVACAO", "OBSERVACAO", 40, Shape::Upper, ""},
-    {"DBEDTMEDICA", "DATA_MEDICA", 10, Shape::Date, "0123456789"},
-    {"DBEDTFUNCIONAL", "DATA_FUNCIONAL", 10, Shape::Date, "0123456789"},
-    {"DBEDTNUTRI", "DATA_NUTRI", 10, Shape::Date, "0123456789"},
-    {"DBEDTPROFISSAO", "PROFISSAO", 20, Shape::Upper, ""},
-    {"DBEDTEMPRESA", "EMPRESA", 20, Shape::Upper, ""},
-    {"DBEDTTELEFONECOM", "TELEFONECOM", 14, Shape::Phone, "0123456789"},
-    {"DBEDTEMAIL", "EMAIL", 60, Shape::Lower, ""},
-    {"DBEDTARMARIO", "ARMARIO", 3, Shape::Text, " 0123456789"},
-    {"DBEDTUSUARIO", "USUARIO", 2, Shape::Upper, " 0123456789"},
-    {"DBEDTRECEPCIONITA", "RECEPCIONISTA", 2, Shape::Upper, " 0123456789"},
-    {"DBEDTTURMA_A", "TURMA_A", 7, Shape::Upper, ""},
-    {"DBEDTTURMA_B", "TURMA_B", 7, Shape::Upper, ""},
-    {"DBEDTTURMA_C", "TURMA_C", 7, Shape::Upper, ""},
-    {"DBEDTTURMA_D", "TURMA_D", 7, Shape::Upper, ""},
-    {"DBEDTTURMA_E", "TURMA_E", 7, Shape::Upper, ""},
-    {"DBEDTTURMA_F", "TURMA_F", 7, Shape::Upper, ""},
+    { "DBEDTPUBLICIDADE", "PUBLICIDADE", 20, Shape::Upper, "" },
+    { "DBEDTINCLUSAO", "DATA_INCLUSAO", 10, Shape::Date, " /0123456789" },
+    { "DBEDTCADASTRO", "DATA_CADASTRADO", 10, Shape::Date, " /0123456789" },
+    { "DBEDTSAIDA", "SAIDA", 10, Shape::Date, "0123456789" },
+    { "DBEDTOBSERVACAO", "OBSERVACAO", 40, Shape::Upper, "" },
+    { "DBEDTMEDICA", "DATA_MEDICA", 10, Shape::Date, "0123456789" },
+    { "DBEDTFUNCIONAL", "DATA_FUNCIONAL", 10, Shape::Date, "0123456789" },
+    { "DBEDTNUTRI", "DATA_NUTRI", 10, Shape::Date, "0123456789" },
+    { "DBEDTPROFISSAO", "PROFISSAO", 20, Shape::Upper, "" },
+    { "DBEDTEMPRESA", "EMPRESA", 20, Shape::Upper, "" },
+    { "DBEDTTELEFONECOM", "TELEFONECOM", 14, Shape::Phone, "0123456789" },
+    { "DBEDTEMAIL", "EMAIL", 60, Shape::Lower, "" },
+    { "DBEDTARMARIO", "ARMARIO", 3, Shape::Text, " 0123456789" },
+    { "DBEDTUSUARIO", "USUARIO", 2, Shape::Upper, " 0123456789" },
+    { "DBEDTRECEPCIONITA", "RECEPCIONISTA", 2, Shape::Upper, " 0123456789" },
+    { "DBEDTTURMA_A", "TURMA_A", 7, Shape::Upper, "" },
+    { "DBEDTTURMA_B", "TURMA_B", 7, Shape::Upper, "" },
+    { "DBEDTTURMA_C", "TURMA_C", 7, Shape::Upper, "" },
+    { "DBEDTTURMA_D", "TURMA_D", 7, Shape::Upper, "" },
+    { "DBEDTTURMA_E", "TURMA_E", 7, Shape::Upper, "" },
+    { "DBEDTTURMA_F", "TURMA_F", 7, Shape::Upper, "" },
 };
 
 const SecondPageEdit* specOf(const QString& name)
@@ -79,9 +79,15 @@ const SecondPageEdit* specOf(const QString& name)
     return nullptr;
 }
 
-QString classEdit(int i) { return QStringLiteral("DBEDTTURMA_") + QChar(u'A' + i); }
+QString classEdit(int i)
+{
+    return QStringLiteral("DBEDTTURMA_") + QChar(u'A' + i);
+}
 
-QString numberText(double v) { return QString::number(v, 'g', 15).replace(u'.', u','); }
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 15).replace(u'.', u',');
+}
 
 QLabel* valueLabel(QWidget* parent, const char* name)
 {
@@ -100,7 +106,10 @@ void setPanelColour(QLabel* panel, bool chosen)
 } // namespace
 
 TFRMALUNOSPROXIMO::TFRMALUNOSPROXIMO(db::Connection& c, MemberRow& row, MemberEdit& edit, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), c_(c), row_(row), edit_(edit)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , c_(c)
+    , row_(row)
+    , edit_(edit)
 {
     setObjectName(QStringLiteral("TFRMALUNOSPROXIMO"));
     setWindowTitle(QStringLiteral("CONTINUAÇÃO"));
@@ -133,7 +142,7 @@ void TFRMALUNOSPROXIMO::build()
             });
     }
     edit(QStringLiteral("DBEDTCADASTRO"))->setEnabled(false);
-    for (const char* person : {"DBEDTUSUARIO", "DBEDTRECEPCIONITA"})
+    for (const char* person : { "DBEDTUSUARIO", "DBEDTRECEPCIONITA" })
         edit(QString::fromLatin1(person))->setEnabled(false);
 
     desconto_ = new QComboBox(this);
@@ -148,8 +157,8 @@ void TFRMALUNOSPROXIMO::build()
         vencimento_->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
     recebeEmail_ = new QComboBox(this);
     recebeEmail_->setObjectName(QStringLiteral("DBCBRECEBE_EMAIL"));
-    recebeEmail_->addItems({QStringLiteral("Sim"), QStringLiteral("Não")});
-    for (QComboBox* box : {desconto_, vencimento_, recebeEmail_}) {
+    recebeEmail_->addItems({ QStringLiteral("Sim"), QStringLiteral("Não") });
+    for (QComboBox* box : { desconto_, vencimento_, recebeEmail_ }) {
         box->installEventFilter(this);
         if (box->lineEdit())
             box->lineEdit()->installEventFilter(this);
@@ -246,9 +255,12 @@ void TFRMALUNOSPROXIMO::build()
     money->addLayout(stack, 1);
     auto* pick = new QGridLayout;
     btnPlanos_ = ui::glyphButton(this, QStringLiteral("BTNPLANOS"), QStringLiteral("Planos"), QStyle::SP_FileDialogListView);
-    btnModalidades_ = ui::glyphButton(this, QStringLiteral("BTNMODALIDADES"), QStringLiteral("Mensalidades"), QStyle::SP_FileDialogDetailedView);
-    btnAtividades_ = ui::glyphButton(this, QStringLiteral("BTNATIVIDADES"), QStringLiteral("Atividades"), QStyle::SP_FileDialogContentsView);
-    sbTurmas_ = ui::glyphButton(this, QStringLiteral("SBTURMAS"), QStringLiteral("Inclusão de Turmas"), QStyle::SP_FileDialogStart);
+    btnModalidades_ = ui::glyphButton(
+        this, QStringLiteral("BTNMODALIDADES"), QStringLiteral("Mensalidades"), QStyle::SP_FileDialogDetailedView);
+    btnAtividades_
+        = ui::glyphButton(this, QStringLiteral("BTNATIVIDADES"), QStringLiteral("Atividades"), QStyle::SP_FileDialogContentsView);
+    sbTurmas_
+        = ui::glyphButton(this, QStringLiteral("SBTURMAS"), QStringLiteral("Inclusão de Turmas"), QStyle::SP_FileDialogStart);
     retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
     btnAtividades_->setEnabled(false);
     pick->addWidget(btnPlanos_, 0, 0);
@@ -285,7 +297,7 @@ void TFRMALUNOSPROXIMO::build()
     pnlMatricula_->setObjectName(QStringLiteral("PNLMATRICULA"));
     pnlNome_ = new QLabel(QStringLiteral("Descrição"), turmas_);
     pnlNome_->setObjectName(QStringLiteral("PNLNOME"));
-    for (QLabel* p : {pnlMatricula_, pnlNome_})
+    for (QLabel* p : { pnlMatricula_, pnlNome_ })
         p->installEventFilter(this);
     setPanelColour(pnlMatricula_, true);
     setPanelColour(pnlNome_, false);
@@ -293,8 +305,10 @@ void TFRMALUNOSPROXIMO::build()
     procura_->setObjectName(QStringLiteral("EDTTURMAS1"));
     ui::upperCaseAsTyped(procura_);
     procura_->setMinimumWidth(140);
-    sbProcura_ = ui::glyphButton(turmas_, QStringLiteral("SBPROCURA"), QStringLiteral("Procura de Turma"), QStyle::SP_FileDialogContentsView);
-    auto* rel = ui::glyphButton(turmas_, QStringLiteral("BBNREL_TURMA"), QStringLiteral("Consulta de Turmas"), QStyle::SP_FileDialogInfoView);
+    sbProcura_ = ui::glyphButton(
+        turmas_, QStringLiteral("SBPROCURA"), QStringLiteral("Procura de Turma"), QStyle::SP_FileDialogContentsView);
+    auto* rel = ui::glyphButton(
+        turmas_, QStringLiteral("BBNREL_TURMA"), QStringLiteral("Consulta de Turmas"), QStyle::SP_FileDialogInfoView);
     auto* back = ui::glyphButton(turmas_, QStringLiteral("BBNRETORNA_TUR"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
     search->addWidget(pnlMatricula_);
     search->addWidget(pnlNome_);
@@ -310,12 +324,15 @@ void TFRMALUNOSPROXIMO::build()
     connect(back, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BBNRETORNA_TURClick);
 }
 
-QWidget* TFRMALUNOSPROXIMO::panel(const char* name) const { return findChild<QWidget*>(QString::fromLatin1(name)); }
+QWidget* TFRMALUNOSPROXIMO::panel(const char* name) const
+{
+    return findChild<QWidget*>(QString::fromLatin1(name));
+}
 
 QString TFRMALUNOSPROXIMO::setting(bool second, const char* column) const
 {
-    return settings::setting(c_, second ? settings::ParameterTable::Sacvar2 : settings::ParameterTable::Sacvar,
-                             QString::fromLatin1(column))
+    return settings::setting(
+        c_, second ? settings::ParameterTable::Sacvar2 : settings::ParameterTable::Sacvar, QString::fromLatin1(column))
         .text();
 }
 
@@ -414,7 +431,7 @@ void TFRMALUNOSPROXIMO::FormShow()
     for (QWidget* w : findChildren<QWidget*>())
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w))
             w->setEnabled(w != edit(QStringLiteral("DBEDTCADASTRO")) && w != edit(QStringLiteral("DBEDTUSUARIO"))
-                          && w != edit(QStringLiteral("DBEDTRECEPCIONITA")));
+                && w != edit(QStringLiteral("DBEDTRECEPCIONITA")));
     for (QLabel* l : labels_)
         if (!l->objectName().endsWith(QLatin1String("_CAPTION")))
             l->clear();
@@ -423,11 +440,12 @@ void TFRMALUNOSPROXIMO::FormShow()
         loadCatalogues();
         showPanel(!plans_.isEmpty());
         rights_.clear();
-        db::Query u(c_, QStringLiteral("SELECT ALT_USU_RECEP, R_RECEBE_DESC_MENSALIDADE, C_INATIVAR, C_BLOQUEIAVENCIMENTO "
-                                       "FROM Usuarios WHERE CODIGO = :C"));
+        db::Query u(c_,
+            QStringLiteral("SELECT ALT_USU_RECEP, R_RECEBE_DESC_MENSALIDADE, C_INATIVAR, C_BLOQUEIAVENCIMENTO "
+                           "FROM Usuarios WHERE CODIGO = :C"));
         u.bind(QStringLiteral(":C"), globals().USUARIO_ATUAL.str());
         const bool found = u.first();
-        for (const char* right : {"ALT_USU_RECEP", "R_RECEBE_DESC_MENSALIDADE", "C_INATIVAR", "C_BLOQUEIAVENCIMENTO"})
+        for (const char* right : { "ALT_USU_RECEP", "R_RECEBE_DESC_MENSALIDADE", "C_INATIVAR", "C_BLOQUEIAVENCIMENTO" })
             rights_.insert(QString::fromLatin1(right), found ? u.text(QString::fromLatin1(right)) : QString());
         if (row_.value(QStringLiteral("RECEBER_EMAIL")).isNull())
             row_.insert(QStringLiteral("RECEBER_EMAIL"), QStringLiteral("Sim"));
@@ -446,7 +464,7 @@ void TFRMALUNOSPROXIMO::FormShow()
         usuRecep_->setText(byReceptionist ? QStringLiteral("Recepcionista") : QStringLiteral("Usuário"));
         const QVariant name = c_.scalar(byReceptionist ? QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = :C")
                                                        : QStringLiteral("SELECT NOME FROM Usuarios WHERE CODIGO = :C"),
-                                        {{QStringLiteral(":C"), (byReceptionist ? recepcionista : usuario)->text()}});
+            { { QStringLiteral(":C"), (byReceptionist ? recepcionista : usuario)->text() } });
         nome_->setText(name.isValid() ? name.toString() : QStringLiteral("Excluído"));
 
         descontoCaption_->setText(on(false, "DESCONTOCADASTRO") ? QStringLiteral("Desconto(%)") : QStringLiteral("Desconto($)"));
@@ -498,8 +516,8 @@ void TFRMALUNOSPROXIMO::FormShow()
         for (QWidget* w : findChildren<QWidget*>())
             if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w))
                 w->setEnabled(false);
-        for (QWidget* w : {static_cast<QWidget*>(btnPlanos_), static_cast<QWidget*>(btnModalidades_),
-                           static_cast<QWidget*>(btnAtividades_), static_cast<QWidget*>(sbTurmas_), static_cast<QWidget*>(planos_)})
+        for (QWidget* w : { static_cast<QWidget*>(btnPlanos_), static_cast<QWidget*>(btnModalidades_),
+                 static_cast<QWidget*>(btnAtividades_), static_cast<QWidget*>(sbTurmas_), static_cast<QWidget*>(planos_) })
             w->setEnabled(false);
         retorna_->setFocus();
     } else {
@@ -519,7 +537,7 @@ void TFRMALUNOSPROXIMO::showPlan(const PlanOrFee& plan)
     labels_.value(QStringLiteral("LBLMESES"))->setText(QString::number(plan.meses));
     labels_.value(QStringLiteral("LBLNATIVIDADES"))->setText(QString::number(plan.numero));
     labels_.value(QStringLiteral("LBLVALORPLANO"))->setText(plan.valor.format(kFeeMask));
-    for (const char* l : {"LBLPLANO", "LBLMESES", "LBLNATIVIDADES"})
+    for (const char* l : { "LBLPLANO", "LBLMESES", "LBLNATIVIDADES" })
         labels_.value(QString::fromLatin1(l))->show();
     planValue_ = plan.valor;
 }
@@ -534,7 +552,7 @@ void TFRMALUNOSPROXIMO::showFee(const PlanOrFee& fee)
 
 void TFRMALUNOSPROXIMO::showDynamicCaptions(bool on)
 {
-    for (const char* l : {"LBLPRECONORMAL", "LBLDESCONTOMODALIDADE"}) {
+    for (const char* l : { "LBLPRECONORMAL", "LBLDESCONTOMODALIDADE" }) {
         labels_.value(QString::fromLatin1(l))->setVisible(on);
         labels_.value(QString::fromLatin1(l) + QStringLiteral("_CAPTION"))->setVisible(on);
     }
@@ -619,7 +637,7 @@ void TFRMALUNOSPROXIMO::BTNPLANOSClick()
 void TFRMALUNOSPROXIMO::BTNMODALIDADESClick()
 {
     turmasTag_ = 0;
-    for (const char* l : {"LBLPLANO", "LBLNATIVIDADES", "LBLMESES"})
+    for (const char* l : { "LBLPLANO", "LBLNATIVIDADES", "LBLMESES" })
         labels_.value(QString::fromLatin1(l))->hide();
     runFeePicker();
     BTNATIVIDADESClick();
@@ -770,21 +788,27 @@ QList<MemberRow> TFRMALUNOSPROXIMO::Consulta_Turmas()
     return rows;
 }
 
-void TFRMALUNOSPROXIMO::writeClass(int index, const QString& code) { edit(classEdit(index))->setText(code); }
+void TFRMALUNOSPROXIMO::writeClass(int index, const QString& code)
+{
+    edit(classEdit(index))->setText(code);
+}
 
 void TFRMALUNOSPROXIMO::SBPROCURAClick()
 {
     sbProcura_->setEnabled(false);
     const QList<MemberRow> rows = Consulta_Turmas();
     if (!rows.isEmpty()) {
-        TFRMPESQUISATURMAS search(rows, [this](const QString& code) {
-            for (int i = 0; i < 6; ++i)
-                if (edit(classEdit(i))->text().trimmed().isEmpty()) {
-                    writeClass(i, code);
-                    return true;
-                }
-            return false;
-        }, this);
+        TFRMPESQUISATURMAS search(
+            rows,
+            [this](const QString& code) {
+                for (int i = 0; i < 6; ++i)
+                    if (edit(classEdit(i))->text().trimmed().isEmpty()) {
+                        writeClass(i, code);
+                        return true;
+                    }
+                return false;
+            },
+            this);
         search.exec();
     }
     procura_->clear();
@@ -813,8 +837,8 @@ void TFRMALUNOSPROXIMO::BBNRETORNA_TURClick()
         if (std::all_of(chosen.begin(), chosen.end(), [](const QString& t) { return t.isEmpty(); }))
             turmas_->hide();
         edit_.TURMAS_ESCOLHIDAS = chosen;
-        const ClassesCheck check = checkChosenClasses(chosen, edit_.TURMAS_ANTERIORES,
-                                                      [this](const QString& code) { return findClass(c_, code); });
+        const ClassesCheck check
+            = checkChosenClasses(chosen, edit_.TURMAS_ANTERIORES, [this](const QString& code) { return findClass(c_, code); });
         if (check.index >= 0) {
             MENSAGEM(kInfo, MENSAGENS(12), check.detail);
             edit(classEdit(check.index))->setFocus();
@@ -868,7 +892,8 @@ bool TFRMALUNOSPROXIMO::discountRule()
     const QString text = desconto_->currentText().trimmed();
     const auto n = ui::numberOf(text);
     if (text.isEmpty() || !n || (percent && *n >= 100) || *n < 0) {
-        MENSAGEM(kInfo, MENSAGENS(12), percent || (!text.isEmpty() && n) ? QStringLiteral("Entre 0 a 99,99%") : QStringLiteral("Valor"));
+        MENSAGEM(kInfo, MENSAGENS(12),
+            percent || (!text.isEmpty() && n) ? QStringLiteral("Entre 0 a 99,99%") : QStringLiteral("Valor"));
         desconto_->setFocus();
         return false;
     }
@@ -891,7 +916,7 @@ bool TFRMALUNOSPROXIMO::dueDayRule()
 bool TFRMALUNOSPROXIMO::lockerRule()
 {
     QLineEdit* e = edit(QStringLiteral("DBEDTARMARIO"));
-    LockerCheck check{LockerState::None, QString()};
+    LockerCheck check { LockerState::None, QString() };
     try {
         check = checkLocker(c_, e->text(), row_.value(QStringLiteral("MATRICULA")).toString());
     } catch (const db::DbError& err) {
@@ -938,7 +963,7 @@ bool TFRMALUNOSPROXIMO::personRule(bool receptionist, bool leaving)
     try {
         name = c_.scalar(receptionist ? QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = :C")
                                       : QStringLiteral("SELECT NOME FROM Usuarios WHERE CODIGO = :C"),
-                         {{QStringLiteral(":C"), code}});
+            { { QStringLiteral(":C"), code } });
     } catch (const db::DbError& err) {
         exceptionlog::append(err.message());
     }
@@ -957,20 +982,20 @@ void TFRMALUNOSPROXIMO::fieldEnter(const QString& name)
     QLineEdit* e = edits_.value(name);
     const bool dueDayLocked = rights_.value(QStringLiteral("C_BLOQUEIAVENCIMENTO")) == u"Não";
     if (name == u"DBEDTPUBLICIDADE") {
-        focusFirst({"DBEDTINCLUSAO", "DBCBDESCONTO", "DBCBVENCIMENTO", "DBEDTCADASTRO", "DBEDTSAIDA"}, "DBEDTOBSERVACAO");
+        focusFirst({ "DBEDTINCLUSAO", "DBCBDESCONTO", "DBCBVENCIMENTO", "DBEDTCADASTRO", "DBEDTSAIDA" }, "DBEDTOBSERVACAO");
     } else if (name == u"DBEDTINCLUSAO") {
         dateEnter(e);
-        focusFirst({"DBCBDESCONTO", "DBCBVENCIMENTO", "DBEDTCADASTRO", "DBEDTSAIDA"}, "DBEDTOBSERVACAO");
+        focusFirst({ "DBCBDESCONTO", "DBCBVENCIMENTO", "DBEDTCADASTRO", "DBEDTSAIDA" }, "DBEDTOBSERVACAO");
     } else if (name == u"DBCBDESCONTO") {
         if (!discountRule())
             return;
         if (!dueDayLocked)
             focus(QStringLiteral("DBCBVENCIMENTO"));
         else
-            focusFirst({"DBEDTSAIDA"}, "DBEDTOBSERVACAO");
+            focusFirst({ "DBEDTSAIDA" }, "DBEDTOBSERVACAO");
     } else if (name == u"DBCBVENCIMENTO") {
         if (dueDayRule())
-            focusFirst({"DBEDTSAIDA"}, "DBEDTOBSERVACAO");
+            focusFirst({ "DBEDTSAIDA" }, "DBEDTOBSERVACAO");
     } else if (name == u"DBEDTCADASTRO") {
         dateEnter(e);
         focus(QStringLiteral("DBEDTSAIDA"));
@@ -1001,7 +1026,7 @@ void TFRMALUNOSPROXIMO::fieldEnter(const QString& name)
         focus(QStringLiteral("DBEDTARMARIO"));
     } else if (name == u"DBEDTARMARIO") {
         if (lockerRule())
-            focusFirst({"DBEDTUSUARIO", "DBEDTRECEPCIONITA"}, "BBNRETORNA");
+            focusFirst({ "DBEDTUSUARIO", "DBEDTRECEPCIONITA" }, "BBNRETORNA");
     } else if (name == u"DBEDTUSUARIO" || name == u"DBEDTRECEPCIONITA") {
         if (personRule(name == u"DBEDTRECEPCIONITA", false))
             focus(QStringLiteral("BBNRETORNA"));
@@ -1121,7 +1146,10 @@ void TFRMALUNOSPROXIMO::refuse(const PageRefusal& refusal)
     focus(refusal.focus);
 }
 
-Money TFRMALUNOSPROXIMO::amountToReceive() const { return !modalidades_->isHidden() ? feeValue_ : planValue_; }
+Money TFRMALUNOSPROXIMO::amountToReceive() const
+{
+    return !modalidades_->isHidden() ? feeValue_ : planValue_;
+}
 
 void TFRMALUNOSPROXIMO::BBNRETORNAClick()
 {

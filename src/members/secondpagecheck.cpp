@@ -11,7 +11,7 @@ namespace {
 
 PageRefusal incorrect(const char* detail, const char* focus)
 {
-    return {MENSAGENS(12), QString::fromUtf8(detail), QString::fromLatin1(focus)};
+    return { MENSAGENS(12), QString::fromUtf8(detail), QString::fromLatin1(focus) };
 }
 
 bool yearOk(const QString& text)

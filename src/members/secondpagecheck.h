@@ -19,9 +19,9 @@ struct PageRefusal {
 // The second page's entries as typed.
 struct SecondPageEntries {
     QString cadastro, inclusao, saida, medica, funcional, nutri; // the date edits
-    double discount = 0;            // the discount as kept
+    double discount = 0; // the discount as kept
     bool discountInPercent = false; // DESCONTOCADASTRO
-    Money toReceive;                // the plan's or the fee's amount
+    Money toReceive; // the plan's or the fee's amount
     QString email;
     bool emailRequired = false;
 };

@@ -30,8 +30,9 @@ bool refuse(const QString& detail, const QString& text = MENSAGENS(12))
 // null (told) when there is none.
 std::optional<QDate> keptUntil(db::Connection& c, MemberRow& m, SuspensionEdit& s)
 {
-    db::Query q(c, QStringLiteral("SELECT MES, ANO FROM RECEB WHERE MATRICULA = :MMATRICULA ORDER BY ANO DESC, MES DESC")
-                       + c.dialect().limit(1));
+    db::Query q(c,
+        QStringLiteral("SELECT MES, ANO FROM RECEB WHERE MATRICULA = :MMATRICULA ORDER BY ANO DESC, MES DESC")
+            + c.dialect().limit(1));
     q.bind(QStringLiteral(":MMATRICULA"), m.value(QStringLiteral("MATRICULA")).toString());
     const QDate repasse = suspensionDate(m, kRepasse);
     if (q.first() && !repasse.isValid()) {

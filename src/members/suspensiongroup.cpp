@@ -47,9 +47,13 @@ bool blank(const QLineEdit* e)
 } // namespace
 
 SuspensionGroup::SuspensionGroup(db::Connection& c, MemberRow& row, SuspensionEdit& state, std::function<QDate()> cashDate,
-                                 std::function<void()> focusNext, QWidget* parent)
-    : QGroupBox(QStringLiteral("Trancamento"), parent), c_(c), row_(row), s_(state), cashDate_(std::move(cashDate)),
-      focusNext_(std::move(focusNext))
+    std::function<void()> focusNext, QWidget* parent)
+    : QGroupBox(QStringLiteral("Trancamento"), parent)
+    , c_(c)
+    , row_(row)
+    , s_(state)
+    , cashDate_(std::move(cashDate))
+    , focusNext_(std::move(focusNext))
 {
     setObjectName(QStringLiteral("GBTRANCAMENTO"));
     auto* grid = new QGridLayout(this);
@@ -60,7 +64,7 @@ SuspensionGroup::SuspensionGroup(db::Connection& c, MemberRow& row, SuspensionEd
     credit_ = edit(QStringLiteral("DBEDTDIAS_TRANCAMENTO"), QStringLiteral("Dias crédito"), 5, 0, 2);
     term_ = edit(QStringLiteral("DBEDTDIASPRAZO"), QStringLiteral("Prazo Retorno"), 3, 0, 3);
     repasse_ = edit(QStringLiteral("DBEDTREPASSE"), QStringLiteral("Repasse"), 10, 0, 4);
-    for (QLineEdit* shown : {kept_, credit_})
+    for (QLineEdit* shown : { kept_, credit_ })
         shown->setReadOnly(true);
     lift_ = ui::glyphButton(this, QStringLiteral("SBATIVATRANCAMENTO"), QStringLiteral("Destrancamento"), QStyle::SP_MediaPlay);
     lift_->setText(QStringLiteral("Destrancamento"));
@@ -84,7 +88,7 @@ QLineEdit* SuspensionGroup::edit(const QString& name, const QString& caption, in
 
 void SuspensionGroup::showRow()
 {
-    for (QLineEdit* e : {start_, kept_, repasse_})
+    for (QLineEdit* e : { start_, kept_, repasse_ })
         e->setInputMask(QString());
     start_->setText(shownDate(row_.value(QStringLiteral("DATA_TRANCAMENTO"))));
     kept_->setText(shownDate(row_.value(QStringLiteral("PRAZO_TRANCAMENTO"))));
@@ -109,7 +113,8 @@ void SuspensionGroup::setEditing(bool editing)
     QString suspend, repasse;
     if (editing) {
         try {
-            const QHash<QString, QString> rights = currentUserRights(c_, {QStringLiteral("C_TRANCAMENTO"), QStringLiteral("C_REPASSE")});
+            const QHash<QString, QString> rights
+                = currentUserRights(c_, { QStringLiteral("C_TRANCAMENTO"), QStringLiteral("C_REPASSE") });
             suspend = rights.value(QStringLiteral("C_TRANCAMENTO"));
             repasse = rights.value(QStringLiteral("C_REPASSE"));
         } catch (const db::DbError& e) {
@@ -119,7 +124,7 @@ void SuspensionGroup::setEditing(bool editing)
     const bool group = editing && !isNao(suspend);
     const bool repasseAllowed = group && !isNao(repasse);
     start_->setEnabled(group && (blank(start_) || kept_->text().isEmpty()));
-    for (QLineEdit* shown : {kept_, credit_})
+    for (QLineEdit* shown : { kept_, credit_ })
         shown->setEnabled(group);
     term_->setEnabled(repasseAllowed);
     repasse_->setEnabled(repasseAllowed);
@@ -145,7 +150,8 @@ void SuspensionGroup::DBEDTDATA_TRANCAMENTOExit()
     {
         ui::WaitCursor hourglass;
         try {
-            const int wait = settings::setting(c_, settings::ParameterTable::Sacvar2, QStringLiteral("PRAZOTRANCAMENTO")).integer();
+            const int wait
+                = settings::setting(c_, settings::ParameterTable::Sacvar2, QStringLiteral("PRAZOTRANCAMENTO")).integer();
             outcome = leaveSuspensionStart(c_, row_, s_, cashDate_(), wait);
         } catch (const db::DbError& e) {
             ui::tableFailed(e, QStringLiteral("Receb"));

@@ -16,7 +16,7 @@ class SuspensionGroup : public QGroupBox {
     Q_OBJECT
 public:
     SuspensionGroup(db::Connection& c, MemberRow& row, SuspensionEdit& state, std::function<QDate()> cashDate,
-                    std::function<void()> focusNext, QWidget* parent);
+        std::function<void()> focusNext, QWidget* parent);
 
     // The row's suspension columns into the edits.
     void showRow();

@@ -15,8 +15,8 @@ std::optional<ImportedVisitor> importVisitor(db::Connection& c, const QString& m
     ImportedVisitor out;
     out.matricula = matricula;
     out.name = visitor->value(QStringLiteral("NOME")).toString();
-    for (const char* column : {"NOME", "SEXO", "ENDERECO", "BAIRRO", "CIDADE", "ESTADO", "CEP", "EMAIL", "PUBLICIDADE",
-                               "RECEBER_EMAIL", "IDENTIDADE", "CPF"}) {
+    for (const char* column : { "NOME", "SEXO", "ENDERECO", "BAIRRO", "CIDADE", "ESTADO", "CEP", "EMAIL", "PUBLICIDADE",
+             "RECEBER_EMAIL", "IDENTIDADE", "CPF" }) {
         const QString name = QString::fromLatin1(column);
         out.member.insert(name, visitor->value(name));
     }
@@ -37,14 +37,15 @@ QString importQuestion(const QString& name)
 void deleteImportedVisitor(db::Posting& p, const QString& matricula)
 {
     db::Connection& c = p.db();
-    const db::Params key = {{QStringLiteral(":M"), matricula}};
+    const db::Params key = { { QStringLiteral(":M"), matricula } };
     p.step(kVisitors, [&] {
         // A visitor removed meanwhile at another desk is not imported twice.
         if (c.exec(QStringLiteral("DELETE FROM Visitantes WHERE MATRICULA = :M"), key) == 0)
             throw db::DbError(QStringLiteral("Visitantes sem a matrícula ") + matricula);
     });
     // Visitors of older copies may have no photo row.
-    p.step(QStringLiteral("FotosVisitantes"), [&] { c.exec(QStringLiteral("DELETE FROM FotosVisitantes WHERE MATRICULA = :M"), key); });
+    p.step(QStringLiteral("FotosVisitantes"),
+        [&] { c.exec(QStringLiteral("DELETE FROM FotosVisitantes WHERE MATRICULA = :M"), key); });
 }
 
 } // namespace qv::members

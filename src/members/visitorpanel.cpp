@@ -16,7 +16,9 @@
 
 namespace qv::members {
 
-VisitorImportPanel::VisitorImportPanel(db::Connection& c, QWidget* parent) : QFrame(parent), db_(c)
+VisitorImportPanel::VisitorImportPanel(db::Connection& c, QWidget* parent)
+    : QFrame(parent)
+    , db_(c)
 {
     setObjectName(QStringLiteral("PNLIMPORTACAO_VISITANTE"));
     setFrameShape(QFrame::Panel);
@@ -96,7 +98,10 @@ bool VisitorImportPanel::open(bool numberMode)
     return true;
 }
 
-QString VisitorImportPanel::chosenName() const { return grid_->currentName(); }
+QString VisitorImportPanel::chosenName() const
+{
+    return grid_->currentName();
+}
 
 void VisitorImportPanel::standOn(const QString& matricula)
 {

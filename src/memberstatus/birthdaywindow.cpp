@@ -101,8 +101,8 @@ TFRMCONSULTAPORANIV::TFRMCONSULTAPORANIV(db::Connection& c, const MemberQueryOpt
     letterRow->addWidget(edit);
     layout->addWidget(letterBox);
 
-    for (QWidget* w : {static_cast<QWidget*>(day_), static_cast<QWidget*>(month_), static_cast<QWidget*>(first_),
-                       static_cast<QWidget*>(last_)})
+    for (QWidget* w : { static_cast<QWidget*>(day_), static_cast<QWidget*>(month_), static_cast<QWidget*>(first_),
+             static_cast<QWidget*>(last_) })
         w->installEventFilter(this);
     connect(edit, &QPushButton::clicked, this, &TFRMCONSULTAPORANIV::BBNMUDACARTAClick);
     connect(listing_, &QCheckBox::toggled, this, [this](bool on) {
@@ -118,7 +118,7 @@ TFRMCONSULTAPORANIV::TFRMCONSULTAPORANIV(db::Connection& c, const MemberQueryOpt
     auto* email = findChild<QPushButton*>(QStringLiteral("BBNEMAIL"));
     connect(classes_, &QCheckBox::toggled, this, [this, email](bool on) {
         email->setEnabled(!on);
-        for (QCheckBox* c : {phone_, parents_}) {
+        for (QCheckBox* c : { phone_, parents_ }) {
             if (on)
                 c->setChecked(false);
             c->setEnabled(!on);
@@ -133,7 +133,8 @@ TFRMCONSULTAPORANIV::TFRMCONSULTAPORANIV(db::Connection& c, const MemberQueryOpt
 
 bool TFRMCONSULTAPORANIV::ABRE_TABELAS()
 {
-    return ui::openTables(db_, {{QStringLiteral("Sacvar"), QStringLiteral("Controle")}, {QStringLiteral("Turma"), QStringLiteral("Turma")}});
+    return ui::openTables(
+        db_, { { QStringLiteral("Sacvar"), QStringLiteral("Controle") }, { QStringLiteral("Turma"), QStringLiteral("Turma") } });
 }
 
 BirthdayChoice TFRMCONSULTAPORANIV::choice() const
@@ -164,7 +165,10 @@ bool TFRMCONSULTAPORANIV::accepted()
     return true;
 }
 
-db::BuiltQuery TFRMCONSULTAPORANIV::query(bool emailList) const { return birthdayQuery(db_.dialect(), options_, choice(), emailList); }
+db::BuiltQuery TFRMCONSULTAPORANIV::query(bool emailList) const
+{
+    return birthdayQuery(db_.dialect(), options_, choice(), emailList);
+}
 
 std::unique_ptr<report::Report> TFRMCONSULTAPORANIV::layout() const
 {
@@ -175,7 +179,10 @@ std::unique_ptr<report::Report> TFRMCONSULTAPORANIV::layout() const
     return birthdayLayout(choice(), phone_->isChecked());
 }
 
-void TFRMCONSULTAPORANIV::afterRun() { day_->setFocus(); }
+void TFRMCONSULTAPORANIV::afterRun()
+{
+    day_->setFocus();
+}
 
 void TFRMCONSULTAPORANIV::showEvent(QShowEvent* event)
 {
@@ -232,7 +239,9 @@ void TFRMCONSULTAPORANIV::BBNMUDACARTAClick()
 // ---------------------------------------------------------------- the letter
 
 TFRMMUDACARTA::TFRMMUDACARTA(db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c), row_(c, settings::ParameterTable::Sacvar)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
+    , row_(c, settings::ParameterTable::Sacvar)
 {
     setObjectName(QStringLiteral("TFRMMUDACARTA"));
     setWindowTitle(QStringLiteral("ALTERA CARTA"));

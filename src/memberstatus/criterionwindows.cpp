@@ -26,8 +26,11 @@
 
 namespace qv::memberstatus {
 
-CriterionQueryWindow::CriterionQueryWindow(db::Connection& c, const MemberQueryOptions& options, const QString& name, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c), options_(options)
+CriterionQueryWindow::CriterionQueryWindow(
+    db::Connection& c, const MemberQueryOptions& options, const QString& name, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
+    , options_(options)
 {
     setObjectName(name);
     auto* main = new QVBoxLayout(this);
@@ -124,8 +127,8 @@ bool pickOnlyKey(const QKeyEvent& key)
 TFRMCONSULTAPORDIA::TFRMCONSULTAPORDIA(db::Connection& c, const MemberQueryOptions& options, QWidget* parent)
     : CriterionQueryWindow(c, options, QStringLiteral("TFRMCONSULTAPORDIA"), parent)
 {
-    const char* const kCaptions[] = {"Consulta por Dia(s) do Vencimento(s) Mensal", "Consulta por Dia(s) do Vencimento(s) Planos",
-                                     "Consulta por Dia(s) do Vencimento(s) (Todos)"};
+    const char* const kCaptions[] = { "Consulta por Dia(s) do Vencimento(s) Mensal",
+        "Consulta por Dia(s) do Vencimento(s) Planos", "Consulta por Dia(s) do Vencimento(s) (Todos)" };
     setWindowTitle(QString::fromUtf8(kCaptions[qBound(0, options.dueKind, 2)]));
     auto* layout = new QVBoxLayout(criterionArea());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +148,10 @@ TFRMCONSULTAPORDIA::TFRMCONSULTAPORDIA(db::Connection& c, const MemberQueryOptio
     layout->addWidget(box);
 }
 
-QString TFRMCONSULTAPORDIA::day() const { return day_->currentText().left(2); }
+QString TFRMCONSULTAPORDIA::day() const
+{
+    return day_->currentText().left(2);
+}
 
 void TFRMCONSULTAPORDIA::showEvent(QShowEvent* event)
 {
@@ -167,9 +173,18 @@ bool TFRMCONSULTAPORDIA::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-db::BuiltQuery TFRMCONSULTAPORDIA::query(bool emailList) const { return dueDayQuery(options_, day(), emailList); }
-std::unique_ptr<report::Report> TFRMCONSULTAPORDIA::layout() const { return TFRMIMPPORDIA(day()); }
-void TFRMCONSULTAPORDIA::afterRun() { day_->setFocus(); }
+db::BuiltQuery TFRMCONSULTAPORDIA::query(bool emailList) const
+{
+    return dueDayQuery(options_, day(), emailList);
+}
+std::unique_ptr<report::Report> TFRMCONSULTAPORDIA::layout() const
+{
+    return TFRMIMPPORDIA(day());
+}
+void TFRMCONSULTAPORDIA::afterRun()
+{
+    day_->setFocus();
+}
 
 // ---------------------------------------------------------------- publicity
 
@@ -218,7 +233,10 @@ TFRMCONSULTAPORPUBL::TFRMCONSULTAPORPUBL(db::Connection& c, const MemberQueryOpt
     });
 }
 
-bool TFRMCONSULTAPORPUBL::byPublicity() const { return publicity_->isChecked(); }
+bool TFRMCONSULTAPORPUBL::byPublicity() const
+{
+    return publicity_->isChecked();
+}
 
 void TFRMCONSULTAPORPUBL::showEvent(QShowEvent* event)
 {
@@ -240,7 +258,10 @@ db::BuiltQuery TFRMCONSULTAPORPUBL::query(bool emailList) const
     return publicityQuery(options_, byPublicity(), text_->text(), blanks_->isChecked(), emailList);
 }
 
-std::unique_ptr<report::Report> TFRMCONSULTAPORPUBL::layout() const { return TFRMIMPPORPUBLICIDADE(byPublicity(), text_->text()); }
+std::unique_ptr<report::Report> TFRMCONSULTAPORPUBL::layout() const
+{
+    return TFRMIMPPORPUBLICIDADE(byPublicity(), text_->text());
+}
 
 void TFRMCONSULTAPORPUBL::afterRun()
 {
@@ -250,8 +271,10 @@ void TFRMCONSULTAPORPUBL::afterRun()
 
 void registerCriterionWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMCONSULTAPORDIA"), [](ui::WindowContext& c) { return new TFRMCONSULTAPORDIA(c.db, memberQueryOptions()); });
-    windows.add(QStringLiteral("TFRMCONSULTAPORPUBL"), [](ui::WindowContext& c) { return new TFRMCONSULTAPORPUBL(c.db, memberQueryOptions()); });
+    windows.add(QStringLiteral("TFRMCONSULTAPORDIA"),
+        [](ui::WindowContext& c) { return new TFRMCONSULTAPORDIA(c.db, memberQueryOptions()); });
+    windows.add(QStringLiteral("TFRMCONSULTAPORPUBL"),
+        [](ui::WindowContext& c) { return new TFRMCONSULTAPORPUBL(c.db, memberQueryOptions()); });
 }
 
 } // namespace qv::memberstatus

@@ -11,7 +11,6 @@ class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 
-
 namespace qv::memberstatus {
 
 // A member query on one criterion, without a range: Vídeo, Impressora and
@@ -35,7 +34,7 @@ protected:
     // The e-mail list's addresses, each once (throws db::DbError); and what
     // the window does after handing them over.
     virtual QStringList emailAddresses();
-    virtual void afterEmail() {}
+    virtual void afterEmail() { }
     virtual std::unique_ptr<report::Report> layout() const = 0;
     // Where the focus goes after a run.
     virtual void afterRun() = 0;
@@ -98,8 +97,7 @@ void registerCriterionWindows(ui::FunctionWindows& windows);
 
 // The factory of a query window that reads or makes its tables as it opens
 // (ABRE_TABELAS): none when it cannot, the window having told why.
-template <class W>
-ui::WindowFactory openedQueryWindow()
+template <class W> ui::WindowFactory openedQueryWindow()
 {
     return [](ui::WindowContext& c) -> QWidget* {
         auto w = std::make_unique<W>(c.db, memberQueryOptions());

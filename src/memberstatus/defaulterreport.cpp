@@ -57,22 +57,22 @@ std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, b
     auto r = std::make_unique<report::Report>(title);
     defaulterPageHeader(*r, choice);
 
-    report::Column value{hideValues ? QString() : QStringLiteral("Valor"), QStringLiteral("VALOR"), 34, Qt::AlignRight,
-                         kMoneyMask};
+    report::Column value { hideValues ? QString() : QStringLiteral("Valor"), QStringLiteral("VALOR"), 34, Qt::AlignRight,
+        kMoneyMask };
     if (hideValues)
         value.text = report::blank();
-    report::Column last{item, QString(), 40};
+    report::Column last { item, QString(), 40 };
     last.text = report::blank();
     if (lockers) {
-        last = {QStringLiteral("Celular"), QString(), 34};
+        last = { QStringLiteral("Celular"), QString(), 34 };
         last.text = [](const report::Context& c) {
             return editMaskText(c.text(QStringLiteral("TELEFONE_CELULAR")), QStringLiteral("!\\(999\\)00000-0000;0;_"));
         };
     }
-    report::Column due{QStringLiteral("Vencimento"), QString(), 22};
+    report::Column due { QStringLiteral("Vencimento"), QString(), 22 };
     due.text = report::blank();
-    QList<report::Column> columns{due, {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 24},
-                                  {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 70}, value, last};
+    QList<report::Column> columns { due, { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 24 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 70 }, value, last };
     report::listingColumns(*r, columns);
     // The sums under the value column: the per-fee sum prints even when the
     // values are hidden, the others only with the values.
@@ -84,20 +84,24 @@ std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, b
         report::Group& code = r->group(QStringLiteral("CODIGO"));
         code.header(6).field(0, 0.5, 14, 5, QStringLiteral("CODIGO")).bold();
         code.header(6).field(16, 0.5, 90, 5, QStringLiteral("DESCRICAO")).bold();
-        report::listingTotals(code.footer(7), itemFooter, activities && hideValues ? columns : summed, kMoneyMask, report::kCountMask);
+        report::listingTotals(
+            code.footer(7), itemFooter, activities && hideValues ? columns : summed, kMoneyMask, report::kCountMask);
     }
     report::Group& day = r->group(QStringLiteral("DIA_VENCIMENTO"));
     day.header(6).field(0, 0.5, 20, 5, QStringLiteral("DIA_VENCIMENTO")).bold();
     report::listingTotals(day.footer(7),
-                          lockers ? QStringLiteral("Total de Aluno(s) : ") : QStringLiteral("Total de Aluno(s) por Vencimento : "),
-                          inner, kMoneyMask, report::kCountMask);
+        lockers ? QStringLiteral("Total de Aluno(s) : ") : QStringLiteral("Total de Aluno(s) por Vencimento : "), inner,
+        kMoneyMask, report::kCountMask);
     if (activities) {
         // The activity list totals its values only, and only when it prints them.
         if (!hideValues) {
             report::Band& sum = r->summary(7);
             sum.line(0, 0.3, report::listingColumnLeft(columns, 4), 0.3);
             sum.label(0, 1, 85, 5, QStringLiteral("Total de Inadimplentes : ")).bold();
-            sum.sum(report::listingColumnLeft(columns, 3), 1, columns.at(3).width, 5, QStringLiteral("VALOR")).mask(kMoneyMask).right().bold();
+            sum.sum(report::listingColumnLeft(columns, 3), 1, columns.at(3).width, 5, QStringLiteral("VALOR"))
+                .mask(kMoneyMask)
+                .right()
+                .bold();
         }
     } else {
         report::listingTotals(r->summary(7), QStringLiteral("Total de Inadimplentes : "), inner, kMoneyMask, report::kCountMask);
@@ -105,12 +109,13 @@ std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, b
     return r;
 }
 
-std::optional<report::Document> defaulterDocument(db::Connection& c, const DefaulterChoice& choice, bool dynamicFees,
-                                                  QString* stampError)
+std::optional<report::Document> defaulterDocument(
+    db::Connection& c, const DefaulterChoice& choice, bool dynamicFees, QString* stampError)
 {
     const auto layout = defaulterLayout(choice, dynamicFees);
     std::optional<report::Document> document;
-    if (!RELATORIO_INADIMPLENTES(c, choice, [&](db::Query& q) { document = report::layoutRows(*layout, q, true); }, stampError))
+    if (!RELATORIO_INADIMPLENTES(
+            c, choice, [&](db::Query& q) { document = report::layoutRows(*layout, q, true); }, stampError))
         return std::nullopt;
     return document;
 }

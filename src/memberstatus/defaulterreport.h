@@ -28,7 +28,7 @@ std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, b
 // list prints as such (its totals at zero). None, with the database's text in
 // stampError, when the stamp failed and nothing was kept; a failed read
 // throws db::DbError.
-std::optional<report::Document> defaulterDocument(db::Connection& c, const DefaulterChoice& choice, bool dynamicFees,
-                                                  QString* stampError);
+std::optional<report::Document> defaulterDocument(
+    db::Connection& c, const DefaulterChoice& choice, bool dynamicFees, QString* stampError);
 
 } // namespace qv::memberstatus

@@ -27,27 +27,27 @@ void checkMonth(int month, int year)
 // every member the academy ever had.
 const QString kOpenPeriods = QStringLiteral(" AND A.MATRICULA IN (SELECT O.MATRICULA FROM ENTRADASAIDA O WHERE O.FINAL IS NULL)");
 // The rows D of A's latest period (greatest INICIAL) while it is open and no scholarship.
-const QString kLatestOpenPeriod = QStringLiteral(
-    "D.MATRICULA = A.MATRICULA"
-    " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = A.MATRICULA)"
-    " AND D.BOLSISTA = 'N' AND D.FINAL IS NULL");
-const QString kLatestPeriodOpen = kOpenPeriods
-    + QStringLiteral(" AND EXISTS (SELECT 1 FROM ENTRADASAIDA D WHERE ") + kLatestOpenPeriod
-    + QStringLiteral(" AND D.ANOMESI <= :JMDATA_INICIAL AND D.ANOMESF <= :JMDATA_FINAL)");
+const QString kLatestOpenPeriod
+    = QStringLiteral("D.MATRICULA = A.MATRICULA"
+                     " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = A.MATRICULA)"
+                     " AND D.BOLSISTA = 'N' AND D.FINAL IS NULL");
+const QString kLatestPeriodOpen = kOpenPeriods + QStringLiteral(" AND EXISTS (SELECT 1 FROM ENTRADASAIDA D WHERE ")
+    + kLatestOpenPeriod + QStringLiteral(" AND D.ANOMESI <= :JMDATA_INICIAL AND D.ANOMESF <= :JMDATA_FINAL)");
 const QString kLatestFreeze = QStringLiteral("(SELECT MAX(H.PRAZO) FROM HISTORICOTRANCAMENTO H WHERE H.MATRICULA = A.MATRICULA)");
-const QString kNoFreeAccess =
-    QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM MENSALIDADES W WHERE W.CODIGO = A.MODALIDADE AND W.ACESSOLIVRE = 1)");
+const QString kNoFreeAccess
+    = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM MENSALIDADES W WHERE W.CODIGO = A.MODALIDADE AND W.ACESSOLIVRE = 1)");
 // Counted whatever the kind of fee or plan.
 const QString kPayingMember = QStringLiteral("A.DATA_TRANCAMENTO IS NULL AND A.REPASSE IS NULL AND A.BOLSISTA = 0");
 
 // The member's latest freeze (by PRAZO, given as latest) holds him on the
 // day (the same day twice: day and sameDay).
-QString freezeHolds(const db::Dialect& d, const QString& member, const QString& latest, const QString& day, const QString& sameDay)
+QString freezeHolds(
+    const db::Dialect& d, const QString& member, const QString& latest, const QString& day, const QString& sameDay)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM HISTORICOTRANCAMENTO J WHERE J.MATRICULA = %1.MATRICULA AND J.PRAZO = %2"
                           " AND (J.LIBERADO IS NULL OR %3 <= %4) AND %5 BETWEEN %6 AND %7)")
         .arg(member, latest, d.dateOf(QStringLiteral("J.LIBERADO")), day, sameDay, d.dateOf(QStringLiteral("J.TRANCAMENTO")),
-             d.dateOf(QStringLiteral("J.PRAZO")));
+            d.dateOf(QStringLiteral("J.PRAZO")));
 }
 
 // No fee row of the member for the month (ANO and MES as RECEB keeps them).
@@ -60,7 +60,8 @@ QString unpaid(const QString& member, const QString& year, const QString& month)
 QString periodFreezeAndFreeAccess(const db::Dialect& d)
 {
     return kLatestPeriodOpen + QStringLiteral(" AND NOT ")
-        + freezeHolds(d, QStringLiteral("A"), kLatestFreeze, QStringLiteral(":JDATAFIM1"), QStringLiteral(":JDATAFIM2")) + kNoFreeAccess;
+        + freezeHolds(d, QStringLiteral("A"), kLatestFreeze, QStringLiteral(":JDATAFIM1"), QStringLiteral(":JDATAFIM2"))
+        + kNoFreeAccess;
 }
 
 QString dueDays(const DefaulterChoice& choice)
@@ -76,9 +77,9 @@ QString dueDays(const DefaulterChoice& choice)
     return {};
 }
 
-const QString kMemberColumns = QStringLiteral(
-    "A.MATRICULA, A.NOME, A.ENDERECO, A.BAIRRO, A.ESTADO, A.CEP, A.DIA_VENCIMENTO, A.TELEFONE, A.TELEFONECOM,"
-    " A.TELEFONE_CELULAR, A.RADIO, A.EMAIL, A.OBSERVACAO");
+const QString kMemberColumns
+    = QStringLiteral("A.MATRICULA, A.NOME, A.ENDERECO, A.BAIRRO, A.ESTADO, A.CEP, A.DIA_VENCIMENTO, A.TELEFONE, A.TELEFONECOM,"
+                     " A.TELEFONE_CELULAR, A.RADIO, A.EMAIL, A.OBSERVACAO");
 
 QString emailOnly(const DefaulterChoice& choice)
 {
@@ -87,7 +88,10 @@ QString emailOnly(const DefaulterChoice& choice)
 
 } // namespace
 
-QDate monthFirstDay(int month, int year) { return QDate(year, month, 1); }
+QDate monthFirstDay(int month, int year)
+{
+    return QDate(year, month, 1);
+}
 
 QDate monthLastDay(int month, int year)
 {
@@ -105,7 +109,7 @@ int stampOpenPeriods(db::Connection& c, int month, int year)
 {
     checkMonth(month, year);
     return c.exec(QStringLiteral("UPDATE ENTRADASAIDA SET ANOMESF = :ANOMESF WHERE FINAL IS NULL"),
-                  {{QStringLiteral(":ANOMESF"), yearMonthText(month, year)}});
+        { { QStringLiteral(":ANOMESF"), yearMonthText(month, year) } });
 }
 
 db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
@@ -115,14 +119,13 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
     const QDate lockDay = choice.lockDay.isValid() ? choice.lockDay : monthLastDay(choice.month, choice.year);
     const QDate begunBy = choice.begunBy.isValid() ? choice.begunBy : first;
     db::BuiltQuery q;
-    q.params = {{QStringLiteral(":JMDATA_INICIAL"), yearMonthText(begunBy.month(), begunBy.year())},
-                {QStringLiteral(":JMDATA_FINAL"), yearMonthText(choice.month, choice.year)},
-                {QStringLiteral(":JDATAFIM1"), lockDay},
-                {QStringLiteral(":JDATAFIM2"), lockDay}};
+    q.params = { { QStringLiteral(":JMDATA_INICIAL"), yearMonthText(begunBy.month(), begunBy.year()) },
+        { QStringLiteral(":JMDATA_FINAL"), yearMonthText(choice.month, choice.year) }, { QStringLiteral(":JDATAFIM1"), lockDay },
+        { QStringLiteral(":JDATAFIM2"), lockDay } };
     if (choice.days != DueDays::Todos)
-        q.params.append({QStringLiteral(":JMDIAI"), choice.firstDay});
+        q.params.append({ QStringLiteral(":JMDIAI"), choice.firstDay });
     if (choice.days == DueDays::Periodo)
-        q.params.append({QStringLiteral(":JMDIAF"), choice.lastDay});
+        q.params.append({ QStringLiteral(":JMDIAF"), choice.lastDay });
     const QString order = choice.byName ? QStringLiteral("A.NOME") : QStringLiteral("A.MATRICULA");
     const QString shared = periodFreezeAndFreeAccess(c.dialect()) + dueDays(choice) + emailOnly(choice);
 
@@ -138,9 +141,9 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
                              " WHERE B.MATRICULA = A.MATRICULA AND B.MES = :JMES AND B.ANO = :JANO)"
                              " ORDER BY A.DIA_VENCIMENTO, ")
             + order;
-        q.params.append({QStringLiteral(":JDATAARMARIO"), first});
-        q.params.append({QStringLiteral(":JMES"), members::monthText(choice.month)});
-        q.params.append({QStringLiteral(":JANO"), members::yearText(choice.year)});
+        q.params.append({ QStringLiteral(":JDATAARMARIO"), first });
+        q.params.append({ QStringLiteral(":JMES"), members::monthText(choice.month) });
+        q.params.append({ QStringLiteral(":JANO"), members::yearText(choice.year) });
         return q;
     }
 
@@ -163,20 +166,18 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
         break;
     }
     // Per member, an activity's own columns would repeat a member who takes several.
-    const QString catalogue = !choice.perMember ? QStringLiteral(", C.VALOR, C.CODIGO, C.DESCRICAO")
-                              : choice.kind == DefaulterKind::Activity ? QStringLiteral(", A.BOLSISTA")
-                                                                       : QStringLiteral(", C.VALOR");
-    q.sql = QStringLiteral("SELECT DISTINCT ") + kMemberColumns + catalogue + from
-        + QStringLiteral(" WHERE ") + kPayingMember
-        + (allCodes(choice) ? QString() : codeFilter) + shared
-        + QStringLiteral(" AND ") + unpaid(QStringLiteral("A"), QStringLiteral(":JANO"), QStringLiteral(":JMES"))
-        + QStringLiteral(" ORDER BY ")
+    const QString catalogue = !choice.perMember  ? QStringLiteral(", C.VALOR, C.CODIGO, C.DESCRICAO")
+        : choice.kind == DefaulterKind::Activity ? QStringLiteral(", A.BOLSISTA")
+                                                 : QStringLiteral(", C.VALOR");
+    q.sql = QStringLiteral("SELECT DISTINCT ") + kMemberColumns + catalogue + from + QStringLiteral(" WHERE ") + kPayingMember
+        + (allCodes(choice) ? QString() : codeFilter) + shared + QStringLiteral(" AND ")
+        + unpaid(QStringLiteral("A"), QStringLiteral(":JANO"), QStringLiteral(":JMES")) + QStringLiteral(" ORDER BY ")
         + (choice.perMember ? QString() : QStringLiteral("C.CODIGO, ")) + QStringLiteral("A.DIA_VENCIMENTO, ") + order;
     if (!allCodes(choice))
-        q.params.append({choice.kind == DefaulterKind::Activity ? QStringLiteral(":JATIVIDADE") : QStringLiteral(":JMODALIDADE"),
-                         choice.code.trimmed()});
-    q.params.append({QStringLiteral(":JMES"), members::monthText(choice.month)});
-    q.params.append({QStringLiteral(":JANO"), members::yearText(choice.year)});
+        q.params.append({ choice.kind == DefaulterKind::Activity ? QStringLiteral(":JATIVIDADE") : QStringLiteral(":JMODALIDADE"),
+            choice.code.trimmed() });
+    q.params.append({ QStringLiteral(":JMES"), members::monthText(choice.month) });
+    q.params.append({ QStringLiteral(":JANO"), members::yearText(choice.year) });
     return q;
 }
 
@@ -195,22 +196,24 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
                     .arg(day.year())
                     .arg(day.month())
                     .arg(yearMonthText(day.month(), day.year()), members::yearText(day.year()), members::monthText(day.month()),
-                         d.dateOf(QStringLiteral("'%1'").arg(monthLastDay(day.month(), day.year()).toString(Qt::ISODate))));
+                        d.dateOf(QStringLiteral("'%1'").arg(monthLastDay(day.month(), day.year()).toString(Qt::ISODate))));
     }
     // What does not depend on the month is looked up once per member: the
     // month his latest open period counts from (both its months reached, the
     // earliest such row) and his latest freeze; then each (member, month).
-    db::Query q(c, QStringLiteral("WITH C AS MATERIALIZED (SELECT A.MATRICULA,"
-                                  " (SELECT MIN(CASE WHEN D.ANOMESI > D.ANOMESF THEN D.ANOMESI ELSE D.ANOMESF END) FROM ENTRADASAIDA D"
-                                  " WHERE %1 AND D.ANOMESI IS NOT NULL AND D.ANOMESF IS NOT NULL) AS DESDE, %2 AS PRAZO"
-                                  " FROM ALUNOS A WHERE %3%4%5),"
-                                  " M AS MATERIALIZED (%6)"
-                                  " SELECT M.Y, M.MO, COUNT(DISTINCT C.MATRICULA) AS N FROM C JOIN M ON C.DESDE <= M.YM"
-                                  " WHERE (C.PRAZO IS NULL OR NOT %7) AND %8 GROUP BY M.Y, M.MO")
-                       .arg(kLatestOpenPeriod, kLatestFreeze, kPayingMember, kOpenPeriods, kNoFreeAccess,
-                            rows.join(QStringLiteral(" UNION ALL ")),
-                            freezeHolds(d, QStringLiteral("C"), QStringLiteral("C.PRAZO"), QStringLiteral("M.LAST"), QStringLiteral("M.LAST")),
-                            unpaid(QStringLiteral("C"), QStringLiteral("M.ANO"), QStringLiteral("M.MES"))));
+    db::Query q(c,
+        QStringLiteral("WITH C AS MATERIALIZED (SELECT A.MATRICULA,"
+                       " (SELECT MIN(CASE WHEN D.ANOMESI > D.ANOMESF THEN D.ANOMESI ELSE D.ANOMESF END) FROM ENTRADASAIDA D"
+                       " WHERE %1 AND D.ANOMESI IS NOT NULL AND D.ANOMESF IS NOT NULL) AS DESDE, %2 AS PRAZO"
+                       " FROM ALUNOS A WHERE %3%4%5),"
+                       " M AS MATERIALIZED (%6)"
+                       " SELECT M.Y, M.MO, COUNT(DISTINCT C.MATRICULA) AS N FROM C JOIN M ON C.DESDE <= M.YM"
+                       " WHERE (C.PRAZO IS NULL OR NOT %7) AND %8 GROUP BY M.Y, M.MO")
+            .arg(kLatestOpenPeriod, kLatestFreeze, kPayingMember, kOpenPeriods, kNoFreeAccess,
+                rows.join(QStringLiteral(" UNION ALL ")),
+                freezeHolds(
+                    d, QStringLiteral("C"), QStringLiteral("C.PRAZO"), QStringLiteral("M.LAST"), QStringLiteral("M.LAST")),
+                unpaid(QStringLiteral("C"), QStringLiteral("M.ANO"), QStringLiteral("M.MES"))));
     q.exec();
     QHash<int, int> counts;
     while (q.next())
@@ -231,15 +234,15 @@ MonthHeadCounts countMonth(db::Connection& c, int month, int year)
     out.freeAccess = c.scalar(QStringLiteral("SELECT COUNT(DISTINCT A.MATRICULA) FROM ALUNOS A"
                                              " WHERE EXISTS (SELECT 1 FROM MENSALIDADES W WHERE W.CODIGO = A.MODALIDADE"
                                              " AND W.ACESSOLIVRE = 1)")
-                                  + kLatestPeriodOpen,
-                              {{QStringLiteral(":JMDATA_INICIAL"), yearMonthText(month, year)},
-                               {QStringLiteral(":JMDATA_FINAL"), yearMonthText(month, year)}})
+                              + kLatestPeriodOpen,
+                          { { QStringLiteral(":JMDATA_INICIAL"), yearMonthText(month, year) },
+                              { QStringLiteral(":JMDATA_FINAL"), yearMonthText(month, year) } })
                          .toInt();
     return out;
 }
 
-bool RELATORIO_INADIMPLENTES(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,
-                             QString* stampError)
+bool RELATORIO_INADIMPLENTES(
+    db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read, QString* stampError)
 {
     db::Transaction t(c);
     try {

@@ -32,7 +32,7 @@ struct DefaulterChoice {
     int year = 0;
     DueDays days = DueDays::Todos;
     int firstDay = 0; // Parcial and Periodo
-    int lastDay = 0;  // Periodo
+    int lastDay = 0; // Periodo
     // The fee or plan code (3 characters) or activity code (2); empty, "999"
     // or "99": every one. Not used for lockers.
     QString code;
@@ -88,7 +88,7 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
 // two desks asking for different months at once each read their own month.
 // Returns false, with everything rolled back, when the stamp failed (its
 // database text in stampError); a failure of the read throws db::DbError.
-bool RELATORIO_INADIMPLENTES(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,
-                             QString* stampError = nullptr);
+bool RELATORIO_INADIMPLENTES(
+    db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read, QString* stampError = nullptr);
 
 } // namespace qv::memberstatus

@@ -40,7 +40,9 @@ QStringList dayItems()
 } // namespace
 
 DefaulterWindow::DefaulterWindow(db::Connection& c, bool activities, QWidget* parent, bool lockers)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c), activities_(activities)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
+    , activities_(activities)
 {
     auto* main = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
@@ -72,9 +74,9 @@ DefaulterWindow::DefaulterWindow(db::Connection& c, bool activities, QWidget* pa
     left->addLayout(pick);
 
     grid_ = ui::readOnlyGrid(this, activities ? QStringLiteral("DBGATIVIDADES") : QStringLiteral("DBGMODALIDADES"),
-                             {{QStringLiteral("Código"), QStringLiteral("CODIGO")},
-                              {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 260}},
-                             model_);
+        { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+            { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 260 } },
+        model_);
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { this->pick(index.row()); });
     grid_->installEventFilter(this);
@@ -93,13 +95,13 @@ DefaulterWindow::DefaulterWindow(db::Connection& c, bool activities, QWidget* pa
     monthYear_ = new ui::MonthYearEdits(month_, year_, QStringLiteral("Nº de Meses"), this);
     row->addWidget(monthBox);
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
-                                   {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 0);
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") }, 0);
     row->addWidget(ordenado_);
     left->addLayout(row);
 
     auto* dueRow = new QHBoxLayout;
     vencimento_ = new ui::RadioGroup(this, QStringLiteral("RGVENCIMENTO"), QStringLiteral(" Dia de Vencimento "),
-                                     {QStringLiteral("Parcial"), QStringLiteral("Todos"), QStringLiteral("Período")}, 1, 3);
+        { QStringLiteral("Parcial"), QStringLiteral("Todos"), QStringLiteral("Período") }, 1, 3);
     dueRow->addWidget(vencimento_);
     days_ = new ui::RadioGroup(this, QStringLiteral("RGDIAVENCIMENTO"), QStringLiteral(" Dia de Vencimento "), dayItems(), 0, 4);
     days_->hide();
@@ -113,7 +115,7 @@ DefaulterWindow::DefaulterWindow(db::Connection& c, bool activities, QWidget* pa
     auto* a = new QLineEdit(QStringLiteral("a"), dayRange_);
     ui::shownOnly(a);
     a->setMaximumWidth(20);
-    for (QLineEdit* e : {first_, last_}) {
+    for (QLineEdit* e : { first_, last_ }) {
         e->setMaxLength(2);
         e->setMaximumWidth(40);
         e->installEventFilter(this);
@@ -179,8 +181,8 @@ bool DefaulterWindow::fillGrid(const QString& table, const QString& screenName)
         db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO FROM %1 ORDER BY CODIGO").arg(table));
         q.exec();
         while (q.next()) {
-            QList<QStandardItem*> items{new QStandardItem(q.text(QStringLiteral("CODIGO"))),
-                                        new QStandardItem(q.text(QStringLiteral("DESCRICAO")))};
+            QList<QStandardItem*> items { new QStandardItem(q.text(QStringLiteral("CODIGO"))),
+                new QStandardItem(q.text(QStringLiteral("DESCRICAO"))) };
             model_->appendRow(items);
         }
     } catch (const db::DbError&) {
@@ -341,15 +343,16 @@ void DefaulterWindow::VIDEO_IMPRESSORA(const QString& kind)
 void DefaulterWindow::run(const QString& kind, const DefaulterChoice& c)
 {
     const QPointer<DefaulterWindow> self(this);
-    const report::RunOutcome outcome =
-        report::runReport(this, kind, {buttons_.runButtons(), windowTitle()}, [&]() -> std::optional<report::Document> {
-            const bool dynamic = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
-            QString stampError;
-            auto document = defaulterDocument(db_, c, dynamic, &stampError);
-            if (!document)
-                throw report::RunRefused{};
-            return document;
-        });
+    const report::RunOutcome outcome
+        = report::runReport(this, kind, { buttons_.runButtons(), windowTitle() }, [&]() -> std::optional<report::Document> {
+              const bool dynamic
+                  = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
+              QString stampError;
+              auto document = defaulterDocument(db_, c, dynamic, &stampError);
+              if (!document)
+                  throw report::RunRefused {};
+              return document;
+          });
     if (outcome == report::RunOutcome::Refused && self) {
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
         if (self)
@@ -379,7 +382,8 @@ bool DefaulterWindow::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- by fee, plan or locker
 
-TFRMREINADIMPLENTES::TFRMREINADIMPLENTES(db::Connection& c, QWidget* parent) : DefaulterWindow(c, false, parent)
+TFRMREINADIMPLENTES::TFRMREINADIMPLENTES(db::Connection& c, QWidget* parent)
+    : DefaulterWindow(c, false, parent)
 {
     setObjectName(QStringLiteral("TFRMREINADIMPLENTES"));
     setWindowTitle(QStringLiteral("Inadimplentes por Mensalidade(s) / Plano(s) / Armário(s)"));
@@ -401,7 +405,7 @@ void DefaulterWindow::setPlans(bool on)
     // A fee code does not choose a plan: the list switches back to all of them.
     setAll();
     if (!fillGrid(on ? QStringLiteral("PLANOS") : QStringLiteral("MENSALIDADES"),
-                  on ? QStringLiteral("Planos") : QStringLiteral("Mensalidades")))
+            on ? QStringLiteral("Planos") : QStringLiteral("Mensalidades")))
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
@@ -428,7 +432,7 @@ void registerDefaulterWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREINADIMPLENTES"), [](ui::WindowContext& c) { return new TFRMREINADIMPLENTES(c.db); });
     windows.add(QStringLiteral("TFRMREINADIMPLENTESATIVIDADES"),
-                [](ui::WindowContext& c) { return new TFRMREINADIMPLENTESATIVIDADES(c.db); });
+        [](ui::WindowContext& c) { return new TFRMREINADIMPLENTESATIVIDADES(c.db); });
 }
 
 } // namespace qv::memberstatus

@@ -19,10 +19,10 @@ struct MemberQueryOptions {
     enum Situation { Ativos, Inativos, Todos };
     int order = ByNome;
     int situation = Todos;
-    int sex = 2;          // 0 "Masculino", 1 "Feminino", 2 "Todos"
-    int dueKind = 2;      // 0 "Mensal", 1 "Plano", 2 "Todos"
-    int registered = 1;   // "Data de Cadastro": 0 "Sim", 1 "Não"
-    int memberKind = 2;   // 0 "Novos", 1 "Retornos", 2 "Todos"
+    int sex = 2; // 0 "Masculino", 1 "Feminino", 2 "Todos"
+    int dueKind = 2; // 0 "Mensal", 1 "Plano", 2 "Todos"
+    int registered = 1; // "Data de Cadastro": 0 "Sim", 1 "Não"
+    int memberKind = 2; // 0 "Novos", 1 "Retornos", 2 "Todos"
 
     // 'M', 'F' or 'T' (no condition).
     QChar sexLetter() const;
@@ -34,8 +34,8 @@ MemberQueryOptions& memberQueryOptions();
 
 // The sex, situation and (for an e-mail list) e-mail lines on the member
 // alias ("A"), in that order, with :MSEXO bound.
-void addMemberConditions(db::Conditions& where, db::Params& params, const MemberQueryOptions& options,
-                         const QString& alias, bool emailList = false);
+void addMemberConditions(
+    db::Conditions& where, db::Params& params, const MemberQueryOptions& options, const QString& alias, bool emailList = false);
 // "ORDER BY" the leading keys, then the member number or name.
 QString memberOrder(const MemberQueryOptions& options, const QString& alias, const QStringList& leading = {});
 
@@ -51,12 +51,12 @@ std::optional<report::Document> goodStandingDocument(db::Connection& c, const Me
 
 // Holders of the member-number range with their dependants.
 db::BuiltQuery holderQuery(const db::Dialect& d, const MemberQueryOptions& options, const QString& first, const QString& last,
-                           const QDate& exitFrom = {}, const QDate& exitTo = {});
+    const QDate& exitFrom = {}, const QDate& exitTo = {});
 std::unique_ptr<report::Report> TFRMCONSULTAPORDEPENDENTE(const QString& first, const QString& last);
 
 // Members of the agreements of the code range.
-db::BuiltQuery CONSULTA_CONV(const db::Dialect& d, const MemberQueryOptions& options, const QString& first, const QString& last, bool emailList,
-                             const QDate& exitFrom = {}, const QDate& exitTo = {});
+db::BuiltQuery CONSULTA_CONV(const db::Dialect& d, const MemberQueryOptions& options, const QString& first, const QString& last,
+    bool emailList, const QDate& exitFrom = {}, const QDate& exitTo = {});
 std::unique_ptr<report::Report> TFRMIMPPORCONV(const QString& first, const QString& last, bool phones);
 
 } // namespace qv::memberstatus

@@ -36,7 +36,8 @@ void memberRange(ui::QueryConfig& q)
     q.rangeWidth = 10;
     q.emptyTableMessage = false;
     q.notFoundMessage = 15;
-    q.grid = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}, {QStringLiteral("Nome de Aluno"), QStringLiteral("NOME")}};
+    q.grid = { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") },
+        { QStringLiteral("Nome de Aluno"), QStringLiteral("NOME") } };
 }
 
 // A range of codes of a small register with a description.
@@ -48,13 +49,19 @@ void codeRange(ui::QueryConfig& q)
     // A code that is no number is not registered.
     q.numericCodes = true;
     q.emptyTableMessage = false;
-    q.grid = {{QStringLiteral("Código"), QStringLiteral("CODIGO")}, {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}};
+    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
 }
 
 // A control enabled exactly while the range's first edit is.
 class RangeFollower : public QObject {
 public:
-    RangeFollower(QWidget* first, QWidget* follower) : QObject(first), follower_(follower) { first->installEventFilter(this); }
+    RangeFollower(QWidget* first, QWidget* follower)
+        : QObject(first)
+        , follower_(follower)
+    {
+        first->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -97,13 +104,13 @@ ui::QueryConfig codeQuery(db::Connection& c, const MemberQueryOptions& options, 
 
 // The members of the range listed by query and printed by layout, with the
 // phones when the box CBTELEFONE is ticked.
-using RangeQuery = db::BuiltQuery (*)(const db::Dialect&, const MemberQueryOptions&, const QString&, const QString&, bool, const QDate&,
-                                      const QDate&);
+using RangeQuery = db::BuiltQuery (*)(
+    const db::Dialect&, const MemberQueryOptions&, const QString&, const QString&, bool, const QDate&, const QDate&);
 using RangeLayout = std::unique_ptr<report::Report> (*)(const QString&, const QString&, bool);
 void listedWithPhones(ui::QueryConfig& q, db::Connection& c, const MemberQueryOptions& options, const QString& phoneCaption,
-                      RangeQuery query, RangeLayout layout)
+    RangeQuery query, RangeLayout layout)
 {
-    q.checks = {{QStringLiteral("CBTELEFONE"), phoneCaption}};
+    q.checks = { { QStringLiteral("CBTELEFONE"), phoneCaption } };
     q.queryFor = [options, query, dialect = c.dialect()](const ui::QueryWindow& w) {
         return query(dialect, options, w.firstEdit()->text(), w.lastEdit()->text(), w.emailTag(), w.exitFrom(), w.exitTo());
     };
@@ -116,8 +123,8 @@ void listedWithPhones(ui::QueryConfig& q, db::Connection& c, const MemberQueryOp
 
 ui::QueryWindow* TFRMCONSULTAPORCONVENIO(db::Connection& c, const MemberQueryOptions& options, QWidget* parent)
 {
-    ui::QueryConfig q = codeQuery(c, options, {"TFRMCONSULTAPORCONVENIO", "Consulta de Convênio ", "CONVENIO", "Convenio", "Convenios",
-                                               " Intervalo de Convênio "});
+    ui::QueryConfig q = codeQuery(c, options,
+        { "TFRMCONSULTAPORCONVENIO", "Consulta de Convênio ", "CONVENIO", "Convenio", "Convenios", " Intervalo de Convênio " });
     listedWithPhones(q, c, options, QStringLiteral("Telefone"), &CONSULTA_CONV, &TFRMIMPPORCONV);
     return new ui::QueryWindow(c, std::move(q), parent);
 }
@@ -150,8 +157,9 @@ ui::QueryWindow* TFRMCONSULTAPORTITULAR(db::Connection& c, const MemberQueryOpti
 
 ui::QueryWindow* TFRMCONSULTAPORATIVIDADES(db::Connection& c, const MemberQueryOptions& options, QWidget* parent)
 {
-    ui::QueryConfig q = codeQuery(c, options, {"TFRMCONSULTAPORATIVIDADES", "Consulta de Atividades por Alunos", "ATIVIDADES", "Atividades",
-                                               "Atividades", " Intervalo de Atividades "});
+    ui::QueryConfig q = codeQuery(c, options,
+        { "TFRMCONSULTAPORATIVIDADES", "Consulta de Atividades por Alunos", "ATIVIDADES", "Atividades", "Atividades",
+            " Intervalo de Atividades " });
     q.exitOrderDetail = QStringLiteral("Data final Menor que Data inicial");
     listedWithPhones(q, c, options, QStringLiteral("Marketing"), &activityQuery, &TFRMIMPPORATIV);
     return new ui::QueryWindow(c, std::move(q), parent);
@@ -159,12 +167,12 @@ ui::QueryWindow* TFRMCONSULTAPORATIVIDADES(db::Connection& c, const MemberQueryO
 
 namespace {
 
-const char* const kMemberBoxes[] = {"CBBOLSISTAS", "CBTRANCADOS", "CBREPASSES", "CBGYMPASS"};
+const char* const kMemberBoxes[] = { "CBBOLSISTAS", "CBTRANCADOS", "CBREPASSES", "CBGYMPASS" };
 
 // The ticked box's list, in the order the boxes are tested.
 MemberList memberList(const ui::QueryWindow& w)
 {
-    const MemberList lists[] = {MemberList::Bolsistas, MemberList::Trancados, MemberList::Repasses, MemberList::Gympass};
+    const MemberList lists[] = { MemberList::Bolsistas, MemberList::Trancados, MemberList::Repasses, MemberList::Gympass };
     for (int i = 0; i < 4; ++i)
         if (w.checked(QString::fromLatin1(kMemberBoxes[i])))
             return lists[i];
@@ -185,15 +193,16 @@ ui::QueryWindow* TFRMCONSULTAPORALUNOS(db::Connection& c, const MemberQueryOptio
     q.waitForRange = true;
     exitsAndMail(q, c, options);
     q.exitOrderDetail = QStringLiteral("Data final Menor que Data inicial");
-    q.checks = {{QStringLiteral("CBBOLSISTAS"), QStringLiteral("Bolsistas")},
-                {QStringLiteral("CBTRANCADOS"), QStringLiteral("Trancados")},
-                {QStringLiteral("CBREPASSES"), QStringLiteral("Repasses")},
-                {QStringLiteral("CBGYMPASS"), QStringLiteral("Gympass")}};
+    q.checks = { { QStringLiteral("CBBOLSISTAS"), QStringLiteral("Bolsistas") },
+        { QStringLiteral("CBTRANCADOS"), QStringLiteral("Trancados") },
+        { QStringLiteral("CBREPASSES"), QStringLiteral("Repasses") },
+        { QStringLiteral("CBGYMPASS"), QStringLiteral("Gympass") } };
     q.queryFor = [options, dialect = c.dialect()](const ui::QueryWindow& w) {
-        return memberDataQuery(dialect, options, memberList(w), w.firstEdit()->text(), w.lastEdit()->text(), w.emailTag(),
-                               w.exitFrom(), w.exitTo());
+        return memberDataQuery(
+            dialect, options, memberList(w), w.firstEdit()->text(), w.lastEdit()->text(), w.emailTag(), w.exitFrom(), w.exitTo());
     };
-    q.reportFor = [](const ui::QueryWindow& w) { return memberDataLayout(memberList(w), w.firstEdit()->text(), w.lastEdit()->text()); };
+    q.reportFor
+        = [](const ui::QueryWindow& w) { return memberDataLayout(memberList(w), w.firstEdit()->text(), w.lastEdit()->text()); };
     auto* w = new ui::QueryWindow(c, std::move(q), parent);
     // The four boxes exclude each other; none ticked lists the activities.
     QList<QCheckBox*> boxes;
@@ -222,8 +231,9 @@ ui::QueryWindow* TFRMCONSULTAPORPLANOS(db::Connection& c, const MemberQueryOptio
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
-    ui::QueryConfig q = codeQuery(c, options, {"TFRMCONSULTAPORPLANOS", "Consulta de Mensalidades/Planos por Alunos", "APLANOS",
-                                               "Mensalidades", "Mensalidades", "Intervalo de Mensalidades"});
+    ui::QueryConfig q = codeQuery(c, options,
+        { "TFRMCONSULTAPORPLANOS", "Consulta de Mensalidades/Planos por Alunos", "APLANOS", "Mensalidades", "Mensalidades",
+            "Intervalo de Mensalidades" });
     q.rangeWidth = 3;
     q.digitsOnly = true;
     q.grid[1].caption = QStringLiteral("Mensalidade");
@@ -231,8 +241,8 @@ ui::QueryWindow* TFRMCONSULTAPORPLANOS(db::Connection& c, const MemberQueryOptio
     q.exitDates = [dates] { return dates; };
     q.exitOrderDetail = QStringLiteral("Data final Menor que Data inicial");
     q.emptyNotice = true;
-    q.checks = {{QStringLiteral("CBPLANOS"), QStringLiteral("Planos")},
-                {QStringLiteral("CBUSUARIO"), receptionist ? QStringLiteral("Por Recepcionista") : QStringLiteral("Por Usuário")}};
+    q.checks = { { QStringLiteral("CBPLANOS"), QStringLiteral("Planos") },
+        { QStringLiteral("CBUSUARIO"), receptionist ? QStringLiteral("Por Recepcionista") : QStringLiteral("Por Usuário") } };
     const auto choice = [receptionist](const ui::QueryWindow& w) {
         PlanChoice p;
         p.plans = w.checked(QStringLiteral("CBPLANOS"));
@@ -255,7 +265,8 @@ ui::QueryWindow* TFRMCONSULTAPORPLANOS(db::Connection& c, const MemberQueryOptio
         if (on)
             w->switchRegister(QStringLiteral("Planos"), QStringLiteral("Plano"), QStringLiteral("Intervalo de Planos"));
         else
-            w->switchRegister(QStringLiteral("Mensalidades"), QStringLiteral("Mensalidade"), QStringLiteral("Intervalo de Mensalidades"));
+            w->switchRegister(
+                QStringLiteral("Mensalidades"), QStringLiteral("Mensalidade"), QStringLiteral("Intervalo de Mensalidades"));
     });
     // The register can change only until a first code is taken.
     auto* follow = new RangeFollower(w->firstEdit(), plans);
@@ -266,15 +277,15 @@ ui::QueryWindow* TFRMCONSULTAPORPLANOS(db::Connection& c, const MemberQueryOptio
 void registerMemberQueryWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMCONSULTAPORPLANOS"),
-                [](ui::WindowContext& c) { return TFRMCONSULTAPORPLANOS(c.db, memberQueryOptions()); });
+        [](ui::WindowContext& c) { return TFRMCONSULTAPORPLANOS(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORATIVIDADES"),
-                [](ui::WindowContext& c) { return TFRMCONSULTAPORATIVIDADES(c.db, memberQueryOptions()); });
+        [](ui::WindowContext& c) { return TFRMCONSULTAPORATIVIDADES(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORALUNOS"),
-                [](ui::WindowContext& c) { return TFRMCONSULTAPORALUNOS(c.db, memberQueryOptions()); });
+        [](ui::WindowContext& c) { return TFRMCONSULTAPORALUNOS(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORCONVENIO"),
-                [](ui::WindowContext& c) { return TFRMCONSULTAPORCONVENIO(c.db, memberQueryOptions()); });
+        [](ui::WindowContext& c) { return TFRMCONSULTAPORCONVENIO(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORTITULAR"),
-                [](ui::WindowContext& c) { return TFRMCONSULTAPORTITULAR(c.db, memberQueryOptions()); });
+        [](ui::WindowContext& c) { return TFRMCONSULTAPORTITULAR(c.db, memberQueryOptions()); });
 }
 
 } // namespace qv::memberstatus

@@ -30,13 +30,13 @@ enum MonthKind {
 
 struct KindLabel {
     const char* caption; // "Matrícula"
-    const char* amount;  // LBLMATRICULA
+    const char* amount; // LBLMATRICULA
 };
 const KindLabel& kindLabel(int kind);
 
 struct MonthTotals {
     QDate first, last; // the month's first and last day
-    std::array<Money, KindCount> kinds{};
+    std::array<Money, KindCount> kinds {};
     Money total; // of the kinds
     Money dinheiro, cheque, cartao, pendencia;
     Money received; // of the four means

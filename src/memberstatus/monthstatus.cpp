@@ -5,8 +5,14 @@
 namespace qv::memberstatus {
 namespace {
 
-int yearMonth(int year, int month) { return year * 100 + month; }
-int yearMonth(const QDate& d) { return yearMonth(d.year(), d.month()); }
+int yearMonth(int year, int month)
+{
+    return year * 100 + month;
+}
+int yearMonth(const QDate& d)
+{
+    return yearMonth(d.year(), d.month());
+}
 
 // A stored date that stands for no date (NULL, or the zero date of older rows).
 QDate storedDate(const QVariant& v)
@@ -27,8 +33,8 @@ RuleMember RuleMember::of(const members::MemberRow& row)
     return m;
 }
 
-YearPanels SITUACAOONLINE(const RuleMember& m, const members::YearRow& year, int selectedYear, const QDate& today,
-                          bool byDate, const std::function<bool(int month)>& gatewaySettled)
+YearPanels SITUACAOONLINE(const RuleMember& m, const members::YearRow& year, int selectedYear, const QDate& today, bool byDate,
+    const std::function<bool(int month)>& gatewaySettled)
 {
     YearPanels panels;
     // An empty registration date reads as the zero date, December 1899.
@@ -73,15 +79,16 @@ YearPanels SITUACAOONLINE(const RuleMember& m, const members::YearRow& year, int
 
 std::optional<GatewayCharge> yearCharge(db::Connection& c, const QString& matricula, const QString& ano)
 {
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, PDR, NumeroSequencial, IdGalax FROM RECEB "
-                                  "WHERE IdGalax IS NOT NULL AND IdGalax <> '' AND MATRICULA = :M AND ANO = :A ORDER BY ID")
-                       + c.dialect().limit(1));
+    db::Query q(c,
+        QStringLiteral("SELECT MATRICULA, PDR, NumeroSequencial, IdGalax FROM RECEB "
+                       "WHERE IdGalax IS NOT NULL AND IdGalax <> '' AND MATRICULA = :M AND ANO = :A ORDER BY ID")
+            + c.dialect().limit(1));
     q.bind(QStringLiteral(":M"), matricula).bind(QStringLiteral(":A"), ano);
     if (!q.first())
         return std::nullopt;
-    return GatewayCharge{{q.text(QStringLiteral("MATRICULA")), q.integer(QStringLiteral("PDR")),
-                          q.integer(QStringLiteral("NumeroSequencial"))},
-                         q.text(QStringLiteral("IdGalax"))};
+    return GatewayCharge { { q.text(QStringLiteral("MATRICULA")), q.integer(QStringLiteral("PDR")),
+                               q.integer(QStringLiteral("NumeroSequencial")) },
+        q.text(QStringLiteral("IdGalax")) };
 }
 
 namespace {
@@ -93,11 +100,12 @@ struct Instalment {
     QDateTime DataCapturaGalax;
 };
 
-std::optional<Instalment> monthInstalment(db::Connection& c, const GatewayReceipt& r, const QString& idGalax,
-                                          const QString& yyyymm)
+std::optional<Instalment> monthInstalment(
+    db::Connection& c, const GatewayReceipt& r, const QString& idGalax, const QString& yyyymm)
 {
-    db::Query q(c, QStringLiteral("SELECT DataCapturaGalax, BaixaCartao FROM FORMARECEBE WHERE MATRICULA = :M AND PDR = :P "
-                                  "AND IdGalax = :G AND NumeroSequencial = :N AND NumParcelasGalax IS NOT NULL ORDER BY ID"));
+    db::Query q(c,
+        QStringLiteral("SELECT DataCapturaGalax, BaixaCartao FROM FORMARECEBE WHERE MATRICULA = :M AND PDR = :P "
+                       "AND IdGalax = :G AND NumeroSequencial = :N AND NumParcelasGalax IS NOT NULL ORDER BY ID"));
     q.bind(QStringLiteral(":M"), r.MATRICULA)
         .bind(QStringLiteral(":P"), r.PDR)
         .bind(QStringLiteral(":G"), idGalax)
@@ -106,7 +114,7 @@ std::optional<Instalment> monthInstalment(db::Connection& c, const GatewayReceip
     while (q.next()) {
         const QDateTime captured = db::dateTimeFromDatabase(q.value(QStringLiteral("DataCapturaGalax")));
         if (captured.isValid() && captured.toString(QStringLiteral("yyyyMM")) == yyyymm)
-            return Instalment{q.integer(QStringLiteral("BaixaCartao")) != 0, captured};
+            return Instalment { q.integer(QStringLiteral("BaixaCartao")) != 0, captured };
     }
     return std::nullopt;
 }
@@ -114,7 +122,7 @@ std::optional<Instalment> monthInstalment(db::Connection& c, const GatewayReceip
 } // namespace
 
 bool Situacao_Mes_GalaxPay(db::Connection& c, const QString& matricula, const QString& ano, const QString& mes,
-                           const QString& idGalax, const QDateTime& now)
+    const QString& idGalax, const QDateTime& now)
 {
     const std::optional<GatewayCharge> charge = yearCharge(c, matricula, ano);
     if (!charge)
@@ -126,20 +134,21 @@ bool Situacao_Mes_GalaxPay(db::Connection& c, const QString& matricula, const QS
     return now <= i->DataCapturaGalax;
 }
 
-bool GalaxPay(db::Connection& c, const QString& matricula, const QString& ano, const QString& mes,
-              std::optional<GatewayCharge>* found)
+bool GalaxPay(
+    db::Connection& c, const QString& matricula, const QString& ano, const QString& mes, std::optional<GatewayCharge>* found)
 {
     if (found)
         found->reset();
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, PDR, NumeroSequencial, IdGalax FROM RECEB WHERE IdGalax IS NOT NULL "
-                                  "AND IdGalax <> '' AND MATRICULA = :M AND MES = :MES AND ANO = :A ORDER BY ID")
-                       + c.dialect().limit(1));
+    db::Query q(c,
+        QStringLiteral("SELECT MATRICULA, PDR, NumeroSequencial, IdGalax FROM RECEB WHERE IdGalax IS NOT NULL "
+                       "AND IdGalax <> '' AND MATRICULA = :M AND MES = :MES AND ANO = :A ORDER BY ID")
+            + c.dialect().limit(1));
     q.bind(QStringLiteral(":M"), matricula).bind(QStringLiteral(":MES"), mes).bind(QStringLiteral(":A"), ano);
     if (!q.first())
         return false;
-    const GatewayCharge charge{{q.text(QStringLiteral("MATRICULA")), q.integer(QStringLiteral("PDR")),
-                                q.integer(QStringLiteral("NumeroSequencial"))},
-                               q.text(QStringLiteral("IdGalax"))};
+    const GatewayCharge charge { { q.text(QStringLiteral("MATRICULA")), q.integer(QStringLiteral("PDR")),
+                                     q.integer(QStringLiteral("NumeroSequencial")) },
+        q.text(QStringLiteral("IdGalax")) };
     if (found)
         *found = charge;
     const std::optional<Instalment> i = monthInstalment(c, charge.receb, charge.IdGalax, ano + mes);

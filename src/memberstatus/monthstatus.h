@@ -16,10 +16,10 @@
 namespace qv::memberstatus {
 
 enum class MonthColour {
-    Neutral,     // not part of the situation
-    Paid,        // green
-    Overdue,     // yellow: paid, but the gateway instalment of the month is overdue
-    Unpaid,      // red
+    Neutral, // not part of the situation
+    Paid, // green
+    Overdue, // yellow: paid, but the gateway instalment of the month is overdue
+    Unpaid, // red
     Scholarship, // blue
 };
 
@@ -35,7 +35,7 @@ struct RuleMember {
     QDate DATA_CADASTRADO; // invalid: empty
     bool inactive = false; // SAIDA set
     bool BOLSISTA = false;
-    QDate VALIDADE_BOLSA;  // invalid: NULL, an open-ended scholarship
+    QDate VALIDADE_BOLSA; // invalid: NULL, an open-ended scholarship
     static RuleMember of(const members::MemberRow& row);
 };
 
@@ -43,7 +43,7 @@ struct RuleMember {
 // byDate: captions show the paid date text instead of the amount.
 // gatewaySettled(month) is Situacao_Mes_GalaxPay of a paid month.
 YearPanels SITUACAOONLINE(const RuleMember& member, const members::YearRow& year, int selectedYear, const QDate& today,
-                          bool byDate, const std::function<bool(int month)>& gatewaySettled);
+    bool byDate, const std::function<bool(int month)>& gatewaySettled);
 
 // The gateway receipt of the member's year (the first with a charge id);
 // none when he paid nothing of the year at the gateway. Throws db::DbError.
@@ -57,12 +57,12 @@ std::optional<GatewayCharge> yearCharge(db::Connection& c, const QString& matric
 // gateway receipt under charge idGalax is not settled and its capture time
 // has passed. Throws db::DbError.
 bool Situacao_Mes_GalaxPay(db::Connection& c, const QString& matricula, const QString& ano, const QString& mes,
-                           const QString& idGalax, const QDateTime& now);
+    const QString& idGalax, const QDateTime& now);
 
 // The month click's test: the month was charged at the gateway and its
 // instalment is not settled yet. charge: the month's gateway receipt, when
 // there is one. Throws db::DbError.
 bool GalaxPay(db::Connection& c, const QString& matricula, const QString& ano, const QString& mes,
-              std::optional<GatewayCharge>* charge = nullptr);
+    std::optional<GatewayCharge>* charge = nullptr);
 
 } // namespace qv::memberstatus

@@ -48,18 +48,25 @@ const QStringList kEntries = {
 const QStringList& TFRMCONSULTAALUNOS::entryWindows()
 {
     static const QStringList windows = {
-        QStringLiteral("TFRMCONSULTAPORATIVIDADES"), QStringLiteral("TFRMCONSULTAPORALUNOS"),
-        QStringLiteral("TFRMCONSULTAPORPLANOS"),     QStringLiteral("TFRMCONSULTAPORDIA"),
-        QStringLiteral("TFRMCONSULTAPORPUBL"),       QStringLiteral("TFRMCONSULTAPORANIV"),
-        QStringLiteral("TFRMCONSULTAPOROBS"),        QStringLiteral("TFRMCONSULTAPOREMAIL"),
-        QStringLiteral("TFRMCONSULTAPORIDADE"),      QStringLiteral("TFRMCONSULTAPORMENSAGEM"),
-        QStringLiteral("TFRMCONSULTAPORTITULAR"),    QStringLiteral("TFRMCONSULTAPORCONVENIO"),
+        QStringLiteral("TFRMCONSULTAPORATIVIDADES"),
+        QStringLiteral("TFRMCONSULTAPORALUNOS"),
+        QStringLiteral("TFRMCONSULTAPORPLANOS"),
+        QStringLiteral("TFRMCONSULTAPORDIA"),
+        QStringLiteral("TFRMCONSULTAPORPUBL"),
+        QStringLiteral("TFRMCONSULTAPORANIV"),
+        QStringLiteral("TFRMCONSULTAPOROBS"),
+        QStringLiteral("TFRMCONSULTAPOREMAIL"),
+        QStringLiteral("TFRMCONSULTAPORIDADE"),
+        QStringLiteral("TFRMCONSULTAPORMENSAGEM"),
+        QStringLiteral("TFRMCONSULTAPORTITULAR"),
+        QStringLiteral("TFRMCONSULTAPORCONVENIO"),
     };
     return windows;
 }
 
 TFRMCONSULTAALUNOS::TFRMCONSULTAALUNOS(ui::WindowContext& context, QWidget* parent)
-    : QDialog(parent ? parent : QApplication::activeWindow()), context_(context)
+    : QDialog(parent ? parent : QApplication::activeWindow())
+    , context_(context)
 {
     setObjectName(QStringLiteral("TFRMCONSULTAALUNOS"));
     setWindowTitle(QStringLiteral("Consulta a Alunos"));
@@ -68,17 +75,17 @@ TFRMCONSULTAALUNOS::TFRMCONSULTAALUNOS(ui::WindowContext& context, QWidget* pare
     main->addWidget(filtro_, 1);
     auto* options = new QGridLayout;
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
-                                   {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 1);
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") }, 1);
     situacao_ = new ui::RadioGroup(this, QStringLiteral("RGSITUACAO"), QStringLiteral(" Situação  "),
-                                   {QStringLiteral("Ativo(s)"), QStringLiteral("Inativo(s)"), QStringLiteral("Todos")}, 2);
+        { QStringLiteral("Ativo(s)"), QStringLiteral("Inativo(s)"), QStringLiteral("Todos") }, 2);
     sexo_ = new ui::RadioGroup(this, QStringLiteral("RGSEXO"), QStringLiteral(" Sexo "),
-                               {QStringLiteral("Masculino"), QStringLiteral("Feminino"), QStringLiteral("Todos")}, 2);
+        { QStringLiteral("Masculino"), QStringLiteral("Feminino"), QStringLiteral("Todos") }, 2);
     vencimento_ = new ui::RadioGroup(this, QStringLiteral("RGVENCIMENTO"), QStringLiteral(" Vencimento "),
-                                     {QStringLiteral("Mensal"), QStringLiteral("Plano"), QStringLiteral("Todos")}, 2);
+        { QStringLiteral("Mensal"), QStringLiteral("Plano"), QStringLiteral("Todos") }, 2);
     dataCadastro_ = new ui::RadioGroup(this, QStringLiteral("RGDATACADASTRO"), QStringLiteral(" Data de Cadastro "),
-                                       {QStringLiteral("Sim"), QStringLiteral("Não")}, 1);
+        { QStringLiteral("Sim"), QStringLiteral("Não") }, 1);
     tipoAlunos_ = new ui::RadioGroup(this, QStringLiteral("RGTIPOALUNOS"), QStringLiteral(" Tipo"),
-                                     {QStringLiteral("Novos"), QStringLiteral("Retornos"), QStringLiteral("Todos")}, 2);
+        { QStringLiteral("Novos"), QStringLiteral("Retornos"), QStringLiteral("Todos") }, 2);
     options->addWidget(ordenado_, 0, 0);
     options->addWidget(situacao_, 0, 1);
     options->addWidget(sexo_, 1, 0);
@@ -88,7 +95,8 @@ TFRMCONSULTAALUNOS::TFRMCONSULTAALUNOS(ui::WindowContext& context, QWidget* pare
     auto* right = new QVBoxLayout;
     right->addLayout(options);
     auto* buttons = new QHBoxLayout;
-    auto* confirma = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
+    auto* confirma
+        = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
     auto* cancela = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Retorna"), QStyle::SP_DialogCloseButton);
     confirma_ = confirma;
     buttons->addStretch();
@@ -160,9 +168,8 @@ void TFRMCONSULTAALUNOS::BBNCONFIRMAClick()
 void TFRMCONSULTAALUNOS::goodStanding()
 {
     const MemberQueryOptions o = options();
-    report::runReport(this, QStringLiteral("V"), {{confirma_}, QString()}, [&] {
-        return goodStandingDocument(context_.db, o, cashregister::memberCashDate(context_.db));
-    });
+    report::runReport(this, QStringLiteral("V"), { { confirma_ }, QString() },
+        [&] { return goodStandingDocument(context_.db, o, cashregister::memberCashDate(context_.db)); });
 }
 
 void TFRMCONSULTAALUNOS::BBNCANCELAClick()

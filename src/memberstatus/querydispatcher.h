@@ -6,7 +6,7 @@
 namespace qv::ui {
 struct WindowContext;
 class FunctionWindows;
-}
+} // namespace qv::ui
 namespace qv::ui {
 class RadioGroup;
 }

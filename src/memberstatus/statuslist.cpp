@@ -13,16 +13,21 @@ struct Code {
     const char* text;
     QColor colour;
 };
-const Code kCodes[] = {{"PG", QColor(0, 128, 0)}, {"NP", QColor(255, 0, 0)}, {"BO", QColor(0, 0, 255)}, {"XX", QColor(192, 192, 192)}};
+const Code kCodes[]
+    = { { "PG", QColor(0, 128, 0) }, { "NP", QColor(255, 0, 0) }, { "BO", QColor(0, 0, 255) }, { "XX", QColor(192, 192, 192) } };
 
 QString codeOf(members::MonthColour colour)
 {
     switch (colour) {
-    case members::MonthColour::Green: return QStringLiteral("PG");
-    case members::MonthColour::Red: return QStringLiteral("NP");
-    case members::MonthColour::Blue: return QStringLiteral("BO");
+    case members::MonthColour::Green:
+        return QStringLiteral("PG");
+    case members::MonthColour::Red:
+        return QStringLiteral("NP");
+    case members::MonthColour::Blue:
+        return QStringLiteral("BO");
     case members::MonthColour::Silver:
-    case members::MonthColour::ButtonFace: break;
+    case members::MonthColour::ButtonFace:
+        break;
     }
     return QStringLiteral("XX");
 }
@@ -31,8 +36,9 @@ QString codeOf(members::MonthColour colour)
 
 db::BuiltQuery CONSULTAALUNOSONLINE(const db::Dialect& dialect, const StatusListChoice& choice)
 {
-    QString sql = QStringLiteral("SELECT A.MATRICULA AS MAT, A.NOME, A.SEXO, A.SAIDA, A.DATA_CADASTRADO, A.DATA_INCLUSAO, A.BOLSISTA, "
-                                 "A.VALIDADE_BOLSA");
+    QString sql
+        = QStringLiteral("SELECT A.MATRICULA AS MAT, A.NOME, A.SEXO, A.SAIDA, A.DATA_CADASTRADO, A.DATA_INCLUSAO, A.BOLSISTA, "
+                         "A.VALIDADE_BOLSA");
     for (const members::MonthColumns& m : members::allMonthColumns())
         sql += QStringLiteral(", B.") + m.label;
     sql += QStringLiteral(" FROM ALUNOS A JOIN RECEBE B ON A.MATRICULA = B.MATRICULA");
@@ -40,12 +46,11 @@ db::BuiltQuery CONSULTAALUNOSONLINE(const db::Dialect& dialect, const StatusList
     where.add(QStringLiteral("B.ANO = :MANOATU"))
         .add(QStringLiteral("B.MATRICULA >= :JMATRICULA_INI"))
         .add(QStringLiteral("B.MATRICULA <= :JMATRICULA_FIN"));
-    db::Params params{{QStringLiteral(":MANOATU"), choice.year},
-                      {QStringLiteral(":JMATRICULA_INI"), choice.first},
-                      {QStringLiteral(":JMATRICULA_FIN"), choice.last}};
+    db::Params params { { QStringLiteral(":MANOATU"), choice.year }, { QStringLiteral(":JMATRICULA_INI"), choice.first },
+        { QStringLiteral(":JMATRICULA_FIN"), choice.last } };
     if (choice.sex != u'T') {
         where.add(QStringLiteral("A.SEXO = :MSEXO"));
-        params.append({QStringLiteral(":MSEXO"), QString(choice.sex)});
+        params.append({ QStringLiteral(":MSEXO"), QString(choice.sex) });
     }
     if (choice.situation == StatusListChoice::Ativos)
         where.add(QStringLiteral("A.SAIDA IS NULL"));
@@ -54,7 +59,7 @@ db::BuiltQuery CONSULTAALUNOSONLINE(const db::Dialect& dialect, const StatusList
     sql += where.sql();
     sql += choice.byName ? QStringLiteral(" ORDER BY ") + dialect.nameOrder(QStringLiteral("A.NOME")) + QStringLiteral(", MAT")
                          : QStringLiteral(" ORDER BY MAT");
-    return {sql, params};
+    return { sql, params };
 }
 
 std::array<QString, 12> statusCodes(const report::Row& row, int year, const QDate& today)
@@ -80,15 +85,16 @@ std::unique_ptr<report::Report> statusListLayout(const StatusListChoice& choice)
     auto r = std::make_unique<report::Report>(QStringLiteral("Consulta Situação de  Alunos (ON LINE)"));
     r->portrait();
     report::Band& head = report::listingPage(*r, QStringLiteral("Ano : ") + choice.year);
-    head.label(0, 19, 90, 5, QStringLiteral("Ordenado por : ") + (choice.byName ? QStringLiteral("Nome") : QStringLiteral("Matrícula")))
+    head.label(0, 19, 90, 5,
+            QStringLiteral("Ordenado por : ") + (choice.byName ? QStringLiteral("Nome") : QStringLiteral("Matrícula")))
         .name(QStringLiteral("QRLBLORDENADO"));
 
     const auto blank = [](const report::Context&) { return QString(); };
-    QList<report::Column> columns{{QStringLiteral("Matrícula"), QStringLiteral("MAT"), 20},
-                                  {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 56}};
-    static const char* const kTitles[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+    QList<report::Column> columns { { QStringLiteral("Matrícula"), QStringLiteral("MAT"), 20 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 56 } };
+    static const char* const kTitles[12] = { "JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ" };
     for (const char* title : kTitles) {
-        report::Column c{QString::fromLatin1(title), QString(), 7, Qt::AlignHCenter};
+        report::Column c { QString::fromLatin1(title), QString(), 7, Qt::AlignHCenter };
         c.text = blank;
         columns << c;
     }
@@ -122,7 +128,7 @@ std::unique_ptr<report::Report> statusListLayout(const StatusListChoice& choice)
         }
     }
     report::listingTotals(r->summary(7), QStringLiteral("Total de Aluno(s) : "), columns, QStringLiteral("R$ ###,###,##0.00"),
-                          QStringLiteral("###0"));
+        QStringLiteral("###0"));
     return r;
 }
 

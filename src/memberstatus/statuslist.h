@@ -16,7 +16,7 @@ struct StatusListChoice {
     enum Situation { Ativos, Inativos, Todos } situation = Todos;
     bool byName = true;
     QChar sex = u'T'; // 'M', 'F' or 'T'
-    QString year;     // "yyyy"
+    QString year; // "yyyy"
 };
 
 // CONSULTAALUNOSONLINE: the members of the range with their RECEBE row of

@@ -24,7 +24,8 @@
 namespace qv::memberstatus {
 
 TFRMCONSULTAALUNOSONLINE::TFRMCONSULTAALUNOSONLINE(db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMCONSULTAALUNOSONLINE"));
     setWindowTitle(QStringLiteral("Consulta de Situação de Alunos (ON LINE)"));
@@ -34,7 +35,7 @@ TFRMCONSULTAALUNOSONLINE::TFRMCONSULTAALUNOSONLINE(db::Connection& c, QWidget* p
     box->setObjectName(QStringLiteral("GroupBox1"));
     auto* rangeGrid = new QGridLayout(box);
     range_ = std::make_unique<members::MemberRangeFields>(members::addMemberRange(box, rangeGrid, 220, this));
-    for (QLineEdit* e : {range_->first, range_->last})
+    for (QLineEdit* e : { range_->first, range_->last })
         ui::upperCaseAsTyped(e);
     top->addWidget(box, 1);
     auto* yearBox = new QGroupBox(QStringLiteral(" Ano "), this);
@@ -50,11 +51,11 @@ TFRMCONSULTAALUNOSONLINE::TFRMCONSULTAALUNOSONLINE(db::Connection& c, QWidget* p
 
     auto* options = new QHBoxLayout;
     situation_ = new ui::RadioGroup(this, QStringLiteral("RGSITUACAO"), QStringLiteral(" Situação "),
-                                    {QStringLiteral("Ativo(s)"), QStringLiteral("Inativo(s)"), QStringLiteral("Todos")}, 2);
+        { QStringLiteral("Ativo(s)"), QStringLiteral("Inativo(s)"), QStringLiteral("Todos") }, 2);
     order_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
-                                {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 1);
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") }, 1);
     sex_ = new ui::RadioGroup(this, QStringLiteral("RGSEXO"), QStringLiteral(" Sexo "),
-                              {QStringLiteral("Masculino"), QStringLiteral("Feminino"), QStringLiteral("Todos")}, 2);
+        { QStringLiteral("Masculino"), QStringLiteral("Feminino"), QStringLiteral("Todos") }, 2);
     options->addWidget(situation_);
     options->addWidget(order_);
     options->addWidget(sex_);
@@ -107,8 +108,8 @@ void TFRMCONSULTAALUNOSONLINE::showEvent(QShowEvent* event)
         exceptionlog::append(e.message());
     }
     year_->setText(QString::number(Clock::today().year()));
-    for (QWidget* w : {static_cast<QWidget*>(buttons_.print), static_cast<QWidget*>(buttons_.video),
-                       static_cast<QWidget*>(range_->last), static_cast<QWidget*>(year_)})
+    for (QWidget* w : { static_cast<QWidget*>(buttons_.print), static_cast<QWidget*>(buttons_.video),
+             static_cast<QWidget*>(range_->last), static_cast<QWidget*>(year_) })
         w->setEnabled(false);
     range_->first->setFocus();
 }
@@ -169,7 +170,7 @@ void TFRMCONSULTAALUNOSONLINE::VIDEO_IMPRESSORA(const QString& kind)
     const struct {
         QLineEdit* edit;
         const char* detail;
-    } checks[] = {{range_->first, "Matrícula Inicial"}, {range_->last, "Matrícula Final "}, {year_, "Ano"}};
+    } checks[] = { { range_->first, "Matrícula Inicial" }, { range_->last, "Matrícula Final " }, { year_, "Ano" } };
     for (const auto& check : checks) {
         if (check.edit->text().trimmed().toLongLong() == 0) {
             MENSAGEM(kInfo, MENSAGENS(12), QString::fromUtf8(check.detail));
@@ -179,7 +180,7 @@ void TFRMCONSULTAALUNOSONLINE::VIDEO_IMPRESSORA(const QString& kind)
         }
     }
     const StatusListChoice c = choice();
-    report::runReport(this, kind, {buttons_.runButtons(), QString()}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         db::Query q = CONSULTAALUNOSONLINE(db_.dialect(), c).query(db_);
         // The list prints also when nobody is in it, with its count of nought.
         return report::layoutRows(*statusListLayout(c), q, true);
@@ -189,7 +190,7 @@ void TFRMCONSULTAALUNOSONLINE::VIDEO_IMPRESSORA(const QString& kind)
 
 void TFRMCONSULTAALUNOSONLINE::restart()
 {
-    for (QLineEdit* e : {range_->first, range_->last})
+    for (QLineEdit* e : { range_->first, range_->last })
         e->clear();
     range_->firstName->clear();
     range_->lastName->clear();

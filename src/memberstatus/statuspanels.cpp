@@ -68,7 +68,7 @@ void showOver(QWidget* w)
 QFont fixedFont()
 {
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setFamilies({QStringLiteral("Courier New"), f.family()});
+    f.setFamilies({ QStringLiteral("Courier New"), f.family() });
     // A line of 52 characters fits the overlay's width.
     f.setPointSize(8);
     return f;
@@ -79,7 +79,8 @@ QFont fixedFont()
 class MonthHistoryPanel : public QFrame {
 public:
     explicit MonthHistoryPanel(TFRMALUNOSONLINE& window)
-        : QFrame(&window), window_(window)
+        : QFrame(&window)
+        , window_(window)
     {
         setObjectName(QStringLiteral("PNLHISTORICO_ALUNOS_HOLDER"));
         panel_ = overlay(&window, QStringLiteral("PNLHISTORICO_ALUNOS"), QStringLiteral("Histórico de Aluno"));
@@ -110,7 +111,7 @@ public:
         static_cast<QVBoxLayout*>(panel_->layout())->addLayout(grid);
         auto* buttons = new QHBoxLayout;
         auto* detail = ui::glyphButton(panel_, QStringLiteral("BBNDESCRIMINADO"), QStringLiteral("Recebimentos por Cupom"),
-                                       QStyle::SP_FileDialogDetailedView);
+            QStyle::SP_FileDialogDetailedView);
         auto* back = ui::glyphButton(panel_, QStringLiteral("BBNRETONAMES"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
         buttons->addStretch();
         buttons->addWidget(detail);
@@ -202,7 +203,9 @@ private:
 
 class NotesPanel : public QFrame {
 public:
-    explicit NotesPanel(TFRMALUNOSONLINE& window) : QFrame(&window), window_(window)
+    explicit NotesPanel(TFRMALUNOSONLINE& window)
+        : QFrame(&window)
+        , window_(window)
     {
         setObjectName(QStringLiteral("PNLHISTORICO_CADASTRO_HOLDER"));
         hide();
@@ -240,7 +243,8 @@ public:
         message_ = edit(2, 1, QStringLiteral("Mensagem do Recebimento"), "DBEDTMENSAGEM");
         layout->addLayout(grid);
         auto* buttons = new QHBoxLayout;
-        back_ = ui::glyphButton(panel_, QStringLiteral("BBNRETORNA_HISTORICO"), QStringLiteral("Retorna"), QStyle::SP_DialogSaveButton);
+        back_ = ui::glyphButton(
+            panel_, QStringLiteral("BBNRETORNA_HISTORICO"), QStringLiteral("Retorna"), QStyle::SP_DialogSaveButton);
         buttons->addStretch();
         buttons->addWidget(back_);
         layout->addLayout(buttons);
@@ -278,7 +282,7 @@ protected:
         }
         if (event->type() == QEvent::KeyPress && ui::isEnter(*static_cast<QKeyEvent*>(event))) {
             // Enter walks the fields in the panel's own order.
-            const QList<QWidget*> order{obs_, phone_, mobile_, publicity_, message_, email_, back_};
+            const QList<QWidget*> order { obs_, phone_, mobile_, publicity_, message_, email_, back_ };
             const int at = order.indexOf(qobject_cast<QWidget*>(watched));
             if (at >= 0 && at + 1 < order.size()) {
                 order.at(at + 1)->setFocus();
@@ -294,8 +298,8 @@ private:
     {
         if (!panel_->isVisible())
             return;
-        const MemberNotes n{history_->toPlainText(), obs_->text(), phone_->text(), mobile_->text(),
-                            publicity_->text(), email_->text(), message_->text()};
+        const MemberNotes n { history_->toPlainText(), obs_->text(), phone_->text(), mobile_->text(), publicity_->text(),
+            email_->text(), message_->text() };
         const QPointer<TFRMALUNOSONLINE> window(&window_);
         const bool saved = saveNotes(window_.db(), statusValues().MATRICULA_SELECIONADA, n);
         if (!window)
@@ -318,7 +322,9 @@ private:
 
 class FamilyPanel : public QFrame {
 public:
-    explicit FamilyPanel(TFRMALUNOSONLINE& window) : QFrame(&window), window_(window)
+    explicit FamilyPanel(TFRMALUNOSONLINE& window)
+        : QFrame(&window)
+        , window_(window)
     {
         setObjectName(QStringLiteral("PNLTITULARDEPENTENTES_HOLDER"));
         hide();
@@ -366,8 +372,7 @@ private:
 };
 
 // One of each panel per window, made when first opened.
-template <class Panel>
-Panel& panelOf(TFRMALUNOSONLINE& window)
+template <class Panel> Panel& panelOf(TFRMALUNOSONLINE& window)
 {
     for (QObject* child : window.children())
         if (auto* p = dynamic_cast<Panel*>(child))

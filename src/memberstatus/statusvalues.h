@@ -20,14 +20,14 @@ struct GatewayReceipt {
 
 struct StatusValues {
     QString MATRICULA_SELECIONADA; // the member shown, 10 characters
-    QString ANO_SELECIONADO;       // the year shown, "yyyy"
-    QString NOME;                  // the member's name
-    QString ID_GALAX;              // the gateway charge id
-    QString MES_GALAX;             // "01" to "12": the month whose gateway payment is to be changed
-    QString ANO_GALAX;             // "yyyy": that month's year
+    QString ANO_SELECIONADO; // the year shown, "yyyy"
+    QString NOME; // the member's name
+    QString ID_GALAX; // the gateway charge id
+    QString MES_GALAX; // "01" to "12": the month whose gateway payment is to be changed
+    QString ANO_GALAX; // "yyyy": that month's year
     GatewayReceipt receb;
     QString DATA_INICIAL_HISTORICO, DATA_FINAL_HISTORICO; // period of the last month totals
-    int PIntResposta = 0;          // the answer to the last payment-change question
+    int PIntResposta = 0; // the answer to the last payment-change question
     QPointer<TFRMALUNOSONLINE> FRMALUNOSONLINE; // the open window, or none
 };
 

@@ -33,14 +33,17 @@ const QString kMembers = QStringLiteral("ALUNOS");
 const QString kChangeWindow = QStringLiteral("TFRMTROCAFROMAGALAX");
 const QString kHistoryWindow = QStringLiteral("TFRMHISTORICOGALAXPAY");
 const QString kHelpWindow = QStringLiteral("TFRMAJUDAALUNOSONLINE");
-const char* const kMonths[12] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+const char* const kMonths[12] = { "JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ" };
 
 const QString kGreen = QStringLiteral("#008000");
 const QString kRed = QStringLiteral("#ff0000");
 const QString kMaroon = QStringLiteral("#800000");
 const QString kBlue = QStringLiteral("#0000ff");
 
-bool isBuilt(const QString& windowClass) { return ui::FunctionWindows::global().find(windowClass) != nullptr; }
+bool isBuilt(const QString& windowClass)
+{
+    return ui::FunctionWindows::global().find(windowClass) != nullptr;
+}
 
 // Setting a style sheet re-polishes the widget even when it is the same one;
 // a member's year repaints a dozen panels mostly in the colours they had.
@@ -60,18 +63,27 @@ void paintPanel(QLabel* panel, const MonthPanel& p)
 {
     QString background, font = QStringLiteral("white");
     switch (p.colour) {
-    case MonthColour::Neutral: background = QStringLiteral("palette(button)"); break;
-    case MonthColour::Paid: background = kGreen; break;
+    case MonthColour::Neutral:
+        background = QStringLiteral("palette(button)");
+        break;
+    case MonthColour::Paid:
+        background = kGreen;
+        break;
     case MonthColour::Overdue:
         background = QStringLiteral("#ffff00");
         font = QStringLiteral("black");
         break;
-    case MonthColour::Unpaid: background = kRed; break;
-    case MonthColour::Scholarship: background = kBlue; break;
+    case MonthColour::Unpaid:
+        background = kRed;
+        break;
+    case MonthColour::Scholarship:
+        background = kBlue;
+        break;
     }
     panel->setText(p.caption);
-    setSheet(panel, QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid gray; font-weight: bold; }")
-                        .arg(background, font));
+    setSheet(panel,
+        QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid gray; font-weight: bold; }")
+            .arg(background, font));
 }
 
 QLabel* headerPanel(QWidget* parent, const char* name)
@@ -93,7 +105,9 @@ TFRMALUNOSONLINE::Hooks& TFRMALUNOSONLINE::hooks()
 }
 
 TFRMALUNOSONLINE::TFRMALUNOSONLINE(ui::WindowContext& context, QWidget* parent)
-    : QDialog(parent), context_(context), db_(context.db)
+    : QDialog(parent)
+    , context_(context)
+    , db_(context.db)
 {
     setObjectName(QStringLiteral("TFRMALUNOSONLINE"));
     setWindowTitle(QStringLiteral("Situação do Aluno (ON LINE)"));
@@ -206,8 +220,8 @@ void TFRMALUNOSONLINE::buildWindow()
     buttons_.insert(QStringLiteral("SBDIMINUIR"), down);
     buttons_.insert(QStringLiteral("SBINCLUIR"), up);
     bottom->addWidget(yearBox_);
-    kind_ = new ui::RadioGroup(this, QStringLiteral("RGTIPO"), QStringLiteral(" Tipo "),
-                               {QStringLiteral("Valor"), QStringLiteral("Data")}, 0, 2);
+    kind_ = new ui::RadioGroup(
+        this, QStringLiteral("RGTIPO"), QStringLiteral(" Tipo "), { QStringLiteral("Valor"), QStringLiteral("Data") }, 0, 2);
     bottom->addWidget(kind_);
     bottom->addStretch(1);
     main->addLayout(bottom);
@@ -217,13 +231,12 @@ void TFRMALUNOSONLINE::buildWindow()
         const char* name;
         const char* caption;
         QStyle::StandardPixmap glyph;
-    } kButtons[] = {{"BBNPESQUISA", "Nova Pesquisa", QStyle::SP_FileDialogContentsView},
-                    {"BBNCONSULTA", "Relatório", QStyle::SP_FileDialogDetailedView},
-                    {"BBNRECORRENTE", "Histórico Recorrente", QStyle::SP_BrowserReload},
-                    {"BBNHISTORICO", "Histórico", QStyle::SP_FileDialogInfoView},
-                    {"BBNDEPENDENTES", "Titular / Dependentes", QStyle::SP_DirHomeIcon},
-                    {"BBNAJUDA", "Ajuda", QStyle::SP_DialogHelpButton},
-                    {"BBNRETORNA", "Sair", QStyle::SP_DialogCloseButton}};
+    } kButtons[] = { { "BBNPESQUISA", "Nova Pesquisa", QStyle::SP_FileDialogContentsView },
+        { "BBNCONSULTA", "Relatório", QStyle::SP_FileDialogDetailedView },
+        { "BBNRECORRENTE", "Histórico Recorrente", QStyle::SP_BrowserReload },
+        { "BBNHISTORICO", "Histórico", QStyle::SP_FileDialogInfoView },
+        { "BBNDEPENDENTES", "Titular / Dependentes", QStyle::SP_DirHomeIcon },
+        { "BBNAJUDA", "Ajuda", QStyle::SP_DialogHelpButton }, { "BBNRETORNA", "Sair", QStyle::SP_DialogCloseButton } };
     for (const auto& b : kButtons) {
         const QString caption = QString::fromUtf8(b.caption);
         QToolButton* button = ui::glyphButton(this, QString::fromLatin1(b.name), caption, b.glyph);
@@ -267,7 +280,8 @@ void TFRMALUNOSONLINE::buildWindow()
     connect(buttons_.value(QStringLiteral("BBNPESQUISA")), &QToolButton::clicked, this, &TFRMALUNOSONLINE::BBNPESQUISAClick);
     connect(buttons_.value(QStringLiteral("BBNRETORNA")), &QToolButton::clicked, this, &QDialog::reject);
     connect(buttons_.value(QStringLiteral("BBNAJUDA")), &QToolButton::clicked, this, [this] { openByClass(kHelpWindow); });
-    connect(buttons_.value(QStringLiteral("BBNRECORRENTE")), &QToolButton::clicked, this, [this] { openByClass(kHistoryWindow); });
+    connect(
+        buttons_.value(QStringLiteral("BBNRECORRENTE")), &QToolButton::clicked, this, [this] { openByClass(kHistoryWindow); });
     connect(buttons_.value(QStringLiteral("BBNHISTORICO")), &QToolButton::clicked, this, [this] {
         if (hooks().notes)
             hooks().notes(*this);
@@ -298,15 +312,16 @@ void TFRMALUNOSONLINE::buildWindow()
 
 bool TFRMALUNOSONLINE::ABRE_TABELAS()
 {
-    return ui::openTables(db_, {{kMembers, QStringLiteral("Alunos")},
-                                {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                                {QStringLiteral("AlunosDependentes"), QStringLiteral("AlunosDependentes")}});
+    return ui::openTables(db_,
+        { { kMembers, QStringLiteral("Alunos") }, { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+            { QStringLiteral("AlunosDependentes"), QStringLiteral("AlunosDependentes") } });
 }
 
 void TFRMALUNOSONLINE::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!ui::openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }, true))
+    if (!ui::openOnFirstShow(
+            this, opened_, [this] { return ABRE_TABELAS(); }, true))
         return;
     StatusValues& v = statusValues();
     v.MES_GALAX.clear();
@@ -333,7 +348,7 @@ void TFRMALUNOSONLINE::closeEvent(QCloseEvent* event)
 
 void TFRMALUNOSONLINE::showMemberState(bool member)
 {
-    for (QWidget* w : {header_, photoFrame_, months_, yearBox_, static_cast<QWidget*>(kind_)})
+    for (QWidget* w : { header_, photoFrame_, months_, yearBox_, static_cast<QWidget*>(kind_) })
         w->setVisible(member);
     search_->setVisible(!member);
     buttons_.value(QStringLiteral("BBNPESQUISA"))->setEnabled(member);
@@ -378,9 +393,10 @@ void TFRMALUNOSONLINE::ALUNOSUTIMOACESSO()
 {
     ui::WaitCursor hourglass;
     try {
-        db::Query q(db_, QStringLiteral("SELECT DATA AS ULTIMO_ACESSO, STATUS FROM ACESSO WHERE MATRICULA = :JMATRICULA "
-                                        "ORDER BY DATA DESC, HORA DESC")
-                             + db_.dialect().limit(1));
+        db::Query q(db_,
+            QStringLiteral("SELECT DATA AS ULTIMO_ACESSO, STATUS FROM ACESSO WHERE MATRICULA = :JMATRICULA "
+                           "ORDER BY DATA DESC, HORA DESC")
+                + db_.dialect().limit(1));
         q.bind(QStringLiteral(":JMATRICULA"), statusValues().MATRICULA_SELECIONADA);
         // No access at all, or one without a status: the member has not come in.
         if (!q.first() || q.value(QStringLiteral("STATUS")).isNull()) {
@@ -388,7 +404,8 @@ void TFRMALUNOSONLINE::ALUNOSUTIMOACESSO()
             paintText(accessStatus_, QStringLiteral("Sem Acesso"), kRed);
             return;
         }
-        lastAccess_->setText(db::dateFromDatabase(q.value(QStringLiteral("ULTIMO_ACESSO"))).toString(QStringLiteral("dd/MM/yyyy")));
+        lastAccess_->setText(
+            db::dateFromDatabase(q.value(QStringLiteral("ULTIMO_ACESSO"))).toString(QStringLiteral("dd/MM/yyyy")));
         const QString s = q.text(QStringLiteral("STATUS"));
         if (s == QLatin1String("L"))
             paintText(accessStatus_, QStringLiteral("Livre"), kGreen);
@@ -410,17 +427,20 @@ bool TFRMALUNOSONLINE::ALUNOONLINE()
             v.ID_GALAX = charge->IdGalax;
             v.receb = charge->receb;
         }
-        db::Query plan(db_, QStringLiteral("SELECT B.DESCRICAO AS MENSALPLANO FROM ALUNOS A, PLANOS B "
-                                           "WHERE A.MATRICULA = :MMATRICULA AND A.PLANOS = B.CODIGO "
-                                           "UNION SELECT B.DESCRICAO AS MENSALPLANO FROM ALUNOS A, MENSALIDADES B "
-                                           "WHERE A.MATRICULA = :JMATRICULA AND A.MODALIDADE = B.CODIGO"));
-        plan.bind(QStringLiteral(":MMATRICULA"), v.MATRICULA_SELECIONADA).bind(QStringLiteral(":JMATRICULA"), v.MATRICULA_SELECIONADA);
+        db::Query plan(db_,
+            QStringLiteral("SELECT B.DESCRICAO AS MENSALPLANO FROM ALUNOS A, PLANOS B "
+                           "WHERE A.MATRICULA = :MMATRICULA AND A.PLANOS = B.CODIGO "
+                           "UNION SELECT B.DESCRICAO AS MENSALPLANO FROM ALUNOS A, MENSALIDADES B "
+                           "WHERE A.MATRICULA = :JMATRICULA AND A.MODALIDADE = B.CODIGO"));
+        plan.bind(QStringLiteral(":MMATRICULA"), v.MATRICULA_SELECIONADA)
+            .bind(QStringLiteral(":JMATRICULA"), v.MATRICULA_SELECIONADA);
         planOrFee_->setText(plan.first() ? plan.text(QStringLiteral("MENSALPLANO")) : QStringLiteral("Descrição excluída"));
 
         members::MemberList list(db_);
         list.setTable(kMembers);
         member_ = list.read(v.MATRICULA_SELECIONADA).value_or(members::MemberRow());
-        const std::optional<members::YearRow> year = members::readYearRow(db_, v.MATRICULA_SELECIONADA, v.ANO_SELECIONADO.toInt());
+        const std::optional<members::YearRow> year
+            = members::readYearRow(db_, v.MATRICULA_SELECIONADA, v.ANO_SELECIONADO.toInt());
         hasYear_ = year.has_value();
         year_ = year.value_or(members::YearRow());
 
@@ -461,11 +481,9 @@ void TFRMALUNOSONLINE::paintMonths()
     const StatusValues& v = statusValues();
     const QString ano = v.ANO_SELECIONADO;
     const QDateTime now = Clock::now();
-    panels_ = SITUACAOONLINE(RuleMember::of(member_), year_, ano.toInt(), Clock::today(), kind_->index() == 1,
-                             [&](int month) {
-                                 return Situacao_Mes_GalaxPay(db_, v.MATRICULA_SELECIONADA, ano, members::monthText(month),
-                                                              v.ID_GALAX, now);
-                             });
+    panels_ = SITUACAOONLINE(RuleMember::of(member_), year_, ano.toInt(), Clock::today(), kind_->index() == 1, [&](int month) {
+        return Situacao_Mes_GalaxPay(db_, v.MATRICULA_SELECIONADA, ano, members::monthText(month), v.ID_GALAX, now);
+    });
     for (int i = 0; i < 12; ++i)
         paintPanel(monthPanels_.at(i), panels_[i]);
 }
@@ -493,8 +511,8 @@ void TFRMALUNOSONLINE::monthClicked(int month)
     // Without the change window a gateway month is shown as any other.
     if (pending && isBuilt(kChangeWindow)) {
         const QPointer<TFRMALUNOSONLINE> self(this);
-        const int answer = MENSAGEM(QStringLiteral("?"), QStringLiteral("Rider Urar"),
-                                    QStringLiteral("Deseja Trocar forma de pagamento do Galax Pay ?"));
+        const int answer = MENSAGEM(
+            QStringLiteral("?"), QStringLiteral("Rider Urar"), QStringLiteral("Deseja Trocar forma de pagamento do Galax Pay ?"));
         if (!self)
             return;
         v.PIntResposta = answer;
@@ -546,16 +564,15 @@ void registerWindows(ui::FunctionWindows& windows)
     registerQueryWindows(windows);
     installStatusPanels();
     windows.add(kHelpWindow, [](ui::WindowContext&) {
-        return new ui::HelpWindow(
-            kHelpWindow, QStringLiteral("Ajuda - ON LINE"), QStringLiteral("Ajuda de Alunos (ON LINE)"),
-            {QStringLiteral("Este formulário exibe ON-LINE Toda a situação do ALUNO em qualquer ano."),
-             QStringLiteral("Matrícula  - Este botão determina pesquisa por MATRÍCULA do aluno."),
-             QStringLiteral("Nome  - Este botão determina pesquisa por NOME do aluno."),
-             QStringLiteral("Cinza  - Este botão determina quais meses não fazem parte da situação ON LINE."),
-             QStringLiteral("Verde  - Este botão determina quais meses foram pagos ."),
-             QStringLiteral("Vermelho  - Este botão determina quais meses não  foram pagos."),
-             QStringLiteral("NP   Não pagou "), QStringLiteral("PG   Pagou "), QStringLiteral("XX   Não processado"),
-             QStringLiteral("BO   Bolsista")});
+        return new ui::HelpWindow(kHelpWindow, QStringLiteral("Ajuda - ON LINE"), QStringLiteral("Ajuda de Alunos (ON LINE)"),
+            { QStringLiteral("Este formulário exibe ON-LINE Toda a situação do ALUNO em qualquer ano."),
+                QStringLiteral("Matrícula  - Este botão determina pesquisa por MATRÍCULA do aluno."),
+                QStringLiteral("Nome  - Este botão determina pesquisa por NOME do aluno."),
+                QStringLiteral("Cinza  - Este botão determina quais meses não fazem parte da situação ON LINE."),
+                QStringLiteral("Verde  - Este botão determina quais meses foram pagos ."),
+                QStringLiteral("Vermelho  - Este botão determina quais meses não  foram pagos."),
+                QStringLiteral("NP   Não pagou "), QStringLiteral("PG   Pagou "), QStringLiteral("XX   Não processado"),
+                QStringLiteral("BO   Bolsista") });
     });
 }
 

@@ -11,24 +11,24 @@ namespace qv::memberstatus {
 namespace {
 
 struct ValueShape {
-    const char* column;  // the member's column
-    const char* select;  // what the listing reads
-    const char* alias;   // of ALUNOS
+    const char* column; // the member's column
+    const char* select; // what the listing reads
+    const char* alias; // of ALUNOS
 };
 
 ValueShape shapeOf(MemberValue value)
 {
     switch (value) {
     case MemberValue::Message:
-        return {"MENSAGEM", "SELECT MENSAGEM, MATRICULA, NOME FROM ALUNOS", ""};
+        return { "MENSAGEM", "SELECT MENSAGEM, MATRICULA, NOME FROM ALUNOS", "" };
     case MemberValue::Note:
-        return {"OBSERVACAO", "SELECT OBSERVACAO, MATRICULA, NOME, DESCONTO, EMAIL FROM ALUNOS A", "A"};
+        return { "OBSERVACAO", "SELECT OBSERVACAO, MATRICULA, NOME, DESCONTO, EMAIL FROM ALUNOS A", "A" };
     case MemberValue::Discount:
-        return {"DESCONTO", "SELECT OBSERVACAO, MATRICULA, NOME, DESCONTO, EMAIL FROM ALUNOS A", "A"};
+        return { "DESCONTO", "SELECT OBSERVACAO, MATRICULA, NOME, DESCONTO, EMAIL FROM ALUNOS A", "A" };
     case MemberValue::Email:
         break;
     }
-    return {"EMAIL", "SELECT A.EMAIL, A.MATRICULA, A.NOME FROM ALUNOS A", "A"};
+    return { "EMAIL", "SELECT A.EMAIL, A.MATRICULA, A.NOME FROM ALUNOS A", "A" };
 }
 
 // A number as typed on a Brazilian desk or not: "10", "10,5", "10.5".
@@ -41,8 +41,8 @@ std::optional<double> typedNumber(const QString& text)
 
 } // namespace
 
-std::variant<db::BuiltQuery, BadCriterion> valueQuery(MemberValue value, const MemberQueryOptions& options, const QString& typed,
-                                                      bool withBlank, bool emailList)
+std::variant<db::BuiltQuery, BadCriterion> valueQuery(
+    MemberValue value, const MemberQueryOptions& options, const QString& typed, bool withBlank, bool emailList)
 {
     const ValueShape shape = shapeOf(value);
     const QString column = QString::fromLatin1(shape.column);
@@ -53,22 +53,23 @@ std::variant<db::BuiltQuery, BadCriterion> valueQuery(MemberValue value, const M
         if (!criterion.isEmpty()) {
             const std::optional<double> number = typedNumber(criterion);
             if (!number)
-                return BadCriterion{QStringLiteral("Desconto(s)")};
+                return BadCriterion { QStringLiteral("Desconto(s)") };
             where.add(QStringLiteral("DESCONTO = :MINICIAL"));
-            q.params.append({QStringLiteral(":MINICIAL"), *number});
+            q.params.append({ QStringLiteral(":MINICIAL"), *number });
         } else if (!withBlank) {
             where.add(QStringLiteral("DESCONTO >= 0"));
         }
     } else if (!criterion.isEmpty()) {
-        where.add(withBlank ? QStringLiteral("%1 = :MINICIAL OR %1 IS NULL OR %1 = ''").arg(column) : column + QStringLiteral(" = :MINICIAL"));
-        q.params.append({QStringLiteral(":MINICIAL"), criterion});
+        where.add(withBlank ? QStringLiteral("%1 = :MINICIAL OR %1 IS NULL OR %1 = ''").arg(column)
+                            : column + QStringLiteral(" = :MINICIAL"));
+        q.params.append({ QStringLiteral(":MINICIAL"), criterion });
     } else if (!withBlank) {
         where.add(QStringLiteral("%1 IS NOT NULL AND %1 <> ''").arg(column));
     }
     // The e-mail window's own list takes every address, accepted or not.
     addMemberConditions(where, q.params, options, QString::fromLatin1(shape.alias), emailList && value != MemberValue::Email);
     q.sql = QString::fromLatin1(shape.select) + where.sql()
-          + memberOrder(options, QString(), {emailList ? QStringLiteral("EMAIL") : column});
+        + memberOrder(options, QString(), { emailList ? QStringLiteral("EMAIL") : column });
     return q;
 }
 
@@ -93,19 +94,19 @@ std::unique_ptr<report::Report> valueLayout(MemberValue value, const QString& cr
     const bool discount = value == MemberValue::Discount;
     const QString all = discount || value == MemberValue::Email ? QStringLiteral("Todos") : QStringLiteral("Todas");
     const QString label = value == MemberValue::Message ? QStringLiteral("Mensagem :")
-                        : value == MemberValue::Note    ? QStringLiteral("Observação :")
-                        : discount                      ? QStringLiteral("Desconto :")
+        : value == MemberValue::Note                    ? QStringLiteral("Observação :")
+        : discount                                      ? QStringLiteral("Desconto :")
                                                         : QStringLiteral("Email :");
     report::listingPage(*r, label + u' ' + (criterion.trimmed().isEmpty() ? all : criterion.trimmed()));
     const QString column = QString::fromLatin1(shapeOf(value).column);
     const QString caption = value == MemberValue::Message ? QStringLiteral("Mensagem")
-                          : value == MemberValue::Note    ? QStringLiteral("Observação")
-                          : discount                      ? QStringLiteral("Desconto")
+        : value == MemberValue::Note                      ? QStringLiteral("Observação")
+        : discount                                        ? QStringLiteral("Desconto")
                                                           : QStringLiteral("Email");
     const bool grouped = value == MemberValue::Note || discount;
-    QList<report::Column> columns{{caption, grouped ? QString() : column, grouped ? 40.0 : 70.0},
-                                  {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24},
-                                  {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80}};
+    QList<report::Column> columns { { caption, grouped ? QString() : column, grouped ? 40.0 : 70.0 },
+        { QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80 } };
     if (grouped)
         columns[0].text = [](const report::Context&) { return QString(); };
     report::listingColumns(*r, columns);
@@ -135,10 +136,10 @@ std::variant<AgeRange, BadCriterion> ageRange(const QString& first, const QStrin
     const int a = first.trimmed().toInt(&okFirst);
     const int b = last.trimmed().toInt(&okLast);
     if (!okFirst || !okLast)
-        return BadCriterion{QStringLiteral("Idade")};
+        return BadCriterion { QStringLiteral("Idade") };
     if (b < a)
-        return BadCriterion{QStringLiteral("Idade Inicial maior que Final")};
-    return AgeRange{a, b};
+        return BadCriterion { QStringLiteral("Idade Inicial maior que Final") };
+    return AgeRange { a, b };
 }
 
 db::BuiltQuery ageQuery(const MemberQueryOptions& options, bool emailList)
@@ -147,9 +148,10 @@ db::BuiltQuery ageQuery(const MemberQueryOptions& options, bool emailList)
     db::Conditions where;
     where.add(QStringLiteral("MATRICULA IS NOT NULL"));
     addMemberConditions(where, q.params, options, QString(), emailList);
-    q.sql = QStringLiteral("SELECT MATRICULA, NOME, TELEFONE, TELEFONECOM, TELEFONE_CELULAR, RADIO, SAIDA, DATA_NASCIMENTO, SEXO, EMAIL "
-                           "FROM ALUNOS")
-          + where.sql() + memberOrder(options, QString(), emailList ? QStringList{QStringLiteral("EMAIL")} : QStringList{});
+    q.sql = QStringLiteral(
+                "SELECT MATRICULA, NOME, TELEFONE, TELEFONECOM, TELEFONE_CELULAR, RADIO, SAIDA, DATA_NASCIMENTO, SEXO, EMAIL "
+                "FROM ALUNOS")
+        + where.sql() + memberOrder(options, QString(), emailList ? QStringList { QStringLiteral("EMAIL") } : QStringList {});
     return q;
 }
 
@@ -181,13 +183,12 @@ void refillAges(db::Connection& c, const MemberQueryOptions& options, const AgeR
         if (!range.contains(age))
             continue;
         db::insertRow(c, QStringLiteral("TempIdadeAlunos"),
-                      {{QStringLiteral("MATRICULA"), q.text(QStringLiteral("MATRICULA"))},
-                       {QStringLiteral("NOME"), q.text(QStringLiteral("NOME"))},
-                       {QStringLiteral("TELEFONE"), q.text(QStringLiteral("TELEFONE"))},
-                       {QStringLiteral("IDADE"), age},
-                       {QStringLiteral("TELEFONECOM"), q.text(QStringLiteral("TELEFONECOM"))},
-                       {QStringLiteral("TELEFONE_CELULAR"), q.text(QStringLiteral("TELEFONE_CELULAR"))},
-                       {QStringLiteral("RADIO"), q.text(QStringLiteral("RADIO"))}});
+            { { QStringLiteral("MATRICULA"), q.text(QStringLiteral("MATRICULA")) },
+                { QStringLiteral("NOME"), q.text(QStringLiteral("NOME")) },
+                { QStringLiteral("TELEFONE"), q.text(QStringLiteral("TELEFONE")) }, { QStringLiteral("IDADE"), age },
+                { QStringLiteral("TELEFONECOM"), q.text(QStringLiteral("TELEFONECOM")) },
+                { QStringLiteral("TELEFONE_CELULAR"), q.text(QStringLiteral("TELEFONE_CELULAR")) },
+                { QStringLiteral("RADIO"), q.text(QStringLiteral("RADIO")) } });
     }
     tx.commit();
 }
@@ -211,7 +212,7 @@ QStringList ageAddresses(db::Connection& c, const MemberQueryOptions& options, c
 
 db::BuiltQuery ageListing(const MemberQueryOptions& options)
 {
-    return {QStringLiteral("SELECT * FROM TempIdadeAlunos") + memberOrder(options, QString(), {QStringLiteral("IDADE")}), {}};
+    return { QStringLiteral("SELECT * FROM TempIdadeAlunos") + memberOrder(options, QString(), { QStringLiteral("IDADE") }), {} };
 }
 
 std::unique_ptr<report::Report> ageLayout(const AgeRange& range, bool marketing)
@@ -220,19 +221,16 @@ std::unique_ptr<report::Report> ageLayout(const AgeRange& range, bool marketing)
     r->heading(QStringLiteral("Consulta Alunos por Idade"));
     report::listingPage(*r, QString::number(range.first), QString::number(range.last));
     const auto phone = [marketing](const char* caption, const char* field) {
-        report::Column c{marketing ? QString::fromUtf8(caption) : QStringLiteral(" "), QString::fromLatin1(field), 26};
+        report::Column c { marketing ? QString::fromUtf8(caption) : QStringLiteral(" "), QString::fromLatin1(field), 26 };
         if (!marketing)
             c.text = [](const report::Context&) { return QString(); };
         return c;
     };
-    const QList<report::Column> columns{{QStringLiteral("Idade"), QString(), 12, Qt::AlignLeft, {}, false,
-                                         [](const report::Context&) { return QString(); }},
-                                        {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 22},
-                                        {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 60},
-                                        phone("Residêncial", "TELEFONE"),
-                                        phone("Trabalho", "TELEFONECOM"),
-                                        phone("Celular", "TELEFONE_CELULAR"),
-                                        phone("Rádio", "RADIO")};
+    const QList<report::Column> columns { { QStringLiteral("Idade"), QString(), 12, Qt::AlignLeft, {}, false,
+                                              [](const report::Context&) { return QString(); } },
+        { QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 22 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 60 }, phone("Residêncial", "TELEFONE"),
+        phone("Trabalho", "TELEFONECOM"), phone("Celular", "TELEFONE_CELULAR"), phone("Rádio", "RADIO") };
     report::listingColumns(*r, columns);
     report::Group& g = r->group(QStringLiteral("IDADE"));
     g.header(6).field(0, 0.5, 12, 5, QStringLiteral("IDADE")).bold();
@@ -250,7 +248,7 @@ std::optional<BadCriterion> checkBirthdayRange(BirthdayChoice& b, int year)
         bool ok = false;
         const int d = text.trimmed().toInt(&ok);
         if (!ok || !QDate(year, month, d).isValid())
-            return BadCriterion{QString::fromLatin1(detail)};
+            return BadCriterion { QString::fromLatin1(detail) };
         text = QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0'));
         return std::nullopt;
     };
@@ -259,18 +257,19 @@ std::optional<BadCriterion> checkBirthdayRange(BirthdayChoice& b, int year)
     if (auto bad = day(b.lastDay, "Dia final"))
         return bad;
     if (b.lastDay.toInt() < b.firstDay.toInt())
-        return BadCriterion{QStringLiteral("DIA final menor que DIA inicial")};
+        return BadCriterion { QStringLiteral("DIA final menor que DIA inicial") };
     return std::nullopt;
 }
 
 db::BuiltQuery birthdayQuery(const db::Dialect& d, const MemberQueryOptions& options, const BirthdayChoice& b, bool emailList)
 {
     db::BuiltQuery q;
-    q.params = {{QStringLiteral(":MPMES"), b.month.toInt()}};
+    q.params = { { QStringLiteral(":MPMES"), b.month.toInt() } };
     if (b.listing)
-        q.params << db::Params{{QStringLiteral(":MPDIA1"), b.firstDay.toInt()}, {QStringLiteral(":MPDIA2"), b.lastDay.toInt()}};
+        q.params << db::Params { { QStringLiteral(":MPDIA1"), b.firstDay.toInt() },
+            { QStringLiteral(":MPDIA2"), b.lastDay.toInt() } };
     else if (b.day != QLatin1String("99"))
-        q.params.append({QStringLiteral(":MPDIA"), b.day.toInt()});
+        q.params.append({ QStringLiteral(":MPDIA"), b.day.toInt() });
     // One select per birth date; the member's sex and situation filter each.
     const auto select = [&](const QString& birth, const QString& name, const QString& email) {
         const QString day = d.datePart(db::DatePart::Day, QStringLiteral("A.") + birth);
@@ -288,32 +287,34 @@ db::BuiltQuery birthdayQuery(const db::Dialect& d, const MemberQueryOptions& opt
                               "A.%4 AS EMAIL, A.TURMA_A, A.TURMA_B, A.TURMA_C, A.TURMA_D, A.TURMA_E, A.TURMA_F "
                               "FROM ALUNOS A LEFT JOIN SACVAR B ON 1 = 1")
                    .arg(day, name, birth, email)
-             + where.sql();
+            + where.sql();
     };
     if (options.sexLetter() != u'T')
-        q.params.append({QStringLiteral(":MSEXO"), QString(options.sexLetter())});
-    q.sql = b.parents ? select(QStringLiteral("PAI_NASCIMENTO"), QStringLiteral("PAI"), QStringLiteral("PAI_EMAIL")) + QStringLiteral(" UNION ALL ")
-                            + select(QStringLiteral("MAE_NASCIMENTO"), QStringLiteral("MAE"), QStringLiteral("MAE_EMAIL"))
+        q.params.append({ QStringLiteral(":MSEXO"), QString(options.sexLetter()) });
+    q.sql = b.parents ? select(QStringLiteral("PAI_NASCIMENTO"), QStringLiteral("PAI"), QStringLiteral("PAI_EMAIL"))
+            + QStringLiteral(" UNION ALL ")
+            + select(QStringLiteral("MAE_NASCIMENTO"), QStringLiteral("MAE"), QStringLiteral("MAE_EMAIL"))
                       : select(QStringLiteral("DATA_NASCIMENTO"), QStringLiteral("NOME"), QStringLiteral("EMAIL"));
     q.sql += QStringLiteral(" ORDER BY %1, %2")
                  .arg(emailList ? QStringLiteral("EMAIL") : QStringLiteral("DIA"),
-                      options.order == MemberQueryOptions::ByMatricula ? QStringLiteral("MATRICULA") : QStringLiteral("NOME"));
+                     options.order == MemberQueryOptions::ByMatricula ? QStringLiteral("MATRICULA") : QStringLiteral("NOME"));
     return q;
 }
 
 namespace {
 
-const QString kClassSelect = QStringLiteral("SELECT CODIGO, DOM, SEG, TER, QUA, QUI, SEX, SAB, HORA_INICIAL, HORA_FINAL FROM Turma");
+const QString kClassSelect
+    = QStringLiteral("SELECT CODIGO, DOM, SEG, TER, QUA, QUI, SEX, SAB, HORA_INICIAL, HORA_FINAL FROM Turma");
 
 QString daysOf(const db::Query& q)
 {
     QString days;
-    const char* const flags[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB"};
+    const char* const flags[] = { "DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB" };
     for (int i = 0; i < 7; ++i)
         if (q.value(QString::fromLatin1(flags[i])).toBool())
             days += QString::number(i + 1);
     return days + u' ' + q.dateTime(QStringLiteral("HORA_INICIAL")).toString(QStringLiteral("HH:mm")) + QStringLiteral(" a ")
-         + q.dateTime(QStringLiteral("HORA_FINAL")).toString(QStringLiteral("HH:mm"));
+        + q.dateTime(QStringLiteral("HORA_FINAL")).toString(QStringLiteral("HH:mm"));
 }
 
 } // namespace
@@ -330,9 +331,9 @@ namespace {
 // "Mês : 02" on the criterion line, "Dia : Todos", "Dia : 15" or "Dia : 10 a 20" under it.
 void birthdayPage(report::Report& r, const BirthdayChoice& b)
 {
-    const QString day = b.listing ? b.firstDay + QStringLiteral(" a ") + b.lastDay
-                      : b.day == QLatin1String("99") ? QStringLiteral("Todos")
-                                                     : b.day;
+    const QString day = b.listing      ? b.firstDay + QStringLiteral(" a ") + b.lastDay
+        : b.day == QLatin1String("99") ? QStringLiteral("Todos")
+                                       : b.day;
     report::listingPage(r, QStringLiteral("Mês : ") + b.month)
         .label(0, 19, 80, 5, QStringLiteral("Dia : ") + day)
         .name(QStringLiteral("QRLBLDIA"));
@@ -345,7 +346,8 @@ void birthdayGroups(report::Report& r, const BirthdayChoice& b, const QList<repo
         return;
     report::Group& g = r.group(QStringLiteral("DIA"));
     g.header(6).field(0, 0.5, 12, 5, QStringLiteral("DIA")).bold();
-    g.continuation(6).expr(0, 0.5, 60, 5, [](const report::Context& c) { return c.text(QStringLiteral("DIA")) + QStringLiteral("    cont."); });
+    g.continuation(6).expr(
+        0, 0.5, 60, 5, [](const report::Context& c) { return c.text(QStringLiteral("DIA")) + QStringLiteral("    cont."); });
     report::listingTotals(g.footer(7), QStringLiteral("Total de Aluno(s) : "), columns, {}, QStringLiteral("###0"));
 }
 
@@ -359,11 +361,11 @@ std::unique_ptr<report::Report> birthdayLayout(const BirthdayChoice& b, bool pho
     birthdayPage(*r, b);
     QList<report::Column> columns;
     if (!b.listing)
-        columns.append({QStringLiteral("Dia do Aniverário"), QString(), 32, Qt::AlignLeft, {}, false, kBlank});
+        columns.append({ QStringLiteral("Dia do Aniverário"), QString(), 32, Qt::AlignLeft, {}, false, kBlank });
     if (!b.parents)
-        columns.append({QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24});
-    columns.append({b.parents ? QStringLiteral("Filiação") : QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80});
-    report::Column phoneColumn{phone ? QStringLiteral("Telefone") : QStringLiteral(" "), QStringLiteral("TELEFONE"), 30};
+        columns.append({ QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24 });
+    columns.append({ b.parents ? QStringLiteral("Filiação") : QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80 });
+    report::Column phoneColumn { phone ? QStringLiteral("Telefone") : QStringLiteral(" "), QStringLiteral("TELEFONE"), 30 };
     if (!phone)
         phoneColumn.text = kBlank;
     columns.append(phoneColumn);
@@ -386,15 +388,14 @@ std::unique_ptr<report::Report> birthdayClassesLayout(db::Connection& c, const B
         known->insert(classes.text(QStringLiteral("CODIGO")).trimmed(), daysOf(classes));
     const auto classColumn = [known](QChar letter) {
         const QString field = QStringLiteral("TURMA_") + letter;
-        return report::Column{QStringLiteral("Dias - Turma ") + letter, QString(), 32, Qt::AlignLeft, {}, false,
-                              [known, field](const report::Context& x) { return known->value(x.text(field).trimmed()); }};
+        return report::Column { QStringLiteral("Dias - Turma ") + letter, QString(), 32, Qt::AlignLeft, {}, false,
+            [known, field](const report::Context& x) { return known->value(x.text(field).trimmed()); } };
     };
     QList<report::Column> columns;
     if (!b.listing)
-        columns.append({QStringLiteral("Dia"), QString(), 10, Qt::AlignLeft, {}, false, kBlank});
-    columns.append({QStringLiteral("Aluno"), QString(), 58, Qt::AlignLeft, {}, false, [](const report::Context& x) {
-                        return x.text(QStringLiteral("MATRICULA")) + u' ' + x.text(QStringLiteral("NOME"));
-                    }});
+        columns.append({ QStringLiteral("Dia"), QString(), 10, Qt::AlignLeft, {}, false, kBlank });
+    columns.append({ QStringLiteral("Aluno"), QString(), 58, Qt::AlignLeft, {}, false,
+        [](const report::Context& x) { return x.text(QStringLiteral("MATRICULA")) + u' ' + x.text(QStringLiteral("NOME")); } });
     for (const QChar letter : QStringLiteral("ABCDEF"))
         columns.append(classColumn(letter));
     report::listingColumns(*r, columns);

@@ -24,8 +24,8 @@ struct BadCriterion {
 // members whose value is the criterion (empty: every member with one), the
 // blank values too when withBlank says so; each condition in brackets. A
 // discount that is no number is refused ("Desconto(s)").
-std::variant<db::BuiltQuery, BadCriterion> valueQuery(MemberValue value, const MemberQueryOptions& options, const QString& criterion,
-                                                      bool withBlank, bool emailList = false);
+std::variant<db::BuiltQuery, BadCriterion> valueQuery(
+    MemberValue value, const MemberQueryOptions& options, const QString& criterion, bool withBlank, bool emailList = false);
 // The page title of the listing of that value ("Consulta por Mensagem(ns)"...).
 QString valueTitle(MemberValue value);
 // TFRMIMPPORMENSAGEM, TFRMIMPPOROBS (note or discount) or TFRMIMPPOREMAIL.
@@ -60,9 +60,9 @@ std::unique_ptr<report::Report> ageLayout(const AgeRange& range, bool marketing)
 struct BirthdayChoice {
     QString day = QStringLiteral("99"); // COBDIA; "99": every day of the month
     QString month = QStringLiteral("01"); // COBMES
-    bool listing = false;               // CBLISTAGEM: the days from firstDay to lastDay
+    bool listing = false; // CBLISTAGEM: the days from firstDay to lastDay
     QString firstDay, lastDay;
-    bool parents = false;               // CbFiliacao: the fathers' and mothers' birthdays
+    bool parents = false; // CbFiliacao: the fathers' and mothers' birthdays
 };
 // The day range of "Listagem" checked against the chosen month of that
 // year, each day written back as two digits: "Dia inicial", "Dia final" or

@@ -32,16 +32,17 @@ ValueWindowText textOf(MemberValue value)
 {
     switch (value) {
     case MemberValue::Message:
-        return {"TFRMCONSULTAPORMENSAGEM", "Consulta por Mensagem(ns)", " Mensagem ", "EDTMENSAGEM", "inclui mensagem em branco",
-                "Em branco para Todas"};
+        return { "TFRMCONSULTAPORMENSAGEM", "Consulta por Mensagem(ns)", " Mensagem ", "EDTMENSAGEM", "inclui mensagem em branco",
+            "Em branco para Todas" };
     case MemberValue::Note:
     case MemberValue::Discount:
-        return {"TFRMCONSULTAPOROBS", "Consulta por Observação(ões) / Desconto(s)", " Observação ", "EDTOBS", "inclui observação em branco",
-                "Em branco para Todas"};
+        return { "TFRMCONSULTAPOROBS", "Consulta por Observação(ões) / Desconto(s)", " Observação ", "EDTOBS",
+            "inclui observação em branco", "Em branco para Todas" };
     case MemberValue::Email:
         break;
     }
-    return {"TFRMCONSULTAPOREMAIL", "Consulta por Email", " Email ", "EDTEMAIL", "inclui email em  branco", "Em branco para Todos"};
+    return { "TFRMCONSULTAPOREMAIL", "Consulta por Email", " Email ", "EDTEMAIL", "inclui email em  branco",
+        "Em branco para Todos" };
 }
 
 // A box with a 40-character edit and the note beside it.
@@ -61,7 +62,8 @@ QLineEdit* criterionBox(QGroupBox* box, const char* name, const char* note, bool
 } // namespace
 
 ValueQueryWindow::ValueQueryWindow(db::Connection& c, const MemberQueryOptions& options, MemberValue value, QWidget* parent)
-    : CriterionQueryWindow(c, options, QString::fromLatin1(textOf(value).windowClass), parent), value_(value)
+    : CriterionQueryWindow(c, options, QString::fromLatin1(textOf(value).windowClass), parent)
+    , value_(value)
 {
     const ValueWindowText t = textOf(value);
     setWindowTitle(QString::fromUtf8(t.caption));
@@ -104,9 +106,15 @@ ValueQueryWindow::ValueQueryWindow(db::Connection& c, const MemberQueryOptions& 
     }
 }
 
-MemberValue ValueQueryWindow::value() const { return value_; }
+MemberValue ValueQueryWindow::value() const
+{
+    return value_;
+}
 
-QLineEdit* ValueQueryWindow::criterion() const { return value_ == MemberValue::Discount ? discount_ : text_; }
+QLineEdit* ValueQueryWindow::criterion() const
+{
+    return value_ == MemberValue::Discount ? discount_ : text_;
+}
 
 bool ValueQueryWindow::accepted()
 {
@@ -122,10 +130,13 @@ bool ValueQueryWindow::accepted()
 db::BuiltQuery ValueQueryWindow::query(bool emailList) const
 {
     const auto built = valueQuery(value_, options_, criterion()->text(), blanks_->isChecked(), emailList);
-    return std::holds_alternative<db::BuiltQuery>(built) ? std::get<db::BuiltQuery>(built) : db::BuiltQuery{};
+    return std::holds_alternative<db::BuiltQuery>(built) ? std::get<db::BuiltQuery>(built) : db::BuiltQuery {};
 }
 
-std::unique_ptr<report::Report> ValueQueryWindow::layout() const { return valueLayout(value_, criterion()->text()); }
+std::unique_ptr<report::Report> ValueQueryWindow::layout() const
+{
+    return valueLayout(value_, criterion()->text());
+}
 
 void ValueQueryWindow::afterRun()
 {
@@ -175,8 +186,8 @@ bool ValueQueryWindow::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- by age
 
 TFRMCONSULTAPORIDADE::TFRMCONSULTAPORIDADE(db::Connection& c, const MemberQueryOptions& options, QWidget* parent)
-    : CriterionQueryWindow(c, options, QStringLiteral("TFRMCONSULTAPORIDADE"), parent),
-      scratch_(std::make_unique<ui::WindowScratchTable>(c, ageScratchTable().name()))
+    : CriterionQueryWindow(c, options, QStringLiteral("TFRMCONSULTAPORIDADE"), parent)
+    , scratch_(std::make_unique<ui::WindowScratchTable>(c, ageScratchTable().name()))
 {
     setWindowTitle(QStringLiteral("Consulta por Idade"));
     auto* layout = new QVBoxLayout(criterionArea());
@@ -204,7 +215,10 @@ TFRMCONSULTAPORIDADE::TFRMCONSULTAPORIDADE(db::Connection& c, const MemberQueryO
 
 TFRMCONSULTAPORIDADE::~TFRMCONSULTAPORIDADE() = default;
 
-bool TFRMCONSULTAPORIDADE::ABRE_TABELAS() { return scratch_->create(ageScratchTable()); }
+bool TFRMCONSULTAPORIDADE::ABRE_TABELAS()
+{
+    return scratch_->create(ageScratchTable());
+}
 
 std::optional<AgeRange> TFRMCONSULTAPORIDADE::range()
 {
@@ -238,9 +252,15 @@ bool TFRMCONSULTAPORIDADE::prepare()
     }
 }
 
-db::BuiltQuery TFRMCONSULTAPORIDADE::query(bool) const { return ageListing(options_); }
+db::BuiltQuery TFRMCONSULTAPORIDADE::query(bool) const
+{
+    return ageListing(options_);
+}
 
-std::unique_ptr<report::Report> TFRMCONSULTAPORIDADE::layout() const { return ageLayout(range_, marketing_->isChecked()); }
+std::unique_ptr<report::Report> TFRMCONSULTAPORIDADE::layout() const
+{
+    return ageLayout(range_, marketing_->isChecked());
+}
 
 void TFRMCONSULTAPORIDADE::afterRun()
 {
@@ -249,7 +269,10 @@ void TFRMCONSULTAPORIDADE::afterRun()
     first_->setFocus();
 }
 
-QStringList TFRMCONSULTAPORIDADE::emailAddresses() { return ageAddresses(db_, options_, range_); }
+QStringList TFRMCONSULTAPORIDADE::emailAddresses()
+{
+    return ageAddresses(db_, options_, range_);
+}
 
 void TFRMCONSULTAPORIDADE::showEvent(QShowEvent* event)
 {
@@ -259,7 +282,8 @@ void TFRMCONSULTAPORIDADE::showEvent(QShowEvent* event)
 
 bool TFRMCONSULTAPORIDADE::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == first_ || watched == last_) && event->type() == QEvent::KeyPress && ui::isEnter(*static_cast<QKeyEvent*>(event))) {
+    if ((watched == first_ || watched == last_) && event->type() == QEvent::KeyPress
+        && ui::isEnter(*static_cast<QKeyEvent*>(event))) {
         if (watched == first_) {
             if (first_->text().trimmed().isEmpty())
                 first_->setText(QStringLiteral("0"));
@@ -292,13 +316,12 @@ void registerValueWindows(ui::FunctionWindows& windows)
     const struct {
         const char* name;
         MemberValue value;
-    } windowsOf[] = {{"TFRMCONSULTAPORMENSAGEM", MemberValue::Message},
-                     {"TFRMCONSULTAPOROBS", MemberValue::Note},
-                     {"TFRMCONSULTAPOREMAIL", MemberValue::Email}};
+    } windowsOf[] = { { "TFRMCONSULTAPORMENSAGEM", MemberValue::Message }, { "TFRMCONSULTAPOROBS", MemberValue::Note },
+        { "TFRMCONSULTAPOREMAIL", MemberValue::Email } };
     for (const auto& w : windowsOf) {
         const MemberValue value = w.value;
         windows.add(QString::fromLatin1(w.name),
-                    [value](ui::WindowContext& c) { return new ValueQueryWindow(c.db, memberQueryOptions(), value); });
+            [value](ui::WindowContext& c) { return new ValueQueryWindow(c.db, memberQueryOptions(), value); });
     }
 }
 

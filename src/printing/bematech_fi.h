@@ -17,12 +17,11 @@ int Bematech_FI_DataHoraImpressora(QString& date, QString& time);
 int Bematech_FI_NumeroCupom(QString& number);
 int Bematech_FI_SubTotal(QString& subtotal);
 int Bematech_FI_AbreCupom(const QString& customerDocument);
-int Bematech_FI_VendeItem(const QString& code, const QString& description, const QString& rate,
-                          const QString& quantityKind, const QString& quantity, int decimals, const QString& unitPrice,
-                          const QString& discountKind, const QString& discount);
+int Bematech_FI_VendeItem(const QString& code, const QString& description, const QString& rate, const QString& quantityKind,
+    const QString& quantity, int decimals, const QString& unitPrice, const QString& discountKind, const QString& discount);
 int Bematech_FI_VendeItemDepartamento(const QString& code, const QString& description, const QString& rate,
-                                      const QString& unitPrice, const QString& quantity, const QString& increase,
-                                      const QString& discount, const QString& department, const QString& unit);
+    const QString& unitPrice, const QString& quantity, const QString& increase, const QString& discount,
+    const QString& department, const QString& unit);
 int Bematech_FI_IniciaFechamentoCupom(const QString& kind, const QString& mode, const QString& value);
 int Bematech_FI_EfetuaFormaPagamento(const QString& form, const QString& amount);
 int Bematech_FI_TerminaFechamentoCupom(const QString& message);

@@ -21,9 +21,15 @@ TicketJob onceJob(const PrinterArgs& p)
     return job;
 }
 
-void endOnce(Ticket& t, const PrinterArgs& p) { blankLines(t, p.spacing + (t.onPort() ? 0 : 1)); }
+void endOnce(Ticket& t, const PrinterArgs& p)
+{
+    blankLines(t, p.spacing + (t.onPort() ? 0 : 1));
+}
 
-bool issShown(const CashAmounts& a) { return qv::isSim(a.iss) && a.issRate > Money(); }
+bool issShown(const CashAmounts& a)
+{
+    return qv::isSim(a.iss) && a.issRate > Money();
+}
 
 // ---- operator opening -------------------------------------------------------
 
@@ -75,11 +81,17 @@ void voucherBody(Ticket& t, const CashVoucher& v, const VoucherLayout& layout)
 }
 
 // The fiscal supply and withdrawal send only the total.
-QString fiscalTotal(const Money& total) { return qv::formatFloat(QStringLiteral("#############0.00"), total.toDecimal()); }
+QString fiscalTotal(const Money& total)
+{
+    return qv::formatFloat(QStringLiteral("#############0.00"), total.toDecimal());
+}
 
 // ---- closings ---------------------------------------------------------------------
 
-QString wideLabel(const QString& name) { return name.leftJustified(22, u' ') + QStringLiteral(":  "); }
+QString wideLabel(const QString& name)
+{
+    return name.leftJustified(22, u' ') + QStringLiteral(":  ");
+}
 
 struct ClosingLabels {
     QString reevaluation; // on the fiscal report
@@ -210,9 +222,18 @@ QStringList pendingEntries(const ActivitiesUpdate& u)
     return out;
 }
 
-QString entryNumber(const QString& e) { return e.left(10); }
-QString entryPlan(const QString& e) { return e.mid(10, 2); }
-QString entryModality(const QString& e) { return e.mid(12, 2); }
+QString entryNumber(const QString& e)
+{
+    return e.left(10);
+}
+QString entryPlan(const QString& e)
+{
+    return e.mid(10, 2);
+}
+QString entryModality(const QString& e)
+{
+    return e.mid(12, 2);
+}
 
 // The heading and five members go first, then eleven members a part; a part
 // that fails does not stop the rest.
@@ -228,8 +249,8 @@ bool activitiesReport(const ActivitiesUpdate& u)
     report.startCountAt(6);
     const QString seven(7, u' '), ten(10, u' ');
     for (const QString& e : pendingEntries(u)) {
-        report.text().line(seven + entryNumber(e).leftJustified(10, u' ') + seven + entryPlan(e).leftJustified(2, u' ')
-                           + ten + entryModality(e).leftJustified(2, u' ') + ten);
+        report.text().line(seven + entryNumber(e).leftJustified(10, u' ') + seven + entryPlan(e).leftJustified(2, u' ') + ten
+            + entryModality(e).leftJustified(2, u' ') + ten);
         report.counted(11);
     }
     report.text().rule();
@@ -362,10 +383,7 @@ bool IMPRIME_SUPRIMENTO(const CashSupply& supply)
     AVISO_POUCO_PAPEL = false;
     return printDocument(
         supply.printer.type,
-        [&] {
-            return cancelCouponLeftOpen()
-                && fiscalCommandOk(Bematech_FI_Suprimento(fiscalTotal(supply.total), QString()));
-        },
+        [&] { return cancelCouponLeftOpen() && fiscalCommandOk(Bematech_FI_Suprimento(fiscalTotal(supply.total), QString())); },
         [&] {
             if (!qv::isSim(supply.printTicket))
                 return;
@@ -395,9 +413,7 @@ bool IMPRIME_FECHAMENTO_OPERADOR(const OperatorClosing& closing)
     AVISO_POUCO_PAPEL = false;
     return printDocument(
         closing.printer.type, [&] { return operatorClosingReport(closing); },
-        [&] {
-            printCopies(onceJob(closing.printer), [&](Ticket& t, int) { operatorClosingTicket(t, closing); });
-        });
+        [&] { printCopies(onceJob(closing.printer), [&](Ticket& t, int) { operatorClosingTicket(t, closing); }); });
 }
 
 bool IMPRIME_ATUALIZAR_ATIVIDADES(const ActivitiesUpdate& update)
@@ -424,9 +440,6 @@ bool IMPRIME_BAIXA_PENDENCIA(const SettlementReceipt& receipt)
 {
     return printDocument(
         receipt.printer.type, [] { return true; },
-        [&] {
-            printCopies(cutCopiesJob(receipt.printer),
-                        [&](Ticket& t, int copy) { settlementTicket(t, receipt, copy); });
-        },
+        [&] { printCopies(cutCopiesJob(receipt.printer), [&](Ticket& t, int copy) { settlementTicket(t, receipt, copy); }); },
         LowPaperWarning::Keep);
 }

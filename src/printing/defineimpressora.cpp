@@ -8,8 +8,7 @@
 
 namespace qv::printing {
 
-bool printDocument(int type, const std::function<bool()>& fiscal, const std::function<void()>& ticket,
-                   LowPaperWarning lowPaper)
+bool printDocument(int type, const std::function<bool()>& fiscal, const std::function<void()>& ticket, LowPaperWarning lowPaper)
 {
     if (type == 1) {
         if (lowPaper == LowPaperWarning::Clear)
@@ -43,9 +42,15 @@ ManagementReport& ManagementReport::line(const QString& literal)
     return *this;
 }
 
-ManagementReport& ManagementReport::rule() { return line(QString(48, u'-')); }
+ManagementReport& ManagementReport::rule()
+{
+    return line(QString(48, u'-'));
+}
 
-ManagementReport& ManagementReport::blank() { return line(QString(48, u' ')); }
+ManagementReport& ManagementReport::blank()
+{
+    return line(QString(48, u' '));
+}
 
 ManagementReport& ManagementReport::field(const QString& name, const QString& value)
 {
@@ -84,7 +89,10 @@ bool ReportBatches::sendText(bool close)
     return ok_;
 }
 
-void ReportBatches::send() { sendText(false); }
+void ReportBatches::send()
+{
+    sendText(false);
+}
 
 void ReportBatches::counted(int batchLines)
 {
@@ -94,7 +102,10 @@ void ReportBatches::counted(int batchLines)
     counted_ = 0;
 }
 
-bool ReportBatches::close() { return sendText(true); }
+bool ReportBatches::close()
+{
+    return sendText(true);
+}
 
 bool sendManagementReport(const QStringList& parts, int type)
 {
@@ -155,14 +166,13 @@ bool FECHA_CUPOM_ABERTO(int type, const QString& /*model*/, const QString& /*sta
             Bematech_FI_TerminaFechamentoCupom(QString());
         } else {
             Bematech_FI_VendeItem(QStringLiteral("0000000000000"), QStringLiteral("Cupom sem valor p/ cancelar  "),
-                                  QStringLiteral("FF"), QStringLiteral("I"), QStringLiteral("0001"), 2,
-                                  QStringLiteral("00000001"), QStringLiteral("%"), QStringLiteral("0000"));
+                QStringLiteral("FF"), QStringLiteral("I"), QStringLiteral("0001"), 2, QStringLiteral("00000001"),
+                QStringLiteral("%"), QStringLiteral("0000"));
         }
         Bematech_FI_CancelaCupom();
         return true;
     } catch (const std::exception&) {
-        qv::printer::showPrinterBox(QStringLiteral("Erro de Comunicação !"), QStringLiteral("Erro"),
-                                    qv::printer::BoxIcon::Error);
+        qv::printer::showPrinterBox(QStringLiteral("Erro de Comunicação !"), QStringLiteral("Erro"), qv::printer::BoxIcon::Error);
         return false;
     }
 }
@@ -277,7 +287,8 @@ bool LEITURA_MEMORIA_FISCAL(const QString& first, const QString& last, const QSt
     return fiscalCommandOk(Bematech_FI_LeituraMemoriaFiscalData(first, last));
 }
 
-TDMDEFINEIMPRESSORA::TDMDEFINEIMPRESSORA(QObject* parent) : QObject(parent)
+TDMDEFINEIMPRESSORA::TDMDEFINEIMPRESSORA(QObject* parent)
+    : QObject(parent)
 {
     setObjectName(QStringLiteral("DMDEFINEIMPRESSORA"));
 }

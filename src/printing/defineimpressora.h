@@ -23,7 +23,7 @@ enum class LowPaperWarning {
 // layout, and true whatever the printer did (an error of a printer
 // component goes through to the caller); any other type: nothing, true.
 bool printDocument(int type, const std::function<bool()>& fiscal, const std::function<void()>& ticket,
-                   LowPaperWarning lowPaper = LowPaperWarning::Clear);
+    LowPaperWarning lowPaper = LowPaperWarning::Clear);
 
 // The first fiscal steps of a coupon, supply or withdrawal: read the flags,
 // tell the status, and cancel a coupon that an interrupted document left
@@ -36,7 +36,10 @@ class ManagementReport {
 public:
     // Labels of 21 characters before values of 27; the cash closing's are 24
     // and 24.
-    explicit ManagementReport(int labelWidth = 21) : labelWidth_(labelWidth) {}
+    explicit ManagementReport(int labelWidth = 21)
+        : labelWidth_(labelWidth)
+    {
+    }
 
     // A line as given (the documents' titles are literals of 48 characters).
     ManagementReport& line(const QString& literal);
@@ -71,7 +74,11 @@ public:
         GoOn, // the result is false, the rest is still sent
     };
     ReportBatches(int type, OnFailure onFailure, int labelWidth = 21)
-        : type_(type), onFailure_(onFailure), text_(labelWidth) {}
+        : type_(type)
+        , onFailure_(onFailure)
+        , text_(labelWidth)
+    {
+    }
 
     ManagementReport& text() { return text_; }
     // Sends what is written, the report left open.

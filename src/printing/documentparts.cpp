@@ -68,8 +68,8 @@ TicketHeader headerOf(const AcademyHeader& a, const QString& cnpj, const QString
     return h;
 }
 
-TicketHeader headerOf(const AcademyHeader& a, const QString& cnpj, const QString& sequence, const QString& title,
-                      int portColumn, int pageColumn)
+TicketHeader headerOf(
+    const AcademyHeader& a, const QString& cnpj, const QString& sequence, const QString& title, int portColumn, int pageColumn)
 {
     TicketHeader h = headerOf(a, cnpj, sequence);
     h.title = title;

@@ -52,8 +52,8 @@ void printCopies(const TicketJob& job, const std::function<void(Ticket&, int)>& 
 void blankLines(Ticket& t, int count);
 
 TicketHeader headerOf(const AcademyHeader& a, const QString& cnpj, const QString& sequence);
-TicketHeader headerOf(const AcademyHeader& a, const QString& cnpj, const QString& sequence, const QString& title,
-                      int portColumn, int pageColumn);
+TicketHeader headerOf(
+    const AcademyHeader& a, const QString& cnpj, const QString& sequence, const QString& title, int portColumn, int pageColumn);
 
 // The reference month on a line of its own; on the port its column follows
 // the printer family.
@@ -77,8 +77,8 @@ void capitalMemberLines(Ticket& t, const QString& number, const QString& name);
 void chargeLine(Ticket& t, const QString& label, const qv::Money& value);
 
 // Cash, cheque, card and pending debt, each when above zero.
-void meansOfPaymentLines(Ticket& t, const qv::Money& cash, const qv::Money& cheque, const qv::Money& card,
-                         const qv::Money& pending);
+void meansOfPaymentLines(
+    Ticket& t, const qv::Money& cash, const qv::Money& cheque, const qv::Money& card, const qv::Money& pending);
 
 // The other-receipt items with their grand total, when it is above zero.
 void otherItemsBlock(Ticket& t, const qv::Money& grandTotal, const QList<OtherReceiptItem>& items);

@@ -50,12 +50,21 @@ QPointer<TextPagePrinter>& mainPagePrinter()
     return p;
 }
 
-QString shortDate() { return qv::Clock::now().toString(QStringLiteral("dd/MM/yyyy")); }
-QString longTime() { return qv::Clock::now().toString(QStringLiteral("hh:mm:ss")); }
+QString shortDate()
+{
+    return qv::Clock::now().toString(QStringLiteral("dd/MM/yyyy"));
+}
+QString longTime()
+{
+    return qv::Clock::now().toString(QStringLiteral("hh:mm:ss"));
+}
 
 class PortTicket final : public Ticket {
 public:
-    explicit PortTicket(TPrintFast& p) : p_(p) {}
+    explicit PortTicket(TPrintFast& p)
+        : p_(p)
+    {
+    }
     bool onPort() const override { return true; }
     void text(int column, const QString& t, bool endLine) override { p_.ImprString(QString(), t, column, endLine); }
     void labelled(const QString& label, const QString& value) override { p_.ImprString(label, value, 0, true); }
@@ -64,19 +73,15 @@ public:
     void amount(const qv::Money& value, int portLead) override
     {
         p_.ImprString(QString(),
-                      QString(portLead, u' ') + QStringLiteral("R$ ")
-                          + TPrintFast::MascaraVlr(QStringLiteral("###,##0.00"), value),
-                      18, true);
+            QString(portLead, u' ') + QStringLiteral("R$ ") + TPrintFast::MascaraVlr(QStringLiteral("###,##0.00"), value), 18,
+            true);
     }
     void dateTime() override
     {
         p_.ImprString(QString(), shortDate(), 0, false);
         p_.ImprString(QString(), longTime(), 32, true);
     }
-    void sequence(const QString& number) override
-    {
-        p_.ImprString(QString(), QStringLiteral("Seq.: ") + number, 28, true);
-    }
+    void sequence(const QString& number) override { p_.ImprString(QString(), QStringLiteral("Seq.: ") + number, 28, true); }
     QString freeText(const QString& t) const override { return t; }
 
 private:
@@ -85,7 +90,10 @@ private:
 
 class PageTicket final : public Ticket {
 public:
-    explicit PageTicket(TextPagePrinter& p) : p_(p) {}
+    explicit PageTicket(TextPagePrinter& p)
+        : p_(p)
+    {
+    }
     bool onPort() const override { return false; }
     void text(int column, const QString& t, bool endLine) override { p_.Print(column, t, endLine); }
     void labelled(const QString& label, const QString& value) override { p_.Print(0, label + value, true); }
@@ -207,7 +215,10 @@ QString workstationText()
     return QStringLiteral("PDR: %1").arg(qv::globals().NUMERO_PDR, 2, 10, QLatin1Char('0'));
 }
 
-void setPageDocumentWatcher(std::function<void(const QStringList&)> watcher) { pageWatcher() = std::move(watcher); }
+void setPageDocumentWatcher(std::function<void(const QStringList&)> watcher)
+{
+    pageWatcher() = std::move(watcher);
+}
 
 void Ticket::title(const QString& t, int column)
 {
@@ -271,6 +282,13 @@ bool DEFINE_MODELO_IMPRESSORA(const QString& model)
     return !deskjet;
 }
 
-void COMPLETA_ESPACOS(QString& text, int width, const QString& side) { ALINHA_TEXTO(text, width, side); }
+void COMPLETA_ESPACOS(QString& text, int width, const QString& side)
+{
+    ALINHA_TEXTO(text, width, side);
+}
 
-TDMNAOFISCAL::TDMNAOFISCAL(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("DMNAOFISCAL")); }
+TDMNAOFISCAL::TDMNAOFISCAL(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("DMNAOFISCAL"));
+}

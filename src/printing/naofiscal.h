@@ -73,9 +73,9 @@ public:
 
 // The common header of the tickets.
 struct TicketHeader {
-    QString line1, line2, line3;  // academy name, address, complement
-    QString cnpj;                 // empty: no line
-    QString municipalRegistration;// empty: no line
+    QString line1, line2, line3; // academy name, address, complement
+    QString cnpj; // empty: no line
+    QString municipalRegistration; // empty: no line
     QString title; // empty: a single rule in place of rule, title, rule
     int titleColumnPort = 0;
     int titleColumnPage = 0;
@@ -92,9 +92,9 @@ void writeHeader(Ticket& ticket, const TicketHeader& header);
 // How a ticket is printed.
 struct TicketJob {
     int copies = 1;
-    int spacing = 0;   // empty lines fed after each copy
-    QString status;    // "Sim": a printer found not ready is tested once more
-    QString model;     // printer model, chooses the port printer's family
+    int spacing = 0; // empty lines fed after each copy
+    QString status; // "Sim": a printer found not ready is tested once more
+    QString model; // printer model, chooses the port printer's family
     // The body separates its copies itself instead of the spacing after each.
     bool bodyEndsEachCopy = false;
 };

@@ -40,13 +40,13 @@ void reversalCharges(Ticket& t, const ReversalReceipt& r)
     if (r.plan > zero)
         t.moneyLine(QStringLiteral("Valor Plano         :  "), t.onPort() ? r.plan : r.planListValue);
     chargeLine(t, QStringLiteral("Desconto            :  "), r.discount);
-    chargeLine(t, t.onPort() ? QStringLiteral("Acrescímo           :  ") : QStringLiteral("Acrescimo           :  "),
-               r.surcharge);
+    chargeLine(
+        t, t.onPort() ? QStringLiteral("Acrescímo           :  ") : QStringLiteral("Acrescimo           :  "), r.surcharge);
 
     const QString monthsTotal = QStringLiteral("Total dos %1 meses   :  ").arg(r.months);
     if (r.discount > zero || r.surcharge > zero) {
         const QString label = r.monthlyFees <= zero ? QStringLiteral("Valor Plano total   :  ")
-                              : r.months > 1        ? monthsTotal
+            : r.months > 1                          ? monthsTotal
                                                     : QStringLiteral("Valor Mensal total  :  ");
         t.moneyLine(label, r.monthsOrPlanTotal);
     } else if (!t.onPort()) {
@@ -137,9 +137,9 @@ void shopItem(Ticket& t, const ShopSale::Item& item)
     const QString quantity = QStringLiteral("%1").arg(item.quantity, 3, 10, QLatin1Char('0'));
     const QString lineTotal = itemAmount(t, item.unitPrice * item.quantity);
     t.text(t.onPort() ? 4 : 0,
-           quantity + QStringLiteral(" X ") + itemAmount(t, item.unitPrice) + QStringLiteral(" = ")
-               + (t.onPort() ? QStringLiteral(" ") : QString()) + lineTotal,
-           true);
+        quantity + QStringLiteral(" X ") + itemAmount(t, item.unitPrice) + QStringLiteral(" = ")
+            + (t.onPort() ? QStringLiteral(" ") : QString()) + lineTotal,
+        true);
     if (item.discount > Money()) {
         t.line(t.onPort() ? QStringLiteral("Desconto :             ") + QStringLiteral("    ") + itemAmount(t, item.discount)
                           : QStringLiteral("Desconto : ") + itemAmount(t, item.discount));
@@ -153,7 +153,7 @@ void shopTicket(Ticket& t, const ShopSale& s, int copy)
     operatorLines(t, s.operatorText, s.user, OperatorLabels::Short);
     if (!s.reversedSale.isEmpty()) {
         t.line(QStringLiteral("Estorno Numero Sequencial.: ")
-               + QStringLiteral("%1").arg(s.reversedSale.toInt(), 6, 10, QLatin1Char('0')));
+            + QStringLiteral("%1").arg(s.reversedSale.toInt(), 6, 10, QLatin1Char('0')));
         t.blankLine();
     }
     if (!s.member.isEmpty())
@@ -187,7 +187,8 @@ void shopTicket(Ticket& t, const ShopSale& s, int copy)
 // Printed on the receipt printer only: nothing on any other, and true.
 bool printOnReceiptPrinter(int type, const std::function<void()>& ticket)
 {
-    return printDocument(type, [] { return true; }, ticket, LowPaperWarning::Keep);
+    return printDocument(
+        type, [] { return true; }, ticket, LowPaperWarning::Keep);
 }
 
 } // namespace
@@ -198,21 +199,18 @@ using namespace qv::printing;
 bool IMPRIME_ESTORNO(const ReversalReceipt& receipt)
 {
     AVISO_POUCO_PAPEL = false;
-    return printOnReceiptPrinter(receipt.printer.type, [&] {
-        printCopies(jobFor(receipt.printer), [&](Ticket& t, int) { reversalTicket(t, receipt); });
-    });
+    return printOnReceiptPrinter(
+        receipt.printer.type, [&] { printCopies(jobFor(receipt.printer), [&](Ticket& t, int) { reversalTicket(t, receipt); }); });
 }
 
 bool IMPRIME_TROCA(const PaymentExchange& receipt)
 {
-    return printOnReceiptPrinter(receipt.printer.type, [&] {
-        printCopies(jobFor(receipt.printer), [&](Ticket& t, int) { exchangeTicket(t, receipt); });
-    });
+    return printOnReceiptPrinter(
+        receipt.printer.type, [&] { printCopies(jobFor(receipt.printer), [&](Ticket& t, int) { exchangeTicket(t, receipt); }); });
 }
 
 bool IMPRIME_VENDA_SHOP(const ShopSale& sale)
 {
-    return printOnReceiptPrinter(sale.printer.type, [&] {
-        printCopies(cutCopiesJob(sale.printer), [&](Ticket& t, int copy) { shopTicket(t, sale, copy); });
-    });
+    return printOnReceiptPrinter(sale.printer.type,
+        [&] { printCopies(cutCopiesJob(sale.printer), [&](Ticket& t, int copy) { shopTicket(t, sale, copy); }); });
 }

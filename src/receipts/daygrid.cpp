@@ -17,7 +17,7 @@ bool DayGrid::taken(int column, int row) const
 
 QString weekdayName(int dayOfWeek)
 {
-    static const char* const names[] = {"Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado", "Domingo"};
+    static const char* const names[] = { "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado", "Domingo" };
     return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromUtf8(names[dayOfWeek - 1]) : QString();
 }
 

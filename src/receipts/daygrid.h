@@ -42,8 +42,8 @@ struct DayGrid {
 // and every booking of the day over the hour it holds (a later booking of one
 // hour shows over an earlier one). A Sunday has no evaluators: the hours
 // shown stay and only the bookings are marked on them.
-DayGrid VERIFICA_DIA(const QDate& day, const QList<TimetableRow>& timetable, const QList<Booking>& bookings,
-                     const DayGrid& shown = {});
+DayGrid VERIFICA_DIA(
+    const QDate& day, const QList<TimetableRow>& timetable, const QList<Booking>& bookings, const DayGrid& shown = {});
 
 // A click on a cell of the day grid, with the row of the hour marked last (0
 // for none): whether the day must be rebuilt first (which takes that mark

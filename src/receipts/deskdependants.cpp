@@ -14,9 +14,15 @@ const QString kMesmaMensalidade = QStringLiteral("Aluno não faz a mesma MENSALI
 const QString kMesmoPlano = QStringLiteral("Aluno não faz o PLANO com mesmo número de meses do TITULAR !");
 const QString kInativo = QStringLiteral("Aluno Dependente Inativo !");
 
-QString numberDetail(const QString& matricula) { return QStringLiteral("Matrícula : ") + matricula; }
+QString numberDetail(const QString& matricula)
+{
+    return QStringLiteral("Matrícula : ") + matricula;
+}
 
-void tell(const QString& text, const QString& matricula) { MENSAGEM(kInfo, text, numberDetail(matricula)); }
+void tell(const QString& text, const QString& matricula)
+{
+    MENSAGEM(kInfo, text, numberDetail(matricula));
+}
 
 int planMonths(db::Connection& c, const QString& code)
 {
@@ -132,9 +138,10 @@ bool ReceiptDesk::VERIFICA_MES_PAGO()
 {
     if (!r.INCLUI_DEPENDENTES)
         return true;
-    db::Query q(db_, QStringLiteral("SELECT D.DEPENDENTE FROM AlunosDependentes D WHERE D.MATRICULA = :M AND EXISTS "
-                                    "(SELECT 1 FROM RECEB R WHERE R.MATRICULA = D.DEPENDENTE AND R.MES = :MES AND R.ANO = :ANO) "
-                                    "ORDER BY D.DEPENDENTE"));
+    db::Query q(db_,
+        QStringLiteral("SELECT D.DEPENDENTE FROM AlunosDependentes D WHERE D.MATRICULA = :M AND EXISTS "
+                       "(SELECT 1 FROM RECEB R WHERE R.MATRICULA = D.DEPENDENTE AND R.MES = :MES AND R.ANO = :ANO) "
+                       "ORDER BY D.DEPENDENTE"));
     q.bind(QStringLiteral(":M"), r.MATRICULA_ATUAL);
     q.bind(QStringLiteral(":MES"), MMESANO_MENSAL.left(2));
     q.bind(QStringLiteral(":ANO"), MMESANO_MENSAL.mid(2, 4));
@@ -154,13 +161,14 @@ std::optional<QStringList> ReceiptDesk::MOSTRA_TITULAR_DEPENDENTE()
         if (!d.member)
             continue;
         if (!VERIFICA_ATIVIDADES_CADASTRO(db_, d.matricula, d.member->planos, d.member->modalidade)) {
-            MENSAGEM(kInfo, QStringLiteral("Dado INCORRETO !"), QStringLiteral("Atualizar Atividade(s) no Cadastro !\r") + numberDetail(d.matricula));
+            MENSAGEM(kInfo, QStringLiteral("Dado INCORRETO !"),
+                QStringLiteral("Atualizar Atividade(s) no Cadastro !\r") + numberDetail(d.matricula));
             refuseDependants();
             return std::nullopt;
         }
         lines << QStringLiteral("%1 - %2 %3 %4")
                      .arg(DOIS_DIGITOS(int(lines.size()) + 1), d.matricula, d.member->nome.left(30),
-                          Money::fromDouble(d.member->desconto).format(QStringLiteral("#,##0.00")));
+                         Money::fromDouble(d.member->desconto).format(QStringLiteral("#,##0.00")));
     }
     return lines;
 }
@@ -168,20 +176,20 @@ std::optional<QStringList> ReceiptDesk::MOSTRA_TITULAR_DEPENDENTE()
 std::optional<QPair<QString, QString>> ReceiptDesk::dependantRefusal(const HolderDependant& d) const
 {
     if (!d.member)
-        return QPair<QString, QString>{QStringLiteral("Aluno Dependente Inativo ou Excluído !"), numberDetail(d.matricula)};
+        return QPair<QString, QString> { QStringLiteral("Aluno Dependente Inativo ou Excluído !"), numberDetail(d.matricula) };
     const DeskMember& m = *d.member;
     if (m.saida)
-        return QPair<QString, QString>{kInativo, numberDetail(d.matricula)};
+        return QPair<QString, QString> { kInativo, numberDetail(d.matricula) };
     if (m.bolsista)
-        return QPair<QString, QString>{QStringLiteral("Dependente não pode ser Bolsista !"), QString()};
+        return QPair<QString, QString> { QStringLiteral("Dependente não pode ser Bolsista !"), QString() };
     if (m.trancado)
-        return QPair<QString, QString>{QStringLiteral("Dependente Trancado !"), QString()};
+        return QPair<QString, QString> { QStringLiteral("Dependente Trancado !"), QString() };
     // Nothing would be posted for him: a plan is posted only on a plan
     // receipt, and months only on a monthly-fee one.
     if (mode_ == Mode::Plan && m.planos.isEmpty())
-        return QPair<QString, QString>{kMesmoPlano, numberDetail(d.matricula)};
+        return QPair<QString, QString> { kMesmoPlano, numberDetail(d.matricula) };
     if (mode_ != Mode::Plan && !m.planos.isEmpty())
-        return QPair<QString, QString>{kMesmaMensalidade, numberDetail(d.matricula)};
+        return QPair<QString, QString> { kMesmaMensalidade, numberDetail(d.matricula) };
     return std::nullopt;
 }
 
@@ -218,7 +226,8 @@ bool ReceiptDesk::CalculaTotalDepentes(bool add)
             return refuseDependants();
         }
         const DeskMember& m = *d.member;
-        const std::optional<double> agreement = m.convenio != QLatin1String("99") ? agreementPercent(db_, m.convenio) : std::nullopt;
+        const std::optional<double> agreement
+            = m.convenio != QLatin1String("99") ? agreementPercent(db_, m.convenio) : std::nullopt;
         Money paid, plan;
         if (!m.planos.isEmpty()) {
             const std::optional<CatalogueRow> row = findPlan(db_, m.planos.left(3));
@@ -229,7 +238,8 @@ bool ReceiptDesk::CalculaTotalDepentes(bool add)
         } else {
             Money base;
             if (s.dynamicFees) {
-                base = receipts::CALCULA_ATIVIDADES(s, activitiesTotal(db_, m.matricula), feeTypeDiscount(db_, m.modalidade)).value;
+                base = receipts::CALCULA_ATIVIDADES(s, activitiesTotal(db_, m.matricula), feeTypeDiscount(db_, m.modalidade))
+                           .value;
             } else if (const std::optional<CatalogueRow> fee = findFee(db_, m.modalidade)) {
                 base = fee->valor;
             }
@@ -238,8 +248,8 @@ bool ReceiptDesk::CalculaTotalDepentes(bool add)
                 const int year = tabYear(businessDay.year(), tabOf(k));
                 const int month = monthOf(k);
                 // Each month is valued as itself against his own due day.
-                const PunctualMonth v =
-                    DescontoAcrescimoPromocionalConvenio(s, value, agreement, businessDay, m.diaVencimento, year * 100 + month);
+                const PunctualMonth v
+                    = DescontoAcrescimoPromocionalConvenio(s, value, agreement, businessDay, m.diaVencimento, year * 100 + month);
                 DependantMonth line;
                 line.matricula = m.matricula;
                 line.value = v.value;

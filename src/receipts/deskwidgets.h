@@ -13,13 +13,15 @@ struct DayGrid;
 inline const QString kIncorreto = QStringLiteral("Dado INCORRETO !");
 
 // An amount as the value panels show it: "1.234,56" and two blanks.
-inline QString valueText(Money m) { return m.format(QStringLiteral("###,##0.00")) + QStringLiteral("  "); }
+inline QString valueText(Money m)
+{
+    return m.format(QStringLiteral("###,##0.00")) + QStringLiteral("  ");
+}
 
 // "dd/MM/yyyy", the short date of the desk whatever the machine's locale.
 QString shortDate(const QDate& day);
 
-template <typename T>
-T* named(T* w, const char* name)
+template <typename T> T* named(T* w, const char* name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;

@@ -7,9 +7,12 @@ namespace qv::receipts {
 QString kindName(EvaluationKind kind)
 {
     switch (kind) {
-    case EvaluationKind::Medica: return QStringLiteral("Médica");
-    case EvaluationKind::Funcional: return QStringLiteral("Funcional");
-    case EvaluationKind::Nutricional: return QStringLiteral("Nutricion");
+    case EvaluationKind::Medica:
+        return QStringLiteral("Médica");
+    case EvaluationKind::Funcional:
+        return QStringLiteral("Funcional");
+    case EvaluationKind::Nutricional:
+        return QStringLiteral("Nutricion");
     }
     return {};
 }
@@ -17,9 +20,12 @@ QString kindName(EvaluationKind kind)
 QString timetableTable(EvaluationKind kind)
 {
     switch (kind) {
-    case EvaluationKind::Medica: return QStringLiteral("AgendaMedica");
-    case EvaluationKind::Funcional: return QStringLiteral("AgendaFuncional");
-    case EvaluationKind::Nutricional: return QStringLiteral("AgendaNutricionista");
+    case EvaluationKind::Medica:
+        return QStringLiteral("AgendaMedica");
+    case EvaluationKind::Funcional:
+        return QStringLiteral("AgendaFuncional");
+    case EvaluationKind::Nutricional:
+        return QStringLiteral("AgendaNutricionista");
     }
     return {};
 }
@@ -27,9 +33,12 @@ QString timetableTable(EvaluationKind kind)
 QString bookingTable(EvaluationKind kind)
 {
     switch (kind) {
-    case EvaluationKind::Medica: return QStringLiteral("AgendadoMedica");
-    case EvaluationKind::Funcional: return QStringLiteral("AgendadoFuncional");
-    case EvaluationKind::Nutricional: return QStringLiteral("AgendadoNutricionista");
+    case EvaluationKind::Medica:
+        return QStringLiteral("AgendadoMedica");
+    case EvaluationKind::Funcional:
+        return QStringLiteral("AgendadoFuncional");
+    case EvaluationKind::Nutricional:
+        return QStringLiteral("AgendadoNutricionista");
     }
     return {};
 }
@@ -43,18 +52,21 @@ bool scheduled(const QString& qualAvaliacao, EvaluationKind kind)
 EvaluationKind kindOf(EvaluationItem item)
 {
     switch (item) {
-    case EvaluationItem::Medica: return EvaluationKind::Medica;
+    case EvaluationItem::Medica:
+        return EvaluationKind::Medica;
     case EvaluationItem::Funcional:
-    case EvaluationItem::Reavaliacao: return EvaluationKind::Funcional;
-    case EvaluationItem::Nutricional: return EvaluationKind::Nutricional;
+    case EvaluationItem::Reavaliacao:
+        return EvaluationKind::Funcional;
+    case EvaluationItem::Nutricional:
+        return EvaluationKind::Nutricional;
     }
     return EvaluationKind::Medica;
 }
 
 QString evaluationText(EvaluationItem item, const QString& when)
 {
-    static const char* const labels[] = {"Avaliacao Medica     : ", "Avaliacao Funcional  : ", "Reavaliacao Funcional: ",
-                                         "Avaliacao Nutricional: "};
+    static const char* const labels[]
+        = { "Avaliacao Medica     : ", "Avaliacao Funcional  : ", "Reavaliacao Funcional: ", "Avaliacao Nutricional: " };
     return QString::fromLatin1(labels[int(item)]) + when;
 }
 
@@ -67,14 +79,16 @@ QString evaluatorName(db::Connection& c, const QString& matricula)
 {
     if (matricula.trimmed().isEmpty())
         return QString();
-    return c.scalar(QStringLiteral("SELECT NOME FROM Funcionarios WHERE MATRICULA = :M"), {{QStringLiteral(":M"), matricula}}).toString();
+    return c.scalar(QStringLiteral("SELECT NOME FROM Funcionarios WHERE MATRICULA = :M"), { { QStringLiteral(":M"), matricula } })
+        .toString();
 }
 
 QList<TimetableRow> timetable(db::Connection& c, EvaluationKind kind)
 {
-    db::Query q(c, QStringLiteral("SELECT HORA, AVALIADOR_SEGUNDA, AVALIADOR_TERCA, AVALIADOR_QUARTA, AVALIADOR_QUINTA, "
-                                  "AVALIADOR_SEXTA, AVALIADOR_SABADO FROM %1 ORDER BY HORA")
-                       .arg(timetableTable(kind)));
+    db::Query q(c,
+        QStringLiteral("SELECT HORA, AVALIADOR_SEGUNDA, AVALIADOR_TERCA, AVALIADOR_QUARTA, AVALIADOR_QUINTA, "
+                       "AVALIADOR_SEXTA, AVALIADOR_SABADO FROM %1 ORDER BY HORA")
+            .arg(timetableTable(kind)));
     q.exec();
     QList<TimetableRow> rows;
     while (q.next()) {
@@ -94,27 +108,29 @@ int timetableRows(db::Connection& c, EvaluationKind kind)
 
 QList<Booking> bookingsOn(db::Connection& c, EvaluationKind kind, const QDate& day)
 {
-    db::Query q(c, QStringLiteral("SELECT HORA, MATRICULA FROM %1 WHERE DATA >= :D AND DATA < :N ORDER BY ID").arg(bookingTable(kind)));
+    db::Query q(
+        c, QStringLiteral("SELECT HORA, MATRICULA FROM %1 WHERE DATA >= :D AND DATA < :N ORDER BY ID").arg(bookingTable(kind)));
     q.bind(QStringLiteral(":D"), day);
     q.bind(QStringLiteral(":N"), day.addDays(1));
     q.exec();
     QList<Booking> rows;
     while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString()});
+        rows.append({ q.value(0).toString(), q.value(1).toString() });
     return rows;
 }
 
 std::optional<FutureBooking> futureBooking(db::Connection& c, EvaluationKind kind, const QString& matricula, const QDate& from)
 {
     // The latest of them, when there are several.
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, DATA, HORA FROM %1 WHERE MATRICULA = :M AND DATA >= :D ORDER BY DATA DESC, ID DESC")
-                           .arg(bookingTable(kind))
-                       + c.dialect().limit(1));
+    db::Query q(c,
+        QStringLiteral("SELECT MATRICULA, DATA, HORA FROM %1 WHERE MATRICULA = :M AND DATA >= :D ORDER BY DATA DESC, ID DESC")
+                .arg(bookingTable(kind))
+            + c.dialect().limit(1));
     q.bind(QStringLiteral(":M"), matricula);
     q.bind(QStringLiteral(":D"), from);
     if (!q.first())
         return std::nullopt;
-    return FutureBooking{q.text(QStringLiteral("MATRICULA")), q.date(QStringLiteral("DATA")), q.text(QStringLiteral("HORA"))};
+    return FutureBooking { q.text(QStringLiteral("MATRICULA")), q.date(QStringLiteral("DATA")), q.text(QStringLiteral("HORA")) };
 }
 
 QStringList evaluatorLines(db::Connection& c)

@@ -27,16 +27,23 @@ struct CalendarLook {
 CalendarLook lookOf(int item)
 {
     switch (item) {
-    case ItemMedica: return {"TFRMCALENDARIO_AVALIA_MEDICA", "Data da Avaliação Médica :", "rgb(0, 64, 128)"};
-    case ItemFuncional: return {"TFRMCALENDARIO_AVALIA", "Data da Avaliação Funcional :", "rgb(0, 149, 0)"};
-    case ItemReavaliacao: return {"TFRMCALENDARIO_AVALIA", "Data da Reavaliação Funcional :", "rgb(0, 128, 255)"};
-    default: return {"TFRMCALENDARIO_AVALIA_NUTRI", "Data da Avaliação Nutricional :", "rgb(0, 64, 128)"};
+    case ItemMedica:
+        return { "TFRMCALENDARIO_AVALIA_MEDICA", "Data da Avaliação Médica :", "rgb(0, 64, 128)" };
+    case ItemFuncional:
+        return { "TFRMCALENDARIO_AVALIA", "Data da Avaliação Funcional :", "rgb(0, 149, 0)" };
+    case ItemReavaliacao:
+        return { "TFRMCALENDARIO_AVALIA", "Data da Reavaliação Funcional :", "rgb(0, 128, 255)" };
+    default:
+        return { "TFRMCALENDARIO_AVALIA_NUTRI", "Data da Avaliação Nutricional :", "rgb(0, 64, 128)" };
     }
 }
 
 } // namespace
 
-QString shortDate(const QDate& day) { return day.toString(QStringLiteral("dd/MM/yyyy")); }
+QString shortDate(const QDate& day)
+{
+    return day.toString(QStringLiteral("dd/MM/yyyy"));
+}
 
 void showDayGrid(QTableWidget* grid, const DayGrid& day)
 {
@@ -77,16 +84,23 @@ void dayGridLook(QTableWidget* grid, int width)
 EvaluationKind kindOfItem(int item)
 {
     switch (item) {
-    case ItemMedica: return EvaluationKind::Medica;
-    case ItemNutricionista: return EvaluationKind::Nutricional;
-    default: return EvaluationKind::Funcional;
+    case ItemMedica:
+        return EvaluationKind::Medica;
+    case ItemNutricionista:
+        return EvaluationKind::Nutricional;
+    default:
+        return EvaluationKind::Funcional;
     }
 }
 
-EvaluationCalendar::EvaluationCalendar(db::Connection& db, ReceiptInProgress& r, int item, const QString& qualAvaliacao,
-                                       const QDate& businessDay, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(db), r_(r), item_(item),
-      kind_(kindOfItem(item)), businessDay_(businessDay)
+EvaluationCalendar::EvaluationCalendar(
+    db::Connection& db, ReceiptInProgress& r, int item, const QString& qualAvaliacao, const QDate& businessDay, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(db)
+    , r_(r)
+    , item_(item)
+    , kind_(kindOfItem(item))
+    , businessDay_(businessDay)
 {
     const CalendarLook look = lookOf(item);
     setObjectName(QString::fromLatin1(look.dialog));
@@ -110,7 +124,8 @@ EvaluationCalendar::EvaluationCalendar(db::Connection& db, ReceiptInProgress& r,
     PnlAgenda = named(new QWidget(this), "PnlAgenda");
     PnlAgenda->setAutoFillBackground(true);
     PnlAgenda->setGeometry(agendaMode_ ? 174 : 7, 7, 275, 377);
-    const QString white = QStringLiteral("QLabel { background-color: %1; color: white; font-weight: bold; }").arg(QString::fromLatin1(look.colour));
+    const QString white = QStringLiteral("QLabel { background-color: %1; color: white; font-weight: bold; }")
+                              .arg(QString::fromLatin1(look.colour));
     PNLDATA1 = named(new QLabel(QString::fromUtf8(look.caption), PnlAgenda), "PNLDATA1");
     PNLDATA1->setGeometry(0, 0, 275, 22);
     PNLDATA1->setAlignment(Qt::AlignCenter);

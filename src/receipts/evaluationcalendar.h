@@ -26,7 +26,7 @@ class EvaluationCalendar : public QDialog {
     Q_OBJECT
 public:
     EvaluationCalendar(db::Connection& db, ReceiptInProgress& r, int item, const QString& qualAvaliacao, const QDate& businessDay,
-                       QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     bool agendaMode() const { return agendaMode_; }
     const DayGrid& grid() const { return grid_; }
@@ -37,7 +37,7 @@ public slots:
     void BBNFECHAClick();
 
 protected:
-    void reject() override {}
+    void reject() override { }
 
 private:
     void FormShow();

@@ -9,8 +9,14 @@ namespace qv::receipts {
 namespace {
 
 // Unit rounding of value less (or plus) p percent of it.
-Money lessPercent(Money value, double p) { return value.percent(100 - p, 4, Rounding::HalfEven); }
-Money plusPercent(Money value, double p) { return value.percent(100 + p, 4, Rounding::HalfEven); }
+Money lessPercent(Money value, double p)
+{
+    return value.percent(100 - p, 4, Rounding::HalfEven);
+}
+Money plusPercent(Money value, double p)
+{
+    return value.percent(100 + p, 4, Rounding::HalfEven);
+}
 
 // part x 100 / whole to four places; none when there is nothing to divide by.
 std::optional<double> fractionOf(Money part, Money whole)
@@ -27,9 +33,15 @@ bool restDay(const FeeSettings& s, int day, const QDate& inMonth)
 
 } // namespace
 
-int yyyymm(const QDate& d) { return d.year() * 100 + d.month(); }
+int yyyymm(const QDate& d)
+{
+    return d.year() * 100 + d.month();
+}
 
-int monthNumber(const QString& mmyyyy) { return mmyyyy.mid(2, 4).toInt() * 100 + mmyyyy.left(2).toInt(); }
+int monthNumber(const QString& mmyyyy)
+{
+    return mmyyyy.mid(2, 4).toInt() * 100 + mmyyyy.left(2).toInt();
+}
 
 bool DOMINGO_SABADO(int day, const QDate& inMonth, bool saturdayIsRestDay)
 {
@@ -82,8 +94,8 @@ Money CALCULA_MENSALIDADE(Money value, const QDate& today, const QDate& register
     return centRounding(perDay * (dueDay + days - today.day()));
 }
 
-PunctualMonth DescontoAcrescimoPromocionalConvenio(const FeeSettings& s, Money value, std::optional<double> agreementPercent,
-                                                   const QDate& today, int dueDay, int month)
+PunctualMonth DescontoAcrescimoPromocionalConvenio(
+    const FeeSettings& s, Money value, std::optional<double> agreementPercent, const QDate& today, int dueDay, int month)
 {
     PunctualMonth r;
     Money v = value;
@@ -157,7 +169,7 @@ Money DESCONTO_DEPENDENTE(const FeeSettings& s, Money value, double discount)
 
 ActivitiesValue CALCULA_ATIVIDADES(const FeeSettings& s, Money activitiesTotal, std::optional<double> feeTypeDiscount)
 {
-    ActivitiesValue r{activitiesTotal, 0};
+    ActivitiesValue r { activitiesTotal, 0 };
     if (!feeTypeDiscount)
         return r;
     if (s.activityDiscountIsPercent) {
@@ -172,10 +184,9 @@ ActivitiesValue CALCULA_ATIVIDADES(const FeeSettings& s, Money activitiesTotal, 
 }
 
 ActivityShare DESCONTO_ACRESIMO_POR_ATIVIDADE_EXTRA(const FeeSettings& s, Money PCUR_ATIVIDADE, const MonthAdjustment& automatic,
-                                                    const MonthAdjustment& manual, const QDate& today, const QDate& registered,
-                                                    int dueDay, int monthValued)
+    const MonthAdjustment& manual, const QDate& today, const QDate& registered, int dueDay, int monthValued)
 {
-    ActivityShare r{PCUR_ATIVIDADE, Money(), Money()};
+    ActivityShare r { PCUR_ATIVIDADE, Money(), Money() };
     const auto step = [&r](double p, bool discount) {
         if (p <= 0)
             return;
@@ -236,7 +247,10 @@ Money CALCULA_DESCONTO_ATIVIDADE(const FeeSettings& s, const ActivityDiscountInp
 }
 
 // The operator closing values the ISS the same way: one routine serves both.
-Money DESCONTO_ISS(const FeeSettings& s, Money value, int kind) { return cashregister::DESCONTO_ISS(kind, value, s.issPercent); }
+Money DESCONTO_ISS(const FeeSettings& s, Money value, int kind)
+{
+    return cashregister::DESCONTO_ISS(kind, value, s.issPercent);
+}
 
 Money Comissao(const FeeSettings& s, Money value, double setting)
 {

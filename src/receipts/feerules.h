@@ -10,13 +10,13 @@ namespace qv::receipts {
 // How the academy values a monthly fee: read from the parameter tables by the
 // desk, so that the rules below need no database.
 struct FeeSettings {
-    bool dynamicFees = false;             // the base is the member's activities
+    bool dynamicFees = false; // the base is the member's activities
     bool memberDiscountIsPercent = false; // else an amount in reais
     double onTimePercent = 0;
     double finePercent = 0;
-    QString holidays;                     // "DD/MM" after "DD/MM"
+    QString holidays; // "DD/MM" after "DD/MM"
     bool proRata = false;
-    bool saturdayIsRestDay = false;       // Saturday counts like a Sunday
+    bool saturdayIsRestDay = false; // Saturday counts like a Sunday
     bool activityDiscountIsPercent = false;
     bool commissionIsPercent = false;
     double issPercent = 0;
@@ -40,12 +40,12 @@ Money CALCULA_MENSALIDADE(Money value, const QDate& today, const QDate& register
 // or the late fine of the month valued (yyyymm) against the due day.
 struct PunctualMonth {
     Money value;
-    Money listValue;         // before the on-time discount or the fine
+    Money listValue; // before the on-time discount or the fine
     Money agreementDiscount;
     MonthAdjustment automatic;
 };
-PunctualMonth DescontoAcrescimoPromocionalConvenio(const FeeSettings& s, Money value, std::optional<double> agreementPercent,
-                                                   const QDate& today, int dueDay, int month);
+PunctualMonth DescontoAcrescimoPromocionalConvenio(
+    const FeeSettings& s, Money value, std::optional<double> agreementPercent, const QDate& today, int dueDay, int month);
 
 // A dependant's registration discount on a value: a percentage, or an amount
 // turned into the percentage it is of the value; cents half to even.
@@ -53,13 +53,13 @@ Money DESCONTO_DEPENDENTE(const FeeSettings& s, Money value, double discount);
 
 // What one fee month of one member is charged.
 struct FeeMonthInput {
-    Money base;                             // fee type's price, or the activities' value
-    double memberDiscount = 0;              // DESCONTO_CADASTRO_ALUNO
+    Money base; // fee type's price, or the activities' value
+    double memberDiscount = 0; // DESCONTO_CADASTRO_ALUNO
     std::optional<double> agreementPercent; // the member's agreement, when he has one
-    QDate today;                            // business date
-    QDate registered;                       // DATA_CADASTRADO
-    int dueDay = 0;                         // DIA_VENCIMENTO
-    int month = 0;                          // the month valued, yyyymm
+    QDate today; // business date
+    QDate registered; // DATA_CADASTRADO
+    int dueDay = 0; // DIA_VENCIMENTO
+    int month = 0; // the month valued, yyyymm
 };
 struct FeeMonthValue {
     MonthCharge charge;
@@ -83,20 +83,19 @@ struct ActivityShare {
     Money surcharge;
 };
 ActivityShare DESCONTO_ACRESIMO_POR_ATIVIDADE_EXTRA(const FeeSettings& s, Money PCUR_ATIVIDADE, const MonthAdjustment& automatic,
-                                                    const MonthAdjustment& manual, const QDate& today, const QDate& registered,
-                                                    int dueDay, int monthValued /* yyyymm */);
+    const MonthAdjustment& manual, const QDate& today, const QDate& registered, int dueDay, int monthValued /* yyyymm */);
 
 // One activity's value on an activity row.
 struct ActivityDiscountInput {
-    Money value;                 // the activity's price
-    double discount = 0;         // a percentage, or the plan's months while a plan is charged
-    Money planValue;             // VALOR_PLANO (above zero while a plan is charged)
-    Money planReceived;          // VALOR_PLANO_RECEBIDO
-    Money manualDiscount;        // DESCONTO_MENSALIDADE
-    Money manualSurcharge;       // ACRESCIMO_MENSALIDADE
-    Money activitiesValue;       // CALCULA_ATIVIDADES of the member
-    double memberDiscount = 0;   // DESCONTO_CADASTRO_ALUNO
-    int feeTypeActivities = 0;   // Mensalidades.NUMERO
+    Money value; // the activity's price
+    double discount = 0; // a percentage, or the plan's months while a plan is charged
+    Money planValue; // VALOR_PLANO (above zero while a plan is charged)
+    Money planReceived; // VALOR_PLANO_RECEBIDO
+    Money manualDiscount; // DESCONTO_MENSALIDADE
+    Money manualSurcharge; // ACRESCIMO_MENSALIDADE
+    Money activitiesValue; // CALCULA_ATIVIDADES of the member
+    double memberDiscount = 0; // DESCONTO_CADASTRO_ALUNO
+    int feeTypeActivities = 0; // Mensalidades.NUMERO
     std::optional<double> agreementPercent;
 };
 Money CALCULA_DESCONTO_ATIVIDADE(const FeeSettings& s, const ActivityDiscountInput& in);

@@ -10,7 +10,10 @@ namespace {
 
 const QString kMarked = QStringLiteral("X");
 
-Money centsHalfEven(Money m) { return m.rounded(2, Rounding::HalfEven); }
+Money centsHalfEven(Money m)
+{
+    return m.rounded(2, Rounding::HalfEven);
+}
 
 } // namespace
 
@@ -35,16 +38,16 @@ std::optional<Applied> CALCULA_DESCONTO_Armario(Money value, double discount, bo
     const std::optional<Money> left = CALCULA_DESCONTO(value, discount, percent);
     if (!left)
         return std::nullopt;
-    return Applied{*left, value - *left};
+    return Applied { *left, value - *left };
 }
 
 Applied CALCULA_Acrescimo_Armario(Money value, double surcharge, bool percent)
 {
     if (surcharge <= 0)
-        return {value, Money()};
-    const Money raised =
-        percent ? centsHalfEven(value + value.percent(surcharge, 4, Rounding::HalfEven)) : value + Money::fromDouble(surcharge);
-    return {raised, raised - value};
+        return { value, Money() };
+    const Money raised
+        = percent ? centsHalfEven(value + value.percent(surcharge, 4, Rounding::HalfEven)) : value + Money::fromDouble(surcharge);
+    return { raised, raised - value };
 }
 
 QList<QPair<int, int>> lockerMonths(const QDate& start, const QDate& today)
@@ -55,13 +58,18 @@ QList<QPair<int, int>> lockerMonths(const QDate& start, const QDate& today)
     QDate m(start.year(), start.month(), 1);
     const QDate last(today.year(), today.month(), 1);
     for (; m <= last; m = m.addMonths(1))
-        months.append({m.year(), m.month()});
+        months.append({ m.year(), m.month() });
     for (int i = 0; i < 24; ++i, m = m.addMonths(1))
-        months.append({m.year(), m.month()});
+        months.append({ m.year(), m.month() });
     return months;
 }
 
-ScratchList::ScratchList(db::Connection& c, Kind kind) : c_(c), kind_(kind), table_(tableOf(kind)) {}
+ScratchList::ScratchList(db::Connection& c, Kind kind)
+    : c_(c)
+    , kind_(kind)
+    , table_(tableOf(kind))
+{
+}
 
 QString ScratchList::tableOf(Kind kind)
 {
@@ -100,15 +108,15 @@ QString ScratchList::where() const
 db::Params ScratchList::keyParams(const QString& key) const
 {
     if (kind_ == Kind::OtherItems)
-        return {{QStringLiteral(":K1"), key}};
-    return {{QStringLiteral(":K1"), key.left(2)}, {QStringLiteral(":K2"), key.mid(2)}};
+        return { { QStringLiteral(":K1"), key } };
+    return { { QStringLiteral(":K1"), key.left(2) }, { QStringLiteral(":K2"), key.mid(2) } };
 }
 
 QString ScratchList::resetColumns() const
 {
     return kind_ == Kind::OtherItems
-               ? QStringLiteral("DESCONTO = 0, VALORDESCONTO = 0, VALOR_PAGO = VALOR")
-               : QStringLiteral("DESCONTO = 0, VALORDESCONTO = 0, ACRESIMO = 0, VALORACRESCIMO = 0, VALOR_PAGO = VALOR");
+        ? QStringLiteral("DESCONTO = 0, VALORDESCONTO = 0, VALOR_PAGO = VALOR")
+        : QStringLiteral("DESCONTO = 0, VALORDESCONTO = 0, ACRESIMO = 0, VALORACRESCIMO = 0, VALOR_PAGO = VALOR");
 }
 
 void ScratchList::empty()
@@ -133,13 +141,11 @@ void ScratchList::loadOtherItems()
     while (q.next()) {
         const Money valor = q.money(QStringLiteral("VALOR"));
         db::insertRow(c_, table_,
-                      {{QStringLiteral("CODIGO"), q.text(QStringLiteral("CODIGO"))},
-                       {QStringLiteral("DESCRICAO"), q.text(QStringLiteral("DESCRICAO")).left(20)},
-                       {QStringLiteral("VALOR"), valor.toVariant()},
-                       {QStringLiteral("DESCONTO"), 0.0},
-                       {QStringLiteral("VALORDESCONTO"), 0.0},
-                       {QStringLiteral("VALOR_PAGO"), valor.toVariant()},
-                       {QStringLiteral("Parc_Meses"), q.integer(QStringLiteral("Parc_Meses"))}});
+            { { QStringLiteral("CODIGO"), q.text(QStringLiteral("CODIGO")) },
+                { QStringLiteral("DESCRICAO"), q.text(QStringLiteral("DESCRICAO")).left(20) },
+                { QStringLiteral("VALOR"), valor.toVariant() }, { QStringLiteral("DESCONTO"), 0.0 },
+                { QStringLiteral("VALORDESCONTO"), 0.0 }, { QStringLiteral("VALOR_PAGO"), valor.toVariant() },
+                { QStringLiteral("Parc_Meses"), q.integer(QStringLiteral("Parc_Meses")) } });
     }
     tx.commit();
 }
@@ -166,15 +172,11 @@ void ScratchList::loadLockerMonths(const QString& armario, const QString& matric
             if (paidMonths.contains(mes + ano))
                 continue;
             db::insertRow(c_, table_,
-                          {{QStringLiteral("STATUS"), QStringLiteral(" ")},
-                           {QStringLiteral("MES"), mes},
-                           {QStringLiteral("ANO"), ano},
-                           {QStringLiteral("VALOR"), rent.toVariant()},
-                           {QStringLiteral("DESCONTO"), 0.0},
-                           {QStringLiteral("ACRESIMO"), 0.0},
-                           {QStringLiteral("VALORDESCONTO"), 0.0},
-                           {QStringLiteral("VALORACRESCIMO"), 0.0},
-                           {QStringLiteral("VALOR_PAGO"), rent.toVariant()}});
+                { { QStringLiteral("STATUS"), QStringLiteral(" ") }, { QStringLiteral("MES"), mes },
+                    { QStringLiteral("ANO"), ano }, { QStringLiteral("VALOR"), rent.toVariant() },
+                    { QStringLiteral("DESCONTO"), 0.0 }, { QStringLiteral("ACRESIMO"), 0.0 },
+                    { QStringLiteral("VALORDESCONTO"), 0.0 }, { QStringLiteral("VALORACRESCIMO"), 0.0 },
+                    { QStringLiteral("VALOR_PAGO"), rent.toVariant() } });
         }
     }
     tx.commit();
@@ -234,7 +236,7 @@ ScratchTotals ScratchList::recompute()
     const QString sum = kind_ == Kind::OtherItems ? QStringLiteral("VALOR - VALORDESCONTO") : QStringLiteral("VALOR_PAGO");
     db::Query q(c_, QStringLiteral("SELECT COUNT(*), SUM(%1) FROM %2 WHERE STATUS = 'X'").arg(sum, table_));
     q.first();
-    return {q.value(0).toInt(), Money::fromVariant(q.value(1))};
+    return { q.value(0).toInt(), Money::fromVariant(q.value(1)) };
 }
 
 ScratchTotals ScratchList::totals()
@@ -252,7 +254,7 @@ std::optional<ScratchTotals> ScratchList::toggle(const QString& key, int maxMark
     if (marking && recompute().count >= maxMarked)
         return std::nullopt;
     update(QStringLiteral("STATUS = :S, ") + resetColumns(), key,
-           {{QStringLiteral(":S"), marking ? kMarked : QStringLiteral(" ")}});
+        { { QStringLiteral(":S"), marking ? kMarked : QStringLiteral(" ") } });
     const ScratchTotals t = recompute();
     tx.commit();
     return t;
@@ -272,7 +274,7 @@ ScratchTotals ScratchList::discount(const QString& key, double typed, bool perce
         // surcharges is always what the row costs.
         const Money total = kind_ == Kind::OtherItems ? applied->amount : r.valorDesconto + applied->amount;
         update(QStringLiteral("DESCONTO = :D, VALOR_PAGO = :P, VALORDESCONTO = :A"), key,
-               {{QStringLiteral(":D"), typed}, {QStringLiteral(":P"), applied->value}, {QStringLiteral(":A"), total}});
+            { { QStringLiteral(":D"), typed }, { QStringLiteral(":P"), applied->value }, { QStringLiteral(":A"), total } });
     } else {
         // Back to its price: a surcharge goes with the refused discount.
         update(resetColumns(), key);
@@ -288,7 +290,8 @@ ScratchTotals ScratchList::surcharge(const QString& key, double typed, bool perc
     const ScratchRow r = row(key);
     const Applied applied = CALCULA_Acrescimo_Armario(r.valorPago, typed, percent);
     update(QStringLiteral("ACRESIMO = :D, VALOR_PAGO = :P, VALORACRESCIMO = :A"), key,
-           {{QStringLiteral(":D"), typed}, {QStringLiteral(":P"), applied.value}, {QStringLiteral(":A"), r.valorAcrescimo + applied.amount}});
+        { { QStringLiteral(":D"), typed }, { QStringLiteral(":P"), applied.value },
+            { QStringLiteral(":A"), r.valorAcrescimo + applied.amount } });
     const ScratchTotals t = recompute();
     tx.commit();
     return t;

@@ -11,14 +11,14 @@
 namespace qv::receipts {
 
 PaymentForms::PaymentForms()
-    : PaymentSplit({QStringLiteral("Valor!"),
-                    {QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
-                     QStringLiteral("Valor Cartão maior que a Receber!"), QStringLiteral("Valor Cartão maior que a Receber!"),
-                     QStringLiteral("Valor Pendênciaa maior que a Receber!")},
-                    {QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
-                     QStringLiteral("Valor Cartão maior que a Receber!"), QStringLiteral("Valor Cartão maior que a Receber!"),
-                     QStringLiteral("Valor Pendência maior que a Receber!")},
-                    QStringLiteral("Valor!")})
+    : PaymentSplit({ QStringLiteral("Valor!"),
+        { QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
+            QStringLiteral("Valor Cartão maior que a Receber!"), QStringLiteral("Valor Cartão maior que a Receber!"),
+            QStringLiteral("Valor Pendênciaa maior que a Receber!") },
+        { QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
+            QStringLiteral("Valor Cartão maior que a Receber!"), QStringLiteral("Valor Cartão maior que a Receber!"),
+            QStringLiteral("Valor Pendência maior que a Receber!") },
+        QStringLiteral("Valor!") })
 {
 }
 
@@ -108,7 +108,10 @@ void PaymentForms::untickRecurring()
     recurring_.reset();
 }
 
-Outcome PaymentForms::confirmCheque(const ChequeEntry& c) { return confirmTypedCheque(c, cashDay_); }
+Outcome PaymentForms::confirmCheque(const ChequeEntry& c)
+{
+    return confirmTypedCheque(c, cashDay_);
+}
 
 PaymentForms::ChequeEntry PaymentForms::nextCheque() const
 {
@@ -147,7 +150,7 @@ Outcome PaymentForms::confirmCard(Means m, const CardEntry& c)
     if (!part)
         return refused;
     allocate(*part);
-    cards_[index(m)] = {c.line.left(2), maskCardNumber(c.number), *count};
+    cards_[index(m)] = { c.line.left(2), maskCardNumber(c.number), *count };
     return std::nullopt;
 }
 
@@ -209,7 +212,10 @@ QStringList cardLines(const QList<cashregister::CardOperator>& operators, const 
     return lines;
 }
 
-bool pendingOffered(const QString& right, int printerType) { return isNao(right) || printerType == 0; }
+bool pendingOffered(const QString& right, int printerType)
+{
+    return isNao(right) || printerType == 0;
+}
 
 namespace {
 RecurringDialog& installedRecurringDialog()
@@ -219,8 +225,14 @@ RecurringDialog& installedRecurringDialog()
 }
 } // namespace
 
-void setRecurringDialog(RecurringDialog dialog) { installedRecurringDialog() = std::move(dialog); }
-const RecurringDialog& recurringDialog() { return installedRecurringDialog(); }
+void setRecurringDialog(RecurringDialog dialog)
+{
+    installedRecurringDialog() = std::move(dialog);
+}
+const RecurringDialog& recurringDialog()
+{
+    return installedRecurringDialog();
+}
 
 PaymentOffer paymentOffer(db::Connection& c, const settings::ParameterRow& sacvar2)
 {

@@ -95,7 +95,7 @@ private:
     QDate cashDay_;
     Money received_;
     bool accepted_ = false;
-    std::array<Card, cashregister::kMeansCount> cards_{};
+    std::array<Card, cashregister::kMeansCount> cards_ {};
     QString description_;
     std::optional<RecurringBooking> recurring_;
     bool recurringOpen_ = false;

@@ -25,11 +25,10 @@ using cashregister::amountText;
 
 const QList<TFRMFORMARECEBIMENTOS::MeansBox>& TFRMFORMARECEBIMENTOS::formBoxes()
 {
-    static const QList<MeansBox> boxes{{Means::Cash, "Dinheiro :", "CBDINHEIRO", "LBLDINHEIRO"},
-                                  {Means::Cheque, "Cheque :", "CBCHEQUE", "LBLCHEQUE"},
-                                  {Means::Card, "Cartão Crédito :", "CBCARTAO_C", "LBLCARTAO_C"},
-                                  {Means::DebitCard, "Cartão Débito :", "CBCARTAO_D", "LBLCARTAO_D"},
-                                  {Means::Pending, "Pendência :", "CBPENDENCIA", "LBLPENDENCIA"}};
+    static const QList<MeansBox> boxes { { Means::Cash, "Dinheiro :", "CBDINHEIRO", "LBLDINHEIRO" },
+        { Means::Cheque, "Cheque :", "CBCHEQUE", "LBLCHEQUE" }, { Means::Card, "Cartão Crédito :", "CBCARTAO_C", "LBLCARTAO_C" },
+        { Means::DebitCard, "Cartão Débito :", "CBCARTAO_D", "LBLCARTAO_D" },
+        { Means::Pending, "Pendência :", "CBPENDENCIA", "LBLPENDENCIA" } };
     return boxes;
 }
 
@@ -43,16 +42,18 @@ bool keyIs(const QKeyEvent& key, const QString& allowed)
 
 } // namespace
 
-TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentOffer& offer, bool includesDependants,
-                                             QWidget* parent)
-    : TFRMFORMARECEBIMENTOS(split, offer, {QStringLiteral("TFRMFORMARECEBIMENTOS"), QStringLiteral("Forma de Recebimentos")},
-                            includesDependants, parent)
+TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(
+    PaymentForms& split, const PaymentOffer& offer, bool includesDependants, QWidget* parent)
+    : TFRMFORMARECEBIMENTOS(split, offer, { QStringLiteral("TFRMFORMARECEBIMENTOS"), QStringLiteral("Forma de Recebimentos") },
+        includesDependants, parent)
 {
 }
 
-TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentOffer& offer, const Form& form, bool includesDependants,
-                                             QWidget* parent)
-    : SplitDialog(split, form.windowClass, form.caption, parent, formBoxes()), forms_(split), recurringRequest_(offer.recurringRequest)
+TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(
+    PaymentForms& split, const PaymentOffer& offer, const Form& form, bool includesDependants, QWidget* parent)
+    : SplitDialog(split, form.windowClass, form.caption, parent, formBoxes())
+    , forms_(split)
+    , recurringRequest_(offer.recurringRequest)
 {
     changeGuard_ = QStringLiteral("Valor!");
     resize(487, 373);
@@ -60,9 +61,9 @@ TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentO
     // The six means stay readable while a panel is open below them.
     means_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    chequeDetails_ = {QStringLiteral("Data de Vencimento!"), true, QStringLiteral("Agência!"), QStringLiteral("Nº do Cheque!")};
-    addReceived(QStringLiteral("Valor Recebido "), QStringLiteral("Valor Troco"), "EDTVRECEBIDO", "PNLVRECEBIDO", 8,
-                split.received());
+    chequeDetails_ = { QStringLiteral("Data de Vencimento!"), true, QStringLiteral("Agência!"), QStringLiteral("Nº do Cheque!") };
+    addReceived(
+        QStringLiteral("Valor Recebido "), QStringLiteral("Valor Troco"), "EDTVRECEBIDO", "PNLVRECEBIDO", 8, split.received());
     auto* dependants = new QLabel(QStringLiteral("TITULAR mais DEPENDENTES"), this);
     dependants->setObjectName(QStringLiteral("LBLDEPENDENTE"));
     dependants->setVisible(includesDependants);
@@ -94,10 +95,10 @@ TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentO
         const char *panel, *confirm, *cancel, *list, *number, *value, *instalments;
     };
     const CardNames cards[] = {
-        {Means::Card, "PNLCARTAO_C", "BBNCONFIRMACARTAO_C", "BBNCANCELACARTAO_C", "CMBCARTAOCREDITO", "EDTNCARTAO_C",
-         "EDTVCARTAO_C", "EDTNPARCELAS_C"},
-        {Means::DebitCard, "PNLCARTAO_D", "BBNCONFIRMACARTAO_D", "BBNCANCELACARTAO_D", "CMBCARTAODEBITO", "EDTNCARTAO_D",
-         "EDTVCARTAO_D", "EDTNPARCELAS_D"},
+        { Means::Card, "PNLCARTAO_C", "BBNCONFIRMACARTAO_C", "BBNCANCELACARTAO_C", "CMBCARTAOCREDITO", "EDTNCARTAO_C",
+            "EDTVCARTAO_C", "EDTNPARCELAS_C" },
+        { Means::DebitCard, "PNLCARTAO_D", "BBNCONFIRMACARTAO_D", "BBNCANCELACARTAO_D", "CMBCARTAODEBITO", "EDTNCARTAO_D",
+            "EDTVCARTAO_D", "EDTNPARCELAS_D" },
     };
     for (const CardNames& n : cards) {
         QGridLayout* g = addPanel(n.means, n.panel, n.confirm, n.cancel);
@@ -150,7 +151,7 @@ TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentO
     for (QPushButton* b : confirmOnAnyKey_)
         b->installEventFilter(this);
 
-    for (QLineEdit* e : {description_, creditNumber_, debitNumber_, creditInstalments_})
+    for (QLineEdit* e : { description_, creditNumber_, debitNumber_, creditInstalments_ })
         ui::upperCaseAsTyped(e);
 }
 
@@ -287,13 +288,16 @@ void TFRMFORMARECEBIMENTOS::tickClicked(Means m, bool on)
         receivedAccepted();
     openPanel(m);
     switch (m) {
-    case Means::Cash: break;
+    case Means::Cash:
+        break;
     case Means::Cheque:
-        showCheque({forms_.cashDay().toString(kDateFormat), QString(), QString(), QString(), QString()});
+        showCheque({ forms_.cashDay().toString(kDateFormat), QString(), QString(), QString(), QString() });
         due_->setFocus();
         break;
     case Means::Card:
-    case Means::DebitCard: cardList(m)->setFocus(); break;
+    case Means::DebitCard:
+        cardList(m)->setFocus();
+        break;
     case Means::Pending:
         description_->clear();
         description_->setFocus();
@@ -306,9 +310,11 @@ void TFRMFORMARECEBIMENTOS::confirmClicked(Means m)
     ListedMeans l;
     l.confirmCheque = [this](const cashregister::TypedCheque& c) { return forms_.confirmCheque(c); };
     l.confirmCard = [this](Means card) {
-        return forms_.confirmCard(card, {cardList(card)->currentText(), cardNumber(card)->text(), valueEdit(card)->text(), instalments(card)->text()});
+        return forms_.confirmCard(card,
+            { cardList(card)->currentText(), cardNumber(card)->text(), valueEdit(card)->text(), instalments(card)->text() });
     };
-    l.confirmPending = [this](const QString& description, const QString& value) { return forms_.confirmPending(description, value); };
+    l.confirmPending
+        = [this](const QString& description, const QString& value) { return forms_.confirmPending(description, value); };
     l.nextCheque = [this] { return forms_.nextCheque(); };
     confirmListed(m, l);
 }
@@ -342,9 +348,12 @@ QLineEdit* TFRMFORMARECEBIMENTOS::fieldOf(Field f)
 {
     const Means open = forms_.openMeans().value_or(Means::Cash);
     switch (f) {
-    case Field::CardNumber: return cardNumber(open);
-    case Field::Instalments: return instalments(open);
-    default: break;
+    case Field::CardNumber:
+        return cardNumber(open);
+    case Field::Instalments:
+        return instalments(open);
+    default:
+        break;
     }
     return SplitDialog::fieldOf(f);
 }

@@ -25,7 +25,8 @@ protected:
         QString windowClass, caption;
         bool recurring = true;
     };
-    TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentOffer& offer, const Form& form, bool includesDependants, QWidget* parent);
+    TFRMFORMARECEBIMENTOS(
+        PaymentForms& split, const PaymentOffer& offer, const Form& form, bool includesDependants, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -34,10 +34,10 @@ QVariant dateOrNull(const QString& text)
 // or "RECEBIMENTOS" for more than one.
 QString receiptOperation(const ReceiptInProgress& r)
 {
-    const std::pair<const Money*, const char*> items[] = {
-        {&r.VALOR_MATRICULA, "MATRICULA"},     {&r.VALOR_MEDICA, "MEDICA"},        {&r.VALOR_REAVALIACAO, "FISICA"},
-        {&r.VALOR_FUNCIONAL, "FUNCIONAL"},     {&r.VALOR_NUTRICIONISTA, "NUTRICIONISTA"}, {&r.TOTAL_ARMARIO, "ARMARIO"},
-        {&r.TOTAL_OUTROS, "OUTROS RECEBI"},    {&r.VALOR_MENSALIDADE, "MENSAL"},   {&r.VALOR_PLANO, "PLANO"}};
+    const std::pair<const Money*, const char*> items[]
+        = { { &r.VALOR_MATRICULA, "MATRICULA" }, { &r.VALOR_MEDICA, "MEDICA" }, { &r.VALOR_REAVALIACAO, "FISICA" },
+              { &r.VALOR_FUNCIONAL, "FUNCIONAL" }, { &r.VALOR_NUTRICIONISTA, "NUTRICIONISTA" }, { &r.TOTAL_ARMARIO, "ARMARIO" },
+              { &r.TOTAL_OUTROS, "OUTROS RECEBI" }, { &r.VALOR_MENSALIDADE, "MENSAL" }, { &r.VALOR_PLANO, "PLANO" } };
     QString word;
     for (const auto& [value, name] : items) {
         if (*value > Money())
@@ -49,10 +49,13 @@ QString receiptOperation(const ReceiptInProgress& r)
 bool rescheduling(const ReceiptInProgress& r)
 {
     return !r.MATRICULA_AGENDADO_FUNCIONAL.isEmpty() || !r.MATRICULA_AGENDADO_MEDICA.isEmpty()
-           || !r.MATRICULA_AGENDADO_NUTRICIONISTA.isEmpty();
+        || !r.MATRICULA_AGENDADO_NUTRICIONISTA.isEmpty();
 }
 
-bool ticked(const ReceiptInProgress& r, cashregister::Means m) { return r.meansTicked[std::size_t(m)]; }
+bool ticked(const ReceiptInProgress& r, cashregister::Means m)
+{
+    return r.meansTicked[std::size_t(m)];
+}
 
 // The day after the last month the member has paid, on his due day.
 QDate lockEnd(db::Connection& c, const QString& matricula, int dueDay, const QDate& today)
@@ -74,9 +77,10 @@ QDate lockEnd(db::Connection& c, const QString& matricula, int dueDay, const QDa
 bool changeMadeOn(db::Connection& c, const QString& matricula, const QDate& day)
 {
     return c.scalar(QStringLiteral("SELECT COUNT(*) FROM PLANOMENSALIDADE WHERE MATRICULA = :M AND DATA >= :D0 AND DATA < :D1"),
-                    {{QStringLiteral(":M"), matricula}, {QStringLiteral(":D0"), day}, {QStringLiteral(":D1"), day.addDays(1)}})
+                { { QStringLiteral(":M"), matricula }, { QStringLiteral(":D0"), day },
+                    { QStringLiteral(":D1"), day.addDays(1) } })
                .toInt()
-           > 0;
+        > 0;
 }
 
 std::optional<QString> receptionistCode(const QString& typed)
@@ -100,7 +104,9 @@ std::optional<QString> instalmentsRefusal(const ReceiptInProgress& r)
     return std::nullopt;
 }
 
-ReceiptPosting::ReceiptPosting(ReceiptDesk& desk) : desk_(desk), r_(desk.r)
+ReceiptPosting::ReceiptPosting(ReceiptDesk& desk)
+    : desk_(desk)
+    , r_(desk.r)
 {
     print = [](const printing::FeeReceipt& receipt) { return IMPRIME_RECIBO(receipt); };
     PAGAMENTOS_MENSALIDADE = [this](db::Posting& p, Money& feeLineValue) { return paidMonths(p, feeLineValue); };
@@ -130,7 +136,8 @@ db::PostingResult ReceiptPosting::post()
         plan_ = desk_.MPLANO_RECEBIMENTO.isEmpty() ? std::nullopt : findPlan(desk_.db(), desk_.MPLANO_RECEBIMENTO);
         fee_ = desk_.MMODALIDADE_RECEBIMENTO.isEmpty() ? std::nullopt : findFee(desk_.db(), desk_.MMODALIDADE_RECEBIMENTO);
         activitiesValue_ = desk_.feeSettings().dynamicFees ? desk_.CALCULA_ATIVIDADES() : Money();
-        agreement_ = desk_.PBOO_ALUNO_CONVENIO && desk_.member ? agreementPercent(desk_.db(), desk_.member->convenio) : std::nullopt;
+        agreement_
+            = desk_.PBOO_ALUNO_CONVENIO && desk_.member ? agreementPercent(desk_.db(), desk_.member->convenio) : std::nullopt;
     } catch (const db::DbError&) {
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
         return db::PostingResult::Failed;
@@ -187,21 +194,20 @@ bool ReceiptPosting::posting(db::Posting& p)
         const bool plan = change == PlanChange::Plan;
         p.step(QStringLiteral("PlanoMensalidade"), [&] {
             db::insertRow(c, QStringLiteral("PLANOMENSALIDADE"),
-                          {{QStringLiteral("MATRICULA"), r_.MATRICULA_ATUAL},
-                           {QStringLiteral("DATA"), today_},
-                           {plan ? QStringLiteral("PLANO") : QStringLiteral("MODALIDADE"),
-                            plan ? desk_.MPLANO_RECEBIMENTO : desk_.MMODALIDADE_RECEBIMENTO}});
+                { { QStringLiteral("MATRICULA"), r_.MATRICULA_ATUAL }, { QStringLiteral("DATA"), today_ },
+                    { plan ? QStringLiteral("PLANO") : QStringLiteral("MODALIDADE"),
+                        plan ? desk_.MPLANO_RECEBIMENTO : desk_.MMODALIDADE_RECEBIMENTO } });
         });
     }
     if (r_.DESCONTO_CADASTRO_ALUNO != desk_.MTESTA_DESCONTO_IDADE)
-        member(p, {{QStringLiteral("DESCONTO"), r_.DESCONTO_CADASTRO_ALUNO}});
+        member(p, { { QStringLiteral("DESCONTO"), r_.DESCONTO_CADASTRO_ALUNO } });
     return documents(p) && recurringBill(p);
 }
 
 void ReceiptPosting::member(db::Posting& p, const db::Values& values, const QString& activeGuard, const QString& allGuard)
 {
     const QString where = QStringLiteral("MATRICULA = :MMATRICULA");
-    const db::Params key{{QStringLiteral(":MMATRICULA"), r_.MATRICULA_ATUAL}};
+    const db::Params key { { QStringLiteral(":MMATRICULA"), r_.MATRICULA_ATUAL } };
     p.step(activeGuard, [&] {
         if (db::updateRows(p.db(), QStringLiteral("AlunosAtivos"), values, where, key) == 0)
             throw db::DbError(QStringLiteral("AlunosAtivos: membro não encontrado"));
@@ -213,13 +219,11 @@ void ReceiptPosting::member(db::Posting& p, const db::Values& values, const QStr
 db::Values ReceiptPosting::item(const db::Values& own) const
 {
     const LoginGlobals& g = globals();
-    return db::Values{{QStringLiteral("MATRICULA"), r_.MATRICULA_ATUAL},
-                      {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-                      {QStringLiteral("USUARIO"), stamp_.usuario},
-                      {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                      {QStringLiteral("PDR"), g.NUMERO_PDR},
-                      {QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista}}
-           + own;
+    return db::Values { { QStringLiteral("MATRICULA"), r_.MATRICULA_ATUAL },
+        { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() }, { QStringLiteral("USUARIO"), stamp_.usuario },
+        { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+        { QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista } }
+    + own;
 }
 
 void ReceiptPosting::ledger(db::Posting& p, const QString& operacao, const Money& value)
@@ -240,10 +244,14 @@ bool ReceiptPosting::CONFIRMA_RECEBE(db::Posting& p)
         const bool fee = r.VALOR_MENSALIDADE > Money();
         const Money line = fee ? r.VALOR_MENSALIDADE : r.VALOR_PLANO;
         if (r.INCLUI_DEPENDENTES)
-            ledger(p, fee ? QStringLiteral("MENSALIDADE + DEPENDENTE") : QStringLiteral("PLANO + DEPENDENTE"), line + r.TOTAL_DEPENDENTES);
+            ledger(p, fee ? QStringLiteral("MENSALIDADE + DEPENDENTE") : QStringLiteral("PLANO + DEPENDENTE"),
+                line + r.TOTAL_DEPENDENTES);
         else
-            ledger(p, !fee ? QStringLiteral("PLANO") : r.TAG_TRANCAMENTO != 0 ? QStringLiteral("TRANCAMENTO") : QStringLiteral("MENSALIDADE"),
-                   line);
+            ledger(p,
+                !fee                         ? QStringLiteral("PLANO")
+                    : r.TAG_TRANCAMENTO != 0 ? QStringLiteral("TRANCAMENTO")
+                                             : QStringLiteral("MENSALIDADE"),
+                line);
         r.VALOR_MENSALIDADE_PLANO = line;
         if (PAGAMENTOS_MENSALIDADE && !PAGAMENTOS_MENSALIDADE(p, r.VALOR_MENSALIDADE_PLANO))
             return false;
@@ -252,12 +260,13 @@ bool ReceiptPosting::CONFIRMA_RECEBE(db::Posting& p)
         if (desk_.sacvar2().isOn(QStringLiteral("ZERA_REPASSE"))) {
             bool repasse = false;
             p.step(QStringLiteral("Alunos Ativos"), [&] {
-                repasse = !p.db().scalar(QStringLiteral("SELECT REPASSE FROM AlunosAtivos WHERE MATRICULA = :M"),
-                                         {{QStringLiteral(":M"), r.MATRICULA_ATUAL}})
+                repasse = !p.db()
+                               .scalar(QStringLiteral("SELECT REPASSE FROM AlunosAtivos WHERE MATRICULA = :M"),
+                                   { { QStringLiteral(":M"), r.MATRICULA_ATUAL } })
                                .isNull();
             });
             if (repasse)
-                member(p, {{QStringLiteral("REPASSE"), QVariant()}});
+                member(p, { { QStringLiteral("REPASSE"), QVariant() } });
         }
     }
     r.OPERACAO_RECEBIMENTO = receiptOperation(r);
@@ -275,12 +284,10 @@ bool ReceiptPosting::CONFIRMA_RECEBE(db::Posting& p)
     }
 
     if (!r.VALOR_MATRICULA.isZero()) {
-        p.insert(QStringLiteral("Matricula"), item({{QStringLiteral("DATA_PAGTO"), today_},
-                                                    {QStringLiteral("VALOR_MATRICULA"), r.VALOR_MATRICULA.toVariant()},
-                                                    {QStringLiteral("DESCONTO"), r.DESCONTO_MATRICULA.toDouble()},
-                                                    {QStringLiteral("NumeroSequencial"), number_},
-                                                    {QStringLiteral("COMISSAO_MATRICULA"),
-                                                     commission(r.VALOR_MATRICULA, "COMISSAO_MATRICULA").toVariant()}}));
+        p.insert(QStringLiteral("Matricula"),
+            item({ { QStringLiteral("DATA_PAGTO"), today_ }, { QStringLiteral("VALOR_MATRICULA"), r.VALOR_MATRICULA.toVariant() },
+                { QStringLiteral("DESCONTO"), r.DESCONTO_MATRICULA.toDouble() }, { QStringLiteral("NumeroSequencial"), number_ },
+                { QStringLiteral("COMISSAO_MATRICULA"), commission(r.VALOR_MATRICULA, "COMISSAO_MATRICULA").toVariant() } }));
         ledger(p, QStringLiteral("MATRICULA"), r.VALOR_MATRICULA);
     }
     evaluationRows(p);
@@ -288,20 +295,20 @@ bool ReceiptPosting::CONFIRMA_RECEBE(db::Posting& p)
     lock(p);
     listRows(p);
     if (r.VALOR_PENDENCIA > Money()) {
-        const db::Params params{{QStringLiteral(":M"), r.MATRICULA_ATUAL}, {QStringLiteral(":D"), today_},
-                                {QStringLiteral(":V"), r.VALOR_PENDENCIA.toVariant()}};
+        const db::Params params { { QStringLiteral(":M"), r.MATRICULA_ATUAL }, { QStringLiteral(":D"), today_ },
+            { QStringLiteral(":V"), r.VALOR_PENDENCIA.toVariant() } };
         // The first debt dates it; a later one adds to it and keeps that date.
-        const QString sql = QStringLiteral("UPDATE %1 SET DATA_PENDENCIA = CASE WHEN COALESCE(PENDENCIA, 0) = 0 THEN :D "
-                                           "ELSE DATA_PENDENCIA END, PENDENCIA = COALESCE(PENDENCIA, 0) + :V WHERE MATRICULA = :M");
+        const QString sql
+            = QStringLiteral("UPDATE %1 SET DATA_PENDENCIA = CASE WHEN COALESCE(PENDENCIA, 0) = 0 THEN :D "
+                             "ELSE DATA_PENDENCIA END, PENDENCIA = COALESCE(PENDENCIA, 0) + :V WHERE MATRICULA = :M");
         p.step(QStringLiteral("Alunos Ativos"), [&] {
             if (p.db().exec(sql.arg(QStringLiteral("AlunosAtivos")), params) == 0)
                 throw db::DbError(QStringLiteral("AlunosAtivos: membro não encontrado"));
         });
         p.step(QStringLiteral("Alunos"), [&] { p.db().exec(sql.arg(QStringLiteral("Alunos")), params); });
-        p.insert(QStringLiteral("Pendencia"), item({{QStringLiteral("DATA"), today_},
-                                                    {QStringLiteral("VALOR"), r.VALOR_PENDENCIA.toVariant()},
-                                                    {QStringLiteral("NumeroSequencial"), number_},
-                                                    {QStringLiteral("DESCRICAO"), r.DESCRICAO_PENDENCIA}}));
+        p.insert(QStringLiteral("Pendencia"),
+            item({ { QStringLiteral("DATA"), today_ }, { QStringLiteral("VALOR"), r.VALOR_PENDENCIA.toVariant() },
+                { QStringLiteral("NumeroSequencial"), number_ }, { QStringLiteral("DESCRICAO"), r.DESCRICAO_PENDENCIA } }));
     }
     register_(p, card, recurring);
     return true;
@@ -316,12 +323,12 @@ void ReceiptPosting::evaluationRows(db::Posting& p)
         const char *table, *guard, *dateColumn, *valueColumn, *commission, *ledger, *memberColumn, *memberGuard;
         bool written;
     } kinds[] = {
-        {ItemMedica, "Medica", "Medica", "DATA_MEDICA", "VALOR_MEDICA", "COMISSAO_MEDICA", "AVALIACAO MEDICA", "DATA_MEDICA",
-         "Alunos Ativos", true},
-        {ItemFuncional, "Funcional", "Funcional", "DATA_FUNCIONAL", "VALOR_FUNCIONAL", "COMISSAO_FUNCIONAL", "AVALIACAO FUNCIONAL",
-         "DATA_FUNCIONAL", "Alunos", !integrated},
-        {ItemReavaliacao, "ReavaliacaoFuncional", "ReAvaliacaoFuncional", "DATA_REAVALIACAO", "VALOR_REAVALIACAO",
-         "COMISSAO_REAVALIACAO", "REAVALIACAO FUNCIONAL", "DATA_FUNCIONAL", "Alunos Ativos", !integrated},
+        { ItemMedica, "Medica", "Medica", "DATA_MEDICA", "VALOR_MEDICA", "COMISSAO_MEDICA", "AVALIACAO MEDICA", "DATA_MEDICA",
+            "Alunos Ativos", true },
+        { ItemFuncional, "Funcional", "Funcional", "DATA_FUNCIONAL", "VALOR_FUNCIONAL", "COMISSAO_FUNCIONAL",
+            "AVALIACAO FUNCIONAL", "DATA_FUNCIONAL", "Alunos", !integrated },
+        { ItemReavaliacao, "ReavaliacaoFuncional", "ReAvaliacaoFuncional", "DATA_REAVALIACAO", "VALOR_REAVALIACAO",
+            "COMISSAO_REAVALIACAO", "REAVALIACAO FUNCIONAL", "DATA_FUNCIONAL", "Alunos Ativos", !integrated },
     };
     for (const auto& k : kinds) {
         const EvaluationState e = r.evaluation(k.item);
@@ -329,31 +336,29 @@ void ReceiptPosting::evaluationRows(db::Posting& p)
             continue;
         if (!e.value.isZero())
             p.insert(QString::fromLatin1(k.table),
-                     item({{QStringLiteral("DATA_PAGTO"), today_},
-                           {QStringLiteral("HORA"), Clock::now()},
-                           {QString::fromLatin1(k.dateColumn), dateOrNull(e.data)},
-                           {QString::fromLatin1(k.valueColumn), e.value.toVariant()},
-                           {QStringLiteral("DESCONTO"), e.discount.toDouble()},
-                           {QStringLiteral("OBS"), e.obs},
-                           {QStringLiteral("FUNCIONARIO"), e.avaliador},
-                           {QStringLiteral("NumeroSequencial"), number_},
-                           {QString::fromLatin1(k.commission), commission(e.value, k.commission).toVariant()}}));
+                item({ { QStringLiteral("DATA_PAGTO"), today_ }, { QStringLiteral("HORA"), Clock::now() },
+                    { QString::fromLatin1(k.dateColumn), dateOrNull(e.data) },
+                    { QString::fromLatin1(k.valueColumn), e.value.toVariant() },
+                    { QStringLiteral("DESCONTO"), e.discount.toDouble() }, { QStringLiteral("OBS"), e.obs },
+                    { QStringLiteral("FUNCIONARIO"), e.avaliador }, { QStringLiteral("NumeroSequencial"), number_ },
+                    { QString::fromLatin1(k.commission), commission(e.value, k.commission).toVariant() } }));
         if (k.written)
-            member(p, {{QString::fromLatin1(k.memberColumn), dateOrNull(e.data)}}, QString::fromLatin1(k.memberGuard));
+            member(p, { { QString::fromLatin1(k.memberColumn), dateOrNull(e.data) } }, QString::fromLatin1(k.memberGuard));
         if (!e.value.isZero())
             ledger(p, QString::fromLatin1(k.ledger), e.value);
     }
     if (desk_.sacvar().isOn(QStringLiteral("VINCULAMATRICULA")))
-        member(p, {{QStringLiteral("PAGMATRICULA"), false}});
+        member(p, { { QStringLiteral("PAGMATRICULA"), false } });
     if (!r.VALOR_NUTRICIONISTA.isZero()) {
         p.insert(QStringLiteral("Nutricionista"),
-                 item({{QStringLiteral("DATA_PAGTO"), today_},
-                       {QStringLiteral("VALOR_NUTRICIONISTA"), r.VALOR_NUTRICIONISTA.toVariant()},
-                       {QStringLiteral("DESCONTO"), r.DESCONTO_NUTRICIONISTA.toDouble()},
-                       {QStringLiteral("DATA_NUTRI"), dateOrNull(r.DATA_AVALIACAO_NUTRICIONISTA)},
-                       {QStringLiteral("NumeroSequencial"), number_},
-                       {QStringLiteral("COMISSAO_NUTRICIONAL"), commission(r.VALOR_NUTRICIONISTA, "COMISSAO_NUTRICIONAL").toVariant()}}));
-        member(p, {{QStringLiteral("DATA_NUTRI"), dateOrNull(r.DATA_AVALIACAO_NUTRICIONISTA)}}, QStringLiteral("Alunos"));
+            item({ { QStringLiteral("DATA_PAGTO"), today_ },
+                { QStringLiteral("VALOR_NUTRICIONISTA"), r.VALOR_NUTRICIONISTA.toVariant() },
+                { QStringLiteral("DESCONTO"), r.DESCONTO_NUTRICIONISTA.toDouble() },
+                { QStringLiteral("DATA_NUTRI"), dateOrNull(r.DATA_AVALIACAO_NUTRICIONISTA) },
+                { QStringLiteral("NumeroSequencial"), number_ },
+                { QStringLiteral("COMISSAO_NUTRICIONAL"),
+                    commission(r.VALOR_NUTRICIONISTA, "COMISSAO_NUTRICIONAL").toVariant() } }));
+        member(p, { { QStringLiteral("DATA_NUTRI"), dateOrNull(r.DATA_AVALIACAO_NUTRICIONISTA) } }, QStringLiteral("Alunos"));
         ledger(p, QStringLiteral("AVALIACAO NUTRICIONAL"), r.VALOR_NUTRICIONISTA);
     }
 }
@@ -370,12 +375,13 @@ void ReceiptPosting::bookings(db::Posting& p)
         bool confirmed;
         int item;
     } kinds[] = {
-        {EvaluationKind::Nutricional, r.AGENDA_NUTRICIONISTA, r.MATRICULA_AGENDADO_NUTRICIONISTA, r.DATA_AGENDADO_NUTRICIONISTA,
-         r.TAG_NUTRICIONISTA == confirmedTag(ItemNutricionista), ItemNutricionista},
-        {EvaluationKind::Medica, r.AGENDA_MEDICA, r.MATRICULA_AGENDADO_MEDICA, r.DATA_AGENDADO_MEDICA,
-         r.TAG_MEDICA == confirmedTag(ItemMedica), ItemMedica},
-        {EvaluationKind::Funcional, r.AGENDA_FUNCIONAL, r.MATRICULA_AGENDADO_FUNCIONAL, r.DATA_AGENDADO_FUNCIONAL,
-         functionalItem || r.TAG_REAVALIACAO == confirmedTag(ItemReavaliacao), functionalItem ? ItemFuncional : ItemReavaliacao},
+        { EvaluationKind::Nutricional, r.AGENDA_NUTRICIONISTA, r.MATRICULA_AGENDADO_NUTRICIONISTA, r.DATA_AGENDADO_NUTRICIONISTA,
+            r.TAG_NUTRICIONISTA == confirmedTag(ItemNutricionista), ItemNutricionista },
+        { EvaluationKind::Medica, r.AGENDA_MEDICA, r.MATRICULA_AGENDADO_MEDICA, r.DATA_AGENDADO_MEDICA,
+            r.TAG_MEDICA == confirmedTag(ItemMedica), ItemMedica },
+        { EvaluationKind::Funcional, r.AGENDA_FUNCIONAL, r.MATRICULA_AGENDADO_FUNCIONAL, r.DATA_AGENDADO_FUNCIONAL,
+            functionalItem || r.TAG_REAVALIACAO == confirmedTag(ItemReavaliacao),
+            functionalItem ? ItemFuncional : ItemReavaliacao },
     };
     for (const auto& k : kinds) {
         if (k.flag != kindName(k.kind))
@@ -387,9 +393,11 @@ void ReceiptPosting::bookings(db::Posting& p)
             int oldNumber = 0;
             if (!k.member.isEmpty()) {
                 // The booking moved keeps what was paid for it and under which receipt.
-                db::Query q(c, QStringLiteral("SELECT ID, VALOR, NumeroSequencial FROM %1 WHERE MATRICULA = :M AND DATA >= :D0 AND DATA < :D1 "
-                                              "ORDER BY ID")
-                                   .arg(table));
+                db::Query q(c,
+                    QStringLiteral(
+                        "SELECT ID, VALOR, NumeroSequencial FROM %1 WHERE MATRICULA = :M AND DATA >= :D0 AND DATA < :D1 "
+                        "ORDER BY ID")
+                        .arg(table));
                 q.bind(QStringLiteral(":M"), k.member);
                 q.bind(QStringLiteral(":D0"), k.day);
                 q.bind(QStringLiteral(":D1"), k.day.addDays(1));
@@ -397,22 +405,19 @@ void ReceiptPosting::bookings(db::Posting& p)
                     oldValue = q.money(QStringLiteral("VALOR"));
                     oldNumber = q.integer(QStringLiteral("NumeroSequencial"));
                     const QVariant id = q.value(QStringLiteral("ID"));
-                    c.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), {{QStringLiteral(":ID"), id}});
+                    c.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), { { QStringLiteral(":ID"), id } });
                 }
             }
             if (!k.confirmed)
                 return;
             EvaluationState e = r.evaluation(k.item);
             db::insertRow(c, table,
-                          {{QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL},
-                           {QStringLiteral("DATA"), dateOrNull(e.data)},
-                           {QStringLiteral("HORA"), e.hora},
-                           {QStringLiteral("AVALIADOR"), e.avaliador},
-                           {QStringLiteral("OPERADOR"), globals().OPERADOR_ATUAL.str()},
-                           {QStringLiteral("USUARIO"), stamp_.usuario},
-                           {QStringLiteral("VALOR"), (oldValue.isZero() ? e.value : oldValue).toVariant()},
-                           {QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista},
-                           {QStringLiteral("NumeroSequencial"), oldNumber != 0 ? oldNumber : number_}});
+                { { QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL }, { QStringLiteral("DATA"), dateOrNull(e.data) },
+                    { QStringLiteral("HORA"), e.hora }, { QStringLiteral("AVALIADOR"), e.avaliador },
+                    { QStringLiteral("OPERADOR"), globals().OPERADOR_ATUAL.str() }, { QStringLiteral("USUARIO"), stamp_.usuario },
+                    { QStringLiteral("VALOR"), (oldValue.isZero() ? e.value : oldValue).toVariant() },
+                    { QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista },
+                    { QStringLiteral("NumeroSequencial"), oldNumber != 0 ? oldNumber : number_ } });
         });
     }
 }
@@ -425,9 +430,9 @@ void ReceiptPosting::lock(db::Posting& p)
     if (r.TAG_TRANCAMENTO != 1 || fee <= Money())
         return;
     r.TAG_TRANCAMENTO = 0;
-    p.insert(QStringLiteral("Trancamento"), item({{QStringLiteral("NumeroSequencial"), number_},
-                                                  {QStringLiteral("DATA_PAGTO"), today_},
-                                                  {QStringLiteral("VALOR_TRANCAMENTO"), fee.toVariant()}}));
+    p.insert(QStringLiteral("Trancamento"),
+        item({ { QStringLiteral("NumeroSequencial"), number_ }, { QStringLiteral("DATA_PAGTO"), today_ },
+            { QStringLiteral("VALOR_TRANCAMENTO"), fee.toVariant() } }));
     const int dueDay = desk_.member ? desk_.member->diaVencimento : 0;
     const QDate end = lockEnd(p.db(), r.MATRICULA_ATUAL, dueDay, today_);
     const int days = int(today_.daysTo(end));
@@ -435,10 +440,10 @@ void ReceiptPosting::lock(db::Posting& p)
     s.start = today_;
     s.PRAZO = end;
     s.DIAS_CREDITO = days;
-    members::HistoricoTrancamento(p, {{QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL}}, s, today_, r.CODIGO_RECEPCIONISTA);
-    member(p, {{QStringLiteral("DATA_TRANCAMENTO"), today_},
-               {QStringLiteral("PRAZO_TRANCAMENTO"), end},
-               {QStringLiteral("DIAS_TRANCAMENTO"), double(days)}});
+    members::HistoricoTrancamento(p, { { QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL } }, s, today_, r.CODIGO_RECEPCIONISTA);
+    member(p,
+        { { QStringLiteral("DATA_TRANCAMENTO"), today_ }, { QStringLiteral("PRAZO_TRANCAMENTO"), end },
+            { QStringLiteral("DIAS_TRANCAMENTO"), double(days) } });
 }
 
 void ReceiptPosting::listRows(db::Posting& p)
@@ -457,15 +462,13 @@ void ReceiptPosting::listRows(db::Posting& p)
         otherLines_ << otherItemLine(row.descricao, row.valor, row.valorDesconto, row.valorPago);
         for (int i = 1; i <= row.parcMeses; ++i) {
             const auto share = [&](const Money& m) { return m.dividedBy(row.parcMeses, 4, Rounding::HalfEven).toVariant(); };
-            p.insert(QStringLiteral("OutrosReceb"), item({{QStringLiteral("DATA"), today_},
-                                                          {QStringLiteral("OUTRO"), row.codigo},
-                                                          {QStringLiteral("VALOR"), share(row.valor)},
-                                                          {QStringLiteral("DESCONTO"), share(row.valorDesconto)},
-                                                          {QStringLiteral("VALOR_PAGO"), share(row.valorPago)},
-                                                          {QStringLiteral("NumeroSequencial"), number_},
-                                                          {QStringLiteral("DESCRICAO"), row.descricao},
-                                                          {QStringLiteral("COMISSAO_OUTROS_RECEB"), itemsCommission.toVariant()},
-                                                          {QStringLiteral("DataVencimento"), today_.addMonths(i - 1)}}));
+            p.insert(QStringLiteral("OutrosReceb"),
+                item({ { QStringLiteral("DATA"), today_ }, { QStringLiteral("OUTRO"), row.codigo },
+                    { QStringLiteral("VALOR"), share(row.valor) }, { QStringLiteral("DESCONTO"), share(row.valorDesconto) },
+                    { QStringLiteral("VALOR_PAGO"), share(row.valorPago) }, { QStringLiteral("NumeroSequencial"), number_ },
+                    { QStringLiteral("DESCRICAO"), row.descricao },
+                    { QStringLiteral("COMISSAO_OUTROS_RECEB"), itemsCommission.toVariant() },
+                    { QStringLiteral("DataVencimento"), today_.addMonths(i - 1) } }));
         }
         ledger(p, row.descricao, row.valorPago);
     }
@@ -474,16 +477,13 @@ void ReceiptPosting::listRows(db::Posting& p)
     for (const ScratchRow& row : lockers) {
         if (!row.marked())
             continue;
-        p.insert(QStringLiteral("RecebArmario"), item({{QStringLiteral("ARMARIO"), locker},
-                                                       {QStringLiteral("MES"), row.mes},
-                                                       {QStringLiteral("ANO"), row.ano},
-                                                       {QStringLiteral("VALOR"), row.valor.toVariant()},
-                                                       {QStringLiteral("DESCONTO"), row.valorDesconto.toVariant()},
-                                                       {QStringLiteral("ACRESCIMO"), row.valorAcrescimo.toVariant()},
-                                                       {QStringLiteral("VALOR_PAGO"), row.valorPago.toVariant()},
-                                                       {QStringLiteral("DATA"), today_},
-                                                       {QStringLiteral("NUMEROSEQUENCIAL"), number_},
-                                                       {QStringLiteral("COMISSAO_ARMARIO"), lockersCommission.toVariant()}}));
+        p.insert(QStringLiteral("RecebArmario"),
+            item({ { QStringLiteral("ARMARIO"), locker }, { QStringLiteral("MES"), row.mes }, { QStringLiteral("ANO"), row.ano },
+                { QStringLiteral("VALOR"), row.valor.toVariant() }, { QStringLiteral("DESCONTO"), row.valorDesconto.toVariant() },
+                { QStringLiteral("ACRESCIMO"), row.valorAcrescimo.toVariant() },
+                { QStringLiteral("VALOR_PAGO"), row.valorPago.toVariant() }, { QStringLiteral("DATA"), today_ },
+                { QStringLiteral("NUMEROSEQUENCIAL"), number_ },
+                { QStringLiteral("COMISSAO_ARMARIO"), lockersCommission.toVariant() } }));
         ledger(p, QStringLiteral("ARMARIO - %1/%2").arg(row.mes, row.ano), row.valorPago);
     }
 }
@@ -493,15 +493,11 @@ void ReceiptPosting::register_(db::Posting& p, const Money& card, const Money& r
     const ReceiptInProgress& r = r_;
     // The means of payment are counted for the operator's closing as well.
     cashregister::RegisterMove move;
-    move.totals = {{QStringLiteral("MATRICULA"), r.VALOR_MATRICULA},
-                   {QStringLiteral("MEDICA"), r.VALOR_MEDICA},
-                   {QStringLiteral("REAVALIACAOFUNCIONAL"), r.VALOR_REAVALIACAO},
-                   {QStringLiteral("FUNCIONAL"), r.VALOR_FUNCIONAL},
-                   {QStringLiteral("NUTRICIONISTA"), r.VALOR_NUTRICIONISTA},
-                   {QStringLiteral("MENSAL"), r.VALOR_MENSALIDADE},
-                   {QStringLiteral("PLANO"), r.VALOR_PLANO},
-                   {QStringLiteral("OUTROS"), r.TOTAL_OUTROS},
-                   {QStringLiteral("ARMARIO"), r.TOTAL_ARMARIO}};
+    move.totals = { { QStringLiteral("MATRICULA"), r.VALOR_MATRICULA }, { QStringLiteral("MEDICA"), r.VALOR_MEDICA },
+        { QStringLiteral("REAVALIACAOFUNCIONAL"), r.VALOR_REAVALIACAO }, { QStringLiteral("FUNCIONAL"), r.VALOR_FUNCIONAL },
+        { QStringLiteral("NUTRICIONISTA"), r.VALOR_NUTRICIONISTA }, { QStringLiteral("MENSAL"), r.VALOR_MENSALIDADE },
+        { QStringLiteral("PLANO"), r.VALOR_PLANO }, { QStringLiteral("OUTROS"), r.TOTAL_OUTROS },
+        { QStringLiteral("ARMARIO"), r.TOTAL_ARMARIO } };
     move.cash = r.VALOR_DINHEIRO;
     move.cheque = r.VALOR_CHEQUE;
     move.card = card;
@@ -519,9 +515,9 @@ bool ReceiptPosting::TIPO_PAGAMENTO(db::Posting& p, int payer)
     const QString operacao = r.OPERACAO_RECEBIMENTO;
     const auto row = [&](const char* kind, const Money& value, const QDate& due, const Money& rps, const QVariant& rpsDate) {
         db::Values v = cashregister::paymentFormRow(today_, stamp_, kind, operacao, value);
-        v << Column{QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL} << Column{QStringLiteral("DATA_VENCIMENTO"), due}
-          << Column{QStringLiteral("DATA_TROCA"), due} << Column{QStringLiteral("VALOR_RPS"), rps.toVariant()}
-          << Column{QStringLiteral("DATA_RPS"), rpsDate};
+        v << Column { QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL } << Column { QStringLiteral("DATA_VENCIMENTO"), due }
+          << Column { QStringLiteral("DATA_TROCA"), due } << Column { QStringLiteral("VALOR_RPS"), rps.toVariant() }
+          << Column { QStringLiteral("DATA_RPS"), rpsDate };
         return v;
     };
     const auto daily = [&](const char* kind, const Money& value) {
@@ -551,10 +547,10 @@ bool ReceiptPosting::TIPO_PAGAMENTO(db::Posting& p, int payer)
                 continue;
             r.HORA_CHEQUE = r.HORA_CHEQUE.addSecs(1);
             db::Values v = row("C", ch.value, ch.dueDate, ch.value, ch.dueDate);
-            v << Column{QStringLiteral("BANCO"), ch.bank} << Column{QStringLiteral("AGENCIA"), ch.agency}
-              << Column{QStringLiteral("NCHEQUE"), ch.number};
+            v << Column { QStringLiteral("BANCO"), ch.bank } << Column { QStringLiteral("AGENCIA"), ch.agency }
+              << Column { QStringLiteral("NCHEQUE"), ch.number };
             v.removeIf([](const Column& c) { return c.first == QLatin1String("HORA"); });
-            v << Column{QStringLiteral("HORA"), r.HORA_CHEQUE.time().toString(QStringLiteral("hh:mm:ss"))};
+            v << Column { QStringLiteral("HORA"), r.HORA_CHEQUE.time().toString(QStringLiteral("hh:mm:ss")) };
             p.insert(QStringLiteral("Formarecebe"), v);
         }
         daily("CHEQUE", r.VALOR_CHEQUE);
@@ -563,29 +559,30 @@ bool ReceiptPosting::TIPO_PAGAMENTO(db::Posting& p, int payer)
     const bool rpsOnDue = debitPaid || ticked(r, Means::Cash) || ticked(r, Means::Cheque);
     if (debitPaid)
         cardRows(p, "CARTAO D", r.VALOR_CARTAO_DEBITO, r.PARCELAS_CARTAO_DEBITO, r.CODIGO_CARTAO_DEBITO, r.debitCardNumber, false,
-                 rpsOnDue, true);
+            rpsOnDue, true);
     if (ticked(r, Means::Card) && r.VALOR_CARTAO_CREDITO > Money())
         cardRows(p, "CARTAO C", r.VALOR_CARTAO_CREDITO, r.PARCELAS_CARTAO_CREDITO, r.CODIGO_CARTAO_CREDITO, r.creditCardNumber,
-                 false, rpsOnDue, false);
+            false, rpsOnDue, false);
     if (r.recurringBooked())
         cardRows(p, "CARTAO R", r.VALOR_RECORRENTE, r.PARCELAS_RECORRENTE, r.CODIGO_CARTAO_RECORRENTE, r.NUMERO_CARTAO_RECORRENTE,
-                 true, rpsOnDue, false);
+            true, rpsOnDue, false);
     if (ticked(r, Means::Cash) && r.VALOR_DINHEIRO > Money()) {
-        const bool payerPaysNothing = r.INCLUI_DEPENDENTES && payer >= 0 && payer < r.VALOR_PAGANTE.size()
-                                      && r.VALOR_PAGANTE[payer].isZero();
+        const bool payerPaysNothing
+            = r.INCLUI_DEPENDENTES && payer >= 0 && payer < r.VALOR_PAGANTE.size() && r.VALOR_PAGANTE[payer].isZero();
         simple("D", r.VALOR_DINHEIRO, payerPaysNothing ? nullptr : "DINHEIRO");
     }
     return true;
 }
 
 void ReceiptPosting::cardRows(db::Posting& p, const char* daily, const Money& total, int instalments, const QString& code,
-                              const QString& number, bool recurring, bool rpsOnDue, bool debit)
+    const QString& number, bool recurring, bool rpsOnDue, bool debit)
 {
     ReceiptInProgress& r = r_;
     std::optional<cashregister::CardOperator> op;
     p.step(QStringLiteral("Formarecebe"), [&] { op = cashregister::cardOperator(p.db(), code); });
     const int term = op ? op->diasPrazo : 0;
-    QList<cashregister::CardInstalment> schedule = cashregister::cardSchedule(total, instalments, op, today_, cashregister::CardNetRounding::UnitThenCent);
+    QList<cashregister::CardInstalment> schedule
+        = cashregister::cardSchedule(total, instalments, op, today_, cashregister::CardNetRounding::UnitThenCent);
     const QDate firstCharge = QDate::fromString(r.VENCIMENTO_CARTAO_RECORRENTE, QStringLiteral("dd/MM/yyyy"));
     for (int k = 1; k <= schedule.size(); ++k) {
         cashregister::CardInstalment& i = schedule[k - 1];
@@ -594,30 +591,30 @@ void ReceiptPosting::cardRows(db::Posting& p, const char* daily, const Money& to
         const QDate charge = firstCharge.addMonths(k - 1);
         if (recurring)
             i.due = cashregister::nextWorkingDay(charge.addDays(term));
-        const QVariant rps = debit ? (code.isEmpty() ? QVariant() : QVariant(today_))
-                             : (!recurring && code.isEmpty()) ? QVariant()
-                             : rpsOnDue ? QVariant(i.due)
-                             : k == 1   ? QVariant(today_)
-                                        : QVariant(i.due.addDays(-term));
+        const QVariant rps = debit           ? (code.isEmpty() ? QVariant() : QVariant(today_))
+            : (!recurring && code.isEmpty()) ? QVariant()
+            : rpsOnDue                       ? QVariant(i.due)
+            : k == 1                         ? QVariant(today_)
+                                             : QVariant(i.due.addDays(-term));
         const auto rowValues = [&] {
             db::Values v = cashregister::paymentFormRow(today_, stamp_, "A", r.OPERACAO_RECEBIMENTO, i.net);
-            v << Column{QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL} << Column{QStringLiteral("DATA_VENCIMENTO"), i.due}
-              << Column{QStringLiteral("DATA_TROCA"), i.due} << Column{QStringLiteral("VALOR_RPS"), i.gross.toVariant()}
-              << Column{QStringLiteral("VALOR_CARTAO"), i.gross.toVariant()} << Column{QStringLiteral("DATA_RPS"), rps}
-              << Column{QStringLiteral("NCHEQUE"), maskCardNumber(number)}
-              << Column{QStringLiteral("TAXA_ADM"), op ? QVariant(op->taxaAdm) : QVariant(0.0)};
+            v << Column { QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL } << Column { QStringLiteral("DATA_VENCIMENTO"), i.due }
+              << Column { QStringLiteral("DATA_TROCA"), i.due } << Column { QStringLiteral("VALOR_RPS"), i.gross.toVariant() }
+              << Column { QStringLiteral("VALOR_CARTAO"), i.gross.toVariant() } << Column { QStringLiteral("DATA_RPS"), rps }
+              << Column { QStringLiteral("NCHEQUE"), maskCardNumber(number) }
+              << Column { QStringLiteral("TAXA_ADM"), op ? QVariant(op->taxaAdm) : QVariant(0.0) };
             if (!code.isEmpty())
-                v << Column{QStringLiteral("CARTAO"), code};
+                v << Column { QStringLiteral("CARTAO"), code };
             if (!recurring) {
-                v << Column{QStringLiteral("BaixaCartao"), true};
+                v << Column { QStringLiteral("BaixaCartao"), true };
                 return v;
             }
             const bool sale = r.TIPO_COBRANCA_RECORRENTE == QLatin1String("Venda");
-            v << Column{QStringLiteral("BaixaCartao"), sale || (k == 1 && charge == today_)}
-              << Column{QStringLiteral("IdGalax"), r.ID_GALAX} << Column{QStringLiteral("NumParcelasGalax"), k}
-              << Column{QStringLiteral("DataCapturaGalax"), charge}
-              << Column{QStringLiteral("TransacaoGalax"), r.TIPO_PARCELAMENTO_RECORRENTE}
-              << Column{QStringLiteral("Total_Parc"), r.VALOR_PLANO > Money() ? r.PARCELAS_RECORRENTE : 1};
+            v << Column { QStringLiteral("BaixaCartao"), sale || (k == 1 && charge == today_) }
+              << Column { QStringLiteral("IdGalax"), r.ID_GALAX } << Column { QStringLiteral("NumParcelasGalax"), k }
+              << Column { QStringLiteral("DataCapturaGalax"), charge }
+              << Column { QStringLiteral("TransacaoGalax"), r.TIPO_PARCELAMENTO_RECORRENTE }
+              << Column { QStringLiteral("Total_Parc"), r.VALOR_PLANO > Money() ? r.PARCELAS_RECORRENTE : 1 };
             return v;
         };
         p.insert(QStringLiteral("Formarecebe"), rowValues());
@@ -644,13 +641,13 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     d.months = r.MESES_MARCADOS;
     d.enrolment = r.VALOR_MATRICULA;
     d.enrolmentDiscount = r.DESCONTO_MATRICULA;
-    d.medical = {r.VALOR_MEDICA, r.DESCONTO_MEDICA, evaluatorOf(r.AVALIADOR_MEDICA), r.OBS_MEDICA, evaluationLine(ItemMedica)};
-    d.functional = {r.VALOR_FUNCIONAL, r.DESCONTO_FUNCIONAL, evaluatorOf(r.AVALIADOR_FUNCIONAL), r.OBS_FUNCIONAL,
-                    evaluationLine(ItemFuncional)};
-    d.reevaluation = {r.VALOR_REAVALIACAO, r.DESCONTO_REAVALIACAO, evaluatorOf(r.AVALIADOR_REAVALIACAO), r.OBS_REAVALIACAO,
-                      evaluationLine(ItemReavaliacao)};
-    d.nutritional = {r.VALOR_NUTRICIONISTA, r.DESCONTO_NUTRICIONISTA, evaluatorOf(r.AVALIADOR_NUTRICIONISTA), r.OBS_NUTRICIONISTA,
-                     evaluationLine(ItemNutricionista)};
+    d.medical = { r.VALOR_MEDICA, r.DESCONTO_MEDICA, evaluatorOf(r.AVALIADOR_MEDICA), r.OBS_MEDICA, evaluationLine(ItemMedica) };
+    d.functional = { r.VALOR_FUNCIONAL, r.DESCONTO_FUNCIONAL, evaluatorOf(r.AVALIADOR_FUNCIONAL), r.OBS_FUNCIONAL,
+        evaluationLine(ItemFuncional) };
+    d.reevaluation = { r.VALOR_REAVALIACAO, r.DESCONTO_REAVALIACAO, evaluatorOf(r.AVALIADOR_REAVALIACAO), r.OBS_REAVALIACAO,
+        evaluationLine(ItemReavaliacao) };
+    d.nutritional = { r.VALOR_NUTRICIONISTA, r.DESCONTO_NUTRICIONISTA, evaluatorOf(r.AVALIADOR_NUTRICIONISTA),
+        r.OBS_NUTRICIONISTA, evaluationLine(ItemNutricionista) };
     d.monthlyFee = r.VALOR_MENSALIDADE;
     d.plan = r.VALOR_PLANO;
     d.locker = r.TOTAL_ARMARIO;
@@ -679,7 +676,7 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     d.card = r.VALOR_CARTAO_CREDITO + r.VALOR_CARTAO_DEBITO + r.VALOR_RECORRENTE;
     d.pending = r.VALOR_PENDENCIA;
     d.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA + feeLine
-              + r.TOTAL_ARMARIO + r.TOTAL_OUTROS + r.TOTAL_DEPENDENTES;
+        + r.TOTAL_ARMARIO + r.TOTAL_OUTROS + r.TOTAL_DEPENDENTES;
     d.otherItemsTotal = r.TOTAL_OUTROS;
     if (r.TOTAL_OUTROS > Money())
         d.otherItems = otherLines_;
@@ -700,7 +697,7 @@ bool ReceiptPosting::printAfterCommit()
         if (desk_.PBOO_TITULAR && desk_.sacvar().isOn(QStringLiteral("IMPRIMEDEPENDENTE")))
             r_.LINHAS_DEPENDENTES = desk_.IMPRIMEDEPENDENTE();
         printed = (!(r_.VALOR_RECEBIDO > Money()) || print(receiptDocument())) && IMPRIMEDEPENDENTEPORCUPOM()
-                  && printDocumentsAfterCommit();
+            && printDocumentsAfterCommit();
     } catch (const std::exception&) {
         printed = false;
     }

@@ -31,8 +31,8 @@ std::optional<QString> instalmentsRefusal(const ReceiptInProgress& r);
 
 // A plan or fee type whose months or activities are 0 would be divided by
 // zero when its months are posted: the detail of "Dado INCORRETO !", or none.
-std::optional<QString> catalogueRefusal(const ReceiptDesk& desk, const std::optional<CatalogueRow>& plan,
-                                        const std::optional<CatalogueRow>& fee);
+std::optional<QString> catalogueRefusal(
+    const ReceiptDesk& desk, const std::optional<CatalogueRow>& plan, const std::optional<CatalogueRow>& fee);
 
 // The presentation letter: the template's lines with the first occurrence of
 // each placeholder in a line replaced, at most 100 lines.
@@ -130,7 +130,7 @@ private:
     bool CONFIRMA_RECEBE(db::Posting& p);
     bool TIPO_PAGAMENTO(db::Posting& p, int payer);
     void cardRows(db::Posting& p, const char* daily, const Money& total, int instalments, const QString& code,
-                  const QString& number, bool recurring, bool rpsOnDue, bool debit);
+        const QString& number, bool recurring, bool rpsOnDue, bool debit);
     void evaluationRows(db::Posting& p);
     void bookings(db::Posting& p);
     void lock(db::Posting& p);
@@ -140,7 +140,7 @@ private:
     // The member's columns: his AlunosAtivos row (which must be there) under
     // that guard, then his Alunos row when he has one.
     void member(db::Posting& p, const db::Values& values, const QString& activeGuard = QStringLiteral("Alunos Ativos"),
-                const QString& allGuard = QStringLiteral("Alunos"));
+        const QString& allGuard = QStringLiteral("Alunos"));
     // The columns every item row shares.
     db::Values item(const db::Values& own) const;
     void ledger(db::Posting& p, const QString& operacao, const Money& value);
@@ -149,7 +149,7 @@ private:
     // The columns of a month row, and of an activity row of that month.
     db::Values recebRow(const QString& matricula, int year, int month, const QStringList& turmas) const;
     db::Values activityRow(const db::Values& receb, const PostedActivity& a, const Money& value, const Money& listed,
-                           const Money& discount, const Money& surcharge) const;
+        const Money& discount, const Money& surcharge) const;
     bool dependantPlans(db::Posting& p);
     // A dependant charged with the receipt who can no longer be posted:
     // refused before the transaction.
@@ -158,7 +158,7 @@ private:
     // the commit on a receipt printer.
     bool dependantCoupons(db::Posting& p);
     printing::DependantReceipt dependantCoupon(const QString& matricula, const QString& number, int months, const Money& charged,
-                                               const Money& discount, const Money& surcharge, const Money& listed) const;
+        const Money& discount, const Money& surcharge, const Money& listed) const;
     bool IMPRIMEDEPENDENTEPORCUPOM();
     // The RECEB row's plan or fee columns and the month's activity rows.
     bool GRAVA_PLANO_MODALIDADE_ATIVIDADE_MES_ANO(db::Posting& p, int position, const Money& planShare, db::Values& receb);
@@ -197,7 +197,7 @@ private:
     std::optional<net::galaxpay::Outcome> unansweredFound_; // the answer on the bill taken over
     bool contractWanted_ = false;
     QStringList toldAfterCommit_;
-    std::array<int, std::size_t(ReceiptDocument::kCount)> documentNumbers_{};
+    std::array<int, std::size_t(ReceiptDocument::kCount)> documentNumbers_ {};
 };
 
 } // namespace qv::receipts

@@ -43,7 +43,7 @@ bool ReceiptPosting::dependantsRefused()
         return false;
     const QList<HolderDependant> now = holderDependants(desk_.db(), r.MATRICULA_ATUAL);
     for (qsizetype n = 1; n < r.PAGANTES.size(); ++n) {
-        HolderDependant d{r.PAGANTES[n], std::nullopt};
+        HolderDependant d { r.PAGANTES[n], std::nullopt };
         for (const HolderDependant& linked : now)
             if (linked.matricula == d.matricula)
                 d = linked;
@@ -89,35 +89,38 @@ bool ReceiptPosting::dependantMonths(db::Posting& p)
         const int month = line.monthKey.left(2).toInt();
         const int year = line.monthKey.mid(2, 4).toInt();
         db::Values receb = recebRow(m.matricula, year, month, QStringList(m.turmas.begin(), m.turmas.end()));
-        receb << Column{QStringLiteral("VALOR"), line.value.toVariant()} << Column{QStringLiteral("ACRESCIMO"), line.surcharge.toVariant()}
-              << Column{QStringLiteral("DESCONTO"), line.discount.toVariant()}
-              << Column{QStringLiteral("VALOR_CADASTRO"), line.listValue.toVariant()}
-              << Column{QStringLiteral("MODALIDADE"), m.modalidade}
-              << Column{QStringLiteral("COMISSAO_MENSAL_PLANO"), commission(r.VALOR_MENSALIDADE, "COMISSAO_MENSAL").toVariant()}
-              << Column{QStringLiteral("DESCRICAO"), fee ? fee->descricao : QStringLiteral("MENSALIDADE EXCLUIDA")};
+        receb << Column { QStringLiteral("VALOR"), line.value.toVariant() }
+              << Column { QStringLiteral("ACRESCIMO"), line.surcharge.toVariant() }
+              << Column { QStringLiteral("DESCONTO"), line.discount.toVariant() }
+              << Column { QStringLiteral("VALOR_CADASTRO"), line.listValue.toVariant() }
+              << Column { QStringLiteral("MODALIDADE"), m.modalidade }
+              << Column { QStringLiteral("COMISSAO_MENSAL_PLANO"),
+                     commission(r.VALOR_MENSALIDADE, "COMISSAO_MENSAL").toVariant() }
+              << Column { QStringLiteral("DESCRICAO"), fee ? fee->descricao : QStringLiteral("MENSALIDADE EXCLUIDA") };
         p.step(QStringLiteral("Receb"), [&] {
             // A month row of his for that month (one reversed, say) is written over.
-            const db::Params key{{QStringLiteral(":M"), m.matricula},
-                                 {QStringLiteral(":MES"), members::monthText(month)},
-                                 {QStringLiteral(":ANO"), members::yearText(year)}};
-            if (db::updateRows(c, QStringLiteral("RECEB"), receb, QStringLiteral("MATRICULA = :M AND MES = :MES AND ANO = :ANO"), key) == 0)
+            const db::Params key { { QStringLiteral(":M"), m.matricula }, { QStringLiteral(":MES"), members::monthText(month) },
+                { QStringLiteral(":ANO"), members::yearText(year) } };
+            if (db::updateRows(
+                    c, QStringLiteral("RECEB"), receb, QStringLiteral("MATRICULA = :M AND MES = :MES AND ANO = :ANO"), key)
+                == 0)
                 db::insertRow(c, QStringLiteral("RECEB"), receb);
             if (recurring)
                 db::insertRow(c, QStringLiteral("RecorrenteDependentes"),
-                              {{QStringLiteral("IdGalax"), r.ID_GALAX}, {QStringLiteral("MATRICULA"), m.matricula}});
+                    { { QStringLiteral("IdGalax"), r.ID_GALAX }, { QStringLiteral("MATRICULA"), m.matricula } });
         });
         p.step(QStringLiteral("Receb"), [&] {
             members::ensureYearRow(c, m.matricula, year, g.FILIAL_ATUAL);
             members::writeMonth(c, m.matricula, year, month,
-                                {shortDate(today_), line.value, number_, stamp_.recepcionista, g.OPERADOR_ATUAL.str(), stamp_.usuario});
+                { shortDate(today_), line.value, number_, stamp_.recepcionista, g.OPERADOR_ATUAL.str(), stamp_.usuario });
             members::stampYearRow(c, m.matricula, year, g.FILIAL_ATUAL, g.NUMERO_PDR);
         });
         // Every activity carries his whole month; his own on-time discount or
         // fine, once, and his own registration and due day for the pro-rata.
         for (const PostedActivity& a : activities[m.matricula]) {
             const Money base = pilatesPaid && a.pilates() && fee ? fee->valorPilates : line.listValue;
-            const ActivityShare sh = DESCONTO_ACRESIMO_POR_ATIVIDADE_EXTRA(s, base, line.automatic, MonthAdjustment{}, today_, m.cadastrado,
-                                                                           m.diaVencimento, year * 100 + month);
+            const ActivityShare sh = DESCONTO_ACRESIMO_POR_ATIVIDADE_EXTRA(
+                s, base, line.automatic, MonthAdjustment {}, today_, m.cadastrado, m.diaVencimento, year * 100 + month);
             p.insert(QStringLiteral("RecebAtividade"), activityRow(receb, a, sh.value, line.value, sh.discount, sh.surcharge));
         }
         r.VALOR_MENSALIDADE += line.value;
@@ -157,7 +160,8 @@ bool ReceiptPosting::dependantCoupons(db::Posting& p)
     const auto issue = [&](const QString& matricula, const char* operacao) -> std::optional<QString> {
         const std::optional<QString> number = cashregister::drawNumber(p);
         if (number)
-            cashregister::ledger(p, today_, stamp_.operador, QString::fromLatin1(operacao), Money(), QString(), matricula, number->toInt());
+            cashregister::ledger(
+                p, today_, stamp_.operador, QString::fromLatin1(operacao), Money(), QString(), matricula, number->toInt());
         return number;
     };
     if (!r.VALOR_PLANO.isZero()) {
@@ -189,8 +193,7 @@ bool ReceiptPosting::dependantCoupons(db::Posting& p)
 }
 
 printing::DependantReceipt ReceiptPosting::dependantCoupon(const QString& matricula, const QString& number, int months,
-                                                           const Money& charged, const Money& discount, const Money& surcharge,
-                                                           const Money& listed) const
+    const Money& charged, const Money& discount, const Money& surcharge, const Money& listed) const
 {
     const LoginGlobals& g = globals();
     printing::DependantReceipt d;
@@ -238,7 +241,8 @@ bool ReceiptPosting::IMPRIMEDEPENDENTEPORCUPOM()
         surcharge += l.surcharge;
         if (i + 1 < lines.size() && lines[i + 1].matricula == l.matricula)
             continue;
-        if (!print(dependantCoupon(l.matricula, l.receipt, r.MESES_MARCADOS, charged, discount, surcharge, charged + discount - surcharge)))
+        if (!print(dependantCoupon(
+                l.matricula, l.receipt, r.MESES_MARCADOS, charged, discount, surcharge, charged + discount - surcharge)))
             return false;
         charged = discount = surcharge = Money();
     }

@@ -18,13 +18,20 @@ using D = ReceiptDocument;
 const char* ledgerText(D d, bool functionalTicked)
 {
     switch (d) {
-    case D::Letter: return "APRESENTACAO DO ALUNO";
-    case D::Certificate: return "ATESTADO MEDICO";
-    case D::Notice: return "COMUNICADO AVALIACAO";
-    case D::MedicalTicket: return "REMARCACAO DE AV. MEDICA";
-    case D::FunctionalTicket: return functionalTicked ? "REMARCACAO DE AV. FUNCIONAL" : "REMARCACAO DE REAV. FUNCIONAL";
-    case D::NutritionalTicket: return "REMARCACAO DE AV. NUTRICIONAL";
-    case D::kCount: break;
+    case D::Letter:
+        return "APRESENTACAO DO ALUNO";
+    case D::Certificate:
+        return "ATESTADO MEDICO";
+    case D::Notice:
+        return "COMUNICADO AVALIACAO";
+    case D::MedicalTicket:
+        return "REMARCACAO DE AV. MEDICA";
+    case D::FunctionalTicket:
+        return functionalTicked ? "REMARCACAO DE AV. FUNCIONAL" : "REMARCACAO DE REAV. FUNCIONAL";
+    case D::NutritionalTicket:
+        return "REMARCACAO DE AV. NUTRICIONAL";
+    case D::kCount:
+        break;
     }
     return "";
 }
@@ -33,15 +40,15 @@ const char* ledgerText(D d, bool functionalTicked)
 
 printing::OtherReceiptItem otherItemLine(const QString& description, const Money& value, const Money& discount, const Money& net)
 {
-    return {RETIRA_ACENTOS(printing::fitted(description, 20)), value, discount, net};
+    return { RETIRA_ACENTOS(printing::fitted(description, 20)), value, discount, net };
 }
 
 QStringList presentationLetter(const QString& templateText, const LetterData& data)
 {
-    const std::pair<const char*, const QString*> placeholders[] = {
-        {"#NOME_ACAD#", &data.academy}, {"#ENDER_ ACAD#", &data.address}, {"#COMPL_ACAD#", &data.complement},
-        {"#DATA#", &data.date},         {"#HORA#", &data.time},           {"#MAT_ALUNO#", &data.matricula},
-        {"#NOME_ALUNO#", &data.name},   {"#MOD-PLAN#", &data.planOrFee}};
+    const std::pair<const char*, const QString*> placeholders[]
+        = { { "#NOME_ACAD#", &data.academy }, { "#ENDER_ ACAD#", &data.address }, { "#COMPL_ACAD#", &data.complement },
+              { "#DATA#", &data.date }, { "#HORA#", &data.time }, { "#MAT_ALUNO#", &data.matricula },
+              { "#NOME_ALUNO#", &data.name }, { "#MOD-PLAN#", &data.planOrFee } };
     QString text = templateText;
     text.remove(u'\r');
     QStringList lines = text.split(u'\n');
@@ -67,10 +74,10 @@ QString ReceiptPosting::evaluationLine(int item) const
         EvaluationItem item;
         const QString& date;
         const QString& hour;
-    } lines[] = {{r.VALOR_MEDICA, EvaluationItem::Medica, r.DATA_AVALIACAO_MEDICA, r.HORA_MEDICA},
-                 {r.VALOR_REAVALIACAO, EvaluationItem::Reavaliacao, r.DATA_REAVALIACAO, r.HORA_FUNCIONAL},
-                 {r.VALOR_FUNCIONAL, EvaluationItem::Funcional, r.DATA_AVALIACAO_FUNCIONAL, r.HORA_FUNCIONAL},
-                 {r.VALOR_NUTRICIONISTA, EvaluationItem::Nutricional, r.DATA_AVALIACAO_NUTRICIONISTA, r.HORA_NUTRICIONISTA}};
+    } lines[] = { { r.VALOR_MEDICA, EvaluationItem::Medica, r.DATA_AVALIACAO_MEDICA, r.HORA_MEDICA },
+        { r.VALOR_REAVALIACAO, EvaluationItem::Reavaliacao, r.DATA_REAVALIACAO, r.HORA_FUNCIONAL },
+        { r.VALOR_FUNCIONAL, EvaluationItem::Funcional, r.DATA_AVALIACAO_FUNCIONAL, r.HORA_FUNCIONAL },
+        { r.VALOR_NUTRICIONISTA, EvaluationItem::Nutricional, r.DATA_AVALIACAO_NUTRICIONISTA, r.HORA_NUTRICIONISTA } };
     const auto& l = lines[item - ItemMedica];
     if (!(l.value > Money()))
         return QString();
@@ -92,7 +99,7 @@ bool ReceiptPosting::ticketWanted(D d) const
         return (qual == kindName(EvaluationKind::Funcional) || all) && !(r.VALOR_REAVALIACAO > Money());
     case D::NutritionalTicket:
         return (r.AGENDA_NUTRICIONISTA.trimmed() == kindName(EvaluationKind::Nutricional) || all)
-               && !(r.VALOR_NUTRICIONISTA > Money());
+            && !(r.VALOR_NUTRICIONISTA > Money());
     default:
         return false;
     }
@@ -113,9 +120,8 @@ bool ReceiptPosting::documents(db::Posting& p)
     if (desk_.sacvar2().isOn(QStringLiteral("IMP_COMUNICADO_AVALIACAO"))
         && (!r.VALOR_MEDICA.isZero() || !r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero()) && !issue(p, D::Notice))
         return false;
-    const std::pair<D, const QString*> tickets[] = {{D::MedicalTicket, &r.MATRICULA_AGENDADO_MEDICA},
-                                                    {D::FunctionalTicket, &r.MATRICULA_AGENDADO_FUNCIONAL},
-                                                    {D::NutritionalTicket, &r.MATRICULA_AGENDADO_NUTRICIONISTA}};
+    const std::pair<D, const QString*> tickets[] = { { D::MedicalTicket, &r.MATRICULA_AGENDADO_MEDICA },
+        { D::FunctionalTicket, &r.MATRICULA_AGENDADO_FUNCIONAL }, { D::NutritionalTicket, &r.MATRICULA_AGENDADO_NUTRICIONISTA } };
     for (const auto& [d, moved] : tickets) {
         if (moved->isEmpty())
             continue;
@@ -133,26 +139,36 @@ bool ReceiptPosting::issue(db::Posting& p, D d)
     if (!number)
         return false;
     documentNumbers_[std::size_t(d)] = number->toInt();
-    cashregister::ledger(p, today_, stamp_.operador, QString::fromLatin1(ledgerText(d, r_.TAG_FUNCIONAL != 0)), Money(), QString(),
-                         r_.MATRICULA_ATUAL, number->toInt());
+    cashregister::ledger(p, today_, stamp_.operador, QString::fromLatin1(ledgerText(d, r_.TAG_FUNCIONAL != 0)), Money(),
+        QString(), r_.MATRICULA_ATUAL, number->toInt());
     return globals().CONTROLE_TIPO_IMPRESSORA == 0 || p.printed(printDocument(d));
 }
 
 bool ReceiptPosting::printDocument(D d)
 {
     switch (d) {
-    case D::Letter: return printLetter(letter());
-    case D::Certificate: return printCertificate(certificate());
-    case D::Notice: return printNotice(notice());
-    default: return printTicket(ticket(d));
+    case D::Letter:
+        return printLetter(letter());
+    case D::Certificate:
+        return printCertificate(certificate());
+    case D::Notice:
+        return printNotice(notice());
+    default:
+        return printTicket(ticket(d));
     }
 }
 
 namespace {
 
-QString documentSequence(int number) { return cashregister::formatReceiptNumber(number); }
+QString documentSequence(int number)
+{
+    return cashregister::formatReceiptNumber(number);
+}
 
-QString memberName(const ReceiptDesk& desk) { return desk.member ? RETIRA_ACENTOS(desk.member->nome) : QString(); }
+QString memberName(const ReceiptDesk& desk)
+{
+    return desk.member ? RETIRA_ACENTOS(desk.member->nome) : QString();
+}
 
 } // namespace
 
@@ -198,10 +214,10 @@ printing::EvaluationNotice ReceiptPosting::notice() const
     n.academy = cashregister::loginAcademy();
     n.memberNumber = r.MATRICULA_ATUAL;
     n.memberName = memberName(desk_);
-    n.medical = {r.VALOR_MEDICA, evaluationLine(ItemMedica)};
-    n.functional = {r.VALOR_FUNCIONAL, evaluationLine(ItemFuncional)};
-    n.reevaluation = {r.VALOR_REAVALIACAO, evaluationLine(ItemReavaliacao)};
-    n.nutritional = {r.VALOR_NUTRICIONISTA, evaluationLine(ItemNutricionista)};
+    n.medical = { r.VALOR_MEDICA, evaluationLine(ItemMedica) };
+    n.functional = { r.VALOR_FUNCIONAL, evaluationLine(ItemFuncional) };
+    n.reevaluation = { r.VALOR_REAVALIACAO, evaluationLine(ItemReavaliacao) };
+    n.nutritional = { r.VALOR_NUTRICIONISTA, evaluationLine(ItemNutricionista) };
     n.printer = cashregister::loginPrinter();
     n.cnpj = globals().CONTROLE_CNPJCPF;
     n.sequence = documentSequence(documentNumber(D::Notice));
@@ -261,16 +277,18 @@ QString ReceiptPosting::receptionistLine() const
 bool ReceiptPosting::printDocumentsAfterCommit()
 {
     const ReceiptInProgress& r = r_;
-    const bool wanted[] = {documentNumber(D::Letter) > 0 && r.VALOR_MATRICULA > Money(),
-                           documentNumber(D::Certificate) > 0 && r.VALOR_MEDICA > Money(), documentNumber(D::Notice) > 0,
-                           documentNumber(D::MedicalTicket) > 0, documentNumber(D::FunctionalTicket) > 0,
-                           documentNumber(D::NutritionalTicket) > 0};
+    const bool wanted[] = { documentNumber(D::Letter) > 0 && r.VALOR_MATRICULA > Money(),
+        documentNumber(D::Certificate) > 0 && r.VALOR_MEDICA > Money(), documentNumber(D::Notice) > 0,
+        documentNumber(D::MedicalTicket) > 0, documentNumber(D::FunctionalTicket) > 0, documentNumber(D::NutritionalTicket) > 0 };
     for (int i = 0; i < int(D::kCount); ++i)
         if (wanted[i] && !printDocument(D(i)))
             return false;
     return true;
 }
 
-QString ReceiptPosting::evaluatorOf(const QString& matricula) const { return RETIRA_ACENTOS(evaluatorName(desk_.db(), matricula)); }
+QString ReceiptPosting::evaluatorOf(const QString& matricula) const
+{
+    return RETIRA_ACENTOS(evaluatorName(desk_.db(), matricula));
+}
 
 } // namespace qv::receipts

@@ -41,7 +41,7 @@ void billLeftAtService(const QString& billId, const gp::Outcome& cancel, QString
 {
     exceptionlog::append(QStringLiteral("GalaxPay: fatura %1 sem recebimento e não cancelada (%2)")
                              .arg(billId, cancel.transportFailed() ? cancel.failure : cancel.message));
-    const QString why = (text == kRider ? detail : QStringList{text, detail}.join(u' ')).trimmed();
+    const QString why = (text == kRider ? detail : QStringList { text, detail }.join(u' ')).trimmed();
     text = kRider;
     detail = QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento da fatura %1.").arg(billId);
     if (!why.isEmpty())
@@ -108,7 +108,8 @@ bool ReceiptPosting::recurringBill(db::Posting& p)
     if (unansweredFound_) {
         info = *std::exchange(unansweredFound_, std::nullopt);
     } else {
-        const gp::Outcome created = client.send(gp::Operation::createPaymentBill, r_.REQUISICAO_RECORRENTE, gp::kPostingTimeoutMs);
+        const gp::Outcome created
+            = client.send(gp::Operation::createPaymentBill, r_.REQUISICAO_RECORRENTE, gp::kPostingTimeoutMs);
         if (created.outcomeUnknown()) {
             // It may have been created: asked for before the next try creates one.
             r_.unansweredBill = r_.ID_GALAX;
@@ -169,10 +170,10 @@ void ReceiptPosting::EnvioContrato()
     }
     mail::Message m = shell::messageFrom(account);
     if (!email.isEmpty())
-        m.bcc = QStringList{email};
+        m.bcc = QStringList { email };
     m.subject = QStringLiteral("Contrato Recorrente !!!");
-    m.text = QStringList{desk_.sacvar().text(QStringLiteral("ACADEMIA")), desk_.sacvar().text(QStringLiteral("COMPLEMENTO1")),
-                         QStringLiteral(" "), desk_.sacvar2().text(QStringLiteral("TEXTO_CONTRATO"))}
+    m.text = QStringList { desk_.sacvar().text(QStringLiteral("ACADEMIA")), desk_.sacvar().text(QStringLiteral("COMPLEMENTO1")),
+        QStringLiteral(" "), desk_.sacvar2().text(QStringLiteral("TEXTO_CONTRATO")) }
                  .join(u'\n');
     const std::optional<mail::Server> server = shell::serverOrTell(account);
     if (!server)

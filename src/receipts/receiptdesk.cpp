@@ -21,7 +21,9 @@ std::optional<int> ageLimit(const settings::ParameterRow& sacvar, const char* co
 } // namespace
 
 ReceiptDesk::ReceiptDesk(db::Connection& db, const settings::ParameterRow& sacvar, const settings::ParameterRow& sacvar2)
-    : db_(db), sacvar_(sacvar), sacvar2_(sacvar2)
+    : db_(db)
+    , sacvar_(sacvar)
+    , sacvar2_(sacvar2)
 {
 }
 
@@ -76,8 +78,8 @@ Money ReceiptDesk::CALCULA_ATIVIDADES()
 {
     if (!member)
         return Money();
-    const ActivitiesValue v = receipts::CALCULA_ATIVIDADES(feeSettings(), activitiesTotal(db_, member->matricula),
-                                                           feeTypeDiscount(db_, member->modalidade));
+    const ActivitiesValue v = receipts::CALCULA_ATIVIDADES(
+        feeSettings(), activitiesTotal(db_, member->matricula), feeTypeDiscount(db_, member->modalidade));
     GDouPercentual = v.percent;
     if (GDouTitularPercentual == 0)
         GDouTitularPercentual = GDouPercentual;
@@ -148,15 +150,16 @@ bool ReceiptDesk::VerificaRecebimentoDataCadastro()
     }
     if (!r.INCLUI_DEPENDENTES)
         return false;
-    db::Query q(db_, QStringLiteral("SELECT D.DEPENDENTE, A.NOME, A.DATA_CADASTRADO FROM AlunosDependentes D JOIN AlunosAtivos A ON "
-                                    "A.MATRICULA = D.DEPENDENTE WHERE D.MATRICULA = :M ORDER BY D.DEPENDENTE"));
+    db::Query q(db_,
+        QStringLiteral("SELECT D.DEPENDENTE, A.NOME, A.DATA_CADASTRADO FROM AlunosDependentes D JOIN AlunosAtivos A ON "
+                       "A.MATRICULA = D.DEPENDENTE WHERE D.MATRICULA = :M ORDER BY D.DEPENDENTE"));
     q.bind(QStringLiteral(":M"), r.MATRICULA_ATUAL);
     q.exec();
     while (q.next()) {
         if (k < yyyymm(q.date(QStringLiteral("DATA_CADASTRADO")))) {
             MENSAGEM(kInfo, text,
-                     QStringLiteral("Dependente: ") + q.text(QStringLiteral("DEPENDENTE")) + QStringLiteral(" - ")
-                         + RETIRA_ACENTOS(q.text(QStringLiteral("NOME"))));
+                QStringLiteral("Dependente: ") + q.text(QStringLiteral("DEPENDENTE")) + QStringLiteral(" - ")
+                    + RETIRA_ACENTOS(q.text(QStringLiteral("NOME"))));
             return true;
         }
     }
@@ -186,12 +189,12 @@ bool ReceiptDesk::tickPlan()
     if (MPLANO_RECEBIMENTO.isEmpty())
         MPLANO_RECEBIMENTO = member->planos.left(3);
     const std::optional<CatalogueRow> plan = findPlan(db_, MPLANO_RECEBIMENTO);
-    const CatalogueRow p = plan.value_or(CatalogueRow{MPLANO_RECEBIMENTO, QString(), Money(), 0, 0, Money(), 0});
+    const CatalogueRow p = plan.value_or(CatalogueRow { MPLANO_RECEBIMENTO, QString(), Money(), 0, 0, Money(), 0 });
     r.DESCRICAO_PLANO_MENSALIDADE = MPLANO_RECEBIMENTO + QStringLiteral("-") + p.descricao;
     ageDiscountTest();
-    const std::optional<double> agreement =
-        PBOO_ALUNO_CONVENIO ? agreementPercent(db_, member->convenio) : std::nullopt;
-    const PlanValue v = planValue(p.valor, r.DESCONTO_CADASTRO_ALUNO, sacvar_.isOn(QStringLiteral("DESCONTOCADASTRO")), agreement);
+    const std::optional<double> agreement = PBOO_ALUNO_CONVENIO ? agreementPercent(db_, member->convenio) : std::nullopt;
+    const PlanValue v
+        = planValue(p.valor, r.DESCONTO_CADASTRO_ALUNO, sacvar_.isOn(QStringLiteral("DESCONTOCADASTRO")), agreement);
     if (v.discountTooLarge)
         MENSAGEM(kInfo, kIncorreto, QStringLiteral("Valor de desconto no CADASTRO DO ALUNO maior que a receber !"));
     r.VALOR_DESCONTO_ALUNO += v.discountAdded;

@@ -8,7 +8,7 @@ namespace qv::receipts {
 
 QString monthCode(int month)
 {
-    static const char* const codes[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+    static const char* const codes[] = { "JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ" };
     if (month < 1 || month > 12)
         throw std::out_of_range("month");
     return QString::fromLatin1(codes[month - 1]);
@@ -16,29 +16,53 @@ QString monthCode(int month)
 
 QString tabCode(int tab)
 {
-    static const char* const codes[] = {"ANTE", "ATUA", "POST", "PROX"};
+    static const char* const codes[] = { "ANTE", "ATUA", "POST", "PROX" };
     if (tab < 0 || tab >= kGridTabs)
         throw std::out_of_range("tab");
     return QString::fromLatin1(codes[tab]);
 }
 
-QString monthYear(int month, int year) { return DOIS_DIGITOS(month) + QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')); }
+QString monthYear(int month, int year)
+{
+    return DOIS_DIGITOS(month) + QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+}
 
-QString monthKey(int month, int year, int position) { return monthYear(month, year) + DOIS_DIGITOS(position); }
+QString monthKey(int month, int year, int position)
+{
+    return monthYear(month, year) + DOIS_DIGITOS(position);
+}
 
-Money centRounding(Money value) { return value.rounded(2, Rounding::HalfEven); }
+Money centRounding(Money value)
+{
+    return value.rounded(2, Rounding::HalfEven);
+}
 
-QString monthPanelText(Money value) { return value.format(QStringLiteral("R$###,##0.00")); }
+QString monthPanelText(Money value)
+{
+    return value.format(QStringLiteral("R$###,##0.00"));
+}
 
-Money monthPanelValue(Money value) { return value.rounded(2, Rounding::HalfAwayFromZero); }
+Money monthPanelValue(Money value)
+{
+    return value.rounded(2, Rounding::HalfAwayFromZero);
+}
 
 namespace {
 
 // The panels round what they take or add to cents, a half cent away from zero.
-Money cents(Money value) { return value.rounded(2, Rounding::HalfAwayFromZero); }
-Money percentOf(Money value, Money typed) { return value.percent(typed.toDouble(), 4, Rounding::HalfAwayFromZero); }
+Money cents(Money value)
+{
+    return value.rounded(2, Rounding::HalfAwayFromZero);
+}
+Money percentOf(Money value, Money typed)
+{
+    return value.percent(typed.toDouble(), 4, Rounding::HalfAwayFromZero);
+}
 // What part of whole an amount is, in percent; nothing of a zero whole.
-double partOf(Money amount, Money whole) { return whole.isZero() ? 0 : amount.toDouble() * 100 / whole.toDouble(); }
+double partOf(Money amount, Money whole)
+{
+    return whole.isZero() ? 0 : amount.toDouble() * 100 / whole.toDouble();
+}
 
 } // namespace
 
@@ -111,7 +135,7 @@ Adjusted ReceiptInProgress::adjustMonth(int position, Adjustment kind, Money typ
 
 PlanValue planValue(Money price, double registrationDiscount, bool discountIsPercent, std::optional<double> agreementPercent)
 {
-    PlanValue r{price, Money(), false};
+    PlanValue r { price, Money(), false };
     if (discountIsPercent) {
         r.value = centRounding(r.value - r.value.percent(registrationDiscount, 4, Rounding::HalfEven));
     } else {
@@ -186,14 +210,15 @@ void ReceiptInProgress::INICIALIZAR(const QDate& computerToday)
 
 Money& ReceiptInProgress::itemValue(int item)
 {
-    Money* values[kReceiptItems] = {&VALOR_MATRICULA, &VALOR_MEDICA, &VALOR_REAVALIACAO, &VALOR_FUNCIONAL, &VALOR_NUTRICIONISTA};
+    Money* values[kReceiptItems]
+        = { &VALOR_MATRICULA, &VALOR_MEDICA, &VALOR_REAVALIACAO, &VALOR_FUNCIONAL, &VALOR_NUTRICIONISTA };
     return *values[item];
 }
 
 Money& ReceiptInProgress::itemDiscount(int item)
 {
-    Money* discounts[kReceiptItems] = {&DESCONTO_MATRICULA, &DESCONTO_MEDICA, &DESCONTO_REAVALIACAO, &DESCONTO_FUNCIONAL,
-                                       &DESCONTO_NUTRICIONISTA};
+    Money* discounts[kReceiptItems]
+        = { &DESCONTO_MATRICULA, &DESCONTO_MEDICA, &DESCONTO_REAVALIACAO, &DESCONTO_FUNCIONAL, &DESCONTO_NUTRICIONISTA };
     return *discounts[item];
 }
 
@@ -201,19 +226,20 @@ EvaluationState ReceiptInProgress::evaluation(int item)
 {
     switch (item) {
     case ItemMedica:
-        return {VALOR_MEDICA, DESCONTO_MEDICA, MATRICULA_AGENDADO_MEDICA, DATA_AGENDADO_MEDICA, HORA_MEDICA, AGENDA_MEDICA,
-                TAG_MEDICA, DATA_AVALIACAO_MEDICA, AVALIADOR_MEDICA, OBS_MEDICA};
+        return { VALOR_MEDICA, DESCONTO_MEDICA, MATRICULA_AGENDADO_MEDICA, DATA_AGENDADO_MEDICA, HORA_MEDICA, AGENDA_MEDICA,
+            TAG_MEDICA, DATA_AVALIACAO_MEDICA, AVALIADOR_MEDICA, OBS_MEDICA };
     case ItemReavaliacao:
-        return {VALOR_REAVALIACAO, DESCONTO_REAVALIACAO, MATRICULA_AGENDADO_FUNCIONAL, DATA_AGENDADO_FUNCIONAL, HORA_FUNCIONAL,
-                AGENDA_FUNCIONAL, TAG_REAVALIACAO, DATA_REAVALIACAO, AVALIADOR_REAVALIACAO, OBS_REAVALIACAO};
+        return { VALOR_REAVALIACAO, DESCONTO_REAVALIACAO, MATRICULA_AGENDADO_FUNCIONAL, DATA_AGENDADO_FUNCIONAL, HORA_FUNCIONAL,
+            AGENDA_FUNCIONAL, TAG_REAVALIACAO, DATA_REAVALIACAO, AVALIADOR_REAVALIACAO, OBS_REAVALIACAO };
     case ItemFuncional:
-        return {VALOR_FUNCIONAL, DESCONTO_FUNCIONAL, MATRICULA_AGENDADO_FUNCIONAL, DATA_AGENDADO_FUNCIONAL, HORA_FUNCIONAL,
-                AGENDA_FUNCIONAL, TAG_FUNCIONAL, DATA_AVALIACAO_FUNCIONAL, AVALIADOR_FUNCIONAL, OBS_FUNCIONAL};
+        return { VALOR_FUNCIONAL, DESCONTO_FUNCIONAL, MATRICULA_AGENDADO_FUNCIONAL, DATA_AGENDADO_FUNCIONAL, HORA_FUNCIONAL,
+            AGENDA_FUNCIONAL, TAG_FUNCIONAL, DATA_AVALIACAO_FUNCIONAL, AVALIADOR_FUNCIONAL, OBS_FUNCIONAL };
     case ItemNutricionista:
-        return {VALOR_NUTRICIONISTA, DESCONTO_NUTRICIONISTA, MATRICULA_AGENDADO_NUTRICIONISTA, DATA_AGENDADO_NUTRICIONISTA,
-                HORA_NUTRICIONISTA, AGENDA_NUTRICIONISTA, TAG_NUTRICIONISTA, DATA_AVALIACAO_NUTRICIONISTA, AVALIADOR_NUTRICIONISTA,
-                OBS_NUTRICIONISTA};
-    default: throw std::out_of_range("evaluation item");
+        return { VALOR_NUTRICIONISTA, DESCONTO_NUTRICIONISTA, MATRICULA_AGENDADO_NUTRICIONISTA, DATA_AGENDADO_NUTRICIONISTA,
+            HORA_NUTRICIONISTA, AGENDA_NUTRICIONISTA, TAG_NUTRICIONISTA, DATA_AVALIACAO_NUTRICIONISTA, AVALIADOR_NUTRICIONISTA,
+            OBS_NUTRICIONISTA };
+    default:
+        throw std::out_of_range("evaluation item");
     }
 }
 

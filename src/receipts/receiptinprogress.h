@@ -21,11 +21,23 @@ QString monthCode(int month);
 // "ANTE", "ATUA", "POST", "PROX" for tab 0 to 3.
 QString tabCode(int tab);
 // 12 x tab + month: 1 to 48.
-constexpr int gridPosition(int tab, int month) { return 12 * tab + month; }
-constexpr int tabOf(int position) { return (position - 1) / 12; }
-constexpr int monthOf(int position) { return (position - 1) % 12 + 1; }
+constexpr int gridPosition(int tab, int month)
+{
+    return 12 * tab + month;
+}
+constexpr int tabOf(int position)
+{
+    return (position - 1) / 12;
+}
+constexpr int monthOf(int position)
+{
+    return (position - 1) % 12 + 1;
+}
 // The year a tab shows for a cash year.
-constexpr int tabYear(int cashYear, int tab) { return cashYear - 1 + tab; }
+constexpr int tabYear(int cashYear, int tab)
+{
+    return cashYear - 1 + tab;
+}
 // MMYYYY of a month, and the month key MMYYYYNN that the value rules index by.
 QString monthYear(int month, int year);
 QString monthKey(int month, int year, int position);
@@ -72,8 +84,14 @@ enum ReceiptItem { ItemMatricula = 0, ItemMedica, ItemReavaliacao, ItemFuncional
 // The booking state of an evaluation box: ticked, calendar opened on a fresh
 // tick, day confirmed.
 constexpr int kTagTicked = 1;
-constexpr int openedTag(int item) { return item == ItemReavaliacao ? 3 : item == ItemFuncional ? 4 : 2; }
-constexpr int confirmedTag(int item) { return openedTag(item) * 10 + 1; }
+constexpr int openedTag(int item)
+{
+    return item == ItemReavaliacao ? 3 : item == ItemFuncional ? 4 : 2;
+}
+constexpr int confirmedTag(int item)
+{
+    return openedTag(item) * 10 + 1;
+}
 
 // What one evaluation item keeps in the receipt; the functional evaluation
 // and the re-evaluation share the booking check, the hour and the flag.
@@ -95,12 +113,12 @@ using Cheque = cashregister::ListedCheque;
 // One month a dependant pays with his holder's receipt.
 struct DependantMonth {
     QString matricula;
-    Money value;      // charged
-    Money discount;   // on-time discount: listValue - value when lower
-    Money surcharge;  // fine: value - listValue when higher
-    Money listValue;  // after his discount and agreement, before the on-time rule
+    Money value; // charged
+    Money discount; // on-time discount: listValue - value when lower
+    Money surcharge; // fine: value - listValue when higher
+    Money listValue; // after his discount and agreement, before the on-time rule
     QString monthKey; // MMYYYYNN
-    QString receipt;  // his own coupon's number, when he gets one
+    QString receipt; // his own coupon's number, when he gets one
     MonthAdjustment automatic; // his on-time discount or fine, as percentages
 };
 
@@ -143,13 +161,13 @@ struct ReceiptInProgress {
     int MESES_PLANO = 0;
     QString MES_ANO_POSICAO;
     QString MES_ANO_PAGO;
-    std::array<MonthAdjustment, kGridMonths> DESCONTO_PROMOCIONAL_MES{};
-    std::array<MonthAdjustment, kGridMonths> DESCONTO_ACRESCIMO_MES{};
+    std::array<MonthAdjustment, kGridMonths> DESCONTO_PROMOCIONAL_MES {};
+    std::array<MonthAdjustment, kGridMonths> DESCONTO_ACRESCIMO_MES {};
     int OPCOES_MARCADAS = 0;
-    std::array<GridMonth, kGridMonths> grid{};
+    std::array<GridMonth, kGridMonths> grid {};
     // What each fee month ticked now was charged, so that unticking gives
     // exactly that back.
-    std::array<MonthCharge, kGridMonths> charged{};
+    std::array<MonthCharge, kGridMonths> charged {};
 
     // Evaluations and bookings
     QString HORA_FUNCIONAL, HORA_MEDICA, HORA_NUTRICIONISTA;
@@ -169,7 +187,7 @@ struct ReceiptInProgress {
     // Payment
     Money VALOR_RECEBIDO, SALDO_RECEBIDOS, SALDO_A_RECEBER;
     Money VALOR_DINHEIRO, VALOR_CHEQUE, VALOR_CARTAO_CREDITO, VALOR_CARTAO_DEBITO, VALOR_RECORRENTE, VALOR_PENDENCIA;
-    std::array<Cheque, cashregister::kMaxCheques> CHEQUES{};
+    std::array<Cheque, cashregister::kMaxCheques> CHEQUES {};
     int QUANTIDADE_CHEQUES = 0;
     Money VALOR_ULTIMO_CHEQUE;
     QString VENCIMENTO_CHEQUE;
@@ -181,7 +199,7 @@ struct ReceiptInProgress {
     QString DESCRICAO_PENDENCIA;
     // The means ticked in the payment-forms dialog (a booked part may be 0)
     // and the card numbers typed there: the posting's payment rows.
-    std::array<bool, cashregister::kMeansCount> meansTicked{};
+    std::array<bool, cashregister::kMeansCount> meansTicked {};
     QString creditCardNumber, debitCardNumber;
 
     // Recurring card
@@ -209,9 +227,9 @@ struct ReceiptInProgress {
     QStringList LINHAS_DEPENDENTES;
 
     // Printing
-    std::array<QString, 21> DESCRICAO_OUTROS{};
-    std::array<Money, 21> VALOR_OUTROS{}, DESCONTO_OUTROS{}, VALOR_PAGO_OUTROS{};
-    std::array<QString, 101> LINHAS_APRESENTACAO{};
+    std::array<QString, 21> DESCRICAO_OUTROS {};
+    std::array<Money, 21> VALOR_OUTROS {}, DESCONTO_OUTROS {}, VALOR_PAGO_OUTROS {};
+    std::array<QString, 101> LINHAS_APRESENTACAO {};
     QString OPERACAO_RECEBIMENTO;
 
     // A fresh receipt. The booking-check dates take the computer's date.

@@ -17,16 +17,17 @@ const QString kMemberColumns = QStringLiteral(
 QList<CatalogueRow> catalogueRows(db::Connection& c, const QString& table, const QString& where, const QString& codigo)
 {
     const bool plans = table == QLatin1String("Planos");
-    db::Query q(c, QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, NUMERO, VALOR_PILATES%1 FROM %2%3 ORDER BY CODIGO")
-                       .arg(plans ? QStringLiteral(", MESES") : QStringLiteral(", DESCONTO"), table, where));
+    db::Query q(c,
+        QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, NUMERO, VALOR_PILATES%1 FROM %2%3 ORDER BY CODIGO")
+            .arg(plans ? QStringLiteral(", MESES") : QStringLiteral(", DESCONTO"), table, where));
     if (!where.isEmpty())
         q.bind(QStringLiteral(":C"), codigo);
     q.exec();
     QList<CatalogueRow> rows;
     while (q.next()) {
-        rows.append({q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")), q.money(QStringLiteral("VALOR")),
-                     plans ? q.integer(QStringLiteral("MESES")) : 0, q.integer(QStringLiteral("NUMERO")),
-                     q.money(QStringLiteral("VALOR_PILATES")), plans ? 0.0 : q.value(QStringLiteral("DESCONTO")).toDouble()});
+        rows.append({ q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")), q.money(QStringLiteral("VALOR")),
+            plans ? q.integer(QStringLiteral("MESES")) : 0, q.integer(QStringLiteral("NUMERO")),
+            q.money(QStringLiteral("VALOR_PILATES")), plans ? 0.0 : q.value(QStringLiteral("DESCONTO")).toDouble() });
     }
     return rows;
 }
@@ -81,7 +82,7 @@ DeskMember readDeskMember(const db::Query& q)
     m.diaVencimento = q.integer(QStringLiteral("DIA_VENCIMENTO"));
     m.liberadoTrancamento = q.date(QStringLiteral("LIBERADO_TRANCAMENTO"));
     m.trancado = !q.isNull(QStringLiteral("DATA_TRANCAMENTO"));
-    const char* classes[] = {"TURMA_A", "TURMA_B", "TURMA_C", "TURMA_D", "TURMA_E", "TURMA_F"};
+    const char* classes[] = { "TURMA_A", "TURMA_B", "TURMA_C", "TURMA_D", "TURMA_E", "TURMA_F" };
     for (int i = 0; i < 6; ++i)
         m.turmas[i] = q.text(QString::fromLatin1(classes[i]));
     return m;
@@ -104,14 +105,15 @@ QList<HolderDependant> holderDependants(db::Connection& c, const QString& holder
     QStringList columns;
     for (const QString& col : kMemberColumns.split(QStringLiteral(", ")))
         columns << QStringLiteral("A.") + col.trimmed();
-    db::Query q(c, QStringLiteral("SELECT D.DEPENDENTE AS LINKED, %1 FROM AlunosDependentes D LEFT JOIN AlunosAtivos A ON "
-                                  "A.MATRICULA = D.DEPENDENTE WHERE D.MATRICULA = :M ORDER BY D.DEPENDENTE")
-                       .arg(columns.join(QStringLiteral(", "))));
+    db::Query q(c,
+        QStringLiteral("SELECT D.DEPENDENTE AS LINKED, %1 FROM AlunosDependentes D LEFT JOIN AlunosAtivos A ON "
+                       "A.MATRICULA = D.DEPENDENTE WHERE D.MATRICULA = :M ORDER BY D.DEPENDENTE")
+            .arg(columns.join(QStringLiteral(", "))));
     q.bind(QStringLiteral(":M"), holder);
     q.exec();
     QList<HolderDependant> out;
     while (q.next()) {
-        HolderDependant d{q.text(QStringLiteral("LINKED")), std::nullopt};
+        HolderDependant d { q.text(QStringLiteral("LINKED")), std::nullopt };
         if (!q.isNull(QStringLiteral("MATRICULA")))
             d.member = readDeskMember(q);
         out << d;
@@ -126,25 +128,27 @@ QList<MemberRow> memberRowsFrom(db::Connection& c, bool byName, const QString& k
     const QString from = QStringLiteral(":K");
     // "ORDER BY MATRICULA, MATRICULA" would make SQLite sort the index's rows again.
     const QString order = byName ? column + QStringLiteral(", MATRICULA") : column;
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %3")
-                           .arg(column, from, order)
-                       + d.limit(limit));
+    db::Query q(c,
+        QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %3")
+                .arg(column, from, order)
+            + d.limit(limit));
     // An empty key lists from the first row (a null text would bind NULL).
     q.bind(QStringLiteral(":K"), key.isEmpty() ? QStringLiteral("") : byName ? db::plainKey(key) : key);
     q.setStreaming(true).exec();
     QList<MemberRow> rows;
     rows.reserve(limit);
     while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString()});
+        rows.append({ q.value(0).toString(), q.value(1).toString() });
     return rows;
 }
 
 std::optional<QString> firstNameFrom(db::Connection& c, const QString& typed)
 {
     const db::Dialect& d = c.dialect();
-    db::Query q(c, QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA")
-                           .arg(d.keyBegins(members::kNameKeyColumn, QStringLiteral(":N")), d.codeOrder(members::kNameKeyColumn))
-                       + d.limit(1));
+    db::Query q(c,
+        QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA")
+                .arg(d.keyBegins(members::kNameKeyColumn, QStringLiteral(":N")), d.codeOrder(members::kNameKeyColumn))
+            + d.limit(1));
     q.bind(QStringLiteral(":N"), db::plainKey(typed));
     if (!q.first())
         return std::nullopt;
@@ -153,8 +157,9 @@ std::optional<QString> firstNameFrom(db::Connection& c, const QString& typed)
 
 bool VERIFICA_ATIVIDADES_CADASTRO(db::Connection& c, const QString& matricula, const QString& plano, const QString& mensalidade)
 {
-    db::Query q(c, QStringLiteral("SELECT A.ATIVIDADE, T.CODIGO FROM AlunosAtividades A LEFT JOIN Atividades T ON T.CODIGO = "
-                                  "A.ATIVIDADE WHERE A.MATRICULA = :M"));
+    db::Query q(c,
+        QStringLiteral("SELECT A.ATIVIDADE, T.CODIGO FROM AlunosAtividades A LEFT JOIN Atividades T ON T.CODIGO = "
+                       "A.ATIVIDADE WHERE A.MATRICULA = :M"));
     q.bind(QStringLiteral(":M"), matricula);
     q.exec();
     int count = 0;
@@ -171,30 +176,34 @@ bool VERIFICA_ATIVIDADES_CADASTRO(db::Connection& c, const QString& matricula, c
 
 bool memberLocked(db::Connection& c, const QString& matricula)
 {
-    return c.scalar(QStringLiteral("SELECT MATRICULA FROM HISTORICOTRANCAMENTO WHERE (MATRICULA = :MMATRICULA) AND (LIBERADO IS NULL)"),
-                    {{QStringLiteral(":MMATRICULA"), matricula}})
+    return c
+        .scalar(
+            QStringLiteral("SELECT MATRICULA FROM HISTORICOTRANCAMENTO WHERE (MATRICULA = :MMATRICULA) AND (LIBERADO IS NULL)"),
+            { { QStringLiteral(":MMATRICULA"), matricula } })
         .isValid();
 }
 
-QList<QPair<QString, QString>> expiredEvaluations(const settings::ParameterRow& sacvar, const DeskMember& m, const QDate& businessDay)
+QList<QPair<QString, QString>> expiredEvaluations(
+    const settings::ParameterRow& sacvar, const DeskMember& m, const QDate& businessDay)
 {
     QList<QPair<QString, QString>> notices;
     const int tolerance = sacvar.setting(QStringLiteral("TOLERANCIA_AVALIACAO")).integer();
     if (sacvar.isOn(QStringLiteral("C_MEDICA"))
         && expired(m.dataMedica, sacvar.setting(QStringLiteral("PRAZOAVALMED")).integer(), tolerance, businessDay))
-        notices.append({QStringLiteral("Avaliação Vencida !"), QStringLiteral("Médica")});
+        notices.append({ QStringLiteral("Avaliação Vencida !"), QStringLiteral("Médica") });
     if (sacvar.isOn(QStringLiteral("C_FUNCIONAL")) && !m.dataFuncional.isValid())
-        notices.append({QStringLiteral("Avaliação Vencida !"), QStringLiteral("Funcional")});
+        notices.append({ QStringLiteral("Avaliação Vencida !"), QStringLiteral("Funcional") });
     if (sacvar.isOn(QStringLiteral("C_FISICA")) && m.dataFuncional.isValid()
         && expired(m.dataFuncional, sacvar.setting(QStringLiteral("PRAZOAVALFUN")).integer(), tolerance, businessDay))
-        notices.append({QStringLiteral("Reavaliação Vencida !"), QStringLiteral("Funcional")});
+        notices.append({ QStringLiteral("Reavaliação Vencida !"), QStringLiteral("Funcional") });
     return notices;
 }
 
 QString pendingDebtDetail(db::Connection& c, const DeskMember& m, bool* hasRow)
 {
     QString detail = QStringLiteral("Valor pendente ") + m.pendencia.format();
-    db::Query q(c, QStringLiteral("SELECT DESCRICAO FROM Pendencia WHERE MATRICULA = :M ORDER BY ID DESC") + c.dialect().limit(1));
+    db::Query q(
+        c, QStringLiteral("SELECT DESCRICAO FROM Pendencia WHERE MATRICULA = :M ORDER BY ID DESC") + c.dialect().limit(1));
     q.bind(QStringLiteral(":M"), m.matricula);
     const bool found = q.first();
     if (found)
@@ -206,20 +215,25 @@ QString pendingDebtDetail(db::Connection& c, const DeskMember& m, bool* hasRow)
 
 bool hasDependants(db::Connection& c, const QString& matricula)
 {
-    return c.scalar(QStringLiteral("SELECT MATRICULA FROM AlunosDependentes WHERE MATRICULA = :M"), {{QStringLiteral(":M"), matricula}})
+    return c
+        .scalar(QStringLiteral("SELECT MATRICULA FROM AlunosDependentes WHERE MATRICULA = :M"),
+            { { QStringLiteral(":M"), matricula } })
         .isValid();
 }
 
 bool isDependant(db::Connection& c, const QString& matricula)
 {
-    return c.scalar(QStringLiteral("SELECT DEPENDENTE FROM AlunosDependentes WHERE DEPENDENTE = :M"), {{QStringLiteral(":M"), matricula}})
+    return c
+        .scalar(QStringLiteral("SELECT DEPENDENTE FROM AlunosDependentes WHERE DEPENDENTE = :M"),
+            { { QStringLiteral(":M"), matricula } })
         .isValid();
 }
 
 int paidPlanMonths(db::Connection& c, const QString& matricula)
 {
-    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE PLANO IS NOT NULL AND PLANO <> '' AND MATRICULA = :M"),
-                    {{QStringLiteral(":M"), matricula}})
+    return c
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE PLANO IS NOT NULL AND PLANO <> '' AND MATRICULA = :M"),
+            { { QStringLiteral(":M"), matricula } })
         .toInt();
 }
 
@@ -228,7 +242,7 @@ QStringList ATIVIDADES(db::Connection& c, const DeskMember& m)
     const QString blank = QStringLiteral(" ");
     auto banner = [](int before, const char* title, int after) {
         return QStringLiteral(" ") + QString(before, QLatin1Char('*')) + QStringLiteral("  ") + QString::fromLatin1(title)
-               + QStringLiteral("  ") + QString(after, QLatin1Char('*')) + QStringLiteral(" ");
+            + QStringLiteral("  ") + QString(after, QLatin1Char('*')) + QStringLiteral(" ");
     };
     QStringList lines;
     const bool plan = !m.planos.isEmpty();
@@ -236,14 +250,16 @@ QStringList ATIVIDADES(db::Connection& c, const DeskMember& m)
     lines << blank << (plan ? banner(40, "P L A N O", 40) : banner(33, "M E N S A L I D A D E", 33)) << blank;
     if (line)
         lines << QStringLiteral(" ") + line->codigo + QStringLiteral(" - ") + line->descricao + QStringLiteral("   ")
-                     + line->valor.format();
+                + line->valor.format();
     lines << blank << banner(35, "A T I V I D A D E S", 35) << blank;
-    db::Query a(c, QStringLiteral("SELECT A.ATIVIDADE, T.DESCRICAO FROM AlunosAtividades A LEFT JOIN Atividades T ON T.CODIGO = "
-                                  "A.ATIVIDADE WHERE A.MATRICULA = :M ORDER BY A.ATIVIDADE"));
+    db::Query a(c,
+        QStringLiteral("SELECT A.ATIVIDADE, T.DESCRICAO FROM AlunosAtividades A LEFT JOIN Atividades T ON T.CODIGO = "
+                       "A.ATIVIDADE WHERE A.MATRICULA = :M ORDER BY A.ATIVIDADE"));
     a.bind(QStringLiteral(":M"), m.matricula);
     a.exec();
     while (a.next())
-        lines << QStringLiteral(" ") + a.text(QStringLiteral("ATIVIDADE")) + QStringLiteral(" - ") + a.text(QStringLiteral("DESCRICAO"));
+        lines << QStringLiteral(" ") + a.text(QStringLiteral("ATIVIDADE")) + QStringLiteral(" - ")
+                + a.text(QStringLiteral("DESCRICAO"));
     lines << blank << banner(39, "T U R M A S", 38) << blank;
     for (const QString& code : m.turmas) {
         if (code.isEmpty())
@@ -251,10 +267,11 @@ QStringList ATIVIDADES(db::Connection& c, const DeskMember& m)
         db::Query t(c, QStringLiteral("SELECT DESCRICAO, HORA_INICIAL, HORA_FINAL FROM Turma WHERE CODIGO = :C"));
         t.bind(QStringLiteral(":C"), code);
         if (t.first())
-            lines << QStringLiteral(" ") + code + QStringLiteral(" - ") + t.text(QStringLiteral("DESCRICAO")) + QStringLiteral("   ")
-                         + t.dateTime(QStringLiteral("HORA_INICIAL")).time().toString(QStringLiteral("HH:mm:ss"))
-                         + QStringLiteral(" às ")
-                         + t.dateTime(QStringLiteral("HORA_FINAL")).time().toString(QStringLiteral("HH:mm:ss"));
+            lines << QStringLiteral(" ") + code + QStringLiteral(" - ") + t.text(QStringLiteral("DESCRICAO"))
+                    + QStringLiteral("   ")
+                    + t.dateTime(QStringLiteral("HORA_INICIAL")).time().toString(QStringLiteral("HH:mm:ss"))
+                    + QStringLiteral(" às ")
+                    + t.dateTime(QStringLiteral("HORA_FINAL")).time().toString(QStringLiteral("HH:mm:ss"));
     }
     return lines;
 }
@@ -268,8 +285,14 @@ std::optional<QByteArray> memberPhoto(db::Connection& c, const QString& matricul
     return q.isNull(QStringLiteral("FOTO1")) ? QByteArray() : q.blob(QStringLiteral("FOTO1"));
 }
 
-QList<CatalogueRow> planRows(db::Connection& c) { return catalogueRows(c, QStringLiteral("Planos"), QString(), QString()); }
-QList<CatalogueRow> feeRows(db::Connection& c) { return catalogueRows(c, QStringLiteral("Mensalidades"), QString(), QString()); }
+QList<CatalogueRow> planRows(db::Connection& c)
+{
+    return catalogueRows(c, QStringLiteral("Planos"), QString(), QString());
+}
+QList<CatalogueRow> feeRows(db::Connection& c)
+{
+    return catalogueRows(c, QStringLiteral("Mensalidades"), QString(), QString());
+}
 
 std::optional<CatalogueRow> findPlan(db::Connection& c, const QString& codigo)
 {
@@ -301,9 +324,10 @@ std::optional<double> feeTypeDiscount(db::Connection& c, const QString& codigo)
 
 Money activitiesTotal(db::Connection& c, const QString& matricula)
 {
-    return Money::fromVariant(c.scalar(QStringLiteral("SELECT SUM(T.VALOR) FROM AlunosAtividades A JOIN Atividades T ON T.CODIGO = "
-                                                      "A.ATIVIDADE WHERE A.MATRICULA = :M"),
-                                       {{QStringLiteral(":M"), matricula}}));
+    return Money::fromVariant(
+        c.scalar(QStringLiteral("SELECT SUM(T.VALOR) FROM AlunosAtividades A JOIN Atividades T ON T.CODIGO = "
+                                "A.ATIVIDADE WHERE A.MATRICULA = :M"),
+            { { QStringLiteral(":M"), matricula } }));
 }
 
 QString saveMemberNote(db::Connection& c, const QString& matricula, const QString& note)
@@ -311,10 +335,10 @@ QString saveMemberNote(db::Connection& c, const QString& matricula, const QStrin
     QString table;
     try {
         db::Transaction tx(c);
-        for (const char* name : {"AlunosAtivos", "Alunos"}) {
+        for (const char* name : { "AlunosAtivos", "Alunos" }) {
             table = QString::fromLatin1(name);
-            if (db::updateRows(c, table, {{QStringLiteral("MENSAGEM"), note}}, QStringLiteral("MATRICULA = :M"),
-                               {{QStringLiteral(":M"), matricula}})
+            if (db::updateRows(c, table, { { QStringLiteral("MENSAGEM"), note } }, QStringLiteral("MATRICULA = :M"),
+                    { { QStringLiteral(":M"), matricula } })
                 == 0)
                 return table;
         }

@@ -36,7 +36,7 @@ struct DeskMember {
     bool saida = false;
     int diaVencimento = 0;
     QDate liberadoTrancamento; // the last lock's release; invalid = never
-    bool trancado = false;     // a lock date is set
+    bool trancado = false; // a lock date is set
     std::array<QString, 6> turmas;
     bool hasClass() const;
 };
@@ -67,8 +67,8 @@ bool memberLocked(db::Connection& c, const QString& matricula);
 
 // The notices of expired evaluations ("Avaliação Vencida !" / "Médica", ...),
 // as text and detail, in the order they are shown.
-QList<QPair<QString, QString>> expiredEvaluations(const settings::ParameterRow& sacvar, const DeskMember& m,
-                                                  const QDate& businessDay);
+QList<QPair<QString, QString>> expiredEvaluations(
+    const settings::ParameterRow& sacvar, const DeskMember& m, const QDate& businessDay);
 
 // "Valor pendente R$ 12,30", and the description of his latest pending debt
 // when there is one; hasRow tells which.

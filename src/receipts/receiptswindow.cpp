@@ -43,7 +43,8 @@ namespace qv::receipts {
 // held as it was read, with no item per cell.
 class MemberRowsModel final : public QAbstractTableModel {
 public:
-    MemberRowsModel(const QList<ui::GridColumn>& columns, QObject* parent) : QAbstractTableModel(parent)
+    MemberRowsModel(const QList<ui::GridColumn>& columns, QObject* parent)
+        : QAbstractTableModel(parent)
     {
         for (const ui::GridColumn& c : columns)
             captions_ << c.caption;
@@ -112,39 +113,39 @@ struct OpenedTable {
     const char* detail;
 };
 const OpenedTable kTables[] = {
-    {"RecebimentoDiario", "RecebimentoDiario"},
-    {"LancamentoDiario", "LancamentoDiario"},
-    {"Formarecebe", "Formarecebe"},
-    {"Pendencia", "Pendencia"},
-    {"Outros", "Outros"},
-    {"OutrosReceb", "OutrosReceb"},
-    {"Matricula", "Matricula"},
-    {"Medica", "Medica"},
-    {"ReavaliacaoFuncional", "ReavaliacaoFuncional"},
-    {"Funcional", "Funcional"},
-    {"Nutricionista", "Nutricionista"},
-    {"Trancamento", "Trancamento"},
-    {"", "Sequencial"}, // this workstation's number table
-    {"Convenio", "Convenio"},
-    {"Turma", "Turma"},
-    {"Cartao", "Cartao"},
-    {"AlunosAtivos", "AlunosAtivos"},
-    {"Atividades", "Atividades"},
-    {"Planos", "Plano"},
-    {"Mensalidades", "Mensalidades"},
-    {"Operadores", "Operadores"},
-    {"Funcionarios", "Funcionarios"},
-    {"AlunosDependentes", "AlunosDependentes"},
-    {"Usuarios", "Usuarios"},
-    {"RecorrenteDependentes", "Rreccorrente Dependentes"},
-    {"Armario", "Armario"},
-    {"RecebArmario", "RecebArmario"},
-    {"AgendaMedica", "AgendaMedica"},
-    {"AgendaFuncional", "AgendaFuncional"},
-    {"AgendaNutricionista", "AgendaNutricionista"},
-    {"AgendadoMedica", "AgendadoMedica"},
-    {"AgendadoFuncional", "AgendadoFuncional"},
-    {"AgendadoNutricionista", "AgendadoNutricionista"},
+    { "RecebimentoDiario", "RecebimentoDiario" },
+    { "LancamentoDiario", "LancamentoDiario" },
+    { "Formarecebe", "Formarecebe" },
+    { "Pendencia", "Pendencia" },
+    { "Outros", "Outros" },
+    { "OutrosReceb", "OutrosReceb" },
+    { "Matricula", "Matricula" },
+    { "Medica", "Medica" },
+    { "ReavaliacaoFuncional", "ReavaliacaoFuncional" },
+    { "Funcional", "Funcional" },
+    { "Nutricionista", "Nutricionista" },
+    { "Trancamento", "Trancamento" },
+    { "", "Sequencial" }, // this workstation's number table
+    { "Convenio", "Convenio" },
+    { "Turma", "Turma" },
+    { "Cartao", "Cartao" },
+    { "AlunosAtivos", "AlunosAtivos" },
+    { "Atividades", "Atividades" },
+    { "Planos", "Plano" },
+    { "Mensalidades", "Mensalidades" },
+    { "Operadores", "Operadores" },
+    { "Funcionarios", "Funcionarios" },
+    { "AlunosDependentes", "AlunosDependentes" },
+    { "Usuarios", "Usuarios" },
+    { "RecorrenteDependentes", "Rreccorrente Dependentes" },
+    { "Armario", "Armario" },
+    { "RecebArmario", "RecebArmario" },
+    { "AgendaMedica", "AgendaMedica" },
+    { "AgendaFuncional", "AgendaFuncional" },
+    { "AgendaNutricionista", "AgendaNutricionista" },
+    { "AgendadoMedica", "AgendadoMedica" },
+    { "AgendadoFuncional", "AgendadoFuncional" },
+    { "AgendadoNutricionista", "AgendadoNutricionista" },
 };
 
 bool nameKey(int key)
@@ -152,10 +153,13 @@ bool nameKey(int key)
     static const QString accented = QStringLiteral("ÀÁÂÃÇÉÊÍÓÔÕÚÛÜàáâãçéêíóôõúûü");
     const QChar c(key);
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-           || accented.contains(c);
+        || accented.contains(c);
 }
 
-bool digitKey(int key) { return key >= '0' && key <= '9'; }
+bool digitKey(int key)
+{
+    return key >= '0' && key <= '9';
+}
 
 QLabel* sunkenValue(QLabel* l)
 {
@@ -174,11 +178,11 @@ struct ItemNames {
     const char* title;
 };
 const ItemNames kItemNames[kItems] = {
-    {"Matrícula", "PNLVALMAT", "PNLDESCMATRICULA", "MATRÍCULA"},
-    {"Médica", "PNLVALMED", "PNLDESCMEDICA", "AVALIAÇÃO MÉDICA"},
-    {"Reavaliação", "PNLVALFIS", "PNLDESCFISICA", "REAVALIAÇÃO FUNCIONAL"},
-    {"Funcional", "PNLVALFUN", "PNLDESCFUNCIONAL", "AVALIAÇÃO FUNCIONAL"},
-    {"Nutricionista", "PNLVALNUT", "PNLDESCNUTRICIONISTA", "AVALIAÇÃO NUTRICIONAL"},
+    { "Matrícula", "PNLVALMAT", "PNLDESCMATRICULA", "MATRÍCULA" },
+    { "Médica", "PNLVALMED", "PNLDESCMEDICA", "AVALIAÇÃO MÉDICA" },
+    { "Reavaliação", "PNLVALFIS", "PNLDESCFISICA", "REAVALIAÇÃO FUNCIONAL" },
+    { "Funcional", "PNLVALFUN", "PNLDESCFUNCIONAL", "AVALIAÇÃO FUNCIONAL" },
+    { "Nutricionista", "PNLVALNUT", "PNLDESCNUTRICIONISTA", "AVALIAÇÃO NUTRICIONAL" },
 };
 
 // The typed number shown back right-aligned, as the panel always showed it.
@@ -187,12 +191,23 @@ QString typedShown(Money n)
     const QString t = n.format(QStringLiteral("#,###,##0.00"));
     int blanks = 0;
     switch (t.size()) {
-    case 4: blanks = 11; break;
-    case 5: blanks = 9; break;
-    case 6: blanks = 7; break;
-    case 8: blanks = 4; break;
-    case 9: blanks = 2; break;
-    default: break;
+    case 4:
+        blanks = 11;
+        break;
+    case 5:
+        blanks = 9;
+        break;
+    case 6:
+        blanks = 7;
+        break;
+    case 8:
+        blanks = 4;
+        break;
+    case 9:
+        blanks = 2;
+        break;
+    default:
+        break;
     }
     return QString(blanks, QLatin1Char(' ')) + t;
 }
@@ -200,9 +215,13 @@ QString typedShown(Money n)
 } // namespace
 
 TFRMRECEBIMENTOS::TFRMRECEBIMENTOS(db::Connection& db, QWidget* parent)
-    : QWidget(parent), db_(db), sacvar_(db, settings::ParameterTable::Sacvar), sacvar2_(db, settings::ParameterTable::Sacvar2),
-      desk_(std::make_unique<ReceiptDesk>(db, sacvar_, sacvar2_)), otherItems_(db, ScratchList::Kind::OtherItems),
-      lockers_(db, ScratchList::Kind::Lockers)
+    : QWidget(parent)
+    , db_(db)
+    , sacvar_(db, settings::ParameterTable::Sacvar)
+    , sacvar2_(db, settings::ParameterTable::Sacvar2)
+    , desk_(std::make_unique<ReceiptDesk>(db, sacvar_, sacvar2_))
+    , otherItems_(db, ScratchList::Kind::OtherItems)
+    , lockers_(db, ScratchList::Kind::Lockers)
 {
     setObjectName(QStringLiteral("TFRMRECEBIMENTOS"));
     setWindowTitle(QStringLiteral("Recebimentos"));
@@ -249,8 +268,8 @@ void TFRMRECEBIMENTOS::build()
     Image1->setFrameShape(QFrame::Panel);
     Image1->setScaledContents(true);
 
-    const QList<ui::GridColumn> memberColumns = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), QString(), {}, 90},
-                                                 {QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 280}};
+    const QList<ui::GridColumn> memberColumns = { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), QString(), {}, 90 },
+        { QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 280 } };
     members_ = new MemberRowsModel(memberColumns, this);
     DBGALUNOS = ui::readOnlyGrid(this, QStringLiteral("DBGALUNOS"), memberColumns, members_);
     DBGALUNOS->setToolTip(QStringLiteral("Clique duplo para selecionar"));
@@ -271,7 +290,7 @@ void TFRMRECEBIMENTOS::build()
     PNLDESCRICAO = new QLabel(GBRECEBIMENTOS);
     auto* totalCaption = new QLabel(QStringLiteral("  Total"), GBRECEBIMENTOS);
     PNLVALTOTAL = named(new QLabel(valueText(Money()), GBRECEBIMENTOS), "PNLVALTOTAL");
-    for (QLabel* l : {PNLVALMEN, PNLVALTOTAL})
+    for (QLabel* l : { PNLVALMEN, PNLVALTOTAL })
         sunkenValue(l);
     // The single items, each with its value and its discount button (shown
     // when the item is ticked by a user with the right).
@@ -351,9 +370,9 @@ void TFRMRECEBIMENTOS::build()
     gridPanel_->setAutoFillBackground(true);
     TNANO = named(new QTabWidget(gridPanel_), "TNANO");
     TNANO->setGeometry(0, 0, 400, 230);
-    const char* captions[] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho",
-                              "Julho", "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
-    const char* tabCaptions[] = {"ANTERIOR", "ATUAL", "POSTERIOR", "PROXIMO"};
+    const char* captions[] = { "Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho", "Agosto", "Setembro",
+        "Outubro", "Novembro", "Dezembro" };
+    const char* tabCaptions[] = { "ANTERIOR", "ATUAL", "POSTERIOR", "PROXIMO" };
     for (int tab = 0; tab < kGridTabs; ++tab) {
         auto* page = new QWidget(TNANO);
         auto* grid = new QGridLayout(page);
@@ -441,10 +460,10 @@ void TFRMRECEBIMENTOS::build()
         return e;
     };
     PNLDESCACRE = entryPanel("PNLDESCACRE", QRect(10, 111, 390, 150));
-    PNLDESCONTOVALOR = tagPanel(PNLDESCACRE, "PNLDESCONTOVALOR", QStringLiteral("Desconto"), QStringLiteral("rgb(0, 128, 0)"),
-                                QRect(10, 10, 370, 26));
-    PNLACRESCIMOVALOR = tagPanel(PNLDESCACRE, "PNLACRESCIMOVALOR", QStringLiteral("Acréscimo"), QStringLiteral("rgb(255, 0, 0)"),
-                                 QRect(10, 10, 370, 26));
+    PNLDESCONTOVALOR = tagPanel(
+        PNLDESCACRE, "PNLDESCONTOVALOR", QStringLiteral("Desconto"), QStringLiteral("rgb(0, 128, 0)"), QRect(10, 10, 370, 26));
+    PNLACRESCIMOVALOR = tagPanel(
+        PNLDESCACRE, "PNLACRESCIMOVALOR", QStringLiteral("Acréscimo"), QStringLiteral("rgb(255, 0, 0)"), QRect(10, 10, 370, 26));
     GBDESCACREVALOR = named(new QGroupBox(QStringLiteral("Valor / Percentual"), PNLDESCACRE), "GBDESCACREVALOR");
     GBDESCACREVALOR->setGeometry(10, 42, 200, 60);
     LBLDESCONTOACRESCIMO = named(new QLabel(QStringLiteral("R$"), GBDESCACREVALOR), "LBLDESCONTOACRESCIMO");
@@ -497,13 +516,12 @@ void TFRMRECEBIMENTOS::build()
     PNLPLANOMODALIDADE->setAutoFillBackground(true);
     Label13 = named(new QLabel(PNLPLANOMODALIDADE), "Label13");
     Label13->setGeometry(4, 4, 460, 22);
-    const QList<ui::GridColumn> catalogueColumns = {
-        {QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), {}, 50},
-        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 250},
-        {QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("#,##0.00"), {}, 80}};
+    const QList<ui::GridColumn> catalogueColumns = { { QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), {}, 50 },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 250 },
+        { QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("#,##0.00"), {}, 80 } };
     DBGPLANOS = ui::readOnlyGrid(PNLPLANOMODALIDADE, QStringLiteral("DBGPLANOS"), catalogueColumns, plans_);
     DBGMODALIDADE = ui::readOnlyGrid(PNLPLANOMODALIDADE, QStringLiteral("DBGMODALIDADE"), catalogueColumns, fees_);
-    for (QTableView* g : {DBGPLANOS, DBGMODALIDADE}) {
+    for (QTableView* g : { DBGPLANOS, DBGMODALIDADE }) {
         g->setGeometry(4, 30, 460, 195);
         g->installEventFilter(this);
     }
@@ -532,7 +550,8 @@ void TFRMRECEBIMENTOS::build()
         fixed.setStyleHint(QFont::Monospace);
         fixed.setPointSize(9);
         for (int i = 0; i < int(LBLDEPENDENTES.size()); ++i) {
-            LBLDEPENDENTES[i] = named(new QLabel(GBTITULARDEPENDENTES), QStringLiteral("LBLDEPENDENTES%1").arg(i + 1).toLatin1().constData());
+            LBLDEPENDENTES[i]
+                = named(new QLabel(GBTITULARDEPENDENTES), QStringLiteral("LBLDEPENDENTES%1").arg(i + 1).toLatin1().constData());
             LBLDEPENDENTES[i]->setFont(fixed);
             LBLDEPENDENTES[i]->setGeometry(10, 20 + 18 * i, 430, 17);
         }
@@ -577,7 +596,8 @@ bool TFRMRECEBIMENTOS::ABRE_TABELAS()
     };
     // Scratch tables of this connection only: another desk opening at the
     // same moment has its own.
-    for (const db::TableDef& t : {ScratchList::definition(ScratchList::Kind::OtherItems), ScratchList::definition(ScratchList::Kind::Lockers)}) {
+    for (const db::TableDef& t :
+        { ScratchList::definition(ScratchList::Kind::OtherItems), ScratchList::definition(ScratchList::Kind::Lockers) }) {
         try {
             db::createScratchTable(db_, t);
             scratchCreated_ = true;
@@ -662,15 +682,17 @@ bool TFRMRECEBIMENTOS::FormShow()
                                : sacvar_.setting(QStringLiteral("VALORTRANCAMENTO")).number();
     if (fee <= 0) {
         PNLTRANCAMENTO->setEnabled(false);
-        PNLTRANCAMENTO->setToolTip(percent ? QStringLiteral("Percentual trancamento = ZERO!") : QStringLiteral("Valor trancamento = ZERO!"));
+        PNLTRANCAMENTO->setToolTip(
+            percent ? QStringLiteral("Percentual trancamento = ZERO!") : QStringLiteral("Valor trancamento = ZERO!"));
     }
     setSearchMode(sacvar_.isOn(QStringLiteral("PROCURAMATRICULANOME")));
 
     // The user's discount rights, one character each.
     GSTR_HABILITA_DESCONTOS_RECEB.clear();
-    db::Query rights(db_, QStringLiteral("SELECT R_RECEBE_DESC_MATRICULA, R_RECEBE_DESC_MEDICA, R_RECEBE_DESC_FISICA, "
-                                         "R_RECEBE_DESC_FUNCIONAL, R_RECEBE_DESC_NUTRICIO, R_RECEBE_DESC_MENSALIDADE FROM Usuarios "
-                                         "WHERE CODIGO = :U"));
+    db::Query rights(db_,
+        QStringLiteral("SELECT R_RECEBE_DESC_MATRICULA, R_RECEBE_DESC_MEDICA, R_RECEBE_DESC_FISICA, "
+                       "R_RECEBE_DESC_FUNCIONAL, R_RECEBE_DESC_NUTRICIO, R_RECEBE_DESC_MENSALIDADE FROM Usuarios "
+                       "WHERE CODIGO = :U"));
     rights.bind(QStringLiteral(":U"), globals().USUARIO_ATUAL.str());
     const bool found = rights.first();
     for (int i = 0; i < 6; ++i)
@@ -744,8 +766,14 @@ void TFRMRECEBIMENTOS::setSearchMode(bool byNumber)
     EDTMATRICULA->setFocus();
 }
 
-void TFRMRECEBIMENTOS::PNLMATRICULAClick() { setSearchMode(true); }
-void TFRMRECEBIMENTOS::PNLNOMEClick() { setSearchMode(false); }
+void TFRMRECEBIMENTOS::PNLMATRICULAClick()
+{
+    setSearchMode(true);
+}
+void TFRMRECEBIMENTOS::PNLNOMEClick()
+{
+    setSearchMode(false);
+}
 
 void TFRMRECEBIMENTOS::showMemberRows(const QString& key)
 {
@@ -778,7 +806,10 @@ void TFRMRECEBIMENTOS::showMemberRows(const QString& key)
     }
 }
 
-QString TFRMRECEBIMENTOS::currentGridMember() const { return members_->number(DBGALUNOS->currentIndex().row()); }
+QString TFRMRECEBIMENTOS::currentGridMember() const
+{
+    return members_->number(DBGALUNOS->currentIndex().row());
+}
 
 void TFRMRECEBIMENTOS::EDTMATRICULAChange()
 {
@@ -1052,7 +1083,8 @@ void TFRMRECEBIMENTOS::BBNCANCELAClick()
         EDTMATRICULA->setMaxLength(numberMode_ ? 10 : 35);
     }
     EDTMATRICULA->setFocus();
-    for (QCheckBox* b : {CBMATRICULA, CBMEDICA, CBREAVALIACAO, CBFUNCIONAL, CBNUTRICIONISTA, CBOUTROS, CBARMARIO, CBMENSAL, CBPLANO})
+    for (QCheckBox* b :
+        { CBMATRICULA, CBMEDICA, CBREAVALIACAO, CBFUNCIONAL, CBNUTRICIONISTA, CBOUTROS, CBARMARIO, CBMENSAL, CBPLANO })
         b->setChecked(false);
     CBMENSAL->setEnabled(true);
     CBPLANO->setEnabled(true);
@@ -1070,7 +1102,7 @@ void TFRMRECEBIMENTOS::BBNCANCELAClick()
     // Its new list stands on the first row, which shows that member's photo.
     INICIALIZAR();
     RGMUDANCA->setEnabled(false);
-    for (QRadioButton* b : {mudancaPlano_, mudancaMensalidade_}) {
+    for (QRadioButton* b : { mudancaPlano_, mudancaMensalidade_ }) {
         b->setAutoExclusive(false);
         b->setChecked(false);
         b->setAutoExclusive(true);
@@ -1089,8 +1121,10 @@ void TFRMRECEBIMENTOS::BBNCANCELAClick()
     showItemValues();
     PbooDoubleclickAlunos = false;
     try {
-        CBREAVALIACAO->setEnabled(!settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("VALORFISICA")).money().isZero());
-        CBFUNCIONAL->setEnabled(!settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("VALORFUNCIONAL")).money().isZero());
+        CBREAVALIACAO->setEnabled(
+            !settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("VALORFISICA")).money().isZero());
+        CBFUNCIONAL->setEnabled(
+            !settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("VALORFUNCIONAL")).money().isZero());
     } catch (const db::DbError&) {
     }
 }
@@ -1254,14 +1288,14 @@ void TFRMRECEBIMENTOS::MOSTRA_TITULAR_DEPENDENTE()
     }
     GBTITULARDEPENDENTES->show();
     GBTITULARDEPENDENTES->raise();
-    for (QWidget* w : std::initializer_list<QWidget*>{BBNAGENDA, BBNMENSAGEM, BBNCONFIRMA, BBNCANCELA, BBNRETORNA, GBOPCOES})
+    for (QWidget* w : std::initializer_list<QWidget*> { BBNAGENDA, BBNMENSAGEM, BBNCONFIRMA, BBNCANCELA, BBNRETORNA, GBOPCOES })
         w->setEnabled(false);
     BBRETORNA->setFocus();
 }
 
 void TFRMRECEBIMENTOS::BBRETORNAClick()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{BBNAGENDA, BBNMENSAGEM, BBNCONFIRMA, BBNCANCELA, BBNRETORNA, GBOPCOES})
+    for (QWidget* w : std::initializer_list<QWidget*> { BBNAGENDA, BBNMENSAGEM, BBNCONFIRMA, BBNCANCELA, BBNRETORNA, GBOPCOES })
         w->setEnabled(true);
     GBTITULARDEPENDENTES->hide();
 }
@@ -1296,7 +1330,7 @@ void TFRMRECEBIMENTOS::RGMUDANCAClick(bool plan)
     for (const CatalogueRow& row : rows) {
         auto* value = new QStandardItem(row.valor.format(QStringLiteral("#,##0.00")));
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        model->appendRow({new QStandardItem(row.codigo), new QStandardItem(row.descricao), value});
+        model->appendRow({ new QStandardItem(row.codigo), new QStandardItem(row.descricao), value });
     }
     (plan ? desk_->MMODALIDADE_RECEBIMENTO : desk_->MPLANO_RECEBIMENTO).clear();
     Label13->setText(plan ? QStringLiteral("Planos") : QStringLiteral(" Mensalidades"));
@@ -1355,7 +1389,7 @@ void TFRMRECEBIMENTOS::refreshValues()
 
 void TFRMRECEBIMENTOS::setAdjustButtons(bool available)
 {
-    for (QPushButton* b : {PNLDESCONTO, PNLACRESCIMO}) {
+    for (QPushButton* b : { PNLDESCONTO, PNLACRESCIMO }) {
         b->setEnabled(available);
         b->setDown(false);
     }
@@ -1363,7 +1397,10 @@ void TFRMRECEBIMENTOS::setAdjustButtons(bool available)
     restyle(PNLACRESCIMO, available ? kRed : QString());
 }
 
-bool TFRMRECEBIMENTOS::percentTyped() const { return sacvar_.isOn(QStringLiteral("DESCONTOACRESCIMO")); }
+bool TFRMRECEBIMENTOS::percentTyped() const
+{
+    return sacvar_.isOn(QStringLiteral("DESCONTOACRESCIMO"));
+}
 
 std::optional<Money> TFRMRECEBIMENTOS::typedAmount(const QString& text) const
 {
@@ -1414,8 +1451,14 @@ void TFRMRECEBIMENTOS::openAdjustPanel(Adjustment kind)
     EDTDESCACRE->setFocus();
 }
 
-void TFRMRECEBIMENTOS::PNLDESCONTOClick() { openAdjustPanel(Adjustment::Discount); }
-void TFRMRECEBIMENTOS::PNLACRESCIMOClick() { openAdjustPanel(Adjustment::Surcharge); }
+void TFRMRECEBIMENTOS::PNLDESCONTOClick()
+{
+    openAdjustPanel(Adjustment::Discount);
+}
+void TFRMRECEBIMENTOS::PNLACRESCIMOClick()
+{
+    openAdjustPanel(Adjustment::Surcharge);
+}
 
 bool TFRMRECEBIMENTOS::EDTDESCACREKeyPress(int key)
 {
@@ -1482,7 +1525,7 @@ void TFRMRECEBIMENTOS::closeAdjustPanel()
 void TFRMRECEBIMENTOS::BBNCANCELADESCACREClick()
 {
     pendingAdjust_.reset();
-    for (QPushButton* b : {PNLDESCONTO, PNLACRESCIMO, BBNCONFIRMAPM, BBNCANCELAPM}) {
+    for (QPushButton* b : { PNLDESCONTO, PNLACRESCIMO, BBNCONFIRMAPM, BBNCANCELAPM }) {
         b->setDown(false);
         b->setEnabled(true);
     }
@@ -1495,7 +1538,8 @@ void TFRMRECEBIMENTOS::BBNCANCELADESCACREClick()
 void TFRMRECEBIMENTOS::showItemValues()
 {
     const ReceiptInProgress& r = desk_->r;
-    const Money values[kItems] = {r.VALOR_MATRICULA, r.VALOR_MEDICA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_NUTRICIONISTA};
+    const Money values[kItems]
+        = { r.VALOR_MATRICULA, r.VALOR_MEDICA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_NUTRICIONISTA };
     for (int i = 0; i < kItems; ++i)
         itemValues_[i]->setText(valueText(values[i]));
     PNLVALOUT->setText(valueText(r.TOTAL_OUTROS));
@@ -1507,12 +1551,12 @@ void TFRMRECEBIMENTOS::itemDiscountClick(int item)
 {
     ReceiptInProgress& r = desk_->r;
     pendingItems_.at(item) = true;
-    double* typed[kItems] = {&r.DESCONTO_MATRICULA_DIGITADO, &r.DESCONTO_MEDICA_DIGITADO, &r.DESCONTO_REAVALIACAO_DIGITADO,
-                             &r.DESCONTO_FUNCIONAL_DIGITADO, &r.DESCONTO_NUTRICIONISTA_DIGITADO};
+    double* typed[kItems] = { &r.DESCONTO_MATRICULA_DIGITADO, &r.DESCONTO_MEDICA_DIGITADO, &r.DESCONTO_REAVALIACAO_DIGITADO,
+        &r.DESCONTO_FUNCIONAL_DIGITADO, &r.DESCONTO_NUTRICIONISTA_DIGITADO };
     *typed[item] = 0;
     EDTEXTRA->clear();
-    for (QWidget* w : {static_cast<QWidget*>(RGMUDANCA), static_cast<QWidget*>(GBOPCOES), static_cast<QWidget*>(BBNCONFIRMA),
-                       static_cast<QWidget*>(BBNCANCELA), static_cast<QWidget*>(BBNMENSAGEM)})
+    for (QWidget* w : { static_cast<QWidget*>(RGMUDANCA), static_cast<QWidget*>(GBOPCOES), static_cast<QWidget*>(BBNCONFIRMA),
+             static_cast<QWidget*>(BBNCANCELA), static_cast<QWidget*>(BBNMENSAGEM) })
         w->setEnabled(false);
     LBLDESCRICAO->setText(QString::fromUtf8(kItemNames[item].title));
     const bool percent = percentTyped();
@@ -1551,17 +1595,18 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAEXTRAClick()
         return;
     }
     const QString text = EDTEXTRA->text();
-    for (QString* t : {&r.TEXTO_DESCONTO_MATRICULA, &r.TEXTO_DESCONTO_MEDICA, &r.TEXTO_DESCONTO_REAVALIACAO, &r.TEXTO_DESCONTO_FUNCIONAL,
-                       &r.TEXTO_DESCONTO_NUTRICIONISTA})
+    for (QString* t : { &r.TEXTO_DESCONTO_MATRICULA, &r.TEXTO_DESCONTO_MEDICA, &r.TEXTO_DESCONTO_REAVALIACAO,
+             &r.TEXTO_DESCONTO_FUNCIONAL, &r.TEXTO_DESCONTO_NUTRICIONISTA })
         *t = text;
-    double* typed[kItems] = {&r.DESCONTO_MATRICULA_DIGITADO, &r.DESCONTO_MEDICA_DIGITADO, &r.DESCONTO_REAVALIACAO_DIGITADO,
-                             &r.DESCONTO_FUNCIONAL_DIGITADO, &r.DESCONTO_NUTRICIONISTA_DIGITADO};
+    double* typed[kItems] = { &r.DESCONTO_MATRICULA_DIGITADO, &r.DESCONTO_MEDICA_DIGITADO, &r.DESCONTO_REAVALIACAO_DIGITADO,
+        &r.DESCONTO_FUNCIONAL_DIGITADO, &r.DESCONTO_NUTRICIONISTA_DIGITADO };
     for (double* t : typed)
         *t = n->toDouble();
     EDTEXTRA->setText(n->format(QStringLiteral("#,###,##0.00")));
-    Money* values[kItems] = {&r.VALOR_MATRICULA, &r.VALOR_MEDICA, &r.VALOR_REAVALIACAO, &r.VALOR_FUNCIONAL, &r.VALOR_NUTRICIONISTA};
-    Money* discounts[kItems] = {&r.DESCONTO_MATRICULA, &r.DESCONTO_MEDICA, &r.DESCONTO_REAVALIACAO, &r.DESCONTO_FUNCIONAL,
-                                &r.DESCONTO_NUTRICIONISTA};
+    Money* values[kItems]
+        = { &r.VALOR_MATRICULA, &r.VALOR_MEDICA, &r.VALOR_REAVALIACAO, &r.VALOR_FUNCIONAL, &r.VALOR_NUTRICIONISTA };
+    Money* discounts[kItems] = { &r.DESCONTO_MATRICULA, &r.DESCONTO_MEDICA, &r.DESCONTO_REAVALIACAO, &r.DESCONTO_FUNCIONAL,
+        &r.DESCONTO_NUTRICIONISTA };
     const bool percent = percentTyped();
     for (int i = 0; i < kItems; ++i) {
         if (!pendingItems_[i])
@@ -1591,7 +1636,7 @@ void TFRMRECEBIMENTOS::BBNCANCELAEXTRAClick()
     RGMUDANCA->setEnabled(true);
     GBOPCOES->setEnabled(true);
     PNLEXTRA->hide();
-    for (QPushButton* b : {BBNCONFIRMA, BBNCANCELA, BBNMENSAGEM})
+    for (QPushButton* b : { BBNCONFIRMA, BBNCANCELA, BBNMENSAGEM })
         b->setEnabled(true);
     pendingItems_ = {};
 }
@@ -1618,7 +1663,10 @@ void TFRMRECEBIMENTOS::BBNMENSAGEMClick()
     DBEDTMENSAGEM->setFocus();
 }
 
-void TFRMRECEBIMENTOS::BBNLIMPAClick() { DBEDTMENSAGEM->clear(); }
+void TFRMRECEBIMENTOS::BBNLIMPAClick()
+{
+    DBEDTMENSAGEM->clear();
+}
 
 void TFRMRECEBIMENTOS::BBNCONFIRMA1Click()
 {
@@ -1685,10 +1733,16 @@ bool TFRMRECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete)
             return true;
         switch (key->key()) {
-        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Down: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Left:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Down:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Left:
             watched == DBGTEMPOUTROS ? DBGTEMPOUTROSKeyDown() : DBGARMARIOKeyDown();
             break;
-        default: break;
+        default:
+            break;
         }
         return false;
     }

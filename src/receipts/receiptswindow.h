@@ -192,8 +192,8 @@ private:
     // list afresh.
     std::array<std::optional<QList<MemberRow>>, 2> firstPages_;
     int shownFirstPage_ = -1; // the first page the list holds now (0 by number, 1 by name), or -1
-    std::optional<Adjustment> pendingAdjust_;  // the Tag of PNLDESCONTO / PNLACRESCIMO
-    std::array<bool, 5> pendingItems_{};       // the Tags of the item discount buttons
+    std::optional<Adjustment> pendingAdjust_; // the Tag of PNLDESCONTO / PNLACRESCIMO
+    std::array<bool, 5> pendingItems_ {}; // the Tags of the item discount buttons
     ScratchList otherItems_;
     ScratchList lockers_;
     bool fillingList_ = false;
@@ -229,13 +229,13 @@ private:
     QLabel* Panel24 = nullptr;
     QLabel* PNLVALMEN = nullptr;
     QLabel* PNLVALTOTAL = nullptr;
-    std::array<QLabel*, 5> itemValues_{};     // PNLVALMAT ... PNLVALNUT
-    std::array<QPushButton*, 5> itemDiscounts_{}; // PNLDESCMATRICULA ... PNLDESCNUTRICIONISTA
+    std::array<QLabel*, 5> itemValues_ {}; // PNLVALMAT ... PNLVALNUT
+    std::array<QPushButton*, 5> itemDiscounts_ {}; // PNLDESCMATRICULA ... PNLDESCNUTRICIONISTA
     QLabel* PNLDESCRICAO = nullptr;
     QWidget* gridPanel_ = nullptr;
     QTabWidget* TNANO = nullptr;
-    std::array<QCheckBox*, kGridMonths> boxes_{};
-    std::array<QLabel*, kGridMonths> panels_{};
+    std::array<QCheckBox*, kGridMonths> boxes_ {};
+    std::array<QLabel*, kGridMonths> panels_ {};
     QGroupBox* RGMOSTRA = nullptr;
     QRadioButton* mostraData_ = nullptr;
     QRadioButton* mostraValor_ = nullptr;
@@ -277,7 +277,7 @@ private:
     QListWidget* LBATIVIDADES = nullptr;
     // The holder's dependants, shown after the grid's Confirma.
     QGroupBox* GBTITULARDEPENDENTES = nullptr;
-    std::array<QLabel*, 13> LBLDEPENDENTES{};
+    std::array<QLabel*, 13> LBLDEPENDENTES {};
     QPushButton* BBRETORNA = nullptr;
     QPushButton* BBNCONFIRMA = nullptr;
     QPushButton* BBNCANCELA = nullptr;
@@ -302,7 +302,7 @@ private:
     QTableWidget* SGAGENDA1 = nullptr;
     QCalendarWidget* agendaCalendar_ = nullptr; // MonthCalendar1 of the panel
     QGroupBox* RGAGENDAAVALIACAO = nullptr;
-    std::array<QRadioButton*, 3> agendaKinds_{};
+    std::array<QRadioButton*, 3> agendaKinds_ {};
     QPushButton* BBNRETONAAGENDA = nullptr;
 };
 

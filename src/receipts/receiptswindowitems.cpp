@@ -24,14 +24,18 @@
 namespace qv::receipts {
 namespace {
 
-const char* const kPrices[kReceiptItems] = {"VALORMATRICULA", "VALORMEDICA", "VALORFISICA", "VALORFUNCIONAL", "VALORNUTRICIONISTA"};
+const char* const kPrices[kReceiptItems]
+    = { "VALORMATRICULA", "VALORMEDICA", "VALORFISICA", "VALORFUNCIONAL", "VALORNUTRICIONISTA" };
 const QString kDiscountRefused = QStringLiteral("Valor de desconto no RECEBIMENTOS maior que a receber !");
 
 // Columns of the two grids.
 constexpr int kOtherDiscount = 4, kOtherTotal = 5;
 constexpr int kLockerDiscount = 4, kLockerSurcharge = 5, kLockerTotal = 6;
 
-QString typedNumber(double n) { return QString::number(n, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(',')); }
+QString typedNumber(double n)
+{
+    return QString::number(n, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+}
 
 // A number typed in a grid cell; none for anything but a number of zero or more.
 std::optional<double> cellNumber(const QString& text)
@@ -64,7 +68,8 @@ QWidget* coverPanel(QWidget* parent, const char* name, const QString& title)
     auto* t = new QLabel(title, p);
     t->setGeometry(10, 6, 584, 26);
     t->setAlignment(Qt::AlignCenter);
-    t->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(0, 64, 128); color: white; font-weight: bold; font-size: 14px; }"));
+    t->setStyleSheet(
+        QStringLiteral("QLabel { background-color: rgb(0, 64, 128); color: white; font-weight: bold; font-size: 14px; }"));
     return p;
 }
 
@@ -77,10 +82,10 @@ void TFRMRECEBIMENTOS::buildItemPanels()
     // The other items.
     PNLOUTROS = coverPanel(this, "PNLOUTROS", QStringLiteral("Outros Recebimentos"));
     DBGTEMPOUTROS = listGrid(PNLOUTROS, "DBGTEMPOUTROS",
-                             {QStringLiteral("Status"), QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Valor"),
-                              QStringLiteral("Desconto"), QStringLiteral("Valor Total")});
+        { QStringLiteral("Status"), QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Valor"),
+            QStringLiteral("Desconto"), QStringLiteral("Valor Total") });
     DBGTEMPOUTROS->setGeometry(10, 38, 584, 300);
-    const int otherWidths[] = {45, 55, 180, 90, 90, 95};
+    const int otherWidths[] = { 45, 55, 180, 90, 90, 95 };
     for (int c = 0; c < 6; ++c)
         DBGTEMPOUTROS->setColumnWidth(c, otherWidths[c]);
     auto* countCaption = new QLabel(QStringLiteral("Total de Outros Recebimentos Selecionados "), PNLOUTROS);
@@ -101,10 +106,10 @@ void TFRMRECEBIMENTOS::buildItemPanels()
     // The locker months.
     PNLARMARIORECEB = coverPanel(this, "PNLARMARIORECEB", QStringLiteral("Recebimento de Armário"));
     DBGARMARIO = listGrid(PNLARMARIORECEB, "DBGARMARIO",
-                          {QStringLiteral("Status"), QStringLiteral("Mês"), QStringLiteral("Ano"), QStringLiteral("Valor"),
-                           QStringLiteral("Desconto"), QStringLiteral("Acréscimo"), QStringLiteral("Valor Total")});
+        { QStringLiteral("Status"), QStringLiteral("Mês"), QStringLiteral("Ano"), QStringLiteral("Valor"),
+            QStringLiteral("Desconto"), QStringLiteral("Acréscimo"), QStringLiteral("Valor Total") });
     DBGARMARIO->setGeometry(10, 38, 584, 300);
-    const int lockerWidths[] = {45, 45, 55, 100, 100, 100, 100};
+    const int lockerWidths[] = { 45, 45, 55, 100, 100, 100, 100 };
     for (int c = 0; c < 7; ++c)
         DBGARMARIO->setColumnWidth(c, lockerWidths[c]);
     auto* monthsCaption = new QLabel(QStringLiteral("Total de Mês Selecionados "), PNLARMARIORECEB);
@@ -118,7 +123,7 @@ void TFRMRECEBIMENTOS::buildItemPanels()
     connect(BBNCONFIRMAARMARIO, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCONFIRMAARMARIOClick);
     connect(BBNCANCELAARMARIO, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCANCELAARMARIOClick);
 
-    for (QTableWidget* g : {DBGTEMPOUTROS, DBGARMARIO}) {
+    for (QTableWidget* g : { DBGTEMPOUTROS, DBGARMARIO }) {
         g->installEventFilter(this);
         connect(g, &QTableWidget::itemChanged, this, &TFRMRECEBIMENTOS::listItemChanged);
     }
@@ -147,7 +152,7 @@ void TFRMRECEBIMENTOS::buildItemPanels()
     connect(agendaCalendar_, &QCalendarWidget::clicked, this, &TFRMRECEBIMENTOS::agendaDayClick);
     RGAGENDAAVALIACAO = named(new QGroupBox(QStringLiteral(" Agenda de Avaliação "), PNLAGENDA), "RGAGENDAAVALIACAO");
     RGAGENDAAVALIACAO->setGeometry(210, 198, 300, 48);
-    const char* kinds[] = {"Médica", "Funcional", "Nutricional"};
+    const char* kinds[] = { "Médica", "Funcional", "Nutricional" };
     for (int k = 0; k < 3; ++k) {
         agendaKinds_[k] = new QRadioButton(QString::fromUtf8(kinds[k]), RGAGENDAAVALIACAO);
         agendaKinds_[k]->setGeometry(6 + 96 * k, 20, 94, 22);
@@ -164,7 +169,10 @@ void TFRMRECEBIMENTOS::buildItemPanels()
 
 // ---------------------------------------------------------------- enrolment and evaluations
 
-void TFRMRECEBIMENTOS::setConfirmByOptions() { BBNCONFIRMA->setEnabled(desk_->r.OPCOES_MARCADAS > 0); }
+void TFRMRECEBIMENTOS::setConfirmByOptions()
+{
+    BBNCONFIRMA->setEnabled(desk_->r.OPCOES_MARCADAS > 0);
+}
 
 void TFRMRECEBIMENTOS::CBMATRICULAClick(bool checked)
 {
@@ -191,10 +199,10 @@ void TFRMRECEBIMENTOS::evaluationClick(int item, bool checked)
     const QString qual = sacvar_.text(QStringLiteral("QUAL_AVALIACAO"));
     const bool booked = scheduled(qual, kind);
     EvaluationState e = r.evaluation(item);
-    QCheckBox* box = findChild<QCheckBox*>(item == ItemMedica        ? QStringLiteral("CBMEDICA")
-                                           : item == ItemReavaliacao ? QStringLiteral("CBREAVALIACAO")
-                                           : item == ItemFuncional   ? QStringLiteral("CBFUNCIONAL")
-                                                                     : QStringLiteral("CBNUTRICIONISTA"));
+    QCheckBox* box = findChild<QCheckBox*>(item == ItemMedica ? QStringLiteral("CBMEDICA")
+            : item == ItemReavaliacao                         ? QStringLiteral("CBREAVALIACAO")
+            : item == ItemFuncional                           ? QStringLiteral("CBFUNCIONAL")
+                                                              : QStringLiteral("CBNUTRICIONISTA"));
     if (booked) {
         e.matriculaAgendado.clear();
         e.hora.clear();
@@ -241,9 +249,8 @@ void TFRMRECEBIMENTOS::evaluationClick(int item, bool checked)
                 e.matriculaAgendado = future->matricula;
                 e.dataAgendado = future->data;
                 RESPOSTA = QString::number(MENSAGEM(QStringLiteral("?"),
-                                                    QStringLiteral("Data : ") + shortDate(future->data)
-                                                        + QStringLiteral("        Hora : ") + future->hora,
-                                                    QStringLiteral("Deseja alterar DATA ou HORA da Avaliação ?")));
+                    QStringLiteral("Data : ") + shortDate(future->data) + QStringLiteral("        Hora : ") + future->hora,
+                    QStringLiteral("Deseja alterar DATA ou HORA da Avaliação ?")));
                 if (RESPOSTA.toInt() != IDYES) {
                     {
                         const QSignalBlocker quiet(box);
@@ -283,11 +290,11 @@ void TFRMRECEBIMENTOS::PNLTRANCAMENTOClick()
     const QDate released = desk_->member ? desk_->member->liberadoTrancamento : QDate();
     if (wait > 0 && released.isValid() && desk_->businessDay < released.addDays(wait))
         return void(MENSAGEM(kInfo, kIncorreto,
-                             QStringLiteral("Trancamento só poderá ser realizado após a data ") + shortDate(released.addDays(wait))));
+            QStringLiteral("Trancamento só poderá ser realizado após a data ") + shortDate(released.addDays(wait))));
     const bool feeMode = desk_->mode() == ReceiptDesk::Mode::Fee;
     const Money fee = lockFee(feeMode ? r.VALOR_MENSALIDADE : r.VALOR_PLANO, sacvar_.isOn(QStringLiteral("TIPOTRANCAMENTO")),
-                              sacvar_.setting(QStringLiteral("PERCENTUALTRANCAMENTO")).number(),
-                              sacvar_.setting(QStringLiteral("VALORTRANCAMENTO")).money());
+        sacvar_.setting(QStringLiteral("PERCENTUALTRANCAMENTO")).number(),
+        sacvar_.setting(QStringLiteral("VALORTRANCAMENTO")).money());
     r.chargeLock(feeMode, fee);
     BBNCONFIRMAPMClick();
 }
@@ -323,10 +330,10 @@ void TFRMRECEBIMENTOS::showList(ScratchList& list, QTableWidget* grid, int row, 
     const QString money = QStringLiteral("#,##0.00");
     for (int i = 0; i < rows.size(); ++i) {
         const ScratchRow& s = rows.at(i);
-        const QStringList cells = other ? QStringList{s.status, s.codigo, s.descricao, s.valor.format(money), typedNumber(s.desconto),
-                                                      s.valorPago.format(money)}
-                                        : QStringList{s.status, s.mes, s.ano, s.valor.format(money), typedNumber(s.desconto),
-                                                      typedNumber(s.acrescimo), s.valorPago.format(money)};
+        const QStringList cells = other ? QStringList { s.status, s.codigo, s.descricao, s.valor.format(money),
+            typedNumber(s.desconto), s.valorPago.format(money) }
+                                        : QStringList { s.status, s.mes, s.ano, s.valor.format(money), typedNumber(s.desconto),
+                                              typedNumber(s.acrescimo), s.valorPago.format(money) };
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells.at(c));
             const bool editable = other ? c == kOtherDiscount : (c == kLockerDiscount || c == kLockerSurcharge);
@@ -400,7 +407,7 @@ void TFRMRECEBIMENTOS::CBARMARIOClick(bool checked)
         showListTotals(ScratchList::Kind::Lockers, {});
         try {
             lockers_.loadLockerMonths(desk_->member ? desk_->member->armario : QString(), r.MATRICULA_ATUAL, desk_->businessDay,
-                                      sacvar2_.setting(QStringLiteral("VALORARMARIO")).money());
+                sacvar2_.setting(QStringLiteral("VALORARMARIO")).money());
         } catch (const db::DbError&) {
             return writeFailed(lockersTable());
         }
@@ -485,8 +492,14 @@ void TFRMRECEBIMENTOS::listKeyDown(ScratchList& list, QTableWidget* grid)
         MENSAGEM(kInfo, kIncorreto, kDiscountRefused);
 }
 
-void TFRMRECEBIMENTOS::DBGTEMPOUTROSKeyDown() { listKeyDown(otherItems_, DBGTEMPOUTROS); }
-void TFRMRECEBIMENTOS::DBGARMARIOKeyDown() { listKeyDown(lockers_, DBGARMARIO); }
+void TFRMRECEBIMENTOS::DBGTEMPOUTROSKeyDown()
+{
+    listKeyDown(otherItems_, DBGTEMPOUTROS);
+}
+void TFRMRECEBIMENTOS::DBGARMARIOKeyDown()
+{
+    listKeyDown(lockers_, DBGARMARIO);
+}
 
 void TFRMRECEBIMENTOS::listItemChanged(QTableWidgetItem* item)
 {
@@ -568,7 +581,9 @@ void TFRMRECEBIMENTOS::VERIFICA_AGENDA()
     for (int k = 0; k < 3; ++k)
         if (agendaKinds_[k]->isChecked())
             chosen = k;
-    const EvaluationKind shown = chosen == 1 ? EvaluationKind::Funcional : chosen == 2 ? EvaluationKind::Nutricional : EvaluationKind::Medica;
+    const EvaluationKind shown = chosen == 1 ? EvaluationKind::Funcional
+        : chosen == 2                        ? EvaluationKind::Nutricional
+                                             : EvaluationKind::Medica;
     const QDate day = agendaCalendar_->selectedDate();
     try {
         agendaGrid_ = VERIFICA_DIA(day, timetable(db_, shown), bookingsOn(db_, shown, day), agendaGrid_);

@@ -35,7 +35,8 @@ bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
         }
     }
     if (sacvar_.isOn(QStringLiteral("VINCULAMATRICULA"))
-        && db_.scalar(QStringLiteral("SELECT PAGMATRICULA FROM AlunosAtivos WHERE MATRICULA = :M"), {{QStringLiteral(":M"), r.MATRICULA_ATUAL}})
+        && db_.scalar(QStringLiteral("SELECT PAGMATRICULA FROM AlunosAtivos WHERE MATRICULA = :M"),
+                  { { QStringLiteral(":M"), r.MATRICULA_ATUAL } })
                .toBool()) {
         const QString notPaid = QStringLiteral("Mensalidade não recebida, aluno(a) novo(a) ou recadastramento !");
         if (r.VALOR_MATRICULA.isZero()) {
@@ -44,7 +45,7 @@ bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
             CBMATRICULA->setFocus();
             return false;
         }
-        for (const auto& [box, value] : {std::pair{CBMENSAL, r.VALOR_MENSALIDADE}, std::pair{CBPLANO, r.VALOR_PLANO}}) {
+        for (const auto& [box, value] : { std::pair { CBMENSAL, r.VALOR_MENSALIDADE }, std::pair { CBPLANO, r.VALOR_PLANO } }) {
             if (box->isEnabled() && value.isZero()) {
                 MENSAGEM(kInfo, notPaid);
                 box->setChecked(true);
@@ -53,7 +54,7 @@ bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
         }
     }
     const bool rescheduling = !r.MATRICULA_AGENDADO_FUNCIONAL.isEmpty() || !r.MATRICULA_AGENDADO_MEDICA.isEmpty()
-                              || !r.MATRICULA_AGENDADO_NUTRICIONISTA.isEmpty();
+        || !r.MATRICULA_AGENDADO_NUTRICIONISTA.isEmpty();
     if (r.VALOR_TOTAL_RECEBER.isZero() && !rescheduling) {
         MENSAGEM(kInfo, QStringLiteral("Valor receber não pode ser 0 (ZERO) !"));
         return false;
@@ -112,8 +113,8 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
             r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = r.VALOR_TOTAL_RECEBER;
             if (r.INCLUI_DEPENDENTES
                 && MENSAGEM(QStringLiteral("?"), QStringLiteral("Efetuar Recebimento do TITULAR e dos  DEPENDENTES ? "),
-                            QStringLiteral("Valor a Receber R$ ") + r.VALOR_RECEBIDO.format(QStringLiteral("###,###,##0.00")))
-                       == IDNO) {
+                       QStringLiteral("Valor a Receber R$ ") + r.VALOR_RECEBIDO.format(QStringLiteral("###,###,##0.00")))
+                    == IDNO) {
                 BBNCANCELAClick();
                 return;
             }

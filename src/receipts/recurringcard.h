@@ -20,11 +20,11 @@ namespace qv::receipts {
 struct RecurringRequest {
     db::Connection* db = nullptr;
     QString matricula;
-    Money remaining;     // proposed as the value, and its ceiling
-    QDate opening;       // the register's opening date: the earliest first charge
-    bool fee = false;    // a monthly fee is charged
-    bool plan = false;   // a plan is charged
-    int planMonths = 0;  // the months of the plan charged (0: no plan)
+    Money remaining; // proposed as the value, and its ceiling
+    QDate opening; // the register's opening date: the earliest first charge
+    bool fee = false; // a monthly fee is charged
+    bool plan = false; // a plan is charged
+    int planMonths = 0; // the months of the plan charged (0: no plan)
     int monthsTicked = 0;
     int instalments = 1; // proposed
 };
@@ -35,11 +35,11 @@ struct RecurringBooking {
     Money value;
     QDate firstCharge;
     int instalments = 1;
-    QString cardNumber;     // masked
-    QString billId;         // the bill's integration id
-    QString kind;           // "Contrato" or "Venda"
+    QString cardNumber; // masked
+    QString billId; // the bill's integration id
+    QString kind; // "Contrato" or "Venda"
     QString instalmentKind; // "Parcelada" or "Indeterminada"
-    QByteArray request;     // the createPaymentBill body, sent as it is
+    QByteArray request; // the createPaymentBill body, sent as it is
 };
 
 // The recurring-charge dialog lives with the payment gateway, which installs

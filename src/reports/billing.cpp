@@ -20,17 +20,18 @@ const QString kBillingCountMask = QStringLiteral("#####0");
 // Both ends of a period of days taken whole.
 db::Params dayParams(const QString& from, const QString& to, const QDate& first, const QDate& last)
 {
-    return {{from, first}, {to, last.addDays(1)}};
+    return { { from, first }, { to, last.addDays(1) } };
 }
 
 Money sumOf(db::Connection& c, const QString& sumExpr, const QString& table, const QString& dateColumn, const QDate& first,
-            const QDate& last, const QString& extra = QString())
+    const QDate& last, const QString& extra = QString())
 {
-    const QString sql = QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3%4")
-                            .arg(sumExpr, table,
-                                 c.dialect().dayRange(dateColumn, QStringLiteral(":PDataInicial"), QStringLiteral(":PDataFinal")),
-                                 extra);
-    return Money::fromVariant(c.scalar(sql, dayParams(QStringLiteral(":PDataInicial"), QStringLiteral(":PDataFinal"), first, last)));
+    const QString sql
+        = QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 WHERE %3%4")
+              .arg(sumExpr, table,
+                  c.dialect().dayRange(dateColumn, QStringLiteral(":PDataInicial"), QStringLiteral(":PDataFinal")), extra);
+    return Money::fromVariant(
+        c.scalar(sql, dayParams(QStringLiteral(":PDataInicial"), QStringLiteral(":PDataFinal"), first, last)));
 }
 
 // The condition that a fee, plan, activity or locker row belongs to the
@@ -44,24 +45,25 @@ Reference referenceOf(const db::Dialect& d, const BillingChoice& choice, const Q
 {
     const QString a = alias.isEmpty() ? QString() : alias + u'.';
     if (choice.kind == BillingKind::Recebido)
-        return {d.dayRange(a + QStringLiteral("DATA"), QStringLiteral(":JDATA_INI"), QStringLiteral(":JDATA_FIM")),
-                dayParams(QStringLiteral(":JDATA_INI"), QStringLiteral(":JDATA_FIM"), choice.periodFirst(), choice.periodLast())};
-    return {QStringLiteral("(%1MES >= :JMES_INI AND %1MES <= :JMES_FIM AND %1ANO = :JANO)").arg(a),
-            {{QStringLiteral(":JMES_INI"), choice.firstMonth},
-             {QStringLiteral(":JMES_FIM"), choice.lastMonth},
-             {QStringLiteral(":JANO"), choice.year}}};
+        return { d.dayRange(a + QStringLiteral("DATA"), QStringLiteral(":JDATA_INI"), QStringLiteral(":JDATA_FIM")),
+            dayParams(QStringLiteral(":JDATA_INI"), QStringLiteral(":JDATA_FIM"), choice.periodFirst(), choice.periodLast()) };
+    return { QStringLiteral("(%1MES >= :JMES_INI AND %1MES <= :JMES_FIM AND %1ANO = :JANO)").arg(a),
+        { { QStringLiteral(":JMES_INI"), choice.firstMonth }, { QStringLiteral(":JMES_FIM"), choice.lastMonth },
+            { QStringLiteral(":JANO"), choice.year } } };
 }
 
-QList<PayerCount> payerList(db::Connection& c, const QString& code, const QString& table, const QString& counted,
-                            const Reference& ref)
+QList<PayerCount> payerList(
+    db::Connection& c, const QString& code, const QString& table, const QString& counted, const Reference& ref)
 {
-    db::Query q(c, QStringLiteral("SELECT A.%1 AS CODIGO, A.DESCRICAO, %2 AS QUANTIDADE FROM %3 A WHERE A.%1 <> '' AND %4"
-                                  " GROUP BY A.%1, A.DESCRICAO ORDER BY A.%1, A.DESCRICAO")
-                       .arg(code, counted, table, ref.sql));
+    db::Query q(c,
+        QStringLiteral("SELECT A.%1 AS CODIGO, A.DESCRICAO, %2 AS QUANTIDADE FROM %3 A WHERE A.%1 <> '' AND %4"
+                       " GROUP BY A.%1, A.DESCRICAO ORDER BY A.%1, A.DESCRICAO")
+            .arg(code, counted, table, ref.sql));
     q.bind(ref.params).exec();
     QList<PayerCount> out;
     while (q.next())
-        out.append({q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")), q.integer(QStringLiteral("QUANTIDADE"))});
+        out.append(
+            { q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")), q.integer(QStringLiteral("QUANTIDADE")) });
     return out;
 }
 
@@ -88,16 +90,22 @@ Money BillingFigures::receipts() const
     return matricula + mensal + medica + reavaliacao + funcional + nutricionista + trancamento + shop + outros + armario + plano;
 }
 
-Money BillingFigures::ticket() const { return payers() < 1 ? Money() : receipts().dividedBy(payers()); }
+Money BillingFigures::ticket() const
+{
+    return payers() < 1 ? Money() : receipts().dividedBy(payers());
+}
 
-Money BillingFigures::breakEven() const { return payers() < 1 ? Money() : (sangria + apagar).dividedBy(payers()); }
+Money BillingFigures::breakEven() const
+{
+    return payers() < 1 ? Money() : (sangria + apagar).dividedBy(payers());
+}
 
 int TOTAL_ALUNOS_NOVOS(db::Connection& c, const QDate& first, const QDate& last)
 {
     return c
         .scalar(QStringLiteral("SELECT COUNT(*) FROM ALUNOS WHERE ")
-                    + c.dialect().dayRange(QStringLiteral("DATA_INCLUSAO"), QStringLiteral(":INICIAL"), QStringLiteral(":FINAL")),
-                dayParams(QStringLiteral(":INICIAL"), QStringLiteral(":FINAL"), first, last))
+                + c.dialect().dayRange(QStringLiteral("DATA_INCLUSAO"), QStringLiteral(":INICIAL"), QStringLiteral(":FINAL")),
+            dayParams(QStringLiteral(":INICIAL"), QStringLiteral(":FINAL"), first, last))
         .toInt();
 }
 
@@ -123,19 +131,20 @@ QHash<int, int> evasionByMonth(db::Connection& c, const QDate& first, int months
     const QDate from(first.year(), first.month(), 1);
     const QDate end = from.addMonths(months);
     auto sameMonth = [&d](db::DatePart part) {
-        return QStringLiteral("%1 = %2").arg(d.datePart(part, QStringLiteral("C.INICIAL")), d.datePart(part, QStringLiteral("B.FINAL")));
+        return QStringLiteral("%1 = %2").arg(
+            d.datePart(part, QStringLiteral("C.INICIAL")), d.datePart(part, QStringLiteral("B.FINAL")));
     };
     const QString year = d.datePart(db::DatePart::Year, QStringLiteral("B.FINAL"));
     const QString month = d.datePart(db::DatePart::Month, QStringLiteral("B.FINAL"));
     return byMonth(c,
-                   QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT B.MATRICULA) AS N FROM ENTRADASAIDA B"
-                                  " WHERE B.BOLSISTA = 'N' AND B.FINAL IS NOT NULL AND %3"
-                                  " AND NOT EXISTS (SELECT 1 FROM ENTRADASAIDA C WHERE C.MATRICULA = B.MATRICULA"
-                                  " AND C.BOLSISTA = 'N' AND C.FINAL IS NULL AND %4 AND %5)"
-                                  " GROUP BY %1, %2")
-                       .arg(year, month, d.dayRange(QStringLiteral("B.FINAL"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")),
-                            sameMonth(db::DatePart::Year), sameMonth(db::DatePart::Month)),
-                   {{QStringLiteral(":MINICIAL"), from}, {QStringLiteral(":MFINAL"), end}}, {QStringLiteral("N")})
+        QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT B.MATRICULA) AS N FROM ENTRADASAIDA B"
+                       " WHERE B.BOLSISTA = 'N' AND B.FINAL IS NOT NULL AND %3"
+                       " AND NOT EXISTS (SELECT 1 FROM ENTRADASAIDA C WHERE C.MATRICULA = B.MATRICULA"
+                       " AND C.BOLSISTA = 'N' AND C.FINAL IS NULL AND %4 AND %5)"
+                       " GROUP BY %1, %2")
+            .arg(year, month, d.dayRange(QStringLiteral("B.FINAL"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")),
+                sameMonth(db::DatePart::Year), sameMonth(db::DatePart::Month)),
+        { { QStringLiteral(":MINICIAL"), from }, { QStringLiteral(":MFINAL"), end } }, { QStringLiteral("N") })
         .front();
 }
 
@@ -151,18 +160,21 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
     BillingFigures f;
 
     f.suprimento = sumOf(c, QStringLiteral("VALOR"), QStringLiteral("SUPRIMENTO"), QStringLiteral("DATASUPRIMENTO"), first, last);
-    f.sangria = sumOf(c, QStringLiteral("VALOR"), QStringLiteral("SANGRIA"), QStringLiteral("DATASANGRIA"), first, last,
-                      deskWithdrawals());
-    f.shop = sumOf(c, QStringLiteral("(QUANTIDADE * VALOR_UNITARIO) - DESCONTO"), QStringLiteral("VENDAS"), QStringLiteral("DATA_VENDA"),
-                   first, last);
-    f.trancamento = sumOf(c, QStringLiteral("VALOR_TRANCAMENTO"), QStringLiteral("TRANCAMENTO"), QStringLiteral("DATA_PAGTO"), first, last);
-    f.matricula = sumOf(c, QStringLiteral("VALOR_MATRICULA"), QStringLiteral("MATRICULA"), QStringLiteral("DATA_PAGTO"), first, last);
+    f.sangria = sumOf(
+        c, QStringLiteral("VALOR"), QStringLiteral("SANGRIA"), QStringLiteral("DATASANGRIA"), first, last, deskWithdrawals());
+    f.shop = sumOf(c, QStringLiteral("(QUANTIDADE * VALOR_UNITARIO) - DESCONTO"), QStringLiteral("VENDAS"),
+        QStringLiteral("DATA_VENDA"), first, last);
+    f.trancamento
+        = sumOf(c, QStringLiteral("VALOR_TRANCAMENTO"), QStringLiteral("TRANCAMENTO"), QStringLiteral("DATA_PAGTO"), first, last);
+    f.matricula
+        = sumOf(c, QStringLiteral("VALOR_MATRICULA"), QStringLiteral("MATRICULA"), QStringLiteral("DATA_PAGTO"), first, last);
     f.medica = sumOf(c, QStringLiteral("VALOR_MEDICA"), QStringLiteral("MEDICA"), QStringLiteral("DATA_PAGTO"), first, last);
-    f.funcional = sumOf(c, QStringLiteral("VALOR_FUNCIONAL"), QStringLiteral("FUNCIONAL"), QStringLiteral("DATA_PAGTO"), first, last);
-    f.reavaliacao =
-        sumOf(c, QStringLiteral("VALOR_REAVALIACAO"), QStringLiteral("REAVALIACAOFUNCIONAL"), QStringLiteral("DATA_PAGTO"), first, last);
-    f.nutricionista =
-        sumOf(c, QStringLiteral("VALOR_NUTRICIONISTA"), QStringLiteral("NUTRICIONISTA"), QStringLiteral("DATA_PAGTO"), first, last);
+    f.funcional
+        = sumOf(c, QStringLiteral("VALOR_FUNCIONAL"), QStringLiteral("FUNCIONAL"), QStringLiteral("DATA_PAGTO"), first, last);
+    f.reavaliacao = sumOf(c, QStringLiteral("VALOR_REAVALIACAO"), QStringLiteral("REAVALIACAOFUNCIONAL"),
+        QStringLiteral("DATA_PAGTO"), first, last);
+    f.nutricionista = sumOf(
+        c, QStringLiteral("VALOR_NUTRICIONISTA"), QStringLiteral("NUTRICIONISTA"), QStringLiteral("DATA_PAGTO"), first, last);
     f.outros = sumOf(c, QStringLiteral("VALOR_PAGO"), QStringLiteral("OUTROSRECEB"), QStringLiteral("DATA"), first, last);
 
     const Reference ref = referenceOf(c.dialect(), choice);
@@ -170,8 +182,9 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
         c.scalar(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM RECEBARMARIO WHERE ") + ref.sql, ref.params));
     // Fees count their paid months, plans their members.
     auto QRYMENSALPLANO = [&](const QString& code, const QString& counted, Money& sum, int& payers) {
-        db::Query q(c, QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) AS VALOR, %1 AS PAGANTES FROM RECEB WHERE %2 <> '' AND %3")
-                           .arg(counted, code, ref.sql));
+        db::Query q(c,
+            QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) AS VALOR, %1 AS PAGANTES FROM RECEB WHERE %2 <> '' AND %3")
+                .arg(counted, code, ref.sql));
         if (q.bind(ref.params).first()) {
             sum = q.money(QStringLiteral("VALOR"));
             payers = q.integer(QStringLiteral("PAGANTES"));
@@ -185,10 +198,12 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
                        " WHERE B.INVESTIMENTO = 0 AND ")
             + c.dialect().dayRange(QStringLiteral("A.DATA_PAGO"), QStringLiteral(":PDataInicial"), QStringLiteral(":PDataFinal")),
         dayParams(QStringLiteral(":PDataInicial"), QStringLiteral(":PDataFinal"), first, last)));
-    f.areceber = sumOf(c, QStringLiteral("VALOR_RECEBIDO"), QStringLiteral("ARECEBER"), QStringLiteral("DATA_RECEBIDO"), first, last);
+    f.areceber
+        = sumOf(c, QStringLiteral("VALOR_RECEBIDO"), QStringLiteral("ARECEBER"), QStringLiteral("DATA_RECEBIDO"), first, last);
 
     const Reference refA = referenceOf(c.dialect(), choice, QStringLiteral("A"));
-    f.activities = payerList(c, QStringLiteral("ATIVIDADE"), QStringLiteral("RECEBATIVIDADE"), QStringLiteral("COUNT(A.MATRICULA)"), refA);
+    f.activities
+        = payerList(c, QStringLiteral("ATIVIDADE"), QStringLiteral("RECEBATIVIDADE"), QStringLiteral("COUNT(A.MATRICULA)"), refA);
     f.fees = payerList(c, QStringLiteral("MODALIDADE"), QStringLiteral("RECEB"), QStringLiteral("COUNT(A.MATRICULA)"), refA);
     f.plans = payerList(c, QStringLiteral("PLANO"), QStringLiteral("RECEB"), QStringLiteral("COUNT(DISTINCT A.MATRICULA)"), refA);
 
@@ -211,7 +226,7 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
             f.acessoLivre = counts.freeAccess;
             f.bolsistas = c.scalar(QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM ENTRADASAIDA"
                                                   " WHERE BOLSISTA = 'S' AND FINAL IS NULL AND INICIAL < :JMDATA"),
-                                   {{QStringLiteral(":JMDATA"), last.addDays(1)}})
+                               { { QStringLiteral(":JMDATA"), last.addDays(1) } })
                               .toInt();
         }
         t.commit();
@@ -237,8 +252,14 @@ struct StatementLine {
     QString name;
 };
 
-QString money(const Money& m) { return m.format(kMoneyMask); }
-QString count(int n) { return formatFloat(kBillingCountMask, double(n)); }
+QString money(const Money& m)
+{
+    return m.format(kMoneyMask);
+}
+QString count(int n)
+{
+    return formatFloat(kBillingCountMask, double(n));
+}
 
 void addLines(report::Band& band, double x, double y0, const QList<std::optional<StatementLine>>& lines)
 {
@@ -264,17 +285,21 @@ void pageOf(report::Report& r, const BillingChoice& choice, const QString& title
     head.label(0, 0, w, 7, title).name(QStringLiteral("QRLBLTITULO")).center().size(13).bold();
     head.expr(0, 8, w, 5, [](const report::Context&) { return globals().NOME_ACADEMIA.str(); }).center().bold();
     if (choice.byPeriod) {
-        head.label(0, 15, 120, 5, QStringLiteral("Período: ") + formatDate(choice.first) + QStringLiteral(" à  ") + formatDate(choice.last))
+        head.label(0, 15, 120, 5,
+                QStringLiteral("Período: ") + formatDate(choice.first) + QStringLiteral(" à  ") + formatDate(choice.last))
             .name(QStringLiteral("QRLBLPERIODO"));
     } else {
         head.label(0, 15, 40, 5, QStringLiteral("Mês Inicial : ") + choice.firstMonth);
         head.label(42, 15, 40, 5, QStringLiteral("Mês Final : ") + choice.lastMonth);
         head.label(84, 15, 30, 5, QStringLiteral("Ano : ") + choice.year);
     }
-    head.expr(w - 60, 15, 60, 5, [](const report::Context&) { return QStringLiteral("Data : ") + formatDate(Clock::today()); }).right();
-    head.expr(w - 60, 20, 60, 5, [](const report::Context&) {
-            return QStringLiteral("Hora : ") + Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
-        }).right();
+    head.expr(w - 60, 15, 60, 5, [](const report::Context&) { return QStringLiteral("Data : ") + formatDate(Clock::today()); })
+        .right();
+    head.expr(w - 60, 20, 60, 5,
+            [](const report::Context&) {
+                return QStringLiteral("Hora : ") + Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
+            })
+        .right();
     head.line(0, 25.5, w, 25.5);
     r.pageFooter(6).pageNumber(w - 60, 1, 60, 5, QStringLiteral("Página: %1")).right();
 }
@@ -283,8 +308,8 @@ report::ListRows payerRows(const QList<PayerCount>& list)
 {
     QList<QVariantList> rows;
     for (const PayerCount& p : list)
-        rows.append({p.code, p.description, p.quantity});
-    return report::ListRows({QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("QUANTIDADE")}, rows);
+        rows.append({ p.code, p.description, p.quantity });
+    return report::ListRows({ QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("QUANTIDADE") }, rows);
 }
 
 void payerDetail(report::Report& r)
@@ -298,7 +323,8 @@ QString statementTitle(const BillingChoice& choice)
 {
     const bool received = choice.kind == BillingKind::Recebido;
     if (!choice.singleMonth())
-        return received ? QStringLiteral("Relatório de Faturamento Recebido no Período") : QStringLiteral("Relatório de Faturamento no Período");
+        return received ? QStringLiteral("Relatório de Faturamento Recebido no Período")
+                        : QStringLiteral("Relatório de Faturamento no Período");
     if (received)
         return choice.byPeriod ? QStringLiteral("Relatório de Faturamento no Período Recebido")
                                : QStringLiteral("Relatório de Faturamento Mensal Recebido");
@@ -314,7 +340,7 @@ report::Document TFRMREIMPMENSAL(const BillingChoice& choice, const BillingFigur
     const QString span = month ? QStringLiteral("Mês") : QStringLiteral("Período");
     using Line = std::optional<StatementLine>;
     auto line = [](const QString& caption, const QString& value, bool red = false, const QString& name = QString()) {
-        return Line(StatementLine{caption, value, red, name});
+        return Line(StatementLine { caption, value, red, name });
     };
     auto onlyIf = [](bool on, Line l) { return on ? l : Line(); };
 
@@ -324,44 +350,40 @@ report::Document TFRMREIMPMENSAL(const BillingChoice& choice, const BillingFigur
     pageOf(statement, choice, statementTitle(choice));
     report::Band& title = statement.title(19 * 5.5 + 4);
     addLines(title, 0, 2,
-             {line(QStringLiteral("Matrícula"), money(f.matricula)),
-              line(QStringLiteral("Avaliação Médica"), money(f.medica)),
-              line(QStringLiteral("Avaliação Funcional"), money(f.funcional)),
-              line(QStringLiteral("Reavaliação Funcional"), money(f.reavaliacao)),
-              line(QStringLiteral("Avaliação Nutricional"), money(f.nutricionista)),
-              line(QStringLiteral("Mensal"), money(f.mensal), false, QStringLiteral("QRLBLMENSAL")),
-              line(QStringLiteral("Plano"), money(f.plano)),
-              line(QStringLiteral("Trancamento"), money(f.trancamento)),
-              line(QStringLiteral("Shop"), money(f.shop)),
-              line(QStringLiteral("Armário"), money(f.armario)),
-              line(QStringLiteral("Outros Recebimentos"), money(f.outros)),
-              line(QStringLiteral("Total de Recebimentos"), money(f.receipts()), false, QStringLiteral("QRLBLRECEBIMENTOS")),
-              onlyIf(month, line(QStringLiteral("Total de Alunos Novos"), count(f.novos))),
-              onlyIf(month, line(QStringLiteral("Total Retorno de Alunos"), count(f.retornos))),
-              onlyIf(month, line(QStringLiteral("Total de Alunos Trancados"), count(f.trancados))),
-              onlyIf(month, line(QStringLiteral("Total Evasão de Alunos"), count(f.evasao))),
-              Line(), Line(),
-              onlyIf(month && !f.activities.isEmpty(), line(QStringLiteral("Total por Atividade"), QString()))});
+        { line(QStringLiteral("Matrícula"), money(f.matricula)), line(QStringLiteral("Avaliação Médica"), money(f.medica)),
+            line(QStringLiteral("Avaliação Funcional"), money(f.funcional)),
+            line(QStringLiteral("Reavaliação Funcional"), money(f.reavaliacao)),
+            line(QStringLiteral("Avaliação Nutricional"), money(f.nutricionista)),
+            line(QStringLiteral("Mensal"), money(f.mensal), false, QStringLiteral("QRLBLMENSAL")),
+            line(QStringLiteral("Plano"), money(f.plano)), line(QStringLiteral("Trancamento"), money(f.trancamento)),
+            line(QStringLiteral("Shop"), money(f.shop)), line(QStringLiteral("Armário"), money(f.armario)),
+            line(QStringLiteral("Outros Recebimentos"), money(f.outros)),
+            line(QStringLiteral("Total de Recebimentos"), money(f.receipts()), false, QStringLiteral("QRLBLRECEBIMENTOS")),
+            onlyIf(month, line(QStringLiteral("Total de Alunos Novos"), count(f.novos))),
+            onlyIf(month, line(QStringLiteral("Total Retorno de Alunos"), count(f.retornos))),
+            onlyIf(month, line(QStringLiteral("Total de Alunos Trancados"), count(f.trancados))),
+            onlyIf(month, line(QStringLiteral("Total Evasão de Alunos"), count(f.evasao))), Line(), Line(),
+            onlyIf(month && !f.activities.isEmpty(), line(QStringLiteral("Total por Atividade"), QString())) });
     addLines(title, 98, 2,
-             {line(QStringLiteral("Suprimento"), money(f.suprimento)),
-              line(QStringLiteral("Sangria"), money(f.sangria)),
-              line(QStringLiteral("Total Extra"), money(f.extra()), f.extra() < Money(), QStringLiteral("QRLBLEXTRA")),
-              line(QStringLiteral("Contas a Receber"), money(f.areceber)),
-              line(QStringLiteral("Contas a Pagar"), money(f.apagar)),
-              line(QStringLiteral("Contas Investimento"), money(f.investimento)),
-              line(QStringLiteral("Total Recebido"), money(f.received()), false, QStringLiteral("QRLBLRECEBIDO")),
-              line(QStringLiteral("Total Pago"), money(f.paid()), false, QStringLiteral("QRLBLPAGO")),
-              line(QStringLiteral("Saldo do ") + span, money(f.balance()), f.balance() < Money(), QStringLiteral("QRLBLSALDO")),
-              line(QStringLiteral("Faturamento do ") + span, money(f.billing()), f.billing() < Money(), QStringLiteral("QRLBLFATURAMENTO")),
-              line(QStringLiteral("Ticket Médio"), money(f.ticket()), false, QStringLiteral("QRLBLTICKET")),
-              onlyIf(month, line(QStringLiteral("Break Even Point"), money(f.breakEven()), false, QStringLiteral("QRLBLBREAKEVEN"))),
-              onlyIf(month, line(QStringLiteral("Total de Pagantes Mensal"), count(f.pagantesMensal))),
-              onlyIf(month, line(QStringLiteral("Total de Pagantes Plano"), count(f.pagantesPlano))),
-              onlyIf(month, line(QStringLiteral("Total de Pagantes"), count(f.payers()))),
-              onlyIf(month && competencia, line(QStringLiteral("Total de Inadimplentes"), count(f.inadimplentes))),
-              onlyIf(month && competencia, line(QStringLiteral("Total de Bolsistas"), count(f.bolsistas))),
-              onlyIf(month && competencia, line(QStringLiteral("Total de Acesso Livre"), count(f.acessoLivre))),
-              onlyIf(month && competencia, line(QStringLiteral("Total de Alunos no mês"), count(f.membersInMonth())))});
+        { line(QStringLiteral("Suprimento"), money(f.suprimento)), line(QStringLiteral("Sangria"), money(f.sangria)),
+            line(QStringLiteral("Total Extra"), money(f.extra()), f.extra() < Money(), QStringLiteral("QRLBLEXTRA")),
+            line(QStringLiteral("Contas a Receber"), money(f.areceber)), line(QStringLiteral("Contas a Pagar"), money(f.apagar)),
+            line(QStringLiteral("Contas Investimento"), money(f.investimento)),
+            line(QStringLiteral("Total Recebido"), money(f.received()), false, QStringLiteral("QRLBLRECEBIDO")),
+            line(QStringLiteral("Total Pago"), money(f.paid()), false, QStringLiteral("QRLBLPAGO")),
+            line(QStringLiteral("Saldo do ") + span, money(f.balance()), f.balance() < Money(), QStringLiteral("QRLBLSALDO")),
+            line(QStringLiteral("Faturamento do ") + span, money(f.billing()), f.billing() < Money(),
+                QStringLiteral("QRLBLFATURAMENTO")),
+            line(QStringLiteral("Ticket Médio"), money(f.ticket()), false, QStringLiteral("QRLBLTICKET")),
+            onlyIf(
+                month, line(QStringLiteral("Break Even Point"), money(f.breakEven()), false, QStringLiteral("QRLBLBREAKEVEN"))),
+            onlyIf(month, line(QStringLiteral("Total de Pagantes Mensal"), count(f.pagantesMensal))),
+            onlyIf(month, line(QStringLiteral("Total de Pagantes Plano"), count(f.pagantesPlano))),
+            onlyIf(month, line(QStringLiteral("Total de Pagantes"), count(f.payers()))),
+            onlyIf(month && competencia, line(QStringLiteral("Total de Inadimplentes"), count(f.inadimplentes))),
+            onlyIf(month && competencia, line(QStringLiteral("Total de Bolsistas"), count(f.bolsistas))),
+            onlyIf(month && competencia, line(QStringLiteral("Total de Acesso Livre"), count(f.acessoLivre))),
+            onlyIf(month && competencia, line(QStringLiteral("Total de Alunos no mês"), count(f.membersInMonth()))) });
     if (month && !f.activities.isEmpty())
         title.line(0, 19 * 5.5 + 2, 90, 19 * 5.5 + 2);
     // The activity lines print under a single month only.

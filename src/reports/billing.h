@@ -25,7 +25,7 @@ struct BillingChoice {
     // The two dates instead of the months (always Recebido).
     bool byPeriod = false;
     QString firstMonth, lastMonth, year; // "mm", "mm", "yyyy"
-    QDate first, last;                   // byPeriod only
+    QDate first, last; // byPeriod only
 
     QDate periodFirst() const;
     // The last day of the final month (29/02 in a leap year), or the last date.

@@ -26,14 +26,16 @@ namespace qv::reports {
 
 // ---------------------------------------------------------------- billing
 
-TFRMREFATURAMENTO::TFRMREFATURAMENTO(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+TFRMREFATURAMENTO::TFRMREFATURAMENTO(db::Connection& c, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMREFATURAMENTO"));
     setWindowTitle(QStringLiteral("Relatório de Faturamento"));
     auto* main = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Tipo de Faturamento "),
-                                 {QStringLiteral("Mensal Competência"), QStringLiteral("Mensal Recebido")}, 0, 2);
+        { QStringLiteral("Mensal Competência"), QStringLiteral("Mensal Recebido") }, 0, 2);
     left->addWidget(filtro_);
 
     months_ = new QGroupBox(QStringLiteral(" Período Mensal "), this);
@@ -120,12 +122,12 @@ void TFRMREFATURAMENTO::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const BillingChoice c = choice();
     const QPointer<TFRMREFATURAMENTO> self(this);
-    const report::RunOutcome outcome = report::runReport(this, kind, {buttons_.runButtons(), windowTitle()}, [&] {
+    const report::RunOutcome outcome = report::runReport(this, kind, { buttons_.runButtons(), windowTitle() }, [&] {
         QString stampError;
         const auto figures = RELATORIO_MENSAL(db_, c, &stampError);
         if (!figures) {
             exceptionlog::append(stampError);
-            throw report::RunRefused{};
+            throw report::RunRefused {};
         }
         return std::optional(TFRMREIMPMENSAL(c, *figures));
     });
@@ -139,7 +141,9 @@ void TFRMREFATURAMENTO::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- processes
 
 TFRMREPROCESSOS::TFRMREPROCESSOS(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags), db_(c), scratch_(c, kProcessesTable)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
+    , scratch_(c, kProcessesTable)
 {
     setObjectName(QStringLiteral("TFRMREPROCESSOS"));
     setWindowTitle(QStringLiteral("Relatório de Processos por Período"));
@@ -214,13 +218,13 @@ void TFRMREPROCESSOS::VIDEO_IMPRESSORA(const QString& kind)
     label1_->hide();
     if (failure != ProcessesFailure::None) {
         MENSAGEM(kInfo, MENSAGENS(65),
-                 failure == ProcessesFailure::Stamp ? QStringLiteral("EntradaSaida") : QStringLiteral("Relatório de Precessos"));
+            failure == ProcessesFailure::Stamp ? QStringLiteral("EntradaSaida") : QStringLiteral("Relatório de Precessos"));
         if (self)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    report::runReport(this, kind, {buttons_.runButtons(), windowTitle()},
-                      [&] { return std::optional(TFRMREIMPPROCESSOS(db_, totals_, firstText, lastText)); });
+    report::runReport(this, kind, { buttons_.runButtons(), windowTitle() },
+        [&] { return std::optional(TFRMREIMPPROCESSOS(db_, totals_, firstText, lastText)); });
     if (self)
         buttons_.video->setFocus();
 }

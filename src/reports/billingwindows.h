@@ -69,7 +69,7 @@ private:
     ui::PeriodEdits* period_;
     QLabel* label1_;
     report::ReportButtons buttons_;
-    ProcessTotals totals_{};
+    ProcessTotals totals_ {};
 };
 
 void registerBillingWindows(ui::FunctionWindows& windows);

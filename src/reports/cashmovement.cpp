@@ -14,25 +14,30 @@ const QString kCashMoneyMask = QStringLiteral("R$ #,##0.00");
 
 const std::array<MovementKindInfo, 16>& kinds()
 {
-    static const std::array<MovementKindInfo, 16> k{{
-        {QStringLiteral("Suprimento de Caixa"), QStringLiteral("Suprimento de Caixa"), QStringLiteral("TFRMREIMPMOVIMENTACAODECAIXA")},
-        {QStringLiteral("Sangria de Caixa"), QStringLiteral("Sangria de Caixa"), QStringLiteral("TFRMREIMPSANGRIADECAIXA")},
-        {QStringLiteral("Matrícula"), QStringLiteral("Matrícula"), QStringLiteral("TFRMREIMPMOVMATRICULA")},
-        {QStringLiteral("Avaliação Médica"), QStringLiteral("Avaliação Médica"), QStringLiteral("TFRMREIMPMOVMEDICA")},
-        {QStringLiteral("Avaliação Funcional"), QStringLiteral("Avaliação Funcional"), QStringLiteral("TFRMREIMPMOVFUNCIONAL")},
-        {QStringLiteral("Reavaliação Funcional"), QStringLiteral("Reavaliação Funcional"), QStringLiteral("TFRMREIMPMOVFISICA")},
-        {QStringLiteral("Avaliação Nutricional"), QStringLiteral("Avaliação Nutricional"), QStringLiteral("TFRMREIMPMOVNUTRICIONISTA")},
-        {QStringLiteral("Mensalidade"), QStringLiteral("Mensalidade"), QStringLiteral("TFRMREIMPMOVMENSALIDADE")},
-        {QStringLiteral("Planos"), QStringLiteral("Plano"), QStringLiteral("TFRMREIMPMOVPLANO")},
-        {QStringLiteral("Estorno"), QStringLiteral("Estorno"), QStringLiteral("TFRMREIMPMOVESTORNO")},
-        {QStringLiteral("Trancamento"), QStringLiteral("Trancamento"), QStringLiteral("TFRMREIMPMOVTRANCAMENTO")},
-        {QStringLiteral("Outros Recebimentos"), QStringLiteral("Outros Recebimentos"), QStringLiteral("TFRMREIMPMOVOUTROSRECEBIMENTOS")},
-        {QStringLiteral("Baixa de Pendência"), QStringLiteral("Baixa Pendência"), QStringLiteral("TFRMREIMPBAIXAPENDENCIA")},
-        {QStringLiteral("Armário"), QStringLiteral("Armário"), QStringLiteral("TFRMREIMPMOVARMARIO")},
-        {QStringLiteral("Atividades Dinamicas"), QStringLiteral("Atividades Dinamicas"), QStringLiteral("TFRMREIMPMOVMENSALIDADE")},
-        {QStringLiteral("Atividades Dinamicas Detalhada"), QStringLiteral("Atividades Dinamicas Detalhada"),
-         QStringLiteral("TFRMREIMPMOVMENSALIDADE")},
-    }};
+    static const std::array<MovementKindInfo, 16> k { {
+        { QStringLiteral("Suprimento de Caixa"), QStringLiteral("Suprimento de Caixa"),
+            QStringLiteral("TFRMREIMPMOVIMENTACAODECAIXA") },
+        { QStringLiteral("Sangria de Caixa"), QStringLiteral("Sangria de Caixa"), QStringLiteral("TFRMREIMPSANGRIADECAIXA") },
+        { QStringLiteral("Matrícula"), QStringLiteral("Matrícula"), QStringLiteral("TFRMREIMPMOVMATRICULA") },
+        { QStringLiteral("Avaliação Médica"), QStringLiteral("Avaliação Médica"), QStringLiteral("TFRMREIMPMOVMEDICA") },
+        { QStringLiteral("Avaliação Funcional"), QStringLiteral("Avaliação Funcional"), QStringLiteral("TFRMREIMPMOVFUNCIONAL") },
+        { QStringLiteral("Reavaliação Funcional"), QStringLiteral("Reavaliação Funcional"),
+            QStringLiteral("TFRMREIMPMOVFISICA") },
+        { QStringLiteral("Avaliação Nutricional"), QStringLiteral("Avaliação Nutricional"),
+            QStringLiteral("TFRMREIMPMOVNUTRICIONISTA") },
+        { QStringLiteral("Mensalidade"), QStringLiteral("Mensalidade"), QStringLiteral("TFRMREIMPMOVMENSALIDADE") },
+        { QStringLiteral("Planos"), QStringLiteral("Plano"), QStringLiteral("TFRMREIMPMOVPLANO") },
+        { QStringLiteral("Estorno"), QStringLiteral("Estorno"), QStringLiteral("TFRMREIMPMOVESTORNO") },
+        { QStringLiteral("Trancamento"), QStringLiteral("Trancamento"), QStringLiteral("TFRMREIMPMOVTRANCAMENTO") },
+        { QStringLiteral("Outros Recebimentos"), QStringLiteral("Outros Recebimentos"),
+            QStringLiteral("TFRMREIMPMOVOUTROSRECEBIMENTOS") },
+        { QStringLiteral("Baixa de Pendência"), QStringLiteral("Baixa Pendência"), QStringLiteral("TFRMREIMPBAIXAPENDENCIA") },
+        { QStringLiteral("Armário"), QStringLiteral("Armário"), QStringLiteral("TFRMREIMPMOVARMARIO") },
+        { QStringLiteral("Atividades Dinamicas"), QStringLiteral("Atividades Dinamicas"),
+            QStringLiteral("TFRMREIMPMOVMENSALIDADE") },
+        { QStringLiteral("Atividades Dinamicas Detalhada"), QStringLiteral("Atividades Dinamicas Detalhada"),
+            QStringLiteral("TFRMREIMPMOVMENSALIDADE") },
+    } };
     return k;
 }
 
@@ -41,16 +46,16 @@ const std::array<MovementKindInfo, 16>& kinds()
 db::Params periodParams(const MovementChoice& c, const QString& suffix = QString())
 {
     // The final day is taken whole: the bound is the day after it.
-    return {{QStringLiteral(":MINICIAL") + suffix, c.first}, {QStringLiteral(":MFINAL") + suffix, c.last.addDays(1)}};
+    return { { QStringLiteral(":MINICIAL") + suffix, c.first }, { QStringLiteral(":MFINAL") + suffix, c.last.addDays(1) } };
 }
 
 BuiltQuery cashKind(const MovementChoice& c, const db::Dialect& d, const QString& table, const QString& dateColumn,
-                    const QString& extra = QString())
+    const QString& extra = QString())
 {
     BuiltQuery q;
     q.sql = QStringLiteral("SELECT * FROM %1 WHERE %2%3 ORDER BY PDR,%4,OPERADOR")
                 .arg(table, d.dayRange(dateColumn, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")), extra,
-                     d.dateOf(dateColumn));
+                    d.dateOf(dateColumn));
     q.params = periodParams(c);
     return q;
 }
@@ -62,8 +67,8 @@ struct MemberKind {
     QString columns;
     QString table;
     QString dateColumn; // of M
-    QString extra;      // more conditions, " AND ..."
-    QString groupBy;    // the listed columns of a summed kind
+    QString extra; // more conditions, " AND ..."
+    QString groupBy; // the listed columns of a summed kind
     std::array<QString, 3> orders;
 };
 
@@ -91,14 +96,16 @@ BuiltQuery memberKind(const MovementChoice& c, const db::Dialect& d, const Membe
 // The orders inside a workstation (and an item): by member, by name, by receipt.
 std::array<QString, 3> dayOrders(const QString& item = QString())
 {
-    const QString prefix = QStringLiteral("M.PDR,") + (item.isEmpty() ? QString() : QStringLiteral("M.%1,M.DESCRICAO,").arg(item)) + QStringLiteral("%D,");
-    return {prefix + QStringLiteral("A.MATRICULA"), prefix + QStringLiteral("%N"), prefix + QStringLiteral("M.NumeroSequencial")};
+    const QString prefix = QStringLiteral("M.PDR,") + (item.isEmpty() ? QString() : QStringLiteral("M.%1,M.DESCRICAO,").arg(item))
+        + QStringLiteral("%D,");
+    return { prefix + QStringLiteral("A.MATRICULA"), prefix + QStringLiteral("%N"),
+        prefix + QStringLiteral("M.NumeroSequencial") };
 }
 
 // Enrolment and the evaluations: the stored value is what was received; TOTAL
 // is the value before the discount.
 BuiltQuery paidItem(const MovementChoice& c, const db::Dialect& d, const QString& table, const QString& value,
-                    const QString& itemDate = QString())
+    const QString& itemDate = QString())
 {
     MemberKind k;
     k.columns = QStringLiteral("M.MATRICULA, M.DATA_PAGTO, %1M.%2, M.OPERADOR, M.USUARIO, A.NOME, M.RECEPCIONISTA, M.PDR,"
@@ -113,8 +120,8 @@ BuiltQuery paidItem(const MovementChoice& c, const db::Dialect& d, const QString
 // The orders of the kinds listed by day and member, with months.
 std::array<QString, 3> byDayOrders()
 {
-    return {QStringLiteral("M.PDR,%D,M.MATRICULA,M.MES,M.ANO"), QStringLiteral("M.PDR,%D,%N,M.MES,M.ANO"),
-            QStringLiteral("M.PDR,%D,M.NumeroSequencial")};
+    return { QStringLiteral("M.PDR,%D,M.MATRICULA,M.MES,M.ANO"), QStringLiteral("M.PDR,%D,%N,M.MES,M.ANO"),
+        QStringLiteral("M.PDR,%D,M.NumeroSequencial") };
 }
 
 BuiltQuery activities(const MovementChoice& c, const db::Dialect& d, bool detailed)
@@ -132,18 +139,30 @@ BuiltQuery activities(const MovementChoice& c, const db::Dialect& d, bool detail
 
 } // namespace
 
-const MovementKindInfo& kindInfo(MovementKind kind) { return kinds().at(size_t(kind)); }
+const MovementKindInfo& kindInfo(MovementKind kind)
+{
+    return kinds().at(size_t(kind));
+}
 
-int kindCount(bool dynamicActivities) { return dynamicActivities ? 16 : 14; }
+int kindCount(bool dynamicActivities)
+{
+    return dynamicActivities ? 16 : 14;
+}
 
-bool isCashKind(MovementKind kind) { return kind == MovementKind::Suprimento || kind == MovementKind::Sangria; }
+bool isCashKind(MovementKind kind)
+{
+    return kind == MovementKind::Suprimento || kind == MovementKind::Sangria;
+}
 
 BuiltQuery RELATORIO_SUPRIMENTODECAIXA(const MovementChoice& c, const db::Dialect& d)
 {
     return cashKind(c, d, QStringLiteral("SUPRIMENTO"), QStringLiteral("DATASUPRIMENTO"));
 }
 
-QString deskWithdrawals() { return QStringLiteral(" AND COALESCE(DESCRICAO, '') NOT IN ('FECHAMENTO DE OPERADOR', 'ESCRITÓRIO')"); }
+QString deskWithdrawals()
+{
+    return QStringLiteral(" AND COALESCE(DESCRICAO, '') NOT IN ('FECHAMENTO DE OPERADOR', 'ESCRITÓRIO')");
+}
 
 BuiltQuery RELATORIO_SANGRIADECAIXA(const MovementChoice& c, const db::Dialect& d)
 {
@@ -167,8 +186,8 @@ BuiltQuery RELATORIO_FUNCIONAL(const MovementChoice& c, const db::Dialect& d)
 
 BuiltQuery RELATORIO_REAVALIACAO(const MovementChoice& c, const db::Dialect& d)
 {
-    return paidItem(c, d, QStringLiteral("ReavaliacaoFuncional"), QStringLiteral("VALOR_REAVALIACAO"),
-                    QStringLiteral("DATA_REAVALIACAO"));
+    return paidItem(
+        c, d, QStringLiteral("ReavaliacaoFuncional"), QStringLiteral("VALOR_REAVALIACAO"), QStringLiteral("DATA_REAVALIACAO"));
 }
 
 BuiltQuery RELATORIO_NUTRICIONISTA(const MovementChoice& c, const db::Dialect& d)
@@ -185,9 +204,9 @@ BuiltQuery RELATORIO_MENSALIDADE(const MovementChoice& c, const db::Dialect& d)
     k.table = QStringLiteral("RECEB");
     k.dateColumn = QStringLiteral("DATA");
     k.extra = QStringLiteral(" AND NULLIF(M.PLANO, '') IS NULL");
-    k.orders = {QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,A.MATRICULA,M.ANO,M.MES"),
-                QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,%N,M.ANO,M.MES"),
-                QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,M.NumeroSequencial")};
+    k.orders = { QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,A.MATRICULA,M.ANO,M.MES"),
+        QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,%N,M.ANO,M.MES"),
+        QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,M.NumeroSequencial") };
     return memberKind(c, d, k);
 }
 
@@ -212,17 +231,18 @@ BuiltQuery RELATORIO_ESTORNO(const MovementChoice& c, const db::Dialect& d)
 {
     // Reversals of the member range, and those of shop sales without a member
     // whatever the range. The member's name is looked up beside each row.
-    const QString select = QStringLiteral(
-        "SELECT COALESCE(E.MATRICULA, '') AS MATRICULA, E.DATA, %1 AS DIA, E.VALOR, E.OPERADOR, E.USUARIO,"
-        " E.NumeroSequencial, E.PDR, E.RECEPCIONISTA, A.MATRICULA AS ALUNO, A.NOME"
-        " FROM ESTORNO E LEFT JOIN ALUNOS A ON A.MATRICULA = E.MATRICULA WHERE ").arg(d.dateOf(QStringLiteral("E.DATA")));
+    const QString select
+        = QStringLiteral("SELECT COALESCE(E.MATRICULA, '') AS MATRICULA, E.DATA, %1 AS DIA, E.VALOR, E.OPERADOR, E.USUARIO,"
+                         " E.NumeroSequencial, E.PDR, E.RECEPCIONISTA, A.MATRICULA AS ALUNO, A.NOME"
+                         " FROM ESTORNO E LEFT JOIN ALUNOS A ON A.MATRICULA = E.MATRICULA WHERE ")
+              .arg(d.dateOf(QStringLiteral("E.DATA")));
     BuiltQuery q;
     q.sql = select + d.dayRange(QStringLiteral("E.DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))
-            + QStringLiteral(" AND E.MATRICULA >= :MATINICIAL AND E.MATRICULA <= :MATFINAL UNION ") + select
-            + d.dayRange(QStringLiteral("E.DATA"), QStringLiteral(":MINICIAL1"), QStringLiteral(":MFINAL1"))
-            + QStringLiteral(" AND COALESCE(E.MATRICULA, '') = ''")
-            + (c.order == MovementOrder::Recebimento ? QStringLiteral(" ORDER BY PDR,DIA,NumeroSequencial")
-                                                     : QStringLiteral(" ORDER BY PDR,DIA,MATRICULA"));
+        + QStringLiteral(" AND E.MATRICULA >= :MATINICIAL AND E.MATRICULA <= :MATFINAL UNION ") + select
+        + d.dayRange(QStringLiteral("E.DATA"), QStringLiteral(":MINICIAL1"), QStringLiteral(":MFINAL1"))
+        + QStringLiteral(" AND COALESCE(E.MATRICULA, '') = ''")
+        + (c.order == MovementOrder::Recebimento ? QStringLiteral(" ORDER BY PDR,DIA,NumeroSequencial")
+                                                 : QStringLiteral(" ORDER BY PDR,DIA,MATRICULA"));
     q.params = periodParams(c) + periodParams(c, QStringLiteral("1"));
     q.params << db::Param(QStringLiteral(":MATINICIAL"), c.firstNumber) << db::Param(QStringLiteral(":MATFINAL"), c.lastNumber);
     return q;
@@ -275,20 +295,23 @@ BuiltQuery RELATORIO_ARMARIO(const MovementChoice& c, const db::Dialect& d)
     return memberKind(c, d, k);
 }
 
-BuiltQuery RELATORIO_MENSALIDADE_PLANO_ATIVIDADE(const MovementChoice& c, const db::Dialect& d) { return activities(c, d, false); }
+BuiltQuery RELATORIO_MENSALIDADE_PLANO_ATIVIDADE(const MovementChoice& c, const db::Dialect& d)
+{
+    return activities(c, d, false);
+}
 
-BuiltQuery RELATORIO_ATIVIDADE_DINAMICA_DETALHADA(const MovementChoice& c, const db::Dialect& d) { return activities(c, d, true); }
+BuiltQuery RELATORIO_ATIVIDADE_DINAMICA_DETALHADA(const MovementChoice& c, const db::Dialect& d)
+{
+    return activities(c, d, true);
+}
 
 BuiltQuery movementQuery(const MovementChoice& c, const db::Dialect& d)
 {
     using Builder = BuiltQuery (*)(const MovementChoice&, const db::Dialect&);
-    static const std::array<Builder, 16> builders{
-        RELATORIO_SUPRIMENTODECAIXA, RELATORIO_SANGRIADECAIXA,      RELATORIO_MATRICULA,
-        RELATORIO_MEDICA,            RELATORIO_FUNCIONAL,           RELATORIO_REAVALIACAO,
-        RELATORIO_NUTRICIONISTA,     RELATORIO_MENSALIDADE,         RELATORIO_PLANO,
-        RELATORIO_ESTORNO,           RELATORIO_TRANCAMENTO,         RELATORIO_OUTROS_RECEBIMENTOS,
-        RELATORIO_BAIXA_PENDENCIA,   RELATORIO_ARMARIO,             RELATORIO_MENSALIDADE_PLANO_ATIVIDADE,
-        RELATORIO_ATIVIDADE_DINAMICA_DETALHADA};
+    static const std::array<Builder, 16> builders { RELATORIO_SUPRIMENTODECAIXA, RELATORIO_SANGRIADECAIXA, RELATORIO_MATRICULA,
+        RELATORIO_MEDICA, RELATORIO_FUNCIONAL, RELATORIO_REAVALIACAO, RELATORIO_NUTRICIONISTA, RELATORIO_MENSALIDADE,
+        RELATORIO_PLANO, RELATORIO_ESTORNO, RELATORIO_TRANCAMENTO, RELATORIO_OUTROS_RECEBIMENTOS, RELATORIO_BAIXA_PENDENCIA,
+        RELATORIO_ARMARIO, RELATORIO_MENSALIDADE_PLANO_ATIVIDADE, RELATORIO_ATIVIDADE_DINAMICA_DETALHADA };
     return builders.at(size_t(c.kind))(c, d);
 }
 
@@ -325,35 +348,36 @@ struct CashMovementLayout {
     bool pageFooter = true;
 };
 
-const MovementColumn kSeq{"Sequêncial", "NumeroSequencial", 20, Cell::Sequence};
-const MovementColumn kNoSeq{"Sequêncial", "NumeroSequencial", 20, Cell::NoSequence};
-const MovementColumn kOpUs{"Op/Us", "", 14, Cell::OpUs};
-const MovementColumn kMember{"Matrícula", "MATRICULA", 22};
+const MovementColumn kSeq { "Sequêncial", "NumeroSequencial", 20, Cell::Sequence };
+const MovementColumn kNoSeq { "Sequêncial", "NumeroSequencial", 20, Cell::NoSequence };
+const MovementColumn kOpUs { "Op/Us", "", 14, Cell::OpUs };
+const MovementColumn kMember { "Matrícula", "MATRICULA", 22 };
 // Wide enough for a name of 35 characters.
-const MovementColumn kName{"Nome do Aluno", "NOME", 70};
+const MovementColumn kName { "Nome do Aluno", "NOME", 70 };
 
 std::vector<MovementColumn> paidItemColumns(const char* value)
 {
-    return {kSeq, kMember, kName, {"Valor", "TOTAL", 28, Cell::Money}, {"Desconto", "DESCONTO", 28, Cell::Money},
-            {"Valor Recebido", value, 30, Cell::Money}, kOpUs};
+    return { kSeq, kMember, kName, { "Valor", "TOTAL", 28, Cell::Money }, { "Desconto", "DESCONTO", 28, Cell::Money },
+        { "Valor Recebido", value, 30, Cell::Money }, kOpUs };
 }
 
 CashMovementLayout paidItemLayout(const char* title, const char* value, const char* what)
 {
     const QString w = QString::fromUtf8(what);
-    return {title, true, "DATA_PAGTO", {}, false, paidItemColumns(value), QStringLiteral("Total de %1 por Data : ").arg(w),
-            QStringLiteral("Total de %1 por PDR : ").arg(w), QStringLiteral("Total Geral de %1 : ").arg(w)};
+    return { title, true, "DATA_PAGTO", {}, false, paidItemColumns(value), QStringLiteral("Total de %1 por Data : ").arg(w),
+        QStringLiteral("Total de %1 por PDR : ").arg(w), QStringLiteral("Total Geral de %1 : ").arg(w) };
 }
 
 const CashMovementLayout& layoutOf(MovementKind kind)
 {
     static const std::vector<CashMovementLayout> layouts = [] {
         std::vector<CashMovementLayout> l;
-        const std::vector<MovementColumn> cash{kSeq, {"Descrição", "DESCRICAO", 80}, {"Valor", "VALOR", 30, Cell::Money}, kOpUs};
-        l.push_back({"Relatório de Suprimento de Caixa", false, "DATASUPRIMENTO", {}, false, cash,
-                     "Total de Suprimento(s) por Data : ", "Total de Suprimento(s) por PDR: ", "Total Geral de Suprimentos : "});
-        l.push_back({"Relatório de Sangria de Caixa", false, "DATASANGRIA", {}, false, cash, "Total de Sangria(s) por Data : ",
-                     "Total de Sangria(s) por PDR : ", "Total Geral de Sangrias : "});
+        const std::vector<MovementColumn> cash { kSeq, { "Descrição", "DESCRICAO", 80 }, { "Valor", "VALOR", 30, Cell::Money },
+            kOpUs };
+        l.push_back({ "Relatório de Suprimento de Caixa", false, "DATASUPRIMENTO", {}, false, cash,
+            "Total de Suprimento(s) por Data : ", "Total de Suprimento(s) por PDR: ", "Total Geral de Suprimentos : " });
+        l.push_back({ "Relatório de Sangria de Caixa", false, "DATASANGRIA", {}, false, cash,
+            "Total de Sangria(s) por Data : ", "Total de Sangria(s) por PDR : ", "Total Geral de Sangrias : " });
         CashMovementLayout matricula = paidItemLayout("Relatório de Matrícula", "VALOR_MATRICULA", "Matrícula(s)");
         matricula.summary = QStringLiteral("Total Geral de Matrículas : ");
         l.push_back(matricula);
@@ -361,52 +385,56 @@ const CashMovementLayout& layoutOf(MovementKind kind)
         l.push_back(paidItemLayout("Relatório de Avaliação Funcional", "VALOR_FUNCIONAL", "Avaliação Funcional"));
         l.push_back(paidItemLayout("Relatório de Reavaliação Funcional", "VALOR_REAVALIACAO", "Ravaliação Funcional"));
         l.push_back(paidItemLayout("Relatório de Avaliação Nutricional", "VALOR_NUTRICIONISTA", "Avaliação Nutricional"));
-        const MovementColumn valor{"Valor", "VALOR_CADASTRO", 24, Cell::Money};
-        const MovementColumn acrescimo{"Acrescimo", "ACRESCIMO", 24, Cell::Money};
-        const MovementColumn desconto{"Desconto", "DESCONTO", 24, Cell::Money};
-        const MovementColumn recebido{"Valor Recebido", "VALOR", 30, Cell::Money};
-        const MovementColumn venc{"Venc.", "DIA_VENCIMENTO", 10};
-        const MovementColumn mes{"Mês", "MES", 9};
-        const MovementColumn ano{"Ano", "ANO", 10};
-        l.push_back({"Relatório de Mensalidade", true, "DATA", {"Mensalidade", "MODALIDADE", "Total de Mensalidade : "}, false,
-                     {kSeq, kMember, kName, venc, mes, ano, valor, acrescimo, desconto, recebido, kOpUs},
-                     "Total de Mensalidade(s) por Data : ", "Total de Mensalidade(s) por PDR : ", "Total Geral de Mensalidades : "});
-        l.push_back({"Relatório de Planos", true, "DATA", {"Plano", "PLANO", "Total de Plano : "}, false,
-                     {kSeq, kMember, kName, venc, valor, acrescimo, desconto, recebido, kOpUs}, "Total de Plano(s) por Data : ",
-                     "Total de Plano(s) por PDR : ", "Total Geral de Planos : "});
-        l.push_back({"Relatório de Estorno", false, "DATA", {}, false,
-                     {kNoSeq, kMember, {"Nome do Aluno", "NOME", 80, Cell::ReversalName}, {"Valor", "VALOR", 28, Cell::Money}, kOpUs},
-                     "Total de Estorno(s) por Data : ", "Total de Estorno(s) por PDR: ", "Total Geral de Estornos : "});
-        l.push_back({"Relatório de Trancamento", false, "DATA_PAGTO", {}, false,
-                     {kNoSeq, kMember, kName, {"Valor", "VALOR_TRANCAMENTO", 28, Cell::Money}, kOpUs},
-                     "Total de Trancamento(s) por Data : ", "Total de Trancamento(s) por PDR: ", "Total Geral de Trancamentos : "});
-        l.push_back({"Relatório de Outros Recebimentos", true, "DATA", {"Outro ", "OUTRO", "Total de Outro :"}, false,
-                     {kSeq, kMember, kName, {"Valor", "VALOR", 28, Cell::Money}, {"Desconto", "DESCONTO", 28, Cell::Money},
-                      {"Valor Recebido", "VALOR_PAGO", 30, Cell::Money}, kOpUs},
-                     "Total de Outro(s) por Data : ", "Total de Outro(s) por PDR : ", "Total Geral de Outros : "});
-        l.push_back({"Relatório de Baixa de Pendência", false, "DATA", {}, false,
-                     {kSeq, kMember, kName, {"Valor", "VALOR", 28, Cell::Money}, kOpUs}, "Total de Baixa de Pendência por Data : ",
-                     "Total de Baixa de Pendência por PDR : ", "Total Geral de Baixa de Pendência : "});
-        l.push_back({"Relatório de Armário", true, "DATA", {}, false,
-                     {kSeq, kMember, kName, {"Armário", "ARMARIO", 16}, mes, ano, {"Valor", "VALOR", 24, Cell::Money},
-                      {"Acrescimo", "ACRESCIMO", 22, Cell::Money}, {"Desconto", "DESCONTO", 22, Cell::Money},
-                      {"Valor Recebido", "VALOR_PAGO", 28, Cell::Money}, {"Op/Us", "", 12, Cell::OpUs}},
-                     "Total de Mensalidade(s) por Data : ", "Total de Mensalidade(s) por PDR : ", "Total Geral de Mensalidades : "});
-        CashMovementLayout dynamic{"Relatório de Atividades Dinamicas", false, "DATA", {}, true,
-                               {kSeq, {"Atividade", "DESCRICAO", 50}, mes, ano, {"Valor", "VALOR", 28, Cell::Money}, kOpUs},
-                               "Total de Atividade(s) por Data : ", "Total de Atividade(s) por PDR : ", "Total Geral de Atividades : "};
+        const MovementColumn valor { "Valor", "VALOR_CADASTRO", 24, Cell::Money };
+        const MovementColumn acrescimo { "Acrescimo", "ACRESCIMO", 24, Cell::Money };
+        const MovementColumn desconto { "Desconto", "DESCONTO", 24, Cell::Money };
+        const MovementColumn recebido { "Valor Recebido", "VALOR", 30, Cell::Money };
+        const MovementColumn venc { "Venc.", "DIA_VENCIMENTO", 10 };
+        const MovementColumn mes { "Mês", "MES", 9 };
+        const MovementColumn ano { "Ano", "ANO", 10 };
+        l.push_back({ "Relatório de Mensalidade", true, "DATA", { "Mensalidade", "MODALIDADE", "Total de Mensalidade : " }, false,
+            { kSeq, kMember, kName, venc, mes, ano, valor, acrescimo, desconto, recebido, kOpUs },
+            "Total de Mensalidade(s) por Data : ", "Total de Mensalidade(s) por PDR : ", "Total Geral de Mensalidades : " });
+        l.push_back({ "Relatório de Planos", true, "DATA", { "Plano", "PLANO", "Total de Plano : " }, false,
+            { kSeq, kMember, kName, venc, valor, acrescimo, desconto, recebido, kOpUs },
+            "Total de Plano(s) por Data : ", "Total de Plano(s) por PDR : ", "Total Geral de Planos : " });
+        l.push_back({ "Relatório de Estorno", false, "DATA", {}, false,
+            { kNoSeq, kMember, { "Nome do Aluno", "NOME", 80, Cell::ReversalName }, { "Valor", "VALOR", 28, Cell::Money },
+                kOpUs },
+            "Total de Estorno(s) por Data : ", "Total de Estorno(s) por PDR: ", "Total Geral de Estornos : " });
+        l.push_back({ "Relatório de Trancamento", false, "DATA_PAGTO", {}, false,
+            { kNoSeq, kMember, kName, { "Valor", "VALOR_TRANCAMENTO", 28, Cell::Money }, kOpUs },
+            "Total de Trancamento(s) por Data : ", "Total de Trancamento(s) por PDR: ", "Total Geral de Trancamentos : " });
+        l.push_back({ "Relatório de Outros Recebimentos", true, "DATA", { "Outro ", "OUTRO", "Total de Outro :" }, false,
+            { kSeq, kMember, kName, { "Valor", "VALOR", 28, Cell::Money }, { "Desconto", "DESCONTO", 28, Cell::Money },
+                { "Valor Recebido", "VALOR_PAGO", 30, Cell::Money }, kOpUs },
+            "Total de Outro(s) por Data : ", "Total de Outro(s) por PDR : ", "Total Geral de Outros : " });
+        l.push_back({ "Relatório de Baixa de Pendência", false, "DATA", {}, false,
+            { kSeq, kMember, kName, { "Valor", "VALOR", 28, Cell::Money }, kOpUs }, "Total de Baixa de Pendência por Data : ",
+            "Total de Baixa de Pendência por PDR : ", "Total Geral de Baixa de Pendência : " });
+        l.push_back({ "Relatório de Armário", true, "DATA", {}, false,
+            { kSeq, kMember, kName, { "Armário", "ARMARIO", 16 }, mes, ano, { "Valor", "VALOR", 24, Cell::Money },
+                { "Acrescimo", "ACRESCIMO", 22, Cell::Money }, { "Desconto", "DESCONTO", 22, Cell::Money },
+                { "Valor Recebido", "VALOR_PAGO", 28, Cell::Money }, { "Op/Us", "", 12, Cell::OpUs } },
+            "Total de Mensalidade(s) por Data : ", "Total de Mensalidade(s) por PDR : ", "Total Geral de Mensalidades : " });
+        CashMovementLayout dynamic { "Relatório de Atividades Dinamicas", false, "DATA", {}, true,
+            { kSeq, { "Atividade", "DESCRICAO", 50 }, mes, ano, { "Valor", "VALOR", 28, Cell::Money }, kOpUs },
+            "Total de Atividade(s) por Data : ", "Total de Atividade(s) por PDR : ", "Total Geral de Atividades : " };
         dynamic.pageFooter = false;
         l.push_back(dynamic);
-        l.push_back({"Relatório de Atividades Dinamicas Detalhada", true, "DATA", {}, true,
-                     {kSeq, {"Atividade", "DESCRICAO", 50}, mes, ano, {"Valor", "VALOR_ATIVIDADE", 24, Cell::Money}, acrescimo, desconto,
-                      recebido, kOpUs},
-                     "Total de Atividade(s) por Data : ", "Total de Atividade(s) por PDR : ", "Total Geral de Atividades : "});
+        l.push_back({ "Relatório de Atividades Dinamicas Detalhada", true, "DATA", {}, true,
+            { kSeq, { "Atividade", "DESCRICAO", 50 }, mes, ano, { "Valor", "VALOR_ATIVIDADE", 24, Cell::Money }, acrescimo,
+                desconto, recebido, kOpUs },
+            "Total de Atividade(s) por Data : ", "Total de Atividade(s) por PDR : ", "Total Geral de Atividades : " });
         return l;
     }();
     return layouts.at(size_t(kind));
 }
 
-QString text(const char* s) { return QString::fromUtf8(s); }
+QString text(const char* s)
+{
+    return QString::fromUtf8(s);
+}
 
 // The name a reversal line shows: a shop sale has no member; a member may
 // have been deleted since.
@@ -421,7 +449,7 @@ QString reversalName(const report::Context& c)
 
 report::Column columnOf(const MovementColumn& m)
 {
-    report::Column c{text(m.caption), text(m.field), m.width};
+    report::Column c { text(m.caption), text(m.field), m.width };
     switch (m.cell) {
     case Cell::Money:
         c.align = Qt::AlignRight;
@@ -471,19 +499,20 @@ std::unique_ptr<report::Report> movementLayout(MovementKind kind, const QString&
     pdr.header(7).field(12, 1, 20, 5, QStringLiteral("PDR")).bold();
     if (m.item.caption) {
         const QString code = text(m.item.code);
-        report::Group& item = r->group(QStringLiteral("ITEM"), [code](const report::Row& row) {
-            return row.text(code) + u'\x1f' + row.text(QStringLiteral("DESCRICAO"));
-        });
+        report::Group& item = r->group(QStringLiteral("ITEM"),
+            [code](const report::Row& row) { return row.text(code) + u'\x1f' + row.text(QStringLiteral("DESCRICAO")); });
         item.header(6).label(4, 0.5, 24, 5, text(m.item.caption)).bold();
         item.header(6).field(28, 0.5, 12, 5, code).bold();
         item.header(6).field(40, 0.5, 80, 5, QStringLiteral("DESCRICAO")).bold();
         report::listingTotals(item.footer(7), text(m.item.footer), columns);
     }
-    report::Group& day = r->group(QStringLiteral("DIA"), [date](const report::Row& row) { return row.date(date).toString(Qt::ISODate); });
+    report::Group& day
+        = r->group(QStringLiteral("DIA"), [date](const report::Row& row) { return row.date(date).toString(Qt::ISODate); });
     day.header(6).label(8, 0.5, 12, 5, QStringLiteral("Data")).bold();
     day.header(6).field(20, 0.5, 25, 5, date).date().bold();
     if (m.memberGroup) {
-        report::Group& member = r->group(QStringLiteral("NOME"), [](const report::Row& row) { return row.text(QStringLiteral("NOME")); });
+        report::Group& member
+            = r->group(QStringLiteral("NOME"), [](const report::Row& row) { return row.text(QStringLiteral("NOME")); });
         member.header(6).field(12, 0.5, 24, 5, QStringLiteral("MATRICULA"));
         member.header(6).field(36, 0.5, 90, 5, QStringLiteral("NOME"));
     }
@@ -493,8 +522,8 @@ std::unique_ptr<report::Report> movementLayout(MovementKind kind, const QString&
     return r;
 }
 
-std::optional<report::Document> movementDocument(db::Connection& c, const MovementChoice& choice, const QString& firstText,
-                                                 const QString& lastText)
+std::optional<report::Document> movementDocument(
+    db::Connection& c, const MovementChoice& choice, const QString& firstText, const QString& lastText)
 {
     db::Query q = movementQuery(choice, c.dialect()).query(c);
     const auto layout = movementLayout(choice.kind, firstText, lastText);

@@ -39,7 +39,7 @@ enum class MovementKind {
 };
 
 struct MovementKindInfo {
-    QString caption;     // the item of RGFILTRO
+    QString caption; // the item of RGFILTRO
     QString emptyDetail; // the detail of "Nenhum resultado encontrado !"
     QString printWindow; // the print window holding its layout
 };
@@ -53,10 +53,10 @@ enum class MovementOrder { Matricula, Nome, Recebimento };
 
 struct MovementChoice {
     MovementKind kind = MovementKind::Suprimento;
-    QDate first, last;                  // the days, both included
-    QString firstNumber, lastNumber;    // ten-digit member numbers, compared as texts
+    QDate first, last; // the days, both included
+    QString firstNumber, lastNumber; // ten-digit member numbers, compared as texts
     MovementOrder order = MovementOrder::Matricula;
-    QChar sex = u'T';                   // 'M', 'F', or 'T' for all
+    QChar sex = u'T'; // 'M', 'F', or 'T' for all
 };
 
 BuiltQuery RELATORIO_SUPRIMENTODECAIXA(const MovementChoice& c, const db::Dialect& d);
@@ -85,7 +85,7 @@ BuiltQuery movementQuery(const MovementChoice& c, const db::Dialect& d);
 // The layout of a kind (its print window's), the period printed as typed.
 std::unique_ptr<report::Report> movementLayout(MovementKind kind, const QString& firstText, const QString& lastText);
 // The kind's report over its rows; none when nothing was found. Throws db::DbError.
-std::optional<report::Document> movementDocument(db::Connection& c, const MovementChoice& choice, const QString& firstText,
-                                                 const QString& lastText);
+std::optional<report::Document> movementDocument(
+    db::Connection& c, const MovementChoice& choice, const QString& firstText, const QString& lastText);
 
 } // namespace qv::reports

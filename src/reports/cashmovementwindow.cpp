@@ -33,19 +33,21 @@ QStringList kindCaptions(int count)
     return items;
 }
 
-const QStringList kOrders{QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento")};
-const QStringList kReversalOrders{QStringLiteral("Matrícula"), QStringLiteral("Recebimento")};
+const QStringList kOrders { QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento") };
+const QStringList kReversalOrders { QStringLiteral("Matrícula"), QStringLiteral("Recebimento") };
 
 } // namespace
 
 TFRMREMOVIMENTACAO::TFRMREMOVIMENTACAO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMREMOVIMENTACAO"));
     setWindowTitle(QStringLiteral("Movimentação de Caixa"));
 
     auto* main = new QHBoxLayout(this);
-    filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Movimentação  "), kindCaptions(kindCount(false)));
+    filtro_
+        = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Movimentação  "), kindCaptions(kindCount(false)));
     main->addWidget(filtro_);
 
     auto* right = new QVBoxLayout;
@@ -55,13 +57,13 @@ TFRMREMOVIMENTACAO::TFRMREMOVIMENTACAO(db::Connection& c, QWidget* parent)
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por  "), kOrders);
     top->addWidget(ordenado_);
     sexo_ = new ui::RadioGroup(this, QStringLiteral("RGSEXO"), QStringLiteral(" Sexo "),
-                               {QStringLiteral("Masculino"), QStringLiteral("Feminino"), QStringLiteral("Todos")}, 2);
+        { QStringLiteral("Masculino"), QStringLiteral("Feminino"), QStringLiteral("Todos") }, 2);
     top->addWidget(sexo_);
     right->addLayout(top);
 
     auto* rangeGrid = new QGridLayout;
     range_ = std::make_unique<members::MemberRangeFields>(members::addMemberRange(this, rangeGrid, 260, this));
-    for (QLineEdit* e : {range_->first, range_->last})
+    for (QLineEdit* e : { range_->first, range_->last })
         ui::upperCaseAsTyped(e);
     rangeGrid->setColumnStretch(2, 1);
     right->addLayout(rangeGrid);
@@ -92,11 +94,12 @@ bool TFRMREMOVIMENTACAO::openTables()
 {
     bool dynamic = false;
     if (!ui::openTables({
-            {"Alunos", [this] { grid_->toFirst(); }},
-            {"Controle",
-             [this, &dynamic] {
-                 dynamic = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
-             }},
+            { "Alunos", [this] { grid_->toFirst(); } },
+            { "Controle",
+                [this, &dynamic] {
+                    dynamic
+                        = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
+                } },
         }))
         return false;
     if (dynamic)
@@ -119,15 +122,18 @@ void TFRMREMOVIMENTACAO::showEvent(QShowEvent* event)
     period_->firstEdit()->setFocus();
 }
 
-MovementKind TFRMREMOVIMENTACAO::kind() const { return MovementKind(qMax(0, filtro_->index())); }
+MovementKind TFRMREMOVIMENTACAO::kind() const
+{
+    return MovementKind(qMax(0, filtro_->index()));
+}
 
 void TFRMREMOVIMENTACAO::RGFILTROClick()
 {
     const MovementKind k = kind();
     ordenado_->setItems(k == MovementKind::Estorno ? kReversalOrders : kOrders, 0);
     const bool members = !isCashKind(k);
-    for (QWidget* w : {static_cast<QWidget*>(ordenado_), static_cast<QWidget*>(range_->first),
-                       static_cast<QWidget*>(range_->last), static_cast<QWidget*>(grid_)})
+    for (QWidget* w : { static_cast<QWidget*>(ordenado_), static_cast<QWidget*>(range_->first),
+             static_cast<QWidget*>(range_->last), static_cast<QWidget*>(grid_) })
         w->setEnabled(members);
     // Reversals carry no sex and some have no member at all.
     sexo_->setEnabled(members && k != MovementKind::Estorno);
@@ -141,9 +147,15 @@ std::optional<QString> TFRMREMOVIMENTACAO::nameOf(const QString& matricula)
     return row->value(QStringLiteral("NOME")).toString();
 }
 
-void TFRMREMOVIMENTACAO::EDTCODIGOINICIALEnter() { pick_->firstEnter(); }
+void TFRMREMOVIMENTACAO::EDTCODIGOINICIALEnter()
+{
+    pick_->firstEnter();
+}
 
-void TFRMREMOVIMENTACAO::EDTCODIGOFINALEnter() { pick_->lastEnter(); }
+void TFRMREMOVIMENTACAO::EDTCODIGOFINALEnter()
+{
+    pick_->lastEnter();
+}
 
 void TFRMREMOVIMENTACAO::DBGCONSULTAAALUNOSDblClick()
 {
@@ -167,9 +179,9 @@ MovementChoice TFRMREMOVIMENTACAO::choice() const
     c.firstNumber = range_->first->text();
     c.lastNumber = range_->last->text();
     const QString order = ordenado_->text();
-    c.order = order == QLatin1String("Nome")          ? MovementOrder::Nome
-              : order == QLatin1String("Recebimento") ? MovementOrder::Recebimento
-                                                      : MovementOrder::Matricula;
+    c.order = order == QLatin1String("Nome")    ? MovementOrder::Nome
+        : order == QLatin1String("Recebimento") ? MovementOrder::Recebimento
+                                                : MovementOrder::Matricula;
     const int sex = sexo_->index();
     c.sex = (c.kind == MovementKind::Estorno || sex == 2) ? u'T' : sex == 0 ? u'M' : u'F';
     return c;
@@ -181,12 +193,12 @@ void TFRMREMOVIMENTACAO::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const MovementChoice c = choice();
     const QPointer<TFRMREMOVIMENTACAO> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), kindInfo(c.kind).emptyDetail},
-                      [&] { return movementDocument(db_, c, period_->firstText(), period_->lastText()); });
+    report::runReport(this, kind, { buttons_.runButtons(), kindInfo(c.kind).emptyDetail },
+        [&] { return movementDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (!self)
         return;
-    for (QWidget* w : {static_cast<QWidget*>(range_->first), static_cast<QWidget*>(range_->last), static_cast<QWidget*>(grid_),
-                       static_cast<QWidget*>(ordenado_)})
+    for (QWidget* w : { static_cast<QWidget*>(range_->first), static_cast<QWidget*>(range_->last), static_cast<QWidget*>(grid_),
+             static_cast<QWidget*>(ordenado_) })
         w->setEnabled(true);
     RGFILTROClick();
 }

@@ -21,7 +21,7 @@ enum class CashOrder { Matricula, Nome, Recebimento };
 BuiltQuery RELATORIO_DINHEIRO(const QDate& first, const QDate& last, CashOrder order, const db::Dialect& d);
 std::unique_ptr<report::Report> TFRMIMPDINHEIRORECEBIDO(const QString& firstText, const QString& lastText);
 // None when the period holds no cash. Throws db::DbError.
-std::optional<report::Document> cashReceivedDocument(db::Connection& c, const QDate& first, const QDate& last, CashOrder order,
-                                                     const QString& firstText, const QString& lastText);
+std::optional<report::Document> cashReceivedDocument(
+    db::Connection& c, const QDate& first, const QDate& last, CashOrder order, const QString& firstText, const QString& lastText);
 
 } // namespace qv::reports

@@ -46,7 +46,7 @@ report::ChartSpec membersPerFeeAndPlanChart(const QList<MonthsSlice>& slices, co
 // ---- accesses per hour
 
 struct Attendance {
-    std::array<int, 24> hours{};
+    std::array<int, 24> hours {};
     int total = 0;
     bool any = false; // the period had accesses at all (before the weekday)
 };
@@ -56,8 +56,8 @@ Attendance attendance(db::Connection& c, const QDate& first, const QDate& last, 
 
 enum class HourOrder { Default, Crescente, Decrescente };
 // weekdayName: the weekday window's ending of the title ("Quata"); empty for the hour window.
-report::ChartSpec attendanceChart(const Attendance& a, HourOrder order, const QDate& first, const QDate& last,
-                                  const QString& weekdayName = QString());
+report::ChartSpec attendanceChart(
+    const Attendance& a, HourOrder order, const QDate& first, const QDate& last, const QString& weekdayName = QString());
 
 // TempFrequencia: the hours with accesses, kept per connection.
 inline const QString kFrequencyTable = QStringLiteral("TempFrequencia");

@@ -29,7 +29,8 @@ namespace qv::reports {
 // ---------------------------------------------------------------- the chart window
 
 ChartWindow::ChartWindow(db::Connection& c, const QString& name, const QString& caption, QWidget* parent)
-    : QWidget(parent, kChildFlags), db_(c)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -43,13 +44,14 @@ ChartWindow::ChartWindow(db::Connection& c, const QString& name, const QString& 
     main->addLayout(top);
     charts_ = new QVBoxLayout;
     main->addLayout(charts_, 1);
-    gerar_ = ui::glyphButton(this, QStringLiteral("BBNGRAFICO"), QStringLiteral("Gerar Gráfico"), QStyle::SP_FileDialogContentsView);
+    gerar_
+        = ui::glyphButton(this, QStringLiteral("BBNGRAFICO"), QStringLiteral("Gerar Gráfico"), QStyle::SP_FileDialogContentsView);
     imprime_ = ui::glyphButton(this, QStringLiteral("BBNIMPRIME"), QStringLiteral("Impressora"), QStyle::SP_DialogSaveButton);
     retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
     imprime_->setEnabled(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QToolButton* b : {gerar_, imprime_, retorna_})
+    for (QToolButton* b : { gerar_, imprime_, retorna_ })
         buttons->addWidget(b);
     main->addLayout(buttons);
     connect(gerar_, &QToolButton::clicked, this, [this] { GERAR_GRAFICO(); });
@@ -229,8 +231,9 @@ void TFRMREGMENSALPLANO::GERAR_GRAFICO()
     if (!period_->check())
         return;
     try {
-        showChart(chart(), membersPerFeeAndPlanChart(membersPerFeeAndPlan(db_, period_->first(), period_->last()),
-                                                     period_->firstText(), period_->lastText()));
+        showChart(chart(),
+            membersPerFeeAndPlanChart(
+                membersPerFeeAndPlan(db_, period_->first(), period_->last()), period_->firstText(), period_->lastText()));
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
@@ -241,24 +244,25 @@ void TFRMREGMENSALPLANO::GERAR_GRAFICO()
 namespace {
 
 // The weekday window's items, Monday first, with the names its titles give them.
-const QStringList kDays{QStringLiteral("Segunda"), QStringLiteral("Terça"), QStringLiteral("Quarta"), QStringLiteral("Quinta"),
-                        QStringLiteral("Sexta"),   QStringLiteral("Sábado"), QStringLiteral("Domingo")};
-const QStringList kDayTitles{QStringLiteral("Segunda"), QStringLiteral("Terça"), QStringLiteral("Quata"), QStringLiteral("Quinta"),
-                             QStringLiteral("Sexta"),   QStringLiteral("Sábado"), QStringLiteral("Domingo")};
+const QStringList kDays { QStringLiteral("Segunda"), QStringLiteral("Terça"), QStringLiteral("Quarta"), QStringLiteral("Quinta"),
+    QStringLiteral("Sexta"), QStringLiteral("Sábado"), QStringLiteral("Domingo") };
+const QStringList kDayTitles { QStringLiteral("Segunda"), QStringLiteral("Terça"), QStringLiteral("Quata"),
+    QStringLiteral("Quinta"), QStringLiteral("Sexta"), QStringLiteral("Sábado"), QStringLiteral("Domingo") };
 
 } // namespace
 
 TFRMREGFREQUENCIA::TFRMREGFREQUENCIA(db::Connection& c, bool weekday, QWidget* parent)
     : ChartWindow(c, weekday ? QStringLiteral("TFRMGFREQUENCIADIASEMANA") : QStringLiteral("TFRMREGFREQUENCIA"),
-                  weekday ? QStringLiteral("Frequência (Quantidade X Hora - Dia da Semana no Período)")
-                          : QStringLiteral("Frequência (Quantidade X Hora - Período)"),
-                  parent),
-      weekday_(weekday), scratch_(c, kFrequencyTable)
+        weekday ? QStringLiteral("Frequência (Quantidade X Hora - Dia da Semana no Período)")
+                : QStringLiteral("Frequência (Quantidade X Hora - Período)"),
+        parent)
+    , weekday_(weekday)
+    , scratch_(c, kFrequencyTable)
 {
     inputs_->addWidget(ui::periodGroup(this, period_, {}, QStringLiteral("Período")));
     period_->next = [this] { return gerar_; };
     order_ = new ui::RadioGroup(this, QStringLiteral("RGORDER"), QStringLiteral("Ordenado por"),
-                                {QStringLiteral("Default"), QStringLiteral("Crescente"), QStringLiteral("Decrescente")}, 0, 1);
+        { QStringLiteral("Default"), QStringLiteral("Crescente"), QStringLiteral("Decrescente") }, 0, 1);
     inputs_->addWidget(order_);
     if (weekday_) {
         days_ = new ui::RadioGroup(this, QStringLiteral("RGDIASEMANA"), QStringLiteral("Dias da Semana"), kDays, 0, 4);
@@ -267,13 +271,14 @@ TFRMREGFREQUENCIA::TFRMREGFREQUENCIA(db::Connection& c, bool weekday, QWidget* p
             if (!panels_[0]->hasChart())
                 return;
             report::ChartSpec s = panels_[0]->definition();
-            s.title = {QStringLiteral("Frequência (Quantidade X Hora)")};
+            s.title = { QStringLiteral("Frequência (Quantidade X Hora)") };
             panels_[0]->show(s);
         });
     }
     const QString initial = QStringLiteral("Frequência (Quantidade x Hora)");
-    panels_ = {addChart(QStringLiteral("DBCFREQUENCIADEFAULT"), initial), addChart(QStringLiteral("DBCFREQUENCIACRESCENTE"), initial),
-               addChart(QStringLiteral("DBCFREQUENCIADECRESCENTE"), initial)};
+    panels_ = { addChart(QStringLiteral("DBCFREQUENCIADEFAULT"), initial),
+        addChart(QStringLiteral("DBCFREQUENCIACRESCENTE"), initial),
+        addChart(QStringLiteral("DBCFREQUENCIADECRESCENTE"), initial) };
     connect(order_, &ui::RadioGroup::chosen, this, &TFRMREGFREQUENCIA::showOrder);
 }
 
@@ -294,7 +299,10 @@ void TFRMREGFREQUENCIA::closeEvent(QCloseEvent* event)
     ChartWindow::closeEvent(event);
 }
 
-void TFRMREGFREQUENCIA::showOrder() { switchTo(panels_[size_t(qBound(0, order_->index(), 2))]); }
+void TFRMREGFREQUENCIA::showOrder()
+{
+    switchTo(panels_[size_t(qBound(0, order_->index(), 2))]);
+}
 
 void TFRMREGFREQUENCIA::GERAR_GRAFICO()
 {
@@ -335,16 +343,16 @@ void registerChartWindows(ui::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMREGMENSAL"), [](ui::WindowContext& c) { return new TFRMREGMENSAL(c.db); });
     windows.add(QStringLiteral("TFRMREGANUAL"), [](ui::WindowContext& c) { return new TFRMREGANUAL(c.db); });
     windows.add(QStringLiteral("TFRMREGMENSALPLANO"), [](ui::WindowContext& c) { return new TFRMREGMENSALPLANO(c.db); });
-    for (const bool weekday : {false, true})
+    for (const bool weekday : { false, true })
         windows.add(weekday ? QStringLiteral("TFRMGFREQUENCIADIASEMANA") : QStringLiteral("TFRMREGFREQUENCIA"),
-                    [weekday](ui::WindowContext& c) -> QWidget* {
-                        auto* w = new TFRMREGFREQUENCIA(c.db, weekday);
-                        if (!w->ABRE_TABELAS()) {
-                            delete w;
-                            return nullptr;
-                        }
-                        return w;
-                    });
+            [weekday](ui::WindowContext& c) -> QWidget* {
+                auto* w = new TFRMREGFREQUENCIA(c.db, weekday);
+                if (!w->ABRE_TABELAS()) {
+                    delete w;
+                    return nullptr;
+                }
+                return w;
+            });
 }
 
 } // namespace qv::reports

@@ -118,7 +118,7 @@ private:
     ui::PeriodEdits* period_;
     ui::RadioGroup* order_;
     ui::RadioGroup* days_ = nullptr;
-    std::array<report::ChartPanel*, 3> panels_{};
+    std::array<report::ChartPanel*, 3> panels_ {};
 };
 
 void registerChartWindows(ui::FunctionWindows& windows);

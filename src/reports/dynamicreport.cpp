@@ -17,14 +17,17 @@ namespace qv::reports {
 
 namespace {
 
-bool isUsers(const QString& name) { return name.compare(QStringLiteral("usuarios"), Qt::CaseInsensitive) == 0; }
+bool isUsers(const QString& name)
+{
+    return name.compare(QStringLiteral("usuarios"), Qt::CaseInsensitive) == 0;
+}
 
 // PostgreSQL functions that run a query or read a file given as text: a
 // table name inside their argument would pass unseen.
 bool runsText(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^(.*_to_xml.*|ts_stat|dblink.*|pg_read_.*|pg_ls_.*|pg_stat_file|lo_.*)$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+        QRegularExpression::CaseInsensitiveOption);
     return re.match(name).hasMatch();
 }
 
@@ -32,7 +35,11 @@ bool runsText(const QString& name)
 // ends and which names it uses.
 class StatementReader {
 public:
-    StatementReader(const QString& text, db::Engine engine) : t_(text), pg_(engine == db::Engine::PostgreSQL) {}
+    StatementReader(const QString& text, db::Engine engine)
+        : t_(text)
+        , pg_(engine == db::Engine::PostgreSQL)
+    {
+    }
 
     bool acceptable()
     {
@@ -82,7 +89,8 @@ private:
     // E'...' on PostgreSQL takes backslash escapes.
     bool escapedString() const
     {
-        return i_ >= 1 && (t_[i_ - 1] == u'E' || t_[i_ - 1] == u'e') && (i_ < 2 || !(t_[i_ - 2].isLetterOrNumber() || t_[i_ - 2] == u'_'));
+        return i_ >= 1 && (t_[i_ - 1] == u'E' || t_[i_ - 1] == u'e')
+            && (i_ < 2 || !(t_[i_ - 2].isLetterOrNumber() || t_[i_ - 2] == u'_'));
     }
     void literal(bool backslashes)
     {
@@ -186,20 +194,21 @@ QList<DynamicColumn> columnsOf(db::Query& q)
 {
     const QSqlRecord& r = q.record();
     const QVariant stmt = q.sqlQuery().result()->handle();
-    sqlite3_stmt* sqlite = qstrcmp(stmt.typeName(), "sqlite3_stmt*") == 0 ? *static_cast<sqlite3_stmt* const*>(stmt.data()) : nullptr;
+    sqlite3_stmt* sqlite
+        = qstrcmp(stmt.typeName(), "sqlite3_stmt*") == 0 ? *static_cast<sqlite3_stmt* const*>(stmt.data()) : nullptr;
     QList<DynamicColumn> out;
     for (int i = 0; i < r.count() && i < 8; ++i) {
         const QSqlField f = r.field(i);
-        DynamicColumn c{f.name(), 0};
+        DynamicColumn c { f.name(), 0 };
         const QString decl = sqlite ? QString::fromUtf8(sqlite3_column_decltype(sqlite, i)) : QString();
         const int typeId = f.metaType().id();
         // SQLite gives its declared type only: the schema's date-times are TIMESTAMP there.
-        if (typeId == QMetaType::QDate || typeId == QMetaType::QDateTime || decl.contains(QStringLiteral("date"), Qt::CaseInsensitive)
+        if (typeId == QMetaType::QDate || typeId == QMetaType::QDateTime
+            || decl.contains(QStringLiteral("date"), Qt::CaseInsensitive)
             || decl.contains(QStringLiteral("timestamp"), Qt::CaseInsensitive)) {
             c.pIntLargura = kDateWidth;
             c.date = true;
-        }
-        else if (typeId == QMetaType::QString && (f.length() > 0 || declaredLength(decl) > 0))
+        } else if (typeId == QMetaType::QString && (f.length() > 0 || declaredLength(decl) > 0))
             c.pIntLargura = f.length() > 0 ? f.length() : declaredLength(decl);
         else if (typeId == QMetaType::QString && decl.isEmpty() && !sqlite)
             c.pIntLargura = kNumberWidth; // a text of no declared length
@@ -244,15 +253,17 @@ std::unique_ptr<db::Connection> openReportConnection(const db::DataLink& link)
 
 QList<QPair<QString, QString>> QRYCAMPOS(db::Connection& c, const QString& table)
 {
-    db::Query q(c, c.engine() == db::Engine::SQLite
-                       ? QStringLiteral("SELECT name, type FROM pragma_table_info(:T)")
-                       : QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                                        "WHERE table_schema = current_schema() AND lower(table_name) = lower(:T) ORDER BY ordinal_position"));
+    db::Query q(c,
+        c.engine() == db::Engine::SQLite
+            ? QStringLiteral("SELECT name, type FROM pragma_table_info(:T)")
+            : QStringLiteral(
+                "SELECT column_name, data_type FROM information_schema.columns "
+                "WHERE table_schema = current_schema() AND lower(table_name) = lower(:T) ORDER BY ordinal_position"));
     q.bind(QStringLiteral(":T"), table);
     q.exec();
     QList<QPair<QString, QString>> out;
     while (q.next())
-        out.append({q.value(0).toString(), q.value(1).toString()});
+        out.append({ q.value(0).toString(), q.value(1).toString() });
     return out;
 }
 
@@ -277,7 +288,8 @@ std::unique_ptr<report::Report> dynamicLayout(const QList<DynamicColumn>& column
         const double width = qMin(5.0 * w * unit, r->width() - x);
         heads.label(x, 1.5, width, 5, c.name).size(8);
         if (c.date)
-            detail.expr(x, 0, width, 4.5, [name = c.name](const report::Context& row) { return dateText(row.value(name)); }).size(8);
+            detail.expr(x, 0, width, 4.5, [name = c.name](const report::Context& row) { return dateText(row.value(name)); })
+                .size(8);
         else
             detail.field(x, 0, width, 4.5, c.name).size(8);
         left += 5.0 * w;
@@ -329,8 +341,8 @@ QStringList QRYTABELAS(db::Connection& c)
     QStringList out;
     for (const QString& t : c.dialect().tables(c)) {
         const QString l = t.toLower();
-        if (l == QLatin1String("usuarios") || l == QLatin1String("sacvar") || l == QLatin1String("sacvar2") ||
-            l.startsWith(QLatin1String("temp")) || l.startsWith(QLatin1String("sequencial")))
+        if (l == QLatin1String("usuarios") || l == QLatin1String("sacvar") || l == QLatin1String("sacvar2")
+            || l.startsWith(QLatin1String("temp")) || l.startsWith(QLatin1String("sequencial")))
             continue;
         out << t;
     }

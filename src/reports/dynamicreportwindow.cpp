@@ -20,13 +20,14 @@
 namespace qv::reports {
 
 namespace {
-const QList<ui::GridColumn> kTableColumns{{QStringLiteral("Tabela"), QStringLiteral("name")}};
-const QList<ui::GridColumn> kFieldColumns{{QStringLiteral("Campo"), QStringLiteral("column_name")},
-                                          {QStringLiteral("Tipo"), QStringLiteral("data_type")}};
+const QList<ui::GridColumn> kTableColumns { { QStringLiteral("Tabela"), QStringLiteral("name") } };
+const QList<ui::GridColumn> kFieldColumns { { QStringLiteral("Campo"), QStringLiteral("column_name") },
+    { QStringLiteral("Tipo"), QStringLiteral("data_type") } };
 } // namespace
 
 TFRMRELATORIODINAMICO::TFRMRELATORIODINAMICO(db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRELATORIODINAMICO"));
     setWindowTitle(QStringLiteral("Relatório Dinâmico"));
@@ -57,7 +58,7 @@ TFRMRELATORIODINAMICO::TFRMRELATORIODINAMICO(db::Connection& c, QWidget* parent)
     connect(gera, &QPushButton::clicked, this, &TFRMRELATORIODINAMICO::BBNRELATORIOClick);
     connect(sair, &QPushButton::clicked, this, &QDialog::reject);
     connect(tables_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showColumns(); });
-    for (QTableView* g : {tables_, columns_})
+    for (QTableView* g : { tables_, columns_ })
         connect(g, &QTableView::doubleClicked, this, [this] { gridDoubleClick(); });
 }
 
@@ -96,7 +97,7 @@ void TFRMRELATORIODINAMICO::showColumns()
         return;
     try {
         for (const auto& [name, type] : QRYCAMPOS(db_, table)) {
-            const QHash<QString, QVariant> row{{QStringLiteral("column_name"), name}, {QStringLiteral("data_type"), type}};
+            const QHash<QString, QVariant> row { { QStringLiteral("column_name"), name }, { QStringLiteral("data_type"), type } };
             columnsModel_->appendRow(ui::gridRow(kFieldColumns, [&row](const QString& c) { return row.value(c); }));
         }
     } catch (const db::DbError& e) {

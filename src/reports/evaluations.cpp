@@ -8,7 +8,10 @@
 namespace qv::reports {
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 struct KindDef {
     const char* table;
@@ -18,9 +21,9 @@ struct KindDef {
 const KindDef& kindDef(EvaluationKind kind)
 {
     static const KindDef defs[] = {
-        {"AgendadoMedica", "Relatório de Avaliação Médica Agendada"},
-        {"AgendadoFuncional", "Relatório de Avaliação Funcional Agendada"},
-        {"AgendadoNutricionista", "Relatório de Avaliação Nutricional Agendada"},
+        { "AgendadoMedica", "Relatório de Avaliação Médica Agendada" },
+        { "AgendadoFuncional", "Relatório de Avaliação Funcional Agendada" },
+        { "AgendadoNutricionista", "Relatório de Avaliação Nutricional Agendada" },
     };
     return defs[qBound(0, int(kind), 2)];
 }
@@ -57,11 +60,14 @@ BuiltQuery RELATORIO_AGENDADO(EvaluationKind kind, const QDate& first, const QDa
     where.add(QStringLiteral("A.AVALIADOR = C.MATRICULA"));
     where.add(QStringLiteral("A.MATRICULA = B.MATRICULA"));
     q.sql += where.sql() + QStringLiteral(" ORDER BY A.DATA, A.HORA");
-    q.params = {{QStringLiteral(":MINICIAL"), first}, {QStringLiteral(":MFINAL"), last.addDays(1)}};
+    q.params = { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), last.addDays(1) } };
     return q;
 }
 
-QString bookedTitle(EvaluationKind kind) { return s(kindDef(kind).title); }
+QString bookedTitle(EvaluationKind kind)
+{
+    return s(kindDef(kind).title);
+}
 
 std::unique_ptr<report::Report> bookedLayout(EvaluationKind kind, const QString& firstText, const QString& lastText)
 {
@@ -89,7 +95,7 @@ std::unique_ptr<report::Report> bookedLayout(EvaluationKind kind, const QString&
 }
 
 report::Document bookedDocument(db::Connection& c, EvaluationKind kind, const QDate& first, const QDate& last,
-                                const QString& firstText, const QString& lastText)
+    const QString& firstText, const QString& lastText)
 {
     db::Query q = RELATORIO_AGENDADO(kind, first, last, c.dialect()).query(c);
     const auto layout = bookedLayout(kind, firstText, lastText);
@@ -102,7 +108,7 @@ QStringList evaluatorItems(db::Connection& evaluations)
 {
     db::Query q(evaluations, QStringLiteral("SELECT CODIGO, NOME FROM USUARIOS ORDER BY CODIGO"));
     q.exec();
-    QStringList items{kAllEvaluators};
+    QStringList items { kAllEvaluators };
     while (q.next())
         items << q.value(0).toString() + QStringLiteral(" - ") + q.value(1).toString();
     return items;
@@ -115,10 +121,10 @@ BuiltQuery RELATORIO_AVALIACAO(const QDate& first, const QDate& last, const QStr
     db::Conditions where;
     where.add(d.dayRange(QStringLiteral("A.DATAEXAME"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")));
     where.add(QStringLiteral("A.USUARIO = C.CODIGO"));
-    q.params = {{QStringLiteral(":MINICIAL"), first}, {QStringLiteral(":MFINAL"), last.addDays(1)}};
+    q.params = { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), last.addDays(1) } };
     if (evaluator != kAllEvaluators) {
         where.add(QStringLiteral("A.USUARIO = :MAVAL"));
-        q.params.append({QStringLiteral(":MAVAL"), evaluator.left(2)});
+        q.params.append({ QStringLiteral(":MAVAL"), evaluator.left(2) });
     }
     q.sql += where.sql() + QStringLiteral(" ORDER BY A.USUARIO, A.DATAEXAME, A.MATRICULA");
     return q;
@@ -151,7 +157,8 @@ QString EvaluatedMemberNames::nameOf(const QString& number)
         return *it;
     QVariant name;
     try {
-        name = c_.scalar(QStringLiteral("SELECT NOME FROM ALUNOS WHERE MATRICULA = :MATRICULA"), {{QStringLiteral(":MATRICULA"), *stored}});
+        name = c_.scalar(QStringLiteral("SELECT NOME FROM ALUNOS WHERE MATRICULA = :MATRICULA"),
+            { { QStringLiteral(":MATRICULA"), *stored } });
     } catch (const db::DbError&) {
         failed_ = true;
         throw;
@@ -183,15 +190,16 @@ std::unique_ptr<report::Report> doneLayout(EvaluatedMemberNames& names, const QS
     day.header(6).field(28, 0.5, 24, 5, QStringLiteral("DATAEXAME")).date().bold();
     report::Band& detail = r->detail(5);
     detail.field(70, 0, 26, 5, QStringLiteral("MATRICULA"));
-    detail.expr(98, 0, w - 98, 5, [&names](const report::Context& x) { return names.nameOf(x.text(QStringLiteral("MATRICULA"))); });
+    detail.expr(
+        98, 0, w - 98, 5, [&names](const report::Context& x) { return names.nameOf(x.text(QStringLiteral("MATRICULA"))); });
     evaluationCountLine(day.footer(7), s("Total de Alunos :"), w);
     evaluationCountLine(evaluator.footer(7), s("Total Geral de Alunos :"), w);
     evaluationCountLine(r->summary(8), s("Total do Período :"), w);
     return r;
 }
 
-std::optional<report::Document> doneDocument(db::Query& done, EvaluatedMemberNames& names, const QString& firstText,
-                                             const QString& lastText)
+std::optional<report::Document> doneDocument(
+    db::Query& done, EvaluatedMemberNames& names, const QString& firstText, const QString& lastText)
 {
     const auto layout = doneLayout(names, firstText, lastText);
     return report::layoutRows(*layout, done);

@@ -32,7 +32,7 @@ QString bookedTitle(EvaluationKind kind);
 std::unique_ptr<report::Report> bookedLayout(EvaluationKind kind, const QString& firstText, const QString& lastText);
 // Printed also when empty. Throws db::DbError.
 report::Document bookedDocument(db::Connection& c, EvaluationKind kind, const QDate& first, const QDate& last,
-                                const QString& firstText, const QString& lastText);
+    const QString& firstText, const QString& lastText);
 
 // ---- done in the evaluation program's database
 
@@ -52,7 +52,10 @@ BuiltQuery RELATORIO_AVALIACAO(const QDate& first, const QDate& last, const QStr
 // anything else names nobody. Each number is looked up once.
 class EvaluatedMemberNames {
 public:
-    explicit EvaluatedMemberNames(db::Connection& main) : c_(main) {}
+    explicit EvaluatedMemberNames(db::Connection& main)
+        : c_(main)
+    {
+    }
     // The member's name; "Excluido" when there is none. Throws db::DbError.
     QString nameOf(const QString& number);
     // The stored number a text from the other program stands for; none when
@@ -72,7 +75,7 @@ std::unique_ptr<report::Report> doneLayout(EvaluatedMemberNames& names, const QS
 // The done evaluations laid out over a query already run on the evaluation
 // database (run here); none when it has no row. Throws db::DbError, from a
 // name look-up when names.failed() says so.
-std::optional<report::Document> doneDocument(db::Query& done, EvaluatedMemberNames& names, const QString& firstText,
-                                             const QString& lastText);
+std::optional<report::Document> doneDocument(
+    db::Query& done, EvaluatedMemberNames& names, const QString& firstText, const QString& lastText);
 
 } // namespace qv::reports

@@ -24,15 +24,16 @@ namespace qv::reports {
 
 // ---------------------------------------------------------------- booked
 
-TFRMREAVALIACAOAGENDADA::TFRMREAVALIACAOAGENDADA(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+TFRMREAVALIACAOAGENDADA::TFRMREAVALIACAOAGENDADA(db::Connection& c, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     ReportFrame f = reportFrame(this, QStringLiteral("TFRMREAVALIACAOAGENDADA"), QStringLiteral("Avaliação Agendada"),
-                                QStringLiteral("Imprime"), [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+        QStringLiteral("Imprime"), [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     buttons_ = f.buttons;
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral("Tipo"),
-                                 {QStringLiteral("Avaliação Médica"), QStringLiteral("Avaliação Funcional"),
-                                  QStringLiteral("Avaliação Nutricional")},
-                                 0, 1);
+        { QStringLiteral("Avaliação Médica"), QStringLiteral("Avaliação Funcional"), QStringLiteral("Avaliação Nutricional") }, 0,
+        1);
     f.choices->addWidget(filtro_);
     f.addPeriod(this, period_, intervalRules());
     resize(420, 260);
@@ -44,7 +45,7 @@ void TFRMREAVALIACAOAGENDADA::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const auto evaluation = EvaluationKind(qMax(0, filtro_->index()));
     const QPointer<TFRMREAVALIACAOAGENDADA> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QString()}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         return bookedDocument(db_, evaluation, period_->first(), period_->last(), period_->firstText(), period_->lastText());
     });
     if (self)
@@ -53,10 +54,12 @@ void TFRMREAVALIACAOAGENDADA::VIDEO_IMPRESSORA(const QString& kind)
 
 // ---------------------------------------------------------------- done
 
-TFRMREAVALIACAOFEITA::TFRMREAVALIACAOFEITA(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+TFRMREAVALIACAOFEITA::TFRMREAVALIACAOFEITA(db::Connection& c, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     ReportFrame f = reportFrame(this, QStringLiteral("TFRMREAVALIACAOFEITA"), QStringLiteral("Avaliações Feitas"),
-                                QStringLiteral("Imprime"), [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+        QStringLiteral("Imprime"), [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     buttons_ = f.buttons;
     auto* who = new QHBoxLayout;
     who->addWidget(new QLabel(QStringLiteral("Avaliador"), this));
@@ -107,17 +110,17 @@ void TFRMREAVALIACAOFEITA::VIDEO_IMPRESSORA(const QString& kind)
     EvaluatedMemberNames names(db_);
     std::optional<QString> failure;
     const QPointer<TFRMREAVALIACAOFEITA> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QString()}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         try {
-            db::Query QRYAVALIACAOFEITA =
-                RELATORIO_AVALIACAO(period_->first(), period_->last(), evaluator, evaluations_->dialect()).query(*evaluations_);
+            db::Query QRYAVALIACAOFEITA
+                = RELATORIO_AVALIACAO(period_->first(), period_->last(), evaluator, evaluations_->dialect()).query(*evaluations_);
             return doneDocument(QRYAVALIACAOFEITA, names, period_->firstText(), period_->lastText());
         } catch (const db::DbError& e) {
             // A failing main database is the exception log's, not this message's.
             if (names.failed())
                 throw;
             failure = e.message();
-            throw report::RunRefused{};
+            throw report::RunRefused {};
         }
     });
     if (!self)
@@ -148,7 +151,8 @@ void TFRMREAVALIACAOFEITA::closeEvent(QCloseEvent* event)
 
 void registerEvaluationWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREAVALIACAOAGENDADA"), [](ui::WindowContext& c) { return new TFRMREAVALIACAOAGENDADA(c.db); });
+    windows.add(
+        QStringLiteral("TFRMREAVALIACAOAGENDADA"), [](ui::WindowContext& c) { return new TFRMREAVALIACAOAGENDADA(c.db); });
     windows.add(QStringLiteral("TFRMREAVALIACAOFEITA"), opened<TFRMREAVALIACAOFEITA>());
 }
 

@@ -12,7 +12,7 @@ const QString kValueMask = QStringLiteral("R$ ###,##0.00");
 Money forecastOf(const report::Row& row)
 {
     return forecastValue(row.money(QStringLiteral("VALOR")), row.real(QStringLiteral("DESCONTO")),
-                         row.text(QStringLiteral("DESCONTOCADASTRO")) == QLatin1String("Sim"));
+        row.text(QStringLiteral("DESCONTOCADASTRO")) == QLatin1String("Sim"));
 }
 } // namespace
 
@@ -35,8 +35,8 @@ BuiltQuery PREVISAO_FATURAMENTO_MENSAL(int firstDay, int lastDay, bool byName, c
                            " WHERE A.DIA_VENCIMENTO >= :MINICIAL AND A.DIA_VENCIMENTO <= :MFINAL AND A.BOLSISTA = 0"
                            " AND A.SAIDA IS NULL AND NULLIF(A.PLANOS, '') IS NULL AND A.DATA_TRANCAMENTO IS NULL"
                            " AND COALESCE(B.ACESSOLIVRE, 0) <> 1 ORDER BY A.DIA_VENCIMENTO, ")
-            + (byName ? d.nameOrder(QStringLiteral("A.NOME")) + QStringLiteral(", A.MATRICULA") : QStringLiteral("A.MATRICULA"));
-    q.params = {{QStringLiteral(":MINICIAL"), firstDay}, {QStringLiteral(":MFINAL"), lastDay}};
+        + (byName ? d.nameOrder(QStringLiteral("A.NOME")) + QStringLiteral(", A.MATRICULA") : QStringLiteral("A.MATRICULA"));
+    q.params = { { QStringLiteral(":MINICIAL"), firstDay }, { QStringLiteral(":MFINAL"), lastDay } };
     return q;
 }
 
@@ -45,15 +45,13 @@ std::unique_ptr<report::Report> TFRMREIMPPREVISAOMENSAL(const QString& firstText
     auto r = std::make_unique<report::Report>(QStringLiteral("Relatório de Previsão de Faturamento Mensal"));
     report::listingPage(*r, QStringLiteral("Período : ") + firstText, lastText);
     r->total(QStringLiteral("PREVISAO"), [](const report::Row& row) { return forecastOf(row).toVariant(); });
-    report::Column dia{QStringLiteral("Dia"), QString(), 12};
+    report::Column dia { QStringLiteral("Dia"), QString(), 12 };
     dia.text = [](const report::Context&) { return QString(); };
-    report::Column valor{QStringLiteral("Valor"), QStringLiteral("PREVISAO"), 30, Qt::AlignRight};
+    report::Column valor { QStringLiteral("Valor"), QStringLiteral("PREVISAO"), 30, Qt::AlignRight };
     valor.text = [](const report::Context& c) { return forecastOf(c.row()).format(kValueMask); };
     valor.total = true;
-    const QList<report::Column> columns{dia,
-                                        {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24},
-                                        {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80},
-                                        valor};
+    const QList<report::Column> columns { dia, { QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80 }, valor };
     report::listingColumns(*r, columns);
     r->columnHeader(7).line(0, 0.3, r->width(), 0.3);
     report::Group& day = r->group(QStringLiteral("DIA_VENCIMENTO"));
@@ -63,8 +61,8 @@ std::unique_ptr<report::Report> TFRMREIMPPREVISAOMENSAL(const QString& firstText
     return r;
 }
 
-std::optional<report::Document> forecastDocument(db::Connection& c, int firstDay, int lastDay, bool byName,
-                                                 const QString& firstText, const QString& lastText)
+std::optional<report::Document> forecastDocument(
+    db::Connection& c, int firstDay, int lastDay, bool byName, const QString& firstText, const QString& lastText)
 {
     db::Query q = PREVISAO_FATURAMENTO_MENSAL(firstDay, lastDay, byName, c.dialect()).query(c);
     const auto layout = TFRMREIMPPREVISAOMENSAL(firstText, lastText);

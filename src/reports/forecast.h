@@ -23,7 +23,7 @@ Money forecastValue(const Money& fee, double discount, bool percentDiscount);
 BuiltQuery PREVISAO_FATURAMENTO_MENSAL(int firstDay, int lastDay, bool byName, const db::Dialect& d);
 std::unique_ptr<report::Report> TFRMREIMPPREVISAOMENSAL(const QString& firstText, const QString& lastText);
 // None when no member is due in the range. Throws db::DbError.
-std::optional<report::Document> forecastDocument(db::Connection& c, int firstDay, int lastDay, bool byName,
-                                                 const QString& firstText, const QString& lastText);
+std::optional<report::Document> forecastDocument(
+    db::Connection& c, int firstDay, int lastDay, bool byName, const QString& firstText, const QString& lastText);
 
 } // namespace qv::reports

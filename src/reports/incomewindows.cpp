@@ -24,7 +24,8 @@ namespace qv::reports {
 // ---------------------------------------------------------------- cash received
 
 TFRMRESUBDINHEIRO::TFRMRESUBDINHEIRO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags), db_(c)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBDINHEIRO"));
     setWindowTitle(QStringLiteral("Relatório de Dinheiro Recebido"));
@@ -34,7 +35,7 @@ TFRMRESUBDINHEIRO::TFRMRESUBDINHEIRO(db::Connection& c, QWidget* parent)
     QGroupBox* box = ui::periodGroup(this, period_, rules);
     left->addWidget(box);
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por  "),
-                                   {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento")}, 0, 3);
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento") }, 0, 3);
     left->addWidget(ordenado_);
     main->addLayout(left, 1);
     buttons_ = report::reportButtons(this);
@@ -61,9 +62,8 @@ void TFRMRESUBDINHEIRO::VIDEO_IMPRESSORA(const QString& kind)
     const QDate first = period_->first();
     const QDate last = period_->last();
     const QPointer<TFRMRESUBDINHEIRO> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Dinheiro Recebido")}, [&] {
-        return cashReceivedDocument(db_, first, last, order, period_->firstText(), period_->lastText());
-    });
+    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Dinheiro Recebido") },
+        [&] { return cashReceivedDocument(db_, first, last, order, period_->firstText(), period_->lastText()); });
     if (self)
         buttons_.close->setFocus();
 }
@@ -71,7 +71,8 @@ void TFRMRESUBDINHEIRO::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- forecast
 
 TFRMPREVISAOMENSAL::TFRMPREVISAOMENSAL(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags), db_(c)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPREVISAOMENSAL"));
     setWindowTitle(QStringLiteral("Previsão de Faturamento Mensal"));
@@ -88,12 +89,12 @@ TFRMPREVISAOMENSAL::TFRMPREVISAOMENSAL(db::Connection& c, QWidget* parent)
     row->addStretch();
     left->addWidget(box);
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por  "),
-                                   {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 0, 2);
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") }, 0, 2);
     left->addWidget(ordenado_);
     main->addLayout(left, 1);
     buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
-    for (QLineEdit* e : {first_, last_}) {
+    for (QLineEdit* e : { first_, last_ }) {
         e->installEventFilter(this);
         connect(e, &QLineEdit::textChanged, this, [this, e](const QString& text) {
             if (!text.isEmpty() && text.toInt() > 31) {
@@ -179,8 +180,8 @@ void TFRMPREVISAOMENSAL::VIDEO_IMPRESSORA(const QString& kind)
     const QString firstText = first_->text();
     const QString lastText = last_->text();
     const QPointer<TFRMPREVISAOMENSAL> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Previsão de Faturamento Mensal")},
-                      [&] { return forecastDocument(db_, firstDay, lastDay, byName, firstText, lastText); });
+    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Previsão de Faturamento Mensal") },
+        [&] { return forecastDocument(db_, firstDay, lastDay, byName, firstText, lastText); });
     if (self)
         resetDays();
 }

@@ -20,15 +20,15 @@ namespace qv::reports {
 struct ChangeChoice {
     QDate first, last;
     QString firstMember, lastMember; // padded numbers, compared as text
-    bool perMember = false;          // RGFILTRO "Matrícula"; else per date
-    bool byName = false;             // RGORDENADO "Nome"
+    bool perMember = false; // RGFILTRO "Matrícula"; else per date
+    bool byName = false; // RGORDENADO "Nome"
 };
 BuiltQuery RELATORIO_MUDANCA(const ChangeChoice& c, const db::Dialect& d);
 // TFRMREIMPMUDANCA.
 std::unique_ptr<report::Report> changesLayout(bool perMember, const QString& firstText, const QString& lastText);
 // None without changes. Throws db::DbError.
-std::optional<report::Document> changesDocument(db::Connection& c, const ChangeChoice& choice, const QString& firstText,
-                                                const QString& lastText);
+std::optional<report::Document> changesDocument(
+    db::Connection& c, const ChangeChoice& choice, const QString& firstText, const QString& lastText);
 
 // ---- locks
 
@@ -42,8 +42,8 @@ inline const QString kLockedMembers = QStringLiteral("MATRICULA IN (SELECT H.MAT
 BuiltQuery RELATORIO_HISTORICO_TRANC(const LockChoice& c, const db::Dialect& d);
 // TFRMREIMPHISTORICOTRANCAMENTO.
 std::unique_ptr<report::Report> locksLayout(const LockChoice& c, const QString& firstText, const QString& lastText);
-std::optional<report::Document> locksDocument(db::Connection& c, const LockChoice& choice, const QString& firstText,
-                                              const QString& lastText);
+std::optional<report::Document> locksDocument(
+    db::Connection& c, const LockChoice& choice, const QString& firstText, const QString& lastText);
 
 // ---- migrations
 
@@ -61,7 +61,7 @@ struct MigrationChoice {
 BuiltQuery RELATORIO_MIGRACAO(const MigrationChoice& c, const db::Dialect& d);
 // TFRMIMPMIGRACAO.
 std::unique_ptr<report::Report> migrationLayout(const MigrationChoice& c, const QString& firstText, const QString& lastText);
-std::optional<report::Document> migrationDocument(db::Connection& c, const MigrationChoice& choice, const QString& firstText,
-                                                  const QString& lastText);
+std::optional<report::Document> migrationDocument(
+    db::Connection& c, const MigrationChoice& choice, const QString& firstText, const QString& lastText);
 
 } // namespace qv::reports

@@ -32,8 +32,9 @@ namespace {
 // ---------------------------------------------------------------- the range windows
 
 MemberRangeReport::MemberRangeReport(db::Connection& c, const QString& name, const QString& caption, const QString& gridName,
-                                     const QString& firstNameLabel, const QString& lastNameLabel, QWidget* parent)
-    : QWidget(parent, kChildFlags), db_(c)
+    const QString& firstNameLabel, const QString& lastNameLabel, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -70,13 +71,16 @@ MemberRangeReport::~MemberRangeReport() = default;
 
 bool MemberRangeReport::ABRE_TABELAS()
 {
-    if (!ui::openTables({{"Alunos", [this] { grid_->toFirst(); }}}))
+    if (!ui::openTables({ { "Alunos", [this] { grid_->toFirst(); } } }))
         return false;
     range_->first->setFocus();
     return true;
 }
 
-void MemberRangeReport::reopenRange(bool clear) { members_->reopen(clear); }
+void MemberRangeReport::reopenRange(bool clear)
+{
+    members_->reopen(clear);
+}
 
 void MemberRangeReport::keyPressEvent(QKeyEvent* event)
 {
@@ -92,7 +96,7 @@ void MemberRangeReport::keyPressEvent(QKeyEvent* event)
 
 TFRMREMUDANCA::TFRMREMUDANCA(db::Connection& c, QWidget* parent)
     : MemberRangeReport(c, QStringLiteral("TFRMREMUDANCA"), QStringLiteral("Relatório de Mudança de Mensalidade / Plano"),
-                        QStringLiteral("DBGCONSULTAAALUNOS"), QStringLiteral("LBLDESCRICAOINICIAL"), QStringLiteral("LBLDESCRICAOFINAL"), parent)
+        QStringLiteral("DBGCONSULTAAALUNOS"), QStringLiteral("LBLDESCRICAOINICIAL"), QStringLiteral("LBLDESCRICAOFINAL"), parent)
 {
     ui::PeriodRules rules;
     rules.orderText = QStringLiteral("Intervalo Inválido !");
@@ -100,14 +104,14 @@ TFRMREMUDANCA::TFRMREMUDANCA(db::Connection& c, QWidget* parent)
     rules.clearRefused = true;
     // The rules are the period's own: made again with these.
     delete period_;
-    period_ = new ui::PeriodEdits(findChild<QLineEdit*>(QStringLiteral("EDTDATAINICIAL")), findChild<QLineEdit*>(QStringLiteral("EDTDATAFINAL")),
-                                  rules, this);
+    period_ = new ui::PeriodEdits(findChild<QLineEdit*>(QStringLiteral("EDTDATAINICIAL")),
+        findChild<QLineEdit*>(QStringLiteral("EDTDATAFINAL")), rules, this);
     period_->next = [this] { return range_->first; };
     period_->setDefaults();
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Ordenado por "),
-                                 {QStringLiteral("Data"), QStringLiteral("Matrícula")}, 0, 2);
+        { QStringLiteral("Data"), QStringLiteral("Matrícula") }, 0, 2);
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
-                                   {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 0, 2);
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") }, 0, 2);
     options_->addWidget(filtro_);
     options_->addWidget(ordenado_);
 }
@@ -116,11 +120,11 @@ void TFRMREMUDANCA::VIDEO_IMPRESSORA(const QString& kind)
 {
     if (!period_->check() || !pick_->fillEnds())
         return;
-    ChangeChoice c{period_->first(), period_->last(), range_->first->text(), range_->last->text(), filtro_->index() == 1,
-                   ordenado_->index() == 1};
+    ChangeChoice c { period_->first(), period_->last(), range_->first->text(), range_->last->text(), filtro_->index() == 1,
+        ordenado_->index() == 1 };
     const QPointer<TFRMREMUDANCA> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Mudança de Mensalidade / Plano")},
-                      [&] { return changesDocument(db_, c, period_->firstText(), period_->lastText()); });
+    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Mudança de Mensalidade / Plano") },
+        [&] { return changesDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (!self)
         return;
     reopenRange(false);
@@ -131,7 +135,7 @@ void TFRMREMUDANCA::VIDEO_IMPRESSORA(const QString& kind)
 
 TFRMHISTORICOTRACAMENTO::TFRMHISTORICOTRACAMENTO(db::Connection& c, QWidget* parent)
     : MemberRangeReport(c, QStringLiteral("TFRMHISTORICOTRACAMENTO"), QStringLiteral("Histórico de Trancamento"),
-                        QStringLiteral("DBGALUNOS"), QStringLiteral("LBLNOME_INI"), QStringLiteral("LBLNOME_FINAL"), parent)
+        QStringLiteral("DBGALUNOS"), QStringLiteral("LBLNOME_INI"), QStringLiteral("LBLNOME_FINAL"), parent)
 {
     grid_->list().setCondition(kLockedMembers);
     ui::PeriodRules rules;
@@ -140,8 +144,8 @@ TFRMHISTORICOTRACAMENTO::TFRMHISTORICOTRACAMENTO(db::Connection& c, QWidget* par
     rules.orderDetail = QStringLiteral("Data final Menor que Data inicial!");
     rules.orderAtEnter = true;
     delete period_;
-    period_ = new ui::PeriodEdits(findChild<QLineEdit*>(QStringLiteral("EDTDATAINICIAL")), findChild<QLineEdit*>(QStringLiteral("EDTDATAFINAL")),
-                                  rules, this);
+    period_ = new ui::PeriodEdits(findChild<QLineEdit*>(QStringLiteral("EDTDATAINICIAL")),
+        findChild<QLineEdit*>(QStringLiteral("EDTDATAFINAL")), rules, this);
     period_->next = [this] { return buttons_.video; };
     period_->setDefaults();
 }
@@ -162,7 +166,7 @@ void TFRMHISTORICOTRACAMENTO::VIDEO_IMPRESSORA(const QString&)
     if (!period_->check() || !pick_->fillEnds())
         return;
     // Both ends must be members of the list, in order.
-    for (QLineEdit* e : {range_->first, range_->last}) {
+    for (QLineEdit* e : { range_->first, range_->last }) {
         if (!members_->nameOf(e->text())) {
             MENSAGEM(kInfo, MENSAGENS(15));
             e->clear();
@@ -178,11 +182,11 @@ void TFRMHISTORICOTRACAMENTO::VIDEO_IMPRESSORA(const QString&)
         range_->last->setFocus();
         return;
     }
-    LockChoice c{period_->first(), period_->last(), range_->first->text(), range_->last->text()};
+    LockChoice c { period_->first(), period_->last(), range_->first->text(), range_->last->text() };
     c.receptionists = receptionists_;
     const QPointer<TFRMHISTORICOTRACAMENTO> self(this);
-    report::runReport(this, QStringLiteral("V"), {buttons_.runButtons(), QString()},
-                      [&] { return locksDocument(db_, c, period_->firstText(), period_->lastText()); });
+    report::runReport(this, QStringLiteral("V"), { buttons_.runButtons(), QString() },
+        [&] { return locksDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (!self)
         return;
     // Every report starts a new range.
@@ -192,7 +196,9 @@ void TFRMHISTORICOTRACAMENTO::VIDEO_IMPRESSORA(const QString&)
 
 // ---------------------------------------------------------------- migration
 
-TFRMMIGRACAO::TFRMMIGRACAO(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+TFRMMIGRACAO::TFRMMIGRACAO(db::Connection& c, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMMIGRACAO"));
     setWindowTitle(QStringLiteral("Migração Mensal / Plano / Mensal"));
@@ -207,7 +213,7 @@ TFRMMIGRACAO::TFRMMIGRACAO(db::Connection& c, QWidget* parent) : QWidget(parent,
     to_ = new QComboBox(this);
     to_->setObjectName(QStringLiteral("CBPARA"));
     lists->addWidget(to_, 1, 1);
-    for (QComboBox* b : {from_, to_}) {
+    for (QComboBox* b : { from_, to_ }) {
         ui::pickOnly(b);
         b->setMinimumWidth(220);
     }
@@ -219,7 +225,7 @@ TFRMMIGRACAO::TFRMMIGRACAO(db::Connection& c, QWidget* parent) : QWidget(parent,
     auto* row = new QHBoxLayout;
     row->addWidget(ui::periodGroup(this, period_, rules, QStringLiteral(" Período ")));
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral("Ordenado por"),
-                                   {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 0, 1);
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") }, 0, 1);
     row->addWidget(ordenado_);
     left->addLayout(row);
     left->addStretch();
@@ -240,7 +246,7 @@ bool TFRMMIGRACAO::FormShow()
     } catch (const db::DbError& e) {
         return ui::tableFailed(e, table);
     }
-    for (QComboBox* b : {from_, to_}) {
+    for (QComboBox* b : { from_, to_ }) {
         b->addItems(items);
         b->setCurrentIndex(0);
     }
@@ -251,10 +257,11 @@ void TFRMMIGRACAO::VIDEO_IMPRESSORA(const QString& kind)
 {
     if (!period_->check())
         return;
-    const MigrationChoice c{period_->first(), period_->last(), from_->currentText(), to_->currentText(), ordenado_->index() == 1};
+    const MigrationChoice c { period_->first(), period_->last(), from_->currentText(), to_->currentText(),
+        ordenado_->index() == 1 };
     const QPointer<TFRMMIGRACAO> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Mensal / Plano / Mensal")},
-                      [&] { return migrationDocument(db_, c, period_->firstText(), period_->lastText()); });
+    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Mensal / Plano / Mensal") },
+        [&] { return migrationDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (self)
         buttons_.video->setFocus();
 }

@@ -35,7 +35,7 @@ public:
 
 protected:
     MemberRangeReport(db::Connection& c, const QString& name, const QString& caption, const QString& gridName,
-                      const QString& firstNameLabel, const QString& lastNameLabel, QWidget* parent);
+        const QString& firstNameLabel, const QString& lastNameLabel, QWidget* parent);
     void keyPressEvent(QKeyEvent* event) override;
     // Range edits, list and buttons open again.
     void reopenRange(bool clear);

@@ -13,12 +13,16 @@ const QString kReceivedMask = QStringLiteral("R$###,###,##0.00");
 constexpr int kBoxes = 16;
 constexpr double kBoxSize = 4;
 
-bool activities(const PayersChoice& c) { return c.kind == PayersKind::Activities; }
+bool activities(const PayersChoice& c)
+{
+    return c.kind == PayersKind::Activities;
+}
 
 QString kindCaption(PayersKind k)
 {
-    return k == PayersKind::Activities ? QStringLiteral("Atividade") : k == PayersKind::Plans ? QStringLiteral("Plano")
-                                                                                               : QStringLiteral("Mensalidade");
+    return k == PayersKind::Activities ? QStringLiteral("Atividade")
+        : k == PayersKind::Plans       ? QStringLiteral("Plano")
+                                       : QStringLiteral("Mensalidade");
 }
 
 // Sixteen empty boxes from x.
@@ -33,12 +37,13 @@ void boxes(report::Band& band, double x, double y)
 BuiltQuery payersList(PayersKind kind)
 {
     const QString column = kind == PayersKind::Activities ? QStringLiteral("ATIVIDADE")
-                           : kind == PayersKind::Plans    ? QStringLiteral("PLANO")
+        : kind == PayersKind::Plans                       ? QStringLiteral("PLANO")
                                                           : QStringLiteral("MODALIDADE");
     const QString table = kind == PayersKind::Activities ? QStringLiteral("RecebAtividade") : QStringLiteral("RECEB");
-    return {QStringLiteral("SELECT DISTINCT %1 AS CODIGO, DESCRICAO FROM %2 WHERE NULLIF(%1, '') IS NOT NULL ORDER BY CODIGO, DESCRICAO")
-                .arg(column, table),
-            {}};
+    return { QStringLiteral(
+                 "SELECT DISTINCT %1 AS CODIGO, DESCRICAO FROM %2 WHERE NULLIF(%1, '') IS NOT NULL ORDER BY CODIGO, DESCRICAO")
+                 .arg(column, table),
+        {} };
 }
 
 QString paymentDayText(int firstDay, int lastDay)
@@ -53,45 +58,53 @@ QString paymentDayText(int firstDay, int lastDay)
 BuiltQuery payersQuery(const PayersChoice& c, const db::Dialect& d)
 {
     const bool act = activities(c);
-    const QString code = act ? QStringLiteral("A.ATIVIDADE") : c.kind == PayersKind::Plans ? QStringLiteral("A.PLANO") : QStringLiteral("A.MODALIDADE");
+    const QString code = act          ? QStringLiteral("A.ATIVIDADE")
+        : c.kind == PayersKind::Plans ? QStringLiteral("A.PLANO")
+                                      : QStringLiteral("A.MODALIDADE");
     BuiltQuery q;
-    q.sql = act ? QStringLiteral("SELECT A.ATIVIDADE AS CODIGO, A.DESCRICAO, B.MATRICULA, B.NOME, A.ANO, A.MES, A.VALOR, A.VALOR_ATIVIDADE,"
-                                 " A.DESCONTO, A.ACRESCIMO FROM RecebAtividade A JOIN Alunos B ON A.MATRICULA = B.MATRICULA WHERE ")
-                : QStringLiteral("SELECT B.MATRICULA, B.NOME, B.TELEFONE, %1 AS CODIGO, A.DESCRICAO, A.VALOR, A.DESCONTO, A.ACRESCIMO,"
-                                 " A.VALOR_CADASTRO, A.MES, A.ANO FROM RECEB A JOIN Alunos B ON A.MATRICULA = B.MATRICULA WHERE ")
-                      .arg(code);
+    q.sql = act
+        ? QStringLiteral(
+            "SELECT A.ATIVIDADE AS CODIGO, A.DESCRICAO, B.MATRICULA, B.NOME, A.ANO, A.MES, A.VALOR, A.VALOR_ATIVIDADE,"
+            " A.DESCONTO, A.ACRESCIMO FROM RecebAtividade A JOIN Alunos B ON A.MATRICULA = B.MATRICULA WHERE ")
+        : QStringLiteral("SELECT B.MATRICULA, B.NOME, B.TELEFONE, %1 AS CODIGO, A.DESCRICAO, A.VALOR, A.DESCONTO, A.ACRESCIMO,"
+                         " A.VALOR_CADASTRO, A.MES, A.ANO FROM RECEB A JOIN Alunos B ON A.MATRICULA = B.MATRICULA WHERE ")
+              .arg(code);
     const QDate first(c.year, c.month, 1);
     const QDate last(c.year, c.month, DIAS_DO_MES(c.year, c.month));
     if (c.competencia) {
         q.sql += QStringLiteral("A.MES = :JMES AND A.ANO = :JANO");
-        q.params = {{QStringLiteral(":JMES"), QStringLiteral("%1").arg(c.month, 2, 10, QLatin1Char('0'))},
-                    {QStringLiteral(":JANO"), QStringLiteral("%1").arg(c.year, 4, 10, QLatin1Char('0'))}};
+        q.params = { { QStringLiteral(":JMES"), QStringLiteral("%1").arg(c.month, 2, 10, QLatin1Char('0')) },
+            { QStringLiteral(":JANO"), QStringLiteral("%1").arg(c.year, 4, 10, QLatin1Char('0')) } };
     } else {
         q.sql += d.dayRange(QStringLiteral("A.DATA"), QStringLiteral(":Data_inicio"), QStringLiteral(":Data_final"));
-        q.params = {{QStringLiteral(":Data_inicio"), first}, {QStringLiteral(":Data_final"), last.addDays(1)}};
+        q.params = { { QStringLiteral(":Data_inicio"), first }, { QStringLiteral(":Data_final"), last.addDays(1) } };
     }
     if (!act) {
         if (c.members == NewOrReturning::New) {
-            q.sql += QStringLiteral(" AND ") + d.dayRange(QStringLiteral("B.DATA_INCLUSAO"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"));
+            q.sql += QStringLiteral(" AND ")
+                + d.dayRange(QStringLiteral("B.DATA_INCLUSAO"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"));
         } else if (c.members == NewOrReturning::Returning) {
-            q.sql += QStringLiteral(" AND B.DATA_INCLUSAO <> B.DATA_CADASTRADO AND ") +
-                     d.dayRange(QStringLiteral("B.DATA_CADASTRADO"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"));
+            q.sql += QStringLiteral(" AND B.DATA_INCLUSAO <> B.DATA_CADASTRADO AND ")
+                + d.dayRange(QStringLiteral("B.DATA_CADASTRADO"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"));
         }
         if (c.members != NewOrReturning::All)
-            q.params << db::Param{QStringLiteral(":MINICIAL"), first} << db::Param{QStringLiteral(":MFINAL"), last.addDays(1)};
+            q.params << db::Param { QStringLiteral(":MINICIAL"), first }
+                     << db::Param { QStringLiteral(":MFINAL"), last.addDays(1) };
         // A row with both codes is neither a fee month nor a plan month.
-        q.sql += c.kind == PayersKind::Plans ? QStringLiteral(" AND NULLIF(A.MODALIDADE, '') IS NULL AND NULLIF(A.PLANO, '') IS NOT NULL")
-                                             : QStringLiteral(" AND NULLIF(A.PLANO, '') IS NULL AND NULLIF(A.MODALIDADE, '') IS NOT NULL");
+        q.sql += c.kind == PayersKind::Plans
+            ? QStringLiteral(" AND NULLIF(A.MODALIDADE, '') IS NULL AND NULLIF(A.PLANO, '') IS NOT NULL")
+            : QStringLiteral(" AND NULLIF(A.PLANO, '') IS NULL AND NULLIF(A.MODALIDADE, '') IS NOT NULL");
     }
     if (!c.code.isEmpty()) {
         q.sql += QStringLiteral(" AND %1 = :JCODIGO AND A.DESCRICAO = :JDESCRICAO").arg(code);
-        q.params << db::Param{QStringLiteral(":JCODIGO"), c.code} << db::Param{QStringLiteral(":JDESCRICAO"), c.description};
+        q.params << db::Param { QStringLiteral(":JCODIGO"), c.code }
+                 << db::Param { QStringLiteral(":JDESCRICAO"), c.description };
     }
     if (!c.turma.isEmpty()) {
         QStringList any;
-        for (const char l : {'A', 'B', 'C', 'D', 'E', 'F'}) {
+        for (const char l : { 'A', 'B', 'C', 'D', 'E', 'F' }) {
             any << QStringLiteral("A.TURMA_%1 = :JTURMA_%1").arg(QLatin1Char(l));
-            q.params << db::Param{QStringLiteral(":JTURMA_%1").arg(QLatin1Char(l)), c.turma};
+            q.params << db::Param { QStringLiteral(":JTURMA_%1").arg(QLatin1Char(l)), c.turma };
         }
         q.sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + u')';
     }
@@ -99,14 +112,16 @@ BuiltQuery payersQuery(const PayersChoice& c, const db::Dialect& d)
         const QString day = d.datePart(db::DatePart::Day, QStringLiteral("A.DATA"));
         if (c.lastDay > 0) {
             q.sql += QStringLiteral(" AND %1 >= :JMDIAI AND %1 <= :JMDIAF").arg(day);
-            q.params << db::Param{QStringLiteral(":JMDIAI"), c.firstDay} << db::Param{QStringLiteral(":JMDIAF"), c.lastDay};
+            q.params << db::Param { QStringLiteral(":JMDIAI"), c.firstDay } << db::Param { QStringLiteral(":JMDIAF"), c.lastDay };
         } else {
             q.sql += QStringLiteral(" AND %1 = :JMDIAI").arg(day);
-            q.params << db::Param{QStringLiteral(":JMDIAI"), c.firstDay};
+            q.params << db::Param { QStringLiteral(":JMDIAI"), c.firstDay };
         }
     }
     q.sql += QStringLiteral(" ORDER BY %1, A.DESCRICAO, %2, A.ANO, A.MES")
-                 .arg(code, c.byName ? d.nameOrder(QStringLiteral("B.NOME")) + QStringLiteral(", B.MATRICULA") : QStringLiteral("B.MATRICULA"));
+                 .arg(code,
+                     c.byName ? d.nameOrder(QStringLiteral("B.NOME")) + QStringLiteral(", B.MATRICULA")
+                              : QStringLiteral("B.MATRICULA"));
     return q;
 }
 
@@ -126,11 +141,14 @@ std::unique_ptr<report::Report> payersLayout(const PayersChoice& c)
     const bool competencia = c.competencia || grid;
     QString title;
     if (act)
-        title = grid ? QStringLiteral("Relatório de Total por Atividade - Competência (Grade) ")
-                : competencia ? QStringLiteral("Relatório de Total por Atividade - Competência")
-                              : QStringLiteral("Relatório de Total por Atividade");
+        title = grid      ? QStringLiteral("Relatório de Total por Atividade - Competência (Grade) ")
+            : competencia ? QStringLiteral("Relatório de Total por Atividade - Competência")
+                          : QStringLiteral("Relatório de Total por Atividade");
     else
-        title = QStringLiteral("Relatório de Total por ") + what + (grid ? QStringLiteral(" (Grade)") : competencia ? QStringLiteral(" - Competência") : QString());
+        title = QStringLiteral("Relatório de Total por ") + what
+            + (grid               ? QStringLiteral(" (Grade)")
+                    : competencia ? QStringLiteral(" - Competência")
+                                  : QString());
     auto r = std::make_unique<report::Report>(title);
     if (!grid)
         r->landscape();
@@ -141,9 +159,9 @@ std::unique_ptr<report::Report> payersLayout(const PayersChoice& c)
     const QString year = QStringLiteral("%1").arg(c.year, 4, 10, QLatin1Char('0'));
     const QString turma = c.turma.isEmpty() ? QStringLiteral("Nenhuma") : c.turma;
     double x = 0;
-    for (const auto& [label, value] : {std::pair{whatLabel, shownCode}, std::pair{QStringLiteral("Mês:"), month},
-                                       std::pair{QStringLiteral("Ano:"), year}, std::pair{QStringLiteral("Turma:"), turma},
-                                       std::pair{QStringLiteral("Dia:"), paymentDayText(c.firstDay, c.lastDay)}}) {
+    for (const auto& [label, value] : { std::pair { whatLabel, shownCode }, std::pair { QStringLiteral("Mês:"), month },
+             std::pair { QStringLiteral("Ano:"), year }, std::pair { QStringLiteral("Turma:"), turma },
+             std::pair { QStringLiteral("Dia:"), paymentDayText(c.firstDay, c.lastDay) } }) {
         // Each label as wide as its text, the row clear of the date at the right.
         const double labelWidth = report::textWidth(label, r->defaultStyle()) + 4;
         const double valueWidth = report::textWidth(value, r->defaultStyle()) + 5;
@@ -181,15 +199,16 @@ std::unique_ptr<report::Report> payersLayout(const PayersChoice& c)
     }
 
     const QString value = act ? QStringLiteral("VALOR_ATIVIDADE") : QStringLiteral("VALOR_CADASTRO");
-    QList<report::Column> columns{{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 24},
-                                  {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80}};
+    QList<report::Column> columns { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 24 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80 } };
     if (!competencia)
-        columns << report::Column{QStringLiteral("Mês"), QStringLiteral("MES"), 10} << report::Column{QStringLiteral("Ano"), QStringLiteral("ANO"), 12};
-    for (const auto& [caption, field, mask] :
-         {std::tuple{QStringLiteral("Valor"), value, kMoneyMask}, std::tuple{QStringLiteral("Acrescimo"), QStringLiteral("ACRESCIMO"), kMoneyMask},
-          std::tuple{QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), kMoneyMask},
-          std::tuple{QStringLiteral("Valor Recebido"), QStringLiteral("VALOR"), kReceivedMask}}) {
-        report::Column col{caption, field, 32, Qt::AlignRight, mask};
+        columns << report::Column { QStringLiteral("Mês"), QStringLiteral("MES"), 10 }
+                << report::Column { QStringLiteral("Ano"), QStringLiteral("ANO"), 12 };
+    for (const auto& [caption, field, mask] : { std::tuple { QStringLiteral("Valor"), value, kMoneyMask },
+             std::tuple { QStringLiteral("Acrescimo"), QStringLiteral("ACRESCIMO"), kMoneyMask },
+             std::tuple { QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), kMoneyMask },
+             std::tuple { QStringLiteral("Valor Recebido"), QStringLiteral("VALOR"), kReceivedMask } }) {
+        report::Column col { caption, field, 32, Qt::AlignRight, mask };
         col.total = true;
         columns << col;
         r->total(field, [field](const report::Row& row) { return row.money(field).toVariant(); });

@@ -21,11 +21,11 @@ enum class NewOrReturning { New, Returning, All };
 
 struct PayersChoice {
     PayersKind kind = PayersKind::Activities;
-    int month = 0;     // 1 to 12
+    int month = 0; // 1 to 12
     int year = 0;
-    QString code;      // empty: every activity, fee or plan
+    QString code; // empty: every activity, fee or plan
     QString description; // with the code: the stored description must match too
-    QString turma;     // empty: any class
+    QString turma; // empty: any class
     // The payment days: none (0) any; the first alone or both ends a range.
     int firstDay = 0;
     int lastDay = 0;

@@ -32,8 +32,8 @@ enum PaymentMode { Parcial, Todos, Periodo };
 
 QList<ui::GridColumn> listColumns()
 {
-    return {{QStringLiteral("Código"), QStringLiteral("CODIGO")},
-            {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 220}};
+    return { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 220 } };
 }
 
 QLineEdit* dayEdit(QWidget* parent, const char* name)
@@ -47,8 +47,11 @@ QLineEdit* dayEdit(QWidget* parent, const char* name)
 
 } // namespace
 
-PayersWindow::PayersWindow(db::Connection& c, const QString& name, const QString& caption, const ui::CodeChoiceConfig& list, QWidget* parent)
-    : QWidget(parent, kChildFlags), db_(c), list_(new ui::CodeChoice(this, list))
+PayersWindow::PayersWindow(
+    db::Connection& c, const QString& name, const QString& caption, const ui::CodeChoiceConfig& list, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
+    , list_(new ui::CodeChoice(this, list))
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -80,7 +83,7 @@ PayersWindow::PayersWindow(db::Connection& c, const QString& name, const QString
     monthYear_ = new ui::MonthYearEdits(month_, year_, QStringLiteral("Nº de Meses"), this);
     row->addWidget(monthBox);
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
-                                   {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 0, 2);
+        { QStringLiteral("Matrícula"), QStringLiteral("Nome") }, 0, 2);
     row->addWidget(ordenado_);
     auto* checks = new QVBoxLayout;
     grade_ = new QCheckBox(QStringLiteral("Grade"), this);
@@ -95,7 +98,7 @@ PayersWindow::PayersWindow(db::Connection& c, const QString& name, const QString
 
     auto* dayRow = new QHBoxLayout;
     pagamento_ = new ui::RadioGroup(this, QStringLiteral("RGPAGAMENTO"), QStringLiteral(" Dia de Pagamento "),
-                                    {QStringLiteral("Parcial"), QStringLiteral("Todos"), QStringLiteral("Período")}, 1, 3);
+        { QStringLiteral("Parcial"), QStringLiteral("Todos"), QStringLiteral("Período") }, 1, 3);
     dayRow->addWidget(pagamento_);
     QStringList numbers;
     for (int d = 1; d <= 31; ++d)
@@ -109,7 +112,7 @@ PayersWindow::PayersWindow(db::Connection& c, const QString& name, const QString
     first_ = dayEdit(this, "EDTINICIAL");
     between_ = new QLabel(QStringLiteral("a"), this);
     last_ = dayEdit(this, "EDTFINAL");
-    for (QWidget* w : {static_cast<QWidget*>(first_), static_cast<QWidget*>(between_), static_cast<QWidget*>(last_)}) {
+    for (QWidget* w : { static_cast<QWidget*>(first_), static_cast<QWidget*>(between_), static_cast<QWidget*>(last_) }) {
         w->hide();
         dayRow->addWidget(w);
     }
@@ -119,7 +122,7 @@ PayersWindow::PayersWindow(db::Connection& c, const QString& name, const QString
     buttons_ = report::reportButtons(this);
     main->addLayout(buttons_.column());
 
-    for (QLineEdit* e : {first_, last_}) {
+    for (QLineEdit* e : { first_, last_ }) {
         e->installEventFilter(this);
         connect(e, &QLineEdit::textChanged, this, [this, e](const QString& text) {
             if (!text.isEmpty() && text.toInt() > 31)
@@ -129,7 +132,8 @@ PayersWindow::PayersWindow(db::Connection& c, const QString& name, const QString
     turma_->installEventFilter(this);
     monthYear_->next = [this] { return buttons_.video; };
     connect(pagamento_, &ui::RadioGroup::chosen, this, [this] { RGPAGAMENTOClick(); });
-    connect(days_, &ui::RadioGroup::chosen, this, [this](int index) { day_ = QStringLiteral("%1").arg(index + 1, 2, 10, QLatin1Char('0')); });
+    connect(days_, &ui::RadioGroup::chosen, this,
+        [this](int index) { day_ = QStringLiteral("%1").arg(index + 1, 2, 10, QLatin1Char('0')); });
     connect(retorna_, &QToolButton::clicked, this, &PayersWindow::BBTRETORNAClick);
     connect(grade_, &QCheckBox::clicked, this, [this] { competencia_->setChecked(true); });
     connect(competencia_, &QCheckBox::toggled, this, [this](bool on) {
@@ -164,7 +168,7 @@ void PayersWindow::RGPAGAMENTOClick()
         pagamento_->hide();
         days_->show();
         retorna_->show();
-        for (QLineEdit* e : {first_, last_}) {
+        for (QLineEdit* e : { first_, last_ }) {
             e->clear();
             e->hide();
         }
@@ -174,14 +178,14 @@ void PayersWindow::RGPAGAMENTOClick()
         break;
     case Todos:
         day_ = QStringLiteral("99");
-        for (QLineEdit* e : {first_, last_}) {
+        for (QLineEdit* e : { first_, last_ }) {
             e->clear();
             e->hide();
         }
         between_->hide();
         break;
     default:
-        for (QWidget* w : {static_cast<QWidget*>(first_), static_cast<QWidget*>(between_), static_cast<QWidget*>(last_)})
+        for (QWidget* w : { static_cast<QWidget*>(first_), static_cast<QWidget*>(between_), static_cast<QWidget*>(last_) })
             w->show();
         first_->setFocus();
         break;
@@ -266,7 +270,7 @@ void PayersWindow::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const PayersChoice c = choice();
     const QPointer<PayersWindow> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), payersEmptyDetail(c)}, [&] { return payersDocument(db_, c); });
+    report::runReport(this, kind, { buttons_.runButtons(), payersEmptyDetail(c) }, [&] { return payersDocument(db_, c); });
     if (self)
         buttons_.video->setFocus();
 }
@@ -285,9 +289,9 @@ bool PayersWindow::eventFilter(QObject* watched, QEvent* event)
 
 TFRMRESUBATIVIDADES::TFRMRESUBATIVIDADES(db::Connection& c, QWidget* parent)
     : PayersWindow(c, QStringLiteral("TFRMRESUBATIVIDADES"), QStringLiteral("Relatório de Total por Atividade"),
-                   ui::CodeChoiceConfig{QStringLiteral("DBGATIVIDADES"), QStringLiteral("EDTATIVIDADE"), QStringLiteral("LBLDESCRICAO"),
-                                                QStringLiteral("99"), QStringLiteral(" ( 99 ) = Todas"), listColumns()},
-                   parent)
+        ui::CodeChoiceConfig { QStringLiteral("DBGATIVIDADES"), QStringLiteral("EDTATIVIDADE"), QStringLiteral("LBLDESCRICAO"),
+            QStringLiteral("99"), QStringLiteral(" ( 99 ) = Todas"), listColumns() },
+        parent)
 {
 }
 
@@ -306,16 +310,16 @@ bool TFRMRESUBATIVIDADES::ABRE_TABELAS()
 
 TFRMRESUBMODALIDADES::TFRMRESUBMODALIDADES(db::Connection& c, QWidget* parent)
     : PayersWindow(c, QStringLiteral("TFRMRESUBMODALIDADES"), QStringLiteral("Relatório de Total por Mensalidade/Plano"),
-                   ui::CodeChoiceConfig{QStringLiteral("DBGATIVIDADES"), QStringLiteral("EDTMODALIDADE"), QStringLiteral("LBLDESCRICAO"),
-                                                QStringLiteral("999"), QStringLiteral(" ( 999 ) = Todas"), listColumns()},
-                   parent)
+        ui::CodeChoiceConfig { QStringLiteral("DBGATIVIDADES"), QStringLiteral("EDTMODALIDADE"), QStringLiteral("LBLDESCRICAO"),
+            QStringLiteral("999"), QStringLiteral(" ( 999 ) = Todas"), listColumns() },
+        parent)
 {
     planos_ = new QCheckBox(QStringLiteral("Plano"), this);
     planos_->setObjectName(QStringLiteral("CBPLANOS"));
     label1_ = new QLabel(QStringLiteral("Mensalidade"), this);
     label1_->setObjectName(QStringLiteral("Label1"));
     tipoAlunos_ = new ui::RadioGroup(this, QStringLiteral("RGTIPOALUNOS"), QStringLiteral(" Alunos"),
-                                     {QStringLiteral("Novos"), QStringLiteral("Retornos"), QStringLiteral("Todos")}, 2, 3);
+        { QStringLiteral("Novos"), QStringLiteral("Retornos"), QStringLiteral("Todos") }, 2, 3);
     ownRow()->addWidget(planos_);
     ownRow()->addWidget(label1_);
     ownRow()->addWidget(tipoAlunos_);
@@ -325,7 +329,8 @@ TFRMRESUBMODALIDADES::TFRMRESUBMODALIDADES(db::Connection& c, QWidget* parent)
 
 bool TFRMRESUBMODALIDADES::ABRE_TABELAS()
 {
-    for (const auto& [kind, table] : {std::pair{PayersKind::Fees, "Mensalidades"}, std::pair{PayersKind::Plans, "Planos"}}) {
+    for (const auto& [kind, table] :
+        { std::pair { PayersKind::Fees, "Mensalidades" }, std::pair { PayersKind::Plans, "Planos" } }) {
         try {
             db::Query q = payersList(kind).query(db_);
             q.exec();

@@ -40,7 +40,8 @@ public:
     virtual PayersChoice choice() const;
 
 protected:
-    PayersWindow(db::Connection& c, const QString& name, const QString& caption, const ui::CodeChoiceConfig& list, QWidget* parent);
+    PayersWindow(
+        db::Connection& c, const QString& name, const QString& caption, const ui::CodeChoiceConfig& list, QWidget* parent);
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Where the window's own controls go, above the common ones.

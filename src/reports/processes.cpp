@@ -18,16 +18,18 @@ namespace qv::reports {
 
 namespace {
 
-const std::array<const char*, kProcessCount> kColumns{"Matricula",   "ReMatricula",    "Trancamento", "Destrancamento",
-                                                      "Desistencia", "Renovacao",      "TrocaAtividade", "Cadastro",
-                                                      "Inadimplencia", "Adimplencia", "Inativacao"};
+const std::array<const char*, kProcessCount> kColumns { "Matricula", "ReMatricula", "Trancamento", "Destrancamento",
+    "Desistencia", "Renovacao", "TrocaAtividade", "Cadastro", "Inadimplencia", "Adimplencia", "Inativacao" };
 
 struct MonthRow {
     QString periodo;
-    ProcessTotals counts{};
+    ProcessTotals counts {};
 };
 
-int scalarOf(db::Connection& c, const QString& sql, const db::Params& params) { return c.scalar(sql, params).toInt(); }
+int scalarOf(db::Connection& c, const QString& sql, const db::Params& params)
+{
+    return c.scalar(sql, params).toInt();
+}
 
 // The year and month before a stored 'yyyyMM', as the texts RECEB keeps.
 QString yearBefore(const QString& anomes)
@@ -41,19 +43,25 @@ QString monthBefore(const QString& anomes)
 {
     QString months;
     for (int m = 1; m <= 12; ++m)
-        months += QStringLiteral(" WHEN '%1' THEN '%2'").arg(m, 2, 10, QLatin1Char('0')).arg(m == 1 ? 12 : m - 1, 2, 10, QLatin1Char('0'));
+        months += QStringLiteral(" WHEN '%1' THEN '%2'")
+                      .arg(m, 2, 10, QLatin1Char('0'))
+                      .arg(m == 1 ? 12 : m - 1, 2, 10, QLatin1Char('0'));
     return QStringLiteral("CASE SUBSTR(%1, 5, 2)%2 END").arg(anomes, months);
 }
 
 // The month a payment was made in, as year * 100 + month.
-int monthKey(const QDate& d) { return d.year() * 100 + d.month(); }
+int monthKey(const QDate& d)
+{
+    return d.year() * 100 + d.month();
+}
 
 // The year and month of a date column, and the range condition on it.
 struct MonthOf {
     QString y, m, range;
     MonthOf(const db::Dialect& d, const QString& column)
-        : y(d.datePart(db::DatePart::Year, column)), m(d.datePart(db::DatePart::Month, column)),
-          range(d.dayRange(column, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")))
+        : y(d.datePart(db::DatePart::Year, column))
+        , m(d.datePart(db::DatePart::Month, column))
+        , range(d.dayRange(column, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")))
     {
     }
 };
@@ -76,13 +84,14 @@ std::pair<QHash<int, int>, QHash<int, int>> afterPlanMonths(db::Connection& c, c
         : QStringLiteral("1 = 1");
     const QString earliest = QStringLiteral("SELECT %1, P.MATRICULA, %2 AS Y, %3 AS M, MIN(P.ANO || P.MES) AS ANOMES FROM RECEB P"
                                             " WHERE P.%4 <> '' AND %5 GROUP BY P.MATRICULA, %2, %3");
-    db::Query q(c, QStringLiteral("WITH X AS MATERIALIZED (SELECT X0.K, X0.MATRICULA, X0.Y, X0.M, %1 AS PANO, %2 AS PMES FROM (%3 UNION ALL %4) X0)"
-                                  " SELECT X.K, X.Y, X.M, COUNT(*) AS N FROM X WHERE EXISTS (SELECT 1 FROM RECEB R WHERE R.MATRICULA = X.MATRICULA"
-                                  " AND R.PLANO <> '' AND R.ANO = X.PANO AND R.MES = X.PMES AND %5) GROUP BY X.K, X.Y, X.M")
-                       .arg(yearBefore(QStringLiteral("X0.ANOMES")), monthBefore(QStringLiteral("X0.ANOMES")),
-                            earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), paid.range),
-                            earliest.arg(QStringLiteral("2 AS K"), paid.y, paid.m, QStringLiteral("PLANO"), paid.range),
-                            narrowing));
+    db::Query q(c,
+        QStringLiteral(
+            "WITH X AS MATERIALIZED (SELECT X0.K, X0.MATRICULA, X0.Y, X0.M, %1 AS PANO, %2 AS PMES FROM (%3 UNION ALL %4) X0)"
+            " SELECT X.K, X.Y, X.M, COUNT(*) AS N FROM X WHERE EXISTS (SELECT 1 FROM RECEB R WHERE R.MATRICULA = X.MATRICULA"
+            " AND R.PLANO <> '' AND R.ANO = X.PANO AND R.MES = X.PMES AND %5) GROUP BY X.K, X.Y, X.M")
+            .arg(yearBefore(QStringLiteral("X0.ANOMES")), monthBefore(QStringLiteral("X0.ANOMES")),
+                earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), paid.range),
+                earliest.arg(QStringLiteral("2 AS K"), paid.y, paid.m, QStringLiteral("PLANO"), paid.range), narrowing));
     q.bind(range);
     q.exec();
     std::pair<QHash<int, int>, QHash<int, int>> counts;
@@ -99,11 +108,12 @@ std::vector<QHash<int, int>> enrolmentMonths(db::Connection& c, const db::Params
     const db::Dialect& d = c.dialect();
     const MonthOf paid(d, QStringLiteral("A.DATA_PAGTO"));
     return byMonth(c,
-                   QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT CASE WHEN %3 = %4 THEN A.MATRICULA END) AS NOVAS,"
-                                  " COUNT(DISTINCT CASE WHEN %3 <> %4 THEN A.MATRICULA END) AS OUTRAS"
-                                  " FROM MATRICULA A JOIN ALUNOS B ON B.MATRICULA = A.MATRICULA WHERE %5 GROUP BY %1, %2")
-                       .arg(paid.y, paid.m, d.dateOf(QStringLiteral("A.DATA_PAGTO")), d.dateOf(QStringLiteral("B.DATA_INCLUSAO")), paid.range),
-                   range, {QStringLiteral("NOVAS"), QStringLiteral("OUTRAS")});
+        QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT CASE WHEN %3 = %4 THEN A.MATRICULA END) AS NOVAS,"
+                       " COUNT(DISTINCT CASE WHEN %3 <> %4 THEN A.MATRICULA END) AS OUTRAS"
+                       " FROM MATRICULA A JOIN ALUNOS B ON B.MATRICULA = A.MATRICULA WHERE %5 GROUP BY %1, %2")
+            .arg(paid.y, paid.m, d.dateOf(QStringLiteral("A.DATA_PAGTO")), d.dateOf(QStringLiteral("B.DATA_INCLUSAO")),
+                paid.range),
+        range, { QStringLiteral("NOVAS"), QStringLiteral("OUTRAS") });
 }
 
 // The counts taken once for the whole range, by month.
@@ -115,35 +125,40 @@ ProcessTotals countMonth(db::Connection& c, const QDate& first, const RangeCount
 {
     const db::Dialect& d = c.dialect();
     const QDate last(first.year(), first.month(), DIAS_DO_MES(first.year(), first.month()));
-    const db::Params month{{QStringLiteral(":MINICIAL"), first}, {QStringLiteral(":MFINAL"), last.addDays(1)}};
-    auto inMonth = [&](const QString& column) { return d.dayRange(column, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")); };
-    ProcessTotals n{};
+    const db::Params month { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), last.addDays(1) } };
+    auto inMonth
+        = [&](const QString& column) { return d.dayRange(column, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")); };
+    ProcessTotals n {};
     auto at = [&n](Process p) -> int& { return n[size_t(p)]; };
     const int key = monthKey(first);
     at(Process::Matricula) = range.enrolments.value(key);
     at(Process::ReMatricula) = range.reEnrolments.value(key);
     at(Process::Trancamento) = finance::TOTAL_TRANCAMENTO(c, first, last);
-    at(Process::Destrancamento) =
-        scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM HISTORICOTRANCAMENTO WHERE ") + inMonth(QStringLiteral("LIBERADO")), month);
+    at(Process::Destrancamento) = scalarOf(c,
+        QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM HISTORICOTRANCAMENTO WHERE ") + inMonth(QStringLiteral("LIBERADO")),
+        month);
     at(Process::Desistencia) = range.dropouts.value(key);
     at(Process::Renovacao) = range.renewals.value(key);
-    at(Process::TrocaAtividade) =
-        scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM MUDANCA WHERE ") + inMonth(QStringLiteral("DATA")), month);
-    at(Process::Cadastro) =
-        scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM ALUNOS WHERE ") + inMonth(QStringLiteral("DATA_INCLUSAO")), month);
+    at(Process::TrocaAtividade) = scalarOf(
+        c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM MUDANCA WHERE ") + inMonth(QStringLiteral("DATA")), month);
+    at(Process::Cadastro) = scalarOf(c,
+        QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM ALUNOS WHERE ") + inMonth(QStringLiteral("DATA_INCLUSAO")), month);
     at(Process::Inadimplencia) = range.defaulters.value(key);
     at(Process::Adimplencia) = scalarOf(c,
-                                        QStringLiteral("SELECT (SELECT COUNT(DISTINCT MATRICULA) FROM RECEB WHERE PLANO <> '' AND %1)"
-                                                       " + (SELECT COUNT(MATRICULA) FROM RECEB WHERE MODALIDADE <> '' AND %1)")
-                                            .arg(inMonth(QStringLiteral("DATA"))),
-                                        month);
+        QStringLiteral("SELECT (SELECT COUNT(DISTINCT MATRICULA) FROM RECEB WHERE PLANO <> '' AND %1)"
+                       " + (SELECT COUNT(MATRICULA) FROM RECEB WHERE MODALIDADE <> '' AND %1)")
+            .arg(inMonth(QStringLiteral("DATA"))),
+        month);
     at(Process::Inativacao) = range.evasion.value(key);
     return n;
 }
 
 } // namespace
 
-QString processColumn(Process p) { return QString::fromLatin1(kColumns[size_t(p)]); }
+QString processColumn(Process p)
+{
+    return QString::fromLatin1(kColumns[size_t(p)]);
+}
 
 db::TableDef processesTable()
 {
@@ -156,8 +171,8 @@ db::TableDef processesTable()
     return t;
 }
 
-ProcessesFailure RELATORIO_PROCESSOS(db::Connection& c, const QDate& first, const QDate& last, const QString& firstText,
-                                     ProcessTotals& totals)
+ProcessesFailure RELATORIO_PROCESSOS(
+    db::Connection& c, const QDate& first, const QDate& last, const QString& firstText, ProcessTotals& totals)
 {
     totals.fill(0);
     ProcessesFailure failure = ProcessesFailure::None;
@@ -183,7 +198,7 @@ ProcessesFailure RELATORIO_PROCESSOS(db::Connection& c, const QDate& first, cons
         const int n = CONTA_MESES(first, last);
         const QDate end = first.addMonths(n - 1);
         const QDate after(end.year(), end.month(), DIAS_DO_MES(end.year(), end.month()));
-        const db::Params dates{{QStringLiteral(":MINICIAL"), first}, {QStringLiteral(":MFINAL"), after.addDays(1)}};
+        const db::Params dates { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), after.addDays(1) } };
         RangeCounts range;
         std::tie(range.dropouts, range.renewals) = afterPlanMonths(c, dates);
         const std::vector<QHash<int, int>> enrolments = enrolmentMonths(c, dates);
@@ -193,7 +208,7 @@ ProcessesFailure RELATORIO_PROCESSOS(db::Connection& c, const QDate& first, cons
         range.defaulters = memberstatus::countDefaulters(c, first, n);
         for (int i = 0; i < n; ++i) {
             const QDate day = first.addMonths(i);
-            MonthRow row{i == 0 ? firstText : day.toString(QStringLiteral("MM/yyyy")), countMonth(c, day, range)};
+            MonthRow row { i == 0 ? firstText : day.toString(QStringLiteral("MM/yyyy")), countMonth(c, day, range) };
             for (int k = 0; k < kProcessCount; ++k)
                 totals[size_t(k)] += row.counts[size_t(k)];
             months.push_back(row);
@@ -206,11 +221,12 @@ ProcessesFailure RELATORIO_PROCESSOS(db::Connection& c, const QDate& first, cons
         }
         const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(kProcessesTable, columns, values);
         for (const MonthRow& row : months) {
-            db::Params params{{QStringLiteral(":Periodo"), row.periodo}};
+            db::Params params { { QStringLiteral(":Periodo"), row.periodo } };
             for (int k = 0; k < kProcessCount; ++k) {
                 const QString column = QString::fromLatin1(kColumns[size_t(k)]);
-                params.append({QStringLiteral(":") + column, row.counts[size_t(k)]});
-                params.append({QStringLiteral(":%1Percentual").arg(column), PERCENTUAL(row.counts[size_t(k)], totals[size_t(k)])});
+                params.append({ QStringLiteral(":") + column, row.counts[size_t(k)] });
+                params.append(
+                    { QStringLiteral(":%1Percentual").arg(column), PERCENTUAL(row.counts[size_t(k)], totals[size_t(k)]) });
             }
             if (c.exec(insert, params) != 1)
                 throw db::DbError(QStringLiteral("%1: linha de %2 não gravada").arg(kProcessesTable, row.periodo));
@@ -224,15 +240,16 @@ ProcessesFailure RELATORIO_PROCESSOS(db::Connection& c, const QDate& first, cons
     return failure;
 }
 
-report::Document TFRMREIMPPROCESSOS(db::Connection& c, const ProcessTotals& totals, const QString& firstText, const QString& lastText)
+report::Document TFRMREIMPPROCESSOS(
+    db::Connection& c, const ProcessTotals& totals, const QString& firstText, const QString& lastText)
 {
     report::Report r(QStringLiteral("Relatório de Processos por Período"));
     r.landscape();
     report::listingPage(r, QStringLiteral("Período: ") + firstText + QStringLiteral(" à ") + lastText);
-    const QStringList captions{QStringLiteral("Matrícula"),     QStringLiteral("Rematrícula"), QStringLiteral("Trancamento"),
-                               QStringLiteral("Destranc."),     QStringLiteral("Desistência"), QStringLiteral("Renovação"),
-                               QStringLiteral("Troca Atividade"), QStringLiteral("Cadastro"), QStringLiteral("Inadimplência"),
-                               QStringLiteral("Pagantes"),      QStringLiteral("Inativos")};
+    const QStringList captions { QStringLiteral("Matrícula"), QStringLiteral("Rematrícula"), QStringLiteral("Trancamento"),
+        QStringLiteral("Destranc."), QStringLiteral("Desistência"), QStringLiteral("Renovação"),
+        QStringLiteral("Troca Atividade"), QStringLiteral("Cadastro"), QStringLiteral("Inadimplência"),
+        QStringLiteral("Pagantes"), QStringLiteral("Inativos") };
     constexpr double kFirst = 20;
     const double step = (r.width() - kFirst) / kProcessCount;
     report::Band& heads = r.columnHeader(7);
@@ -244,9 +261,11 @@ report::Document TFRMREIMPPROCESSOS(db::Connection& c, const ProcessTotals& tota
         const QString column = QString::fromLatin1(kColumns[size_t(k)]);
         heads.label(x, 0, step - 1, 5, captions.at(k)).center().bold().size(7);
         detail.field(x, 0, 8, 5, column).mask(QStringLiteral("###0")).right().name(QStringLiteral("QRDBT") + column);
-        detail.expr(x + 8.5, 0, step - 9.5, 5, [column](const report::Context& ctx) {
-                  return formatFloat(QStringLiteral("##0.0"), ctx.row().real(column + QStringLiteral("Percentual"))) + u'%';
-              })
+        detail
+            .expr(x + 8.5, 0, step - 9.5, 5,
+                [column](const report::Context& ctx) {
+                    return formatFloat(QStringLiteral("##0.0"), ctx.row().real(column + QStringLiteral("Percentual"))) + u'%';
+                })
             .right()
             .name(QStringLiteral("QRDBT") + column + QStringLiteral("Percentual"));
     }
@@ -261,17 +280,13 @@ report::Document TFRMREIMPPROCESSOS(db::Connection& c, const ProcessTotals& tota
             .right()
             .name(QStringLiteral("QRLBLTOTAL") + processColumn(p));
     };
-    const std::array<std::pair<const char*, Process>, 5> firstLine{{{"Matrícula:", Process::Matricula},
-                                                                     {"Trancamentos:", Process::Trancamento},
-                                                                     {"Desistência:", Process::Desistencia},
-                                                                     {"Renovação:", Process::Renovacao},
-                                                                     {"Inativação:", Process::Inativacao}}};
-    const std::array<std::pair<const char*, Process>, 6> secondLine{{{"Rematrícula:", Process::ReMatricula},
-                                                                      {"Destracamento:", Process::Destrancamento},
-                                                                      {"Troca Atividade:", Process::TrocaAtividade},
-                                                                      {"Cadastro:", Process::Cadastro},
-                                                                      {"Inadimplêntes:", Process::Inadimplencia},
-                                                                      {"Pagantes:", Process::Adimplencia}}};
+    const std::array<std::pair<const char*, Process>, 5> firstLine { { { "Matrícula:", Process::Matricula },
+        { "Trancamentos:", Process::Trancamento }, { "Desistência:", Process::Desistencia }, { "Renovação:", Process::Renovacao },
+        { "Inativação:", Process::Inativacao } } };
+    const std::array<std::pair<const char*, Process>, 6> secondLine { { { "Rematrícula:", Process::ReMatricula },
+        { "Destracamento:", Process::Destrancamento }, { "Troca Atividade:", Process::TrocaAtividade },
+        { "Cadastro:", Process::Cadastro }, { "Inadimplêntes:", Process::Inadimplencia },
+        { "Pagantes:", Process::Adimplencia } } };
     for (size_t i = 0; i < firstLine.size(); ++i)
         total(22 + double(i) * 42, 3, QString::fromUtf8(firstLine[i].first), firstLine[i].second);
     for (size_t i = 0; i < secondLine.size(); ++i)

@@ -14,8 +14,19 @@
 namespace qv::reports {
 
 // The eleven counts, in the order of the scratch table and the printed columns.
-enum class Process { Matricula, ReMatricula, Trancamento, Destrancamento, Desistencia, Renovacao, TrocaAtividade, Cadastro,
-                     Inadimplencia, Adimplencia, Inativacao };
+enum class Process {
+    Matricula,
+    ReMatricula,
+    Trancamento,
+    Destrancamento,
+    Desistencia,
+    Renovacao,
+    TrocaAtividade,
+    Cadastro,
+    Inadimplencia,
+    Adimplencia,
+    Inativacao
+};
 inline constexpr int kProcessCount = 11;
 
 // The scratch table's column of a count ("Matricula"); its share adds "Percentual".
@@ -36,10 +47,11 @@ enum class ProcessesFailure { None, Emptying, Stamp, Counting };
 // days of months), then the shares. The stamp and the counts that read it
 // are one transaction. Errors go to the exception log; the failure says
 // which step failed, with nothing half-written.
-ProcessesFailure RELATORIO_PROCESSOS(db::Connection& c, const QDate& first, const QDate& last, const QString& firstText,
-                                     ProcessTotals& totals);
+ProcessesFailure RELATORIO_PROCESSOS(
+    db::Connection& c, const QDate& first, const QDate& last, const QString& firstText, ProcessTotals& totals);
 
 // "Relatório de Processos por Período", landscape, also without rows.
-report::Document TFRMREIMPPROCESSOS(db::Connection& c, const ProcessTotals& totals, const QString& firstText, const QString& lastText);
+report::Document TFRMREIMPPROCESSOS(
+    db::Connection& c, const ProcessTotals& totals, const QString& firstText, const QString& lastText);
 
 } // namespace qv::reports

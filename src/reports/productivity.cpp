@@ -9,7 +9,10 @@ namespace {
 
 const QString kProductivityMoneyMask = QStringLiteral("R$ ###,###,###,##0.00");
 
-QString staffTable(bool receptionists) { return receptionists ? QStringLiteral("OPERADORES") : QStringLiteral("USUARIOS"); }
+QString staffTable(bool receptionists)
+{
+    return receptionists ? QStringLiteral("OPERADORES") : QStringLiteral("USUARIOS");
+}
 
 // The two characters of a chosen staff text; none for every one.
 std::optional<QString> staffCode(const QString& staff)
@@ -48,18 +51,19 @@ const QList<ReceiptKind>& receiptKinds()
     // An empty code is no code: a plan row with an empty fee would be a fee too.
     static const QString plan = QStringLiteral("NULLIF(C.PLANO, '') IS NOT NULL");
     static const QList<ReceiptKind> kinds = {
-        {"CBMATRICULA", "Matrícula", "MATRICULA", "DATA_PAGTO", "COMISSAO_MATRICULA", false, {}, "MATRICULA"},
-        {"CBMEDICA", "Avaliação Médica", "MEDICA", "DATA_PAGTO", "COMISSAO_MEDICA", false, {}, "MEDICA"},
-        {"CBFUNCIONAL", "Avaliação Funcional", "FUNCIONAL", "DATA_PAGTO", "COMISSAO_FUNCIONAL", false, {}, "FUNCIONAL"},
-        {"CBREAVALIACAO", "Reavaliação Funcional", "REAVALIACAOFUNCIONAL", "DATA_PAGTO", "COMISSAO_REAVALIACAO", false, {},
-         "REAVALIACAOFUNCIONAL"},
-        {"CBNUTRICIONAL", "Avaliação Nutricional", "NUTRICIONISTA", "DATA_PAGTO", "COMISSAO_NUTRICIONAL", false, {}, "NUTRICIONISTA"},
-        {"CBMENSALIDADE", "Mensalidade", "RECEB", "DATA", "COMISSAO_MENSAL_PLANO", false, member, "MENSAL"},
-        {"CBPLANO", "Plano", "RECEB", "DATA", "COMISSAO_MENSAL_PLANO", true, plan, "PLANO"},
-        {"CBRENOVACAOPLANO", "Renovação de Plano", "RECEB", "DATA", "COMISSAO_RENOVACAO_PLANO", true, plan, "RENOVACAO_PLANO"},
-        {"CBARMARIO", "Armário", "RECEBARMARIO", "DATA", "COMISSAO_ARMARIO", true, {}, "ARAMRIO"},
-        {"CBOUTROSRECEB", "Outros Recebimentos", "OUTROSRECEB", "DATA", "COMISSAO_OUTROS_RECEB", true, {}, "OUTROS_RECEB"},
-        {"CBSHOP", "Shop", "VENDAS", "DATA_VENDA", "COMISSAO_SHOP", true, {}, "SHOP"},
+        { "CBMATRICULA", "Matrícula", "MATRICULA", "DATA_PAGTO", "COMISSAO_MATRICULA", false, {}, "MATRICULA" },
+        { "CBMEDICA", "Avaliação Médica", "MEDICA", "DATA_PAGTO", "COMISSAO_MEDICA", false, {}, "MEDICA" },
+        { "CBFUNCIONAL", "Avaliação Funcional", "FUNCIONAL", "DATA_PAGTO", "COMISSAO_FUNCIONAL", false, {}, "FUNCIONAL" },
+        { "CBREAVALIACAO", "Reavaliação Funcional", "REAVALIACAOFUNCIONAL", "DATA_PAGTO", "COMISSAO_REAVALIACAO", false, {},
+            "REAVALIACAOFUNCIONAL" },
+        { "CBNUTRICIONAL", "Avaliação Nutricional", "NUTRICIONISTA", "DATA_PAGTO", "COMISSAO_NUTRICIONAL", false, {},
+            "NUTRICIONISTA" },
+        { "CBMENSALIDADE", "Mensalidade", "RECEB", "DATA", "COMISSAO_MENSAL_PLANO", false, member, "MENSAL" },
+        { "CBPLANO", "Plano", "RECEB", "DATA", "COMISSAO_MENSAL_PLANO", true, plan, "PLANO" },
+        { "CBRENOVACAOPLANO", "Renovação de Plano", "RECEB", "DATA", "COMISSAO_RENOVACAO_PLANO", true, plan, "RENOVACAO_PLANO" },
+        { "CBARMARIO", "Armário", "RECEBARMARIO", "DATA", "COMISSAO_ARMARIO", true, {}, "ARAMRIO" },
+        { "CBOUTROSRECEB", "Outros Recebimentos", "OUTROSRECEB", "DATA", "COMISSAO_OUTROS_RECEB", true, {}, "OUTROS_RECEB" },
+        { "CBSHOP", "Shop", "VENDAS", "DATA_VENDA", "COMISSAO_SHOP", true, {}, "SHOP" },
     };
     return kinds;
 }
@@ -75,25 +79,30 @@ BuiltQuery RELATORIO_PRODUTIVIDADE(const ReceiptProductivityChoice& c, const db:
         const ReceiptKind& k = receiptKinds().at(i);
         const QString from = QStringLiteral(":MINICIAL_") + k.suffix;
         const QString to = QStringLiteral(":MFINAL_") + k.suffix;
-        QString s = QStringLiteral("SELECT %1A.MATRICULA, A.NOME, B.CODIGO, B.NOME AS FUNCIONARIO, C.%2 AS DATA, C.%3 AS VALOR_COMISSAO,"
-                                   " C.NUMEROSEQUENCIAL FROM ALUNOS A, %4 B, %5 C WHERE (C.MATRICULA = A.MATRICULA) AND ")
-                        .arg(k.distinct ? QStringLiteral("DISTINCT ") : QString(), k.dateColumn, k.commission, staffTable(c.receptionists), k.table);
+        QString s = QStringLiteral(
+            "SELECT %1A.MATRICULA, A.NOME, B.CODIGO, B.NOME AS FUNCIONARIO, C.%2 AS DATA, C.%3 AS VALOR_COMISSAO,"
+            " C.NUMEROSEQUENCIAL FROM ALUNOS A, %4 B, %5 C WHERE (C.MATRICULA = A.MATRICULA) AND ")
+                        .arg(k.distinct ? QStringLiteral("DISTINCT ") : QString(), k.dateColumn, k.commission,
+                            staffTable(c.receptionists), k.table);
         if (!k.condition.isEmpty())
             s += u'(' + k.condition + QStringLiteral(") AND ");
-        s += u'(' + d.dayRange(QStringLiteral("C.") + k.dateColumn, from, to) + QStringLiteral(") AND ") + owner + QStringLiteral(" = B.CODIGO");
-        q.params.append({from, c.first});
-        q.params.append({to, c.last.addDays(1)});
+        s += u'(' + d.dayRange(QStringLiteral("C.") + k.dateColumn, from, to) + QStringLiteral(") AND ") + owner
+            + QStringLiteral(" = B.CODIGO");
+        q.params.append({ from, c.first });
+        q.params.append({ to, c.last.addDays(1) });
         if (code) {
             s += QStringLiteral(" AND ") + owner + QStringLiteral(" = :MFUNC_") + k.suffix;
-            q.params.append({QStringLiteral(":MFUNC_") + k.suffix, *code});
+            q.params.append({ QStringLiteral(":MFUNC_") + k.suffix, *code });
         }
         selects << s;
     }
     // Ordered by the union's output columns, which both engines name alike
     // only from outside it.
-    const QString orders[] = {QStringLiteral(" ORDER BY CODIGO, DATA, NUMEROSEQUENCIAL"), QStringLiteral(" ORDER BY CODIGO, MATRICULA, DATA"),
-                              QStringLiteral(" ORDER BY CODIGO, %1, DATA").arg(d.nameOrder(QStringLiteral("NOME")))};
-    q.sql = QStringLiteral("SELECT * FROM (") + selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") U") + orders[qBound(0, c.order, 2)];
+    const QString orders[]
+        = { QStringLiteral(" ORDER BY CODIGO, DATA, NUMEROSEQUENCIAL"), QStringLiteral(" ORDER BY CODIGO, MATRICULA, DATA"),
+              QStringLiteral(" ORDER BY CODIGO, %1, DATA").arg(d.nameOrder(QStringLiteral("NOME"))) };
+    q.sql = QStringLiteral("SELECT * FROM (") + selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") U")
+        + orders[qBound(0, c.order, 2)];
     return q;
 }
 
@@ -120,8 +129,8 @@ std::unique_ptr<report::Report> receiptProductivityLayout(const QString& firstTe
     return r;
 }
 
-std::optional<report::Document> receiptProductivityDocument(db::Connection& c, const ReceiptProductivityChoice& choice,
-                                                            const QString& firstText, const QString& lastText)
+std::optional<report::Document> receiptProductivityDocument(
+    db::Connection& c, const ReceiptProductivityChoice& choice, const QString& firstText, const QString& lastText)
 {
     db::Query q = RELATORIO_PRODUTIVIDADE(choice, c.dialect()).query(c);
     const auto layout = receiptProductivityLayout(firstText, lastText);
@@ -133,11 +142,11 @@ std::optional<report::Document> receiptProductivityDocument(db::Connection& c, c
 namespace {
 
 struct RecordVariantDef {
-    QString select;      // the columns after SELECT
-    QString source;      // A, and C for the locks
-    QString period;      // the column the period bounds
+    QString select; // the columns after SELECT
+    QString source; // A, and C for the locks
+    QString period; // the column the period bounds
     QString users, receptionists; // the staff column
-    QString condition;   // users' extra condition; receptionists' below
+    QString condition; // users' extra condition; receptionists' below
     QString receptionistCondition;
     QString groupColumn; // the day column of the inner group
     QString title;
@@ -147,38 +156,42 @@ struct RecordVariantDef {
 const RecordVariantDef& variantDef(RecordVariant v)
 {
     static const QString people = QStringLiteral("A.MATRICULA, A.NOME, %1 AS DATA, B.CODIGO, B.NOME AS FUNCIONARIO");
-    static const QString locks = QStringLiteral("A.MATRICULA, A.NOME, C.TRANCAMENTO, C.LIBERADO, B.CODIGO, B.NOME AS FUNCIONARIO");
+    static const QString locks
+        = QStringLiteral("A.MATRICULA, A.NOME, C.TRANCAMENTO, C.LIBERADO, B.CODIGO, B.NOME AS FUNCIONARIO");
     static const QString staffDetail = QStringLiteral("Usuários/Operadores");
     static const QString importDetail = QStringLiteral("Importação de Visitantes");
     static const QString members = QStringLiteral("Relatório de Produtividade - Cadastro de Alunos");
     static const RecordVariantDef defs[] = {
-        {people.arg(QStringLiteral("A.DATA_CADASTRADO")), QStringLiteral("VISITANTES A"), QStringLiteral("A.DATA_CADASTRADO"),
-         QStringLiteral("A.USUARIO"), QStringLiteral("A.RECEPCIONISTA"), {}, {}, QStringLiteral("DATA"),
-         QStringLiteral("Relatório de Produtividade - Cadastro de Visitantes"), staffDetail},
-        {people.arg(QStringLiteral("A.DATA_CADASTRADO")), QStringLiteral("ALUNOS A"), QStringLiteral("A.DATA_CADASTRADO"),
-         QStringLiteral("A.USUARIO"), QStringLiteral("A.RECEPCIONISTA"), QStringLiteral("%1 = %2"), QStringLiteral("%1 = %2"),
-         QStringLiteral("DATA"), members, staffDetail},
-        {people.arg(QStringLiteral("A.DATA_CADASTRADO")), QStringLiteral("ALUNOS A"), QStringLiteral("A.DATA_CADASTRADO"),
-         QStringLiteral("A.USUARIO"), QStringLiteral("A.RECEPCIONISTA"), QStringLiteral("%1 <> %2"), QStringLiteral("%1 <> %2"),
-         QStringLiteral("DATA"), members, staffDetail},
-        {people.arg(QStringLiteral("A.DATA_INCLUSAO")), QStringLiteral("ALUNOS A"), QStringLiteral("A.DATA_INCLUSAO"),
-         QStringLiteral("A.USUARIO"), QStringLiteral("A.RECEPCIONISTA"), QStringLiteral("A.USUARIO_IMPORTA <> ''"),
-         QStringLiteral("A.RECEPCIONISTA_IMPORTA <> ''"), QStringLiteral("DATA"),
-         QStringLiteral("Relatório de Produtividade - Importação de Visitantes"), importDetail},
-        {people.arg(QStringLiteral("A.DATA_INCLUSAO")), QStringLiteral("ALUNOS A"), QStringLiteral("A.DATA_INCLUSAO"),
-         QStringLiteral("A.USUARIO_IMPORTA"), QStringLiteral("A.RECEPCIONISTA_IMPORTA"), {}, {}, QStringLiteral("DATA"),
-         QStringLiteral("Relatório de Produtividade - Importação de Visitantes - Cadastro"), importDetail},
-        {locks, QStringLiteral("ALUNOS A"), QStringLiteral("C.TRANCAMENTO"), QStringLiteral("C.USUARIO_TRANCADO"),
-         QStringLiteral("C.RECEPCIONISTA_TRANCADO"), {}, {}, QStringLiteral("TRANCAMENTO"),
-         QStringLiteral("Relatório de Produtividade - Trancamento"), staffDetail},
-        {locks, QStringLiteral("ALUNOS A"), QStringLiteral("C.LIBERADO"), QStringLiteral("C.USUARIO_LIBERADO"),
-         QStringLiteral("C.RECEPCIONISTA_LIBERADO"), {}, {}, QStringLiteral("LIBERADO"),
-         QStringLiteral("Relatório de Produtividade - Destrancamento"), staffDetail},
+        { people.arg(QStringLiteral("A.DATA_CADASTRADO")), QStringLiteral("VISITANTES A"), QStringLiteral("A.DATA_CADASTRADO"),
+            QStringLiteral("A.USUARIO"), QStringLiteral("A.RECEPCIONISTA"), {}, {}, QStringLiteral("DATA"),
+            QStringLiteral("Relatório de Produtividade - Cadastro de Visitantes"), staffDetail },
+        { people.arg(QStringLiteral("A.DATA_CADASTRADO")), QStringLiteral("ALUNOS A"), QStringLiteral("A.DATA_CADASTRADO"),
+            QStringLiteral("A.USUARIO"), QStringLiteral("A.RECEPCIONISTA"), QStringLiteral("%1 = %2"), QStringLiteral("%1 = %2"),
+            QStringLiteral("DATA"), members, staffDetail },
+        { people.arg(QStringLiteral("A.DATA_CADASTRADO")), QStringLiteral("ALUNOS A"), QStringLiteral("A.DATA_CADASTRADO"),
+            QStringLiteral("A.USUARIO"), QStringLiteral("A.RECEPCIONISTA"), QStringLiteral("%1 <> %2"),
+            QStringLiteral("%1 <> %2"), QStringLiteral("DATA"), members, staffDetail },
+        { people.arg(QStringLiteral("A.DATA_INCLUSAO")), QStringLiteral("ALUNOS A"), QStringLiteral("A.DATA_INCLUSAO"),
+            QStringLiteral("A.USUARIO"), QStringLiteral("A.RECEPCIONISTA"), QStringLiteral("A.USUARIO_IMPORTA <> ''"),
+            QStringLiteral("A.RECEPCIONISTA_IMPORTA <> ''"), QStringLiteral("DATA"),
+            QStringLiteral("Relatório de Produtividade - Importação de Visitantes"), importDetail },
+        { people.arg(QStringLiteral("A.DATA_INCLUSAO")), QStringLiteral("ALUNOS A"), QStringLiteral("A.DATA_INCLUSAO"),
+            QStringLiteral("A.USUARIO_IMPORTA"), QStringLiteral("A.RECEPCIONISTA_IMPORTA"), {}, {}, QStringLiteral("DATA"),
+            QStringLiteral("Relatório de Produtividade - Importação de Visitantes - Cadastro"), importDetail },
+        { locks, QStringLiteral("ALUNOS A"), QStringLiteral("C.TRANCAMENTO"), QStringLiteral("C.USUARIO_TRANCADO"),
+            QStringLiteral("C.RECEPCIONISTA_TRANCADO"), {}, {}, QStringLiteral("TRANCAMENTO"),
+            QStringLiteral("Relatório de Produtividade - Trancamento"), staffDetail },
+        { locks, QStringLiteral("ALUNOS A"), QStringLiteral("C.LIBERADO"), QStringLiteral("C.USUARIO_LIBERADO"),
+            QStringLiteral("C.RECEPCIONISTA_LIBERADO"), {}, {}, QStringLiteral("LIBERADO"),
+            QStringLiteral("Relatório de Produtividade - Destrancamento"), staffDetail },
     };
     return defs[int(v)];
 }
 
-bool isLock(RecordVariant v) { return v == RecordVariant::Locks || v == RecordVariant::Unlocks; }
+bool isLock(RecordVariant v)
+{
+    return v == RecordVariant::Locks || v == RecordVariant::Unlocks;
+}
 
 } // namespace
 
@@ -201,18 +214,24 @@ BuiltQuery recordProductivityQuery(const RecordChoice& c, const db::Dialect& d)
     else if (!extra.isEmpty())
         where.add(extra);
     where.add(staffColumn + QStringLiteral(" = B.CODIGO"));
-    q.params = {{QStringLiteral(":MINICIAL"), c.first}, {QStringLiteral(":MFINAL"), c.last.addDays(1)}};
+    q.params = { { QStringLiteral(":MINICIAL"), c.first }, { QStringLiteral(":MFINAL"), c.last.addDays(1) } };
     if (const auto code = staffCode(c.staff)) {
         where.add(staffColumn + QStringLiteral(" = :MFUNC"));
-        q.params.append({QStringLiteral(":MFUNC"), *code});
+        q.params.append({ QStringLiteral(":MFUNC"), *code });
     }
     // One group per person and, inside it, per day.
     q.sql += where.sql() + QStringLiteral(" ORDER BY B.CODIGO, %1, A.MATRICULA").arg(d.dateOf(v.period));
     return q;
 }
 
-QString recordTitle(RecordVariant v) { return variantDef(v).title; }
-QString recordFailureDetail(RecordVariant v) { return variantDef(v).failure; }
+QString recordTitle(RecordVariant v)
+{
+    return variantDef(v).title;
+}
+QString recordFailureDetail(RecordVariant v)
+{
+    return variantDef(v).failure;
+}
 
 std::unique_ptr<report::Report> recordLayout(RecordVariant v, const QString& firstText, const QString& lastText)
 {
@@ -226,7 +245,8 @@ std::unique_ptr<report::Report> recordLayout(RecordVariant v, const QString& fir
     heads.line(0, 11.5, w, 11.5);
     report::Group& person = staffGroup(*r);
     const QString day = variantDef(v).groupColumn;
-    report::Group& date = r->group(QStringLiteral("DIA"), [day](const report::Row& row) { return row.date(day).toString(Qt::ISODate); });
+    report::Group& date
+        = r->group(QStringLiteral("DIA"), [day](const report::Row& row) { return row.date(day).toString(Qt::ISODate); });
     date.header(6).field(0, 0.5, 24, 5, day).date().bold();
     report::Band& detail = r->detail(5);
     detail.field(28, 0, 26, 5, QStringLiteral("MATRICULA"));

@@ -36,19 +36,19 @@ const QList<ReceiptKind>& receiptKinds();
 
 struct ReceiptProductivityChoice {
     QDate first, last;
-    QList<int> kinds;            // indexes into receiptKinds()
-    bool receptionists = false;  // CONTROLEPORRECEPCIONISTA "Sim"
-    bool byRegistrar = false;    // VINCULA_COMISSAO_CACADASTRO "Sim": the member row's code counts
-    QString staff;               // "TODOS", or a text whose first two characters are the code
-    int order = 0;               // RGORDENADO: Recebimento, Matrícula, Nome
+    QList<int> kinds; // indexes into receiptKinds()
+    bool receptionists = false; // CONTROLEPORRECEPCIONISTA "Sim"
+    bool byRegistrar = false; // VINCULA_COMISSAO_CACADASTRO "Sim": the member row's code counts
+    QString staff; // "TODOS", or a text whose first two characters are the code
+    int order = 0; // RGORDENADO: Recebimento, Matrícula, Nome
 };
 inline const QString kAllStaff = QStringLiteral("TODOS");
 BuiltQuery RELATORIO_PRODUTIVIDADE(const ReceiptProductivityChoice& c, const db::Dialect& d);
 // TFRMIMPPRODUTIVIDADE_USU_RECEP.
 std::unique_ptr<report::Report> receiptProductivityLayout(const QString& firstText, const QString& lastText);
 // None without rows. Throws db::DbError.
-std::optional<report::Document> receiptProductivityDocument(db::Connection& c, const ReceiptProductivityChoice& choice,
-                                                            const QString& firstText, const QString& lastText);
+std::optional<report::Document> receiptProductivityDocument(
+    db::Connection& c, const ReceiptProductivityChoice& choice, const QString& firstText, const QString& lastText);
 
 // ---- registrations, imports and locks
 

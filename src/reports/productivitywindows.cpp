@@ -49,8 +49,10 @@ ui::PeriodRules intervalRules()
 // ---------------------------------------------------------------- the shared frame
 
 StaffPeriodReport::StaffPeriodReport(db::Connection& c, const QString& name, const QString& caption, const QString& printHint,
-                                     const ui::PeriodRules& rules, bool withMaster, QWidget* parent)
-    : QWidget(parent, kChildFlags), db_(c), withMaster_(withMaster)
+    const ui::PeriodRules& rules, bool withMaster, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
+    , withMaster_(withMaster)
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -89,7 +91,8 @@ bool StaffPeriodReport::ABRE_TABELAS()
     staffLabel_->setText(receptionists_ ? QStringLiteral("Recepcionistas") : QStringLiteral("Usuários"));
     QStringList items;
     try {
-        items = staff::staffItems(db_, receptionists_ ? staff::StaffKind::Receptionists : staff::StaffKind::Users, kAllStaff, withMaster_);
+        items = staff::staffItems(
+            db_, receptionists_ ? staff::StaffKind::Receptionists : staff::StaffKind::Users, kAllStaff, withMaster_);
     } catch (const db::DbError& e) {
         return ui::tableFailed(e, QStringLiteral("Usuários/Operadores"));
     }
@@ -108,13 +111,16 @@ bool StaffPeriodReport::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void StaffPeriodReport::closeLater() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
+void StaffPeriodReport::closeLater()
+{
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
 
 // ---------------------------------------------------------------- receipts
 
 TFRMRESUBPRODUTIVIDADE_USU_RECEP::TFRMRESUBPRODUTIVIDADE_USU_RECEP(db::Connection& c, QWidget* parent)
-    : StaffPeriodReport(c, QStringLiteral("TFRMRESUBPRODUTIVIDADE_USU_RECEP"), QStringLiteral("Relatório de Produtividade de Recebimento"),
-                        QStringLiteral("Impressora"), receiptRules(), false, parent)
+    : StaffPeriodReport(c, QStringLiteral("TFRMRESUBPRODUTIVIDADE_USU_RECEP"),
+        QStringLiteral("Relatório de Produtividade de Recebimento"), QStringLiteral("Impressora"), receiptRules(), false, parent)
 {
     // Free typing: any text but "TODOS" filters on its first two characters.
     staff_->setEditable(true);
@@ -139,7 +145,7 @@ TFRMRESUBPRODUTIVIDADE_USU_RECEP::TFRMRESUBPRODUTIVIDADE_USU_RECEP(db::Connectio
     });
     options_->addWidget(box);
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral("Ordenado por"),
-                                   {QStringLiteral("Recebimento"), QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 0, 1);
+        { QStringLiteral("Recebimento"), QStringLiteral("Matrícula"), QStringLiteral("Nome") }, 0, 1);
     options_->addWidget(ordenado_);
     todos_->click();
     resize(840, 300);
@@ -173,8 +179,8 @@ void TFRMRESUBPRODUTIVIDADE_USU_RECEP::VIDEO_IMPRESSORA(const QString& kind)
     c.staff = staff_->currentText();
     c.order = ordenado_->index();
     const QPointer<TFRMRESUBPRODUTIVIDADE_USU_RECEP> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Produtividade de Recebimento")},
-                      [&] { return receiptProductivityDocument(db_, c, period_->firstText(), period_->lastText()); });
+    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Produtividade de Recebimento") },
+        [&] { return receiptProductivityDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (self)
         buttons_.video->setFocus();
 }
@@ -182,9 +188,10 @@ void TFRMRESUBPRODUTIVIDADE_USU_RECEP::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- registrations, imports, locks
 
 RecordProductivityReport::RecordProductivityReport(db::Connection& c, const QString& name, const QString& caption,
-                                                   const QString& radioName, const QString& radioTitle, const QStringList& items,
-                                                   const QList<RecordVariant>& variants, QWidget* parent)
-    : StaffPeriodReport(c, name, caption, QStringLiteral("Imprime"), intervalRules(), true, parent), variants_(variants)
+    const QString& radioName, const QString& radioTitle, const QStringList& items, const QList<RecordVariant>& variants,
+    QWidget* parent)
+    : StaffPeriodReport(c, name, caption, QStringLiteral("Imprime"), intervalRules(), true, parent)
+    , variants_(variants)
 {
     ui::pickOnly(staff_);
     variant_ = new ui::RadioGroup(this, radioName, radioTitle, items, 0, 1);
@@ -196,16 +203,17 @@ void RecordProductivityReport::VIDEO_IMPRESSORA(const QString& kind)
 {
     if (!period_->check())
         return;
-    const RecordChoice c{period_->first(), period_->last(), variants_.at(qMax(0, variant_->index())), receptionists_, staff_->currentText()};
+    const RecordChoice c { period_->first(), period_->last(), variants_.at(qMax(0, variant_->index())), receptionists_,
+        staff_->currentText() };
     bool failed = false;
     const QPointer<RecordProductivityReport> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QString()}, [&]() -> std::optional<report::Document> {
+    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         try {
             return recordDocument(db_, c, period_->firstText(), period_->lastText());
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
             failed = true;
-            throw report::RunRefused{};
+            throw report::RunRefused {};
         }
     });
     if (!self)
@@ -220,25 +228,27 @@ void RecordProductivityReport::VIDEO_IMPRESSORA(const QString& kind)
 }
 
 TFRMREPRODUTIVIDADECADASTRO::TFRMREPRODUTIVIDADECADASTRO(db::Connection& c, QWidget* parent)
-    : RecordProductivityReport(c, QStringLiteral("TFRMREPRODUTIVIDADECADASTRO"), QStringLiteral("Produtividade - Cadastro de Visitantes / Alunos"),
-                               QStringLiteral("RGTIPOCADASTRO"), QStringLiteral("Tipo Cadastro"),
-                               {QStringLiteral("Visitantes"), QStringLiteral("Alunos Novos"), QStringLiteral("Retorno de Alunos")},
-                               {RecordVariant::Visitors, RecordVariant::NewMembers, RecordVariant::ReturningMembers}, parent)
+    : RecordProductivityReport(c, QStringLiteral("TFRMREPRODUTIVIDADECADASTRO"),
+        QStringLiteral("Produtividade - Cadastro de Visitantes / Alunos"), QStringLiteral("RGTIPOCADASTRO"),
+        QStringLiteral("Tipo Cadastro"),
+        { QStringLiteral("Visitantes"), QStringLiteral("Alunos Novos"), QStringLiteral("Retorno de Alunos") },
+        { RecordVariant::Visitors, RecordVariant::NewMembers, RecordVariant::ReturningMembers }, parent)
 {
 }
 
 TFRMREPRODIMPORTACAO::TFRMREPRODIMPORTACAO(db::Connection& c, QWidget* parent)
-    : RecordProductivityReport(c, QStringLiteral("TFRMREPRODIMPORTACAO"), QStringLiteral("Produtividade - Importação de Visitantes"),
-                               QStringLiteral("RGTIPO"), QStringLiteral("Tipo"), {QStringLiteral("Importação"), QStringLiteral("Cadastro")},
-                               {RecordVariant::Imported, RecordVariant::ImportRegistered}, parent)
+    : RecordProductivityReport(c, QStringLiteral("TFRMREPRODIMPORTACAO"),
+        QStringLiteral("Produtividade - Importação de Visitantes"), QStringLiteral("RGTIPO"), QStringLiteral("Tipo"),
+        { QStringLiteral("Importação"), QStringLiteral("Cadastro") },
+        { RecordVariant::Imported, RecordVariant::ImportRegistered }, parent)
 {
 }
 
 TFRMREPRODTRACDESC::TFRMREPRODTRACDESC(db::Connection& c, QWidget* parent)
-    : RecordProductivityReport(c, QStringLiteral("TFRMREPRODTRACDESC"), QStringLiteral("Produtividade - Trancamento / Destrancamento"),
-                               QStringLiteral("RGTIPOOPCAO"), QStringLiteral("Opção"),
-                               {QStringLiteral("Trancamento"), QStringLiteral("Destrancamento")},
-                               {RecordVariant::Locks, RecordVariant::Unlocks}, parent)
+    : RecordProductivityReport(c, QStringLiteral("TFRMREPRODTRACDESC"),
+        QStringLiteral("Produtividade - Trancamento / Destrancamento"), QStringLiteral("RGTIPOOPCAO"), QStringLiteral("Opção"),
+        { QStringLiteral("Trancamento"), QStringLiteral("Destrancamento") }, { RecordVariant::Locks, RecordVariant::Unlocks },
+        parent)
 {
 }
 

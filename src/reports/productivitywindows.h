@@ -37,7 +37,7 @@ public:
 
 protected:
     StaffPeriodReport(db::Connection& c, const QString& name, const QString& caption, const QString& printHint,
-                      const ui::PeriodRules& rules, bool withMaster, QWidget* parent);
+        const ui::PeriodRules& rules, bool withMaster, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The window closes once the current handler has returned.
     void closeLater();
@@ -75,8 +75,7 @@ public:
 
 protected:
     RecordProductivityReport(db::Connection& c, const QString& name, const QString& caption, const QString& radioName,
-                             const QString& radioTitle, const QStringList& items, const QList<RecordVariant>& variants,
-                             QWidget* parent);
+        const QString& radioTitle, const QStringList& items, const QList<RecordVariant>& variants, QWidget* parent);
 
 private:
     ui::RadioGroup* variant_;

@@ -20,8 +20,8 @@ namespace qv::reports {
 BuiltQuery RELATORIO_PRODUTOSVENDIDOS(const QDate& first, const QDate& last, const QString& group, const db::Dialect& d);
 BuiltQuery RELATORIO_PRODUTOSVENDIDOSDETALHE(const QDate& first, const QDate& last, const QString& group, const db::Dialect& d);
 // The member numbers as the window pads them.
-BuiltQuery RELATORIO_PRODUTOSVENDIDOS_ALUNO(const QDate& first, const QDate& last, const QString& firstMember,
-                                            const QString& lastMember, const db::Dialect& d);
+BuiltQuery RELATORIO_PRODUTOSVENDIDOS_ALUNO(
+    const QDate& first, const QDate& last, const QString& firstMember, const QString& lastMember, const db::Dialect& d);
 
 // TFRMREIMPPRODUTOSVENDIDOS: the summary (portrait) or the detail (landscape).
 std::unique_ptr<report::Report> productsSoldLayout(bool detailed, const QString& firstText, const QString& lastText);
@@ -29,10 +29,9 @@ std::unique_ptr<report::Report> productsSoldLayout(bool detailed, const QString&
 std::unique_ptr<report::Report> productsSoldPerMemberLayout(const QString& firstText, const QString& lastText);
 
 // None when the period holds no sale. Throws db::DbError.
-std::optional<report::Document> productsSoldDocument(db::Connection& c, const QDate& first, const QDate& last, const QString& group,
-                                                     bool detailed, const QString& firstText, const QString& lastText);
+std::optional<report::Document> productsSoldDocument(db::Connection& c, const QDate& first, const QDate& last,
+    const QString& group, bool detailed, const QString& firstText, const QString& lastText);
 std::optional<report::Document> productsSoldPerMemberDocument(db::Connection& c, const QDate& first, const QDate& last,
-                                                              const QString& firstMember, const QString& lastMember,
-                                                              const QString& firstText, const QString& lastText);
+    const QString& firstMember, const QString& lastMember, const QString& firstText, const QString& lastText);
 
 } // namespace qv::reports

@@ -22,12 +22,12 @@
 namespace qv::reports {
 
 ReportFrame reportFrame(QWidget* window, const QString& name, const QString& caption, const QString& printHint,
-                        const std::function<void(const QString& kind)>& run)
+    const std::function<void(const QString& kind)>& run)
 {
     window->setObjectName(name);
     window->setWindowTitle(caption);
     auto* main = new QHBoxLayout(window);
-    ReportFrame f{new QVBoxLayout, report::reportButtons(window, printHint)};
+    ReportFrame f { new QVBoxLayout, report::reportButtons(window, printHint) };
     main->addLayout(f.choices, 1);
     main->addLayout(f.buttons.column());
     f.buttons.connectRun(window, run);
@@ -42,7 +42,10 @@ void ReportFrame::addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui:
     period->setDefaults();
 }
 
-bool tableFailed(const db::DbError& e, const QString& table) { return ui::tableFailed(e, table, true); }
+bool tableFailed(const db::DbError& e, const QString& table)
+{
+    return ui::tableFailed(e, table, true);
+}
 
 std::optional<bool> controlSetting(db::Connection& c, const char* column)
 {
@@ -55,11 +58,12 @@ std::optional<bool> controlSetting(db::Connection& c, const char* column)
 }
 
 MemberRangeGrid::MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth,
-                                 const QString& gridName, const QString& nameCaption, const report::ReportButtons& buttons)
-    : QObject(window), buttons_(buttons)
+    const QString& gridName, const QString& nameCaption, const report::ReportButtons& buttons)
+    : QObject(window)
+    , buttons_(buttons)
 {
     range_ = std::make_unique<members::MemberRangeFields>(members::addMemberRange(box, rangeGrid, nameWidth, this));
-    for (QLineEdit* e : {range_->first, range_->last})
+    for (QLineEdit* e : { range_->first, range_->last })
         ui::upperCaseAsTyped(e);
     grid_ = new members::MemberListGrid(c, QStringLiteral("ALUNOS"), nameCaption, window);
     grid_->setObjectName(gridName);
@@ -89,7 +93,7 @@ std::optional<QString> MemberRangeGrid::nameOf(const QString& matricula)
 void MemberRangeGrid::reopen(bool clear)
 {
     if (clear) {
-        for (QLineEdit* e : {range_->first, range_->last})
+        for (QLineEdit* e : { range_->first, range_->last })
             e->clear();
         range_->firstName->clear();
         range_->lastName->clear();
@@ -99,8 +103,8 @@ void MemberRangeGrid::reopen(bool clear)
             exceptionlog::append(e.message());
         }
     }
-    for (QWidget* w : {static_cast<QWidget*>(range_->first), static_cast<QWidget*>(range_->last), static_cast<QWidget*>(grid_),
-                       static_cast<QWidget*>(buttons_.video), static_cast<QWidget*>(buttons_.print)})
+    for (QWidget* w : { static_cast<QWidget*>(range_->first), static_cast<QWidget*>(range_->last), static_cast<QWidget*>(grid_),
+             static_cast<QWidget*>(buttons_.video), static_cast<QWidget*>(buttons_.print) })
         w->setEnabled(true);
 }
 

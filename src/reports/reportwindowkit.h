@@ -35,8 +35,7 @@ inline constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowH
 
 // The factory of a window that reads its tables as it opens (ABRE_TABELAS,
 // FormShow): none when it cannot, the window having told why.
-template <class W, auto open = &W::ABRE_TABELAS>
-ui::WindowFactory opened()
+template <class W, auto open = &W::ABRE_TABELAS> ui::WindowFactory opened()
 {
     return [](ui::WindowContext& c) -> QWidget* {
         auto* w = new W(c.db);
@@ -59,7 +58,7 @@ struct ReportFrame {
     void addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui::PeriodRules& rules);
 };
 ReportFrame reportFrame(QWidget* window, const QString& name, const QString& caption, const QString& printHint,
-                        const std::function<void(const QString& kind)>& run);
+    const std::function<void(const QString& kind)>& run);
 
 // A list that cannot be read as the window opens: logged, "Abertura de
 // tabela !" with the table, then "Registro já alocado". Always false.
@@ -78,8 +77,8 @@ using ui::WindowScratchTable;
 // then offers the window's Vídeo and print buttons.
 class MemberRangeGrid : public QObject {
 public:
-    MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth, const QString& gridName,
-                    const QString& nameCaption, const report::ReportButtons& buttons);
+    MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth,
+        const QString& gridName, const QString& nameCaption, const report::ReportButtons& buttons);
     ~MemberRangeGrid() override;
 
     members::MemberRangeFields* range() const { return range_.get(); }

@@ -41,16 +41,18 @@ void fillGrid(QStandardItemModel* model, const QList<ui::GridColumn>& columns, d
         model->appendRow(ui::gridRow(columns, [&q](const QString& column) { return q.value(column); }));
 }
 
-const QList<ui::GridColumn> kSupplierColumns{{QStringLiteral("Código"), QStringLiteral("CODIGO")},
-                                             {QStringLiteral("Fantasia"), QStringLiteral("FANTASIA"), QString(), {}, 220}};
-const QList<ui::GridColumn> kEmployeeColumns{{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
-                                             {QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 220}};
+const QList<ui::GridColumn> kSupplierColumns { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+    { QStringLiteral("Fantasia"), QStringLiteral("FANTASIA"), QString(), {}, 220 } };
+const QList<ui::GridColumn> kEmployeeColumns { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") },
+    { QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 220 } };
 
 } // namespace
 
 // ---------------------------------------------------------------- per group
 
-TFRMPRODUTOSVENDIDOS::TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+TFRMPRODUTOSVENDIDOS::TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPRODUTOSVENDIDOS"));
     setWindowTitle(QStringLiteral("Relatório de Produtos Vendidos por Grupo"));
@@ -93,26 +95,30 @@ void TFRMPRODUTOSVENDIDOS::VIDEO_IMPRESSORA(const QString& kind)
     const QString group = group_->code();
     const QPointer<TFRMPRODUTOSVENDIDOS> self(this);
     report::runReport(this, kind,
-                      {buttons_.runButtons(), detailed ? QStringLiteral("Produtos Vendidos por Grupo (Detalhado)")
-                                                       : QStringLiteral("Produtos Vendidos por Grupo")},
-                      [&] {
-                          return productsSoldDocument(db_, period_->first(), period_->last(), group, detailed, period_->firstText(),
-                                                      period_->lastText());
-                      });
+        { buttons_.runButtons(),
+            detailed ? QStringLiteral("Produtos Vendidos por Grupo (Detalhado)")
+                     : QStringLiteral("Produtos Vendidos por Grupo") },
+        [&] {
+            return productsSoldDocument(
+                db_, period_->first(), period_->last(), group, detailed, period_->firstText(), period_->lastText());
+        });
     if (self)
         buttons_.video->setFocus();
 }
 
 // ---------------------------------------------------------------- per member
 
-TFRMPRODUTOSVENDIDOSALUNO::TFRMPRODUTOSVENDIDOSALUNO(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+TFRMPRODUTOSVENDIDOSALUNO::TFRMPRODUTOSVENDIDOSALUNO(db::Connection& c, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"));
     setWindowTitle(QStringLiteral("Relatório de Produtos Vendidos por Aluno"));
     auto* main = new QVBoxLayout(this);
     auto* rangeGrid = new QGridLayout;
     buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
-    members_ = new MemberRangeGrid(this, db_, this, rangeGrid, 260, QStringLiteral("DBGCONSULTAAALUNOS"), QStringLiteral("Nome"), buttons_);
+    members_ = new MemberRangeGrid(
+        this, db_, this, rangeGrid, 260, QStringLiteral("DBGCONSULTAAALUNOS"), QStringLiteral("Nome"), buttons_);
     range_ = members_->range();
     grid_ = members_->grid();
     pick_ = members_->pick();
@@ -155,9 +161,9 @@ void TFRMPRODUTOSVENDIDOSALUNO::VIDEO_IMPRESSORA(const QString& kind)
     const QString firstMember = range_->first->text();
     const QString lastMember = range_->last->text();
     const QPointer<TFRMPRODUTOSVENDIDOSALUNO> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Produtos Vendidos por Aluno")}, [&] {
-        return productsSoldPerMemberDocument(db_, period_->first(), period_->last(), firstMember, lastMember, period_->firstText(),
-                                             period_->lastText());
+    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Produtos Vendidos por Aluno") }, [&] {
+        return productsSoldPerMemberDocument(
+            db_, period_->first(), period_->last(), firstMember, lastMember, period_->firstText(), period_->lastText());
     });
     if (self)
         resetRange();
@@ -165,16 +171,18 @@ void TFRMPRODUTOSVENDIDOSALUNO::VIDEO_IMPRESSORA(const QString& kind)
 
 // ---------------------------------------------------------------- stock position
 
-TFRMRESUBPOSICAOESTOQUE::TFRMRESUBPOSICAOESTOQUE(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+TFRMRESUBPOSICAOESTOQUE::TFRMRESUBPOSICAOESTOQUE(db::Connection& c, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBPOSICAOESTOQUE"));
     setWindowTitle(QStringLiteral("Relatório de Posição de Estoque"));
     auto* main = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
-                                   {QStringLiteral("Código"), QStringLiteral("Descrição")}, 0, 2);
+        { QStringLiteral("Código"), QStringLiteral("Descrição") }, 0, 2);
     posicao_ = new ui::RadioGroup(this, QStringLiteral("RDGPOSICAO"), QStringLiteral(" Posição de Estoque "),
-                                  {QStringLiteral("Físico-Financeiro"), QStringLiteral("Físico")}, 0, 2);
+        { QStringLiteral("Físico-Financeiro"), QStringLiteral("Físico") }, 0, 2);
     left->addWidget(ordenado_);
     left->addWidget(posicao_);
     main->addLayout(left, 1);
@@ -188,15 +196,17 @@ void TFRMRESUBPOSICAOESTOQUE::VIDEO_IMPRESSORA(const QString& kind)
     const bool byDescription = ordenado_->index() == 1;
     const PositionKind position = posicao_->index() == 1 ? PositionKind::Fisico : PositionKind::FisicoFinanceiro;
     const QPointer<TFRMRESUBPOSICAOESTOQUE> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QString()},
-                      [&] { return std::optional(stockPositionDocument(db_, byDescription, position)); });
+    report::runReport(this, kind, { buttons_.runButtons(), QString() },
+        [&] { return std::optional(stockPositionDocument(db_, byDescription, position)); });
     if (self)
         buttons_.video->setFocus();
 }
 
 // ---------------------------------------------------------------- stock movement
 
-TFRMRESUBMOVESTOQUE::TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+TFRMRESUBMOVESTOQUE::TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent)
+    : QWidget(parent, kChildFlags)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBMOVESTOQUE"));
     setWindowTitle(QStringLiteral("Relatório de Movimentação de Estoque"));
@@ -242,7 +252,7 @@ TFRMRESUBMOVESTOQUE::TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent) : Q
     employees_ = ui::readOnlyGrid(this, QStringLiteral("DBGFUNCIONARIO"), kEmployeeColumns, employeeModel_);
     employees_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     employees_->hide();
-    for (QTableView* g : {suppliers_, employees_}) {
+    for (QTableView* g : { suppliers_, employees_ }) {
         g->installEventFilter(this);
         left->addWidget(g, 1);
     }
@@ -261,7 +271,7 @@ TFRMRESUBMOVESTOQUE::TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent) : Q
     });
     connect(employees_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         historico_->setText(employeeModel_->item(i.row(), 1)->text().left(30));
-        for (QWidget* b : {buttons_.video, buttons_.print, buttons_.close})
+        for (QWidget* b : { buttons_.video, buttons_.print, buttons_.close })
             b->setEnabled(true);
         buttons_.video->setFocus();
     });
@@ -319,7 +329,7 @@ QString TFRMRESUBMOVESTOQUE::chosenEvent() const
 
 void TFRMRESUBMOVESTOQUE::RBLANCAMENTOClick()
 {
-    for (QWidget* b : {buttons_.video, buttons_.print, buttons_.close})
+    for (QWidget* b : { buttons_.video, buttons_.print, buttons_.close })
         b->setEnabled(true);
     employees_->hide();
     suppliers_->show();
@@ -380,8 +390,8 @@ void TFRMRESUBMOVESTOQUE::VIDEO_IMPRESSORA(const QString& kind)
     c.fornecedor = fornecedor_->text().trimmed().isEmpty() ? QString() : supplierCode_;
     c.employees = funcionarios_->isChecked() && !events_->isEnabled();
     const QPointer<TFRMRESUBMOVESTOQUE> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QString()},
-                      [&] { return std::optional(stockMovementDocument(db_, c, period_->firstText(), period_->lastText())); });
+    report::runReport(this, kind, { buttons_.runButtons(), QString() },
+        [&] { return std::optional(stockMovementDocument(db_, c, period_->firstText(), period_->lastText())); });
     if (!self)
         return;
     clearFilters();
@@ -421,7 +431,8 @@ void registerShopReportWindows(ui::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOS"), opened<TFRMPRODUTOSVENDIDOS>());
     windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"), opened<TFRMPRODUTOSVENDIDOSALUNO>());
     windows.add(QStringLiteral("TFRMRESUBMOVESTOQUE"), opened<TFRMRESUBMOVESTOQUE>());
-    windows.add(QStringLiteral("TFRMRESUBPOSICAOESTOQUE"), [](ui::WindowContext& c) { return new TFRMRESUBPOSICAOESTOQUE(c.db); });
+    windows.add(
+        QStringLiteral("TFRMRESUBPOSICAOESTOQUE"), [](ui::WindowContext& c) { return new TFRMRESUBPOSICAOESTOQUE(c.db); });
 }
 
 } // namespace qv::reports

@@ -27,9 +27,9 @@ QString marginText(double quantity, double cost, double sale);
 
 struct StockMovementChoice {
     QDate first, last;
-    QString evento;     // the event's code
-    QString eventText;  // its entry in the list, "01 - COMPRA #C"
-    QString historico;  // as typed; empty: any
+    QString evento; // the event's code
+    QString eventText; // its entry in the list, "01 - COMPRA #C"
+    QString historico; // as typed; empty: any
     QString fornecedor; // the supplier's code; empty: any
     bool employees = false;
 };
@@ -40,10 +40,10 @@ MovementLayout movementLayoutOf(const StockMovementChoice& c);
 BuiltQuery RELATORIO_MOVESTOQUE_CREDITO(const StockMovementChoice& c, const db::Dialect& d);
 BuiltQuery RELATORIO_MOVESTOQUE_DEBITO(const StockMovementChoice& c, const db::Dialect& d);
 // TFRMIMPMOVESTOQUE.
-std::unique_ptr<report::Report> stockMovementLayout(MovementLayout layout, const QString& firstText, const QString& lastText,
-                                                    const QString& eventText);
+std::unique_ptr<report::Report> stockMovementLayout(
+    MovementLayout layout, const QString& firstText, const QString& lastText, const QString& eventText);
 // Printed also without rows. Throws db::DbError.
-report::Document stockMovementDocument(db::Connection& c, const StockMovementChoice& choice, const QString& firstText,
-                                       const QString& lastText);
+report::Document stockMovementDocument(
+    db::Connection& c, const StockMovementChoice& choice, const QString& firstText, const QString& lastText);
 
 } // namespace qv::reports

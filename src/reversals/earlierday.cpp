@@ -12,20 +12,21 @@ QList<EarlierReceipt> FILTRA_RECEBIMENTOS(db::Connection& c, const QString& matr
 {
     // Days, not date-times: a receipt paid late on the register's day is of that day.
     const QString day = c.dialect().dateOf(QStringLiteral("DATA_PAGTO"));
-    db::Query q(c, QStringLiteral("SELECT NUMEROSEQUENCIAL, MATRICULA, %1 AS DIA, OPERADOR, SUM(VALOR_RPS) AS TOTAL, PDR FROM Formarecebe "
-                                  "WHERE MATRICULA = :PMATRICULA AND OPERACAO <> 'SHOP' AND OPERACAO <> 'BAIXA PENDENC' "
-                                  "AND %1 %2 :PDATA AND NUMEROSEQUENCIAL IS NOT NULL AND VALOR_RPS IS NOT NULL "
-                                  "GROUP BY NUMEROSEQUENCIAL, MATRICULA, %1, OPERADOR, PDR "
-                                  "ORDER BY DIA, NUMEROSEQUENCIAL, MATRICULA, OPERADOR, PDR")
-                       .arg(day, newest.termino ? QStringLiteral("<=") : QStringLiteral("<")));
+    db::Query q(c,
+        QStringLiteral("SELECT NUMEROSEQUENCIAL, MATRICULA, %1 AS DIA, OPERADOR, SUM(VALOR_RPS) AS TOTAL, PDR FROM Formarecebe "
+                       "WHERE MATRICULA = :PMATRICULA AND OPERACAO <> 'SHOP' AND OPERACAO <> 'BAIXA PENDENC' "
+                       "AND %1 %2 :PDATA AND NUMEROSEQUENCIAL IS NOT NULL AND VALOR_RPS IS NOT NULL "
+                       "GROUP BY NUMEROSEQUENCIAL, MATRICULA, %1, OPERADOR, PDR "
+                       "ORDER BY DIA, NUMEROSEQUENCIAL, MATRICULA, OPERADOR, PDR")
+            .arg(day, newest.termino ? QStringLiteral("<=") : QStringLiteral("<")));
     q.bind(QStringLiteral(":PMATRICULA"), matricula);
     q.bind(QStringLiteral(":PDATA"), newest.dataAbertura);
     q.exec();
     QList<EarlierReceipt> list;
     while (q.next())
-        list << EarlierReceipt{q.integer(QStringLiteral("NUMEROSEQUENCIAL")), q.text(QStringLiteral("MATRICULA")),
-                               db::dateFromDatabase(q.value(QStringLiteral("DIA"))), q.text(QStringLiteral("OPERADOR")),
-                               q.money(QStringLiteral("TOTAL")), q.integer(QStringLiteral("PDR"))};
+        list << EarlierReceipt { q.integer(QStringLiteral("NUMEROSEQUENCIAL")), q.text(QStringLiteral("MATRICULA")),
+            db::dateFromDatabase(q.value(QStringLiteral("DIA"))), q.text(QStringLiteral("OPERADOR")),
+            q.money(QStringLiteral("TOTAL")), q.integer(QStringLiteral("PDR")) };
     if (list.isEmpty()) {
         MENSAGEM(kInfo, QStringLiteral("Nenhum valor a ser ESTORNADO !"));
         return {};
@@ -54,31 +55,34 @@ bool PROCURA_RECEBIMENTOS(db::Connection& c, const EarlierReceipt& chosen, Earli
     g.OPERADOR_ATUAL = chosen.operador;
     readReceiptAmounts(c, r);
     {
-        db::Query first(c, QStringLiteral("SELECT IdGalax FROM RECEB WHERE %1 AND OPERADOR = :OP AND NumeroSequencial = :N ORDER BY ID")
-                               .arg(c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":D0"), QStringLiteral(":D1")))
-                           + c.dialect().limit(1));
-        first.bind({{QStringLiteral(":D0"), r.DATA_CAIXA}, {QStringLiteral(":D1"), r.DATA_CAIXA.addDays(1)},
-                    {QStringLiteral(":OP"), r.OPERADOR_ATUAL}, {QStringLiteral(":N"), r.SEQUENCIAL_ESTORNADO}});
+        db::Query first(c,
+            QStringLiteral("SELECT IdGalax FROM RECEB WHERE %1 AND OPERADOR = :OP AND NumeroSequencial = :N ORDER BY ID")
+                    .arg(c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":D0"), QStringLiteral(":D1")))
+                + c.dialect().limit(1));
+        first.bind({ { QStringLiteral(":D0"), r.DATA_CAIXA }, { QStringLiteral(":D1"), r.DATA_CAIXA.addDays(1) },
+            { QStringLiteral(":OP"), r.OPERADOR_ATUAL }, { QStringLiteral(":N"), r.SEQUENCIAL_ESTORNADO } });
         if (first.first())
             r.IDGALAX_ESTORNO = first.text(QStringLiteral("IdGalax"));
-        db::Query last(c, QStringLiteral("SELECT PLANO FROM RECEB WHERE %1 AND OPERADOR = :OP AND NumeroSequencial = :N ORDER BY ID DESC")
-                              .arg(c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":D0"), QStringLiteral(":D1")))
-                          + c.dialect().limit(1));
-        last.bind({{QStringLiteral(":D0"), r.DATA_CAIXA}, {QStringLiteral(":D1"), r.DATA_CAIXA.addDays(1)},
-                   {QStringLiteral(":OP"), r.OPERADOR_ATUAL}, {QStringLiteral(":N"), r.SEQUENCIAL_ESTORNADO}});
+        db::Query last(c,
+            QStringLiteral("SELECT PLANO FROM RECEB WHERE %1 AND OPERADOR = :OP AND NumeroSequencial = :N ORDER BY ID DESC")
+                    .arg(c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":D0"), QStringLiteral(":D1")))
+                + c.dialect().limit(1));
+        last.bind({ { QStringLiteral(":D0"), r.DATA_CAIXA }, { QStringLiteral(":D1"), r.DATA_CAIXA.addDays(1) },
+            { QStringLiteral(":OP"), r.OPERADOR_ATUAL }, { QStringLiteral(":N"), r.SEQUENCIAL_ESTORNADO } });
         r.planReceipt = last.first() && !last.value(QStringLiteral("PLANO")).isNull();
     }
-    const Money kinds[] = {r.VALOR_MATRICULA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_MEDICA,
-                           r.VALOR_NUTRICIONISTA, r.VALOR_MENSAL, r.VALOR_OUTROS, r.VALOR_ARMARIO};
+    const Money kinds[] = { r.VALOR_MATRICULA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_MEDICA, r.VALOR_NUTRICIONISTA,
+        r.VALOR_MENSAL, r.VALOR_OUTROS, r.VALOR_ARMARIO };
     if (std::all_of(std::begin(kinds), std::end(kinds), [](const Money& m) { return m.isZero(); })) {
-        MENSAGEM(kInfo, QStringLiteral("Nenhum valor a ser ESTORNADO !"), QStringLiteral("Resido diferença Plano X Mensalidade "));
+        MENSAGEM(
+            kInfo, QStringLiteral("Nenhum valor a ser ESTORNADO !"), QStringLiteral("Resido diferença Plano X Mensalidade "));
         const EarlierDayReversal cleared;
         r = cleared;
         return false;
     }
     r.VALOR_MENSAL = r.VALOR_MENSAL.rounded(2, Rounding::HalfAwayFromZero);
-    r.VALOR_TOTAL = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA + r.VALOR_MENSAL
-                    + r.VALOR_OUTROS + r.VALOR_ARMARIO;
+    r.VALOR_TOTAL = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA
+        + r.VALOR_MENSAL + r.VALOR_OUTROS + r.VALOR_ARMARIO;
     r.plan = r.planReceipt;
     if (r.planReceipt) {
         r.VALOR_PLANO = r.VALOR_PLANO_INICIAL = r.VALOR_MENSAL;

@@ -8,12 +8,21 @@
 
 namespace qv::reversals {
 
-QString loadedPanel(const Money& m) { return m.format(QStringLiteral("###,##0.00")) + QStringLiteral("  "); }
-QString handlerPanel(const Money& m) { return m.format(QStringLiteral("0.00")) + QStringLiteral("  "); }
+QString loadedPanel(const Money& m)
+{
+    return m.format(QStringLiteral("###,##0.00")) + QStringLiteral("  ");
+}
+QString handlerPanel(const Money& m)
+{
+    return m.format(QStringLiteral("0.00")) + QStringLiteral("  ");
+}
 
 namespace {
 
-QString planLabel(const Money& m) { return QStringLiteral("R$ ") + m.format(QStringLiteral("0.00")); }
+QString planLabel(const Money& m)
+{
+    return QStringLiteral("R$ ") + m.format(QStringLiteral("0.00"));
+}
 
 // A panel's text read back as an amount: its first 13 characters, points aside.
 Money panelAmount(const QString& text)
@@ -35,14 +44,22 @@ QString differenceEntered(const QString& typed)
 Money EarlierDayModel::amount(ReceiptKind kind) const
 {
     switch (kind) {
-    case ReceiptKind::Matricula: return r.VALOR_MATRICULA;
-    case ReceiptKind::Medica: return r.VALOR_MEDICA;
-    case ReceiptKind::Funcional: return r.VALOR_FUNCIONAL;
-    case ReceiptKind::Reavaliacao: return r.VALOR_REAVALIACAO;
-    case ReceiptKind::Nutricional: return r.VALOR_NUTRICIONISTA;
-    case ReceiptKind::MensalPlano: return planReceipt() ? r.VALOR_PLANO - DIFERENCA_PLANO : r.VALOR_MENSAL;
-    case ReceiptKind::Outros: return r.VALOR_OUTROS;
-    case ReceiptKind::Armario: return r.VALOR_ARMARIO;
+    case ReceiptKind::Matricula:
+        return r.VALOR_MATRICULA;
+    case ReceiptKind::Medica:
+        return r.VALOR_MEDICA;
+    case ReceiptKind::Funcional:
+        return r.VALOR_FUNCIONAL;
+    case ReceiptKind::Reavaliacao:
+        return r.VALOR_REAVALIACAO;
+    case ReceiptKind::Nutricional:
+        return r.VALOR_NUTRICIONISTA;
+    case ReceiptKind::MensalPlano:
+        return planReceipt() ? r.VALOR_PLANO - DIFERENCA_PLANO : r.VALOR_MENSAL;
+    case ReceiptKind::Outros:
+        return r.VALOR_OUTROS;
+    case ReceiptKind::Armario:
+        return r.VALOR_ARMARIO;
     }
     return Money();
 }
@@ -70,13 +87,13 @@ bool EarlierDayModel::choose(const EarlierReceipt& chosen)
     if (!PROCURA_RECEBIMENTOS(c_, chosen, r))
         return false;
     r.memberList = memberList;
-    const Money shown[kReceiptKinds] = {r.VALOR_MATRICULA, r.VALOR_MEDICA, r.VALOR_FUNCIONAL, r.VALOR_REAVALIACAO, r.VALOR_NUTRICIONISTA,
-                                        r.VALOR_MENSAL + r.VALOR_PLANO + r.VALOR_DEPENDENTES_RECEB, r.VALOR_OUTROS, r.VALOR_ARMARIO};
+    const Money shown[kReceiptKinds] = { r.VALOR_MATRICULA, r.VALOR_MEDICA, r.VALOR_FUNCIONAL, r.VALOR_REAVALIACAO,
+        r.VALOR_NUTRICIONISTA, r.VALOR_MENSAL + r.VALOR_PLANO + r.VALOR_DEPENDENTES_RECEB, r.VALOR_OUTROS, r.VALOR_ARMARIO };
     for (int i = 0; i < kReceiptKinds; ++i)
         panels[i] = loadedPanel(shown[i]);
     panels[kTotalPanel] = loadedPanel(r.VALOR_TOTAL + r.VALOR_DEPENDENTES_RECEB);
-    const bool has[kReceiptKinds] = {r.hasMatricula, r.hasMedica,     r.hasFuncional, r.hasReavaliacao,
-                                     r.hasNutricionista, r.hasMensalPlano, r.hasOutros, r.hasArmario};
+    const bool has[kReceiptKinds] = { r.hasMatricula, r.hasMedica, r.hasFuncional, r.hasReavaliacao, r.hasNutricionista,
+        r.hasMensalPlano, r.hasOutros, r.hasArmario };
     for (int i = 0; i < kReceiptKinds; ++i) {
         if (!has[i]) {
             setTicked(ReceiptKind(i), false);
@@ -123,7 +140,10 @@ void EarlierDayModel::tickAll()
     notify();
 }
 
-void EarlierDayModel::showTotal() { panels[kTotalPanel] = handlerPanel(r.VALOR_TOTAL); }
+void EarlierDayModel::showTotal()
+{
+    panels[kTotalPanel] = handlerPanel(r.VALOR_TOTAL);
+}
 
 void EarlierDayModel::handler(ReceiptKind kind)
 {
@@ -192,25 +212,27 @@ bool EarlierDayModel::BTNPLANOSClick()
     months.clear();
     try {
         const ReceiptKey key = r.key();
-        const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c_};
+        const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c_ };
         // A gateway receipt's months are those of its charge only.
         const QString gateway = gatewayMonths() ? QStringLiteral(" AND IdGalax = :G") : QString();
         db::Params params = rows.params();
         if (gatewayMonths())
-            params.append({QStringLiteral(":G"), r.IDGALAX_ESTORNO});
+            params.append({ QStringLiteral(":G"), r.IDGALAX_ESTORNO });
         // Months pair with payment rows by position: both in the order written.
         QList<int> instalments;
         QList<QDate> dues;
-        db::Query pay(c_, QStringLiteral("SELECT NumParcelasGalax, DATA_VENCIMENTO FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
-                              + gateway + QStringLiteral(" ORDER BY ID"));
+        db::Query pay(c_,
+            QStringLiteral("SELECT NumParcelasGalax, DATA_VENCIMENTO FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
+                + gateway + QStringLiteral(" ORDER BY ID"));
         pay.bind(params);
         pay.exec();
         while (pay.next()) {
             instalments << pay.integer(QStringLiteral("NumParcelasGalax"));
             dues << pay.date(QStringLiteral("DATA_VENCIMENTO"));
         }
-        db::Query receb(c_, QStringLiteral("SELECT MES, ANO, VALOR, DESCONTO, ACRESCIMO, DATA FROM RECEB") + rows.where(QStringLiteral("DATA"))
-                                + gateway + QStringLiteral(" ORDER BY ID"));
+        db::Query receb(c_,
+            QStringLiteral("SELECT MES, ANO, VALOR, DESCONTO, ACRESCIMO, DATA FROM RECEB") + rows.where(QStringLiteral("DATA"))
+                + gateway + QStringLiteral(" ORDER BY ID"));
         receb.bind(params);
         receb.exec();
         int instalment = 0;

@@ -35,7 +35,10 @@ struct PlanMonth {
 
 class EarlierDayModel {
 public:
-    explicit EarlierDayModel(db::Connection& c) : c_(c) {}
+    explicit EarlierDayModel(db::Connection& c)
+        : c_(c)
+    {
+    }
 
     // INICIALIZAR: amounts cleared, the next fill marks every month, the day
     // the newest register's.
@@ -84,12 +87,12 @@ public:
     QList<PlanMonth> months; // the month list of the plan panel
 
     // What the window shows.
-    std::array<bool, kReceiptKinds> ticked{};
-    std::array<bool, kReceiptKinds> enabled{};
+    std::array<bool, kReceiptKinds> ticked {};
+    std::array<bool, kReceiptKinds> enabled {};
     std::array<QString, kReceiptKinds + 1> panels;
     QString planTotal = QStringLiteral("R$ 0,00"); // LBLVALORPLANO
     bool plansButton = false; // BTNPLANOS
-    bool planPanel = false;   // GBPLANO open
+    bool planPanel = false; // GBPLANO open
     bool reissueAllowed = false;
     bool gatewayMonths() const { return !r.IDGALAX_ESTORNO.isEmpty(); } // the PARCELA column shown
     // Called after every change the window shows.

@@ -22,7 +22,7 @@
 namespace qv::reversals {
 
 TakeBack takeBackPayments(const QList<PaymentRow>& rows, const Money& amount, const QDate& registerDay, const QString& idGalax,
-                          const QList<int>& markedInstalments)
+    const QList<int>& markedInstalments)
 {
     TakeBack t;
     Money& left = t.LCur_ValorEstorno;
@@ -121,8 +121,8 @@ QString markedMonths(const EarlierDayModel& m, db::Params& params)
             continue;
         const int k = int(pairs.size());
         pairs << QStringLiteral("(MES = :MES%1 AND ANO = :ANO%1)").arg(k);
-        params.append({QStringLiteral(":MES%1").arg(k), month.MES});
-        params.append({QStringLiteral(":ANO%1").arg(k), month.ANO});
+        params.append({ QStringLiteral(":MES%1").arg(k), month.MES });
+        params.append({ QStringLiteral(":ANO%1").arg(k), month.ANO });
     }
     return pairs.isEmpty() ? QStringLiteral(" AND 1 = 0") : QStringLiteral(" AND (") + pairs.join(QStringLiteral(" OR ")) + u')';
 }
@@ -130,7 +130,10 @@ QString markedMonths(const EarlierDayModel& m, db::Params& params)
 } // namespace
 
 EarlierDayReversalPosting::EarlierDayReversalPosting(db::Connection& c, EarlierDayModel& m, ReversalDesk desk)
-    : print(&IMPRIME_ESTORNO), c_(c), m_(m), desk_(std::move(desk))
+    : print(&IMPRIME_ESTORNO)
+    , c_(c)
+    , m_(m)
+    , desk_(std::move(desk))
 {
     desk_.backOffice = true;
 }
@@ -143,8 +146,8 @@ bool EarlierDayReversalPosting::unchanged(db::Connection& c)
     const std::optional<SameDayReversal> now = holdReceipt(c, r);
     if (!now)
         return false;
-    const Money amounts[kReceiptKinds] = {now->VALOR_MATRICULA, now->VALOR_MEDICA,  now->VALOR_FUNCIONAL, now->VALOR_REAVALIACAO,
-                                          now->VALOR_NUTRICIONISTA, Money(), now->VALOR_OUTROS, now->VALOR_ARMARIO};
+    const Money amounts[kReceiptKinds] = { now->VALOR_MATRICULA, now->VALOR_MEDICA, now->VALOR_FUNCIONAL, now->VALOR_REAVALIACAO,
+        now->VALOR_NUTRICIONISTA, Money(), now->VALOR_OUTROS, now->VALOR_ARMARIO };
     for (int i = 0; i < kReceiptKinds; ++i)
         if (m_.ticked[i] && i != int(ReceiptKind::MensalPlano) && amounts[i] != m_.amount(ReceiptKind(i)))
             return false;
@@ -158,19 +161,20 @@ bool EarlierDayReversalPosting::unchanged(db::Connection& c)
     // A plan: its marked months still paid as they were (a gateway
     // receipt's months are its charge's).
     const ReceiptKey key = r.key();
-    const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
+    const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c };
     db::Params params = rows.params();
     QString marked = markedMonths(m_, params);
     if (m_.gatewayMonths()) {
         marked += QStringLiteral(" AND IdGalax = :G");
-        params.append({QStringLiteral(":G"), r.IDGALAX_ESTORNO});
+        params.append({ QStringLiteral(":G"), r.IDGALAX_ESTORNO });
     }
     Money markedValue;
     for (const PlanMonth& month : m_.months)
         if (month.marked())
             markedValue += month.VALOR;
-    return Money::fromVariant(c.scalar(QStringLiteral("SELECT SUM(VALOR) FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params))
-           == markedValue;
+    return Money::fromVariant(
+               c.scalar(QStringLiteral("SELECT SUM(VALOR) FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params))
+        == markedValue;
 }
 
 ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
@@ -186,14 +190,14 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
     try {
         fee = receiptVoucher(c_, r, m_.dependants, desk_, {}, QStringLiteral("ESTORNO"));
         const ReceiptKey key = r.key();
-        const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c_};
-        receiptPlan = c_.scalar(QStringLiteral("SELECT PLANO FROM RECEB") + rows.where(QStringLiteral("DATA")) + QStringLiteral(" ORDER BY ID")
-                                    + c_.dialect().limit(1),
-                                rows.params())
+        const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c_ };
+        receiptPlan = c_.scalar(QStringLiteral("SELECT PLANO FROM RECEB") + rows.where(QStringLiteral("DATA"))
+                                + QStringLiteral(" ORDER BY ID") + c_.dialect().limit(1),
+                            rows.params())
                           .toString();
     } catch (const db::DbError& e) {
         ui::writeFailed(e, QStringLiteral("Banco de Dados"));
-        return {ReversalEnd::Failed, true};
+        return { ReversalEnd::Failed, true };
     }
 
     gateway::ChargeTakeBackNotice gatewayNotice;
@@ -220,18 +224,19 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
         });
         if (!ESTORNO_RECEBIMENTOS(p, newest->dataAbertura))
             return false;
-        cashregister::ledger(p, newest->dataAbertura, desk_.serving(), QStringLiteral("ESTORNO - RETAGUARDA"), r.VALOR_TOTAL, QString(),
-                             r.MATRICULA_ESTORNO);
+        cashregister::ledger(p, newest->dataAbertura, desk_.serving(), QStringLiteral("ESTORNO - RETAGUARDA"), r.VALOR_TOTAL,
+            QString(), r.MATRICULA_ESTORNO);
         if (!r.IDGALAX_ESTORNO.isEmpty()) {
             const ReceiptKey key = r.key();
-            const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, p.db()};
+            const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, p.db() };
             db::Params params = rows.params();
-            params.append({QStringLiteral(":G"), r.IDGALAX_ESTORNO});
+            params.append({ QStringLiteral(":G"), r.IDGALAX_ESTORNO });
             QVariant transaction;
             bool cardsLeft = false;
             p.step(QStringLiteral("Formarecebe"), [&] {
-                db::Query q(p.db(), QStringLiteral("SELECT TransacaoGalax FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
-                                        + QStringLiteral(" AND TIPO_RECEBIMENTO = 'A' AND IdGalax = :G ORDER BY ID"));
+                db::Query q(p.db(),
+                    QStringLiteral("SELECT TransacaoGalax FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
+                        + QStringLiteral(" AND TIPO_RECEBIMENTO = 'A' AND IdGalax = :G ORDER BY ID"));
                 q.bind(params);
                 cardsLeft = q.first();
                 if (cardsLeft)
@@ -257,15 +262,16 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
             }
             const net::galaxpay::Client client(settings::gatewayAccount(p.db()));
             ui::WaitCursor wait;
-            if ((t.cancelBill || !instalments.isEmpty() || m_.months.isEmpty()) && !gateway::takeBackCharge(p, client, t, gatewayNotice))
+            if ((t.cancelBill || !instalments.isEmpty() || m_.months.isEmpty())
+                && !gateway::takeBackCharge(p, client, t, gatewayNotice))
                 return false;
         }
         return true;
     };
     ending.committed = [&] {
         // 12. The kinds kept print as nothing.
-        Money* kinds[kReceiptKinds] = {&r.VALOR_MATRICULA, &r.VALOR_MEDICA, &r.VALOR_FUNCIONAL, &r.VALOR_REAVALIACAO,
-                                       &r.VALOR_NUTRICIONISTA, &r.VALOR_MENSAL, &r.VALOR_OUTROS, &r.VALOR_ARMARIO};
+        Money* kinds[kReceiptKinds] = { &r.VALOR_MATRICULA, &r.VALOR_MEDICA, &r.VALOR_FUNCIONAL, &r.VALOR_REAVALIACAO,
+            &r.VALOR_NUTRICIONISTA, &r.VALOR_MENSAL, &r.VALOR_OUTROS, &r.VALOR_ARMARIO };
         for (int i = 0; i < kReceiptKinds; ++i) {
             if (m_.ticked[i])
                 continue;
@@ -309,14 +315,14 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
         v.cheque = back_.TOTAL_CHEQUE;
         v.card = back_.TOTAL_CARTAO;
         v.pending = back_.LCur_Pendencia;
-        v.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA + monthsOrPlan
-                  + r.VALOR_OUTROS + v.dependantsTotal + r.VALOR_ARMARIO - m_.DIFERENCA_PLANO;
+        v.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA
+            + monthsOrPlan + r.VALOR_OUTROS + v.dependantsTotal + r.VALOR_ARMARIO - m_.DIFERENCA_PLANO;
         v.planLine = fee.planLine;
         // The receipt's own plan, not the one the member has now.
         v.planListValue = receiptPlan.isEmpty()
-                              ? Money()
-                              : Money::fromVariant(c_.scalar(QStringLiteral("SELECT VALOR FROM Planos WHERE CODIGO = :C"),
-                                                             {{QStringLiteral(":C"), receiptPlan.left(3)}}));
+            ? Money()
+            : Money::fromVariant(c_.scalar(
+                QStringLiteral("SELECT VALOR FROM Planos WHERE CODIGO = :C"), { { QStringLiteral(":C"), receiptPlan.left(3) } }));
         v.otherItemsTotal = r.VALOR_OUTROS;
         v.amountReversed = r.VALOR_TOTAL;
         v.amountPaidBack = back_.TOTAL_DINHEIRO + back_.TOTAL_CHEQUE + back_.TOTAL_CARTAO + back_.LCur_Pendencia;
@@ -330,11 +336,11 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
     if (end != EndingResult::NotPosted)
         return postedOutcome(end, true);
     if (gatewayNotice.refused)
-        return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
+        return { ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost };
     // Changed elsewhere meanwhile, or a coupon not the last (which closes the window): told.
     if (gone_ || notLastCoupon)
-        return {ReversalEnd::Refused, notLastCoupon};
-    return {ReversalEnd::Failed, true};
+        return { ReversalEnd::Refused, notLastCoupon };
+    return { ReversalEnd::Failed, true };
 }
 
 bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate& registerDay)
@@ -344,7 +350,7 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
     EarlierDayReversal& r = m_.r;
     const ReceiptKey key = r.key();
     const int number = r.SEQUENCIAL_ESTORNADO;
-    const ReceiptRows rows{key, number, c};
+    const ReceiptRows rows { key, number, c };
     const auto ticked = [&](ReceiptKind k) { return m_.ticked[int(k)]; };
     back_ = TakeBack();
 
@@ -352,34 +358,37 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
     const struct {
         ReceiptKind kind;
         const char *table, *step, *booking;
-    } items[] = {{ReceiptKind::Matricula, "Matricula", "Matricula", nullptr},
-                 {ReceiptKind::Medica, "Medica", "Medica", "AgendadoMedica"},
-                 {ReceiptKind::Funcional, "Funcional", "Funcional", "AgendadoFuncional"},
-                 {ReceiptKind::Reavaliacao, "ReavaliacaoFuncional", "ReAvaliacaoFuncional", "AgendadoFuncional"},
-                 {ReceiptKind::Nutricional, "Nutricionista", "Nutricionista", "AgendadoNutricionista"}};
+    } items[] = { { ReceiptKind::Matricula, "Matricula", "Matricula", nullptr },
+        { ReceiptKind::Medica, "Medica", "Medica", "AgendadoMedica" },
+        { ReceiptKind::Funcional, "Funcional", "Funcional", "AgendadoFuncional" },
+        { ReceiptKind::Reavaliacao, "ReavaliacaoFuncional", "ReAvaliacaoFuncional", "AgendadoFuncional" },
+        { ReceiptKind::Nutricional, "Nutricionista", "Nutricionista", "AgendadoNutricionista" } };
     for (const auto& i : items) {
         if (!ticked(i.kind))
             continue;
-        deleteFirst(p, QString::fromLatin1(i.step), QString::fromLatin1(i.table), rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
+        deleteFirst(p, QString::fromLatin1(i.step), QString::fromLatin1(i.table), rows.where(QStringLiteral("DATA_PAGTO")),
+            rows.params());
         if (i.booking)
             deleteFirst(p, QString::fromLatin1(i.booking), QString::fromLatin1(i.booking),
-                        QStringLiteral(" WHERE MATRICULA = :M AND NumeroSequencial = :N"),
-                        {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":N"), number}});
+                QStringLiteral(" WHERE MATRICULA = :M AND NumeroSequencial = :N"),
+                { { QStringLiteral(":M"), key.matricula }, { QStringLiteral(":N"), number } });
     }
     // 4. The functional evaluation is due again, ticked or not.
     if (!r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero())
-        updateMember(p, r.memberList, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
+        updateMember(p, r.memberList, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"),
+            { { QStringLiteral(":F"), key.day.addDays(-30) } });
     const bool months = ticked(ReceiptKind::MensalPlano);
     if (months)
         undoReceiptLock(p, r.memberList, key, number);
     if (ticked(ReceiptKind::Armario))
         p.step(QStringLiteral("RecebArmario"), [&] {
-            c.exec(QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
-                   rows.params());
+            c.exec(QStringLiteral("DELETE FROM RecebArmario")
+                    + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
+                rows.params());
         });
     if (ticked(ReceiptKind::Outros))
         p.step(QStringLiteral("OutrosReceb"),
-               [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
+            [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
 
     // 8. The months, of a plan only those marked.
     if (months) {
@@ -388,7 +397,7 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
         db::Params params = rows.params();
         if (plan) {
             emptyReceiptMonths(p, key.matricula, key, number,
-                               [&](int month, const QString& year) { return m_.ESTONO_MES(members::monthText(month), year); });
+                [&](int month, const QString& year) { return m_.ESTONO_MES(members::monthText(month), year); });
             marked = markedMonths(m_, params);
         } else {
             emptyReceiptMonths(p, key.matricula, key, number);
@@ -396,8 +405,9 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
         // The receipt's activity rows, of a plan those of the marked months
         // (ESTORNO_RECEBATIVIDADE, ESTORNO_RECEBATIVIDADE_PLANO).
         p.step(QStringLiteral("RecebAtividade"),
-               [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")) + marked, params); });
-        p.step(QStringLiteral("Receb"), [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params); });
+            [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")) + marked, params); });
+        p.step(QStringLiteral("Receb"),
+            [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params); });
     }
     // 9. The dependants' months, when they are reversed with the holder's.
     if (m_.dependants.PCurTotalPlanos > Money() || m_.dependants.PCurTotalMensal > Money())
@@ -405,8 +415,10 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
 
     // 10. The money taken back from the receipt's own payment rows.
     p.step(QStringLiteral("Fomarecebe"), [&] {
-        db::Query q(c, QStringLiteral("SELECT ID, TIPO_RECEBIMENTO, VALOR, VALOR_CARTAO, DATA_VENCIMENTO, IdGalax, NumParcelasGalax FROM Formarecebe")
-                           + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID"));
+        db::Query q(c,
+            QStringLiteral(
+                "SELECT ID, TIPO_RECEBIMENTO, VALOR, VALOR_CARTAO, DATA_VENCIMENTO, IdGalax, NumParcelasGalax FROM Formarecebe")
+                + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID"));
         q.bind(rows.params());
         q.exec();
         QList<PaymentRow> payments;
@@ -433,10 +445,11 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
                     instalments << *row.parcela;
         back_ = takeBackPayments(payments, r.VALOR_TOTAL.rounded(2), registerDay, r.IDGALAX_ESTORNO, instalments);
         for (qint64 id : back_.deleted)
-            if (c.exec(QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"), {{QStringLiteral(":ID"), id}}) == 0)
+            if (c.exec(QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"), { { QStringLiteral(":ID"), id } }) == 0)
                 gone_ = true;
         for (const auto& [id, value] : back_.newValues)
-            if (c.exec(QStringLiteral("UPDATE Formarecebe SET VALOR = :V WHERE ID = :ID"), {{QStringLiteral(":V"), value.toVariant()}, {QStringLiteral(":ID"), id}})
+            if (c.exec(QStringLiteral("UPDATE Formarecebe SET VALOR = :V WHERE ID = :ID"),
+                    { { QStringLiteral(":V"), value.toVariant() }, { QStringLiteral(":ID"), id } })
                 == 0)
                 throw db::DbError(QStringLiteral("Formarecebe: linha não encontrada"));
     });
@@ -450,16 +463,18 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
         Money owed;
         p.step(QStringLiteral("Alunos Ativos"), [&] {
             // Held until the commit: the new debt is written from this one.
-            owed = Money::fromVariant(c.scalar(QStringLiteral("SELECT PENDENCIA FROM %1 WHERE MATRICULA = :M").arg(r.memberList)
-                                                   + c.dialect().forUpdate(),
-                                               {{QStringLiteral(":M"), key.matricula}}));
+            owed = Money::fromVariant(c.scalar(
+                QStringLiteral("SELECT PENDENCIA FROM %1 WHERE MATRICULA = :M").arg(r.memberList) + c.dialect().forUpdate(),
+                { { QStringLiteral(":M"), key.matricula } }));
         });
         if (!(back_.LCur_Pendencia > owed))
             updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = :P, DATA_PENDENCIA = :D"),
-                         {{QStringLiteral(":P"), (owed - back_.LCur_Pendencia).rounded(2, Rounding::TowardZero).toVariant()},
-                          {QStringLiteral(":D"), key.day}});
+                { { QStringLiteral(":P"), (owed - back_.LCur_Pendencia).rounded(2, Rounding::TowardZero).toVariant() },
+                    { QStringLiteral(":D"), key.day } });
         p.step(QStringLiteral("Pendência"), [&] {
-            db::Query q(c, QStringLiteral("SELECT ID, VALOR FROM Pendencia") + rows.where(QStringLiteral("DATA")) + QStringLiteral(" ORDER BY ID"));
+            db::Query q(c,
+                QStringLiteral("SELECT ID, VALOR FROM Pendencia") + rows.where(QStringLiteral("DATA"))
+                    + QStringLiteral(" ORDER BY ID"));
             q.bind(rows.params());
             q.exec();
             QList<QPair<qint64, Money>> debts;
@@ -470,11 +485,11 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
                 if (rest.isZero())
                     break;
                 if (rest >= value) {
-                    c.exec(QStringLiteral("DELETE FROM Pendencia WHERE ID = :ID"), {{QStringLiteral(":ID"), id}});
+                    c.exec(QStringLiteral("DELETE FROM Pendencia WHERE ID = :ID"), { { QStringLiteral(":ID"), id } });
                     rest -= value;
                 } else {
                     c.exec(QStringLiteral("UPDATE Pendencia SET VALOR = :V WHERE ID = :ID"),
-                           {{QStringLiteral(":V"), (value - rest).toVariant()}, {QStringLiteral(":ID"), id}});
+                        { { QStringLiteral(":V"), (value - rest).toVariant() }, { QStringLiteral(":ID"), id } });
                     rest = Money();
                 }
             }
@@ -487,56 +502,44 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
         const int newNumber = g.NUMERO_CUPOM_ATUAL.toInt();
         p.step(QStringLiteral("Pendência"), [&] {
             db::insertRow(c, QStringLiteral("Pendencia"),
-                          {{QStringLiteral("OPERADOR"), QStringLiteral("RE")},
-                           {QStringLiteral("RECEPCIONISTA"), serving},
-                           {QStringLiteral("VALOR"), x.toVariant()},
-                           {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                           {QStringLiteral("MATRICULA"), key.matricula},
-                           {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                           {QStringLiteral("PDR"), g.NUMERO_PDR},
-                           {QStringLiteral("DATA"), key.day},
-                           {QStringLiteral("DESCRICAO"), QStringLiteral("Estorno na retaguarda - ") + QString::number(number)},
-                           {QStringLiteral("NumeroSequencial"), newNumber}});
+                { { QStringLiteral("OPERADOR"), QStringLiteral("RE") }, { QStringLiteral("RECEPCIONISTA"), serving },
+                    { QStringLiteral("VALOR"), x.toVariant() }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+                    { QStringLiteral("MATRICULA"), key.matricula }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL },
+                    { QStringLiteral("PDR"), g.NUMERO_PDR }, { QStringLiteral("DATA"), key.day },
+                    { QStringLiteral("DESCRICAO"), QStringLiteral("Estorno na retaguarda - ") + QString::number(number) },
+                    { QStringLiteral("NumeroSequencial"), newNumber } });
         });
-        updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) + :X, DATA_PENDENCIA = :D"),
-                     {{QStringLiteral(":X"), x.toVariant()}, {QStringLiteral(":D"), key.day}});
+        updateMember(p, r.memberList, key.matricula,
+            QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) + :X, DATA_PENDENCIA = :D"),
+            { { QStringLiteral(":X"), x.toVariant() }, { QStringLiteral(":D"), key.day } });
         p.step(QStringLiteral("Formarecebe"), [&] {
-            const QVariant pending = c.scalar(QStringLiteral("SELECT MIN(ID) FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
-                                                  + QStringLiteral(" AND TIPO_RECEBIMENTO = 'P'"),
-                                              rows.params());
+            const QVariant pending = c.scalar(QStringLiteral("SELECT MIN(ID) FROM Formarecebe")
+                    + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" AND TIPO_RECEBIMENTO = 'P'"),
+                rows.params());
             if (!pending.isNull()) {
                 c.exec(QStringLiteral("UPDATE Formarecebe SET VALOR = VALOR + :X WHERE ID = :ID"),
-                       {{QStringLiteral(":X"), x.toVariant()}, {QStringLiteral(":ID"), pending}});
+                    { { QStringLiteral(":X"), x.toVariant() }, { QStringLiteral(":ID"), pending } });
                 return;
             }
             db::insertRow(c, QStringLiteral("Formarecebe"),
-                          {{QStringLiteral("OPERADOR"), QStringLiteral("RE")},
-                           {QStringLiteral("RECEPCIONISTA"), serving},
-                           {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                           {QStringLiteral("MATRICULA"), key.matricula},
-                           {QStringLiteral("DATA_PAGTO"), key.day},
-                           {QStringLiteral("DATA_VENCIMENTO"), key.day},
-                           {QStringLiteral("DATA_TROCA"), key.day},
-                           {QStringLiteral("VALOR"), x.toVariant()},
-                           {QStringLiteral("OPERACAO"), QStringLiteral("RECEBIMENTOS")},
-                           {QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("P")},
-                           {QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss"))},
-                           {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                           {QStringLiteral("PDR"), g.NUMERO_PDR},
-                           {QStringLiteral("NumeroSequencial"), newNumber}});
+                { { QStringLiteral("OPERADOR"), QStringLiteral("RE") }, { QStringLiteral("RECEPCIONISTA"), serving },
+                    { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("MATRICULA"), key.matricula },
+                    { QStringLiteral("DATA_PAGTO"), key.day }, { QStringLiteral("DATA_VENCIMENTO"), key.day },
+                    { QStringLiteral("DATA_TROCA"), key.day }, { QStringLiteral("VALOR"), x.toVariant() },
+                    { QStringLiteral("OPERACAO"), QStringLiteral("RECEBIMENTOS") },
+                    { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("P") },
+                    { QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss")) },
+                    { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+                    { QStringLiteral("NumeroSequencial"), newNumber } });
         });
     }
     // 13. The reversal record, of the register's day.
-    p.insert(QStringLiteral("Estorno"), {{QStringLiteral("MATRICULA"), key.matricula},
-                                         {QStringLiteral("DATA"), registerDay},
-                                         {QStringLiteral("OPERADOR"), key.operador},
-                                         {QStringLiteral("NumeroSequencial"), g.NUMERO_CUPOM_ATUAL.toInt()},
-                                         {QStringLiteral("VALOR"), r.VALOR_TOTAL.toVariant()},
-                                         {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                                         {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                                         {QStringLiteral("PDR"), g.NUMERO_PDR},
-                                         {QStringLiteral("RECEPCIONISTA"), serving},
-                                         {QStringLiteral("SequencialEstornado"), number}});
+    p.insert(QStringLiteral("Estorno"),
+        { { QStringLiteral("MATRICULA"), key.matricula }, { QStringLiteral("DATA"), registerDay },
+            { QStringLiteral("OPERADOR"), key.operador }, { QStringLiteral("NumeroSequencial"), g.NUMERO_CUPOM_ATUAL.toInt() },
+            { QStringLiteral("VALOR"), r.VALOR_TOTAL.toVariant() }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+            { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+            { QStringLiteral("RECEPCIONISTA"), serving }, { QStringLiteral("SequencialEstornado"), number } });
     RETORNADEPENDENTES(p, key.matricula);
     return true;
 }

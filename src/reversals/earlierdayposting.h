@@ -43,7 +43,7 @@ struct TakeBack {
 // anything is left, the gateway card rows of the marked instalments and
 // every card instalment due after the register's day.
 TakeBack takeBackPayments(const QList<PaymentRow>& rows, const Money& amount, const QDate& registerDay, const QString& idGalax,
-                          const QList<int>& markedInstalments);
+    const QList<int>& markedInstalments);
 
 class EarlierDayReversalPosting {
 public:
@@ -66,7 +66,8 @@ private:
     bool ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate& registerDay);
     // The receipt, held for this desk, still holds what is to be reversed.
     bool unchanged(db::Connection& c);
-    printing::ReversalReceipt voucher(const Money& monthsOrPlan, const Money& discount, const Money& surcharge, const Money& unitPrice);
+    printing::ReversalReceipt voucher(
+        const Money& monthsOrPlan, const Money& discount, const Money& surcharge, const Money& unitPrice);
 
     db::Connection& c_;
     EarlierDayModel& m_;

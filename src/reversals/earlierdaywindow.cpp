@@ -38,28 +38,24 @@ namespace {
 
 const struct {
     const char *box, *panel, *caption;
-} kRows[kReceiptKinds] = {{"CBXMATRICULA", "PNLVALMAT", "  Matrícula"},
-                          {"CBXMEDICA", "PNLVALMED", "  Avaliação Médica"},
-                          {"CBXFUNCIONAL", "PNLVALFUN", "  Avaliação Funcional"},
-                          {"CBXREAVALIACAOFUNCIONAL", "PNLVALFIS", "  Reavaliação Funcional"},
-                          {"CBXNUTRICIONAL", "PNLVALNUT", "  Avaliação Nutricional"},
-                          {"CBXMENSALPLANO", "PNLVALMEN", "  Mensal"},
-                          {"CBXOUTROSRECEBIMENTOS", "PNLVALOUT", "  Outros Recebimentos"},
-                          {"CBXARMARIO", "PNLVALARM", "  Armário"}};
+} kRows[kReceiptKinds] = { { "CBXMATRICULA", "PNLVALMAT", "  Matrícula" }, { "CBXMEDICA", "PNLVALMED", "  Avaliação Médica" },
+    { "CBXFUNCIONAL", "PNLVALFUN", "  Avaliação Funcional" },
+    { "CBXREAVALIACAOFUNCIONAL", "PNLVALFIS", "  Reavaliação Funcional" },
+    { "CBXNUTRICIONAL", "PNLVALNUT", "  Avaliação Nutricional" }, { "CBXMENSALPLANO", "PNLVALMEN", "  Mensal" },
+    { "CBXOUTROSRECEBIMENTOS", "PNLVALOUT", "  Outros Recebimentos" }, { "CBXARMARIO", "PNLVALARM", "  Armário" } };
 
 // The member list's columns, read a page at a time.
-const QStringList kMemberColumns = {
-    QStringLiteral("MATRICULA"),         QStringLiteral("NOME"),           QStringLiteral("DIA_VENCIMENTO"),
-    QStringLiteral("OBSERVACAO"),        QStringLiteral("DESCONTO"),       QStringLiteral("MODALIDADE"),
-    QStringLiteral("PLANOS"),            QStringLiteral("DATA_MEDICA"),    QStringLiteral("DATA_FUNCIONAL"),
-    QStringLiteral("MENSAGEM"),          QStringLiteral("DATA_TRANCAMENTO"), QStringLiteral("PRAZO_TRANCAMENTO"),
-    QStringLiteral("LIBERADO_TRANCAMENTO"), QStringLiteral("DIAS_TRANCAMENTO"), QStringLiteral("PENDENCIA"),
-    QStringLiteral("SAIDA"),             QStringLiteral("DATA_PENDENCIA")};
+const QStringList kMemberColumns = { QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("DIA_VENCIMENTO"),
+    QStringLiteral("OBSERVACAO"), QStringLiteral("DESCONTO"), QStringLiteral("MODALIDADE"), QStringLiteral("PLANOS"),
+    QStringLiteral("DATA_MEDICA"), QStringLiteral("DATA_FUNCIONAL"), QStringLiteral("MENSAGEM"),
+    QStringLiteral("DATA_TRANCAMENTO"), QStringLiteral("PRAZO_TRANCAMENTO"), QStringLiteral("LIBERADO_TRANCAMENTO"),
+    QStringLiteral("DIAS_TRANCAMENTO"), QStringLiteral("PENDENCIA"), QStringLiteral("SAIDA"), QStringLiteral("DATA_PENDENCIA") };
 
 } // namespace
 
 TFRMREESTORNO::TFRMREESTORNO(ui::WindowContext& context, QWidget* parent)
-    : ReceiptReversalWindow(context, parent), model_(context.db)
+    : ReceiptReversalWindow(context, parent)
+    , model_(context.db)
 {
     setObjectName(QStringLiteral("TFRMREESTORNO"));
     setWindowTitle(QStringLiteral("Reemissão / Estorno Recebimentos Anteriores"));
@@ -84,8 +80,8 @@ TFRMREESTORNO::TFRMREESTORNO(ui::WindowContext& context, QWidget* parent)
     grid_->list().setColumns(kMemberColumns);
     place_->addWidget(grid_);
     receiptGrid_ = readOnlyGrid(place_, QStringLiteral("DBESTORNOS"),
-                                {QStringLiteral("Data Pagto"), QStringLiteral("N° Sequencial"), QStringLiteral("Valor Total"), QStringLiteral("PDR")});
-    for (const auto& [column, width] : {std::pair{0, 90}, {1, 95}, {2, 95}, {3, 45}})
+        { QStringLiteral("Data Pagto"), QStringLiteral("N° Sequencial"), QStringLiteral("Valor Total"), QStringLiteral("PDR") });
+    for (const auto& [column, width] : { std::pair { 0, 90 }, { 1, 95 }, { 2, 95 }, { 3, 45 } })
         receiptGrid_->setColumnWidth(column, width);
     receiptGrid_->installEventFilter(this);
     connect(receiptGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { chooseReceipt(row); });
@@ -136,7 +132,8 @@ TFRMREESTORNO::TFRMREESTORNO(ui::WindowContext& context, QWidget* parent)
     plan_->setObjectName(QStringLiteral("GBPLANO"));
     auto* planLayout = new QGridLayout(plan_);
     months_ = readOnlyGrid(plan_, QStringLiteral("DBGDPLANO"),
-                           {QStringLiteral("Estorno"), QStringLiteral("Mês"), QStringLiteral("Ano"), QStringLiteral("Valor"), QStringLiteral("Parcela")});
+        { QStringLiteral("Estorno"), QStringLiteral("Mês"), QStringLiteral("Ano"), QStringLiteral("Valor"),
+            QStringLiteral("Parcela") });
     months_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     months_->installEventFilter(this);
     connect(months_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -177,13 +174,13 @@ TFRMREESTORNO::TFRMREESTORNO(ui::WindowContext& context, QWidget* parent)
     place_->addWidget(plan_);
 
     middle->addWidget(place_, 1);
-    middle->addWidget(members::memberPhotoBox(this, {65, 90}, photo_), 0, Qt::AlignTop);
+    middle->addWidget(members::memberPhotoBox(this, { 65, 90 }, photo_), 0, Qt::AlignTop);
     main->addLayout(middle, 1);
 
     members::followSearch(panel_, grid_, this, [this](const QString& m) { FILTRA_RECEBIMENTOS(m); });
-    receptionist_.lock({search_, grid_});
+    receptionist_.lock({ search_, grid_ });
     connect(panel_, &members::MemberSearchPanel::positioned, this,
-            [this](const QString& m) { members::showMemberPhoto(db_, photo_, m); });
+        [this](const QString& m) { members::showMemberPhoto(db_, photo_, m); });
 
     buttons_ = addReversalButtons(this, main);
     connect(buttons_.cancela, &QToolButton::clicked, this, &TFRMREESTORNO::BBNCANCELAClick);
@@ -198,15 +195,16 @@ TFRMREESTORNO::TFRMREESTORNO(ui::WindowContext& context, QWidget* parent)
 bool TFRMREESTORNO::ABRE_TABELAS()
 {
     LoginGlobals& g = globals();
-    return ui::openTables({{"AlunosAtivos", [&] { grid_->toFirst(); }},
-                               {"Caixa", [&] {
-                                    newest_ = cashregister::newestRegister(db_);
-                                    if (!newest_)
-                                        throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
-                                    // Until a receipt is chosen, the back office is the newest register's operator.
-                                    g.OPERADOR_ATUAL = newest_->operador;
-                                    model_.INICIALIZAR(newest_->dataAbertura);
-                                }}});
+    return ui::openTables(
+        { { "AlunosAtivos", [&] { grid_->toFirst(); } }, { "Caixa", [&] {
+                                                              newest_ = cashregister::newestRegister(db_);
+                                                              if (!newest_)
+                                                                  throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
+                                                              // Until a receipt is chosen, the back office is the newest
+                                                              // register's operator.
+                                                              g.OPERADOR_ATUAL = newest_->operador;
+                                                              model_.INICIALIZAR(newest_->dataAbertura);
+                                                          } } });
 }
 
 void TFRMREESTORNO::showEvent(QShowEvent* event)
@@ -235,7 +233,8 @@ bool TFRMREESTORNO::eventFilter(QObject* watched, QEvent* event)
     // Leaving the difference checks it; a message box taking the focus does not.
     if (watched == difference_ && event->type() == QEvent::FocusOut && plan_->isVisible()) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !model_.setDifference(difference_->text())) {
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+            && !model_.setDifference(difference_->text())) {
             difference_->clear();
             difference_->setFocus();
         }
@@ -391,7 +390,7 @@ void TFRMREESTORNO::refresh()
     planTotal_->setText(m.planTotal);
     // The instalment only for a gateway receipt; the columns share the width.
     months_->setColumnHidden(4, !m.gatewayMonths());
-    const QList<int> widths = m.gatewayMonths() ? QList<int>{70, 49, 65, 90, 50} : QList<int>{90, 70, 70, 90};
+    const QList<int> widths = m.gatewayMonths() ? QList<int> { 70, 49, 65, 90, 50 } : QList<int> { 90, 70, 70, 90 };
     for (int i = 0; i < widths.size(); ++i)
         months_->setColumnWidth(i, widths[i]);
     months_->setRowCount(int(m.months.size()));
@@ -458,7 +457,7 @@ void TFRMREESTORNO::BBNREEMISSAOClick()
         if (!alive || !found)
             return;
     }
-    ReversalDesk desk{receptionist_.on, receptionist_.code, receptionist_.name, true};
+    ReversalDesk desk { receptionist_.on, receptionist_.code, receptionist_.name, true };
     SameDayReversal reissued = model_.r;
     reissued.VALOR_TOTAL += model_.dependants.PCurTotalPlanos + model_.dependants.PCurTotalMensal;
     SameDayReissue reissue(db_, reissued, model_.dependants, desk, lines);
@@ -516,8 +515,9 @@ void TFRMREESTORNO::BBNCONFIRMAClick()
         return;
     }
     // 8. The question, the reversal, then the user of the login again.
-    ReversalOutcome out{ReversalEnd::Refused, false};
-    const bool yes = MENSAGEM(QStringLiteral("?"), QStringLiteral("Deseja realmente estornar o recebimento deste Aluno ? ")) == IDYES;
+    ReversalOutcome out { ReversalEnd::Refused, false };
+    const bool yes
+        = MENSAGEM(QStringLiteral("?"), QStringLiteral("Deseja realmente estornar o recebimento deste Aluno ? ")) == IDYES;
     if (!alive)
         return;
     pendenciaAluno_ = Money();
@@ -531,7 +531,8 @@ void TFRMREESTORNO::BBNCONFIRMAClick()
             return;
         }
         if (out.kept() && pendenciaAluno_ > Money())
-            MENSAGEM(kInfo, QStringLiteral("Foi gerada uma pendência no valor"), pendenciaAluno_.format(QStringLiteral("R$ ###,###,##0.00")));
+            MENSAGEM(kInfo, QStringLiteral("Foi gerada uma pendência no valor"),
+                pendenciaAluno_.format(QStringLiteral("R$ ###,###,##0.00")));
     }
     if (!restoreLoginUser(main_) || (out.closeWindow && !out.kept())) {
         close();
@@ -546,7 +547,7 @@ void TFRMREESTORNO::BBNCONFIRMAClick()
 
 ReversalOutcome TFRMREESTORNO::LIBERADO_ESTORNO()
 {
-    EarlierDayReversalPosting posting(db_, model_, {receptionist_.on, receptionist_.code, receptionist_.name, true});
+    EarlierDayReversalPosting posting(db_, model_, { receptionist_.on, receptionist_.code, receptionist_.name, true });
     if (printVoucher)
         posting.print = printVoucher;
     posting.gatewayTimeoutMs = gatewayTimeoutMs;

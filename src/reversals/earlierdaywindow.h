@@ -70,8 +70,8 @@ private:
     QStackedWidget* place_ = nullptr;
     QTableWidget* receiptGrid_ = nullptr;
     QGroupBox* plan_ = nullptr;
-    std::array<QCheckBox*, kReceiptKinds> boxes_{};
-    std::array<QLabel*, kReceiptKinds + 1> panels_{};
+    std::array<QCheckBox*, kReceiptKinds> boxes_ {};
+    std::array<QLabel*, kReceiptKinds + 1> panels_ {};
     QToolButton* plans_ = nullptr;
     QTableWidget* months_ = nullptr;
     QLabel* planTotal_ = nullptr;

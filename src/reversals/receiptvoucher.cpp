@@ -14,8 +14,10 @@ using settings::ParameterTable;
 ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int receipt)
 {
     ReversalPayments pay;
-    const ReceiptRows rows{key, receipt, c};
-    db::Query q(c, QStringLiteral("SELECT TIPO_RECEBIMENTO, IdGalax, VALOR, VALOR_CARTAO FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")));
+    const ReceiptRows rows { key, receipt, c };
+    db::Query q(c,
+        QStringLiteral("SELECT TIPO_RECEBIMENTO, IdGalax, VALOR, VALOR_CARTAO FROM Formarecebe")
+            + rows.where(QStringLiteral("DATA_PAGTO")));
     q.bind(rows.params());
     q.exec();
     while (q.next()) {
@@ -27,13 +29,14 @@ ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int r
         else if (kind == QLatin1String("P"))
             pay.TOTAL_PENDENCIA += q.money(QStringLiteral("VALOR"));
         else if (kind == QLatin1String("A"))
-            (q.value(QStringLiteral("IdGalax")).isNull() ? pay.TOTAL_CARTAO : pay.TOTAL_RECORRENTE) += q.money(QStringLiteral("VALOR_CARTAO"));
+            (q.value(QStringLiteral("IdGalax")).isNull() ? pay.TOTAL_CARTAO : pay.TOTAL_RECORRENTE)
+                += q.money(QStringLiteral("VALOR_CARTAO"));
     }
     return pay;
 }
 
-printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r, const ReceiptDependants& dep, const ReversalDesk& desk,
-                                    const ReversalPayments& pay, const QString& title)
+printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r, const ReceiptDependants& dep,
+    const ReversalDesk& desk, const ReversalPayments& pay, const QString& title)
 {
     LoginGlobals& g = globals();
     settings::ParameterRow sacvar(c, ParameterTable::Sacvar);
@@ -45,7 +48,8 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     printing::FeeReceipt d;
     QString fee, plan;
     {
-        db::Query m(c, QStringLiteral("SELECT NOME, DIA_VENCIMENTO, MODALIDADE, PLANOS FROM %1 WHERE MATRICULA = :M").arg(r.memberList));
+        db::Query m(
+            c, QStringLiteral("SELECT NOME, DIA_VENCIMENTO, MODALIDADE, PLANOS FROM %1 WHERE MATRICULA = :M").arg(r.memberList));
         m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
         if (m.first()) {
             d.memberName = RETIRA_ACENTOS(m.text(QStringLiteral("NOME")));
@@ -59,12 +63,13 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     if (r.VALOR_MENSAL > Money()) {
         if (unit.isZero() && desk.backOffice) {
             const ReceiptKey key = r.key();
-            const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
-            unit = Money::fromVariant(c.scalar(QStringLiteral("SELECT VALOR_CADASTRO FROM RECEB") + rows.where(QStringLiteral("DATA"))
-                                                   + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1),
-                                               rows.params()));
+            const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c };
+            unit = Money::fromVariant(c.scalar(QStringLiteral("SELECT VALOR_CADASTRO FROM RECEB")
+                    + rows.where(QStringLiteral("DATA")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1),
+                rows.params()));
         } else if (unit.isZero()) {
-            unit = Money::fromVariant(c.scalar(QStringLiteral("SELECT VALOR FROM Mensalidades WHERE CODIGO = :C"), {{QStringLiteral(":C"), fee}}));
+            unit = Money::fromVariant(
+                c.scalar(QStringLiteral("SELECT VALOR FROM Mensalidades WHERE CODIGO = :C"), { { QStringLiteral(":C"), fee } }));
         }
         const Money charged = unit * r.MESES_ESTORNO;
         if (r.VALOR_MENSAL < charged)
@@ -77,10 +82,11 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     }
     d.planUnitPrice = plan.isEmpty() ? Money()
                                      : Money::fromVariant(c.scalar(QStringLiteral("SELECT VALOR FROM Planos WHERE CODIGO = :C"),
-                                                                   {{QStringLiteral(":C"), plan.left(3)}}));
+                                         { { QStringLiteral(":C"), plan.left(3) } }));
     const QString who = desk.perReceptionist ? desk.receptionist + QStringLiteral(" - ") + desk.receptionistName
-                        : desk.backOffice    ? QStringLiteral("RE")
-                                             : r.OPERADOR_ATUAL + QStringLiteral(" - ") + cashregister::operatorName(c, r.OPERADOR_ATUAL).value_or(QString());
+        : desk.backOffice
+        ? QStringLiteral("RE")
+        : r.OPERADOR_ATUAL + QStringLiteral(" - ") + cashregister::operatorName(c, r.OPERADOR_ATUAL).value_or(QString());
 
     d.academy = cashregister::loginAcademy();
     d.footer = g.CONTROLE_COMPLEMENTO2;
@@ -92,10 +98,10 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     d.months = r.MESES_ESTORNO;
     d.enrolment = r.VALOR_MATRICULA;
     d.enrolmentDiscount = r.DESCONTO_MATRICULA;
-    d.medical = {r.VALOR_MEDICA, r.DESCONTO_MEDICA, {}, {}, {}};
-    d.reevaluation = {r.VALOR_REAVALIACAO, r.DESCONTO_REAVALIACAO, {}, {}, {}};
-    d.functional = {r.VALOR_FUNCIONAL, r.DESCONTO_FUNCIONAL, {}, {}, {}};
-    d.nutritional = {r.VALOR_NUTRICIONISTA, r.DESCONTO_NUTRICIONISTA, {}, {}, {}};
+    d.medical = { r.VALOR_MEDICA, r.DESCONTO_MEDICA, {}, {}, {} };
+    d.reevaluation = { r.VALOR_REAVALIACAO, r.DESCONTO_REAVALIACAO, {}, {}, {} };
+    d.functional = { r.VALOR_FUNCIONAL, r.DESCONTO_FUNCIONAL, {}, {}, {} };
+    d.nutritional = { r.VALOR_NUTRICIONISTA, r.DESCONTO_NUTRICIONISTA, {}, {}, {} };
     d.monthlyFee = r.VALOR_MENSAL;
     d.plan = r.VALOR_PLANO;
     d.locker = r.VALOR_ARMARIO;
@@ -107,8 +113,8 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     d.cheque = pay.TOTAL_CHEQUE;
     d.card = pay.TOTAL_CARTAO + pay.TOTAL_RECORRENTE;
     d.pending = pay.TOTAL_PENDENCIA;
-    d.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA + d.monthsOrPlanTotal
-              + r.VALOR_OUTROS + d.dependantsTotal + r.VALOR_ARMARIO;
+    d.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA
+        + d.monthsOrPlanTotal + r.VALOR_OUTROS + d.dependantsTotal + r.VALOR_ARMARIO;
     d.planLine = RETIRA_ACENTOS(r.DESCRICAO_PLANO);
     d.otherItemsTotal = r.VALOR_OUTROS;
     d.printer = cashregister::loginPrinter();

@@ -32,7 +32,7 @@ ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int r
 // The voucher of the receipt under that title and the number in
 // NUMERO_CUPOM_ATUAL; the CNPJ left off when the academy says so. Throws
 // db::DbError.
-printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r, const ReceiptDependants& d, const ReversalDesk& desk,
-                                    const ReversalPayments& pay, const QString& title);
+printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r, const ReceiptDependants& d,
+    const ReversalDesk& desk, const ReversalPayments& pay, const QString& title);
 
 } // namespace qv::reversals

@@ -50,8 +50,8 @@ EndingResult endReversal(db::Connection& c, const ReversalEnding& e)
 ReversalOutcome postedOutcome(EndingResult e, bool closeUnprinted)
 {
     if (e == EndingResult::NotPrinted)
-        return {ReversalEnd::NotPrinted, closeUnprinted};
-    return {ReversalEnd::Reversed, false};
+        return { ReversalEnd::NotPrinted, closeUnprinted };
+    return { ReversalEnd::Reversed, false };
 }
 
 } // namespace qv::reversals

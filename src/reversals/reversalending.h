@@ -29,9 +29,9 @@ struct ReversalEnding {
 };
 
 enum class EndingResult {
-    NotPosted,  // rolled back, the number given back
-    Posted,     // committed; a fiscal printer prints nothing more
-    Printed,    // committed and printed
+    NotPosted, // rolled back, the number given back
+    Posted, // committed; a fiscal printer prints nothing more
+    Printed, // committed and printed
     NotPrinted, // committed; "Impressora com problema !" told
 };
 

@@ -20,8 +20,8 @@
 
 namespace qv::reversals {
 
-ReversalSearch addReversalSearch(QWidget* owner, db::Connection& c, cashregister::ReceptionistEntry& receptionist,
-                                 const QString& receptionistCaption)
+ReversalSearch addReversalSearch(
+    QWidget* owner, db::Connection& c, cashregister::ReceptionistEntry& receptionist, const QString& receptionistCaption)
 {
     ReversalSearch s;
     s.main = new QVBoxLayout(owner);
@@ -43,14 +43,16 @@ ReversalSearch addReversalSearch(QWidget* owner, db::Connection& c, cashregister
 ReversalButtons addReversalButtons(QWidget* owner, QBoxLayout* into)
 {
     ReversalButtons b;
-    b.confirma = ui::glyphButton(owner, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma Estorno"), QStyle::SP_DialogApplyButton);
+    b.confirma
+        = ui::glyphButton(owner, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma Estorno"), QStyle::SP_DialogApplyButton);
     b.cancela = ui::glyphButton(owner, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
-    b.reemissao = ui::glyphButton(owner, QStringLiteral("BBNREEMISSAO"), QStringLiteral("Reemissão"), QStyle::SP_FileDialogDetailedView);
+    b.reemissao
+        = ui::glyphButton(owner, QStringLiteral("BBNREEMISSAO"), QStringLiteral("Reemissão"), QStyle::SP_FileDialogDetailedView);
     b.ajuda = ui::glyphButton(owner, QStringLiteral("BBNAJUDA"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton);
     b.retorna = ui::glyphButton(owner, QStringLiteral("BBNRETORNA"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
     auto* actions = new QHBoxLayout;
     auto* others = new QHBoxLayout;
-    for (QToolButton* button : {b.confirma, b.cancela, b.reemissao, b.ajuda, b.retorna}) {
+    for (QToolButton* button : { b.confirma, b.cancela, b.reemissao, b.ajuda, b.retorna }) {
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setText(button->toolTip());
         (button == b.ajuda || button == b.retorna ? others : actions)->addWidget(button);
@@ -82,7 +84,10 @@ QTableWidgetItem* cell(const QString& text, bool right)
     return item;
 }
 
-bool swallowedGridKey(const QKeyEvent& k) { return k.key() == Qt::Key_Insert || k.key() == Qt::Key_Delete; }
+bool swallowedGridKey(const QKeyEvent& k)
+{
+    return k.key() == Qt::Key_Insert || k.key() == Qt::Key_Delete;
+}
 
 QLabel* valuePanel(QWidget* parent, const QString& name)
 {
@@ -96,17 +101,20 @@ QLabel* valuePanel(QWidget* parent, const QString& name)
 
 void showReversalHelp(QWidget* parent)
 {
-    ui::HelpWindow help(QStringLiteral("TFRMAJUDAESTORNO"), QStringLiteral("Ajuda - Reemissão / Estorno"), QStringLiteral("Reemissão / Estorno"),
-                        {QStringLiteral("Matrícula: procura o aluno pelo número da matrícula."),
-                         QStringLiteral("Nome: procura o aluno pelo nome."),
-                         QStringLiteral("Obs.: A REEMISSÃO ou o ESTORNO devera ser realizado no mesmo dia "),
-                         QStringLiteral("em que foi feito o recebimento.")},
-                        parent);
+    ui::HelpWindow help(QStringLiteral("TFRMAJUDAESTORNO"), QStringLiteral("Ajuda - Reemissão / Estorno"),
+        QStringLiteral("Reemissão / Estorno"),
+        { QStringLiteral("Matrícula: procura o aluno pelo número da matrícula."),
+            QStringLiteral("Nome: procura o aluno pelo nome."),
+            QStringLiteral("Obs.: A REEMISSÃO ou o ESTORNO devera ser realizado no mesmo dia "),
+            QStringLiteral("em que foi feito o recebimento.") },
+        parent);
     help.exec();
 }
 
 ReceiptReversalWindow::ReceiptReversalWindow(ui::WindowContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(context.main)
+    , db_(context.db)
 {
 }
 

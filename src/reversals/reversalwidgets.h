@@ -19,7 +19,7 @@ class QWidget;
 namespace qv::ui {
 class FrameServices;
 struct WindowContext;
-}
+} // namespace qv::ui
 namespace qv::members {
 class MemberListGrid;
 class MemberSearchPanel;
@@ -38,8 +38,8 @@ struct ReversalSearch {
     QVBoxLayout* groupLayout = nullptr;
     members::MemberSearchPanel* panel = nullptr;
 };
-ReversalSearch addReversalSearch(QWidget* owner, db::Connection& c, cashregister::ReceptionistEntry& receptionist,
-                                 const QString& receptionistCaption);
+ReversalSearch addReversalSearch(
+    QWidget* owner, db::Connection& c, cashregister::ReceptionistEntry& receptionist, const QString& receptionistCaption);
 
 struct ReversalButtons {
     QToolButton* confirma = nullptr; // "Confirma Estorno"

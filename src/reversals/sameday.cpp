@@ -14,7 +14,8 @@ namespace {
 
 QString codeAndDescription(db::Connection& c, const QString& table, const QString& code)
 {
-    const QVariant d = c.scalar(QStringLiteral("SELECT DESCRICAO FROM %1 WHERE CODIGO = :C").arg(table), {{QStringLiteral(":C"), code}});
+    const QVariant d
+        = c.scalar(QStringLiteral("SELECT DESCRICAO FROM %1 WHERE CODIGO = :C").arg(table), { { QStringLiteral(":C"), code } });
     return code + u'-' + d.toString();
 }
 
@@ -33,8 +34,8 @@ void clearAmounts(SameDayReversal& r)
 // register's plan total; false when there is nothing to reverse.
 bool addUp(SameDayReversal& r)
 {
-    const Money items[] = {r.VALOR_MATRICULA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_MEDICA,
-                           r.VALOR_NUTRICIONISTA, r.VALOR_MENSAL, r.VALOR_OUTROS, r.VALOR_ARMARIO};
+    const Money items[] = { r.VALOR_MATRICULA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_MEDICA, r.VALOR_NUTRICIONISTA,
+        r.VALOR_MENSAL, r.VALOR_OUTROS, r.VALOR_ARMARIO };
     bool found = false;
     for (const Money& m : items) {
         found = found || !m.isZero();
@@ -64,18 +65,19 @@ void memberFeeDescription(db::Connection& c, SameDayReversal& r)
 void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
 {
     const ReceiptKey key = r.key();
-    const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
+    const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c };
     const struct {
         const char *table, *column;
         Money *value, *discount;
-    } items[] = {{"Matricula", "VALOR_MATRICULA", &r.VALOR_MATRICULA, &r.DESCONTO_MATRICULA},
-                 {"Medica", "VALOR_MEDICA", &r.VALOR_MEDICA, &r.DESCONTO_MEDICA},
-                 {"Funcional", "VALOR_FUNCIONAL", &r.VALOR_FUNCIONAL, &r.DESCONTO_FUNCIONAL},
-                 {"ReavaliacaoFuncional", "VALOR_REAVALIACAO", &r.VALOR_REAVALIACAO, &r.DESCONTO_REAVALIACAO},
-                 {"Nutricionista", "VALOR_NUTRICIONISTA", &r.VALOR_NUTRICIONISTA, &r.DESCONTO_NUTRICIONISTA}};
+    } items[] = { { "Matricula", "VALOR_MATRICULA", &r.VALOR_MATRICULA, &r.DESCONTO_MATRICULA },
+        { "Medica", "VALOR_MEDICA", &r.VALOR_MEDICA, &r.DESCONTO_MEDICA },
+        { "Funcional", "VALOR_FUNCIONAL", &r.VALOR_FUNCIONAL, &r.DESCONTO_FUNCIONAL },
+        { "ReavaliacaoFuncional", "VALOR_REAVALIACAO", &r.VALOR_REAVALIACAO, &r.DESCONTO_REAVALIACAO },
+        { "Nutricionista", "VALOR_NUTRICIONISTA", &r.VALOR_NUTRICIONISTA, &r.DESCONTO_NUTRICIONISTA } };
     for (const auto& i : items) {
-        db::Query q(c, QStringLiteral("SELECT %1, DESCONTO FROM %2").arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table))
-                           + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
+        db::Query q(c,
+            QStringLiteral("SELECT %1, DESCONTO FROM %2").arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table))
+                + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
         q.bind(rows.params());
         if (q.first()) {
             *i.value = q.money(QString::fromLatin1(i.column));
@@ -84,13 +86,15 @@ void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
     }
     const auto sum = [&](const QString& sql, const db::Params& params) { return Money::fromVariant(c.scalar(sql, params)); };
     r.VALOR_ARMARIO = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM RecebArmario")
-                              + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
-                          rows.params());
-    r.VALOR_OUTROS = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params());
+            + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
+        rows.params());
+    r.VALOR_OUTROS
+        = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params());
 
     // The receipt's month rows, the dependants' too.
-    db::Query months(c, QStringLiteral("SELECT MATRICULA, MODALIDADE, PLANO, DESCRICAO, VALOR, DESCONTO, ACRESCIMO FROM RECEB")
-                            + rows.where(QStringLiteral("DATA"), false) + QStringLiteral(" ORDER BY ID"));
+    db::Query months(c,
+        QStringLiteral("SELECT MATRICULA, MODALIDADE, PLANO, DESCRICAO, VALOR, DESCONTO, ACRESCIMO FROM RECEB")
+            + rows.where(QStringLiteral("DATA"), false) + QStringLiteral(" ORDER BY ID"));
     months.bind(rows.params(false));
     months.exec();
     bool first = true;
@@ -98,7 +102,7 @@ void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
         if (first) {
             const QVariant fee = months.value(QStringLiteral("MODALIDADE"));
             r.DESCRICAO_PLANO = (fee.isNull() ? months.text(QStringLiteral("PLANO")) : fee.toString()) + u'-'
-                                + months.text(QStringLiteral("DESCRICAO"));
+                + months.text(QStringLiteral("DESCRICAO"));
             first = false;
         }
         r.DESCONTO_RECEB += months.money(QStringLiteral("DESCONTO"));
@@ -130,11 +134,12 @@ bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
     const ReceiptKey key = r.key();
     memberFeeDescription(c, r);
     // The last payment row, those without a gateway id first, gives the receipt.
-    db::Query pay(c, QStringLiteral("SELECT NumeroSequencial, IdGalax FROM Formarecebe WHERE MATRICULA = :M AND %1 AND OPERADOR = :OP "
-                                    "AND OPERACAO <> 'SHOP' AND OPERACAO <> 'BAIXA PENDENC' "
-                                    "ORDER BY CASE WHEN IdGalax IS NULL THEN 0 ELSE 1 END DESC, IdGalax DESC, ID DESC")
-                         .arg(c.dialect().dayRange(QStringLiteral("DATA_PAGTO"), QStringLiteral(":D0"), QStringLiteral(":D1")))
-                     + c.dialect().limit(1));
+    db::Query pay(c,
+        QStringLiteral("SELECT NumeroSequencial, IdGalax FROM Formarecebe WHERE MATRICULA = :M AND %1 AND OPERADOR = :OP "
+                       "AND OPERACAO <> 'SHOP' AND OPERACAO <> 'BAIXA PENDENC' "
+                       "ORDER BY CASE WHEN IdGalax IS NULL THEN 0 ELSE 1 END DESC, IdGalax DESC, ID DESC")
+                .arg(c.dialect().dayRange(QStringLiteral("DATA_PAGTO"), QStringLiteral(":D0"), QStringLiteral(":D1")))
+            + c.dialect().limit(1));
     pay.bind(QStringLiteral(":M"), key.matricula);
     pay.bind(QStringLiteral(":D0"), key.day);
     pay.bind(QStringLiteral(":D1"), key.day.addDays(1));
@@ -155,8 +160,9 @@ bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
 std::optional<SameDayReversal> holdReceipt(db::Connection& c, const SameDayReversal& found)
 {
     const ReceiptKey key = found.key();
-    const ReceiptRows rows{key, found.SEQUENCIAL_ESTORNADO, c};
-    db::Query held(c, QStringLiteral("SELECT ID FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")) + c.dialect().forUpdate());
+    const ReceiptRows rows { key, found.SEQUENCIAL_ESTORNADO, c };
+    db::Query held(
+        c, QStringLiteral("SELECT ID FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")) + c.dialect().forUpdate());
     held.bind(rows.params());
     held.exec();
     bool any = false;
@@ -177,15 +183,19 @@ bool VERIFICA_DEPENDENTES(db::Connection& c, const ReceiptKey& key, int receipt,
 {
     // A flag left from an earlier receipt would reach this one's voucher.
     d = ReceiptDependants();
-    const ReceiptRows rows{key, receipt, c};
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")), rows.params()).toInt() == 0) {
+    const ReceiptRows rows { key, receipt, c };
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")), rows.params())
+            .toInt()
+        == 0) {
         MENSAGEM(kInfo, QStringLiteral("Recebido pelo Titular "), QStringLiteral("Reemissão ou Estorno  somente pelo Titular"));
         return false;
     }
     // The other members on the receipt's number, on any day.
-    db::Query listed(c, QStringLiteral("SELECT MATRICULA FROM RECEB WHERE NumeroSequencial = :N AND OPERADOR = :OP AND MATRICULA <> :M "
-                                       "GROUP BY MATRICULA ORDER BY MATRICULA"));
-    listed.bind({{QStringLiteral(":N"), receipt}, {QStringLiteral(":OP"), key.operador}, {QStringLiteral(":M"), key.matricula}});
+    db::Query listed(c,
+        QStringLiteral("SELECT MATRICULA FROM RECEB WHERE NumeroSequencial = :N AND OPERADOR = :OP AND MATRICULA <> :M "
+                       "GROUP BY MATRICULA ORDER BY MATRICULA"));
+    listed.bind(
+        { { QStringLiteral(":N"), receipt }, { QStringLiteral(":OP"), key.operador }, { QStringLiteral(":M"), key.matricula } });
     listed.exec();
     while (listed.next())
         d.PArrDependente << listed.text(QStringLiteral("MATRICULA"));
@@ -193,9 +203,11 @@ bool VERIFICA_DEPENDENTES(db::Connection& c, const ReceiptKey& key, int receipt,
     if (d.PArrDependente.isEmpty())
         return true;
     // Their months of the cash day.
-    db::Query detail(c, QStringLiteral("SELECT MATRICULA, SUM(VALOR) AS VALOR, SUM(DESCONTO) AS DESCONTO, SUM(ACRESCIMO) AS ACRESCIMO, "
-                                       "SUM(VALOR_CADASTRO) AS VALOR_CADASTRO FROM RECEB")
-                            + rows.where(QStringLiteral("DATA"), false) + QStringLiteral(" AND MATRICULA <> :M GROUP BY MATRICULA ORDER BY MATRICULA"));
+    db::Query detail(c,
+        QStringLiteral("SELECT MATRICULA, SUM(VALOR) AS VALOR, SUM(DESCONTO) AS DESCONTO, SUM(ACRESCIMO) AS ACRESCIMO, "
+                       "SUM(VALOR_CADASTRO) AS VALOR_CADASTRO FROM RECEB")
+            + rows.where(QStringLiteral("DATA"), false)
+            + QStringLiteral(" AND MATRICULA <> :M GROUP BY MATRICULA ORDER BY MATRICULA"));
     detail.bind(rows.params());
     detail.exec();
     const bool months = holderMonths > Money();
@@ -213,7 +225,7 @@ bool VERIFICA_DEPENDENTES(db::Connection& c, const ReceiptKey& key, int receipt,
 }
 
 void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptKey& key, int receipt,
-                        const std::function<bool(int month, const QString& year)>& only)
+    const std::function<bool(int month, const QString& year)>& only)
 {
     p.step(QStringLiteral("Recebe"), [&] {
         // The years the member paid: a month filter is told each one.
@@ -229,10 +241,8 @@ void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptK
             const QString sql = QStringLiteral("UPDATE RECEBE SET %1 = '', %2 = '', %3 = '', %4 = '', %5 = 0, %6 = 0 "
                                                "WHERE MATRICULA = :M AND %1 = :L AND %2 = :OP AND %6 = :N")
                                     .arg(m.label, m.operatorCode, m.user, m.receptionist, m.value, m.receipt);
-            db::Params params{{QStringLiteral(":M"), matricula},
-                              {QStringLiteral(":L"), formatDate(key.day)},
-                              {QStringLiteral(":OP"), key.operador},
-                              {QStringLiteral(":N"), receipt}};
+            db::Params params { { QStringLiteral(":M"), matricula }, { QStringLiteral(":L"), formatDate(key.day) },
+                { QStringLiteral(":OP"), key.operador }, { QStringLiteral(":N"), receipt } };
             if (!only) {
                 p.db().exec(sql, params);
                 continue;
@@ -241,7 +251,7 @@ void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptK
                 if (!only(m.month, year))
                     continue;
                 db::Params ofYear = params;
-                ofYear.append({QStringLiteral(":A"), year});
+                ofYear.append({ QStringLiteral(":A"), year });
                 p.db().exec(sql + QStringLiteral(" AND ANO = :A"), ofYear);
             }
         }
@@ -252,11 +262,11 @@ void Exclusao_Pendentes(db::Posting& p, const ReceiptDependants& d, const Receip
 {
     for (const DependantEntry& e : d.TABELA_DEPENDENTES)
         emptyReceiptMonths(p, e.matricula, key, receipt);
-    const ReceiptRows rows{key, receipt, p.db()};
+    const ReceiptRows rows { key, receipt, p.db() };
     db::Params params = rows.params(false);
     QString others = rows.where(QStringLiteral("DATA"), false);
     if (keepHolder) {
-        params.append({QStringLiteral(":HOLDER"), key.matricula});
+        params.append({ QStringLiteral(":HOLDER"), key.matricula });
         others += QStringLiteral(" AND MATRICULA <> :HOLDER");
     }
     p.step(QStringLiteral("Recebe"), [&] { p.db().exec(QStringLiteral("DELETE FROM RECEB") + others, params); });
@@ -270,8 +280,8 @@ void RETORNADEPENDENTES(db::Posting& p, const QString& holder)
                                        "WHERE D.MATRICULA = :H AND D.DEPENDENTE = %1.MATRICULA) "
                                        "WHERE MATRICULA IN (SELECT DEPENDENTE FROM AlunosDependentes WHERE MATRICULA = :H)");
     p.step(QStringLiteral("Alunos"), [&] {
-        for (const char* table : {"AlunosAtivos", "Alunos"})
-            p.db().exec(sql.arg(QString::fromLatin1(table)), {{QStringLiteral(":H"), holder}});
+        for (const char* table : { "AlunosAtivos", "Alunos" })
+            p.db().exec(sql.arg(QString::fromLatin1(table)), { { QStringLiteral(":H"), holder } });
     });
 }
 
@@ -284,10 +294,11 @@ QStringList IMPRIMEDEPENDENTE(db::Connection& c, const ReceiptDependants& d)
     db::Params params;
     for (qsizetype i = 0; i < d.TABELA_DEPENDENTES.size(); ++i) {
         names << QStringLiteral(":M%1").arg(i);
-        params.append({names.last(), d.TABELA_DEPENDENTES[i].matricula});
+        params.append({ names.last(), d.TABELA_DEPENDENTES[i].matricula });
     }
     QHash<QString, QString> active;
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE MATRICULA IN (%1)").arg(names.join(QStringLiteral(", "))));
+    db::Query q(c,
+        QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE MATRICULA IN (%1)").arg(names.join(QStringLiteral(", "))));
     q.bind(params);
     q.exec();
     while (q.next())

@@ -38,8 +38,8 @@ struct SameDayReversal {
     Money VALOR_ARMARIO, VALOR_OUTROS;
     Money VALOR_MENSAL; // the member's own months of the receipt
     int MESES_ESTORNO = 0;
-    QString MES_ANO;    // mm/yyyy of the last of them
-    Money VALOR_PLANO;  // VALOR_MENSAL of a member with a plan
+    QString MES_ANO; // mm/yyyy of the last of them
+    Money VALOR_PLANO; // VALOR_MENSAL of a member with a plan
     Money DESCONTO_RECEB, ACRESCIMO_RECEB;
     Money VALOR_DEPENDENTES_RECEB; // the other members' months on the receipt
     Money VALOR_TOTAL;
@@ -48,7 +48,7 @@ struct SameDayReversal {
     // The member list he was found in: the back office finds those who left in AlunosInativos.
     QString memberList = QStringLiteral("AlunosAtivos");
 
-    ReceiptKey key() const { return {MATRICULA_ESTORNO, DATA_CAIXA, OPERADOR_ATUAL}; }
+    ReceiptKey key() const { return { MATRICULA_ESTORNO, DATA_CAIXA, OPERADOR_ATUAL }; }
     // What the months panel and the total show: the dependants' months too.
     Money monthsShown() const { return VALOR_MENSAL + VALOR_PLANO + VALOR_DEPENDENTES_RECEB; }
     Money totalShown() const { return VALOR_TOTAL + VALOR_DEPENDENTES_RECEB; }
@@ -88,8 +88,8 @@ struct DependantEntry {
 
 // What VERIFICA_DEPENDENTES found.
 struct ReceiptDependants {
-    QStringList PArrDependente;                   // on the receipt's number, any day
-    QList<DependantEntry> TABELA_DEPENDENTES;     // with months of the cash day
+    QStringList PArrDependente; // on the receipt's number, any day
+    QList<DependantEntry> TABELA_DEPENDENTES; // with months of the cash day
     Money PCurTotalMensal, PCurTotalPlanos;
     bool PBOO_PAGDEPEND = false;
     int PIntTotalDep() const { return int(PArrDependente.size()); }
@@ -111,7 +111,7 @@ void Exclusao_Pendentes(db::Posting& p, const ReceiptDependants& d, const Receip
 // operator, user and receptionist emptied, value and number 0); only the
 // months (1 to 12) of the years the filter names, when one is given.
 void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptKey& key, int receipt,
-                        const std::function<bool(int month, const QString& year)>& only = {});
+    const std::function<bool(int month, const QString& year)>& only = {});
 // Inside a reversal: every dependant registered under the holder gets the
 // discount of his registration back, in AlunosAtivos and Alunos.
 void RETORNADEPENDENTES(db::Posting& p, const QString& holder);

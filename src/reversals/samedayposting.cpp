@@ -12,24 +12,23 @@
 #include "reversals/reversalending.h"
 #include "settings/gatewayaccount.h"
 
-
 namespace qv::reversals {
 
 void deleteFirst(db::Posting& p, const QString& step, const QString& table, const QString& where, const db::Params& params)
 {
-    p.step(step, [&] {
-        p.db().exec(QStringLiteral("DELETE FROM %1 WHERE ID = (SELECT MIN(ID) FROM %1%2)").arg(table, where), params);
-    });
+    p.step(step,
+        [&] { p.db().exec(QStringLiteral("DELETE FROM %1 WHERE ID = (SELECT MIN(ID) FROM %1%2)").arg(table, where), params); });
 }
 
 void updateMember(db::Posting& p, const QString& list, const QString& matricula, const QString& set, db::Params params)
 {
-    params.append({QStringLiteral(":MEMBER"), matricula});
+    params.append({ QStringLiteral(":MEMBER"), matricula });
     p.step(QStringLiteral("Alunos Ativos"), [&] {
         if (p.db().exec(QStringLiteral("UPDATE %1 SET %2 WHERE MATRICULA = :MEMBER").arg(list, set), params) == 0)
             throw db::DbError(list + QStringLiteral(": membro não encontrado"));
     });
-    p.step(QStringLiteral("Alunos"), [&] { p.db().exec(QStringLiteral("UPDATE Alunos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params); });
+    p.step(QStringLiteral("Alunos"),
+        [&] { p.db().exec(QStringLiteral("UPDATE Alunos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params); });
 }
 
 void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key, int number)
@@ -38,24 +37,29 @@ void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key,
     // The lock of the receipt: its row only when this operator took it.
     std::optional<qint64> lock;
     p.step(QStringLiteral("Trancamento"), [&] {
-        db::Query q(c, QStringLiteral("SELECT ID, OPERADOR FROM Trancamento WHERE MATRICULA = :M AND %1 AND NumeroSequencial = :N ORDER BY ID")
-                           .arg(c.dialect().dayRange(QStringLiteral("DATA_PAGTO"), QStringLiteral(":D0"), QStringLiteral(":D1")))
-                           + c.dialect().limit(1));
-        q.bind({{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)},
-                {QStringLiteral(":N"), number}});
+        db::Query q(c,
+            QStringLiteral(
+                "SELECT ID, OPERADOR FROM Trancamento WHERE MATRICULA = :M AND %1 AND NumeroSequencial = :N ORDER BY ID")
+                    .arg(c.dialect().dayRange(QStringLiteral("DATA_PAGTO"), QStringLiteral(":D0"), QStringLiteral(":D1")))
+                + c.dialect().limit(1));
+        q.bind({ { QStringLiteral(":M"), key.matricula }, { QStringLiteral(":D0"), key.day },
+            { QStringLiteral(":D1"), key.day.addDays(1) }, { QStringLiteral(":N"), number } });
         if (!q.first())
             return;
         lock = q.value(QStringLiteral("ID")).toLongLong();
         if (q.text(QStringLiteral("OPERADOR")) == key.operador)
-            c.exec(QStringLiteral("DELETE FROM Trancamento WHERE ID = :ID"), {{QStringLiteral(":ID"), *lock}});
+            c.exec(QStringLiteral("DELETE FROM Trancamento WHERE ID = :ID"), { { QStringLiteral(":ID"), *lock } });
     });
     if (lock) {
         deleteFirst(p, QStringLiteral("HistoricoTrancamento"), QStringLiteral("HistoricoTrancamento"),
-                    QStringLiteral(" WHERE MATRICULA = :M AND ")
-                        + c.dialect().dayRange(QStringLiteral("TRANCAMENTO"), QStringLiteral(":D0"), QStringLiteral(":D1")),
-                    {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)}});
+            QStringLiteral(" WHERE MATRICULA = :M AND ")
+                + c.dialect().dayRange(QStringLiteral("TRANCAMENTO"), QStringLiteral(":D0"), QStringLiteral(":D1")),
+            { { QStringLiteral(":M"), key.matricula }, { QStringLiteral(":D0"), key.day },
+                { QStringLiteral(":D1"), key.day.addDays(1) } });
         updateMember(p, list, key.matricula,
-                     QStringLiteral("DATA_TRANCAMENTO = NULL, PRAZO_TRANCAMENTO = NULL, LIBERADO_TRANCAMENTO = NULL, DIAS_TRANCAMENTO = 0"), {});
+            QStringLiteral(
+                "DATA_TRANCAMENTO = NULL, PRAZO_TRANCAMENTO = NULL, LIBERADO_TRANCAMENTO = NULL, DIAS_TRANCAMENTO = 0"),
+            {});
     }
 }
 
@@ -66,19 +70,24 @@ bool printersLastCoupon(db::Posting& p, int receipt)
     return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
 }
 
-SameDayReversalPosting::SameDayReversalPosting(db::Connection& c, SameDayReversal& r, const ReceiptDependants& d, ReversalDesk desk)
-    : print(&IMPRIME_RECIBO), c_(c), r_(r), d_(d), desk_(std::move(desk))
+SameDayReversalPosting::SameDayReversalPosting(
+    db::Connection& c, SameDayReversal& r, const ReceiptDependants& d, ReversalDesk desk)
+    : print(&IMPRIME_RECIBO)
+    , c_(c)
+    , r_(r)
+    , d_(d)
+    , desk_(std::move(desk))
 {
 }
 
 bool SameDayReversalPosting::sameReceipt(const SameDayReversal& now) const
 {
     const SameDayReversal& r = r_;
-    return now.VALOR_MATRICULA == r.VALOR_MATRICULA && now.VALOR_MEDICA == r.VALOR_MEDICA && now.VALOR_FUNCIONAL == r.VALOR_FUNCIONAL
-           && now.VALOR_REAVALIACAO == r.VALOR_REAVALIACAO && now.VALOR_NUTRICIONISTA == r.VALOR_NUTRICIONISTA
-           && now.VALOR_ARMARIO == r.VALOR_ARMARIO && now.VALOR_OUTROS == r.VALOR_OUTROS && now.VALOR_MENSAL == r.VALOR_MENSAL
-           && now.VALOR_PLANO == r.VALOR_PLANO && now.MESES_ESTORNO == r.MESES_ESTORNO
-           && now.VALOR_DEPENDENTES_RECEB == d_.PCurTotalMensal + d_.PCurTotalPlanos;
+    return now.VALOR_MATRICULA == r.VALOR_MATRICULA && now.VALOR_MEDICA == r.VALOR_MEDICA
+        && now.VALOR_FUNCIONAL == r.VALOR_FUNCIONAL && now.VALOR_REAVALIACAO == r.VALOR_REAVALIACAO
+        && now.VALOR_NUTRICIONISTA == r.VALOR_NUTRICIONISTA && now.VALOR_ARMARIO == r.VALOR_ARMARIO
+        && now.VALOR_OUTROS == r.VALOR_OUTROS && now.VALOR_MENSAL == r.VALOR_MENSAL && now.VALOR_PLANO == r.VALOR_PLANO
+        && now.MESES_ESTORNO == r.MESES_ESTORNO && now.VALOR_DEPENDENTES_RECEB == d_.PCurTotalMensal + d_.PCurTotalPlanos;
 }
 
 ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
@@ -109,8 +118,8 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
             return false;
         const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(p.db(), g.NUMERO_PDR);
         cashregister::ledger(p, reg ? reg->dataAbertura : r_.DATA_CAIXA,
-                             desk_.perReceptionist ? desk_.receptionist : (reg ? reg->operador : r_.OPERADOR_ATUAL),
-                             QStringLiteral("ESTORNO"), r_.VALOR_TOTAL, QString(), r_.MATRICULA_ESTORNO);
+            desk_.perReceptionist ? desk_.receptionist : (reg ? reg->operador : r_.OPERADOR_ATUAL), QStringLiteral("ESTORNO"),
+            r_.VALOR_TOTAL, QString(), r_.MATRICULA_ESTORNO);
         if (!r_.IDGALAX_ESTORNO.isEmpty()) {
             gateway::dropBillDependants(p, r_.IDGALAX_ESTORNO);
             const net::galaxpay::Client client(settings::gatewayAccount(p.db()));
@@ -130,10 +139,10 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
         return postedOutcome(end, true);
     if (gatewayNotice.refused)
         // A refused charge-back leaves the window open on the receipt.
-        return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
+        return { ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost };
     if (gone_)
-        return {ReversalEnd::Refused, false};
-    return {ReversalEnd::Failed, true};
+        return { ReversalEnd::Refused, false };
+    return { ReversalEnd::Failed, true };
 }
 
 bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
@@ -143,41 +152,43 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
     SameDayReversal& r = r_;
     const ReceiptKey key = r.key();
     const int number = r.SEQUENCIAL_ESTORNADO;
-    const ReceiptRows rows{key, number, c};
+    const ReceiptRows rows { key, number, c };
     pay_ = ReversalPayments();
     // The voucher names the member's plan or fee as it stands now.
     p.step(QStringLiteral("Alunos Ativos"), [&] { memberFeeDescription(c, r); });
 
     const struct {
         const char *table, *step;
-    } items[] = {{"Matricula", "Matricula"},
-                 {"Medica", "Medica"},
-                 {"Funcional", "Funcional"},
-                 {"ReavaliacaoFuncional", "ReAvaliacaoFuncional"},
-                 {"Nutricionista", "Nutricionista"}};
+    } items[] = { { "Matricula", "Matricula" }, { "Medica", "Medica" }, { "Funcional", "Funcional" },
+        { "ReavaliacaoFuncional", "ReAvaliacaoFuncional" }, { "Nutricionista", "Nutricionista" } };
     for (const auto& i : items)
-        deleteFirst(p, QString::fromLatin1(i.step), QString::fromLatin1(i.table), rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
+        deleteFirst(p, QString::fromLatin1(i.step), QString::fromLatin1(i.table), rows.where(QStringLiteral("DATA_PAGTO")),
+            rows.params());
     // Bookings carry no day: the member's first under the number.
-    for (const char* t : {"AgendadoMedica", "AgendadoFuncional", "AgendadoNutricionista"})
-        deleteFirst(p, QString::fromLatin1(t), QString::fromLatin1(t), QStringLiteral(" WHERE MATRICULA = :M AND NumeroSequencial = :N"),
-                    {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":N"), number}});
+    for (const char* t : { "AgendadoMedica", "AgendadoFuncional", "AgendadoNutricionista" })
+        deleteFirst(p, QString::fromLatin1(t), QString::fromLatin1(t),
+            QStringLiteral(" WHERE MATRICULA = :M AND NumeroSequencial = :N"),
+            { { QStringLiteral(":M"), key.matricula }, { QStringLiteral(":N"), number } });
     // The functional evaluation is due again.
     if (!r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero())
-        updateMember(p, r.memberList, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
+        updateMember(p, r.memberList, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"),
+            { { QStringLiteral(":F"), key.day.addDays(-30) } });
 
     undoReceiptLock(p, r.memberList, key, number);
 
     p.step(QStringLiteral("RecebArmario"), [&] {
-        c.exec(QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
-               rows.params());
+        c.exec(QStringLiteral("DELETE FROM RecebArmario")
+                + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
+            rows.params());
     });
     p.step(QStringLiteral("OutrosReceb"),
-           [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
+        [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
     emptyReceiptMonths(p, key.matricula, key, number);
     // The receipt's activity rows (ESTORNO_RECEBATIVIDADE).
     p.step(QStringLiteral("RecebAtividade"),
-           [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")), rows.params()); });
-    p.step(QStringLiteral("Receb"), [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")), rows.params()); });
+        [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")), rows.params()); });
+    p.step(QStringLiteral("Receb"),
+        [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")), rows.params()); });
     Exclusao_Pendentes(p, d_, key, number);
 
     // What the receipt took per means, then its payment rows gone.
@@ -192,7 +203,7 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
         return p.refuse(MENSAGENS(32));
     deleteFirst(p, QStringLiteral("Pendencia"), QStringLiteral("Pendencia"), rows.where(QStringLiteral("DATA")), rows.params());
     updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) - :P"),
-                 {{QStringLiteral(":P"), pay_.TOTAL_PENDENCIA.toVariant()}});
+        { { QStringLiteral(":P"), pay_.TOTAL_PENDENCIA.toVariant() } });
 
     // The open register, re-read now, loses what the receipt brought.
     std::optional<cashregister::CashRow> reg;
@@ -202,16 +213,12 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
             throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
     });
     cashregister::RegisterMove move;
-    move.totals = {{QStringLiteral("MATRICULA"), -r.VALOR_MATRICULA},
-                   {QStringLiteral("MEDICA"), -r.VALOR_MEDICA},
-                   {QStringLiteral("REAVALIACAOFUNCIONAL"), -r.VALOR_REAVALIACAO},
-                   {QStringLiteral("FUNCIONAL"), -r.VALOR_FUNCIONAL},
-                   {QStringLiteral("NUTRICIONISTA"), -r.VALOR_NUTRICIONISTA},
-                   {QStringLiteral("MENSAL"), -(r.VALOR_MENSAL + d_.PCurTotalMensal)},
-                   {QStringLiteral("PLANO"), -(r.VALOR_PLANO + d_.PCurTotalPlanos)},
-                   {QStringLiteral("OUTROS"), -r.VALOR_OUTROS},
-                   {QStringLiteral("ARMARIO"), -r.VALOR_ARMARIO},
-                   {QStringLiteral("ESTORNO"), r.VALOR_TOTAL}};
+    move.totals = { { QStringLiteral("MATRICULA"), -r.VALOR_MATRICULA }, { QStringLiteral("MEDICA"), -r.VALOR_MEDICA },
+        { QStringLiteral("REAVALIACAOFUNCIONAL"), -r.VALOR_REAVALIACAO }, { QStringLiteral("FUNCIONAL"), -r.VALOR_FUNCIONAL },
+        { QStringLiteral("NUTRICIONISTA"), -r.VALOR_NUTRICIONISTA },
+        { QStringLiteral("MENSAL"), -(r.VALOR_MENSAL + d_.PCurTotalMensal) },
+        { QStringLiteral("PLANO"), -(r.VALOR_PLANO + d_.PCurTotalPlanos) }, { QStringLiteral("OUTROS"), -r.VALOR_OUTROS },
+        { QStringLiteral("ARMARIO"), -r.VALOR_ARMARIO }, { QStringLiteral("ESTORNO"), r.VALOR_TOTAL } };
     move.cash = -pay_.TOTAL_DINHEIRO;
     move.cheque = -pay_.TOTAL_CHEQUE;
     move.card = -pay_.TOTAL_CARTAO;
@@ -219,16 +226,13 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
     move.pending = -pay_.TOTAL_PENDENCIA;
     cashregister::moveRegister(p, *reg, move);
 
-    p.insert(QStringLiteral("Estorno"), {{QStringLiteral("MATRICULA"), key.matricula},
-                                         {QStringLiteral("DATA"), key.day},
-                                         {QStringLiteral("OPERADOR"), key.operador},
-                                         {QStringLiteral("NumeroSequencial"), g.NUMERO_CUPOM_ATUAL.toInt()},
-                                         {QStringLiteral("VALOR"), r.VALOR_TOTAL.toVariant()},
-                                         {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                                         {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                                         {QStringLiteral("PDR"), g.NUMERO_PDR},
-                                         {QStringLiteral("RECEPCIONISTA"), desk_.perReceptionist ? desk_.receptionist : key.operador},
-                                         {QStringLiteral("SequencialEstornado"), number}});
+    p.insert(QStringLiteral("Estorno"),
+        { { QStringLiteral("MATRICULA"), key.matricula }, { QStringLiteral("DATA"), key.day },
+            { QStringLiteral("OPERADOR"), key.operador }, { QStringLiteral("NumeroSequencial"), g.NUMERO_CUPOM_ATUAL.toInt() },
+            { QStringLiteral("VALOR"), r.VALOR_TOTAL.toVariant() }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+            { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+            { QStringLiteral("RECEPCIONISTA"), desk_.perReceptionist ? desk_.receptionist : key.operador },
+            { QStringLiteral("SequencialEstornado"), number } });
     RETORNADEPENDENTES(p, key.matricula);
     return true;
 }

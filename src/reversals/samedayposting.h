@@ -33,11 +33,11 @@ void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key,
 bool printersLastCoupon(db::Posting& p, int receipt);
 
 enum class ReversalEnd {
-    Reversed,       // kept, its voucher printed
-    NotPrinted,     // kept; the voucher did not print ("Impressora com problema !" told)
+    Reversed, // kept, its voucher printed
+    NotPrinted, // kept; the voucher did not print ("Impressora com problema !" told)
     GatewayRefused, // nothing kept; the service's refusal told
-    Refused,        // nothing kept; the refusal told
-    Failed,         // nothing kept; the failure told
+    Refused, // nothing kept; the refusal told
+    Failed, // nothing kept; the failure told
 };
 struct ReversalOutcome {
     ReversalEnd end = ReversalEnd::Failed;

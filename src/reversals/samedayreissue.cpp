@@ -17,7 +17,6 @@
 #include "reversals/reversalending.h"
 #include "settings/parameterrow.h"
 
-
 namespace qv::reversals {
 namespace {
 
@@ -28,22 +27,22 @@ using settings::ParameterTable;
 
 QList<printing::OtherReceiptItem> IMPRIMEOUTROS(db::Connection& c, const ReceiptKey& key, int receipt)
 {
-    const ReceiptRows rows{key, receipt, c};
+    const ReceiptRows rows { key, receipt, c };
     // One line per item as it was written, in the order written; the name the catalogue gives it now.
-    db::Query q(c, QStringLiteral("SELECT R.OUTRO, O.DESCRICAO AS NOME, SUM(R.VALOR) AS VALOR, SUM(R.DESCONTO) AS DESCONTO, "
-                                  "SUM(R.VALOR_PAGO) AS VALOR_PAGO, MIN(R.ID) AS PRIMEIRO FROM (SELECT * FROM OutrosReceb%1) R "
-                                  "LEFT JOIN Outros O ON O.CODIGO = R.OUTRO "
-                                  "GROUP BY R.MATRICULA, R.OUTRO, O.DESCRICAO, R.DESCRICAO, R.VALOR, R.DESCONTO, R.VALOR_PAGO, "
-                                  "R.NumeroSequencial, R.OPERADOR, R.USUARIO, R.RECEPCIONISTA ORDER BY PRIMEIRO")
-                       .arg(rows.where(QStringLiteral("DATA"))));
+    db::Query q(c,
+        QStringLiteral("SELECT R.OUTRO, O.DESCRICAO AS NOME, SUM(R.VALOR) AS VALOR, SUM(R.DESCONTO) AS DESCONTO, "
+                       "SUM(R.VALOR_PAGO) AS VALOR_PAGO, MIN(R.ID) AS PRIMEIRO FROM (SELECT * FROM OutrosReceb%1) R "
+                       "LEFT JOIN Outros O ON O.CODIGO = R.OUTRO "
+                       "GROUP BY R.MATRICULA, R.OUTRO, O.DESCRICAO, R.DESCRICAO, R.VALOR, R.DESCONTO, R.VALOR_PAGO, "
+                       "R.NumeroSequencial, R.OPERADOR, R.USUARIO, R.RECEPCIONISTA ORDER BY PRIMEIRO")
+            .arg(rows.where(QStringLiteral("DATA"))));
     q.bind(rows.params());
     q.exec();
     QList<printing::OtherReceiptItem> items;
     while (q.next()) {
         const QVariant name = q.value(QStringLiteral("NOME"));
         items << receipts::otherItemLine(name.isNull() ? QStringLiteral("Desc. Rec. Inexistente :") : name.toString(),
-                                         q.money(QStringLiteral("VALOR")), q.money(QStringLiteral("DESCONTO")),
-                                         q.money(QStringLiteral("VALOR_PAGO")));
+            q.money(QStringLiteral("VALOR")), q.money(QStringLiteral("DESCONTO")), q.money(QStringLiteral("VALOR_PAGO")));
     }
     return items;
 }
@@ -54,21 +53,23 @@ std::array<ReissueEvaluation, 4> reissueEvaluations(db::Connection& c, const Sam
         EvaluationItem item;
         const Money& value;
         const char *table, *dateColumn;
-    } kinds[] = {{EvaluationItem::Medica, r.VALOR_MEDICA, "Medica", "DATA_MEDICA"},
-                 {EvaluationItem::Funcional, r.VALOR_FUNCIONAL, "Funcional", "DATA_FUNCIONAL"},
-                 {EvaluationItem::Reavaliacao, r.VALOR_REAVALIACAO, "ReavaliacaoFuncional", "DATA_REAVALIACAO"},
-                 {EvaluationItem::Nutricional, r.VALOR_NUTRICIONISTA, "Nutricionista", "DATA_NUTRI"}};
+    } kinds[] = { { EvaluationItem::Medica, r.VALOR_MEDICA, "Medica", "DATA_MEDICA" },
+        { EvaluationItem::Funcional, r.VALOR_FUNCIONAL, "Funcional", "DATA_FUNCIONAL" },
+        { EvaluationItem::Reavaliacao, r.VALOR_REAVALIACAO, "ReavaliacaoFuncional", "DATA_REAVALIACAO" },
+        { EvaluationItem::Nutricional, r.VALOR_NUTRICIONISTA, "Nutricionista", "DATA_NUTRI" } };
     const ReceiptKey key = r.key();
-    const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
+    const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c };
     std::array<ReissueEvaluation, 4> out;
     for (std::size_t i = 0; i < 4; ++i) {
         const auto& k = kinds[i];
         if (!(k.value > Money()))
             continue;
         const bool notes = QLatin1String(k.table) != QLatin1String("Nutricionista");
-        db::Query row(c, QStringLiteral("SELECT %1%2 FROM %3").arg(QString::fromLatin1(k.dateColumn), notes ? QStringLiteral(", OBS") : QString(),
-                                                                   QString::fromLatin1(k.table))
-                             + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
+        db::Query row(c,
+            QStringLiteral("SELECT %1%2 FROM %3")
+                    .arg(QString::fromLatin1(k.dateColumn), notes ? QStringLiteral(", OBS") : QString(),
+                        QString::fromLatin1(k.table))
+                + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
         row.bind(rows.params());
         QString date, observation;
         if (row.first()) {
@@ -78,9 +79,10 @@ std::array<ReissueEvaluation, 4> reissueEvaluations(db::Connection& c, const Sam
         ReissueEvaluation& e = out[i];
         const receipts::EvaluationKind kind = receipts::kindOf(k.item);
         if (receipts::bookedOnTimetable(c, qualAvaliacao, kind)) {
-            db::Query b(c, QStringLiteral("SELECT DATA, HORA, AVALIADOR FROM %1 WHERE MATRICULA = :M ORDER BY DATA DESC, HORA DESC, ID DESC")
-                               .arg(receipts::bookingTable(kind))
-                           + c.dialect().limit(1));
+            db::Query b(c,
+                QStringLiteral("SELECT DATA, HORA, AVALIADOR FROM %1 WHERE MATRICULA = :M ORDER BY DATA DESC, HORA DESC, ID DESC")
+                        .arg(receipts::bookingTable(kind))
+                    + c.dialect().limit(1));
             b.bind(QStringLiteral(":M"), key.matricula);
             if (b.first()) {
                 date = formatDate(b.value(QStringLiteral("DATA")).toDate());
@@ -96,8 +98,13 @@ std::array<ReissueEvaluation, 4> reissueEvaluations(db::Connection& c, const Sam
     return out;
 }
 
-SameDayReissue::SameDayReissue(db::Connection& c, const SameDayReversal& r, ReceiptDependants& d, ReversalDesk desk, QStringList dependantLines)
-    : c_(c), r_(r), d_(d), desk_(std::move(desk)), dependantLines_(std::move(dependantLines))
+SameDayReissue::SameDayReissue(
+    db::Connection& c, const SameDayReversal& r, ReceiptDependants& d, ReversalDesk desk, QStringList dependantLines)
+    : c_(c)
+    , r_(r)
+    , d_(d)
+    , desk_(std::move(desk))
+    , dependantLines_(std::move(dependantLines))
 {
 }
 
@@ -111,7 +118,7 @@ ReissueEnd SameDayReissue::run()
         letter_ = sacvar.isOn(QStringLiteral("C_APRESENTACAO")) && !r_.VALOR_MATRICULA.isZero();
         certificate_ = sacvar.isOn(QStringLiteral("C_ATESTADOMED")) && r_.VALOR_MEDICA > Money();
         notice_ = settings::setting(c_, ParameterTable::Sacvar2, QStringLiteral("IMP_COMUNICADO_AVALIACAO")).isOn()
-                  && (!r_.VALOR_MEDICA.isZero() || !r_.VALOR_REAVALIACAO.isZero() || !r_.VALOR_FUNCIONAL.isZero());
+            && (!r_.VALOR_MEDICA.isZero() || !r_.VALOR_REAVALIACAO.isZero() || !r_.VALOR_FUNCIONAL.isZero());
     } catch (const db::DbError& e) {
         ui::writeFailed(e, QStringLiteral("Banco de Dados"));
         return ReissueEnd::Failed;
@@ -121,14 +128,16 @@ ReissueEnd SameDayReissue::run()
         const LoginGlobals& g = globals();
         if (!cashregister::takeReceiptNumber(p))
             return false;
-        const std::optional<cashregister::CashRow> reg =
-            desk_.backOffice ? cashregister::newestRegister(p.db()) : cashregister::currentRegister(p.db(), g.NUMERO_PDR);
+        const std::optional<cashregister::CashRow> reg
+            = desk_.backOffice ? cashregister::newestRegister(p.db()) : cashregister::currentRegister(p.db(), g.NUMERO_PDR);
         const QDate day = reg ? reg->dataAbertura : r_.DATA_CAIXA;
-        const QString who = desk_.perReceptionist || desk_.backOffice ? desk_.serving() : (reg ? reg->operador : r_.OPERADOR_ATUAL);
+        const QString who
+            = desk_.perReceptionist || desk_.backOffice ? desk_.serving() : (reg ? reg->operador : r_.OPERADOR_ATUAL);
         const auto ledger = [&](const QString& operacao, const Money& value, const QString& matricula, int number) {
             cashregister::ledger(p, day, who, operacao, value, QString(), matricula, number);
         };
-        ledger(desk_.backOffice ? QStringLiteral("REEMISSAO - RETAGUARDA") : QStringLiteral("REEMISSAO"), r_.VALOR_TOTAL, r_.MATRICULA_ESTORNO, g.NUMERO_CUPOM_ATUAL.toInt());
+        ledger(desk_.backOffice ? QStringLiteral("REEMISSAO - RETAGUARDA") : QStringLiteral("REEMISSAO"), r_.VALOR_TOTAL,
+            r_.MATRICULA_ESTORNO, g.NUMERO_CUPOM_ATUAL.toInt());
         const auto draw = [&](QString& into) {
             const std::optional<QString> n = cashregister::drawNumber(p);
             if (n)
@@ -148,9 +157,9 @@ ReissueEnd SameDayReissue::run()
             bool wanted;
             QString* number;
             const char* operacao;
-        } documents[] = {{letter_, &letterNumber_, "REEMISSAO APRESENTACAO ALUNO"},
-                         {certificate_, &certificateNumber_, "REEMISSAO ATESTADO MEDICO"},
-                         {notice_, &noticeNumber_, "REEMISSAO COMUNICADO AVALIACAO"}};
+        } documents[] = { { letter_, &letterNumber_, "REEMISSAO APRESENTACAO ALUNO" },
+            { certificate_, &certificateNumber_, "REEMISSAO ATESTADO MEDICO" },
+            { notice_, &noticeNumber_, "REEMISSAO COMUNICADO AVALIACAO" } };
         for (const auto& d : documents) {
             if (!d.wanted)
                 continue;
@@ -178,7 +187,7 @@ bool SameDayReissue::print()
     sacvar.open();
     printing::FeeReceipt d = receiptVoucher(c_, r_, d_, desk_, pay_, QStringLiteral("REEMISSAO"));
     const std::array<ReissueEvaluation, 4> e = reissueEvaluations(c_, r_, sacvar.text(QStringLiteral("QUAL_AVALIACAO")));
-    printing::FeeReceipt::Evaluation* evaluations[] = {&d.medical, &d.functional, &d.reevaluation, &d.nutritional};
+    printing::FeeReceipt::Evaluation* evaluations[] = { &d.medical, &d.functional, &d.reevaluation, &d.nutritional };
     for (std::size_t i = 0; i < 4; ++i) {
         evaluations[i]->dateLine = e[i].text;
         evaluations[i]->evaluator = e[i].evaluator;
@@ -191,7 +200,7 @@ bool SameDayReissue::print()
     }
     if (sacvar.isOn(QStringLiteral("IMPRIMEMENSAGEM")))
         d.observation = c_.scalar(QStringLiteral("SELECT MENSAGEM FROM AlunosAtivos WHERE MATRICULA = :M"),
-                                  {{QStringLiteral(":M"), r_.MATRICULA_ESTORNO}})
+                              { { QStringLiteral(":M"), r_.MATRICULA_ESTORNO } })
                             .toString();
     if (r_.VALOR_OUTROS > Money())
         d.otherItems = IMPRIMEOUTROS(c_, r_.key(), r_.SEQUENCIAL_ESTORNADO);
@@ -210,7 +219,7 @@ bool SameDayReissue::print()
             x.user = d.user;
             x.dependantNumber = entry.matricula;
             x.dependantName = RETIRA_ACENTOS(c_.scalar(QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE MATRICULA = :M"),
-                                                       {{QStringLiteral(":M"), entry.matricula}})
+                                                   { { QStringLiteral(":M"), entry.matricula } })
                                                  .toString())
                                   .left(32);
             x.value = entry.valor;
@@ -261,10 +270,10 @@ bool SameDayReissue::print()
         n.academy = d.academy;
         n.memberNumber = r_.MATRICULA_ESTORNO;
         n.memberName = memberName;
-        n.medical = {r_.VALOR_MEDICA, e[0].text};
-        n.functional = {r_.VALOR_FUNCIONAL, e[1].text};
-        n.reevaluation = {r_.VALOR_REAVALIACAO, e[2].text};
-        n.nutritional = {r_.VALOR_NUTRICIONISTA, e[3].text};
+        n.medical = { r_.VALOR_MEDICA, e[0].text };
+        n.functional = { r_.VALOR_FUNCIONAL, e[1].text };
+        n.reevaluation = { r_.VALOR_REAVALIACAO, e[2].text };
+        n.nutritional = { r_.VALOR_NUTRICIONISTA, e[3].text };
         n.printer = d.printer;
         n.cnpj = g.CONTROLE_CNPJCPF;
         n.sequence = noticeNumber_;

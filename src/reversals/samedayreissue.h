@@ -31,16 +31,17 @@ struct ReissueEvaluation {
 std::array<ReissueEvaluation, 4> reissueEvaluations(db::Connection& c, const SameDayReversal& r, const QString& qualAvaliacao);
 
 enum class ReissueEnd {
-    Printed,    // every document printed
+    Printed, // every document printed
     NotPrinted, // the numbers kept; "Impressora com problema !" told, the window closes
-    Failed,     // nothing kept; the failure told, the window closes
+    Failed, // nothing kept; the failure told, the window closes
 };
 
 class SameDayReissue {
 public:
     // The receipt found, its dependants (VERIFICA_DEPENDENTES), and the
     // dependants' lines of the receipt (IMPRIMEDEPENDENTE, or none).
-    SameDayReissue(db::Connection& c, const SameDayReversal& r, ReceiptDependants& d, ReversalDesk desk, QStringList dependantLines);
+    SameDayReissue(
+        db::Connection& c, const SameDayReversal& r, ReceiptDependants& d, ReversalDesk desk, QStringList dependantLines);
 
     // The documents' printing; replaced by tests.
     std::function<bool(const printing::FeeReceipt&)> printReceipt = IMPRIME_RECIBO;

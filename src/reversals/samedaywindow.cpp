@@ -39,11 +39,14 @@ namespace {
 // the months of a fee or of a plan.
 const struct {
     const char *name, *caption;
-} kPanels[9] = {{"PNLVALMAT", "  Matrícula"},    {"PNLVALMED", "  Médica"},  {"PNLVALFUN", "  Funcional"},
-                {"PNLVALFIS", "  Reavaliação"},  {"PNLVALNUT", "  Nutricionista"}, {"PNLVALMEN", "  Mensal"},
-                {"PNLVALARM", "  Armário"},      {"PNLVALOUT", "  Outros"},  {"PNLVALTOTAL", "  Total"}};
+} kPanels[9] = { { "PNLVALMAT", "  Matrícula" }, { "PNLVALMED", "  Médica" }, { "PNLVALFUN", "  Funcional" },
+    { "PNLVALFIS", "  Reavaliação" }, { "PNLVALNUT", "  Nutricionista" }, { "PNLVALMEN", "  Mensal" },
+    { "PNLVALARM", "  Armário" }, { "PNLVALOUT", "  Outros" }, { "PNLVALTOTAL", "  Total" } };
 
-QString panelText(const Money& m) { return m.format(QStringLiteral("###,##0.00")) + QStringLiteral("  "); }
+QString panelText(const Money& m)
+{
+    return m.format(QStringLiteral("###,##0.00")) + QStringLiteral("  ");
+}
 
 } // namespace
 
@@ -127,9 +130,9 @@ TFRMESTORNO::TFRMESTORNO(ui::WindowContext& context, QWidget* parent)
     main->addLayout(middle, 1);
     members::followSearch(panel_, grid_, this, [this](const QString& m) { choose(m); });
     // Nothing is searched before a receptionist is accepted.
-    receptionist_.lock({search_, grid_});
+    receptionist_.lock({ search_, grid_ });
     connect(panel_, &members::MemberSearchPanel::positioned, this,
-            [this](const QString& m) { members::showMemberPhoto(db_, photo_, m); });
+        [this](const QString& m) { members::showMemberPhoto(db_, photo_, m); });
 
     found_ = new QGroupBox(QStringLiteral("Recebimentos"), this);
     found_->setObjectName(QStringLiteral("GBRECEBIMENTOS"));
@@ -145,7 +148,7 @@ TFRMESTORNO::TFRMESTORNO(ui::WindowContext& context, QWidget* parent)
     }
     values_[8]->setStyleSheet(QStringLiteral("font-weight: bold;"));
     middle->addWidget(found_, 1);
-    middle->addWidget(members::memberPhotoBox(this, {65, 90}, photo_), 0, Qt::AlignTop);
+    middle->addWidget(members::memberPhotoBox(this, { 65, 90 }, photo_), 0, Qt::AlignTop);
     found_->hide();
 
     buttons_ = addReversalButtons(this, main);
@@ -160,16 +163,18 @@ TFRMESTORNO::TFRMESTORNO(ui::WindowContext& context, QWidget* parent)
 bool TFRMESTORNO::ABRE_TABELAS()
 {
     LoginGlobals& g = globals();
-    return ui::openTables({{"Caixa", [&] {
-                                    const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(db_, g.NUMERO_PDR);
+    return ui::openTables({ { "Caixa",
+                                [&] {
+                                    const std::optional<cashregister::CashRow> reg
+                                        = cashregister::currentRegister(db_, g.NUMERO_PDR);
                                     if (!reg)
                                         throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
                                     r_.DATA_CAIXA = reg->dataAbertura;
                                     r_.OPERADOR_ATUAL = reg->operador;
                                     // The reversal is the register's operator's.
                                     g.OPERADOR_ATUAL = reg->operador;
-                                }},
-                               {"AlunosAtivos", [&] { grid_->toFirst(); }}});
+                                } },
+        { "AlunosAtivos", [&] { grid_->toFirst(); } } });
 }
 
 void TFRMESTORNO::showEvent(QShowEvent* event)
@@ -194,8 +199,8 @@ bool TFRMESTORNO::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void acceptReversalReceptionist(QWidget* window, db::Connection& c, cashregister::ReceptionistEntry& receptionist, QWidget* searchEdit,
-                                QWidget* confirma)
+void acceptReversalReceptionist(
+    QWidget* window, db::Connection& c, cashregister::ReceptionistEntry& receptionist, QWidget* searchEdit, QWidget* confirma)
 {
     // An empty code is not looked up.
     if (receptionist.edit->text().trimmed().isEmpty())
@@ -207,7 +212,10 @@ void acceptReversalReceptionist(QWidget* window, db::Connection& c, cashregister
     (searchEdit->isEnabled() ? searchEdit : confirma)->setFocus();
 }
 
-void TFRMESTORNO::acceptReceptionist() { acceptReversalReceptionist(this, db_, receptionist_, panel_->edit(), buttons_.confirma); }
+void TFRMESTORNO::acceptReceptionist()
+{
+    acceptReversalReceptionist(this, db_, receptionist_, panel_->edit(), buttons_.confirma);
+}
 
 bool TFRMESTORNO::choose(const QString& matricula)
 {
@@ -230,8 +238,8 @@ bool TFRMESTORNO::choose(const QString& matricula)
 
 void TFRMESTORNO::showFound()
 {
-    const Money shown[9] = {r_.VALOR_MATRICULA, r_.VALOR_MEDICA,     r_.VALOR_FUNCIONAL, r_.VALOR_REAVALIACAO, r_.VALOR_NUTRICIONISTA,
-                            r_.monthsShown(),   r_.VALOR_ARMARIO,    r_.VALOR_OUTROS,    r_.totalShown()};
+    const Money shown[9] = { r_.VALOR_MATRICULA, r_.VALOR_MEDICA, r_.VALOR_FUNCIONAL, r_.VALOR_REAVALIACAO,
+        r_.VALOR_NUTRICIONISTA, r_.monthsShown(), r_.VALOR_ARMARIO, r_.VALOR_OUTROS, r_.totalShown() };
     for (int i = 0; i < 9; ++i)
         values_[i]->setText(panelText(shown[i]));
     sixthCaption_->setText(r_.plan ? QStringLiteral("  Plano") : QStringLiteral("  Mensal"));
@@ -285,7 +293,10 @@ void TFRMESTORNO::BBNCANCELAClick()
     members::showMemberPhoto(db_, photo_, matricula);
 }
 
-void TFRMESTORNO::BBNAJUDAClick() { showReversalHelp(this); }
+void TFRMESTORNO::BBNAJUDAClick()
+{
+    showReversalHelp(this);
+}
 
 void TFRMESTORNO::BBNCONFIRMAClick()
 {
@@ -332,8 +343,8 @@ void TFRMESTORNO::BBNCONFIRMAClick()
         keep();
 }
 
-bool reversalPrinterAndDependants(QObject* window, db::Connection& c, const SameDayReversal& r, ReceiptDependants& d, QStringList* lines,
-                                  const std::function<void()>& cancel)
+bool reversalPrinterAndDependants(QObject* window, db::Connection& c, const SameDayReversal& r, ReceiptDependants& d,
+    QStringList* lines, const std::function<void()>& cancel)
 {
     const QPointer<QObject> alive(window);
     const bool printerGoesOn = cashregister::receiptPrinterGoesOn(c, cashregister::PrinterQuestion::Reversals);
@@ -343,7 +354,8 @@ bool reversalPrinterAndDependants(QObject* window, db::Connection& c, const Same
     try {
         d = ReceiptDependants();
         handled = VERIFICA_DEPENDENTES(c, r.key(), r.SEQUENCIAL_ESTORNADO, r.VALOR_MENSAL, d);
-        if (handled && lines && settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("IMPRIMEDEPENDENTE")).isOn())
+        if (handled && lines
+            && settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("IMPRIMEDEPENDENTE")).isOn())
             *lines = IMPRIMEDEPENDENTE(c, d);
     } catch (const db::DbError& e) {
         ui::tableFailed(e, QStringLiteral("Receb"));
@@ -386,7 +398,7 @@ void TFRMESTORNO::BBNREEMISSAOClick()
     const bool serving = served();
     if (!alive || !serving)
         return;
-    SameDayReissue reissue(db_, reissued, dependants_, {receptionist_.on, receptionist_.code, receptionist_.name}, lines);
+    SameDayReissue reissue(db_, reissued, dependants_, { receptionist_.on, receptionist_.code, receptionist_.name }, lines);
     if (onReissue)
         onReissue(reissue);
     const ReissueEnd end = reissue.run();
@@ -396,7 +408,7 @@ void TFRMESTORNO::BBNREEMISSAOClick()
 
 ReversalOutcome TFRMESTORNO::LIBERADO_ESTORNO()
 {
-    SameDayReversalPosting posting(db_, r_, dependants_, {receptionist_.on, receptionist_.code, receptionist_.name});
+    SameDayReversalPosting posting(db_, r_, dependants_, { receptionist_.on, receptionist_.code, receptionist_.name });
     if (printVoucher)
         posting.print = printVoucher;
     posting.gatewayTimeoutMs = gatewayTimeoutMs;

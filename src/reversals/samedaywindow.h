@@ -22,13 +22,13 @@ std::optional<bool> reversalAllowed(ui::FrameServices& main, QWidget* parent);
 // The printer question, then VERIFICA_DEPENDENTES into d (and the
 // dependants' lines when asked for); false when either ends the action, after
 // cancel() when the receipt is not handled here.
-bool reversalPrinterAndDependants(QObject* window, db::Connection& c, const SameDayReversal& r, ReceiptDependants& d, QStringList* lines,
-                                  const std::function<void()>& cancel);
+bool reversalPrinterAndDependants(QObject* window, db::Connection& c, const SameDayReversal& r, ReceiptDependants& d,
+    QStringList* lines, const std::function<void()>& cancel);
 
 // Enter on the receptionist's code: looked up, then the focus to the member
 // search, or to Confirma while a receipt is chosen.
-void acceptReversalReceptionist(QWidget* window, db::Connection& c, cashregister::ReceptionistEntry& receptionist, QWidget* searchEdit,
-                                QWidget* confirma);
+void acceptReversalReceptionist(
+    QWidget* window, db::Connection& c, cashregister::ReceptionistEntry& receptionist, QWidget* searchEdit, QWidget* confirma);
 
 // The right step of a confirmation. Allowed: the window is counted while the
 // reversal runs. Refused: "Usuário sem acesso !" told and the switched user
@@ -85,7 +85,7 @@ private:
 
     SameDayReversal r_;
     ReceiptDependants dependants_;
-    std::array<QLabel*, 9> values_{};
+    std::array<QLabel*, 9> values_ {};
 };
 
 void registerWindows(ui::FunctionWindows& windows);

@@ -11,7 +11,6 @@
 #include "reversals/reversalending.h"
 #include "shop/shopposting.h"
 
-
 namespace qv::reversals {
 namespace {
 
@@ -21,16 +20,18 @@ using Column = QPair<QString, QVariant>;
 QList<ListedShopSale> listSales(db::Connection& c, const QString& condition, const db::Params& params)
 {
     const QString day = c.dialect().dateOf(QStringLiteral("DATA_VENDA"));
-    db::Query q(c, QStringLiteral("SELECT NUMEROSEQUENCIAL, PDR, %1 AS DIA, SUM((VALOR_UNITARIO * QUANTIDADE) - DESCONTO) AS TOTAL "
-                                  "FROM Vendas WHERE NUMEROSEQUENCIAL IS NOT NULL AND %2 "
-                                  "GROUP BY NUMEROSEQUENCIAL, PDR, %1 ORDER BY NUMEROSEQUENCIAL, %1, PDR")
-                       .arg(day, condition));
+    db::Query q(c,
+        QStringLiteral("SELECT NUMEROSEQUENCIAL, PDR, %1 AS DIA, SUM((VALOR_UNITARIO * QUANTIDADE) - DESCONTO) AS TOTAL "
+                       "FROM Vendas WHERE NUMEROSEQUENCIAL IS NOT NULL AND %2 "
+                       "GROUP BY NUMEROSEQUENCIAL, PDR, %1 ORDER BY NUMEROSEQUENCIAL, %1, PDR")
+            .arg(day, condition));
     q.bind(params);
     q.exec();
     QList<ListedShopSale> sales;
     while (q.next())
-        sales.append({{q.integer(QStringLiteral("PDR")), q.integer(QStringLiteral("NUMEROSEQUENCIAL")), q.date(QStringLiteral("DIA"))},
-                      Money::fromDouble(q.real(QStringLiteral("TOTAL")))});
+        sales.append(
+            { { q.integer(QStringLiteral("PDR")), q.integer(QStringLiteral("NUMEROSEQUENCIAL")), q.date(QStringLiteral("DIA")) },
+                Money::fromDouble(q.real(QStringLiteral("TOTAL"))) });
     return sales;
 }
 
@@ -39,22 +40,27 @@ QList<ListedShopSale> listSales(db::Connection& c, const QString& condition, con
 QList<ListedShopSale> sameDayShopSales(db::Connection& c, const QDate& registerDay, const QString& operador)
 {
     return listSales(c,
-                     c.dialect().dayRange(QStringLiteral("DATA_VENDA"), QStringLiteral(":D0"), QStringLiteral(":D1"))
-                         + QStringLiteral(" AND OPERADOR = :POPERADOR"),
-                     {{QStringLiteral(":D0"), registerDay},
-                      {QStringLiteral(":D1"), registerDay.addDays(1)},
-                      {QStringLiteral(":POPERADOR"), operador}});
+        c.dialect().dayRange(QStringLiteral("DATA_VENDA"), QStringLiteral(":D0"), QStringLiteral(":D1"))
+            + QStringLiteral(" AND OPERADOR = :POPERADOR"),
+        { { QStringLiteral(":D0"), registerDay }, { QStringLiteral(":D1"), registerDay.addDays(1) },
+            { QStringLiteral(":POPERADOR"), operador } });
 }
 
 QList<ListedShopSale> earlierShopSales(db::Connection& c, const QDate& registerDay, bool registerClosed)
 {
     return listSales(c, QStringLiteral("DATA_VENDA < :PDATA"),
-                     {{QStringLiteral(":PDATA"), registerClosed ? registerDay.addDays(1) : registerDay}});
+        { { QStringLiteral(":PDATA"), registerClosed ? registerDay.addDays(1) : registerDay } });
 }
 
-ShopSaleReversal::ShopSaleReversal(db::Connection& c, Desk where, const ShopSaleKey& sale, const QString& operador,
-                                   const QDate& registerDay, ReversalDesk desk)
-    : print(&IMPRIME_VENDA_SHOP), c_(c), where_(where), key_(sale), operador_(operador), registerDay_(registerDay), desk_(std::move(desk))
+ShopSaleReversal::ShopSaleReversal(
+    db::Connection& c, Desk where, const ShopSaleKey& sale, const QString& operador, const QDate& registerDay, ReversalDesk desk)
+    : print(&IMPRIME_VENDA_SHOP)
+    , c_(c)
+    , where_(where)
+    , key_(sale)
+    , operador_(operador)
+    , registerDay_(registerDay)
+    , desk_(std::move(desk))
 {
     desk_.backOffice = backOffice();
 }
@@ -63,16 +69,16 @@ QString ShopSaleReversal::where(const QString& dateColumn, const QString& number
 {
     return QStringLiteral(" WHERE PDR = :PDR AND %1 = :N AND %2%3")
         .arg(numberColumn, c_.dialect().dayRange(dateColumn, QStringLiteral(":D0"), QStringLiteral(":D1")),
-             withOperator ? QStringLiteral(" AND OPERADOR = :OP") : QString());
+            withOperator ? QStringLiteral(" AND OPERADOR = :OP") : QString());
 }
 
 db::Params ShopSaleReversal::params() const
 {
-    db::Params p{{QStringLiteral(":PDR"), key_.pdr}, {QStringLiteral(":N"), key_.number}, {QStringLiteral(":D0"), key_.day},
-                 {QStringLiteral(":D1"), key_.day.addDays(1)}};
+    db::Params p { { QStringLiteral(":PDR"), key_.pdr }, { QStringLiteral(":N"), key_.number },
+        { QStringLiteral(":D0"), key_.day }, { QStringLiteral(":D1"), key_.day.addDays(1) } };
     // At the desk the sale must be the register's operator's.
     if (!backOffice())
-        p.append({QStringLiteral(":OP"), operador_});
+        p.append({ QStringLiteral(":OP"), operador_ });
     return p;
 }
 
@@ -89,32 +95,35 @@ void ShopSaleReversal::readSale(db::Posting& p, bool take)
     };
     QList<Line> lines;
     p.step(QStringLiteral("Vendas"), [&] {
-        db::Query q(c_, QStringLiteral("SELECT PRODUTO, QUANTIDADE, VALOR_UNITARIO, DESCONTO, MATRICULA FROM Vendas")
-                            + where(QStringLiteral("DATA_VENDA"), QStringLiteral("NUMEROSEQUENCIAL"), byOperator)
-                            + QStringLiteral(" ORDER BY ITEM") + (take ? c_.dialect().forUpdate() : QString()));
+        db::Query q(c_,
+            QStringLiteral("SELECT PRODUTO, QUANTIDADE, VALOR_UNITARIO, DESCONTO, MATRICULA FROM Vendas")
+                + where(QStringLiteral("DATA_VENDA"), QStringLiteral("NUMEROSEQUENCIAL"), byOperator)
+                + QStringLiteral(" ORDER BY ITEM") + (take ? c_.dialect().forUpdate() : QString()));
         q.bind(params());
         q.exec();
         while (q.next()) {
             if (lines.isEmpty())
                 sale_.matricula = q.text(QStringLiteral("MATRICULA")).trimmed();
-            lines.append({q.text(QStringLiteral("PRODUTO")), int(q.real(QStringLiteral("QUANTIDADE"))),
-                          Money::fromDouble(q.real(QStringLiteral("VALOR_UNITARIO"))), Money::fromDouble(q.real(QStringLiteral("DESCONTO")))});
+            lines.append({ q.text(QStringLiteral("PRODUTO")), int(q.real(QStringLiteral("QUANTIDADE"))),
+                Money::fromDouble(q.real(QStringLiteral("VALOR_UNITARIO"))),
+                Money::fromDouble(q.real(QStringLiteral("DESCONTO"))) });
         }
     });
     for (const Line& l : lines) {
         p.step(QStringLiteral("Produtos"), [&] {
-            const QVariant description =
-                c_.scalar(QStringLiteral("SELECT DESCRICAO FROM Produtos WHERE CODIGO = :C"), {{QStringLiteral(":C"), l.product}});
+            const QVariant description = c_.scalar(
+                QStringLiteral("SELECT DESCRICAO FROM Produtos WHERE CODIGO = :C"), { { QStringLiteral(":C"), l.product } });
             // A product no longer registered gets no stock back and is not printed.
             if (!description.isValid())
                 return;
             if (take
-                && c_.exec(QStringLiteral("UPDATE Produtos SET SALDO = COALESCE(SALDO, 0) + :Q, VENDAS = COALESCE(VENDAS, 0) - :Q "
-                                          "WHERE CODIGO = :C"),
-                           {{QStringLiteral(":Q"), double(l.quantity)}, {QStringLiteral(":C"), l.product}})
-                       == 0)
+                && c_.exec(
+                       QStringLiteral("UPDATE Produtos SET SALDO = COALESCE(SALDO, 0) + :Q, VENDAS = COALESCE(VENDAS, 0) - :Q "
+                                      "WHERE CODIGO = :C"),
+                       { { QStringLiteral(":Q"), double(l.quantity) }, { QStringLiteral(":C"), l.product } })
+                    == 0)
                 throw db::DbError(QStringLiteral("Produtos: produto não encontrado"));
-            sale_.items.append({l.product + QStringLiteral(" ") + description.toString(), l.quantity, l.unitPrice, l.discount});
+            sale_.items.append({ l.product + QStringLiteral(" ") + description.toString(), l.quantity, l.unitPrice, l.discount });
         });
     }
     if (lines.isEmpty())
@@ -123,16 +132,17 @@ void ShopSaleReversal::readSale(db::Posting& p, bool take)
     if (take) {
         p.step(QStringLiteral("Vendas"), [&] {
             const int gone = c_.exec(QStringLiteral("DELETE FROM Vendas")
-                                         + where(QStringLiteral("DATA_VENDA"), QStringLiteral("NUMEROSEQUENCIAL"), byOperator),
-                                     params());
+                    + where(QStringLiteral("DATA_VENDA"), QStringLiteral("NUMEROSEQUENCIAL"), byOperator),
+                params());
             if (gone != lines.size())
                 throw db::DbError(QStringLiteral("Vendas: a venda mudou durante o estorno"));
         });
     }
     p.step(QStringLiteral("Formarecebe"), [&] {
         const QString rows = where(QStringLiteral("DATA_PAGTO"), QStringLiteral("NumeroSequencial"), byOperator);
-        db::Query q(c_, QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR, VALOR_CARTAO FROM Formarecebe") + rows
-                            + (take ? c_.dialect().forUpdate() : QString()));
+        db::Query q(c_,
+            QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR, VALOR_CARTAO FROM Formarecebe") + rows
+                + (take ? c_.dialect().forUpdate() : QString()));
         q.bind(params());
         q.exec();
         int count = 0;
@@ -156,7 +166,8 @@ void ShopSaleReversal::readSale(db::Posting& p, bool take)
     });
     if (!sale_.matricula.isEmpty()) {
         p.step(QStringLiteral("Alunos"), [&] {
-            memberName_ = c_.scalar(QStringLiteral("SELECT NOME FROM Alunos WHERE MATRICULA = :M"), {{QStringLiteral(":M"), sale_.matricula}})
+            memberName_ = c_.scalar(QStringLiteral("SELECT NOME FROM Alunos WHERE MATRICULA = :M"),
+                                { { QStringLiteral(":M"), sale_.matricula } })
                               .toString();
         });
     }
@@ -170,15 +181,18 @@ bool ShopSaleReversal::reversal(db::Posting& p)
     // A sale already undone elsewhere leaves only the ledger row.
     if (!backOffice() && found_ && sale_.pending > Money()) {
         db::Params rows = params();
-        rows.append({QStringLiteral(":M"), m});
+        rows.append({ QStringLiteral(":M"), m });
         deleteFirst(p, QStringLiteral("Pendencia"), QStringLiteral("Pendencia"),
-                    where(QStringLiteral("DATA"), QStringLiteral("NumeroSequencial"), true) + QStringLiteral(" AND MATRICULA = :M"), rows);
+            where(QStringLiteral("DATA"), QStringLiteral("NumeroSequencial"), true) + QStringLiteral(" AND MATRICULA = :M"),
+            rows);
         // The member's debt lowered where he has a row.
-        for (const char* table : {"AlunosAtivos", "Alunos"}) {
-            p.step(QLatin1String(table) == QLatin1String("Alunos") ? QStringLiteral("Alunos") : QStringLiteral("Alunos Ativos"), [&] {
-                c_.exec(QStringLiteral("UPDATE %1 SET PENDENCIA = COALESCE(PENDENCIA, 0) - :P WHERE MATRICULA = :M").arg(QLatin1String(table)),
-                        {{QStringLiteral(":P"), sale_.pending.toVariant()}, {QStringLiteral(":M"), m}});
-            });
+        for (const char* table : { "AlunosAtivos", "Alunos" }) {
+            p.step(QLatin1String(table) == QLatin1String("Alunos") ? QStringLiteral("Alunos") : QStringLiteral("Alunos Ativos"),
+                [&] {
+                    c_.exec(QStringLiteral("UPDATE %1 SET PENDENCIA = COALESCE(PENDENCIA, 0) - :P WHERE MATRICULA = :M")
+                                .arg(QLatin1String(table)),
+                        { { QStringLiteral(":P"), sale_.pending.toVariant() }, { QStringLiteral(":M"), m } });
+                });
         }
     }
     if (backOffice()) {
@@ -188,7 +202,7 @@ bool ShopSaleReversal::reversal(db::Posting& p)
         std::optional<cashregister::CashRow> reg;
         p.step(QStringLiteral("Caixa"), [&] { reg = cashregister::requireRegister(c_); });
         cashregister::RegisterMove move;
-        move.totals = {{QStringLiteral("SHOP"), -sale_.total}, {QStringLiteral("ESTORNO"), sale_.total}};
+        move.totals = { { QStringLiteral("SHOP"), -sale_.total }, { QStringLiteral("ESTORNO"), sale_.total } };
         move.cash = -sale_.cash;
         move.cheque = -sale_.cheque;
         move.card = -sale_.card;
@@ -198,20 +212,17 @@ bool ShopSaleReversal::reversal(db::Posting& p)
     // With receptionist control off the back office signs "RE", the desk its operator.
     const QString serving = desk_.perReceptionist ? desk_.receptionist : (backOffice() ? QStringLiteral("RE") : operador_);
     if (found_) {
-        p.insert(QStringLiteral("Estorno"), {{QStringLiteral("MATRICULA"), m},
-                                             {QStringLiteral("DATA"), registerDay_},
-                                             {QStringLiteral("VALOR"), sale_.total.toVariant()},
-                                             {QStringLiteral("OPERADOR"), backOffice() ? QStringLiteral("RE") : operador_},
-                                             {QStringLiteral("RECEPCIONISTA"), serving},
-                                             {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                                             {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                                             {QStringLiteral("PDR"), g.NUMERO_PDR},
-                                             {QStringLiteral("NumeroSequencial"), g.NUMERO_CUPOM_ATUAL.toInt()},
-                                             {QStringLiteral("SequencialEstornado"), key_.number}});
+        p.insert(QStringLiteral("Estorno"),
+            { { QStringLiteral("MATRICULA"), m }, { QStringLiteral("DATA"), registerDay_ },
+                { QStringLiteral("VALOR"), sale_.total.toVariant() },
+                { QStringLiteral("OPERADOR"), backOffice() ? QStringLiteral("RE") : operador_ },
+                { QStringLiteral("RECEPCIONISTA"), serving }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+                { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+                { QStringLiteral("NumeroSequencial"), g.NUMERO_CUPOM_ATUAL.toInt() },
+                { QStringLiteral("SequencialEstornado"), key_.number } });
     }
     cashregister::ledger(p, registerDay_, serving,
-                         backOffice() ? QStringLiteral("ESTORNO SHOP - RETAGUARDA") : QStringLiteral("ESTORNO SHOP"), sale_.total,
-                         QString(), m);
+        backOffice() ? QStringLiteral("ESTORNO SHOP - RETAGUARDA") : QStringLiteral("ESTORNO SHOP"), sale_.total, QString(), m);
     return true;
 }
 
@@ -227,7 +238,7 @@ void ShopSaleReversal::backOfficeDebt(db::Posting& p)
             p.step(step, [&] {
                 const QVariant b = c_.scalar(QStringLiteral("SELECT COALESCE(PENDENCIA, 0) FROM %1 WHERE MATRICULA = :M%2")
                                                  .arg(table, c_.dialect().forUpdate()),
-                                             {{QStringLiteral(":M"), m}});
+                    { { QStringLiteral(":M"), m } });
                 if (!b.isValid())
                     return;
                 before = Money::fromVariant(b);
@@ -237,7 +248,7 @@ void ShopSaleReversal::backOfficeDebt(db::Posting& p)
                 else
                     now = *before - left;
                 c_.exec(QStringLiteral("UPDATE %1 SET PENDENCIA = :V WHERE MATRICULA = :M").arg(table),
-                        {{QStringLiteral(":V"), now.toVariant()}, {QStringLiteral(":M"), m}});
+                    { { QStringLiteral(":V"), now.toVariant() }, { QStringLiteral(":M"), m } });
             });
         };
         lower(QStringLiteral("Alunos Ativos"), QStringLiteral("AlunosAtivos"), ativos);
@@ -246,20 +257,22 @@ void ShopSaleReversal::backOfficeDebt(db::Posting& p)
         // The sale's debt rows consumed, from the first, by what the member owed.
         Money r = alunos.value_or(ativos.value_or(Money()));
         p.step(QStringLiteral("Pendência"), [&] {
-            db::Query q(c_, QStringLiteral("SELECT ID, VALOR FROM Pendencia") + where(QStringLiteral("DATA"), QStringLiteral("NumeroSequencial"), false)
-                                + QStringLiteral(" ORDER BY ID") + c_.dialect().forUpdate());
+            db::Query q(c_,
+                QStringLiteral("SELECT ID, VALOR FROM Pendencia")
+                    + where(QStringLiteral("DATA"), QStringLiteral("NumeroSequencial"), false) + QStringLiteral(" ORDER BY ID")
+                    + c_.dialect().forUpdate());
             q.bind(params());
             q.exec();
             QList<QPair<qint64, Money>> rows;
             while (q.next())
-                rows.append({q.value(QStringLiteral("ID")).toLongLong(), q.money(QStringLiteral("VALOR"))});
+                rows.append({ q.value(QStringLiteral("ID")).toLongLong(), q.money(QStringLiteral("VALOR")) });
             for (const auto& [id, valor] : rows) {
                 if (r <= Money())
                     break;
                 const Money d = r - valor;
-                const db::Params row{{QStringLiteral(":ID"), id}, {QStringLiteral(":V"), (valor - r).toVariant()}};
+                const db::Params row { { QStringLiteral(":ID"), id }, { QStringLiteral(":V"), (valor - r).toVariant() } };
                 if (d >= Money()) {
-                    if (c_.exec(QStringLiteral("DELETE FROM Pendencia WHERE ID = :ID"), {row[0]}) == 0)
+                    if (c_.exec(QStringLiteral("DELETE FROM Pendencia WHERE ID = :ID"), { row[0] }) == 0)
                         throw db::DbError(QStringLiteral("Pendencia: linha não encontrada"));
                     r = d;
                 } else {
@@ -276,28 +289,28 @@ void ShopSaleReversal::backOfficeDebt(db::Posting& p)
     const Money debt = -sale_.total;
     const QString receptionist = desk_.serving();
     p.step(QStringLiteral("Pendência"), [&] {
-        db::insertRow(c_, QStringLiteral("Pendencia"), {{QStringLiteral("RECEPCIONISTA"), receptionist},
-                                                        {QStringLiteral("NumeroSequencial"), g.NUMERO_CUPOM_ATUAL.toInt()},
-                                                        {QStringLiteral("VALOR"), debt.toVariant()},
-                                                        {QStringLiteral("OPERADOR"), QStringLiteral("RE")},
-                                                        {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                                                        {QStringLiteral("MATRICULA"), m},
-                                                        {QStringLiteral("DATA"), registerDay_},
-                                                        {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                                                        {QStringLiteral("PDR"), g.NUMERO_PDR}});
+        db::insertRow(c_, QStringLiteral("Pendencia"),
+            { { QStringLiteral("RECEPCIONISTA"), receptionist },
+                { QStringLiteral("NumeroSequencial"), g.NUMERO_CUPOM_ATUAL.toInt() },
+                { QStringLiteral("VALOR"), debt.toVariant() }, { QStringLiteral("OPERADOR"), QStringLiteral("RE") },
+                { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("MATRICULA"), m },
+                { QStringLiteral("DATA"), registerDay_ }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL },
+                { QStringLiteral("PDR"), g.NUMERO_PDR } });
     });
-    for (const auto& [step, table] : {std::pair{"Alunos Ativos", "AlunosAtivos"}, std::pair{"Alunos", "Alunos"}}) {
+    for (const auto& [step, table] : { std::pair { "Alunos Ativos", "AlunosAtivos" }, std::pair { "Alunos", "Alunos" } }) {
         p.step(QString::fromLatin1(step), [&] {
-            c_.exec(QStringLiteral("UPDATE %1 SET PENDENCIA = COALESCE(PENDENCIA, 0) + :P, DATA_PENDENCIA = :D WHERE MATRICULA = :M")
-                        .arg(QLatin1String(table)),
-                    {{QStringLiteral(":P"), debt.toVariant()}, {QStringLiteral(":D"), registerDay_}, {QStringLiteral(":M"), m}});
+            c_.exec(
+                QStringLiteral("UPDATE %1 SET PENDENCIA = COALESCE(PENDENCIA, 0) + :P, DATA_PENDENCIA = :D WHERE MATRICULA = :M")
+                    .arg(QLatin1String(table)),
+                { { QStringLiteral(":P"), debt.toVariant() }, { QStringLiteral(":D"), registerDay_ },
+                    { QStringLiteral(":M"), m } });
         });
     }
-    const cashregister::Stamp stamp{operador_, desk_.perReceptionist ? desk_.receptionist : operador_, g.USUARIO_ATUAL.str()};
+    const cashregister::Stamp stamp { operador_, desk_.perReceptionist ? desk_.receptionist : operador_, g.USUARIO_ATUAL.str() };
     db::Values row = cashregister::paymentFormRow(registerDay_, stamp, "P", QStringLiteral("RECEBIMENTOS"), debt);
-    row << Column{QStringLiteral("MATRICULA"), m} << Column{QStringLiteral("DATA_RPS"), registerDay_}
-        << Column{QStringLiteral("DATA_VENCIMENTO"), registerDay_} << Column{QStringLiteral("DATA_TROCA"), registerDay_}
-        << Column{QStringLiteral("VALOR_RPS"), debt.toVariant()};
+    row << Column { QStringLiteral("MATRICULA"), m } << Column { QStringLiteral("DATA_RPS"), registerDay_ }
+        << Column { QStringLiteral("DATA_VENCIMENTO"), registerDay_ } << Column { QStringLiteral("DATA_TROCA"), registerDay_ }
+        << Column { QStringLiteral("VALOR_RPS"), debt.toVariant() };
     p.insert(QStringLiteral("Formarecebe"), row);
 }
 
@@ -315,7 +328,7 @@ bool drawShopNumber(db::Posting& p)
 ReversalOutcome ShopSaleReversal::reverse()
 {
     return post([this](db::Posting& p) { return drawShopNumber(p) && reversal(p); }, QStringLiteral("ESTORNO SHOP"),
-                QString::number(key_.number));
+        QString::number(key_.number));
 }
 
 ReversalOutcome ShopSaleReversal::reissue()
@@ -325,9 +338,10 @@ ReversalOutcome ShopSaleReversal::reissue()
             if (!drawShopNumber(p))
                 return false;
             readSale(p, false);
-            cashregister::ledger(p, registerDay_, desk_.perReceptionist ? desk_.receptionist : (backOffice() ? QStringLiteral("RE") : operador_),
-                                 backOffice() ? QStringLiteral("REEMISSAO SHOP - RETAGUARDA") : QStringLiteral("REEMISSAO SHOP"), sale_.total,
-                                 QString(), sale_.matricula);
+            cashregister::ledger(p, registerDay_,
+                desk_.perReceptionist ? desk_.receptionist : (backOffice() ? QStringLiteral("RE") : operador_),
+                backOffice() ? QStringLiteral("REEMISSAO SHOP - RETAGUARDA") : QStringLiteral("REEMISSAO SHOP"), sale_.total,
+                QString(), sale_.matricula);
             return true;
         },
         QStringLiteral("REEMISSAO SHOP"), QString());
@@ -335,8 +349,8 @@ ReversalOutcome ShopSaleReversal::reissue()
 
 printing::ShopSale ShopSaleReversal::voucher(const QString& title) const
 {
-    printing::ShopSale s =
-        shop::shopVoucher(shop::servingText(c_, desk_.perReceptionist, desk_.receptionist, desk_.receptionistName, operador_), title);
+    printing::ShopSale s = shop::shopVoucher(
+        shop::servingText(c_, desk_.perReceptionist, desk_.receptionist, desk_.receptionistName, operador_), title);
     s.items = sale_.items;
     s.cash = sale_.cash;
     s.cheque = sale_.cheque;
@@ -347,7 +361,8 @@ printing::ShopSale ShopSaleReversal::voucher(const QString& title) const
     return s;
 }
 
-ReversalOutcome ShopSaleReversal::post(const std::function<bool(db::Posting&)>& steps, const QString& title, const QString& reversed)
+ReversalOutcome ShopSaleReversal::post(
+    const std::function<bool(db::Posting&)>& steps, const QString& title, const QString& reversed)
 {
     ReversalEnding ending;
     ending.post = steps;
@@ -358,7 +373,7 @@ ReversalOutcome ShopSaleReversal::post(const std::function<bool(db::Posting&)>& 
     };
     const EndingResult end = endReversal(c_, ending);
     if (end == EndingResult::NotPosted)
-        return {ReversalEnd::Failed, true};
+        return { ReversalEnd::Failed, true };
     return postedOutcome(end, false);
 }
 

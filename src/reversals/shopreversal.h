@@ -50,7 +50,7 @@ public:
     // operador is OPERADOR_ATUAL, the operator of this workstation's latest
     // register; registerDay its day.
     ShopSaleReversal(db::Connection& c, Desk where, const ShopSaleKey& sale, const QString& operador, const QDate& registerDay,
-                     ReversalDesk desk);
+        ReversalDesk desk);
 
     // IMPRIME_VENDA_SHOP unless replaced.
     std::function<bool(const printing::ShopSale&)> print;

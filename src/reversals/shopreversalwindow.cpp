@@ -23,9 +23,10 @@
 
 namespace qv::reversals {
 
-ShopReversalWindow::ShopReversalWindow(ui::WindowContext& context, ShopSaleReversal::Desk where, const QString& windowClass,
-                                       QWidget* parent)
-    : CashWindow(context, windowClass, QStringLiteral("Reemissão / Estorno Shop")), where_(where)
+ShopReversalWindow::ShopReversalWindow(
+    ui::WindowContext& context, ShopSaleReversal::Desk where, const QString& windowClass, QWidget* parent)
+    : CashWindow(context, windowClass, QStringLiteral("Reemissão / Estorno Shop"))
+    , where_(where)
 {
     if (parent)
         setParent(parent, windowFlags());
@@ -33,7 +34,7 @@ ShopReversalWindow::ShopReversalWindow(ui::WindowContext& context, ShopSaleRever
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(6, 6, 6, 6);
     main->addLayout(receptionist_.build(this, QStringLiteral("LBLRECEPCIONISTA")));
-    QStringList columns{QStringLiteral("N° Sequencial"), QStringLiteral("Valor Total")};
+    QStringList columns { QStringLiteral("N° Sequencial"), QStringLiteral("Valor Total") };
     // The back office tells the workstations and days of equal numbers apart.
     if (backOffice())
         columns << QStringLiteral("PDR") << QStringLiteral("Data");
@@ -42,7 +43,7 @@ ShopReversalWindow::ShopReversalWindow(ui::WindowContext& context, ShopSaleRever
     grid_->installEventFilter(this);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { DBSHOPDblClick(); });
     main->addWidget(grid_, 1);
-    receptionist_.lock({grid_});
+    receptionist_.lock({ grid_ });
 
     auto* printer = new QHBoxLayout;
     printer->addWidget(printerIndicator());
@@ -70,7 +71,7 @@ TFRMREESTORNOSHOP::TFRMREESTORNOSHOP(ui::WindowContext& context, QWidget* parent
 bool ShopReversalWindow::ABRE_TABELAS()
 {
     LoginGlobals& g = globals();
-    if (!openTables({{cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)}}))
+    if (!openTables({ { cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR) } }))
         return false;
     std::optional<cashregister::CashRow> reg;
     try {
@@ -87,12 +88,10 @@ bool ShopReversalWindow::ABRE_TABELAS()
     operador_ = reg->operador;
     registerDay_ = reg->dataAbertura;
     registerClosed_ = reg->termino;
-    return openTables({{QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                       {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
-                       {QStringLiteral("Estorno"), QStringLiteral("Estorno")},
-                       {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
-                       {QStringLiteral("Produtos"), QStringLiteral("Produtos")},
-                       {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")}});
+    return openTables({ { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+        { QStringLiteral("Operadores"), QStringLiteral("Operadores") }, { QStringLiteral("Estorno"), QStringLiteral("Estorno") },
+        { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") }, { QStringLiteral("Produtos"), QStringLiteral("Produtos") },
+        { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") } });
 }
 
 void ShopReversalWindow::showEvent(QShowEvent* event)
@@ -113,7 +112,8 @@ void ShopReversalWindow::showEvent(QShowEvent* event)
 void ShopReversalWindow::VENDAS_SHOP()
 {
     try {
-        sales_ = backOffice() ? earlierShopSales(db_, registerDay_, registerClosed_) : sameDayShopSales(db_, registerDay_, operador_);
+        sales_ = backOffice() ? earlierShopSales(db_, registerDay_, registerClosed_)
+                              : sameDayShopSales(db_, registerDay_, operador_);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         sales_.clear();
@@ -121,7 +121,7 @@ void ShopReversalWindow::VENDAS_SHOP()
     grid_->setRowCount(int(sales_.size()));
     for (int row = 0; row < sales_.size(); ++row) {
         const ListedShopSale& s = sales_[row];
-        QStringList cells{QString::number(s.key.number), cashregister::amountText(s.total)};
+        QStringList cells { QString::number(s.key.number), cashregister::amountText(s.total) };
         if (backOffice())
             cells << QString::number(s.key.pdr) << s.key.day.toString(QStringLiteral("dd/MM/yyyy"));
         for (int col = 0; col < cells.size(); ++col)
@@ -203,7 +203,7 @@ bool ShopReversalWindow::receptionistCheck()
 ShopSaleReversal ShopReversalWindow::posting(int row)
 {
     ShopSaleReversal r(db_, where_, sales_[row].key, operador_, registerDay_,
-                       {receptionist_.on, receptionist_.code, receptionist_.name, backOffice()});
+        { receptionist_.on, receptionist_.code, receptionist_.name, backOffice() });
     if (printVoucher)
         r.print = printVoucher;
     return r;

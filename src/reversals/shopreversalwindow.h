@@ -11,7 +11,7 @@ namespace qv::ui {
 class FunctionWindows;
 class FrameServices;
 struct WindowContext;
-}
+} // namespace qv::ui
 
 namespace qv::reversals {
 

@@ -38,9 +38,15 @@ const QString kPulse = QStringLiteral("DBEDTACESSO_PULSO");
 const QString kSpeed = QStringLiteral("DBCBVELODIDADE");
 const QString kUsbSmak = QStringLiteral("DBCBTEC12USB_SMAK");
 
-void tell(const QString& detail) { MENSAGEM(QStringLiteral("!"), MENSAGENS(12), detail); }
+void tell(const QString& detail)
+{
+    MENSAGEM(QStringLiteral("!"), MENSAGENS(12), detail);
+}
 
-QRadioButton* radio(SettingsPage& p, const QString& name) { return p.findChild<QRadioButton*>(name); }
+QRadioButton* radio(SettingsPage& p, const QString& name)
+{
+    return p.findChild<QRadioButton*>(name);
+}
 
 // ---------------------------------------------------------------- sub-pages
 
@@ -48,7 +54,7 @@ QRadioButton* radio(SettingsPage& p, const QString& name) { return p.findChild<Q
 void applyPort(SettingsPage& p)
 {
     const bool port = p.text(kPort) != QLatin1String("Nenhum");
-    for (const char* w : {"DBRGTECMINI", "DBRGUSBSMAK", "GBCONFIG"})
+    for (const char* w : { "DBRGTECMINI", "DBRGUSBSMAK", "GBCONFIG" })
         if (QWidget* c = p.findChild<QWidget*>(QString::fromLatin1(w)))
             c->setEnabled(port);
 }
@@ -56,8 +62,8 @@ void applyPort(SettingsPage& p)
 PageField portField(const char* box)
 {
     PageField f = radioField(S, "PINPAD", "DBRGPINPAD", "", box,
-                             {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4"),
-                              QStringLiteral("Nenhum")});
+        { QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4"),
+            QStringLiteral("Nenhum") });
     f.onChange = applyPort;
     return f;
 }
@@ -79,23 +85,25 @@ QList<PageField> serialFields(Kind kind)
         PageField f = pageField(kind, S2, column, name, label, "GBCONFIG");
         f.items = items;
         if (kind == Kind::FreeList)
-            f.onKey = [](SettingsPage&, const QKeyEvent& k) {
-                return k.key() == Qt::Key_Insert || k.key() == Qt::Key_Delete;
-            };
+            f.onKey = [](SettingsPage&, const QKeyEvent& k) { return k.key() == Qt::Key_Insert || k.key() == Qt::Key_Delete; };
         return f;
     };
     QStringList speeds;
-    for (int s : {1200, 2400, 3600, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000})
+    for (int s : { 1200, 2400, 3600, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000 })
         speeds << QString::number(s);
     return {
         serial("VELOCIDADE", "DBCBVELODIDADE", "Velocidade", speeds),
-        serial("STOPBIT", "DBCBSTOPBIT", "Stop", {QStringLiteral("0"), QStringLiteral("1")}),
-        serial("DATABIT", "DBCBDATABIT", "DataBit", {QStringLiteral("7"), QStringLiteral("8")}),
-        serial("PARIDADE", "DBCBPARIDADE", "Paridade", {QStringLiteral("PAR"), QStringLiteral("IMPAR"), QStringLiteral("NADA")}),
+        serial("STOPBIT", "DBCBSTOPBIT", "Stop", { QStringLiteral("0"), QStringLiteral("1") }),
+        serial("DATABIT", "DBCBDATABIT", "DataBit", { QStringLiteral("7"), QStringLiteral("8") }),
+        serial(
+            "PARIDADE", "DBCBPARIDADE", "Paridade", { QStringLiteral("PAR"), QStringLiteral("IMPAR"), QStringLiteral("NADA") }),
     };
 }
 
-bool serialEnabled(SettingsPage& p) { return p.findChild<QWidget*>(QStringLiteral("GBCONFIG"))->isEnabled(); }
+bool serialEnabled(SettingsPage& p)
+{
+    return p.findChild<QWidget*>(QStringLiteral("GBCONFIG"))->isEnabled();
+}
 
 // The turnstile on a USB converter takes its port from the list; otherwise
 // it is reached by a port address or wirelessly.
@@ -116,14 +124,14 @@ PageConfig turnstilePage(char kind)
     c.caption = QStringLiteral("Acesso Catraca Eletro-mecânica");
     c.subPage = true;
     c.boxes = {
-        {QStringLiteral("GBCONEXAO"), QStringLiteral(" Tipo de Conexão "), 0, false},
-        {QStringLiteral("DBRGENDLPT"), QStringLiteral(" Endereço de LPT "), 0, false},
-        {QStringLiteral("DBRGWIRELESS"), QStringLiteral(" Wireless "), 0, false},
-        {QStringLiteral("GBTEMPOS"), QStringLiteral(" Tempos (milisegundos) "), 0, false},
-        {QStringLiteral("GBLEITOR"), QStringLiteral(" Tipo de Leitor de Barras ou  Tec12"), 1, false},
-        {QStringLiteral("GBCONFIG"), QStringLiteral(" Configurações "), 1, false},
-        {QStringLiteral("DBRGUSBSMAK"), QStringLiteral(" USB SMAK "), 1, false},
-        {QStringLiteral("GBTIPO"), QStringLiteral(" Tipo "), 1, false},
+        { QStringLiteral("GBCONEXAO"), QStringLiteral(" Tipo de Conexão "), 0, false },
+        { QStringLiteral("DBRGENDLPT"), QStringLiteral(" Endereço de LPT "), 0, false },
+        { QStringLiteral("DBRGWIRELESS"), QStringLiteral(" Wireless "), 0, false },
+        { QStringLiteral("GBTEMPOS"), QStringLiteral(" Tempos (milisegundos) "), 0, false },
+        { QStringLiteral("GBLEITOR"), QStringLiteral(" Tipo de Leitor de Barras ou  Tec12"), 1, false },
+        { QStringLiteral("GBCONFIG"), QStringLiteral(" Configurações "), 1, false },
+        { QStringLiteral("DBRGUSBSMAK"), QStringLiteral(" USB SMAK "), 1, false },
+        { QStringLiteral("GBTIPO"), QStringLiteral(" Tipo "), 1, false },
     };
     QStringList ports;
     if (keldra)
@@ -170,9 +178,10 @@ PageConfig turnstilePage(char kind)
     serial.last().next = [](SettingsPage&) { return kTime; };
     PageField smak = yesNoField(S2, "Tec12USB", "DBCBTEC12USB_SMAK", "", "DBRGUSBSMAK");
     smak.next = [](SettingsPage&) { return QStringLiteral("BBNCONFIRMA"); };
-    c.fields = QList<PageField>{turnstile, usb, address, wireless, time, pulse, portField("GBLEITOR")} + serial
-             + QList<PageField>{smak, radioField(S, "PADRAOTEC12", "DBRGTECMINI", "", "GBTIPO",
-                                                 {QStringLiteral("Tec12"), QStringLiteral("Mini Scan")})};
+    c.fields = QList<PageField> { turnstile, usb, address, wireless, time, pulse, portField("GBLEITOR") } + serial
+        + QList<PageField> { smak,
+              radioField(
+                  S, "PADRAOTEC12", "DBRGTECMINI", "", "GBTIPO", { QStringLiteral("Tec12"), QStringLiteral("Mini Scan") }) };
     c.build = [](SettingsPage& p) {
         p.control(kTime)->setToolTip(QStringLiteral("1seg = 1000 miliseg"));
         p.control(kPulse)->setToolTip(QStringLiteral("valores válidos 500..5000"));
@@ -185,7 +194,7 @@ PageConfig turnstilePage(char kind)
             const bool first = stored.startsWith(u'L') || stored == QLatin1String("COM1");
             p.setText(kTurnstile, first ? QStringLiteral("COM1") : QStringLiteral("COM2"));
             p.control(kTurnstile)->setEnabled(true);
-            for (const QString& hidden : {kAddress, kWireless, kUsbLpt})
+            for (const QString& hidden : { kAddress, kWireless, kUsbLpt })
                 p.control(hidden)->hide();
         } else {
             // "LPT3" stands on the third port; no digit there, on none.
@@ -231,20 +240,19 @@ PageConfig noTurnstilePage()
     c.caption = QStringLiteral("Acesso sem Roleta");
     c.subPage = true;
     c.boxes = {
-        {QStringLiteral("GBLEITOR"), QStringLiteral(" Leitor de Barras ou teclado Serial "), 0, false},
-        {QStringLiteral("GBTIPO"), QStringLiteral(" Serial "), 0, false},
-        {QStringLiteral("GBTEMPOS"), QStringLiteral(" Tempo (miliseg.) "), 0, false},
-        {QStringLiteral("GBCONFIG"), QStringLiteral(" Outra configurações "), 1, false},
-        {QStringLiteral("GBUSBSMAK"), QString(), 1, false},
+        { QStringLiteral("GBLEITOR"), QStringLiteral(" Leitor de Barras ou teclado Serial "), 0, false },
+        { QStringLiteral("GBTIPO"), QStringLiteral(" Serial "), 0, false },
+        { QStringLiteral("GBTEMPOS"), QStringLiteral(" Tempo (miliseg.) "), 0, false },
+        { QStringLiteral("GBCONFIG"), QStringLiteral(" Outra configurações "), 1, false },
+        { QStringLiteral("GBUSBSMAK"), QString(), 1, false },
     };
     PageField time = timeField("GBTEMPOS");
     time.next = [](SettingsPage& p) { return serialEnabled(p) ? kSpeed : QStringLiteral("BBNCONFIRMA"); };
-    c.fields = QList<PageField>{portField("GBLEITOR"),
-                                radioField(S, "PADRAOTEC12", "DBRGTECMINI", "", "GBTIPO",
-                                           {QStringLiteral("Tec12"), QStringLiteral("Mini Scan")}),
-                                time}
-             + serialFields(Kind::FreeList)
-             + QList<PageField>{yesNoField(S2, "Tec12USB", "DBCBTEC12USB_SMAK", "Tec12 USB SMAK", "GBUSBSMAK")};
+    c.fields = QList<PageField> { portField("GBLEITOR"),
+        radioField(S, "PADRAOTEC12", "DBRGTECMINI", "", "GBTIPO", { QStringLiteral("Tec12"), QStringLiteral("Mini Scan") }),
+        time }
+        + serialFields(Kind::FreeList)
+        + QList<PageField> { yesNoField(S2, "Tec12USB", "DBCBTEC12USB_SMAK", "Tec12 USB SMAK", "GBUSBSMAK") };
     c.firstFocus = kTime;
     c.onShow = applyPort;
     c.beforeSave = [](SettingsPage& p) {
@@ -348,26 +356,28 @@ PageConfig accessPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURAACESSO");
     c.caption = QStringLiteral("Configuração de Acesso");
-    c.posted = {S, S2};
+    c.posted = { S, S2 };
     c.boxes = {
-        {QStringLiteral("GBROLETA"), QStringLiteral(" Roleta "), 0, false},
-        {QStringLiteral("GBMENSAGENS"), QStringLiteral(" Mensagens "), 0, false},
-        {QStringLiteral("GBCONTROLES"), QStringLiteral(" Controles "), 1, false},
+        { QStringLiteral("GBROLETA"), QStringLiteral(" Roleta "), 0, false },
+        { QStringLiteral("GBMENSAGENS"), QStringLiteral(" Mensagens "), 0, false },
+        { QStringLiteral("GBCONTROLES"), QStringLiteral(" Controles "), 1, false },
     };
-    PageField blocks = pageField(Kind::FreeList, S2, "ACESSO_PENDENCIA_BLOQUEIO", "DBEDTBLOQUEIAPENDENTE", "Bloqueia Pendente",
-                                 "GBMENSAGENS", 3);
-    blocks.items = {QStringLiteral("Sim"), QStringLiteral("Não")};
+    PageField blocks = pageField(
+        Kind::FreeList, S2, "ACESSO_PENDENCIA_BLOQUEIO", "DBEDTBLOQUEIAPENDENTE", "Bloqueia Pendente", "GBMENSAGENS", 3);
+    blocks.items = { QStringLiteral("Sim"), QStringLiteral("Não") };
     blocks.onKey = [](SettingsPage&, const QKeyEvent& k) { return k.key() == Qt::Key_Insert || k.key() == Qt::Key_Delete; };
     PageField birth = yesNoField(S, "ACESSO_MATRICULA_NASC", "DBCBMATRICULA_NASC", "Matrícula + Dia Nascimento", "GBCONTROLES");
-    PageField lastDay = pageField(Kind::Digits, S, "ULTIMO_DIA", "DBEDTULTIMO_DIA", "Último dia do recebimento", "GBCONTROLES", 2);
+    PageField lastDay
+        = pageField(Kind::Digits, S, "ULTIMO_DIA", "DBEDTULTIMO_DIA", "Último dia do recebimento", "GBCONTROLES", 2);
     lastDay.onEnter = lastDayEnter;
     PageField evalTolerance = pageField(Kind::Digits, S, "TOLERANCIA_AVALIACAO", "DBEDTTOLERANCIA_AVALIACAO",
-                                        "Tolerância de dias após Avalição vencida", "GBCONTROLES", 2);
+        "Tolerância de dias após Avalição vencida", "GBCONTROLES", 2);
     evalTolerance.onEnter = evaluationToleranceEnter;
-    PageField dueTolerance = pageField(Kind::Digits, S, "TOLERANCIA_ACESSO", "DBEDTTOLERANCIA_ACESSO",
-                                       "Tolerância de dias após vencimento", "GBCONTROLES", 2);
+    PageField dueTolerance = pageField(
+        Kind::Digits, S, "TOLERANCIA_ACESSO", "DBEDTTOLERANCIA_ACESSO", "Tolerância de dias após vencimento", "GBCONTROLES", 2);
     dueTolerance.onEnter = dueToleranceOk;
-    PageField pellucor = pageField(Kind::Digits, S2, "Tempo_Pellucor", "DBEDTTEMPOPELLUCOR", "Tempo MSG Pellucor", "GBCONTROLES", 5);
+    PageField pellucor
+        = pageField(Kind::Digits, S2, "Tempo_Pellucor", "DBEDTTEMPOPELLUCOR", "Tempo MSG Pellucor", "GBCONTROLES", 5);
     pellucor.onEnter = [](SettingsPage& p) { return !p.text(QStringLiteral("DBEDTTEMPOPELLUCOR")).isEmpty(); };
     PageField activity = listField(S2, "Atividade_Agendamento_Dia", "DBCBATIVIDADE", "Qual Atividade ?", "GBCONTROLES", {});
     activity.onEnter = [](SettingsPage& p) {
@@ -391,7 +401,7 @@ PageConfig accessPage()
         birth,
         lastDay,
         listField(S, "BLOQUEIA_AVALIACAO_ACESSO", "DBCBBLOQUEIA_AVALIACAO_ACESSO", "Bloqueia Avaliação", "GBCONTROLES",
-                  {QStringLiteral("MÉDICA"), QStringLiteral("FUNCIONAL"), QStringLiteral("TODAS"), QStringLiteral("NENHUMA")}),
+            { QStringLiteral("MÉDICA"), QStringLiteral("FUNCIONAL"), QStringLiteral("TODAS"), QStringLiteral("NENHUMA") }),
         evalTolerance,
         yesNoField(S, "MATRICULA_ACESSO", "DBCBMOSTRAMATRICULA", "Mostra matrícula", "GBCONTROLES"),
         yesNoField(S, "ACESSO_F2_BLOQUEIA", "DBCBBLOQUEIA_F2", "Bloqueia F2", "GBCONTROLES"),
@@ -400,12 +410,12 @@ PageConfig accessPage()
         upTo999("QTD_ACESSO", "DBEDTQDTACESSO", "Controle de Quantidade de Acesso no mesmo dia"),
         pellucor,
         yesNoField(S2, "Acesso_Agendamento", "DBCBAcesso_Agendamento", "Somente Acesso por Agendamento", "GBCONTROLES"),
-        yesNoField(S2, "Controle_Agendamento_Turma", "DBCBControleAgendamentoTruma", "Controle da Turma no Agendamento",
-                   "GBCONTROLES"),
+        yesNoField(
+            S2, "Controle_Agendamento_Turma", "DBCBControleAgendamentoTruma", "Controle da Turma no Agendamento", "GBCONTROLES"),
         pageField(Kind::Text, S2, "Exclui_Turma_Agendamento", "DBEDTExclui_Turma_agendamento",
-                  "Código da Turma de Musculação (Todos os dias)", "GBCONTROLES", 7),
+            "Código da Turma de Musculação (Todos os dias)", "GBCONTROLES", 7),
         yesNoField(S2, "Controle_Agendamento_Dia", "DBCBControleAgendamentoDia", "Apenas um  Agendamento por Dia na Atividade",
-                   "GBCONTROLES"),
+            "GBCONTROLES"),
         activity,
     };
     c.firstFocus = QStringLiteral("DBCBACESSO_MEDICA");
@@ -413,8 +423,8 @@ PageConfig accessPage()
         QGridLayout* grid = p.boxGrid(QStringLiteral("GBROLETA"));
         QWidget* box = grid->parentWidget();
         int column = 0;
-        for (const auto& [name, caption] : {std::pair{kElectro, "Eletromecânica"}, std::pair{kKeldra, "Keldra"},
-                                            std::pair{kNone, "Nenhuma"}}) {
+        for (const auto& [name, caption] :
+            { std::pair { kElectro, "Eletromecânica" }, std::pair { kKeldra, "Keldra" }, std::pair { kNone, "Nenhuma" } }) {
             auto* r = new QRadioButton(QString::fromUtf8(caption), box);
             r->setObjectName(name);
             grid->addWidget(r, 0, column++);
@@ -424,8 +434,8 @@ PageConfig accessPage()
                 BBNCONFIGURACAOClick(p);
             });
         }
-        QToolButton* setup =
-            ui::glyphButton(box, QStringLiteral("BBNCONFIGURACAO"), QStringLiteral("Configuração"), QStyle::SP_FileDialogDetailedView);
+        QToolButton* setup = ui::glyphButton(
+            box, QStringLiteral("BBNCONFIGURACAO"), QStringLiteral("Configuração"), QStyle::SP_FileDialogDetailedView);
         setup->setFocusPolicy(Qt::StrongFocus);
         QObject::connect(setup, &QToolButton::clicked, &p, [&p] { BBNCONFIGURACAOClick(p); });
         grid->addWidget(setup, 0, column);
@@ -447,8 +457,8 @@ PageConfig accessPage()
         }
         const QString kind = p.row(S).text(QStringLiteral("TIPO_ROLETA"));
         const QString button = kind == QLatin1String("A") ? kKeldra
-                             : kind == QLatin1String("N") ? kNone
-                             : kind == QLatin1String("R") ? kElectro
+            : kind == QLatin1String("N")                  ? kNone
+            : kind == QLatin1String("R")                  ? kElectro
                                                           : QString();
         if (!button.isEmpty()) {
             radio(p, button)->setChecked(true);

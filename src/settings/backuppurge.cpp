@@ -32,7 +32,7 @@ namespace {
 constexpr int kBookingsBox = 50;
 constexpr int kBookingsTable = 44;
 // What the previous year may lose: the access logs and the closed membership periods.
-constexpr int kPreviousYearBoxes[] = {1, 2, 3, 16};
+constexpr int kPreviousYearBoxes[] = { 1, 2, 3, 16 };
 
 const shell::MovementTable& tableOfBox(int number)
 {
@@ -74,14 +74,16 @@ int typedYear(const QString& text, int currentYear)
 }
 
 TFRMREESVAZIARARQUIVOS::TFRMREESVAZIARARQUIVOS(db::Connection& db, QWidget* parent)
-    : MaintenanceDialog(parent, QStringLiteral("TFRMREESVAZIARARQUIVOS"), QStringLiteral("Esvaziar Arquivos"), QSize(641, 440)),
-      db_(db)
+    : MaintenanceDialog(parent, QStringLiteral("TFRMREESVAZIARARQUIVOS"), QStringLiteral("Esvaziar Arquivos"), QSize(641, 440))
+    , db_(db)
 {
-    auto* intro = new QLabel(QStringLiteral("Todos os arquivos de movimentação serão esvaziados que sejam inferior ao ano informado."), this);
+    auto* intro = new QLabel(
+        QStringLiteral("Todos os arquivos de movimentação serão esvaziados que sejam inferior ao ano informado."), this);
     intro->setWordWrap(true);
     auto* warning = new QLabel(QStringLiteral("ATENÇÃO ! ! !"), this);
     warning->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    auto* archive = new QLabel(QStringLiteral("É extremamente importante Arquivar o BACKUP, após esta operação de limpeza de arquivos."), this);
+    auto* archive = new QLabel(
+        QStringLiteral("É extremamente importante Arquivar o BACKUP, após esta operação de limpeza de arquivos."), this);
     archive->setWordWrap(true);
 
     year_ = new QLineEdit(this);
@@ -226,7 +228,8 @@ void TFRMREESVAZIARARQUIVOS::BBNCONFIRMAClick()
         return;
     }
     if (year == current - 1) {
-        if (MENSAGEM(QStringLiteral("?"), QString(), QStringLiteral("Realmente deseja esvaziar os dados do ano ") + year_->text() + QStringLiteral(" ?"))
+        if (MENSAGEM(QStringLiteral("?"), QString(),
+                QStringLiteral("Realmente deseja esvaziar os dados do ano ") + year_->text() + QStringLiteral(" ?"))
             != IDYES) {
             year_->clear();
             year_->setFocus();
@@ -260,7 +263,7 @@ void TFRMREESVAZIARARQUIVOS::BBNBACKUPClick()
     const int year = year_->text().toInt();
     {
         ui::WaitCursor hourglass;
-        showBusy(true, wait_, {backup_});
+        showBusy(true, wait_, { backup_ });
         const QString letter = drive_->currentText().left(1);
         const QChar drive = letter.isEmpty() ? QChar() : letter.at(0);
         if (!shell::backupDriveReady(drive, letter, &hourglass)) {
@@ -268,8 +271,8 @@ void TFRMREESVAZIARARQUIVOS::BBNBACKUPClick()
             return;
         }
         // Named for the year, and kept whatever its age: it holds what is about to go.
-        if (!shell::takeBackup(db_, drive, shell::purgeBackupFileName(Clock::now(), year), shell::Retention::KeepAll,
-                               &hourglass)) {
+        if (!shell::takeBackup(
+                db_, drive, shell::purgeBackupFileName(Clock::now(), year), shell::Retention::KeepAll, &hourglass)) {
             wait_->setVisible(false);
             resetAfterBackup();
             return;

@@ -49,9 +49,9 @@ void registerBackupWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMBACKUP"), [](ui::WindowContext& c) { return new TFRMBACKUP(c.db, c.main.frameWidget()); });
     windows.add(QStringLiteral("TFRMRESTAURACAODOBACKUP"),
-                [](ui::WindowContext& c) { return new TFRMRESTAURACAODOBACKUP(c.main, c.main.frameWidget()); });
+        [](ui::WindowContext& c) { return new TFRMRESTAURACAODOBACKUP(c.main, c.main.frameWidget()); });
     windows.add(QStringLiteral("TFRMREESVAZIARARQUIVOS"),
-                [](ui::WindowContext& c) { return new TFRMREESVAZIARARQUIVOS(c.db, c.main.frameWidget()); });
+        [](ui::WindowContext& c) { return new TFRMREESVAZIARARQUIVOS(c.db, c.main.frameWidget()); });
 }
 
 // ---------------------------------------------------------------- shared
@@ -67,7 +67,8 @@ MaintenanceDialog::MaintenanceDialog(QWidget* parent, const QString& name, const
 
 void MaintenanceDialog::closeWindow()
 {
-    QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
 }
 
 void MaintenanceDialog::keyPressEvent(QKeyEvent* event)
@@ -87,7 +88,7 @@ void MaintenanceDialog::keyPressEvent(QKeyEvent* event)
 QToolButton* MaintenanceDialog::button(const char* name, const char* hint, bool cancel)
 {
     return ui::glyphButton(this, QString::fromLatin1(name), QString::fromUtf8(hint),
-                           cancel ? QStyle::SP_DialogCancelButton : QStyle::SP_DialogApplyButton);
+        cancel ? QStyle::SP_DialogCancelButton : QStyle::SP_DialogApplyButton);
 }
 
 QLabel* MaintenanceDialog::waitLabel(const QString& text)
@@ -99,7 +100,8 @@ QLabel* MaintenanceDialog::waitLabel(const QString& text)
     return l;
 }
 
-void MaintenanceDialog::layOutDriveForm(const QString& caption, QWidget* drive, QLabel* wait, QToolButton* confirm, QToolButton* back)
+void MaintenanceDialog::layOutDriveForm(
+    const QString& caption, QWidget* drive, QLabel* wait, QToolButton* confirm, QToolButton* back)
 {
     auto* form = new QFormLayout;
     form->addRow(caption, drive);
@@ -126,7 +128,8 @@ void MaintenanceDialog::showBusy(bool busy, QLabel* wait, std::initializer_list<
 // ---------------------------------------------------------------- backup
 
 TFRMBACKUP::TFRMBACKUP(db::Connection& db, QWidget* parent)
-    : MaintenanceDialog(parent, QStringLiteral("TFRMBACKUP"), QStringLiteral("Backup do Sistema"), QSize(298, 211)), db_(db)
+    : MaintenanceDialog(parent, QStringLiteral("TFRMBACKUP"), QStringLiteral("Backup do Sistema"), QSize(298, 211))
+    , db_(db)
 {
     drive_ = new QComboBox(this);
     drive_->setObjectName(QStringLiteral("CBDRIVE"));
@@ -144,22 +147,22 @@ TFRMBACKUP::TFRMBACKUP(db::Connection& db, QWidget* parent)
 
 void TFRMBACKUP::BBNCONFIRMAClick()
 {
-    showBusy(true, wait_, {confirma_, retorna_});
+    showBusy(true, wait_, { confirma_, retorna_ });
     const QString letter = drive_->currentText().left(1);
     const QChar drive = letter.isEmpty() ? QChar() : letter.at(0);
     if (shell::backupDriveReady(drive, letter)
         && shell::takeBackup(db_, drive, shell::backupFileName(Clock::now()), shell::Retention::DeleteExpired))
         MENSAGEM(QStringLiteral("!"), MENSAGENS(71));
     QCoreApplication::processEvents();
-    showBusy(false, wait_, {confirma_, retorna_});
+    showBusy(false, wait_, { confirma_, retorna_ });
 }
 
 // ---------------------------------------------------------------- restore
 
 TFRMRESTAURACAODOBACKUP::TFRMRESTAURACAODOBACKUP(ui::FrameServices& main, QWidget* parent)
-    : MaintenanceDialog(parent, QStringLiteral("TFRMRESTAURACAODOBACKUP"), QStringLiteral("Restauração do Backup"),
-                        QSize(298, 211)),
-      main_(main)
+    : MaintenanceDialog(
+        parent, QStringLiteral("TFRMRESTAURACAODOBACKUP"), QStringLiteral("Restauração do Backup"), QSize(298, 211))
+    , main_(main)
 {
     drive_ = new QComboBox(this);
     drive_->setObjectName(QStringLiteral("CBDRIVE"));
@@ -181,7 +184,10 @@ TFRMRESTAURACAODOBACKUP::TFRMRESTAURACAODOBACKUP(ui::FrameServices& main, QWidge
     layOutDriveForm(QStringLiteral("Origem em"), drive_, wait_, confirma_, retorna_);
 }
 
-TFRMRESTAURACAODOBACKUP::~TFRMRESTAURACAODOBACKUP() { lastRestoreDrive() = drive_->currentText(); }
+TFRMRESTAURACAODOBACKUP::~TFRMRESTAURACAODOBACKUP()
+{
+    lastRestoreDrive() = drive_->currentText();
+}
 
 void TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick()
 {
@@ -194,7 +200,7 @@ void TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick()
         MENSAGEM(QStringLiteral("!"), MENSAGENS(12), QStringLiteral("Extensão Inaválida"));
         return;
     }
-    showBusy(true, wait_, {confirma_, retorna_});
+    showBusy(true, wait_, { confirma_, retorna_ });
     restore();
 }
 
@@ -214,7 +220,7 @@ void TFRMRESTAURACAODOBACKUP::restore()
     }
     QCoreApplication::processEvents();
     MENSAGEM(QStringLiteral("!"), MENSAGENS(restored ? 72 : 74));
-    showBusy(false, wait_, {confirma_, retorna_});
+    showBusy(false, wait_, { confirma_, retorna_ });
     // The next start works on the restored database; this run has none left.
     shell::endProgram(restored ? 0 : 1);
     closeWindow();

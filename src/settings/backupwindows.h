@@ -18,7 +18,7 @@ class Connection;
 namespace qv::ui {
 class FunctionWindows;
 class FrameServices;
-}
+} // namespace qv::ui
 
 namespace qv::settings {
 

@@ -11,17 +11,17 @@ namespace {
 const QString kKind = QStringLiteral("DBCBCOMISSAO_PERC_VALOR");
 
 const char* const kAmounts[][3] = {
-    {"COMISSAO_MATRICULA", "DBEDTCOMISSAO_MATRICULA", "Matrícula"},
-    {"COMISSAO_MEDICA", "DBEDTCOMISSAO_MEDICA", "Avaliação Médica"},
-    {"COMISSAO_FUNCIONAL", "DBEDTCOMISSAO_FUNCIONAL", "Avaliação Funcional"},
-    {"COMISSAO_REAVALIACAO", "DBEDTCOMISSAO_REAVALIACAO", "Reavaliação Funcional"},
-    {"COMISSAO_NUTRICIONAL", "DBEDTCOMISSAO_NUTRICIONAL", "Avaliação Nutricional"},
-    {"COMISSAO_MENSAL", "DBEDTCOMISSAO_MENSAL", "Mensalidade"},
-    {"COMISSAO_PLANO", "DBEDTCOMISSAO_PLANO", "Plano"},
-    {"COMISSAO_RENOVACAO_PLANO", "DBEDTCOMISSAO_RENOVACAO_PLANO", "Renovação de Plano"},
-    {"COMISSAO_ARMARIO", "DBEDTCOMISSAO_ARMARIO", "Armário"},
-    {"COMISSAO_OUTROS_RECEB", "DBEDTCOMISSAO_OUTROS_RECEB", "Outros Recebimentos"},
-    {"COMISSAO_SHOP", "DBEDTCOMISSAO_SHOP", "Shop"},
+    { "COMISSAO_MATRICULA", "DBEDTCOMISSAO_MATRICULA", "Matrícula" },
+    { "COMISSAO_MEDICA", "DBEDTCOMISSAO_MEDICA", "Avaliação Médica" },
+    { "COMISSAO_FUNCIONAL", "DBEDTCOMISSAO_FUNCIONAL", "Avaliação Funcional" },
+    { "COMISSAO_REAVALIACAO", "DBEDTCOMISSAO_REAVALIACAO", "Reavaliação Funcional" },
+    { "COMISSAO_NUTRICIONAL", "DBEDTCOMISSAO_NUTRICIONAL", "Avaliação Nutricional" },
+    { "COMISSAO_MENSAL", "DBEDTCOMISSAO_MENSAL", "Mensalidade" },
+    { "COMISSAO_PLANO", "DBEDTCOMISSAO_PLANO", "Plano" },
+    { "COMISSAO_RENOVACAO_PLANO", "DBEDTCOMISSAO_RENOVACAO_PLANO", "Renovação de Plano" },
+    { "COMISSAO_ARMARIO", "DBEDTCOMISSAO_ARMARIO", "Armário" },
+    { "COMISSAO_OUTROS_RECEB", "DBEDTCOMISSAO_OUTROS_RECEB", "Outros Recebimentos" },
+    { "COMISSAO_SHOP", "DBEDTCOMISSAO_SHOP", "Shop" },
 };
 
 // "(%)" for percentages; with amounts the plan amounts are marked as per month.
@@ -29,7 +29,7 @@ void showUnit(SettingsPage& p)
 {
     const bool percent = isSim(p.text(kKind));
     p.findChild<QLabel*>(QStringLiteral("LBLUNIDADE"))->setText(percent ? QStringLiteral("(%)") : QStringLiteral("R$"));
-    for (const char* mark : {"LBLASTERISCOPLANO", "LBLASTERISCORENOVACAO", "LBLASTERISCONOTA", "LBLNOTAMES"})
+    for (const char* mark : { "LBLASTERISCOPLANO", "LBLASTERISCORENOVACAO", "LBLASTERISCONOTA", "LBLNOTAMES" })
         p.findChild<QLabel*>(QString::fromLatin1(mark))->setVisible(!percent);
 }
 
@@ -40,13 +40,13 @@ PageConfig commissionsPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURACOMISSOES");
     c.caption = QStringLiteral("Configuração de Comissões");
-    c.posted = {S2};
-    c.boxes = {{QStringLiteral("GBCOMISSOES"), QString(), 0, false}};
-    PageField linked = yesNoField(S2, "VINCULA_COMISSAO_CACADASTRO", "DBCBVINCULAALUNO",
-                                  "Vincula Comissão ao Cadastro do Aluno", "GBCOMISSOES");
+    c.posted = { S2 };
+    c.boxes = { { QStringLiteral("GBCOMISSOES"), QString(), 0, false } };
+    PageField linked = yesNoField(
+        S2, "VINCULA_COMISSAO_CACADASTRO", "DBCBVINCULAALUNO", "Vincula Comissão ao Cadastro do Aluno", "GBCOMISSOES");
     PageField kind = yesNoField(S2, "COMISSAO_PERC_VALOR", "DBCBCOMISSAO_PERC_VALOR", "Comissão em Percentual", "GBCOMISSOES");
     kind.onChange = showUnit;
-    c.fields = {linked, kind};
+    c.fields = { linked, kind };
     for (const auto& a : kAmounts) {
         PageField f = pageField(PageField::Kind::Amount, S2, a[0], a[1], a[2], "GBCOMISSOES", 14);
         const QString edit = f.name;

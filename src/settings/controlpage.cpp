@@ -22,31 +22,37 @@ namespace {
 
 using Kind = PageField::Kind;
 
-const QString kDiscounts[] = {QStringLiteral("DBCBDESCONTOCADASTRO"), QStringLiteral("DBCBDESCONTOACRESCIMO"),
-                              QStringLiteral("DBCBDESC_ACRESC_SHOP")};
-const QString kIntegrations[] = {QStringLiteral("DBCBPERSONAL_INTEGRADO"), QStringLiteral("DBCBTRAINER_INTEGRADO"),
-                                 QStringLiteral("DBCBAGENTAMENTOAULAPORTAL")};
+const QString kDiscounts[]
+    = { QStringLiteral("DBCBDESCONTOCADASTRO"), QStringLiteral("DBCBDESCONTOACRESCIMO"), QStringLiteral("DBCBDESC_ACRESC_SHOP") };
+const QString kIntegrations[] = { QStringLiteral("DBCBPERSONAL_INTEGRADO"), QStringLiteral("DBCBTRAINER_INTEGRADO"),
+    QStringLiteral("DBCBAGENTAMENTOAULAPORTAL") };
 
 // Host, " * " and port of public mail providers; any other may be typed.
-const QStringList kSmtpPresets{
-    QStringLiteral("smtp.gmail.com * 587"),     QStringLiteral("smtp-mail.outlook.com * 587"),
-    QStringLiteral("smtp.mail.yahoo.com * 465"), QStringLiteral("smtp.office365.com * 587"),
-    QStringLiteral("smtp.uol.com.br * 25"),      QStringLiteral("smtp.zoho.com * 587"),
+const QStringList kSmtpPresets {
+    QStringLiteral("smtp.gmail.com * 587"),
+    QStringLiteral("smtp-mail.outlook.com * 587"),
+    QStringLiteral("smtp.mail.yahoo.com * 465"),
+    QStringLiteral("smtp.office365.com * 587"),
+    QStringLiteral("smtp.uol.com.br * 25"),
+    QStringLiteral("smtp.zoho.com * 587"),
     QStringLiteral("smtp.terra.com.br * 587"),
 };
 
-const QStringList kTlsModes{QStringLiteral("utNoTLSSupport"), QStringLiteral("utUseImplicitTLS"),
-                            QStringLiteral("utUseRequireTLS"), QStringLiteral("utUseExplicitTLS")};
+const QStringList kTlsModes { QStringLiteral("utNoTLSSupport"), QStringLiteral("utUseImplicitTLS"),
+    QStringLiteral("utUseRequireTLS"), QStringLiteral("utUseExplicitTLS") };
 
 QStringList backupDrives()
 {
-    QStringList out{QStringLiteral("!")};
+    QStringList out { QStringLiteral("!") };
     for (char c = 'A'; c <= 'Z'; ++c)
         out << QString(QLatin1Char(c));
     return out;
 }
 
-QString unitLabel(const QString& combo) { return QStringLiteral("LBL") + combo.mid(4); }
+QString unitLabel(const QString& combo)
+{
+    return QStringLiteral("LBL") + combo.mid(4);
+}
 
 void showUnits(SettingsPage& p)
 {
@@ -86,16 +92,16 @@ PageConfig controlPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURACONTROLE");
     c.caption = QStringLiteral("Configuração de Controle");
-    c.posted = {S, S2};
+    c.posted = { S, S2 };
     c.boxes = {
-        {QStringLiteral("GBDESCONTOS"), QStringLiteral(" Descontos "), 0, false},
-        {QStringLiteral("GBPRAZOAVALIACAO"), QStringLiteral(" Prazo de avaliação "), 0, false},
-        {QStringLiteral("GBDESCONTOFAIXA"), QStringLiteral(" Desconto por Faixa "), 0, true},
-        {QStringLiteral("GBPRAZOINATIVAR"), QStringLiteral(" Prazo para inativar aluno "), 0, false},
-        {QStringLiteral("GBGERAL"), QStringLiteral(" Geral "), 1, false},
-        {QStringLiteral("GBEMAIL"), QStringLiteral(" Autenticação do Provedor - E-mail "), 2, false},
-        {QStringLiteral("GBBACKUP"), QStringLiteral(" Backup "), 2, false},
-        {QStringLiteral("GBINTEGRACAO"), QStringLiteral(" Integrações "), 2, false},
+        { QStringLiteral("GBDESCONTOS"), QStringLiteral(" Descontos "), 0, false },
+        { QStringLiteral("GBPRAZOAVALIACAO"), QStringLiteral(" Prazo de avaliação "), 0, false },
+        { QStringLiteral("GBDESCONTOFAIXA"), QStringLiteral(" Desconto por Faixa "), 0, true },
+        { QStringLiteral("GBPRAZOINATIVAR"), QStringLiteral(" Prazo para inativar aluno "), 0, false },
+        { QStringLiteral("GBGERAL"), QStringLiteral(" Geral "), 1, false },
+        { QStringLiteral("GBEMAIL"), QStringLiteral(" Autenticação do Provedor - E-mail "), 2, false },
+        { QStringLiteral("GBBACKUP"), QStringLiteral(" Backup "), 2, false },
+        { QStringLiteral("GBINTEGRACAO"), QStringLiteral(" Integrações "), 2, false },
     };
     const QStringList months0 = twoDigits(0, 12);
     c.fields = {
@@ -112,18 +118,18 @@ PageConfig controlPage()
         listField(S2, "PRAZO_ALUNO_TRANCADO", "DBCBPRAZO_TRANCAMENTO", "Trancamento", "GBPRAZOINATIVAR", months0),
         listField(S2, "PRAZO_ALUNO_BOLSISTA", "DBCBPRAZO_BOLSISTA", "Bolsista", "GBPRAZOINATIVAR", months0),
         listField(S2, "Inativa_Gympass", "DBCBINATIVAR_GYMPASS", "Gympass", "GBPRAZOINATIVAR", months0),
-        pageField(Kind::Digits, S, "SAIDAALUNODIAS", "DBEDTLIBERATURMA", "Libera vaga na turma se o aluno estiver inadimplente por",
-              "GBGERAL", 4),
+        pageField(Kind::Digits, S, "SAIDAALUNODIAS", "DBEDTLIBERATURMA",
+            "Libera vaga na turma se o aluno estiver inadimplente por", "GBGERAL", 4),
         yesNoField(S, "CAMPOS_OBRIGATORIOS", "DBCBCAMPOSOBRIGATORIOS",
-              "Todos os Campos no Cadastro de Alunos deverão ser Obrigatórios?", "GBGERAL"),
+            "Todos os Campos no Cadastro de Alunos deverão ser Obrigatórios?", "GBGERAL"),
         yesNoField(S, "LIBERAPGANTERIORES", "DBCBRECEBIMENTOSANTERIORES", "Liberar Recebimentos de meses anteriores?", "GBGERAL"),
         yesNoField(S2, "STATUS_CADASTRO", "DBCBSTATUS_CADASTRO", "Cadastro - Adimplente / Inadimplente?", "GBGERAL"),
         yesNoField(S, "CODIGOSEQ", "DBCBCODIGOSEQ", "Matrícula Sequencial ?", "GBGERAL"),
         yesNoField(S, "PROCURAMATRICULANOME", "DBCBPROCURAMATRICULANOME", "Procura por Matrícula?", "GBGERAL"),
         yesNoField(S, "CAPTURA_WEB", "DBCBCAPTURA_WEB", "Capturar foto c/ WebCam?", "GBGERAL"),
         listField(S, "CARTEIRATIPO", "DBCBTIPOCARTEIRA", "Tipo Carteira", "GBGERAL",
-             {QStringLiteral("Paisagem 5.0 x 9.5"), QStringLiteral("Paisagem 5.5 x 7.5"), QStringLiteral("Retrato"),
-              QStringLiteral("Chaveiro")}),
+            { QStringLiteral("Paisagem 5.0 x 9.5"), QStringLiteral("Paisagem 5.5 x 7.5"), QStringLiteral("Retrato"),
+                QStringLiteral("Chaveiro") }),
         yesNoField(S, "MOSTRA_RETAGUARDA", "DBCBMOSTRARETAGUARDA", "Mostrar Retaguarda?", "GBGERAL"),
         yesNoField(S2, "EMAIL", "DBCEMAILOBRIGATORIO", "E-mail obrigatório ?", "GBGERAL"),
         yesNoField(S2, "VALOR_PILATES", "DBCBVALOR_PILATES", "Pilates - Valor Professor ?", "GBGERAL"),
@@ -187,7 +193,7 @@ PageConfig controlPage()
         checkFixedDueDay(p);
         if (!checkBranch(p))
             return false;
-        for (const char* edit : {"DBEDTINATIVA_POR_DIAS", "DBEPRAZOTRACAMENTO", "DBEDTIDADE_INICIAL", "DBEDTIDADE_FINAL"})
+        for (const char* edit : { "DBEDTINATIVA_POR_DIAS", "DBEPRAZOTRACAMENTO", "DBEDTIDADE_INICIAL", "DBEDTIDADE_FINAL" })
             p.zeroWhenEmpty(QString::fromLatin1(edit));
         return true;
     };

@@ -31,12 +31,12 @@ ui::RegisterConfig filialRegister()
     c.hasBranch = false;
     c.fields = {
         ui::RegisterField::make(Kind::Text, QStringLiteral("Nome_Unidade"), QStringLiteral("DBEDTNOME"), QStringLiteral("Filial"),
-                                QStringLiteral("Nome de Unidade"), 35),
+            QStringLiteral("Nome de Unidade"), 35),
         ui::RegisterField::make(Kind::Text, QStringLiteral("Caminho_Unidade"), QStringLiteral("DBEDTCAMINHO"),
-                                QStringLiteral("DDNS"), QStringLiteral("DDNS"), 50),
+            QStringLiteral("DDNS"), QStringLiteral("DDNS"), 50),
     };
-    c.grid = {{QStringLiteral("Código"), QStringLiteral("CLIENTE"), QStringLiteral("0"), Qt::AlignCenter},
-              {QStringLiteral("Filial"), QStringLiteral("Nome_Unidade")}};
+    c.grid = { { QStringLiteral("Código"), QStringLiteral("CLIENTE"), QStringLiteral("0"), Qt::AlignCenter },
+        { QStringLiteral("Filial"), QStringLiteral("Nome_Unidade") } };
     c.onOpen = [](ui::RegisterWindow& w) {
         // The units are only kept here: no query window.
         w.findChild<QToolButton*>(QStringLiteral("SBCONSULTAR"))->hide();
@@ -82,6 +82,9 @@ private:
 
 } // namespace
 
-QDialog* branchPage(TFRMREPARAMETRIZACAODOSISTEMA& hub) { return new TFRMFILIAL(hub); }
+QDialog* branchPage(TFRMREPARAMETRIZACAODOSISTEMA& hub)
+{
+    return new TFRMFILIAL(hub);
+}
 
 } // namespace qv::settings

@@ -12,7 +12,7 @@ void registerFilialSchema(db::SchemaRegistry& registry)
                      .col(QStringLiteral("CLIENTE"), QStringLiteral("float"))
                      .col(QStringLiteral("Nome_Unidade"), QStringLiteral("varchar(35)"))
                      .col(QStringLiteral("Caminho_Unidade"), QStringLiteral("varchar(50)"))
-                     .index(QStringLiteral("IX_FILIAL_CLIENTE"), {QStringLiteral("CLIENTE")}, true));
+                     .index(QStringLiteral("IX_FILIAL_CLIENTE"), { QStringLiteral("CLIENTE") }, true));
 }
 
 } // namespace qv::settings

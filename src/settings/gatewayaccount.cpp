@@ -8,7 +8,7 @@ net::galaxpay::Account gatewayAccount(db::Connection& db)
 {
     ParameterRow row(db, ParameterTable::Sacvar2);
     row.open();
-    return {row.text(QStringLiteral("galaxUrl")), row.text(QStringLiteral("galaxId")), row.text(QStringLiteral("galaxHash"))};
+    return { row.text(QStringLiteral("galaxUrl")), row.text(QStringLiteral("galaxId")), row.text(QStringLiteral("galaxHash")) };
 }
 
 } // namespace qv::settings

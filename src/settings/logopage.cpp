@@ -18,19 +18,22 @@ namespace {
 
 struct Picture {
     const char* column;
-    const char* box;    // the picture box
+    const char* box; // the picture box
     const char* choose; // the button that picks a file
     const char* caption;
-    const char* clear;  // the "Limpa" panel
+    const char* clear; // the "Limpa" panel
 };
 
 const Picture kPictures[] = {
-    {"LOGOACADEMIA1", "Image1", "BBNLOGOTIPO", "Logotipo Academia", "PNLLIMPAACADEMIA"},
-    {"LOGORETRATO1", "Image2", "BBNRETRATO", "Tela de Fundo Carteira (Retrato)", "PNLLIMPARETARTO"},
-    {"LOGOPAISAGEM1", "Image3", "BBNPAISAGEM", "Tela de Fundo Carteira (Paisagem)", "PNLLIMPAPAISAGEM"},
+    { "LOGOACADEMIA1", "Image1", "BBNLOGOTIPO", "Logotipo Academia", "PNLLIMPAACADEMIA" },
+    { "LOGORETRATO1", "Image2", "BBNRETRATO", "Tela de Fundo Carteira (Retrato)", "PNLLIMPARETARTO" },
+    { "LOGOPAISAGEM1", "Image3", "BBNPAISAGEM", "Tela de Fundo Carteira (Paisagem)", "PNLLIMPAPAISAGEM" },
 };
 
-QLabel* pictureBox(SettingsPage& p, const Picture& pic) { return p.findChild<QLabel*>(QString::fromLatin1(pic.box)); }
+QLabel* pictureBox(SettingsPage& p, const Picture& pic)
+{
+    return p.findChild<QLabel*>(QString::fromLatin1(pic.box));
+}
 
 // Shows the column's JPEG picture, or none.
 void showStored(SettingsPage& p, const Picture& pic)
@@ -84,7 +87,7 @@ PageConfig logoPage()
     c.caption = QStringLiteral("Configuração de Logotipos");
     // Every picture is written as it is chosen; Confirma only closes.
     c.posted = {};
-    c.boxes = {{QStringLiteral("GBLOGOS"), QString(), 0, false}};
+    c.boxes = { { QStringLiteral("GBLOGOS"), QString(), 0, false } };
     c.build = [](SettingsPage& p) {
         QGridLayout* grid = p.boxGrid(QStringLiteral("GBLOGOS"));
         QWidget* parent = grid->parentWidget();
@@ -96,8 +99,8 @@ PageConfig logoPage()
             box->setAlignment(Qt::AlignCenter);
             box->setFrameShape(QFrame::StyledPanel);
             grid->addWidget(box, 0, column, Qt::AlignHCenter);
-            QToolButton* button =
-                ui::glyphButton(parent, QString::fromLatin1(pic.choose), QString::fromUtf8(pic.caption), QStyle::SP_DirOpenIcon);
+            QToolButton* button = ui::glyphButton(
+                parent, QString::fromLatin1(pic.choose), QString::fromUtf8(pic.caption), QStyle::SP_DirOpenIcon);
             button->setText(QString::fromUtf8(pic.caption));
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setFocusPolicy(Qt::StrongFocus);

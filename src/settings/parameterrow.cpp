@@ -20,11 +20,20 @@ QString screenName(ParameterTable table)
     return table == ParameterTable::Sacvar ? QStringLiteral("Controle") : QStringLiteral("Controle2");
 }
 
-QString Setting::text() const { return v_.isNull() ? QString() : v_.toString(); }
+QString Setting::text() const
+{
+    return v_.isNull() ? QString() : v_.toString();
+}
 
-bool Setting::isOn() const { return isSim(text()); }
+bool Setting::isOn() const
+{
+    return isSim(text());
+}
 
-bool Setting::isNao() const { return qv::isNao(text()); }
+bool Setting::isNao() const
+{
+    return qv::isNao(text());
+}
 
 double Setting::number() const
 {
@@ -33,16 +42,26 @@ double Setting::number() const
     return ok && std::isfinite(d) ? d : 0.0;
 }
 
-int Setting::integer() const { return int(std::lround(number())); }
+int Setting::integer() const
+{
+    return int(std::lround(number()));
+}
 
-Money Setting::money() const { return Money::fromVariant(v_); }
+Money Setting::money() const
+{
+    return Money::fromVariant(v_);
+}
 
 Setting setting(db::Connection& db, ParameterTable table, const QString& column)
 {
     return Setting(db.scalar(QStringLiteral("SELECT %1 FROM %2").arg(db.dialect().ident(column), tableName(table))));
 }
 
-ParameterRow::ParameterRow(db::Connection& db, ParameterTable table) : db_(db), table_(table) {}
+ParameterRow::ParameterRow(db::Connection& db, ParameterTable table)
+    : db_(db)
+    , table_(table)
+{
+}
 
 void ParameterRow::open()
 {
@@ -102,7 +121,7 @@ void ParameterRow::post()
         return;
     db::Values values;
     for (const QString& k : order_)
-        values.append({names_.value(k), changed_.value(k)});
+        values.append({ names_.value(k), changed_.value(k) });
     if (db::updateRows(db_, tableName(table_), values, QString()) == 0)
         throw db::DbError(tableName(table_) + QStringLiteral(" sem registro"));
     for (const QString& k : order_)

@@ -28,16 +28,19 @@ QString screenName(ParameterTable table);
 class Setting {
 public:
     Setting() = default;
-    explicit Setting(const QVariant& stored) : v_(stored) {}
+    explicit Setting(const QVariant& stored)
+        : v_(stored)
+    {
+    }
 
     const QVariant& value() const { return v_; }
     bool isNull() const { return v_.isNull(); }
-    QString text() const;        // NULL gives ""
-    bool isOn() const;           // exactly "Sim"
-    bool isNao() const;          // exactly "Não"
-    int integer() const;         // NULL or no number gives 0
-    double number() const;       // NULL or no number gives 0
-    Money money() const;         // NULL gives 0
+    QString text() const; // NULL gives ""
+    bool isOn() const; // exactly "Sim"
+    bool isNao() const; // exactly "Não"
+    int integer() const; // NULL or no number gives 0
+    double number() const; // NULL or no number gives 0
+    Money money() const; // NULL gives 0
 
 private:
     QVariant v_;
@@ -82,10 +85,10 @@ private:
     db::Connection& db_;
     ParameterTable table_;
     bool open_ = false;
-    QHash<QString, QString> names_;   // upper-case key -> column name
-    QHash<QString, QVariant> read_;   // as read
+    QHash<QString, QString> names_; // upper-case key -> column name
+    QHash<QString, QVariant> read_; // as read
     QHash<QString, QVariant> changed_; // not written yet
-    QStringList order_;               // keys in the order they were changed
+    QStringList order_; // keys in the order they were changed
 };
 
 } // namespace qv::settings

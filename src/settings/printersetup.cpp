@@ -20,22 +20,25 @@ struct Token {
 
 const QList<Token>& tokens()
 {
-    static const QList<Token> t{
-        {QStringLiteral("#NOME_ACAD#"), QStringLiteral("XXXXXXXXXX NOME DA ACADEMIA XXXXXXXXXXX ")},
-        {QStringLiteral("#ENDER_ ACAD#"), QStringLiteral("XXXXXXXXXX END DA ACADEMIA XXXXXXXXXXX ")},
-        {QStringLiteral("#COMPL_ACAD#"), QStringLiteral("XXXXXXXXXX COMP DA ACADEMIA XXXXXXXXXXX ")},
-        {QStringLiteral("#DATA#"), QString()},
-        {QStringLiteral("#HORA#"), QString()},
-        {QStringLiteral("#MAT_ALUNO#"), QStringLiteral("0000000000")},
-        {QStringLiteral("#NOME_ALUNO#"), QStringLiteral("XXXXXXXXXX NOME DO ALUNO XXXXXXXXX ")},
-        {QStringLiteral("#MOD-PLAN#"), QStringLiteral("01-MODALIDADE")},
+    static const QList<Token> t {
+        { QStringLiteral("#NOME_ACAD#"), QStringLiteral("XXXXXXXXXX NOME DA ACADEMIA XXXXXXXXXXX ") },
+        { QStringLiteral("#ENDER_ ACAD#"), QStringLiteral("XXXXXXXXXX END DA ACADEMIA XXXXXXXXXXX ") },
+        { QStringLiteral("#COMPL_ACAD#"), QStringLiteral("XXXXXXXXXX COMP DA ACADEMIA XXXXXXXXXXX ") },
+        { QStringLiteral("#DATA#"), QString() },
+        { QStringLiteral("#HORA#"), QString() },
+        { QStringLiteral("#MAT_ALUNO#"), QStringLiteral("0000000000") },
+        { QStringLiteral("#NOME_ALUNO#"), QStringLiteral("XXXXXXXXXX NOME DO ALUNO XXXXXXXXX ") },
+        { QStringLiteral("#MOD-PLAN#"), QStringLiteral("01-MODALIDADE") },
     };
     return t;
 }
 
 } // namespace
 
-QString printerConfigPath() { return QDir(saFolder()).filePath(QStringLiteral("config.txt")); }
+QString printerConfigPath()
+{
+    return QDir(saFolder()).filePath(QStringLiteral("config.txt"));
+}
 
 QString printerConfigLine(const QString& name, const QString& port, const QString& copies, const QString& address)
 {

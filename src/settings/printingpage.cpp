@@ -37,7 +37,10 @@ const QString kHours = QStringLiteral("DBEDTCOMUNICADO_HORAS");
 const QString kTaxRate = QStringLiteral("DBEDTVALOR_ICMS");
 const QString kPresentationPanel = QStringLiteral("PNLAPRESENTACAO");
 
-bool zeroOrEmpty(const QString& text) { return text.trimmed().isEmpty() || text.trimmed().toInt() == 0; }
+bool zeroOrEmpty(const QString& text)
+{
+    return text.trimmed().isEmpty() || text.trimmed().toInt() == 0;
+}
 
 PageField zeroOnEnter(PageField f)
 {
@@ -51,8 +54,14 @@ PageField zeroOnEnter(PageField f)
 
 // ---------------------------------------------------------------- letter editor
 
-QPlainTextEdit* memo(SettingsPage& p) { return p.findChild<QPlainTextEdit*>(QStringLiteral("MEMOAPRESENTA")); }
-QToolButton* button(SettingsPage& p, const char* name) { return p.findChild<QToolButton*>(QString::fromLatin1(name)); }
+QPlainTextEdit* memo(SettingsPage& p)
+{
+    return p.findChild<QPlainTextEdit*>(QStringLiteral("MEMOAPRESENTA"));
+}
+QToolButton* button(SettingsPage& p, const char* name)
+{
+    return p.findChild<QToolButton*>(QString::fromLatin1(name));
+}
 
 QStringList templateLines(SettingsPage& p)
 {
@@ -63,7 +72,7 @@ QStringList templateLines(SettingsPage& p)
 // "Monta Apresentação" and "Edita": the stored template, ready to be edited.
 void SBAPRESENTACAOClick(SettingsPage& p)
 {
-    for (const char* b : {"BbnAdiciona", "BBNTESTE", "BbnConfirma1", "BBNLIMPA"})
+    for (const char* b : { "BbnAdiciona", "BBNTESTE", "BbnConfirma1", "BBNLIMPA" })
         button(p, b)->setEnabled(true);
     memo(p)->setEnabled(true);
     memo(p)->setPlainText(templateLines(p).join(u'\n'));
@@ -75,7 +84,7 @@ void SBAPRESENTACAOClick(SettingsPage& p)
 
 void BBNTESTEClick(SettingsPage& p)
 {
-    for (const char* b : {"BbnConfirma1", "BbnAdiciona", "BBNLIMPA"})
+    for (const char* b : { "BbnConfirma1", "BbnAdiciona", "BBNLIMPA" })
         button(p, b)->setEnabled(false);
     // The memo shows the sample letter; the template is untouched.
     const QStringList sample = sampleLetter(memo(p)->toPlainText().split(u'\n'));
@@ -140,8 +149,8 @@ void buildLetterEditor(SettingsPage& p)
     QObject::connect(retorna, &QToolButton::clicked, panel, &QWidget::hide);
 
     QGridLayout* grid = p.boxGrid(QStringLiteral("GBCUPOM"));
-    QToolButton* open = ui::glyphButton(grid->parentWidget(), QStringLiteral("SBAPRESENTACAO"), QStringLiteral("Monta Apresentação"),
-                                        QStyle::SP_FileDialogDetailedView);
+    QToolButton* open = ui::glyphButton(grid->parentWidget(), QStringLiteral("SBAPRESENTACAO"),
+        QStringLiteral("Monta Apresentação"), QStyle::SP_FileDialogDetailedView);
     QObject::connect(open, &QToolButton::clicked, &p, [&p] { SBAPRESENTACAOClick(p); });
     grid->addWidget(open, p.gridRow(QStringLiteral("DBCBC_APRESENTACAO")), 2);
 }
@@ -179,7 +188,8 @@ bool applyPrinter(SettingsPage& p)
         printing::PrintFast1().PrinterPort = p.text(kReceiptPort);
         return true;
     }
-    if (!writePrinterConfig(printerConfigLine(p.text(kPrinter), p.text(kReceiptPort), p.text(kCopies), p.text(kReceiptAddress)))) {
+    if (!writePrinterConfig(
+            printerConfigLine(p.text(kPrinter), p.text(kReceiptPort), p.text(kCopies), p.text(kReceiptAddress)))) {
         MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("config.txt"));
         return false;
     }
@@ -204,25 +214,25 @@ PageConfig printingPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURAIMPRESSAO");
     c.caption = QStringLiteral("Configuração de Impressão");
-    c.posted = {S, S2};
+    c.posted = { S, S2 };
     c.boxes = {
-        {QStringLiteral("GBRECIBOS"), QStringLiteral(" Selecionar impressora para emissão de recibos "), 0, false},
-        {QStringLiteral("GBETIQUETAS"), QStringLiteral(" Etiquetas "), 0, false},
-        {QStringLiteral("GBFECHAMENTO"), QStringLiteral(" Fechamento de Operador "), 0, false},
-        {QStringLiteral("GBCUPOM"), QStringLiteral(" Impressão Cupom "), 1, false},
+        { QStringLiteral("GBRECIBOS"), QStringLiteral(" Selecionar impressora para emissão de recibos "), 0, false },
+        { QStringLiteral("GBETIQUETAS"), QStringLiteral(" Etiquetas "), 0, false },
+        { QStringLiteral("GBFECHAMENTO"), QStringLiteral(" Fechamento de Operador "), 0, false },
+        { QStringLiteral("GBCUPOM"), QStringLiteral(" Impressão Cupom "), 1, false },
     };
     PageField printer = pageField(Kind::FreeList, S, "", "CbImpressora", "Local", "GBRECIBOS");
-    printer.items = {kNoPrinter, QStringLiteral("Deskjet 600"), QStringLiteral("Epson 9 pinos")};
+    printer.items = { kNoPrinter, QStringLiteral("Deskjet 600"), QStringLiteral("Epson 9 pinos") };
     c.fields = {
         printer,
         pageField(Kind::Text, S, "COMPLEMENTO2", "DBEDTCOMPLEMENTO2", "Rodapé", "GBRECIBOS", 40),
-        zeroOnEnter(pageField(Kind::Digits, S, "ESPACO", "DBEDTESPACO", "Espaço inicial de impressão etiqueta em 2 colunas",
-                              "GBETIQUETAS", 2)),
+        zeroOnEnter(pageField(
+            Kind::Digits, S, "ESPACO", "DBEDTESPACO", "Espaço inicial de impressão etiqueta em 2 colunas", "GBETIQUETAS", 2)),
         listField(S, "IMPRESSORA_ETIQ", "DBCBIMPRESSORA_ETIQ", "Impressora para emissão de etiquetas", "GBETIQUETAS",
-                  {QStringLiteral("Padrão IBM"), QStringLiteral("Deskjet 500"), QStringLiteral("Deskjet 600"),
-                   QStringLiteral("Rima"), QStringLiteral("Epson 9 pinos"), QStringLiteral("Emilia PS"),
-                   QStringLiteral("Epson Stylus C2"), QStringLiteral("CanonBJC 4000"), QStringLiteral("Epson 24 pinos"),
-                   QStringLiteral("40 Colunas"), QStringLiteral("Bematech")}),
+            { QStringLiteral("Padrão IBM"), QStringLiteral("Deskjet 500"), QStringLiteral("Deskjet 600"), QStringLiteral("Rima"),
+                QStringLiteral("Epson 9 pinos"), QStringLiteral("Emilia PS"), QStringLiteral("Epson Stylus C2"),
+                QStringLiteral("CanonBJC 4000"), QStringLiteral("Epson 24 pinos"), QStringLiteral("40 Colunas"),
+                QStringLiteral("Bematech") }),
         listField(S, "NUMEROVIAS", "DBCBNUMEROVIAS", "Nº de vias", "GBCUPOM", twoDigits(0, 10)),
         yesNoField(S, "IMPRIMEDEPENDENTE", "DBCBIMPRIMEDEPENDENTE", "Dependentes (cupom titular)", "GBCUPOM"),
         yesNoField(S, "IMPRIMEMENSAGEM", "DBCBC_MENSAGEM", "Mensagem do Recebimento", "GBCUPOM"),
@@ -235,13 +245,13 @@ PageConfig printingPage()
         yesNoField(S2, "IMP_SANGRIA", "DBCBIMPRIMESANG", "Imprime Sangria", "GBCUPOM"),
         yesNoField(S, "STATUS_IMPRESSORA", "DBCSTATUSIMPRESSORA", "Impressora (Lig./Des.)", "GBCUPOM"),
         listField(S2, "PORTARECIBO", "DBCPORTARECIBO", "Porta Impressão Recibo", "GBCUPOM",
-                  {QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3"), QStringLiteral("USBX")}),
+            { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3"), QStringLiteral("USBX") }),
         upperField(S2, "ENDERECO_PORTA", "DBEDTENDERECOPORTA", "Endereço de Porta", "GBCUPOM", 4),
         yesNoField(S2, "IMP_CNPJ", "DBCIMPRESSAOCNPJ", "Impressão do CNPJ / IM", "GBCUPOM"),
         pageField(Kind::Digits, S, "VALOR_ISS", "DBEDTVALOR_ICMS", "Valor ISS (%)", "GBCUPOM", 2),
         yesNoField(S2, "IMP_COMUNICADO_AVALIACAO", "DBCIMPRESSAOCOMUNICADOAVALIACAO", "Comunicado Avaliação", "GBCUPOM"),
-        zeroOnEnter(pageField(Kind::Digits, S2, "COMUNICADO_HORAS", "DBEDTCOMUNICADO_HORAS",
-                              "Limite de hora p/ remarcar Avaliação", "GBCUPOM", 2)),
+        zeroOnEnter(pageField(
+            Kind::Digits, S2, "COMUNICADO_HORAS", "DBEDTCOMUNICADO_HORAS", "Limite de hora p/ remarcar Avaliação", "GBCUPOM", 2)),
         yesNoField(S2, "IMP_RPS_CABECALHO", "DBCBIMP_RPS_CABECALHO", "Imprime RPS Cabeçalho", "GBCUPOM"),
         yesNoField(S2, "IMP_AGE_TREINO", "DBCBIMP_AGE_TREINO", "Imprime Agenda Treino", "GBCUPOM"),
         yesNoField(S2, "Impressora_80", "DBCBPAPEL_80_40", "Sim -> Papel 80mm e Não -> 58mm", "GBCUPOM"),

@@ -44,7 +44,11 @@ bool leaveTogether(SettingsPage& p)
 // A double click on a list flips it to its other value.
 class DoubleClickFlips : public QObject {
 public:
-    explicit DoubleClickFlips(SettingsPage& page) : QObject(&page), page_(page) {}
+    explicit DoubleClickFlips(SettingsPage& page)
+        : QObject(&page)
+        , page_(page)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -78,10 +82,10 @@ PageConfig readerPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURALEITOR");
     c.caption = QStringLiteral("Configuração de Controle");
-    c.posted = {S, S2};
-    c.boxes = {{QStringLiteral("GBPMOVIMENTACAO"), QString(), 0, false}};
+    c.posted = { S, S2 };
+    c.boxes = { { QStringLiteral("GBPMOVIMENTACAO"), QString(), 0, false } };
     PageField type = listField(S2, "Tipo_Leitor", "DBCBTIPOLEITOR", "Leitor Hamster -> 1, Persona -> 2", "GBPMOVIMENTACAO",
-                               {QStringLiteral("1"), QStringLiteral("2")});
+        { QStringLiteral("1"), QStringLiteral("2") });
     type.onLeave = leaveType;
     PageField together = yesNoField(S2, "MATRICULADIGITAL", "DBCBMATDIGITAL", "Digital + Matrícula", "GBPMOVIMENTACAO");
     together.onLeave = leaveTogether;
@@ -102,7 +106,7 @@ PageConfig readerPage()
     };
     c.build = [](SettingsPage& p) {
         auto* flips = new DoubleClickFlips(p);
-        for (const QString& list : {kReader, kReaderType, kTogether, kSeparate})
+        for (const QString& list : { kReader, kReaderType, kTogether, kSeparate })
             p.control(list)->installEventFilter(flips);
     };
     c.onShow = [](SettingsPage& p) {

@@ -31,7 +31,10 @@ const QString kHolidaysPanel = QStringLiteral("PNLFERIADOS");
 const QString kLineBreak = QStringLiteral("\n\r");
 
 // The holiday boxes keep the names they have always had.
-QString holidayBox(int n) { return QStringLiteral("Edit%1").arg(n + 5); }
+QString holidayBox(int n)
+{
+    return QStringLiteral("Edit%1").arg(n + 5);
+}
 
 // A fine or discount of 0 to 99,99; anything else is told and becomes 0.
 bool percentInRange(SettingsPage& p, const QString& edit, const QString& detail)
@@ -53,8 +56,8 @@ bool fineInRange(SettingsPage& p)
 
 bool discountInRange(SettingsPage& p)
 {
-    return percentInRange(p, kDiscount,
-                          QStringLiteral("Desconto percentual") + kLineBreak + QStringLiteral("Desconto entre 0 a 99,99"));
+    return percentInRange(
+        p, kDiscount, QStringLiteral("Desconto percentual") + kLineBreak + QStringLiteral("Desconto entre 0 a 99,99"));
 }
 
 // The dependant discount: required, and below 100 when the cash-desk
@@ -87,7 +90,11 @@ void showFreezeBox(SettingsPage& p, bool focus)
 // last to the panel's Retorna, which Enter presses.
 class HolidayKeys : public QObject {
 public:
-    explicit HolidayKeys(QFrame* panel) : QObject(panel), panel_(panel) {}
+    explicit HolidayKeys(QFrame* panel)
+        : QObject(panel)
+        , panel_(panel)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -170,15 +177,15 @@ void buildHolidays(SettingsPage& p)
     QGridLayout* fines = p.boxGrid(QStringLiteral("GBMULTADESCONTO"));
     const int row = fines->rowCount();
     fines->addWidget(new QLabel(QStringLiteral("Tabela de Feriados"), fines->parentWidget()), row, 0);
-    QToolButton* open =
-        ui::glyphButton(fines->parentWidget(), QStringLiteral("SBFERIADOS"), QStringLiteral("Feriados Anuais"), QStyle::SP_FileDialogDetailedView);
+    QToolButton* open = ui::glyphButton(fines->parentWidget(), QStringLiteral("SBFERIADOS"), QStringLiteral("Feriados Anuais"),
+        QStyle::SP_FileDialogDetailedView);
     open->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QObject::connect(open, &QToolButton::clicked, &p, [&p] { showHolidays(p, true); });
     fines->addWidget(open, row, 1, Qt::AlignLeft);
 }
 
-PageField amount(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
-                 bool zeroWhenEmpty)
+PageField amount(
+    ParameterTable table, const char* column, const char* name, const char* label, const char* box, bool zeroWhenEmpty)
 {
     PageField f = pageField(Kind::Amount, table, column, name, label, box, 14);
     if (zeroWhenEmpty) {
@@ -198,19 +205,19 @@ PageConfig receiptsPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURARECEBIMENTO");
     c.caption = QStringLiteral("Configuração de Recebimentos");
-    c.posted = {S, S2};
+    c.posted = { S, S2 };
     c.boxes = {
-        {QStringLiteral("GBVALORES"), QStringLiteral(" Valores "), 0, false},
-        {QStringLiteral("GBMULTADESCONTO"), QStringLiteral(" Multa / Desconto"), 0, false},
-        {QStringLiteral("GBDESCONTOFIXO"), QStringLiteral("Desconto Fixo"), 0, false},
-        {QStringLiteral("GBMENSALIDADE"), QStringLiteral(" Mensalidade "), 1, false},
-        {QStringLiteral("GBAVALIACAOVENCIDA"), QStringLiteral(" Mensagens Avaliação Vencida "), 1, false},
-        {QStringLiteral("GBREGRAS"), QString(), 2, false},
+        { QStringLiteral("GBVALORES"), QStringLiteral(" Valores "), 0, false },
+        { QStringLiteral("GBMULTADESCONTO"), QStringLiteral(" Multa / Desconto"), 0, false },
+        { QStringLiteral("GBDESCONTOFIXO"), QStringLiteral("Desconto Fixo"), 0, false },
+        { QStringLiteral("GBMENSALIDADE"), QStringLiteral(" Mensalidade "), 1, false },
+        { QStringLiteral("GBAVALIACAOVENCIDA"), QStringLiteral(" Mensagens Avaliação Vencida "), 1, false },
+        { QStringLiteral("GBREGRAS"), QString(), 2, false },
     };
     PageField freezeValue = pageField(Kind::Amount, S, "VALORTRANCAMENTO", "DBEDTVALORTRANCAMENTO", "", "GBVALORES", 14);
     freezeValue.place = Place::Beside;
-    PageField freezePercent =
-        pageField(Kind::Digits, S, "PERCENTUALTRANCAMENTO", "DBEDTPERCENTUALTRANCAMENTO", "", "GBVALORES", 2);
+    PageField freezePercent
+        = pageField(Kind::Digits, S, "PERCENTUALTRANCAMENTO", "DBEDTPERCENTUALTRANCAMENTO", "", "GBVALORES", 2);
     freezePercent.place = Place::Over;
     PageField freezeKind = yesNoField(S, "TIPOTRANCAMENTO", "DBCBTIPOTRANCAMENTO", "Trancamento (%)", "GBVALORES");
     freezeKind.onChange = [](SettingsPage& p) { showFreezeBox(p, true); };
@@ -218,14 +225,14 @@ PageConfig receiptsPage()
         showFreezeBox(p, false);
         return true;
     };
-    PageField fine = pageField(Kind::Number, S, "PERCENTUAL_MULTA", "DBEDTPERCENTUAL_MULTA", "Percentual de Multa",
-                               "GBMULTADESCONTO", 5);
+    PageField fine
+        = pageField(Kind::Number, S, "PERCENTUAL_MULTA", "DBEDTPERCENTUAL_MULTA", "Percentual de Multa", "GBMULTADESCONTO", 5);
     fine.onEnter = fine.onLeave = fineInRange;
-    PageField discount = pageField(Kind::Number, S, "PERCENTUAL_DESCONTO", "DBEDTPERCENTUAL_DESCONTO", "Percentual desconto ",
-                                   "GBMULTADESCONTO", 5);
+    PageField discount = pageField(
+        Kind::Number, S, "PERCENTUAL_DESCONTO", "DBEDTPERCENTUAL_DESCONTO", "Percentual desconto ", "GBMULTADESCONTO", 5);
     discount.onEnter = discount.onLeave = discountInRange;
-    PageField dependant =
-        pageField(Kind::Number, S2, "Desconto_Dependente", "DBEDTDESCONTODEPENDENTE", "Dependente", "GBDESCONTOFIXO", 6);
+    PageField dependant
+        = pageField(Kind::Number, S2, "Desconto_Dependente", "DBEDTDESCONTODEPENDENTE", "Dependente", "GBDESCONTOFIXO", 6);
     dependant.onEnter = dependantDiscountOk;
 
     c.fields = {
@@ -245,8 +252,8 @@ PageConfig receiptsPage()
         yesNoField(S, "MENSALIDADE_PROPORCIONAL", "DBCBPROPORCIONAL", "Mensalidade Proporcional", "GBREGRAS"),
         yesNoField(S, "RECEBE_DEPENDENTE", "DBCBRECEBE_DEPENDENTES", "Titular mais Dependente(s)", "GBREGRAS"),
         listField(S, "QUAL_AVALIACAO", "DBCQUAL_AVALIACAO", "Agenda em qual avaliação", "GBREGRAS",
-                  {QStringLiteral("Médica "), QStringLiteral("Funcional"), QStringLiteral("Nutricional"), QStringLiteral("Todas"),
-                   QStringLiteral("Nenhuma")}),
+            { QStringLiteral("Médica "), QStringLiteral("Funcional"), QStringLiteral("Nutricional"), QStringLiteral("Todas"),
+                QStringLiteral("Nenhuma") }),
         yesNoField(S, "RECEBIMENTO_DINHEIRO", "DBCBRECEBIMENTO_DINHEIRO", "Recebimento em Dinheiro", "GBREGRAS"),
         yesNoField(S, "RECEBIMENTO_TITULAR", "DBCBRECEBIMENTO_TITULAR", "Recebimento pelo Titular", "GBREGRAS"),
         yesNoField(S, "VINCULA_TURMA", "DBCBCINCULA_TURMA", "Vincula Turma Recebimento", "GBREGRAS"),
@@ -279,16 +286,15 @@ PageConfig receiptsPage()
         const std::optional<double> n = parseNumber(t);
         if (!t.isEmpty() && (!n || *n < 0 || *n > 99.99)) {
             MENSAGEM(QStringLiteral("!"), MENSAGENS(12),
-                     QStringLiteral("Desconto percentual!") + kLineBreak + QStringLiteral("Desconto entre 0 a 99,99"));
+                QStringLiteral("Desconto percentual!") + kLineBreak + QStringLiteral("Desconto entre 0 a 99,99"));
             p.setText(kDiscount, QStringLiteral("0"));
             p.focus(kDiscount);
             return false;
         }
         return true;
     };
-    c.afterSave = [](SettingsPage& p) {
-        globals().CONTROLE_MODALIDADE_DINAMICA = p.row(S).text(QStringLiteral("MODALIDADE_DINAMICA"));
-    };
+    c.afterSave
+        = [](SettingsPage& p) { globals().CONTROLE_MODALIDADE_DINAMICA = p.row(S).text(QStringLiteral("MODALIDADE_DINAMICA")); };
     return c;
 }
 

@@ -23,14 +23,21 @@ namespace {
 
 // The buttons as they stand, four to a column: the long captions share the last.
 const std::pair<const char*, const char*> kButtons[] = {
-    {"RGIMPRESSAO", "Impressão"},       {"RGCONTROLE", "Controle"},       {"RGACESSO", "Acesso"},
-    {"RGLOGOS", "Logotipos"},           {"RGRecebimentos", "Recebimentos"}, {"RGSHOP", "Shop"},
-    {"RBFILIAL", "Filial"},             {"RBCOMISSOES", "Comissões"},     {"RBLEITOR", "Leitor Biométrico"},
-    {"RBRPS", "Arquivo RPS.TXT"},       {"RBOSTREVANE", "Ostrevane"},     {"RBGALAXPAY", "GalaxPay"},
+    { "RGIMPRESSAO", "Impressão" },
+    { "RGCONTROLE", "Controle" },
+    { "RGACESSO", "Acesso" },
+    { "RGLOGOS", "Logotipos" },
+    { "RGRecebimentos", "Recebimentos" },
+    { "RGSHOP", "Shop" },
+    { "RBFILIAL", "Filial" },
+    { "RBCOMISSOES", "Comissões" },
+    { "RBLEITOR", "Leitor Biométrico" },
+    { "RBRPS", "Arquivo RPS.TXT" },
+    { "RBOSTREVANE", "Ostrevane" },
+    { "RBGALAXPAY", "GalaxPay" },
 };
 
-template <PageConfig (*config)()>
-QDialog* settingsPage(TFRMREPARAMETRIZACAODOSISTEMA& hub)
+template <PageConfig (*config)()> QDialog* settingsPage(TFRMREPARAMETRIZACAODOSISTEMA& hub)
 {
     return new SettingsPage(hub, config());
 }
@@ -58,18 +65,18 @@ void uncheck(QRadioButton* r)
 
 QHash<QString, HubPageFactory>& hubPages()
 {
-    static QHash<QString, HubPageFactory> pages{
-        {QStringLiteral("RGIMPRESSAO"), settingsPage<printingPage>},
-        {QStringLiteral("RGCONTROLE"), settingsPage<controlPage>},
-        {QStringLiteral("RGACESSO"), settingsPage<accessPage>},
-        {QStringLiteral("RGRecebimentos"), settingsPage<receiptsPage>},
-        {QStringLiteral("RGLOGOS"), settingsPage<logoPage>},
-        {QStringLiteral("RGSHOP"), settingsPage<shopPage>},
-        {QStringLiteral("RBFILIAL"), branchPage},
-        {QStringLiteral("RBLEITOR"), settingsPage<readerPage>},
-        {QStringLiteral("RBRPS"), settingsPage<rpsPage>},
-        {QStringLiteral("RBOSTREVANE"), settingsPage<marketingPage>},
-        {QStringLiteral("RBCOMISSOES"), settingsPage<commissionsPage>},
+    static QHash<QString, HubPageFactory> pages {
+        { QStringLiteral("RGIMPRESSAO"), settingsPage<printingPage> },
+        { QStringLiteral("RGCONTROLE"), settingsPage<controlPage> },
+        { QStringLiteral("RGACESSO"), settingsPage<accessPage> },
+        { QStringLiteral("RGRecebimentos"), settingsPage<receiptsPage> },
+        { QStringLiteral("RGLOGOS"), settingsPage<logoPage> },
+        { QStringLiteral("RGSHOP"), settingsPage<shopPage> },
+        { QStringLiteral("RBFILIAL"), branchPage },
+        { QStringLiteral("RBLEITOR"), settingsPage<readerPage> },
+        { QStringLiteral("RBRPS"), settingsPage<rpsPage> },
+        { QStringLiteral("RBOSTREVANE"), settingsPage<marketingPage> },
+        { QStringLiteral("RBCOMISSOES"), settingsPage<commissionsPage> },
     };
     return pages;
 }
@@ -77,13 +84,16 @@ QHash<QString, HubPageFactory>& hubPages()
 void registerWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREPARAMETRIZACAODOSISTEMA"),
-                [](ui::WindowContext& c) { return new TFRMREPARAMETRIZACAODOSISTEMA(c.db, &c.main); });
+        [](ui::WindowContext& c) { return new TFRMREPARAMETRIZACAODOSISTEMA(c.db, &c.main); });
     registerBackupWindows(windows);
 }
 
 TFRMREPARAMETRIZACAODOSISTEMA::TFRMREPARAMETRIZACAODOSISTEMA(db::Connection& db, ui::FrameServices* main, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(db), main_(main),
-      controle_(db, ParameterTable::Sacvar), controle2_(db, ParameterTable::Sacvar2)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(db)
+    , main_(main)
+    , controle_(db, ParameterTable::Sacvar)
+    , controle2_(db, ParameterTable::Sacvar2)
 {
     setObjectName(QStringLiteral("TFRMREPARAMETRIZACAODOSISTEMA"));
     setWindowTitle(QStringLiteral("Configuração do Sistema"));
@@ -160,13 +170,16 @@ void TFRMREPARAMETRIZACAODOSISTEMA::openPage(const QString& button)
             if (radio)
                 uncheck(radio);
         }
-    } after{this, radio};
+    } after { this, radio };
     std::unique_ptr<QDialog> page(factory(*this));
     page_ = page.get();
     page->exec();
 }
 
-void TFRMREPARAMETRIZACAODOSISTEMA::BBNSAIRClick() { close(); }
+void TFRMREPARAMETRIZACAODOSISTEMA::BBNSAIRClick()
+{
+    close();
+}
 
 void TFRMREPARAMETRIZACAODOSISTEMA::showEvent(QShowEvent* event)
 {
@@ -176,7 +189,7 @@ void TFRMREPARAMETRIZACAODOSISTEMA::showEvent(QShowEvent* event)
         if (QMdiArea* area = sub->mdiArea()) {
             sub->adjustSize();
             sub->move(qMax(0, (area->viewport()->width() - sub->width()) / 2),
-                      qMax(0, (area->viewport()->height() - sub->height()) / 2));
+                qMax(0, (area->viewport()->height() - sub->height()) / 2));
         }
 }
 

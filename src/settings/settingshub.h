@@ -15,7 +15,7 @@ class Connection;
 namespace qv::ui {
 class FrameServices;
 class FunctionWindows;
-}
+} // namespace qv::ui
 
 namespace qv::settings {
 

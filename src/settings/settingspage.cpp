@@ -43,7 +43,7 @@ struct SettingsPage::Bound {
     QLineEdit* lineEdit = nullptr; // the edit typed into, an editable list's too
     QButtonGroup* radios = nullptr;
     QPlainTextEdit* memo = nullptr;
-    QString loaded;                // the text shown for the row as read
+    QString loaded; // the text shown for the row as read
     db::ColumnType type = db::ColumnType::Text;
     int width = 0;
 
@@ -63,7 +63,10 @@ struct SettingsPage::Bound {
 
 namespace {
 
-bool isTyped(Kind k) { return k == Kind::Amount || k == Kind::Number; }
+bool isTyped(Kind k)
+{
+    return k == Kind::Amount || k == Kind::Number;
+}
 
 // Keys that move the focus or close the page pass every filter.
 bool passesEveryFilter(const QKeyEvent& k)
@@ -120,8 +123,8 @@ QString shownNumber(const Setting& s, Kind kind)
 
 } // namespace
 
-PageField pageField(Kind kind, ParameterTable table, const char* column, const char* name, const char* label, const char* box,
-                    int maxLength)
+PageField pageField(
+    Kind kind, ParameterTable table, const char* column, const char* name, const char* label, const char* box, int maxLength)
 {
     PageField f;
     f.kind = kind;
@@ -139,24 +142,24 @@ PageField yesNoField(ParameterTable table, const char* column, const char* name,
     return pageField(Kind::YesNo, table, column, name, label, box);
 }
 
-PageField listField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
-                    const QStringList& items)
+PageField listField(
+    ParameterTable table, const char* column, const char* name, const char* label, const char* box, const QStringList& items)
 {
     PageField f = pageField(Kind::List, table, column, name, label, box);
     f.items = items;
     return f;
 }
 
-PageField radioField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
-                     const QStringList& items)
+PageField radioField(
+    ParameterTable table, const char* column, const char* name, const char* label, const char* box, const QStringList& items)
 {
     PageField f = pageField(Kind::Radio, table, column, name, label, box);
     f.items = items;
     return f;
 }
 
-PageField upperField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
-                     int maxLength)
+PageField upperField(
+    ParameterTable table, const char* column, const char* name, const char* label, const char* box, int maxLength)
 {
     PageField f = pageField(Kind::Text, table, column, name, label, box, maxLength);
     f.upperCase = true;
@@ -170,15 +173,17 @@ PictureChooser& pictureChooser()
         const QStringList parts = filter.split(u'|');
         QStringList filters;
         for (int i = 0; i + 1 < parts.size(); i += 2)
-            filters << parts[i].section(u'(', 0, 0).trimmed() + QStringLiteral(" (")
-                           + QString(parts[i + 1]).replace(u';', u' ') + u')';
+            filters << parts[i].section(u'(', 0, 0).trimmed() + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ')
+                    + u')';
         return QFileDialog::getOpenFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
     };
     return choose;
 }
 
 SettingsPage::SettingsPage(TFRMREPARAMETRIZACAODOSISTEMA& hub, PageConfig config, QWidget* parent)
-    : QDialog(parent ? parent : &hub, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), hub_(hub), config_(std::move(config))
+    : QDialog(parent ? parent : &hub, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , hub_(hub)
+    , config_(std::move(config))
 {
     setObjectName(config_.windowClass);
     setWindowTitle(config_.caption);
@@ -206,7 +211,7 @@ void SettingsPage::orderTabs()
                 continue;
             int row = 0, column = 0, rows = 0, columns = 0;
             grid->getItemPosition(i, &row, &column, &rows, &columns);
-            placed.append({row, column, i, w});
+            placed.append({ row, column, i, w });
         }
         std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
             return std::tie(a.row, a.column, a.index) < std::tie(b.row, b.column, b.index);
@@ -214,21 +219,27 @@ void SettingsPage::orderTabs()
         for (const Placed& p : placed)
             chain << p.widget;
     }
-    for (QToolButton* b : {confirma_, retorna_})
+    for (QToolButton* b : { confirma_, retorna_ })
         if (b)
             chain << b;
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
-SettingsPage::~SettingsPage() { qDeleteAll(bound_); }
+SettingsPage::~SettingsPage()
+{
+    qDeleteAll(bound_);
+}
 
 ParameterRow& SettingsPage::row(ParameterTable table) const
 {
     return table == ParameterTable::Sacvar ? hub_.TBLCONTROLE() : hub_.TBLCONTROLE2();
 }
 
-ui::FrameServices* SettingsPage::mainWindow() const { return hub_.mainWindow(); }
+ui::FrameServices* SettingsPage::mainWindow() const
+{
+    return hub_.mainWindow();
+}
 
 void SettingsPage::buildPage()
 {
@@ -302,7 +313,7 @@ void SettingsPage::buildPage()
             });
         } else if (f.kind == Kind::YesNo || f.kind == Kind::List || f.kind == Kind::FreeList) {
             b->combo = new QComboBox(box);
-            b->combo->addItems(f.kind == Kind::YesNo ? QStringList{QStringLiteral("Sim"), QStringLiteral("Não")} : f.items);
+            b->combo->addItems(f.kind == Kind::YesNo ? QStringList { QStringLiteral("Sim"), QStringLiteral("Não") } : f.items);
             b->combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             if (f.kind == Kind::FreeList) {
                 b->combo->setEditable(true);
@@ -366,7 +377,7 @@ void SettingsPage::buildPage()
     confirma_ = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
     if (!config_.subPage)
         retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCancelButton);
-    for (QToolButton* b : {confirma_, retorna_}) {
+    for (QToolButton* b : { confirma_, retorna_ }) {
         if (!b)
             continue;
         b->setFocusPolicy(Qt::StrongFocus);
@@ -395,7 +406,10 @@ QLineEdit* SettingsPage::edit(const QString& name) const
     return findChild<QLineEdit*>(name);
 }
 
-QComboBox* SettingsPage::list(const QString& name) const { return qobject_cast<QComboBox*>(control(name)); }
+QComboBox* SettingsPage::list(const QString& name) const
+{
+    return qobject_cast<QComboBox*>(control(name));
+}
 
 QString SettingsPage::text(const QString& name) const
 {
@@ -459,7 +473,10 @@ void SettingsPage::setItems(const QString& name, const QStringList& items)
     }
 }
 
-QGroupBox* SettingsPage::box(const QString& name) const { return findChild<QGroupBox*>(name); }
+QGroupBox* SettingsPage::box(const QString& name) const
+{
+    return findChild<QGroupBox*>(name);
+}
 
 void SettingsPage::showPanel(const QString& name, bool shown)
 {
@@ -486,9 +503,15 @@ void SettingsPage::focus(const QString& name)
         e->selectAll();
 }
 
-QGridLayout* SettingsPage::boxGrid(const QString& box) const { return grids_.value(box); }
+QGridLayout* SettingsPage::boxGrid(const QString& box) const
+{
+    return grids_.value(box);
+}
 
-int SettingsPage::gridRow(const QString& field) const { return cells_.value(field, QPair<int, int>(-1, -1)).first; }
+int SettingsPage::gridRow(const QString& field) const
+{
+    return cells_.value(field, QPair<int, int>(-1, -1)).first;
+}
 
 void SettingsPage::addOverlay(QWidget* overlay)
 {
@@ -522,8 +545,8 @@ void SettingsPage::loadField(Bound& b)
     if (!b.stored())
         return;
     const Setting s = row(b.field.table).setting(b.field.column);
-    const QStringList items =
-        b.field.kind == Kind::YesNo ? QStringList{QStringLiteral("Sim"), QStringLiteral("Não")} : b.field.items;
+    const QStringList items
+        = b.field.kind == Kind::YesNo ? QStringList { QStringLiteral("Sim"), QStringLiteral("Não") } : b.field.items;
     if (b.radios) {
         const int i = itemOf(items, s, b.numeric(), b.width);
         setText(b.field.name, i < 0 ? QString() : items[i]);
@@ -621,14 +644,18 @@ bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
         }
         switch (b->field.kind) {
         case Kind::YesNo:
-        case Kind::List: return dropInList(*k);
-        case Kind::Digits: return dropInDigits(*k);
+        case Kind::List:
+            return dropInList(*k);
+        case Kind::Digits:
+            return dropInDigits(*k);
         case Kind::Amount:
-        case Kind::Number: return !passesEveryFilter(*k) && ui::moneyKey(*b->lineEdit, *k);
+        case Kind::Number:
+            return !passesEveryFilter(*k) && ui::moneyKey(*b->lineEdit, *k);
         case Kind::FreeList:
         case Kind::Text:
         case Kind::Radio:
-        case Kind::Memo: return false;
+        case Kind::Memo:
+            return false;
         }
     }
     if (event->type() == QEvent::FocusOut) {
@@ -717,7 +744,10 @@ void SettingsPage::BBNCONFIRMAClick()
     done(QDialog::Accepted);
 }
 
-void SettingsPage::BBNRETORNAClick() { reject(); }
+void SettingsPage::BBNRETORNAClick()
+{
+    reject();
+}
 
 void SettingsPage::reject()
 {

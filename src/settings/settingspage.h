@@ -25,7 +25,7 @@ class TFRMREPARAMETRIZACAODOSISTEMA;
 
 // A group box of a page, standing in one of the page's columns.
 struct PageBox {
-    QString name;  // "GBDESCONTOS"
+    QString name; // "GBDESCONTOS"
     QString title; // " Descontos "
     int column = 0;
     bool hidden = false;
@@ -36,22 +36,22 @@ struct PageBox {
 // One control of a page bound to a column of Sacvar or Sacvar2.
 struct PageField {
     enum class Kind {
-        YesNo,    // "Sim" or "Não", picked from the list
-        List,     // one of items, picked: nothing can be typed
+        YesNo, // "Sim" or "Não", picked from the list
+        List, // one of items, picked: nothing can be typed
         FreeList, // one of items, or any text typed
-        Digits,   // digits only; a whole number, or a text of digits
-        Amount,   // money typed with a decimal comma ("." becomes ",")
-        Number,   // a number with decimals, typed like money
-        Text,     // any text
-        Radio,    // one of items, as radio buttons side by side
-        Memo,     // lines of text; Enter starts a new line
+        Digits, // digits only; a whole number, or a text of digits
+        Amount, // money typed with a decimal comma ("." becomes ",")
+        Number, // a number with decimals, typed like money
+        Text, // any text
+        Radio, // one of items, as radio buttons side by side
+        Memo, // lines of text; Enter starts a new line
     };
     Kind kind = Kind::YesNo;
     ParameterTable table = ParameterTable::Sacvar;
     QString column; // empty: a control of the page's own, neither read nor written
-    QString name;  // object name of the control
+    QString name; // object name of the control
     QString label; // its caption; empty: none
-    QString box;   // the PageBox it stands in
+    QString box; // the PageBox it stands in
     int maxLength = 0;
     bool upperCase = false; // letters become capitals as they are typed
     QStringList items; // List, FreeList, Radio
@@ -80,9 +80,9 @@ struct PageConfig {
     QString windowClass; // "TFRMCONFIGURACONTROLE"
     QString caption;
     QList<PageBox> boxes;
-    QList<PageField> fields;      // in the order Enter goes through them
+    QList<PageField> fields; // in the order Enter goes through them
     QList<ParameterTable> posted; // the rows Confirma writes, in this order
-    QString firstFocus;           // empty: the first field
+    QString firstFocus; // empty: the first field
     // A page opened from another page: Confirma leaves its values in the rows
     // for that page to write, and it has no Retorna; closed otherwise, it
     // drops only its own changes.
@@ -100,22 +100,22 @@ struct PageConfig {
 
 // Shorthands for the fields of a configuration.
 PageField pageField(PageField::Kind kind, ParameterTable table, const char* column, const char* name, const char* label,
-                    const char* box, int maxLength = 0);
+    const char* box, int maxLength = 0);
 PageField yesNoField(ParameterTable table, const char* column, const char* name, const char* label, const char* box);
-PageField listField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
-                    const QStringList& items);
-PageField radioField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
-                     const QStringList& items);
+PageField listField(
+    ParameterTable table, const char* column, const char* name, const char* label, const char* box, const QStringList& items);
+PageField radioField(
+    ParameterTable table, const char* column, const char* name, const char* label, const char* box, const QStringList& items);
 // Upper-case text of at most maxLength characters.
-PageField upperField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
-                     int maxLength);
+PageField upperField(
+    ParameterTable table, const char* column, const char* name, const char* label, const char* box, int maxLength);
 
 // The JPEG picture a user picks (title, filter); empty when none. Tests set
 // their own.
 using PictureChooser = std::function<QString(QWidget* parent, const QString& title, const QString& filter)>;
 PictureChooser& pictureChooser();
-inline const QString kJpegFilter =
-    QStringLiteral("All (*.jpg;*.jpeg)|*.jpg;*.jpeg|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
+inline const QString kJpegFilter
+    = QStringLiteral("All (*.jpg;*.jpeg)|*.jpg;*.jpeg|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
 
 // A page of the settings window: shown modally over the hub, it edits the
 // hub's rows of Sacvar and Sacvar2. Confirma completes and checks, writes the

@@ -22,7 +22,10 @@ QString slot(bool local, int n)
     return (local ? QStringLiteral("DBEDTLOCAL%1") : QStringLiteral("DBEDTFILTRO%1")).arg(n);
 }
 
-bool localChosen(SettingsPage& p) { return p.text(kShopType) == kLocal; }
+bool localChosen(SettingsPage& p)
+{
+    return p.text(kShopType) == kLocal;
+}
 
 void showSet(SettingsPage& p, bool local)
 {
@@ -39,8 +42,14 @@ bool clearSet(SettingsPage& p, bool local)
     return true;
 }
 
-bool LIMPA_FILTRO(SettingsPage& p) { return clearSet(p, false); }
-bool LIMPA_FILTROLOCAL(SettingsPage& p) { return clearSet(p, true); }
+bool LIMPA_FILTRO(SettingsPage& p)
+{
+    return clearSet(p, false);
+}
+bool LIMPA_FILTROLOCAL(SettingsPage& p)
+{
+    return clearSet(p, true);
+}
 
 // A double click on a group: into the first empty slot of the chosen set,
 // and the other set is emptied; a full set takes nothing.
@@ -78,32 +87,32 @@ PageConfig shopPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURASHOP");
     c.caption = QStringLiteral("Configuração de SHOP");
-    c.posted = {S};
+    c.posted = { S };
     c.boxes = {
-        {QStringLiteral("GBTIPO"), QString(), 0, false},
-        {QStringLiteral("GBLOCAL"), QStringLiteral(" Grupos não mostrados SHOP "), 0, true},
-        {QStringLiteral("GBREDE"), QStringLiteral(" Grupos não mostrados SHOP "), 0, false},
-        {QStringLiteral("GBGRUPOS"), QString(), 1, false},
+        { QStringLiteral("GBTIPO"), QString(), 0, false },
+        { QStringLiteral("GBLOCAL"), QStringLiteral(" Grupos não mostrados SHOP "), 0, true },
+        { QStringLiteral("GBREDE"), QStringLiteral(" Grupos não mostrados SHOP "), 0, false },
+        { QStringLiteral("GBGRUPOS"), QString(), 1, false },
     };
-    PageField type = radioField(S, "", "RGTIPO", " Tipo ", "GBTIPO", {kLocal, kRede});
+    PageField type = radioField(S, "", "RGTIPO", " Tipo ", "GBTIPO", { kLocal, kRede });
     type.onChange = [](SettingsPage& p) { showSet(p, localChosen(p)); };
-    c.fields = {type};
-    for (bool local : {true, false})
+    c.fields = { type };
+    for (bool local : { true, false })
         for (int n = 1; n <= 4; ++n) {
             const QString name = slot(local, n);
             const QByteArray column = (local ? QStringLiteral("FILTROLOCAL%1") : QStringLiteral("FILTRO%1")).arg(n).toLatin1();
             const QByteArray control = name.toLatin1();
             const QByteArray label = QByteArray::number(n);
             PageField f = pageField(PageField::Kind::Text, S, column.constData(), control.constData(), label.constData(),
-                                    local ? "GBLOCAL" : "GBREDE", 2);
+                local ? "GBLOCAL" : "GBREDE", 2);
             f.onKey = [name](SettingsPage& p, const QKeyEvent& k) { return slotKey(p, k, name); };
             c.fields << f;
         }
     c.build = [](SettingsPage& p) {
         QGridLayout* grid = p.boxGrid(QStringLiteral("GBGRUPOS"));
         QStandardItemModel* model = nullptr;
-        const QList<ui::GridColumn> columns{{QStringLiteral("Grupo"), QStringLiteral("GRUPO")},
-                                            {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}};
+        const QList<ui::GridColumn> columns { { QStringLiteral("Grupo"), QStringLiteral("GRUPO") },
+            { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
         QTableView* groups = ui::readOnlyGrid(grid->parentWidget(), QStringLiteral("DBGGRUPO"), columns, model);
         grid->addWidget(groups, 0, 0);
         db::Query q(p.hub().db(), QStringLiteral("SELECT GRUPO, DESCRICAO FROM Grupo ORDER BY GRUPO"));
@@ -112,7 +121,7 @@ PageConfig shopPage()
             model->appendRow(ui::gridRow(columns, [&q](const QString& column) { return q.value(column); }));
         ui::fitColumns(groups, columns);
         QObject::connect(groups, &QTableView::doubleClicked, &p,
-                         [&p, model](const QModelIndex& i) { addGroup(p, model->item(i.row(), 0)->text()); });
+            [&p, model](const QModelIndex& i) { addGroup(p, model->item(i.row(), 0)->text()); });
     };
     c.onShow = [](SettingsPage& p) {
         bool anyLocal = false;

@@ -45,7 +45,9 @@ QString shownNumber(double n)
 
 } // namespace
 
-TFRMSOBRE::TFRMSOBRE(db::Connection& db, QWidget* parent) : QDialog(parent), db_(db)
+TFRMSOBRE::TFRMSOBRE(db::Connection& db, QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
 {
     setObjectName(QStringLiteral("TFRMSOBRE"));
     setWindowTitle(QStringLiteral("Sobre"));
@@ -96,7 +98,10 @@ TFRMSOBRE::TFRMSOBRE(db::Connection& db, QWidget* parent) : QDialog(parent), db_
     setFixedSize(421, 239);
 }
 
-QString TFRMSOBRE::supportAddress() { return QStringLiteral("suporte@quorvale.com.br"); }
+QString TFRMSOBRE::supportAddress()
+{
+    return QStringLiteral("suporte@quorvale.com.br");
+}
 
 void TFRMSOBRE::showEvent(QShowEvent* event)
 {
@@ -118,7 +123,7 @@ void TFRMSOBRE::FormShow()
     LBLFILIAL->clear();
     settings::ParameterRow controle(db_, settings::ParameterTable::Sacvar);
     settings::ParameterRow controle2(db_, settings::ParameterTable::Sacvar2);
-    for (auto [row, detail] : {std::pair{&controle, "CONTROLE"}, std::pair{&controle2, "CONTROLE2"}}) {
+    for (auto [row, detail] : { std::pair { &controle, "CONTROLE" }, std::pair { &controle2, "CONTROLE2" } }) {
         try {
             row->open();
         } catch (const db::DbError& e) {
@@ -152,7 +157,7 @@ void TFRMSOBRE::Label5DblClick()
         return;
     }
     mail::Message m = messageFrom(account);
-    m.bcc = QStringList{supportAddress()};
+    m.bcc = QStringList { supportAddress() };
     m.subject = QStringLiteral("Suporte Urgente !!!");
     m.text = MemMensagem->toPlainText();
     const std::optional<mail::Server> server = serverOrTell(account);

@@ -14,8 +14,9 @@
 namespace qv::shell {
 
 TPDLGACESSOLOCAL::TPDLGACESSOLOCAL(ui::UsersTable& users, std::function<void(const QString&)> setUserPanel, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), users_(users),
-      setUserPanel_(std::move(setUserPanel))
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , users_(users)
+    , setUserPanel_(std::move(setUserPanel))
 {
     setObjectName(QStringLiteral("TPDLGACESSOLOCAL"));
     setWindowTitle(QStringLiteral("Acesso Local"));
@@ -36,7 +37,7 @@ TPDLGACESSOLOCAL::TPDLGACESSOLOCAL(ui::UsersTable& users, std::function<void(con
     form->addRow(QStringLiteral(" Código do Usuário "), code_);
     form->addRow(QString(), name_);
     form->addRow(QStringLiteral(" Senha "), password_);
-    for (QLineEdit* e : {code_, password_}) {
+    for (QLineEdit* e : { code_, password_ }) {
         e->installEventFilter(this);
         ui::upperCaseAsTyped(e);
     }
@@ -59,7 +60,10 @@ bool TPDLGACESSOLOCAL::eventFilter(QObject* watched, QEvent* event)
 }
 
 // Esc and Enter belong to the edits; the dialog itself never closes on them.
-void TPDLGACESSOLOCAL::keyPressEvent(QKeyEvent* event) { event->accept(); }
+void TPDLGACESSOLOCAL::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+}
 
 void TPDLGACESSOLOCAL::closeEvent(QCloseEvent* event)
 {

@@ -35,7 +35,10 @@ void endProgram(int code)
         QCoreApplication::exit(*ending());
 }
 
-std::optional<int> programEnding() { return ending(); }
+std::optional<int> programEnding()
+{
+    return ending();
+}
 
 int runMessageLoop()
 {
@@ -47,9 +50,13 @@ int runMessageLoop()
     return ending().value_or(rc);
 }
 
-void forgetProgramEnding() { ending().reset(); }
+void forgetProgramEnding()
+{
+    ending().reset();
+}
 
-QuorvaleApplication::QuorvaleApplication(int& argc, char** argv) : QApplication(argc, argv)
+QuorvaleApplication::QuorvaleApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
 {
     installPortugueseTranslations();
     ui::installDeskKeys();

@@ -40,13 +40,16 @@ QStringList deleteExpiredBackups(const QString& folder, const QDate& today)
 {
     QStringList deleted;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("Quorvale*.bak")}, QDir::Files))
+    for (const QString& name : dir.entryList({ QStringLiteral("Quorvale*.bak") }, QDir::Files))
         if (backupExpired(name, today) && QFile::remove(dir.filePath(name)))
             deleted << name;
     return deleted;
 }
 
-QString backupFolder() { return QDir(saFolder()).filePath(QStringLiteral("Backup")); }
+QString backupFolder()
+{
+    return QDir(saFolder()).filePath(QStringLiteral("Backup"));
+}
 
 QString driveFolder(QChar drive)
 {

@@ -41,8 +41,9 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
         const QString target = QDir(driveFolder(drive)).filePath(name);
         QFile::copy(file, target); // never over an existing file
         if (!QFileInfo::exists(target)) {
-            error73(hourglass, kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
-                                   + QStringLiteral("Unidade de Gravação cheia !!!"));
+            error73(hourglass,
+                kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
+                    + QStringLiteral("Unidade de Gravação cheia !!!"));
             return false;
         }
     }

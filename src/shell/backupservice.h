@@ -25,7 +25,7 @@ bool backupDriveReady(QChar drive, const QString& unit, ui::WaitCursor* hourglas
 // the retention. Every failure is told with "Erro ao fazer o Backup !" (after
 // the hourglass, when given, is released; an unexpected one is also logged)
 // and gives false. The success is the caller's to tell.
-bool takeBackup(db::Connection& c, QChar drive, const QString& fileName, Retention retention,
-                ui::WaitCursor* hourglass = nullptr);
+bool takeBackup(
+    db::Connection& c, QChar drive, const QString& fileName, Retention retention, ui::WaitCursor* hourglass = nullptr);
 
 } // namespace qv::shell

@@ -25,7 +25,9 @@ const QString kInvalid = QStringLiteral("E-mail(s) inválidos !!!");
 const QString kAgain = QStringLiteral("Deseja tentar novamente ?");
 } // namespace
 
-TFRMONLINE::TFRMONLINE(db::Connection& db, QWidget* parent) : QDialog(parent), db_(db)
+TFRMONLINE::TFRMONLINE(db::Connection& db, QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
 {
     setObjectName(QStringLiteral("TFRMONLINE"));
     setWindowTitle(QStringLiteral("Enviar e-mail "));
@@ -126,8 +128,8 @@ bool TFRMONLINE::FormShow()
 void TFRMONLINE::BBNARQUIVOSClick()
 {
     const QString file = chooseFile_(QStringLiteral("Arquivos"),
-                                     QStringLiteral("*.doc (*.doc);;*.docx (*.docx);;*.pdf (*.pdf);;*.xlsx (*.xlsx);;"
-                                                    "*.xls (*.xls);;*.* (*)"));
+        QStringLiteral("*.doc (*.doc);;*.docx (*.docx);;*.pdf (*.pdf);;*.xlsx (*.xlsx);;"
+                       "*.xls (*.xls);;*.* (*)"));
     if (!file.isEmpty())
         TLBARQUIVOS->addItem(file);
 }
@@ -135,8 +137,8 @@ void TFRMONLINE::BBNARQUIVOSClick()
 void TFRMONLINE::BBNCORPOEMAILClick()
 {
     const QString file = chooseFile_(QStringLiteral("Imagem Corpo do E-mail"),
-                                     QStringLiteral("All (*.jpg;*.jpeg) (*.gif *.jpg *.jpeg);;JPEG Image File (*.jpg) (*.jpg);;"
-                                                    "JPEG Image File (*.jpeg) (*.jpeg);;html (*.html *.htm)"));
+        QStringLiteral("All (*.jpg;*.jpeg) (*.gif *.jpg *.jpeg);;JPEG Image File (*.jpg) (*.jpg);;"
+                       "JPEG Image File (*.jpeg) (*.jpeg);;html (*.html *.htm)"));
     LBLCORPOEMAIL->setText(file.isEmpty() ? kNoPicture : file);
 }
 
@@ -150,7 +152,8 @@ void TFRMONLINE::TLBARQUIVOSDblClick()
 void TFRMONLINE::BBNCANCELAClick()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (QWidget* members = w->objectName() == QLatin1String("TFRMALUNOS") ? w : w->findChild<QWidget*>(QStringLiteral("TFRMALUNOS")))
+        if (QWidget* members
+            = w->objectName() == QLatin1String("TFRMALUNOS") ? w : w->findChild<QWidget*>(QStringLiteral("TFRMALUNOS")))
             members->setWindowTitle(QStringLiteral("Alunos"));
     reject();
 }
@@ -165,10 +168,10 @@ mail::Message TFRMONLINE::buildMessage(const QString& contentId, const QString& 
     for (int i = 0; i < TLBARQUIVOS->count(); ++i) {
         const QString path = TLBARQUIVOS->item(i)->text();
         if (attachedAsFile(path))
-            m.attachments << mail::Attachment{path, types.mimeTypeForFile(path).name().toLatin1(), QString()};
+            m.attachments << mail::Attachment { path, types.mimeTypeForFile(path).name().toLatin1(), QString() };
     }
     if (!picture.isEmpty())
-        m.attachments << mail::Attachment{picture, "image/jpeg", contentId};
+        m.attachments << mail::Attachment { picture, "image/jpeg", contentId };
     return m;
 }
 
@@ -217,13 +220,13 @@ void TFRMONLINE::BBNENVIARClick()
 {
     const QString contentId = CreateUniqueID(Clock::now());
     const QString picture = LBLCORPOEMAIL->text() == kNoPicture ? QString() : LBLCORPOEMAIL->text();
-    for (QPushButton* b : {BBNCORPOEMAIL, BBNARQUIVOS, BBNENVIAR})
+    for (QPushButton* b : { BBNCORPOEMAIL, BBNARQUIVOS, BBNENVIAR })
         b->setEnabled(false);
     const QStringList addresses = keptAddresses(MemoEmails->toPlainText());
     if (addresses.isEmpty()) {
         // Nothing to send is no success.
         MENSAGEM(kInfo, kInvalid);
-        for (QPushButton* b : {BBNCORPOEMAIL, BBNARQUIVOS, BBNENVIAR})
+        for (QPushButton* b : { BBNCORPOEMAIL, BBNARQUIVOS, BBNENVIAR })
             b->setEnabled(true);
         return;
     }
@@ -246,7 +249,7 @@ void TFRMONLINE::BBNENVIARClick()
             if (!connectOrAsk(failed))
                 return;
             mail::Message copy = message;
-            copy.to = QStringList{account_.senderAddress};
+            copy.to = QStringList { account_.senderAddress };
             copy.subject = QStringLiteral("Envio de e-mail para aluno. ") + Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
             if (!sendOrAsk(copy, failed))
                 return;
@@ -261,7 +264,7 @@ void TFRMONLINE::BBNENVIARClick()
     if (failed) {
         // Someone on the list did not get it: the user must know.
         MENSAGEM(kInfo, MENSAGENS(69));
-        for (QPushButton* b : {BBNCORPOEMAIL, BBNARQUIVOS, BBNENVIAR})
+        for (QPushButton* b : { BBNCORPOEMAIL, BBNARQUIVOS, BBNENVIAR })
             b->setEnabled(true);
         return;
     }

@@ -22,7 +22,7 @@ namespace qv::shell {
 
 FiscalReadings& fiscalReadings()
 {
-    static FiscalReadings r{LEITURA_X, LEITURA_MEMORIA_FISCAL};
+    static FiscalReadings r { LEITURA_X, LEITURA_MEMORIA_FISCAL };
     return r;
 }
 
@@ -46,7 +46,8 @@ QDate shortDate(const QString& text)
 
 } // namespace
 
-FiscalPanel::FiscalPanel(QWidget* parent) : QFrame(parent)
+FiscalPanel::FiscalPanel(QWidget* parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("PNLFISCAL"));
     setVisible(false);
@@ -114,7 +115,10 @@ FiscalPanel::FiscalPanel(QWidget* parent) : QFrame(parent)
     connect(back, &QToolButton::clicked, this, &FiscalPanel::BBNRETORNAClick);
 }
 
-bool FiscalPanel::byDates() const { return byDate_->isChecked(); }
+bool FiscalPanel::byDates() const
+{
+    return byDate_->isChecked();
+}
 
 void FiscalPanel::SBLEITURAXClick()
 {
@@ -186,15 +190,18 @@ void FiscalPanel::BBNCONFIRMAClick()
         return;
     const auto& r = fiscalReadings();
     const bool ok = r.leituraMemoriaFiscal
-                    && (dates ? r.leituraMemoriaFiscal(firstDate_->text(), lastDate_->text(), QStringLiteral("D"),
-                                                       globals().CONTROLE_TIPO_IMPRESSORA)
-                              : r.leituraMemoriaFiscal(first_->text(), last_->text(), QStringLiteral("R"),
-                                                       globals().CONTROLE_TIPO_IMPRESSORA));
+        && (dates
+                ? r.leituraMemoriaFiscal(
+                    firstDate_->text(), lastDate_->text(), QStringLiteral("D"), globals().CONTROLE_TIPO_IMPRESSORA)
+                : r.leituraMemoriaFiscal(first_->text(), last_->text(), QStringLiteral("R"), globals().CONTROLE_TIPO_IMPRESSORA));
     if (!ok)
         printerProblem();
 }
 
-void FiscalPanel::BBNRETORNAClick() { memory_->setVisible(false); }
+void FiscalPanel::BBNRETORNAClick()
+{
+    memory_->setVisible(false);
+}
 
 bool FiscalPanel::eventFilter(QObject* watched, QEvent* event)
 {
@@ -204,8 +211,8 @@ bool FiscalPanel::eventFilter(QObject* watched, QEvent* event)
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (watched == first_ || watched == last_) {
         const QString t = key->text();
-        const bool allowed = enter || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape
-                             || t == QLatin1String(" ") || (t.size() == 1 && t[0].isDigit());
+        const bool allowed = enter || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape || t == QLatin1String(" ")
+            || (t.size() == 1 && t[0].isDigit());
         if (!allowed)
             return true;
         if (!enter)

@@ -87,8 +87,9 @@ void typeScriptedKeys(TPDLGACESSO& dialog)
 } // namespace
 
 TPDLGACESSO::TPDLGACESSO(TFRMSAPRINCIPAL& main)
-    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main),
-      db_(main.ADOConnectionQuorvale())
+    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(main)
+    , db_(main.ADOConnectionQuorvale())
 {
     setObjectName(QStringLiteral("PDLGACESSO"));
     setWindowTitle(QStringLiteral("Acesso"));
@@ -128,8 +129,9 @@ TPDLGACESSO::TPDLGACESSO(TFRMSAPRINCIPAL& main)
     status_->setAutoFillBackground(true);
     status_->setVisible(false);
     auto* sg = new QGridLayout(status_);
-    const char* captions[] = {"Porta de Comunicação:", "Situação da Impressora:", "Leitura de Alíquotas:", "Redução Anterior Realizada:"};
-    const char* okNames[] = {"LBLPORTA", "LBLSITUACAO", "LBLLEITURAALIQUOTAS", "LBLREDUCAO"};
+    const char* captions[]
+        = { "Porta de Comunicação:", "Situação da Impressora:", "Leitura de Alíquotas:", "Redução Anterior Realizada:" };
+    const char* okNames[] = { "LBLPORTA", "LBLSITUACAO", "LBLLEITURAALIQUOTAS", "LBLREDUCAO" };
     for (int i = 0; i < 4; ++i) {
         sg->addWidget(new QLabel(QString::fromUtf8(captions[i]), status_), i, 0);
         auto* panel = new QFrame(status_);
@@ -150,7 +152,7 @@ TPDLGACESSO::TPDLGACESSO(TFRMSAPRINCIPAL& main)
     }
     sg->addWidget(new QLabel(QStringLiteral("Status da Impressora"), status_), 4, 0, 1, 2);
 
-    for (QLineEdit* e : {code_, password_}) {
+    for (QLineEdit* e : { code_, password_ }) {
         e->installEventFilter(this);
         ui::upperCaseAsTyped(e);
     }
@@ -191,16 +193,16 @@ bool TPDLGACESSO::ABRE_TABELAS()
     if (!g.CONTROLE_ABERTO || !db_)
         return false;
     db::Connection& c = *db_;
-    if (!ui::openTables(c, {{QStringLiteral("Balanco"), QStringLiteral("Balanco")},
-                            {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
-                            {QStringLiteral("CaixaControle"), QStringLiteral("CaixaControle")},
-                            {QStringLiteral("Sacvar"), QStringLiteral("Controle")}}))
+    if (!ui::openTables(c,
+            { { QStringLiteral("Balanco"), QStringLiteral("Balanco") }, { QStringLiteral("Caixa"), QStringLiteral("Caixa") },
+                { QStringLiteral("CaixaControle"), QStringLiteral("CaixaControle") },
+                { QStringLiteral("Sacvar"), QStringLiteral("Controle") } }))
         return false;
 
     try {
         db::Transaction tx(c);
         if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Sacvar2")).toInt() == 0)
-            db::insertRow(c, QStringLiteral("Sacvar2"), {{QStringLiteral("FILIAL"), QStringLiteral("01")}});
+            db::insertRow(c, QStringLiteral("Sacvar2"), { { QStringLiteral("FILIAL"), QStringLiteral("01") } });
         db::Query s2(c, QStringLiteral("SELECT FILIAL, CONTROLEPORRECEPCIONISTA, INTEGRACAO_EXERCICIO FROM Sacvar2"));
         s2.first();
         main_.setProductivityCaption(isSim(s2.text(QStringLiteral("CONTROLEPORRECEPCIONISTA"))));
@@ -212,8 +214,9 @@ bool TPDLGACESSO::ABRE_TABELAS()
         return false;
     }
 
-    if (!ui::openTables(c, {{QStringLiteral("ControlePDR"), QStringLiteral("ControlePDR")},
-                            {QStringLiteral("ProdutividadeRec"), QStringLiteral("ProdutividadeRec")}}))
+    if (!ui::openTables(c,
+            { { QStringLiteral("ControlePDR"), QStringLiteral("ControlePDR") },
+                { QStringLiteral("ProdutividadeRec"), QStringLiteral("ProdutividadeRec") } }))
         return false;
 
     // Workstation number and receipt printer, from this workstation's files in the SA folder.
@@ -341,7 +344,10 @@ bool TPDLGACESSO::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TPDLGACESSO::keyPressEvent(QKeyEvent* event) { event->accept(); }
+void TPDLGACESSO::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+}
 
 void TPDLGACESSO::closeEvent(QCloseEvent* event)
 {
@@ -358,7 +364,8 @@ void TPDLGACESSO::EDTCODIGOUSUARIOKeyPress()
     LStrSenha.clear();
     LStrNome_Usuario.clear();
     if (MTENTATIVA_CODIGO < 4 && db_) {
-        db::Query q(*db_, QStringLiteral("SELECT CODIGO, NOME, SENHA, U_REACESSORETAGUARDA FROM Usuarios WHERE CODIGO = :pCODIGO"));
+        db::Query q(
+            *db_, QStringLiteral("SELECT CODIGO, NOME, SENHA, U_REACESSORETAGUARDA FROM Usuarios WHERE CODIGO = :pCODIGO"));
         q.bind(QStringLiteral(":pCODIGO"), code_->text());
         if (!q.first()) {
             if (!g.TROCA_USUARIO)
@@ -462,7 +469,7 @@ void TPDLGACESSO::afterGoodPassword()
     if (g.CONTROLE_TIPO_IMPRESSORA == 1 && !fiscalChecks())
         return;
     if (g.CONTROLE_TIPO_IMPRESSORA != 0) {
-        for (const char* hidden : {"MNSHOP", "MNESTORNOSHOP", "MNBAIXAPENDENCIA"})
+        for (const char* hidden : { "MNSHOP", "MNESTORNOSHOP", "MNBAIXAPENDENCIA" })
             if (QAction* a = main_.menuItem(QString::fromLatin1(hidden)))
                 a->setVisible(false);
     }
@@ -470,7 +477,10 @@ void TPDLGACESSO::afterGoodPassword()
     finish();
 }
 
-void TPDLGACESSO::setStockCountMenus() { shop::applyStockCountMenus(main_, *db_); }
+void TPDLGACESSO::setStockCountMenus()
+{
+    shop::applyStockCountMenus(main_, *db_);
+}
 
 bool TPDLGACESSO::fiscalChecks()
 {
@@ -536,7 +546,10 @@ void TPDLGACESSO::finish()
     done(QDialog::Accepted);
 }
 
-void TPDLGACESSO::closeAfterFailure() { finish(); }
+void TPDLGACESSO::closeAfterFailure()
+{
+    finish();
+}
 
 void TPDLGACESSO::endProgram()
 {

@@ -23,8 +23,8 @@ using ui::CashDeskAtLogin;
 // What the login runs of other parts of the system, each time it is shown or
 // becomes active; unset services are skipped.
 struct LoginServices : ui::LoginHooks {
-    std::function<void(TPDLGACESSO&)> atualizaVersao;       // the schema upgrade
-    std::function<void(TPDLGACESSO&)> backupSistema;        // the daily backup
+    std::function<void(TPDLGACESSO&)> atualizaVersao; // the schema upgrade
+    std::function<void(TPDLGACESSO&)> backupSistema; // the daily backup
     std::function<void(TPDLGACESSO&)> verificaTamanhoBanco; // the database-size check
 };
 LoginServices& loginServices();

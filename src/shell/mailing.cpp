@@ -64,7 +64,7 @@ bool ValidaEMail(const QString& a)
             return false;
     if (a.contains(QLatin1String("..")) || a.count(u'@') > 1 || a.startsWith(u'_') || a.startsWith(u'-'))
         return false;
-    for (const QString& next : {QStringLiteral("com"), QStringLiteral("-"), QStringLiteral("_")}) {
+    for (const QString& next : { QStringLiteral("com"), QStringLiteral("-"), QStringLiteral("_") }) {
         const qsizetype p = a.indexOf(next);
         if (p >= 0 && qAbs(p - at) == 1)
             return false;
@@ -100,15 +100,15 @@ QString progressText(int group, int groups)
 
 QString CreateUniqueID(const QDateTime& at)
 {
-    const double days = double(at.date().toJulianDay() - QDate(1899, 12, 30).toJulianDay()) +
-                        at.time().msecsSinceStartOfDay() / 86400000.0;
+    const double days
+        = double(at.date().toJulianDay() - QDate(1899, 12, 30).toJulianDay()) + at.time().msecsSinceStartOfDay() / 86400000.0;
     const qint64 n = qint64(std::trunc(days * 100000000.0));
     return QStringLiteral("%1").arg(n, 14, 16, QLatin1Char('0')).toUpper();
 }
 
 QString composerHtml(const QStringList& lines, const QString& contentId)
 {
-    QStringList html{QStringLiteral("<HTML><BODY>")};
+    QStringList html { QStringLiteral("<HTML><BODY>") };
     for (const QString& line : lines)
         html << QStringLiteral("<H2>") + mail::escapeHtml(line) + QStringLiteral("</H2>");
     html << QStringLiteral("<IMG SRC=\"cid:%1\">").arg(contentId);
@@ -117,13 +117,16 @@ QString composerHtml(const QStringList& lines, const QString& contentId)
 
 bool attachedAsFile(const QString& path)
 {
-    static const QStringList pictures{QStringLiteral("GIF"), QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("BMP"),
-                                      QStringLiteral("ICO"), QStringLiteral("EMF"), QStringLiteral("WMF")};
+    static const QStringList pictures { QStringLiteral("GIF"), QStringLiteral("JPG"), QStringLiteral("JPEG"),
+        QStringLiteral("BMP"), QStringLiteral("ICO"), QStringLiteral("EMF"), QStringLiteral("WMF") };
     const qsizetype dot = path.indexOf(u'.');
     return !pictures.contains(dot < 0 ? QString() : path.mid(dot + 1).toUpper());
 }
 
-QString handOverPath() { return saPath(QStringLiteral("email.doc")); }
+QString handOverPath()
+{
+    return saPath(QStringLiteral("email.doc"));
+}
 
 std::optional<QString> readHandOver()
 {

@@ -23,16 +23,20 @@ QString g_checkedFile;
 
 // The small tables a start reads before any desk works: checked at once after
 // an unclean end, with the file's header and its schema.
-const QStringList kStartTables = {QStringLiteral("Sacvar"),     QStringLiteral("Sacvar2"),      QStringLiteral("Usuarios"),
-                                  QStringLiteral("ControlePDR"), QStringLiteral("Filial"),       QStringLiteral("Caixa"),
-                                  QStringLiteral("CaixaControle"), QStringLiteral("MatriculaSequencial")};
+const QStringList kStartTables = { QStringLiteral("Sacvar"), QStringLiteral("Sacvar2"), QStringLiteral("Usuarios"),
+    QStringLiteral("ControlePDR"), QStringLiteral("Filial"), QStringLiteral("Caixa"), QStringLiteral("CaixaControle"),
+    QStringLiteral("MatriculaSequencial") };
 
 // The whole file read on a thread of its own after an unclean end, while the
 // desk works. Damage it finds is noted for the file at once (every write
 // refused from then on) and logged by the main thread.
 class BackgroundCheck {
 public:
-    explicit BackgroundCheck(const QString& file) : check_(file), file_(file) {}
+    explicit BackgroundCheck(const QString& file)
+        : check_(file)
+        , file_(file)
+    {
+    }
     static std::shared_ptr<BackgroundCheck> start(const QString& file)
     {
         auto run = std::make_shared<BackgroundCheck>(file);
@@ -40,7 +44,8 @@ public:
         std::thread([run] {
             run->go();
             if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, [run] { run->report(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    app, [run] { run->report(); }, Qt::QueuedConnection);
         }).detach();
         return run;
     }
@@ -109,18 +114,22 @@ void stopBackgroundCheck()
         run->finish(true);
 }
 
-QString cleanEndNote(const QString& file) { return file + QStringLiteral("-clean"); }
+QString cleanEndNote(const QString& file)
+{
+    return file + QStringLiteral("-clean");
+}
 
 // Size and modification time of the file and of its write-ahead log.
 QByteArray fileState(const QString& file)
 {
     QByteArray state;
-    for (const QString& f : {file, file + QStringLiteral("-wal")}) {
+    for (const QString& f : { file, file + QStringLiteral("-wal") }) {
         const std::filesystem::path path(QFile::encodeName(f).toStdString());
         std::error_code e;
         const auto size = std::filesystem::file_size(path, e);
         const auto time = e ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, e);
-        state += e ? QByteArray("-") : QByteArray::number(qulonglong(size)) + ':' + QByteArray::number(qlonglong(time.time_since_epoch().count()));
+        state += e ? QByteArray("-")
+                   : QByteArray::number(qulonglong(size)) + ':' + QByteArray::number(qlonglong(time.time_since_epoch().count()));
         state += '\n';
     }
     return state;
@@ -168,7 +177,8 @@ std::unique_ptr<db::Connection> openMainDatabase(QString* error, const std::func
             // Read before the connection puts its write-ahead log beside the file.
             const bool untouched = embedded && takeCleanEnd(link->file);
             // A header SQLite cannot read is damage, not a file of another kind.
-            if (const QString header = embedded && !untouched && QFile::exists(link->file) ? db::headerProblem(link->file) : QString();
+            if (const QString header
+                = embedded && !untouched && QFile::exists(link->file) ? db::headerProblem(link->file) : QString();
                 !header.isEmpty())
                 throw db::DbError(db::damageText(link->describe(), header));
             c = db::Connection::open(*link, QStringLiteral("main"), db::createIfMissingFor(*link));

@@ -51,16 +51,19 @@ void hide(QLabel* label)
 // This workstation's last register was opened today.
 bool openedToday(db::Connection& c, int pdr)
 {
-    const QVariant opening = c.scalar(QStringLiteral("SELECT DATAABERTURA FROM Caixa WHERE PDR = :P ORDER BY ID DESC")
-                                          + c.dialect().limit(1),
-                                      {{QStringLiteral(":P"), pdr}});
+    const QVariant opening
+        = c.scalar(QStringLiteral("SELECT DATAABERTURA FROM Caixa WHERE PDR = :P ORDER BY ID DESC") + c.dialect().limit(1),
+            { { QStringLiteral(":P"), pdr } });
     const QDate day = db::dateFromDatabase(opening);
     return day.isValid() && day == Clock::today();
 }
 
 } // namespace
 
-void setDatabaseSizeSource(DatabaseSizeSource source) { sizeSource() = std::move(source); }
+void setDatabaseSizeSource(DatabaseSizeSource source)
+{
+    sizeSource() = std::move(source);
+}
 
 void ATUALIZA_VERSAO(TPDLGACESSO& dialog)
 {

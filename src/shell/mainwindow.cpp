@@ -79,10 +79,10 @@ std::function<void(TFRMSAPRINCIPAL&)>& loginRunner()
 }
 
 // The actions of the bars themselves, which every bar's table of entries leaves out.
-const char* const kTopActions[] = {"MnRetaguardaP", "MnMarketing", "Pellucor1", "Sair1", "Principal1"};
+const char* const kTopActions[] = { "MnRetaguardaP", "MnMarketing", "Pellucor1", "Sair1", "Principal1" };
 
 // Items that only show once the parameter tables have been read.
-const char* const kHiddenUntilLoaded[] = {"MNREAGENDA", "MNREAVALIACAOAGENDADA", "MnAvaliaoFeita"};
+const char* const kHiddenUntilLoaded[] = { "MNREAGENDA", "MNREAVALIACAOAGENDADA", "MnAvaliaoFeita" };
 
 QStringList commaList(const char* text)
 {
@@ -108,10 +108,10 @@ QIcon blankIcon()
 
 // Submenus that other windows switch, by the names they know them by.
 const QPair<const char*, const char*> kNamedSubmenus[] = {
-    {"Movimentação", "MNMOVIMENTACAO"},
-    {"Movimentação|Reemissão / Estorno", "MNESTORNO"},
-    {"Relatórios|Gerenciais|Produtividade Recepcionista", "MNREProdutividade"},
-    {"Controle de Estoque|Balanço|Lançamento", "MNSUBRELANCAMENTPBALANCO"},
+    { "Movimentação", "MNMOVIMENTACAO" },
+    { "Movimentação|Reemissão / Estorno", "MNESTORNO" },
+    { "Relatórios|Gerenciais|Produtividade Recepcionista", "MNREProdutividade" },
+    { "Controle de Estoque|Balanço|Lançamento", "MNSUBRELANCAMENTPBALANCO" },
 };
 
 // A name for a submenu that only carries entries.
@@ -131,7 +131,10 @@ QString submenuName(const QStringList& path)
 
 } // namespace
 
-void TFRMSAPRINCIPAL::setLoginRunner(std::function<void(TFRMSAPRINCIPAL&)> runner) { loginRunner() = std::move(runner); }
+void TFRMSAPRINCIPAL::setLoginRunner(std::function<void(TFRMSAPRINCIPAL&)> runner)
+{
+    loginRunner() = std::move(runner);
+}
 
 QString TFRMSAPRINCIPAL::databaseHint()
 {
@@ -139,7 +142,8 @@ QString TFRMSAPRINCIPAL::databaseHint()
 }
 
 TFRMSAPRINCIPAL::TFRMSAPRINCIPAL(QWidget* parent)
-    : QMainWindow(parent), users_([this] { return db_; })
+    : QMainWindow(parent)
+    , users_([this] { return db_; })
 {
     // The one frame of the run, as the subsystems find it.
     ui::FrameServices::setCurrent(this);
@@ -203,8 +207,7 @@ QMenu* TFRMSAPRINCIPAL::menuFor(QMenuBar* bar, const QStringList& path, QHash<QS
         const QString key = sofar.join(u'|');
         QMenu* m = menus.value(key);
         if (!m) {
-            const QString shown =
-                menuCaption(bar == principal_ ? MenuEntry::Bar::Principal : MenuEntry::Bar::Retaguarda, key);
+            const QString shown = menuCaption(bar == principal_ ? MenuEntry::Bar::Principal : MenuEntry::Bar::Retaguarda, key);
             m = parent ? parent->addMenu(shown) : bar->addMenu(shown);
             m->setObjectName(submenuName(sofar));
             menus.insert(key, m);
@@ -238,7 +241,7 @@ void TFRMSAPRINCIPAL::buildMenus()
         for (const TopTitle& t : topTitles(which)) {
             const QString caption = QString::fromUtf8(t.caption);
             if (!*t.action) {
-                menuFor(bar, {caption}, menus);
+                menuFor(bar, { caption }, menus);
                 continue;
             }
             QAction* act = bar->addAction(menuCaption(which, caption));
@@ -262,14 +265,14 @@ void TFRMSAPRINCIPAL::buildMenus()
         QStringList path = QString::fromUtf8(e.path).split(u'|');
         const QString caption = path.takeLast();
         if (e.mode == MenuEntry::Mode::Submenu) {
-            QMenu* sub = menuFor(bar, path + QStringList{caption}, menus);
+            QMenu* sub = menuFor(bar, path + QStringList { caption }, menus);
             sub->setObjectName(item);
             submenus_.insert(item, sub);
             items_.insert(item, sub->menuAction());
             continue;
         }
         QMenu* parent = menuFor(bar, path, menus);
-        QAction* act = parent->addAction(menuCaption(e.bar, (path + QStringList{caption}).join(u'|')));
+        QAction* act = parent->addAction(menuCaption(e.bar, (path + QStringList { caption }).join(u'|')));
         act->setObjectName(item);
         act->setCheckable(true);
         items_.insert(item, act);
@@ -312,13 +315,11 @@ void TFRMSAPRINCIPAL::buildShortcutBar()
     shortcuts_->setObjectName(QStringLiteral("PNLATALHO"));
     shortcuts_->setMovable(false);
     addToolBar(Qt::TopToolBarArea, shortcuts_);
-    static const QStyle::StandardPixmap glyphs[] = {
-        QStyle::SP_ComputerIcon,        QStyle::SP_DialogSaveButton,   QStyle::SP_FileDialogContentsView,
-        QStyle::SP_FileDialogListView,  QStyle::SP_FileDialogInfoView, QStyle::SP_BrowserReload,
-        QStyle::SP_DirIcon,             QStyle::SP_DriveNetIcon,       QStyle::SP_FileDialogDetailedView,
-        QStyle::SP_FileDialogNewFolder, QStyle::SP_DirHomeIcon,        QStyle::SP_DialogApplyButton,
-        QStyle::SP_DialogYesButton,     QStyle::SP_DriveCDIcon,        QStyle::SP_FileDialogBack,
-        QStyle::SP_MessageBoxInformation, QStyle::SP_DialogHelpButton};
+    static const QStyle::StandardPixmap glyphs[] = { QStyle::SP_ComputerIcon, QStyle::SP_DialogSaveButton,
+        QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogListView, QStyle::SP_FileDialogInfoView, QStyle::SP_BrowserReload,
+        QStyle::SP_DirIcon, QStyle::SP_DriveNetIcon, QStyle::SP_FileDialogDetailedView, QStyle::SP_FileDialogNewFolder,
+        QStyle::SP_DirHomeIcon, QStyle::SP_DialogApplyButton, QStyle::SP_DialogYesButton, QStyle::SP_DriveCDIcon,
+        QStyle::SP_FileDialogBack, QStyle::SP_MessageBoxInformation, QStyle::SP_DialogHelpButton };
     int i = 0;
     for (const MenuEntry& e : menuEntries()) {
         if (e.bar != MenuEntry::Bar::Atalho)
@@ -343,8 +344,8 @@ void TFRMSAPRINCIPAL::buildStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
-    const char* initial[] = {"Usuário: ", "Operador:", "Descricao", "Data", "Hora"};
-    const int widths[] = {180, 190, 0, 70, 60};
+    const char* initial[] = { "Usuário: ", "Operador:", "Descricao", "Data", "Hora" };
+    const int widths[] = { 180, 190, 0, 70, 60 };
     for (int i = 0; i < 5; ++i) {
         auto* l = new QLabel(QString::fromUtf8(initial[i]), bar);
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -372,7 +373,7 @@ bool TFRMSAPRINCIPAL::FormShow()
     progress_->setVisible(false);
     if (!ownedDb_) {
         globals().resetOnShow(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
-                              screen() ? screen()->geometry().width() : 1024);
+            screen() ? screen()->geometry().width() : 1024);
         // A workstation's own folder that takes no file is no database or network fault: say what it is.
         const QString folder = saFolderProblem();
         MENSAGEM(QStringLiteral("!"), MENSAGENS(6), folder.isEmpty() ? databaseHint() : folder + QStringLiteral("\n\r") + why);
@@ -392,8 +393,8 @@ bool TFRMSAPRINCIPAL::FormShow()
 bool TFRMSAPRINCIPAL::FormShow(db::Connection* connection)
 {
     db_ = connection;
-    globals().resetOnShow(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
-                          screen() ? screen()->geometry().width() : 1024);
+    globals().resetOnShow(
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), screen() ? screen()->geometry().width() : 1024);
     Lint_Fecha_Janelas_Invisiveis = 0;
     if (!ABRE_CONTROLE()) {
         endProgram(1); // the login tells the user
@@ -436,21 +437,33 @@ bool TFRMSAPRINCIPAL::ABRE_USUARIOS()
 
 // ---------------------------------------------------------------- items
 
-QAction* TFRMSAPRINCIPAL::menuItem(const QString& name) const { return items_.value(name); }
+QAction* TFRMSAPRINCIPAL::menuItem(const QString& name) const
+{
+    return items_.value(name);
+}
 
-QToolButton* TFRMSAPRINCIPAL::button(const QString& name) const { return buttons_.value(name); }
+QToolButton* TFRMSAPRINCIPAL::button(const QString& name) const
+{
+    return buttons_.value(name);
+}
 
-QMenu* TFRMSAPRINCIPAL::submenu(const QString& name) const { return submenus_.value(name); }
+QMenu* TFRMSAPRINCIPAL::submenu(const QString& name) const
+{
+    return submenus_.value(name);
+}
 
 void TFRMSAPRINCIPAL::setProductivityCaption(bool perReceptionist)
 {
     if (QMenu* m = submenu(QStringLiteral("MNREProdutividade")))
-        m->setTitle(menuCaption(MenuEntry::Bar::Retaguarda, perReceptionist
-                                                                ? QStringLiteral("Relatórios|Gerenciais|Produtividade Recepcionista")
-                                                                : QStringLiteral("Relatórios|Gerenciais|Produtividade Usuário")));
+        m->setTitle(menuCaption(MenuEntry::Bar::Retaguarda,
+            perReceptionist ? QStringLiteral("Relatórios|Gerenciais|Produtividade Recepcionista")
+                            : QStringLiteral("Relatórios|Gerenciais|Produtividade Usuário")));
 }
 
-bool TFRMSAPRINCIPAL::isItemAvailable(const QString& name) const { return available_.value(name, true); }
+bool TFRMSAPRINCIPAL::isItemAvailable(const QString& name) const
+{
+    return available_.value(name, true);
+}
 
 void TFRMSAPRINCIPAL::setItemEnabled(const QString& name, bool enabled)
 {
@@ -494,14 +507,16 @@ void TFRMSAPRINCIPAL::refreshAvailability()
     setItemEnabled(QStringLiteral("SBREVISOR"), false);
 
     connect(items_.value(QStringLiteral("MnRetaguardaP")), &QAction::triggered, this, &TFRMSAPRINCIPAL::RetaguardaClick,
-            Qt::UniqueConnection);
-    connect(items_.value(QStringLiteral("Principal1")), &QAction::triggered, this,
-            &TFRMSAPRINCIPAL::RetornaaomeupricipalClick, Qt::UniqueConnection);
-    connect(items_.value(QStringLiteral("Sair1")), &QAction::triggered, this, &TFRMSAPRINCIPAL::Sair1Click,
-            Qt::UniqueConnection);
+        Qt::UniqueConnection);
+    connect(items_.value(QStringLiteral("Principal1")), &QAction::triggered, this, &TFRMSAPRINCIPAL::RetornaaomeupricipalClick,
+        Qt::UniqueConnection);
+    connect(items_.value(QStringLiteral("Sair1")), &QAction::triggered, this, &TFRMSAPRINCIPAL::Sair1Click, Qt::UniqueConnection);
 }
 
-QWidget* TFRMSAPRINCIPAL::openWindow(const QString& windowClass) const { return references_.value(windowClass); }
+QWidget* TFRMSAPRINCIPAL::openWindow(const QString& windowClass) const
+{
+    return references_.value(windowClass);
+}
 
 void TFRMSAPRINCIPAL::bringToFront(QWidget* window)
 {
@@ -509,7 +524,10 @@ void TFRMSAPRINCIPAL::bringToFront(QWidget* window)
         mdi_->setActiveSubWindow(sub);
 }
 
-QString TFRMSAPRINCIPAL::panelText(int panel) const { return panels_.value(panel) ? panels_[panel]->text() : QString(); }
+QString TFRMSAPRINCIPAL::panelText(int panel) const
+{
+    return panels_.value(panel) ? panels_[panel]->text() : QString();
+}
 
 void TFRMSAPRINCIPAL::setPanelText(int panel, const QString& text)
 {
@@ -517,7 +535,10 @@ void TFRMSAPRINCIPAL::setPanelText(int panel, const QString& text)
         l->setText(text);
 }
 
-bool TFRMSAPRINCIPAL::inBackOffice() const { return menuStack_->currentWidget() == retaguarda_; }
+bool TFRMSAPRINCIPAL::inBackOffice() const
+{
+    return menuStack_->currentWidget() == retaguarda_;
+}
 
 // ---------------------------------------------------------------- entries
 
@@ -637,7 +658,7 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
     QPointer<QWidget> window = references_.value(windowClass);
     const bool created = !window || e.has(MenuEntry::NewEachTime);
     if (created) {
-        ui::WindowContext ctx{*this, *db_};
+        ui::WindowContext ctx { *this, *db_ };
         try {
             window = (*factory)(ctx);
         } catch (const std::exception& error) {
@@ -782,7 +803,8 @@ void TFRMSAPRINCIPAL::MUDA_USUARIO()
     if (!users_.isOpen())
         users_.open();
     {
-        TPDLGACESSOLOCAL dialog(users_, [this](const QString& t) { setPanelText(0, t); }, this);
+        TPDLGACESSOLOCAL dialog(
+            users_, [this](const QString& t) { setPanelText(0, t); }, this);
         dialog.exec();
     }
     if (users_.isOpen() && users_.isPositioned()) {
@@ -933,8 +955,8 @@ void TFRMSAPRINCIPAL::Timer1Timer()
     // A server that has stopped answering would hold the desk for ever on
     // the table below; the probe gives up at its deadline.
     if (!db_->ping(kHeartbeatDeadlineMs)) {
-        failure = QStringLiteral("o banco de dados não respondeu em %1 ms: ").arg(kHeartbeatDeadlineMs)
-                  + db_->dataLink().describe();
+        failure
+            = QStringLiteral("o banco de dados não respondeu em %1 ms: ").arg(kHeartbeatDeadlineMs) + db_->dataLink().describe();
     } else {
         try {
             // A stalled session of the main connection is found within seconds, not at the statement limit.
@@ -966,8 +988,8 @@ void TFRMSAPRINCIPAL::ReSetBanco()
             timer_->start();
             return;
         }
-        exceptionlog::append(QStringLiteral("não foi possível reconectar ") + db_->dataLink().describe()
-                             + QStringLiteral(": ") + why);
+        exceptionlog::append(
+            QStringLiteral("não foi possível reconectar ") + db_->dataLink().describe() + QStringLiteral(": ") + why);
         MENSAGEM(QStringLiteral("!"), MENSAGENS(6), databaseHint());
     }
 }

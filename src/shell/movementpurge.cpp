@@ -7,63 +7,64 @@ namespace qv::shell {
 const QList<MovementTable>& movementTables()
 {
     static const QList<MovementTable> list = {
-        {"Acesso", "DATA"},
-        {"AcessoFuncionarios", "DATA"},
-        {"AcessoVisitantes", "DATA"},
-        {"AgendadoFuncional", "DATA"},
-        {"AgendadoMedica", "DATA"},
-        {"AgendadoNutricionista", "DATA"},
-        {"Apagar", "DATA"},
-        {"Areceber", "DATA"},
-        {"BaixaPendencia", "DATA"},
-        {"Balanco", "DATA"},
-        {"Caixa", "DATAABERTURA"},
-        {"CaixaControle", "DATA"},
-        {"ControleEmail", "DATA"},
-        {"ControlePersonal", "DATA"},
-        {"Deposito", "DATA"},
-        {"EntradaSaida", "INICIAL"},
-        {"Estorno", "DATA"},
-        {"Formarecebe", "DATA_PAGTO"},
-        {"Funcional", "DATA_PAGTO"},
-        {"HistoricoTrancamento", "LIBERADO"},
-        {"LancamentoBalanco", "DATA"},
-        {"LancamentoDiario", "DATA_PAGTO"},
-        {"Matricula", "DATA_PAGTO"},
-        {"Medica", "DATA_PAGTO"},
-        {"Movimentacao", "DATA_MOV"},
-        {"Mudanca", "DATA"},
-        {"Nutricionista", "DATA_PAGTO"},
-        {"OutrosReceb", "DATA"},
-        {"PagFuncionario", "DATA"},
-        {"PagFuncionarioCD", "DATA"},
-        {"Pendencia", "DATA"},
-        {"PlanoMensalidade", "DATA"},
-        {"ReavaliacaoFuncional", "DATA_PAGTO"},
-        {"Receb", "DATA"},
-        {"RecebArmario", "DATA"},
-        {"RecebAtividade", "DATA"},
-        {"RecebimentoDiario", "DATA_PAGTO"},
-        {"Sangria", "DATASANGRIA"},
-        {"Suprimento", "DATASUPRIMENTO"},
-        {"Trancamento", "DATA_PAGTO"},
-        {"Vendas", "DATA_VENDA"},
+        { "Acesso", "DATA" },
+        { "AcessoFuncionarios", "DATA" },
+        { "AcessoVisitantes", "DATA" },
+        { "AgendadoFuncional", "DATA" },
+        { "AgendadoMedica", "DATA" },
+        { "AgendadoNutricionista", "DATA" },
+        { "Apagar", "DATA" },
+        { "Areceber", "DATA" },
+        { "BaixaPendencia", "DATA" },
+        { "Balanco", "DATA" },
+        { "Caixa", "DATAABERTURA" },
+        { "CaixaControle", "DATA" },
+        { "ControleEmail", "DATA" },
+        { "ControlePersonal", "DATA" },
+        { "Deposito", "DATA" },
+        { "EntradaSaida", "INICIAL" },
+        { "Estorno", "DATA" },
+        { "Formarecebe", "DATA_PAGTO" },
+        { "Funcional", "DATA_PAGTO" },
+        { "HistoricoTrancamento", "LIBERADO" },
+        { "LancamentoBalanco", "DATA" },
+        { "LancamentoDiario", "DATA_PAGTO" },
+        { "Matricula", "DATA_PAGTO" },
+        { "Medica", "DATA_PAGTO" },
+        { "Movimentacao", "DATA_MOV" },
+        { "Mudanca", "DATA" },
+        { "Nutricionista", "DATA_PAGTO" },
+        { "OutrosReceb", "DATA" },
+        { "PagFuncionario", "DATA" },
+        { "PagFuncionarioCD", "DATA" },
+        { "Pendencia", "DATA" },
+        { "PlanoMensalidade", "DATA" },
+        { "ReavaliacaoFuncional", "DATA_PAGTO" },
+        { "Receb", "DATA" },
+        { "RecebArmario", "DATA" },
+        { "RecebAtividade", "DATA" },
+        { "RecebimentoDiario", "DATA_PAGTO" },
+        { "Sangria", "DATASANGRIA" },
+        { "Suprimento", "DATASUPRIMENTO" },
+        { "Trancamento", "DATA_PAGTO" },
+        { "Vendas", "DATA_VENDA" },
     };
     return list;
 }
 
 const QList<MovementTable>& yearlyPurgeTables()
 {
-    static const QList<MovementTable> list = movementTables() + QList<MovementTable>{
-        {"FrequenciaTurma", "DATA"},
-        {"AlunosExcluidos", "DATA"},
-        {"FrequenciaAula", "DATA"},
-        {"TeleAusentes", "DATA"},
-        {"TeleNovos", "DATA"},
-        {"TeleRetornos", "DATA"},
-        {"TeleInadimplentes", "DATA"},
-        {"TransfCC", "DATA"},
-    };
+    static const QList<MovementTable> list = movementTables()
+        + QList<MovementTable> {
+              { "FrequenciaTurma", "DATA" },
+              { "AlunosExcluidos", "DATA" },
+              { "FrequenciaAula", "DATA" },
+              { "TeleAusentes", "DATA" },
+              { "TeleNovos", "DATA" },
+              { "TeleRetornos", "DATA" },
+              { "TeleInadimplentes", "DATA" },
+              { "TransfCC", "DATA" },
+          };
     return list;
 }
 
@@ -75,7 +76,7 @@ void purgeMovementRows(db::Connection& c, const MovementTable& m, const QDate& f
         return;
     const QString column = d.ident(QString::fromLatin1(m.dateColumn));
     // A range on the column rather than its year part, so that an index on it serves.
-    db::Params range{{QStringLiteral(":FIM"), before}};
+    db::Params range { { QStringLiteral(":FIM"), before } };
     QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(table);
     if (from.isValid()) {
         sql += d.dayRange(column, QStringLiteral(":INICIO"), QStringLiteral(":FIM"));

@@ -10,10 +10,10 @@ namespace qv::shell {
 QString TFRMNOVIDADES::releaseNotes()
 {
     return releaseNotes({
-        {QStringLiteral("0.1.0"), QStringLiteral("12 de dezembro de 2026."),
-         {QStringLiteral("Banco de dados embutido (SQLite) ou servidor PostgreSQL compartilhado"),
-          QStringLiteral("Janela principal com menus Principal e Retaguarda, barra de atalhos e barra de status"),
-          QStringLiteral("Reconexão automática ao banco de dados")}},
+        { QStringLiteral("0.1.0"), QStringLiteral("12 de dezembro de 2026."),
+            { QStringLiteral("Banco de dados embutido (SQLite) ou servidor PostgreSQL compartilhado"),
+                QStringLiteral("Janela principal com menus Principal e Retaguarda, barra de atalhos e barra de status"),
+                QStringLiteral("Reconexão automática ao banco de dados") } },
     });
 }
 
@@ -35,7 +35,8 @@ QString TFRMNOVIDADES::releaseNotes(QList<Release> releases)
 }
 
 TFRMNOVIDADES::TFRMNOVIDADES(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(
+        parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("TFRMNOVIDADES"));
     setWindowTitle(QStringLiteral("Novidades"));

@@ -7,8 +7,8 @@ namespace qv::shell {
 
 // One release of the program as the news window tells it.
 struct Release {
-    QString version;       // "1.2.0"
-    QString date;          // written out in Portuguese, "10 de junho de 2020."
+    QString version; // "1.2.0"
+    QString date; // written out in Portuguese, "10 de junho de 2020."
     QStringList functions; // what it brought, one line each
 };
 

@@ -5,9 +5,9 @@ namespace qv::shell {
 
 // What loading the parameter copies decided for the main window.
 struct ParameterCopies {
-    bool ok = false;              // Sacvar could be read
+    bool ok = false; // Sacvar could be read
     bool showBackOfficeItem = false; // MOSTRA_RETAGUARDA is "Sim"
-    bool gatewayEnabled = false;  // Sacvar2.galaxId is filled
+    bool gatewayEnabled = false; // Sacvar2.galaxId is filled
 };
 
 // Copies the single settings of Sacvar and Sacvar2 into the login state.

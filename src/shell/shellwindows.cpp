@@ -13,9 +13,10 @@ void registerWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMSOBRE"), [](ui::WindowContext& c) { return new TFRMSOBRE(c.db, c.main.frameWidget()); });
     windows.add(QStringLiteral("TFRMNOVIDADES"), [](ui::WindowContext& c) { return new TFRMNOVIDADES(c.main.frameWidget()); });
-    windows.add(QStringLiteral("TFRMRECADASTRODEUSUARIOS"), [](ui::WindowContext& c) { return new TFRMRECADASTRODEUSUARIOS(c.db); });
+    windows.add(
+        QStringLiteral("TFRMRECADASTRODEUSUARIOS"), [](ui::WindowContext& c) { return new TFRMRECADASTRODEUSUARIOS(c.db); });
     windows.add(QStringLiteral("TFRMREPARAMETRIZACAODOUSUARIO"),
-                [](ui::WindowContext& c) { return new TFRMREPARAMETRIZACAODOUSUARIO(c.db, c.main.frameWidget()); });
+        [](ui::WindowContext& c) { return new TFRMREPARAMETRIZACAODOUSUARIO(c.db, c.main.frameWidget()); });
 }
 
 } // namespace qv::shell

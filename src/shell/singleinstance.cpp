@@ -16,10 +16,14 @@ QString SingleInstance::defaultKey()
     const QString who = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     const QByteArray id = (who + u'|' + saFolder() + u'|' + program).toUtf8();
-    return QStringLiteral("quorvale-") + QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(16));
+    return QStringLiteral("quorvale-")
+        + QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(16));
 }
 
-SingleInstance::SingleInstance(const QString& key) : key_(key) {}
+SingleInstance::SingleInstance(const QString& key)
+    : key_(key)
+{
+}
 
 SingleInstance::~SingleInstance()
 {

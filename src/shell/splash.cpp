@@ -22,8 +22,7 @@ QPixmap versionPicture()
     p.setFont(QFont(QStringLiteral("Sans Serif"), 11));
     p.setPen(Qt::darkGray);
     p.drawText(QRect(0, 110, 414, 30), Qt::AlignCenter, QStringLiteral("Gestão de Academias"));
-    p.drawText(QRect(0, 150, 414, 30), Qt::AlignCenter,
-               QStringLiteral("Versão ") + QCoreApplication::applicationVersion());
+    p.drawText(QRect(0, 150, 414, 30), Qt::AlignCenter, QStringLiteral("Versão ") + QCoreApplication::applicationVersion());
     return pm;
 }
 

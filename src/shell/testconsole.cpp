@@ -108,7 +108,10 @@ void run(TFRMSAPRINCIPAL& main, const QString& line)
 
 } // namespace
 
-bool testConsoleWanted() { return !qEnvironmentVariableIsEmpty("QUORVALE_TEST_CONSOLE"); }
+bool testConsoleWanted()
+{
+    return !qEnvironmentVariableIsEmpty("QUORVALE_TEST_CONSOLE");
+}
 
 void startTestConsole(TFRMSAPRINCIPAL& main)
 {
@@ -125,10 +128,13 @@ void startTestConsole(TFRMSAPRINCIPAL& main)
         std::string line;
         while (std::getline(std::cin, line)) {
             const QString text = QString::fromStdString(line).trimmed();
-            QMetaObject::invokeMethod(qApp, [frame, text] {
-                if (frame)
-                    run(*frame, text);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [frame, text] {
+                    if (frame)
+                        run(*frame, text);
+                },
+                Qt::QueuedConnection);
         }
     }).detach();
 }

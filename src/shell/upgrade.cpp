@@ -46,8 +46,8 @@ public:
     {
         return add(table, column, type, QVariant(QString::fromUtf8(text)));
     }
-    Builder& addEach(std::initializer_list<const char*> tables, const char* column, const char* type,
-                     const QVariant& value = QVariant())
+    Builder& addEach(
+        std::initializer_list<const char*> tables, const char* column, const char* type, const QVariant& value = QVariant())
     {
         for (const char* t : tables)
             add(t, column, type, value);
@@ -112,7 +112,7 @@ private:
 // Codes of plans and fee types: widen to three characters, then pad.
 void threeCharacterCodes(Builder& b)
 {
-    for (const char* t : {"ALUNOS", "ALUNOSATIVOS", "ALUNOSINATIVOS"})
+    for (const char* t : { "ALUNOS", "ALUNOSATIVOS", "ALUNOSINATIVOS" })
         b.widen(t, "PLANOS", "varchar(2)", "varchar(3)")
             .widen(t, "MODALIDADE", "varchar(2)", "varchar(3)")
             .pad(t, "PLANOS")
@@ -136,14 +136,14 @@ QList<Step> buildSteps()
     b.step(1, "SACVAR2", "ENDERECO_LPT")
         .add("SACVAR2", "ENDERECO_LPT", "varchar(4)", "0378")
         .add("SACVAR2", "ZERA_REPASSE", "varchar(3)", kNao)
-        .addEach({"ALUNOS", "ALUNOSATIVOS", "ALUNOSINATIVOS", "VISITANTES"}, "RECEBER_EMAIL", "varchar(3)",
-                 QString::fromUtf8(kSim));
+        .addEach(
+            { "ALUNOS", "ALUNOSATIVOS", "ALUNOSINATIVOS", "VISITANTES" }, "RECEBER_EMAIL", "varchar(3)", QString::fromUtf8(kSim));
     b.step(2, "Alunos", "DIAS_PRAZO_TRANCAMENTO")
-        .addEach({"Alunos", "AlunosAtivos", "AlunosInativos", "HistoricoTrancamento"}, "DIAS_PRAZO_TRANCAMENTO", "float", 0);
+        .addEach({ "Alunos", "AlunosAtivos", "AlunosInativos", "HistoricoTrancamento" }, "DIAS_PRAZO_TRANCAMENTO", "float", 0);
     b.step(3, "Cartao", "CREDITO_DEBITO")
         .add("Cartao", "CREDITO_DEBITO", "varchar(1)", "X")
         .add("SACVAR2", "LIMITE_PENDENCIA", "money", 10);
-    for (const char* group : {"AUSENTES", "EVASAO", "TRANCAMENTO", "DESTRANCAMENTO", "INADIMPLENTES", "FIDELIDADE"}) {
+    for (const char* group : { "AUSENTES", "EVASAO", "TRANCAMENTO", "DESTRANCAMENTO", "INADIMPLENTES", "FIDELIDADE" }) {
         const QByteArray g(group);
         b.add("SACVAR2", ("ASSUNTO_" + g).constData(), "varchar(50)")
             .add("SACVAR2", ("MARKETING_" + g).constData(), "varchar(3)", kNao)
@@ -165,7 +165,7 @@ QList<Step> buildSteps()
         .create("TeleNovos")
         .create("TeleRetornos");
     b.step(5, "TeleAusentes", "RECEPCIONISTA")
-        .addEach({"TeleAusentes", "TeleNovos", "TeleRetornos"}, "RECEPCIONISTA", "nvarchar(2)", QStringLiteral("01"));
+        .addEach({ "TeleAusentes", "TeleNovos", "TeleRetornos" }, "RECEPCIONISTA", "nvarchar(2)", QStringLiteral("01"));
     b.step(6, "USUARIOS", "Tele_Evasao").right("Tele_Evasao").create("TeleEvasao");
     b.step(7, "USUARIOS", "Tele_Visitantes")
         .right("Tele_Visitantes")
@@ -201,8 +201,9 @@ QList<Step> buildSteps()
     b.step(17, "SACVAR2", "Tipo_Recebimento").add("SACVAR2", "Tipo_Recebimento", "varchar(3)", kNao);
     b.step(18, "USUARIOS", "Tele_inadimplentes").right("Tele_inadimplentes").create("TeleInadimplentes");
     b.step(19, "ProdutividadeRec", "Ausentes")
-        .create("ProdutividadeRec", "INSERT INTO ProdutividadeRec (Ausentes, Evasao, Novos, Retornos, Visitantes, Inadimplentes) "
-                                    "VALUES (0, 0, 0, 0, 0, 0)");
+        .create("ProdutividadeRec",
+            "INSERT INTO ProdutividadeRec (Ausentes, Evasao, Novos, Retornos, Visitantes, Inadimplentes) "
+            "VALUES (0, 0, 0, 0, 0, 0)");
     threeCharacterCodes(b);
     b.widen("RECEB", "DESCRICAO", "varchar(40)", "varchar(40)")
         .widen("PLANOS", "DESCRICAO", "varchar(30)", "varchar(40)")
@@ -212,15 +213,15 @@ QList<Step> buildSteps()
     b.step(20, "USUARIOS", "G_MesalPlano").right("G_MesalPlano");
     b.step(21, "SACVAR2", "Dinamica_Perc_Valor").add("SACVAR2", "Dinamica_Perc_Valor", "varchar(3)", kSim);
     b.step(22, "SACVAR2", "Impressora_80").add("SACVAR2", "Impressora_80", "varchar(3)", kSim);
-    for (const char* t : {"ALUNOS", "ALUNOSATIVOS", "ALUNOSINATIVOS", "Funcionarios", "Visitantes"})
+    for (const char* t : { "ALUNOS", "ALUNOSATIVOS", "ALUNOSINATIVOS", "Funcionarios", "Visitantes" })
         b.widen(t, "BAIRRO", "varchar(15)", "varchar(20)");
     b.step(23, "ALUNOS", "Gympass")
-        .addEach({"ALUNOS", "ALUNOSATIVOS", "ALUNOSINATIVOS"}, "Gympass", "bit", 0)
+        .addEach({ "ALUNOS", "ALUNOSATIVOS", "ALUNOSINATIVOS" }, "Gympass", "bit", 0)
         .add("SACVAR2", "Tec12USB", "varchar(3)", kNao)
         .add("Saldomes", "DinheiroR", "float", 0)
         .add("Saldomes", "ChequeR", "float", 0)
         .add("Saldomes", "CartaoR", "float", 0);
-    for (const char* t : {"TeleAusentes", "TeleEvasao", "TeleNovos", "TeleRetornos", "Visitantes", "TeleInadimplentes"})
+    for (const char* t : { "TeleAusentes", "TeleEvasao", "TeleNovos", "TeleRetornos", "Visitantes", "TeleInadimplentes" })
         b.add(t, "STATUS1", "varchar(30)").add(t, "STATUS2", "varchar(30)");
     b.step(24, "USUARIOS", "F_TransfContaCorrente").right("F_TransfContaCorrente").create("TransfCC");
     b.step(25, "TipoApagar", "Investimento").add("TipoApagar", "Investimento", "bit", 0);
@@ -266,7 +267,7 @@ QList<Step> buildSteps()
         .addFilled("Formarecebe", "Total_Parc", "int", "1", "IdGalax IS NOT NULL")
         .addFilled("Formarecebe", "TransacaoGalax", "varchar(13)", "'Parcelada'", "IdGalax IS NOT NULL");
     b.step(36, "Alunos", "Posicao_Dedo");
-    for (const char* t : {"Alunos", "AlunosAtivos", "AlunosInativos", "Funcionarios"})
+    for (const char* t : { "Alunos", "AlunosAtivos", "AlunosInativos", "Funcionarios" })
         b.add(t, "Posicao_Dedo", "int").add(t, "Digital_Persona", "nvarchar(max)");
     b.add("SACVAR2", "Tipo_Leitor", "varchar(1)", "1");
     b.step(37, "LiberaGympass", "").create("LiberaGympass");
@@ -312,7 +313,8 @@ QList<Step> buildSteps()
         .pendingWhile("SELECT 1 FROM LiberaGympass WHERE Matricula IS NOT NULL AND Data IS NOT NULL "
                       "GROUP BY date(Data), Matricula HAVING COUNT(*) > 1")
         .sql("DELETE FROM LiberaGympass WHERE Matricula IS NOT NULL AND Data IS NOT NULL AND ID NOT IN "
-             "(SELECT MIN(ID) FROM LiberaGympass WHERE Matricula IS NOT NULL AND Data IS NOT NULL GROUP BY date(Data), Matricula)");
+             "(SELECT MIN(ID) FROM LiberaGympass WHERE Matricula IS NOT NULL AND Data IS NOT NULL GROUP BY date(Data), "
+             "Matricula)");
     // Balances kept per account and month, dropped by the hooks on every
     // write of a movement; the paid months read by payment day from their
     // index alone; returned cheques in an index of their own, which the
@@ -329,7 +331,10 @@ QList<Step> buildSteps()
     return b.steps_;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // A step whose marker is a table it creates proves nothing by that marker on
 // an older database: the program's start-up creates every missing table at
@@ -353,9 +358,10 @@ const db::Column* registeredColumn(const QString& table, const QString& column)
 
 int textWidth(db::Connection& c, const QString& table, const QString& column)
 {
-    return c.scalar(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = "
-                                   "current_schema() AND lower(table_name) = lower(:T) AND lower(column_name) = lower(:C)"),
-                    {{QStringLiteral(":T"), table}, {QStringLiteral(":C"), column}})
+    return c
+        .scalar(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = "
+                               "current_schema() AND lower(table_name) = lower(:T) AND lower(column_name) = lower(:C)"),
+            { { QStringLiteral(":T"), table }, { QStringLiteral(":C"), column } })
         .toInt();
 }
 
@@ -369,7 +375,7 @@ void addColumn(db::Connection& c, const Change& ch)
     const QString where = ch.fillWhere.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ch.fillWhere;
     if (ch.value.isValid())
         c.exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(ch.table, d.ident(ch.column)) + where,
-               {{QStringLiteral(":V"), ch.value}});
+            { { QStringLiteral(":V"), ch.value } });
     else if (!ch.fillExpr.isEmpty())
         c.exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(ch.table, d.ident(ch.column), ch.fillExpr) + where);
 }
@@ -409,16 +415,16 @@ void right(db::Connection& c, const Change& ch)
     c.exec(QStringLiteral("UPDATE Usuarios SET %1 = :V WHERE %1 IS NULL AND (TIPO_USUARIO IS NULL OR TIPO_USUARIO <> "
                           "'ADMINISTRADOR')")
                .arg(col),
-           {{QStringLiteral(":V"), QString::fromUtf8(kNao)}});
+        { { QStringLiteral(":V"), QString::fromUtf8(kNao) } });
     c.exec(QStringLiteral("UPDATE Usuarios SET %1 = :V WHERE %1 IS NULL AND TIPO_USUARIO = 'ADMINISTRADOR'").arg(col),
-           {{QStringLiteral(":V"), QString::fromUtf8(kSim)}});
+        { { QStringLiteral(":V"), QString::fromUtf8(kSim) } });
 }
 
 void padCode(db::Connection& c, const Change& ch)
 {
     const QString col = c.dialect().ident(ch.column);
-    QString sql =
-        QStringLiteral("UPDATE %1 SET %2 = substr('000', 1, 3 - length(%2)) || %2 WHERE length(%2) < 3").arg(ch.table, col);
+    QString sql
+        = QStringLiteral("UPDATE %1 SET %2 = substr('000', 1, 3 - length(%2)) || %2 WHERE length(%2) < 3").arg(ch.table, col);
     if (!ch.everyRow)
         sql += QStringLiteral(" AND %1 <> ''").arg(col);
     c.exec(sql);
@@ -444,9 +450,10 @@ QString digitsOf(db::Connection& c, const QString& expr)
     const QVariant handle = c.database().driver()->handle();
     sqlite3* h = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(handle.data())
                                                                                  : nullptr;
-    if (!h || sqlite3_create_function_v2(h, "QV_DIGITS", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, sqliteDigits,
-                                         nullptr, nullptr, nullptr)
-                  != SQLITE_OK)
+    if (!h
+        || sqlite3_create_function_v2(
+               h, "QV_DIGITS", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, sqliteDigits, nullptr, nullptr, nullptr)
+            != SQLITE_OK)
         throw db::DbError(QStringLiteral("função QV_DIGITS indisponível"));
     return QStringLiteral("QV_DIGITS(%1)").arg(expr);
 }
@@ -467,13 +474,27 @@ void phones(db::Connection& c, const Change& ch)
 void apply(db::Connection& c, const Step& s, const Change& ch)
 {
     switch (ch.kind) {
-    case Change::Kind::AddColumn: addColumn(c, ch); break;
-    case Change::Kind::Widen: widen(c, ch); break;
-    case Change::Kind::CreateTable: createTable(c, s, ch); break;
-    case Change::Kind::Right: right(c, ch); break;
-    case Change::Kind::PadCode: padCode(c, ch); break;
-    case Change::Kind::Statement: c.exec(ch.sql); break;
-    case Change::Kind::Phones: phones(c, ch); break;
+    case Change::Kind::AddColumn:
+        addColumn(c, ch);
+        break;
+    case Change::Kind::Widen:
+        widen(c, ch);
+        break;
+    case Change::Kind::CreateTable:
+        createTable(c, s, ch);
+        break;
+    case Change::Kind::Right:
+        right(c, ch);
+        break;
+    case Change::Kind::PadCode:
+        padCode(c, ch);
+        break;
+    case Change::Kind::Statement:
+        c.exec(ch.sql);
+        break;
+    case Change::Kind::Phones:
+        phones(c, ch);
+        break;
     case Change::Kind::Hooks:
         for (const db::RowHook& h : db::SchemaRegistry::global().hooks())
             if (sameName(h.target, ch.table))
@@ -622,8 +643,11 @@ db::SchemaRegistry layoutBefore(int step, const db::SchemaRegistry& registry)
                     return true;
                 });
                 break;
-            case Change::Kind::CreateTable: out.remove(ch->table); break;
-            default: break;
+            case Change::Kind::CreateTable:
+                out.remove(ch->table);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -638,8 +662,8 @@ QStringList widenColumnSql(const db::Dialect& dialect, const QString& table, con
 {
     if (dialect.engine() == db::Engine::SQLite)
         return {};
-    return {QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
-                .arg(table, dialect.ident(column.name), db::sqlType(column, dialect))};
+    return { QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                 .arg(table, dialect.ident(column.name), db::sqlType(column, dialect)) };
 }
 
 } // namespace qv::shell::upgrade

@@ -18,24 +18,24 @@ namespace qv::shell::upgrade {
 // layout, a step run again) and then leaves it alone.
 struct Change {
     enum class Kind {
-        AddColumn,   // add the column when missing, then fill it
-        Widen,       // make a text column wider
+        AddColumn, // add the column when missing, then fill it
+        Widen, // make a text column wider
         CreateTable, // create the table at its layout of that step, when missing
-        Right,       // a right of Usuarios: 'Não', then 'Sim' for administrators
-        PadCode,     // codes of three characters, zero-padded on the left
-        Statement,   // a data statement
-        Phones,      // telephone numbers as "021" and their digits
-        Hooks,       // the registered row hooks that write the table
+        Right, // a right of Usuarios: 'Não', then 'Sim' for administrators
+        PadCode, // codes of three characters, zero-padded on the left
+        Statement, // a data statement
+        Phones, // telephone numbers as "021" and their digits
+        Hooks, // the registered row hooks that write the table
     };
     Kind kind = Kind::Statement;
     QString table;
-    QString column;   // AddColumn, Widen, Right, PadCode; Phones: the columns, comma-separated
-    QString type;     // AddColumn: declared type; Widen: the new type
-    QString oldType;  // Widen: the type before (the older layout)
-    QVariant value;   // AddColumn: the value every row gets (invalid: stays NULL)
+    QString column; // AddColumn, Widen, Right, PadCode; Phones: the columns, comma-separated
+    QString type; // AddColumn: declared type; Widen: the new type
+    QString oldType; // Widen: the type before (the older layout)
+    QVariant value; // AddColumn: the value every row gets (invalid: stays NULL)
     QString fillExpr; // AddColumn: an SQL expression instead of a value
     QString fillWhere; // AddColumn: only the rows of this condition are filled
-    QString sql;      // Statement; CreateTable: the first row, written only with a new table
+    QString sql; // Statement; CreateTable: the first row, written only with a new table
     bool everyRow = false; // PadCode: empty codes too
 };
 
@@ -64,9 +64,9 @@ bool markerPresent(db::Connection& c, const Step& step);
 
 struct Result {
     bool ok = true;
-    int failedStep = 0;   // the step whose changes were rolled back
+    int failedStep = 0; // the step whose changes were rolled back
     QString error;
-    QList<int> ran;       // the steps committed by this run
+    QList<int> ran; // the steps committed by this run
 };
 
 // Brings the database up step by step: each step whose marker is missing

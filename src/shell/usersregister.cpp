@@ -30,7 +30,10 @@ constexpr int kPasswordLength = 6;
 // The third wrong current password makes it 4.
 constexpr int kClosingAttempt = 4;
 
-TFRMRECADASTRODEUSUARIOS& users(ui::RegisterWindow& w) { return static_cast<TFRMRECADASTRODEUSUARIOS&>(w); }
+TFRMRECADASTRODEUSUARIOS& users(ui::RegisterWindow& w)
+{
+    return static_cast<TFRMRECADASTRODEUSUARIOS&>(w);
+}
 
 QLineEdit* passwordEdit(QWidget* parent, const QString& name)
 {
@@ -65,7 +68,7 @@ db::Values initialRights(const QString& type)
     const unsigned bit = userTypeFromText(type);
     db::Values values;
     for (const RightDef& r : rights())
-        values.append({QString::fromLatin1(r.column), (r.grantedTo & bit) ? QStringLiteral("Sim") : QStringLiteral("Não")});
+        values.append({ QString::fromLatin1(r.column), (r.grantedTo & bit) ? QStringLiteral("Sim") : QStringLiteral("Não") });
     return values;
 }
 
@@ -84,7 +87,7 @@ ui::RegisterConfig TFRMRECADASTRODEUSUARIOS::config()
     c.captionAfterConfirm = kCaption;
     c.hasBranch = false; // a user gets no branch here
     ui::RegisterField name = ui::RegisterField::make(ui::RegisterField::Kind::Text, QStringLiteral("NOME"),
-                                                     QStringLiteral("DBEDTNOME"), QStringLiteral("Nome"), QStringLiteral("Nome"), 20);
+        QStringLiteral("DBEDTNOME"), QStringLiteral("Nome"), QStringLiteral("Nome"), 20);
     // The next stop after the name is the type box, which is not a field of the pattern.
     name.onEnter = [](ui::RegisterWindow& w, QLineEdit& e) {
         if (e.text().trimmed().isEmpty()) {
@@ -95,10 +98,9 @@ ui::RegisterConfig TFRMRECADASTRODEUSUARIOS::config()
         }
         return false; // the focus has been placed here
     };
-    c.fields = {name};
-    c.grid = {{QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), Qt::AlignCenter},
-              {QStringLiteral("Nome"), QStringLiteral("NOME")},
-              {QStringLiteral("Tipo "), QStringLiteral("TIPO_USUARIO")}};
+    c.fields = { name };
+    c.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), Qt::AlignCenter },
+        { QStringLiteral("Nome"), QStringLiteral("NOME") }, { QStringLiteral("Tipo "), QStringLiteral("TIPO_USUARIO") } };
     c.onNewRow = [](ui::RegisterWindow& w) { users(w).DBCBTIPO_USUARIO->setCurrentIndex(0); };
     c.canAlter = [](ui::RegisterWindow& w) {
         if (globals().USUARIO_ATUAL != QString::fromLatin1(MASTER_USER)
@@ -116,17 +118,18 @@ ui::RegisterConfig TFRMRECADASTRODEUSUARIOS::config()
     c.beforeWrite = [](ui::RegisterWindow& w, db::Values& values) { users(w).writeExtra(values); };
     c.queryWindow = [](ui::RegisterWindow& w) { return new ui::QueryWindow(w.db(), queryConfig(), &w); };
     c.helpWindow = [](ui::RegisterWindow& w) {
-        return new ui::HelpWindow(
-            QStringLiteral("TFRMREAJUDACADASTROUSU"), QStringLiteral("Ajuda - USUÁRIOS"), QStringLiteral("Ajuda de Usuários"),
-            {QStringLiteral("Neste formulário são cadastrados todos os  USUÁRIOS de sua  academia:"), QString(),
-             QStringLiteral("Código - Determina um código para cada USUÁRIO"), QStringLiteral("        Ex.: 1 . . . 98"),
-             QStringLiteral("Nome - Determina um nome para cada USUÁRIO"), QStringLiteral("        Ex.: JOSÉ, MARIA, ANA"),
-             QStringLiteral("Tipo  - Nível de Acesso"), QStringLiteral("        Ex.: Recepcionista, Gerente, Administrador"),
-             QStringLiteral("Senha ATUAL - Determina a senha (codificada) ATUAL a ser alterada para cada USUÁRIO "),
-             QStringLiteral("        Ex.: ######"),
-             QStringLiteral("Senha NOVA - Determina uma senha (codificada) para cada USUÁRIO "), QStringLiteral("        Ex.: ######"),
-             QStringLiteral("Redigite Senha - Determina a confirmação da senha (codificada) digitada anteriormente "),
-             QStringLiteral("        Ex.: ######")},
+        return new ui::HelpWindow(QStringLiteral("TFRMREAJUDACADASTROUSU"), QStringLiteral("Ajuda - USUÁRIOS"),
+            QStringLiteral("Ajuda de Usuários"),
+            { QStringLiteral("Neste formulário são cadastrados todos os  USUÁRIOS de sua  academia:"), QString(),
+                QStringLiteral("Código - Determina um código para cada USUÁRIO"), QStringLiteral("        Ex.: 1 . . . 98"),
+                QStringLiteral("Nome - Determina um nome para cada USUÁRIO"), QStringLiteral("        Ex.: JOSÉ, MARIA, ANA"),
+                QStringLiteral("Tipo  - Nível de Acesso"), QStringLiteral("        Ex.: Recepcionista, Gerente, Administrador"),
+                QStringLiteral("Senha ATUAL - Determina a senha (codificada) ATUAL a ser alterada para cada USUÁRIO "),
+                QStringLiteral("        Ex.: ######"),
+                QStringLiteral("Senha NOVA - Determina uma senha (codificada) para cada USUÁRIO "),
+                QStringLiteral("        Ex.: ######"),
+                QStringLiteral("Redigite Senha - Determina a confirmação da senha (codificada) digitada anteriormente "),
+                QStringLiteral("        Ex.: ######") },
             &w);
     };
     return c;
@@ -145,15 +148,15 @@ ui::QueryConfig TFRMRECADASTRODEUSUARIOS::queryConfig()
     q.groupTitle = QStringLiteral(" Intervalo de Usuários ");
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None; // an empty range lists nobody
-    q.ownHandlers = true;                             // a table it cannot read leaves the window open
-    q.grid = {{QStringLiteral("Código"), QStringLiteral("CODIGO")}, {QStringLiteral("Nome"), QStringLiteral("NOME")}};
+    q.ownHandlers = true; // a table it cannot read leaves the window open
+    q.grid = { { QStringLiteral("Código"), QStringLiteral("CODIGO") }, { QStringLiteral("Nome"), QStringLiteral("NOME") } };
     q.sql = QStringLiteral("SELECT CODIGO, NOME, TIPO_USUARIO FROM USUARIOS "
                            "WHERE (CODIGO >= :MINICIAL) AND (CODIGO <= :MFINAL) ORDER BY CODIGO");
     q.reportTitle = QStringLiteral("Consulta de Usuários");
     q.printColumns = [] {
-        return QList<report::Column>{{QStringLiteral("Código"), QStringLiteral("CODIGO"), 20},
-                                     {QStringLiteral("Nome do Usuário"), QStringLiteral("NOME"), 70},
-                                     {QStringLiteral("Nível de Acesso"), QStringLiteral("TIPO_USUARIO"), 50}};
+        return QList<report::Column> { { QStringLiteral("Código"), QStringLiteral("CODIGO"), 20 },
+            { QStringLiteral("Nome do Usuário"), QStringLiteral("NOME"), 70 },
+            { QStringLiteral("Nível de Acesso"), QStringLiteral("TIPO_USUARIO"), 50 } };
     };
     q.browseCaption = QStringLiteral("Cadastro de Usuários");
     return q;
@@ -168,7 +171,7 @@ TFRMRECADASTRODEUSUARIOS::TFRMRECADASTRODEUSUARIOS(db::Connection& db, QWidget* 
 
     DBCBTIPO_USUARIO = new QComboBox(this);
     DBCBTIPO_USUARIO->setObjectName(QStringLiteral("DBCBTIPO_USUARIO"));
-    DBCBTIPO_USUARIO->addItems({QStringLiteral("RECEPCIONISTA"), QStringLiteral("GERENTE"), QStringLiteral("ADMINISTRADOR")});
+    DBCBTIPO_USUARIO->addItems({ QStringLiteral("RECEPCIONISTA"), QStringLiteral("GERENTE"), QStringLiteral("ADMINISTRADOR") });
     EDTSENHAATUAL = passwordEdit(this, QStringLiteral("EDTSENHAATUAL"));
     EDTSENHANOVA = passwordEdit(this, QStringLiteral("EDTSENHANOVA"));
     EDTSENHANOVARE = passwordEdit(this, QStringLiteral("EDTSENHANOVARE"));
@@ -187,8 +190,8 @@ TFRMRECADASTRODEUSUARIOS::TFRMRECADASTRODEUSUARIOS(db::Connection& db, QWidget* 
     form->setColumnStretch(2, 1);
     if (auto* main = qobject_cast<QBoxLayout*>(layout()))
         main->addLayout(form);
-    for (QWidget* w : {static_cast<QWidget*>(DBCBTIPO_USUARIO), static_cast<QWidget*>(EDTSENHAATUAL),
-                       static_cast<QWidget*>(EDTSENHANOVA), static_cast<QWidget*>(EDTSENHANOVARE)}) {
+    for (QWidget* w : { static_cast<QWidget*>(DBCBTIPO_USUARIO), static_cast<QWidget*>(EDTSENHAATUAL),
+             static_cast<QWidget*>(EDTSENHANOVA), static_cast<QWidget*>(EDTSENHANOVARE) }) {
         w->installEventFilter(this);
         w->setEnabled(false);
     }
@@ -219,8 +222,8 @@ void TFRMRECADASTRODEUSUARIOS::showType()
 
 void TFRMRECADASTRODEUSUARIOS::setNewPasswordShown(bool shown)
 {
-    for (QWidget* w : {static_cast<QWidget*>(EDTSENHANOVA), static_cast<QWidget*>(EDTSENHANOVARE),
-                       static_cast<QWidget*>(LBLSENHANOVA), static_cast<QWidget*>(LBLSENHANOVARE)})
+    for (QWidget* w : { static_cast<QWidget*>(EDTSENHANOVA), static_cast<QWidget*>(EDTSENHANOVARE),
+             static_cast<QWidget*>(LBLSENHANOVA), static_cast<QWidget*>(LBLSENHANOVARE) })
         w->setVisible(shown);
 }
 
@@ -242,7 +245,7 @@ void TFRMRECADASTRODEUSUARIOS::SBALTERARClick()
     name_->setEnabled(false);
     DBCBTIPO_USUARIO->setEnabled(false);
     confirmButton()->setEnabled(false);
-    for (QLineEdit* e : {EDTSENHANOVA, EDTSENHANOVARE}) {
+    for (QLineEdit* e : { EDTSENHANOVA, EDTSENHANOVARE }) {
         e->setEnabled(true);
         e->clear();
     }
@@ -256,9 +259,8 @@ void TFRMRECADASTRODEUSUARIOS::EDTSENHAATUALKeyPress()
 {
     if (MTENTATIVA_SENHA < kClosingAttempt) {
         // The password as it stands now, not as the grid read it.
-        const QString stored = db()
-                                   .scalar(QStringLiteral("SELECT SENHA FROM Usuarios WHERE CODIGO = :C"),
-                                           {{QStringLiteral(":C"), rowValue(QStringLiteral("CODIGO")).toString()}})
+        const QString stored = db().scalar(QStringLiteral("SELECT SENHA FROM Usuarios WHERE CODIGO = :C"),
+                                       { { QStringLiteral(":C"), rowValue(QStringLiteral("CODIGO")).toString() } })
                                    .toString();
         if (EDTSENHAATUAL->text() != stored) {
             ++MTENTATIVA_SENHA;
@@ -331,13 +333,13 @@ bool TFRMRECADASTRODEUSUARIOS::passwordChecks()
 void TFRMRECADASTRODEUSUARIOS::writeExtra(db::Values& values)
 {
     if (mode() == Mode::Insert) {
-        values.append({QStringLiteral("TIPO_USUARIO"), DBCBTIPO_USUARIO->currentText()});
+        values.append({ QStringLiteral("TIPO_USUARIO"), DBCBTIPO_USUARIO->currentText() });
         values.append(initialRights(DBCBTIPO_USUARIO->currentText()));
     } else {
         // An alteration writes the password and nothing else.
         values.removeIf([](const auto& v) { return v.first == QLatin1String("NOME"); });
     }
-    values.append({QStringLiteral("SENHA"), EDTSENHANOVA->text()});
+    values.append({ QStringLiteral("SENHA"), EDTSENHANOVA->text() });
 }
 
 void TFRMRECADASTRODEUSUARIOS::BBNCONFIRMAClick()
@@ -355,7 +357,7 @@ void TFRMRECADASTRODEUSUARIOS::BBNCANCELAClick()
 
 void TFRMRECADASTRODEUSUARIOS::endMode()
 {
-    for (QLineEdit* e : {EDTSENHAATUAL, EDTSENHANOVA, EDTSENHANOVARE}) {
+    for (QLineEdit* e : { EDTSENHAATUAL, EDTSENHANOVA, EDTSENHANOVARE }) {
         e->clear();
         e->setEnabled(false);
     }
@@ -373,8 +375,8 @@ bool TFRMRECADASTRODEUSUARIOS::eventFilter(QObject* watched, QEvent* event)
     // A free code opens the name, and with it the type and the new password.
     if (watched == name_ && event->type() == QEvent::EnabledChange && mode() == Mode::Insert) {
         const bool on = name_->isEnabled();
-        for (QWidget* w : {static_cast<QWidget*>(DBCBTIPO_USUARIO), static_cast<QWidget*>(EDTSENHANOVA),
-                           static_cast<QWidget*>(EDTSENHANOVARE)})
+        for (QWidget* w : { static_cast<QWidget*>(DBCBTIPO_USUARIO), static_cast<QWidget*>(EDTSENHANOVA),
+                 static_cast<QWidget*>(EDTSENHANOVARE) })
             w->setEnabled(on);
         if (on)
             setNewPasswordShown(true);

@@ -46,18 +46,18 @@ struct PageDef {
 };
 
 const PageDef kPages[] = {
-    {"PNLCADASTROPRINC", "RBCADASTROPRINC", "Cadastro", "Principal", "Cadastro", ""},
-    {"PNLMOVIMENTACAO", "RBMOVIMENTACAO", "Movimentação", "Principal", "Movimentação", ""},
-    {"PNLUTILITARIO_P", "RBUTILITARIO_P", "Utilitários", "Principal", "Utilitários", ""},
-    {"PNLCADASTRORETA", "RBCADASTRORETA", "Cadastro", "Retaguarda", "Cadastro", ""},
-    {"PNLFINANCEIRO", "RBFINANCEIRO", "Financeiro", "Retaguarda", "Financeiro", ""},
-    {"PNLUTILITARIO_R", "RBUTILITARIO_R", "Utilitários", "Retaguarda", "Utilitários", ""},
-    {"PNLGERENCIAL", "RBGERENCIAL", "Gerenciais", "Retaguarda", "Relatórios", "Gerenciais"},
-    {"PNLADMINISTRATIVO", "RBADMINISTRATIVO", "Administrativos", "Retaguarda", "Relatórios", "Administrativos"},
-    {"PNLGRAFICOS", "RBGRAFICOS", "Gráficos", "Retaguarda", "Gráficos", ""},
-    {"PNLESTABELECE", "RBESTABELECE", "Estabelecimento", "Retaguarda", "Estabelecimento", ""},
-    {"PNLSHOP", "RBSHOP", "Controle de Estoque", "Retaguarda", "Controle de Estoque", ""},
-    {"PNLMARKETING", "RBMARKETING", "Marketing", "Retaguarda", "Marketing", ""},
+    { "PNLCADASTROPRINC", "RBCADASTROPRINC", "Cadastro", "Principal", "Cadastro", "" },
+    { "PNLMOVIMENTACAO", "RBMOVIMENTACAO", "Movimentação", "Principal", "Movimentação", "" },
+    { "PNLUTILITARIO_P", "RBUTILITARIO_P", "Utilitários", "Principal", "Utilitários", "" },
+    { "PNLCADASTRORETA", "RBCADASTRORETA", "Cadastro", "Retaguarda", "Cadastro", "" },
+    { "PNLFINANCEIRO", "RBFINANCEIRO", "Financeiro", "Retaguarda", "Financeiro", "" },
+    { "PNLUTILITARIO_R", "RBUTILITARIO_R", "Utilitários", "Retaguarda", "Utilitários", "" },
+    { "PNLGERENCIAL", "RBGERENCIAL", "Gerenciais", "Retaguarda", "Relatórios", "Gerenciais" },
+    { "PNLADMINISTRATIVO", "RBADMINISTRATIVO", "Administrativos", "Retaguarda", "Relatórios", "Administrativos" },
+    { "PNLGRAFICOS", "RBGRAFICOS", "Gráficos", "Retaguarda", "Gráficos", "" },
+    { "PNLESTABELECE", "RBESTABELECE", "Estabelecimento", "Retaguarda", "Estabelecimento", "" },
+    { "PNLSHOP", "RBSHOP", "Controle de Estoque", "Retaguarda", "Controle de Estoque", "" },
+    { "PNLMARKETING", "RBMARKETING", "Marketing", "Retaguarda", "Marketing", "" },
 };
 
 // Where Enter goes instead of the next right of the page. With a setting, the
@@ -69,32 +69,40 @@ struct EnterJump {
 };
 
 const EnterJump kEnterJumps[] = {
-    {"C_BOLSISTA", "C_REPASSE", false},
-    {"C_VISITANTE", "C_REPASSE", false},
-    {"E_REPAGFUNCIONARIO", "E_REAVALIACAO", true},
+    { "C_BOLSISTA", "C_REPASSE", false },
+    { "C_VISITANTE", "C_REPASSE", false },
+    { "E_REPAGFUNCIONARIO", "E_REAVALIACAO", true },
 };
 
 // The names the boxes have always had where they do not follow the rule.
 const std::pair<const char*, const char*> kBoxNames[] = {
-    {"U_BACKUP", "DBCBACKUP"},
-    {"M_ESTORNOS", "DBCESTORNOS"},
+    { "U_BACKUP", "DBCBACKUP" },
+    { "M_ESTORNOS", "DBCESTORNOS" },
 };
 
 // This box alone has no double click.
 const char* const kNoDoubleClick = "F_RECONTASAPAGAR";
 
-bool isEnter(const QKeyEvent& k) { return k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter; }
+bool isEnter(const QKeyEvent& k)
+{
+    return k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter;
+}
 
-bool same(const char* a, const QString& b) { return b.compare(QString::fromUtf8(a), Qt::CaseInsensitive) == 0; }
+bool same(const char* a, const QString& b)
+{
+    return b.compare(QString::fromUtf8(a), Qt::CaseInsensitive) == 0;
+}
 
 // A "Sim"/"Não" list whose double click flips the value. A single click opens
 // the list only once it is clear that no second click follows, so that the
 // list does not swallow the double click.
 class RightBox : public QComboBox {
 public:
-    RightBox(QWidget* parent, std::function<void()> onDoubleClick) : QComboBox(parent), onDoubleClick_(std::move(onDoubleClick))
+    RightBox(QWidget* parent, std::function<void()> onDoubleClick)
+        : QComboBox(parent)
+        , onDoubleClick_(std::move(onDoubleClick))
     {
-        addItems({kSim, kNao});
+        addItems({ kSim, kNao });
         popupTimer_.setSingleShot(true);
         QObject::connect(&popupTimer_, &QTimer::timeout, this, [this] { showPopup(); });
     }
@@ -173,7 +181,8 @@ QString rightBoxName(const RightDef& right)
 }
 
 TFRMREPARAMETRIZACAODOUSUARIO::TFRMREPARAMETRIZACAODOUSUARIO(db::Connection& db, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(db)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(db)
 {
     setObjectName(QStringLiteral("TFRMREPARAMETRIZACAODOUSUARIO"));
     setWindowTitle(QStringLiteral("Nível de Acesso do Usuário"));
@@ -210,12 +219,13 @@ void TFRMREPARAMETRIZACAODOUSUARIO::buildWindow()
     grid_->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     grid_->installEventFilter(this);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& i) { loadRow(i.row()); });
+        [this](const QModelIndex& i) { loadRow(i.row()); });
     code_ = new QLabel(userBox);
     code_->setObjectName(QStringLiteral("DBTCODIGO"));
     name_ = new QLabel(userBox);
     name_->setObjectName(QStringLiteral("DBTUSUARIO"));
-    alterar_ = glyphButton(userBox, QStringLiteral("SBALTERAR"), QStringLiteral("Alterar usuário"), QStyle::SP_FileDialogDetailedView);
+    alterar_
+        = glyphButton(userBox, QStringLiteral("SBALTERAR"), QStringLiteral("Alterar usuário"), QStyle::SP_FileDialogDetailedView);
     connect(alterar_, &QToolButton::clicked, this, &TFRMREPARAMETRIZACAODOUSUARIO::SBALTERARClick);
     ul->addWidget(grid_, 0, 0, 1, 3);
     ul->addWidget(code_, 1, 0);
@@ -253,7 +263,7 @@ void TFRMREPARAMETRIZACAODOUSUARIO::buildWindow()
     panel2_->setObjectName(QStringLiteral("Panel2"));
     panel1_ = new QFrame(this);
     panel1_->setObjectName(QStringLiteral("Panel1"));
-    for (QFrame* p : {panel2_, panel1_}) {
+    for (QFrame* p : { panel2_, panel1_ }) {
         p->setFrameShape(QFrame::StyledPanel);
         new QVBoxLayout(p);
         main->addWidget(p, 1);
@@ -369,8 +379,8 @@ QFrame* TFRMREPARAMETRIZACAODOUSUARIO::buildPage(Page& page, QWidget* container)
 
     auto* foot = new QHBoxLayout;
     foot->addStretch();
-    page.back = glyphButton(frame, QStringLiteral("BBNRETORNA") + page.panel.mid(3), QStringLiteral("Retorna"),
-                            QStyle::SP_ArrowBack);
+    page.back
+        = glyphButton(frame, QStringLiteral("BBNRETORNA") + page.panel.mid(3), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
     connect(page.back, &QToolButton::clicked, this, &TFRMREPARAMETRIZACAODOUSUARIO::returnFromPage);
     foot->addWidget(page.back);
     layout->addStretch();
@@ -419,7 +429,7 @@ void TFRMREPARAMETRIZACAODOUSUARIO::reload()
     int stand = rows_.isEmpty() ? -1 : 0;
     for (int i = 0; i < rows_.size(); ++i) {
         const QString code = rows_[i].value(QStringLiteral("CODIGO")).toString();
-        model_->appendRow({new QStandardItem(code), new QStandardItem(rows_[i].value(QStringLiteral("NOME")).toString())});
+        model_->appendRow({ new QStandardItem(code), new QStandardItem(rows_[i].value(QStringLiteral("NOME")).toString()) });
         if (code == previous)
             stand = i;
     }
@@ -488,8 +498,8 @@ void TFRMREPARAMETRIZACAODOUSUARIO::SBALTERARClick()
     bool there = false;
     try {
         there = !code.isEmpty()
-                && db_.scalar(QStringLiteral("SELECT CODIGO FROM Usuarios WHERE CODIGO = :C"), {{QStringLiteral(":C"), code}})
-                       .isValid();
+            && db_.scalar(QStringLiteral("SELECT CODIGO FROM Usuarios WHERE CODIGO = :C"), { { QStringLiteral(":C"), code } })
+                   .isValid();
     } catch (const db::DbError&) {
     }
     if (!there) {
@@ -510,14 +520,14 @@ void TFRMREPARAMETRIZACAODOUSUARIO::BBNCONFIRMAClick()
     const int row = currentRow();
     db::Values values;
     for (const Box& b : boxes_)
-        values.append({QString::fromLatin1(b.right->column), b.combo->currentText()});
+        values.append({ QString::fromLatin1(b.right->column), b.combo->currentText() });
     try {
         db::Transaction tx(db_);
         // A user deleted meanwhile must not look as if his rights were stored.
         if (row < 0
             || db::updateRows(db_, QStringLiteral("Usuarios"), values, QStringLiteral("CODIGO = :CODIGO"),
-                              {{QStringLiteral(":CODIGO"), selectedCode()}})
-                   != 1)
+                   { { QStringLiteral(":CODIGO"), selectedCode() } })
+                != 1)
             throw db::DbError(QStringLiteral("Usuarios: user not found"));
         tx.commit();
     } catch (const db::DbError&) {
@@ -532,7 +542,10 @@ void TFRMREPARAMETRIZACAODOUSUARIO::BBNCONFIRMAClick()
     sair_->setEnabled(true);
 }
 
-void TFRMREPARAMETRIZACAODOUSUARIO::BBNSAIRClick() { closeWindow(); }
+void TFRMREPARAMETRIZACAODOUSUARIO::BBNSAIRClick()
+{
+    closeWindow();
+}
 
 void TFRMREPARAMETRIZACAODOUSUARIO::closeWindow()
 {
@@ -567,7 +580,10 @@ void TFRMREPARAMETRIZACAODOUSUARIO::showPage(int page)
     panel1_->setVisible(page >= 0 && !pages_[page].front);
 }
 
-QFrame* TFRMREPARAMETRIZACAODOUSUARIO::shownPage() const { return shown_ >= 0 ? pages_[shown_].frame : nullptr; }
+QFrame* TFRMREPARAMETRIZACAODOUSUARIO::shownPage() const
+{
+    return shown_ >= 0 ? pages_[shown_].frame : nullptr;
+}
 
 QAbstractButton* TFRMREPARAMETRIZACAODOUSUARIO::returnButton(const QString& page) const
 {

@@ -13,12 +13,12 @@ enum UserType : unsigned { ADMINISTRADOR = 1, GERENTE = 2, RECEPCIONISTA = 4 };
 struct RightDef {
     const char* column;
     const char* caption;
-    const char* menu;    // "Principal" (front desk) or "Retaguarda" (back office)
+    const char* menu; // "Principal" (front desk) or "Retaguarda" (back office)
     const char* page;
     const char* subpage; // "" when the page has none
-    const char* group;   // group box inside the page, "" for none
-    const char* guards;  // the function it guards
-    unsigned grantedTo;  // UserType bits that start with "Sim"
+    const char* group; // group box inside the page, "" for none
+    const char* guards; // the function it guards
+    unsigned grantedTo; // UserType bits that start with "Sim"
     bool unicode;
     bool addedByUpgrade;
 };

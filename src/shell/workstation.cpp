@@ -41,9 +41,12 @@ int workstationNumber(db::Connection& c, const QString& folder)
         db::Transaction tx(c);
         const int number = c.scalar(QStringLiteral("SELECT MAX(PDR) FROM ControlePDR")).toInt() + 1;
         QString error;
-        const bool registered = db::attempt(c, [&] {
-            c.exec(QStringLiteral("INSERT INTO ControlePDR (PDR) VALUES (:P)"), {{QStringLiteral(":P"), number}});
-        }, &error);
+        const bool registered = db::attempt(
+            c,
+            [&] {
+                c.exec(QStringLiteral("INSERT INTO ControlePDR (PDR) VALUES (:P)"), { { QStringLiteral(":P"), number } });
+            },
+            &error);
         if (!registered) {
             tx.rollback();
             if (attempt >= 20)
@@ -106,7 +109,7 @@ void registerWorkstationSchema(db::SchemaRegistry& registry)
 {
     registry.add(db::TableDef(QStringLiteral("ControlePDR"))
                      .col(QStringLiteral("PDR"), QStringLiteral("smallint"), true)
-                     .index(QStringLiteral("IX_CONTROLEPDR_PDR"), {QStringLiteral("PDR")}, true));
+                     .index(QStringLiteral("IX_CONTROLEPDR_PDR"), { QStringLiteral("PDR") }, true));
 }
 
 } // namespace qv::shell

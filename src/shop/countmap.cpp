@@ -26,11 +26,11 @@ std::unique_ptr<report::Report> countMapLayout(bool allGroups, const QString& gr
     auto r = std::make_unique<report::Report>(QStringLiteral("Relatório Mapa Contagem de Estoque"));
     report::listingPage(*r, QStringLiteral("GRUPO ") + groupCode + QStringLiteral(" - ") + groupText);
     // The count is written by hand on the line.
-    report::Column blank{QStringLiteral("Quantidade"), QString(), 30, Qt::AlignHCenter};
+    report::Column blank { QStringLiteral("Quantidade"), QString(), 30, Qt::AlignHCenter };
     blank.text = [](const report::Context&) { return QStringLiteral("________"); };
-    report::listingColumns(*r, {{QStringLiteral("Produto"), QStringLiteral("CODIGO"), 35},
-                                {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 90},
-                                blank});
+    report::listingColumns(*r,
+        { { QStringLiteral("Produto"), QStringLiteral("CODIGO"), 35 },
+            { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 90 }, blank });
     r->detail(7);
     const auto total = [](report::Band& band) {
         band.line(0, 0.3, 159, 0.3);
@@ -39,9 +39,12 @@ std::unique_ptr<report::Report> countMapLayout(bool allGroups, const QString& gr
     };
     if (allGroups) {
         report::Group& g = r->group(QStringLiteral("GRUPO"));
-        g.header(7).expr(0, 1, 150, 5, [](const report::Context& c) {
-                        return c.text(QStringLiteral("GRUPO")) + QStringLiteral(" - ") + c.text(QStringLiteral("DESCRICAO_GRUPO"));
-                    }).bold();
+        g.header(7)
+            .expr(0, 1, 150, 5,
+                [](const report::Context& c) {
+                    return c.text(QStringLiteral("GRUPO")) + QStringLiteral(" - ") + c.text(QStringLiteral("DESCRICAO_GRUPO"));
+                })
+            .bold();
         total(g.footer(8));
     } else {
         total(r->summary(8));

@@ -17,7 +17,8 @@
 namespace qv::shop {
 
 TFRMRELISTAGEM::TFRMRELISTAGEM(db::Connection& c, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRELISTAGEM"));
     setWindowTitle(QStringLiteral("Mapa Contagem de Estoque"));
@@ -52,8 +53,8 @@ void TFRMRELISTAGEM::VIDEO_IMPRESSORA(const QString& kind)
     const QString code = group_->code();
     const QString text = group_->description();
     const QPointer<TFRMRELISTAGEM> self(this);
-    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Mapa Contagem de Estoque")},
-                      [&] { return countMapDocument(db_, code, text); });
+    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Mapa Contagem de Estoque") },
+        [&] { return countMapDocument(db_, code, text); });
     if (self)
         buttons_.video->setFocus();
 }

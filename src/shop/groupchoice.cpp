@@ -4,11 +4,11 @@ namespace qv::shop {
 
 ui::CodeChoice* groupChoice(QWidget* parent, const QString& labelName)
 {
-    return new ui::CodeChoice(parent, {QStringLiteral("DBGGRUPO"), QStringLiteral("EDTGRUPO"), labelName, kAllGroups,
-                                       QStringLiteral(" ( 99 ) = Todos "),
-                                       {{QStringLiteral("Grupo"), QStringLiteral("GRUPO")},
-                                        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 220}},
-                                       true});
+    return new ui::CodeChoice(parent,
+        { QStringLiteral("DBGGRUPO"), QStringLiteral("EDTGRUPO"), labelName, kAllGroups, QStringLiteral(" ( 99 ) = Todos "),
+            { { QStringLiteral("Grupo"), QStringLiteral("GRUPO") },
+                { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 220 } },
+            true });
 }
 
 void loadGroups(ui::CodeChoice& choice, db::Connection& c)

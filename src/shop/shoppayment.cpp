@@ -5,14 +5,14 @@
 namespace qv::shop {
 
 ShopPayment::ShopPayment()
-    : PaymentSplit({QStringLiteral("Não há mais valor a Receber!"),
-                    {QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
-                     QStringLiteral("Valor Cartão maior que a Receber!"), QString(),
-                     QStringLiteral("Valor Pendência maior que a Receber!")},
-                    {QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
-                     QStringLiteral("Valor Cartão maior que a Receber"), QString(),
-                     QStringLiteral("Valor Pendência maior que a Receber!")},
-                    QStringLiteral("Valor!")})
+    : PaymentSplit({ QStringLiteral("Não há mais valor a Receber!"),
+        { QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
+            QStringLiteral("Valor Cartão maior que a Receber!"), QString(),
+            QStringLiteral("Valor Pendência maior que a Receber!") },
+        { QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
+            QStringLiteral("Valor Cartão maior que a Receber"), QString(),
+            QStringLiteral("Valor Pendência maior que a Receber!") },
+        QStringLiteral("Valor!") })
 {
 }
 

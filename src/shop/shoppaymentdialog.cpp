@@ -32,27 +32,28 @@ ShopOffer shopOffer(db::Connection& c, bool memberLinked)
         if (op.codigo != QLatin1String(cashregister::kRecurringCard))
             offer.cardLines << cashregister::cardLine(op);
     const QVariant right = c.scalar(QStringLiteral("SELECT C_PENDENCIA_BAIXA FROM Usuarios WHERE CODIGO = :U"),
-                                    {{QStringLiteral(":U"), globals().USUARIO_ATUAL.str()}});
+        { { QStringLiteral(":U"), globals().USUARIO_ATUAL.str() } });
     offer.pending = memberLinked && right.toString() == QLatin1String("Sim");
     return offer;
 }
 
 const QList<TFRMVALORSHOP::MeansBox>& TFRMVALORSHOP::shopBoxes()
 {
-    static const QList<MeansBox> boxes{{Means::Cash, "Dinheiro :", "CBDINHEIRO", "LBLDINHEIRO"},
-                                       {Means::Cheque, "Cheque :", "CBCHEQUE", "LBLCHEQUE"},
-                                       {Means::Card, "Cartão :", "CBCARTAO", "LBLCARTAO"},
-                                       {Means::Pending, "Pendência :", "CBPENDENCIA", "LBLPENDENCIA"}};
+    static const QList<MeansBox> boxes { { Means::Cash, "Dinheiro :", "CBDINHEIRO", "LBLDINHEIRO" },
+        { Means::Cheque, "Cheque :", "CBCHEQUE", "LBLCHEQUE" }, { Means::Card, "Cartão :", "CBCARTAO", "LBLCARTAO" },
+        { Means::Pending, "Pendência :", "CBPENDENCIA", "LBLPENDENCIA" } };
     return boxes;
 }
 
 TFRMVALORSHOP::TFRMVALORSHOP(ShopPayment& split, const ShopOffer& offer, QWidget* parent)
-    : SplitDialog(split, QStringLiteral("TFRMVALORSHOP"), QStringLiteral("Shop"), parent, shopBoxes()), pay_(split)
+    : SplitDialog(split, QStringLiteral("TFRMVALORSHOP"), QStringLiteral("Shop"), parent, shopBoxes())
+    , pay_(split)
 {
     changeGuard_ = QStringLiteral("Valor!");
     means_->setTitle(QStringLiteral(" Tipos de Recebimentos "));
-    chequeDetails_ = {QStringLiteral("Data de Vencimento!"), true, QStringLiteral("Agência!"), QStringLiteral("Nº do Cheque!")};
-    addReceived(QStringLiteral("Valor a Recebido "), QStringLiteral("Valor a Troco"), "EDTVSHOP", "PNLVSHOP", 8, split.received());
+    chequeDetails_ = { QStringLiteral("Data de Vencimento!"), true, QStringLiteral("Agência!"), QStringLiteral("Nº do Cheque!") };
+    addReceived(
+        QStringLiteral("Valor a Recebido "), QStringLiteral("Valor a Troco"), "EDTVSHOP", "PNLVSHOP", 8, split.received());
 
     addCashPanel();
     QGridLayout* cheque = addChequePanel(QStringLiteral("Valor R$"));
@@ -92,7 +93,7 @@ TFRMVALORSHOP::TFRMVALORSHOP(ShopPayment& split, const ShopOffer& offer, QWidget
     box(Means::Pending)->setEnabled(offer.pending);
     partLabel(Means::Pending)->setEnabled(offer.pending);
 
-    for (QLineEdit* e : {description_, cardNumber_})
+    for (QLineEdit* e : { description_, cardNumber_ })
         ui::upperCaseAsTyped(e);
     resize(430, 340);
 }
@@ -173,12 +174,15 @@ void TFRMVALORSHOP::tickClicked(Means m, bool on)
         chequeCount_->setText(QStringLiteral("0"));
         due_->setFocus();
         break;
-    case Means::Card: cards_->setFocus(); break;
+    case Means::Card:
+        cards_->setFocus();
+        break;
     case Means::Pending:
         description_->clear();
         description_->setFocus();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -186,8 +190,11 @@ void TFRMVALORSHOP::confirmClicked(Means m)
 {
     ListedMeans l;
     l.confirmCheque = [this](const cashregister::TypedCheque& c) { return pay_.confirmCheque(c); };
-    l.confirmCard = [this](Means card) { return pay_.confirmCard({cards_->currentText(), cardNumber_->text(), valueEdit(card)->text(), instalments_->text()}); };
-    l.confirmPending = [this](const QString& description, const QString& value) { return pay_.confirmPending(description, value); };
+    l.confirmCard = [this](Means card) {
+        return pay_.confirmCard({ cards_->currentText(), cardNumber_->text(), valueEdit(card)->text(), instalments_->text() });
+    };
+    l.confirmPending
+        = [this](const QString& description, const QString& value) { return pay_.confirmPending(description, value); };
     // The next cheque keeps the due date typed.
     confirmListed(m, l);
 }
@@ -201,7 +208,7 @@ bool TFRMVALORSHOP::enterIn(QLineEdit* field)
             instalments_->setFocus();
     } else if (field == instalments_) {
         if (!cashregister::SupplySplit::instalmentCount(field->text()))
-            tell(Refusal{MENSAGENS(62), QString(), Field::Instalments, false, field->text().trimmed().isEmpty()});
+            tell(Refusal { MENSAGENS(62), QString(), Field::Instalments, false, field->text().trimmed().isEmpty() });
         else
             enterValue(Means::Card);
     } else {
@@ -213,9 +220,12 @@ bool TFRMVALORSHOP::enterIn(QLineEdit* field)
 QLineEdit* TFRMVALORSHOP::fieldOf(Field f)
 {
     switch (f) {
-    case Field::CardNumber: return cardNumber_;
-    case Field::Instalments: return instalments_;
-    default: break;
+    case Field::CardNumber:
+        return cardNumber_;
+    case Field::Instalments:
+        return instalments_;
+    default:
+        break;
     }
     return SplitDialog::fieldOf(f);
 }

@@ -11,7 +11,7 @@ namespace qv::shop {
 // What the payment dialog offers, read when the sale is confirmed.
 struct ShopOffer {
     QStringList cardLines; // "07 - VISA - Crédito", never the recurring charge's operator
-    bool pending = false;  // the user may leave a debt and a member is tied to the sale
+    bool pending = false; // the user may leave a debt and a member is tied to the sale
 };
 // The card operators and the pending-debt right as this desk has them.
 // Throws db::DbError.

@@ -33,7 +33,10 @@ Money Comissao(bool percent, const Money& total, double rate)
 }
 
 SalePosting::SalePosting(db::Connection& c, const ShopSale& sale, const ShopPayment& payment)
-    : print(IMPRIME_VENDA_SHOP), db_(c), sale_(sale), pay_(payment)
+    : print(IMPRIME_VENDA_SHOP)
+    , db_(c)
+    , sale_(sale)
+    , pay_(payment)
 {
 }
 
@@ -74,29 +77,26 @@ bool SalePosting::posting(db::Posting& p)
     // The member's debt grows in the write itself, so that what another desk
     // added meanwhile is kept; the first debt dates it.
     if (pending > Money()) {
-        const db::Params params{{QStringLiteral(":M"), sale_.MATRICULA_SHOP}, {QStringLiteral(":D"), day},
-                                {QStringLiteral(":V"), pending.toVariant()}};
-        const QString sql = QStringLiteral("UPDATE %1 SET DATA_PENDENCIA = CASE WHEN COALESCE(PENDENCIA, 0) = 0 THEN :D "
-                                           "ELSE DATA_PENDENCIA END, PENDENCIA = COALESCE(PENDENCIA, 0) + :V WHERE MATRICULA = :M");
+        const db::Params params { { QStringLiteral(":M"), sale_.MATRICULA_SHOP }, { QStringLiteral(":D"), day },
+            { QStringLiteral(":V"), pending.toVariant() } };
+        const QString sql
+            = QStringLiteral("UPDATE %1 SET DATA_PENDENCIA = CASE WHEN COALESCE(PENDENCIA, 0) = 0 THEN :D "
+                             "ELSE DATA_PENDENCIA END, PENDENCIA = COALESCE(PENDENCIA, 0) + :V WHERE MATRICULA = :M");
         p.step(QStringLiteral("Alunos"), [&] {
             c.exec(sql.arg(QStringLiteral("Alunos")), params);
             if (c.exec(sql.arg(QStringLiteral("AlunosAtivos")), params) == 0)
                 throw db::DbError(QStringLiteral("AlunosAtivos: membro não encontrado"));
         });
-        p.insert(QStringLiteral("Pendencia"), {{QStringLiteral("MATRICULA"), sale_.MATRICULA_SHOP},
-                                               {QStringLiteral("DATA"), day},
-                                               {QStringLiteral("VALOR"), pending.toVariant()},
-                                               {QStringLiteral("DESCRICAO"), pay_.description()},
-                                               {QStringLiteral("OPERADOR"), globals().OPERADOR_ATUAL.str()},
-                                               {QStringLiteral("USUARIO"), x.stamp.usuario},
-                                               {QStringLiteral("FILIAL"), globals().FILIAL_ATUAL},
-                                               {QStringLiteral("PDR"), globals().NUMERO_PDR},
-                                               {QStringLiteral("NumeroSequencial"), x.number},
-                                               {QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista}});
+        p.insert(QStringLiteral("Pendencia"),
+            { { QStringLiteral("MATRICULA"), sale_.MATRICULA_SHOP }, { QStringLiteral("DATA"), day },
+                { QStringLiteral("VALOR"), pending.toVariant() }, { QStringLiteral("DESCRICAO"), pay_.description() },
+                { QStringLiteral("OPERADOR"), globals().OPERADOR_ATUAL.str() }, { QStringLiteral("USUARIO"), x.stamp.usuario },
+                { QStringLiteral("FILIAL"), globals().FILIAL_ATUAL }, { QStringLiteral("PDR"), globals().NUMERO_PDR },
+                { QStringLiteral("NumeroSequencial"), x.number }, { QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista } });
     }
 
     cashregister::RegisterMove move;
-    move.totals = {{QStringLiteral("SHOP"), sale_.SUBTOTAL_SHOP}};
+    move.totals = { { QStringLiteral("SHOP"), sale_.SUBTOTAL_SHOP } };
     move.cash = cash;
     move.cheque = cheque;
     move.card = card;
@@ -105,8 +105,8 @@ bool SalePosting::posting(db::Posting& p)
 
     const auto onDay = [&](const char* kind, const Money& value, const QDate& due) {
         db::Values v = cashregister::paymentForm(x, kind, kOperacao, value);
-        v << Column{QStringLiteral("VALOR_RPS"), value.toVariant()} << Column{QStringLiteral("DATA_RPS"), due}
-          << Column{QStringLiteral("DATA_VENCIMENTO"), due} << Column{QStringLiteral("DATA_TROCA"), due};
+        v << Column { QStringLiteral("VALOR_RPS"), value.toVariant() } << Column { QStringLiteral("DATA_RPS"), due }
+          << Column { QStringLiteral("DATA_VENCIMENTO"), due } << Column { QStringLiteral("DATA_TROCA"), due };
         return v;
     };
     if (pay_.ticked(Means::Cash)) {
@@ -120,9 +120,9 @@ bool SalePosting::posting(db::Posting& p)
         for (const cashregister::ListedCheque& ch : pay_.cheques()) {
             db::Values v = onDay("C", ch.value, ch.dueDate);
             v.removeIf([](const Column& col) { return col.first == QLatin1String("HORA"); });
-            v << Column{QStringLiteral("HORA"), start.addSecs(++k).toString(QStringLiteral("hh:mm:ss"))}
-              << Column{QStringLiteral("BANCO"), ch.bank} << Column{QStringLiteral("AGENCIA"), ch.agency}
-              << Column{QStringLiteral("NCHEQUE"), ch.number};
+            v << Column { QStringLiteral("HORA"), start.addSecs(++k).toString(QStringLiteral("hh:mm:ss")) }
+              << Column { QStringLiteral("BANCO"), ch.bank } << Column { QStringLiteral("AGENCIA"), ch.agency }
+              << Column { QStringLiteral("NCHEQUE"), ch.number };
             p.insert(kFormarecebe, v);
         }
         cashregister::dailyReceipt(p, x, "CHEQUE", cheque);
@@ -149,16 +149,19 @@ bool SalePosting::posting(db::Posting& p)
         // desk may have sold it since the line was typed.
         bool soldOut = false;
         p.step(QStringLiteral("Produtos"), [&] {
-            const db::Params params{{QStringLiteral(":MQ"), double(line.quantity)}, {QStringLiteral(":MCODIGO"), line.code()}};
-            QString sql = QStringLiteral("UPDATE Produtos SET SALDO = COALESCE(SALDO, 0) - :MQ, VENDAS = COALESCE(VENDAS, 0) + :MQ "
-                                         "WHERE CODIGO = :MCODIGO");
+            const db::Params params { { QStringLiteral(":MQ"), double(line.quantity) },
+                { QStringLiteral(":MCODIGO"), line.code() } };
+            QString sql
+                = QStringLiteral("UPDATE Produtos SET SALDO = COALESCE(SALDO, 0) - :MQ, VENDAS = COALESCE(VENDAS, 0) + :MQ "
+                                 "WHERE CODIGO = :MCODIGO");
             if (zeroStockRefused)
                 sql += QStringLiteral(" AND COALESCE(SALDO, 0) >= :MQ");
             if (c.exec(sql, params) > 0)
                 return;
-            if (!zeroStockRefused || !c.scalar(QStringLiteral("SELECT CODIGO FROM Produtos WHERE CODIGO = :MCODIGO"),
-                                                   {{QStringLiteral(":MCODIGO"), line.code()}})
-                                              .isValid())
+            if (!zeroStockRefused
+                || !c.scalar(QStringLiteral("SELECT CODIGO FROM Produtos WHERE CODIGO = :MCODIGO"),
+                         { { QStringLiteral(":MCODIGO"), line.code() } })
+                        .isValid())
                 throw db::DbError(QStringLiteral("Produtos: produto não encontrado"));
             soldOut = true;
         });
@@ -166,27 +169,23 @@ bool SalePosting::posting(db::Posting& p)
             stockShort_ = true;
             return p.refuse(MENSAGENS(12), QStringLiteral("Quantidade superior ao Saldo"));
         }
-        p.insert(QStringLiteral("Vendas"), {{QStringLiteral("NUMEROSEQUENCIAL"), x.number},
-                                            {QStringLiteral("ITEM"), item},
-                                            {QStringLiteral("PRODUTO"), line.code()},
-                                            {QStringLiteral("DATA_VENDA"), day},
-                                            {QStringLiteral("QUANTIDADE"), double(line.quantity)},
-                                            {QStringLiteral("VALOR_UNITARIO"), line.unitPrice.toDouble()},
-                                            {QStringLiteral("DESCONTO"), line.discount.toDouble()},
-                                            {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-                                            {QStringLiteral("USUARIO"), x.stamp.usuario},
-                                            {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                                            {QStringLiteral("PDR"), g.NUMERO_PDR},
-                                            {QStringLiteral("MATRICULA"), sale_.MATRICULA_SHOP},
-                                            {QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista},
-                                            {QStringLiteral("COMISSAO_SHOP"), commission.toVariant()}});
+        p.insert(QStringLiteral("Vendas"),
+            { { QStringLiteral("NUMEROSEQUENCIAL"), x.number }, { QStringLiteral("ITEM"), item },
+                { QStringLiteral("PRODUTO"), line.code() }, { QStringLiteral("DATA_VENDA"), day },
+                { QStringLiteral("QUANTIDADE"), double(line.quantity) },
+                { QStringLiteral("VALOR_UNITARIO"), line.unitPrice.toDouble() },
+                { QStringLiteral("DESCONTO"), line.discount.toDouble() }, { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() },
+                { QStringLiteral("USUARIO"), x.stamp.usuario }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL },
+                { QStringLiteral("PDR"), g.NUMERO_PDR }, { QStringLiteral("MATRICULA"), sale_.MATRICULA_SHOP },
+                { QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista },
+                { QStringLiteral("COMISSAO_SHOP"), commission.toVariant() } });
     }
     cashregister::ledger(p, day, x.stamp.operador, kOperacao, sale_.SUBTOTAL_SHOP, QString(), sale_.MATRICULA_SHOP);
     return true;
 }
 
 QString servingText(db::Connection& c, bool perReceptionist, const QString& receptionistCode, const QString& receptionistName,
-                    const QString& operador)
+    const QString& operador)
 {
     if (perReceptionist)
         return receptionistCode + QStringLiteral(" - ") + receptionistName;
@@ -219,7 +218,7 @@ printing::ShopSale SalePosting::receipt() const
         servingText(db_, perReceptionist_, sale_.receptionistCode, sale_.receptionistName, globals().OPERADOR_ATUAL.str()),
         QStringLiteral("SHOP"));
     for (const SaleLine& l : sale_.ITENS_SHOP)
-        s.items.append({l.text, l.quantity, l.unitPrice, l.discount});
+        s.items.append({ l.text, l.quantity, l.unitPrice, l.discount });
     const auto part = [this](Means m) { return pay_.ticked(m) ? pay_.part(m) : Money(); };
     s.cash = part(Means::Cash);
     s.cheque = part(Means::Cheque);

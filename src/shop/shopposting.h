@@ -21,7 +21,7 @@ Money Comissao(bool percent, const Money& total, double rate);
 // Who served, as a shop voucher names him: the receptionist when the cash is
 // kept per receptionist, else the operator; code, " - " and name.
 QString servingText(db::Connection& c, bool perReceptionist, const QString& receptionistCode, const QString& receptionistName,
-                    const QString& operador);
+    const QString& operador);
 // What every shop voucher prints besides its sale, under that title: the
 // academy, who served, the user, the printer and NUMERO_CUPOM_ATUAL.
 printing::ShopSale shopVoucher(const QString& serving, const QString& title);

@@ -9,7 +9,10 @@
 namespace qv::shop {
 namespace {
 
-ShopRefusal incorrect(const QString& detail) { return {MENSAGENS(12), detail}; }
+ShopRefusal incorrect(const QString& detail)
+{
+    return { MENSAGENS(12), detail };
+}
 
 } // namespace
 
@@ -21,7 +24,7 @@ QString productCode(const QString& typed)
 
 QStringList hiddenGroups(const settings::ParameterRow& sacvar)
 {
-    for (const char* prefix : {"FILTROLOCAL", "FILTRO"}) {
+    for (const char* prefix : { "FILTROLOCAL", "FILTRO" }) {
         QStringList four;
         bool any = false;
         for (int i = 1; i <= 4; ++i) {
@@ -44,7 +47,7 @@ GroupFilter groupFilter(const QStringList& hidden)
     for (int i = 0; i < hidden.size(); ++i) {
         const QString name = QStringLiteral(":MG%1").arg(i + 1);
         names << name;
-        f.params.append({name, hidden[i]});
+        f.params.append({ name, hidden[i] });
     }
     f.condition = QStringLiteral("COALESCE(GRUPO, '') NOT IN (%1)").arg(names.join(QStringLiteral(", ")));
     return f;
@@ -70,7 +73,10 @@ std::optional<Product> findProduct(db::Connection& c, const QString& code, const
     return p;
 }
 
-Money SaleLine::gross() const { return unitPrice.times(quantity, 4, Rounding::HalfEven); }
+Money SaleLine::gross() const
+{
+    return unitPrice.times(quantity, 4, Rounding::HalfEven);
+}
 
 void ShopSale::clear()
 {
@@ -79,7 +85,7 @@ void ShopSale::clear()
     MATRICULA_SHOP.clear();
     memberName.clear();
     discountGiven = false;
-    list = {QStringLiteral(" Produtos Selecionados")};
+    list = { QStringLiteral(" Produtos Selecionados") };
 }
 
 std::optional<ShopRefusal> ShopSale::codeRefusal(const Product& p, bool zeroStockRefused)
@@ -163,8 +169,9 @@ std::optional<MemberDebt> activeMember(db::Connection& c, const QString& matricu
     m.nome = q.text(QStringLiteral("NOME"));
     m.pendencia = q.money(QStringLiteral("PENDENCIA"));
     if (m.pendencia > Money()) {
-        db::Query last(c, QStringLiteral("SELECT DESCRICAO FROM Pendencia WHERE MATRICULA = :MMATRICULA ORDER BY ID DESC")
-                              + c.dialect().limit(1));
+        db::Query last(c,
+            QStringLiteral("SELECT DESCRICAO FROM Pendencia WHERE MATRICULA = :MMATRICULA ORDER BY ID DESC")
+                + c.dialect().limit(1));
         last.bind(QStringLiteral(":MMATRICULA"), matricula);
         if (last.first())
             m.lastDescription = last.text(QStringLiteral("DESCRICAO"));
@@ -174,7 +181,8 @@ std::optional<MemberDebt> activeMember(db::Connection& c, const QString& matricu
 
 QString debtDetail(const MemberDebt& m)
 {
-    return QStringLiteral("Valor pendente ") + m.pendencia.format() + QStringLiteral("\r") + m.lastDescription.value_or(QString());
+    return QStringLiteral("Valor pendente ") + m.pendencia.format() + QStringLiteral("\r")
+        + m.lastDescription.value_or(QString());
 }
 
 } // namespace qv::shop

@@ -74,9 +74,9 @@ struct ShopSale {
     QString MATRICULA_SHOP;
     QString memberName;
     QString receptionistCode, receptionistName; // RECEPCIONISTA_SHOP
-    QString message;                              // at most 60 characters, printed on the receipt
-    bool discountGiven = false;                   // the last line took its discount
-    QStringList list;                             // what LBPRODUTOS shows
+    QString message; // at most 60 characters, printed on the receipt
+    bool discountGiven = false; // the last line took its discount
+    QStringList list; // what LBPRODUTOS shows
 
     // Empty: no lines, no member, no discount; the receptionist stays.
     void clear();

@@ -61,11 +61,11 @@ QFrame* panel(QWidget* parent, const char* name)
 
 std::function<void(ShopPayment&, const ShopOffer&, QWidget*)>& TFRMSHOP::askPayment()
 {
-    static std::function<void(ShopPayment&, const ShopOffer&, QWidget*)> ask = [](ShopPayment& split, const ShopOffer& offer,
-                                                                                   QWidget* owner) {
-        TFRMVALORSHOP dialog(split, offer, owner);
-        dialog.exec();
-    };
+    static std::function<void(ShopPayment&, const ShopOffer&, QWidget*)> ask
+        = [](ShopPayment& split, const ShopOffer& offer, QWidget* owner) {
+              TFRMVALORSHOP dialog(split, offer, owner);
+              dialog.exec();
+          };
     return ask;
 }
 
@@ -75,7 +75,8 @@ std::function<bool(const printing::ShopSale&)>& TFRMSHOP::printReceipt()
     return print;
 }
 
-TFRMSHOP::TFRMSHOP(ui::WindowContext& context) : CashWindow(context, QStringLiteral("TFRMSHOP"), QStringLiteral("Shop"))
+TFRMSHOP::TFRMSHOP(ui::WindowContext& context)
+    : CashWindow(context, QStringLiteral("TFRMSHOP"), QStringLiteral("Shop"))
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
@@ -92,7 +93,7 @@ TFRMSHOP::TFRMSHOP(ui::WindowContext& context) : CashWindow(context, QStringLite
     auto* right = new QVBoxLayout;
     products_ = new QTableWidget(0, 2, this);
     products_->setObjectName(QStringLiteral("DBGPRODUTOS"));
-    products_->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição")});
+    products_->setHorizontalHeaderLabels({ QStringLiteral("Código"), QStringLiteral("Descrição") });
     products_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     products_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     products_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -142,7 +143,7 @@ TFRMSHOP::TFRMSHOP(ui::WindowContext& context) : CashWindow(context, QStringLite
     cancel_ = ui::pushButton(this, "BBNCANCELA", QStringLiteral("Cancela"));
     leave_ = ui::pushButton(this, "BBNSAIR", QStringLiteral("Sair"));
     buttons->addStretch();
-    for (QPushButton* b : {discount_, member_, message_, confirm_, cancel_, leave_})
+    for (QPushButton* b : { discount_, member_, message_, confirm_, cancel_, leave_ })
         buttons->addWidget(b);
     layout->addLayout(buttons);
     connect(discount_, &QPushButton::clicked, this, &TFRMSHOP::BBNDESCONTOClick);
@@ -151,7 +152,7 @@ TFRMSHOP::TFRMSHOP(ui::WindowContext& context) : CashWindow(context, QStringLite
     connect(confirm_, &QPushButton::clicked, this, &TFRMSHOP::BBNCONFIRMAClick);
     connect(cancel_, &QPushButton::clicked, this, &TFRMSHOP::BBNCANCELAClick);
     connect(leave_, &QPushButton::clicked, this, &QDialog::reject);
-    receptionist_.lock({productBox_, products_, member_, confirm_, cancel_});
+    receptionist_.lock({ productBox_, products_, member_, confirm_, cancel_ });
     resize(760, 560);
 }
 
@@ -290,20 +291,19 @@ bool TFRMSHOP::FormShow()
     const int pdr = globals().NUMERO_PDR;
     sale_.clear();
     sale_.message.clear();
-    if (!openTables({{QStringLiteral("Cartao"), QStringLiteral("Cartao")},
-                     {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
-                     {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
-                     {QStringLiteral("Pendencia"), QStringLiteral("Pendencia")},
-                     {QStringLiteral("Vendas"), QStringLiteral("Vendas")},
-                     {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                     {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
-                     {QStringLiteral("Produtos"), QStringLiteral("Produtos")},
-                     {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
-                     {QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos")},
-                     {cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
-                     {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
-                     {QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")},
-                     {QStringLiteral("Usuarios"), QStringLiteral("Usuarios")}})) {
+    if (!openTables(
+            { { QStringLiteral("Cartao"), QStringLiteral("Cartao") }, { QStringLiteral("Caixa"), QStringLiteral("Caixa") },
+                { QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe") },
+                { QStringLiteral("Pendencia"), QStringLiteral("Pendencia") },
+                { QStringLiteral("Vendas"), QStringLiteral("Vendas") }, { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+                { QStringLiteral("Operadores"), QStringLiteral("Operadores") },
+                { QStringLiteral("Produtos"), QStringLiteral("Produtos") },
+                { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") },
+                { QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos") },
+                { cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr) },
+                { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") },
+                { QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario") },
+                { QStringLiteral("Usuarios"), QStringLiteral("Usuarios") } })) {
         MENSAGEM(kInfo, MENSAGENS(0));
         return false;
     }
@@ -352,7 +352,10 @@ void TFRMSHOP::loadProducts()
         products_->setCurrentCell(0, 0);
 }
 
-bool TFRMSHOP::zeroStockRefused() const { return sacvar2_->setting(QStringLiteral("VENDA_SALDO_ZERADO")).isNao(); }
+bool TFRMSHOP::zeroStockRefused() const
+{
+    return sacvar2_->setting(QStringLiteral("VENDA_SALDO_ZERADO")).isNao();
+}
 
 void TFRMSHOP::refuse(const ShopRefusal& r, QLineEdit* clear, QLineEdit* focus)
 {
@@ -389,7 +392,7 @@ std::optional<Product> TFRMSHOP::typedProduct()
         exceptionlog::append(e.message());
     }
     if (!p) {
-        refuse({MENSAGENS(8), QStringLiteral("Produto Inexistente")}, nullptr, code_);
+        refuse({ MENSAGENS(8), QStringLiteral("Produto Inexistente") }, nullptr, code_);
         code_->clear();
         quantity_->clear();
         description_->clear();
@@ -444,7 +447,7 @@ void TFRMSHOP::DBGPRODUTOSPick()
     if (row < 0)
         return;
     if (!code_->text().trimmed().isEmpty()) {
-        refuse({MENSAGENS(12), QStringLiteral("Quantidade não pode ZERO (0)")}, quantity_, quantity_);
+        refuse({ MENSAGENS(12), QStringLiteral("Quantidade não pode ZERO (0)") }, quantity_, quantity_);
         return;
     }
     code_->setText(products_->item(row, 0)->text());
@@ -461,7 +464,7 @@ void TFRMSHOP::showSale()
 
 void TFRMSHOP::clearEntry()
 {
-    for (QLineEdit* e : {code_, quantity_})
+    for (QLineEdit* e : { code_, quantity_ })
         e->clear();
     description_->clear();
     price_->clear();
@@ -469,7 +472,7 @@ void TFRMSHOP::clearEntry()
 
 void TFRMSHOP::setButtons(bool enabled)
 {
-    for (QPushButton* b : {confirm_, cancel_, member_, leave_, message_})
+    for (QPushButton* b : { confirm_, cancel_, member_, leave_, message_ })
         b->setEnabled(enabled);
     discount_->setEnabled(enabled && !sale_.ITENS_SHOP.isEmpty() && !sale_.discountGiven);
 }
@@ -480,7 +483,7 @@ void TFRMSHOP::BBNDESCONTOClick()
 {
     discountUnit_->setText(sacvar_->isOn(QStringLiteral("DESCONTOSHOP")) ? QStringLiteral("%") : QStringLiteral("R$"));
     if (sale_.SUBTOTAL_SHOP <= Money()) {
-        refuse({MENSAGENS(12), QStringLiteral("Nenhum produto vendido")}, nullptr, code_);
+        refuse({ MENSAGENS(12), QStringLiteral("Nenhum produto vendido") }, nullptr, code_);
         return;
     }
     discount_->setEnabled(false);
@@ -493,11 +496,12 @@ void TFRMSHOP::BBNDESCONTOClick()
 void TFRMSHOP::BBNCONFIRMADESCONTOClick()
 {
     if (discountValue_->text().trimmed().isEmpty()) {
-        refuse({MENSAGENS(12), QStringLiteral("Valor")}, nullptr, discountValue_);
+        refuse({ MENSAGENS(12), QStringLiteral("Valor") }, nullptr, discountValue_);
         return;
     }
     Money value;
-    if (const std::optional<ShopRefusal> r = sale_.discountRefusal(discountValue_->text(), sacvar_->isOn(QStringLiteral("DESCONTOSHOP")), value)) {
+    if (const std::optional<ShopRefusal> r
+        = sale_.discountRefusal(discountValue_->text(), sacvar_->isOn(QStringLiteral("DESCONTOSHOP")), value)) {
         refuse(*r, discountValue_, discountValue_);
         return;
     }
@@ -512,7 +516,7 @@ void TFRMSHOP::BBNCONFIRMADESCONTOClick()
 
 void TFRMSHOP::BBNALUNOClick()
 {
-    for (QPushButton* b : {confirm_, cancel_, discount_, leave_, member_})
+    for (QPushButton* b : { confirm_, cancel_, discount_, leave_, member_ })
         b->setEnabled(false);
     memberText_->clear();
     memberPanel_->show();
@@ -640,7 +644,7 @@ void TFRMSHOP::BBNCONFIRMAClick()
             return;
     }
     if (sale_.SUBTOTAL_SHOP.isZero()) {
-        refuse({MENSAGENS(12), QStringLiteral("Nenhum produto vendido")}, nullptr, code_);
+        refuse({ MENSAGENS(12), QStringLiteral("Nenhum produto vendido") }, nullptr, code_);
         return;
     }
     const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(db_, globals().NUMERO_PDR);
@@ -651,7 +655,8 @@ void TFRMSHOP::BBNCONFIRMAClick()
         ui::tableFailed(e, QStringLiteral("Cartao"));
         return;
     }
-    PAGAMENTO_SHOP.start(sale_.SUBTOTAL_SHOP, reg ? reg->dataAbertura : QDate(), sacvar2_->setting(QStringLiteral("LIMITE_PENDENCIA")).money());
+    PAGAMENTO_SHOP.start(
+        sale_.SUBTOTAL_SHOP, reg ? reg->dataAbertura : QDate(), sacvar2_->setting(QStringLiteral("LIMITE_PENDENCIA")).money());
     setEnabled(false);
     askPayment()(PAGAMENTO_SHOP, offer, this);
     if (!self)
@@ -703,7 +708,7 @@ bool TFRMSHOP::eventFilter(QObject* watched, QEvent* event)
     if (watched == discountValue_) {
         if (enter) {
             if (!typedNumber(discountValue_->text()))
-                refuse({MENSAGENS(12), QStringLiteral("Desconto")}, discountValue_, discountValue_);
+                refuse({ MENSAGENS(12), QStringLiteral("Desconto") }, discountValue_, discountValue_);
             else
                 BBNCONFIRMADESCONTOClick();
             return true;

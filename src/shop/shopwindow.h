@@ -22,7 +22,7 @@ class FunctionWindows;
 namespace qv::members {
 class MemberListGrid;
 class MemberSearchPanel;
-}
+} // namespace qv::members
 namespace qv::settings {
 class ParameterRow;
 }

@@ -20,14 +20,14 @@ inline constexpr char kPurchaseEvent[] = "01";
 inline constexpr char kEmployeeEvent[] = "99";
 
 struct StockMovement {
-    QString evento;  // Eventos.CODIGO
+    QString evento; // Eventos.CODIGO
     bool credit = false; // Eventos.TIPO 'C': an entry
     QDate date;
     QString historico;
     QString produto;
     int quantity = 0;
-    double cost = 0;   // the unit cost typed; the product's own for event 99
-    Money price;       // the sale price typed; written on entries only
+    double cost = 0; // the unit cost typed; the product's own for event 99
+    Money price; // the sale price typed; written on entries only
     QString fornecedor; // the supplier chosen for an entry; empty otherwise
 };
 // The product and one Movimentacao row, in one transaction; a failure is
@@ -57,7 +57,8 @@ db::PostingResult openCount(db::Connection& c, const QDate& date, const QString&
 
 // The counted quantity of a product on the count's date; a recount replaces
 // it. "Gravando na tabela !" with "LancamentoBalanco" on a failure.
-db::PostingResult recordCount(db::Connection& c, const QString& codigo, const QString& descricao, const QDate& date, double quantity);
+db::PostingResult recordCount(
+    db::Connection& c, const QString& codigo, const QString& descricao, const QDate& date, double quantity);
 
 // Each counted product's figures, book balance and difference, in one short
 // transaction.

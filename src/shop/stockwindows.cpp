@@ -28,7 +28,10 @@
 namespace qv::shop {
 namespace {
 
-QString figure(double v) { return QString::number(v, 'f', 0); }
+QString figure(double v)
+{
+    return QString::number(v, 'f', 0);
+}
 
 } // namespace
 
@@ -46,7 +49,9 @@ void applyStockCountMenus(ui::FrameServices& main, db::Connection& c)
 }
 
 StockCountWindow::StockCountWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , main_(context.main)
+    , db_(context.db)
 {
     setObjectName(windowClass);
     setWindowTitle(caption);
@@ -109,7 +114,7 @@ bool TFRMREABERTURABALANCO::FormShow()
     if (last && last->open) {
         date_->setText(last->date.toString(kDateFormat));
         historico_->setText(last->historico);
-        for (QWidget* w : {static_cast<QWidget*>(date_), static_cast<QWidget*>(historico_), static_cast<QWidget*>(confirm_)})
+        for (QWidget* w : { static_cast<QWidget*>(date_), static_cast<QWidget*>(historico_), static_cast<QWidget*>(confirm_) })
             w->setEnabled(false);
         leave_->setFocus();
     } else {
@@ -196,7 +201,7 @@ TFRMRECONTAGEM::TFRMRECONTAGEM(ui::WindowContext& context)
     layout->addLayout(row);
     grid_ = new QTableWidget(0, 3, this);
     grid_->setObjectName(QStringLiteral("DBGLANCAMENTO"));
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Contagem")});
+    grid_->setHorizontalHeaderLabels({ QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Contagem") });
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->verticalHeader()->hide();
@@ -229,7 +234,8 @@ bool TFRMRECONTAGEM::FormShow()
 
 void TFRMRECONTAGEM::showCounted(const QString& code)
 {
-    db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO, CONTAGEM FROM LancamentoBalanco WHERE DATA = :MDATA ORDER BY CODIGO"));
+    db::Query q(
+        db_, QStringLiteral("SELECT CODIGO, DESCRICAO, CONTAGEM FROM LancamentoBalanco WHERE DATA = :MDATA ORDER BY CODIGO"));
     q.bind(QStringLiteral(":MDATA"), day_);
     q.exec();
     grid_->setRowCount(0);
@@ -312,16 +318,16 @@ TFRMREGERACALCULO::TFRMREGERACALCULO(ui::WindowContext& context)
     auto* layout = new QVBoxLayout(this);
     grid_ = new QTableWidget(0, 10, this);
     grid_->setObjectName(QStringLiteral("DBGLANCAMENTO"));
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Inicial"), QStringLiteral("Compras"),
-                                      QStringLiteral("Vendas"), QStringLiteral("Entradas"), QStringLiteral("Saidas"), QStringLiteral("Atual"),
-                                      QStringLiteral("Contagem"), QStringLiteral("Diferença")});
+    grid_->setHorizontalHeaderLabels({ QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Inicial"),
+        QStringLiteral("Compras"), QStringLiteral("Vendas"), QStringLiteral("Entradas"), QStringLiteral("Saidas"),
+        QStringLiteral("Atual"), QStringLiteral("Contagem"), QStringLiteral("Diferença") });
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->setColumnWidth(0, 110);
     grid_->setColumnWidth(1, 180);
     for (int c = 2; c < 10; ++c)
-        grid_->setColumnWidth(c, qMax(64, grid_->horizontalHeader()->fontMetrics().horizontalAdvance(
-                                              grid_->horizontalHeaderItem(c)->text()) + 12));
+        grid_->setColumnWidth(
+            c, qMax(64, grid_->horizontalHeader()->fontMetrics().horizontalAdvance(grid_->horizontalHeaderItem(c)->text()) + 12));
     layout->addWidget(grid_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -329,7 +335,7 @@ TFRMREGERACALCULO::TFRMREGERACALCULO(ui::WindowContext& context)
     close_ = ui::pushButton(this, "BBNFECHABALANCO", QStringLiteral("Fecha Balanço"));
     leave_ = ui::pushButton(this, "BBNRETORNA", QStringLiteral("Sair"));
     close_->setEnabled(false);
-    for (QPushButton* b : {calculate_, close_, leave_})
+    for (QPushButton* b : { calculate_, close_, leave_ })
         buttons->addWidget(b);
     layout->addLayout(buttons);
     connect(calculate_, &QPushButton::clicked, this, &TFRMREGERACALCULO::BBNCONFIRMAClick);
@@ -368,7 +374,8 @@ void TFRMREGERACALCULO::showRows()
         grid_->setItem(row, 0, new QTableWidgetItem(q.text(QStringLiteral("CODIGO"))));
         grid_->setItem(row, 1, new QTableWidgetItem(q.text(QStringLiteral("DESCRICAO"))));
         int col = 2;
-        for (const char* c : {"SALDO_INICIAL", "COMPRAS", "VENDAS", "ENTRADAS", "SAIDAS", "SALDO_ATUAL", "CONTAGEM", "DIFERENCA_SALDO"}) {
+        for (const char* c :
+            { "SALDO_INICIAL", "COMPRAS", "VENDAS", "ENTRADAS", "SAIDAS", "SALDO_ATUAL", "CONTAGEM", "DIFERENCA_SALDO" }) {
             auto* item = new QTableWidgetItem(figure(q.real(QString::fromLatin1(c))));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid_->setItem(row, col++, item);
@@ -498,12 +505,12 @@ TFRMREMOVESTOQUE::TFRMREMOVESTOQUE(ui::WindowContext& context)
     supplierButton_ = ui::pushButton(this, "SBFORNECEDOR", QStringLiteral("..."));
     head->addWidget(supplierButton_, 5, 3);
     layout->addLayout(head);
-    suppliers_ = pickList(this, "DBGFORNECEDOR", {QStringLiteral("Código"), QStringLiteral("Fantasia")});
+    suppliers_ = pickList(this, "DBGFORNECEDOR", { QStringLiteral("Código"), QStringLiteral("Fantasia") });
     suppliers_->setWindowTitle(QStringLiteral("FORNECEDIRES"));
     suppliers_->installEventFilter(this);
     suppliers_->hide();
     layout->addWidget(suppliers_);
-    employees_ = pickList(this, "DBGFUNCIONARIO", {QStringLiteral("Matrícula"), QStringLiteral("Nome")});
+    employees_ = pickList(this, "DBGFUNCIONARIO", { QStringLiteral("Matrícula"), QStringLiteral("Nome") });
     employees_->setWindowTitle(QStringLiteral("FUNCIONÁRIO"));
     employees_->installEventFilter(this);
     employees_->hide();
@@ -537,12 +544,13 @@ TFRMREMOVESTOQUE::TFRMREMOVESTOQUE(ui::WindowContext& context)
     groupLabel_->setObjectName(QStringLiteral("LBLGRUPO"));
     p->addWidget(groupLabel_, 3, 3);
     layout->addWidget(productBox_);
-    products_ = pickList(this, "DBGPRODUTOS", {QStringLiteral("Código"), QStringLiteral("Descrição")});
-    products_->setToolTip(QStringLiteral("Clique no Código ou na Descrição para mudar a ordem \n\rClique duplo para selecionar "));
+    products_ = pickList(this, "DBGPRODUTOS", { QStringLiteral("Código"), QStringLiteral("Descrição") });
+    products_->setToolTip(
+        QStringLiteral("Clique no Código ou na Descrição para mudar a ordem \n\rClique duplo para selecionar "));
     products_->setColumnWidth(0, 120);
     products_->installEventFilter(this);
     layout->addWidget(products_, 1);
-    groups_ = pickList(this, "DBGGRUPO", {QStringLiteral("Grupo"), QStringLiteral("Descrição")});
+    groups_ = pickList(this, "DBGGRUPO", { QStringLiteral("Grupo"), QStringLiteral("Descrição") });
     groups_->installEventFilter(this);
     groups_->hide();
     layout->addWidget(groups_);
@@ -557,7 +565,7 @@ TFRMREMOVESTOQUE::TFRMREMOVESTOQUE(ui::WindowContext& context)
     buttons->addWidget(groupButton_);
     buttons->addWidget(noFilter);
     buttons->addStretch();
-    for (QPushButton* b : {newEvent_, confirm_, leave_})
+    for (QPushButton* b : { newEvent_, confirm_, leave_ })
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
@@ -621,7 +629,8 @@ TFRMREMOVESTOQUE::TFRMREMOVESTOQUE(ui::WindowContext& context)
         code_->setFocus();
     };
     connect(groups_, &QTableWidget::cellDoubleClicked, this, [this, groupChosen](int row) {
-        groupChosen(groups_->item(row, 0)->text(), groups_->item(row, 0)->text() + QStringLiteral(" ") + groups_->item(row, 1)->text());
+        groupChosen(
+            groups_->item(row, 0)->text(), groups_->item(row, 0)->text() + QStringLiteral(" ") + groups_->item(row, 1)->text());
     });
     connect(noFilter, &QPushButton::clicked, this, [groupChosen] { groupChosen(QString(), QStringLiteral("GRUPO SEM FILTRO")); });
     resize(640, 600);
@@ -634,18 +643,19 @@ bool TFRMREMOVESTOQUE::FormShow()
         const char* sql;
         QTableWidget* list;
         int columns;
-    } lists[] = {{"Fornecedor", "SELECT CODIGO, FANTASIA FROM Fornecedor ORDER BY FANTASIA", suppliers_, 2},
-                 {"Grupo", "SELECT GRUPO, DESCRICAO FROM Grupo ORDER BY GRUPO", groups_, 2},
-                 {"Funcionarios", "SELECT MATRICULA, NOME FROM Funcionarios ORDER BY MATRICULA", employees_, 2}};
+    } lists[] = { { "Fornecedor", "SELECT CODIGO, FANTASIA FROM Fornecedor ORDER BY FANTASIA", suppliers_, 2 },
+        { "Grupo", "SELECT GRUPO, DESCRICAO FROM Grupo ORDER BY GRUPO", groups_, 2 },
+        { "Funcionarios", "SELECT MATRICULA, NOME FROM Funcionarios ORDER BY MATRICULA", employees_, 2 } };
     const char* failing = "Eventos";
     try {
         const QVariant right = db_.scalar(QStringLiteral("SELECT S_REMOVIMENTACAO FROM Usuarios WHERE CODIGO = :U"),
-                                          {{QStringLiteral(":U"), globals().USUARIO_ATUAL.str()}});
+            { { QStringLiteral(":U"), globals().USUARIO_ATUAL.str() } });
         const bool onlyEmployees = right.toString() == QLatin1String("Não");
         db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO, TIPO FROM Eventos ORDER BY CODIGO"));
         q.exec();
         while (q.next()) {
-            const Event e{q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")), q.text(QStringLiteral("TIPO")) == QLatin1String("C")};
+            const Event e { q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")),
+                q.text(QStringLiteral("TIPO")) == QLatin1String("C") };
             if (onlyEmployees && e.codigo != QLatin1String(kEmployeeEvent))
                 continue;
             events_ << e;
@@ -705,7 +715,8 @@ void TFRMREMOVESTOQUE::eventChosen(int)
     cost_->setEnabled(!employee);
     price_->setEnabled(!employee);
     const bool purchase = e->codigo == QLatin1String(kPurchaseEvent);
-    for (QWidget* w : {static_cast<QWidget*>(supplierCaption_), static_cast<QWidget*>(supplier_), static_cast<QWidget*>(supplierButton_)})
+    for (QWidget* w :
+        { static_cast<QWidget*>(supplierCaption_), static_cast<QWidget*>(supplier_), static_cast<QWidget*>(supplierButton_) })
         w->setVisible(purchase);
     supplier_->clear();
     supplierCode_.clear();
@@ -736,19 +747,19 @@ void TFRMREMOVESTOQUE::EDTHISTORICOEnter()
 
 void TFRMREMOVESTOQUE::lockHeader(bool locked)
 {
-    for (QWidget* w : {static_cast<QWidget*>(eventList_), static_cast<QWidget*>(date_), static_cast<QWidget*>(historico_),
-                       static_cast<QWidget*>(supplier_), static_cast<QWidget*>(supplierButton_), static_cast<QWidget*>(leave_)})
+    for (QWidget* w : { static_cast<QWidget*>(eventList_), static_cast<QWidget*>(date_), static_cast<QWidget*>(historico_),
+             static_cast<QWidget*>(supplier_), static_cast<QWidget*>(supplierButton_), static_cast<QWidget*>(leave_) })
         w->setEnabled(!locked);
-    for (QWidget* w : {static_cast<QWidget*>(productBox_), static_cast<QWidget*>(products_), static_cast<QWidget*>(newEvent_),
-                       static_cast<QWidget*>(confirm_), static_cast<QWidget*>(groupButton_)})
+    for (QWidget* w : { static_cast<QWidget*>(productBox_), static_cast<QWidget*>(products_), static_cast<QWidget*>(newEvent_),
+             static_cast<QWidget*>(confirm_), static_cast<QWidget*>(groupButton_) })
         w->setEnabled(locked);
 }
 
 void TFRMREMOVESTOQUE::clearProduct()
 {
-    for (QLineEdit* e : {code_, quantity_, cost_, price_})
+    for (QLineEdit* e : { code_, quantity_, cost_, price_ })
         e->clear();
-    for (QLabel* l : {description_, balance_, lastCost_})
+    for (QLabel* l : { description_, balance_, lastCost_ })
         l->clear();
     productCost_.reset();
 }
@@ -761,7 +772,9 @@ void TFRMREMOVESTOQUE::EDTCODIGOEnter()
     try {
         p = findProduct(db_, code, {});
         if (p)
-            cost = db_.scalar(QStringLiteral("SELECT ULTIMO_CUSTO FROM Produtos WHERE CODIGO = :C"), {{QStringLiteral(":C"), code}}).toDouble();
+            cost = db_.scalar(QStringLiteral("SELECT ULTIMO_CUSTO FROM Produtos WHERE CODIGO = :C"),
+                          { { QStringLiteral(":C"), code } })
+                       .toDouble();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
@@ -852,8 +865,8 @@ void TFRMREMOVESTOQUE::BBNNOVOEVENTOClick()
     eventList_->setCurrentIndex(-1);
     lockHeader(false);
     type_->hide();
-    for (QWidget* w : {static_cast<QWidget*>(supplierCaption_), static_cast<QWidget*>(supplier_), static_cast<QWidget*>(supplierButton_),
-                       static_cast<QWidget*>(employeeButton_)})
+    for (QWidget* w : { static_cast<QWidget*>(supplierCaption_), static_cast<QWidget*>(supplier_),
+             static_cast<QWidget*>(supplierButton_), static_cast<QWidget*>(employeeButton_) })
         w->hide();
     eventList_->setFocus();
 }
@@ -910,7 +923,9 @@ bool TFRMREMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
             const std::optional<Money> v = typedNumber(field->text());
             if (!v || v->isZero()) {
                 field->clear();
-                refuse(field == cost_ ? QStringLiteral("Custo não pode ZERO (0)") : QStringLiteral("Preço de Venda não pode ZERO (0)"), field);
+                refuse(field == cost_ ? QStringLiteral("Custo não pode ZERO (0)")
+                                      : QStringLiteral("Preço de Venda não pode ZERO (0)"),
+                    field);
             } else {
                 field->setText(v->format(QStringLiteral("0.00")));
                 (field == cost_ ? static_cast<QWidget*>(price_) : confirm_)->setFocus();

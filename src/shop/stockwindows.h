@@ -26,8 +26,7 @@ namespace qv::shop {
 void applyStockCountMenus(ui::FrameServices& main, db::Connection& c);
 
 // The factory of a window that opens its tables in FormShow: none when it cannot.
-template <class W>
-ui::WindowFactory openedWindow()
+template <class W> ui::WindowFactory openedWindow()
 {
     return [](ui::WindowContext& c) -> QWidget* {
         auto* w = new W(c);

@@ -9,9 +9,12 @@ namespace {
 QString situationLine(EmployeeQuery::Situation s)
 {
     switch (s) {
-    case EmployeeQuery::Situation::Active: return QStringLiteral("AND (DATA_DEMISSAO IS NULL) ");
-    case EmployeeQuery::Situation::Inactive: return QStringLiteral("AND (DATA_DEMISSAO IS NOT NULL) ");
-    case EmployeeQuery::Situation::All: break;
+    case EmployeeQuery::Situation::Active:
+        return QStringLiteral("AND (DATA_DEMISSAO IS NULL) ");
+    case EmployeeQuery::Situation::Inactive:
+        return QStringLiteral("AND (DATA_DEMISSAO IS NOT NULL) ");
+    case EmployeeQuery::Situation::All:
+        break;
     }
     return QString();
 }
@@ -51,7 +54,9 @@ db::Query birthdayQuery(db::Connection& c, const EmployeeQuery& q)
     sql += q.byNumber ? QStringLiteral("ORDER BY 1, A.MATRICULA")
                       : QStringLiteral("ORDER BY 1, %1").arg(d.nameOrder(QStringLiteral("A.NOME")));
     db::Query query(c, sql);
-    query.bind(QStringLiteral(":MPMES"), q.month).bind(QStringLiteral(":MPDIA1"), q.firstDay).bind(QStringLiteral(":MPDIA2"), q.lastDay);
+    query.bind(QStringLiteral(":MPMES"), q.month)
+        .bind(QStringLiteral(":MPDIA1"), q.firstDay)
+        .bind(QStringLiteral(":MPDIA2"), q.lastDay);
     if (q.sex != u'T')
         query.bind(QStringLiteral(":MSEXO"), QString(q.sex));
     return query;
@@ -86,10 +91,11 @@ void employeeListLayout(report::Report& r, const EmployeeQuery& q)
 {
     report::listingPage(r, q.first, q.last);
     const QString money = QStringLiteral("R$ #,###,##0.00");
-    report::listingColumns(r, {{QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 25},
-                               {QStringLiteral("Nome do Funcionário"), QStringLiteral("NOME"), 75},
-                               {QStringLiteral("Telefone"), QStringLiteral("TELEFONE"), 35},
-                               {QStringLiteral("Salário"), QStringLiteral("SALARIO"), 45, Qt::AlignRight, money}});
+    report::listingColumns(r,
+        { { QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 25 },
+            { QStringLiteral("Nome do Funcionário"), QStringLiteral("NOME"), 75 },
+            { QStringLiteral("Telefone"), QStringLiteral("TELEFONE"), 35 },
+            { QStringLiteral("Salário"), QStringLiteral("SALARIO"), 45, Qt::AlignRight, money } });
     const auto job = [](const report::Context& c) { return c.text(QStringLiteral("CARGO")); };
     report::Group& g = r.group(QStringLiteral("CARGO"));
     g.header(6).expr(0, 0, r.width(), 5, job).bold();
@@ -110,8 +116,9 @@ void employeeListLayout(report::Report& r, const EmployeeQuery& q)
 void birthdayLayout(report::Report& r, const EmployeeQuery& q)
 {
     const auto two = [](int n) { return QString::number(n).rightJustified(2, u'0'); };
-    report::listingPage(r, QStringLiteral("Mês : ") + two(q.month) + QStringLiteral("    Dia : ") + two(q.firstDay)
-                               + QStringLiteral(" a ") + two(q.lastDay));
+    report::listingPage(r,
+        QStringLiteral("Mês : ") + two(q.month) + QStringLiteral("    Dia : ") + two(q.firstDay) + QStringLiteral(" a ")
+            + two(q.lastDay));
     // The day heads its group, so its column has a heading and no field.
     report::Band& heads = r.columnHeader(7);
     heads.label(0, 1, 35, 5, QStringLiteral("Dia do Aniverário")).bold();

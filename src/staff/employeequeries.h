@@ -12,9 +12,9 @@ namespace qv::staff {
 // The choices of the employee query window.
 struct EmployeeQuery {
     enum class Situation { Active, Inactive, All };
-    QString first, last;  // the number range, 10 characters each
+    QString first, last; // the number range, 10 characters each
     Situation situation = Situation::All;
-    QChar sex = u'T';     // "M", "F", "T" (everyone)
+    QChar sex = u'T'; // "M", "F", "T" (everyone)
     bool outsourced = false;
     bool byNumber = false; // else by name
     // The birthday list: a month and a day range.

@@ -31,8 +31,8 @@
 namespace qv::staff {
 namespace {
 
-QGroupBox* radioGroup(QWidget* parent, const char* name, const char* title, const QStringList& items, int chosen,
-                      QList<QRadioButton*>& buttons)
+QGroupBox* radioGroup(
+    QWidget* parent, const char* name, const char* title, const QStringList& items, int chosen, QList<QRadioButton*>& buttons)
 {
     auto* box = new QGroupBox(QString::fromUtf8(title), parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -48,7 +48,9 @@ QGroupBox* radioGroup(QWidget* parent, const char* name, const char* title, cons
 
 } // namespace
 
-TFRMCONSULTAFUNCIONARIO::TFRMCONSULTAFUNCIONARIO(db::Connection& c, QWidget* parent) : QDialog(parent), db_(c)
+TFRMCONSULTAFUNCIONARIO::TFRMCONSULTAFUNCIONARIO(db::Connection& c, QWidget* parent)
+    : QDialog(parent)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMCONSULTAFUNCIONARIO"));
     setWindowTitle(QStringLiteral("Consulta de Funcionários"));
@@ -66,7 +68,7 @@ TFRMCONSULTAFUNCIONARIO::TFRMCONSULTAFUNCIONARIO(db::Connection& c, QWidget* par
     firstName_->setObjectName(QStringLiteral("LBLDESCRICAOINICIAL"));
     lastName_ = new QLabel(range);
     lastName_->setObjectName(QStringLiteral("LBLDESCRICAOFINAL"));
-    for (QLineEdit* e : {first_, last_}) {
+    for (QLineEdit* e : { first_, last_ }) {
         e->setMaxLength(10);
         e->setFixedWidth(100);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), e));
@@ -82,19 +84,20 @@ TFRMCONSULTAFUNCIONARIO::TFRMCONSULTAFUNCIONARIO(db::Connection& c, QWidget* par
     left->addWidget(range);
 
     grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGCONSULTAFUNCIONARIO"),
-                             {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
-                              {QStringLiteral("Nome de Funcionário"), QStringLiteral("NOME")}},
-                             model_);
+        { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") },
+            { QStringLiteral("Nome de Funcionário"), QStringLiteral("NOME") } },
+        model_);
     grid_->setToolTip(QStringLiteral("Duplo Click para fechar"));
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { gridDoubleClick(i.row()); });
     left->addWidget(grid_);
 
     auto* options = new QHBoxLayout;
-    options->addWidget(radioGroup(this, "RGORDENADO", " Ordenado por ", {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 1, order_));
+    options->addWidget(
+        radioGroup(this, "RGORDENADO", " Ordenado por ", { QStringLiteral("Matrícula"), QStringLiteral("Nome") }, 1, order_));
     options->addWidget(radioGroup(this, "RGSITUACAO", " Situação ",
-                                  {QStringLiteral("Ativo(s)"), QStringLiteral("Inativo(s)"), QStringLiteral("Todos")}, 2, situation_));
-    options->addWidget(radioGroup(this, "RGSEXO", " Sexo ",
-                                  {QStringLiteral("Masculino"), QStringLiteral("Feminino"), QStringLiteral("Todos")}, 2, sex_));
+        { QStringLiteral("Ativo(s)"), QStringLiteral("Inativo(s)"), QStringLiteral("Todos") }, 2, situation_));
+    options->addWidget(radioGroup(
+        this, "RGSEXO", " Sexo ", { QStringLiteral("Masculino"), QStringLiteral("Feminino"), QStringLiteral("Todos") }, 2, sex_));
     left->addLayout(options);
     tercerizado_ = new QCheckBox(QStringLiteral("Tercerizados"), this);
     tercerizado_->setObjectName(QStringLiteral("CBTERCERIZADO"));
@@ -108,7 +111,7 @@ TFRMCONSULTAFUNCIONARIO::TFRMCONSULTAFUNCIONARIO(db::Connection& c, QWidget* par
     lastDay_->setObjectName(QStringLiteral("EDTFINAL"));
     firstDay_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), firstDay_));
     lastDay_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 /]*")), lastDay_));
-    for (QLineEdit* e : {firstDay_, lastDay_}) {
+    for (QLineEdit* e : { firstDay_, lastDay_ }) {
         e->setMaxLength(2);
         e->setFixedWidth(36);
         e->installEventFilter(this);
@@ -139,7 +142,7 @@ TFRMCONSULTAFUNCIONARIO::TFRMCONSULTAFUNCIONARIO(db::Connection& c, QWidget* par
     print_->setText(QStringLiteral("Impressora"));
     email_->setText(QStringLiteral("Gerar listagem (email) em formato DOC"));
     back->setText(QStringLiteral("Retorna"));
-    for (QToolButton* b : {video_, print_, email_, back}) {
+    for (QToolButton* b : { video_, print_, email_, back }) {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(b);
@@ -162,12 +165,13 @@ bool TFRMCONSULTAFUNCIONARIO::ABRE_TABELAS()
         q.exec();
         rows_.clear();
         model_->removeRows(0, model_->rowCount());
-        const QList<ui::GridColumn> columns{{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
-                                           {QStringLiteral("Nome de Funcionário"), QStringLiteral("NOME")}};
+        const QList<ui::GridColumn> columns { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") },
+            { QStringLiteral("Nome de Funcionário"), QStringLiteral("NOME") } };
         while (q.next()) {
-            const QStringList row{q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME"))};
+            const QStringList row { q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")) };
             rows_ << row;
-            model_->appendRow(ui::gridRow(columns, [&row](const QString& c) { return c == QLatin1String("NOME") ? row.at(1) : row.at(0); }));
+            model_->appendRow(
+                ui::gridRow(columns, [&row](const QString& c) { return c == QLatin1String("NOME") ? row.at(1) : row.at(0); }));
         }
         ui::fitColumns(grid_, columns);
     } catch (const db::DbError& e) {
@@ -240,8 +244,14 @@ bool TFRMCONSULTAFUNCIONARIO::takeLast(const QString& typed)
     return true;
 }
 
-void TFRMCONSULTAFUNCIONARIO::EDTCODIGOINICIALEnter() { takeFirst(first_->text()); }
-void TFRMCONSULTAFUNCIONARIO::EDTCODIGOFINALEnter() { takeLast(last_->text()); }
+void TFRMCONSULTAFUNCIONARIO::EDTCODIGOINICIALEnter()
+{
+    takeFirst(first_->text());
+}
+void TFRMCONSULTAFUNCIONARIO::EDTCODIGOFINALEnter()
+{
+    takeLast(last_->text());
+}
 
 void TFRMCONSULTAFUNCIONARIO::gridDoubleClick(int row)
 {
@@ -277,9 +287,9 @@ EmployeeQuery TFRMCONSULTAFUNCIONARIO::choices() const
     q.first = first_->text().trimmed().isEmpty() ? (rows_.isEmpty() ? QString() : rows_.first().at(0)) : first_->text();
     q.last = last_->text().trimmed().isEmpty() ? (rows_.isEmpty() ? QString() : rows_.last().at(0)) : last_->text();
     q.byNumber = order_.at(0)->isChecked();
-    q.situation = situation_.at(0)->isChecked()   ? EmployeeQuery::Situation::Active
-                  : situation_.at(1)->isChecked() ? EmployeeQuery::Situation::Inactive
-                                                  : EmployeeQuery::Situation::All;
+    q.situation = situation_.at(0)->isChecked() ? EmployeeQuery::Situation::Active
+        : situation_.at(1)->isChecked()         ? EmployeeQuery::Situation::Inactive
+                                                : EmployeeQuery::Situation::All;
     q.sex = sex_.at(0)->isChecked() ? u'M' : sex_.at(1)->isChecked() ? u'F' : u'T';
     q.outsourced = tercerizado_->isChecked();
     q.month = month_->currentIndex() + 1;
@@ -329,8 +339,8 @@ void TFRMCONSULTAFUNCIONARIO::VIDEO_IMPRESSORA(const QString& kind)
                 shell::offerMailing(db_, addresses, this);
         } else {
             report::Report r(birthdays ? QStringLiteral("Consulta de Aniversariante(s) - Funcionário(s)")
-                             : q.outsourced ? QStringLiteral("Consulta de Funcionários Tercerizados")
-                                            : QStringLiteral("Consulta de Funcionários"));
+                    : q.outsourced     ? QStringLiteral("Consulta de Funcionários Tercerizados")
+                                       : QStringLiteral("Consulta de Funcionários"));
             if (birthdays)
                 birthdayLayout(r, q);
             else
@@ -379,7 +389,8 @@ bool TFRMCONSULTAFUNCIONARIO::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- help
 
-TFRMREAJUDAFUNC::TFRMREAJUDAFUNC(QWidget* parent) : QDialog(parent)
+TFRMREAJUDAFUNC::TFRMREAJUDAFUNC(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFRMREAJUDAFUNC"));
     setWindowTitle(QStringLiteral("Ajuda - FUNCIONÁRIOS"));
@@ -392,24 +403,24 @@ TFRMREAJUDAFUNC::TFRMREAJUDAFUNC(QWidget* parent) : QDialog(parent)
         return p;
     };
     pages->addWidget(page("Ajuda de Funcionários",
-                          {QStringLiteral("Matrícula : número do funcionário. Ex.: 0000000001, 0000000002"),
-                           QStringLiteral("Nome : nome completo do funcionário"),
-                           QStringLiteral("Endereço : rua e número"), QStringLiteral("Bairro : bairro do endereço"),
-                           QStringLiteral("Cidade : cidade do endereço"), QStringLiteral("Estado : sigla do estado"),
-                           QStringLiteral("CEP : código postal do endereço"), QStringLiteral("Nascido : data de nascimento")}));
+        { QStringLiteral("Matrícula : número do funcionário. Ex.: 0000000001, 0000000002"),
+            QStringLiteral("Nome : nome completo do funcionário"), QStringLiteral("Endereço : rua e número"),
+            QStringLiteral("Bairro : bairro do endereço"), QStringLiteral("Cidade : cidade do endereço"),
+            QStringLiteral("Estado : sigla do estado"), QStringLiteral("CEP : código postal do endereço"),
+            QStringLiteral("Nascido : data de nascimento") }));
     second_ = page("Ajuda Funcionários (continuação)",
-                   {QStringLiteral("CPF : número do CPF"), QStringLiteral("Telefone : telefone com DDD"),
-                    QStringLiteral("PIS : número do PIS"), QStringLiteral("CTPF : número da carteira de trabalho"),
-                    QStringLiteral("Admissão : data de admissão"), QStringLiteral("Demissão : data de demissão"),
-                    QStringLiteral("Escolaridade : grau de instrução"), QStringLiteral("Cargo : função exercida"),
-                    QStringLiteral("Salário : salário mensal ou valor da hora")});
+        { QStringLiteral("CPF : número do CPF"), QStringLiteral("Telefone : telefone com DDD"),
+            QStringLiteral("PIS : número do PIS"), QStringLiteral("CTPF : número da carteira de trabalho"),
+            QStringLiteral("Admissão : data de admissão"), QStringLiteral("Demissão : data de demissão"),
+            QStringLiteral("Escolaridade : grau de instrução"), QStringLiteral("Cargo : função exercida"),
+            QStringLiteral("Salário : salário mensal ou valor da hora") });
     pages->addWidget(second_);
     auto* buttons = new QHBoxLayout;
     previous_ = ui::glyphButton(this, QStringLiteral("BBNANTERIOR"), QStringLiteral("Anterior"), QStyle::SP_ArrowBack);
     next_ = ui::glyphButton(this, QStringLiteral("BBNPROXIMO"), QStringLiteral("Próximo"), QStyle::SP_ArrowForward);
     previous_->setText(QStringLiteral("Anterior"));
     next_->setText(QStringLiteral("Próximo"));
-    for (QToolButton* b : {previous_, next_}) {
+    for (QToolButton* b : { previous_, next_ }) {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         buttons->addWidget(b);
     }

@@ -17,7 +17,10 @@ namespace {
 const QString kEmployees = QStringLiteral("Funcionarios");
 const QString kPhotos = QStringLiteral("FotosFuncionarios");
 
-Refusal incorrect(const QString& detail, const QString& column) { return {MENSAGENS(12), detail, column}; }
+Refusal incorrect(const QString& detail, const QString& column)
+{
+    return { MENSAGENS(12), detail, column };
+}
 
 } // namespace
 
@@ -33,7 +36,10 @@ QString& PREFIXO_DIGITAL()
     return prefix;
 }
 
-QString paddedNumber(const QString& typed) { return typed.trimmed().rightJustified(10, u'0'); }
+QString paddedNumber(const QString& typed)
+{
+    return typed.trimmed().rightJustified(10, u'0');
+}
 
 QString nextEmployeeNumber(db::Connection& c)
 {
@@ -50,7 +56,7 @@ QString nextEmployeeNumber(db::Connection& c)
 bool employeeNumberTaken(db::Connection& c, const QString& matricula)
 {
     return !c.scalar(QStringLiteral("SELECT MATRICULA FROM Funcionarios WHERE (MATRICULA = :MMATRICULA)"),
-                     {{QStringLiteral(":MMATRICULA"), matricula}})
+                 { { QStringLiteral(":MMATRICULA"), matricula } })
                 .isNull();
 }
 
@@ -76,13 +82,16 @@ QString clientCardNumber(const QString& matricula, long double clientNumber)
     return QStringLiteral("9") + QString::number(client).rightJustified(3, u'0') + matricula.mid(4, 6);
 }
 
-QString fingerprintPrefix(const QString& matricula) { return matricula.left(2); }
+QString fingerprintPrefix(const QString& matricula)
+{
+    return matricula.left(2);
+}
 
 const QStringList& schoolingTexts()
 {
-    static const QStringList texts{QStringLiteral("1º grau incompleto"), QStringLiteral("1º grau completo"),
-                                   QStringLiteral("2º grau incompleto"), QStringLiteral("2º grau completo"),
-                                   QStringLiteral("3º grau incompleto"), QStringLiteral("3º grau completo")};
+    static const QStringList texts { QStringLiteral("1º grau incompleto"), QStringLiteral("1º grau completo"),
+        QStringLiteral("2º grau incompleto"), QStringLiteral("2º grau completo"), QStringLiteral("3º grau incompleto"),
+        QStringLiteral("3º grau completo") };
     return texts;
 }
 
@@ -101,10 +110,9 @@ QString schoolingText(const QString& code)
 
 const QStringList& hourColumns()
 {
-    static const QStringList columns{QStringLiteral("DOMINGO_HORA"), QStringLiteral("SEGUNDA_HORA"),
-                                     QStringLiteral("TERCA_HORA"),   QStringLiteral("QUARTA_HORA"),
-                                     QStringLiteral("QUINTA_HORA"),  QStringLiteral("SEXTA_HORA"),
-                                     QStringLiteral("SABADO_HORA")};
+    static const QStringList columns { QStringLiteral("DOMINGO_HORA"), QStringLiteral("SEGUNDA_HORA"),
+        QStringLiteral("TERCA_HORA"), QStringLiteral("QUARTA_HORA"), QStringLiteral("QUINTA_HORA"), QStringLiteral("SEXTA_HORA"),
+        QStringLiteral("SABADO_HORA") };
     return columns;
 }
 
@@ -121,9 +129,9 @@ std::optional<Refusal> confirmChecks(QHash<QString, QString>& boxes)
         boxes.insert(QStringLiteral("SEMANA"), QStringLiteral("0"));
 
     if (text("MATRICULA").isEmpty())
-        return Refusal{MENSAGENS(20), QString(), QStringLiteral("MATRICULA")};
-    static const char* const required[][2] = {{"NOME", "Nome!"},     {"ENDERECO", "Endereço!"}, {"BAIRRO", "Bairro!"},
-                                              {"CIDADE", "Cidade!"}, {"ESTADO", "Estado!"},     {"SEXO", "Sexo"}};
+        return Refusal { MENSAGENS(20), QString(), QStringLiteral("MATRICULA") };
+    static const char* const required[][2] = { { "NOME", "Nome!" }, { "ENDERECO", "Endereço!" }, { "BAIRRO", "Bairro!" },
+        { "CIDADE", "Cidade!" }, { "ESTADO", "Estado!" }, { "SEXO", "Sexo" } };
     for (const auto& r : required)
         if (text(r[0]).isEmpty())
             return incorrect(QString::fromUtf8(r[1]), QString::fromLatin1(r[0]));
@@ -140,9 +148,9 @@ std::optional<Refusal> confirmChecks(QHash<QString, QString>& boxes)
         bool required;
     };
     static const DateBox dates[] = {
-        {"DATA_NASCIMENTO", "Data de Nascimento !", "Data de Nascimento - Ano !", true},
-        {"DATA_ADMISSAO", "Data de Admissão !", "Data de Admissão - Ano !", true},
-        {"DATA_DEMISSAO", "Data de Demissão - Ano !", "Data de Demissão - Ano !", false},
+        { "DATA_NASCIMENTO", "Data de Nascimento !", "Data de Nascimento - Ano !", true },
+        { "DATA_ADMISSAO", "Data de Admissão !", "Data de Admissão - Ano !", true },
+        { "DATA_DEMISSAO", "Data de Demissão - Ano !", "Data de Demissão - Ano !", false },
     };
     for (const DateBox& d : dates) {
         const QString typed = boxes.value(QString::fromLatin1(d.column));
@@ -194,26 +202,26 @@ db::PostingResult saveEmployee(db::Connection& c, const EmployeeSave& save)
         if (save.insert && employeeNumberTaken(c, number))
             return p.refuse(MENSAGENS(14));
         p.step(kPhotos, [&] {
-            db::Values photo{{QStringLiteral("FILIAL"), branch}};
+            db::Values photo { { QStringLiteral("FILIAL"), branch } };
             if (save.photo)
-                photo.append({QStringLiteral("FOTO1"), save.photo->isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
-                                                                              : QVariant(*save.photo)});
-            if (db::updateRows(c, kPhotos, photo, QStringLiteral("MATRICULA = :M"), {{QStringLiteral(":M"), number}}) == 0) {
-                photo.prepend({QStringLiteral("MATRICULA"), number});
+                photo.append({ QStringLiteral("FOTO1"),
+                    save.photo->isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(*save.photo) });
+            if (db::updateRows(c, kPhotos, photo, QStringLiteral("MATRICULA = :M"), { { QStringLiteral(":M"), number } }) == 0) {
+                photo.prepend({ QStringLiteral("MATRICULA"), number });
                 db::insertRow(c, kPhotos, photo);
             }
         });
         db::Values row;
         for (auto it = save.employee.cbegin(); it != save.employee.cend(); ++it)
             if (it.key() != QLatin1String("MATRICULA"))
-                row.append({it.key(), it.value()});
-        row.append({QStringLiteral("FILIAL"), branch});
-        row.append({QStringLiteral("MATRICULACLIENTE"), clientCardNumber(number, globals().NUMERO_CLIENTE)});
+                row.append({ it.key(), it.value() });
+        row.append({ QStringLiteral("FILIAL"), branch });
+        row.append({ QStringLiteral("MATRICULACLIENTE"), clientCardNumber(number, globals().NUMERO_CLIENTE) });
         if (save.insert) {
-            row.prepend({QStringLiteral("MATRICULA"), number});
+            row.prepend({ QStringLiteral("MATRICULA"), number });
             p.insert(kEmployees, row);
         } else {
-            p.update(kEmployees, row, QStringLiteral("MATRICULA = :M"), {{QStringLiteral(":M"), number}});
+            p.update(kEmployees, row, QStringLiteral("MATRICULA = :M"), { { QStringLiteral(":M"), number } });
         }
         return true;
     });
@@ -222,7 +230,7 @@ db::PostingResult saveEmployee(db::Connection& c, const EmployeeSave& save)
 db::PostingResult deleteEmployee(db::Connection& c, const QString& matricula)
 {
     return db::post(c, [&](db::Posting& p) {
-        const db::Params key{{QStringLiteral(":M"), matricula}};
+        const db::Params key { { QStringLiteral(":M"), matricula } };
         p.step(kPhotos, [&] { c.exec(QStringLiteral("DELETE FROM FotosFuncionarios WHERE MATRICULA = :M"), key); });
         p.step(kEmployees, [&] {
             if (c.exec(QStringLiteral("DELETE FROM Funcionarios WHERE MATRICULA = :M"), key) == 0)

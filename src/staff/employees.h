@@ -51,7 +51,7 @@ const QStringList& hourColumns();
 // What Confirma checks, on the texts of the boxes by column (dates as
 // "dd/mm/yyyy", "" or the empty mask for none; TIPO "M", "H" or "").
 struct Refusal {
-    QString text;   // the message
+    QString text; // the message
     QString detail; // its detail
     QString column; // the box that takes the focus
 };

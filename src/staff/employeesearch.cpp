@@ -26,7 +26,8 @@ QHBoxLayout* toolBar(QWidget* owner, const QList<BoundTool>& tools, QHash<QStrin
     return bar;
 }
 
-EmployeeSearchPanel::EmployeeSearchPanel(QWidget* parent, const QString& backHint) : QFrame(parent)
+EmployeeSearchPanel::EmployeeSearchPanel(QWidget* parent, const QString& backHint)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("PNLPROCURA"));
     auto* row = new QHBoxLayout(this);
@@ -40,7 +41,8 @@ EmployeeSearchPanel::EmployeeSearchPanel(QWidget* parent, const QString& backHin
     edit_->setObjectName(QStringLiteral("EDTMATRICULA"));
     ui::upperCaseAsTyped(edit_);
     digits_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), edit_);
-    letters_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z ÀÁÂÃÇÉÊÍÓÔÕÚÛÜàáâãçéêíóôõúûü]*")), edit_);
+    letters_
+        = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z ÀÁÂÃÇÉÊÍÓÔÕÚÛÜàáâãçéêíóôõúûü]*")), edit_);
     auto* back = ui::glyphButton(this, QStringLiteral("BBNCANCELAP"), backHint, QStyle::SP_ArrowBack);
     row->addWidget(byNumber_);
     row->addWidget(byName_);
@@ -58,7 +60,8 @@ EmployeeSearchPanel::EmployeeSearchPanel(QWidget* parent, const QString& backHin
 void EmployeeSearchPanel::choose(bool numberMode)
 {
     numberMode_ = numberMode;
-    const QString on = QStringLiteral("background: #00a000; color: white"), off = QStringLiteral("background: #c00000; color: white");
+    const QString on = QStringLiteral("background: #00a000; color: white"),
+                  off = QStringLiteral("background: #c00000; color: white");
     byNumber_->setStyleSheet(numberMode ? on : off);
     byName_->setStyleSheet(numberMode ? off : on);
     edit_->clear();

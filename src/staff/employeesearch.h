@@ -15,8 +15,7 @@ class QValidator;
 namespace qv::staff {
 
 // A button of a staff window's tool bar and what it does (none: nothing yet).
-template <class Window>
-struct Tool {
+template <class Window> struct Tool {
     const char* name;
     const char* hint;
     QStyle::StandardPixmap glyph;
@@ -36,12 +35,13 @@ struct BoundTool {
 QHBoxLayout* toolBar(QWidget* owner, const QList<BoundTool>& tools, QHash<QString, QToolButton*>& buttons, ToolCaption caption);
 
 template <class Window>
-QHBoxLayout* toolBar(Window* owner, std::initializer_list<Tool<Window>> tools, QHash<QString, QToolButton*>& buttons,
-                     ToolCaption caption)
+QHBoxLayout* toolBar(
+    Window* owner, std::initializer_list<Tool<Window>> tools, QHash<QString, QToolButton*>& buttons, ToolCaption caption)
 {
     QList<BoundTool> bound;
     for (const Tool<Window>& t : tools)
-        bound.append({t.name, t.hint, t.glyph, t.slot ? std::function<void()>([owner, slot = t.slot] { (owner->*slot)(); }) : nullptr});
+        bound.append(
+            { t.name, t.hint, t.glyph, t.slot ? std::function<void()>([owner, slot = t.slot] { (owner->*slot)(); }) : nullptr });
     return toolBar(static_cast<QWidget*>(owner), bound, buttons, caption);
 }
 

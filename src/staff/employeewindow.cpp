@@ -63,48 +63,59 @@ struct Box {
     int length;
 };
 const Box kBoxes[] = {
-    {"MATRICULA", "Matrícula", "", 10},
-    {"NOME", "Nome", "", 35},
-    {"SEXO", "Sexo", "", 1},
-    {"CEP", "CEP", "99999-999;_", 9},
-    {"BAIRRO", "Bairro", "", 20},
-    {"CIDADE", "Cidade", "", 20},
-    {"ESTADO", "Estado", "", 2},
-    {"ENDERECO", "Endereço", "", 45},
-    {"DATA_NASCIMENTO", "Nascido", "99/99/9999;_", 10},
-    {"TELEFONE", "Telefone", "(999)9999-9999;_", 14},
-    {"TELEFONE_CELULAR", "Celular", "(999)99999-9999;_", 15},
-    {"RADIO", "Rádio", "", 20},
-    {"EMAIL", "E-mail", "", 40},
-    {"IDENTIDADE", "Identidade", "", 15},
-    {"CPF", "CPF", "", 14},
-    {"PIS", "PIS", "", 20},
-    {"CTPF", "CTPS", "", 10},
-    {"DATA_ADMISSAO", "Admissão", "99/99/9999;_", 10},
-    {"DATA_DEMISSAO", "Demissão", "99/99/9999;_", 10},
-    {"ESCOLARIDADE", "Escolaridade", "", 0},
-    {"CARGO", "Cargo", "", 15},
-    {"SALARIO", "Salário", "", 18},
-    {"MENSALIDADE", "Mensalidade", "", 18},
-    {"REPASSE", "Repasse", "", 18},
-    {"ACESSOLIBERADO", "Acesso Liberado", "99/9999;_", 7},
+    { "MATRICULA", "Matrícula", "", 10 },
+    { "NOME", "Nome", "", 35 },
+    { "SEXO", "Sexo", "", 1 },
+    { "CEP", "CEP", "99999-999;_", 9 },
+    { "BAIRRO", "Bairro", "", 20 },
+    { "CIDADE", "Cidade", "", 20 },
+    { "ESTADO", "Estado", "", 2 },
+    { "ENDERECO", "Endereço", "", 45 },
+    { "DATA_NASCIMENTO", "Nascido", "99/99/9999;_", 10 },
+    { "TELEFONE", "Telefone", "(999)9999-9999;_", 14 },
+    { "TELEFONE_CELULAR", "Celular", "(999)99999-9999;_", 15 },
+    { "RADIO", "Rádio", "", 20 },
+    { "EMAIL", "E-mail", "", 40 },
+    { "IDENTIDADE", "Identidade", "", 15 },
+    { "CPF", "CPF", "", 14 },
+    { "PIS", "PIS", "", 20 },
+    { "CTPF", "CTPS", "", 10 },
+    { "DATA_ADMISSAO", "Admissão", "99/99/9999;_", 10 },
+    { "DATA_DEMISSAO", "Demissão", "99/99/9999;_", 10 },
+    { "ESCOLARIDADE", "Escolaridade", "", 0 },
+    { "CARGO", "Cargo", "", 15 },
+    { "SALARIO", "Salário", "", 18 },
+    { "MENSALIDADE", "Mensalidade", "", 18 },
+    { "REPASSE", "Repasse", "", 18 },
+    { "ACESSOLIBERADO", "Acesso Liberado", "99/9999;_", 7 },
 };
-const char* const kStates[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
-                               "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
-const char* const kDays[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
-const QStringList kMoney{QStringLiteral("SALARIO"), QStringLiteral("MENSALIDADE"), QStringLiteral("REPASSE")};
-const QStringList kDates{QStringLiteral("DATA_NASCIMENTO"), QStringLiteral("DATA_ADMISSAO"), QStringLiteral("DATA_DEMISSAO")};
+const char* const kStates[] = { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PB", "PE",
+    "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" };
+const char* const kDays[] = { "Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado" };
+const QStringList kMoney { QStringLiteral("SALARIO"), QStringLiteral("MENSALIDADE"), QStringLiteral("REPASSE") };
+const QStringList kDates { QStringLiteral("DATA_NASCIMENTO"), QStringLiteral("DATA_ADMISSAO"), QStringLiteral("DATA_DEMISSAO") };
 
-QString moneyText(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).format(QStringLiteral("#,##0.00")); }
+QString moneyText(const QVariant& v)
+{
+    return v.isNull() ? QString() : Money::fromVariant(v).format(QStringLiteral("#,##0.00"));
+}
 
 // A stored telephone's digits into its pattern.
-QString phoneText(const QVariant& v) { return v.toString().trimmed(); }
+QString phoneText(const QVariant& v)
+{
+    return v.toString().trimmed();
+}
 
 } // namespace
 
-void TFRMREFUNCIONARIO::setFileChooser(std::function<QString(QWidget*)> chooser) { fileChooser() = std::move(chooser); }
+void TFRMREFUNCIONARIO::setFileChooser(std::function<QString(QWidget*)> chooser)
+{
+    fileChooser() = std::move(chooser);
+}
 
-TFRMREFUNCIONARIO::TFRMREFUNCIONARIO(db::Connection& c, QWidget* parent) : QWidget(parent), db_(c)
+TFRMREFUNCIONARIO::TFRMREFUNCIONARIO(db::Connection& c, QWidget* parent)
+    : QWidget(parent)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMREFUNCIONARIO"));
     setWindowTitle(kBrowse);
@@ -123,19 +134,19 @@ void TFRMREFUNCIONARIO::build()
     using T = Tool<TFRMREFUNCIONARIO>;
     QHash<QString, QToolButton*> tools;
     main->addLayout(toolBar(this,
-                            {
-                                T{"SBPROCURA", "Procura de Alunos", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::SBPROCURAClick},
-                                T{"SBINCLUIR", "Incluir", QStyle::SP_FileIcon, &TFRMREFUNCIONARIO::SBINCLUIRClick},
-                                T{"SBALTERAR", "Alterar", QStyle::SP_FileDialogDetailedView, &TFRMREFUNCIONARIO::SBALTERARClick},
-                                T{"SBEXCLUIR", "Excluir", QStyle::SP_TrashIcon, &TFRMREFUNCIONARIO::SBEXCLUIRClick},
-                                T{"SBCONSULTAR", "Consultar", QStyle::SP_FileDialogListView, &TFRMREFUNCIONARIO::SBCONSULTARClick},
-                                T{"SBCARTEIRA", "Carteira do funcionário", QStyle::SP_DriveCDIcon, &TFRMREFUNCIONARIO::SBCARTEIRAClick},
-                                T{"SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, &TFRMREFUNCIONARIO::SBAJUDAFUNCClick},
-                                T{"SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &TFRMREFUNCIONARIO::closeWindow},
-                                T{"BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREFUNCIONARIO::BBNCONFIRMAClick},
-                                T{"BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREFUNCIONARIO::BBNCANCELAClick},
-                            },
-                            tools, ToolCaption::FirstWord));
+        {
+            T { "SBPROCURA", "Procura de Alunos", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::SBPROCURAClick },
+            T { "SBINCLUIR", "Incluir", QStyle::SP_FileIcon, &TFRMREFUNCIONARIO::SBINCLUIRClick },
+            T { "SBALTERAR", "Alterar", QStyle::SP_FileDialogDetailedView, &TFRMREFUNCIONARIO::SBALTERARClick },
+            T { "SBEXCLUIR", "Excluir", QStyle::SP_TrashIcon, &TFRMREFUNCIONARIO::SBEXCLUIRClick },
+            T { "SBCONSULTAR", "Consultar", QStyle::SP_FileDialogListView, &TFRMREFUNCIONARIO::SBCONSULTARClick },
+            T { "SBCARTEIRA", "Carteira do funcionário", QStyle::SP_DriveCDIcon, &TFRMREFUNCIONARIO::SBCARTEIRAClick },
+            T { "SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, &TFRMREFUNCIONARIO::SBAJUDAFUNCClick },
+            T { "SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &TFRMREFUNCIONARIO::closeWindow },
+            T { "BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREFUNCIONARIO::BBNCONFIRMAClick },
+            T { "BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREFUNCIONARIO::BBNCANCELAClick },
+        },
+        tools, ToolCaption::FirstWord));
     SBPROCURA = tools.value(QStringLiteral("SBPROCURA"));
     SBINCLUIR = tools.value(QStringLiteral("SBINCLUIR"));
     SBALTERAR = tools.value(QStringLiteral("SBALTERAR"));
@@ -146,10 +157,10 @@ void TFRMREFUNCIONARIO::build()
     SBSAIR = tools.value(QStringLiteral("SBSAIR"));
     BBNCONFIRMA = tools.value(QStringLiteral("BBNCONFIRMA"));
     BBNCANCELA = tools.value(QStringLiteral("BBNCANCELA"));
-    modes_.setToolbar({SBPROCURA, SBINCLUIR, SBALTERAR, SBEXCLUIR, SBCONSULTAR, SBCARTEIRA, SBSAIR, SBAJUDAFUNC});
-    modes_.setActions({BBNCONFIRMA, BBNCANCELA});
-    modes_.setCaptions({kBrowse, QStringLiteral("INCLUSÃO DE FUNCIONÁRIOS"), QStringLiteral("ALTERAÇÃO DE FUNCIONÁRIO"),
-                        QStringLiteral("EXCLUSÃO DE FUNCIONÁRIO")});
+    modes_.setToolbar({ SBPROCURA, SBINCLUIR, SBALTERAR, SBEXCLUIR, SBCONSULTAR, SBCARTEIRA, SBSAIR, SBAJUDAFUNC });
+    modes_.setActions({ BBNCONFIRMA, BBNCANCELA });
+    modes_.setCaptions({ kBrowse, QStringLiteral("INCLUSÃO DE FUNCIONÁRIOS"), QStringLiteral("ALTERAÇÃO DE FUNCIONÁRIO"),
+        QStringLiteral("EXCLUSÃO DE FUNCIONÁRIO") });
 
     // The search panel over the grid.
     searchPanel_ = new EmployeeSearchPanel(this, QStringLiteral("Retorna"));
@@ -191,8 +202,8 @@ void TFRMREFUNCIONARIO::build()
     auto* body = new QHBoxLayout;
     main->addLayout(body);
     grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGFUNCIONARIO"),
-                             {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}, {QStringLiteral("Nome"), QStringLiteral("NOME")}},
-                             model_);
+        { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") }, { QStringLiteral("Nome"), QStringLiteral("NOME") } },
+        model_);
     grid_->setFixedWidth(300);
     connect(grid_, &QTableView::doubleClicked, this, [this] {
         searchPanel_->hide();
@@ -229,7 +240,7 @@ void TFRMREFUNCIONARIO::build()
                 e->setMaxLength(b.length);
             if (column != QLatin1String("EMAIL") && !kMoney.contains(column) && !*b.mask)
                 ui::upperCaseAsTyped(e);
-            bound_.append({e, column});
+            bound_.append({ e, column });
             control = e;
         }
         control->installEventFilter(this);
@@ -294,7 +305,8 @@ void TFRMREFUNCIONARIO::build()
     SBHISTORICO = hist;
     dataControls_ << tipo << terc;
     auto* extras = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(tipo), static_cast<QWidget*>(horas), static_cast<QWidget*>(terc), static_cast<QWidget*>(hist)})
+    for (QWidget* w :
+        { static_cast<QWidget*>(tipo), static_cast<QWidget*>(horas), static_cast<QWidget*>(terc), static_cast<QWidget*>(hist) })
         extras->addWidget(w);
     extras->addStretch();
     form->addLayout(extras, 13, 0, 1, 4);
@@ -316,11 +328,11 @@ void TFRMREFUNCIONARIO::build()
         QToolButton** made;
     };
     const PhotoTool photoTools[] = {
-        {"BBNFOTO", "Importa Foto", "Foto", QStyle::SP_DialogOpenButton, &TFRMREFUNCIONARIO::BBNFOTOClick, &BBNFOTO},
-        {"PNLLIMPA", "Limpa", "Limpa", QStyle::SP_DialogResetButton, &TFRMREFUNCIONARIO::PNLLIMPAClick, &PNLLIMPA},
-        {"BBNCAPTURADIGITAL", "Captura Digital", "Digital", QStyle::SP_DialogYesButton, &TFRMREFUNCIONARIO::BBNCAPTURADIGITALClick,
-         &BBNCAPTURADIGITAL},
-        {"PNLCEP", "Pesquisa CEP", "CEP", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::PNLCEPClick, &PNLCEP},
+        { "BBNFOTO", "Importa Foto", "Foto", QStyle::SP_DialogOpenButton, &TFRMREFUNCIONARIO::BBNFOTOClick, &BBNFOTO },
+        { "PNLLIMPA", "Limpa", "Limpa", QStyle::SP_DialogResetButton, &TFRMREFUNCIONARIO::PNLLIMPAClick, &PNLLIMPA },
+        { "BBNCAPTURADIGITAL", "Captura Digital", "Digital", QStyle::SP_DialogYesButton,
+            &TFRMREFUNCIONARIO::BBNCAPTURADIGITALClick, &BBNCAPTURADIGITAL },
+        { "PNLCEP", "Pesquisa CEP", "CEP", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::PNLCEPClick, &PNLCEP },
     };
     for (const PhotoTool& t : photoTools) {
         QToolButton* b = ui::glyphButton(this, QString::fromLatin1(t.name), QString::fromUtf8(t.hint), t.glyph);
@@ -427,10 +439,10 @@ bool TFRMREFUNCIONARIO::ABRE_TABELAS()
 {
     if (opened_)
         return true;
-    if (!ui::openTables(db_, {{QStringLiteral("Rj"), QStringLiteral("CEP")},
-                              {QStringLiteral("Funcionarios"), QStringLiteral("Funcionario")},
-                              {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                              {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")}}))
+    if (!ui::openTables(db_,
+            { { QStringLiteral("Rj"), QStringLiteral("CEP") }, { QStringLiteral("Funcionarios"), QStringLiteral("Funcionario") },
+                { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+                { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") } }))
         return false;
     try {
         reload();
@@ -448,10 +460,12 @@ void TFRMREFUNCIONARIO::reload(const QString& standOn)
     q.exec();
     rows_.clear();
     model_->removeRows(0, model_->rowCount());
-    const QList<ui::GridColumn> columns{{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}, {QStringLiteral("Nome"), QStringLiteral("NOME")}};
+    const QList<ui::GridColumn> columns { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") },
+        { QStringLiteral("Nome"), QStringLiteral("NOME") } };
     int at = 0;
     while (q.next()) {
-        const EmployeeRow row{{QStringLiteral("MATRICULA"), q.text(QStringLiteral("MATRICULA"))}, {QStringLiteral("NOME"), q.text(QStringLiteral("NOME"))}};
+        const EmployeeRow row { { QStringLiteral("MATRICULA"), q.text(QStringLiteral("MATRICULA")) },
+            { QStringLiteral("NOME"), q.text(QStringLiteral("NOME")) } };
         if (row.value(QStringLiteral("MATRICULA")).toString() == standOn)
             at = int(rows_.size());
         rows_ << row;
@@ -538,17 +552,20 @@ void TFRMREFUNCIONARIO::loadFields(const EmployeeRow& row)
     historico_->setPlainText(row.value(QStringLiteral("HISTORICO")).toString());
 }
 
-void TFRMREFUNCIONARIO::clearFields() { loadFields({}); }
+void TFRMREFUNCIONARIO::clearFields()
+{
+    loadFields({});
+}
 
 void TFRMREFUNCIONARIO::setFieldsEnabled(bool on)
 {
     for (QWidget* w : dataControls_)
         w->setEnabled(on);
-    for (QToolButton* b : {BBNFOTO, PNLLIMPA, PNLCEP, SBHISTORICO})
+    for (QToolButton* b : { BBNFOTO, PNLLIMPA, PNLCEP, SBHISTORICO })
         b->setEnabled(on);
     BBNCAPTURADIGITAL->setEnabled(on && settingOn(true, "LEITOR_BIOMETRICO"));
     // "Limpa" and "CEP" show blue while they can be used.
-    for (QToolButton* b : {PNLLIMPA, PNLCEP})
+    for (QToolButton* b : { PNLLIMPA, PNLCEP })
         b->setStyleSheet(on ? QStringLiteral("color: blue") : QString());
 }
 
@@ -626,7 +643,7 @@ void TFRMREFUNCIONARIO::SBINCLUIRClick()
     DBEDTCIDADE->setText(QStringLiteral("RIO DE JANEIRO"));
     DBEDTTELEFONE->setText(QStringLiteral("021"));
     DBEDTTELEFONE_CELULAR->setText(QStringLiteral("021"));
-    for (QLineEdit* m : {DBEDTSALARIO, DBEDTMENSALIDADE, DBEDTREPASSE})
+    for (QLineEdit* m : { DBEDTSALARIO, DBEDTMENSALIDADE, DBEDTREPASSE })
         m->setText(QStringLiteral("0,00"));
     mensal_->setChecked(true);
     escolaridade_->setCurrentIndex(0);
@@ -726,18 +743,20 @@ QHash<QString, QString> TFRMREFUNCIONARIO::boxes() const
         b.insert(column, e->text());
     b.insert(QStringLiteral("ESTADO"), estado_->currentText());
     b.insert(QStringLiteral("ESCOLARIDADE"), escolaridade_->currentText());
-    b.insert(QStringLiteral("TIPO"), mensal_->isChecked() ? QStringLiteral("M") : horista_->isChecked() ? QStringLiteral("H") : QString());
+    b.insert(QStringLiteral("TIPO"),
+        mensal_->isChecked()        ? QStringLiteral("M")
+            : horista_->isChecked() ? QStringLiteral("H")
+                                    : QString());
     return b;
 }
 
 EmployeeRow TFRMREFUNCIONARIO::rowToWrite(const QHash<QString, QString>& b) const
 {
     EmployeeRow row;
-    const QStringList texts{QStringLiteral("NOME"),  QStringLiteral("ENDERECO"),   QStringLiteral("BAIRRO"),
-                            QStringLiteral("CIDADE"), QStringLiteral("ESTADO"),    QStringLiteral("CEP"),
-                            QStringLiteral("SEXO"),  QStringLiteral("RADIO"),      QStringLiteral("EMAIL"),
-                            QStringLiteral("IDENTIDADE"), QStringLiteral("CPF"),   QStringLiteral("PIS"),
-                            QStringLiteral("CTPF"),  QStringLiteral("CARGO"),      QStringLiteral("TIPO")};
+    const QStringList texts { QStringLiteral("NOME"), QStringLiteral("ENDERECO"), QStringLiteral("BAIRRO"),
+        QStringLiteral("CIDADE"), QStringLiteral("ESTADO"), QStringLiteral("CEP"), QStringLiteral("SEXO"),
+        QStringLiteral("RADIO"), QStringLiteral("EMAIL"), QStringLiteral("IDENTIDADE"), QStringLiteral("CPF"),
+        QStringLiteral("PIS"), QStringLiteral("CTPF"), QStringLiteral("CARGO"), QStringLiteral("TIPO") };
     for (const QString& c : texts)
         row.insert(c, b.value(c).trimmed());
     row.insert(QStringLiteral("SEXO"), b.value(QStringLiteral("SEXO")).trimmed().toUpper());
@@ -755,15 +774,17 @@ EmployeeRow TFRMREFUNCIONARIO::rowToWrite(const QHash<QString, QString>& b) cons
         row.insert(c, ui::numberOf(b.value(c)).value_or(0));
     for (const QString& c : hourColumns()) {
         const auto t = ui::timeOf(b.value(c));
-        row.insert(c, b.value(c).trimmed().isEmpty() || !t ? QVariant(QMetaType(QMetaType::QDateTime))
-                                                            : QVariant(QDateTime(QDate(1899, 12, 30), *t)));
+        row.insert(c,
+            b.value(c).trimmed().isEmpty() || !t ? QVariant(QMetaType(QMetaType::QDateTime))
+                                                 : QVariant(QDateTime(QDate(1899, 12, 30), *t)));
     }
     row.insert(QStringLiteral("SEMANA"), b.value(QStringLiteral("SEMANA")).trimmed().toDouble());
     row.insert(QStringLiteral("ESCOLARIDADE"), schoolingCode(b.value(QStringLiteral("ESCOLARIDADE"))));
     row.insert(QStringLiteral("TERCERIZADO"), tercerizado_->isChecked() ? 1 : 0);
     row.insert(QStringLiteral("HISTORICO"), historico_->toPlainText());
     const QString access = b.value(QStringLiteral("ACESSOLIBERADO"));
-    row.insert(QStringLiteral("ACESSOLIBERADO"), digitsOf(access).isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(access));
+    row.insert(QStringLiteral("ACESSOLIBERADO"),
+        digitsOf(access).isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(access));
     if (!globals().TEMPLATE_DIGITAL.isEmpty())
         row.insert(QStringLiteral("DIGITAL"), globals().TEMPLATE_DIGITAL);
     for (auto it = fingerprint_.cbegin(); it != fingerprint_.cend(); ++it)
@@ -798,7 +819,8 @@ void TFRMREFUNCIONARIO::BBNCONFIRMAClick()
     }
     DBEDTCPF->setText(b.value(QStringLiteral("CPF")));
     DBEDTSEMANA->setText(b.value(QStringLiteral("SEMANA")));
-    if (asksForHours(b) && MENSAGEM(QStringLiteral("?"), QStringLiteral("Nenhuma hora selecionada. Deseja cadastrar agora?")) == IDYES) {
+    if (asksForHours(b)
+        && MENSAGEM(QStringLiteral("?"), QStringLiteral("Nenhuma hora selecionada. Deseja cadastrar agora?")) == IDYES) {
         BBNHORASClick();
         return;
     }
@@ -859,13 +881,14 @@ void TFRMREFUNCIONARIO::BBNFOTOClick()
         const auto number = typedNumber();
         if (!number)
             return;
-        members::PhotoCaptureWindow capture(members::employeeCapture(*number, image_, [this](const QByteArray& jpeg) {
-                                                if (mode() != Mode::Insert && mode() != Mode::Edit)
-                                                    return false;
-                                                photo_ = jpeg;
-                                                return true;
-                                            }),
-                                            this);
+        members::PhotoCaptureWindow capture(members::employeeCapture(*number, image_,
+                                                [this](const QByteArray& jpeg) {
+                                                    if (mode() != Mode::Insert && mode() != Mode::Edit)
+                                                        return false;
+                                                    photo_ = jpeg;
+                                                    return true;
+                                                }),
+            this);
         capture.exec();
         return;
     }
@@ -877,8 +900,8 @@ void TFRMREFUNCIONARIO::CARREGA_FOTO()
 {
     const QString file = fileChooser() ? fileChooser()(this)
                                        : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                      QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
-                                                                                     "JPEG Image File (*.jpeg)"));
+                                           QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
+                                                          "JPEG Image File (*.jpeg)"));
     if (file.isEmpty())
         return;
     const std::optional<QByteArray> jpeg = members::photoFromFile(file);
@@ -916,10 +939,11 @@ void TFRMREFUNCIONARIO::BBNCAPTURADIGITALClick()
     if (kind == QLatin1String("1")) {
         members::TFRMCAPTURABIOMETRIA(db_, *number, DBEDTNOME->text(), this).run();
     } else {
-        members::FingerprintRow row{[this](const QString& column) {
-                                        return fingerprint_.contains(column) ? fingerprint_.value(column) : current_.value(column);
-                                    },
-                                    [this](const QString& column, const QVariant& value) { fingerprint_.insert(column, value); }};
+        members::FingerprintRow row { [this](const QString& column) {
+                                         return fingerprint_.contains(column) ? fingerprint_.value(column)
+                                                                              : current_.value(column);
+                                     },
+            [this](const QString& column, const QVariant& value) { fingerprint_.insert(column, value); } };
         members::TFRMCAPTURAPERSONA(row, this).exec();
     }
     media::notifyAccessControl(0);
@@ -932,10 +956,13 @@ void TFRMREFUNCIONARIO::PNLCEPClick()
     globals().ORIGEM_CEP = QStringLiteral("3");
     {
         ui::WaitCursor wait;
-        members::TFRMALUNOSCEP picker(db_, [this](const members::PostalAddress& a) {
-            address().write(a);
-            focusColumn(QStringLiteral("BAIRRO"));
-        }, this);
+        members::TFRMALUNOSCEP picker(
+            db_,
+            [this](const members::PostalAddress& a) {
+                address().write(a);
+                focusColumn(QStringLiteral("BAIRRO"));
+            },
+            this);
         wait.release();
         picker.exec();
     }
@@ -945,8 +972,7 @@ void TFRMREFUNCIONARIO::PNLCEPClick()
 
 members::AddressBlock TFRMREFUNCIONARIO::address()
 {
-    return members::AddressBlock(db_, {DBEDTCEP, DBEDTENDERECO,
-                                       DBEDTBAIRRO, DBEDTCIDADE, estado_});
+    return members::AddressBlock(db_, { DBEDTCEP, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, estado_ });
 }
 
 void TFRMREFUNCIONARIO::tipoChanged()
@@ -959,7 +985,7 @@ void TFRMREFUNCIONARIO::BBNHORASClick()
     hoursPanel_->setGeometry(grid_->geometry().right() + 10, grid_->y(), 260, 330);
     hoursPanel_->show();
     hoursPanel_->raise();
-    for (QToolButton* b : {BBNHORAS, BBNCONFIRMA, BBNCANCELA})
+    for (QToolButton* b : { BBNHORAS, BBNCONFIRMA, BBNCANCELA })
         b->setEnabled(false);
     QLineEdit* sunday = hourBoxes_.first();
     if (sunday->text().trimmed().isEmpty())
@@ -978,7 +1004,7 @@ void TFRMREFUNCIONARIO::BBNRETORNAClick()
         return;
     }
     hoursPanel_->hide();
-    for (QToolButton* b : {BBNHORAS, BBNCONFIRMA, BBNCANCELA})
+    for (QToolButton* b : { BBNHORAS, BBNCONFIRMA, BBNCANCELA })
         b->setEnabled(true);
 }
 
@@ -1001,8 +1027,8 @@ QList<TFRMREFUNCIONARIO::Bound> TFRMREFUNCIONARIO::boxesByColumn() const
 {
     QList<Bound> all = bound_;
     for (int i = 0; i < int(hourBoxes_.size()); ++i)
-        all.append({hourBoxes_[i], hourColumns().at(i)});
-    all.append({DBEDTSEMANA, QStringLiteral("SEMANA")});
+        all.append({ hourBoxes_[i], hourColumns().at(i) });
+    all.append({ DBEDTSEMANA, QStringLiteral("SEMANA") });
     return all;
 }
 
@@ -1016,9 +1042,9 @@ QLineEdit* TFRMREFUNCIONARIO::edit(const QString& column) const
 
 bool TFRMREFUNCIONARIO::fieldEnter(const QString& column)
 {
-    QWidget* field = column == QLatin1String("ESTADO")         ? static_cast<QWidget*>(estado_)
-                     : column == QLatin1String("ESCOLARIDADE") ? static_cast<QWidget*>(escolaridade_)
-                                                               : edit(column);
+    QWidget* field = column == QLatin1String("ESTADO") ? static_cast<QWidget*>(estado_)
+        : column == QLatin1String("ESCOLARIDADE")      ? static_cast<QWidget*>(escolaridade_)
+                                                       : edit(column);
     return chain_.enter(field);
 }
 
@@ -1028,10 +1054,10 @@ void TFRMREFUNCIONARIO::chainFields()
     QList<QPair<QWidget*, QString>> order;
     for (const Box& b : kBoxes) {
         const QString column = QString::fromLatin1(b.column);
-        order.append({column == QLatin1String("ESTADO")         ? static_cast<QWidget*>(estado_)
-                      : column == QLatin1String("ESCOLARIDADE") ? static_cast<QWidget*>(escolaridade_)
-                                                                : edit(column),
-                      column});
+        order.append({ column == QLatin1String("ESTADO")  ? static_cast<QWidget*>(estado_)
+                : column == QLatin1String("ESCOLARIDADE") ? static_cast<QWidget*>(escolaridade_)
+                                                          : edit(column),
+            column });
     }
     const auto stay = [] { return static_cast<QWidget*>(nullptr); };
     // A box's own keys: money boxes take a money's keys, the time boxes take "." for ":".
@@ -1056,8 +1082,8 @@ void TFRMREFUNCIONARIO::chainFields()
     for (int i = 0; i < int(order.size()); ++i) {
         const auto [field, column] = order[i];
         QWidget* next = i + 1 < int(order.size()) ? order[i + 1].first : nullptr;
-        ui::FieldChain::Link link{field, [this, field, column] { return boxEnter(field, column); }, [next] { return next; },
-                                  keysOf(field, kMoney.contains(column), false), {}};
+        ui::FieldChain::Link link { field, [this, field, column] { return boxEnter(field, column); }, [next] { return next; },
+            keysOf(field, kMoney.contains(column), false), {} };
         if (column == QLatin1String("CEP") || column == QLatin1String("ACESSOLIBERADO"))
             link.next = stay; // the check moves the focus itself
         if (column.startsWith(QLatin1String("TELEFONE")))
@@ -1072,31 +1098,33 @@ void TFRMREFUNCIONARIO::chainFields()
     }
     for (int i = 0; i < int(hourBoxes_.size()); ++i) {
         QLineEdit* day = hourBoxes_[i];
-        chain_.add({day, [this, day, i] {
-                        const QString text = day->text().trimmed();
-                        if (!text.isEmpty() && !ui::timeOf(text)) {
-                            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Hora!"));
-                            day->clear();
-                            return false;
-                        }
-                        if (i + 1 < int(hourBoxes_.size())) {
-                            QLineEdit* following = hourBoxes_[i + 1];
-                            if (following->text().trimmed().isEmpty())
-                                following->setText(QStringLiteral("00:00"));
-                            following->setFocus();
-                        } else {
-                            BBNRETORNA->setFocus();
-                        }
-                        return true;
-                    },
-                    stay, keysOf(day, false, true), {}});
+        chain_.add({ day,
+            [this, day, i] {
+                const QString text = day->text().trimmed();
+                if (!text.isEmpty() && !ui::timeOf(text)) {
+                    MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Hora!"));
+                    day->clear();
+                    return false;
+                }
+                if (i + 1 < int(hourBoxes_.size())) {
+                    QLineEdit* following = hourBoxes_[i + 1];
+                    if (following->text().trimmed().isEmpty())
+                        following->setText(QStringLiteral("00:00"));
+                    following->setFocus();
+                } else {
+                    BBNRETORNA->setFocus();
+                }
+                return true;
+            },
+            stay, keysOf(day, false, true), {} });
     }
-    chain_.add({DBEDTSEMANA, [this] {
-                    if (DBEDTSEMANA->text().trimmed().isEmpty())
-                        DBEDTSEMANA->setText(QStringLiteral("0"));
-                    return true;
-                },
-                [this] { return static_cast<QWidget*>(BBNRETORNA); }, keysOf(DBEDTSEMANA, false, false), {}});
+    chain_.add({ DBEDTSEMANA,
+        [this] {
+            if (DBEDTSEMANA->text().trimmed().isEmpty())
+                DBEDTSEMANA->setText(QStringLiteral("0"));
+            return true;
+        },
+        [this] { return static_cast<QWidget*>(BBNRETORNA); }, keysOf(DBEDTSEMANA, false, false), {} });
 }
 
 QString TFRMREFUNCIONARIO::chainColumn(QWidget* field) const
@@ -1161,9 +1189,10 @@ bool TFRMREFUNCIONARIO::boxEnter(QWidget* field, const QString& column)
         return true;
     }
     if (kMoney.contains(column))
-        return ui::moneyEnter(*e, column == QLatin1String("SALARIO")       ? QStringLiteral("Salário!")
-                                  : column == QLatin1String("MENSALIDADE") ? QStringLiteral("Mensalidade!")
-                                                                           : QStringLiteral("Repasse!"));
+        return ui::moneyEnter(*e,
+            column == QLatin1String("SALARIO")           ? QStringLiteral("Salário!")
+                : column == QLatin1String("MENSALIDADE") ? QStringLiteral("Mensalidade!")
+                                                         : QStringLiteral("Repasse!"));
     if (column == QLatin1String("ACESSOLIBERADO")) {
         if (!digitsOf(text).isEmpty() && !parseDate(QStringLiteral("01/") + text).isValid())
             return refuse(QStringLiteral("Acesso Liberado - Mês/Ano !"), false);
@@ -1172,12 +1201,14 @@ bool TFRMREFUNCIONARIO::boxEnter(QWidget* field, const QString& column)
     }
     if (kDates.contains(column))
         return true;
-    static const QHash<QString, QString> required{
-        {QStringLiteral("NOME"), QStringLiteral("Nome!")},         {QStringLiteral("SEXO"), QStringLiteral("Sexo")},
-        {QStringLiteral("BAIRRO"), QStringLiteral("Bairro!")},     {QStringLiteral("CIDADE"), QStringLiteral("Cidade!")},
-        {QStringLiteral("ENDERECO"), QStringLiteral("Endereço!")}, {QStringLiteral("ESTADO"), QStringLiteral("Estado!")},
-        {QStringLiteral("ESCOLARIDADE"), QStringLiteral("Escolaridade")}};
-    const QString value = field == estado_ ? estado_->currentText() : field == escolaridade_ ? escolaridade_->currentText() : text;
+    static const QHash<QString, QString> required { { QStringLiteral("NOME"), QStringLiteral("Nome!") },
+        { QStringLiteral("SEXO"), QStringLiteral("Sexo") }, { QStringLiteral("BAIRRO"), QStringLiteral("Bairro!") },
+        { QStringLiteral("CIDADE"), QStringLiteral("Cidade!") }, { QStringLiteral("ENDERECO"), QStringLiteral("Endereço!") },
+        { QStringLiteral("ESTADO"), QStringLiteral("Estado!") },
+        { QStringLiteral("ESCOLARIDADE"), QStringLiteral("Escolaridade") } };
+    const QString value = field == estado_ ? estado_->currentText()
+        : field == escolaridade_           ? escolaridade_->currentText()
+                                           : text;
     if (required.contains(column) && value.isEmpty())
         return refuse(required.value(column), column != QLatin1String("CIDADE"));
     return true;

@@ -111,16 +111,16 @@ private:
     bool settingOn(bool sacvar2, const char* column, QString* text = nullptr);
 
     db::Connection& db_;
-    ui::FormModes modes_{*this};
-    ui::FieldChain chain_{*this};
+    ui::FormModes modes_ { *this };
+    ui::FieldChain chain_ { *this };
     bool opened_ = false;
     bool photoFollowsRow_ = true;
-    QString suggestion_;                  // the next free number, for a typed one taken
-    bool generated_ = false;              // CODIGOSEQ 'Sim'
-    QList<EmployeeRow> rows_;             // number and name, in number order
-    EmployeeRow current_;                 // the employee being changed
-    std::optional<QByteArray> photo_;     // a new picture (empty: cleared)
-    QVariantHash fingerprint_;            // what the enrolment control wrote
+    QString suggestion_; // the next free number, for a typed one taken
+    bool generated_ = false; // CODIGOSEQ 'Sim'
+    QList<EmployeeRow> rows_; // number and name, in number order
+    EmployeeRow current_; // the employee being changed
+    std::optional<QByteArray> photo_; // a new picture (empty: cleared)
+    QVariantHash fingerprint_; // what the enrolment control wrote
 
     // The controls, by their object names.
     QToolButton* SBPROCURA = nullptr;
@@ -157,7 +157,7 @@ private:
     QLineEdit* DBEDTACESSOLIBERADO = nullptr;
     QLineEdit* DBEDTSEMANA = nullptr;
     QList<QLineEdit*> hourBoxes_; // Sunday to Saturday, as hourColumns()
-    QList<Bound> bound_;          // the form's boxes with their columns, in Enter order
+    QList<Bound> bound_; // the form's boxes with their columns, in Enter order
     QComboBox* estado_;
     QComboBox* escolaridade_;
     QRadioButton* mensal_;

@@ -8,9 +8,15 @@
 
 namespace qv::staff {
 
-std::optional<QTime> typedTime(const QString& typed) { return ui::timeOf(typed); }
+std::optional<QTime> typedTime(const QString& typed)
+{
+    return ui::timeOf(typed);
+}
 
-QString timeText(const QTime& time) { return time.toString(QStringLiteral("hh:mm")); }
+QString timeText(const QTime& time)
+{
+    return time.toString(QStringLiteral("hh:mm"));
+}
 
 std::optional<QString> dayHours(const QTime& entry, const QTime& exit)
 {
@@ -28,8 +34,8 @@ HoursMinutes hoursOf(const QString& text)
 {
     const qsizetype colon = text.indexOf(u':');
     if (colon < 0)
-        return {text.trimmed().toLongLong(), 0};
-    return {text.left(colon).trimmed().toLongLong(), text.mid(colon + 1, 2).toInt()};
+        return { text.trimmed().toLongLong(), 0 };
+    return { text.left(colon).trimmed().toLongLong(), text.mid(colon + 1, 2).toInt() };
 }
 
 QString totalHours(const QStringList& dayHours)
@@ -67,11 +73,10 @@ HoursMinutes weeksHours(const HoursMinutes& week, double weeks)
     // Whole minutes; the nudge keeps 6074.9999999 (a product of binary
     // fractions) from losing a minute it has.
     const auto whole = qint64(std::floor(minutes + 1e-7));
-    return {whole / 60, int(whole % 60)};
+    return { whole / 60, int(whole % 60) };
 }
 
-QList<FixedLine> fixedHourLines(int year, int month, const WeekSchedule& week, const QStringList& holidays,
-                                bool leaveOutHolidays)
+QList<FixedLine> fixedHourLines(int year, int month, const WeekSchedule& week, const QStringList& holidays, bool leaveOutHolidays)
 {
     QList<FixedLine> lines;
     const int days = DIAS_DO_MES(year, month);
@@ -84,7 +89,7 @@ QList<FixedLine> fixedHourLines(int year, int month, const WeekSchedule& week, c
             continue;
         if (leaveOutHolidays && holidays.contains(date.toString(QStringLiteral("dd/MM"))))
             continue;
-        lines << FixedLine{DOIS_DIGITOS(d), timeText(*hours)};
+        lines << FixedLine { DOIS_DIGITOS(d), timeText(*hours) };
     }
     return lines;
 }
@@ -101,14 +106,21 @@ Money hoursPay(const Money& rate, const HoursMinutes& hm, bool roundedParts)
 std::optional<Money> creditDebitValue(const QString& text)
 {
     const std::optional<Decimal> typed = parseTypedAmount(text);
-    const std::optional<Money> value = typed && typed->scale <= Money::kDecimals ? Money::fromDecimalChecked(*typed) : std::nullopt;
+    const std::optional<Money> value
+        = typed && typed->scale <= Money::kDecimals ? Money::fromDecimalChecked(*typed) : std::nullopt;
     if (!value || !(*value > Money()))
         return std::nullopt;
     return value;
 }
 
-QString valueText(const Money& value) { return value.format(QStringLiteral("###,###,##0.00")); }
+QString valueText(const Money& value)
+{
+    return value.format(QStringLiteral("###,###,##0.00"));
+}
 
-bool isDebit(const QString& type) { return type == QLatin1String("D"); }
+bool isDebit(const QString& type)
+{
+    return type == QLatin1String("D");
+}
 
 } // namespace qv::staff

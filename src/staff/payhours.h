@@ -53,8 +53,8 @@ struct FixedLine {
 };
 // A line for every day of the month whose weekday has fixed hours; with
 // leaveOutHolidays, none for a day whose "dd/mm" is among the holidays.
-QList<FixedLine> fixedHourLines(int year, int month, const WeekSchedule& week, const QStringList& holidays,
-                                bool leaveOutHolidays);
+QList<FixedLine> fixedHourLines(
+    int year, int month, const WeekSchedule& week, const QStringList& holidays, bool leaveOutHolidays);
 
 // The pay of hours at an hourly rate. Rounded parts: hours x rate and
 // minutes x rate / 60 each rounded to four decimals (half to even) before

@@ -17,7 +17,7 @@ const QString kMonth = QStringLiteral("MATRICULA = :M AND ANO = :A AND MES = :S"
 
 db::Params monthParams(const PayMonthKey& key)
 {
-    return {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":A"), key.ano}, {QStringLiteral(":S"), key.mes}};
+    return { { QStringLiteral(":M"), key.matricula }, { QStringLiteral(":A"), key.ano }, { QStringLiteral(":S"), key.mes } };
 }
 
 // Times of day are kept on the day the shared database has always used.
@@ -35,7 +35,7 @@ QString shownTime(const db::Query& q, const QString& column)
 
 void deleteMonth(db::Posting& p, const PayMonthKey& key)
 {
-    for (const QString& table : {kHours, kCreditsDebits})
+    for (const QString& table : { kHours, kCreditsDebits })
         p.step(table, [&] { p.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, kMonth), monthParams(key)); });
 }
 
@@ -51,19 +51,22 @@ PayMonth readPayMonth(db::Connection& c, const PayMonthKey& key)
 {
     PayMonth month;
     month.total = QStringLiteral("00:00");
-    db::Query h(c, QStringLiteral("SELECT DIA, HORA_ENTRADA, HORA_SAIDA, HORA_DIA, TOTAL_HORA FROM PagFuncionario WHERE ") + kMonth
-                       + QStringLiteral(" ORDER BY ID"));
+    db::Query h(c,
+        QStringLiteral("SELECT DIA, HORA_ENTRADA, HORA_SAIDA, HORA_DIA, TOTAL_HORA FROM PagFuncionario WHERE ") + kMonth
+            + QStringLiteral(" ORDER BY ID"));
     h.bind(monthParams(key)).exec();
     while (h.next()) {
-        month.days << DayLine{h.text(QStringLiteral("DIA")).trimmed(), shownTime(h, QStringLiteral("HORA_ENTRADA")),
-                              shownTime(h, QStringLiteral("HORA_SAIDA")), shownTime(h, QStringLiteral("HORA_DIA"))};
+        month.days << DayLine { h.text(QStringLiteral("DIA")).trimmed(), shownTime(h, QStringLiteral("HORA_ENTRADA")),
+            shownTime(h, QStringLiteral("HORA_SAIDA")), shownTime(h, QStringLiteral("HORA_DIA")) };
         month.total = h.text(QStringLiteral("TOTAL_HORA"));
     }
-    db::Query d(c, QStringLiteral("SELECT DATA, DESCRICAO, TIPO, VALOR FROM PagFuncionarioCD WHERE ") + kMonth + QStringLiteral(" ORDER BY ID"));
+    db::Query d(c,
+        QStringLiteral("SELECT DATA, DESCRICAO, TIPO, VALOR FROM PagFuncionarioCD WHERE ") + kMonth
+            + QStringLiteral(" ORDER BY ID"));
     d.bind(monthParams(key)).exec();
     while (d.next())
-        month.lines << CreditDebitLine{formatDate(d.date(QStringLiteral("DATA"))), d.text(QStringLiteral("DESCRICAO")),
-                                       d.text(QStringLiteral("TIPO")), valueText(d.money(QStringLiteral("VALOR")))};
+        month.lines << CreditDebitLine { formatDate(d.date(QStringLiteral("DATA"))), d.text(QStringLiteral("DESCRICAO")),
+            d.text(QStringLiteral("TIPO")), valueText(d.money(QStringLiteral("VALOR"))) };
     return month;
 }
 
@@ -81,18 +84,12 @@ db::PostingResult savePayMonth(db::Connection& c, const PayMonthKey& key, const 
         const LoginGlobals& g = globals();
         const QDate today = payDay(c);
         const auto hoursRow = [&](const QString& dia, const QString& entrada, const QString& saida, const QString& horas) {
-            return db::Values{{QStringLiteral("MATRICULA"), key.matricula},
-                              {QStringLiteral("ANO"), key.ano},
-                              {QStringLiteral("MES"), key.mes},
-                              {QStringLiteral("DIA"), dia},
-                              {QStringLiteral("DATA"), today},
-                              {QStringLiteral("HORA_ENTRADA"), storedTime(entrada)},
-                              {QStringLiteral("HORA_SAIDA"), storedTime(saida)},
-                              {QStringLiteral("HORA_DIA"), storedTime(horas)},
-                              {QStringLiteral("TOTAL_HORA"), month.total},
-                              {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                              {QStringLiteral("SALARIO"), salario},
-                              {QStringLiteral("FILIAL"), g.FILIAL_ATUAL}};
+            return db::Values { { QStringLiteral("MATRICULA"), key.matricula }, { QStringLiteral("ANO"), key.ano },
+                { QStringLiteral("MES"), key.mes }, { QStringLiteral("DIA"), dia }, { QStringLiteral("DATA"), today },
+                { QStringLiteral("HORA_ENTRADA"), storedTime(entrada) }, { QStringLiteral("HORA_SAIDA"), storedTime(saida) },
+                { QStringLiteral("HORA_DIA"), storedTime(horas) }, { QStringLiteral("TOTAL_HORA"), month.total },
+                { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("SALARIO"), salario },
+                { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } };
         };
         bool dayWritten = false;
         for (const DayLine& line : month.days) {
@@ -115,15 +112,11 @@ db::PostingResult savePayMonth(db::Connection& c, const PayMonthKey& key, const 
                 if (!dayWritten && !lineWritten)
                     db::insertRow(c, kHours, hoursRow(QStringLiteral(""), QString(), QString(), QString()));
                 db::insertRow(c, kCreditsDebits,
-                              {{QStringLiteral("MATRICULA"), key.matricula},
-                               {QStringLiteral("ANO"), key.ano},
-                               {QStringLiteral("MES"), key.mes},
-                               {QStringLiteral("DATA"), data},
-                               {QStringLiteral("DESCRICAO"), line.descricao},
-                               {QStringLiteral("TIPO"), line.tipo},
-                               {QStringLiteral("VALOR"), valor->toVariant()},
-                               {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-                               {QStringLiteral("FILIAL"), g.FILIAL_ATUAL}});
+                    { { QStringLiteral("MATRICULA"), key.matricula }, { QStringLiteral("ANO"), key.ano },
+                        { QStringLiteral("MES"), key.mes }, { QStringLiteral("DATA"), data },
+                        { QStringLiteral("DESCRICAO"), line.descricao }, { QStringLiteral("TIPO"), line.tipo },
+                        { QStringLiteral("VALOR"), valor->toVariant() }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+                        { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } });
                 lineWritten = true;
             }
             if (!dayWritten && !lineWritten && monthly)

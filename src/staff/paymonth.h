@@ -11,8 +11,8 @@ namespace qv::staff {
 // One employee's pay month, as the pay window's two grids hold it.
 struct PayMonthKey {
     QString matricula; // 10 characters
-    QString ano;       // 4 digits
-    QString mes;       // "01" to "12"
+    QString ano; // 4 digits
+    QString mes; // "01" to "12"
 };
 
 // A line of the hours grid: the day ("" and "32" on marker rows) and the

@@ -29,15 +29,17 @@ QString timeOfColumn(const db::Query& q, const QString& column)
 QList<EmployeePay> readPays(db::Connection& c, const QString& ano, const QString& mes, const QString& matricula)
 {
     const QString one = matricula.isEmpty() ? QString() : QStringLiteral(" AND B.MATRICULA = :M");
-    db::Params params{{QStringLiteral(":A"), ano}, {QStringLiteral(":S"), mes}};
+    db::Params params { { QStringLiteral(":A"), ano }, { QStringLiteral(":S"), mes } };
     if (!matricula.isEmpty())
-        params.append({QStringLiteral(":M"), matricula});
+        params.append({ QStringLiteral(":M"), matricula });
 
     QList<EmployeePay> pays;
     QHash<QString, qsizetype> at;
-    db::Query e(c, QStringLiteral("SELECT A.MATRICULA, A.CARGO, A.NOME, A.TIPO, A.SEMANA, ") + hourColumns().join(QStringLiteral(", "))
-                       + QStringLiteral(" FROM Funcionarios A WHERE EXISTS (SELECT 1 FROM PagFuncionario B WHERE B.MATRICULA = A.MATRICULA"
-                                        " AND B.ANO = :A AND B.MES = :S") + one + QStringLiteral(") ORDER BY A.MATRICULA"));
+    db::Query e(c,
+        QStringLiteral("SELECT A.MATRICULA, A.CARGO, A.NOME, A.TIPO, A.SEMANA, ") + hourColumns().join(QStringLiteral(", "))
+            + QStringLiteral(" FROM Funcionarios A WHERE EXISTS (SELECT 1 FROM PagFuncionario B WHERE B.MATRICULA = A.MATRICULA"
+                             " AND B.ANO = :A AND B.MES = :S")
+            + one + QStringLiteral(") ORDER BY A.MATRICULA"));
     e.bind(params).exec();
     while (e.next()) {
         EmployeePay p;
@@ -57,9 +59,10 @@ QList<EmployeePay> readPays(db::Connection& c, const QString& ano, const QString
         pays << p;
     }
 
-    db::Query h(c, QStringLiteral("SELECT B.MATRICULA, B.SALARIO, B.DIA, B.HORA_ENTRADA, B.HORA_SAIDA, B.HORA_DIA, B.TOTAL_HORA"
-                                  " FROM PagFuncionario B WHERE B.ANO = :A AND B.MES = :S") + one
-                       + QStringLiteral(" ORDER BY B.MATRICULA, COALESCE(B.DIA, ''), B.ID"));
+    db::Query h(c,
+        QStringLiteral("SELECT B.MATRICULA, B.SALARIO, B.DIA, B.HORA_ENTRADA, B.HORA_SAIDA, B.HORA_DIA, B.TOTAL_HORA"
+                       " FROM PagFuncionario B WHERE B.ANO = :A AND B.MES = :S")
+            + one + QStringLiteral(" ORDER BY B.MATRICULA, COALESCE(B.DIA, ''), B.ID"));
     h.bind(params).exec();
     while (h.next()) {
         const auto it = at.constFind(h.text(QStringLiteral("MATRICULA")));
@@ -70,22 +73,23 @@ QList<EmployeePay> readPays(db::Connection& c, const QString& ano, const QString
         // An hourly employee is paid for the days with hours only.
         if (p.hourly() && horas == QLatin1String("00:00"))
             continue;
-        p.hours << ReceiptHours{h.text(QStringLiteral("DIA")).trimmed(), timeOfColumn(h, QStringLiteral("HORA_ENTRADA")),
-                                timeOfColumn(h, QStringLiteral("HORA_SAIDA")), horas, h.text(QStringLiteral("TOTAL_HORA")),
-                                h.money(QStringLiteral("SALARIO"))};
+        p.hours << ReceiptHours { h.text(QStringLiteral("DIA")).trimmed(), timeOfColumn(h, QStringLiteral("HORA_ENTRADA")),
+            timeOfColumn(h, QStringLiteral("HORA_SAIDA")), horas, h.text(QStringLiteral("TOTAL_HORA")),
+            h.money(QStringLiteral("SALARIO")) };
     }
 
-    db::Query l(c, QStringLiteral("SELECT B.MATRICULA, B.DATA, B.DESCRICAO, B.TIPO, B.VALOR FROM PagFuncionarioCD B"
-                                  " WHERE B.ANO = :A AND B.MES = :S") + one
-                       + QStringLiteral(" ORDER BY B.MATRICULA, B.DATA, B.ID"));
+    db::Query l(c,
+        QStringLiteral("SELECT B.MATRICULA, B.DATA, B.DESCRICAO, B.TIPO, B.VALOR FROM PagFuncionarioCD B"
+                       " WHERE B.ANO = :A AND B.MES = :S")
+            + one + QStringLiteral(" ORDER BY B.MATRICULA, B.DATA, B.ID"));
     l.bind(params).exec();
     while (l.next()) {
         const auto it = at.constFind(l.text(QStringLiteral("MATRICULA")));
         if (it == at.constEnd())
             continue;
         EmployeePay& p = pays[*it];
-        const ReceiptLine line{l.date(QStringLiteral("DATA")), l.text(QStringLiteral("DESCRICAO")), l.text(QStringLiteral("TIPO")),
-                               l.money(QStringLiteral("VALOR"))};
+        const ReceiptLine line { l.date(QStringLiteral("DATA")), l.text(QStringLiteral("DESCRICAO")),
+            l.text(QStringLiteral("TIPO")), l.money(QStringLiteral("VALOR")) };
         (isDebit(line.tipo) ? p.debits : p.credits) += line.valor;
         p.lines << line;
     }
@@ -101,9 +105,15 @@ std::unique_ptr<Report> page(const QString& title, const QString& criterion = QS
     return r;
 }
 
-report::ListRows oneRow() { return report::ListRows({QStringLiteral("X")}, {{QVariant()}}); }
+report::ListRows oneRow()
+{
+    return report::ListRows({ QStringLiteral("X") }, { { QVariant() } });
+}
 
-QString monthYear(const EmployeePay& e) { return e.mes + u'/' + e.ano; }
+QString monthYear(const EmployeePay& e)
+{
+    return e.mes + u'/' + e.ano;
+}
 
 void addHead(report::Composite& doc, const EmployeePay& e)
 {
@@ -126,18 +136,20 @@ void addHoursSheet(report::Composite& doc, const EmployeePay& e)
     auto r = page(QStringLiteral("Recibo"));
     Band& t = r->title(8);
     t.label(0, 1, r->width(), 6, QStringLiteral("Horas Trabalhadas")).center().bold().size(11);
-    report::listingColumns(*r, {{QStringLiteral("Dia"), QStringLiteral("DIA"), 20, Qt::AlignHCenter},
-                                {QStringLiteral("Hora Entrada"), QStringLiteral("ENTRADA"), 35, Qt::AlignHCenter},
-                                {QStringLiteral("Hora Saída"), QStringLiteral("SAIDA"), 35, Qt::AlignHCenter},
-                                {QStringLiteral("Total Hora Dia"), QStringLiteral("HORAS"), 35, Qt::AlignHCenter}});
+    report::listingColumns(*r,
+        { { QStringLiteral("Dia"), QStringLiteral("DIA"), 20, Qt::AlignHCenter },
+            { QStringLiteral("Hora Entrada"), QStringLiteral("ENTRADA"), 35, Qt::AlignHCenter },
+            { QStringLiteral("Hora Saída"), QStringLiteral("SAIDA"), 35, Qt::AlignHCenter },
+            { QStringLiteral("Total Hora Dia"), QStringLiteral("HORAS"), 35, Qt::AlignHCenter } });
     Band& s = r->summary(9);
     s.line(0, 1, r->width(), 1);
     s.label(0, 2, 80, kLine, QStringLiteral("Total de Horas Trabalhadas")).bold();
     s.label(96, 2, 35, kLine, e.hours.first().total).center().bold();
     QList<QVariantList> rows;
     for (const ReceiptHours& h : e.hours)
-        rows << QVariantList{h.dia, h.entrada, h.saida, h.horas};
-    report::ListRows source({QStringLiteral("DIA"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("HORAS")}, rows);
+        rows << QVariantList { h.dia, h.entrada, h.saida, h.horas };
+    report::ListRows source(
+        { QStringLiteral("DIA"), QStringLiteral("ENTRADA"), QStringLiteral("SAIDA"), QStringLiteral("HORAS") }, rows);
     doc.add(*r, source);
 }
 
@@ -147,12 +159,15 @@ void addWeeklyHours(report::Composite& doc, const EmployeePay& e)
     Band& d = r->detail(30);
     d.label(0, 1, r->width(), 6, QStringLiteral("Dias da Semana")).center().bold().size(11);
     // Monday first on paper; the schedule is kept Sunday first.
-    const char* names[] = {"DOMINGO", "SEGUNDA", "TERÇA", "QUARTA", "QUINTA", "SEXTA", "SÁBADO"};
-    const int order[] = {1, 2, 3, 4, 5, 6, 0};
+    const char* names[] = { "DOMINGO", "SEGUNDA", "TERÇA", "QUARTA", "QUINTA", "SEXTA", "SÁBADO" };
+    const int order[] = { 1, 2, 3, 4, 5, 6, 0 };
     for (int i = 0; i < 7; ++i) {
         const std::optional<QTime>& day = e.week[order[i]];
         const bool scheduled = day && *day != QTime(0, 0);
-        d.label(i * 27, 10, 26, kLine, QString::fromUtf8(names[order[i]])).center().bold(scheduled).color(scheduled ? Qt::blue : Qt::black);
+        d.label(i * 27, 10, 26, kLine, QString::fromUtf8(names[order[i]]))
+            .center()
+            .bold(scheduled)
+            .color(scheduled ? Qt::blue : Qt::black);
     }
     d.label(0, 20, 80, kLine, QStringLiteral("Total de Horas Trabalhadas Semanais")).bold();
     d.label(80, 20, 20, kLine, hoursText(weekHours(e.week))).right();
@@ -169,18 +184,20 @@ void addCreditsDebits(report::Composite& doc, const EmployeePay& e)
     auto r = page(QStringLiteral("Recibo"));
     Band& t = r->title(8);
     t.label(0, 1, r->width(), 6, QStringLiteral("Créditos / Débitos")).center().bold().size(11);
-    report::listingColumns(*r, {{QStringLiteral("Data"), QStringLiteral("DATA"), 25, Qt::AlignLeft, {}, true},
-                                {QStringLiteral("Descricção"), QStringLiteral("DESCRICAO"), 95},
-                                {QStringLiteral("C/D"), QStringLiteral("TIPO"), 12, Qt::AlignHCenter},
-                                {QStringLiteral("Valor"), QStringLiteral("VALOR"), 50, Qt::AlignRight, kMoneyMask}});
+    report::listingColumns(*r,
+        { { QStringLiteral("Data"), QStringLiteral("DATA"), 25, Qt::AlignLeft, {}, true },
+            { QStringLiteral("Descricção"), QStringLiteral("DESCRICAO"), 95 },
+            { QStringLiteral("C/D"), QStringLiteral("TIPO"), 12, Qt::AlignHCenter },
+            { QStringLiteral("Valor"), QStringLiteral("VALOR"), 50, Qt::AlignRight, kMoneyMask } });
     Band& s = r->summary(9);
     s.line(0, 1, r->width(), 1);
     s.label(0, 2, 80, kLine, QStringLiteral("Total de Créditos / Débitos")).bold();
     s.label(r->width() - 60, 2, 60, kLine, (e.credits - e.debits).format(kMoneyMask)).right().bold();
     QList<QVariantList> rows;
     for (const ReceiptLine& l : e.lines)
-        rows << QVariantList{l.data, l.descricao, l.tipo, l.valor.toVariant()};
-    report::ListRows source({QStringLiteral("DATA"), QStringLiteral("DESCRICAO"), QStringLiteral("TIPO"), QStringLiteral("VALOR")}, rows);
+        rows << QVariantList { l.data, l.descricao, l.tipo, l.valor.toVariant() };
+    report::ListRows source(
+        { QStringLiteral("DATA"), QStringLiteral("DESCRICAO"), QStringLiteral("TIPO"), QStringLiteral("VALOR") }, rows);
     doc.add(*r, source);
 }
 
@@ -216,7 +233,10 @@ std::optional<EmployeePay> readEmployeePay(db::Connection& c, const QString& mat
     return pays.first();
 }
 
-QList<EmployeePay> readMonthPay(db::Connection& c, const QString& ano, const QString& mes) { return readPays(c, ano, mes, QString()); }
+QList<EmployeePay> readMonthPay(db::Connection& c, const QString& ano, const QString& mes)
+{
+    return readPays(c, ano, mes, QString());
+}
 
 Money hoursPayOf(const EmployeePay& e, bool forList)
 {
@@ -234,7 +254,10 @@ Money hoursPayOf(const EmployeePay& e, bool forList)
     return hoursPay(e.rate(), hoursOf(e.hours.first().total), true);
 }
 
-Money netPayOf(const EmployeePay& e, bool forList) { return hoursPayOf(e, forList) + e.credits - e.debits; }
+Money netPayOf(const EmployeePay& e, bool forList)
+{
+    return hoursPayOf(e, forList) + e.credits - e.debits;
+}
 
 report::Document receiptDocument(const EmployeePay& e)
 {
@@ -255,8 +278,9 @@ report::Document receiptDocument(const EmployeePay& e)
 report::Document payListDocument(const QList<EmployeePay>& month, const QString& ano, const QString& mes)
 {
     auto r = page(QStringLiteral("Relatório de Recibo de Funcionários"), QStringLiteral("Referente : ") + mes + u'/' + ano);
-    report::listingColumns(*r, {{QStringLiteral("Nome"), QStringLiteral("NOME"), 120},
-                                {QStringLiteral("Líquido"), QStringLiteral("LIQUIDO"), 50, Qt::AlignRight, kMoneyMask}});
+    report::listingColumns(*r,
+        { { QStringLiteral("Nome"), QStringLiteral("NOME"), 120 },
+            { QStringLiteral("Líquido"), QStringLiteral("LIQUIDO"), 50, Qt::AlignRight, kMoneyMask } });
     r->total(QStringLiteral("LIQUIDO"));
     Band& s = r->summary(9);
     s.line(0, 1, r->width(), 1);
@@ -264,19 +288,19 @@ report::Document payListDocument(const QList<EmployeePay>& month, const QString&
     s.sum(122, 2, 50, kLine, QStringLiteral("LIQUIDO")).mask(kMoneyMask).right().bold();
     QList<QVariantList> rows;
     for (const EmployeePay& e : month)
-        rows << QVariantList{e.nome, netPayOf(e, true).toVariant()};
-    report::ListRows source({QStringLiteral("NOME"), QStringLiteral("LIQUIDO")}, rows);
+        rows << QVariantList { e.nome, netPayOf(e, true).toVariant() };
+    report::ListRows source({ QStringLiteral("NOME"), QStringLiteral("LIQUIDO") }, rows);
     return r->layout(source);
 }
 
 QString longDate(const QDate& date)
 {
-    static const char* months[] = {"Janeiro", "Fevereiro", "Março",    "Abril",   "Maio",     "Junho",
-                                   "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
+    static const char* months[] = { "Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho", "Julho", "Agosto", "Setembro",
+        "Outubro", "Novembro", "Dezembro" };
     if (!date.isValid())
         return QString();
     return DOIS_DIGITOS(date.day()) + QStringLiteral(" / ") + QString::fromUtf8(months[date.month() - 1]) + QStringLiteral(" / ")
-           + QString::number(date.year());
+        + QString::number(date.year());
 }
 
 } // namespace qv::staff

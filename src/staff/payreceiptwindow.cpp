@@ -31,13 +31,14 @@ const QString kEmployee = QStringLiteral("Funcionário");
 
 } // namespace
 
-TFRMRECIBOFUNCIONARIO::TFRMRECIBOFUNCIONARIO(db::Connection& main, QWidget* parent) : QDialog(parent)
+TFRMRECIBOFUNCIONARIO::TFRMRECIBOFUNCIONARIO(db::Connection& main, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFRMRECIBOFUNCIONARIO"));
     setWindowTitle(QStringLiteral("Recibo de Pagamento"));
     auto* l = new QVBoxLayout(this);
-    const QList<ui::GridColumn> columns{{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
-                                       {QStringLiteral("Nome de Funcionário"), QStringLiteral("NOME")}};
+    const QList<ui::GridColumn> columns { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") },
+        { QStringLiteral("Nome de Funcionário"), QStringLiteral("NOME") } };
     grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGCONSULTAFUNCIONARIO"), columns, model_);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
         QApplication::beep();
@@ -52,7 +53,8 @@ TFRMRECIBOFUNCIONARIO::TFRMRECIBOFUNCIONARIO(db::Connection& main, QWidget* pare
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(length);
         e->setFixedWidth(length * 11 + 14);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(length == 10 ? QStringLiteral("[0-9 ]*") : QStringLiteral("[0-9]*")), e));
+        e->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(length == 10 ? QStringLiteral("[0-9 ]*") : QStringLiteral("[0-9]*")), e));
         e->installEventFilter(this);
         if (*caption)
             g->addWidget(new QLabel(QString::fromUtf8(caption), group));
@@ -79,16 +81,18 @@ TFRMRECIBOFUNCIONARIO::TFRMRECIBOFUNCIONARIO(db::Connection& main, QWidget* pare
         const char* text;
         QStyle::StandardPixmap glyph;
     };
-    for (const Button& b : {Button{"BBNVIDEO", "Vídeo", QStyle::SP_FileDialogContentsView},
-                            Button{"BBNIMPRIME", "Impressora", QStyle::SP_DialogSaveButton},
-                            Button{"BBNRETORNA", "Retorna", QStyle::SP_ArrowBack}}) {
+    for (const Button& b : { Button { "BBNVIDEO", "Vídeo", QStyle::SP_FileDialogContentsView },
+             Button { "BBNIMPRIME", "Impressora", QStyle::SP_DialogSaveButton },
+             Button { "BBNRETORNA", "Retorna", QStyle::SP_ArrowBack } }) {
         QToolButton* t = ui::glyphButton(this, QString::fromLatin1(b.name), QString::fromUtf8(b.text), b.glyph);
         t->setText(QString::fromUtf8(b.text));
         t->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         buttons->addWidget(t);
     }
-    connect(findChild<QToolButton*>(QStringLiteral("BBNVIDEO")), &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(findChild<QToolButton*>(QStringLiteral("BBNIMPRIME")), &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
+    connect(findChild<QToolButton*>(QStringLiteral("BBNVIDEO")), &QToolButton::clicked, this,
+        [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
+    connect(findChild<QToolButton*>(QStringLiteral("BBNIMPRIME")), &QToolButton::clicked, this,
+        [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
     connect(findChild<QToolButton*>(QStringLiteral("BBNRETORNA")), &QToolButton::clicked, this, [this] {
         if (onReturn)
             onReturn();
@@ -109,7 +113,8 @@ TFRMRECIBOFUNCIONARIO::TFRMRECIBOFUNCIONARIO(db::Connection& main, QWidget* pare
         db::Query q(*db_, QStringLiteral("SELECT MATRICULA, NOME FROM Funcionarios ORDER BY MATRICULA"));
         q.exec();
         while (q.next()) {
-            const QVariantHash row{{QStringLiteral("MATRICULA"), q.text(QStringLiteral("MATRICULA"))}, {QStringLiteral("NOME"), q.text(QStringLiteral("NOME"))}};
+            const QVariantHash row { { QStringLiteral("MATRICULA"), q.text(QStringLiteral("MATRICULA")) },
+                { QStringLiteral("NOME"), q.text(QStringLiteral("NOME")) } };
             rows_ << row;
             model_->appendRow(ui::gridRow(columns, [&row](const QString& c) { return row.value(c); }));
         }

@@ -40,21 +40,26 @@ namespace {
 
 const QString kPayBrowse = QStringLiteral("Pagamento de Funcionários");
 const QString kEmployeesTable = QStringLiteral("Funcionarios");
-const char* const kDayFields[] = {"EDTDIA", "EDTENTRADA", "EDTSAIDA"};
-const char* const kLineFields[] = {"EDTDATA", "EDTDESCRICAO", "EDTCD", "EDTVALOR"};
+const char* const kDayFields[] = { "EDTDIA", "EDTENTRADA", "EDTSAIDA" };
+const char* const kLineFields[] = { "EDTDATA", "EDTDESCRICAO", "EDTCD", "EDTVALOR" };
 constexpr int kValueLength = 13;
 
 QList<ui::GridColumn> employeeColumns()
 {
-    return {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
-            {QStringLiteral("Nome"), QStringLiteral("NOME")},
-            {QStringLiteral("Cargo"), QStringLiteral("CARGO")},
-            {QStringLiteral("Salário"), QStringLiteral("SALARIO"), QStringLiteral("#,##0.00"), {}, 90}};
+    return { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") }, { QStringLiteral("Nome"), QStringLiteral("NOME") },
+        { QStringLiteral("Cargo"), QStringLiteral("CARGO") },
+        { QStringLiteral("Salário"), QStringLiteral("SALARIO"), QStringLiteral("#,##0.00"), {}, 90 } };
 }
 
-QString holidayBox(int slot) { return QStringLiteral("Edit%1").arg(slot + 1); }
+QString holidayBox(int slot)
+{
+    return QStringLiteral("Edit%1").arg(slot + 1);
+}
 
-void incorrect(const QString& detail) { MENSAGEM(kInfo, MENSAGENS(12), detail); }
+void incorrect(const QString& detail)
+{
+    MENSAGEM(kInfo, MENSAGENS(12), detail);
+}
 
 QTableWidget* lineGrid(QWidget* parent, const QString& name, const QStringList& heads, const QList<int>& widths)
 {
@@ -80,7 +85,9 @@ QStringList lineOf(const QTableWidget* grid, int line)
 
 } // namespace
 
-TFRMREPAGFUNCIONARIO::TFRMREPAGFUNCIONARIO(db::Connection& c, QWidget* parent) : QWidget(parent), db_(c)
+TFRMREPAGFUNCIONARIO::TFRMREPAGFUNCIONARIO(db::Connection& c, QWidget* parent)
+    : QWidget(parent)
+    , db_(c)
 {
     setObjectName(QStringLiteral("TFRMREPAGFUNCIONARIO"));
     build();
@@ -92,18 +99,19 @@ void TFRMREPAGFUNCIONARIO::build()
     using T = Tool<TFRMREPAGFUNCIONARIO>;
     QHash<QString, QToolButton*> tools;
     main->addLayout(toolBar(this,
-                            {
-                                T{"SBPROCURA", "Procura Funcionário", QStyle::SP_FileDialogContentsView, &TFRMREPAGFUNCIONARIO::SBPROCURAClick},
-                                T{"SBINCLUIR", "Atualização Pagamentos ", QStyle::SP_FileDialogDetailedView, &TFRMREPAGFUNCIONARIO::SBINCLUIRClick},
-                                T{"SBEXCLUIR", "Excluir Pagamento", QStyle::SP_TrashIcon, &TFRMREPAGFUNCIONARIO::SBEXCLUIRClick},
-                                T{"SBRECIBO", "Recibo de Pagamento", QStyle::SP_FileDialogInfoView, &TFRMREPAGFUNCIONARIO::SBRECIBOClick},
-                                T{"SBFERIADOS", "Feriados Anuais", QStyle::SP_FileDialogListView, &TFRMREPAGFUNCIONARIO::SBFERIADOSClick},
-                                T{"SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, nullptr},
-                                T{"SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &TFRMREPAGFUNCIONARIO::closeWindow},
-                                T{"BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREPAGFUNCIONARIO::BBNCONFIRMAClick},
-                                T{"BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREPAGFUNCIONARIO::BBNCANCELAClick},
-                            },
-                            tools, ToolCaption::Whole));
+        {
+            T { "SBPROCURA", "Procura Funcionário", QStyle::SP_FileDialogContentsView, &TFRMREPAGFUNCIONARIO::SBPROCURAClick },
+            T { "SBINCLUIR", "Atualização Pagamentos ", QStyle::SP_FileDialogDetailedView,
+                &TFRMREPAGFUNCIONARIO::SBINCLUIRClick },
+            T { "SBEXCLUIR", "Excluir Pagamento", QStyle::SP_TrashIcon, &TFRMREPAGFUNCIONARIO::SBEXCLUIRClick },
+            T { "SBRECIBO", "Recibo de Pagamento", QStyle::SP_FileDialogInfoView, &TFRMREPAGFUNCIONARIO::SBRECIBOClick },
+            T { "SBFERIADOS", "Feriados Anuais", QStyle::SP_FileDialogListView, &TFRMREPAGFUNCIONARIO::SBFERIADOSClick },
+            T { "SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, nullptr },
+            T { "SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &TFRMREPAGFUNCIONARIO::closeWindow },
+            T { "BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREPAGFUNCIONARIO::BBNCONFIRMAClick },
+            T { "BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREPAGFUNCIONARIO::BBNCANCELAClick },
+        },
+        tools, ToolCaption::Whole));
     SBPROCURA = tools.value(QStringLiteral("SBPROCURA"));
     SBINCLUIR = tools.value(QStringLiteral("SBINCLUIR"));
     SBEXCLUIR = tools.value(QStringLiteral("SBEXCLUIR"));
@@ -112,11 +120,11 @@ void TFRMREPAGFUNCIONARIO::build()
     SBSAIR = tools.value(QStringLiteral("SBSAIR"));
     BBNCONFIRMA = tools.value(QStringLiteral("BBNCONFIRMA"));
     BBNCANCELA = tools.value(QStringLiteral("BBNCANCELA"));
-    modes_.setToolbar({SBPROCURA, SBINCLUIR, SBEXCLUIR, SBRECIBO, SBSAIR, SBFERIADOS});
-    modes_.setActions({BBNCONFIRMA, BBNCANCELA});
+    modes_.setToolbar({ SBPROCURA, SBINCLUIR, SBEXCLUIR, SBRECIBO, SBSAIR, SBFERIADOS });
+    modes_.setActions({ BBNCONFIRMA, BBNCANCELA });
     // A month is updated whole: the update is the form's change mode.
-    modes_.setCaptions({kPayBrowse, QString(), QStringLiteral("ATUALIZAÇÃO DE PAGAMENTOS DE FUNCIONÁRIOS"),
-                        QStringLiteral("EXCLUSÃO DE PAGAMENTOS DE FUNCIONÁRIOS")});
+    modes_.setCaptions({ kPayBrowse, QString(), QStringLiteral("ATUALIZAÇÃO DE PAGAMENTOS DE FUNCIONÁRIOS"),
+        QStringLiteral("EXCLUSÃO DE PAGAMENTOS DE FUNCIONÁRIOS") });
 
     // The search panel over the employee list.
     searchPanel_ = new EmployeeSearchPanel(this, QStringLiteral("Cancela"));
@@ -167,7 +175,8 @@ void TFRMREPAGFUNCIONARIO::build()
     monthBox_ = new QFrame(this);
     auto* mb = new QHBoxLayout(monthBox_);
     mb->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [box, name, caption, length] : {std::tuple{&EDTMES, "EDTMES", "Mês", 2}, std::tuple{&EDTANO, "EDTANO", "Ano", 4}}) {
+    for (const auto& [box, name, caption, length] :
+        { std::tuple { &EDTMES, "EDTMES", "Mês", 2 }, std::tuple { &EDTANO, "EDTANO", "Ano", 4 } }) {
         auto* e = new QLineEdit(monthBox_);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(length);
@@ -194,22 +203,25 @@ void TFRMREPAGFUNCIONARIO::build()
         if (monthly()) {
             if (index == 0)
                 incorrect(QStringLiteral("Funcionário Mensalista"));
-            QMetaObject::invokeMethod(this, [this] {
-                notebook_->setCurrentIndex(1);
-                EDTDATA->setFocus();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    notebook_->setCurrentIndex(1);
+                    EDTDATA->setFocus();
+                },
+                Qt::QueuedConnection);
             return;
         }
-        QMetaObject::invokeMethod(this, [this] {
-            (notebook_->currentIndex() == 0 ? EDTDIA : EDTDATA)->setFocus();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { (notebook_->currentIndex() == 0 ? EDTDIA : EDTDATA)->setFocus(); }, Qt::QueuedConnection);
     });
     left->addWidget(notebook_, 1);
 
     // The employee the month belongs to.
     auto* right = new QVBoxLayout;
     body->addLayout(right);
-    for (const auto& [box, name, width] : {std::tuple{&DBEDTMATRICULA, "DBEDTMATRICULA", 110}, std::tuple{&DBEDTNOME, "DBEDTNOME", 260}}) {
+    for (const auto& [box, name, width] :
+        { std::tuple { &DBEDTMATRICULA, "DBEDTMATRICULA", 110 }, std::tuple { &DBEDTNOME, "DBEDTNOME", 260 } }) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         ui::shownOnly(e);
@@ -247,15 +259,16 @@ QWidget* TFRMREPAGFUNCIONARIO::buildHours()
     auto* page = new QWidget;
     auto* l = new QVBoxLayout(page);
     auto* fields = new QHBoxLayout;
-    const char* captions[] = {"Dia", "Entrada", "Saída"};
+    const char* captions[] = { "Dia", "Entrada", "Saída" };
     for (int i = 0; i < 3; ++i) {
         auto* e = new QLineEdit(page);
         e->setObjectName(QString::fromLatin1(kDayFields[i]));
         e->setMaxLength(i == 0 ? 2 : 5);
         e->setFixedWidth(60);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(i == 0 ? QStringLiteral("[0-9]*") : QStringLiteral("[0-9:.]*")), e));
+        e->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(i == 0 ? QStringLiteral("[0-9]*") : QStringLiteral("[0-9:.]*")), e));
         e->installEventFilter(this);
-        *std::array{&EDTDIA, &EDTENTRADA, &EDTSAIDA}[i] = e;
+        *std::array { &EDTDIA, &EDTENTRADA, &EDTSAIDA }[i] = e;
         fields->addWidget(new QLabel(QString::fromUtf8(captions[i]), page));
         fields->addWidget(e);
     }
@@ -267,8 +280,9 @@ QWidget* TFRMREPAGFUNCIONARIO::buildHours()
     fields->addWidget(hours);
     fields->addStretch();
     l->addLayout(fields);
-    days_ = lineGrid(page, QStringLiteral("SGDIA"), {QStringLiteral("Dia"), QStringLiteral("Entrada"), QStringLiteral("Saída"), QStringLiteral("Hora(s)")},
-                     {50, 60, 60, 60});
+    days_ = lineGrid(page, QStringLiteral("SGDIA"),
+        { QStringLiteral("Dia"), QStringLiteral("Entrada"), QStringLiteral("Saída"), QStringLiteral("Hora(s)") },
+        { 50, 60, 60, 60 });
     days_->installEventFilter(this);
     connect(days_, &QTableWidget::cellDoubleClicked, this, [this](int row) { pickDay(row); });
     auto* row = new QHBoxLayout;
@@ -291,12 +305,12 @@ QWidget* TFRMREPAGFUNCIONARIO::buildCreditsDebits()
     auto* page = new QWidget;
     auto* l = new QVBoxLayout(page);
     auto* fields = new QHBoxLayout;
-    const char* captions[] = {"Data", "Descrição", "C/D", "Valor"};
+    const char* captions[] = { "Data", "Descrição", "C/D", "Valor" };
     for (int i = 0; i < 4; ++i) {
         QLineEdit* e = i == 3 ? ui::rightAlignedEdit(page, QString::fromLatin1(kLineFields[i])) : new QLineEdit(page);
         e->setObjectName(QString::fromLatin1(kLineFields[i]));
         e->installEventFilter(this);
-        *std::array{&EDTDATA, &EDTDESCRICAO, &EDTCD, &EDTVALOR}[i] = e;
+        *std::array { &EDTDATA, &EDTDESCRICAO, &EDTCD, &EDTVALOR }[i] = e;
         fields->addWidget(new QLabel(QString::fromUtf8(captions[i]), page));
         fields->addWidget(e, i == 1 ? 1 : 0);
     }
@@ -318,8 +332,9 @@ QWidget* TFRMREPAGFUNCIONARIO::buildCreditsDebits()
         }
     });
     l->addLayout(fields);
-    lines_ = lineGrid(page, QStringLiteral("SGCD"), {QStringLiteral("Data"), QStringLiteral("Descrição"), QStringLiteral("C/D"), QStringLiteral("Valor")},
-                      {85, 260, 30, 90});
+    lines_ = lineGrid(page, QStringLiteral("SGCD"),
+        { QStringLiteral("Data"), QStringLiteral("Descrição"), QStringLiteral("C/D"), QStringLiteral("Valor") },
+        { 85, 260, 30, 90 });
     lines_->setToolTip(QStringLiteral("DELETE para excluir linha"));
     lines_->installEventFilter(this);
     connect(lines_, &QTableWidget::cellDoubleClicked, this, [this](int row) { pickCreditDebit(row); });
@@ -396,8 +411,10 @@ void TFRMREPAGFUNCIONARIO::reload()
 {
     // The academy's staff: a few hundred rows at most.
     const bool byName = searchPanel_->isVisible() && !searchPanel_->numberMode();
-    db::Query q(db_, QStringLiteral("SELECT MATRICULA, NOME, CARGO, SALARIO FROM Funcionarios ORDER BY ")
-                         + (byName ? db_.dialect().nameOrder(QStringLiteral("NOME")) + QStringLiteral(", MATRICULA") : QStringLiteral("MATRICULA")));
+    db::Query q(db_,
+        QStringLiteral("SELECT MATRICULA, NOME, CARGO, SALARIO FROM Funcionarios ORDER BY ")
+            + (byName ? db_.dialect().nameOrder(QStringLiteral("NOME")) + QStringLiteral(", MATRICULA")
+                      : QStringLiteral("MATRICULA")));
     q.exec();
     const QString standOn = currentNumber();
     rows_.clear();
@@ -406,7 +423,7 @@ void TFRMREPAGFUNCIONARIO::reload()
     int at = 0;
     while (q.next()) {
         QVariantHash row;
-        for (const QString& c : {QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("CARGO")})
+        for (const QString& c : { QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("CARGO") })
             row.insert(c, q.text(c));
         row.insert(QStringLiteral("SALARIO"), q.value(QStringLiteral("SALARIO")));
         if (row.value(QStringLiteral("MATRICULA")).toString() == standOn)
@@ -448,9 +465,9 @@ void TFRMREPAGFUNCIONARIO::MOSTRA_FOTO()
     const QVariantHash row = employee();
     DBEDTMATRICULA->setText(row.value(QStringLiteral("MATRICULA")).toString());
     DBEDTNOME->setText(row.value(QStringLiteral("NOME")).toString());
-    tipo_->setText(row.isEmpty() ? QString()
-                   : row.value(QStringLiteral("TIPO")).toString() == QLatin1String("M") ? QStringLiteral("MENSAL")
-                                                                                        : QStringLiteral("HORISTA"));
+    tipo_->setText(row.isEmpty()                                                 ? QString()
+            : row.value(QStringLiteral("TIPO")).toString() == QLatin1String("M") ? QStringLiteral("MENSAL")
+                                                                                 : QStringLiteral("HORISTA"));
     QByteArray stored;
     try {
         if (!row.isEmpty())
@@ -463,11 +480,20 @@ void TFRMREPAGFUNCIONARIO::MOSTRA_FOTO()
     noPhoto_->setVisible(!shown);
 }
 
-bool TFRMREPAGFUNCIONARIO::monthly() const { return tipo_->text() == QLatin1String("MENSAL"); }
+bool TFRMREPAGFUNCIONARIO::monthly() const
+{
+    return tipo_->text() == QLatin1String("MENSAL");
+}
 
-void TFRMREPAGFUNCIONARIO::ATIVA_BOTOES() { modes_.setToolbarEnabled(true); }
+void TFRMREPAGFUNCIONARIO::ATIVA_BOTOES()
+{
+    modes_.setToolbarEnabled(true);
+}
 
-void TFRMREPAGFUNCIONARIO::DESATIVA_BOTOES() { modes_.setToolbarEnabled(false); }
+void TFRMREPAGFUNCIONARIO::DESATIVA_BOTOES()
+{
+    modes_.setToolbarEnabled(false);
+}
 
 void TFRMREPAGFUNCIONARIO::ZERA_HORAS_CD()
 {
@@ -499,9 +525,9 @@ TFRMREPAGFUNCIONARIO::Mode TFRMREPAGFUNCIONARIO::mode() const
 
 void TFRMREPAGFUNCIONARIO::setMode(Mode mode)
 {
-    modes_.enter(mode == Mode::Update   ? ui::FormModes::Mode::Edit
-                 : mode == Mode::Delete ? ui::FormModes::Mode::Delete
-                                        : ui::FormModes::Mode::Browse);
+    modes_.enter(mode == Mode::Update ? ui::FormModes::Mode::Edit
+            : mode == Mode::Delete    ? ui::FormModes::Mode::Delete
+                                      : ui::FormModes::Mode::Browse);
     showCaption();
 }
 
@@ -520,7 +546,7 @@ void TFRMREPAGFUNCIONARIO::browse()
     searchPanel_->hide();
     monthBox_->hide();
     notebook_->hide();
-    for (QLineEdit* e : {EDTMES, EDTANO})
+    for (QLineEdit* e : { EDTMES, EDTANO })
         e->setEnabled(true);
     grid_->show();
     picked_ = -1;
@@ -528,9 +554,15 @@ void TFRMREPAGFUNCIONARIO::browse()
     MOSTRA_FOTO();
 }
 
-void TFRMREPAGFUNCIONARIO::SBINCLUIRClick() { openMonth(true); }
+void TFRMREPAGFUNCIONARIO::SBINCLUIRClick()
+{
+    openMonth(true);
+}
 
-void TFRMREPAGFUNCIONARIO::SBEXCLUIRClick() { openMonth(false); }
+void TFRMREPAGFUNCIONARIO::SBEXCLUIRClick()
+{
+    openMonth(false);
+}
 
 void TFRMREPAGFUNCIONARIO::openMonth(bool update)
 {
@@ -552,7 +584,10 @@ void TFRMREPAGFUNCIONARIO::openMonth(bool update)
     EDTMES->setFocus();
 }
 
-bool TFRMREPAGFUNCIONARIO::enter(const QString& field) { return chain_.enter(findChild<QLineEdit*>(field)); }
+bool TFRMREPAGFUNCIONARIO::enter(const QString& field)
+{
+    return chain_.enter(findChild<QLineEdit*>(field));
+}
 
 void TFRMREPAGFUNCIONARIO::chainFields()
 {
@@ -580,22 +615,35 @@ void TFRMREPAGFUNCIONARIO::chainFields()
         };
     };
     chain_.setEnd(BBNCONFIRMA);
-    chain_.add(EDTMATRICULA, [this] { searchEnter(); return true; }, stay);
-    chain_.add(EDTMES, [this] { return monthEnter(); }, to(EDTANO));
-    chain_.add(EDTANO, [this] { return yearEnter(); }, [this]() -> QWidget* {
-        if (mode() == Mode::Delete)
-            return nullptr;
-        return monthly() ? EDTDATA : EDTDIA;
-    });
-    chain_.add(EDTDIA, [this] { return dayEnter(); }, to(EDTENTRADA));
-    chain_.add({EDTENTRADA, [this] { return entryEnter(); }, to(EDTSAIDA), keysOf(EDTENTRADA), {}});
-    chain_.add({EDTSAIDA, [this] { return exitEnter(); }, to(EDTDIA), keysOf(EDTSAIDA), {}});
-    chain_.add(EDTDATA, [this] { return dateEnter(); }, to(EDTDESCRICAO));
+    chain_.add(
+        EDTMATRICULA,
+        [this] {
+            searchEnter();
+            return true;
+        },
+        stay);
+    chain_.add(
+        EDTMES, [this] { return monthEnter(); }, to(EDTANO));
+    chain_.add(
+        EDTANO, [this] { return yearEnter(); },
+        [this]() -> QWidget* {
+            if (mode() == Mode::Delete)
+                return nullptr;
+            return monthly() ? EDTDATA : EDTDIA;
+        });
+    chain_.add(
+        EDTDIA, [this] { return dayEnter(); }, to(EDTENTRADA));
+    chain_.add({ EDTENTRADA, [this] { return entryEnter(); }, to(EDTSAIDA), keysOf(EDTENTRADA), {} });
+    chain_.add({ EDTSAIDA, [this] { return exitEnter(); }, to(EDTDIA), keysOf(EDTSAIDA), {} });
+    chain_.add(
+        EDTDATA, [this] { return dateEnter(); }, to(EDTDESCRICAO));
     chain_.add(EDTDESCRICAO, {}, to(EDTCD));
-    chain_.add(EDTCD, [this] { return !EDTCD->text().isEmpty() || refuse(QStringLiteral("Valor"), EDTCD); }, to(EDTVALOR));
-    chain_.add({EDTVALOR, [this] { return enterCreditDebit(); }, stay, keysOf(EDTVALOR), {}});
+    chain_.add(
+        EDTCD, [this] { return !EDTCD->text().isEmpty() || refuse(QStringLiteral("Valor"), EDTCD); }, to(EDTVALOR));
+    chain_.add({ EDTVALOR, [this] { return enterCreditDebit(); }, stay, keysOf(EDTVALOR), {} });
     for (int n = 0; n < int(holidays_.size()); ++n)
-        chain_.add(holidays_[n], [this, n] { return holidayEnter(n); }, stay);
+        chain_.add(
+            holidays_[n], [this, n] { return holidayEnter(n); }, stay);
 }
 
 bool TFRMREPAGFUNCIONARIO::refuse(const QString& detail, QLineEdit* box)
@@ -629,12 +677,12 @@ bool TFRMREPAGFUNCIONARIO::yearEnter()
     e->setEnabled(false);
     picked_ = -1;
     notebook_->setEnabled(true);
-    for (QLineEdit* f : {EDTDIA, EDTENTRADA, EDTSAIDA, EDTDATA, EDTDESCRICAO, EDTCD, EDTVALOR})
+    for (QLineEdit* f : { EDTDIA, EDTENTRADA, EDTSAIDA, EDTDATA, EDTDESCRICAO, EDTCD, EDTVALOR })
         f->clear();
     ZERA_HORAS_CD();
     total_->setText(QStringLiteral("00:00"));
     MOSTRA_FOTO();
-    key_ = {currentNumber(), e->text(), EDTMES->text()};
+    key_ = { currentNumber(), e->text(), EDTMES->text() };
     loadMonth();
     BBNHORAS->setEnabled(days_->rowCount() == 0 && !monthly());
     if (mode() == Mode::Delete) {
@@ -679,14 +727,14 @@ bool TFRMREPAGFUNCIONARIO::exitEnter()
     if (!hours)
         return refuse(QStringLiteral("Hora Saída"), e);
     e->setText(timeText(*exit));
-    const QStringList cells{ui::padLeft(dayBox->text(), 2), timeText(*entry), timeText(*exit), *hours};
+    const QStringList cells { ui::padLeft(dayBox->text(), 2), timeText(*entry), timeText(*exit), *hours };
     if (picked_ >= 0 && picked_ < days_->rowCount())
         setLine(days_, picked_, cells);
     else
         setLine(days_, -1, cells);
     picked_ = -1;
     TOTAL_HORAS();
-    for (QLineEdit* f : {EDTDIA, EDTENTRADA, EDTSAIDA})
+    for (QLineEdit* f : { EDTDIA, EDTENTRADA, EDTSAIDA })
         f->clear();
     updateFixedHoursButton();
     return true;
@@ -719,11 +767,10 @@ bool TFRMREPAGFUNCIONARIO::enterCreditDebit()
         date->setFocus();
         return false;
     }
-    const QStringList cells{formatDate(d), EDTDESCRICAO->text(), EDTCD->text(),
-                            valueText(*amount)};
+    const QStringList cells { formatDate(d), EDTDESCRICAO->text(), EDTCD->text(), valueText(*amount) };
     setLine(lines_, picked_ >= 0 && picked_ < lines_->rowCount() ? picked_ : -1, cells);
     picked_ = -1;
-    for (QLineEdit* f : {EDTDATA, EDTDESCRICAO, EDTCD, EDTVALOR})
+    for (QLineEdit* f : { EDTDATA, EDTDESCRICAO, EDTCD, EDTVALOR })
         f->clear();
     date->setFocus();
     return true;
@@ -759,9 +806,9 @@ void TFRMREPAGFUNCIONARIO::loadMonth()
         return;
     }
     for (const DayLine& d : month.days)
-        setLine(days_, -1, {d.dia, d.entrada, d.saida, d.horas});
+        setLine(days_, -1, { d.dia, d.entrada, d.saida, d.horas });
     for (const CreditDebitLine& l : month.lines)
-        setLine(lines_, -1, {l.data, l.descricao, l.tipo, l.valor});
+        setLine(lines_, -1, { l.data, l.descricao, l.tipo, l.valor });
     total_->setText(month.total);
 }
 
@@ -770,11 +817,11 @@ PayMonth TFRMREPAGFUNCIONARIO::sheet() const
     PayMonth month;
     for (int i = 0; i < days_->rowCount(); ++i) {
         const QStringList c = lineOf(days_, i);
-        month.days << DayLine{c[0], c[1], c[2], c[3]};
+        month.days << DayLine { c[0], c[1], c[2], c[3] };
     }
     for (int i = 0; i < lines_->rowCount(); ++i) {
         const QStringList c = lineOf(lines_, i);
-        month.lines << CreditDebitLine{c[0], c[1], c[2], c[3]};
+        month.lines << CreditDebitLine { c[0], c[1], c[2], c[3] };
     }
     month.total = total_->text();
     return month;
@@ -786,7 +833,7 @@ void TFRMREPAGFUNCIONARIO::pickDay(int line)
         return;
     const QStringList c = lineOf(days_, line);
     for (int i = 0; i < 3; ++i)
-        std::array{EDTDIA, EDTENTRADA, EDTSAIDA}[i]->setText(c[i]);
+        std::array { EDTDIA, EDTENTRADA, EDTSAIDA }[i]->setText(c[i]);
     picked_ = line;
     updateFixedHoursButton();
     EDTDIA->setFocus();
@@ -798,7 +845,7 @@ void TFRMREPAGFUNCIONARIO::pickCreditDebit(int line)
         return;
     const QStringList c = lineOf(lines_, line);
     for (int i = 0; i < 4; ++i)
-        std::array{EDTDATA, EDTDESCRICAO, EDTCD, EDTVALOR}[i]->setText(c[i]);
+        std::array { EDTDATA, EDTDESCRICAO, EDTCD, EDTVALOR }[i]->setText(c[i]);
     picked_ = line;
     EDTDATA->setFocus();
 }
@@ -850,7 +897,7 @@ void TFRMREPAGFUNCIONARIO::BBNHORASClick()
     for (int n = 0; n < settings::kHolidaySlots; ++n)
         holidays << holidays_[n]->text();
     for (const FixedLine& l : fixedHourLines(key_.ano.toInt(), key_.mes.toInt(), week, holidays, leaveOut))
-        setLine(days_, -1, {l.day, QString(), QString(), l.hours});
+        setLine(days_, -1, { l.day, QString(), QString(), l.hours });
     TOTAL_HORAS();
     EDTDIA->setFocus();
 }
@@ -867,9 +914,15 @@ void TFRMREPAGFUNCIONARIO::BBNCONFIRMAClick()
     browse();
 }
 
-void TFRMREPAGFUNCIONARIO::BBNCANCELAClick() { browse(); }
+void TFRMREPAGFUNCIONARIO::BBNCANCELAClick()
+{
+    browse();
+}
 
-void TFRMREPAGFUNCIONARIO::fail() { closeWindow(); }
+void TFRMREPAGFUNCIONARIO::fail()
+{
+    closeWindow();
+}
 
 void TFRMREPAGFUNCIONARIO::SBPROCURAClick()
 {
@@ -951,7 +1004,10 @@ void TFRMREPAGFUNCIONARIO::SBRECIBOClick()
     receipt.exec();
 }
 
-void TFRMREPAGFUNCIONARIO::receiptReturned() { showCaption(); }
+void TFRMREPAGFUNCIONARIO::receiptReturned()
+{
+    showCaption();
+}
 
 bool TFRMREPAGFUNCIONARIO::eventFilter(QObject* watched, QEvent* event)
 {

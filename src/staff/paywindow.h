@@ -101,13 +101,13 @@ private:
 
     db::Connection& db_;
     bool opened_ = false;
-    int picked_ = -1;           // the grid line picked for change
-    PayMonthKey key_;           // the month open
-    QList<QVariantHash> rows_;  // every employee, in number order (by name after a name search)
-    QString storedHolidays_;    // Sacvar.FERIADOS as read when the window was shown
+    int picked_ = -1; // the grid line picked for change
+    PayMonthKey key_; // the month open
+    QList<QVariantHash> rows_; // every employee, in number order (by name after a name search)
+    QString storedHolidays_; // Sacvar.FERIADOS as read when the window was shown
 
-    ui::FormModes modes_{*this};
-    ui::FieldChain chain_{*this};
+    ui::FormModes modes_ { *this };
+    ui::FieldChain chain_ { *this };
     // The controls, by their object names.
     QToolButton* SBPROCURA = nullptr;
     QToolButton* SBINCLUIR = nullptr;

@@ -16,7 +16,7 @@ class SaFolder : public ::testing::Test {
 protected:
     QString sa(const char* file) const { return dir.filePath(QStringLiteral("SA/") + QString::fromLatin1(file)); }
     QTemporaryDir dir;
-    qv::test::SaPointedAt pointed{dir.filePath(QStringLiteral("SA"))};
+    qv::test::SaPointedAt pointed { dir.filePath(QStringLiteral("SA")) };
 };
 
 TEST_F(SaFolder, FirstStartWritesTheLinkAndCreatesTheEmbeddedDatabase)
@@ -48,7 +48,7 @@ TEST_F(SaFolder, UnusableLinkOrServerIsReported)
     QString error;
     EXPECT_FALSE(qv::shell::openMainDatabase(&error));
     EXPECT_TRUE(error.contains(QStringLiteral("sqloledb.1"))) << error.toStdString();
-    EXPECT_EQ(logged.lines(), QStringList{error});
+    EXPECT_EQ(logged.lines(), QStringList { error });
 
     qv::db::DataLink pg;
     pg.engine = qv::db::Engine::PostgreSQL;

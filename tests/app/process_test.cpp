@@ -13,7 +13,7 @@ TEST_F(Program, ALoginThatFailsThreeTimesEndsTheProcess)
     EXPECT_EQ(run(QStringLiteral("11\n\n12\n\n13\n\n\n")), 1);
     EXPECT_TRUE(QFileInfo::exists(QDir(sa).filePath(QStringLiteral("PDR.txt")))) << "the login never ran";
     // An installed program's folder is not writable, and workstations on one machine share it.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("quorvale")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("quorvale") });
 
     // The next start gets past the single-instance check (a second copy would
     // end at once with 0) and reaches the login: three wrong passwords.

@@ -101,12 +101,14 @@ protected:
     std::optional<SaPointedAt> pointed;
 };
 
-
 // The program run with its test console (see shell/testconsole.h): lines
 // sent to it are a person's actions, the lines it writes what is shown.
 class Desk {
 public:
-    explicit Desk(QProcess& p) : p_(p) {}
+    explicit Desk(QProcess& p)
+        : p_(p)
+    {
+    }
     void send(const QString& line)
     {
         p_.write((line + u'\n').toUtf8());
@@ -148,7 +150,7 @@ public:
     bool waitForLogin(const QString& user, int limitMs)
     {
         return waitUntil(QStringLiteral("user"), user, limitMs)
-               && waitUntil(QStringLiteral("front"), QStringLiteral("FRMSAPRINCIPAL"), limitMs);
+            && waitUntil(QStringLiteral("front"), QStringLiteral("FRMSAPRINCIPAL"), limitMs);
     }
     // Lets the program run on for a while, gathering what it writes.
     void idle(int ms) { waitFor(QStringLiteral("\x01"), ms); }

@@ -50,14 +50,15 @@ protected:
         g.USUARIO_ATUAL = "99";
         g.FILIAL_ATUAL = db->scalar(QStringLiteral("SELECT FILIAL FROM Sacvar2")).toString();
         cashregister::ensureSequencialTable(*db, 1);
-        ASSERT_EQ(cashregister::postOpening(*db, {QDate::currentDate(), QStringLiteral("01 - ANA"), Money()}),
-                  db::PostingResult::Committed);
+        ASSERT_EQ(cashregister::postOpening(*db, { QDate::currentDate(), QStringLiteral("01 - ANA"), Money() }),
+            db::PostingResult::Committed);
     }
 
     // Starts the desk, the master user's code and password typed into its login.
     Desk start(const QList<QPair<QString, QString>>& variables = {})
     {
-        QProcess* p = launch(QStringLiteral("99\nQUORVA\n"), QList<QPair<QString, QString>>{{QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1")}} + variables);
+        QProcess* p = launch(QStringLiteral("99\nQUORVA\n"),
+            QList<QPair<QString, QString>> { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") } } + variables);
         EXPECT_NE(p, nullptr);
         return Desk(*p);
     }
@@ -112,7 +113,8 @@ protected:
     }
     bool shown(const Desk& desk, const QString& text) const
     {
-        return std::any_of(desk.seen().cbegin(), desk.seen().cend(), [&](const QString& l) { return l.startsWith(QStringLiteral("box: ")) && l.contains(text); });
+        return std::any_of(desk.seen().cbegin(), desk.seen().cend(),
+            [&](const QString& l) { return l.startsWith(QStringLiteral("box: ")) && l.contains(text); });
     }
 
     qv::test::ThrowawayServer server;
@@ -128,7 +130,7 @@ TEST_F(ServerFaults, AnOutageWhileAMessageBoxWaitsLeavesTheDeskWorking)
         const char* name;
         bool postingHeld;
     };
-    for (const Case& c : {Case{"posting held on a lock", true}, Case{"validation box", false}}) {
+    for (const Case& c : { Case { "posting held on a lock", true }, Case { "validation box", false } }) {
         SCOPED_TRACE(c.name);
         const int before = supplies();
         Desk desk = start();
@@ -144,7 +146,8 @@ TEST_F(ServerFaults, AnOutageWhileAMessageBoxWaitsLeavesTheDeskWorking)
         } else {
             desk.send(QStringLiteral("menu MNSUPRIMENTODECAIXA"));
             desk.send(QStringLiteral("click BBNCONFIRMA")); // no value: "Dado INCORRETO !"
-            ASSERT_FALSE(desk.waitFor(QStringLiteral("box: Dado INCORRETO"), 10000).isEmpty()) << desk.seen().join(u'\n').toStdString();
+            ASSERT_FALSE(desk.waitFor(QStringLiteral("box: Dado INCORRETO"), 10000).isEmpty())
+                << desk.seen().join(u'\n').toStdString();
         }
         ASSERT_TRUE(server.stop()) << server.error().toStdString();
         holder.reset();
@@ -163,7 +166,7 @@ TEST_F(ServerFaults, AnOutageWhileAMessageBoxWaitsLeavesTheDeskWorking)
 // middle of a posting for longer than the statement limit.
 TEST_F(ServerFaults, AStalledPostingEndsWithinTheLimitAndTheSamePostingThenSucceeds)
 {
-    Desk desk = start({{QStringLiteral("QUORVALE_DB_TIMEOUT_MS"), QString::number(kLimitMs)}});
+    Desk desk = start({ { QStringLiteral("QUORVALE_DB_TIMEOUT_MS"), QString::number(kLimitMs) } });
     ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), 40000)) << desk.seen().join(u'\n').toStdString();
     typeSupply(desk);
     const QList<qint64> backends = server.sessions(kDatabase, QStringLiteral("quorvale_main"));
@@ -181,7 +184,7 @@ TEST_F(ServerFaults, AStalledPostingEndsWithinTheLimitAndTheSamePostingThenSucce
     struct Resume {
         pid_t pid;
         ~Resume() { ::kill(pid, SIGCONT); }
-    } resume{backend};
+    } resume { backend };
     holder->exec(QStringLiteral("ROLLBACK"));
 
     const QString box = desk.waitFor(QStringLiteral("box: "), 20000);
@@ -202,7 +205,7 @@ TEST_F(ServerFaults, AStalledPostingEndsWithinTheLimitAndTheSamePostingThenSucce
 TEST_F(ServerFaults, ADeskWhoseConnectionsOpenSlowlyStartsWithoutTheDatabaseMessage)
 {
     ASSERT_TRUE(server.stop());
-    ASSERT_TRUE(server.start({QStringLiteral("pre_auth_delay=3")})) << server.error().toStdString();
+    ASSERT_TRUE(server.start({ QStringLiteral("pre_auth_delay=3") })) << server.error().toStdString();
     Desk desk = start();
     ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), 60000)) << desk.seen().join(u'\n').toStdString();
     desk.idle(6000);

@@ -36,7 +36,8 @@ protected:
     }
     void addMoney(const char* column, double amount)
     {
-        db().exec(QStringLiteral("UPDATE Caixa SET %1 = %1 + :V").arg(QString::fromLatin1(column)), {{QStringLiteral(":V"), amount}});
+        db().exec(QStringLiteral("UPDATE Caixa SET %1 = %1 + :V").arg(QString::fromLatin1(column)),
+            { { QStringLiteral(":V"), amount } });
     }
 };
 
@@ -91,20 +92,27 @@ TEST_F(CashDay, OpeningsAreRefusedAsTheDayStands)
         const char* refusal; // the detail of "Dado INCORRETO !"
     };
     const Case cases[] = {
-        {"an earlier day is open elsewhere",
-         [this] {
-             addRegister(2, kDay.addDays(-1), {{QStringLiteral("ATIVO"), 1}});
-             db::insertRow(db(), QStringLiteral("CaixaControle"),
-                           {{QStringLiteral("DATA"), kDay.addDays(-1)}, {QStringLiteral("CONTADORPDR"), 1}, {QStringLiteral("ABERTO"), 1}});
-         },
-         "01", "Caixa Aberto em outro PDR"},
-        {"the day was closed here", [this] { addRegister(1, kDay, {{QStringLiteral("TERMINO"), 1}}); }, "02",
-         "Caixa já foi Fechado nesta Data"},
-        {"the operator is open elsewhere", [this] { addRegister(2, kDay, {{QStringLiteral("ATIVO"), 1}}); }, "01",
-         "Operador aberto em outro PDR"},
-        {"the operator closed elsewhere", [this] { addRegister(2, kDay, {}); }, "01",
-         "Operador já foi Fechado nesta Data em outro PDR"},
-        {"another day's opening does not count", [this] { addRegister(2, kDay.addDays(-1), {}); }, "01", nullptr},
+        { "an earlier day is open elsewhere",
+            [this] {
+                addRegister(2, kDay.addDays(-1), { { QStringLiteral("ATIVO"), 1 } });
+                db::insertRow(db(), QStringLiteral("CaixaControle"),
+                    { { QStringLiteral("DATA"), kDay.addDays(-1) }, { QStringLiteral("CONTADORPDR"), 1 },
+                        { QStringLiteral("ABERTO"), 1 } });
+            },
+            "01", "Caixa Aberto em outro PDR" },
+        { "the day was closed here",
+            [this] {
+                addRegister(1, kDay, { { QStringLiteral("TERMINO"), 1 } });
+            },
+            "02", "Caixa já foi Fechado nesta Data" },
+        { "the operator is open elsewhere",
+            [this] {
+                addRegister(2, kDay, { { QStringLiteral("ATIVO"), 1 } });
+            },
+            "01", "Operador aberto em outro PDR" },
+        { "the operator closed elsewhere", [this] { addRegister(2, kDay, {}); }, "01",
+            "Operador já foi Fechado nesta Data em outro PDR" },
+        { "another day's opening does not count", [this] { addRegister(2, kDay.addDays(-1), {}); }, "01", nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,20 +148,22 @@ TEST_F(CashDay, TheOperatorHandsOverTheChosenCashAndEverythingElse)
         double saldoFinal;
     };
     const Case cases[] = {
-        {"nothing in cash", 150, 0, 150},
-        {"all the cash", 150, 150, 0},
-        {"part of it", 150, 100, 50},
-        {"a drawer below zero", -5, 0, 0},
+        { "nothing in cash", 150, 0, 150 },
+        { "all the cash", 150, 150, 0 },
+        { "part of it", 150, 100, 50 },
+        { "a drawer below zero", -5, 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         db().exec(QStringLiteral("DELETE FROM Caixa"));
         addRegister(1, kDay,
-                    {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("SALDO_INICIAL"), 10}, {QStringLiteral("DINHEIRO"), c.cashInDrawer},
-                     {QStringLiteral("DINHEIRO_OP"), c.cashInDrawer}, {QStringLiteral("CHEQUE"), 20}, {QStringLiteral("CARTAO"), 30},
-                     {QStringLiteral("Recorrente"), 4}, {QStringLiteral("PENDENCIA"), 5}, {QStringLiteral("MENSAL"), 140}});
+            { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("SALDO_INICIAL"), 10 },
+                { QStringLiteral("DINHEIRO"), c.cashInDrawer }, { QStringLiteral("DINHEIRO_OP"), c.cashInDrawer },
+                { QStringLiteral("CHEQUE"), 20 }, { QStringLiteral("CARTAO"), 30 }, { QStringLiteral("Recorrente"), 4 },
+                { QStringLiteral("PENDENCIA"), 5 }, { QStringLiteral("MENSAL"), 140 } });
         const CashRow before = *currentRegister(db(), 1);
-        ASSERT_EQ(postOperatorClosing(db(), wholeHandOver(before, Money::fromDouble(c.handedOver))), db::PostingResult::Committed);
+        ASSERT_EQ(
+            postOperatorClosing(db(), wholeHandOver(before, Money::fromDouble(c.handedOver))), db::PostingResult::Committed);
         const CashRow after = *currentRegister(db(), 1);
         EXPECT_FALSE(after.ativo);
         EXPECT_FALSE(after.termino);
@@ -166,11 +176,12 @@ TEST_F(CashDay, TheOperatorHandsOverTheChosenCashAndEverythingElse)
         EXPECT_TRUE(after.cartao.isZero() && after.recorrente.isZero() && after.pendencia.isZero());
         const Money total = Money::fromDouble(c.handedOver + 20 + 30 + 4 + 5);
         EXPECT_EQ(after.sangriaFechamento, total);
-        EXPECT_EQ(money(QStringLiteral("SELECT VALOR FROM Sangria WHERE DESCRICAO = 'FECHAMENTO DE OPERADOR' AND DATASANGRIA = '2026-12-11'")),
-                  total);
+        EXPECT_EQ(money(QStringLiteral(
+                      "SELECT VALOR FROM Sangria WHERE DESCRICAO = 'FECHAMENTO DE OPERADOR' AND DATASANGRIA = '2026-12-11'")),
+            total);
         // The ledger keeps what the register took, before the hand-over.
         EXPECT_EQ(money(QStringLiteral("SELECT VALOR FROM LancamentoDiario WHERE OPERACAO = 'FECHAMENTO DE OPERADOR'")),
-                  Money::fromReais(150));
+            Money::fromReais(150));
         db().exec(QStringLiteral("DELETE FROM Sangria"));
         db().exec(QStringLiteral("DELETE FROM LancamentoDiario"));
     }
@@ -180,8 +191,8 @@ TEST_F(CashDay, PendingActivityUpdatesListEveryMember)
 {
     for (int i = 0; i < 150; ++i)
         db::insertRow(db(), QStringLiteral("PlanoMensalidade"),
-                      {{QStringLiteral("MATRICULA"), QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'))},
-                       {i % 2 ? QStringLiteral("PLANO") : QStringLiteral("MODALIDADE"), QStringLiteral("07")}});
+            { { QStringLiteral("MATRICULA"), QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')) },
+                { i % 2 ? QStringLiteral("PLANO") : QStringLiteral("MODALIDADE"), QStringLiteral("07") } });
     const QStringList entries = pendingActivityUpdates(db());
     ASSERT_EQ(entries.size(), 150); // no fixed list to overrun
     EXPECT_EQ(entries[0], QStringLiteral("0000000000XX07"));
@@ -191,16 +202,17 @@ TEST_F(CashDay, PendingActivityUpdatesListEveryMember)
 TEST_F(CashDay, TheCashClosingAddsUpTheDayAndCountsTheWorkstationOut)
 {
     // An earlier day's register never counts.
-    addRegister(1, kDay.addDays(-1), {{QStringLiteral("TERMINO"), 1}, {QStringLiteral("MENSAL"), 999}, {QStringLiteral("SALDO_INICIAL"), 7}});
-    const double initial[] = {25, 60, 80};
+    addRegister(1, kDay.addDays(-1),
+        { { QStringLiteral("TERMINO"), 1 }, { QStringLiteral("MENSAL"), 999 }, { QStringLiteral("SALDO_INICIAL"), 7 } });
+    const double initial[] = { 25, 60, 80 };
     for (int i = 0; i < 3; ++i)
         addRegister(1, kDay,
-                    {{QStringLiteral("OPERADOR"), QStringLiteral("0%1").arg(i + 1)}, {QStringLiteral("SALDO_INICIAL"), initial[i]},
-                     {QStringLiteral("MENSAL"), 100}, {QStringLiteral("SUPRIMENTO"), 10}, {QStringLiteral("SANGRIA"), 5},
-                     {QStringLiteral("SANGRIAFECHAMENTO"), 50}, {QStringLiteral("DINHEIRO_OP"), 40}, {QStringLiteral("CARTAO_OP"), 10},
-                     {QStringLiteral("DATAFECHAMENTO"), kDay}});
+            { { QStringLiteral("OPERADOR"), QStringLiteral("0%1").arg(i + 1) }, { QStringLiteral("SALDO_INICIAL"), initial[i] },
+                { QStringLiteral("MENSAL"), 100 }, { QStringLiteral("SUPRIMENTO"), 10 }, { QStringLiteral("SANGRIA"), 5 },
+                { QStringLiteral("SANGRIAFECHAMENTO"), 50 }, { QStringLiteral("DINHEIRO_OP"), 40 },
+                { QStringLiteral("CARTAO_OP"), 10 }, { QStringLiteral("DATAFECHAMENTO"), kDay } });
     db::insertRow(db(), QStringLiteral("CaixaControle"),
-                  {{QStringLiteral("DATA"), kDay}, {QStringLiteral("CONTADORPDR"), 2}, {QStringLiteral("ABERTO"), 1}});
+        { { QStringLiteral("DATA"), kDay }, { QStringLiteral("CONTADORPDR"), 2 }, { QStringLiteral("ABERTO"), 1 } });
 
     const CashRow t = dayTotals(registersOfDay(db(), 1, kDay));
     EXPECT_EQ(t.saldoInicial, Money::fromReais(25));
@@ -238,9 +250,10 @@ TEST_F(CashDay, TheReceptionistSummaryListsEachReceptionistsTakings)
 {
     auto form = [this](const char* who, const char* kind, double v, const char* operacao = "") {
         db::insertRow(db(), QStringLiteral("Formarecebe"),
-                      {{QStringLiteral("RECEPCIONISTA"), QString::fromLatin1(who)}, {QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind)},
-                       {QStringLiteral("VALOR"), v}, {QStringLiteral("DATA_PAGTO"), kDay}, {QStringLiteral("PDR"), 1},
-                       {QStringLiteral("OPERACAO"), QString::fromUtf8(operacao)}});
+            { { QStringLiteral("RECEPCIONISTA"), QString::fromLatin1(who) },
+                { QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind) }, { QStringLiteral("VALOR"), v },
+                { QStringLiteral("DATA_PAGTO"), kDay }, { QStringLiteral("PDR"), 1 },
+                { QStringLiteral("OPERACAO"), QString::fromUtf8(operacao) } });
     };
     form("01", "D", 100);
     form("01", "A", 20.5);
@@ -249,15 +262,18 @@ TEST_F(CashDay, TheReceptionistSummaryListsEachReceptionistsTakings)
     form("01", "C", 12, "ESCRITÓRIO");
     form("02", "D", 1000);
     form("03", "D", 1, "SANGRIA");
-    for (const auto& [who, v, what] : {std::tuple{"01", 30.0, "TROCO"}, std::tuple{"01", 500.0, "FECHAMENTO DE OPERADOR"}})
+    for (const auto& [who, v, what] :
+        { std::tuple { "01", 30.0, "TROCO" }, std::tuple { "01", 500.0, "FECHAMENTO DE OPERADOR" } })
         db::insertRow(db(), QStringLiteral("Sangria"),
-                      {{QStringLiteral("RECEPCIONISTA"), QString::fromLatin1(who)}, {QStringLiteral("VALOR"), v},
-                       {QStringLiteral("DATASANGRIA"), kDay}, {QStringLiteral("PDR"), 1}, {QStringLiteral("DESCRICAO"), QString::fromLatin1(what)}});
+            { { QStringLiteral("RECEPCIONISTA"), QString::fromLatin1(who) }, { QStringLiteral("VALOR"), v },
+                { QStringLiteral("DATASANGRIA"), kDay }, { QStringLiteral("PDR"), 1 },
+                { QStringLiteral("DESCRICAO"), QString::fromLatin1(what) } });
     // A label of 25 characters, then the amount right-aligned in 15.
     auto line = [](const char* label, const char* amount) {
-        return (QString::fromLatin1(label).leftJustified(22) + QStringLiteral(":  ")) + QString::fromUtf8(amount).rightJustified(15);
+        return (QString::fromLatin1(label).leftJustified(22) + QStringLiteral(":  "))
+            + QString::fromUtf8(amount).rightJustified(15);
     };
-    const QStringList expected{
+    const QStringList expected {
         QString(),
         QStringLiteral("RECEBIMENTO POR RECEPCIONISTA"),
         QString(),
@@ -284,12 +300,13 @@ TEST_F(CashDay, TheReceptionistSummaryListsEachReceptionistsTakings)
     // More receptionists than the old fixed list could hold.
     for (int i = 10; i < 100; ++i) {
         const QString code = QString::number(i);
-        db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), code}, {QStringLiteral("NOME"), code}});
-        for (const char* kind : {"D", "C", "A", "P"})
+        db::insertRow(
+            db(), QStringLiteral("Operadores"), { { QStringLiteral("CODIGO"), code }, { QStringLiteral("NOME"), code } });
+        for (const char* kind : { "D", "C", "A", "P" })
             form(code.toLatin1().constData(), kind, 1);
         db::insertRow(db(), QStringLiteral("Sangria"),
-                      {{QStringLiteral("RECEPCIONISTA"), code}, {QStringLiteral("VALOR"), 1}, {QStringLiteral("DATASANGRIA"), kDay},
-                       {QStringLiteral("PDR"), 1}, {QStringLiteral("DESCRICAO"), QStringLiteral("X")}});
+            { { QStringLiteral("RECEPCIONISTA"), code }, { QStringLiteral("VALOR"), 1 }, { QStringLiteral("DATASANGRIA"), kDay },
+                { QStringLiteral("PDR"), 1 }, { QStringLiteral("DESCRICAO"), QStringLiteral("X") } });
     }
     EXPECT_EQ(receptionistSummary(db(), 1, kDay).size(), expected.size() + 90 * 11);
 }
@@ -309,11 +326,13 @@ TEST_F(CashDay, TheCashClosingReportCarriesTheReceptionistSummary)
     if (db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Sim'")) == 0)
         db().exec(QStringLiteral("INSERT INTO Sacvar2 (CONTROLEPORRECEPCIONISTA) VALUES ('Sim')"));
     db().exec(QStringLiteral("UPDATE Sacvar SET ISS = 'Sim', VALOR_ISS = 5"));
-    addRegister(1, kDay, {{QStringLiteral("MENSAL"), 100}, {QStringLiteral("SANGRIAFECHAMENTO"), 100}, {QStringLiteral("DINHEIRO_OP"), 100},
-                          {QStringLiteral("DATAFECHAMENTO"), kDay}});
+    addRegister(1, kDay,
+        { { QStringLiteral("MENSAL"), 100 }, { QStringLiteral("SANGRIAFECHAMENTO"), 100 }, { QStringLiteral("DINHEIRO_OP"), 100 },
+            { QStringLiteral("DATAFECHAMENTO"), kDay } });
     db::insertRow(db(), QStringLiteral("Formarecebe"),
-                  {{QStringLiteral("RECEPCIONISTA"), QStringLiteral("02")}, {QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D")},
-                   {QStringLiteral("VALOR"), 100}, {QStringLiteral("DATA_PAGTO"), kDay}, {QStringLiteral("PDR"), 1}, {QStringLiteral("OPERACAO"), QString()}});
+        { { QStringLiteral("RECEPCIONISTA"), QStringLiteral("02") }, { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D") },
+            { QStringLiteral("VALOR"), 100 }, { QStringLiteral("DATA_PAGTO"), kDay }, { QStringLiteral("PDR"), 1 },
+            { QStringLiteral("OPERACAO"), QString() } });
     ASSERT_EQ(postCashClosing(db()), db::PostingResult::Committed);
     printing::setPageDocumentWatcher({});
     ASSERT_EQ(printed.size(), 1);
@@ -333,11 +352,10 @@ TEST(IssDiscount, TakesHalvesToTheEvenDigit)
         double amount, rate, expected;
     };
     const Case cases[] = {
-        {1, 100, 5, 5},         {2, 100, 5, 95},
-        {1, 0.0001, 50, 0},     // 0,00005: to four decimals, the even 0
-        {1, 0.0003, 50, 0.0002}, // 0,00015 goes up to the even 2
-        {2, 10.05, 10, 9.04},   // 9,045 goes down to the even 4
-        {2, 10.15, 10, 9.14},   // 9,135 goes up to the even 4
+        { 1, 100, 5, 5 }, { 2, 100, 5, 95 }, { 1, 0.0001, 50, 0 }, // 0,00005: to four decimals, the even 0
+        { 1, 0.0003, 50, 0.0002 }, // 0,00015 goes up to the even 2
+        { 2, 10.05, 10, 9.04 }, // 9,045 goes down to the even 4
+        { 2, 10.15, 10, 9.14 }, // 9,135 goes up to the even 4
     };
     for (const Case& c : cases)
         EXPECT_EQ(DESCONTO_ISS(c.kind, Money::fromDouble(c.amount), c.rate), Money::fromDouble(c.expected))
@@ -355,24 +373,24 @@ TEST_F(CashDay, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
         const char* detail;
     };
     const Case cases[] = {
-        {Posting::Opening, "Sequencial1", "UPDATE", "Sequencial1"},
-        {Posting::Opening, "Caixa", "INSERT", "Caixa"},
-        {Posting::Opening, "CaixaControle", "INSERT", "CaixaControle"},
-        {Posting::Opening, "LancamentoDiario", "INSERT", "LancamentoDiario"},
-        {Posting::OperatorClosing, "Sequencial1", "UPDATE", "Sequencial1"},
-        {Posting::OperatorClosing, "Sangria", "INSERT", "Sangria"},
-        {Posting::OperatorClosing, "Caixa", "UPDATE", "Caixa"},
-        {Posting::OperatorClosing, "LancamentoDiario", "INSERT", "LancamentoDiario"},
-        {Posting::CashClosing, "Sequencial1", "UPDATE", "Sequencial1"},
-        {Posting::CashClosing, "Caixa", "UPDATE", "Caixa"},
-        {Posting::CashClosing, "CaixaControle", "UPDATE", "CaixaControle"},
-        {Posting::CashClosing, "LancamentoDiario", "INSERT", "LancamentoDiario"},
+        { Posting::Opening, "Sequencial1", "UPDATE", "Sequencial1" },
+        { Posting::Opening, "Caixa", "INSERT", "Caixa" },
+        { Posting::Opening, "CaixaControle", "INSERT", "CaixaControle" },
+        { Posting::Opening, "LancamentoDiario", "INSERT", "LancamentoDiario" },
+        { Posting::OperatorClosing, "Sequencial1", "UPDATE", "Sequencial1" },
+        { Posting::OperatorClosing, "Sangria", "INSERT", "Sangria" },
+        { Posting::OperatorClosing, "Caixa", "UPDATE", "Caixa" },
+        { Posting::OperatorClosing, "LancamentoDiario", "INSERT", "LancamentoDiario" },
+        { Posting::CashClosing, "Sequencial1", "UPDATE", "Sequencial1" },
+        { Posting::CashClosing, "Caixa", "UPDATE", "Caixa" },
+        { Posting::CashClosing, "CaixaControle", "UPDATE", "CaixaControle" },
+        { Posting::CashClosing, "LancamentoDiario", "INSERT", "LancamentoDiario" },
     };
     qv::test::LoggedErrors logged;
     DbTest::schemaChanged();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.event);
-        for (const char* table : {"Caixa", "CaixaControle", "LancamentoDiario", "Sangria", "Sequencial1"})
+        for (const char* table : { "Caixa", "CaixaControle", "LancamentoDiario", "Sangria", "Sequencial1" })
             db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
         db().exec(QStringLiteral("INSERT INTO Sequencial1 (NumeroSequencial) VALUES (41)"));
         if (c.posting != Posting::Opening) {
@@ -388,9 +406,15 @@ TEST_F(CashDay, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
         {
             RefusedWrites refused(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event));
             switch (c.posting) {
-            case Posting::Opening: result = open("02 - BETO", kDay); break;
-            case Posting::OperatorClosing: result = postOperatorClosing(db(), wholeHandOver(*currentRegister(db(), 1), Money())); break;
-            case Posting::CashClosing: result = postCashClosing(db()); break;
+            case Posting::Opening:
+                result = open("02 - BETO", kDay);
+                break;
+            case Posting::OperatorClosing:
+                result = postOperatorClosing(db(), wholeHandOver(*currentRegister(db(), 1), Money()));
+                break;
+            case Posting::CashClosing:
+                result = postCashClosing(db());
+                break;
             }
         }
         EXPECT_NE(result, db::PostingResult::Committed);
@@ -407,7 +431,7 @@ TEST_F(CashDay, ADocumentNotPrintedLeavesNothing)
 {
     QTemporaryDir dir;
     auto* fiscal = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride installed{std::unique_ptr<printer::FiscalPrinter>(fiscal)};
+    printer::FiscalPrinterOverride installed { std::unique_ptr<printer::FiscalPrinter>(fiscal) };
     globals().CONTROLE_TIPO_IMPRESSORA = 1;
     globals().CONTROLE_NUMEROVIAS = 1;
     for (int posting = 0; posting < 3; ++posting) {
@@ -415,17 +439,17 @@ TEST_F(CashDay, ADocumentNotPrintedLeavesNothing)
         const QStringList before = snapshot();
         messages().clear();
         fiscal->failCall(printer::VirtualFiscalPrinter::Call::RelatorioGerencial, -1, 1);
-        const db::PostingResult result = posting == 0   ? open("01 - ANA", kDay)
-                                         : posting == 1 ? postOperatorClosing(db(), wholeHandOver(*currentRegister(db(), 1), Money()))
-                                                        : postCashClosing(db());
+        const db::PostingResult result = posting == 0 ? open("01 - ANA", kDay)
+            : posting == 1 ? postOperatorClosing(db(), wholeHandOver(*currentRegister(db(), 1), Money()))
+                           : postCashClosing(db());
         EXPECT_EQ(result, db::PostingResult::Refused);
         EXPECT_EQ(snapshot(), before);
         EXPECT_TRUE(messages().sawText(QStringLiteral("Impressora com problema !")));
         // Printed, the same posting is kept.
-        ASSERT_EQ(posting == 0   ? open("01 - ANA", kDay)
-                  : posting == 1 ? postOperatorClosing(db(), wholeHandOver(*currentRegister(db(), 1), Money()))
-                                 : postCashClosing(db()),
-                  db::PostingResult::Committed);
+        ASSERT_EQ(posting == 0 ? open("01 - ANA", kDay)
+                : posting == 1 ? postOperatorClosing(db(), wholeHandOver(*currentRegister(db(), 1), Money()))
+                               : postCashClosing(db()),
+            db::PostingResult::Committed);
     }
     EXPECT_TRUE(currentRegister(db(), 1)->termino);
 }
@@ -438,11 +462,12 @@ TEST_F(CashDay, TwoWorkstationsOpeningAtOnceEachGetTheirOwnRowsAndNumbers)
     cashregister::ensureSequencialTable(db(), 2);
     // Each opening lingers after writing its register row, so both read the
     // day's control at the same moment.
-    db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION qv_linger() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(0.4); RETURN NEW; END $$ "
-                             "LANGUAGE plpgsql"));
+    db().exec(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION qv_linger() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(0.4); RETURN NEW; END $$ "
+        "LANGUAGE plpgsql"));
     db().exec(QStringLiteral("CREATE TRIGGER qv_linger AFTER INSERT ON Caixa FOR EACH ROW EXECUTE FUNCTION qv_linger()"));
     const db::DataLink link = this->link();
-    std::atomic<int> ready{0};
+    std::atomic<int> ready { 0 };
     auto desk = [&link, &ready](int pdr, const char* operatorText, db::PostingResult* result) {
         GlobalsOverride state;
         globals().NUMERO_PDR = pdr;
@@ -453,9 +478,9 @@ TEST_F(CashDay, TwoWorkstationsOpeningAtOnceEachGetTheirOwnRowsAndNumbers)
         ++ready;
         while (ready < 2)
             std::this_thread::yield();
-        *result = postOpening(*c, {kDay, QString::fromLatin1(operatorText), Money()});
+        *result = postOpening(*c, { kDay, QString::fromLatin1(operatorText), Money() });
     };
-    db::PostingResult first{}, second{};
+    db::PostingResult first {}, second {};
     std::thread one(desk, 1, "01 - ANA", &first);
     std::thread two(desk, 2, "02 - BETO", &second);
     one.join();
@@ -463,13 +488,15 @@ TEST_F(CashDay, TwoWorkstationsOpeningAtOnceEachGetTheirOwnRowsAndNumbers)
     db().exec(QStringLiteral("DROP TRIGGER qv_linger ON Caixa"));
     EXPECT_EQ(first, db::PostingResult::Committed);
     EXPECT_EQ(second, db::PostingResult::Committed);
-    for (int pdr : {1, 2}) {
+    for (int pdr : { 1, 2 }) {
         SCOPED_TRACE(pdr);
         const std::optional<CashRow> row = currentRegister(db(), pdr);
         ASSERT_TRUE(row);
         EXPECT_EQ(row->operador, QStringLiteral("0%1").arg(pdr));
         EXPECT_EQ(value(QStringLiteral("SELECT NumeroSequencial FROM Sequencial%1").arg(pdr)).toInt(), 1);
-        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario WHERE PDR = %1 AND NumeroSequencial = 1").arg(pdr)).toInt(), 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario WHERE PDR = %1 AND NumeroSequencial = 1").arg(pdr))
+                      .toInt(),
+            1);
     }
     // One row for the day, counting both.
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM CaixaControle")).toInt(), 1);

@@ -27,20 +27,20 @@ protected:
         g.CONTROLE_NUMEROVIAS = 0;
         g.ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
         cashregister::ensureSequencialTable(db(), 1);
-        for (const auto& [code, name] : {std::pair{"01", "ANA"}, std::pair{"02", "BETO"}, std::pair{"03", "CÉLIA"}})
+        for (const auto& [code, name] : { std::pair { "01", "ANA" }, std::pair { "02", "BETO" }, std::pair { "03", "CÉLIA" } })
             db::insertRow(db(), QStringLiteral("Operadores"),
-                          {{QStringLiteral("CODIGO"), QString::fromUtf8(code)}, {QStringLiteral("NOME"), QString::fromUtf8(name)}});
+                { { QStringLiteral("CODIGO"), QString::fromUtf8(code) }, { QStringLiteral("NOME"), QString::fromUtf8(name) } });
     }
 
     db::PostingResult open(const char* operatorText, const QDate& day, double balance = 0)
     {
-        return cashregister::postOpening(db(), {day, QString::fromUtf8(operatorText), Money::fromDouble(balance)});
+        return cashregister::postOpening(db(), { day, QString::fromUtf8(operatorText), Money::fromDouble(balance) });
     }
     // A Caixa row as the postings of the day left it.
     void addRegister(int pdr, const QDate& day, const db::Values& values)
     {
-        db::Values row{{QStringLiteral("PDR"), pdr}, {QStringLiteral("DATAABERTURA"), day}, {QStringLiteral("ATIVO"), 0},
-                       {QStringLiteral("TERMINO"), 0}, {QStringLiteral("OPERADOR"), QStringLiteral("01")}};
+        db::Values row { { QStringLiteral("PDR"), pdr }, { QStringLiteral("DATAABERTURA"), day }, { QStringLiteral("ATIVO"), 0 },
+            { QStringLiteral("TERMINO"), 0 }, { QStringLiteral("OPERADOR"), QStringLiteral("01") } };
         for (const auto& v : values) {
             row.removeIf([&v](const auto& r) { return r.first == v.first; });
             row.append(v);
@@ -54,14 +54,14 @@ protected:
     // failed posting left them as they were.
     QStringList snapshot(const QStringList& more = {})
     {
-        QStringList tables{QStringLiteral("Caixa"),       QStringLiteral("CaixaControle"), QStringLiteral("LancamentoDiario"),
-                           QStringLiteral("Sangria"),     QStringLiteral("Sequencial1"),   QStringLiteral("Suprimento"),
-                           QStringLiteral("Formarecebe"), QStringLiteral("RecebimentoDiario")};
+        QStringList tables { QStringLiteral("Caixa"), QStringLiteral("CaixaControle"), QStringLiteral("LancamentoDiario"),
+            QStringLiteral("Sangria"), QStringLiteral("Sequencial1"), QStringLiteral("Suprimento"), QStringLiteral("Formarecebe"),
+            QStringLiteral("RecebimentoDiario") };
         return test::tableRows(db(), tables + more);
     }
 
     GlobalsOverride globals_;
-    ClockOverride clock_{QDateTime(QDate(2026, 12, 11), QTime(10, 0))};
+    ClockOverride clock_ { QDateTime(QDate(2026, 12, 11), QTime(10, 0)) };
 };
 
 // While it lives the database refuses that kind of write to the table.
@@ -69,16 +69,21 @@ class RefusedWrites {
 public:
     // The test says DbTest::schemaChanged() first.
     // Only the rows the condition (on NEW) picks out, when one is given.
-    RefusedWrites(db::Connection& c, const QString& table, const QString& event, const QString& when = QString()) : c_(c), table_(table)
+    RefusedWrites(db::Connection& c, const QString& table, const QString& event, const QString& when = QString())
+        : c_(c)
+        , table_(table)
     {
         name_ = QStringLiteral("qv_refuse_%1_%2").arg(table, event).toLower();
         const QString only = when.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(when);
         if (c.engine() == db::Engine::SQLite) {
-            c.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3%4 BEGIN SELECT RAISE(ABORT, 'recusado'); END").arg(name_, event, table, only));
+            c.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3%4 BEGIN SELECT RAISE(ABORT, 'recusado'); END")
+                       .arg(name_, event, table, only));
         } else {
-            c.exec(QStringLiteral("CREATE OR REPLACE FUNCTION qv_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; END $$ "
-                                  "LANGUAGE plpgsql"));
-            c.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW%4 EXECUTE FUNCTION qv_refuse()").arg(name_, event, table, only));
+            c.exec(QStringLiteral(
+                "CREATE OR REPLACE FUNCTION qv_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; END $$ "
+                "LANGUAGE plpgsql"));
+            c.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW%4 EXECUTE FUNCTION qv_refuse()")
+                       .arg(name_, event, table, only));
         }
     }
     ~RefusedWrites()

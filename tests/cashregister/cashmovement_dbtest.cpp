@@ -18,7 +18,10 @@ namespace {
 
 const QDate kThursday(2026, 12, 10);
 
-Money reais(double value) { return Money::fromDouble(value); }
+Money reais(double value)
+{
+    return Money::fromDouble(value);
+}
 
 class CashMovements : public qv::test::CashDayTest {
 protected:
@@ -26,8 +29,9 @@ protected:
     {
         CashDayTest::SetUp();
         db::insertRow(db(), QStringLiteral("Cartao"),
-                      {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("DESCRICAO"), QStringLiteral("VISA")},
-                       {QStringLiteral("DIAS_PRAZO"), 30}, {QStringLiteral("TAXA_ADM"), 2.5}, {QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C")}});
+            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") },
+                { QStringLiteral("DIAS_PRAZO"), 30 }, { QStringLiteral("TAXA_ADM"), 2.5 },
+                { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C") } });
         ASSERT_EQ(open("01 - ANA", kThursday, 100), db::PostingResult::Committed);
         globals().OPERADOR_ATUAL = "01";
         movement.operatorText = QStringLiteral("01 - ANA");
@@ -41,13 +45,13 @@ protected:
         EXPECT_EQ(s.tick(Means::Cash, QStringLiteral("130")), std::nullopt);
         EXPECT_EQ(s.confirmCash(QStringLiteral("10")), std::nullopt);
         EXPECT_EQ(s.tick(Means::Cheque, QStringLiteral("130")), std::nullopt);
-        EXPECT_EQ(s.confirmCheque({QStringLiteral("17/12/2026"), QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000777"),
-                                   QStringLiteral("20")}),
-                  std::nullopt);
+        EXPECT_EQ(s.confirmCheque({ QStringLiteral("17/12/2026"), QStringLiteral("341"), QStringLiteral("0123"),
+                      QStringLiteral("000777"), QStringLiteral("20") }),
+            std::nullopt);
         EXPECT_EQ(s.tick(Means::Card, QStringLiteral("130")), std::nullopt);
-        EXPECT_EQ(s.confirmCard({QStringLiteral("07 - VISA - Crédito"), QStringLiteral("4111111111111111"), QStringLiteral("100"),
-                                 QStringLiteral("3")}),
-                  std::nullopt);
+        EXPECT_EQ(s.confirmCard({ QStringLiteral("07 - VISA - Crédito"), QStringLiteral("4111111111111111"),
+                      QStringLiteral("100"), QStringLiteral("3") }),
+            std::nullopt);
         EXPECT_TRUE(s.complete());
         return s;
     }
@@ -90,8 +94,8 @@ TEST_F(CashMovements, ASupplyByCardWritesOneRowPerInstalmentAndTheGrossCardPart)
 
     db::Query cards(db(), QStringLiteral("SELECT * FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A' ORDER BY ID"));
     cards.exec();
-    const QDate due[] = {QDate(2027, 1, 11), QDate(2027, 2, 10), QDate(2027, 3, 12)};
-    const QDate invoice[] = {kThursday, QDate(2027, 1, 10), QDate(2027, 2, 10)};
+    const QDate due[] = { QDate(2027, 1, 11), QDate(2027, 2, 10), QDate(2027, 3, 12) };
+    const QDate invoice[] = { kThursday, QDate(2027, 1, 10), QDate(2027, 2, 10) };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(cards.next());
@@ -117,13 +121,15 @@ TEST_F(CashMovements, ASupplyByCardWritesOneRowPerInstalmentAndTheGrossCardPart)
     EXPECT_EQ(cheque.money(QStringLiteral("VALOR")), reais(20));
     EXPECT_EQ(cheque.date(QStringLiteral("DATA_VENCIMENTO")), QDate(2026, 12, 17));
     EXPECT_EQ(cheque.date(QStringLiteral("DATA_RPS")), QDate(2026, 12, 17));
-    EXPECT_EQ(cheque.text(QStringLiteral("BANCO")) + cheque.text(QStringLiteral("AGENCIA")) + cheque.text(QStringLiteral("NCHEQUE")),
-              QStringLiteral("3410123000777"));
-    EXPECT_EQ(count(QStringLiteral("Formarecebe WHERE TIPO_RECEBIMENTO = 'D' AND VALOR = 10 AND DATA_VENCIMENTO = '2026-12-10'")), 1);
+    EXPECT_EQ(
+        cheque.text(QStringLiteral("BANCO")) + cheque.text(QStringLiteral("AGENCIA")) + cheque.text(QStringLiteral("NCHEQUE")),
+        QStringLiteral("3410123000777"));
+    EXPECT_EQ(
+        count(QStringLiteral("Formarecebe WHERE TIPO_RECEBIMENTO = 'D' AND VALOR = 10 AND DATA_VENCIMENTO = '2026-12-10'")), 1);
 
     db::Query daily(db(), QStringLiteral("SELECT TipoRecebimento, Valor, NumeroSequencial FROM RecebimentoDiario ORDER BY ID"));
     daily.exec();
-    const std::pair<const char*, double> expected[] = {{"DINHEIRO", 10}, {"CHEQUE", 20}, {"CARTAO", 100}};
+    const std::pair<const char*, double> expected[] = { { "DINHEIRO", 10 }, { "CHEQUE", 20 }, { "CARTAO", 100 } };
     for (const auto& [kind, amount] : expected) {
         ASSERT_TRUE(daily.next());
         EXPECT_EQ(daily.text(QStringLiteral("TipoRecebimento")), QString::fromLatin1(kind));
@@ -133,8 +139,9 @@ TEST_F(CashMovements, ASupplyByCardWritesOneRowPerInstalmentAndTheGrossCardPart)
     EXPECT_FALSE(daily.next());
     EXPECT_EQ(count(QStringLiteral("Suprimento WHERE VALOR = 130 AND DESCRICAO = 'TROCO' AND DATASUPRIMENTO = '2026-12-10' "
                                    "AND NumeroSequencial = 2")),
-              1);
-    EXPECT_EQ(count(QStringLiteral("LancamentoDiario WHERE OPERACAO = 'SUPRIMENTO' AND VALOR = 130 AND NumeroSequencial = 2")), 1);
+        1);
+    EXPECT_EQ(
+        count(QStringLiteral("LancamentoDiario WHERE OPERACAO = 'SUPRIMENTO' AND VALOR = 130 AND NumeroSequencial = 2")), 1);
 }
 
 TEST_F(CashMovements, AnAllCashSupplyAfterASplitAddsOnlyCash)
@@ -180,7 +187,7 @@ TEST_F(CashMovements, AWithdrawalLowersEachMeansAndMarksMoneySentToTheOffice)
     const struct {
         const char* description;
         const char* operacao;
-    } cases[] = {{"ESCRITÓRIO", "ESCRITÓRIO"}, {"ESCRITORIO", "SANGRIA"}, {"XEROX", "SANGRIA"}};
+    } cases[] = { { "ESCRITÓRIO", "ESCRITÓRIO" }, { "ESCRITORIO", "SANGRIA" }, { "XEROX", "SANGRIA" } };
     int taken = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
@@ -231,24 +238,24 @@ TEST_F(CashMovements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
         const char* event;
         const char* detail;
     } cases[] = {
-        {Kind::AllCash, "Sequencial1", "UPDATE", "Sequencial1"},
-        {Kind::AllCash, "Caixa", "UPDATE", "Caixa"},
-        {Kind::AllCash, "Formarecebe", "INSERT", "FormaRecebe"},
-        {Kind::AllCash, "RecebimentoDiario", "INSERT", "RecebimentoDiario"},
-        {Kind::AllCash, "Suprimento", "INSERT", "Suprimento"},
-        {Kind::AllCash, "LancamentoDiario", "INSERT", "LancamentoDiario"},
-        {Kind::Split, "Sequencial1", "UPDATE", "Sequencial1"},
-        {Kind::Split, "Caixa", "UPDATE", "Caixa"},
-        {Kind::Split, "Formarecebe", "INSERT", "Formarecebe"},
-        {Kind::Split, "RecebimentoDiario", "INSERT", "RecebimentoDiario"},
-        {Kind::Split, "Suprimento", "INSERT", "Suprimento"},
-        {Kind::Split, "LancamentoDiario", "INSERT", "LancamentoDiario"},
-        {Kind::Withdrawal, "Sequencial1", "UPDATE", "Sequencial1"},
-        {Kind::Withdrawal, "Caixa", "UPDATE", "Caixa"},
-        {Kind::Withdrawal, "Formarecebe", "INSERT", "Formarecebe"},
-        {Kind::Withdrawal, "RecebimentoDiario", "INSERT", "RecebimentoDiario"},
-        {Kind::Withdrawal, "Sangria", "INSERT", "Sangria"},
-        {Kind::Withdrawal, "LancamentoDiario", "INSERT", "LancamentoDiario"},
+        { Kind::AllCash, "Sequencial1", "UPDATE", "Sequencial1" },
+        { Kind::AllCash, "Caixa", "UPDATE", "Caixa" },
+        { Kind::AllCash, "Formarecebe", "INSERT", "FormaRecebe" },
+        { Kind::AllCash, "RecebimentoDiario", "INSERT", "RecebimentoDiario" },
+        { Kind::AllCash, "Suprimento", "INSERT", "Suprimento" },
+        { Kind::AllCash, "LancamentoDiario", "INSERT", "LancamentoDiario" },
+        { Kind::Split, "Sequencial1", "UPDATE", "Sequencial1" },
+        { Kind::Split, "Caixa", "UPDATE", "Caixa" },
+        { Kind::Split, "Formarecebe", "INSERT", "Formarecebe" },
+        { Kind::Split, "RecebimentoDiario", "INSERT", "RecebimentoDiario" },
+        { Kind::Split, "Suprimento", "INSERT", "Suprimento" },
+        { Kind::Split, "LancamentoDiario", "INSERT", "LancamentoDiario" },
+        { Kind::Withdrawal, "Sequencial1", "UPDATE", "Sequencial1" },
+        { Kind::Withdrawal, "Caixa", "UPDATE", "Caixa" },
+        { Kind::Withdrawal, "Formarecebe", "INSERT", "Formarecebe" },
+        { Kind::Withdrawal, "RecebimentoDiario", "INSERT", "RecebimentoDiario" },
+        { Kind::Withdrawal, "Sangria", "INSERT", "Sangria" },
+        { Kind::Withdrawal, "LancamentoDiario", "INSERT", "LancamentoDiario" },
     };
     const SupplySplit split = threeWays();
     const WithdrawalSplit w = withdrawal(50, 30, 20);
@@ -262,7 +269,7 @@ TEST_F(CashMovements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
         {
             RefusedWrites refused(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event));
             result = c.kind == Kind::AllCash ? postSupply(db(), movement, reais(10), nullptr)
-                     : c.kind == Kind::Split ? postSupply(db(), movement, reais(130), &split)
+                : c.kind == Kind::Split      ? postSupply(db(), movement, reais(130), &split)
                                              : postWithdrawal(db(), movement, w);
         }
         EXPECT_NE(result, db::PostingResult::Committed);
@@ -285,7 +292,7 @@ TEST_F(CashMovements, AVoucherThatFailsToPrintWritesNothing)
 {
     QTemporaryDir dir;
     auto* fiscal = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride installed{std::unique_ptr<printer::FiscalPrinter>(fiscal)};
+    printer::FiscalPrinterOverride installed { std::unique_ptr<printer::FiscalPrinter>(fiscal) };
     globals().CONTROLE_TIPO_IMPRESSORA = 1;
     globals().CONTROLE_NUMEROVIAS = 1;
     const WithdrawalSplit w = withdrawal(10, 10, 0);
@@ -293,8 +300,8 @@ TEST_F(CashMovements, AVoucherThatFailsToPrintWritesNothing)
         printer::VirtualFiscalPrinter::Call call;
         std::function<db::PostingResult()> post;
     } cases[] = {
-        {printer::VirtualFiscalPrinter::Call::Suprimento, [&] { return postSupply(db(), movement, reais(10), nullptr); }},
-        {printer::VirtualFiscalPrinter::Call::Sangria, [&] { return postWithdrawal(db(), movement, w); }},
+        { printer::VirtualFiscalPrinter::Call::Suprimento, [&] { return postSupply(db(), movement, reais(10), nullptr); } },
+        { printer::VirtualFiscalPrinter::Call::Sangria, [&] { return postWithdrawal(db(), movement, w); } },
     };
     for (const auto& c : cases) {
         const QStringList before = snapshot();

@@ -49,7 +49,7 @@ TEST_F(CashWindows, TheOpeningProposesTheDayAndOpensTheOperator)
     EXPECT_TRUE(confirm->isEnabled());
     shoot(*w, QStringLiteral("27-abertura"));
     confirm->click();
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Caixa Aberto / Operador Aberto !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Caixa Aberto / Operador Aberto !") });
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_EQ(main_->panelText(1), QStringLiteral("Operador: ANA"));
     EXPECT_EQ(globals().OPERADOR_ATUAL.str(), QStringLiteral("01"));
@@ -69,7 +69,8 @@ TEST_F(CashWindows, TheArrowsMoveWithinTheOperatorList)
     const struct {
         Qt::Key key;
         int index;
-    } steps[] = {{Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_End, 2}, {Qt::Key_Home, 0}};
+    } steps[] = { { Qt::Key_Down, 0 }, { Qt::Key_Down, 1 }, { Qt::Key_Down, 2 }, { Qt::Key_Down, 2 }, { Qt::Key_Up, 1 },
+        { Qt::Key_End, 2 }, { Qt::Key_Home, 0 } };
     for (const auto& s : steps) {
         qv::test::press(s.key);
         EXPECT_EQ(list->currentIndex(), s.index);
@@ -85,7 +86,7 @@ TEST_F(CashWindows, TheArrowsMoveWithinTheOperatorList)
 
 TEST_F(CashWindows, ARefusedOpeningKeepsTheWindowAndWritesNothing)
 {
-    addRegister(2, kDay, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("01")}});
+    addRegister(2, kDay, { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("OPERADOR"), QStringLiteral("01") } });
     auto w = window<TFRMSUBABERTURADEOPERADOR>();
     auto* list = w->findChild<QComboBox*>(QStringLiteral("CBOPERADORES"));
     list->setCurrentIndex(0);
@@ -102,7 +103,7 @@ TEST_F(CashWindows, ARefusedOpeningKeepsTheWindowAndWritesNothing)
 
 TEST_F(CashWindows, AnOpeningOnWorkstationOneStartsTheCompanionWorkstationTwoNever)
 {
-    for (int pdr : {2, 1}) {
+    for (int pdr : { 2, 1 }) {
         SCOPED_TRACE(pdr);
         db().exec(QStringLiteral("DELETE FROM Caixa"));
         db().exec(QStringLiteral("DELETE FROM CaixaControle"));
@@ -128,7 +129,8 @@ TEST_F(CashWindows, AnOpeningOnWorkstationOneStartsTheCompanionWorkstationTwoNev
 TEST_F(CashWindows, PendingActivityUpdatesBlockTheOperatorClosing)
 {
     ASSERT_EQ(open("01 - ANA", kDay), db::PostingResult::Committed);
-    db::insertRow(db(), QStringLiteral("PlanoMensalidade"), {{QStringLiteral("MATRICULA"), QStringLiteral("0000000042")}, {QStringLiteral("PLANO"), QStringLiteral("03")}});
+    db::insertRow(db(), QStringLiteral("PlanoMensalidade"),
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000042") }, { QStringLiteral("PLANO"), QStringLiteral("03") } });
     auto w = window<TFRMSUBFECHAMENTODEOPERADOR>();
     auto* panel = w->findChild<QFrame*>(QStringLiteral("PNLATUALIZAR"));
     EXPECT_TRUE(panel->isVisible());
@@ -140,7 +142,8 @@ TEST_F(CashWindows, PendingActivityUpdatesBlockTheOperatorClosing)
     messages().answer(IDNO);
     click(*w, "BBNCONFIRMA");
     EXPECT_EQ(messages().texts(),
-              QStringList{QStringLiteral("Atualize todos os alunos pendentes\r\nreferente a mudança de atividade.\r\nDeseja imprimir agora?")});
+        QStringList { QStringLiteral(
+            "Atualize todos os alunos pendentes\r\nreferente a mudança de atividade.\r\nDeseja imprimir agora?") });
     EXPECT_EQ(snapshot(), before);
     EXPECT_TRUE(w->isVisible());
 }
@@ -193,7 +196,7 @@ TEST_F(CashWindows, TheOperatorClosingWaitsForTheOtherWindows)
     globals().JANELAS_ABERTAS = 2;
     auto w = window<TFRMSUBFECHAMENTODEOPERADOR>();
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Feche a(s) janelas abertas no SISTEMA !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Feche a(s) janelas abertas no SISTEMA !") });
     click(*w, "BBNSAIR");
     EXPECT_TRUE(offered("MNSUBFECHAMENTODEOPERADOR")); // left without a closing
     EXPECT_TRUE(currentRegister(db(), 1)->ativo);
@@ -233,10 +236,12 @@ TEST_F(CashWindows, TheHandOverDialogTakesTheCashTyped)
 TEST_F(CashWindows, TheCashClosingShowsTheDayAndEndsIt)
 {
     for (int i = 0; i < 3; ++i)
-        addRegister(1, kDay, {{QStringLiteral("OPERADOR"), QStringLiteral("0%1").arg(i + 1)}, {QStringLiteral("SALDO_INICIAL"), 10 * (i + 1)},
-                              {QStringLiteral("MENSAL"), 100}, {QStringLiteral("SANGRIAFECHAMENTO"), 60}, {QStringLiteral("DINHEIRO_OP"), 60},
-                              {QStringLiteral("DATAFECHAMENTO"), kDay}});
-    db::insertRow(db(), QStringLiteral("CaixaControle"), {{QStringLiteral("DATA"), kDay}, {QStringLiteral("CONTADORPDR"), 1}, {QStringLiteral("ABERTO"), 1}});
+        addRegister(1, kDay,
+            { { QStringLiteral("OPERADOR"), QStringLiteral("0%1").arg(i + 1) }, { QStringLiteral("SALDO_INICIAL"), 10 * (i + 1) },
+                { QStringLiteral("MENSAL"), 100 }, { QStringLiteral("SANGRIAFECHAMENTO"), 60 },
+                { QStringLiteral("DINHEIRO_OP"), 60 }, { QStringLiteral("DATAFECHAMENTO"), kDay } });
+    db::insertRow(db(), QStringLiteral("CaixaControle"),
+        { { QStringLiteral("DATA"), kDay }, { QStringLiteral("CONTADORPDR"), 1 }, { QStringLiteral("ABERTO"), 1 } });
     applyCashDeskMenus(*main_, cashDeskState(db(), 1));
     expectMenus(true, false, true);
     auto w = window<TFRMFECHAMENTODECAIXA>();

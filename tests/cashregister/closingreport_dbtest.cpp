@@ -25,55 +25,73 @@ protected:
     {
         CashDayTest::SetUp();
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO SÃO");
-        for (const auto& [number, name] : {std::pair{"0000000001", "ANA SOUZA"}, std::pair{"0000000002", "BRUNO LIMA"},
-                                            std::pair{"0000000003", "CARLA DIAS"}})
-            add("ALUNOS", {{"MATRICULA", number}, {"NOME", name}, {"DIA_VENCIMENTO", 10}});
-        add("Cartao", {{"CODIGO", "01"}, {"DESCRICAO", "VISA"}, {"CREDITO_DEBITO", "C"}});
-        add("Cartao", {{"CODIGO", "02"}, {"DESCRICAO", "ELO DÉBITO"}, {"CREDITO_DEBITO", "D"}});
-        add("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MUSCULAÇÃO"}});
-        add("Planos", {{"CODIGO", "002"}, {"DESCRICAO", "TRIMESTRAL"}});
-        add("Produtos", {{"CODIGO", "7890000000017"}, {"DESCRICAO", "ÁGUA MINERAL"}});
-        add("Outros", {{"CODIGO", "001"}, {"DESCRICAO", "TOALHA"}});
-        addRegister(1, kDay, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("SALDO_INICIAL"), 10.0},
-                              {QStringLiteral("DINHEIRO_OP"), 10.0}, {QStringLiteral("CHEQUE_OP"), 0.0}, {QStringLiteral("CARTAO_OP"), 0.0},
-                              {QStringLiteral("PENDENCIA_OP"), 0.0}, {QStringLiteral("SANGRIAFECHAMENTO"), 0.0},
-                              {QStringLiteral("SALDO_FINAL"), 0.0}});
+        for (const auto& [number, name] : { std::pair { "0000000001", "ANA SOUZA" }, std::pair { "0000000002", "BRUNO LIMA" },
+                 std::pair { "0000000003", "CARLA DIAS" } })
+            add("ALUNOS", { { "MATRICULA", number }, { "NOME", name }, { "DIA_VENCIMENTO", 10 } });
+        add("Cartao", { { "CODIGO", "01" }, { "DESCRICAO", "VISA" }, { "CREDITO_DEBITO", "C" } });
+        add("Cartao", { { "CODIGO", "02" }, { "DESCRICAO", "ELO DÉBITO" }, { "CREDITO_DEBITO", "D" } });
+        add("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MUSCULAÇÃO" } });
+        add("Planos", { { "CODIGO", "002" }, { "DESCRICAO", "TRIMESTRAL" } });
+        add("Produtos", { { "CODIGO", "7890000000017" }, { "DESCRICAO", "ÁGUA MINERAL" } });
+        add("Outros", { { "CODIGO", "001" }, { "DESCRICAO", "TOALHA" } });
+        addRegister(1, kDay,
+            { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("SALDO_INICIAL"), 10.0 }, { QStringLiteral("DINHEIRO_OP"), 10.0 },
+                { QStringLiteral("CHEQUE_OP"), 0.0 }, { QStringLiteral("CARTAO_OP"), 0.0 },
+                { QStringLiteral("PENDENCIA_OP"), 0.0 }, { QStringLiteral("SANGRIAFECHAMENTO"), 0.0 },
+                { QStringLiteral("SALDO_FINAL"), 0.0 } });
 
-        add("Suprimento", {{"NumeroSequencial", 1}, {"DATASUPRIMENTO", kDay}, {"VALOR", 20.0}, {"DESCRICAO", "TROCO"}, {"OPERADOR", "01"}, {"USUARIO", "99"}});
-        add("Sangria", {{"NumeroSequencial", 2}, {"DATASANGRIA", kDay}, {"VALOR", 5.0}, {"DESCRICAO", "LANCHE"}, {"OPERADOR", "01"}, {"USUARIO", "99"}});
+        add("Suprimento",
+            { { "NumeroSequencial", 1 }, { "DATASUPRIMENTO", kDay }, { "VALOR", 20.0 }, { "DESCRICAO", "TROCO" },
+                { "OPERADOR", "01" }, { "USUARIO", "99" } });
+        add("Sangria",
+            { { "NumeroSequencial", 2 }, { "DATASANGRIA", kDay }, { "VALOR", 5.0 }, { "DESCRICAO", "LANCHE" },
+                { "OPERADOR", "01" }, { "USUARIO", "99" } });
         form(2, "", "D", 5, "SANGRIA");
         form(3, "", "A", 7, "ESCRITÓRIO", "01");
-        add("Matricula", {{"NumeroSequencial", 10}, {"MATRICULA", "0000000001"}, {"DATA_PAGTO", kDay}, {"VALOR_MATRICULA", 30.0},
-                          {"DESCONTO", 2.5}, {"OPERADOR", "01"}, {"USUARIO", "99"}});
+        add("Matricula",
+            { { "NumeroSequencial", 10 }, { "MATRICULA", "0000000001" }, { "DATA_PAGTO", kDay }, { "VALOR_MATRICULA", 30.0 },
+                { "DESCONTO", 2.5 }, { "OPERADOR", "01" }, { "USUARIO", "99" } });
         // Receipt 10: two fee months, paid in cash and by credit card.
-        for (const char* month : {"01", "02"})
-            add("RECEB", {{"NumeroSequencial", 10}, {"MATRICULA", "0000000001"}, {"MES", month}, {"ANO", "2027"}, {"DATA", kDay},
-                          {"VALOR", 100.0}, {"DESCONTO", 0.0}, {"ACRESCIMO", 0.0}, {"MODALIDADE", "001"}, {"OPERADOR", "01"}, {"USUARIO", "99"}});
+        for (const char* month : { "01", "02" })
+            add("RECEB",
+                { { "NumeroSequencial", 10 }, { "MATRICULA", "0000000001" }, { "MES", month }, { "ANO", "2027" },
+                    { "DATA", kDay }, { "VALOR", 100.0 }, { "DESCONTO", 0.0 }, { "ACRESCIMO", 0.0 }, { "MODALIDADE", "001" },
+                    { "OPERADOR", "01" }, { "USUARIO", "99" } });
         form(10, "0000000001", "D", 49.5);
         form(10, "0000000001", "A", 100, "MATRICULA", "01", 100);
         form(10, "0000000001", "D", 0.5); // a second cash row of the same receipt
         // Receipt 11: a quarter of a plan, by cheque and pending debt.
-        for (const char* month : {"01", "02", "03"})
-            add("RECEB", {{"NumeroSequencial", 11}, {"MATRICULA", "0000000002"}, {"MES", month}, {"ANO", "2027"}, {"DATA", kDay},
-                          {"VALOR", 80.0}, {"DESCONTO", 0.0}, {"ACRESCIMO", 0.0}, {"PLANO", "002"}, {"OPERADOR", "01"}, {"USUARIO", "99"}});
+        for (const char* month : { "01", "02", "03" })
+            add("RECEB",
+                { { "NumeroSequencial", 11 }, { "MATRICULA", "0000000002" }, { "MES", month }, { "ANO", "2027" },
+                    { "DATA", kDay }, { "VALOR", 80.0 }, { "DESCONTO", 0.0 }, { "ACRESCIMO", 0.0 }, { "PLANO", "002" },
+                    { "OPERADOR", "01" }, { "USUARIO", "99" } });
         form(11, "0000000002", "C", 200);
         form(11, "0000000002", "P", 40);
-        add("Vendas", {{"NUMEROSEQUENCIAL", 12}, {"ITEM", 1}, {"PRODUTO", "7890000000017"}, {"DATA_VENDA", kDay}, {"QUANTIDADE", 3.0},
-                       {"VALOR_UNITARIO", 2.5}, {"DESCONTO", 0.5}, {"OPERADOR", "01"}, {"USUARIO", "99"}});
-        add("OutrosReceb", {{"NumeroSequencial", 13}, {"MATRICULA", "0000000003"}, {"DATA", kDay}, {"OUTRO", "001"}, {"VALOR", 15.0},
-                            {"VALOR_PAGO", 15.0}, {"DESCONTO", 0.0}, {"OPERADOR", "01"}, {"USUARIO", "99"}});
-        add("Estorno", {{"NumeroSequencial", 14}, {"MATRICULA", "0000000003"}, {"DATA", kDay}, {"VALOR", 15.0}, {"USUARIO", "99"},
-                        {"SequencialEstornado", 13}, {"OPERADOR", "01"}});
-        add("Estorno", {{"NumeroSequencial", 15}, {"MATRICULA", ""}, {"DATA", kDay}, {"VALOR", 7.0}, {"USUARIO", "99"},
-                        {"SequencialEstornado", 12}, {"OPERADOR", "01"}});
-        add("Mudanca", {{"MATRICULA", "0000000002"}, {"DATA", kDay}, {"MODALIDADE_ANT", "MUSCULAÇÃO"}, {"VALOR_ANT", 100.0},
-                        {"MODALIDADE_ATU", "TRIMESTRAL"}, {"VALOR_ATU", 240.0}, {"USUARIO", "55"}});
+        add("Vendas",
+            { { "NUMEROSEQUENCIAL", 12 }, { "ITEM", 1 }, { "PRODUTO", "7890000000017" }, { "DATA_VENDA", kDay },
+                { "QUANTIDADE", 3.0 }, { "VALOR_UNITARIO", 2.5 }, { "DESCONTO", 0.5 }, { "OPERADOR", "01" },
+                { "USUARIO", "99" } });
+        add("OutrosReceb",
+            { { "NumeroSequencial", 13 }, { "MATRICULA", "0000000003" }, { "DATA", kDay }, { "OUTRO", "001" }, { "VALOR", 15.0 },
+                { "VALOR_PAGO", 15.0 }, { "DESCONTO", 0.0 }, { "OPERADOR", "01" }, { "USUARIO", "99" } });
+        add("Estorno",
+            { { "NumeroSequencial", 14 }, { "MATRICULA", "0000000003" }, { "DATA", kDay }, { "VALOR", 15.0 }, { "USUARIO", "99" },
+                { "SequencialEstornado", 13 }, { "OPERADOR", "01" } });
+        add("Estorno",
+            { { "NumeroSequencial", 15 }, { "MATRICULA", "" }, { "DATA", kDay }, { "VALOR", 7.0 }, { "USUARIO", "99" },
+                { "SequencialEstornado", 12 }, { "OPERADOR", "01" } });
+        add("Mudanca",
+            { { "MATRICULA", "0000000002" }, { "DATA", kDay }, { "MODALIDADE_ANT", "MUSCULAÇÃO" }, { "VALOR_ANT", 100.0 },
+                { "MODALIDADE_ATU", "TRIMESTRAL" }, { "VALOR_ATU", 240.0 }, { "USUARIO", "55" } });
 
         // Another operator's day and the same operator's day before.
-        add("Matricula", {{"NumeroSequencial", 20}, {"MATRICULA", "0000000002"}, {"DATA_PAGTO", kDay}, {"VALOR_MATRICULA", 999.0},
-                          {"DESCONTO", 0.0}, {"OPERADOR", "02"}, {"USUARIO", "99"}});
-        add("Suprimento", {{"NumeroSequencial", 21}, {"DATASUPRIMENTO", kDay.addDays(-1)}, {"VALOR", 999.0}, {"DESCRICAO", "ONTEM"},
-                           {"OPERADOR", "01"}, {"USUARIO", "99"}});
+        add("Matricula",
+            { { "NumeroSequencial", 20 }, { "MATRICULA", "0000000002" }, { "DATA_PAGTO", kDay }, { "VALOR_MATRICULA", 999.0 },
+                { "DESCONTO", 0.0 }, { "OPERADOR", "02" }, { "USUARIO", "99" } });
+        add("Suprimento",
+            { { "NumeroSequencial", 21 }, { "DATASUPRIMENTO", kDay.addDays(-1) }, { "VALOR", 999.0 }, { "DESCRICAO", "ONTEM" },
+                { "OPERADOR", "01" }, { "USUARIO", "99" } });
         form(22, "0000000003", "D", 999, "MENSAL", "", 0, "02");
     }
 
@@ -81,23 +99,24 @@ protected:
     {
         db::Values row;
         for (const auto& [column, value] : values)
-            row.append({QString::fromUtf8(column), value});
+            row.append({ QString::fromUtf8(column), value });
         db::insertRow(db(), QString::fromUtf8(table), row);
     }
-    void form(int number, const char* member, const char* kind, double value, const char* operation = "MENSAL", const char* card = "",
-              double cardValue = 0, const char* op = "01")
+    void form(int number, const char* member, const char* kind, double value, const char* operation = "MENSAL",
+        const char* card = "", double cardValue = 0, const char* op = "01")
     {
         db::insertRow(db(), QStringLiteral("Formarecebe"),
-                      {{QStringLiteral("NumeroSequencial"), number}, {QStringLiteral("DATA_PAGTO"), kDay},
-                       {QStringLiteral("MATRICULA"), QString::fromUtf8(member)}, {QStringLiteral("TIPO_RECEBIMENTO"), QString::fromUtf8(kind)},
-                       {QStringLiteral("OPERADOR"), QString::fromUtf8(op)}, {QStringLiteral("USUARIO"), QStringLiteral("99")},
-                       {QStringLiteral("VALOR"), value}, {QStringLiteral("CARTAO"), QString::fromUtf8(card)},
-                       {QStringLiteral("VALOR_CARTAO"), cardValue}, {QStringLiteral("OPERACAO"), QString::fromUtf8(operation)}});
+            { { QStringLiteral("NumeroSequencial"), number }, { QStringLiteral("DATA_PAGTO"), kDay },
+                { QStringLiteral("MATRICULA"), QString::fromUtf8(member) },
+                { QStringLiteral("TIPO_RECEBIMENTO"), QString::fromUtf8(kind) },
+                { QStringLiteral("OPERADOR"), QString::fromUtf8(op) }, { QStringLiteral("USUARIO"), QStringLiteral("99") },
+                { QStringLiteral("VALOR"), value }, { QStringLiteral("CARTAO"), QString::fromUtf8(card) },
+                { QStringLiteral("VALOR_CARTAO"), cardValue }, { QStringLiteral("OPERACAO"), QString::fromUtf8(operation) } });
     }
     void setting(const QString& column, const QString& value)
     {
-        if (db().exec(QStringLiteral("UPDATE Sacvar2 SET %1 = :V").arg(column), {{QStringLiteral(":V"), value}}) == 0)
-            db().exec(QStringLiteral("INSERT INTO Sacvar2 (%1) VALUES (:V)").arg(column), {{QStringLiteral(":V"), value}});
+        if (db().exec(QStringLiteral("UPDATE Sacvar2 SET %1 = :V").arg(column), { { QStringLiteral(":V"), value } }) == 0)
+            db().exec(QStringLiteral("INSERT INTO Sacvar2 (%1) VALUES (:V)").arg(column), { { QStringLiteral(":V"), value } });
     }
 
     ItemisedSelection selection() const
@@ -149,23 +168,25 @@ QStringList column(const ItemisedData& data, Q q, const QString& name)
 TEST_F(ItemisedReport, QueriesKeepToTheOperatorAndDay)
 {
     const ItemisedData data = RELATORIO_DESCRIMINADO(db(), selection());
-    EXPECT_EQ(column(data, Q::Suprimento, QStringLiteral("DESCRICAO")), QStringList{QStringLiteral("TROCO")});
-    EXPECT_EQ(column(data, Q::Matricula, QStringLiteral("NOME")), QStringList{QStringLiteral("ANA SOUZA")});
+    EXPECT_EQ(column(data, Q::Suprimento, QStringLiteral("DESCRICAO")), QStringList { QStringLiteral("TROCO") });
+    EXPECT_EQ(column(data, Q::Matricula, QStringLiteral("NOME")), QStringList { QStringLiteral("ANA SOUZA") });
     EXPECT_EQ(column(data, Q::Mensal, QStringLiteral("MES")).size(), 5);
-    EXPECT_EQ(column(data, Q::Shop, QStringLiteral("DESCRICAO")), QStringList{QStringLiteral("ÁGUA MINERAL")});
+    EXPECT_EQ(column(data, Q::Shop, QStringLiteral("DESCRICAO")), QStringList { QStringLiteral("ÁGUA MINERAL") });
     EXPECT_EQ(Money::fromVariant(data.rows(Q::Shop).rows[0][data.rows(Q::Shop).columns.indexOf(QStringLiteral("TOTAL"))]),
-              Money::fromDouble(7));
+        Money::fromDouble(7));
     // Cards less the office withdrawal's card row; the withdrawals by means.
-    EXPECT_EQ(column(data, Q::FormaRecebe, QStringLiteral("DESCRICAO")), QStringList{QStringLiteral("VISA")});
-    EXPECT_EQ(column(data, Q::SangriaFormaRecebe, QStringLiteral("TIPO_RECEBIMENTO")), (QStringList{QStringLiteral("A"), QStringLiteral("D")}));
+    EXPECT_EQ(column(data, Q::FormaRecebe, QStringLiteral("DESCRICAO")), QStringList { QStringLiteral("VISA") });
+    EXPECT_EQ(column(data, Q::SangriaFormaRecebe, QStringLiteral("TIPO_RECEBIMENTO")),
+        (QStringList { QStringLiteral("A"), QStringLiteral("D") }));
     EXPECT_EQ(column(data, Q::FormaRecebeDinChe, QStringLiteral("TIPO_RECEBIMENTO")),
-              (QStringList{QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("P")}));
-    EXPECT_EQ(data.moneyWhere(Q::FormaRecebeDinChe, QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D"), QStringLiteral("VALOR")),
-              Money::fromDouble(50));
+        (QStringList { QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("P") }));
+    EXPECT_EQ(
+        data.moneyWhere(Q::FormaRecebeDinChe, QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D"), QStringLiteral("VALOR")),
+        Money::fromDouble(50));
     // The shop reversal has no member and still shows.
-    EXPECT_EQ(column(data, Q::Estorno, QStringLiteral("NOME_ALUNO")), (QStringList{QStringLiteral("CARLA DIAS"), QString()}));
+    EXPECT_EQ(column(data, Q::Estorno, QStringLiteral("NOME_ALUNO")), (QStringList { QStringLiteral("CARLA DIAS"), QString() }));
     // Changes of the day are everybody's.
-    EXPECT_EQ(column(data, Q::Mudanca, QStringLiteral("USUARIO")), QStringList{QStringLiteral("55")});
+    EXPECT_EQ(column(data, Q::Mudanca, QStringLiteral("USUARIO")), QStringList { QStringLiteral("55") });
     EXPECT_TRUE(data.any());
 
     ItemisedSelection other = selection();
@@ -179,11 +200,12 @@ TEST_F(ItemisedReport, PlanMonthsFoldIntoOneLinePerReceipt)
     ItemisedSelection s = selection();
     s.groupPlans = true;
     const ItemisedData data = RELATORIO_DESCRIMINADO(db(), s);
-    EXPECT_EQ(column(data, Q::Mensal, QStringLiteral("MES")), (QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("**")}));
+    EXPECT_EQ(column(data, Q::Mensal, QStringLiteral("MES")),
+        (QStringList { QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("**") }));
     EXPECT_EQ(column(data, Q::Mensal, QStringLiteral("NUMEROSEQUENCIAL")),
-              (QStringList{QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("11")}));
+        (QStringList { QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("11") }));
     EXPECT_EQ(Money::fromVariant(data.rows(Q::Mensal).rows[2][data.rows(Q::Mensal).columns.indexOf(QStringLiteral("VALOR"))]),
-              Money::fromDouble(240));
+        Money::fromDouble(240));
 }
 
 TEST_F(ItemisedReport, ClosingReportShowsEverySectionAndTheDrawer)
@@ -195,10 +217,10 @@ TEST_F(ItemisedReport, ClosingReportShowsEverySectionAndTheDrawer)
     const QStringList t = d.texts();
     EXPECT_EQ(d.title(), QStringLiteral("Relatório de Fechamento"));
     EXPECT_TRUE(t.contains(QStringLiteral("Relatório Fechamento de Operador(SIMULADO)")));
-    for (const char* section : {"Suprimento :", "Sangria :", "Matrícula :", "Mensal/Plano :", "Shop :", "Outros Recebimentos :",
-                                "Forma de Recebimentos :", "Estorno :", "Mudança de Plano / Mensalidade:"})
+    for (const char* section : { "Suprimento :", "Sangria :", "Matrícula :", "Mensal/Plano :", "Shop :", "Outros Recebimentos :",
+             "Forma de Recebimentos :", "Estorno :", "Mudança de Plano / Mensalidade:" })
         EXPECT_TRUE(t.contains(QString::fromUtf8(section))) << section;
-    for (const char* absent : {"Avaliação Médica :", "Trancamento :", "Armário :", "Baixa de Pendência :"})
+    for (const char* absent : { "Avaliação Médica :", "Trancamento :", "Armário :", "Baixa de Pendência :" })
         EXPECT_FALSE(t.contains(QString::fromUtf8(absent))) << absent;
     // Only the first section carries the operator line.
     EXPECT_EQ(t.count(QStringLiteral("Operador :")), 1);
@@ -222,10 +244,11 @@ TEST_F(ItemisedReport, ClosingReportShowsEverySectionAndTheDrawer)
 
 TEST_F(ItemisedReport, FeeFormsLineFollowsTheSetting)
 {
-    for (const char* value : {"Sim", "Não"}) {
+    for (const char* value : { "Sim", "Não" }) {
         setting(QStringLiteral("Tipo_Recebimento"), QString::fromUtf8(value));
         const QStringList t = closing().texts();
-        EXPECT_EQ(t.contains(QStringLiteral("Recebido em: Dinheiro,Cartão de Crédito")), QString::fromUtf8(value) == QStringLiteral("Sim"))
+        EXPECT_EQ(t.contains(QStringLiteral("Recebido em: Dinheiro,Cartão de Crédito")),
+            QString::fromUtf8(value) == QStringLiteral("Sim"))
             << value;
     }
 }

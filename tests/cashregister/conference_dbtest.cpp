@@ -40,29 +40,29 @@ protected:
     // A register of the day: each income 10, the handed-over means 1 to 5.
     void dayRegister(int pdr, const char* op, bool finished, double opening = 0)
     {
-        db::Values v{{QStringLiteral("OPERADOR"), QString::fromUtf8(op)}, {QStringLiteral("TERMINO"), finished ? 1 : 0},
-                     {QStringLiteral("SALDO_INICIAL"), opening}, {QStringLiteral("DATAFECHAMENTO"), kDay},
-                     {QStringLiteral("HORAFINAL"), QDateTime(kDay, QTime(18, 30))}};
-        for (const char* c : {"SUPRIMENTO", "MATRICULA", "MEDICA", "FUNCIONAL", "REAVALIACAOFUNCIONAL", "NUTRICIONISTA", "MENSAL", "PLANO",
-                              "SHOP", "ARMARIO", "OUTROS", "BAIXA_PENDENCIA", "SANGRIA", "SANGRIAFECHAMENTO", "ESTORNO"})
-            v.append({QString::fromLatin1(c), 10.0});
+        db::Values v { { QStringLiteral("OPERADOR"), QString::fromUtf8(op) }, { QStringLiteral("TERMINO"), finished ? 1 : 0 },
+            { QStringLiteral("SALDO_INICIAL"), opening }, { QStringLiteral("DATAFECHAMENTO"), kDay },
+            { QStringLiteral("HORAFINAL"), QDateTime(kDay, QTime(18, 30)) } };
+        for (const char* c : { "SUPRIMENTO", "MATRICULA", "MEDICA", "FUNCIONAL", "REAVALIACAOFUNCIONAL", "NUTRICIONISTA",
+                 "MENSAL", "PLANO", "SHOP", "ARMARIO", "OUTROS", "BAIXA_PENDENCIA", "SANGRIA", "SANGRIAFECHAMENTO", "ESTORNO" })
+            v.append({ QString::fromLatin1(c), 10.0 });
         int n = 1;
-        for (const char* c : {"DINHEIRO_OP", "CHEQUE_OP", "CARTAO_OP", "Recorrente_OP", "PENDENCIA_OP"})
-            v.append({QString::fromLatin1(c), double(n++)});
+        for (const char* c : { "DINHEIRO_OP", "CHEQUE_OP", "CARTAO_OP", "Recorrente_OP", "PENDENCIA_OP" })
+            v.append({ QString::fromLatin1(c), double(n++) });
         addRegister(pdr, kDay, v);
     }
     void receipt(const char* receptionist, const char* kind, double value, int pdr = 1)
     {
         db::insertRow(db(), QStringLiteral("Formarecebe"),
-                      {{QStringLiteral("DATA_PAGTO"), kDay}, {QStringLiteral("RECEPCIONISTA"), QString::fromUtf8(receptionist)},
-                       {QStringLiteral("TIPO_RECEBIMENTO"), QString::fromUtf8(kind)}, {QStringLiteral("VALOR"), value},
-                       {QStringLiteral("PDR"), pdr}, {QStringLiteral("OPERADOR"), QString::fromUtf8(receptionist)}});
+            { { QStringLiteral("DATA_PAGTO"), kDay }, { QStringLiteral("RECEPCIONISTA"), QString::fromUtf8(receptionist) },
+                { QStringLiteral("TIPO_RECEBIMENTO"), QString::fromUtf8(kind) }, { QStringLiteral("VALOR"), value },
+                { QStringLiteral("PDR"), pdr }, { QStringLiteral("OPERADOR"), QString::fromUtf8(receptionist) } });
     }
     void withdrawal(const char* receptionist, double value, const char* description = "TROCO")
     {
         db::insertRow(db(), QStringLiteral("Sangria"),
-                      {{QStringLiteral("DATASANGRIA"), kDay}, {QStringLiteral("RECEPCIONISTA"), QString::fromUtf8(receptionist)},
-                       {QStringLiteral("VALOR"), value}, {QStringLiteral("DESCRICAO"), QString::fromUtf8(description)}});
+            { { QStringLiteral("DATASANGRIA"), kDay }, { QStringLiteral("RECEPCIONISTA"), QString::fromUtf8(receptionist) },
+                { QStringLiteral("VALOR"), value }, { QStringLiteral("DESCRICAO"), QString::fromUtf8(description) } });
     }
     static QString after(const report::Document& d, const QString& caption, int nth = 0)
     {
@@ -158,10 +158,9 @@ protected:
         main_.reset();
         Conference::TearDown();
     }
-    template <class W>
-    std::unique_ptr<W> window()
+    template <class W> std::unique_ptr<W> window()
     {
-        ui::WindowContext context{*main_, db()};
+        ui::WindowContext context { *main_, db() };
         auto w = std::make_unique<W>(context);
         w->show();
         return w;
@@ -185,7 +184,7 @@ TEST_F(ConferenceWindows, RegisterConferenceTakesTheWorkstationNumberAndTheDate)
     EXPECT_FALSE(w->findChild<QCheckBox*>(QStringLiteral("CBCONTROLERECEPCIONISTA"))->isVisible());
     date->setText(QStringLiteral("11/12/2026"));
     click(*w, "BBNVIDEO");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum resultado encontrado !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum resultado encontrado !") });
     EXPECT_TRUE(output_->jobs.empty());
 
     messages().clear();
@@ -214,19 +213,22 @@ TEST_F(ConferenceWindows, ItemisedConferenceOfAnyOperator)
     EXPECT_EQ(operators->itemText(2), QStringLiteral("03 - CÉLIA"));
     w->findChild<QLineEdit*>(QStringLiteral("EDTDATA"))->setText(QStringLiteral("11/12/2026"));
     click(*w, "BBNVIDEO");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum resultado encontrado !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum resultado encontrado !") });
 
     messages().clear();
-    db::insertRow(db(), QStringLiteral("ALUNOS"), {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("NOME"), QStringLiteral("ANA SOUZA")}});
-    db::insertRow(db(), QStringLiteral("Cartao"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("DESCRICAO"), QStringLiteral("VISA")}});
-    for (const auto& [kind, value, card] : {std::tuple{"D", 50.0, 0.0}, std::tuple{"A", 100.0, 100.0}})
+    db::insertRow(db(), QStringLiteral("ALUNOS"),
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000001") },
+            { QStringLiteral("NOME"), QStringLiteral("ANA SOUZA") } });
+    db::insertRow(db(), QStringLiteral("Cartao"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("01") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") } });
+    for (const auto& [kind, value, card] : { std::tuple { "D", 50.0, 0.0 }, std::tuple { "A", 100.0, 100.0 } })
         db::insertRow(db(), QStringLiteral("Formarecebe"),
-                      {{QStringLiteral("DATA_PAGTO"), kDay}, {QStringLiteral("MATRICULA"), QStringLiteral("0000000001")},
-                       {QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind)}, {QStringLiteral("OPERADOR"), QStringLiteral("03")},
-                       {QStringLiteral("USUARIO"), QStringLiteral("99")}, {QStringLiteral("VALOR"), value},
-                       {QStringLiteral("VALOR_CARTAO"), card}, {QStringLiteral("CARTAO"), QStringLiteral("01")},
-                       {QStringLiteral("OPERACAO"), QStringLiteral("MENSAL")}});
-    addRegister(1, kDay, {{QStringLiteral("OPERADOR"), QStringLiteral("03")}, {QStringLiteral("DINHEIRO_OP"), 50.0}});
+            { { QStringLiteral("DATA_PAGTO"), kDay }, { QStringLiteral("MATRICULA"), QStringLiteral("0000000001") },
+                { QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind) },
+                { QStringLiteral("OPERADOR"), QStringLiteral("03") }, { QStringLiteral("USUARIO"), QStringLiteral("99") },
+                { QStringLiteral("VALOR"), value }, { QStringLiteral("VALOR_CARTAO"), card },
+                { QStringLiteral("CARTAO"), QStringLiteral("01") }, { QStringLiteral("OPERACAO"), QStringLiteral("MENSAL") } });
+    addRegister(1, kDay, { { QStringLiteral("OPERADOR"), QStringLiteral("03") }, { QStringLiteral("DINHEIRO_OP"), 50.0 } });
     operators->setCurrentIndex(2);
     w->findChild<QCheckBox*>(QStringLiteral("CBFORMADERECEIMENTODESCRIMINADO"))->setChecked(true);
     shoot(*w, QStringLiteral("29-TFRMRECONFERENCIADESCRIMINADO"));
@@ -246,8 +248,9 @@ TEST_F(ConferenceWindows, TheOperatorClosingShowsTheItemisedReport)
     ASSERT_EQ(open("01 - ANA", kDay, 10), db::PostingResult::Committed);
     db().exec(QStringLiteral("UPDATE Sacvar SET FECHAMENTO_DESC = 'Sim'"));
     db::insertRow(db(), QStringLiteral("Suprimento"),
-                  {{QStringLiteral("NumeroSequencial"), 7}, {QStringLiteral("DATASUPRIMENTO"), kDay}, {QStringLiteral("VALOR"), 20.0},
-                   {QStringLiteral("DESCRICAO"), QStringLiteral("TROCO")}, {QStringLiteral("OPERADOR"), QStringLiteral("01")}});
+        { { QStringLiteral("NumeroSequencial"), 7 }, { QStringLiteral("DATASUPRIMENTO"), kDay },
+            { QStringLiteral("VALOR"), 20.0 }, { QStringLiteral("DESCRICAO"), QStringLiteral("TROCO") },
+            { QStringLiteral("OPERADOR"), QStringLiteral("01") } });
     globals().JANELAS_ABERTAS = 0;
     globals().CONTROLE_NUMEROVIAS = 0;
     globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
@@ -270,7 +273,8 @@ TEST_F(ConferenceWindows, TheOperatorClosingShowsTheItemisedReport)
     EXPECT_TRUE(real.texts().contains(QStringLiteral("Relatório Fechamento de Operador Descriminado")));
     EXPECT_EQ(after(real, QStringLiteral("Total de Suprimento :")), QStringLiteral("R$ 20,00"));
     // What the closing left in the drawer, read after its commit.
-    EXPECT_EQ(after(real, QStringLiteral("Gaveta")), currentRegister(db(), 1)->saldoFinal.format(QStringLiteral("R$ #,###,##0.00")));
+    EXPECT_EQ(
+        after(real, QStringLiteral("Gaveta")), currentRegister(db(), 1)->saldoFinal.format(QStringLiteral("R$ #,###,##0.00")));
     EXPECT_EQ(after(real, QStringLiteral("Gaveta")), QStringLiteral("R$ 10,00"));
     EXPECT_TRUE(real.texts().contains(QStringLiteral("Caixa do Dia : 11/12/2026")));
 

@@ -28,7 +28,10 @@ namespace {
 
 const QDate kThursday(2026, 12, 10);
 
-Money reais(double value) { return Money::fromDouble(value); }
+Money reais(double value)
+{
+    return Money::fromDouble(value);
+}
 
 class MovementWindows : public qv::test::CashWindowTest {
 protected:
@@ -36,11 +39,13 @@ protected:
     {
         CashWindowTest::SetUp();
         db::insertRow(db(), QStringLiteral("Cartao"),
-                      {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("DESCRICAO"), QStringLiteral("VISA")},
-                       {QStringLiteral("DIAS_PRAZO"), 30}, {QStringLiteral("TAXA_ADM"), 2.5}, {QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C")}});
+            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") },
+                { QStringLiteral("DIAS_PRAZO"), 30 }, { QStringLiteral("TAXA_ADM"), 2.5 },
+                { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C") } });
         db::insertRow(db(), QStringLiteral("Cartao"),
-                      {{QStringLiteral("CODIGO"), QStringLiteral("08")}, {QStringLiteral("DESCRICAO"), QStringLiteral("ELO")},
-                       {QStringLiteral("DIAS_PRAZO"), 1}, {QStringLiteral("TAXA_ADM"), 1}, {QStringLiteral("CREDITO_DEBITO"), QStringLiteral("D")}});
+            { { QStringLiteral("CODIGO"), QStringLiteral("08") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ELO") },
+                { QStringLiteral("DIAS_PRAZO"), 1 }, { QStringLiteral("TAXA_ADM"), 1 },
+                { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("D") } });
         ASSERT_EQ(open("01 - ANA", kThursday, 100), db::PostingResult::Committed);
         db().exec(QStringLiteral("UPDATE Caixa SET CARTAO = 1500, CARTAO_OP = 1500"));
         setting(QStringLiteral("SUPRIMENTO_CH_CARTAO"), QStringLiteral("Sim"));
@@ -55,8 +60,8 @@ protected:
     }
     void setting(const QString& column, const QString& value)
     {
-        if (db().exec(QStringLiteral("UPDATE Sacvar2 SET %1 = :V").arg(column), {{QStringLiteral(":V"), value}}) == 0)
-            db().exec(QStringLiteral("INSERT INTO Sacvar2 (%1) VALUES (:V)").arg(column), {{QStringLiteral(":V"), value}});
+        if (db().exec(QStringLiteral("UPDATE Sacvar2 SET %1 = :V").arg(column), { { QStringLiteral(":V"), value } }) == 0)
+            db().exec(QStringLiteral("INSERT INTO Sacvar2 (%1) VALUES (:V)").arg(column), { { QStringLiteral(":V"), value } });
     }
     // Runs the test's hands on the dialog the window shows modally.
     static void whenModal(std::function<void(QDialog&)> hands)
@@ -174,7 +179,7 @@ TEST_F(MovementWindows, TheValueAndTheReceptionistAreCheckedBeforeAnything)
     type(*w, "EDTRECEPCIONISTA", QStringLiteral("3"));
     EXPECT_EQ(label(*w, "LBLNOME"), QStringLiteral("CÉLIA"));
     EXPECT_TRUE(value->isEnabled());
-    for (const char* zero : {"0", "0,00", ","}) {
+    for (const char* zero : { "0", "0,00", "," }) {
         SCOPED_TRACE(zero);
         messages().clear();
         type(*w, "EDTVALOR", QString::fromLatin1(zero));
@@ -203,11 +208,11 @@ TEST_F(MovementWindows, TypedAmountsArePostedAsTyped)
         double posted;
     };
     const Case cases[] = {
-        {"1.234,56", "1.234,56", 1234.56},
-        {"12.5", "12,50", 12.5},
-        {"1.234", "1.234,00", 1234},
-        {"1.23.4", nullptr, 0},
-        {"0.500", nullptr, 0},
+        { "1.234,56", "1.234,56", 1234.56 },
+        { "12.5", "12,50", 12.5 },
+        { "1.234", "1.234,00", 1234 },
+        { "1.23.4", nullptr, 0 },
+        { "0.500", nullptr, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -342,7 +347,7 @@ TEST_F(MovementWindows, AVoucherNotPrintedClosesTheWindowWithNothingWritten)
 {
     QTemporaryDir dir;
     auto* fiscal = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride installed{std::unique_ptr<printer::FiscalPrinter>(fiscal)};
+    printer::FiscalPrinterOverride installed { std::unique_ptr<printer::FiscalPrinter>(fiscal) };
     globals().CONTROLE_TIPO_IMPRESSORA = 1;
     globals().CONTROLE_NUMEROVIAS = 1;
     auto w = window<TFRMSUPRIMENTODECAIXA>();

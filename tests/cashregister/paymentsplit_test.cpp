@@ -13,7 +13,10 @@ namespace {
 
 const QDate kThursday(2026, 12, 10);
 
-Money reais(double value) { return Money::fromDouble(value); }
+Money reais(double value)
+{
+    return Money::fromDouble(value);
+}
 
 TEST(TypedAmount, ReadsTheCashWindowsTexts)
 {
@@ -21,11 +24,11 @@ TEST(TypedAmount, ReadsTheCashWindowsTexts)
         const char* typed;
         std::optional<double> amount;
     } cases[] = {
-        {"1.234,56", 1234.56},   {"1500,5", 1500.5}, {"0", 0.0},       {"0,00", 0.0},  {",5", 0.5},
-        {"12,", 12.0},           {"", std::nullopt}, {",", std::nullopt}, {"1,2,3", std::nullopt},
-        {"0,00015", 0.0002},     {"0,00025", 0.0002}, // to 1/10000, halves to even
-        {"12345678901234,99", std::nullopt},          // longer than 13 characters: refused, no digit dropped unseen
-        {"12.5", 12.5},          {"1.234", 1234.0},  {"1.23.4", std::nullopt}, // the keypad's full stop, thousands
+        { "1.234,56", 1234.56 }, { "1500,5", 1500.5 }, { "0", 0.0 }, { "0,00", 0.0 }, { ",5", 0.5 }, { "12,", 12.0 },
+        { "", std::nullopt }, { ",", std::nullopt }, { "1,2,3", std::nullopt }, { "0,00015", 0.0002 },
+        { "0,00025", 0.0002 }, // to 1/10000, halves to even
+        { "12345678901234,99", std::nullopt }, // longer than 13 characters: refused, no digit dropped unseen
+        { "12.5", 12.5 }, { "1.234", 1234.0 }, { "1.23.4", std::nullopt }, // the keypad's full stop, thousands
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -39,7 +42,7 @@ TEST(TypedAmount, ReadsTheCashWindowsTexts)
 
 TEST(CardSchedule, TheFeeComesOffAndTheInstalmentsShareTheRest)
 {
-    const CardOperator visa{QStringLiteral("01"), QStringLiteral("VISA"), 30, 2.5, QStringLiteral("C")};
+    const CardOperator visa { QStringLiteral("01"), QStringLiteral("VISA"), 30, 2.5, QStringLiteral("C") };
     const QList<CardInstalment> s = cardSchedule(reais(100), 3, visa, kThursday);
     ASSERT_EQ(s.size(), 3);
     EXPECT_EQ(cardNet(reais(100), visa), reais(97.5));
@@ -60,7 +63,7 @@ TEST(CardSchedule, TheFeeComesOffAndTheInstalmentsShareTheRest)
 // so 104,85 at 2,99 % (101,714985) is 101,71 there and 101,72 on a receipt.
 TEST(CardSchedule, TheNetIsRoundedAsEachDeskSays)
 {
-    const CardOperator op{QStringLiteral("08"), QStringLiteral("MASTER"), 30, 2.99, QStringLiteral("C")};
+    const CardOperator op { QStringLiteral("08"), QStringLiteral("MASTER"), 30, 2.99, QStringLiteral("C") };
     EXPECT_EQ(cardNet(reais(104.85), op), reais(101.71));
     EXPECT_EQ(cardNet(reais(104.85), op, CardNetRounding::UnitThenCent), reais(101.72));
     const QList<CardInstalment> two = cardSchedule(reais(104.85), 2, op, kThursday, CardNetRounding::UnitThenCent);
@@ -72,11 +75,11 @@ TEST(CardSchedule, TheNetIsRoundedAsEachDeskSays)
 
 TEST(CardSchedule, TermsFeesAndOperatorsAsRegistered)
 {
-    const CardOperator debit{QStringLiteral("02"), QStringLiteral("ELO"), 1, 15, QStringLiteral("D")};
+    const CardOperator debit { QStringLiteral("02"), QStringLiteral("ELO"), 1, 15, QStringLiteral("D") };
     // 0,085 is half a cent: to the even cent.
     EXPECT_EQ(cardNet(reais(0.10), debit), reais(0.08));
     EXPECT_EQ(cardNet(reais(50), std::nullopt), reais(50));
-    EXPECT_EQ(cardNet(reais(50), CardOperator{QStringLiteral("03"), QString(), 30, -1, QString()}), reais(50));
+    EXPECT_EQ(cardNet(reais(50), CardOperator { QStringLiteral("03"), QString(), 30, -1, QString() }), reais(50));
 
     // A day's term from a Friday falls on Saturday: Monday, then Tuesday.
     const QList<CardInstalment> daily = cardSchedule(reais(10), 2, debit, QDate(2026, 12, 11));
@@ -91,11 +94,12 @@ TEST(CardSchedule, TermsFeesAndOperatorsAsRegistered)
     EXPECT_EQ(unknown[0].due, QDate(2026, 12, 14));
 
     // Monthly invoice dates keep to the month's last day.
-    const CardOperator monthly{QStringLiteral("04"), QString(), 31, 0, QString()};
+    const CardOperator monthly { QStringLiteral("04"), QString(), 31, 0, QString() };
     EXPECT_EQ(cardSchedule(reais(10), 2, monthly, QDate(2027, 1, 31))[1].invoiceDate, QDate(2027, 2, 28));
 
     EXPECT_EQ(cardLine(debit), QStringLiteral("02 - ELO - Débito"));
-    EXPECT_EQ(cardLine(CardOperator{QStringLiteral("05"), QStringLiteral("AMEX"), 30, 0, QString()}), QStringLiteral("05 - AMEX - Crédito"));
+    EXPECT_EQ(cardLine(CardOperator { QStringLiteral("05"), QStringLiteral("AMEX"), 30, 0, QString() }),
+        QStringLiteral("05 - AMEX - Crédito"));
 }
 
 class Split : public ::testing::Test {
@@ -135,9 +139,9 @@ TEST_F(Split, AGivenBackPartIsOfferedAgainAndNothingLeftRefusesATick)
     ASSERT_EQ(supply.confirmCash(QStringLiteral("30")), std::nullopt);
     ASSERT_EQ(supply.tick(Means::Cheque, QStringLiteral("100")), std::nullopt);
     EXPECT_EQ(supply.remaining(), reais(70)); // the panel proposes it
-    ASSERT_EQ(supply.confirmCheque({QStringLiteral("10/12/2026"), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("555"),
-                                    QStringLiteral("70")}),
-              std::nullopt);
+    ASSERT_EQ(supply.confirmCheque({ QStringLiteral("10/12/2026"), QStringLiteral("001"), QStringLiteral("1234"),
+                  QStringLiteral("555"), QStringLiteral("70") }),
+        std::nullopt);
     EXPECT_TRUE(supply.complete());
     EXPECT_EQ(detail(supply.tick(Means::Card, QStringLiteral("100"))), QStringLiteral("Não há mais valor a Receber"));
     EXPECT_FALSE(supply.ticked(Means::Card));
@@ -167,12 +171,12 @@ TEST_F(Split, TheChequeIsCheckedFieldByField)
         const char* detail;
         Field field;
     } refused[] = {
-        {{QStringLiteral("31/02/2026"), "1", "2", "3", "50"}, "Data de Vencimento", Field::DueDate},
-        {{QStringLiteral("09/12/2026"), "1", "2", "3", "50"}, "Data de Vencimento inferior a Data do Caixa", Field::DueDate},
-        {{QStringLiteral("10/12/2026"), "", "2", "3", "50"}, "Banco", Field::Bank},
-        {{QStringLiteral("10/12/2026"), "1", "", "3", "50"}, "Agência", Field::Agency},
-        {{QStringLiteral("10/12/2026"), "1", "2", "", "50"}, "Nº do Cheque", Field::ChequeNumber},
-        {{QStringLiteral("10/12/2026"), "1", "2", "3", "100,01"}, "Valor Cheque maior que a Receber", Field::Value},
+        { { QStringLiteral("31/02/2026"), "1", "2", "3", "50" }, "Data de Vencimento", Field::DueDate },
+        { { QStringLiteral("09/12/2026"), "1", "2", "3", "50" }, "Data de Vencimento inferior a Data do Caixa", Field::DueDate },
+        { { QStringLiteral("10/12/2026"), "", "2", "3", "50" }, "Banco", Field::Bank },
+        { { QStringLiteral("10/12/2026"), "1", "", "3", "50" }, "Agência", Field::Agency },
+        { { QStringLiteral("10/12/2026"), "1", "2", "", "50" }, "Nº do Cheque", Field::ChequeNumber },
+        { { QStringLiteral("10/12/2026"), "1", "2", "3", "100,01" }, "Valor Cheque maior que a Receber", Field::Value },
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.detail);
@@ -185,7 +189,7 @@ TEST_F(Split, TheChequeIsCheckedFieldByField)
     // Enter in the value field checks the typed part, then confirms it.
     Outcome typed;
     ASSERT_EQ(supply.typedPart(QStringLiteral("50,00"), typed), reais(50));
-    ASSERT_EQ(supply.confirmCheque({QStringLiteral("10/12/2026"), "1", "2", "3", QStringLiteral("50,00")}), std::nullopt);
+    ASSERT_EQ(supply.confirmCheque({ QStringLiteral("10/12/2026"), "1", "2", "3", QStringLiteral("50,00") }), std::nullopt);
     EXPECT_EQ(supply.remaining(), reais(50));
     EXPECT_EQ(supply.chequeDue(), kThursday);
 }
@@ -196,13 +200,14 @@ TEST_F(Split, TheCardTakesOneToTwentyFourInstalments)
         const char* count;
         bool taken;
         bool cleared;
-    } cases[] = {{"0", false, true}, {"00", false, true}, {"25", false, true}, {"", false, false}, {"1", true, false}, {"24", true, false}};
+    } cases[] = { { "0", false, true }, { "00", false, true }, { "25", false, true }, { "", false, false }, { "1", true, false },
+        { "24", true, false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         supply.start(reais(100), kThursday);
         ASSERT_EQ(supply.tick(Means::Card, QStringLiteral("100")), std::nullopt);
-        const Outcome o = supply.confirmCard({QStringLiteral("07 - VISA - Crédito"), QStringLiteral("4111"), QStringLiteral("100"),
-                                             QString::fromLatin1(c.count)});
+        const Outcome o = supply.confirmCard({ QStringLiteral("07 - VISA - Crédito"), QStringLiteral("4111"),
+            QStringLiteral("100"), QString::fromLatin1(c.count) });
         EXPECT_EQ(!o, c.taken);
         if (o) {
             EXPECT_EQ(o->text, QStringLiteral("Nº de Parcelas INCORRETA (entre 1 a 24)!"));
@@ -218,8 +223,8 @@ TEST_F(Split, TheCardTakesOneToTwentyFourInstalments)
     }
     supply.start(reais(100), kThursday);
     ASSERT_EQ(supply.tick(Means::Card, QStringLiteral("100")), std::nullopt);
-    EXPECT_EQ(detail(supply.confirmCard({QStringLiteral("07 - VISA"), QString(), QStringLiteral("10"), QStringLiteral("1")})),
-              QStringLiteral("Nº do Cartão"));
+    EXPECT_EQ(detail(supply.confirmCard({ QStringLiteral("07 - VISA"), QString(), QStringLiteral("10"), QStringLiteral("1") })),
+        QStringLiteral("Nº do Cartão"));
 }
 
 TEST_F(Split, CancellingTheDialogLeavesTheSplitIncomplete)

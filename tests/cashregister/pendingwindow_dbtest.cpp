@@ -24,7 +24,10 @@ namespace {
 
 const QDate kThursday(2026, 12, 10);
 
-Money reais(double value) { return Money::fromDouble(value); }
+Money reais(double value)
+{
+    return Money::fromDouble(value);
+}
 
 class PendingWindow : public qv::test::CashWindowTest {
 protected:
@@ -32,17 +35,19 @@ protected:
     {
         CashWindowTest::SetUp();
         db::insertRow(db(), QStringLiteral("Cartao"),
-                      {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("DESCRICAO"), QStringLiteral("VISA")},
-                       {QStringLiteral("DIAS_PRAZO"), 30}, {QStringLiteral("TAXA_ADM"), 2.5}, {QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C")}});
+            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") },
+                { QStringLiteral("DIAS_PRAZO"), 30 }, { QStringLiteral("TAXA_ADM"), 2.5 },
+                { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C") } });
         ASSERT_EQ(open("01 - ANA", kThursday, 100), db::PostingResult::Committed);
         // Ana owes in ALUNOS; Bia only as an active member, until the window opens.
-        for (const auto& [table, matricula, nome, debt] :
-             {std::tuple{"ALUNOS", "0000000011", "ANA JÚLIA", 150.0}, std::tuple{"AlunosAtivos", "0000000011", "ANA JÚLIA", 150.0},
-              std::tuple{"ALUNOS", "0000000012", "BIA", 0.0}, std::tuple{"AlunosAtivos", "0000000012", "BIA", 80.0},
-              std::tuple{"ALUNOS", "0000000013", "CAIO", 0.0}})
+        for (const auto& [table, matricula, nome, debt] : { std::tuple { "ALUNOS", "0000000011", "ANA JÚLIA", 150.0 },
+                 std::tuple { "AlunosAtivos", "0000000011", "ANA JÚLIA", 150.0 },
+                 std::tuple { "ALUNOS", "0000000012", "BIA", 0.0 }, std::tuple { "AlunosAtivos", "0000000012", "BIA", 80.0 },
+                 std::tuple { "ALUNOS", "0000000013", "CAIO", 0.0 } })
             db::insertRow(db(), QString::fromLatin1(table),
-                          {{QStringLiteral("MATRICULA"), QString::fromLatin1(matricula)}, {QStringLiteral("NOME"), QString::fromUtf8(nome)},
-                           {QStringLiteral("PENDENCIA"), reais(debt).toVariant()}, {QStringLiteral("DATA_PENDENCIA"), QDate(2026, 12, 5)}});
+                { { QStringLiteral("MATRICULA"), QString::fromLatin1(matricula) },
+                    { QStringLiteral("NOME"), QString::fromUtf8(nome) }, { QStringLiteral("PENDENCIA"), reais(debt).toVariant() },
+                    { QStringLiteral("DATA_PENDENCIA"), QDate(2026, 12, 5) } });
         ask_ = TFPMBAIXAPENDENCIA::askSplit();
     }
     void TearDown() override
@@ -76,7 +81,8 @@ protected:
     }
     Money debt(const char* table, const char* matricula)
     {
-        return money(QStringLiteral("SELECT PENDENCIA FROM %1 WHERE MATRICULA = '%2'").arg(QString::fromLatin1(table), QString::fromLatin1(matricula)));
+        return money(QStringLiteral("SELECT PENDENCIA FROM %1 WHERE MATRICULA = '%2'")
+                         .arg(QString::fromLatin1(table), QString::fromLatin1(matricula)));
     }
 
     std::function<void(SettlementSplit&, db::Connection&, QWidget*)> ask_;
@@ -105,7 +111,7 @@ TEST_F(PendingWindow, TheChosenMemberIsSettledWithChangeAndLeavesTheList)
     // A member who owes nothing is not found.
     messages().clear();
     enter(*w, "EDTMATRICULA", QStringLiteral("13"));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Matrícula INCORRETA !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Matrícula INCORRETA !") });
 
     enter(*w, "EDTMATRICULA", QStringLiteral("11"));
     shot(*w, "30-baixa-pendencia");
@@ -173,8 +179,9 @@ TEST_F(PendingWindow, ChequesAreTakenOneByOneUntilTheSettledAmount)
 TEST_F(PendingWindow, TheCardOperatorsCanBeSeen)
 {
     db::insertRow(db(), QStringLiteral("Cartao"),
-                  {{QStringLiteral("CODIGO"), QStringLiteral("08")}, {QStringLiteral("DESCRICAO"), QStringLiteral("ELO")},
-                   {QStringLiteral("DIAS_PRAZO"), 1}, {QStringLiteral("TAXA_ADM"), 1}, {QStringLiteral("CREDITO_DEBITO"), QStringLiteral("D")}});
+        { { QStringLiteral("CODIGO"), QStringLiteral("08") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ELO") },
+            { QStringLiteral("DIAS_PRAZO"), 1 }, { QStringLiteral("TAXA_ADM"), 1 },
+            { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("D") } });
     auto w = window<TFPMBAIXAPENDENCIA>();
     enter(*w, "EDTMATRICULA", QStringLiteral("11"));
     whenModal([this](QDialog& d) {

@@ -42,9 +42,8 @@ protected:
     {
         FakeParallelPort::Lines lines;
         lines.busy = !yes;
-        printer::setParallelPortFactory([lines] {
-            return std::make_unique<FakeParallelPort>(std::make_shared<FakeParallelPort::Log>(), lines);
-        });
+        printer::setParallelPortFactory(
+            [lines] { return std::make_unique<FakeParallelPort>(std::make_shared<FakeParallelPort::Log>(), lines); });
     }
 };
 
@@ -55,21 +54,21 @@ TEST_F(PrinterQuestionTest, AskedAsEachDeskSaysAndGoesOnOnlyOnYes)
         std::function<void()> change;
         bool askedAtReceipts, askedAtCashWindows;
     } cases[] = {
-        {"as set up", [] {}, true, true},
-        {"no copies", [] { globals().CONTROLE_NUMEROVIAS = 0; }, false, false},
-        {"port address 0000", [] { globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000"); }, false, false},
-        {"printer ready", [this] { ready(true); }, false, false},
-        {"no port address", [] { globals().ENDERECO_PORTA_IMPRESSORA.clear(); }, false, true},
-        {"question off", [this] { db().exec(QStringLiteral("UPDATE Sacvar SET STATUS_IMPRESSORA = 'Não'")); }, false, false},
-        {"fiscal printer", [] { globals().CONTROLE_TIPO_IMPRESSORA = 1; }, true, false},
+        { "as set up", [] {}, true, true },
+        { "no copies", [] { globals().CONTROLE_NUMEROVIAS = 0; }, false, false },
+        { "port address 0000", [] { globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000"); }, false, false },
+        { "printer ready", [this] { ready(true); }, false, false },
+        { "no port address", [] { globals().ENDERECO_PORTA_IMPRESSORA.clear(); }, false, true },
+        { "question off", [this] { db().exec(QStringLiteral("UPDATE Sacvar SET STATUS_IMPRESSORA = 'Não'")); }, false, false },
+        { "fiscal printer", [] { globals().CONTROLE_TIPO_IMPRESSORA = 1; }, true, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        for (const PrinterQuestion which : {PrinterQuestion::Receipts, PrinterQuestion::CashWindows}) {
+        for (const PrinterQuestion which : { PrinterQuestion::Receipts, PrinterQuestion::CashWindows }) {
             reset();
             c.change();
             const bool asked = which == PrinterQuestion::Receipts ? c.askedAtReceipts : c.askedAtCashWindows;
-            for (const int answer : {IDYES, IDNO}) {
+            for (const int answer : { IDYES, IDNO }) {
                 qv::test::messages().clear();
                 if (asked)
                     qv::test::messages().answer(answer);

@@ -69,7 +69,7 @@ TEST_F(ReceiptNumbers, FiscalPrinterNumbersWithItsCouponCounter)
 {
     QTemporaryDir dir;
     auto* printer = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride fiscal{std::unique_ptr<printer::FiscalPrinter>(printer)};
+    printer::FiscalPrinterOverride fiscal { std::unique_ptr<printer::FiscalPrinter>(printer) };
     QString before;
     ASSERT_EQ(printer->NumeroCupom(before), 1);
     globals().CONTROLE_TIPO_IMPRESSORA = 1;

@@ -21,7 +21,10 @@ const QDate kDebtDay(2026, 12, 5);
 const QString kAna = QStringLiteral("0000000011");
 const QString kBia = QStringLiteral("0000000012");
 
-Money reais(double value) { return Money::fromDouble(value); }
+Money reais(double value)
+{
+    return Money::fromDouble(value);
+}
 
 class Settlements : public qv::test::CashDayTest {
 protected:
@@ -29,12 +32,14 @@ protected:
     {
         CashDayTest::SetUp();
         db::insertRow(db(), QStringLiteral("Cartao"),
-                      {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("DESCRICAO"), QStringLiteral("VISA")},
-                       {QStringLiteral("DIAS_PRAZO"), 30}, {QStringLiteral("TAXA_ADM"), 2.5}, {QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C")}});
+            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") },
+                { QStringLiteral("DIAS_PRAZO"), 30 }, { QStringLiteral("TAXA_ADM"), 2.5 },
+                { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C") } });
         ASSERT_EQ(open("01 - ANA", kThursday, 100), db::PostingResult::Committed);
         globals().OPERADOR_ATUAL = "01";
-        member(kAna, "ANA JÚLIA", 150, {QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos")});
-        settlement.member = {kAna, QStringLiteral("ANA JÚLIA"), reais(150), kDebtDay};
+        member(kAna, "ANA JÚLIA", 150,
+            { QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos") });
+        settlement.member = { kAna, QStringLiteral("ANA JÚLIA"), reais(150), kDebtDay };
         printer_ = settlementPrinter();
     }
     void TearDown() override
@@ -43,13 +48,14 @@ protected:
         CashDayTest::TearDown();
     }
     void member(const QString& matricula, const char* nome, double debt, const QStringList& tables, const char* sexo = "F",
-                const QDate& saida = QDate())
+        const QDate& saida = QDate())
     {
         for (const QString& t : tables)
             db::insertRow(db(), t,
-                          {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("NOME"), QString::fromUtf8(nome)},
-                           {QStringLiteral("PENDENCIA"), reais(debt).toVariant()}, {QStringLiteral("DATA_PENDENCIA"), kDebtDay},
-                           {QStringLiteral("SEXO"), QString::fromLatin1(sexo)}, {QStringLiteral("SAIDA"), saida.isValid() ? QVariant(saida) : QVariant()}});
+                { { QStringLiteral("MATRICULA"), matricula }, { QStringLiteral("NOME"), QString::fromUtf8(nome) },
+                    { QStringLiteral("PENDENCIA"), reais(debt).toVariant() }, { QStringLiteral("DATA_PENDENCIA"), kDebtDay },
+                    { QStringLiteral("SEXO"), QString::fromLatin1(sexo) },
+                    { QStringLiteral("SAIDA"), saida.isValid() ? QVariant(saida) : QVariant() } });
     }
     Money debt(const QString& table, const QString& matricula = kAna)
     {
@@ -67,8 +73,8 @@ protected:
     }
     QStringList everything()
     {
-        return snapshot({QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos"),
-                         QStringLiteral("BaixaPendencia")});
+        return snapshot({ QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos"),
+            QStringLiteral("BaixaPendencia") });
     }
     int count(const QString& where) { return value(QStringLiteral("SELECT COUNT(*) FROM ") + where).toInt(); }
 
@@ -79,15 +85,16 @@ protected:
 TEST_F(Settlements, TheOpeningCopiesOnlyTheActiveMembersDebtsIntoTheAllMembersTable)
 {
     // Owes as an active member but not yet in ALUNOS; owes only in ALUNOS; owes nothing anywhere.
-    member(kBia, "BIA", 0, {QStringLiteral("ALUNOS")});
-    member(kBia, "BIA", 80, {QStringLiteral("AlunosAtivos")});
-    member(QStringLiteral("0000000013"), "CAIO", 35, {QStringLiteral("ALUNOS")});
-    member(QStringLiteral("0000000014"), "DANI", 0, {QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos")});
+    member(kBia, "BIA", 0, { QStringLiteral("ALUNOS") });
+    member(kBia, "BIA", 80, { QStringLiteral("AlunosAtivos") });
+    member(QStringLiteral("0000000013"), "CAIO", 35, { QStringLiteral("ALUNOS") });
+    member(QStringLiteral("0000000014"), "DANI", 0, { QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos") });
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_PENDENCIA = :D WHERE MATRICULA = :M"),
-              {{QStringLiteral(":D"), QDate(2026, 11, 30)}, {QStringLiteral(":M"), kBia}});
+        { { QStringLiteral(":D"), QDate(2026, 11, 30) }, { QStringLiteral(":M"), kBia } });
     refreshPendingDebts(db());
     EXPECT_EQ(debt(QStringLiteral("ALUNOS"), kBia), reais(80));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DATA_PENDENCIA FROM ALUNOS WHERE MATRICULA = '%1'").arg(kBia)).toDate(), QDate(2026, 11, 30));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DATA_PENDENCIA FROM ALUNOS WHERE MATRICULA = '%1'").arg(kBia)).toDate(),
+        QDate(2026, 11, 30));
     EXPECT_EQ(debt(QStringLiteral("ALUNOS"), QStringLiteral("0000000013")), reais(35));
     EXPECT_EQ(debt(QStringLiteral("ALUNOS"), QStringLiteral("0000000014")), Money());
     EXPECT_EQ(debt(QStringLiteral("ALUNOS")), reais(150));
@@ -113,7 +120,7 @@ TEST_F(Settlements, TheDebtorsAreFoundWithoutReadingEveryMember)
         db::Transaction tx(db());
         for (int i = 100; i < 2100; ++i)
             member(QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')), i % 7 ? "MARIA" : "JOSÉ", i % 400 ? 0 : 40,
-                   {QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos")});
+                { QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos") });
         tx.commit();
     }
     int listed = 0, reported = 0;
@@ -135,7 +142,7 @@ TEST_F(Settlements, APartialSettlementLeavesTheRestInTheThreeMemberTables)
 {
     const SettlementSplit split = inCash(100);
     ASSERT_EQ(postSettlement(db(), settlement, split), db::PostingResult::Committed);
-    for (const char* table : {"ALUNOS", "AlunosAtivos", "AlunosInativos"})
+    for (const char* table : { "ALUNOS", "AlunosAtivos", "AlunosInativos" })
         EXPECT_EQ(debt(QString::fromLatin1(table)), reais(50)) << table;
     const int number = globals().NUMERO_CUPOM_ATUAL.toInt();
     {
@@ -158,8 +165,13 @@ TEST_F(Settlements, APartialSettlementLeavesTheRestInTheThreeMemberTables)
     EXPECT_EQ(form.money(QStringLiteral("VALOR")), reais(100));
     EXPECT_TRUE(form.value(QStringLiteral("VALOR_RPS")).isNull());
     EXPECT_FALSE(form.next());
-    EXPECT_EQ(count(QStringLiteral("RecebimentoDiario WHERE TipoRecebimento = 'DINHEIRO' AND Valor = 100 AND MATRICULA = '%1'").arg(kAna)), 1);
-    EXPECT_EQ(count(QStringLiteral("LancamentoDiario WHERE OPERACAO = 'BAIXA PENDENCIA' AND VALOR = 100 AND MATRICULA = '%1'").arg(kAna)), 1);
+    EXPECT_EQ(count(QStringLiteral("RecebimentoDiario WHERE TipoRecebimento = 'DINHEIRO' AND Valor = 100 AND MATRICULA = '%1'")
+                        .arg(kAna)),
+        1);
+    EXPECT_EQ(
+        count(
+            QStringLiteral("LancamentoDiario WHERE OPERACAO = 'BAIXA PENDENCIA' AND VALOR = 100 AND MATRICULA = '%1'").arg(kAna)),
+        1);
 
     // The rest settled, with change: nothing is owed any more.
     settlement.member.pendencia = reais(50);
@@ -177,9 +189,9 @@ TEST_F(Settlements, ChequesAreWrittenOneSecondApartAndCardsOneRowPerInstalment)
     split.start(reais(150), kThursday);
     ASSERT_EQ(split.tick(Means::Cheque, QStringLiteral("150")), std::nullopt);
     for (int i = 1; i <= 3; ++i)
-        ASSERT_EQ(split.addCheque({QStringLiteral("%1/12/2026").arg(10 + i), QStringLiteral("341"), QStringLiteral("0123"),
-                                   QStringLiteral("00077%1").arg(i), QStringLiteral("50")}),
-                  std::nullopt);
+        ASSERT_EQ(split.addCheque({ QStringLiteral("%1/12/2026").arg(10 + i), QStringLiteral("341"), QStringLiteral("0123"),
+                      QStringLiteral("00077%1").arg(i), QStringLiteral("50") }),
+            std::nullopt);
     ASSERT_EQ(postSettlement(db(), settlement, split), db::PostingResult::Committed);
     db::Query forms(db(), QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"));
     forms.exec();
@@ -199,20 +211,23 @@ TEST_F(Settlements, ChequesAreWrittenOneSecondApartAndCardsOneRowPerInstalment)
     EXPECT_EQ(currentRegister(db(), 1)->chequeOp, reais(150));
 
     // A card part in three instalments.
-    member(kBia, "BIA", 90, {QStringLiteral("ALUNOS")});
-    settlement.member = {kBia, QStringLiteral("BIA"), reais(90), kDebtDay};
+    member(kBia, "BIA", 90, { QStringLiteral("ALUNOS") });
+    settlement.member = { kBia, QStringLiteral("BIA"), reais(90), kDebtDay };
     SettlementSplit card;
     card.start(reais(90), kThursday);
     ASSERT_EQ(card.tick(Means::Card, QStringLiteral("90")), std::nullopt);
-    ASSERT_EQ(card.confirmCard({QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("90"), QStringLiteral("3")}), std::nullopt);
+    ASSERT_EQ(card.confirmCard({ QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("90"), QStringLiteral("3") }),
+        std::nullopt);
     ASSERT_EQ(postSettlement(db(), settlement, card), db::PostingResult::Committed);
     const int number = globals().NUMERO_CUPOM_ATUAL.toInt();
     EXPECT_EQ(count(QStringLiteral("Formarecebe WHERE TIPO_RECEBIMENTO = 'A' AND NumeroSequencial = %1 AND CARTAO = '07' "
                                    "AND VALOR_CARTAO = 30 AND BaixaCartao = 1 AND MATRICULA = '%2'")
                         .arg(number)
                         .arg(kBia)),
-              3);
-    EXPECT_EQ(count(QStringLiteral("RecebimentoDiario WHERE TipoRecebimento = 'CARTAO' AND Valor = 90 AND NumeroSequencial = %1").arg(number)), 1);
+        3);
+    EXPECT_EQ(count(QStringLiteral("RecebimentoDiario WHERE TipoRecebimento = 'CARTAO' AND Valor = 90 AND NumeroSequencial = %1")
+                        .arg(number)),
+        1);
 }
 
 TEST_F(Settlements, PerReceptionistTheReceptionistIsTheUserOfTheDailyRowsAndTheLedger)
@@ -234,8 +249,10 @@ TEST_F(Settlements, PerReceptionistTheReceptionistIsTheUserOfTheDailyRowsAndTheL
     EXPECT_EQ(row("SELECT USUARIO FROM Formarecebe"), QStringLiteral("99"));
     EXPECT_EQ(row("SELECT RECEPCIONISTA FROM Formarecebe"), QStringLiteral("03"));
     EXPECT_EQ(row("SELECT OPERADOR FROM Formarecebe"), QStringLiteral("01"));
-    EXPECT_EQ(row("SELECT USUARIO FROM RecebimentoDiario WHERE TipoRecebimento = 'DINHEIRO' AND MATRICULA IS NOT NULL"), QStringLiteral("03"));
-    EXPECT_EQ(row("SELECT OPERADOR FROM RecebimentoDiario WHERE TipoRecebimento = 'DINHEIRO' AND MATRICULA IS NOT NULL"), QStringLiteral("01"));
+    EXPECT_EQ(row("SELECT USUARIO FROM RecebimentoDiario WHERE TipoRecebimento = 'DINHEIRO' AND MATRICULA IS NOT NULL"),
+        QStringLiteral("03"));
+    EXPECT_EQ(row("SELECT OPERADOR FROM RecebimentoDiario WHERE TipoRecebimento = 'DINHEIRO' AND MATRICULA IS NOT NULL"),
+        QStringLiteral("01"));
     EXPECT_EQ(row("SELECT USUARIO FROM LancamentoDiario WHERE OPERACAO = 'BAIXA PENDENCIA'"), QStringLiteral("03"));
     EXPECT_EQ(row("SELECT USUARIO FROM BaixaPendencia"), QStringLiteral("99"));
     EXPECT_EQ(row("SELECT RECEPCIONISTA FROM BaixaPendencia"), QStringLiteral("03"));
@@ -248,23 +265,30 @@ TEST_F(Settlements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
     ASSERT_EQ(split.tick(Means::Cash, QStringLiteral("150")), std::nullopt);
     ASSERT_EQ(split.confirmCash(QStringLiteral("10")), std::nullopt);
     ASSERT_EQ(split.tick(Means::Cheque, QStringLiteral("150")), std::nullopt);
-    ASSERT_EQ(split.addCheque({QStringLiteral("11/12/2026"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("40")}),
-              std::nullopt);
-    ASSERT_EQ(split.addCheque({QStringLiteral("12/12/2026"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("40")}),
-              std::nullopt);
+    ASSERT_EQ(split.addCheque({ QStringLiteral("11/12/2026"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"),
+                  QStringLiteral("40") }),
+        std::nullopt);
+    ASSERT_EQ(split.addCheque({ QStringLiteral("12/12/2026"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"),
+                  QStringLiteral("40") }),
+        std::nullopt);
     ASSERT_EQ(split.tick(Means::Card, QStringLiteral("150")), std::nullopt);
-    ASSERT_EQ(split.confirmCard({QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("60"), QStringLiteral("2")}), std::nullopt);
+    ASSERT_EQ(split.confirmCard({ QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("60"), QStringLiteral("2") }),
+        std::nullopt);
     ASSERT_TRUE(split.complete());
     const struct {
         const char* table;
         const char* event;
         const char* detail;
     } cases[] = {
-        {"Sequencial1", "UPDATE", "Sequencial1"},     {"ALUNOS", "UPDATE", "Alunos"},
-        {"AlunosAtivos", "UPDATE", "AlunosAtivos"},   {"AlunosInativos", "UPDATE", "AlunosInativos"},
-        {"BaixaPendencia", "INSERT", "BaixaPendencia"}, {"Caixa", "UPDATE", "Caixa"},
-        {"Formarecebe", "INSERT", "Formarecebe"},     {"RecebimentoDiario", "INSERT", "RecebimentoDiario"},
-        {"LancamentoDiario", "INSERT", "LancamentoDiario"},
+        { "Sequencial1", "UPDATE", "Sequencial1" },
+        { "ALUNOS", "UPDATE", "Alunos" },
+        { "AlunosAtivos", "UPDATE", "AlunosAtivos" },
+        { "AlunosInativos", "UPDATE", "AlunosInativos" },
+        { "BaixaPendencia", "INSERT", "BaixaPendencia" },
+        { "Caixa", "UPDATE", "Caixa" },
+        { "Formarecebe", "INSERT", "Formarecebe" },
+        { "RecebimentoDiario", "INSERT", "RecebimentoDiario" },
+        { "LancamentoDiario", "INSERT", "LancamentoDiario" },
     };
     qv::test::LoggedErrors logged;
     DbTest::schemaChanged();
@@ -298,7 +322,7 @@ TEST_F(Settlements, AReceiptThatDoesNotPrintLeavesTheSettlementStanding)
     settlementPrinter() = [](const printing::SettlementReceipt&) { return false; };
     messages().clear();
     ASSERT_EQ(postSettlement(db(), settlement, inCash(150)), db::PostingResult::Committed);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Impressora com problema !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Impressora com problema !") });
     EXPECT_EQ(debt(QStringLiteral("ALUNOS")), Money());
     EXPECT_EQ(count(QStringLiteral("BaixaPendencia")), 1);
     EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000002"));
@@ -313,7 +337,7 @@ TEST_F(Settlements, NothingToSettleWritesNothing)
     cancelled.abandon();
     SettlementSplit none;
     none.start(Money(), kThursday);
-    for (const SettlementSplit* s : {&cancelled, &none}) {
+    for (const SettlementSplit* s : { &cancelled, &none }) {
         messages().clear();
         EXPECT_EQ(postSettlement(db(), settlement, *s), db::PostingResult::Refused);
         EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Nenhum Aluno selecionado"));
@@ -328,9 +352,10 @@ protected:
     void debtRow(const QString& matricula, const char* descricao, const char* recepcionista, const QDate& day = kDebtDay)
     {
         db::insertRow(db(), QStringLiteral("Pendencia"),
-                      {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("DATA"), day},
-                       {QStringLiteral("DESCRICAO"), QString::fromUtf8(descricao)},
-                       {QStringLiteral("RECEPCIONISTA"), QString::fromLatin1(recepcionista)}, {QStringLiteral("USUARIO"), QStringLiteral("99")}});
+            { { QStringLiteral("MATRICULA"), matricula }, { QStringLiteral("DATA"), day },
+                { QStringLiteral("DESCRICAO"), QString::fromUtf8(descricao) },
+                { QStringLiteral("RECEPCIONISTA"), QString::fromLatin1(recepcionista) },
+                { QStringLiteral("USUARIO"), QStringLiteral("99") } });
     }
     QStringList lines(const PendingFilter& f)
     {
@@ -339,7 +364,7 @@ protected:
         QStringList out;
         while (q.next())
             out << q.text(QStringLiteral("MATRICULA")) + u'|' + q.text(QStringLiteral("DESCRICAO")) + u'|'
-                       + q.text(QStringLiteral("RECEPCIONISTA"));
+                    + q.text(QStringLiteral("RECEPCIONISTA"));
         return out;
     }
     report::Document laidOut(const PendingFilter& f)
@@ -357,9 +382,9 @@ TEST_F(PendingReport, OneLinePerDebtorWithOrWithoutADebtRowOfThatDate)
     debtRow(kAna, "PLANO", "02");
     debtRow(kAna, "ANTIGA", "03", QDate(2026, 10, 1));
     // Bia: an inactive man, no row of his date. Caio: a settled debt.
-    member(kBia, "BIA", 80, {QStringLiteral("ALUNOS")}, "M", QDate(2026, 1, 1));
+    member(kBia, "BIA", 80, { QStringLiteral("ALUNOS") }, "M", QDate(2026, 1, 1));
     debtRow(kBia, "OUTRA DATA", "01", QDate(2026, 11, 1));
-    member(QStringLiteral("0000000013"), "CAIO", 0, {QStringLiteral("ALUNOS")}, "M");
+    member(QStringLiteral("0000000013"), "CAIO", 0, { QStringLiteral("ALUNOS") }, "M");
     debtRow(QStringLiteral("0000000013"), "PAGA", "01");
 
     using S = PendingFilter::Sex;
@@ -368,13 +393,13 @@ TEST_F(PendingReport, OneLinePerDebtorWithOrWithoutADebtRowOfThatDate)
         PendingFilter filter;
         QStringList expected;
     } cases[] = {
-        {{}, {kAna + QStringLiteral("|PLANO|02"), kBia + QStringLiteral("||")}},
-        {{S::Male, St::All, false}, {kBia + QStringLiteral("||")}},
-        {{S::Female, St::All, false}, {kAna + QStringLiteral("|PLANO|02")}},
-        {{S::All, St::Active, false}, {kAna + QStringLiteral("|PLANO|02")}},
-        {{S::All, St::Inactive, false}, {kBia + QStringLiteral("||")}},
-        {{S::All, St::All, true}, {kAna + QStringLiteral("|PLANO|02"), kBia + QStringLiteral("||")}},
-        {{S::Male, St::Active, false}, {}},
+        { {}, { kAna + QStringLiteral("|PLANO|02"), kBia + QStringLiteral("||") } },
+        { { S::Male, St::All, false }, { kBia + QStringLiteral("||") } },
+        { { S::Female, St::All, false }, { kAna + QStringLiteral("|PLANO|02") } },
+        { { S::All, St::Active, false }, { kAna + QStringLiteral("|PLANO|02") } },
+        { { S::All, St::Inactive, false }, { kBia + QStringLiteral("||") } },
+        { { S::All, St::All, true }, { kAna + QStringLiteral("|PLANO|02"), kBia + QStringLiteral("||") } },
+        { { S::Male, St::Active, false }, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.join(u',').toStdString());
@@ -391,7 +416,7 @@ TEST_F(PendingReport, OneLinePerDebtorWithOrWithoutADebtRowOfThatDate)
 
 TEST_F(PendingReport, AnEmptySelectionStillPrintsItsTotals)
 {
-    const report::Document d = laidOut({PendingFilter::Sex::Male, PendingFilter::Status::All, false});
+    const report::Document d = laidOut({ PendingFilter::Sex::Male, PendingFilter::Status::All, false });
     ASSERT_EQ(d.pageCount(), 1);
     const QStringList texts = d.texts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Relatório de Pendência de Recebimentos"))) << d.dump().toStdString();
@@ -400,7 +425,7 @@ TEST_F(PendingReport, AnEmptySelectionStillPrintsItsTotals)
     EXPECT_TRUE(texts.contains(QStringLiteral("R$ 0,00"))) << d.dump().toStdString();
     if (!qEnvironmentVariable("QV_SCREENS").isEmpty() && engine() == db::Engine::SQLite) {
         debtRow(kAna, "MENSALIDADE DEZEMBRO", "01");
-        member(kBia, "BEATRIZ SOUZA LIMA", 80, {QStringLiteral("ALUNOS")}, "F");
+        member(kBia, "BEATRIZ SOUZA LIMA", 80, { QStringLiteral("ALUNOS") }, "F");
         report::writePdf(laidOut({}), qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/30-relatorio.pdf"));
     }
 }

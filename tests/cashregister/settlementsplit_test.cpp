@@ -13,11 +13,14 @@ namespace {
 
 const QDate kDay(2026, 12, 10);
 
-Money reais(double value) { return Money::fromDouble(value); }
+Money reais(double value)
+{
+    return Money::fromDouble(value);
+}
 
 SupplySplit::Cheque cheque(const QString& value, const QString& due = QStringLiteral("10/12/2026"))
 {
-    return {due, QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000777"), value};
+    return { due, QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000777"), value };
 }
 
 // A split of the debt with the cheque box ticked over the received amount.
@@ -36,14 +39,14 @@ TEST(SettlementSplit, TheReceivedAmountGivesChangeOrSettlesPartOfTheDebt)
         double total, change;
         const char* refusal; // detail of "Dado INCORRETO !"
     } cases[] = {
-        {"200", 150, 50, nullptr}, // change; the whole debt settled
-        {"150", 150, 0, nullptr},
-        {"100", 100, 0, nullptr},  // a partial settlement of what was handed over
-        {"1.000,5", 150, 850.5, nullptr},
-        {"", 150, 0, "Valor!"},
-        {",", 150, 0, "Valor!"},
-        {"0", 150, 0, "Valor!"},   // nothing settles nothing
-        {"0,00", 150, 0, "Valor!"},
+        { "200", 150, 50, nullptr }, // change; the whole debt settled
+        { "150", 150, 0, nullptr },
+        { "100", 100, 0, nullptr }, // a partial settlement of what was handed over
+        { "1.000,5", 150, 850.5, nullptr },
+        { "", 150, 0, "Valor!" },
+        { ",", 150, 0, "Valor!" },
+        { "0", 150, 0, "Valor!" }, // nothing settles nothing
+        { "0,00", 150, 0, "Valor!" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.received);
@@ -97,15 +100,19 @@ TEST(SettlementSplit, CheckedChequesFillTheListUntilTheTotalIsReached)
         const char* detail;
         bool reset;
     } refusals[] = {
-        {{QStringLiteral("  /  /    "), QStringLiteral("341"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("10")}, "Data de Vencimento!", false},
-        {cheque(QStringLiteral("10"), QStringLiteral("09/12/2026")), "Data de Vencimento inferior a Data do Caixa", false},
-        {{QStringLiteral("10/12/2026"), QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("10")}, "Banco!", false},
-        {{QStringLiteral("10/12/2026"), QStringLiteral("1"), QString(), QStringLiteral("1"), QStringLiteral("10")}, "Agência!", false},
-        {{QStringLiteral("10/12/2026"), QStringLiteral("1"), QStringLiteral("1"), QString(), QStringLiteral("10")}, "Nº do Cheque!", false},
-        {cheque(QStringLiteral("110,01")), "Valor Cheque maior que a Receber!", true},
+        { { QStringLiteral("  /  /    "), QStringLiteral("341"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("10") },
+            "Data de Vencimento!", false },
+        { cheque(QStringLiteral("10"), QStringLiteral("09/12/2026")), "Data de Vencimento inferior a Data do Caixa", false },
+        { { QStringLiteral("10/12/2026"), QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("10") }, "Banco!",
+            false },
+        { { QStringLiteral("10/12/2026"), QStringLiteral("1"), QString(), QStringLiteral("1"), QStringLiteral("10") }, "Agência!",
+            false },
+        { { QStringLiteral("10/12/2026"), QStringLiteral("1"), QStringLiteral("1"), QString(), QStringLiteral("10") },
+            "Nº do Cheque!", false },
+        { cheque(QStringLiteral("110,01")), "Valor Cheque maior que a Receber!", true },
         // A cheque of nothing, typed or left empty, would count for less than it settles.
-        {cheque(QStringLiteral("0")), "Valor Cheque NÃO pode ser Zero!", true},
-        {cheque(QString()), "Valor Cheque NÃO pode ser Zero!", true},
+        { cheque(QStringLiteral("0")), "Valor Cheque NÃO pode ser Zero!", true },
+        { cheque(QString()), "Valor Cheque NÃO pode ser Zero!", true },
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.detail);
@@ -154,16 +161,17 @@ TEST(SettlementSplit, TheCardPartTakesOneToTwentyFourInstalmentsOfTheChosenOpera
     SettlementSplit s;
     s.start(reais(90), kDay);
     ASSERT_EQ(s.tick(Means::Card, QStringLiteral("90")), std::nullopt);
-    Outcome refused = s.confirmCard({QStringLiteral("07"), QString(), QStringLiteral("90"), QStringLiteral("3")});
+    Outcome refused = s.confirmCard({ QStringLiteral("07"), QString(), QStringLiteral("90"), QStringLiteral("3") });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->detail, QStringLiteral("Nº do Cartão!"));
-    refused = s.confirmCard({QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("90"), QStringLiteral("25")});
+    refused = s.confirmCard({ QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("90"), QStringLiteral("25") });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->text, MENSAGENS(62));
-    refused = s.confirmCard({QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("91"), QStringLiteral("3")});
+    refused = s.confirmCard({ QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("91"), QStringLiteral("3") });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->detail, QStringLiteral("Valor Cartão maior que a Receber!"));
-    ASSERT_EQ(s.confirmCard({QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("90"), QStringLiteral("3")}), std::nullopt);
+    ASSERT_EQ(
+        s.confirmCard({ QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("90"), QStringLiteral("3") }), std::nullopt);
     EXPECT_TRUE(s.complete());
     EXPECT_EQ(s.cardCode(), QStringLiteral("07"));
     EXPECT_EQ(s.instalments(), 3);

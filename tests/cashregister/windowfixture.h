@@ -31,10 +31,9 @@ protected:
         main_.reset();
         CashDayTest::TearDown();
     }
-    template <class W>
-    std::unique_ptr<W> window()
+    template <class W> std::unique_ptr<W> window()
     {
-        ui::WindowContext context{*main_, db()};
+        ui::WindowContext context { *main_, db() };
         auto w = std::make_unique<W>(context);
         w->show();
         return w;

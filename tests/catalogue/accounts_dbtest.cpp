@@ -18,11 +18,11 @@ class Accounts : public qv::test::RegisterTest {
 protected:
     void addAccount(const char* number, const char* bank, bool flagged = false)
     {
-        insert(QStringLiteral("Conta"), {{QStringLiteral("CONTACORRENTE"), QString::fromLatin1(number)},
-                                         {QStringLiteral("NUMEROBANCO"), QStringLiteral("001")},
-                                         {QStringLiteral("NOMEBANCO"), QString::fromLatin1(bank)},
-                                         {QStringLiteral("AGENCIA"), QStringLiteral("1234")},
-                                         {QStringLiteral("TIPO_CONTA"), flagged ? 1 : 0}});
+        insert(QStringLiteral("Conta"),
+            { { QStringLiteral("CONTACORRENTE"), QString::fromLatin1(number) },
+                { QStringLiteral("NUMEROBANCO"), QStringLiteral("001") },
+                { QStringLiteral("NOMEBANCO"), QString::fromLatin1(bank) }, { QStringLiteral("AGENCIA"), QStringLiteral("1234") },
+                { QStringLiteral("TIPO_CONTA"), flagged ? 1 : 0 } });
     }
     void typeAccount(ui::RegisterWindow& w, const char* number, const char* bank)
     {
@@ -33,7 +33,8 @@ protected:
     }
     int flag(const char* number)
     {
-        return value(QStringLiteral("SELECT TIPO_CONTA FROM Conta WHERE CONTACORRENTE = :C"), {{QStringLiteral(":C"), QString::fromLatin1(number)}})
+        return value(QStringLiteral("SELECT TIPO_CONTA FROM Conta WHERE CONTACORRENTE = :C"),
+            { { QStringLiteral(":C"), QString::fromLatin1(number) } })
             .toInt();
     }
     QStringList accounts()
@@ -58,14 +59,15 @@ TEST_F(Accounts, AccountEnteredInOnePassAndADuplicateNumberRefused)
     typeAccount(*w, "100200", "bradesco");
     EXPECT_EQ(w->codeEdit()->text(), QStringLiteral("100200"));
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(13)}));
-    EXPECT_EQ(accounts(), (QStringList{QStringLiteral("100200")}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(13) }));
+    EXPECT_EQ(accounts(), (QStringList { QStringLiteral("100200") }));
     EXPECT_EQ(w->mode(), ui::RegisterWindow::Mode::Insert);
 
     w->codeEdit()->setText(QStringLiteral("77"));
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(accounts(), (QStringList{QStringLiteral("100200"), QStringLiteral("77")}));
-    EXPECT_EQ(value(QStringLiteral("SELECT NOMEBANCO FROM Conta WHERE CONTACORRENTE = '77'")).toString(), QStringLiteral("BRADESCO"));
+    EXPECT_EQ(accounts(), (QStringList { QStringLiteral("100200"), QStringLiteral("77") }));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT NOMEBANCO FROM Conta WHERE CONTACORRENTE = '77'")).toString(), QStringLiteral("BRADESCO"));
     EXPECT_EQ(value(QStringLiteral("SELECT FILIAL FROM Conta WHERE CONTACORRENTE = '77'")).toString(), QStringLiteral("01"));
     EXPECT_EQ(flag("77"), 0);
     EXPECT_EQ(w->currentRow(), 0); // the grid stands on the first account
@@ -80,7 +82,7 @@ TEST_F(Accounts, AccountEnteredInOnePassAndADuplicateNumberRefused)
     EXPECT_EQ(lastText(), MENSAGENS(13));
     w->codeEdit()->setText(QStringLiteral("300400"));
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(accounts(), (QStringList{QStringLiteral("100200"), QStringLiteral("300400")}));
+    EXPECT_EQ(accounts(), (QStringList { QStringLiteral("100200"), QStringLiteral("300400") }));
 
     // Two stations passing the check at the same moment still cannot store the same number.
     EXPECT_THROW(addAccount("300400", "OUTRA ESTACAO"), db::DbError);
@@ -92,8 +94,8 @@ TEST_F(Accounts, EveryAccountFieldIsRequired)
         const char* edit;
         const char* detail;
     };
-    const Case cases[] = {{"DBEDTCONTACORRENTE", "Nº Conta Corrente"}, {"DBEDTNOMEBANCO", "Nome do Banco"},
-                          {"DBEDTNUMEROBANCO", "Nº do Banco"}, {"DBEDTAGENCIA", "Nº da Agência"}};
+    const Case cases[] = { { "DBEDTCONTACORRENTE", "Nº Conta Corrente" }, { "DBEDTNOMEBANCO", "Nome do Banco" },
+        { "DBEDTNUMEROBANCO", "Nº do Banco" }, { "DBEDTAGENCIA", "Nº da Agência" } };
     auto w = open(catalogue::accountsRegister());
     for (const Case& c : cases) {
         messages().clear();
@@ -140,7 +142,7 @@ TEST_F(Accounts, CardWindowClosesWithoutAnAccount)
 {
     catalogue::CARTAO_SEM_CONTA = false;
     auto w = open(catalogue::cardsRegister());
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(70)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(70) }));
     qv::test::settle();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(catalogue::CARTAO_SEM_CONTA);
@@ -164,14 +166,20 @@ TEST_F(Accounts, CardRateTermLetterAndAccount)
     struct Case {
         const char* edit;
         const char* typed;
-        int message;          // 0: accepted
-        const char* shownAs;  // the edit after Enter
+        int message; // 0: accepted
+        const char* shownAs; // the edit after Enter
     };
     const Case cases[] = {
-        {"DBEDTTAXAADM", "99,99", 0, "99,99"}, {"DBEDTTAXAADM", "99.99", 0, "99.99"}, {"DBEDTTAXAADM", "100", 16, "100"},
-        {"DBEDTTAXAADM", ",", 16, ","},        {"DBEDTTAXAADM", "1,,5", 0, "1,5"},    {"DBEDTPRAZO", "7", 0, "07"},
-        {"DBEDTPRAZO", "00", 61, "00"},        {"DBEDTPRAZO", "", 61, ""},            {"DBEDTCD", "x", 12, ""},
-        {"DBEDTCD", "d", 0, "D"},
+        { "DBEDTTAXAADM", "99,99", 0, "99,99" },
+        { "DBEDTTAXAADM", "99.99", 0, "99.99" },
+        { "DBEDTTAXAADM", "100", 16, "100" },
+        { "DBEDTTAXAADM", ",", 16, "," },
+        { "DBEDTTAXAADM", "1,,5", 0, "1,5" },
+        { "DBEDTPRAZO", "7", 0, "07" },
+        { "DBEDTPRAZO", "00", 61, "00" },
+        { "DBEDTPRAZO", "", 61, "" },
+        { "DBEDTCD", "x", 12, "" },
+        { "DBEDTCD", "d", 0, "D" },
     };
     addAccount("100", "ITAU");
     auto w = open(catalogue::cardsRegister());
@@ -214,9 +222,11 @@ TEST_F(Accounts, CardRateTermLetterAndAccount)
 TEST_F(Accounts, CardRowsAreCheckedBeforeADeleteToo)
 {
     addAccount("100", "ITAU");
-    insert(QStringLiteral("Cartao"), {{QStringLiteral("CODIGO"), QStringLiteral("05")}, {QStringLiteral("DESCRICAO"), QStringLiteral("ANTIGO")},
-                                      {QStringLiteral("DIAS_PRAZO"), 30}, {QStringLiteral("TAXA_ADM"), 2},
-                                      {QStringLiteral("CONTA_CORRENTE"), QStringLiteral("100")}, {QStringLiteral("CREDITO_DEBITO"), QStringLiteral("X")}});
+    insert(QStringLiteral("Cartao"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("05") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ANTIGO") },
+            { QStringLiteral("DIAS_PRAZO"), 30 }, { QStringLiteral("TAXA_ADM"), 2 },
+            { QStringLiteral("CONTA_CORRENTE"), QStringLiteral("100") },
+            { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("X") } });
     auto w = open(catalogue::cardsRegister());
     w->setCurrentRow(0);
     ASSERT_EQ(w->rowValue(QStringLiteral("CODIGO")).toString(), QStringLiteral("05"));

@@ -18,10 +18,10 @@ class Classes : public qv::test::RegisterTest {
 protected:
     void addEmployee(const char* matricula, const char* nome, const char* cargo, const QDate& dismissed = QDate())
     {
-        insert(QStringLiteral("Funcionarios"), {{QStringLiteral("MATRICULA"), QString::fromLatin1(matricula)},
-                                                {QStringLiteral("NOME"), QString::fromLatin1(nome)},
-                                                {QStringLiteral("CARGO"), QString::fromLatin1(cargo)},
-                                                {QStringLiteral("DATA_DEMISSAO"), dismissed.isValid() ? QVariant(dismissed) : QVariant()}});
+        insert(QStringLiteral("Funcionarios"),
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(matricula) },
+                { QStringLiteral("NOME"), QString::fromLatin1(nome) }, { QStringLiteral("CARGO"), QString::fromLatin1(cargo) },
+                { QStringLiteral("DATA_DEMISSAO"), dismissed.isValid() ? QVariant(dismissed) : QVariant() } });
     }
     // A class typed in whole, up to its weekdays.
     void newClass(ui::RegisterWindow& w, const QString& code, const char* start, const char* end, bool monday = true)
@@ -46,8 +46,13 @@ TEST_F(Classes, TimeWindowAndWeekdays)
         int message; // 0: written
     };
     const Case cases[] = {
-        {"22:00", "06:00", true, 17}, {"14:00", "14:00", true, 17}, {"", "10:00", true, 17}, {"25:00", "26:00", true, 17},
-        {"08:00", "09:3", true, 0},   {"07:00", "08:00", false, 18}, {"6.15", "7", true, 0},
+        { "22:00", "06:00", true, 17 },
+        { "14:00", "14:00", true, 17 },
+        { "", "10:00", true, 17 },
+        { "25:00", "26:00", true, 17 },
+        { "08:00", "09:3", true, 0 },
+        { "07:00", "08:00", false, 18 },
+        { "6.15", "7", true, 0 },
     };
     auto w = open(catalogue::classesRegister());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Turmas"));
@@ -56,7 +61,9 @@ TEST_F(Classes, TimeWindowAndWeekdays)
         messages().clear();
         const QString code = QStringLiteral("T'%1").arg(++n); // a quote in the code is data, not SQL
         newClass(*w, code, c.start, c.end, c.monday);
-        const bool written = value(QStringLiteral("SELECT COUNT(*) FROM Turma WHERE CODIGO = :C"), {{QStringLiteral(":C"), code}}).toInt() == 1;
+        const bool written
+            = value(QStringLiteral("SELECT COUNT(*) FROM Turma WHERE CODIGO = :C"), { { QStringLiteral(":C"), code } }).toInt()
+            == 1;
         EXPECT_EQ(written, c.message == 0) << c.start << "-" << c.end;
         if (c.message) {
             EXPECT_EQ(lastText(), MENSAGENS(c.message)) << c.start << "-" << c.end;
@@ -109,15 +116,16 @@ TEST_F(Classes, TeacherListHoldsOnlyCurrentTeachers)
     addEmployee("0000000003", "CAIO", "PROFESSOR", QDate(2023, 5, 1));
     addEmployee("0000000004", "DORA", "Professora"); // the job must say PROF in capitals
     addEmployee("0000000005", "EVA", "SUBPROF");
-    insert(QStringLiteral("Turma"), {{QStringLiteral("CODIGO"), QStringLiteral("A1")}, {QStringLiteral("DESCRICAO"), QStringLiteral("ANTIGA")},
-                                     {QStringLiteral("MAXIMO"), 10}, {QStringLiteral("CODIGO_PROF"), QStringLiteral("0000000003")}});
+    insert(QStringLiteral("Turma"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("A1") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ANTIGA") },
+            { QStringLiteral("MAXIMO"), 10 }, { QStringLiteral("CODIGO_PROF"), QStringLiteral("0000000003") } });
     auto w = open(catalogue::classesRegister());
     auto* box = w->findChild<QComboBox*>(QStringLiteral("DBCBPROFESSOR"));
     ASSERT_NE(box, nullptr);
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i);
-    EXPECT_EQ(items, (QStringList{QStringLiteral("0000000001-ANA"), QStringLiteral("0000000005-EVA")}));
+    EXPECT_EQ(items, (QStringList { QStringLiteral("0000000001-ANA"), QStringLiteral("0000000005-EVA") }));
     // A class that names a former teacher still shows him.
     EXPECT_EQ(box->currentText(), QStringLiteral("0000000003-CAIO"));
 
@@ -129,15 +137,17 @@ TEST_F(Classes, TeacherListHoldsOnlyCurrentTeachers)
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(w->focusWidget(), w->confirmButton());
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(value(QStringLiteral("SELECT CODIGO_PROF FROM Turma WHERE CODIGO = 'B2'")).toString(), QStringLiteral("0000000005"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT CODIGO_PROF FROM Turma WHERE CODIGO = 'B2'")).toString(), QStringLiteral("0000000005"));
 }
 
 TEST_F(Classes, ClassWithoutAWeekdayCannotBeDeletedEither)
 {
-    insert(QStringLiteral("Turma"), {{QStringLiteral("CODIGO"), QStringLiteral("X")}, {QStringLiteral("DESCRICAO"), QStringLiteral("SEM DIA")},
-                                     {QStringLiteral("MAXIMO"), 10}, {QStringLiteral("ATIVOS"), 4},
-                                     {QStringLiteral("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), QTime(8, 0))},
-                                     {QStringLiteral("HORA_FINAL"), QDateTime(QDate(1899, 12, 30), QTime(9, 0))}});
+    insert(QStringLiteral("Turma"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("X") }, { QStringLiteral("DESCRICAO"), QStringLiteral("SEM DIA") },
+            { QStringLiteral("MAXIMO"), 10 }, { QStringLiteral("ATIVOS"), 4 },
+            { QStringLiteral("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), QTime(8, 0)) },
+            { QStringLiteral("HORA_FINAL"), QDateTime(QDate(1899, 12, 30), QTime(9, 0)) } });
     auto w = open(catalogue::classesRegister());
     EXPECT_EQ(w->fieldText(QStringLiteral("HORA_INICIAL")), QStringLiteral("08:00"));
     click(*w, "SBEXCLUIR");
@@ -157,14 +167,16 @@ TEST_F(Classes, ClassWithoutAWeekdayCannotBeDeletedEither)
 
 TEST_F(Classes, SearchPanelAndListing)
 {
-    for (const char* code : {"01", "02", "10"})
-        insert(QStringLiteral("Turma"), {{QStringLiteral("CODIGO"), QString::fromLatin1(code)},
-                                         {QStringLiteral("DESCRICAO"), QStringLiteral("TURMA %1").arg(QString::fromLatin1(code))},
-                                         {QStringLiteral("MAXIMO"), 10}, {QStringLiteral("ATIVOS"), 3},
-                                         {QStringLiteral("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), QTime(7, 5))},
-                                         {QStringLiteral("HORA_FINAL"), QDateTime(QDate(1899, 12, 30), QTime(8, 0))}});
-    insert(QStringLiteral("Turma"), {{QStringLiteral("CODIGO"), QStringLiteral("05")}, {QStringLiteral("DESCRICAO"), QStringLiteral("HIDRO")},
-                                     {QStringLiteral("MAXIMO"), 10}});
+    for (const char* code : { "01", "02", "10" })
+        insert(QStringLiteral("Turma"),
+            { { QStringLiteral("CODIGO"), QString::fromLatin1(code) },
+                { QStringLiteral("DESCRICAO"), QStringLiteral("TURMA %1").arg(QString::fromLatin1(code)) },
+                { QStringLiteral("MAXIMO"), 10 }, { QStringLiteral("ATIVOS"), 3 },
+                { QStringLiteral("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), QTime(7, 5)) },
+                { QStringLiteral("HORA_FINAL"), QDateTime(QDate(1899, 12, 30), QTime(8, 0)) } });
+    insert(QStringLiteral("Turma"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("05") }, { QStringLiteral("DESCRICAO"), QStringLiteral("HIDRO") },
+            { QStringLiteral("MAXIMO"), 10 } });
     auto w = open(catalogue::classesRegister());
     click(*w, "SBPROCURA");
     EXPECT_TRUE(w->searchCodeMode());

@@ -48,7 +48,11 @@ protected:
         ASSERT_EQ(focused(), QStringLiteral("BBNCONFIRMA"));
         press(Qt::Key_Return);
     }
-    void addAccount(const char* number) { db().exec(QStringLiteral("INSERT INTO Conta (CONTACORRENTE, NOMEBANCO) VALUES ('%1', 'ITAU')").arg(QLatin1String(number))); }
+    void addAccount(const char* number)
+    {
+        db().exec(
+            QStringLiteral("INSERT INTO Conta (CONTACORRENTE, NOMEBANCO) VALUES ('%1', 'ITAU')").arg(QLatin1String(number)));
+    }
 };
 
 TEST_F(Keyboard, CardOperatorFromIncluirToExcluir)
@@ -116,9 +120,9 @@ TEST_F(Keyboard, EveryFieldIsLeftWithTabAndShiftTab)
     auto w = openActive(catalogue::cardsRegister());
     incluir();
     enter(QStringLiteral("6"));
-    const QStringList order{QStringLiteral("DBEDTDESCRICAO"), QStringLiteral("DBEDTCD"), QStringLiteral("DBEDTPRAZO"),
-                            QStringLiteral("DBEDTTAXAADM"), QStringLiteral("DBCBCONTA"), QStringLiteral("BBNCONFIRMA"),
-                            QStringLiteral("BBNCANCELA")};
+    const QStringList order { QStringLiteral("DBEDTDESCRICAO"), QStringLiteral("DBEDTCD"), QStringLiteral("DBEDTPRAZO"),
+        QStringLiteral("DBEDTTAXAADM"), QStringLiteral("DBCBCONTA"), QStringLiteral("BBNCONFIRMA"),
+        QStringLiteral("BBNCANCELA") };
     for (int i = 1; i < order.size(); ++i) {
         press(Qt::Key_Tab);
         EXPECT_EQ(focused(), order[i]);
@@ -136,8 +140,10 @@ TEST_F(Keyboard, EveryFieldIsLeftWithTabAndShiftTab)
 
 TEST_F(Keyboard, ProductGroupPickedFromItsGrid)
 {
-    insert(QStringLiteral("Grupo"), {{QStringLiteral("GRUPO"), QStringLiteral("01")}, {QStringLiteral("DESCRICAO"), QStringLiteral("CANTINA")}});
-    insert(QStringLiteral("Grupo"), {{QStringLiteral("GRUPO"), QStringLiteral("02")}, {QStringLiteral("DESCRICAO"), QStringLiteral("BEBIDAS")}});
+    insert(QStringLiteral("Grupo"),
+        { { QStringLiteral("GRUPO"), QStringLiteral("01") }, { QStringLiteral("DESCRICAO"), QStringLiteral("CANTINA") } });
+    insert(QStringLiteral("Grupo"),
+        { { QStringLiteral("GRUPO"), QStringLiteral("02") }, { QStringLiteral("DESCRICAO"), QStringLiteral("BEBIDAS") } });
     auto w = openActive(catalogue::productsRegister());
     incluir();
     enter(QStringLiteral("7891234567890"));
@@ -174,7 +180,8 @@ TEST_F(Keyboard, ProductGroupPickedFromItsGrid)
     enter(QStringLiteral("3,50"));
     press(Qt::Key_Return);
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
-    EXPECT_EQ(value(QStringLiteral("SELECT GRUPO FROM Produtos WHERE CODIGO = '7891234567890'")).toString(), QStringLiteral("02"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT GRUPO FROM Produtos WHERE CODIGO = '7891234567890'")).toString(), QStringLiteral("02"));
 
     // Excluir the product by its keys.
     excluir();
@@ -303,8 +310,10 @@ TEST_F(Keyboard, EnteringAnEditSelectsWhatItHolds)
 
 TEST_F(Keyboard, QueryWindowByItsKeys)
 {
-    insert(QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}});
-    insert(QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("02")}, {QStringLiteral("NOME"), QStringLiteral("JOSE")}});
+    insert(QStringLiteral("Operadores"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("01") }, { QStringLiteral("NOME"), QStringLiteral("ANA") } });
+    insert(QStringLiteral("Operadores"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("02") }, { QStringLiteral("NOME"), QStringLiteral("JOSE") } });
     report::OutputOverride output;
     ui::RegisterConfig config = catalogue::operatorsRegister();
     config.queryWindow = [this](ui::RegisterWindow& w) { return new ui::QueryWindow(db(), catalogue::operatorsQuery(), &w); };
@@ -362,9 +371,10 @@ TEST_F(Keyboard, QueryWindowByItsKeys)
 
 TEST_F(Keyboard, SearchBoxByItsKeys)
 {
-    for (const char* row : {"('0001', 'ACME', 'ACME LTDA', 'RUA A', '1', 'ANA')", "('0002', 'BETA', 'BETA SA', 'RUA B', '2', 'BIA')"})
+    for (const char* row :
+        { "('0001', 'ACME', 'ACME LTDA', 'RUA A', '1', 'ANA')", "('0002', 'BETA', 'BETA SA', 'RUA B', '2', 'BIA')" })
         db().exec(QStringLiteral("INSERT INTO Fornecedor (CODIGO, FANTASIA, RAZAO, ENDERECO, TELEFONE, CONTATO) VALUES ")
-                  + QLatin1String(row));
+            + QLatin1String(row));
     auto w = openActive(catalogue::suppliersRegister());
     tabTo("SBPROCURA");
     press(Qt::Key_Return);

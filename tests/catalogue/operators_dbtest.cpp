@@ -42,7 +42,7 @@ protected:
     void add(const char* code, const char* name)
     {
         db::insertRow(db(), QStringLiteral("Operadores"),
-                      {{QStringLiteral("CODIGO"), QString::fromLatin1(code)}, {QStringLiteral("NOME"), QString::fromLatin1(name)}});
+            { { QStringLiteral("CODIGO"), QString::fromLatin1(code) }, { QStringLiteral("NOME"), QString::fromLatin1(name) } });
     }
     QStringList codes()
     {
@@ -84,7 +84,7 @@ TEST_F(Operators, DuplicateCodeIsRefused)
     auto w = open();
     click(*w, "SBINCLUIR");
     type(*w, "DBEDTCODIGO", QStringLiteral("7"));
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(13)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(13) }));
     EXPECT_TRUE(w->codeEdit()->text().isEmpty());
     EXPECT_TRUE(w->codeEdit()->isEnabled());
 }
@@ -97,8 +97,8 @@ TEST_F(Operators, TwoStationsInsertingTheSameCode)
     type(*w, "DBEDTNOME", QStringLiteral("PAULO"));
     add("05", "OUTRA ESTACAO"); // between the look-up and Confirma
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(13)}));
-    EXPECT_EQ(codes(), (QStringList{QStringLiteral("05")}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(13) }));
+    EXPECT_EQ(codes(), (QStringList { QStringLiteral("05") }));
     EXPECT_TRUE(w->isVisible()); // the user may take another code
     EXPECT_EQ(w->mode(), ui::RegisterWindow::Mode::Insert);
 }
@@ -127,7 +127,7 @@ TEST_F(Operators, ConfirmChecksCodeAndName)
     auto w = open();
     click(*w, "SBINCLUIR");
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(11)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(11) }));
     messages().clear();
     type(*w, "DBEDTCODIGO", QStringLiteral("00"));
     click(*w, "BBNCONFIRMA");
@@ -152,7 +152,8 @@ TEST_F(Operators, AlterKeepsTheCodeAndDeleteAsksNothing)
     EXPECT_FALSE(w->codeEdit()->isEnabled());
     w->edit(QStringLiteral("NOME"))->setText(QStringLiteral("ANA PAULA"));
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = '01'")).toString(), QStringLiteral("ANA PAULA"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = '01'")).toString(), QStringLiteral("ANA PAULA"));
     EXPECT_EQ(w->rowValue(QStringLiteral("CODIGO")).toString(), QStringLiteral("12")); // the grid stands on the last row
 
     click(*w, "SBINCLUIR");
@@ -168,7 +169,7 @@ TEST_F(Operators, AlterKeepsTheCodeAndDeleteAsksNothing)
     EXPECT_EQ(codes().size(), 3);
     click(*w, "SBEXCLUIR");
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(codes(), (QStringList{QStringLiteral("05"), QStringLiteral("12")}));
+    EXPECT_EQ(codes(), (QStringList { QStringLiteral("05"), QStringLiteral("12") }));
     EXPECT_TRUE(messages().shown().isEmpty());
 }
 
@@ -176,7 +177,7 @@ TEST_F(Operators, FailedWriteRollsBackReportsAndCloses)
 {
     add("01", "ANA");
     ui::RegisterConfig broken = catalogue::operatorsRegister();
-    broken.beforeWrite = [](ui::RegisterWindow&, db::Values& v) { v.append({QStringLiteral("COLUNA_QUE_NAO_EXISTE"), 1}); };
+    broken.beforeWrite = [](ui::RegisterWindow&, db::Values& v) { v.append({ QStringLiteral("COLUNA_QUE_NAO_EXISTE"), 1 }); };
     auto w = open(broken);
     w->setCurrentRow(0);
     click(*w, "SBALTERAR");
@@ -208,7 +209,7 @@ TEST_F(Operators, QueryWindowRangeAndListing)
     EXPECT_EQ(q.firstEdit()->text(), QStringLiteral("05"));
     EXPECT_EQ(q.firstName(), QStringLiteral("CAIO"));
     type(q, "EDTCODIGOFINAL", QStringLiteral("3"));
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(17)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(17) }));
     EXPECT_TRUE(q.lastEdit()->text().isEmpty());
 
     type(q, "EDTCODIGOFINAL", QStringLiteral("12"));
@@ -216,7 +217,7 @@ TEST_F(Operators, QueryWindowRangeAndListing)
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_TRUE(output->jobs[0].previewed);
     const QString dump = output->last().dump();
-    for (const char* text : {"Consulta de Operadores", "ACADEMIA CENTRAL", "Código", "Operador", "CAIO", "DORA"})
+    for (const char* text : { "Consulta de Operadores", "ACADEMIA CENTRAL", "Código", "Operador", "CAIO", "DORA" })
         EXPECT_TRUE(dump.contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(dump.contains(QStringLiteral("BRUNO")));
     EXPECT_LT(dump.indexOf(QStringLiteral("CAIO")), dump.indexOf(QStringLiteral("DORA")));

@@ -16,7 +16,7 @@ using qv::test::messages;
 namespace {
 
 // What every register and query window does alike, whichever register it is.
-class Pattern : public qv::test::RegisterTest {};
+class Pattern : public qv::test::RegisterTest { };
 
 using Register = catalogue::CatalogueRegister;
 constexpr const auto& kRegisters = catalogue::kCatalogueRegisters;
@@ -30,15 +30,17 @@ TEST_F(Pattern, AlterOrDeleteOfARowAnotherStationDeletedMeanwhileFails)
         const char* mode;
     };
     const Case cases[] = {
-        {catalogue::operatorsRegister, "INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')", "CODIGO = '01'", "SBALTERAR"},
-        {catalogue::operatorsRegister, "INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')", "CODIGO = '01'", "SBEXCLUIR"},
+        { catalogue::operatorsRegister, "INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')", "CODIGO = '01'",
+            "SBALTERAR" },
+        { catalogue::operatorsRegister, "INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')", "CODIGO = '01'",
+            "SBEXCLUIR" },
         // A key typed freely is written in the alteration too.
-        {catalogue::accountsRegister,
-         "INSERT INTO Conta (CONTACORRENTE, NUMEROBANCO, NOMEBANCO, AGENCIA) VALUES ('1234', '341', 'ITAU', '0650')",
-         "CONTACORRENTE = '1234'", "SBALTERAR"},
-        {catalogue::accountsRegister,
-         "INSERT INTO Conta (CONTACORRENTE, NUMEROBANCO, NOMEBANCO, AGENCIA) VALUES ('1234', '341', 'ITAU', '0650')",
-         "CONTACORRENTE = '1234'", "SBEXCLUIR"},
+        { catalogue::accountsRegister,
+            "INSERT INTO Conta (CONTACORRENTE, NUMEROBANCO, NOMEBANCO, AGENCIA) VALUES ('1234', '341', 'ITAU', '0650')",
+            "CONTACORRENTE = '1234'", "SBALTERAR" },
+        { catalogue::accountsRegister,
+            "INSERT INTO Conta (CONTACORRENTE, NUMEROBANCO, NOMEBANCO, AGENCIA) VALUES ('1234', '341', 'ITAU', '0650')",
+            "CONTACORRENTE = '1234'", "SBEXCLUIR" },
     };
     for (const Case& c : cases) {
         const ui::RegisterConfig config = c.window();
@@ -70,11 +72,12 @@ TEST_F(Pattern, AmountThatIsNoNumberOrDoesNotFitIsRefusedAtConfirma)
     };
     const Case cases[] = {
         // required and optional money fields alike
-        {catalogue::activitiesRegister, "INSERT INTO Atividades (CODIGO, DESCRICAO, VALOR) VALUES ('01', 'NATACAO', 50)",
-         "999.999.999.999.999,99"},
-        {catalogue::activitiesRegister, "INSERT INTO Atividades (CODIGO, DESCRICAO, VALOR) VALUES ('01', 'NATACAO', 50)", "1,2,3"},
-        {catalogue::otherItemsRegister, "INSERT INTO Outros (CODIGO, DESCRICAO, VALOR) VALUES ('001', 'TAXA', 50)",
-         "99999999999999999999"},
+        { catalogue::activitiesRegister, "INSERT INTO Atividades (CODIGO, DESCRICAO, VALOR) VALUES ('01', 'NATACAO', 50)",
+            "999.999.999.999.999,99" },
+        { catalogue::activitiesRegister, "INSERT INTO Atividades (CODIGO, DESCRICAO, VALOR) VALUES ('01', 'NATACAO', 50)",
+            "1,2,3" },
+        { catalogue::otherItemsRegister, "INSERT INTO Outros (CODIGO, DESCRICAO, VALOR) VALUES ('001', 'TAXA', 50)",
+            "99999999999999999999" },
     };
     qv::GlobalsOverride state;
     globals().CONTROLE_MODALIDADE_DINAMICA = QStringLiteral("Sim"); // activities show their price
@@ -101,7 +104,7 @@ TEST_F(Pattern, AmountThatIsNoNumberOrDoesNotFitIsRefusedAtConfirma)
 TEST_F(Pattern, TableThatCannotBeOpenedClosesTheWindow)
 {
     // The current accounts and the agreements close without "Registro já alocado".
-    const QStringList quiet{QStringLiteral("TFRMCONTACORRENTE"), QStringLiteral("TFRMCONVENIO")};
+    const QStringList quiet { QStringLiteral("TFRMCONTACORRENTE"), QStringLiteral("TFRMCONVENIO") };
     for (const Register& r : kRegisters) {
         ui::RegisterConfig config = r.window();
         SCOPED_TRACE(config.windowClass.toStdString());
@@ -109,7 +112,7 @@ TEST_F(Pattern, TableThatCannotBeOpenedClosesTheWindow)
         messages().clear();
         qv::test::LoggedErrors logged;
         auto w = open(config);
-        QStringList expected{MENSAGENS(64)};
+        QStringList expected { MENSAGENS(64) };
         if (!quiet.contains(config.windowClass))
             expected << MENSAGENS(0);
         EXPECT_EQ(messages().texts(), expected);
@@ -128,7 +131,7 @@ TEST_F(Pattern, ConnectionLostDuringConfirmaIsAFailedWriteWithItsCauseLogged)
     if (engine() != db::Engine::PostgreSQL)
         GTEST_SKIP() << "a server connection is ended from another session";
     db().exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')"));
-    for (const char* mode : {"SBALTERAR", "SBINCLUIR"}) {
+    for (const char* mode : { "SBALTERAR", "SBINCLUIR" }) {
         SCOPED_TRACE(mode);
         auto w = open(catalogue::operatorsRegister());
         w->setCurrentRow(0);
@@ -160,7 +163,7 @@ TEST_F(Pattern, QueryWindowOverATableThatCannotBeReadTellsAndLogsIt)
     qv::test::LoggedErrors logged;
     ui::QueryWindow q(db(), config);
     q.show();
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(64)});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(64) });
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("TABELA_QUE_NAO_EXISTE"), Qt::CaseInsensitive));
 }
@@ -197,19 +200,19 @@ TEST_F(Pattern, CaptionOfEachState)
         const char* afterQuery; // however the query window is left
     };
     const Captions captions[] = {
-        {"Operadores", "Operadores", "Operadores"},
-        {"Atividades", "Atividades", "Atividades"},
-        {"Mensalidade", "Mensalidades", "Mensalidades"},
-        {"Planos", "Planos", "Planos"},
-        {"Contas Corrente", "Conta Corrente", "Conta Corrente"},
-        {"Produtos", "Produtos", "Produtos"},
-        {"Eventos", "Eventos", "Eventos"},
-        {"Grupos", "Grupos", "Grupos"},
-        {"Cartões", "Cartões de Crédito", "Cartão"},
-        {"Fornecedores", "Fornecedores", "Fornecedor"},
-        {"Turmas", "Turmas", "Turmas"},
-        {"Convênios", "Convênio", "CONVENIO"},
-        {"Outros Recebimentos", "Outros Recebimentos", "Outros Recebimentos"},
+        { "Operadores", "Operadores", "Operadores" },
+        { "Atividades", "Atividades", "Atividades" },
+        { "Mensalidade", "Mensalidades", "Mensalidades" },
+        { "Planos", "Planos", "Planos" },
+        { "Contas Corrente", "Conta Corrente", "Conta Corrente" },
+        { "Produtos", "Produtos", "Produtos" },
+        { "Eventos", "Eventos", "Eventos" },
+        { "Grupos", "Grupos", "Grupos" },
+        { "Cartões", "Cartões de Crédito", "Cartão" },
+        { "Fornecedores", "Fornecedores", "Fornecedor" },
+        { "Turmas", "Turmas", "Turmas" },
+        { "Convênios", "Convênio", "CONVENIO" },
+        { "Outros Recebimentos", "Outros Recebimentos", "Outros Recebimentos" },
     };
     static_assert(std::size(captions) == std::size(kRegisters));
     for (size_t i = 0; i < std::size(kRegisters); ++i) {
@@ -255,7 +258,8 @@ TEST_F(Pattern, GridsShowWholeTextsAndAmountsToTheRight)
             }
         }
     };
-    for (ui::RegisterConfig (*window)() : {catalogue::feeTypesRegister, catalogue::agreementsRegister, catalogue::productsRegister}) {
+    for (ui::RegisterConfig (*window)() :
+        { catalogue::feeTypesRegister, catalogue::agreementsRegister, catalogue::productsRegister }) {
         auto w = open(window());
         whole(w->grid());
     }
@@ -271,7 +275,8 @@ TEST_F(Pattern, GridsShowWholeTextsAndAmountsToTheRight)
 
 TEST_F(Pattern, QueryButtonsComeWithTheRangeAndStayAfterAListing)
 {
-    insert(QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}});
+    insert(QStringLiteral("Operadores"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("01") }, { QStringLiteral("NOME"), QStringLiteral("ANA") } });
     report::OutputOverride output;
     ui::QueryWindow q(db(), catalogue::operatorsQuery());
     q.show();
@@ -283,7 +288,7 @@ TEST_F(Pattern, QueryButtonsComeWithTheRangeAndStayAfterAListing)
     ASSERT_EQ(output->jobs.size(), 1u);
     // After a listing both buttons are enabled again: a click with no range is told.
     click(q, "BBNIMPRIME");
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(17)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(17) }));
     EXPECT_EQ(output->jobs.size(), 1u);
 }
 

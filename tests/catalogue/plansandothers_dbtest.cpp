@@ -18,8 +18,9 @@ protected:
     void addActivities(int n)
     {
         for (int i = 1; i <= n; ++i)
-            insert(QStringLiteral("Atividades"), {{QStringLiteral("CODIGO"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))},
-                                                  {QStringLiteral("DESCRICAO"), QStringLiteral("ATIVIDADE")}});
+            insert(QStringLiteral("Atividades"),
+                { { QStringLiteral("CODIGO"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) },
+                    { QStringLiteral("DESCRICAO"), QStringLiteral("ATIVIDADE") } });
     }
     // A new plan typed in whole; months, number and value as given.
     void newPlan(ui::RegisterWindow& w, const char* code, const char* months, const char* number, const char* valor)
@@ -34,7 +35,7 @@ protected:
     }
     void setParcOutros(const QString& value)
     {
-        db().exec(QStringLiteral("UPDATE Sacvar2 SET Parc_Outros = :P"), {{QStringLiteral(":P"), value}});
+        db().exec(QStringLiteral("UPDATE Sacvar2 SET Parc_Outros = :P"), { { QStringLiteral(":P"), value } });
     }
 };
 
@@ -44,19 +45,19 @@ TEST_F(MonthRegisters, PlanValidations)
         const char* months;
         const char* number;
         const char* valor;
-        int message;        // 0: written
+        int message; // 0: written
         const char* detail; // of the message
     };
     const Case cases[] = {
-        {"1", "1", "100", 12, "Meses entre 2 a 24"},
-        {"25", "1", "100", 12, "Meses entre 2 a 24"},
-        {"", "1", "100", 12, "Meses entre 2 a 24"},
-        {"12", "0", "100", 11, ""},
-        {"12", "3", "100", 12, "Número"}, // more activities than there are
-        {"12", "2", "0", 12, "Valor"},
-        {"12", "2", "R$ 0,00", 12, "Valor"},
-        {"12", "2", "450,00", 0, ""},
-        {"24", "1", "900", 0, ""},
+        { "1", "1", "100", 12, "Meses entre 2 a 24" },
+        { "25", "1", "100", 12, "Meses entre 2 a 24" },
+        { "", "1", "100", 12, "Meses entre 2 a 24" },
+        { "12", "0", "100", 11, "" },
+        { "12", "3", "100", 12, "Número" }, // more activities than there are
+        { "12", "2", "0", 12, "Valor" },
+        { "12", "2", "R$ 0,00", 12, "Valor" },
+        { "12", "2", "450,00", 0, "" },
+        { "24", "1", "900", 0, "" },
     };
     addActivities(2);
     auto w = open(catalogue::plansRegister());
@@ -65,8 +66,10 @@ TEST_F(MonthRegisters, PlanValidations)
         messages().clear();
         const QString code = QString::number(++n);
         newPlan(*w, code.toLatin1().constData(), c.months, c.number, c.valor);
-        const bool written =
-            value(QStringLiteral("SELECT COUNT(*) FROM Planos WHERE CODIGO = :C"), {{QStringLiteral(":C"), catalogue::threeDigits(code)}}).toInt() == 1;
+        const bool written = value(QStringLiteral("SELECT COUNT(*) FROM Planos WHERE CODIGO = :C"),
+                                 { { QStringLiteral(":C"), catalogue::threeDigits(code) } })
+                                 .toInt()
+            == 1;
         EXPECT_EQ(written, c.message == 0) << c.months << " " << c.number << " " << c.valor;
         if (c.message) {
             ASSERT_FALSE(messages().shown().isEmpty()) << c.months;
@@ -108,14 +111,17 @@ TEST_F(MonthRegisters, PlanNeedsActivitiesAndRefusesMonthsAsTheyAreEntered)
 TEST_F(MonthRegisters, PlanCancelReadsAgainFromTheFirstRow)
 {
     addActivities(1);
-    for (const char* code : {"001", "002", "003"})
-        insert(QStringLiteral("Planos"), {{QStringLiteral("CODIGO"), QString::fromLatin1(code)}, {QStringLiteral("DESCRICAO"), QStringLiteral("P")},
-                                          {QStringLiteral("MESES"), 6}, {QStringLiteral("NUMERO"), 1}, {QStringLiteral("VALOR"), 10}});
+    for (const char* code : { "001", "002", "003" })
+        insert(QStringLiteral("Planos"),
+            { { QStringLiteral("CODIGO"), QString::fromLatin1(code) }, { QStringLiteral("DESCRICAO"), QStringLiteral("P") },
+                { QStringLiteral("MESES"), 6 }, { QStringLiteral("NUMERO"), 1 }, { QStringLiteral("VALOR"), 10 } });
     auto w = open(catalogue::plansRegister());
     w->setCurrentRow(2);
     click(*w, "SBALTERAR");
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ALTERAÇÃO DE PLANO"));
-    insert(QStringLiteral("Planos"), {{QStringLiteral("CODIGO"), QStringLiteral("004")}, {QStringLiteral("DESCRICAO"), QStringLiteral("OUTRA ESTACAO")}});
+    insert(QStringLiteral("Planos"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("004") },
+            { QStringLiteral("DESCRICAO"), QStringLiteral("OUTRA ESTACAO") } });
     click(*w, "BBNCANCELA");
     EXPECT_EQ(w->currentRow(), 0);
     EXPECT_EQ(w->rowCount(), 4);
@@ -127,10 +133,16 @@ TEST_F(MonthRegisters, OtherItemMonthsFollowTheSetting)
     struct Case {
         const char* parcOutros;
         const char* months; // typed into the months edit, shown or not
-        int stored;         // 0: refused
+        int stored; // 0: refused
     };
     const Case cases[] = {
-        {"Não", "7", 1}, {"Não", "", 1}, {"Sim", "24", 24}, {"Sim", "1", 1}, {"Sim", "25", 0}, {"Sim", "0", 0}, {"Sim", "", 0},
+        { "Não", "7", 1 },
+        { "Não", "", 1 },
+        { "Sim", "24", 24 },
+        { "Sim", "1", 1 },
+        { "Sim", "25", 0 },
+        { "Sim", "0", 0 },
+        { "Sim", "", 0 },
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -148,7 +160,7 @@ TEST_F(MonthRegisters, OtherItemMonthsFollowTheSetting)
         put(*w, "DBEDTMESES", QString::fromLatin1(c.months));
         click(*w, "BBNCONFIRMA");
         const QVariant months = value(QStringLiteral("SELECT Parc_Meses FROM Outros WHERE CODIGO = :C"),
-                                      {{QStringLiteral(":C"), catalogue::threeDigits(QString::number(n))}});
+            { { QStringLiteral(":C"), catalogue::threeDigits(QString::number(n)) } });
         if (c.stored) {
             EXPECT_EQ(months.toInt(), c.stored) << c.parcOutros << " " << c.months;
             EXPECT_TRUE(messages().shown().isEmpty()) << c.parcOutros << " " << c.months;

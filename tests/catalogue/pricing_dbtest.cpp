@@ -43,8 +43,8 @@ protected:
     {
         for (int i = 1; i <= n; ++i)
             db::insertRow(db(), QStringLiteral("Atividades"),
-                          {{QStringLiteral("CODIGO"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))},
-                           {QStringLiteral("DESCRICAO"), QStringLiteral("ATIVIDADE %1").arg(i)}});
+                { { QStringLiteral("CODIGO"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) },
+                    { QStringLiteral("DESCRICAO"), QStringLiteral("ATIVIDADE %1").arg(i) } });
     }
     QVariant stored(const char* table, const char* column)
     {
@@ -135,7 +135,10 @@ TEST_F(Pricing, FeeTypeValueRulesByPricingMode)
         bool accepted;
     };
     const Case cases[] = {
-        {"Não", "0", false}, {"Não", "55,50", true}, {"Sim", "0", true}, {"talvez", "0", true},
+        { "Não", "0", false },
+        { "Não", "55,50", true },
+        { "Sim", "0", true },
+        { "talvez", "0", true },
     };
     addActivities(2);
     int n = 0;
@@ -149,8 +152,10 @@ TEST_F(Pricing, FeeTypeValueRulesByPricingMode)
         w->edit(QStringLiteral("VALOR"))->setText(QString::fromLatin1(c.value));
         click(*w, "BBNCONFIRMA");
         const QString code = catalogue::threeDigits(QString::number(n));
-        const bool written =
-            db().scalar(QStringLiteral("SELECT COUNT(*) FROM Mensalidades WHERE CODIGO = :C"), {{QStringLiteral(":C"), code}}).toInt() == 1;
+        const bool written = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Mensalidades WHERE CODIGO = :C"),
+                                     { { QStringLiteral(":C"), code } })
+                                 .toInt()
+            == 1;
         EXPECT_EQ(written, c.accepted) << c.dynamic << " " << c.value;
         // The value column stays on screen unless pricing is dynamic.
         EXPECT_EQ(w->edit(QStringLiteral("VALOR"))->isVisible(), QString::fromUtf8(c.dynamic) != QLatin1String("Sim"));
@@ -165,14 +170,20 @@ TEST_F(Pricing, DynamicDiscountLimits)
         int refusedWith; // 0: accepted
     };
     const Case cases[] = {
-        {"Sim", "99,999", 0}, {"Sim", "100", 16}, {"Não", "150", 0}, {"Não", "1000", 91}, {"Sim", "", 16},
+        { "Sim", "99,999", 0 },
+        { "Sim", "100", 16 },
+        { "Não", "150", 0 },
+        { "Não", "1000", 91 },
+        { "Sim", "", 16 },
     };
     addActivities(1);
     for (const Case& c : cases) {
-        db().exec(QStringLiteral("UPDATE Sacvar2 SET Dinamica_Perc_Valor = :P"), {{QStringLiteral(":P"), QString::fromUtf8(c.percentage)}});
+        db().exec(QStringLiteral("UPDATE Sacvar2 SET Dinamica_Perc_Valor = :P"),
+            { { QStringLiteral(":P"), QString::fromUtf8(c.percentage) } });
         auto w = open(catalogue::feeTypesRegister(), "Sim");
         EXPECT_EQ(w->label(QStringLiteral("DESCONTO"))->text(),
-                  QString::fromUtf8(c.percentage) == QLatin1String("Sim") ? QStringLiteral("Desconto (%)") : QStringLiteral("Desconto (R$)"));
+            QString::fromUtf8(c.percentage) == QLatin1String("Sim") ? QStringLiteral("Desconto (%)")
+                                                                    : QStringLiteral("Desconto (R$)"));
         messages().clear();
         click(*w, "SBINCLUIR");
         type(*w, "DBEDTCODIGO", QStringLiteral("1"));
@@ -217,9 +228,9 @@ TEST_F(Pricing, ListingsLeaveOutThePriceTheModeDoesNotUse)
     report::OutputOverride output;
     addActivities(2);
     db().exec(QStringLiteral("INSERT INTO Mensalidades (CODIGO, DESCRICAO, NUMERO, VALOR) VALUES ('001', 'UMA', 1, 80)"));
-    for (const char* dynamic : {"Não", "Sim"}) {
+    for (const char* dynamic : { "Não", "Sim" }) {
         globals().CONTROLE_MODALIDADE_DINAMICA = QString::fromUtf8(dynamic);
-        for (auto config : {catalogue::activitiesQuery(), catalogue::feeTypesQuery()}) {
+        for (auto config : { catalogue::activitiesQuery(), catalogue::feeTypesQuery() }) {
             ui::QueryWindow q(db(), config);
             q.show();
             type(q, "EDTCODIGOINICIAL", QString());
@@ -230,8 +241,8 @@ TEST_F(Pricing, ListingsLeaveOutThePriceTheModeDoesNotUse)
     ASSERT_EQ(output->jobs.size(), 4u);
     auto hasValor = [&](int job) { return output->jobs[job].document.dump().contains(QStringLiteral("\"Valor\"")); };
     EXPECT_FALSE(hasValor(0)); // activities, fixed pricing
-    EXPECT_TRUE(hasValor(1));  // fee types, fixed pricing
-    EXPECT_TRUE(hasValor(2));  // activities, dynamic pricing
+    EXPECT_TRUE(hasValor(1)); // fee types, fixed pricing
+    EXPECT_TRUE(hasValor(2)); // activities, dynamic pricing
     EXPECT_FALSE(hasValor(3)); // fee types, dynamic pricing
 }
 

@@ -20,13 +20,16 @@ class Stock : public qv::test::RegisterTest {
 protected:
     void addGroup(const char* code, const char* name)
     {
-        insert(QStringLiteral("Grupo"), {{QStringLiteral("GRUPO"), QString::fromLatin1(code)}, {QStringLiteral("DESCRICAO"), QString::fromLatin1(name)}});
+        insert(QStringLiteral("Grupo"),
+            { { QStringLiteral("GRUPO"), QString::fromLatin1(code) },
+                { QStringLiteral("DESCRICAO"), QString::fromLatin1(name) } });
     }
     void addProduct(const QString& code, const QString& name, const char* group, double price = 5)
     {
-        insert(QStringLiteral("Produtos"), {{QStringLiteral("CODIGO"), code}, {QStringLiteral("DESCRICAO"), name},
-                                            {QStringLiteral("GRUPO"), QString::fromLatin1(group)}, {QStringLiteral("PRECO_VENDA"), price},
-                                            {QStringLiteral("ULTIMO_CUSTO"), 2.5}, {QStringLiteral("SALDO"), 10}});
+        insert(QStringLiteral("Produtos"),
+            { { QStringLiteral("CODIGO"), code }, { QStringLiteral("DESCRICAO"), name },
+                { QStringLiteral("GRUPO"), QString::fromLatin1(group) }, { QStringLiteral("PRECO_VENDA"), price },
+                { QStringLiteral("ULTIMO_CUSTO"), 2.5 }, { QStringLiteral("SALDO"), 10 } });
     }
     void newProduct(ui::RegisterWindow& w, const QString& code, const char* group)
     {
@@ -137,7 +140,7 @@ TEST_F(Stock, ProductSearchBox)
     EXPECT_EQ(search->text(), QStringLiteral("0000000000010 - SUCO"));
     EXPECT_TRUE(w->searchBox()->isVisible());
     // Case and accents aside.
-    for (const auto& [typed, found] : {std::pair{"acai", "AÇAÍ"}, std::pair{"agua m", "ÁGUA MINERAL"}}) {
+    for (const auto& [typed, found] : { std::pair { "acai", "AÇAÍ" }, std::pair { "agua m", "ÁGUA MINERAL" } }) {
         search->clear();
         QTest::keyClicks(search, QString::fromLatin1(typed));
         EXPECT_EQ(w->rowValue(QStringLiteral("DESCRICAO")).toString(), QString::fromUtf8(found)) << typed;
@@ -181,8 +184,8 @@ TEST_F(Stock, ProductListingBreaksByGroup)
     EXPECT_TRUE(first.contains(QStringLiteral("Grupo : 02 BEBIDAS")));
     EXPECT_FALSE(first.join(u'|').contains(QStringLiteral("cont.")));
     EXPECT_TRUE(second.contains(QStringLiteral("Grupo : 02 BEBIDAS    cont.")));
-    const QRegularExpression continuation(QStringLiteral("^2 continuation:GRUPO text .*\"Grupo : 02 BEBIDAS    cont[.]\"$"),
-                                          QRegularExpression::MultilineOption);
+    const QRegularExpression continuation(
+        QStringLiteral("^2 continuation:GRUPO text .*\"Grupo : 02 BEBIDAS    cont[.]\"$"), QRegularExpression::MultilineOption);
     EXPECT_TRUE(doc.dump().contains(continuation)) << doc.dump().toStdString();
     // A count under each group.
     const QStringList all = doc.texts();
@@ -190,17 +193,17 @@ TEST_F(Stock, ProductListingBreaksByGroup)
     const int firstTotal = int(all.indexOf(QStringLiteral("Total de Produtos : ")));
     EXPECT_EQ(all.at(firstTotal + 1), QStringLiteral("3"));
     EXPECT_EQ(all.at(all.lastIndexOf(QStringLiteral("Total de Produtos : ")) + 1), QStringLiteral("60"));
-    for (const char* head : {"Útimo Custo", "Preço de Venda", "Saldo"})
+    for (const char* head : { "Útimo Custo", "Preço de Venda", "Saldo" })
         EXPECT_TRUE(all.contains(QString::fromUtf8(head))) << head;
 
     // "Sem" leaves the three columns out; code and name stay, grouped and counted.
-    for (const char* option : {"RGCUSTO", "RGSALDO", "RGPRECO"})
+    for (const char* option : { "RGCUSTO", "RGSALDO", "RGPRECO" })
         q.setOption(QString::fromLatin1(option), 1);
     type(q, "EDTCODIGOINICIAL", QString());
     type(q, "EDTCODIGOFINAL", QStringLiteral("3"));
     q.VIDEO_IMPRESSORA(QStringLiteral("V"));
     const QStringList narrow = output->last().texts();
-    for (const char* head : {"Útimo Custo", "Preço de Venda", "Saldo"})
+    for (const char* head : { "Útimo Custo", "Preço de Venda", "Saldo" })
         EXPECT_FALSE(narrow.contains(QString::fromUtf8(head))) << head;
     EXPECT_TRUE(narrow.contains(QStringLiteral("LANCHE 3")));
     EXPECT_FALSE(narrow.contains(QStringLiteral("BEBIDA 4")));
@@ -240,12 +243,14 @@ TEST_F(Stock, GroupsHoldCodeAndNameAndGoEvenWhileNamed)
 
 TEST_F(Stock, StockEvents)
 {
-    insert(QStringLiteral("Eventos"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("DESCRICAO"), QStringLiteral("COMPRA")},
-                                       {QStringLiteral("TIPO"), QStringLiteral("C")}});
-    insert(QStringLiteral("Eventos"), {{QStringLiteral("CODIGO"), QStringLiteral("99")}, {QStringLiteral("DESCRICAO"), QStringLiteral("ESTORNO")},
-                                       {QStringLiteral("TIPO"), QStringLiteral("D")}});
+    insert(QStringLiteral("Eventos"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("01") }, { QStringLiteral("DESCRICAO"), QStringLiteral("COMPRA") },
+            { QStringLiteral("TIPO"), QStringLiteral("C") } });
+    insert(QStringLiteral("Eventos"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("99") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ESTORNO") },
+            { QStringLiteral("TIPO"), QStringLiteral("D") } });
     auto w = open(catalogue::eventsRegister());
-    for (int row : {0, 1}) {
+    for (int row : { 0, 1 }) {
         w->setCurrentRow(row);
         messages().clear();
         click(*w, "SBALTERAR");

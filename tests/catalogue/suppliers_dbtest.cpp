@@ -45,8 +45,8 @@ TEST_F(Partners, SupplierCodesHaveFourDigitsAndEveryFieldIsRequired)
         const char* edit;
         const char* detail;
     };
-    const Case cases[] = {{"DBEDTFANTASIA", "Fantasia"}, {"DBEDTRAZAO", "Razão Social"}, {"DBEDTENDERECO", "Endereço"},
-                          {"DBEDTTELEFONE", "Telefone"}, {"DBEDTCONTATO", "Contato"}};
+    const Case cases[] = { { "DBEDTFANTASIA", "Fantasia" }, { "DBEDTRAZAO", "Razão Social" }, { "DBEDTENDERECO", "Endereço" },
+        { "DBEDTTELEFONE", "Telefone" }, { "DBEDTCONTATO", "Contato" } };
     for (const Case& c : cases) {
         messages().clear();
         newSupplier(*w, "12");
@@ -72,9 +72,10 @@ TEST_F(Partners, SupplierSearchPanel)
     EXPECT_EQ(lastText(), MENSAGENS(10));
     EXPECT_EQ(lastDetail(), QStringLiteral("Fornecedor"));
     EXPECT_FALSE(w->searchBox()->isVisible());
-    for (const char* row : {"0001|CASAS FORMAL", "0002|DINOSAN", "0003|DISTRIBUIDORA"})
-        insert(QStringLiteral("Fornecedor"), {{QStringLiteral("CODIGO"), QString::fromLatin1(row).section(u'|', 0, 0)},
-                                              {QStringLiteral("FANTASIA"), QString::fromLatin1(row).section(u'|', 1)}});
+    for (const char* row : { "0001|CASAS FORMAL", "0002|DINOSAN", "0003|DISTRIBUIDORA" })
+        insert(QStringLiteral("Fornecedor"),
+            { { QStringLiteral("CODIGO"), QString::fromLatin1(row).section(u'|', 0, 0) },
+                { QStringLiteral("FANTASIA"), QString::fromLatin1(row).section(u'|', 1) } });
     auto again = open(catalogue::suppliersRegister());
     click(*again, "SBPROCURA");
     again->selectSearchMode(false);
@@ -99,12 +100,16 @@ TEST_F(Partners, SupplierSearchPanel)
 TEST_F(Partners, AgreementDiscountsAndTheRowWithoutAgreement)
 {
     struct Case {
-        const char* dynamic;   // CONTROLE_MODALIDADE_DINAMICA
-        const char* discount;  // typed; nullptr: left as the new row starts
-        double stored;         // -1: refused
+        const char* dynamic; // CONTROLE_MODALIDADE_DINAMICA
+        const char* discount; // typed; nullptr: left as the new row starts
+        double stored; // -1: refused
     };
     const Case cases[] = {
-        {"Sim", "99,999", 99.999}, {"Sim", "100", -1}, {"Sim", "", 0}, {"Não", nullptr, 0}, {"Sim", "12,5", 12.5},
+        { "Sim", "99,999", 99.999 },
+        { "Sim", "100", -1 },
+        { "Sim", "", 0 },
+        { "Não", nullptr, 0 },
+        { "Sim", "12,5", 12.5 },
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -115,13 +120,13 @@ TEST_F(Partners, AgreementDiscountsAndTheRowWithoutAgreement)
         type(*w, "DBEDTCODIGO", QString::number(++n));
         type(*w, "DBEDTDESCRICAO", QStringLiteral("CEDAE"));
         EXPECT_EQ(w->fieldText(QStringLiteral("DESCONTO")),
-                  QString::fromUtf8(c.dynamic) == QStringLiteral("Não") ? QStringLiteral("0") : QString())
+            QString::fromUtf8(c.dynamic) == QStringLiteral("Não") ? QStringLiteral("0") : QString())
             << n;
         if (c.discount)
             put(*w, "DBEDTDESCONTO", QString::fromLatin1(c.discount));
         click(*w, "BBNCONFIRMA");
         const QVariant stored = value(QStringLiteral("SELECT DESCONTO FROM Convenio WHERE CODIGO = :C"),
-                                      {{QStringLiteral(":C"), QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'))}});
+            { { QStringLiteral(":C"), QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')) } });
         if (c.stored < 0) {
             EXPECT_FALSE(stored.isValid()) << c.discount;
             EXPECT_EQ(lastText(), MENSAGENS(16));
@@ -164,8 +169,9 @@ TEST_F(Partners, AgreementDiscountsAndTheRowWithoutAgreement)
 
 TEST_F(Partners, AgreementListing)
 {
-    insert(QStringLiteral("Convenio"), {{QStringLiteral("CODIGO"), QStringLiteral("03")}, {QStringLiteral("DESCRICAO"), QStringLiteral("CCAA")},
-                                        {QStringLiteral("DESCONTO"), 12.5}});
+    insert(QStringLiteral("Convenio"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("03") }, { QStringLiteral("DESCRICAO"), QStringLiteral("CCAA") },
+            { QStringLiteral("DESCONTO"), 12.5 } });
     report::OutputOverride output;
     ui::QueryWindow q(db(), catalogue::agreementsQuery());
     q.show();
@@ -174,7 +180,7 @@ TEST_F(Partners, AgreementListing)
     EXPECT_EQ(q.lastEdit()->text(), QStringLiteral("99"));
     q.VIDEO_IMPRESSORA(QStringLiteral("V"));
     const QStringList texts = output->last().texts();
-    for (const char* text : {"Consulta de Convênio", "Convênio", "Desconto (%)", "CCAA", "12,500", "SEM CONVÊNIO"})
+    for (const char* text : { "Consulta de Convênio", "Convênio", "Desconto (%)", "CCAA", "12,500", "SEM CONVÊNIO" })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
 }
 

@@ -24,7 +24,10 @@ using qv::test::messages;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 const QDate kDay(2024, 3, 15);
 
@@ -37,24 +40,26 @@ protected:
     }
     void openRegister(const QDate& day, bool finished = false)
     {
-        db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), day}, {s("PDR"), 1}, {s("TERMINO"), finished ? 1 : 0}});
+        db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), day }, { s("PDR"), 1 }, { s("TERMINO"), finished ? 1 : 0 } });
     }
     static QDateTime at(int h, int m, int sec = 0) { return QDateTime(QDate(1899, 12, 30), QTime(h, m, sec)); }
     void today(db::Connection& c, const char* matricula, const char* nome, QTime t, const QDate& day = kDay)
     {
-        db::insertRow(c, s("AcessoDia"), {{s("MATRICULA"), s(matricula)}, {s("NOME"), s(nome)}, {s("DATA"), day},
-                                          {s("HORA"), QDateTime(QDate(1899, 12, 30), t)}, {s("STATUS"), s("L")}});
+        db::insertRow(c, s("AcessoDia"),
+            { { s("MATRICULA"), s(matricula) }, { s("NOME"), s(nome) }, { s("DATA"), day },
+                { s("HORA"), QDateTime(QDate(1899, 12, 30), t) }, { s("STATUS"), s("L") } });
     }
     void access(const char* matricula, const QDate& day, QTime t, const char* status = "L", QVariant filial = QVariant())
     {
-        db::insertRow(db(), s("Acesso"), {{s("MATRICULA"), s(matricula)}, {s("DATA"), day},
-                                          {s("HORA"), QDateTime(QDate(1899, 12, 30), t)}, {s("STATUS"), s(status)},
-                                          {s("CODIGO_FILIAL"), filial}, {s("OBS"), s("OBS")}});
+        db::insertRow(db(), s("Acesso"),
+            { { s("MATRICULA"), s(matricula) }, { s("DATA"), day }, { s("HORA"), QDateTime(QDate(1899, 12, 30), t) },
+                { s("STATUS"), s(status) }, { s("CODIGO_FILIAL"), filial }, { s("OBS"), s("OBS") } });
     }
     void member(const char* matricula, const char* nome, QVariant medica = QVariant(), bool gympass = false)
     {
-        db::insertRow(db(), s("ALUNOS"), {{s("MATRICULA"), s(matricula)}, {s("NOME"), s(nome)}, {s("DATA_MEDICA"), medica},
-                                          {s("Gympass"), gympass ? 1 : 0}});
+        db::insertRow(db(), s("ALUNOS"),
+            { { s("MATRICULA"), s(matricula) }, { s("NOME"), s(nome) }, { s("DATA_MEDICA"), medica },
+                { s("Gympass"), gympass ? 1 : 0 } });
     }
     static QStringList numbers(const QList<classes::AccessRow>& rows)
     {
@@ -69,7 +74,7 @@ protected:
         QStringList out;
         while (q.next())
             out << (q.record().indexOf(s("DATA")) >= 0 ? q.date(s("DATA")).toString(s("dd/MM")) + u' ' + q.text(column)
-                        : q.text(column));
+                                                       : q.text(column));
         return out;
     }
     classes::AccessChoices march() const
@@ -96,9 +101,19 @@ TEST_F(AccessTest, TheListOpensOnlyWithAnOpenRegister)
         bool opens;
     };
     const Case cases[] = {
-        {"no register", [] {}, false},
-        {"newest finished", [this] { openRegister(kDay.addDays(-1)); openRegister(kDay, true); }, false},
-        {"newest open", [this] { db().exec(s("DELETE FROM Caixa")); openRegister(kDay); }, true},
+        { "no register", [] {}, false },
+        { "newest finished",
+            [this] {
+                openRegister(kDay.addDays(-1));
+                openRegister(kDay, true);
+            },
+            false },
+        { "newest open",
+            [this] {
+                db().exec(s("DELETE FROM Caixa"));
+                openRegister(kDay);
+            },
+            true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,15 +138,15 @@ TEST_F(AccessTest, TheDaysListSearchesAndFollowsNewRows)
     classes::TFRMACESSOONLINE w(db());
     ASSERT_TRUE(w.ABRE_TABELAS()); // name mode
     EXPECT_EQ(w.findChild<QLineEdit*>(s("EDTMATRICULA"))->maxLength(), 35);
-    EXPECT_EQ(numbers(w.rows()), (QStringList{s("0000000005"), s("0000000123"), s("0000000124")}));
+    EXPECT_EQ(numbers(w.rows()), (QStringList { s("0000000005"), s("0000000123"), s("0000000124") }));
     test::type(w, "EDTMATRICULA", s("SIL"));
-    EXPECT_EQ(numbers(w.rows()), (QStringList{s("0000000123"), s("0000000124")}));
+    EXPECT_EQ(numbers(w.rows()), (QStringList { s("0000000123"), s("0000000124") }));
 
     test::click(w, "PNLMATRICULA");
     EXPECT_EQ(w.rows().size(), 3);
     test::type(w, "EDTMATRICULA", s("123"));
     EXPECT_EQ(w.search(), s("0000000123"));
-    EXPECT_EQ(numbers(w.rows()), QStringList{s("0000000123")});
+    EXPECT_EQ(numbers(w.rows()), QStringList { s("0000000123") });
     // Another key empties the search: a reload then finds nobody by number.
     QTest::keyClick(w.findChild<QLineEdit*>(s("EDTMATRICULA")), Qt::Key_4);
     EXPECT_TRUE(w.search().isEmpty());
@@ -155,8 +170,8 @@ TEST_F(AccessTest, TheDaysListSearchesAndFollowsNewRows)
 
     // The poll counts the day through its index.
     if (engine() == db::Engine::SQLite) {
-        db::Query q(db(), s("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM AcessoDia WHERE ") +
-                              db().dialect().dayRange(s("DATA"), s(":A"), s(":B")));
+        db::Query q(db(),
+            s("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM AcessoDia WHERE ") + db().dialect().dayRange(s("DATA"), s(":A"), s(":B")));
         q.bind(s(":A"), kDay).bind(s(":B"), kDay.addDays(1)).exec();
         QString detail;
         while (q.next())
@@ -208,38 +223,39 @@ TEST_F(AccessTest, UnitsSituationsAndTheSyntheticLists)
     member("0000000001", "BETO");
     member("0000000002", "ANA", QVariant(), true);
     const QDate d2(2024, 3, 2), d3(2024, 3, 3);
-    access("0000000001", d2, QTime(8, 0));                  // NULL unit: this one
-    access("0000000001", d2, QTime(18, 0), "L", 7.0);       // this unit
+    access("0000000001", d2, QTime(8, 0)); // NULL unit: this one
+    access("0000000001", d2, QTime(18, 0), "L", 7.0); // this unit
     access("0000000001", d3, QTime(8, 0), "S", 7.0);
     access("0000000002", d2, QTime(7, 0));
     access("0000000002", d3, QTime(7, 0));
-    access("0000000003", d2, QTime(7, 30), "L", 12.0);       // another unit's member
-    access("0000000001", QDate(2024, 4, 1), QTime(8, 0));   // out of the period
+    access("0000000003", d2, QTime(7, 30), "L", 12.0); // another unit's member
+    access("0000000001", QDate(2024, 4, 1), QTime(8, 0)); // out of the period
 
     classes::AccessChoices c = march();
-    EXPECT_EQ(reportRows(c), (QStringList{s("02/03 0000000001"), s("02/03 0000000001"), s("02/03 0000000002"),
-                                          s("03/03 0000000001"), s("03/03 0000000002")}));
+    EXPECT_EQ(reportRows(c),
+        (QStringList {
+            s("02/03 0000000001"), s("02/03 0000000001"), s("02/03 0000000002"), s("03/03 0000000001"), s("03/03 0000000002") }));
     c.kind = classes::AccessKind::Branch;
-    EXPECT_EQ(reportRows(c), QStringList{s("02/03 0000000003")});
+    EXPECT_EQ(reportRows(c), QStringList { s("02/03 0000000003") });
 
     c.kind = classes::AccessKind::Member;
     c.synthetic = true;
     c.status = s("L");
     c.order = classes::AccessOrder::Name; // a distinct list ordered by what it selects, on both engines
-    EXPECT_EQ(reportRows(c), (QStringList{s("02/03 0000000002"), s("02/03 0000000001"), s("03/03 0000000002")}));
+    EXPECT_EQ(reportRows(c), (QStringList { s("02/03 0000000002"), s("02/03 0000000001"), s("03/03 0000000002") }));
     c.gympass = true;
-    EXPECT_EQ(reportRows(c), QStringList{s("0000000002")});
+    EXPECT_EQ(reportRows(c), QStringList { s("0000000002") });
     c.order = classes::AccessOrder::Hour;
-    EXPECT_EQ(reportRows(c), QStringList{s("0000000002")});
+    EXPECT_EQ(reportRows(c), QStringList { s("0000000002") });
 
     // The hours are compared by time of day.
     c = march();
     c.hourFrom = QTime(7, 0);
     c.hourTo = QTime(7, 59);
-    EXPECT_EQ(reportRows(c), (QStringList{s("02/03 0000000002"), s("03/03 0000000002")}));
+    EXPECT_EQ(reportRows(c), (QStringList { s("02/03 0000000002"), s("03/03 0000000002") }));
 
     report::OutputOverride out;
-    for (int layout : {1, 3, 4}) {
+    for (int layout : { 1, 3, 4 }) {
         classes::AccessChoices l = march();
         l.kind = layout == 4 ? classes::AccessKind::Branch : classes::AccessKind::Member;
         l.synthetic = layout == 3;
@@ -265,18 +281,19 @@ TEST_F(AccessTest, ExpiredMedicalEvaluationCountsBackTheMonths)
     member("0000000001", "ANA", QDate(2024, 2, 28));
     member("0000000002", "BIA", QDate(2024, 2, 29));
     member("0000000003", "CAIO");
-    for (const char* m : {"0000000001", "0000000002", "0000000003"})
+    for (const char* m : { "0000000001", "0000000002", "0000000003" })
         access(m, QDate(2024, 8, 5), QTime(8, 0));
     classes::AccessChoices c = march();
     c.from = QDate(2024, 8, 1);
     c.to = QDate(2024, 8, 31);
     c.today = QDate(2024, 8, 31);
     c.expired = classes::ExpiredEvaluation::Medical;
-    EXPECT_EQ(reportRows(c), (QStringList{s("05/08 0000000001"), s("05/08 0000000003")}));
+    EXPECT_EQ(reportRows(c), (QStringList { s("05/08 0000000001"), s("05/08 0000000003") }));
     c.kind = classes::AccessKind::Visitor;
-    db::insertRow(db(), s("AcessoVisitantes"), {{s("MATRICULA"), s("V1")}, {s("DATA"), QDate(2024, 8, 6)},
-                                                 {s("HORA"), at(10, 0, 5)}, {s("NOME"), s("VISITA")}, {s("USUARIO"), s("07")}});
-    EXPECT_EQ(reportRows(c), QStringList{s("06/08 V1")});
+    db::insertRow(db(), s("AcessoVisitantes"),
+        { { s("MATRICULA"), s("V1") }, { s("DATA"), QDate(2024, 8, 6) }, { s("HORA"), at(10, 0, 5) }, { s("NOME"), s("VISITA") },
+            { s("USUARIO"), s("07") } });
+    EXPECT_EQ(reportRows(c), QStringList { s("06/08 V1") });
 }
 
 // ---------------------------------------------------------------- class statistics
@@ -286,28 +303,30 @@ protected:
     void SetUp() override
     {
         AccessTest::SetUp();
-        db::insertRow(db(), s("Turma"), {{s("CODIGO"), s("T1")}, {s("DESCRICAO"), s("SPINNING")}, {s("HORA_INICIAL"), at(7, 30)},
-                                        {s("HORA_FINAL"), at(8, 30)}, {s("SEG"), 1}, {s("QUA"), 1}});
-        db::insertRow(db(), s("Turma"), {{s("CODIGO"), s("T2")}, {s("DESCRICAO"), s("VAZIA")}, {s("HORA_INICIAL"), at(18, 0)},
-                                        {s("HORA_FINAL"), at(19, 0)}, {s("TER"), 1}});
+        db::insertRow(db(), s("Turma"),
+            { { s("CODIGO"), s("T1") }, { s("DESCRICAO"), s("SPINNING") }, { s("HORA_INICIAL"), at(7, 30) },
+                { s("HORA_FINAL"), at(8, 30) }, { s("SEG"), 1 }, { s("QUA"), 1 } });
+        db::insertRow(db(), s("Turma"),
+            { { s("CODIGO"), s("T2") }, { s("DESCRICAO"), s("VAZIA") }, { s("HORA_INICIAL"), at(18, 0) },
+                { s("HORA_FINAL"), at(19, 0) }, { s("TER"), 1 } });
         paid("0000000001", "02");
         paid("0000000002", "02");
         paid("0000000003", "01"); // another month
         // 5 entries on each of the 4 Mondays of February 2024.
-        for (int day : {5, 12, 19, 26}) {
+        for (int day : { 5, 12, 19, 26 }) {
             for (int i = 0; i < 3; ++i)
                 access("0000000001", QDate(2024, 2, day), QTime(7, 10 + i));
             access("0000000002", QDate(2024, 2, day), QTime(8, 59));
             access("0000000002", QDate(2024, 2, day), QTime(8, 0));
-            access("0000000002", QDate(2024, 2, day), QTime(9, 0));  // after the hour
+            access("0000000002", QDate(2024, 2, day), QTime(9, 0)); // after the hour
             access("0000000003", QDate(2024, 2, day), QTime(7, 45)); // not paid for February
         }
         access("0000000001", QDate(2024, 2, 6), QTime(7, 45)); // a Tuesday: no meeting
     }
     void paid(const char* matricula, const char* month)
     {
-        db::insertRow(db(), s("RECEB"), {{s("MATRICULA"), s(matricula)}, {s("MES"), s(month)}, {s("ANO"), s("2024")},
-                                        {s("TURMA_C"), s("T1")}});
+        db::insertRow(db(), s("RECEB"),
+            { { s("MATRICULA"), s(matricula) }, { s("MES"), s(month) }, { s("ANO"), s("2024") }, { s("TURMA_C"), s("T1") } });
     }
     static QVariant value(const QVariantList& row, const char* column)
     {
@@ -327,7 +346,7 @@ TEST_F(ClassStatistics, EntriesPerMeetingDay)
     EXPECT_EQ(value(r, "QTD_ALUNOS_TUR").toInt(), 20);
     EXPECT_EQ(value(r, "QTD_DIAS_TUR").toInt(), 4);
     EXPECT_DOUBLE_EQ(value(r, "MEDIA_TUR").toDouble(), 5.0);
-    for (const char* c : {"QTD_ALUNOS_QUA", "QTD_DIAS_QUA", "MEDIA_QUA", "QTD_ALUNOS_TEC", "QTD_ALUNO_DOM"})
+    for (const char* c : { "QTD_ALUNOS_QUA", "QTD_DIAS_QUA", "MEDIA_QUA", "QTD_ALUNOS_TEC", "QTD_ALUNO_DOM" })
         EXPECT_TRUE(value(r, c).isNull()) << c;
     EXPECT_EQ(classes::statisticsColumns().size(), 28);
 
@@ -356,8 +375,8 @@ TEST_F(ClassStatistics, TheWindowRefusesPeriodsAndPrints)
         const char* to;
         const char* detail;
     };
-    for (const Case& c : {Case{"10/02/2024", "09/02/2024", "Data final Menor que Data inicial"},
-                          Case{"25/01/2024", "05/02/2024", "Período somente no mesmo mês"}}) {
+    for (const Case& c : { Case { "10/02/2024", "09/02/2024", "Data final Menor que Data inicial" },
+             Case { "25/01/2024", "05/02/2024", "Período somente no mesmo mês" } }) {
         first->setText(s(c.from));
         last->setText(s(c.to));
         w.VIDEO_IMPRESSORA(s("V"));
@@ -371,7 +390,7 @@ TEST_F(ClassStatistics, TheWindowRefusesPeriodsAndPrints)
     w.VIDEO_IMPRESSORA(s("V"));
     ASSERT_EQ(out->jobs.size(), 1u);
     const QStringList texts = out->last().texts();
-    for (const char* t : {"Segunda", "Período", "T1", "20", "07:30", "08:30", "Média"})
+    for (const char* t : { "Segunda", "Período", "T1", "20", "07:30", "08:30", "Média" })
         EXPECT_TRUE(texts.contains(s(t))) << t;
     test::savePdf(out->last(), "estatistica-turmas.pdf");
     test::screenshot(w, "estatistica-turmas.png");

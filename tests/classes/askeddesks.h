@@ -14,8 +14,8 @@ namespace qv::test {
 // checks done by then); both questions are answered Yes. The meeting runs
 // before the scripted box takes the question, so that neither desk holds
 // the box while it waits.
-inline void twoDesksAsked(const db::DataLink& link, const QString& question,
-                          const std::function<void(int desk, db::Connection& c)>& desk)
+inline void twoDesksAsked(
+    const db::DataLink& link, const QString& question, const std::function<void(int desk, db::Connection& c)>& desk)
 {
     struct MeetingBox final : MessagePresenter {
         static std::function<void()>& meet()

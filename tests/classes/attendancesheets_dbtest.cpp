@@ -27,7 +27,10 @@ using qv::test::messages;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 class AttendanceSheets : public qv::test::DbTest {
 protected:
@@ -36,32 +39,33 @@ protected:
         DbTest::SetUp();
         globals().NOME_ACADEMIA = s("ACADEMIA TESTE");
     }
-    void addClass(const char* code, std::initializer_list<const char*> days, const char* teacher = nullptr, QTime start = QTime(7, 0),
-                  QTime end = QTime(8, 0), const char* name = "AULA")
+    void addClass(const char* code, std::initializer_list<const char*> days, const char* teacher = nullptr,
+        QTime start = QTime(7, 0), QTime end = QTime(8, 0), const char* name = "AULA")
     {
-        db::Values row{{s("CODIGO"), s(code)}, {s("DESCRICAO"), s(name)}, {s("MAXIMO"), 20}, {s("ATIVOS"), 5},
-                       {s("HORA_INICIAL"), timeOfDay(start)}, {s("HORA_FINAL"), timeOfDay(end)}};
+        db::Values row { { s("CODIGO"), s(code) }, { s("DESCRICAO"), s(name) }, { s("MAXIMO"), 20 }, { s("ATIVOS"), 5 },
+            { s("HORA_INICIAL"), timeOfDay(start) }, { s("HORA_FINAL"), timeOfDay(end) } };
         if (teacher)
-            row.append({s("CODIGO_PROF"), s(teacher)});
+            row.append({ s("CODIGO_PROF"), s(teacher) });
         for (const char* d : days)
-            row.append({s(d), 1});
+            row.append({ s(d), 1 });
         db::insertRow(db(), s("Turma"), row);
     }
     // A member in both member tables with its classes from TURMA_A on.
     void addMember(const char* matricula, const char* nome, std::initializer_list<const char*> classes, db::Values more = {})
     {
-        db::Values row{{s("MATRICULA"), s(matricula)}, {s("NOME"), s(nome)}};
-        const char* const columns[] = {"TURMA_A", "TURMA_B", "TURMA_C", "TURMA_D", "TURMA_E", "TURMA_F"};
+        db::Values row { { s("MATRICULA"), s(matricula) }, { s("NOME"), s(nome) } };
+        const char* const columns[] = { "TURMA_A", "TURMA_B", "TURMA_C", "TURMA_D", "TURMA_E", "TURMA_F" };
         int i = 0;
         for (const char* c : classes)
-            row.append({s(columns[i++]), s(c)});
+            row.append({ s(columns[i++]), s(c) });
         row.append(more);
         db::insertRow(db(), s("AlunosAtivos"), row);
         db::insertRow(db(), s("ALUNOS"), row);
     }
     void addTeacher(const char* matricula, const char* nome)
     {
-        db::insertRow(db(), s("Funcionarios"), {{s("MATRICULA"), s(matricula)}, {s("NOME"), s(nome)}, {s("CARGO"), s("PROFESSOR")}});
+        db::insertRow(db(), s("Funcionarios"),
+            { { s("MATRICULA"), s(matricula) }, { s("NOME"), s(nome) }, { s("CARGO"), s("PROFESSOR") } });
     }
     static QStringList named(const report::Document& d, const char* name)
     {
@@ -82,51 +86,51 @@ protected:
     }
 
     GlobalsOverride state_;
-    ClockOverride clock_{QDateTime(QDate(2024, 3, 15), QTime(10, 0))};
+    ClockOverride clock_ { QDateTime(QDate(2024, 3, 15), QTime(10, 0)) };
     report::OutputOverride out_;
 };
 
 TEST_F(AttendanceSheets, ClassSheetDigitsByTypedClassPartOrAll)
 {
-    addClass("SEGQUA", {"SEG", "QUA"});
-    addClass("SEXTA", {"SEX"});
-    addMember("0000000001", "ANA", {"SEGQUA", "SEXTA", "SUMIU"});
-    addMember("0000000002", "BETO", {"SEXTA"});
+    addClass("SEGQUA", { "SEG", "QUA" });
+    addClass("SEXTA", { "SEX" });
+    addMember("0000000001", "ANA", { "SEGQUA", "SEXTA", "SUMIU" });
+    addMember("0000000002", "BETO", { "SEXTA" });
     addMember("0000000003", "CAIO", {});
 
     classSheet(QString(), false, true);
     ASSERT_EQ(out_->jobs.size(), 1u);
     EXPECT_EQ(out_->last().title(), s("Presença de Aluno em todas as Turmas"));
-    EXPECT_EQ(named(out_->last(), "QRLBLDIAS"), QStringList({s("246"), s("6")}));
-    EXPECT_EQ(named(out_->last(), "QRLBLTURMA"), QStringList({s("Em Branco")}));
+    EXPECT_EQ(named(out_->last(), "QRLBLDIAS"), QStringList({ s("246"), s("6") }));
+    EXPECT_EQ(named(out_->last(), "QRLBLTURMA"), QStringList({ s("Em Branco") }));
     test::savePdf(out_->last(), "79-turmas.pdf");
 
     // Part of the code: listed, but "QUA" begins no class of hers.
     classSheet(s("QUA"), true, false);
-    EXPECT_EQ(named(out_->last(), "QRLBLDIAS"), QStringList({QString()}));
+    EXPECT_EQ(named(out_->last(), "QRLBLDIAS"), QStringList({ QString() }));
     EXPECT_TRUE(out_->last().texts().contains(s("ANA")));
 
     classSheet(s("SEG"), true, false);
-    EXPECT_EQ(named(out_->last(), "QRLBLDIAS"), QStringList({s("24")}));
+    EXPECT_EQ(named(out_->last(), "QRLBLDIAS"), QStringList({ s("24") }));
     EXPECT_EQ(out_->last().title(), s("Presença de Aluno na Turma"));
 }
 
 TEST_F(AttendanceSheets, ClassCaptionWithHoursAndTeacher)
 {
     addTeacher("0000000007", "JOAO");
-    addClass("SEGQUA", {"SEG", "QUA"}, "0000000007", QTime(7, 0), QTime(8, 30), "SPINNING");
+    addClass("SEGQUA", { "SEG", "QUA" }, "0000000007", QTime(7, 0), QTime(8, 30), "SPINNING");
     EXPECT_EQ(classes::classSheetCaption(db(), s("SEGQUA"), false, false),
-              s("SEGQUA - SPINNING Horário: 07:00 à 08:30 Professor:  0000000007 - JOAO"));
+        s("SEGQUA - SPINNING Horário: 07:00 à 08:30 Professor:  0000000007 - JOAO"));
     EXPECT_EQ(classes::classSheetCaption(db(), s("SEGQUA"), true, false), s("SEGQUA - SPINNING Horário: 07:00 à 08:30"));
     EXPECT_EQ(classes::classSheetCaption(db(), s("XYZ"), false, false), s("XYZ"));
 }
 
 TEST_F(AttendanceSheets, TypedClassWinsOverTheKindAndEmptyRunsDiffer)
 {
-    db::insertRow(db(), s("Mensalidades"), {{s("CODIGO"), s("001")}, {s("DESCRICAO"), s("MUSCULACAO")}});
-    db::insertRow(db(), s("Planos"), {{s("CODIGO"), s("P1")}, {s("DESCRICAO"), s("ANUAL")}});
-    addClass("SEGQUA", {"SEG", "QUA"});
-    addMember("0000000001", "ANA", {"SEGQUA"}, {{s("MODALIDADE"), s("001")}, {s("PLANOS"), s("P1")}});
+    db::insertRow(db(), s("Mensalidades"), { { s("CODIGO"), s("001") }, { s("DESCRICAO"), s("MUSCULACAO") } });
+    db::insertRow(db(), s("Planos"), { { s("CODIGO"), s("P1") }, { s("DESCRICAO"), s("ANUAL") } });
+    addClass("SEGQUA", { "SEG", "QUA" });
+    addMember("0000000001", "ANA", { "SEGQUA" }, { { s("MODALIDADE"), s("001") }, { s("PLANOS"), s("P1") } });
 
     classes::TFRMPRESENCA w(db());
     ASSERT_TRUE(w.ABRE_TABELAS());
@@ -166,15 +170,15 @@ TEST_F(AttendanceSheets, TypedClassWinsOverTheKindAndEmptyRunsDiffer)
 
 TEST_F(AttendanceSheets, FeeSheetCountsPerGroupAndInAll)
 {
-    db::insertRow(db(), s("Mensalidades"), {{s("CODIGO"), s("001")}, {s("DESCRICAO"), s("MUSCULACAO")}});
-    db::insertRow(db(), s("Mensalidades"), {{s("CODIGO"), s("002")}, {s("DESCRICAO"), s("NATACAO")}});
-    addMember("0000000001", "ANA", {}, {{s("MODALIDADE"), s("001")}});
-    addMember("0000000002", "BIA", {}, {{s("MODALIDADE"), s("001")}, {s("PLANOS"), s("  ")}});
-    addMember("0000000003", "CAIO", {}, {{s("MODALIDADE"), s("002")}, {s("PLANOS"), s("")}});
+    db::insertRow(db(), s("Mensalidades"), { { s("CODIGO"), s("001") }, { s("DESCRICAO"), s("MUSCULACAO") } });
+    db::insertRow(db(), s("Mensalidades"), { { s("CODIGO"), s("002") }, { s("DESCRICAO"), s("NATACAO") } });
+    addMember("0000000001", "ANA", {}, { { s("MODALIDADE"), s("001") } });
+    addMember("0000000002", "BIA", {}, { { s("MODALIDADE"), s("001") }, { s("PLANOS"), s("  ") } });
+    addMember("0000000003", "CAIO", {}, { { s("MODALIDADE"), s("002") }, { s("PLANOS"), s("") } });
     db::Query q = classes::LISTA_PRESENCA(db(), s("99"), true);
     const report::Document d = *report::layoutRows(*classes::TFRMIMPPRESENCA(classes::SheetKind::Fee, s("99")), q, true);
     const QStringList texts = d.texts();
-    for (const char* name : {"ANA", "BIA", "CAIO", "Todas", "03", "2024"})
+    for (const char* name : { "ANA", "BIA", "CAIO", "Todas", "03", "2024" })
         EXPECT_TRUE(texts.contains(s(name))) << name;
     EXPECT_EQ(texts.count(s("Total de Aluno(s) ")), 2);
     EXPECT_TRUE(texts.contains(s("3")));
@@ -188,9 +192,9 @@ protected:
         AttendanceSheets::SetUp();
         addTeacher("0000000007", "JOAO");
         addTeacher("0000000008", "MARIA");
-        addClass("T1", {"SEG", "QUA"}, "0000000007", QTime(7, 0), QTime(8, 0));
-        addClass("T2", {"SEX"}, "0000000007", QTime(18, 0), QTime(19, 0));
-        addClass("T3", {"TER", "SAB"}, "0000000008", QTime(7, 0), QTime(8, 0));
+        addClass("T1", { "SEG", "QUA" }, "0000000007", QTime(7, 0), QTime(8, 0));
+        addClass("T2", { "SEX" }, "0000000007", QTime(18, 0), QTime(19, 0));
+        addClass("T3", { "TER", "SAB" }, "0000000008", QTime(7, 0), QTime(8, 0));
         window_ = std::make_unique<classes::TFRMPRESENCATURMA>(db());
         ASSERT_TRUE(window_->ABRE_TABELAS());
     }
@@ -210,19 +214,20 @@ protected:
 
 TEST_F(TeacherSheet, DigitsOfTheChosenTeachersClassesOnly)
 {
-    addMember("0000000001", "ANA", {"T3", "T1", "T2"}, {{s("TELEFONE_CELULAR"), s("11999998888")}, {s("DATA_NASCIMENTO"), QDate(2000, 3, 16)}});
-    addMember("0000000002", "BETO", {"T3"});
+    addMember("0000000001", "ANA", { "T3", "T1", "T2" },
+        { { s("TELEFONE_CELULAR"), s("11999998888") }, { s("DATA_NASCIMENTO"), QDate(2000, 3, 16) } });
+    addMember("0000000002", "BETO", { "T3" });
     EXPECT_EQ(window_->findChild<QComboBox*>(s("CBPROFESSOR"))->currentText(), s("0000000007-JOAO"));
     typeHour("EDTHORAINICIAL", "07.00");
     typeHour("EDTHORAFINAL", "19:00");
-    tick({"CBXSEG"});
+    tick({ "CBXSEG" });
     window_->findChild<QCheckBox*>(s("CBIDADE"))->setChecked(true);
     window_->findChild<QCheckBox*>(s("CBTELEFONE"))->setChecked(true);
     window_->VIDEO_IMPRESSORA(s("V"));
     ASSERT_EQ(out_->jobs.size(), 1u);
     const report::Document& d = out_->last();
-    EXPECT_EQ(named(d, "QRLBLPROFESSORDIAS"), QStringList({s("246")}));
-    EXPECT_EQ(named(d, "QRLBLHORARIO"), QStringList({s("07:00 às 19:00")}));
+    EXPECT_EQ(named(d, "QRLBLPROFESSORDIAS"), QStringList({ s("246") }));
+    EXPECT_EQ(named(d, "QRLBLHORARIO"), QStringList({ s("07:00 às 19:00") }));
     const QStringList texts = d.texts();
     EXPECT_TRUE(texts.contains(s("23")));
     EXPECT_TRUE(texts.contains(s("Id.")));
@@ -256,13 +261,13 @@ TEST_F(TeacherSheet, HourEditsAndRefusals)
 
 TEST_F(TeacherSheet, EmailListKeepsWillingMembersOnceEach)
 {
-    addMember("0000000001", "ANA", {"T1"}, {{s("EMAIL"), s("ana@x.com")}, {s("RECEBER_EMAIL"), s("Sim")}});
-    addMember("0000000002", "ANA FILHA", {"T2"}, {{s("EMAIL"), s("ana@x.com")}, {s("RECEBER_EMAIL"), s("Sim")}});
-    addMember("0000000003", "CAIO", {"T1"}, {{s("EMAIL"), s("caio@x.com")}, {s("RECEBER_EMAIL"), s("Não")}});
-    addMember("0000000004", "DORA", {"T2"}, {{s("RECEBER_EMAIL"), s("Sim")}});
+    addMember("0000000001", "ANA", { "T1" }, { { s("EMAIL"), s("ana@x.com") }, { s("RECEBER_EMAIL"), s("Sim") } });
+    addMember("0000000002", "ANA FILHA", { "T2" }, { { s("EMAIL"), s("ana@x.com") }, { s("RECEBER_EMAIL"), s("Sim") } });
+    addMember("0000000003", "CAIO", { "T1" }, { { s("EMAIL"), s("caio@x.com") }, { s("RECEBER_EMAIL"), s("Não") } });
+    addMember("0000000004", "DORA", { "T2" }, { { s("RECEBER_EMAIL"), s("Sim") } });
     typeHour("EDTHORAINICIAL", "06:00");
     typeHour("EDTHORAFINAL", "20:00");
-    tick({"CBXSEG", "CBXQUA", "CBXSEX"});
+    tick({ "CBXSEG", "CBXQUA", "CBXSEX" });
     messages().answer(IDNO);
     window_->BBNEMAILClick();
     EXPECT_EQ(messages().shown().last().text, s("Deseja Enviar e-mail(s) ?"));
@@ -275,7 +280,7 @@ TEST_F(TeacherSheet, EmailListKeepsWillingMembersOnceEach)
     typeHour("EDTHORAINICIAL", "09:00");
     typeHour("EDTHORAFINAL", "10:00");
     window_->BBNEMAILClick();
-    EXPECT_EQ(messages().texts(), QStringList({s("Nenhum resultado encontrado !")}));
+    EXPECT_EQ(messages().texts(), QStringList({ s("Nenhum resultado encontrado !") }));
 }
 
 TEST_F(AttendanceSheets, MemberWindowClassSearch)
@@ -286,8 +291,8 @@ TEST_F(AttendanceSheets, MemberWindowClassSearch)
     EXPECT_EQ(messages().shown().last().text, s("Tabela vazia !"));
     EXPECT_EQ(messages().shown().last().detail, s("TURMA"));
 
-    addClass("SPN", {"SEG"}, nullptr, QTime(7, 0), QTime(8, 0), "SPINNING");
-    addClass("YOG", {"TER"}, nullptr, QTime(9, 0), QTime(10, 0), "YOGA");
+    addClass("SPN", { "SEG" }, nullptr, QTime(7, 0), QTime(8, 0), "SPINNING");
+    addClass("YOG", { "TER" }, nullptr, QTime(9, 0), QTime(10, 0), "YOGA");
     members::ClassSearchBox box(db());
     box.PNLDESCRICAOClick();
     test::type(box, "EDTPROCURA", s("SPIN"));

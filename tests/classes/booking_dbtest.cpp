@@ -29,7 +29,10 @@ using qv::test::messages;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 const QDate kDay(2024, 3, 13); // a Wednesday
 
 class ClassBookings : public qv::test::DbTest {
@@ -42,43 +45,44 @@ protected:
         globals().FILIAL_ATUAL = s("01");
         addClass(db(), "01", "JUMP", 10, 123);
         addMember("0000000001", "ANA");
-        db::insertRow(db(), s("Turma"), {{s("CODIGO"), s("G1")}, {s("DESCRICAO"), s("TRES DIAS")}, {s("MAXIMO"), 30},
-                                         {s("SEG"), 1}, {s("QUA"), 1}, {s("SEX"), 1}});
+        db::insertRow(db(), s("Turma"),
+            { { s("CODIGO"), s("G1") }, { s("DESCRICAO"), s("TRES DIAS") }, { s("MAXIMO"), 30 }, { s("SEG"), 1 }, { s("QUA"), 1 },
+                { s("SEX"), 1 } });
     }
     static void addClass(db::Connection& c, const char* code, const char* name, int places, double cliente)
     {
         db::insertRow(c, s("AulasColetivas"),
-                      {{s("Codigo"), s(code)}, {s("Descricao"), s(name)}, {s("Cliente"), cliente}, {s("Maximo_Alunos"), places},
-                       {s("Funcionario"), s("ANA PROF")}, {s("Atividade"), s("03-GINASTICA")}, {s("Codigo_Atividade"), s("03")},
-                       {s("Filial"), s("01")},
-                       {s("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), QTime(7, 0))},
-                       {s("HORA_FINAL"), QDateTime(QDate(1899, 12, 30), QTime(8, 0))}});
+            { { s("Codigo"), s(code) }, { s("Descricao"), s(name) }, { s("Cliente"), cliente }, { s("Maximo_Alunos"), places },
+                { s("Funcionario"), s("ANA PROF") }, { s("Atividade"), s("03-GINASTICA") }, { s("Codigo_Atividade"), s("03") },
+                { s("Filial"), s("01") }, { s("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), QTime(7, 0)) },
+                { s("HORA_FINAL"), QDateTime(QDate(1899, 12, 30), QTime(8, 0)) } });
     }
     // An active member of the activity "03", paid for the booking month.
     void addMember(const char* matricula, const char* nome, db::Values extra = {})
     {
-        db::Values row{{s("MATRICULA"), s(matricula)}, {s("NOME"), s(nome)}};
+        db::Values row { { s("MATRICULA"), s(matricula) }, { s("NOME"), s(nome) } };
         row.append(extra);
         db::insertRow(db(), s("AlunosAtivos"), row);
-        db::insertRow(db(), s("AlunosAtividades"), {{s("MATRICULA"), s(matricula)}, {s("ATIVIDADE"), s("03")}});
+        db::insertRow(db(), s("AlunosAtividades"), { { s("MATRICULA"), s(matricula) }, { s("ATIVIDADE"), s("03") } });
         pay(matricula, 3);
     }
     void pay(const char* matricula, int month)
     {
-        db::insertRow(db(), s("RECEB"), {{s("MATRICULA"), s(matricula)}, {s("MES"), QStringLiteral("%1").arg(month, 2, 10, QChar(u'0'))},
-                                          {s("ANO"), s("2024")}});
+        db::insertRow(db(), s("RECEB"),
+            { { s("MATRICULA"), s(matricula) }, { s("MES"), QStringLiteral("%1").arg(month, 2, 10, QChar(u'0')) },
+                { s("ANO"), s("2024") } });
     }
     static void addBooking(db::Connection& c, const char* code, const QDate& day, const QString& matricula, double cliente = 123,
-                           const char* aluno = "X")
+        const char* aluno = "X")
     {
-        db::insertRow(c, s("FrequenciaAula"), {{s("Codigo_Aula"), s(code)}, {s("Data"), day}, {s("Matricula"), matricula},
-                                               {s("Aluno"), s(aluno)}, {s("Cliente"), cliente}, {s("Descricao_Aula"), s("JUMP")},
-                                               {s("Funcionario"), s("ANA PROF")}, {s("Usuario"), s("07")},
-                                               {s("Atividade"), s("03-GINASTICA")}});
+        db::insertRow(c, s("FrequenciaAula"),
+            { { s("Codigo_Aula"), s(code) }, { s("Data"), day }, { s("Matricula"), matricula }, { s("Aluno"), s(aluno) },
+                { s("Cliente"), cliente }, { s("Descricao_Aula"), s("JUMP") }, { s("Funcionario"), s("ANA PROF") },
+                { s("Usuario"), s("07") }, { s("Atividade"), s("03-GINASTICA") } });
     }
     static int bookings(db::Connection& c, const char* matricula)
     {
-        return c.scalar(s("SELECT COUNT(*) FROM FrequenciaAula WHERE Matricula = :M"), {{s(":M"), s(matricula)}}).toInt();
+        return c.scalar(s("SELECT COUNT(*) FROM FrequenciaAula WHERE Matricula = :M"), { { s(":M"), s(matricula) } }).toInt();
     }
     classes::CollectiveClass theClass(db::Connection& c, const QDate& day = kDay)
     {
@@ -102,10 +106,10 @@ TEST_F(ClassBookings, PlacesLeftNeverGoBelowZeroAndAFullClassIsRefused)
     for (int i = 0; i < 10; ++i)
         addBooking(db(), "01", kDay, QStringLiteral("90%1").arg(i, 8, 10, QChar(u'0')));
     addBooking(db(), "01", kDay.addDays(1), s("0000000099")); // another day
-    addBooking(db(), "01", kDay, s("0000000098"), 456);          // another academy
+    addBooking(db(), "01", kDay, s("0000000098"), 456); // another academy
     EXPECT_TRUE(classes::classEntry(theClass(db()), true).endsWith(s(" Vagas : 0")));
-    EXPECT_EQ(classes::classEntry(theClass(db()), true),
-              s("01 - JUMP                           Horário: 07:00 à 08:00 Vagas : 0"));
+    EXPECT_EQ(
+        classes::classEntry(theClass(db()), true), s("01 - JUMP                           Horário: 07:00 à 08:00 Vagas : 0"));
     EXPECT_EQ(book("0000000001"), classes::Booking::Stopped);
     EXPECT_EQ(lastText(), s("Aula Coletiva sem vaga !"));
     EXPECT_EQ(bookings(db(), "0000000001"), 0);
@@ -121,7 +125,7 @@ TEST_F(ClassBookings, PlacesLeftNeverGoBelowZeroAndAFullClassIsRefused)
 TEST_F(ClassBookings, TheLastPlaceBookedFromTwoDesksAtOnce)
 {
     addMember("0000000002", "BIA");
-    for (const bool onPortal : {false, true}) {
+    for (const bool onPortal : { false, true }) {
         SCOPED_TRACE(onPortal ? "portal" : "main");
         messages().clear();
         std::optional<qv::test::SideDatabase> portal;
@@ -153,7 +157,7 @@ TEST_F(ClassBookings, TheLastPlaceBookedFromTwoDesksAtOnce)
 
 TEST_F(ClassBookings, TheWeekOfTheMembersGroupsLimitsTheBookings)
 {
-    addMember("0000000002", "BIA", {{s("TURMA_A"), s("G1")}});
+    addMember("0000000002", "BIA", { { s("TURMA_A"), s("G1") } });
     addClass(db(), "02", "STEP", 10, 123);
     classes::BookingSettings limited;
     limited.weeklyLimit = true;
@@ -162,8 +166,8 @@ TEST_F(ClassBookings, TheWeekOfTheMembersGroupsLimitsTheBookings)
         bool booked;
     };
     // Sunday 10/03 to Saturday 16/03; the Saturday before does not count.
-    const QDate days[] = {QDate(2024, 3, 10), QDate(2024, 3, 11), QDate(2024, 3, 16), QDate(2024, 3, 12)};
-    for (const Case c : {Case{2, true}, Case{3, false}, Case{4, false}}) {
+    const QDate days[] = { QDate(2024, 3, 10), QDate(2024, 3, 11), QDate(2024, 3, 16), QDate(2024, 3, 12) };
+    for (const Case c : { Case { 2, true }, Case { 3, false }, Case { 4, false } }) {
         db().exec(s("DELETE FROM FrequenciaAula"));
         addBooking(db(), "02", QDate(2024, 3, 9), s("0000000002"));
         for (int i = 0; i < c.inWeek; ++i)
@@ -174,7 +178,8 @@ TEST_F(ClassBookings, TheWeekOfTheMembersGroupsLimitsTheBookings)
         EXPECT_EQ(book("0000000002", limited), c.booked ? classes::Booking::Booked : classes::Booking::Stopped) << c.inWeek;
         if (!c.booked) {
             EXPECT_EQ(lastText(), s("Agendamento de Aula")) << c.inWeek;
-            EXPECT_TRUE(lastDetail().startsWith(s("\n\rFim do Limite de Dias!\n\rPeríodo da semana -> 10/03/2024 até 16/03/2024")))
+            EXPECT_TRUE(
+                lastDetail().startsWith(s("\n\rFim do Limite de Dias!\n\rPeríodo da semana -> 10/03/2024 até 16/03/2024")))
                 << lastDetail().toStdString();
             EXPECT_TRUE(lastDetail().contains(s("\n\r02  JUMP\n\r  10/03  11/03  "))) << lastDetail().toStdString();
         }
@@ -197,19 +202,19 @@ TEST_F(ClassBookings, TheMembersSituationOnTheBookingDay)
         int situation;
     };
     const Case cases[] = {
-        {"0000000010", {{s("DIA_VENCIMENTO"), 10}}, 2, 2},
-        {"0000000011", {{s("DIA_VENCIMENTO"), 20}}, 2, 1},
-        {"0000000012", {{s("DIA_VENCIMENTO"), 20}}, 1, 2},  // the month before not paid either
-        {"0000000013", {{s("DIA_VENCIMENTO"), 10}}, 4, 1},  // the next month paid
-        {"0000000014", {{s("REPASSE"), day}}, 0, 4},
-        {"0000000015", {{s("REPASSE"), day.addDays(1)}}, 0, 1},
-        {"0000000016", {{s("BOLSISTA"), 1}, {s("VALIDADE_BOLSA"), QDate(2024, 3, 14)}}, 0, 5},
-        {"0000000017", {{s("BOLSISTA"), 1}}, 0, 1},
-        {"0000000018", {{s("DATA_TRANCAMENTO"), QDate(2024, 1, 1)}, {s("REPASSE"), day.addDays(9)}}, 0, 3},
-        {"0000000019", {{s("Gympass"), 1}, {s("DATA_TRANCAMENTO"), QDate(2024, 1, 1)}}, 0, 1},
+        { "0000000010", { { s("DIA_VENCIMENTO"), 10 } }, 2, 2 },
+        { "0000000011", { { s("DIA_VENCIMENTO"), 20 } }, 2, 1 },
+        { "0000000012", { { s("DIA_VENCIMENTO"), 20 } }, 1, 2 }, // the month before not paid either
+        { "0000000013", { { s("DIA_VENCIMENTO"), 10 } }, 4, 1 }, // the next month paid
+        { "0000000014", { { s("REPASSE"), day } }, 0, 4 },
+        { "0000000015", { { s("REPASSE"), day.addDays(1) } }, 0, 1 },
+        { "0000000016", { { s("BOLSISTA"), 1 }, { s("VALIDADE_BOLSA"), QDate(2024, 3, 14) } }, 0, 5 },
+        { "0000000017", { { s("BOLSISTA"), 1 } }, 0, 1 },
+        { "0000000018", { { s("DATA_TRANCAMENTO"), QDate(2024, 1, 1) }, { s("REPASSE"), day.addDays(9) } }, 0, 3 },
+        { "0000000019", { { s("Gympass"), 1 }, { s("DATA_TRANCAMENTO"), QDate(2024, 1, 1) } }, 0, 1 },
     };
     for (const Case& c : cases) {
-        db::Values row{{s("MATRICULA"), s(c.matricula)}, {s("NOME"), s("X")}};
+        db::Values row { { s("MATRICULA"), s(c.matricula) }, { s("NOME"), s("X") } };
         row.append(c.row);
         db::insertRow(db(), s("AlunosAtivos"), row);
         if (c.paidMonth)
@@ -221,8 +226,9 @@ TEST_F(ClassBookings, TheMembersSituationOnTheBookingDay)
 TEST_F(ClassBookings, AWarningDoesNotStopTheBookingAndGympassNeedsNoActivity)
 {
     const QDate day(2024, 3, 15);
-    db::insertRow(db(), s("AlunosAtivos"), {{s("MATRICULA"), s("0000000010")}, {s("NOME"), s("DEVE")}, {s("DIA_VENCIMENTO"), 10}});
-    db::insertRow(db(), s("AlunosAtividades"), {{s("MATRICULA"), s("0000000010")}, {s("ATIVIDADE"), s("03")}});
+    db::insertRow(
+        db(), s("AlunosAtivos"), { { s("MATRICULA"), s("0000000010") }, { s("NOME"), s("DEVE") }, { s("DIA_VENCIMENTO"), 10 } });
+    db::insertRow(db(), s("AlunosAtividades"), { { s("MATRICULA"), s("0000000010") }, { s("ATIVIDADE"), s("03") } });
     pay("0000000010", 2);
     messages().answer(IDYES);
     EXPECT_EQ(book("0000000010", {}, day), classes::Booking::Booked);
@@ -243,12 +249,12 @@ TEST_F(ClassBookings, AWarningDoesNotStopTheBookingAndGympassNeedsNoActivity)
     }
 
     // No activity row: refused, unless a Gympass member.
-    db::insertRow(db(), s("AlunosAtivos"), {{s("MATRICULA"), s("0000000020")}, {s("NOME"), s("SEM")}});
+    db::insertRow(db(), s("AlunosAtivos"), { { s("MATRICULA"), s("0000000020") }, { s("NOME"), s("SEM") } });
     pay("0000000020", 3);
     messages().clear();
     EXPECT_EQ(book("0000000020", {}, day), classes::Booking::Stopped);
     EXPECT_EQ(lastText(), s("Aluno não pertence a essa Atividade"));
-    db::insertRow(db(), s("AlunosAtivos"), {{s("MATRICULA"), s("0000000021")}, {s("NOME"), s("GYM")}, {s("Gympass"), 1}});
+    db::insertRow(db(), s("AlunosAtivos"), { { s("MATRICULA"), s("0000000021") }, { s("NOME"), s("GYM") }, { s("Gympass"), 1 } });
     messages().clear();
     messages().answer(IDYES);
     EXPECT_EQ(book("0000000021", {}, day), classes::Booking::Booked);
@@ -292,7 +298,8 @@ TEST_F(ClassBookings, PortalBookingsAndTheReportOfOneAcademy)
     addBooking(portal.db(), "02", kDay.addDays(1), s("0000000006"), 123, "CAIO");
     classes::ClassBooking booking(db(), portal.db(), {});
     messages().answer(IDYES);
-    EXPECT_EQ(booking.book(s("0000000001"), classes::Vagas(portal.db(), kDay).value(0), kDay, QString()), classes::Booking::Booked);
+    EXPECT_EQ(
+        booking.book(s("0000000001"), classes::Vagas(portal.db(), kDay).value(0), kDay, QString()), classes::Booking::Booked);
     EXPECT_EQ(bookings(portal.db(), "0000000001"), 1);
     EXPECT_EQ(bookings(db(), "0000000001"), 0);
 
@@ -300,7 +307,7 @@ TEST_F(ClassBookings, PortalBookingsAndTheReportOfOneAcademy)
     QStringList rows;
     while (q.next())
         rows << q.text(s("CODIGO_AULA")) + u' ' + q.text(s("ALUNO")) + u' ' + QString::number(q.integer(s("Frequencia")));
-    EXPECT_EQ(rows, (QStringList{s("01 ANA 1"), s("02 CAIO 2")}));
+    EXPECT_EQ(rows, (QStringList { s("01 ANA 1"), s("02 CAIO 2") }));
 
     const auto layout = classes::TFRMIMPFREQUENCIAAULAS(false, s("13/03/2024"), s("14/03/2024"));
     db::Query all = classes::CONSULTAFREQUENCIA(portal.db(), s("99"), kDay, kDay.addDays(1), true);
@@ -354,8 +361,8 @@ TEST_F(ClassBookings, TheReportListsEveryClassUnlessOneIsChosen)
         int chosen; // the list's entry, -1 untouched
         QStringList members, totals;
     } cases[] = {
-        {-1, {s("ANA"), s("CAIO")}, {s("1"), s("1")}},
-        {2, {s("CAIO")}, {s("1")}},
+        { -1, { s("ANA"), s("CAIO") }, { s("1"), s("1") } },
+        { 2, { s("CAIO") }, { s("1") } },
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.chosen);
@@ -372,7 +379,7 @@ TEST_F(ClassBookings, TheReportListsEveryClassUnlessOneIsChosen)
         EXPECT_EQ(d.title(), s("Relatório Frequência de Aula(s) Coletiva(s)"));
         EXPECT_TRUE(d.texts().contains(s("Relatório de Agenda de Aula(s) Coletiva(s)")));
         EXPECT_EQ(totals(d), k.totals);
-        for (const char* name : {"ANA", "CAIO"})
+        for (const char* name : { "ANA", "CAIO" })
             EXPECT_EQ(d.texts().contains(s(name)), k.members.contains(s(name))) << name;
     }
 
@@ -394,15 +401,15 @@ TEST_F(ClassBookings, TheReportListsEveryClassUnlessOneIsChosen)
 TEST_F(ClassBookings, TheDeskStaysLockedUntilAReceptionistIsTyped)
 {
     db().exec(s("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Sim'"));
-    db::insertRow(db(), s("Operadores"), {{s("CODIGO"), s("05")}, {s("NOME"), s("RECEPCAO")}});
+    db::insertRow(db(), s("Operadores"), { { s("CODIGO"), s("05") }, { s("NOME"), s("RECEPCAO") } });
     addMember("0000000123", "BRUNO");
-    db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), kDay}, {s("PDR"), 1}});
+    db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), kDay }, { s("PDR"), 1 } });
     classes::TFRMFREQUENCIAAULAS w(db());
     ASSERT_TRUE(w.ABRE_TABELAS());
     qv::test::activate(w);
     EXPECT_EQ(w.bookingDay(), kDay);
     EXPECT_EQ(qv::test::focused(), s("EDTRECEPCIONISTA"));
-    for (const char* locked : {"CBAULAS", "GBPESQUISA", "DBGALUNOS", "BBNCONSULTA", "SBAULASCOLETIVAS"})
+    for (const char* locked : { "CBAULAS", "GBPESQUISA", "DBGALUNOS", "BBNCONSULTA", "SBAULASCOLETIVAS" })
         EXPECT_FALSE(w.findChild<QWidget*>(s(locked))->isEnabled()) << locked;
     qv::test::enter(s("9"));
     EXPECT_EQ(lastText(), s("Código não cadastrado !"));

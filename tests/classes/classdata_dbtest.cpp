@@ -48,7 +48,7 @@ TEST_F(ClassLocation, OnlyAnExactSimPutsTheClassesInThePortal)
     EXPECT_TRUE(data->onPortal());
     EXPECT_EQ(classes(data->db()), 1);
 
-    for (const char* other : {"sim", "Não", ""}) {
+    for (const char* other : { "sim", "Não", "" }) {
         globals().CONTROLE2_AGENDAMENTOAULAPORTAL = QString::fromUtf8(other);
         auto main = classes::ClassData::open(db());
         ASSERT_TRUE(main) << other;

@@ -21,7 +21,10 @@ using qv::test::messages;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 // The register of collective classes, client 123, on either database.
 class ClassRegister : public qv::test::DbTest {
@@ -33,10 +36,10 @@ protected:
         globals().FILIAL_ATUAL = s("01");
         globals().USUARIO_ATUAL = s("07");
         ui::installDeskKeys();
-        db::insertRow(db(), s("Funcionarios"), {{s("MATRICULA"), s("0000000001")}, {s("NOME"), s("ANA PROF")}});
-        db::insertRow(db(), s("Funcionarios"), {{s("MATRICULA"), s("0000000002")}, {s("NOME"), s("BETO ANTIGO")},
-                                                {s("DATA_DEMISSAO"), QDate(2020, 1, 1)}});
-        db::insertRow(db(), s("Atividades"), {{s("CODIGO"), s("03")}, {s("DESCRICAO"), s("GINASTICA LOCALIZADA")}});
+        db::insertRow(db(), s("Funcionarios"), { { s("MATRICULA"), s("0000000001") }, { s("NOME"), s("ANA PROF") } });
+        db::insertRow(db(), s("Funcionarios"),
+            { { s("MATRICULA"), s("0000000002") }, { s("NOME"), s("BETO ANTIGO") }, { s("DATA_DEMISSAO"), QDate(2020, 1, 1) } });
+        db::insertRow(db(), s("Atividades"), { { s("CODIGO"), s("03") }, { s("DESCRICAO"), s("GINASTICA LOCALIZADA") } });
     }
     std::unique_ptr<classes::TFRMCADASTROAULAS> open(classes::ClassRegisterOpener opener = {})
     {
@@ -71,15 +74,16 @@ protected:
     static void addClass(db::Connection& c, const char* code, const char* name, double cliente)
     {
         db::insertRow(c, s("AulasColetivas"),
-                      {{s("Codigo"), s(code)}, {s("Descricao"), s(name)}, {s("Cliente"), cliente}, {s("Maximo_Alunos"), 10},
-                       {s("Funcionario"), s("ANA PROF")}, {s("Atividade"), s("03-GINASTICA")}, {s("Codigo_Atividade"), s("03")},
-                       {s("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), QTime(7, 0))},
-                       {s("HORA_FINAL"), QDateTime(QDate(1899, 12, 30), QTime(8, 0))}});
+            { { s("Codigo"), s(code) }, { s("Descricao"), s(name) }, { s("Cliente"), cliente }, { s("Maximo_Alunos"), 10 },
+                { s("Funcionario"), s("ANA PROF") }, { s("Atividade"), s("03-GINASTICA") }, { s("Codigo_Atividade"), s("03") },
+                { s("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), QTime(7, 0)) },
+                { s("HORA_FINAL"), QDateTime(QDate(1899, 12, 30), QTime(8, 0)) } });
     }
     static int classes(db::Connection& c, const char* code, double cliente)
     {
-        return c.scalar(s("SELECT COUNT(*) FROM AulasColetivas WHERE Codigo = :C AND Cliente = :K"),
-                        {{s(":C"), s(code)}, {s(":K"), cliente}})
+        return c
+            .scalar(s("SELECT COUNT(*) FROM AulasColetivas WHERE Codigo = :C AND Cliente = :K"),
+                { { s(":C"), s(code) }, { s(":K"), cliente } })
             .toInt();
     }
     static QString lastText() { return messages().shown().isEmpty() ? QString() : messages().shown().last().text; }
@@ -91,13 +95,13 @@ TEST_F(ClassRegister, CodesAreOneClientsAndTimesMakeOneWindow)
 {
     // Another academy's class "05" in the same table is none of ours.
     addClass(db(), "05", "OUTRA", 456);
-    auto w = open({true, s("04"), {}});
+    auto w = open({ true, s("04"), {} });
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), s("Cadastro de Aulas Coletivas"));
     EXPECT_EQ(w->rowCount(), 0);
     // Every employee, a dismissed one too; activities as code-description.
-    EXPECT_EQ(items(*w, "DBCBPROFESSOR"), (QStringList{s("ANA PROF"), s("BETO ANTIGO")}));
-    EXPECT_EQ(items(*w, "DBCBATIVIDADE"), QStringList{s("03-GINASTICA LOCALIZADA")});
+    EXPECT_EQ(items(*w, "DBCBPROFESSOR"), (QStringList { s("ANA PROF"), s("BETO ANTIGO") }));
+    EXPECT_EQ(items(*w, "DBCBATIVIDADE"), QStringList { s("03-GINASTICA LOCALIZADA") });
 
     newClass(*w, "5", "07:30", "08.3");
     EXPECT_TRUE(messages().shown().isEmpty()) << lastText().toStdString();
@@ -126,7 +130,8 @@ TEST_F(ClassRegister, CodesAreOneClientsAndTimesMakeOneWindow)
         const char* start;
         const char* end;
     };
-    for (const Case& c : {Case{"18:00", "18:00"}, Case{"19:00", "18:00"}, Case{"", "18:00"}, Case{"25:00", "26:00"}}) {
+    for (const Case& c :
+        { Case { "18:00", "18:00" }, Case { "19:00", "18:00" }, Case { "", "18:00" }, Case { "25:00", "26:00" } }) {
         messages().clear();
         newClass(*w, "6", c.start, c.end);
         EXPECT_EQ(lastText(), s("Intervalo Inválido !")) << c.start << "-" << c.end;
@@ -141,7 +146,7 @@ TEST_F(ClassRegister, DeletingAClassKeepsItsBookingsAndTheOtherClients)
     addClass(db(), "01", "OUTRA", 456);
     db().exec(s("INSERT INTO FrequenciaAula (Codigo_Aula, Matricula, Cliente) VALUES ('01', '0000000009', 123)"));
     int reloaded = 0;
-    auto w = open({false, QString(), [&] { ++reloaded; }});
+    auto w = open({ false, QString(), [&] { ++reloaded; } });
     ASSERT_TRUE(w);
     qv::test::click(*w, "SBEXCLUIR");
     EXPECT_EQ(w->windowTitle(), s("EXCLUSÃO DE AULA COLETIVA"));
@@ -161,7 +166,7 @@ TEST_F(ClassRegister, ClosingWithClassesReloadsTheBookingWindowsList)
 {
     addClass(db(), "01", "NOSSA", 123);
     int reloaded = 0;
-    auto w = open({false, QString(), [&] { ++reloaded; }});
+    auto w = open({ false, QString(), [&] { ++reloaded; } });
     ASSERT_TRUE(w);
     w->close();
     EXPECT_EQ(reloaded, 1);

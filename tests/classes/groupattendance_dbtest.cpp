@@ -26,7 +26,10 @@ using qv::test::messages;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 const QDate kCashDay(2024, 3, 12);
 
 class GroupAttendanceTest : public qv::test::DbTest {
@@ -35,37 +38,37 @@ protected:
     {
         DbTest::SetUp();
         globals().USUARIO_ATUAL = s("07");
-        addGroup("G1", "TRES DIAS", 20, "0000000100", {"SEG", "QUA", "SEX"});
-        addGroup("G2", "SEM PROF", 20, nullptr, {"SAB"});
-        db::insertRow(db(), s("Funcionarios"), {{s("MATRICULA"), s("0000000100")}, {s("NOME"), s("PROF ANA")}});
+        addGroup("G1", "TRES DIAS", 20, "0000000100", { "SEG", "QUA", "SEX" });
+        addGroup("G2", "SEM PROF", 20, nullptr, { "SAB" });
+        db::insertRow(db(), s("Funcionarios"), { { s("MATRICULA"), s("0000000100") }, { s("NOME"), s("PROF ANA") } });
     }
     void addGroup(const char* code, const char* name, int places, const char* teacher, std::initializer_list<const char*> days,
-                  QTime start = QTime(7, 0))
+        QTime start = QTime(7, 0))
     {
-        db::Values row{{s("CODIGO"), s(code)}, {s("DESCRICAO"), s(name)}, {s("MAXIMO"), places}, {s("FILIAL"), s("01")},
-                       {s("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), start)}};
+        db::Values row { { s("CODIGO"), s(code) }, { s("DESCRICAO"), s(name) }, { s("MAXIMO"), places }, { s("FILIAL"), s("01") },
+            { s("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), start) } };
         if (teacher)
-            row.append({s("CODIGO_PROF"), s(teacher)});
+            row.append({ s("CODIGO_PROF"), s(teacher) });
         for (const char* d : days)
-            row.append({s(d), 1});
+            row.append({ s(d), 1 });
         db::insertRow(db(), s("Turma"), row);
     }
     // A member in both member tables, in the groups given from TURMA_A on, or in one column.
     void addMember(const char* matricula, const char* nome, const QString& column, const char* group, bool left = false)
     {
-        db::Values row{{s("MATRICULA"), s(matricula)}, {s("NOME"), s(nome)}};
+        db::Values row { { s("MATRICULA"), s(matricula) }, { s("NOME"), s(nome) } };
         if (group)
-            row.append({column, s(group)});
+            row.append({ column, s(group) });
         db::insertRow(db(), s("AlunosAtivos"), row);
         if (left)
-            row.append({s("SAIDA"), QDate(2024, 1, 1)});
+            row.append({ s("SAIDA"), QDate(2024, 1, 1) });
         db::insertRow(db(), s("ALUNOS"), row);
     }
     void addPresence(const char* group, const QDate& day, const QString& matricula, const char* teacher = "0000000100")
     {
-        db::insertRow(db(), s("FrequenciaTurma"), {{s("Turma"), s(group)}, {s("Data"), day}, {s("Matricula"), matricula},
-                                                   {s("Codigo_Professor"), s(teacher)}, {s("Descricao_Turma"), s("TRES DIAS")},
-                                                   {s("Usuario"), s("07")}});
+        db::insertRow(db(), s("FrequenciaTurma"),
+            { { s("Turma"), s(group) }, { s("Data"), day }, { s("Matricula"), matricula }, { s("Codigo_Professor"), s(teacher) },
+                { s("Descricao_Turma"), s("TRES DIAS") }, { s("Usuario"), s("07") } });
     }
     classes::ClassGroup group(const char* code)
     {
@@ -82,7 +85,7 @@ protected:
     }
     int present(const char* matricula)
     {
-        return db().scalar(s("SELECT COUNT(*) FROM FrequenciaTurma WHERE Matricula = :M"), {{s(":M"), s(matricula)}}).toInt();
+        return db().scalar(s("SELECT COUNT(*) FROM FrequenciaTurma WHERE Matricula = :M"), { { s(":M"), s(matricula) } }).toInt();
     }
     static QString lastText() { return messages().shown().isEmpty() ? QString() : messages().shown().last().text; }
     static QString lastDetail() { return messages().shown().isEmpty() ? QString() : messages().shown().last().detail; }
@@ -164,19 +167,19 @@ TEST_F(GroupAttendanceTest, TheLastPlaceOfTheDayMarkedFromTwoDesksAtOnce)
 
 TEST_F(GroupAttendanceTest, TheMonthReport)
 {
-    addGroup("G3", "PILATES", 20, "0000000100", {"TER"});
+    addGroup("G3", "PILATES", 20, "0000000100", { "TER" });
     addMember("0000000001", "ANA", s("TURMA_A"), "G1");
     addMember("0000000002", "BIA", s("TURMA_A"), "G3");
-    for (const QDate& d : {QDate(2024, 1, 31), QDate(2024, 2, 1), QDate(2024, 2, 29), QDate(2024, 3, 1)})
+    for (const QDate& d : { QDate(2024, 1, 31), QDate(2024, 2, 1), QDate(2024, 2, 29), QDate(2024, 3, 1) })
         addPresence("G1", d, s("0000000001"));
     addPresence("G3", QDate(2024, 2, 10), s("0000000002"));
     addPresence("G3", QDate(2024, 2, 11), s("0000000002"), "0000000999"); // a teacher not registered
     db::Query q = classes::attendanceOfMonth(db(), s("9999999"), 2, 2024);
     QStringList rows;
     while (q.next())
-        rows << q.text(s("TURMA")) + u' ' + q.text(s("ALUNO")) + u' ' + q.text(s("PROFESSOR")) + u' ' +
-                    QString::number(q.integer(s("Frequencia")));
-    EXPECT_EQ(rows, (QStringList{s("G1 ANA PROF ANA 2"), s("G3 BIA PROF ANA 1")}));
+        rows << q.text(s("TURMA")) + u' ' + q.text(s("ALUNO")) + u' ' + q.text(s("PROFESSOR")) + u' '
+                + QString::number(q.integer(s("Frequencia")));
+    EXPECT_EQ(rows, (QStringList { s("G1 ANA PROF ANA 2"), s("G3 BIA PROF ANA 1") }));
 
     report::OutputOverride output;
     classes::TFRMRELATORIOFREQUENCIATURMAS w(db(), classes::classGroups(db()), kCashDay, false);
@@ -199,9 +202,9 @@ TEST_F(GroupAttendanceTest, TheMonthReport)
 TEST_F(GroupAttendanceTest, TheCalendarOfADay)
 {
     const QDate saturday(2024, 3, 16);
-    addGroup("S1", "SABADO CHEIO", 10, "0000000100", {"SAB"}, QTime(7, 0));
-    addGroup("S0", "SABADO CEDO", 10, "0000000100", {"SAB"}, QTime(7, 0));
-    addGroup("S9", "SABADO VAZIO", 10, "0000000100", {"SAB"}, QTime(6, 0));
+    addGroup("S1", "SABADO CHEIO", 10, "0000000100", { "SAB" }, QTime(7, 0));
+    addGroup("S0", "SABADO CEDO", 10, "0000000100", { "SAB" }, QTime(7, 0));
+    addGroup("S9", "SABADO VAZIO", 10, "0000000100", { "SAB" }, QTime(6, 0));
     for (int i = 0; i < 12; ++i)
         addMember(QStringLiteral("1%1").arg(i, 9, 10, QChar(u'0')).toLatin1().constData(), "M", s("TURMA_B"), "S1");
     addMember("0000000050", "SAIU", s("TURMA_A"), "S1", true);
@@ -242,8 +245,8 @@ TEST_F(GroupAttendanceTest, TheCalendarsTodayIsTheBusinessDate)
 {
     // The newest register of any workstation, a day behind the computer's clock.
     const QDate business(2025, 3, 10);
-    db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), QDate(2025, 3, 7)}, {s("PDR"), 1}});
-    db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), business}, {s("PDR"), 2}});
+    db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), QDate(2025, 3, 7) }, { s("PDR"), 1 } });
+    db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), business }, { s("PDR"), 2 } });
     ClockOverride clock(QDateTime(business.addDays(1), QTime(9, 0)));
     classes::TFRMAGENDATURMAS w(db());
     ASSERT_TRUE(w.ABRE_TABELAS());
@@ -260,9 +263,9 @@ TEST_F(GroupAttendanceTest, TheCalendarsTodayIsTheBusinessDate)
         QDate shown;
         const char* weekday;
     } cases[] = {
-        {business, false, business, "Segunda"},
-        {business.addDays(-1), true, business, "Segunda"},
-        {business.addDays(1), false, business.addDays(1), "Terça"},
+        { business, false, business, "Segunda" },
+        { business.addDays(-1), true, business, "Segunda" },
+        { business.addDays(1), false, business.addDays(1), "Terça" },
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.clicked.toString(Qt::ISODate).toStdString());
@@ -286,7 +289,7 @@ TEST_F(GroupAttendanceTest, AttendanceMarkedWithTheKeyboardAlone)
 {
     addMember("0000000001", "ANA", s("TURMA_A"), "G1");
     addMember("0000000002", "BIA", s("TURMA_B"), "G1");
-    db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), kCashDay}, {s("PDR"), 1}});
+    db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), kCashDay }, { s("PDR"), 1 } });
     classes::TFRMFREQUENCIATURMAS w(db());
     ASSERT_TRUE(w.ABRE_TABELAS());
     qv::test::activate(w);

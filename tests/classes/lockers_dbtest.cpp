@@ -27,21 +27,26 @@ using qv::test::messages;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 class Lockers : public qv::test::DbTest {
 protected:
     void holder(const char* matricula, const char* nome, QVariant dueDay)
     {
-        db::insertRow(db(), s("ALUNOS"), {{s("MATRICULA"), s(matricula)}, {s("NOME"), s(nome)}, {s("DIA_VENCIMENTO"), dueDay}});
+        db::insertRow(
+            db(), s("ALUNOS"), { { s("MATRICULA"), s(matricula) }, { s("NOME"), s(nome) }, { s("DIA_VENCIMENTO"), dueDay } });
     }
     void locker(const char* armario, QVariant matricula)
     {
-        db::insertRow(db(), s("Armario"), {{s("ARMARIO"), s(armario)}, {s("MATRICULA"), matricula}});
+        db::insertRow(db(), s("Armario"), { { s("ARMARIO"), s(armario) }, { s("MATRICULA"), matricula } });
     }
     void paid(const char* matricula, const char* year, const char* month)
     {
-        db::insertRow(db(), s("RecebArmario"), {{s("MATRICULA"), s(matricula)}, {s("ANO"), s(year)}, {s("MES"), s(month)}});
+        db::insertRow(
+            db(), s("RecebArmario"), { { s("MATRICULA"), s(matricula) }, { s("ANO"), s(year) }, { s("MES"), s(month) } });
     }
     classes::LockerRow rowOf(const char* armario)
     {
@@ -53,10 +58,10 @@ protected:
     }
     void activeMember(const char* matricula, const char* nome, const char* armario, const char* email, const char* accepts)
     {
-        db::insertRow(db(), s("AlunosAtivos"), {{s("MATRICULA"), s(matricula)}, {s("NOME"), s(nome)}, {s("ARMARIO"), s(armario)},
-                                                {s("EMAIL"), s(email)}, {s("RECEBER_EMAIL"), s(accepts)},
-                                                {s("ENDERECO"), s("RUA A, 10")}, {s("BAIRRO"), s("CENTRO")}, {s("CEP"), s("20000-000")},
-                                                {s("ESTADO"), s("RJ")}});
+        db::insertRow(db(), s("AlunosAtivos"),
+            { { s("MATRICULA"), s(matricula) }, { s("NOME"), s(nome) }, { s("ARMARIO"), s(armario) }, { s("EMAIL"), s(email) },
+                { s("RECEBER_EMAIL"), s(accepts) }, { s("ENDERECO"), s("RUA A, 10") }, { s("BAIRRO"), s("CENTRO") },
+                { s("CEP"), s("20000-000") }, { s("ESTADO"), s("RJ") } });
     }
     GlobalsOverride state_;
 };
@@ -70,7 +75,7 @@ TEST_F(Lockers, ColoursAndHintsOfTheBoard)
     locker("001", s("0000000031"));
     locker("002", s("0000000010"));
     locker("003", s("0000000005")); // no payment
-    locker("004", QVariant());     // free
+    locker("004", QVariant()); // free
     locker("005", s("0000000007")); // paid, no due day
     paid("0000000031", "2023", "12");
     paid("0000000031", "2024", "01");
@@ -83,14 +88,17 @@ TEST_F(Lockers, ColoursAndHintsOfTheBoard)
         classes::LockerColour colour;
     };
     const Case cases[] = {
-        {"001", QDate(2024, 2, 29), classes::LockerColour::Green}, {"001", QDate(2024, 3, 1), classes::LockerColour::Red},
-        {"002", QDate(2024, 1, 10), classes::LockerColour::Green}, {"002", QDate(2024, 1, 11), classes::LockerColour::Red},
-        {"003", QDate(2024, 1, 1), classes::LockerColour::Red},    {"004", QDate(2024, 1, 1), classes::LockerColour::Black},
-        {"005", QDate(2024, 1, 1), classes::LockerColour::Red},
+        { "001", QDate(2024, 2, 29), classes::LockerColour::Green },
+        { "001", QDate(2024, 3, 1), classes::LockerColour::Red },
+        { "002", QDate(2024, 1, 10), classes::LockerColour::Green },
+        { "002", QDate(2024, 1, 11), classes::LockerColour::Red },
+        { "003", QDate(2024, 1, 1), classes::LockerColour::Red },
+        { "004", QDate(2024, 1, 1), classes::LockerColour::Black },
+        { "005", QDate(2024, 1, 1), classes::LockerColour::Red },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(classes::lockerState(rowOf(c.armario), c.business).colour, c.colour) << c.armario << " "
-                                                                                         << c.business.toString().toStdString();
+        EXPECT_EQ(classes::lockerState(rowOf(c.armario), c.business).colour, c.colour)
+            << c.armario << " " << c.business.toString().toStdString();
     EXPECT_EQ(classes::lockerState(rowOf("001"), QDate(2024, 2, 1)).hint, s("0000000031 - ANA\n\rÚltimo mês pago : 31/01/2024"));
     EXPECT_TRUE(classes::lockerState(rowOf("004"), QDate(2024, 2, 1)).hint.isEmpty());
 
@@ -108,7 +116,7 @@ TEST_F(Lockers, TheBoardWindowLeavesTheRestEmpty)
     locker("002", QVariant());
     locker("003", s("0000000099"));
     paid("0000000031", "2024", "01");
-    db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), QDate(2024, 2, 29)}, {s("PDR"), 1}});
+    db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), QDate(2024, 2, 29) }, { s("PDR"), 1 } });
     classes::TFRMARMARIO w(db());
     ASSERT_TRUE(w.ABRE_TABELAS());
     EXPECT_EQ(w.panel(1)->text(), s("001"));
@@ -116,7 +124,7 @@ TEST_F(Lockers, TheBoardWindowLeavesTheRestEmpty)
     EXPECT_TRUE(w.panel(2)->styleSheet().contains(s("#000000")));
     EXPECT_TRUE(w.panel(3)->styleSheet().contains(s("#ff0000")));
     EXPECT_TRUE(w.panel(3)->toolTip().isEmpty()); // a holder not in ALUNOS
-    for (int n : {4, 300, 600})
+    for (int n : { 4, 300, 600 })
         EXPECT_TRUE(w.panel(n)->text().isEmpty()) << n;
     EXPECT_EQ(w.findChildren<QLabel*>(QRegularExpression(s("^Panel\\d+$"))).size(), 600);
     test::screenshot(w, "armarios.png");
@@ -138,7 +146,7 @@ TEST_F(Lockers, TheHoldersReportListLabelsAndEmails)
     QStringList order;
     while (q.next())
         order << q.text(s("ARMARIO"));
-    EXPECT_EQ(order, (QStringList{s("005"), s("010"), s("020")}));
+    EXPECT_EQ(order, (QStringList { s("005"), s("010"), s("020") }));
 
     w.VIDEO_IMPRESSORA(s("V"));
     ASSERT_EQ(out->jobs.size(), 1u);
@@ -167,7 +175,7 @@ TEST_F(Lockers, TheHoldersLabelsOnATextLabelPrinter)
     const QString port = dir.filePath(s("lpt.out"));
     globals().PORTA_IMPRESSORA = port;
     globals().ENDERECO_PORTA_IMPRESSORA = s("0000");
-    db().exec(s("UPDATE Sacvar SET IMPRESSORA_ETIQ = :P"), {{s(":P"), s("Padrão IBM")}});
+    db().exec(s("UPDATE Sacvar SET IMPRESSORA_ETIQ = :P"), { { s(":P"), s("Padrão IBM") } });
     classes::TFRMRELATORIOALUNOSARMARIO w(db());
     report::OutputOverride out;
     w.findChild<QCheckBox*>(s("CBETIQUETA"))->setChecked(true);
@@ -202,24 +210,25 @@ protected:
         DbTest::SetUp();
         globals().NUMERO_PDR = 2;
         globals().USUARIO_ATUAL = s("07");
-        db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), QDate(2024, 3, 9)}, {s("PDR"), 2}});
-        db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), QDate(2024, 3, 11)}, {s("PDR"), 2}});
-        db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), QDate(2024, 3, 12)}, {s("PDR"), 3}});
+        db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), QDate(2024, 3, 9) }, { s("PDR"), 2 } });
+        db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), QDate(2024, 3, 11) }, { s("PDR"), 2 } });
+        db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), QDate(2024, 3, 12) }, { s("PDR"), 3 } });
     }
-    void coupon(int pdr, int number, const QDate& day, const char* operacao, std::initializer_list<std::pair<const char*, double>> tenders)
+    void coupon(int pdr, int number, const QDate& day, const char* operacao,
+        std::initializer_list<std::pair<const char*, double>> tenders)
     {
         double total = 0;
         for (const auto& t : tenders)
             total += t.second;
         const QDateTime hour(QDate(1899, 12, 30), QTime(10, number));
-        db::insertRow(db(), s("LancamentoDiario"), {{s("PDR"), pdr}, {s("NumeroSequencial"), number}, {s("DATA_PAGTO"), day},
-                                                    {s("OPERACAO"), s(operacao)}, {s("VALOR"), total}, {s("HORA"), hour},
-                                                    {s("MATRICULA"), s("0000000001")}, {s("OPERADOR"), s("01")}});
+        db::insertRow(db(), s("LancamentoDiario"),
+            { { s("PDR"), pdr }, { s("NumeroSequencial"), number }, { s("DATA_PAGTO"), day }, { s("OPERACAO"), s(operacao) },
+                { s("VALOR"), total }, { s("HORA"), hour }, { s("MATRICULA"), s("0000000001") }, { s("OPERADOR"), s("01") } });
         for (const auto& t : tenders)
-            db::insertRow(db(), s("RecebimentoDiario"), {{s("PDR"), pdr}, {s("NumeroSequencial"), number}, {s("DATA_PAGTO"), day},
-                                                         {s("TipoRecebimento"), s(t.first)}, {s("Valor"), t.second},
-                                                         {s("HORA"), hour}, {s("MATRICULA"), s("0000000001")},
-                                                         {s("OPERADOR"), s("01")}});
+            db::insertRow(db(), s("RecebimentoDiario"),
+                { { s("PDR"), pdr }, { s("NumeroSequencial"), number }, { s("DATA_PAGTO"), day },
+                    { s("TipoRecebimento"), s(t.first) }, { s("Valor"), t.second }, { s("HORA"), hour },
+                    { s("MATRICULA"), s("0000000001") }, { s("OPERADOR"), s("01") } });
     }
     static QStringList column(QTableView* grid, int c)
     {
@@ -235,11 +244,12 @@ TEST_F(DayMovement, WorkstationDateRightsAndTheItemisedView)
 {
     db().exec(s("UPDATE Usuarios SET LX_ANTERIORES = 'Não' WHERE CODIGO = '07'"));
     if (db().scalar(s("SELECT COUNT(*) FROM Usuarios WHERE CODIGO = '07'")).toInt() == 0)
-        db::insertRow(db(), s("Usuarios"), {{s("CODIGO"), s("07")}, {s("NOME"), s("CAIXA")}, {s("LX_ANTERIORES"), s("Não")}});
-    coupon(2, 1, QDate(2024, 3, 11), "MENSALIDADE", {{"DINHEIRO", 50}, {"CARTAO C", 70}});
-    coupon(2, 2, QDate(2024, 3, 11), "PRODUTOS", {{"DINHEIRO", 10}});
-    coupon(3, 7, QDate(2024, 3, 11), "MATRICULA", {{"CHEQUE", 30}});
-    coupon(2, 3, QDate(2024, 3, 10), "ONTEM", {{"DINHEIRO", 5}});
+        db::insertRow(
+            db(), s("Usuarios"), { { s("CODIGO"), s("07") }, { s("NOME"), s("CAIXA") }, { s("LX_ANTERIORES"), s("Não") } });
+    coupon(2, 1, QDate(2024, 3, 11), "MENSALIDADE", { { "DINHEIRO", 50 }, { "CARTAO C", 70 } });
+    coupon(2, 2, QDate(2024, 3, 11), "PRODUTOS", { { "DINHEIRO", 10 } });
+    coupon(3, 7, QDate(2024, 3, 11), "MATRICULA", { { "CHEQUE", 30 } });
+    coupon(2, 3, QDate(2024, 3, 10), "ONTEM", { { "DINHEIRO", 5 } });
 
     classes::TFRMMOVIMENTODODIA w(db());
     ASSERT_TRUE(w.ABRE_TABELAS());
@@ -248,7 +258,7 @@ TEST_F(DayMovement, WorkstationDateRightsAndTheItemisedView)
     auto* ledger = w.findChild<QTableView*>(s("DBGLX"));
     EXPECT_EQ(date->text(), s("11/03/2024"));
     EXPECT_EQ(pdr->currentText(), s("2"));
-    EXPECT_EQ(column(ledger, 0), (QStringList{s("1"), s("2")}));
+    EXPECT_EQ(column(ledger, 0), (QStringList { s("1"), s("2") }));
 
     date->selectAll();
     test::type(w, "EDTDATA", s("10032024"));
@@ -259,15 +269,15 @@ TEST_F(DayMovement, WorkstationDateRightsAndTheItemisedView)
     auto* itemised = w.findChild<QCheckBox*>(s("CBDESCRIMINADO"));
     itemised->setChecked(true);
     auto* detailed = w.findChild<QTableView*>(s("DBGLXDESCRIMINADO"));
-    EXPECT_EQ(column(detailed, 0), (QStringList{s("1"), s("1"), s("1"), s("2"), s("2")}));
-    EXPECT_EQ(column(detailed, 2), (QStringList{QString(), s("CARTAO C"), s("DINHEIRO"), QString(), s("DINHEIRO")}));
+    EXPECT_EQ(column(detailed, 0), (QStringList { s("1"), s("1"), s("1"), s("2"), s("2") }));
+    EXPECT_EQ(column(detailed, 2), (QStringList { QString(), s("CARTAO C"), s("DINHEIRO"), QString(), s("DINHEIRO") }));
     EXPECT_EQ(column(detailed, 1).first(), s("MENSALIDADE"));
     test::screenshot(w, "movimento-descriminado.png");
 
     pdr->setCurrentIndex(2);
     emit pdr->activated(2);
     EXPECT_FALSE(itemised->isChecked());
-    EXPECT_EQ(column(ledger, 0), QStringList{s("7")});
+    EXPECT_EQ(column(ledger, 0), QStringList { s("7") });
 
     date->selectAll();
     test::type(w, "EDTDATA", s("12032024"));
@@ -278,32 +288,32 @@ TEST_F(DayMovement, WorkstationDateRightsAndTheItemisedView)
 
 TEST_F(DayMovement, TheKeyboardAloneGoesThroughDaysAndWorkstations)
 {
-    coupon(2, 1, QDate(2024, 3, 11), "MENSALIDADE", {{"DINHEIRO", 50}});
-    coupon(2, 4, QDate(2024, 3, 12), "PRODUTOS", {{"DINHEIRO", 10}});
-    coupon(3, 7, QDate(2024, 3, 12), "MATRICULA", {{"CHEQUE", 30}});
+    coupon(2, 1, QDate(2024, 3, 11), "MENSALIDADE", { { "DINHEIRO", 50 } });
+    coupon(2, 4, QDate(2024, 3, 12), "PRODUTOS", { { "DINHEIRO", 10 } });
+    coupon(3, 7, QDate(2024, 3, 12), "MATRICULA", { { "CHEQUE", 30 } });
     classes::TFRMMOVIMENTODODIA w(db());
     ASSERT_TRUE(w.ABRE_TABELAS());
     test::activate(w);
     auto* ledger = w.findChild<QTableView*>(s("DBGLX"));
     EXPECT_EQ(test::focused(), s("EDTDATA"));
-    EXPECT_EQ(column(ledger, 0), QStringList{s("1")});
+    EXPECT_EQ(column(ledger, 0), QStringList { s("1") });
 
     test::press(Qt::Key_A, Qt::ControlModifier);
     test::enter(s("12032024"));
     EXPECT_EQ(w.findChild<QLineEdit*>(s("EDTDATA"))->text(), s("12/03/2024"));
     EXPECT_EQ(test::focused(), s("DBCBPDR"));
-    EXPECT_EQ(column(ledger, 0), QStringList{s("4")});
+    EXPECT_EQ(column(ledger, 0), QStringList { s("4") });
 
     test::press(Qt::Key_Down); // workstation 3
     EXPECT_EQ(w.findChild<QComboBox*>(s("DBCBPDR"))->currentText(), s("3"));
-    EXPECT_EQ(column(ledger, 0), QStringList{s("7")});
+    EXPECT_EQ(column(ledger, 0), QStringList { s("7") });
     test::press(Qt::Key_Return);
     EXPECT_EQ(test::focused(), s("EDTDATA"));
 
     test::tabTo("CBDESCRIMINADO");
     test::press(Qt::Key_Space);
     EXPECT_TRUE(w.findChild<QCheckBox*>(s("CBDESCRIMINADO"))->isChecked());
-    EXPECT_EQ(column(w.findChild<QTableView*>(s("DBGLXDESCRIMINADO")), 2), (QStringList{QString(), s("CHEQUE")}));
+    EXPECT_EQ(column(w.findChild<QTableView*>(s("DBGLXDESCRIMINADO")), 2), (QStringList { QString(), s("CHEQUE") }));
     test::screenshot(w, "movimento-teclado.png");
 
     test::tabTo("BBNSAIR");

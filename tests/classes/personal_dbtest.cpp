@@ -27,7 +27,10 @@ using qv::test::messages;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 const QDate kMarch15(2024, 3, 15);
 const QString kTrainer = QStringLiteral("0000000100");
 
@@ -39,32 +42,33 @@ protected:
         globals().USUARIO_ATUAL = s("07");
         globals().OPERADOR_ATUAL = s("03");
         classes::personalState() = {};
-        db::insertRow(db(), s("Operadores"), {{s("CODIGO"), s("05")}, {s("NOME"), s("RECEPCAO")}});
+        db::insertRow(db(), s("Operadores"), { { s("CODIGO"), s("05") }, { s("NOME"), s("RECEPCAO") } });
     }
-    void addTrainer(const QString& number, const char* name, const char* paidUp, qint64 fee = 150, const char* cargo = "PROFESSOR",
-                    bool dismissed = false)
+    void addTrainer(const QString& number, const char* name, const char* paidUp, qint64 fee = 150,
+        const char* cargo = "PROFESSOR", bool dismissed = false)
     {
-        db::Values row{{s("MATRICULA"), number},     {s("NOME"), s(name)},
-                       {s("CARGO"), s(cargo)},        {s("MENSALIDADE"), Money::fromReais(fee).toVariant()},
-                       {s("REPASSE"), 25.0},          {s("ACESSOLIBERADO"), s(paidUp)}};
+        db::Values row { { s("MATRICULA"), number }, { s("NOME"), s(name) }, { s("CARGO"), s(cargo) },
+            { s("MENSALIDADE"), Money::fromReais(fee).toVariant() }, { s("REPASSE"), 25.0 }, { s("ACESSOLIBERADO"), s(paidUp) } };
         if (dismissed)
-            row.append({s("DATA_DEMISSAO"), QDate(2024, 1, 2)});
+            row.append({ s("DATA_DEMISSAO"), QDate(2024, 1, 2) });
         db::insertRow(db(), s("Funcionarios"), row);
     }
     // A member in both member tables; an inactive one only in ALUNOS.
     void addMember(const char* matricula, const char* nome, const char* cpf = "", int gympass = 0, bool active = true)
     {
-        const db::Values row{{s("MATRICULA"), s(matricula)}, {s("NOME"), s(nome)}, {s("CPF"), s(cpf)}, {s("GYMPASS"), gympass}};
+        const db::Values row { { s("MATRICULA"), s(matricula) }, { s("NOME"), s(nome) }, { s("CPF"), s(cpf) },
+            { s("GYMPASS"), gympass } };
         if (active)
             db::insertRow(db(), s("AlunosAtivos"), row);
         db::insertRow(db(), s("ALUNOS"), row);
     }
     void addWorkout(const QString& trainer, const char* matricula, const QDate& day)
     {
-        db::insertRow(db(), s("ControlePersonal"), {{s("Funcionario"), trainer}, {s("Aluno"), s(matricula)}, {s("Data"), day},
-                                                    {s("Valor"), 25.0}, {s("Usuario"), s("07")}, {s("Recepcionista"), s("05")}});
+        db::insertRow(db(), s("ControlePersonal"),
+            { { s("Funcionario"), trainer }, { s("Aluno"), s(matricula) }, { s("Data"), day }, { s("Valor"), 25.0 },
+                { s("Usuario"), s("07") }, { s("Recepcionista"), s("05") } });
     }
-    void openRegister(const QDate& day) { db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), day}, {s("PDR"), 1}}); }
+    void openRegister(const QDate& day) { db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), day }, { s("PDR"), 1 } }); }
     classes::Workout log(const QDate& day, const char* matricula = "0000000001", bool perReceptionist = false)
     {
         classes::PersonalDesk desk(db(), day, perReceptionist);
@@ -85,7 +89,7 @@ TEST_F(PersonalDesk, OnlyFeePayingTeachersAreOffered)
     addTrainer(s("0000000004"), "DUDA", "03/2024", 0, "PROF");
     addTrainer(s("0000000005"), "EDU", "03/2024", 150, "RECEPCAO");
     addTrainer(s("0000000009"), "ÁLVARO", "03/2024", 80, "PROF. PERSONAL");
-    const QStringList expected{s("0000000009 - ÁLVARO"), s("0000000001 - ZECA")};
+    const QStringList expected { s("0000000009 - ÁLVARO"), s("0000000001 - ZECA") };
     EXPECT_EQ(classes::personalTrainerItems(db()), expected);
 
     classes::TFRMCONTROLEPERSONAL w(db());
@@ -124,7 +128,7 @@ TEST_F(PersonalDesk, AWorkoutIsLoggedWhileThePaidMonthLasts)
     messages().answer(IDYES);
     EXPECT_EQ(log(QDate(2024, 3, 31), "0000000001", true), classes::Workout::Logged);
     EXPECT_EQ(db().scalar(s("SELECT Recepcionista FROM ControlePersonal ORDER BY ID DESC") + db().dialect().limit(1)).toString(),
-              s("05"));
+        s("05"));
 
     // Refusals and No write nothing.
     struct Case {
@@ -135,14 +139,14 @@ TEST_F(PersonalDesk, AWorkoutIsLoggedWhileThePaidMonthLasts)
         const char* detail;
     };
     const Case cases[] = {
-        {"03/2024", QDate(2024, 4, 2), IDYES, classes::Workout::Refused, "Regularize a sua situação !"},
-        {"", kMarch15, IDYES, classes::Workout::Refused, "Inativo !"},
-        {"13/2024", kMarch15, IDYES, classes::Workout::Refused, "Regularize a sua situação !"},
-        {"03/2024", kMarch15, IDNO, classes::Workout::Declined, "Aluno(a) - ANA"},
+        { "03/2024", QDate(2024, 4, 2), IDYES, classes::Workout::Refused, "Regularize a sua situação !" },
+        { "", kMarch15, IDYES, classes::Workout::Refused, "Inativo !" },
+        { "13/2024", kMarch15, IDYES, classes::Workout::Refused, "Regularize a sua situação !" },
+        { "03/2024", kMarch15, IDNO, classes::Workout::Declined, "Aluno(a) - ANA" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.paidUp) + " " + c.day.toString().toStdString());
-        db().exec(s("UPDATE Funcionarios SET ACESSOLIBERADO = :A"), {{s(":A"), s(c.paidUp)}});
+        db().exec(s("UPDATE Funcionarios SET ACESSOLIBERADO = :A"), { { s(":A"), s(c.paidUp) } });
         messages().clear();
         messages().answer(c.answer);
         EXPECT_EQ(log(c.day), c.result);
@@ -206,8 +210,8 @@ TEST_F(PersonalDesk, TheFeeMonth)
         const char* paidUp;
         const char* fee;
     };
-    const Case cases[] = {{"202403", "202403", "04/2024"}, {"202402", "202403", ""}, {"202405", "202403", "05/2024"},
-                          {"202412", "202412", "01/2025"}, {"202501", "202412", "01/2025"}};
+    const Case cases[] = { { "202403", "202403", "04/2024" }, { "202402", "202403", "" }, { "202405", "202403", "05/2024" },
+        { "202412", "202412", "01/2025" }, { "202501", "202412", "01/2025" } };
     for (const Case& c : cases)
         EXPECT_EQ(classes::feeMonth(s(c.reported), s(c.paidUp)), s(c.fee)) << c.reported << " " << c.paidUp;
     EXPECT_EQ(classes::competenceOf(s("03/2024")), s("202403"));
@@ -220,7 +224,7 @@ TEST_F(PersonalDesk, TheMonthReportAddsTheFeeThatIsDue)
     addTrainer(s("0000000200"), "OUTRO", "03/2024");
     addMember("0000000001", "ANA");
     addMember("0000000002", "BIA");
-    for (const QDate& d : {QDate(2024, 3, 1), QDate(2024, 3, 15), QDate(2024, 3, 31)})
+    for (const QDate& d : { QDate(2024, 3, 1), QDate(2024, 3, 15), QDate(2024, 3, 31) })
         addWorkout(kTrainer, "0000000001", d);
     addWorkout(kTrainer, "0000000002", QDate(2024, 2, 1));
     addWorkout(kTrainer, "0000000002", QDate(2024, 2, 29));
@@ -240,11 +244,10 @@ TEST_F(PersonalDesk, TheMonthReportAddsTheFeeThatIsDue)
         const char* total;
         int workouts;
     };
-    const Case cases[] = {{"03/2024", "Mensalidade  04/2024", "R$ 225,00", 3},
-                          {"02/2024", "Mensalidade Recebida", "R$ 50,00", 2},
-                          {"05/2024", "Mensalidade  05/2024", "R$ 150,00", 0},
-                          // The same preview again counts once.
-                          {"03/2024", "Mensalidade  04/2024", "R$ 225,00", 3}};
+    const Case cases[] = { { "03/2024", "Mensalidade  04/2024", "R$ 225,00", 3 },
+        { "02/2024", "Mensalidade Recebida", "R$ 50,00", 2 }, { "05/2024", "Mensalidade  05/2024", "R$ 150,00", 0 },
+        // The same preview again counts once.
+        { "03/2024", "Mensalidade  04/2024", "R$ 225,00", 3 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.month);
         month->setText(s(c.month));
@@ -291,7 +294,7 @@ TEST_F(PersonalDesk, TheDeskIsLockedUntilAReceptionistIsTyped)
     ASSERT_TRUE(w.ABRE_TABELAS());
     qv::test::activate(w);
     EXPECT_EQ(qv::test::focused(), s("EDTRECEPCIONISTA"));
-    for (const char* locked : {"CBPROFESSOR", "GBPESQUISA", "DBGALUNOS", "BBNCONSULTA"})
+    for (const char* locked : { "CBPROFESSOR", "GBPESQUISA", "DBGALUNOS", "BBNCONSULTA" })
         EXPECT_FALSE(w.findChild<QWidget*>(s(locked))->isEnabled()) << locked;
     EXPECT_TRUE(w.findChild<QWidget*>(s("BBNRETORNA"))->isEnabled());
     qv::test::enter(s("9"));
@@ -312,7 +315,8 @@ TEST_F(PersonalDesk, TheDeskIsLockedUntilAReceptionistIsTyped)
     qv::test::press(Qt::Key_Return);
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(lastDetail(), s("Aluno(a) - BIA"));
-    EXPECT_EQ(test::queryRows(db(), s("SELECT Aluno, Recepcionista, Usuario FROM ControlePersonal")), QStringList{s("0000000002|05|07")});
+    EXPECT_EQ(test::queryRows(db(), s("SELECT Aluno, Recepcionista, Usuario FROM ControlePersonal")),
+        QStringList { s("0000000002|05|07") });
     EXPECT_EQ(qv::test::focused(), s("EDTMATRICULA"));
     test::screenshot(w, "controle-personal.png");
 }
@@ -330,14 +334,15 @@ protected:
         addMember("0000000004", "DORA", "987.654.321-00", 1);
         // The register opened yesterday is still open.
         openRegister(QDate(2024, 3, 14));
-        db::insertRow(db(), s("LiberaGympass"), {{s("Matricula"), s("0000000001")}, {s("Data"), QDate(2024, 3, 13)},
-                                                 {s("Operador"), s("03")}, {s("Usuario"), s("07")}});
+        db::insertRow(db(), s("LiberaGympass"),
+            { { s("Matricula"), s("0000000001") }, { s("Data"), QDate(2024, 3, 13) }, { s("Operador"), s("03") },
+                { s("Usuario"), s("07") } });
     }
     QStringList releases()
     {
         return test::queryRows(db(), s("SELECT Matricula, Data, Operador, Usuario FROM LiberaGympass ORDER BY Data, Matricula"));
     }
-    ClockOverride clock_{QDateTime(kMarch15, QTime(9, 0))};
+    ClockOverride clock_ { QDateTime(kMarch15, QTime(9, 0)) };
 };
 
 TEST_F(GympassRelease, TheCpfFindsOnlyActivePartnerMembers)
@@ -358,7 +363,7 @@ TEST_F(GympassRelease, TheCpfFindsOnlyActivePartnerMembers)
     EXPECT_EQ(qv::test::focused(), s("DBGALUNOS"));
     qv::test::type(w, "EDTMATRICULA", s("52998224725"));
     EXPECT_EQ(grid->currentNumber(), s("0000000001"));
-    for (const char* cpf : {"11144477735", "12345678909"}) {
+    for (const char* cpf : { "11144477735", "12345678909" }) {
         messages().clear();
         qv::test::type(w, "EDTMATRICULA", s(cpf));
         EXPECT_EQ(lastText(), s("Dado INCORRETO !")) << cpf;
@@ -380,7 +385,7 @@ TEST_F(GympassRelease, ReleasedForTheBusinessDayAndTakenBack)
     w.DBGALUNOSDblClick(s("0000000001"));
     EXPECT_EQ(lastText(), s("Libera Aluno(a) ?"));
     EXPECT_EQ(lastDetail(), s("0000000001 - ANA"));
-    EXPECT_EQ(releases(), (QStringList{s("0000000001|2024-03-13|03|07"), s("0000000001|2024-03-14|03|07")}));
+    EXPECT_EQ(releases(), (QStringList { s("0000000001|2024-03-13|03|07"), s("0000000001|2024-03-14|03|07") }));
     EXPECT_TRUE(classes::releasedOn(db(), s("0000000001"), QDate(2024, 3, 14)));
 
     auto* edit = w.findChild<QLineEdit*>(s("EDTMATRICULA"));
@@ -392,7 +397,7 @@ TEST_F(GympassRelease, ReleasedForTheBusinessDayAndTakenBack)
     EXPECT_EQ(releases().size(), 2);
     messages().answer(IDYES);
     w.DBGALUNOSDblClick(s("0000000001"));
-    EXPECT_EQ(releases(), QStringList{s("0000000001|2024-03-13|03|07")});
+    EXPECT_EQ(releases(), QStringList { s("0000000001|2024-03-13|03|07") });
     EXPECT_EQ(edit->text(), s("529")); // a removal keeps the search
 
     // Per receptionist she stamps the row.
@@ -414,7 +419,8 @@ TEST_F(GympassRelease, OneMemberReleasedFromTwoDesksAtOnce)
 {
     classes::Release done[2];
     qv::test::twoDesksAsked(link(), s("Libera Aluno(a) ?"), [&](int desk, db::Connection& c) {
-        done[desk - 1] = classes::releaseOrTakeBack(c, s("0000000004"), s("DORA"), QDate(2024, 3, 14), QStringLiteral("0%1").arg(desk));
+        done[desk - 1]
+            = classes::releaseOrTakeBack(c, s("0000000004"), s("DORA"), QDate(2024, 3, 14), QStringLiteral("0%1").arg(desk));
     });
     EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Release::Released), 1);
     EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Release::AlreadyReleased), 1);
@@ -427,20 +433,21 @@ TEST_F(GympassRelease, OneMemberReleasedFromTwoDesksAtOnce)
 // by the database itself, at whatever time of the day it is stamped.
 TEST_F(GympassRelease, TheDayIsAKeyOfTheReleases)
 {
-    const db::Values row{{s("Matricula"), s("0000000001")}, {s("Data"), QDateTime(QDate(2024, 3, 13), QTime(15, 30))}};
+    const db::Values row { { s("Matricula"), s("0000000001") }, { s("Data"), QDateTime(QDate(2024, 3, 13), QTime(15, 30)) } };
     EXPECT_THROW(db::insertRow(db(), s("LiberaGympass"), row), db::DbError);
-    db::insertRow(db(), s("LiberaGympass"), {{s("Matricula"), s("0000000001")}, {s("Data"), QDate(2024, 3, 12)}});
-    db::insertRow(db(), s("LiberaGympass"), {{s("Matricula"), s("0000000004")}, {s("Data"), QDate(2024, 3, 13)}});
+    db::insertRow(db(), s("LiberaGympass"), { { s("Matricula"), s("0000000001") }, { s("Data"), QDate(2024, 3, 12) } });
+    db::insertRow(db(), s("LiberaGympass"), { { s("Matricula"), s("0000000004") }, { s("Data"), QDate(2024, 3, 13) } });
     EXPECT_EQ(rows("LiberaGympass"), 3);
 }
 
 TEST_F(GympassRelease, AFailedWriteKeepsNothingAndClosesTheWindow)
 {
     test::LoggedErrors logged;
-    db::insertRow(db(), s("LiberaGympass"), {{s("Matricula"), s("0000000004")}, {s("Data"), QDate(2024, 3, 14)},
-                                             {s("Operador"), s("03")}, {s("Usuario"), s("07")}});
+    db::insertRow(db(), s("LiberaGympass"),
+        { { s("Matricula"), s("0000000004") }, { s("Data"), QDate(2024, 3, 14) }, { s("Operador"), s("03") },
+            { s("Usuario"), s("07") } });
     const QStringList before = releases();
-    for (const char* write : {"INSERT", "DELETE"}) {
+    for (const char* write : { "INSERT", "DELETE" }) {
         SCOPED_TRACE(write);
         schemaChanged();
         classes::TFRMLIBERAGYMPASS w(db());

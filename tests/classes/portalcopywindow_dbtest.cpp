@@ -28,8 +28,9 @@ protected:
         globals().NUMERO_CLIENTE = 123;
         db().exec(QStringLiteral("UPDATE Sacvar SET ACADEMIA = 'ACADEMIA TESTE'"));
         db::insertRow(db(), QStringLiteral("AlunosAtivos"),
-                      {{QStringLiteral("MATRICULA"), QStringLiteral("000001")}, {QStringLiteral("NOME"), QStringLiteral("ANA")},
-                       {QStringLiteral("CPF"), QStringLiteral("529.982.247-25")}, {QStringLiteral("DATA_CADASTRADO"), QDate::currentDate()}});
+            { { QStringLiteral("MATRICULA"), QStringLiteral("000001") }, { QStringLiteral("NOME"), QStringLiteral("ANA") },
+                { QStringLiteral("CPF"), QStringLiteral("529.982.247-25") },
+                { QStringLiteral("DATA_CADASTRADO"), QDate::currentDate() } });
     }
     static QWidget* child(QWidget& w, const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name)); }
 
@@ -42,7 +43,8 @@ TEST_F(PortalCopyWindow, CopiesThePeriodsMembersAndShowsTheEnd)
     qv::test::SideDatabase portal(engine(), dir_.path(), QStringLiteral("Mirrowick"), members::portalSchema());
     classes::TFRMATUALIZARCADASTROALUNOSWEB w(db(), &portal.db());
     ASSERT_TRUE(w.ABRE_TABELAS());
-    EXPECT_EQ(static_cast<QLineEdit*>(child(w, "EDTDATAFINAL"))->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(
+        static_cast<QLineEdit*>(child(w, "EDTDATAFINAL"))->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(static_cast<QLabel*>(child(w, "LBLALUNOS"))->text(), QStringLiteral("1"));
     EXPECT_FALSE(child(w, "LBLFIM")->isVisibleTo(&w));
     static_cast<QPushButton*>(child(w, "BBNCONFIRMA"))->click();
@@ -50,8 +52,9 @@ TEST_F(PortalCopyWindow, CopiesThePeriodsMembersAndShowsTheEnd)
     EXPECT_TRUE(child(w, "LBLFIM")->isVisibleTo(&w));
     EXPECT_FALSE(child(w, "BBNCONFIRMA")->isEnabled()) << "one copy per opening";
     EXPECT_TRUE(child(w, "BBNRETORNA")->isEnabled());
-    EXPECT_EQ(portal.db().scalar(QStringLiteral("SELECT Nome FROM Alunos WHERE cliente = 123 AND CPF = '52998224725'")).toString(),
-              QStringLiteral("ANA"));
+    EXPECT_EQ(
+        portal.db().scalar(QStringLiteral("SELECT Nome FROM Alunos WHERE cliente = 123 AND CPF = '52998224725'")).toString(),
+        QStringLiteral("ANA"));
     if (!qEnvironmentVariable("QV_SCREENS").isEmpty())
         w.grab().save(QStringLiteral("/tmp/portalcopy.png"));
 }
@@ -70,8 +73,9 @@ TEST_F(PortalCopyWindow, WithoutThePortalTheWindowDoesNotOpen)
 TEST_F(PortalCopyWindow, AFailedCopyIsToldAndClosesTheWindow)
 {
     // A portal whose member table lacks a column the copy writes.
-    static const db::ColumnSpec clientes[] = {{"cod_cliente", "int", nullptr}, {"academia", "varchar(200)", nullptr}};
-    static const db::ColumnSpec alunos[] = {{"ID", "identity", nullptr}, {"CPF", "varchar(11)", nullptr}, {"cliente", "int", nullptr}};
+    static const db::ColumnSpec clientes[] = { { "cod_cliente", "int", nullptr }, { "academia", "varchar(200)", nullptr } };
+    static const db::ColumnSpec alunos[]
+        = { { "ID", "identity", nullptr }, { "CPF", "varchar(11)", nullptr }, { "cliente", "int", nullptr } };
     db::SchemaRegistry broken;
     broken.add(db::tableFromSpecs(QStringLiteral("clientes"), clientes));
     broken.add(db::tableFromSpecs(QStringLiteral("alunos"), alunos));

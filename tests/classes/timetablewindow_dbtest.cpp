@@ -18,13 +18,16 @@ using qv::test::messages;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 class Timetable : public qv::test::DbTest {
 protected:
     void addHour(const char* table, const char* hora, const char* monday)
     {
-        db::insertRow(db(), s(table), {{s("HORA"), s(hora)}, {s("AVALIADOR_SEGUNDA"), s(monday)}});
+        db::insertRow(db(), s(table), { { s("HORA"), s(hora) }, { s("AVALIADOR_SEGUNDA"), s(monday) } });
     }
     // Keys typed into the cell: the first opens its editor, which takes the rest.
     static void typeCell(QWidget& window, QTableWidget* g, const QString& text)
@@ -32,10 +35,7 @@ protected:
         QTest::keyClicks(g, text.left(1));
         QTest::keyClicks(window.focusWidget(), text.mid(1));
     }
-    QStringList rows(const char* table)
-    {
-        return test::tableRows(db(), {s(table)});
-    }
+    QStringList rows(const char* table) { return test::tableRows(db(), { s(table) }); }
     GlobalsOverride state_;
 };
 
@@ -77,7 +77,7 @@ TEST_F(Timetable, KeysOfTheGridAndTheHourTyped)
     g->setCurrentCell(1, 1);
     typeCell(w, g, s("BIA"));
     w.BBNRETORNAClick();
-    EXPECT_EQ(rows("AgendaMedica"), QStringList({s("AgendaMedica 08:00|ANA|||||"), s("AgendaMedica 09:15|BIA|||||")}));
+    EXPECT_EQ(rows("AgendaMedica"), QStringList({ s("AgendaMedica 08:00|ANA|||||"), s("AgendaMedica 09:15|BIA|||||") }));
 }
 
 TEST_F(Timetable, EditsHoldNoLockAndTheCalendarReadsThemAfterSair)
@@ -94,7 +94,7 @@ TEST_F(Timetable, EditsHoldNoLockAndTheCalendarReadsThemAfterSair)
 
     // Another desk writes meanwhile, at once.
     auto other = openConnection();
-    db::insertRow(*other, s("LancamentoDiario"), {{s("MATRICULA"), s("0000000001")}, {s("OPERACAO"), s("TESTE")}});
+    db::insertRow(*other, s("LancamentoDiario"), { { s("MATRICULA"), s("0000000001") }, { s("OPERACAO"), s("TESTE") } });
     EXPECT_TRUE(receipts::timetable(*other, receipts::EvaluationKind::Funcional).isEmpty());
 
     w.BBNRETORNAClick();
@@ -130,9 +130,15 @@ TEST_F(Timetable, AFailedWriteKeepsTheTableAsItWas)
 TEST_F(Timetable, TwoDesksSavingOneTimetable)
 {
     using Edit = std::function<void(QTableWidget*)>;
-    auto set = [](int row, int column, const char* text) { return [=](QTableWidget* g) { g->item(row, column)->setText(s(text)); }; };
+    auto set
+        = [](int row, int column, const char* text) { return [=](QTableWidget* g) { g->item(row, column)->setText(s(text)); }; };
     auto remove = [](int row) { return [=](QTableWidget* g) { g->removeRow(row); }; };
-    auto both = [](Edit a, Edit b) { return [=](QTableWidget* g) { a(g); b(g); }; };
+    auto both = [](Edit a, Edit b) {
+        return [=](QTableWidget* g) {
+            a(g);
+            b(g);
+        };
+    };
     auto append = [](const char* hora, const char* monday) {
         return [=](QTableWidget* g) {
             g->setCurrentCell(g->rowCount() - 1, 6);
@@ -149,20 +155,20 @@ TEST_F(Timetable, TwoDesksSavingOneTimetable)
     };
     // Rows as both desks read them: 08:00 ANA, 09:00 JOAO, 09:00 JOAO.
     const Case cases[] = {
-        {"other rows", set(0, 1, "BIA"), both(set(1, 2, "CARLA"), append("10:00", "DIEGO")),
-         {s("AgendaMedica 08:00|BIA|||||"), s("AgendaMedica 09:00|JOAO|CARLA||||"), s("AgendaMedica 09:00|JOAO|||||"),
-          s("AgendaMedica 10:00|DIEGO|||||")},
-         false},
-        {"a row and one of two alike gone", set(0, 1, "BIA"), remove(2),
-         {s("AgendaMedica 08:00|BIA|||||"), s("AgendaMedica 09:00|JOAO|||||")}, false},
-        {"one row changed on both", set(0, 1, "BIA"), both(set(0, 1, "CARLA"), set(1, 1, "EVA")),
-         {s("AgendaMedica 08:00|BIA|||||"), s("AgendaMedica 09:00|JOAO|||||"), s("AgendaMedica 09:00|JOAO|||||")}, true},
-        {"a row changed after the other desk took it away", remove(0), both(append("10:00", "DIEGO"), set(0, 2, "CARLA")),
-         {s("AgendaMedica 09:00|JOAO|||||"), s("AgendaMedica 09:00|JOAO|||||")}, true},
-        {"a row taken away after the other desk changed it", set(0, 0, "07:30"), remove(0),
-         {s("AgendaMedica 07:30|ANA|||||"), s("AgendaMedica 09:00|JOAO|||||"), s("AgendaMedica 09:00|JOAO|||||")}, true},
-        {"one of two alike changed on both", set(1, 3, "BIA"), set(2, 3, "CARLA"),
-         {s("AgendaMedica 08:00|ANA|||||"), s("AgendaMedica 09:00|JOAO||BIA|||"), s("AgendaMedica 09:00|JOAO|||||")}, true},
+        { "other rows", set(0, 1, "BIA"), both(set(1, 2, "CARLA"), append("10:00", "DIEGO")),
+            { s("AgendaMedica 08:00|BIA|||||"), s("AgendaMedica 09:00|JOAO|CARLA||||"), s("AgendaMedica 09:00|JOAO|||||"),
+                s("AgendaMedica 10:00|DIEGO|||||") },
+            false },
+        { "a row and one of two alike gone", set(0, 1, "BIA"), remove(2),
+            { s("AgendaMedica 08:00|BIA|||||"), s("AgendaMedica 09:00|JOAO|||||") }, false },
+        { "one row changed on both", set(0, 1, "BIA"), both(set(0, 1, "CARLA"), set(1, 1, "EVA")),
+            { s("AgendaMedica 08:00|BIA|||||"), s("AgendaMedica 09:00|JOAO|||||"), s("AgendaMedica 09:00|JOAO|||||") }, true },
+        { "a row changed after the other desk took it away", remove(0), both(append("10:00", "DIEGO"), set(0, 2, "CARLA")),
+            { s("AgendaMedica 09:00|JOAO|||||"), s("AgendaMedica 09:00|JOAO|||||") }, true },
+        { "a row taken away after the other desk changed it", set(0, 0, "07:30"), remove(0),
+            { s("AgendaMedica 07:30|ANA|||||"), s("AgendaMedica 09:00|JOAO|||||"), s("AgendaMedica 09:00|JOAO|||||") }, true },
+        { "one of two alike changed on both", set(1, 3, "BIA"), set(2, 3, "CARLA"),
+            { s("AgendaMedica 08:00|ANA|||||"), s("AgendaMedica 09:00|JOAO||BIA|||"), s("AgendaMedica 09:00|JOAO|||||") }, true },
     };
     auto otherDesk = openConnection();
     for (const Case& c : cases) {
@@ -202,7 +208,7 @@ TEST_F(Timetable, AnUnreadableTableClosesAllButTheFunctionalWindow)
     DbTest::schemaChanged();
     classes::TimetableWindow medical(db(), classes::TimetableWindow::medical());
     EXPECT_FALSE(medical.ABRE_TABELAS());
-    EXPECT_EQ(messages().texts(), QStringList({s("Abertura de tabela !"), s("Registro já alocado")}));
+    EXPECT_EQ(messages().texts(), QStringList({ s("Abertura de tabela !"), s("Registro já alocado") }));
     classes::TimetableWindow functional(db(), classes::TimetableWindow::functional());
     EXPECT_TRUE(functional.ABRE_TABELAS());
     // Nothing to write back: Sair leaves it be.

@@ -21,11 +21,11 @@ TEST(Dates, RowsOneSecondApartNeverPassMidnight)
         int rows;
         QTime first;
     } cases[] = {
-        {QTime(10, 0, 0, 400), 3, QTime(10, 0, 0)},
-        {QTime(23, 59, 56), 3, QTime(23, 59, 56)},  // the last at 23:59:59
-        {QTime(23, 59, 58), 3, QTime(23, 59, 56)},
-        {QTime(23, 59, 59, 999), 30, QTime(23, 59, 29)},
-        {QTime(23, 59, 59), 0, QTime(23, 59, 59)},
+        { QTime(10, 0, 0, 400), 3, QTime(10, 0, 0) },
+        { QTime(23, 59, 56), 3, QTime(23, 59, 56) }, // the last at 23:59:59
+        { QTime(23, 59, 58), 3, QTime(23, 59, 56) },
+        { QTime(23, 59, 59, 999), 30, QTime(23, 59, 29) },
+        { QTime(23, 59, 59), 0, QTime(23, 59, 59) },
     };
     for (const auto& c : cases)
         EXPECT_EQ(qv::secondsApartFrom(c.start, c.rows), c.first) << c.start.toString().toStdString() << " " << c.rows;

@@ -39,7 +39,7 @@ TEST(Messages, StandardTable)
     for (int n = 0; n <= 97; ++n)
         used += MENSAGENS(n).isEmpty() ? 0 : 1;
     EXPECT_EQ(used, 95);
-    for (int unused : {7, 19, 83})
+    for (int unused : { 7, 19, 83 })
         EXPECT_TRUE(MENSAGENS(unused).isEmpty()) << unused;
     EXPECT_EQ(MENSAGENS(4), MENSAGENS(21));
     EXPECT_EQ(MENSAGENS(0), QStringLiteral("Registro já alocado"));
@@ -58,7 +58,8 @@ TEST(LoginState, FixedWidthTextsAreCutAndOnlySimIsOn)
     qv::globals().USUARIO_ATUAL = QStringLiteral("123");
     EXPECT_EQ(qv::globals().USUARIO_ATUAL.str(), QStringLiteral("12"));
     EXPECT_TRUE(qv::isSim(QStringLiteral("Sim")));
-    for (const QString& off : {QStringLiteral("sim"), QStringLiteral("SIM"), QStringLiteral("Sim "), QString(), QStringLiteral("")})
+    for (const QString& off :
+        { QStringLiteral("sim"), QStringLiteral("SIM"), QStringLiteral("Sim "), QString(), QStringLiteral("") })
         EXPECT_FALSE(qv::isSim(off)) << off.toStdString();
 }
 

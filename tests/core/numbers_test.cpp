@@ -38,24 +38,32 @@ private:
 
 TEST_F(BrazilianLocale, NumbersAreReadAndWrittenTheSame)
 {
-    struct NumberCase { const char* what; std::function<double()> value; double expected; };
+    struct NumberCase {
+        const char* what;
+        std::function<double()> value;
+        double expected;
+    };
     const NumberCase numbers[] = {
-        {"TRUNCA_DECIMAIS(2, 12.3456)", [] { return TRUNCA_DECIMAIS(2, 12.3456); }, 12.34},
-        {"PERCENTUAL(1, 3)", [] { return PERCENTUAL(1, 3); }, 33.33},
-        {"ARREDONDA(2, 2.675)", [] { return ARREDONDA(2, 2.675); }, 2.68},
-        {"parseNumber(12,34)", [] { return qv::parseNumber(QStringLiteral("12,34")).value_or(-1); }, 12.34},
-        {"Money::fromDouble(12.5)", [] { return Money::fromDouble(12.5).toDouble(); }, 12.5},
-        {"Money::fromVariant(12.3456)", [] { return Money::fromVariant(QVariant(12.3456)).toDouble(); }, 12.3456},
-        {"Money x 1.5", [] { return Money::fromReais(10).times(1.5).toDouble(); }, 15},
+        { "TRUNCA_DECIMAIS(2, 12.3456)", [] { return TRUNCA_DECIMAIS(2, 12.3456); }, 12.34 },
+        { "PERCENTUAL(1, 3)", [] { return PERCENTUAL(1, 3); }, 33.33 },
+        { "ARREDONDA(2, 2.675)", [] { return ARREDONDA(2, 2.675); }, 2.68 },
+        { "parseNumber(12,34)", [] { return qv::parseNumber(QStringLiteral("12,34")).value_or(-1); }, 12.34 },
+        { "Money::fromDouble(12.5)", [] { return Money::fromDouble(12.5).toDouble(); }, 12.5 },
+        { "Money::fromVariant(12.3456)", [] { return Money::fromVariant(QVariant(12.3456)).toDouble(); }, 12.3456 },
+        { "Money x 1.5", [] { return Money::fromReais(10).times(1.5).toDouble(); }, 15 },
     };
     for (const NumberCase& c : numbers)
         EXPECT_DOUBLE_EQ(c.value(), c.expected) << c.what;
 
-    struct TextCase { const char* what; std::function<QString()> text; const char* expected; };
+    struct TextCase {
+        const char* what;
+        std::function<QString()> text;
+        const char* expected;
+    };
     const TextCase texts[] = {
-        {"Money::fromDouble(12.5)", [] { return Money::fromDouble(12.5).format(); }, "R$ 12,50"},
-        {"formatFloat(1234.5)", [] { return qv::formatFloat(QStringLiteral("#,##0.00"), 1234.5); }, "1.234,50"},
-        {"formatFloat(0.000123)", [] { return qv::formatFloat(QStringLiteral("0.000000"), 0.000123); }, "0,000123"},
+        { "Money::fromDouble(12.5)", [] { return Money::fromDouble(12.5).format(); }, "R$ 12,50" },
+        { "formatFloat(1234.5)", [] { return qv::formatFloat(QStringLiteral("#,##0.00"), 1234.5); }, "1.234,50" },
+        { "formatFloat(0.000123)", [] { return qv::formatFloat(QStringLiteral("0.000000"), 0.000123); }, "0,000123" },
     };
     for (const TextCase& c : texts)
         EXPECT_EQ(c.text(), QString::fromUtf8(c.expected)) << c.what;
@@ -63,15 +71,19 @@ TEST_F(BrazilianLocale, NumbersAreReadAndWrittenTheSame)
 
 TEST(Numbers, FormatsAnyMagnitude)
 {
-    struct Case { const char* mask; double value; QString expected; };
+    struct Case {
+        const char* mask;
+        double value;
+        QString expected;
+    };
     const Case cases[] = {
-        {"#,##0.00", 1e-130, QStringLiteral("0,00")},
-        {"#,##0.00", -1e-130, QStringLiteral("0,00")},
-        {"0.##########", 1.25e-7, QStringLiteral("0,000000125")},
-        {"#,##0.00", 1e39, QStringLiteral("1") + QStringLiteral(".000").repeated(13) + QStringLiteral(",00")},
-        {"#,##0.00", -1.5e20, QStringLiteral("-150.000.000.000.000.000.000,00")},
-        {"0.###", 1.23456789012345e25, QStringLiteral("12345678901234500000000000")},
-        {"0.00", 1e300, QStringLiteral("1") + QString(300, u'0') + QStringLiteral(",00")},
+        { "#,##0.00", 1e-130, QStringLiteral("0,00") },
+        { "#,##0.00", -1e-130, QStringLiteral("0,00") },
+        { "0.##########", 1.25e-7, QStringLiteral("0,000000125") },
+        { "#,##0.00", 1e39, QStringLiteral("1") + QStringLiteral(".000").repeated(13) + QStringLiteral(",00") },
+        { "#,##0.00", -1.5e20, QStringLiteral("-150.000.000.000.000.000.000,00") },
+        { "0.###", 1.23456789012345e25, QStringLiteral("12345678901234500000000000") },
+        { "0.00", 1e300, QStringLiteral("1") + QString(300, u'0') + QStringLiteral(",00") },
     };
     for (const Case& c : cases)
         EXPECT_EQ(qv::formatFloat(QString::fromLatin1(c.mask), c.value), c.expected) << c.mask << " " << c.value;
@@ -90,10 +102,20 @@ TEST(Numbers, ExactArithmeticStaysInRange)
     EXPECT_THROW(qv::powerOfTen(39), std::out_of_range);
     EXPECT_THROW(qv::powerOfTen(-1), std::out_of_range);
 
-    struct Case { double value; int decimals; double expected; };
+    struct Case {
+        double value;
+        int decimals;
+        double expected;
+    };
     const Case cases[] = {
-        {1e-130, 2, 0}, {-2.5e-200, 4, 0}, {1e-130, 200, 1e-130}, {1e39, 2, 1e39},
-        {-1e300, 2, -1e300}, {DBL_MAX, 0, DBL_MAX}, {-DBL_MAX, 2, -DBL_MAX}, {5e-324, 2, 0},
+        { 1e-130, 2, 0 },
+        { -2.5e-200, 4, 0 },
+        { 1e-130, 200, 1e-130 },
+        { 1e39, 2, 1e39 },
+        { -1e300, 2, -1e300 },
+        { DBL_MAX, 0, DBL_MAX },
+        { -DBL_MAX, 2, -DBL_MAX },
+        { 5e-324, 2, 0 },
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(Decimal::fromDouble(c.value).rounded(c.decimals, Rounding::TowardZero).toDouble(), c.expected)
@@ -102,18 +124,19 @@ TEST(Numbers, ExactArithmeticStaysInRange)
 
 TEST(Numbers, SumsAreExactWhereTheyFitAndNeverWrap)
 {
-    struct Case { double a, b, expected; };
+    struct Case {
+        double a, b, expected;
+    };
     const Case cases[] = {
-        {0.1, 0.2, 0.3},        // exact: no binary noise
-        {1e-130, 1, 1},         // scales too far apart for one mantissa
-        {1e300, 1e300, 2e300},  // past the mantissa
-        {1.7e37, 1.7e37, 3.4e37},
-        {-1e39, 1e-20, -1e39},
+        { 0.1, 0.2, 0.3 }, // exact: no binary noise
+        { 1e-130, 1, 1 }, // scales too far apart for one mantissa
+        { 1e300, 1e300, 2e300 }, // past the mantissa
+        { 1.7e37, 1.7e37, 3.4e37 },
+        { -1e39, 1e-20, -1e39 },
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(Decimal::fromDouble(c.a).plus(Decimal::fromDouble(c.b)).toDouble(), c.expected)
-            << c.a << " + " << c.b;
-    const Decimal big{qv::powerOfTen(37) * 17, 0}; // near the 128-bit limit
+        EXPECT_DOUBLE_EQ(Decimal::fromDouble(c.a).plus(Decimal::fromDouble(c.b)).toDouble(), c.expected) << c.a << " + " << c.b;
+    const Decimal big { qv::powerOfTen(37) * 17, 0 }; // near the 128-bit limit
     EXPECT_GT(big.plus(big).toDouble(), 3.3e38);
     const Decimal exact = Decimal::fromDouble(0.1).plus(Decimal::fromDouble(0.2));
     EXPECT_TRUE(exact.mantissa == 3 && exact.scale == 1);
@@ -121,13 +144,17 @@ TEST(Numbers, SumsAreExactWhereTheyFitAndNeverWrap)
 
 TEST(Numbers, ReadsPlainNumbers)
 {
-    struct Case { const char* text; bool ok; double value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
     const Case cases[] = {
-        {"12.3456", true, 12.3456}, {"-0.5", true, -0.5},   {".5", true, 0.5},       {"12.", true, 12},
-        {"1.25e-07", true, 1.25e-7}, {"1E+3", true, 1000}, {"1e39", true, 1e39},     {"000123", true, 123},
-        {"", false, 0},              {"-", false, 0},      {"1.2.3", false, 0},      {"12,5", false, 0},
-        {"1e", false, 0},            {"1e+-5", false, 0},  {"1e99999", false, 0},    {" 1", false, 0},
-        {"1234567890123456789012345678901234567890", false, 0}, // more digits than a mantissa holds
+        { "12.3456", true, 12.3456 }, { "-0.5", true, -0.5 }, { ".5", true, 0.5 }, { "12.", true, 12 },
+        { "1.25e-07", true, 1.25e-7 }, { "1E+3", true, 1000 }, { "1e39", true, 1e39 }, { "000123", true, 123 }, { "", false, 0 },
+        { "-", false, 0 }, { "1.2.3", false, 0 }, { "12,5", false, 0 }, { "1e", false, 0 }, { "1e+-5", false, 0 },
+        { "1e99999", false, 0 }, { " 1", false, 0 },
+        { "1234567890123456789012345678901234567890", false, 0 }, // more digits than a mantissa holds
     };
     for (const Case& c : cases) {
         const auto d = qv::readPlainDecimal(c.text);
@@ -142,13 +169,30 @@ TEST(Numbers, ReadsPlainNumbers)
 // keypad's full stop as the comma, and nothing read as another amount.
 TEST(Numbers, ReadsTypedAmounts)
 {
-    struct Case { const char* text; bool ok; double value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
     const Case cases[] = {
-        {"1.234,56", true, 1234.56}, {"12.5", true, 12.5},     {"1.234", true, 1234},      {"1.234.567,8", true, 1234567.8},
-        {",5", true, 0.5},           {".5", true, 0.5},        {"12", true, 12},           {"1234,56", true, 1234.56},
-        {"0.5", true, 0.5},          {"12.34", true, 12.34},   {"1.2345", true, 1.2345},
-        {"1.23.4", false, 0},        {"0.500", false, 0},      {"1234.567", false, 0},     {"12.5,3", false, 0},
-        {"1,2,3", false, 0},         {"", false, 0},           {"12.", true, 12},
+        { "1.234,56", true, 1234.56 },
+        { "12.5", true, 12.5 },
+        { "1.234", true, 1234 },
+        { "1.234.567,8", true, 1234567.8 },
+        { ",5", true, 0.5 },
+        { ".5", true, 0.5 },
+        { "12", true, 12 },
+        { "1234,56", true, 1234.56 },
+        { "0.5", true, 0.5 },
+        { "12.34", true, 12.34 },
+        { "1.2345", true, 1.2345 },
+        { "1.23.4", false, 0 },
+        { "0.500", false, 0 },
+        { "1234.567", false, 0 },
+        { "12.5,3", false, 0 },
+        { "1,2,3", false, 0 },
+        { "", false, 0 },
+        { "12.", true, 12 },
     };
     for (const Case& c : cases) {
         const auto d = qv::parseTypedAmount(QString::fromLatin1(c.text));

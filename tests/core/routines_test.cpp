@@ -11,14 +11,28 @@ namespace routines_test {
 
 namespace {
 
-QDate d(const char* ddmmyyyy) { return QDate::fromString(QString::fromLatin1(ddmmyyyy), QStringLiteral("dd/MM/yyyy")); }
+QDate d(const char* ddmmyyyy)
+{
+    return QDate::fromString(QString::fromLatin1(ddmmyyyy), QStringLiteral("dd/MM/yyyy"));
+}
 
 TEST(Routines, ArredondaRoundsHalvesAwayFromZero)
 {
-    struct Case { int decimals; double value; double expected; };
+    struct Case {
+        int decimals;
+        double value;
+        double expected;
+    };
     const Case cases[] = {
-        {2, 2.675, 2.68}, {2, -2.675, -2.68}, {2, 2.674, 2.67}, {2, 1.005, 1.01},
-        {0, 0.5, 1}, {0, -0.5, -1}, {0, 2.4999, 2}, {4, 12.34565, 12.3457}, {2, 0, 0},
+        { 2, 2.675, 2.68 },
+        { 2, -2.675, -2.68 },
+        { 2, 2.674, 2.67 },
+        { 2, 1.005, 1.01 },
+        { 0, 0.5, 1 },
+        { 0, -0.5, -1 },
+        { 0, 2.4999, 2 },
+        { 4, 12.34565, 12.3457 },
+        { 2, 0, 0 },
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(ARREDONDA(c.decimals, c.value), c.expected) << c.decimals << " " << c.value;
@@ -38,13 +52,25 @@ TEST(Routines, TruncaDecimaisCutsTowardsZero)
 
 TEST(Routines, HostileMagnitudes)
 {
-    struct Case { const char* routine; int decimals; double value; double expected; };
+    struct Case {
+        const char* routine;
+        int decimals;
+        double value;
+        double expected;
+    };
     const Case cases[] = {
-        {"TRUNCA", 2, 1e-130, 0},        {"TRUNCA", 2, -1e-130, 0},     {"TRUNCA", 2, 1e39, 1e39},
-        {"TRUNCA", 2, 1e300, 1e300},     {"TRUNCA", 2, -1e300, -1e300}, {"TRUNCA", 2, DBL_MAX, DBL_MAX},
-        {"TRUNCA", 2, 5e-324, 0},        {"TRUNCA", 2, 1.5e20, 1.5e20},
-        {"ARREDONDA", 2, 1e-130, 0},     {"ARREDONDA", 2, 1e300, 1e300}, {"ARREDONDA", 2, 1e307, 1e307},
-        {"ARREDONDA", 2, -DBL_MAX, -DBL_MAX},
+        { "TRUNCA", 2, 1e-130, 0 },
+        { "TRUNCA", 2, -1e-130, 0 },
+        { "TRUNCA", 2, 1e39, 1e39 },
+        { "TRUNCA", 2, 1e300, 1e300 },
+        { "TRUNCA", 2, -1e300, -1e300 },
+        { "TRUNCA", 2, DBL_MAX, DBL_MAX },
+        { "TRUNCA", 2, 5e-324, 0 },
+        { "TRUNCA", 2, 1.5e20, 1.5e20 },
+        { "ARREDONDA", 2, 1e-130, 0 },
+        { "ARREDONDA", 2, 1e300, 1e300 },
+        { "ARREDONDA", 2, 1e307, 1e307 },
+        { "ARREDONDA", 2, -DBL_MAX, -DBL_MAX },
     };
     for (const Case& c : cases) {
         const double got = QLatin1String(c.routine) == QLatin1String("TRUNCA") ? TRUNCA_DECIMAIS(c.decimals, c.value)
@@ -67,11 +93,19 @@ TEST(Routines, Percentual)
 
 TEST(Routines, MonthArithmetic)
 {
-    struct Case { int months; const char* from; const char* expected; };
+    struct Case {
+        int months;
+        const char* from;
+        const char* expected;
+    };
     const Case cases[] = {
-        {1, "31/03/2021", "28/02/2021"}, {12, "29/02/2024", "28/02/2023"}, {3, "15/01/2021", "15/10/2020"},
-        {0, "10/05/2022", "10/05/2022"}, {13, "31/01/2022", "31/12/2020"}, {24, "15/06/2022", "15/06/2020"},
-        {1, "31/05/2021", "30/04/2021"},
+        { 1, "31/03/2021", "28/02/2021" },
+        { 12, "29/02/2024", "28/02/2023" },
+        { 3, "15/01/2021", "15/10/2020" },
+        { 0, "10/05/2022", "10/05/2022" },
+        { 13, "31/01/2022", "31/12/2020" },
+        { 24, "15/06/2022", "15/06/2020" },
+        { 1, "31/05/2021", "30/04/2021" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SUBTRAI_MESES(c.months, true, d(c.from)), d(c.expected)) << c.months << " " << c.from;
@@ -122,13 +156,18 @@ TEST(Routines, TextHelpers)
     EXPECT_EQ(RETIRA_ACENTOS(QStringLiteral("Ação Ü ñ São JOÃO")), QStringLiteral("Acao U ñ Sao JOAO"));
     EXPECT_EQ(PONTO_PARA_VIRGULA(QStringLiteral("1.234.5")), QStringLiteral("1,234,5"));
 
-    struct Case { const char* text; int width; const char* side; const char* expected; };
+    struct Case {
+        const char* text;
+        int width;
+        const char* side;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"abc", 2, "D", "abc"},    // narrower than the text: unchanged
-        {"abc", 3, "D", "abc "},   // width + 1
-        {"ab", 5, "E", "    ab"},  // four blanks in front
-        {"ab", 5, "e", "ab    "},  // only "E" exactly puts them in front
-        {"", 0, "D", " "},
+        { "abc", 2, "D", "abc" }, // narrower than the text: unchanged
+        { "abc", 3, "D", "abc " }, // width + 1
+        { "ab", 5, "E", "    ab" }, // four blanks in front
+        { "ab", 5, "e", "ab    " }, // only "E" exactly puts them in front
+        { "", 0, "D", " " },
     };
     for (const Case& c : cases) {
         QString s = QString::fromUtf8(c.text);
@@ -161,26 +200,29 @@ TEST(Routines, Cpf)
 
 TEST(Routines, Email)
 {
-    struct Case { const char* address; bool valid; };
+    struct Case {
+        const char* address;
+        bool valid;
+    };
     const Case cases[] = {
-        {"joao@academia.com.br", true},
-        {"joao.silva.junior@academia.com", true},
-        {"\"joao silva\"@academia.com", true},
-        {"\"a\\\"b\"@x.org", true},
-        {"j-o_a+o@mail-server.com", true},
-        {"joao@academia", false},         // no full stop in the domain
-        {"joao@1academia.com", false},    // a label begins with a digit
-        {"joao@academia-.com", false},    // hyphen right before a full stop
-        {"joao@academia.com-", false},
-        {"joao@academia.com.", false},
-        {"joao..silva@academia.com", false},
-        {".joao@academia.com", false},
-        {"joao silva@academia.com", false},
-        {"joao@@academia.com", false},
-        {"", false},
-        {"joão@academia.com", true},      // Latin-1 letters are atom characters
-        {"jo\xe2\x82\xac@academia.com", false}, // beyond Latin-1: not
-        {"joao@acadêmia.com", false},
+        { "joao@academia.com.br", true },
+        { "joao.silva.junior@academia.com", true },
+        { "\"joao silva\"@academia.com", true },
+        { "\"a\\\"b\"@x.org", true },
+        { "j-o_a+o@mail-server.com", true },
+        { "joao@academia", false }, // no full stop in the domain
+        { "joao@1academia.com", false }, // a label begins with a digit
+        { "joao@academia-.com", false }, // hyphen right before a full stop
+        { "joao@academia.com-", false },
+        { "joao@academia.com.", false },
+        { "joao..silva@academia.com", false },
+        { ".joao@academia.com", false },
+        { "joao silva@academia.com", false },
+        { "joao@@academia.com", false },
+        { "", false },
+        { "joão@academia.com", true }, // Latin-1 letters are atom characters
+        { "jo\xe2\x82\xac@academia.com", false }, // beyond Latin-1: not
+        { "joao@acadêmia.com", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(VALIDA_EMAIL(QString::fromUtf8(c.address)), c.valid) << c.address;

@@ -32,7 +32,10 @@ namespace {
 class Driver {
 public:
     Driver(db::Connection& c, quint32 seed)
-        : c_(c), rng_(seed), sacvar_(c, settings::ParameterTable::Sacvar), sacvar2_(c, settings::ParameterTable::Sacvar2)
+        : c_(c)
+        , rng_(seed)
+        , sacvar_(c, settings::ParameterTable::Sacvar)
+        , sacvar2_(c, settings::ParameterTable::Sacvar2)
     {
         LoginGlobals& g = globals();
         g.NUMERO_PDR = 1;
@@ -43,7 +46,7 @@ public:
         g.CONTROLE_NUMEROVIAS = 0;
         g.ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
         cashregister::settlementPrinter() = [](const printing::SettlementReceipt&) { return true; };
-        for (auto kind : {receipts::ScratchList::Kind::OtherItems, receipts::ScratchList::Kind::Lockers})
+        for (auto kind : { receipts::ScratchList::Kind::OtherItems, receipts::ScratchList::Kind::Lockers })
             db::createScratchTable(c, receipts::ScratchList::definition(kind));
         sacvar_.open();
         sacvar2_.open();
@@ -84,7 +87,7 @@ private:
     {
         clock_.set(QDateTime(day, QTime(10, 0)));
         const Money balance = cashregister::proposeOpening(c_, 1, day).balance;
-        return done("opening", cashregister::postOpening(c_, {day, operatorText, balance}));
+        return done("opening", cashregister::postOpening(c_, { day, operatorText, balance }));
     }
     static const char* done(const char* what, db::PostingResult r) { return r == db::PostingResult::Committed ? what : nullptr; }
 
@@ -113,11 +116,12 @@ private:
         s.start(d.pendencia, day);
         s.tick(Means::Cash, std::min(d.pendencia, kSettlement).toEditText());
         s.confirmCash(s.total().toEditText());
-        return cashregister::postSettlement(c_, {d, false, {}, {}}, s);
+        return cashregister::postSettlement(c_, { d, false, {}, {} }, s);
     }
     db::PostingResult receipt(const QDate& day)
     {
-        const QVariant counter = c_.scalar(QStringLiteral("SELECT MAX(NumeroSequencial) FROM %1").arg(cashregister::sequencialTable(1)));
+        const QVariant counter
+            = c_.scalar(QStringLiteral("SELECT MAX(NumeroSequencial) FROM %1").arg(cashregister::sequencialTable(1)));
         const ReceiptShape shape = receiptShape(numberAfter(counter.toLongLong()));
         receipts::ReceiptDesk d(c_, sacvar_, sacvar2_);
         d.setBusinessDay(day);
@@ -137,8 +141,10 @@ private:
         }
         if (shape.cheque1 > Money()) {
             r.VALOR_CHEQUE = shape.cheque1 + shape.cheque2;
-            r.CHEQUES[0] = {day.addDays(30), QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000777"), shape.cheque1};
-            r.CHEQUES[1] = {day.addDays(60), QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000778"), shape.cheque2};
+            r.CHEQUES[0]
+                = { day.addDays(30), QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000777"), shape.cheque1 };
+            r.CHEQUES[1]
+                = { day.addDays(60), QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000778"), shape.cheque2 };
             r.QUANTIDADE_CHEQUES = 2;
             tick(Means::Cheque);
         }
@@ -153,7 +159,7 @@ private:
     db::Connection& c_;
     QRandomGenerator rng_;
     settings::ParameterRow sacvar_, sacvar2_;
-    ClockOverride clock_{QDateTime(kFirstDay, QTime(10, 0))};
+    ClockOverride clock_ { QDateTime(kFirstDay, QTime(10, 0)) };
 };
 
 } // namespace

@@ -30,7 +30,8 @@ using Rows = std::map<QString, Tally>;
 // The keys whose amounts are compared too.
 bool summed(const QString& key)
 {
-    static const QRegularExpression amounts(QStringLiteral("^(RecebimentoDiario|Suprimento|Sangria$|BaixaPendencia|Matricula|Pendencia)"));
+    static const QRegularExpression amounts(
+        QStringLiteral("^(RecebimentoDiario|Suprimento|Sangria$|BaixaPendencia|Matricula|Pendencia)"));
     return amounts.match(key).hasMatch();
 }
 
@@ -45,7 +46,10 @@ QString render(const Rows& rows)
 // Reads the database after a kill and lists every invariant it breaks.
 class Invariants {
 public:
-    explicit Invariants(db::Connection& c) : c_(c) {}
+    explicit Invariants(db::Connection& c)
+        : c_(c)
+    {
+    }
 
     QStringList check()
     {
@@ -74,19 +78,22 @@ private:
             return;
         }
         // The server's own check of every table and index where it has one.
-        if (c_.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_available_extensions WHERE name = 'amcheck'")).toInt() > 0) try {
-            c_.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS amcheck"));
-            const QString publicRelations = QStringLiteral("FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                                           "WHERE n.nspname = 'public' AND c.relkind = '%1'");
-            const int damaged =
-                c_.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT (verify_heapam(c.oid)).* %1) v").arg(publicRelations.arg(u'r'))).toInt();
-            if (damaged > 0)
-                fail(QStringLiteral("integrity check: %1 damaged heap tuples").arg(damaged));
-            c_.exec(QStringLiteral("SELECT bt_index_check(c.oid, true) %1 AND c.relam = (SELECT oid FROM pg_am WHERE amname = 'btree')")
-                        .arg(publicRelations.arg(u'i')));
-        } catch (const db::DbError& e) {
-            fail(QStringLiteral("integrity check: ") + QString::fromUtf8(e.what()));
-        }
+        if (c_.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_available_extensions WHERE name = 'amcheck'")).toInt() > 0)
+            try {
+                c_.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS amcheck"));
+                const QString publicRelations = QStringLiteral("FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                               "WHERE n.nspname = 'public' AND c.relkind = '%1'");
+                const int damaged = c_.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT (verify_heapam(c.oid)).* %1) v")
+                                                  .arg(publicRelations.arg(u'r')))
+                                        .toInt();
+                if (damaged > 0)
+                    fail(QStringLiteral("integrity check: %1 damaged heap tuples").arg(damaged));
+                c_.exec(QStringLiteral(
+                    "SELECT bt_index_check(c.oid, true) %1 AND c.relam = (SELECT oid FROM pg_am WHERE amname = 'btree')")
+                            .arg(publicRelations.arg(u'i')));
+            } catch (const db::DbError& e) {
+                fail(QStringLiteral("integrity check: ") + QString::fromUtf8(e.what()));
+            }
         // Every row of every table reads back.
         for (const QString& t : c_.dialect().tables(c_)) {
             try {
@@ -117,9 +124,10 @@ private:
         // A table's rows by number, and by kind when the kind is given.
         const auto by = [&](const char* table, const char* kind, const char* value) {
             const QString k = QString::fromLatin1(kind);
-            tally(QString::fromLatin1(table), QStringLiteral("SELECT NumeroSequencial, %2, COUNT(*), SUM(%3) FROM %1 GROUP BY NumeroSequencial%4")
-                                                  .arg(QString::fromLatin1(table), k.isEmpty() ? QStringLiteral("''") : k,
-                                                       QString::fromLatin1(value), k.isEmpty() ? QString() : QStringLiteral(", ") + k));
+            tally(QString::fromLatin1(table),
+                QStringLiteral("SELECT NumeroSequencial, %2, COUNT(*), SUM(%3) FROM %1 GROUP BY NumeroSequencial%4")
+                    .arg(QString::fromLatin1(table), k.isEmpty() ? QStringLiteral("''") : k, QString::fromLatin1(value),
+                        k.isEmpty() ? QString() : QStringLiteral(", ") + k));
         };
         by("LancamentoDiario", "OPERACAO", "0");
         by("Formarecebe", "TIPO_RECEBIMENTO", "0");
@@ -129,31 +137,33 @@ private:
         by("BaixaPendencia", "", "VALOR");
         by("Matricula", "", "VALOR_MATRICULA");
         by("Pendencia", "", "VALOR");
-        for (const char* column : {"NumeroSequencialAbertura", "NumeroSequencialFechamento", "NumeroSequencialFechamentoCaixa"})
-            tally(QStringLiteral("Caixa"), QStringLiteral("SELECT %1, '%1', COUNT(*), 0 FROM Caixa WHERE %1 <> 0 GROUP BY %1")
-                                               .arg(QString::fromLatin1(column)));
+        for (const char* column : { "NumeroSequencialAbertura", "NumeroSequencialFechamento", "NumeroSequencialFechamentoCaixa" })
+            tally(QStringLiteral("Caixa"),
+                QStringLiteral("SELECT %1, '%1', COUNT(*), 0 FROM Caixa WHERE %1 <> 0 GROUP BY %1")
+                    .arg(QString::fromLatin1(column)));
         db::Query q(c_, QStringLiteral("SELECT NumeroSequencial, OPERACAO FROM LancamentoDiario ORDER BY ID"));
         q.exec();
         while (q.next())
-            ledger_.append({q.value(0).toLongLong(), q.value(1).toString()});
+            ledger_.append({ q.value(0).toLongLong(), q.value(1).toString() });
     }
 
     // The rows the posting of that ledger operation writes under the number.
     static Rows expected(qint64 number, const QString& operation, const Rows& actual)
     {
         const auto with = [](Rows r, const QString& key, int count, Money sum = Money()) {
-            r[key] = {count, sum};
+            r[key] = { count, sum };
             return r;
         };
-        const Rows ledger{{QStringLiteral("LancamentoDiario ") + operation, {1, Money()}}};
+        const Rows ledger { { QStringLiteral("LancamentoDiario ") + operation, { 1, Money() } } };
         const auto cashMove = [&](const char* table, const Money& value) {
             return with(with(with(ledger, QString::fromLatin1(table), 1, value), QStringLiteral("Formarecebe D"), 1),
-                        QStringLiteral("RecebimentoDiario DINHEIRO"), 1, value);
+                QStringLiteral("RecebimentoDiario DINHEIRO"), 1, value);
         };
         if (operation == QLatin1String("ABERTURA DE OPERADOR"))
             return with(ledger, QStringLiteral("Caixa NumeroSequencialAbertura"), 1);
         if (operation == QLatin1String("FECHAMENTO DE OPERADOR"))
-            return with(with(ledger, QStringLiteral("Caixa NumeroSequencialFechamento"), 1), QStringLiteral("Sangria do operador"), 1);
+            return with(
+                with(ledger, QStringLiteral("Caixa NumeroSequencialFechamento"), 1), QStringLiteral("Sangria do operador"), 1);
         if (operation == QLatin1String("FECHAMENTO DE CAIXA"))
             return with(ledger, QStringLiteral("Caixa NumeroSequencialFechamentoCaixa"), 1);
         if (operation == QLatin1String("SUPRIMENTO"))
@@ -169,12 +179,15 @@ private:
         if (s.cash > Money())
             r = with(with(r, QStringLiteral("Formarecebe D"), 1), QStringLiteral("RecebimentoDiario DINHEIRO"), 1, s.cash);
         if (s.card > Money())
-            r = with(with(r, QStringLiteral("Formarecebe A"), s.cardInstalments), QStringLiteral("RecebimentoDiario CARTAO C"), 1, s.card);
+            r = with(with(r, QStringLiteral("Formarecebe A"), s.cardInstalments), QStringLiteral("RecebimentoDiario CARTAO C"), 1,
+                s.card);
         if (s.cheque1 > Money())
-            r = with(with(r, QStringLiteral("Formarecebe C"), 2), QStringLiteral("RecebimentoDiario CHEQUE"), 1, s.cheque1 + s.cheque2);
+            r = with(with(r, QStringLiteral("Formarecebe C"), 2), QStringLiteral("RecebimentoDiario CHEQUE"), 1,
+                s.cheque1 + s.cheque2);
         if (s.pending > Money())
-            r = with(with(with(r, QStringLiteral("Formarecebe P"), 1), QStringLiteral("RecebimentoDiario PENDENCIA"), 1, s.pending),
-                     QStringLiteral("Pendencia"), 1, s.pending);
+            r = with(
+                with(with(r, QStringLiteral("Formarecebe P"), 1), QStringLiteral("RecebimentoDiario PENDENCIA"), 1, s.pending),
+                QStringLiteral("Pendencia"), 1, s.pending);
         return r;
     }
 
@@ -206,7 +219,7 @@ private:
         while (q.next())
             values << q.value(0).toLongLong();
         const qint64 last = ledger_.isEmpty() ? kFirstCounter : ledger_.last().first;
-        if (values != QList<qint64>{last}) {
+        if (values != QList<qint64> { last }) {
             QStringList stored;
             for (qint64 v : values)
                 stored << QString::number(v);
@@ -250,8 +263,9 @@ private:
             current->settled += sum("BaixaPendencia");
             current->enrolment += sum("Matricula");
         }
-        db::Query q(c_, QStringLiteral("SELECT NumeroSequencialAbertura, ATIVO, SALDO_INICIAL, DINHEIRO, CHEQUE_OP, CARTAO_OP, PENDENCIA_OP, "
-                                       "SUPRIMENTO, SANGRIA, BAIXA_PENDENCIA, MATRICULA, SANGRIAFECHAMENTO FROM Caixa ORDER BY ID"));
+        db::Query q(c_,
+            QStringLiteral("SELECT NumeroSequencialAbertura, ATIVO, SALDO_INICIAL, DINHEIRO, CHEQUE_OP, CARTAO_OP, PENDENCIA_OP, "
+                           "SUPRIMENTO, SANGRIA, BAIXA_PENDENCIA, MATRICULA, SANGRIAFECHAMENTO FROM Caixa ORDER BY ID"));
         q.exec();
         while (q.next()) {
             const qint64 opening = q.value(0).toLongLong();
@@ -261,10 +275,15 @@ private:
                 const char* column;
                 Money stored, posted;
             } columns[] = {
-                {"DINHEIRO", m(3), m(2) + s.cash},   {"CHEQUE_OP", m(4), s.cheque},  {"CARTAO_OP", m(5), s.card},
-                {"PENDENCIA_OP", m(6), s.pending},   {"SUPRIMENTO", m(7), s.supply}, {"SANGRIA", m(8), s.withdrawal},
-                {"BAIXA_PENDENCIA", m(9), s.settled}, {"MATRICULA", m(10), s.enrolment},
-                {"SANGRIAFECHAMENTO", m(11), q.value(1).toInt() == 1 ? Money() : s.cheque + s.card + s.pending},
+                { "DINHEIRO", m(3), m(2) + s.cash },
+                { "CHEQUE_OP", m(4), s.cheque },
+                { "CARTAO_OP", m(5), s.card },
+                { "PENDENCIA_OP", m(6), s.pending },
+                { "SUPRIMENTO", m(7), s.supply },
+                { "SANGRIA", m(8), s.withdrawal },
+                { "BAIXA_PENDENCIA", m(9), s.settled },
+                { "MATRICULA", m(10), s.enrolment },
+                { "SANGRIAFECHAMENTO", m(11), q.value(1).toInt() == 1 ? Money() : s.cheque + s.card + s.pending },
             };
             for (const auto& col : columns)
                 if (col.stored != col.posted)
@@ -287,14 +306,15 @@ private:
         };
         const auto posted = perMember(QStringLiteral("SELECT MATRICULA, SUM(VALOR) FROM Pendencia GROUP BY MATRICULA"));
         const auto settled = perMember(QStringLiteral("SELECT MATRICULA, SUM(VALOR) FROM BaixaPendencia GROUP BY MATRICULA"));
-        for (const char* table : {"AlunosAtivos", "ALUNOS"}) {
+        for (const char* table : { "AlunosAtivos", "ALUNOS" }) {
             for (const auto& [matricula, owed] :
-                 perMember(QStringLiteral("SELECT MATRICULA, PENDENCIA FROM %1").arg(QString::fromLatin1(table)))) {
+                perMember(QStringLiteral("SELECT MATRICULA, PENDENCIA FROM %1").arg(QString::fromLatin1(table)))) {
                 const Money debts = posted.contains(matricula) ? posted.at(matricula) : Money();
                 const Money paid = settled.contains(matricula) ? settled.at(matricula) : Money();
                 if (owed != debts - paid)
                     fail(QStringLiteral("%1 %2 owes %3; debts %4 less settlements %5")
-                             .arg(QString::fromLatin1(table), matricula, owed.toEditText(), debts.toEditText(), paid.toEditText()));
+                             .arg(QString::fromLatin1(table), matricula, owed.toEditText(), debts.toEditText(),
+                                 paid.toEditText()));
             }
         }
     }
@@ -302,7 +322,8 @@ private:
     // Only the schema's tables and the workstations' number tables stay in the shared database.
     void scratchTables()
     {
-        static const QRegularExpression numberTable(QStringLiteral("^sequencial\\d+$"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression numberTable(
+            QStringLiteral("^sequencial\\d+$"), QRegularExpression::CaseInsensitiveOption);
         for (const QString& t : c_.dialect().tables(c_))
             if (!db::SchemaRegistry::global().find(t) && !numberTable.match(t).hasMatch())
                 fail(QStringLiteral("table left behind: ") + t);
@@ -325,10 +346,13 @@ protected:
         addMember(kMembers[1], QStringLiteral("JOSÉ"));
         for (const QString& m : kMembers)
             members::copyToAlunos(db(), m);
-        for (const auto& [code, name] : {std::pair{"01", "ANA"}, std::pair{"02", "BETO"}})
-            insert(QStringLiteral("Operadores"), {{"CODIGO", code}, {"NOME", name}});
-        insert(QStringLiteral("Cartao"), {{"CODIGO", "07"}, {"DESCRICAO", "VISA"}, {"DIAS_PRAZO", 30}, {"TAXA_ADM", 2.5}, {"CREDITO_DEBITO", "C"}});
-        db().exec(QStringLiteral("INSERT INTO Sequencial1 (NumeroSequencial) VALUES (:N)"), {{QStringLiteral(":N"), kFirstCounter}});
+        for (const auto& [code, name] : { std::pair { "01", "ANA" }, std::pair { "02", "BETO" } })
+            insert(QStringLiteral("Operadores"), { { "CODIGO", code }, { "NOME", name } });
+        insert(QStringLiteral("Cartao"),
+            { { "CODIGO", "07" }, { "DESCRICAO", "VISA" }, { "DIAS_PRAZO", 30 }, { "TAXA_ADM", 2.5 },
+                { "CREDITO_DEBITO", "C" } });
+        db().exec(QStringLiteral("INSERT INTO Sequencial1 (NumeroSequencial) VALUES (:N)"),
+            { { QStringLiteral(":N"), kFirstCounter } });
     }
 
     QString dataLink() const { return saDir() + QStringLiteral("/Quorvale.udl"); }
@@ -338,7 +362,7 @@ protected:
     std::optional<QString> drive(quint32 seed, int postings, int killAfterMs = -1)
     {
         QProcess p;
-        QStringList args{dataLink(), QString::number(seed)};
+        QStringList args { dataLink(), QString::number(seed) };
         if (postings > 0)
             args << QString::number(postings);
         p.start(QStringLiteral(QV_CRASHDRIVER), args);
@@ -373,11 +397,13 @@ protected:
             return;
         QElapsedTimer t;
         t.start();
-        while (db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
-                                                  "AND application_name <> 'quorvale_testreset'"))
-                       .toInt()
-                   > 0
-               && t.elapsed() < 10000)
+        while (db().scalar(
+                       QStringLiteral(
+                           "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                           "AND application_name <> 'quorvale_testreset'"))
+                    .toInt()
+                > 0
+            && t.elapsed() < 10000)
             QThread::msleep(5);
     }
 
@@ -394,7 +420,8 @@ protected:
                 ++posted[line];
             waitForSessionsToEnd();
             const QStringList problems = Invariants(db()).check();
-            ASSERT_TRUE(problems.isEmpty()) << "after kill " << k << " of seed " << seed << " (driver seed " << driverSeed << "):\n"
+            ASSERT_TRUE(problems.isEmpty()) << "after kill " << k << " of seed " << seed << " (driver seed " << driverSeed
+                                            << "):\n"
                                             << problems.join(u'\n').toStdString();
         }
         for (auto i = posted.cbegin(); i != posted.cend(); ++i)
@@ -408,13 +435,14 @@ TEST_F(CrashLoop, AnUninterruptedStreamPostsEveryKindAndKeepsEveryInvariant)
 {
     const std::optional<QString> out = drive(45, 400);
     ASSERT_TRUE(out);
-    for (const char* kind : {"opening", "receipt", "supply", "withdrawal", "settlement", "operator closing", "cash closing"})
+    for (const char* kind : { "opening", "receipt", "supply", "withdrawal", "settlement", "operator closing", "cash closing" })
         EXPECT_TRUE(out->contains(QString::fromLatin1(kind) + u'\n')) << kind;
     const QStringList problems = Invariants(db()).check();
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     EXPECT_LT(db().scalar(QStringLiteral("SELECT NumeroSequencial FROM Sequencial1")).toLongLong(), kFirstCounter);
     for (int shape = 0; shape < 4; ++shape)
-        EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Matricula WHERE NumeroSequencial % 4 = %1").arg(shape)).toInt(), 0)
+        EXPECT_GT(
+            db().scalar(QStringLiteral("SELECT COUNT(*) FROM Matricula WHERE NumeroSequencial % 4 = %1").arg(shape)).toInt(), 0)
             << shape;
 }
 
@@ -426,12 +454,14 @@ TEST_F(CrashLoop, EachInvariantCatchesAHalfWrittenDatabase)
         const char* damage;
         const char* problem;
     } cases[] = {
-        {"DELETE FROM RecebimentoDiario WHERE ID = (SELECT MAX(ID) FROM RecebimentoDiario WHERE TipoRecebimento = 'CHEQUE')", "number "},
-        {"DELETE FROM LancamentoDiario WHERE ID = (SELECT MAX(ID) FROM LancamentoDiario WHERE OPERACAO = 'SUPRIMENTO')", "no ledger row"},
-        {"UPDATE Sequencial1 SET NumeroSequencial = NumeroSequencial + 1", "number counter"},
-        {"UPDATE Caixa SET SUPRIMENTO = SUPRIMENTO + 1", "SUPRIMENTO is"},
-        {"UPDATE AlunosAtivos SET PENDENCIA = PENDENCIA + 1", "owes"},
-        {"CREATE TABLE TempOutrosReceb101112 (ID INT)", "left behind"},
+        { "DELETE FROM RecebimentoDiario WHERE ID = (SELECT MAX(ID) FROM RecebimentoDiario WHERE TipoRecebimento = 'CHEQUE')",
+            "number " },
+        { "DELETE FROM LancamentoDiario WHERE ID = (SELECT MAX(ID) FROM LancamentoDiario WHERE OPERACAO = 'SUPRIMENTO')",
+            "no ledger row" },
+        { "UPDATE Sequencial1 SET NumeroSequencial = NumeroSequencial + 1", "number counter" },
+        { "UPDATE Caixa SET SUPRIMENTO = SUPRIMENTO + 1", "SUPRIMENTO is" },
+        { "UPDATE AlunosAtivos SET PENDENCIA = PENDENCIA + 1", "owes" },
+        { "CREATE TABLE TempOutrosReceb101112 (ID INT)", "left behind" },
     };
     DbTest::schemaChanged();
     for (const auto& c : cases) {

@@ -23,8 +23,8 @@ class ChequesTest : public FinanceTest {
 protected:
     struct Cheque {
         const char* matricula = "0000000123";
-        QDateTime pagto{QDate(2025, 6, 2), QTime(0, 0)};
-        QDateTime due{QDate(2025, 6, 10), QTime(0, 0)}; // DATA_TROCA and DATA_VENCIMENTO as posted
+        QDateTime pagto { QDate(2025, 6, 2), QTime(0, 0) };
+        QDateTime due { QDate(2025, 6, 10), QTime(0, 0) }; // DATA_TROCA and DATA_VENCIMENTO as posted
         double valor = 100;
         QVariant operacao = QStringLiteral("MENSAL");
         QVariant baixa = {};
@@ -34,20 +34,15 @@ protected:
     qint64 cheque(const Cheque& c)
     {
         return db::insertRow(db(), QStringLiteral("Formarecebe"),
-                             {{QStringLiteral("MATRICULA"), QString::fromLatin1(c.matricula)},
-                              {QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("C")},
-                              {QStringLiteral("DATA_PAGTO"), c.pagto},
-                              {QStringLiteral("DATA_TROCA"), c.due},
-                              {QStringLiteral("DATA_VENCIMENTO"), c.due},
-                              {QStringLiteral("VALOR"), c.valor},
-                              {QStringLiteral("OPERACAO"), c.operacao},
-                              {QStringLiteral("BAIXACHEQUE"), c.baixa},
-                              {QStringLiteral("CONTA_CORRENTE"), c.conta},
-                              {QStringLiteral("NCHEQUE"), QString::fromLatin1(c.ncheque)},
-                              {QStringLiteral("OPERADOR"), QStringLiteral("02")},
-                              {QStringLiteral("USUARIO"), QStringLiteral("01")},
-                              {QStringLiteral("RECEPCIONISTA"), QStringLiteral("03")}},
-                             QStringLiteral("ID"))
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(c.matricula) },
+                { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("C") }, { QStringLiteral("DATA_PAGTO"), c.pagto },
+                { QStringLiteral("DATA_TROCA"), c.due }, { QStringLiteral("DATA_VENCIMENTO"), c.due },
+                { QStringLiteral("VALOR"), c.valor }, { QStringLiteral("OPERACAO"), c.operacao },
+                { QStringLiteral("BAIXACHEQUE"), c.baixa }, { QStringLiteral("CONTA_CORRENTE"), c.conta },
+                { QStringLiteral("NCHEQUE"), QString::fromLatin1(c.ncheque) },
+                { QStringLiteral("OPERADOR"), QStringLiteral("02") }, { QStringLiteral("USUARIO"), QStringLiteral("01") },
+                { QStringLiteral("RECEPCIONISTA"), QStringLiteral("03") } },
+            QStringLiteral("ID"))
             .toLongLong();
     }
     QStringList markOf(qint64 id)
@@ -71,12 +66,14 @@ protected:
     void SetUp() override
     {
         FinanceTest::SetUp();
-        for (const char* number : {"11111-1", "22222-2"})
-            db::insertRow(db(), QStringLiteral("Conta"), {{QStringLiteral("CONTACORRENTE"), QString::fromLatin1(number)}});
+        for (const char* number : { "11111-1", "22222-2" })
+            db::insertRow(db(), QStringLiteral("Conta"), { { QStringLiteral("CONTACORRENTE"), QString::fromLatin1(number) } });
         db::insertRow(db(), QStringLiteral("ALUNOS"),
-                      {{QStringLiteral("MATRICULA"), QStringLiteral("0000000123")}, {QStringLiteral("NOME"), QStringLiteral("ANA SOUZA")}});
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000123") },
+                { QStringLiteral("NOME"), QStringLiteral("ANA SOUZA") } });
         db::insertRow(db(), QStringLiteral("ALUNOS"),
-                      {{QStringLiteral("MATRICULA"), QStringLiteral("0000000200")}, {QStringLiteral("NOME"), QStringLiteral("BRUNO LIMA")}});
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000200") },
+                { QStringLiteral("NOME"), QStringLiteral("BRUNO LIMA") } });
     }
 };
 
@@ -90,12 +87,12 @@ TEST_F(ChequesTest, TheMarkFollowsTheRowAsItStands)
     };
     const QString none = QStringLiteral("<null>");
     const Case cases[] = {
-        {QVariant(), QVariant(), std::nullopt, "X", "<null>"},
+        { QVariant(), QVariant(), std::nullopt, "X", "<null>" },
         // Taken off: emptied, which the database keeps as NULL.
-        {QStringLiteral("X"), QStringLiteral("11111-1"), std::nullopt, "<null>", "<null>"},
-        {QStringLiteral("Y"), QVariant(), std::nullopt, "X", "<null>"},
-        {QString(), QVariant(), QStringLiteral("22222-2"), "X", "22222-2"},
-        {QStringLiteral("X"), QStringLiteral("11111-1"), QStringLiteral("22222-2"), "<null>", "<null>"},
+        { QStringLiteral("X"), QStringLiteral("11111-1"), std::nullopt, "<null>", "<null>" },
+        { QStringLiteral("Y"), QVariant(), std::nullopt, "X", "<null>" },
+        { QString(), QVariant(), QStringLiteral("22222-2"), "X", "22222-2" },
+        { QStringLiteral("X"), QStringLiteral("11111-1"), QStringLiteral("22222-2"), "<null>", "<null>" },
     };
     for (const Case& c : cases) {
         Cheque ch;
@@ -103,14 +100,15 @@ TEST_F(ChequesTest, TheMarkFollowsTheRowAsItStands)
         ch.conta = c.conta;
         const qint64 id = cheque(ch);
         ASSERT_EQ(finance::toggleReturnMark(db(), id, c.chosen), db::PostingResult::Committed);
-        EXPECT_EQ(markOf(id), QStringList{QStringLiteral("%1|%2|07").arg(QString::fromLatin1(c.mark), QString::fromLatin1(c.account))})
+        EXPECT_EQ(markOf(id),
+            QStringList { QStringLiteral("%1|%2|07").arg(QString::fromLatin1(c.mark), QString::fromLatin1(c.account)) })
             << c.baixa.toString().toStdString();
     }
     // Read again at the click: another desk's change is what is toggled.
     const qint64 id = cheque({});
-    db().exec(QStringLiteral("UPDATE Formarecebe SET BAIXACHEQUE = 'X' WHERE ID = :ID"), {{QStringLiteral(":ID"), id}});
+    db().exec(QStringLiteral("UPDATE Formarecebe SET BAIXACHEQUE = 'X' WHERE ID = :ID"), { { QStringLiteral(":ID"), id } });
     finance::toggleReturnMark(db(), id, std::nullopt);
-    EXPECT_EQ(markOf(id), QStringList{QStringLiteral("<null>|<null>|07")});
+    EXPECT_EQ(markOf(id), QStringList { QStringLiteral("<null>|<null>|07") });
 }
 
 TEST_F(ChequesTest, AFailedMarkKeepsTheRowAndTells)
@@ -122,8 +120,8 @@ TEST_F(ChequesTest, AFailedMarkKeepsTheRowAndTells)
         EXPECT_EQ(finance::toggleReturnMark(db(), id, QStringLiteral("11111-1")), db::PostingResult::Failed);
     }
     schemaChanged();
-    EXPECT_EQ(markOf(id), QStringList{QStringLiteral("<null>|<null>|01")});
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Gravando na tabela !")});
+    EXPECT_EQ(markOf(id), QStringList { QStringLiteral("<null>|<null>|01") });
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Gravando na tabela !") });
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Formarecebe"));
     EXPECT_EQ(finance::toggleReturnMark(db(), id + 1000, std::nullopt), db::PostingResult::Failed);
 }
@@ -157,18 +155,19 @@ TEST_F(ChequesTest, TheGridsListTheirCheques)
     cheque(july);
     Cheque card = plain;
     const qint64 cardId = cheque(card);
-    db().exec(QStringLiteral("UPDATE Formarecebe SET TIPO_RECEBIMENTO = 'A' WHERE ID = :ID"), {{QStringLiteral(":ID"), cardId}});
+    db().exec(
+        QStringLiteral("UPDATE Formarecebe SET TIPO_RECEBIMENTO = 'A' WHERE ID = :ID"), { { QStringLiteral(":ID"), cardId } });
     // A due date changed in the back office: the return grid still goes by the posted one.
     Cheque moved;
     const qint64 movedId = cheque(moved);
     db().exec(QStringLiteral("UPDATE Formarecebe SET DATA_VENCIMENTO = :D WHERE ID = :ID"),
-              {{QStringLiteral(":D"), QDateTime(QDate(2025, 7, 20), QTime(0, 0))}, {QStringLiteral(":ID"), movedId}});
+        { { QStringLiteral(":D"), QDateTime(QDate(2025, 7, 20), QTime(0, 0)) }, { QStringLiteral(":ID"), movedId } });
 
-    finance::ChequeListing returns{QStringLiteral("DATA_TROCA"), false, false, QDate(2025, 6, 1), QDate(2025, 6, 30)};
-    EXPECT_EQ(listed(returns), (QList<qint64>{a, nullOp, ret, movedId, last}));
-    finance::ChequeListing observed{QStringLiteral("DATA_VENCIMENTO"), true, true, QDate(2025, 6, 1), QDate(2025, 6, 30)};
+    finance::ChequeListing returns { QStringLiteral("DATA_TROCA"), false, false, QDate(2025, 6, 1), QDate(2025, 6, 30) };
+    EXPECT_EQ(listed(returns), (QList<qint64> { a, nullOp, ret, movedId, last }));
+    finance::ChequeListing observed { QStringLiteral("DATA_VENCIMENTO"), true, true, QDate(2025, 6, 1), QDate(2025, 6, 30) };
     // By member: 0000000123's then 0000000200's.
-    EXPECT_EQ(listed(observed), (QList<qint64>{a, last, nullOp}));
+    EXPECT_EQ(listed(observed), (QList<qint64> { a, last, nullOp }));
     EXPECT_FALSE(listed(returns).contains(sangria));
     ASSERT_TRUE(finance::firstChequeOf(db(), observed, QStringLiteral("0000000200")).has_value());
     EXPECT_EQ(finance::firstChequeOf(db(), observed, QStringLiteral("0000000200"))->id, nullOp);
@@ -179,7 +178,8 @@ class ChequeReportsTest : public ChequesTest {
 protected:
     report::Document returnedReport(bool byDue, const QString& matricula = QString(), bool byName = false)
     {
-        db::Query q = finance::RELATORIO_CHEQUES_DEVOLVIDOS(db(), byDue, QDate(2025, 6, 1), QDate(2025, 6, 30), matricula, byName);
+        db::Query q
+            = finance::RELATORIO_CHEQUES_DEVOLVIDOS(db(), byDue, QDate(2025, 6, 1), QDate(2025, 6, 30), matricula, byName);
         report::Report r(finance::returnedChequesTitle(byDue));
         finance::TFRMIMPCHEQUESDEVOLVIDOS(r, byDue, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
         return *report::layoutRows(r, q, true);
@@ -213,18 +213,19 @@ TEST_F(ChequeReportsTest, ReturnedChequesByDateWithTheirTotals)
     cheque(notReturned);
 
     const report::Document byDue = returnedReport(true);
-    EXPECT_EQ(lineOf(byDue, QStringLiteral("Total da Data :")), (QStringList{QStringLiteral("2 R$75,50"), QStringLiteral("1 R$10,00")}));
-    EXPECT_EQ(lineOf(byDue, QStringLiteral("Total do Período :")), QStringList{QStringLiteral("3 R$85,50")});
+    EXPECT_EQ(lineOf(byDue, QStringLiteral("Total da Data :")),
+        (QStringList { QStringLiteral("2 R$75,50"), QStringLiteral("1 R$10,00") }));
+    EXPECT_EQ(lineOf(byDue, QStringLiteral("Total do Período :")), QStringList { QStringLiteral("3 R$85,50") });
     EXPECT_TRUE(byDue.texts().contains(QStringLiteral("Relatório de Cheques Devolvidos por Data do Vencimento")));
     EXPECT_TRUE(byDue.texts().contains(QStringLiteral("BRUNO LIMA")));
     savePdf(byDue, "87-devolvidos-vencimento.pdf");
     // By movement: the cheque moved in May falls out.
-    EXPECT_EQ(lineOf(returnedReport(false), QStringLiteral("Total do Período :")), QStringList{QStringLiteral("2 R$75,50")});
+    EXPECT_EQ(lineOf(returnedReport(false), QStringLiteral("Total do Período :")), QStringList { QStringLiteral("2 R$75,50") });
     EXPECT_EQ(lineOf(returnedReport(true, QStringLiteral("0000000123")), QStringLiteral("Total do Período :")),
-              QStringList{QStringLiteral("2 R$60,00")});
+        QStringList { QStringLiteral("2 R$60,00") });
     db().exec(QStringLiteral("DELETE FROM Formarecebe"));
     const report::Document empty = returnedReport(false);
-    EXPECT_EQ(lineOf(empty, QStringLiteral("Total do Período :")), QStringList{QStringLiteral("0 R$0,00")});
+    EXPECT_EQ(lineOf(empty, QStringLiteral("Total do Período :")), QStringList { QStringLiteral("0 R$0,00") });
 }
 
 TEST_F(ChequeReportsTest, AChangedExchangeDateMovesTheChequeButTheMovementLayoutKeepsThePostedDue)
@@ -236,20 +237,20 @@ TEST_F(ChequeReportsTest, AChangedExchangeDateMovesTheChequeButTheMovementLayout
     finance::ChequeEdit edit;
     edit.dataTroca = QDate(2025, 7, 20);
     edit.obs = QStringLiteral("FACTORY XYZ");
-    ASSERT_EQ(finance::saveChequeEdits(db(), {{id, edit}}), db::PostingResult::Committed);
+    ASSERT_EQ(finance::saveChequeEdits(db(), { { id, edit } }), db::PostingResult::Committed);
     EXPECT_EQ(rows(QStringLiteral("SELECT VALOR, OBS FROM Formarecebe WHERE ID = %1").arg(id)).value(0).section(u'|', 1),
-              QStringLiteral("FACTORY XYZ"));
-    finance::ChequeListing observed{QStringLiteral("DATA_VENCIMENTO"), true, true, QDate(2025, 6, 1), QDate(2025, 6, 30)};
+        QStringLiteral("FACTORY XYZ"));
+    finance::ChequeListing observed { QStringLiteral("DATA_VENCIMENTO"), true, true, QDate(2025, 6, 1), QDate(2025, 6, 30) };
     EXPECT_EQ(listed(observed).size(), 1); // only the cheque of no operation stays in June
     observed.first = QDate(2025, 7, 1);
     observed.last = QDate(2025, 7, 31);
-    EXPECT_EQ(listed(observed), QList<qint64>{id});
+    EXPECT_EQ(listed(observed), QList<qint64> { id });
     EXPECT_EQ(finance::chequeRow(db(), id)->vencimento, QDate(2025, 6, 10));
     // The report leaves out the cheque of no operation.
     EXPECT_EQ(lineOf(observedReport(true, QDate(2025, 6, 1), QDate(2025, 6, 30)), QStringLiteral("Total do Período :")),
-              QStringList{QStringLiteral("0 R$0,00")});
+        QStringList { QStringLiteral("0 R$0,00") });
     EXPECT_EQ(lineOf(observedReport(true, QDate(2025, 7, 1), QDate(2025, 7, 31)), QStringLiteral("Total do Período :")),
-              QStringList{QStringLiteral("1 R$100,00")});
+        QStringList { QStringLiteral("1 R$100,00") });
     const report::Document movement = observedReport(false, QDate(2025, 6, 1), QDate(2025, 6, 30));
     EXPECT_TRUE(movement.texts().contains(QStringLiteral("10/06/2025")));
     EXPECT_FALSE(movement.texts().contains(QStringLiteral("20/07/2025")));
@@ -284,20 +285,20 @@ TEST_F(ChequesTest, TheReturnWindowMarksByDoubleClickAndTakesTheAccount)
     w.model()->setData(account, QStringLiteral("22222-2"), Qt::EditRole);
     w.grid()->setCurrentIndex(account);
     w.toggleMark();
-    EXPECT_EQ(markOf(second), QStringList{QStringLiteral("X|22222-2|07")});
+    EXPECT_EQ(markOf(second), QStringList { QStringLiteral("X|22222-2|07") });
     EXPECT_EQ(w.model()->data(w.model()->index(1, w.model()->columnOf(ChequeModel::Baixa)), Qt::DisplayRole).toString(),
-              QStringLiteral("X"));
+        QStringLiteral("X"));
     // An account chosen and left on its row is written when the row is left.
     w.model()->setData(w.model()->index(0, w.model()->columnOf(ChequeModel::Conta)), QStringLiteral("11111-1"), Qt::EditRole);
     w.grid()->setCurrentIndex(w.model()->index(0, 0));
     w.grid()->setCurrentIndex(w.model()->index(1, 0));
-    EXPECT_EQ(markOf(first), QStringList{QStringLiteral("<null>|11111-1|01")});
+    EXPECT_EQ(markOf(first), QStringList { QStringLiteral("<null>|11111-1|01") });
     screenshot(w, "87-devolucao.png");
     // An unknown member.
     w.matricula()->setFocus();
     keys(QStringLiteral("999"));
     press(Qt::Key_Return);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum resultado encontrado !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum resultado encontrado !") });
     EXPECT_EQ(focused(), QStringLiteral("Edtmatricula"));
     EXPECT_TRUE(w.matricula()->text().isEmpty());
     // By movement date, the period typed: the grid shows "Movimento".
@@ -332,19 +333,21 @@ TEST_F(ChequesTest, TheObservationWindowWritesTheEditsAtSairOrOnLeavingTheRow)
     press(Qt::Key_Down);
     EXPECT_EQ(rows(QStringLiteral("SELECT VALOR FROM Formarecebe WHERE ID = %1").arg(first)).value(0).toDouble(), 120.5);
     // The second row's date and observation stay pending until Sair.
-    w->model()->setData(w->model()->index(1, w->model()->columnOf(ChequeModel::DataTroca)), QStringLiteral("20/07/2025"), Qt::EditRole);
-    w->model()->setData(w->model()->index(1, w->model()->columnOf(ChequeModel::Obs)), QStringLiteral("PASSADO AO FACTORY"), Qt::EditRole);
+    w->model()->setData(
+        w->model()->index(1, w->model()->columnOf(ChequeModel::DataTroca)), QStringLiteral("20/07/2025"), Qt::EditRole);
+    w->model()->setData(
+        w->model()->index(1, w->model()->columnOf(ChequeModel::Obs)), QStringLiteral("PASSADO AO FACTORY"), Qt::EditRole);
     screenshot(*w, "87-observacao.png");
     // Meanwhile another desk marks the second cheque returned: Sair must not undo it.
-    db().exec(QStringLiteral("UPDATE Formarecebe SET BAIXACHEQUE = 'X' WHERE ID = :ID"), {{QStringLiteral(":ID"), second}});
+    db().exec(QStringLiteral("UPDATE Formarecebe SET BAIXACHEQUE = 'X' WHERE ID = :ID"), { { QStringLiteral(":ID"), second } });
     const QPointer<QWidget> alive(w);
     click(*w, "BBNRETORNA");
     settle();
     EXPECT_FALSE(alive);
     EXPECT_EQ(rows(QStringLiteral("SELECT BAIXACHEQUE, OBS FROM Formarecebe WHERE ID = %1").arg(second)),
-              QStringList{QStringLiteral("X|PASSADO AO FACTORY")});
+        QStringList { QStringLiteral("X|PASSADO AO FACTORY") });
     EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA_VENCIMENTO FROM Formarecebe WHERE ID = %1").arg(second))),
-              QDate(2025, 7, 20));
+        QDate(2025, 7, 20));
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
 }
 
@@ -362,17 +365,18 @@ TEST_F(ChequesTest, AFailureAtSairRollsEveryPendingEditBack)
     w->model()->setData(w->model()->index(1, w->model()->columnOf(ChequeModel::Obs)), QStringLiteral("DOIS"), Qt::EditRole);
     LoggedErrors errors;
     {
-        RefuseWrites refuse(db(), QStringLiteral("Formarecebe"), QStringLiteral("UPDATE"),
-                            QStringLiteral("NEW.ID = %1").arg(second));
+        RefuseWrites refuse(
+            db(), QStringLiteral("Formarecebe"), QStringLiteral("UPDATE"), QStringLiteral("NEW.ID = %1").arg(second));
         const QPointer<QWidget> alive(w);
         w->saveAndClose();
         settle();
         EXPECT_FALSE(alive);
     }
     schemaChanged();
-    EXPECT_EQ(rows(QStringLiteral("SELECT COALESCE(OBS, '') FROM Formarecebe WHERE ID IN (%1, %2) ORDER BY ID").arg(first).arg(second)),
-              (QStringList{QString(), QString()}));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Gravando na tabela !")});
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT COALESCE(OBS, '') FROM Formarecebe WHERE ID IN (%1, %2) ORDER BY ID").arg(first).arg(second)),
+        (QStringList { QString(), QString() }));
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Gravando na tabela !") });
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Formarecebe"));
 }
 
@@ -393,7 +397,7 @@ TEST_F(ChequesTest, TheReturnedReportWindowLimitsToTheMemberAndClearsIt)
     EXPECT_EQ(focused(), QStringLiteral("BBNVIDEO"));
     press(Qt::Key_Return);
     ASSERT_EQ(out->jobs.size(), 1u);
-    EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total do Período :")), QStringList{QStringLiteral("1 R$100,00")});
+    EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total do Período :")), QStringList { QStringLiteral("1 R$100,00") });
     EXPECT_TRUE(out->last().texts().contains(QStringLiteral("Relatório de Cheques Devolvidos por Data do Movimento")));
     EXPECT_TRUE(w.findChild<QLineEdit*>(QStringLiteral("Edtmatricula"))->text().isEmpty());
     screenshot(w, "87-relatorio-devolvidos.png");

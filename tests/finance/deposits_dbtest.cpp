@@ -25,12 +25,12 @@ protected:
     void SetUp() override
     {
         FinanceTest::SetUp();
-        for (const auto& [number, bank, agency] : {std::tuple{"11111-1", "001", "1234"}, std::tuple{"22222-2", "237", "0555"}})
+        for (const auto& [number, bank, agency] :
+            { std::tuple { "11111-1", "001", "1234" }, std::tuple { "22222-2", "237", "0555" } })
             db::insertRow(db(), QStringLiteral("Conta"),
-                          {{QStringLiteral("CONTACORRENTE"), QString::fromLatin1(number)},
-                           {QStringLiteral("NUMEROBANCO"), QString::fromLatin1(bank)},
-                           {QStringLiteral("AGENCIA"), QString::fromLatin1(agency)},
-                           {QStringLiteral("TIPO_CONTA"), 0}});
+                { { QStringLiteral("CONTACORRENTE"), QString::fromLatin1(number) },
+                    { QStringLiteral("NUMEROBANCO"), QString::fromLatin1(bank) },
+                    { QStringLiteral("AGENCIA"), QString::fromLatin1(agency) }, { QStringLiteral("TIPO_CONTA"), 0 } });
     }
     std::unique_ptr<ui::RegisterWindow> open(ui::RegisterConfig config)
     {
@@ -50,11 +50,12 @@ protected:
 
 TEST_F(DepositsTest, DepositNumbersFollowTheLastAndComeRound)
 {
-    for (const auto& [last, next] : {std::pair{"00012", "00013"}, std::pair{"99999", "00001"}}) {
+    for (const auto& [last, next] : { std::pair { "00012", "00013" }, std::pair { "99999", "00001" } }) {
         db().exec(QStringLiteral("DELETE FROM Deposito"));
-        db::insertRow(db(), QStringLiteral("Deposito"), {{QStringLiteral("LANCAMENTO"), QString::fromLatin1(last)}});
-        finance::NumberedRow row{QStringLiteral("Deposito"), QStringLiteral("Deposito"), QVariant(), QString()};
-        ASSERT_EQ(finance::saveNumberedRow(db(), row, {{QStringLiteral("HISTORICO"), QStringLiteral("X")}}), db::PostingResult::Committed);
+        db::insertRow(db(), QStringLiteral("Deposito"), { { QStringLiteral("LANCAMENTO"), QString::fromLatin1(last) } });
+        finance::NumberedRow row { QStringLiteral("Deposito"), QStringLiteral("Deposito"), QVariant(), QString() };
+        ASSERT_EQ(finance::saveNumberedRow(db(), row, { { QStringLiteral("HISTORICO"), QStringLiteral("X") } }),
+            db::PostingResult::Committed);
         EXPECT_EQ(row.number, QString::fromLatin1(next));
     }
 }
@@ -87,7 +88,7 @@ TEST_F(DepositsTest, ADepositEnteredWithKeysAlone)
     press(Qt::Key_Return);
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT LANCAMENTO, HISTORICO, NCONTA, BANCO, AGENCIA, USUARIO, FILIAL FROM Deposito")),
-              QStringList{QStringLiteral("00001|FATURAMENTO MANHA|22222-2|237|0555|07|01")});
+        QStringList { QStringLiteral("00001|FATURAMENTO MANHA|22222-2|237|0555|07|01") });
     EXPECT_TRUE(Money::fromVariant(value(QStringLiteral("SELECT VALOR_D FROM Deposito"))).isZero());
     EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT VALOR_C FROM Deposito"))), *Money::parse(QStringLiteral("50,5")));
     EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA FROM Deposito"))), QDate(2025, 6, 3));
@@ -97,7 +98,7 @@ TEST_F(DepositsTest, ADepositEnteredWithKeysAlone)
     pick(*w, QStringLiteral("NCONTA"), QStringLiteral("11111-1"));
     click(*w, "BBNCONFIRMA");
     EXPECT_EQ(rows(QStringLiteral("SELECT LANCAMENTO, NCONTA, BANCO, AGENCIA FROM Deposito")),
-              QStringList{QStringLiteral("00001|11111-1|001|1234")});
+        QStringList { QStringLiteral("00001|11111-1|001|1234") });
 }
 
 TEST_F(DepositsTest, DepositChecks)
@@ -128,7 +129,7 @@ TEST_F(DepositsTest, DepositChecks)
 // its bank and agency shown, and the focus on to where the next field is typed.
 TEST_F(DepositsTest, AnAccountPickedIsTakenAsByEnter)
 {
-    for (const char* how : {"arrows", "mouse"}) {
+    for (const char* how : { "arrows", "mouse" }) {
         SCOPED_TRACE(how);
         db().exec(QStringLiteral("DELETE FROM Deposito"));
         db().exec(QStringLiteral("DELETE FROM TransfCC"));
@@ -161,8 +162,10 @@ TEST_F(DepositsTest, AnAccountPickedIsTakenAsByEnter)
             screenshot(*deposit, "129-deposito.png");
         press(Qt::Key_Return);
         EXPECT_TRUE(messages().shown().isEmpty()) << lastDetail().toStdString();
-        EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, BANCO, AGENCIA FROM Deposito")), QStringList{QStringLiteral("22222-2|237|0555")});
-        EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT VALOR_D FROM Deposito"))), *Money::parse(QStringLiteral("1234,56")));
+        EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, BANCO, AGENCIA FROM Deposito")),
+            QStringList { QStringLiteral("22222-2|237|0555") });
+        EXPECT_EQ(
+            Money::fromVariant(value(QStringLiteral("SELECT VALOR_D FROM Deposito"))), *Money::parse(QStringLiteral("1234,56")));
         EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT VALOR_C FROM Deposito"))), Money::fromReais(10000));
 
         auto transfer = open(finance::transfersRegister());
@@ -178,7 +181,8 @@ TEST_F(DepositsTest, AnAccountPickedIsTakenAsByEnter)
         press(Qt::Key_Return);
         press(Qt::Key_Return);
         EXPECT_TRUE(messages().shown().isEmpty()) << lastDetail().toStdString();
-        EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT Valor FROM TransfCC"))), *Money::parse(QStringLiteral("1234,56")));
+        EXPECT_EQ(
+            Money::fromVariant(value(QStringLiteral("SELECT Valor FROM TransfCC"))), *Money::parse(QStringLiteral("1234,56")));
     }
 }
 
@@ -195,42 +199,49 @@ TEST_F(DepositsTest, RefusalsInTheirOrder)
         Fields fields;
         const char* detail;
     } cases[] = {
-        {"payable, date of 1899", finance::payablesRegister, {{"DATA", "01/01/1899"}}, "Data a Pagar"},
-        {"payable, no type", finance::payablesRegister, {{"DATA", "01/06/2025"}}, "Plano de Contas a Pagar"},
-        {"payable, no history", finance::payablesRegister, {{"DATA", "01/06/2025"}, {"TIPO", "05"}}, "Histórico"},
-        {"payable, no value", finance::payablesRegister, {{"DATA", "01/06/2025"}, {"TIPO", "05"}, {"HISTORICO", "LUZ"}}, "Valor"},
-        {"receivable, date of 1899", finance::receivablesRegister, {{"DATA", "31/12/1899"}}, "Data a Receber"},
-        {"receivable, no type", finance::receivablesRegister, {{"DATA", "01/06/2025"}}, "Plano de Contas a Receber"},
-        {"receivable, no value", finance::receivablesRegister, {{"DATA", "01/06/2025"}, {"TIPO", "05"}, {"HISTORICO", "X"}}, "Valor"},
-        {"deposit, date of 1899", finance::depositsRegister, {{"DATA", "31/12/1899"}}, "Data Deposito"},
-        {"deposit, no history", finance::depositsRegister, {{"DATA", "01/06/2025"}}, "Histórico"},
-        {"deposit, no account", finance::depositsRegister, {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}}, "Nº de Conta"},
-        {"deposit, no value", finance::depositsRegister, {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}, {"NCONTA", "11111-1"}}, "Valor"},
-        {"transfer, date of 1899", finance::transfersRegister, {{"DATA", "31/12/1899"}}, "Data Transferência"},
-        {"transfer, no history", finance::transfersRegister, {{"DATA", "01/06/2025"}}, "Histórico"},
-        {"transfer, no origin", finance::transfersRegister, {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}}, "Nº de Conta Origem"},
-        {"transfer, no destination", finance::transfersRegister,
-         {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}, {"Conta_Origem", "11111-1"}}, "Nº de Conta Destinado"},
-        {"transfer, one account twice", finance::transfersRegister,
-         {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}, {"Conta_Origem", "11111-1"}, {"Conta_Destino", "11111-1"}}, "Conta Destino igual Origem"},
-        {"transfer, no value", finance::transfersRegister,
-         {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}, {"Conta_Origem", "11111-1"}, {"Conta_Destino", "22222-2"}}, "Valor"},
+        { "payable, date of 1899", finance::payablesRegister, { { "DATA", "01/01/1899" } }, "Data a Pagar" },
+        { "payable, no type", finance::payablesRegister, { { "DATA", "01/06/2025" } }, "Plano de Contas a Pagar" },
+        { "payable, no history", finance::payablesRegister, { { "DATA", "01/06/2025" }, { "TIPO", "05" } }, "Histórico" },
+        { "payable, no value", finance::payablesRegister, { { "DATA", "01/06/2025" }, { "TIPO", "05" }, { "HISTORICO", "LUZ" } },
+            "Valor" },
+        { "receivable, date of 1899", finance::receivablesRegister, { { "DATA", "31/12/1899" } }, "Data a Receber" },
+        { "receivable, no type", finance::receivablesRegister, { { "DATA", "01/06/2025" } }, "Plano de Contas a Receber" },
+        { "receivable, no value", finance::receivablesRegister,
+            { { "DATA", "01/06/2025" }, { "TIPO", "05" }, { "HISTORICO", "X" } }, "Valor" },
+        { "deposit, date of 1899", finance::depositsRegister, { { "DATA", "31/12/1899" } }, "Data Deposito" },
+        { "deposit, no history", finance::depositsRegister, { { "DATA", "01/06/2025" } }, "Histórico" },
+        { "deposit, no account", finance::depositsRegister, { { "DATA", "01/06/2025" }, { "HISTORICO", "X" } }, "Nº de Conta" },
+        { "deposit, no value", finance::depositsRegister,
+            { { "DATA", "01/06/2025" }, { "HISTORICO", "X" }, { "NCONTA", "11111-1" } }, "Valor" },
+        { "transfer, date of 1899", finance::transfersRegister, { { "DATA", "31/12/1899" } }, "Data Transferência" },
+        { "transfer, no history", finance::transfersRegister, { { "DATA", "01/06/2025" } }, "Histórico" },
+        { "transfer, no origin", finance::transfersRegister, { { "DATA", "01/06/2025" }, { "HISTORICO", "X" } },
+            "Nº de Conta Origem" },
+        { "transfer, no destination", finance::transfersRegister,
+            { { "DATA", "01/06/2025" }, { "HISTORICO", "X" }, { "Conta_Origem", "11111-1" } }, "Nº de Conta Destinado" },
+        { "transfer, one account twice", finance::transfersRegister,
+            { { "DATA", "01/06/2025" }, { "HISTORICO", "X" }, { "Conta_Origem", "11111-1" }, { "Conta_Destino", "11111-1" } },
+            "Conta Destino igual Origem" },
+        { "transfer, no value", finance::transfersRegister,
+            { { "DATA", "01/06/2025" }, { "HISTORICO", "X" }, { "Conta_Origem", "11111-1" }, { "Conta_Destino", "22222-2" } },
+            "Valor" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto w = open(c.config());
         click(*w, "SBINCLUIR");
         // Everything the case does not fill is left empty.
-        for (const char* column : {"DATA", "TIPO", "HISTORICO", "NCONTA", "Conta_Origem", "Conta_Destino", "VALOR", "VALOR_D", "VALOR_C", "Valor"})
+        for (const char* column :
+            { "DATA", "TIPO", "HISTORICO", "NCONTA", "Conta_Origem", "Conta_Destino", "VALOR", "VALOR_D", "VALOR_C", "Valor" })
             w->setFieldText(QString::fromLatin1(column), QString());
         for (const auto& [column, text] : c.fields)
             w->setFieldText(QString::fromLatin1(column), QString::fromLatin1(text));
         messages().clear();
         click(*w, "BBNCONFIRMA");
-        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+        EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
         EXPECT_EQ(lastDetail(), QString::fromUtf8(c.detail));
     }
-    for (const char* table : {"Apagar", "Areceber", "Deposito", "TransfCC"})
+    for (const char* table : { "Apagar", "Areceber", "Deposito", "TransfCC" })
         EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
 }
 
@@ -282,7 +293,7 @@ TEST_F(DepositsTest, TransfersBetweenTwoAccounts)
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
     EXPECT_EQ(rows(QStringLiteral("SELECT LANCAMENTO, HISTORICO, Conta_Origem, Banco_Origem, Agencia_Origem, Conta_Destino, "
                                   "Banco_Destino, Agencia_Destino, Usuario, Filial FROM TransfCC")),
-              QStringList{QStringLiteral("00001|TRANSF|11111-1|001|1234|22222-2|237|0555|07|01")});
+        QStringList { QStringLiteral("00001|TRANSF|11111-1|001|1234|22222-2|237|0555|07|01") });
     EXPECT_TRUE(Money::fromVariant(value(QStringLiteral("SELECT Valor FROM TransfCC"))).isZero());
 
     // The printed line shows each side's own agency.
@@ -294,7 +305,7 @@ TEST_F(DepositsTest, TransfersBetweenTwoAccounts)
     click(q, "BBNVIDEO");
     ASSERT_EQ(out->jobs.size(), 1u);
     const QStringList texts = out->last().texts();
-    for (const char* t : {"Origem", "Destino", "1234", "0555", "11111-1", "22222-2", "TRANSF"})
+    for (const char* t : { "Origem", "Destino", "1234", "0555", "11111-1", "22222-2", "TRANSF" })
         EXPECT_TRUE(texts.contains(QString::fromLatin1(t))) << t;
     EXPECT_EQ(out->last().orientation(), QPageLayout::Landscape);
     if (!qEnvironmentVariableIsEmpty("QV_SCREENS"))
@@ -304,8 +315,8 @@ TEST_F(DepositsTest, TransfersBetweenTwoAccounts)
 TEST_F(DepositsTest, TheDepositQueryPadsATypedNumber)
 {
     for (int i = 0; i < 8; ++i) {
-        finance::NumberedRow row{QStringLiteral("Deposito"), QStringLiteral("Deposito"), QVariant(), QString()};
-        finance::saveNumberedRow(db(), row, {{QStringLiteral("HISTORICO"), QStringLiteral("DEP %1").arg(i + 1)}});
+        finance::NumberedRow row { QStringLiteral("Deposito"), QStringLiteral("Deposito"), QVariant(), QString() };
+        finance::saveNumberedRow(db(), row, { { QStringLiteral("HISTORICO"), QStringLiteral("DEP %1").arg(i + 1) } });
     }
     report::OutputOverride out;
     ui::QueryWindow q(db(), finance::depositsQuery());
@@ -336,14 +347,14 @@ class DepositReportTest : public DepositsTest {
 protected:
     void deposit(const QDate& day, const char* account, int cash, int cheque)
     {
-        finance::NumberedRow row{QStringLiteral("Deposito"), QStringLiteral("Deposito"), QVariant(), QString()};
+        finance::NumberedRow row { QStringLiteral("Deposito"), QStringLiteral("Deposito"), QVariant(), QString() };
         finance::saveNumberedRow(db(), row,
-                                 {{QStringLiteral("DATA"), QDateTime(day, QTime(0, 0))},
-                                  {QStringLiteral("HISTORICO"), QStringLiteral("DEPOSITO")},
-                                  {QStringLiteral("NCONTA"), QString::fromLatin1(account)},
-                                  {QStringLiteral("VALOR_D"), Money::fromReais(cash).toVariant()},
-                                  {QStringLiteral("VALOR_C"), Money::fromReais(cheque).toVariant()},
-                                  {QStringLiteral("USUARIO"), QStringLiteral("07")}});
+            { { QStringLiteral("DATA"), QDateTime(day, QTime(0, 0)) },
+                { QStringLiteral("HISTORICO"), QStringLiteral("DEPOSITO") },
+                { QStringLiteral("NCONTA"), QString::fromLatin1(account) },
+                { QStringLiteral("VALOR_D"), Money::fromReais(cash).toVariant() },
+                { QStringLiteral("VALOR_C"), Money::fromReais(cheque).toVariant() },
+                { QStringLiteral("USUARIO"), QStringLiteral("07") } });
     }
     report::Document run(bool byAccount, const QDate& first, const QDate& last)
     {
@@ -364,13 +375,14 @@ TEST_F(DepositReportTest, GroupsByDateAndByAccountWithTheirTotals)
     deposit(QDate(2025, 6, 11), "11111-1", 999, 0); // after the period
     const report::Document byDate = run(false, QDate(2025, 6, 1), QDate(2025, 6, 10));
     EXPECT_EQ(lineOf(byDate, QStringLiteral("Total da Data :")),
-              (QStringList{QStringLiteral("2 R$300,00 R$50,00"), QStringLiteral("1 R$0,00 R$30,00")}));
-    EXPECT_EQ(lineOf(byDate, QStringLiteral("Total do Período :")), QStringList{QStringLiteral("3 R$300,00 R$80,00")});
-    EXPECT_EQ(lineOf(byDate, QStringLiteral("Total de Dinheiro + Cheque :")), QStringList{QStringLiteral("R$380,00")});
+        (QStringList { QStringLiteral("2 R$300,00 R$50,00"), QStringLiteral("1 R$0,00 R$30,00") }));
+    EXPECT_EQ(lineOf(byDate, QStringLiteral("Total do Período :")), QStringList { QStringLiteral("3 R$300,00 R$80,00") });
+    EXPECT_EQ(lineOf(byDate, QStringLiteral("Total de Dinheiro + Cheque :")), QStringList { QStringLiteral("R$380,00") });
     const report::Document byAccount = run(true, QDate(2025, 6, 1), QDate(2025, 6, 10));
     EXPECT_EQ(lineOf(byAccount, QStringLiteral("Total por conta :")),
-              (QStringList{QStringLiteral("2 R$100,00 R$80,00"), QStringLiteral("1 R$200,00 R$0,00")}));
-    EXPECT_EQ(lineOf(byAccount, QStringLiteral("Total geral do período :")), QStringList{QStringLiteral("3 R$300,00 R$80,00")});
+        (QStringList { QStringLiteral("2 R$100,00 R$80,00"), QStringLiteral("1 R$200,00 R$0,00") }));
+    EXPECT_EQ(
+        lineOf(byAccount, QStringLiteral("Total geral do período :")), QStringList { QStringLiteral("3 R$300,00 R$80,00") });
     if (!qEnvironmentVariableIsEmpty("QV_SCREENS")) {
         report::writePdf(byDate, qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/86-relatorio-data.pdf"));
         report::writePdf(byAccount, qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/86-relatorio-conta.pdf"));
@@ -380,7 +392,7 @@ TEST_F(DepositReportTest, GroupsByDateAndByAccountWithTheirTotals)
 TEST_F(DepositReportTest, AnEmptyPeriodPrintsZeroAndHeadingsStandOnTheFirstPageOnly)
 {
     const report::Document empty = run(false, QDate(2025, 6, 1), QDate(2025, 6, 10));
-    EXPECT_EQ(lineOf(empty, QStringLiteral("Total do Período :")), QStringList{QStringLiteral("0 R$0,00 R$0,00")});
+    EXPECT_EQ(lineOf(empty, QStringLiteral("Total do Período :")), QStringList { QStringLiteral("0 R$0,00 R$0,00") });
     for (int i = 0; i < 150; ++i)
         deposit(QDate(2025, 6, 1 + i % 10), i % 2 ? "11111-1" : "22222-2", 1, 1);
     const report::Document many = run(false, QDate(2025, 6, 1), QDate(2025, 6, 10));
@@ -388,7 +400,7 @@ TEST_F(DepositReportTest, AnEmptyPeriodPrintsZeroAndHeadingsStandOnTheFirstPageO
     EXPECT_TRUE(many.texts(0).contains(QStringLiteral("Dinheiro")));
     EXPECT_FALSE(many.texts(1).contains(QStringLiteral("Dinheiro")));
     EXPECT_FALSE(many.texts(2).contains(QStringLiteral("Dinheiro")));
-    EXPECT_EQ(lineOf(many, QStringLiteral("Total do Período :")), QStringList{QStringLiteral("150 R$150,00 R$150,00")});
+    EXPECT_EQ(lineOf(many, QStringLiteral("Total do Período :")), QStringList { QStringLiteral("150 R$150,00 R$150,00") });
 }
 
 TEST_F(DepositReportTest, TheWindowRunsThePreview)
@@ -401,7 +413,7 @@ TEST_F(DepositReportTest, TheWindowRunsThePreview)
     click(w, "BBNVIDEO");
     ASSERT_EQ(out->jobs.size(), 1u);
     EXPECT_TRUE(out->last().texts().contains(QStringLiteral("Relatório de Depósitos Bancários")));
-    EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total do Período :")), QStringList{QStringLiteral("1 R$10,00 R$0,00")});
+    EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total do Período :")), QStringList { QStringLiteral("1 R$10,00 R$0,00") });
 }
 
 } // namespace

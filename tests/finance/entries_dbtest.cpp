@@ -19,7 +19,7 @@ class EntriesTest : public FinanceTest {
 protected:
     void addEntry(const QString& table, const QString& lancamento)
     {
-        db::insertRow(db(), table, {{QStringLiteral("LANCAMENTO"), lancamento}, {QStringLiteral("VALOR"), 1.0}});
+        db::insertRow(db(), table, { { QStringLiteral("LANCAMENTO"), lancamento }, { QStringLiteral("VALOR"), 1.0 } });
     }
     Entry payable(const QString& valor = QStringLiteral("150")) const
     {
@@ -41,15 +41,15 @@ TEST_F(EntriesTest, NumbersFollowTheLastRowByIdAndStepPastNumbersInUse)
         const char* next;
     };
     const Case cases[] = {
-        {"empty table", {}, "00001"},
-        {"the last by entry, not the highest", {"00050", "00041"}, "00042"},
-        {"after 99999 from the start", {"99999"}, "00001"},
-        {"after 99999, past a number in use", {"00001", "99999"}, "00002"},
-        {"an odd number", {"ABC"}, "00001"},
+        { "empty table", {}, "00001" },
+        { "the last by entry, not the highest", { "00050", "00041" }, "00042" },
+        { "after 99999 from the start", { "99999" }, "00001" },
+        { "after 99999, past a number in use", { "00001", "99999" }, "00002" },
+        { "an odd number", { "ABC" }, "00001" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString& table : {QStringLiteral("Apagar"), QStringLiteral("Areceber")}) {
+        for (const QString& table : { QStringLiteral("Apagar"), QStringLiteral("Areceber") }) {
             db().exec(QStringLiteral("DELETE FROM %1").arg(table));
             for (const QString& n : c.before)
                 addEntry(table, n);
@@ -66,7 +66,7 @@ TEST_F(EntriesTest, TwoDesksSavingAtOnceGetTwoNumbers)
     addType(QStringLiteral("TipoApagar"), QStringLiteral("07"), QStringLiteral("LUZ"));
     addEntry(QStringLiteral("Apagar"), QStringLiteral("00041"));
     const db::DataLink link = this->link();
-    std::atomic<int> ready{0};
+    std::atomic<int> ready { 0 };
     auto desk = [&](int n, QString* number) {
         GlobalsOverride state;
         globals().USUARIO_ATUAL = "07";
@@ -83,9 +83,9 @@ TEST_F(EntriesTest, TwoDesksSavingAtOnceGetTwoNumbers)
     std::thread b(desk, 2, &two);
     a.join();
     b.join();
-    QStringList numbers{one, two};
+    QStringList numbers { one, two };
     numbers.sort();
-    EXPECT_EQ(numbers, (QStringList{QStringLiteral("00042"), QStringLiteral("00043")}));
+    EXPECT_EQ(numbers, (QStringList { QStringLiteral("00042"), QStringLiteral("00043") }));
     EXPECT_EQ(count(QStringLiteral("Apagar")), 3);
 }
 
@@ -98,13 +98,13 @@ TEST_F(EntriesTest, APayableSavedAsPaidIsSettledOnItsDueDateWithOnePaymentRow)
     EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA_PAGO FROM Apagar"))), QDate(2025, 6, 10));
     EXPECT_EQ(money(QStringLiteral("SELECT VALOR_PAGO FROM Apagar")), Money::fromReais(150));
     EXPECT_EQ(rows(QStringLiteral("SELECT LANCAMENTO, USUARIO, FILIAL, TIPO FROM Apagar")),
-              QStringList{QStringLiteral("00001|07|01|07")});
+        QStringList { QStringLiteral("00001|07|01|07") });
     EXPECT_EQ(rows(QStringLiteral("SELECT OPERADOR, OPERACAO, TIPO_RECEBIMENTO, LANCAMENTO, USUARIO, HORA FROM Formarecebe")),
-              QStringList{QStringLiteral("RE|APAGAR|D|00001|07|10:00:00")});
+        QStringList { QStringLiteral("RE|APAGAR|D|00001|07|10:00:00") });
     EXPECT_EQ(money(QStringLiteral("SELECT VALOR FROM Formarecebe")), Money::fromReais(150));
-    for (const char* column : {"DATA_PAGTO", "DATA_VENCIMENTO", "DATA_TROCA"})
+    for (const char* column : { "DATA_PAGTO", "DATA_VENCIMENTO", "DATA_TROCA" })
         EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT %1 FROM Formarecebe").arg(QLatin1String(column)))),
-                  QDate(2025, 6, 10))
+            QDate(2025, 6, 10))
             << column;
     EXPECT_TRUE(value(QStringLiteral("SELECT NumeroSequencial FROM Formarecebe")).isNull());
     EXPECT_TRUE(value(QStringLiteral("SELECT MATRICULA FROM Formarecebe")).isNull());
@@ -133,15 +133,17 @@ TEST_F(EntriesTest, AReceivableSavedAsReceivedOrOpen)
     ASSERT_EQ(finance::saveEntry(db(), finance::receivables(), open), db::PostingResult::Committed);
     EXPECT_EQ(open.lancamento, QStringLiteral("00002"));
     EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, TIPO_RECEBIMENTO, LANCAMENTO FROM Formarecebe")),
-              QStringList{QStringLiteral("ARECEBER|D|00001")});
-    EXPECT_EQ(money(QStringLiteral("SELECT VALOR_RECEBIDO FROM Areceber WHERE LANCAMENTO = '00001'")), *Money::parse(QStringLiteral("80,5")));
+        QStringList { QStringLiteral("ARECEBER|D|00001") });
+    EXPECT_EQ(money(QStringLiteral("SELECT VALOR_RECEBIDO FROM Areceber WHERE LANCAMENTO = '00001'")),
+        *Money::parse(QStringLiteral("80,5")));
     EXPECT_TRUE(value(QStringLiteral("SELECT DATA_RECEBIDO FROM Areceber WHERE LANCAMENTO = '00002'")).isNull());
     EXPECT_TRUE(money(QStringLiteral("SELECT VALOR_RECEBIDO FROM Areceber WHERE LANCAMENTO = '00002'")).isZero());
 
     // An open entry changes, and goes.
     open.historico = QStringLiteral("ESTORNO DIVERSOS");
     ASSERT_EQ(finance::saveEntry(db(), finance::receivables(), open), db::PostingResult::Committed);
-    EXPECT_EQ(value(QStringLiteral("SELECT HISTORICO FROM Areceber WHERE LANCAMENTO = '00002'")).toString(), QStringLiteral("ESTORNO DIVERSOS"));
+    EXPECT_EQ(value(QStringLiteral("SELECT HISTORICO FROM Areceber WHERE LANCAMENTO = '00002'")).toString(),
+        QStringLiteral("ESTORNO DIVERSOS"));
     EXPECT_EQ(finance::deleteEntry(db(), finance::receivables(), open.id), db::PostingResult::Committed);
     EXPECT_EQ(count(QStringLiteral("Areceber")), 1);
 }
@@ -152,11 +154,12 @@ TEST_F(EntriesTest, AnEntrySettledMeanwhileIsNotPaidAgain)
     Entry e = payable();
     ASSERT_EQ(finance::saveEntry(db(), finance::payables(), e), db::PostingResult::Committed);
     auto other = openConnection();
-    other->exec(QStringLiteral("UPDATE Apagar SET VALOR_PAGO = 150, DATA_PAGO = :D"), {{QStringLiteral(":D"), QDateTime(QDate(2025, 6, 12), QTime())}});
+    other->exec(QStringLiteral("UPDATE Apagar SET VALOR_PAGO = 150, DATA_PAGO = :D"),
+        { { QStringLiteral(":D"), QDateTime(QDate(2025, 6, 12), QTime()) } });
     messages().clear();
     e.paid = true;
     EXPECT_EQ(finance::saveEntry(db(), finance::payables(), e), db::PostingResult::Refused);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado não pode ser alterado !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado não pode ser alterado !") });
     EXPECT_EQ(count(QStringLiteral("Formarecebe")), 0);
     // One deleted meanwhile is told as gone.
     other->exec(QStringLiteral("DELETE FROM Apagar"));
@@ -175,12 +178,12 @@ TEST_F(EntriesTest, AFailureAtEachStepKeepsNothing)
         bool isNew;
     };
     const Case cases[] = {
-        {"Formarecebe", "INSERT", true},
-        {"Apagar", "INSERT", true},
-        {"Formarecebe", "INSERT", false},
-        {"Apagar", "UPDATE", false},
+        { "Formarecebe", "INSERT", true },
+        { "Apagar", "INSERT", true },
+        { "Formarecebe", "INSERT", false },
+        { "Apagar", "UPDATE", false },
     };
-    const QStringList tables{QStringLiteral("Apagar"), QStringLiteral("Formarecebe")};
+    const QStringList tables { QStringLiteral("Apagar"), QStringLiteral("Formarecebe") };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.write);
         const QStringList was = tableRows(db(), tables);
@@ -191,7 +194,7 @@ TEST_F(EntriesTest, AFailureAtEachStepKeepsNothing)
             Entry e = c.isNew ? payable() : before;
             e.paid = true;
             EXPECT_EQ(finance::saveEntry(db(), finance::payables(), e), db::PostingResult::Failed);
-            EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Gravando na tabela !")});
+            EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Gravando na tabela !") });
             EXPECT_EQ(messages().shown().last().detail, QString::fromLatin1(c.table));
         }
         schemaChanged();

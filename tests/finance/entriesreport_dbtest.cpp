@@ -22,11 +22,14 @@ protected:
     void payable(const char* tipo, const QDate& due, double value, const QVariant& paidOn = {}, double paid = 0)
     {
         db::insertRow(db(), QStringLiteral("Apagar"),
-                      {{QStringLiteral("LANCAMENTO"), QStringLiteral("00001")}, {QStringLiteral("HISTORICO"), QStringLiteral("CONTA %1").arg(value)},
-                       {QStringLiteral("TIPO"), QString::fromLatin1(tipo)}, {QStringLiteral("DATA"), due}, {QStringLiteral("VALOR"), value},
-                       {QStringLiteral("DATA_PAGO"), paidOn}, {QStringLiteral("VALOR_PAGO"), paid}});
+            { { QStringLiteral("LANCAMENTO"), QStringLiteral("00001") },
+                { QStringLiteral("HISTORICO"), QStringLiteral("CONTA %1").arg(value) },
+                { QStringLiteral("TIPO"), QString::fromLatin1(tipo) }, { QStringLiteral("DATA"), due },
+                { QStringLiteral("VALOR"), value }, { QStringLiteral("DATA_PAGO"), paidOn },
+                { QStringLiteral("VALOR_PAGO"), paid } });
     }
-    report::Document run(bool byType, EntryState state, const QString& from = QStringLiteral("01"), const QString& to = QStringLiteral("99"))
+    report::Document run(
+        bool byType, EntryState state, const QString& from = QStringLiteral("01"), const QString& to = QStringLiteral("99"))
     {
         db::Query q = byType ? finance::RELATORIO_TIPOAPAGAR(db(), state, QDate(2025, 6, 1), QDate(2025, 6, 30), from, to, false)
                              : finance::RELATORIO_PAGAR(db(), state, QDate(2025, 6, 1), QDate(2025, 6, 30));
@@ -41,32 +44,35 @@ TEST_F(EntriesReportTest, SettledOpenAndAll)
     addType(QStringLiteral("TipoApagar"), QStringLiteral("05"), QStringLiteral("ALUGUEL"));
     addType(QStringLiteral("TipoApagar"), QStringLiteral("10"), QStringLiteral("LUZ"));
     payable("05", QDate(2025, 5, 20), 200, QDate(2025, 6, 3), 50); // partly paid in June, due in May
-    payable("05", QDate(2025, 6, 10), 100);                          // open
-    payable("10", QDate(2025, 6, 12), 30, QDate(2025, 6, 12), 30);   // paid
+    payable("05", QDate(2025, 6, 10), 100); // open
+    payable("10", QDate(2025, 6, 12), 30, QDate(2025, 6, 12), 30); // paid
     struct Case {
         bool byType;
         EntryState state;
         const char* total;
     };
     const Case cases[] = {
-        {false, EntryState::Settled, "2 R$ 230,00 R$ 80,00"}, // on the paid date
-        {false, EntryState::Open, "1 R$ 100,00 R$ 0,00"},
-        {false, EntryState::All, "2 R$ 130,00 R$ 30,00"},     // on the due date
-        {true, EntryState::Settled, "2 R$ 230,00 R$ 80,00"},
+        { false, EntryState::Settled, "2 R$ 230,00 R$ 80,00" }, // on the paid date
+        { false, EntryState::Open, "1 R$ 100,00 R$ 0,00" },
+        { false, EntryState::All, "2 R$ 130,00 R$ 30,00" }, // on the due date
+        { true, EntryState::Settled, "2 R$ 230,00 R$ 80,00" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(lineOf(run(c.byType, c.state), QStringLiteral("Total do Período :")), QStringList{QString::fromLatin1(c.total)})
+        EXPECT_EQ(
+            lineOf(run(c.byType, c.state), QStringLiteral("Total do Período :")), QStringList { QString::fromLatin1(c.total) })
             << c.byType << int(c.state);
     const report::Document byType = run(true, EntryState::Settled);
     EXPECT_EQ(lineOf(byType, QStringLiteral("Total do Plano de Conta :")),
-              (QStringList{QStringLiteral("1 R$ 200,00 R$ 50,00"), QStringLiteral("1 R$ 30,00 R$ 30,00")}));
+        (QStringList { QStringLiteral("1 R$ 200,00 R$ 50,00"), QStringLiteral("1 R$ 30,00 R$ 30,00") }));
     EXPECT_TRUE(byType.texts().contains(QStringLiteral("Relatório de Contas a Pagar - Quitadas")));
     savePdf(byType, "89-contas-plano.pdf");
     // The range is of two-character codes.
-    EXPECT_EQ(lineOf(run(true, EntryState::Settled, QStringLiteral("06"), QStringLiteral("10")), QStringLiteral("Total do Período :")),
-              QStringList{QStringLiteral("1 R$ 30,00 R$ 30,00")});
+    EXPECT_EQ(
+        lineOf(run(true, EntryState::Settled, QStringLiteral("06"), QStringLiteral("10")), QStringLiteral("Total do Período :")),
+        QStringList { QStringLiteral("1 R$ 30,00 R$ 30,00") });
     db().exec(QStringLiteral("DELETE FROM Apagar"));
-    EXPECT_EQ(lineOf(run(false, EntryState::Settled), QStringLiteral("Total do Período :")), QStringList{QStringLiteral("0 R$ 0,00 R$ 0,00")});
+    EXPECT_EQ(lineOf(run(false, EntryState::Settled), QStringLiteral("Total do Período :")),
+        QStringList { QStringLiteral("0 R$ 0,00 R$ 0,00") });
 }
 
 // With both type edits empty, or each taken by Enter on it empty, the run
@@ -74,32 +80,32 @@ TEST_F(EntriesReportTest, SettledOpenAndAll)
 // chart was typed in.
 TEST_F(EntriesReportTest, EmptyTypeEditsCoverTheWholeChartInCodeOrder)
 {
-    const QHash<QString, QString> names{{QStringLiteral("05"), QStringLiteral("ALUGUEL")},
-                                        {QStringLiteral("10"), QStringLiteral("LUZ")},
-                                        {QStringLiteral("20"), QStringLiteral("AGUA")}};
-    const QHash<QString, double> paid{{QStringLiteral("10"), 100}, {QStringLiteral("20"), 200}, {QStringLiteral("05"), 50}};
-    const QStringList typed[] = {{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("05")},
-                                 {QStringLiteral("05"), QStringLiteral("20"), QStringLiteral("10")}};
+    const QHash<QString, QString> names { { QStringLiteral("05"), QStringLiteral("ALUGUEL") },
+        { QStringLiteral("10"), QStringLiteral("LUZ") }, { QStringLiteral("20"), QStringLiteral("AGUA") } };
+    const QHash<QString, double> paid { { QStringLiteral("10"), 100 }, { QStringLiteral("20"), 200 },
+        { QStringLiteral("05"), 50 } };
+    const QStringList typed[] = { { QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("05") },
+        { QStringLiteral("05"), QStringLiteral("20"), QStringLiteral("10") } };
     for (int side = 0; side < 2; ++side) {
         const finance::EntrySide& s = side == 0 ? finance::payables() : finance::receivables();
         for (const QStringList& order : typed) {
             SCOPED_TRACE((s.table + u' ' + order.join(u',')).toStdString());
-            for (const char* table : {"TipoApagar", "TipoAreceber", "Apagar", "Areceber"})
+            for (const char* table : { "TipoApagar", "TipoAreceber", "Apagar", "Areceber" })
                 db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
             for (const QString& tipo : order) {
                 addType(s.chart, tipo, names.value(tipo));
                 db::insertRow(db(), s.table,
-                              {{QStringLiteral("LANCAMENTO"), QStringLiteral("000") + tipo}, {QStringLiteral("HISTORICO"), names.value(tipo)},
-                               {QStringLiteral("TIPO"), tipo}, {QStringLiteral("DATA"), QDate(2025, 6, 1)},
-                               {QStringLiteral("VALOR"), paid.value(tipo)}, {s.paidDate, QDate(2025, 6, 20)},
-                               {s.paidValue, paid.value(tipo)}});
+                    { { QStringLiteral("LANCAMENTO"), QStringLiteral("000") + tipo },
+                        { QStringLiteral("HISTORICO"), names.value(tipo) }, { QStringLiteral("TIPO"), tipo },
+                        { QStringLiteral("DATA"), QDate(2025, 6, 1) }, { QStringLiteral("VALOR"), paid.value(tipo) },
+                        { s.paidDate, QDate(2025, 6, 20) }, { s.paidValue, paid.value(tipo) } });
             }
             finance::TFRMRESUBCONTAS w(db());
             activate(w);
             w.filtro()->setIndex(side);
             w.period()->setDates(QDate(2025, 6, 1), QDate(2025, 6, 30));
             report::OutputOverride out;
-            for (bool byEnter : {false, true}) {
+            for (bool byEnter : { false, true }) {
                 SCOPED_TRACE(byEnter ? "Enter on the empty edits" : "edits left empty");
                 if (byEnter) {
                     auto* from = w.findChild<QLineEdit*>(QStringLiteral("EDTPLANOINICIAL"));
@@ -122,8 +128,9 @@ TEST_F(EntriesReportTest, EmptyTypeEditsCoverTheWholeChartInCodeOrder)
                     for (const report::Item& i : page.items)
                         if (i.band == QLatin1String("groupHeader:TIPO") && names.contains(i.text))
                             groups << i.text;
-                EXPECT_EQ(groups, (QStringList{QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("20")}));
-                EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total do Período :")), QStringList{QStringLiteral("3 R$ 350,00 R$ 350,00")});
+                EXPECT_EQ(groups, (QStringList { QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("20") }));
+                EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total do Período :")),
+                    QStringList { QStringLiteral("3 R$ 350,00 R$ 350,00") });
                 if (side == 0 && order == typed[0] && !byEnter)
                     savePdf(out->last(), "129-contas-plano.pdf");
             }
@@ -136,7 +143,7 @@ TEST_F(EntriesReportTest, TheWindowTakesTheTypesAndRefusesAnEmptyChart)
     finance::TFRMRESUBCONTAS empty(db());
     activate(empty);
     click(empty, "BBNVIDEO");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Tabela vazia !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Tabela vazia !") });
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Plano de Contas a Pagar"));
     messages().clear();
 
@@ -150,7 +157,7 @@ TEST_F(EntriesReportTest, TheWindowTakesTheTypesAndRefusesAnEmptyChart)
     from->setFocus();
     keys(QStringLiteral("7"));
     press(Qt::Key_Return);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Plano de Contas a Pagar"));
     keys(QStringLiteral("5"));
     press(Qt::Key_Return);
@@ -161,7 +168,7 @@ TEST_F(EntriesReportTest, TheWindowTakesTheTypesAndRefusesAnEmptyChart)
     ASSERT_EQ(focused(), QStringLiteral("BBNVIDEO"));
     press(Qt::Key_Return);
     ASSERT_EQ(out->jobs.size(), 1u);
-    EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total do Período :")), QStringList{QStringLiteral("1 R$ 100,00 R$ 100,00")});
+    EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total do Período :")), QStringList { QStringLiteral("1 R$ 100,00 R$ 100,00") });
     EXPECT_TRUE(from->text().isEmpty());
     screenshot(w, "89-contas.png");
     // Receivables: their own chart, empty here.

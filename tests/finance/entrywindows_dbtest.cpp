@@ -50,8 +50,9 @@ TEST_F(EntryWindowsTest, ChartCodesArePaddedAndComparedAsNumbers)
     type(*w, "DBEDTDESCRICAOAPAGAR", QStringLiteral("OBRAS"));
     w->check(QStringLiteral("Investimento"))->setChecked(true);
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO, DESCRICAO, Investimento, FILIAL FROM TipoApagar WHERE TIPO <> '7' ORDER BY TIPO")),
-              (QStringList{QStringLiteral("05|AGUA|0|01"), QStringLiteral("09|OBRAS|1|01")}));
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT TIPO, DESCRICAO, Investimento, FILIAL FROM TipoApagar WHERE TIPO <> '7' ORDER BY TIPO")),
+        (QStringList { QStringLiteral("05|AGUA|0|01"), QStringLiteral("09|OBRAS|1|01") }));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Plano de Contas a Pagar"));
 
     // Excluir, a click on another row, Confirma: that other row goes.
@@ -61,7 +62,8 @@ TEST_F(EntryWindowsTest, ChartCodesArePaddedAndComparedAsNumbers)
     w->setCurrentRow(2);
     ASSERT_EQ(w->rowValue(QStringLiteral("TIPO")).toString(), QStringLiteral("7"));
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO FROM TipoApagar ORDER BY TIPO")), (QStringList{QStringLiteral("05"), QStringLiteral("09")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO FROM TipoApagar ORDER BY TIPO")),
+        (QStringList { QStringLiteral("05"), QStringLiteral("09") }));
 }
 
 TEST_F(EntryWindowsTest, ReceivableChartHasNoInvestmentMark)
@@ -75,7 +77,7 @@ TEST_F(EntryWindowsTest, ReceivableChartHasNoInvestmentMark)
     type(*w, "DBEDTTIPOARECEBER", QStringLiteral("3"));
     type(*w, "DBEDTDESCRICAOARECEBER", QStringLiteral("ESTORNOS"));
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO, DESCRICAO FROM TipoAreceber")), QStringList{QStringLiteral("03|ESTORNOS")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO, DESCRICAO FROM TipoAreceber")), QStringList { QStringLiteral("03|ESTORNOS") });
 }
 
 // The receptionist's way, keys alone: Incluir, the date, "7", the history,
@@ -109,11 +111,12 @@ TEST_F(EntryWindowsTest, APayableEnteredWithKeysAloneIsSavedPaid)
     press(Qt::Key_Return);
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Lançamentos Contas a Pagar"));
-    EXPECT_EQ(rows(QStringLiteral("SELECT LANCAMENTO, TIPO, HISTORICO FROM Apagar")), QStringList{QStringLiteral("00001|07|LUZ DE JUNHO")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT LANCAMENTO, TIPO, HISTORICO FROM Apagar")),
+        QStringList { QStringLiteral("00001|07|LUZ DE JUNHO") });
     EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT VALOR_PAGO FROM Apagar"))), Money::fromReais(150));
     EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA_PAGO FROM Apagar"))), QDate(2025, 6, 10));
     EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, TIPO_RECEBIMENTO, LANCAMENTO FROM Formarecebe")),
-              QStringList{QStringLiteral("APAGAR|D|00001")});
+        QStringList { QStringLiteral("APAGAR|D|00001") });
     screenshot(*w, "84-apagar-gravado.png");
 
     // Settled: Alterar refused.
@@ -144,7 +147,7 @@ TEST_F(EntryWindowsTest, ConfirmaRefusesADayBefore1900AndAMissingType)
     messages().clear();
     click(*w, "BBNCONFIRMA");
     EXPECT_TRUE(messages().shown().isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("SELECT LANCAMENTO, TIPO FROM Apagar")), QStringList{QStringLiteral("00001|07")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT LANCAMENTO, TIPO FROM Apagar")), QStringList { QStringLiteral("00001|07") });
     EXPECT_TRUE(value(QStringLiteral("SELECT DATA_PAGO FROM Apagar")).isNull());
 }
 
@@ -174,7 +177,7 @@ protected:
         EntryWindowsTest::SetUp();
         addType(QStringLiteral("TipoApagar"), QStringLiteral("07"), QStringLiteral("LUZ"));
         addType(QStringLiteral("TipoAreceber"), QStringLiteral("07"), QStringLiteral("DIVERSOS"));
-        for (const finance::EntrySide* side : {&finance::payables(), &finance::receivables()}) {
+        for (const finance::EntrySide* side : { &finance::payables(), &finance::receivables() }) {
             for (int i = 0; i < 8; ++i) {
                 finance::Entry e;
                 e.data = QDate(2025, 6, 1 + i);
@@ -218,7 +221,7 @@ TEST_F(EntryQueryTest, PayablesListOnlyTypesInTheChartReceivablesEveryEntry)
     EXPECT_FALSE(numbers(payables).contains(QStringLiteral("00004")));
     EXPECT_EQ(payables.orientation(), QPageLayout::Landscape);
     EXPECT_TRUE(payables.texts().contains(QStringLiteral("Consulta de Lançamentos de Contas a Pagar")));
-    for (const char* head : {"Nº ", "a Pagar", "Plano de Contas", "Histórico", "Valor", "Pago", "C/C", "Cheque", "Valor Pago"})
+    for (const char* head : { "Nº ", "a Pagar", "Plano de Contas", "Histórico", "Valor", "Pago", "C/C", "Cheque", "Valor Pago" })
         EXPECT_TRUE(payables.texts().contains(QString::fromUtf8(head))) << head;
     EXPECT_TRUE(payables.texts().contains(QStringLiteral("LUZ")));
     const report::Document receivables = listing(finance::receivablesQuery(), QStringLiteral("1"), QString());
@@ -232,7 +235,7 @@ TEST_F(EntryQueryTest, PayablesListOnlyTypesInTheChartReceivablesEveryEntry)
 TEST_F(EntryQueryTest, ATypedNumberIsPaddedToFiveDigits)
 {
     const report::Document d = listing(finance::receivablesQuery(), QStringLiteral("7"), QStringLiteral("8"));
-    EXPECT_EQ(numbers(d), (QStringList{QStringLiteral("00007"), QStringLiteral("00008")}));
+    EXPECT_EQ(numbers(d), (QStringList { QStringLiteral("00007"), QStringLiteral("00008") }));
     EXPECT_TRUE(d.texts().contains(QStringLiteral("00007")));
 }
 

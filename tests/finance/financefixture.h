@@ -28,7 +28,7 @@ protected:
     }
     void addType(const QString& table, const QString& tipo, const QString& descricao)
     {
-        db::insertRow(db(), table, {{QStringLiteral("TIPO"), tipo}, {QStringLiteral("DESCRICAO"), descricao}});
+        db::insertRow(db(), table, { { QStringLiteral("TIPO"), tipo }, { QStringLiteral("DESCRICAO"), descricao } });
     }
     QVariant value(const QString& sql, const db::Params& params = {}) { return db().scalar(sql, params); }
     int count(const QString& table, const QString& where = QStringLiteral("1 = 1"))
@@ -62,7 +62,7 @@ protected:
                 QList<std::pair<double, QString>> line;
                 for (const auto& j : items)
                     if (qAbs(j.rect.top() - i.rect.top()) < 0.5 && j.rect.left() > i.rect.left() && !j.text.isEmpty())
-                        line.append({j.rect.left(), j.text});
+                        line.append({ j.rect.left(), j.text });
                 std::sort(line.begin(), line.end());
                 QStringList texts;
                 for (const auto& [x, t] : line)
@@ -88,7 +88,7 @@ protected:
     }
 
     GlobalsOverride state_;
-    ClockOverride clock_{QDateTime(QDate(2025, 6, 15), QTime(10, 0))};
+    ClockOverride clock_ { QDateTime(QDate(2025, 6, 15), QTime(10, 0)) };
 };
 
 } // namespace qv::test

@@ -30,42 +30,40 @@ protected:
     void form(const Form& f)
     {
         db::insertRow(db(), QStringLiteral("Formarecebe"),
-                      {{QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(f.tipo)},
-                       {QStringLiteral("OPERACAO"), QString::fromUtf8(f.operacao)},
-                       {QStringLiteral("VALOR"), f.valor},
-                       {QStringLiteral("DATA_VENCIMENTO"), QDateTime(f.due, QTime(0, 0))},
-                       {QStringLiteral("DATA_PAGTO"), QDateTime(f.due, QTime(0, 0))},
-                       {QStringLiteral("NumeroSequencial"), f.receipt},
-                       {QStringLiteral("BAIXACHEQUE"), f.baixaCheque},
-                       {QStringLiteral("BaixaCartao"), f.baixaCartao}});
+            { { QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(f.tipo) },
+                { QStringLiteral("OPERACAO"), QString::fromUtf8(f.operacao) }, { QStringLiteral("VALOR"), f.valor },
+                { QStringLiteral("DATA_VENCIMENTO"), QDateTime(f.due, QTime(0, 0)) },
+                { QStringLiteral("DATA_PAGTO"), QDateTime(f.due, QTime(0, 0)) },
+                { QStringLiteral("NumeroSequencial"), f.receipt }, { QStringLiteral("BAIXACHEQUE"), f.baixaCheque },
+                { QStringLiteral("BaixaCartao"), f.baixaCartao } });
     }
     void lock(int receipt, double value)
     {
         db::insertRow(db(), QStringLiteral("Trancamento"),
-                      {{QStringLiteral("NumeroSequencial"), receipt}, {QStringLiteral("VALOR_TRANCAMENTO"), value}});
+            { { QStringLiteral("NumeroSequencial"), receipt }, { QStringLiteral("VALOR_TRANCAMENTO"), value } });
     }
     // The month of the example, after the opening row of May.
     void juneOfTheExample()
     {
         ASSERT_EQ(finance::writeOpeningRow(db(), QStringLiteral("202505"), Money::fromReais(1000)), db::PostingResult::Committed);
-        form({"D", "MENSAL", 100, QDate(2025, 6, 5), 1});
-        form({"D", "MENSAL", 20, QDate(2025, 6, 6), 2});
-        form({"C", "MENSAL", 10, QDate(2025, 6, 6), 2});
+        form({ "D", "MENSAL", 100, QDate(2025, 6, 5), 1 });
+        form({ "D", "MENSAL", 20, QDate(2025, 6, 6), 2 });
+        form({ "C", "MENSAL", 10, QDate(2025, 6, 6), 2 });
         lock(2, 30);
-        form({"C", "PLANO", 300, QDate(2025, 8, 10), 3});
-        form({"A", "MATRICULA", 50, QDate(2025, 6, 7), 4, QVariant(), false});
-        form({"C", "SHOP", 40, QDate(2025, 6, 8), 5, QStringLiteral("X")});
-        form({"D", "APAGAR", 200, QDate(2025, 6, 12)});
-        form({"D", "APAGAR", 500, QDate(2025, 6, 14)});
+        form({ "C", "PLANO", 300, QDate(2025, 8, 10), 3 });
+        form({ "A", "MATRICULA", 50, QDate(2025, 6, 7), 4, QVariant(), false });
+        form({ "C", "SHOP", 40, QDate(2025, 6, 8), 5, QStringLiteral("X") });
+        form({ "D", "APAGAR", 200, QDate(2025, 6, 12) });
+        form({ "D", "APAGAR", 500, QDate(2025, 6, 14) });
         db::insertRow(db(), QStringLiteral("TipoApagar"),
-                      {{QStringLiteral("TIPO"), QStringLiteral("09")}, {QStringLiteral("DESCRICAO"), QStringLiteral("Obra")},
-                       {QStringLiteral("Investimento"), true}});
+            { { QStringLiteral("TIPO"), QStringLiteral("09") }, { QStringLiteral("DESCRICAO"), QStringLiteral("Obra") },
+                { QStringLiteral("Investimento"), true } });
         db::insertRow(db(), QStringLiteral("Apagar"),
-                      {{QStringLiteral("TIPO"), QStringLiteral("09")}, {QStringLiteral("VALOR"), 500.0},
-                       {QStringLiteral("VALOR_PAGO"), 500.0}, {QStringLiteral("DATA_PAGO"), QDate(2025, 6, 14)}});
-        form({"D", "SANGRIA", 80, QDate(2025, 6, 15)});
-        form({"D", "ESCRITÓRIO", 999, QDate(2025, 6, 15)});
-        form({"D", "APAGAR", 70, QDate(2025, 7, 5)});
+            { { QStringLiteral("TIPO"), QStringLiteral("09") }, { QStringLiteral("VALOR"), 500.0 },
+                { QStringLiteral("VALOR_PAGO"), 500.0 }, { QStringLiteral("DATA_PAGO"), QDate(2025, 6, 14) } });
+        form({ "D", "SANGRIA", 80, QDate(2025, 6, 15) });
+        form({ "D", "ESCRITÓRIO", 999, QDate(2025, 6, 15) });
+        form({ "D", "APAGAR", 70, QDate(2025, 7, 5) });
     }
     // A stored money figure, in reais.
     double figure(const char* anomes, const char* column)
@@ -76,7 +74,8 @@ protected:
     }
     QString stored(const char* anomes, const char* columns)
     {
-        return rows(QStringLiteral("SELECT %1 FROM SaldoMes WHERE ANOMES = '%2'").arg(QString::fromLatin1(columns), QString::fromLatin1(anomes)))
+        return rows(QStringLiteral("SELECT %1 FROM SaldoMes WHERE ANOMES = '%2'")
+                        .arg(QString::fromLatin1(columns), QString::fromLatin1(anomes)))
             .value(0);
     }
     report::Document page(MonthFigures f)
@@ -126,14 +125,14 @@ TEST_F(MonthClosingTest, TheFoldOfAMonth)
     EXPECT_EQ(stored("202506", "FECHAMENTO, TOTALMENSAL"), QStringLiteral("0|2"));
 
     const report::Document d = page(f);
-    EXPECT_EQ(lineOf(d, QStringLiteral("Total de Recebimentos")), QStringList{QStringLiteral("R$180,00")});
-    EXPECT_EQ(lineOf(d, QStringLiteral("Total Pago")), QStringList{QStringLiteral("R$780,00")});
+    EXPECT_EQ(lineOf(d, QStringLiteral("Total de Recebimentos")), QStringList { QStringLiteral("R$180,00") });
+    EXPECT_EQ(lineOf(d, QStringLiteral("Total Pago")), QStringList { QStringLiteral("R$780,00") });
     const QStringList saldo = lineOf(d, QStringLiteral("Saldo do Mês"));
     ASSERT_EQ(saldo.size(), 2);
     EXPECT_TRUE(saldo.at(0).startsWith(QStringLiteral("-R$650,00 "))); // block 1, beside "Cartão a receber"
     EXPECT_EQ(saldo.at(1), QStringLiteral("-R$600,00"));
-    EXPECT_EQ(lineOf(d, QStringLiteral("Faturamento do Mês")), QStringList{QStringLiteral("-R$100,00")});
-    EXPECT_EQ(lineOf(d, QStringLiteral("Break Even Point")), QStringList{QStringLiteral("R$140,00")});
+    EXPECT_EQ(lineOf(d, QStringLiteral("Faturamento do Mês")), QStringList { QStringLiteral("-R$100,00") });
+    EXPECT_EQ(lineOf(d, QStringLiteral("Break Even Point")), QStringList { QStringLiteral("R$140,00") });
     EXPECT_EQ(lineOf(d, QStringLiteral("Total")).last(), QStringLiteral("R$130,00"));
     EXPECT_TRUE(d.texts().contains(QStringLiteral("Mês em Aberto")));
     savePdf(d, "90-fechamento.pdf");
@@ -151,37 +150,51 @@ TEST_F(MonthClosingTest, TheFoldOfAMonth)
 TEST_F(MonthClosingTest, ReceiptItemsAndPayersTableOfCases)
 {
     ASSERT_EQ(finance::writeOpeningRow(db(), QStringLiteral("202505"), Money::fromReais(1)), db::PostingResult::Committed);
-    db::insertRow(db(), QStringLiteral("RECEB"), {{QStringLiteral("NUMEROSEQUENCIAL"), 20}, {QStringLiteral("MODALIDADE"), QStringLiteral("01")}});
-    db::insertRow(db(), QStringLiteral("RECEB"), {{QStringLiteral("NUMEROSEQUENCIAL"), 20}, {QStringLiteral("MODALIDADE"), QStringLiteral("02")}});
-    db::insertRow(db(), QStringLiteral("RECEB"), {{QStringLiteral("NUMEROSEQUENCIAL"), 21}, {QStringLiteral("PLANO"), QStringLiteral("03")}});
-    form({"D", "FISICA", 11, QDate(2025, 6, 2), 10});
-    form({"D", "NUTRICIONISTA", 12, QDate(2025, 6, 2), 11});
-    form({"D", "OUTROS RECEBI", 13, QDate(2025, 6, 2), 12});
-    form({"D", "BAIXA PENDENC", 14, QDate(2025, 6, 2), 13});
-    form({"D", "SUPRIMENTO", 15, QDate(2025, 6, 2)});
-    form({"D", "ARECEBER", 16, QDate(2025, 6, 2)});
-    form({"C", "PLANO", 17, QDate(2025, 6, 3), 14});
-    form({"D", "PLANO", 18, QDate(2025, 6, 3), 14}); // the same payer
-    form({"D", "RECEBIMENTOS", 19, QDate(2025, 6, 3), 20});
-    form({"D", "RECEBIMENTOS", 1, QDate(2025, 6, 3), 20});
-    form({"D", "RECEBIMENTOS", 2, QDate(2025, 6, 3), 21});
-    form({"P", "MENSAL", 50, QDate(2025, 6, 3), 22});         // a pending debt changes nothing
-    form({"P", "SANGRIA", 5, QDate(2025, 6, 3)});             // but a pending withdrawal counts
-    form({"A", "SHOP", 30, QDate(2025, 6, 4), 23, QVariant(), true});
-    form({"A", "APAGAR", 8, QDate(2025, 6, 4), QVariant(), QVariant(), false});
-    form({"D", "SHOP", 9, QDate(2025, 5, 31), 24});          // before the month
+    db::insertRow(db(), QStringLiteral("RECEB"),
+        { { QStringLiteral("NUMEROSEQUENCIAL"), 20 }, { QStringLiteral("MODALIDADE"), QStringLiteral("01") } });
+    db::insertRow(db(), QStringLiteral("RECEB"),
+        { { QStringLiteral("NUMEROSEQUENCIAL"), 20 }, { QStringLiteral("MODALIDADE"), QStringLiteral("02") } });
+    db::insertRow(db(), QStringLiteral("RECEB"),
+        { { QStringLiteral("NUMEROSEQUENCIAL"), 21 }, { QStringLiteral("PLANO"), QStringLiteral("03") } });
+    form({ "D", "FISICA", 11, QDate(2025, 6, 2), 10 });
+    form({ "D", "NUTRICIONISTA", 12, QDate(2025, 6, 2), 11 });
+    form({ "D", "OUTROS RECEBI", 13, QDate(2025, 6, 2), 12 });
+    form({ "D", "BAIXA PENDENC", 14, QDate(2025, 6, 2), 13 });
+    form({ "D", "SUPRIMENTO", 15, QDate(2025, 6, 2) });
+    form({ "D", "ARECEBER", 16, QDate(2025, 6, 2) });
+    form({ "C", "PLANO", 17, QDate(2025, 6, 3), 14 });
+    form({ "D", "PLANO", 18, QDate(2025, 6, 3), 14 }); // the same payer
+    form({ "D", "RECEBIMENTOS", 19, QDate(2025, 6, 3), 20 });
+    form({ "D", "RECEBIMENTOS", 1, QDate(2025, 6, 3), 20 });
+    form({ "D", "RECEBIMENTOS", 2, QDate(2025, 6, 3), 21 });
+    form({ "P", "MENSAL", 50, QDate(2025, 6, 3), 22 }); // a pending debt changes nothing
+    form({ "P", "SANGRIA", 5, QDate(2025, 6, 3) }); // but a pending withdrawal counts
+    form({ "A", "SHOP", 30, QDate(2025, 6, 4), 23, QVariant(), true });
+    form({ "A", "APAGAR", 8, QDate(2025, 6, 4), QVariant(), QVariant(), false });
+    form({ "D", "SHOP", 9, QDate(2025, 5, 31), 24 }); // before the month
     const MonthFigures f = finance::RELATORIO_MENSAL(db(), 2025, 6);
     const std::pair<Money, double> cases[] = {
-        {f.REAVALIACAO, 11}, {f.NUTRICIONAL, 12}, {f.OUTROSRECEBIMENTOS, 13}, {f.BAIXAPENDENCIA, 14}, {f.SUPRIMENTO, 15},
-        {f.ARECEBER, 16}, {f.PLANO, 35}, {f.RECEBIMENTOS, 22}, {f.MENSAL, 0}, {f.SANGRIA, 5}, {f.SHOP, 30},
-        {f.CartaoR, 30}, {f.APAGAR, 8}, {f.CARTAO, -8},
+        { f.REAVALIACAO, 11 },
+        { f.NUTRICIONAL, 12 },
+        { f.OUTROSRECEBIMENTOS, 13 },
+        { f.BAIXAPENDENCIA, 14 },
+        { f.SUPRIMENTO, 15 },
+        { f.ARECEBER, 16 },
+        { f.PLANO, 35 },
+        { f.RECEBIMENTOS, 22 },
+        { f.MENSAL, 0 },
+        { f.SANGRIA, 5 },
+        { f.SHOP, 30 },
+        { f.CartaoR, 30 },
+        { f.APAGAR, 8 },
+        { f.CARTAO, -8 },
         // 11+12+13+14+15+16+17+18+19+1+2+30 in; a pending withdrawal moves no cash
-        {f.SALDO, 168},
+        { f.SALDO, 168 },
     };
     int i = 0;
     for (const auto& [got, want] : cases)
         EXPECT_EQ(got.toDouble(), want) << "case " << i++;
-    EXPECT_EQ(f.TOTALPLANO, 2);  // receipt 14 once, receipt 21 through its plan month
+    EXPECT_EQ(f.TOTALPLANO, 2); // receipt 14 once, receipt 21 through its plan month
     EXPECT_EQ(f.TOTALMENSAL, 1); // receipt 20 once
     EXPECT_EQ(f.payers(), 3);
 }
@@ -200,8 +213,12 @@ TEST_F(MonthClosingTest, MonthsAreClosedInOrder)
         QString refusal;
     };
     const Case cases[] = {
-        {"06", 2025, 6, QString()}, {"08", 2025, 8, previous}, {"07", 2025, 7, previous},
-        {"05", 2025, 5, earlier},   {"04", 2025, 4, earlier},   {"01", 2024, 1, earlier},
+        { "06", 2025, 6, QString() },
+        { "08", 2025, 8, previous },
+        { "07", 2025, 7, previous },
+        { "05", 2025, 5, earlier },
+        { "04", 2025, 4, earlier },
+        { "01", 2024, 1, earlier },
     };
     for (const Case& c : cases)
         EXPECT_EQ(finance::monthSequenceRefusal(db(), QString::fromLatin1(c.typed), c.year, c.month), c.refusal) << c.typed;
@@ -230,7 +247,7 @@ TEST_F(MonthClosingTest, TheFirstClosingByKeyboard)
     ASSERT_EQ(focused(), QStringLiteral("EDTANO"));
     press(Qt::Key_Return);
     ASSERT_EQ(focused(), QStringLiteral("EDTVALOR"));
-    for (const char* bad : {"0", "", ","}) {
+    for (const char* bad : { "0", "", "," }) {
         w->valor()->clear();
         keys(QString::fromLatin1(bad));
         press(Qt::Key_Return);
@@ -246,7 +263,7 @@ TEST_F(MonthClosingTest, TheFirstClosingByKeyboard)
     ASSERT_EQ(focused(), QStringLiteral("BBNVIDEO"));
     messages().answer(IDNO);
     press(Qt::Key_Return);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Confirma Fechamento do Mês ?")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Confirma Fechamento do Mês ?") });
     EXPECT_EQ(figure("202505", "SALDO_ANT"), 0);
     EXPECT_EQ(figure("202505", "SALDO"), 1000);
     EXPECT_EQ(figure("202505", "DINHEIRO"), 1000);
@@ -257,7 +274,7 @@ TEST_F(MonthClosingTest, TheFirstClosingByKeyboard)
     EXPECT_FALSE(w->valor()->isEnabled());
     ASSERT_EQ(out->jobs.size(), 1u);
     EXPECT_TRUE(out->last().texts().contains(QStringLiteral("Relatório de Fechamento Mensal")));
-    EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total de Recebimentos")), QStringList{QStringLiteral("R$180,00")});
+    EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total de Recebimentos")), QStringList { QStringLiteral("R$180,00") });
     screenshot(*w, "90-fechamento.png");
     // Again, "Yes": the month is closed; once more, it prints as closed and asks nothing.
     messages().clear();
@@ -282,7 +299,8 @@ TEST_F(MonthClosingTest, TheOpeningBalanceReadsThousands)
     const struct {
         const char* typed;
         double balance; // 0: refused, nothing written
-    } cases[] = {{"10.000,00", 10000}, {"10.000", 10000}, {"10000", 10000}, {"1.234,56", 1234.56}, {",", 0}, {"0", 0}};
+    } cases[]
+        = { { "10.000,00", 10000 }, { "10.000", 10000 }, { "10000", 10000 }, { "1.234,56", 1234.56 }, { ",", 0 }, { "0", 0 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         db().exec(QStringLiteral("DELETE FROM SaldoMes"));
@@ -313,9 +331,9 @@ TEST_F(MonthClosingTest, TheOpeningBalanceReadsThousands)
 // With nothing changed by B, A's "Yes" closes the month.
 TEST_F(MonthClosingTest, AMonthRecomputedAfterThePrintIsNotClosedWithFiguresUnseen)
 {
-    for (bool changed : {true, false}) {
+    for (bool changed : { true, false }) {
         SCOPED_TRACE(changed ? "B posted a payment" : "B changed nothing");
-        for (const char* table : {"SaldoMes", "Formarecebe", "Apagar", "TipoApagar", "Trancamento"})
+        for (const char* table : { "SaldoMes", "Formarecebe", "Apagar", "TipoApagar", "Trancamento" })
             db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
         juneOfTheExample();
         auto a = open();
@@ -327,9 +345,10 @@ TEST_F(MonthClosingTest, AMonthRecomputedAfterThePrintIsNotClosedWithFiguresUnse
                 return;
             if (changed)
                 db::insertRow(*b, QStringLiteral("Formarecebe"),
-                              {{QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D")}, {QStringLiteral("OPERACAO"), QStringLiteral("MENSAL")},
-                               {QStringLiteral("VALOR"), 60.0}, {QStringLiteral("DATA_VENCIMENTO"), QDateTime(QDate(2025, 6, 20), QTime(0, 0))},
-                               {QStringLiteral("DATA_PAGTO"), QDateTime(QDate(2025, 6, 20), QTime(0, 0))}});
+                    { { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D") },
+                        { QStringLiteral("OPERACAO"), QStringLiteral("MENSAL") }, { QStringLiteral("VALOR"), 60.0 },
+                        { QStringLiteral("DATA_VENCIMENTO"), QDateTime(QDate(2025, 6, 20), QTime(0, 0)) },
+                        { QStringLiteral("DATA_PAGTO"), QDateTime(QDate(2025, 6, 20), QTime(0, 0)) } });
             MonthFigures again = finance::RELATORIO_MENSAL(*b, 2025, 6);
             ASSERT_EQ(finance::writeMonthRow(*b, QStringLiteral("202506"), again), db::PostingResult::Committed);
         });
@@ -337,7 +356,8 @@ TEST_F(MonthClosingTest, AMonthRecomputedAfterThePrintIsNotClosedWithFiguresUnse
         click(*a, "BBNVIDEO");
         ASSERT_EQ(out->jobs.size(), 1u);
         if (changed) {
-            EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Confirma Fechamento do Mês ?"), QStringLiteral("Registro já alocado")}));
+            EXPECT_EQ(messages().texts(),
+                (QStringList { QStringLiteral("Confirma Fechamento do Mês ?"), QStringLiteral("Registro já alocado") }));
             EXPECT_EQ(messages().shown().last().detail, QStringLiteral("SaldoMes"));
             EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("0"));
             EXPECT_EQ(figure("202506", "MENSAL"), 160); // B's figures stand
@@ -347,7 +367,7 @@ TEST_F(MonthClosingTest, AMonthRecomputedAfterThePrintIsNotClosedWithFiguresUnse
             click(*a, "BBNVIDEO");
             EXPECT_TRUE(lineOf(out->last(), QStringLiteral("Mensal")).value(0).startsWith(QStringLiteral("R$160,00 ")));
         } else {
-            EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Confirma Fechamento do Mês ?")});
+            EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Confirma Fechamento do Mês ?") });
             EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("1"));
         }
         EXPECT_TRUE(a->isVisible());
@@ -394,7 +414,7 @@ TEST_F(MonthClosingTest, AFailedWriteKeepsNothingAndClosesTheWindow)
     }
     schemaChanged();
     EXPECT_EQ(count(QStringLiteral("SaldoMes")), 1);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Gravando na tabela !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Gravando na tabela !") });
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("SaldoMes"));
     // The opening row and the closing mark fail alike.
     messages().clear();

@@ -34,33 +34,35 @@ protected:
         receipt("0000000004", 1.01, QDate(2025, 5, 7));
         receipt("0000000002", 500, QDate(2025, 5, 8), "BAIXA PENDENC");
         setting("Sacvar", "CNPJCPF", "12.345.678/0001-95");
-        for (const auto& [column, value] : {std::pair{"INSC_MUNICIPAL", "1.234.567-8"}, std::pair{"TIPO_TRIBUTACAO", "01"},
-                                            std::pair{"CIDADE", "SÃO PAULO"}, std::pair{"ESTADO", "SP"}, std::pair{"REGIME_TRIBUTACAO", "00"},
-                                            std::pair{"OPCAO_SIMPLES", "1"}, std::pair{"INCENTIVO_CULTURAL", "0"},
-                                            std::pair{"CODIGO_FEDERAL", "0601"}, std::pair{"CODIGO_MUNICIPAL", "6050"},
-                                            std::pair{"ALIQUOTA", "500"}, std::pair{"DESCRICAO", "  Serviços de academia  "}})
+        for (const auto& [column, value] : { std::pair { "INSC_MUNICIPAL", "1.234.567-8" }, std::pair { "TIPO_TRIBUTACAO", "01" },
+                 std::pair { "CIDADE", "SÃO PAULO" }, std::pair { "ESTADO", "SP" }, std::pair { "REGIME_TRIBUTACAO", "00" },
+                 std::pair { "OPCAO_SIMPLES", "1" }, std::pair { "INCENTIVO_CULTURAL", "0" },
+                 std::pair { "CODIGO_FEDERAL", "0601" }, std::pair { "CODIGO_MUNICIPAL", "6050" },
+                 std::pair { "ALIQUOTA", "500" }, std::pair { "DESCRICAO", "  Serviços de academia  " } })
             setting("Sacvar2", column, value);
     }
     void member(const char* number, const char* name, const char* cpf, const char* email, bool nfc)
     {
         db::insertRow(db(), QStringLiteral("ALUNOS"),
-                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(number)}, {QStringLiteral("NOME"), QString::fromLatin1(name)},
-                       {QStringLiteral("CPF"), QString::fromLatin1(cpf)}, {QStringLiteral("EMAIL"), QString::fromLatin1(email)},
-                       {QStringLiteral("NFC"), nfc}});
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(number) }, { QStringLiteral("NOME"), QString::fromLatin1(name) },
+                { QStringLiteral("CPF"), QString::fromLatin1(cpf) }, { QStringLiteral("EMAIL"), QString::fromLatin1(email) },
+                { QStringLiteral("NFC"), nfc } });
     }
     void receipt(const char* number, double value, const QDate& day, const char* operacao = "MENSAL")
     {
         db::insertRow(db(), QStringLiteral("Formarecebe"),
-                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(number)}, {QStringLiteral("VALOR_RPS"), value},
-                       {QStringLiteral("DATA_RPS"), day}, {QStringLiteral("OPERACAO"), QString::fromLatin1(operacao)}});
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(number) }, { QStringLiteral("VALOR_RPS"), value },
+                { QStringLiteral("DATA_RPS"), day }, { QStringLiteral("OPERACAO"), QString::fromLatin1(operacao) } });
     }
     void setting(const char* table, const char* column, const QString& value)
     {
         const QString t = QString::fromLatin1(table);
         if (count(t) == 0)
-            db().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (:V)").arg(t, QString::fromLatin1(column)), {{QStringLiteral(":V"), value}});
+            db().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (:V)").arg(t, QString::fromLatin1(column)),
+                { { QStringLiteral(":V"), value } });
         else
-            db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(t, QString::fromLatin1(column)), {{QStringLiteral(":V"), value}});
+            db().exec(
+                QStringLiteral("UPDATE %1 SET %2 = :V").arg(t, QString::fromLatin1(column)), { { QStringLiteral(":V"), value } });
     }
     QList<RpsRow> may()
     {
@@ -103,8 +105,9 @@ TEST_F(RpsTest, TheMonthsRowsAndTheirNumbers)
     rows[2].number = 160;
     EXPECT_EQ(finance::rpsSequenceGap(rows, 150), 152);
     // The first row of nothing does not hide the others.
-    db().exec(QStringLiteral("INSERT INTO Formarecebe (MATRICULA, VALOR_RPS, DATA_RPS, OPERACAO) VALUES ('0000000003', 0, :D, 'MENSAL')"),
-              {{QStringLiteral(":D"), QDate(2025, 4, 30)}});
+    db().exec(QStringLiteral(
+                  "INSERT INTO Formarecebe (MATRICULA, VALOR_RPS, DATA_RPS, OPERACAO) VALUES ('0000000003', 0, :D, 'MENSAL')"),
+        { { QStringLiteral(":D"), QDate(2025, 4, 30) } });
     EXPECT_EQ(finance::rpsCandidates(db(), QDate(2025, 4, 30), QDate(2025, 5, 31)).size(), 3);
 }
 
@@ -118,10 +121,13 @@ TEST_F(RpsTest, TheFileOfAAndD)
     const QByteArray file = finance::rpsFile(s, QDate(2025, 5, 1), QDate(2025, 5, 31), rows);
     const QStringList r = records(file);
     ASSERT_EQ(r.size(), 4);
-    EXPECT_EQ(r.at(0), QStringLiteral("10003212345678000195000000012345678" "20250501" "20250531"));
+    EXPECT_EQ(r.at(0),
+        QStringLiteral("10003212345678000195000000012345678"
+                       "20250501"
+                       "20250531"));
     EXPECT_EQ(r.at(0).size(), 51);
     const QString description = QStringLiteral("Servi\u00e7os de academia");
-    for (int i : {1, 2}) {
+    for (int i : { 1, 2 }) {
         EXPECT_EQ(r.at(i).size(), 954 + description.size());
         EXPECT_TRUE(r.at(i).endsWith(description));
     }
@@ -166,15 +172,16 @@ TEST_F(RpsTest, WriterCases)
     row.number = 7;
     row.valor = Money::fromCents(2550);
     finance::RpsSettings s = finance::readRpsSettings(db());
-    const QString detail = records(finance::rpsFile(s, QDate(2025, 5, 1), QDate(2025, 5, 31), {row})).at(1);
+    const QString detail = records(finance::rpsFile(s, QDate(2025, 5, 1), QDate(2025, 5, 31), { row })).at(1);
     EXPECT_EQ(detail.mid(850, 15), QStringLiteral("000000000000128"));
     struct Cpf {
         const char* typed;
         std::optional<QString> digits;
     };
-    for (const Cpf& c : {Cpf{"529.982.247-25", QStringLiteral("52998224725")}, Cpf{"52998224725", QStringLiteral("52998224725")},
-                         Cpf{"529.982.247-24", std::nullopt}, Cpf{"111.111.111-11", std::nullopt}, Cpf{"5299822472", std::nullopt},
-                         Cpf{"", std::nullopt}, Cpf{"529982247250", std::nullopt}, Cpf{"5299822472A", std::nullopt}})
+    for (const Cpf& c :
+        { Cpf { "529.982.247-25", QStringLiteral("52998224725") }, Cpf { "52998224725", QStringLiteral("52998224725") },
+            Cpf { "529.982.247-24", std::nullopt }, Cpf { "111.111.111-11", std::nullopt }, Cpf { "5299822472", std::nullopt },
+            Cpf { "", std::nullopt }, Cpf { "529982247250", std::nullopt }, Cpf { "5299822472A", std::nullopt } })
         EXPECT_EQ(finance::TESTACPF(QString::fromLatin1(c.typed)), c.digits) << c.typed;
     EXPECT_EQ(finance::ALinhaTexto(QStringLiteral("ab"), 4), QStringLiteral("ab  "));
     EXPECT_EQ(finance::ALinhaTexto(QStringLiteral("ab"), 4, u'E'), QStringLiteral("  ab"));
@@ -185,8 +192,8 @@ TEST_F(RpsTest, WriterCases)
     setting("ALUNOS", "EMAIL", "semarroba");
     EXPECT_TRUE(may().at(0).email.isEmpty());
     // A setting that cannot stand in its field is named before anything is written.
-    for (const auto& [column, value] : {std::pair{"OPCAO_SIMPLES", ""}, std::pair{"ALIQUOTA", "5,00"}, std::pair{"CODIGO_FEDERAL", "12345"},
-                                        std::pair{"TIPO_TRIBUTACAO", "AB"}}) {
+    for (const auto& [column, value] : { std::pair { "OPCAO_SIMPLES", "" }, std::pair { "ALIQUOTA", "5,00" },
+             std::pair { "CODIGO_FEDERAL", "12345" }, std::pair { "TIPO_TRIBUTACAO", "AB" } }) {
         finance::RpsSettings bad = s;
         if (QLatin1String(column) == QLatin1String("OPCAO_SIMPLES"))
             bad.OPCAO_SIMPLES = QString::fromLatin1(value);
@@ -226,7 +233,7 @@ TEST_F(RpsTest, TheWindowByKeyboard)
     QFile::remove(saPath(QStringLiteral("RPS.TXT")));
     w.model()->setData(w.model()->index(2, finance::RpsModel::Numero), QStringLiteral("160"), Qt::EditRole);
     click(w, "BBNTXT");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nº RPS fora de sequência !!!")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nº RPS fora de sequência !!!") });
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Por favor verifque Nº RPS 152"));
     EXPECT_FALSE(QFile::exists(saPath(QStringLiteral("RPS.TXT"))));
     w.model()->setData(w.model()->index(2, finance::RpsModel::Numero), QStringLiteral("152"), Qt::EditRole);
@@ -234,7 +241,7 @@ TEST_F(RpsTest, TheWindowByKeyboard)
     messages().clear();
     setting("Sacvar2", "OPCAO_SIMPLES", "");
     click(w, "BBNTXT");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("OPCAO_SIMPLES"));
     EXPECT_FALSE(QFile::exists(saPath(QStringLiteral("RPS.TXT"))));
     messages().clear();
@@ -242,7 +249,9 @@ TEST_F(RpsTest, TheWindowByKeyboard)
     click(w, "BBNTXT");
     EXPECT_TRUE(messages().shown().isEmpty());
     ASSERT_TRUE(QFile::exists(saPath(QStringLiteral("RPS.TXT"))));
-    EXPECT_TRUE(w.findChild<QLabel*>(QStringLiteral("LBLARQUIVO"))->text().startsWith(QStringLiteral("Arquivo gerado com sucesso !!!   ")));
+    EXPECT_TRUE(w.findChild<QLabel*>(QStringLiteral("LBLARQUIVO"))
+                    ->text()
+                    .startsWith(QStringLiteral("Arquivo gerado com sucesso !!!   ")));
     screenshot(w, "91-rps.png");
     QFile f(saPath(QStringLiteral("RPS.TXT")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -267,8 +276,8 @@ TEST_F(RpsTest, TheGridTakesDigitsAndTheMarkOnlyByDoubleClick)
         return out.join(u' ');
     };
     ASSERT_EQ(state(), QStringLiteral("151 152 153"));
-    for (int column : {int(finance::RpsModel::Numero), int(finance::RpsModel::Status)})
-        for (const char* key : {"X", "x", "A"}) {
+    for (int column : { int(finance::RpsModel::Numero), int(finance::RpsModel::Status) })
+        for (const char* key : { "X", "x", "A" }) {
             SCOPED_TRACE(std::to_string(column) + key);
             grid->setFocus();
             grid->setCurrentIndex(w.model()->index(1, column));
@@ -280,7 +289,7 @@ TEST_F(RpsTest, TheGridTakesDigitsAndTheMarkOnlyByDoubleClick)
     // Digits do reach the number.
     grid->setFocus();
     grid->setCurrentIndex(w.model()->index(2, finance::RpsModel::Numero));
-    for (const char* digit : {"1", "6", "0"}) // each to the control that has the focus by then
+    for (const char* digit : { "1", "6", "0" }) // each to the control that has the focus by then
         keys(QString::fromLatin1(digit));
     press(Qt::Key_Return);
     settle();

@@ -37,15 +37,13 @@ protected:
     {
         FinanceTest::SetUp();
         db::insertRow(db(), QStringLiteral("Conta"),
-                      {{QStringLiteral("CONTACORRENTE"), QStringLiteral("12345-6")},
-                       {QStringLiteral("NUMEROBANCO"), QStringLiteral("001")},
-                       {QStringLiteral("AGENCIA"), QStringLiteral("1234")},
-                       {QStringLiteral("TIPO_CONTA"), 1}});
+            { { QStringLiteral("CONTACORRENTE"), QStringLiteral("12345-6") },
+                { QStringLiteral("NUMEROBANCO"), QStringLiteral("001") }, { QStringLiteral("AGENCIA"), QStringLiteral("1234") },
+                { QStringLiteral("TIPO_CONTA"), 1 } });
         db::insertRow(db(), QStringLiteral("Conta"),
-                      {{QStringLiteral("CONTACORRENTE"), QStringLiteral("999-9")},
-                       {QStringLiteral("NUMEROBANCO"), QStringLiteral("237")},
-                       {QStringLiteral("AGENCIA"), QStringLiteral("55")},
-                       {QStringLiteral("TIPO_CONTA"), 0}});
+            { { QStringLiteral("CONTACORRENTE"), QStringLiteral("999-9") },
+                { QStringLiteral("NUMEROBANCO"), QStringLiteral("237") }, { QStringLiteral("AGENCIA"), QStringLiteral("55") },
+                { QStringLiteral("TIPO_CONTA"), 0 } });
     }
     QVariant addEntry(const finance::EntrySide& side, const QString& valor, const QDate& due = QDate(2025, 6, 10))
     {
@@ -65,16 +63,18 @@ TEST_F(SettlementsTest, APayablePaidFromAnAccountAndCancelled)
     addEntry(finance::payables(), QStringLiteral("10"));
     addEntry(finance::payables(), QStringLiteral("20"));
     const QVariant id = addEntry(finance::payables(), QStringLiteral("200"));
-    const finance::PayableSettlement s{id, QStringLiteral("15/06/2025"), QStringLiteral("12345-6"), QStringLiteral("000123"),
-                                       QStringLiteral("180,00")};
+    const finance::PayableSettlement s { id, QStringLiteral("15/06/2025"), QStringLiteral("12345-6"), QStringLiteral("000123"),
+        QStringLiteral("180,00") };
     EXPECT_FALSE(finance::checkPayableSettlement(db(), s));
     ASSERT_EQ(finance::settlePayable(db(), s), db::PostingResult::Committed);
-    EXPECT_EQ(rows(QStringLiteral("SELECT LANCAMENTO, NCONTA, BANCO, AGENCIA, NCHEQUE, USUARIO, FILIAL FROM Apagar WHERE ID = %1").arg(id.toInt())),
-              QStringList{QStringLiteral("00003|12345-6|001|1234|000123|07|01")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT LANCAMENTO, NCONTA, BANCO, AGENCIA, NCHEQUE, USUARIO, FILIAL FROM Apagar WHERE ID = %1")
+                       .arg(id.toInt())),
+        QStringList { QStringLiteral("00003|12345-6|001|1234|000123|07|01") });
     EXPECT_EQ(money(QStringLiteral("SELECT VALOR_PAGO FROM Apagar WHERE LANCAMENTO = '00003'")), Money::fromReais(180));
-    EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA_PAGO FROM Apagar WHERE LANCAMENTO = '00003'"))), QDate(2025, 6, 15));
+    EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA_PAGO FROM Apagar WHERE LANCAMENTO = '00003'"))),
+        QDate(2025, 6, 15));
     EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, TIPO_RECEBIMENTO, LANCAMENTO, OPERADOR FROM Formarecebe")),
-              QStringList{QStringLiteral("APAGAR|D|00003|RE")});
+        QStringList { QStringLiteral("APAGAR|D|00003|RE") });
     EXPECT_EQ(money(QStringLiteral("SELECT VALOR FROM Formarecebe")), Money::fromReais(180));
     // Settled: not again.
     messages().clear();
@@ -82,12 +82,15 @@ TEST_F(SettlementsTest, APayablePaidFromAnAccountAndCancelled)
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Lançamento com Baixa Realizada"));
 
     // Another entry's row of another operation stays.
-    db::insertRow(db(), QStringLiteral("Formarecebe"), {{QStringLiteral("LANCAMENTO"), QStringLiteral("00003")}, {QStringLiteral("OPERACAO"), QStringLiteral("ARECEBER")}});
+    db::insertRow(db(), QStringLiteral("Formarecebe"),
+        { { QStringLiteral("LANCAMENTO"), QStringLiteral("00003") },
+            { QStringLiteral("OPERACAO"), QStringLiteral("ARECEBER") } });
     ASSERT_EQ(finance::cancelPayable(db(), id), db::PostingResult::Committed);
-    EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, BANCO, AGENCIA, NCHEQUE FROM Apagar WHERE LANCAMENTO = '00003'")), QStringList{QStringLiteral("|||")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, BANCO, AGENCIA, NCHEQUE FROM Apagar WHERE LANCAMENTO = '00003'")),
+        QStringList { QStringLiteral("|||") });
     EXPECT_TRUE(money(QStringLiteral("SELECT VALOR_PAGO FROM Apagar WHERE LANCAMENTO = '00003'")).isZero());
     EXPECT_TRUE(value(QStringLiteral("SELECT DATA_PAGO FROM Apagar WHERE LANCAMENTO = '00003'")).isNull());
-    EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO FROM Formarecebe")), QStringList{QStringLiteral("ARECEBER")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO FROM Formarecebe")), QStringList { QStringLiteral("ARECEBER") });
     messages().clear();
     EXPECT_EQ(finance::cancelPayable(db(), id), db::PostingResult::Refused);
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Lançamento sem Baixa Realizada"));
@@ -104,32 +107,33 @@ TEST_F(SettlementsTest, PayableChecksInTheirOrder)
         const char* detail; // "" passes
     };
     const Case cases[] = {
-        {"31/02/2025", "12345-6", "1", "10", "Data de Pagamento"},
-        {"15/06/2025", "77777-7", "1", "10", "Nº de Conta"},
-        {"15/06/2025", "12345-6", "", "10", "Nº de Cheque"},
-        {"15/06/2025", "", "000123", "10", "Nº Conta"},
-        {"15/06/2025", "", "", "0", "Valor Pago"},
-        {"15/06/2025", "", "", "", "Valor Pago"},
-        {"15/06/2025", "", "", "10", ""},
+        { "31/02/2025", "12345-6", "1", "10", "Data de Pagamento" },
+        { "15/06/2025", "77777-7", "1", "10", "Nº de Conta" },
+        { "15/06/2025", "12345-6", "", "10", "Nº de Cheque" },
+        { "15/06/2025", "", "000123", "10", "Nº Conta" },
+        { "15/06/2025", "", "", "0", "Valor Pago" },
+        { "15/06/2025", "", "", "", "Valor Pago" },
+        { "15/06/2025", "", "", "10", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.detail);
-        const auto r = finance::checkPayableSettlement(db(), {id, QString::fromLatin1(c.date), QString::fromLatin1(c.account),
-                                                                QString::fromLatin1(c.cheque), QString::fromLatin1(c.paid)});
+        const auto r = finance::checkPayableSettlement(db(),
+            { id, QString::fromLatin1(c.date), QString::fromLatin1(c.account), QString::fromLatin1(c.cheque),
+                QString::fromLatin1(c.paid) });
         EXPECT_EQ(r ? r->detail : QString(), QString::fromUtf8(c.detail));
     }
     // Paid in cash: no account columns.
-    ASSERT_EQ(finance::settlePayable(db(), {id, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200")}),
-              db::PostingResult::Committed);
-    EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, NCHEQUE FROM Apagar")), QStringList{QStringLiteral("|")});
+    ASSERT_EQ(finance::settlePayable(db(), { id, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") }),
+        db::PostingResult::Committed);
+    EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, NCHEQUE FROM Apagar")), QStringList { QStringLiteral("|") });
 }
 
 TEST_F(SettlementsTest, AFailureAtEachStepKeepsNothing)
 {
     const QVariant open = addEntry(finance::payables(), QStringLiteral("200"));
     const QVariant paid = addEntry(finance::payables(), QStringLiteral("50"));
-    ASSERT_EQ(finance::settlePayable(db(), {paid, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("50")}),
-              db::PostingResult::Committed);
+    ASSERT_EQ(finance::settlePayable(db(), { paid, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("50") }),
+        db::PostingResult::Committed);
     const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
     struct Case {
         const char* what;
@@ -138,27 +142,28 @@ TEST_F(SettlementsTest, AFailureAtEachStepKeepsNothing)
         const char* detail;
         std::function<db::PostingResult()> run;
     };
-    const finance::PayableSettlement s{open, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200")};
-    const finance::ReceivableSettlement r{received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(100),
-                                          {{QDate(2025, 7, 10), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("101"), Money::fromReais(50)}}};
+    const finance::PayableSettlement s { open, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") };
+    const finance::ReceivableSettlement r { received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(100),
+        { { QDate(2025, 7, 10), QStringLiteral("001"), QStringLiteral("1"), QStringLiteral("101"), Money::fromReais(50) } } };
     const Case cases[] = {
-        {"settle, entry", "Apagar", "UPDATE", "Apagar", [&] { return finance::settlePayable(db(), s); }},
-        {"settle, payment row", "Formarecebe", "INSERT", "Formarecebe", [&] { return finance::settlePayable(db(), s); }},
-        {"cancel, entry", "Apagar", "UPDATE", "Apagar", [&] { return finance::cancelPayable(db(), paid); }},
-        {"cancel, payment rows", "Formarecebe", "DELETE", "Formarecebe", [&] { return finance::cancelPayable(db(), paid); }},
-        {"receive, entry", "Areceber", "UPDATE", "Areceber", [&] { return finance::settleReceivable(db(), r); }},
-        {"receive, cheque row", "Formarecebe", "INSERT", "Formarecebe", [&] { return finance::settleReceivable(db(), r); }},
+        { "settle, entry", "Apagar", "UPDATE", "Apagar", [&] { return finance::settlePayable(db(), s); } },
+        { "settle, payment row", "Formarecebe", "INSERT", "Formarecebe", [&] { return finance::settlePayable(db(), s); } },
+        { "cancel, entry", "Apagar", "UPDATE", "Apagar", [&] { return finance::cancelPayable(db(), paid); } },
+        { "cancel, payment rows", "Formarecebe", "DELETE", "Formarecebe", [&] { return finance::cancelPayable(db(), paid); } },
+        { "receive, entry", "Areceber", "UPDATE", "Areceber", [&] { return finance::settleReceivable(db(), r); } },
+        { "receive, cheque row", "Formarecebe", "INSERT", "Formarecebe", [&] { return finance::settleReceivable(db(), r); } },
     };
-    const QStringList tables{QStringLiteral("Apagar"), QStringLiteral("Areceber"), QStringLiteral("Formarecebe")};
+    const QStringList tables { QStringLiteral("Apagar"), QStringLiteral("Areceber"), QStringLiteral("Formarecebe") };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QStringList was = tableRows(db(), tables);
         {
             LoggedErrors errors;
             RefuseWrites refuse(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.write),
-                                QString::fromLatin1(c.write) == QLatin1String("INSERT") && QLatin1String(c.what).startsWith(QLatin1String("receive"))
-                                    ? QStringLiteral("NEW.TIPO_RECEBIMENTO = 'C'")
-                                    : QString());
+                QString::fromLatin1(c.write) == QLatin1String("INSERT")
+                        && QLatin1String(c.what).startsWith(QLatin1String("receive"))
+                    ? QStringLiteral("NEW.TIPO_RECEBIMENTO = 'C'")
+                    : QString());
             messages().clear();
             EXPECT_EQ(c.run(), db::PostingResult::Failed);
             EXPECT_EQ(messages().shown().last().detail, QString::fromLatin1(c.detail));
@@ -171,16 +176,19 @@ TEST_F(SettlementsTest, AFailureAtEachStepKeepsNothing)
 TEST_F(SettlementsTest, AReceivableReceivedInCashAndChequesAndCancelled)
 {
     const QVariant id = addEntry(finance::receivables(), QStringLiteral("150"));
-    const finance::ReceivableSettlement r{
-        id, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(100),
-        {{QDate(2025, 7, 10), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("101"), Money::fromReais(50)},
-         {QDate(2025, 8, 9), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("102"), Money()}}};
+    const finance::ReceivableSettlement r { id, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(100),
+        { { QDate(2025, 7, 10), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("101"), Money::fromReais(50) },
+            { QDate(2025, 8, 9), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("102"), Money() } } };
     ASSERT_EQ(finance::settleReceivable(db(), r), db::PostingResult::Committed);
-    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, BANCO, AGENCIA, NCHEQUE, HORA, LANCAMENTO FROM Formarecebe ORDER BY ID")),
-              (QStringList{QStringLiteral("D||||10:00:00|00001"), QStringLiteral("C|001|1234|101|10:00:01|00001")}));
-    EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA_VENCIMENTO FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'C'"))), QDate(2025, 7, 10));
-    EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA_TROCA FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'C'"))), QDate(2025, 7, 10));
-    EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA_PAGTO FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'C'"))), QDate(2025, 6, 15));
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, BANCO, AGENCIA, NCHEQUE, HORA, LANCAMENTO FROM Formarecebe ORDER BY ID")),
+        (QStringList { QStringLiteral("D||||10:00:00|00001"), QStringLiteral("C|001|1234|101|10:00:01|00001") }));
+    EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA_VENCIMENTO FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'C'"))),
+        QDate(2025, 7, 10));
+    EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA_TROCA FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'C'"))),
+        QDate(2025, 7, 10));
+    EXPECT_EQ(db::dateFromDatabase(value(QStringLiteral("SELECT DATA_PAGTO FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'C'"))),
+        QDate(2025, 6, 15));
     EXPECT_EQ(money(QStringLiteral("SELECT SUM(VALOR) FROM Formarecebe")), Money::fromReais(150));
     EXPECT_EQ(money(QStringLiteral("SELECT VALOR_RECEBIDO FROM Areceber")), Money::fromReais(150));
     ASSERT_EQ(finance::cancelReceivable(db(), id), db::PostingResult::Committed);
@@ -193,8 +201,8 @@ TEST_F(SettlementsTest, TwoDesksSettleAnEntryOnce)
 {
     const QVariant id = addEntry(finance::payables(), QStringLiteral("200"));
     const db::DataLink link = this->link();
-    std::atomic<int> ready{0};
-    std::atomic<int> committed{0};
+    std::atomic<int> ready { 0 };
+    std::atomic<int> committed { 0 };
     auto desk = [&](int n) {
         GlobalsOverride state;
         globals().USUARIO_ATUAL = "07";
@@ -202,7 +210,7 @@ TEST_F(SettlementsTest, TwoDesksSettleAnEntryOnce)
         ++ready;
         while (ready < 2)
             std::this_thread::yield();
-        if (finance::settlePayable(*c, {id, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200")})
+        if (finance::settlePayable(*c, { id, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") })
             == db::PostingResult::Committed)
             ++committed;
     };
@@ -221,22 +229,24 @@ TEST_F(SettlementsTest, ChequeTimesKeepTheOrderOfEntryOnOneDay)
     const struct {
         QTime now;
         const char* times;
-    } cases[] = {{QTime(10, 0), "D 10:00:00|C 10:00:01|C 10:00:02"}, {QTime(23, 59, 59), "D 23:59:57|C 23:59:58|C 23:59:59"}};
+    } cases[]
+        = { { QTime(10, 0), "D 10:00:00|C 10:00:01|C 10:00:02" }, { QTime(23, 59, 59), "D 23:59:57|C 23:59:58|C 23:59:59" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.times);
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
         db().exec(QStringLiteral("DELETE FROM Areceber"));
         clock_.set(QDateTime(QDate(2025, 6, 15), c.now));
         const QVariant id = addEntry(finance::receivables(), QStringLiteral("150"));
-        const finance::ReceivableSettlement r{
-            id, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(100),
-            {{QDate(2025, 7, 10), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("101"), Money::fromReais(25)},
-             {QDate(2025, 8, 9), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("102"), Money::fromReais(25)}}};
+        const finance::ReceivableSettlement r { id, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(100),
+            { { QDate(2025, 7, 10), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("101"), Money::fromReais(25) },
+                { QDate(2025, 8, 9), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("102"),
+                    Money::fromReais(25) } } };
         ASSERT_EQ(finance::settleReceivable(db(), r), db::PostingResult::Committed);
         // Sorted by the time, the rows come as they were entered.
         EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO || ' ' || HORA FROM Formarecebe ORDER BY HORA, ID")).join(u'|'),
-                  QString::fromLatin1(c.times));
-        EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO FROM Formarecebe ORDER BY HORA")).join(QString()), QStringLiteral("DCC"));
+            QString::fromLatin1(c.times));
+        EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO FROM Formarecebe ORDER BY HORA")).join(QString()),
+            QStringLiteral("DCC"));
     }
 }
 
@@ -258,12 +268,14 @@ TEST_F(SettlementsTest, TheReminderListsWhatIsDueWithinTenDaysOfTheNewestOpening
     addEntry(finance::payables(), QStringLiteral("10"), QDate(2024, 1, 1));
     addEntry(finance::payables(), QStringLiteral("10"), QDate(2025, 6, 12));
     const QVariant paid = addEntry(finance::payables(), QStringLiteral("10"), QDate(2025, 6, 1));
-    ASSERT_EQ(finance::settlePayable(db(), {paid, QStringLiteral("01/06/2025"), QString(), QString(), QStringLiteral("10")}),
-              db::PostingResult::Committed);
+    ASSERT_EQ(finance::settlePayable(db(), { paid, QStringLiteral("01/06/2025"), QString(), QString(), QStringLiteral("10") }),
+        db::PostingResult::Committed);
     EXPECT_TRUE(reminder().isEmpty()); // no cash opening yet
-    db::insertRow(db(), QStringLiteral("Caixa"), {{QStringLiteral("DATAABERTURA"), QDate(2025, 5, 20)}, {QStringLiteral("PDR"), 1}});
-    db::insertRow(db(), QStringLiteral("Caixa"), {{QStringLiteral("DATAABERTURA"), QDate(2025, 6, 1)}, {QStringLiteral("PDR"), 2}});
-    EXPECT_EQ(reminder(), (QStringList{QStringLiteral("00002"), QStringLiteral("00001")}));
+    db::insertRow(
+        db(), QStringLiteral("Caixa"), { { QStringLiteral("DATAABERTURA"), QDate(2025, 5, 20) }, { QStringLiteral("PDR"), 1 } });
+    db::insertRow(
+        db(), QStringLiteral("Caixa"), { { QStringLiteral("DATAABERTURA"), QDate(2025, 6, 1) }, { QStringLiteral("PDR"), 2 } });
+    EXPECT_EQ(reminder(), (QStringList { QStringLiteral("00002"), QStringLiteral("00001") }));
     finance::TFRMREVISOR w(db());
     EXPECT_EQ(w.grid()->model()->rowCount(), 2);
     EXPECT_EQ(w.grid()->model()->index(0, 0).data().toString(), QStringLiteral("01/01/2024"));
@@ -341,7 +353,7 @@ TEST_F(ReceivableSplitTest, TheNextChequeNumberIsOneMore)
     const struct {
         const char* number;
         const char* next;
-    } cases[] = {{"000123", "124"}, {"101", "102"}, {"0999", "1000"}, {"9999999999", ""}};
+    } cases[] = { { "000123", "124" }, { "101", "102" }, { "0999", "1000" }, { "9999999999", "" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
         split.start(Money::fromReais(300));
@@ -366,9 +378,9 @@ TEST_F(ReceivableSplitTest, ThePanelsShowTheirTextsWhole)
         const char* box;
         const char* edit;
         const char* text;
-    } cases[] = {{"CBCHEQUE", "EDTVENCIMENTO", "15/12/2026"}, {"CBCHEQUE", "EDTNCHEQUE", "9999999999"},
-                 {"CBCHEQUE", "EDTVCHEQUE", "9.999.999,99"},   {"CBCHEQUE", "EDTAGENCIA", "99999"},
-                 {"CBDINHEIRO", "EDTVDINHEIRO", "9.999.999,99"}};
+    } cases[] = { { "CBCHEQUE", "EDTVENCIMENTO", "15/12/2026" }, { "CBCHEQUE", "EDTNCHEQUE", "9999999999" },
+        { "CBCHEQUE", "EDTVCHEQUE", "9.999.999,99" }, { "CBCHEQUE", "EDTAGENCIA", "99999" },
+        { "CBDINHEIRO", "EDTVDINHEIRO", "9.999.999,99" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit);
         QCheckBox* box = d.findChild<QCheckBox*>(QString::fromLatin1(c.box));
@@ -418,7 +430,7 @@ TEST_F(ReceivableSplitTest, AReceivedAmountBelowTheTotalIsRefused)
 
 // ---------------------------------------------------------------- the windows
 
-class SettlementWindowsTest : public SettlementsTest {};
+class SettlementWindowsTest : public SettlementsTest { };
 
 TEST_F(SettlementWindowsTest, APayableSettledAndCancelledInTheWindow)
 {
@@ -450,7 +462,7 @@ TEST_F(SettlementWindowsTest, APayableSettledAndCancelledInTheWindow)
     ASSERT_EQ(focused(), QStringLiteral("BBNCONFIRMA"));
     screenshot(w, "85-baixa-apagar.png");
     press(Qt::Key_Return);
-    EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, NCHEQUE FROM Apagar")), QStringList{QStringLiteral("12345-6|000123")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, NCHEQUE FROM Apagar")), QStringList { QStringLiteral("12345-6|000123") });
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Baixa de Lançamentos de Contas a Pagar"));
 
     // The account leaves the register: the cancel still goes through.
@@ -468,12 +480,12 @@ TEST_F(SettlementWindowsTest, APayableSettledAndCancelledInTheWindow)
 TEST_F(SettlementWindowsTest, ACancelNeedsNoneOfTheSettlementsFields)
 {
     db::insertRow(db(), QStringLiteral("Conta"),
-                  {{QStringLiteral("CONTACORRENTE"), QStringLiteral("001-5")}, {QStringLiteral("NUMEROBANCO"), QStringLiteral("104")},
-                   {QStringLiteral("AGENCIA"), QStringLiteral("0001")}, {QStringLiteral("TIPO_CONTA"), 1}});
+        { { QStringLiteral("CONTACORRENTE"), QStringLiteral("001-5") }, { QStringLiteral("NUMEROBANCO"), QStringLiteral("104") },
+            { QStringLiteral("AGENCIA"), QStringLiteral("0001") }, { QStringLiteral("TIPO_CONTA"), 1 } });
     db::insertRow(db(), QStringLiteral("Apagar"),
-                  {{QStringLiteral("LANCAMENTO"), QStringLiteral("00012")}, {QStringLiteral("DATA"), QDate(2025, 6, 10)},
-                   {QStringLiteral("HISTORICO"), QStringLiteral("LUZ")}, {QStringLiteral("TIPO"), QStringLiteral("01")},
-                   {QStringLiteral("VALOR"), 300.0}, {QStringLiteral("VALOR_PAGO"), 0.0}});
+        { { QStringLiteral("LANCAMENTO"), QStringLiteral("00012") }, { QStringLiteral("DATA"), QDate(2025, 6, 10) },
+            { QStringLiteral("HISTORICO"), QStringLiteral("LUZ") }, { QStringLiteral("TIPO"), QStringLiteral("01") },
+            { QStringLiteral("VALOR"), 300.0 }, { QStringLiteral("VALOR_PAGO"), 0.0 } });
     finance::TFRMREBAIXACONTASAPAGAR w(db());
     activate(w);
     auto* list = w.findChild<QComboBox*>(QStringLiteral("DBCBCONTA"));
@@ -487,7 +499,8 @@ TEST_F(SettlementWindowsTest, ACancelNeedsNoneOfTheSettlementsFields)
     keys(QStringLiteral("280,00"));
     press(Qt::Key_Return);
     press(Qt::Key_Return);
-    ASSERT_EQ(rows(QStringLiteral("SELECT NCONTA, BANCO, AGENCIA, NCHEQUE FROM Apagar")), QStringList{QStringLiteral("001-5|104|0001|000099")});
+    ASSERT_EQ(rows(QStringLiteral("SELECT NCONTA, BANCO, AGENCIA, NCHEQUE FROM Apagar")),
+        QStringList { QStringLiteral("001-5|104|0001|000099") });
     ASSERT_EQ(count(QStringLiteral("Formarecebe"), QStringLiteral("OPERACAO = 'APAGAR' AND LANCAMENTO = '00012'")), 1);
 
     db().exec(QStringLiteral("DELETE FROM Conta WHERE CONTACORRENTE = '001-5'"));
@@ -496,7 +509,7 @@ TEST_F(SettlementWindowsTest, ACancelNeedsNoneOfTheSettlementsFields)
     screenshot(w, "129-cancela-baixa.png");
     click(w, "BBNCONFIRMA");
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
-    EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, BANCO, AGENCIA, NCHEQUE FROM Apagar")), QStringList{QStringLiteral("|||")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, BANCO, AGENCIA, NCHEQUE FROM Apagar")), QStringList { QStringLiteral("|||") });
     EXPECT_TRUE(money(QStringLiteral("SELECT VALOR_PAGO FROM Apagar")).isZero());
     EXPECT_TRUE(value(QStringLiteral("SELECT DATA_PAGO FROM Apagar")).isNull());
     EXPECT_EQ(count(QStringLiteral("Formarecebe")), 0);
@@ -510,7 +523,7 @@ TEST_F(SettlementWindowsTest, ACancelNeedsNoneOfTheSettlementsFields)
     w.findChild<QLineEdit*>(QStringLiteral("DBEDTCHEQUE"))->setText(QStringLiteral("000100"));
     w.findChild<QLineEdit*>(QStringLiteral("DBEDTVALOR_PAGO"))->setText(QStringLiteral("280,00"));
     click(w, "BBNCONFIRMA");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Nº de Conta"));
     EXPECT_TRUE(money(QStringLiteral("SELECT VALOR_PAGO FROM Apagar")).isZero());
     EXPECT_EQ(count(QStringLiteral("Formarecebe")), 0);
@@ -522,11 +535,11 @@ TEST_F(SettlementWindowsTest, TheButtonsStayPutWhenTheGridHides)
 {
     addEntry(finance::payables(), QStringLiteral("200"));
     const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
-    ASSERT_EQ(finance::settleReceivable(db(), {received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(150), {}}),
-              db::PostingResult::Committed);
+    ASSERT_EQ(finance::settleReceivable(db(), { received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(150), {} }),
+        db::PostingResult::Committed);
     finance::TFRMREBAIXACONTASAPAGAR payable(db());
     finance::TFRMREBAIXACONTASARECEBER receivable(db());
-    for (QWidget* w : {static_cast<QWidget*>(&payable), static_cast<QWidget*>(&receivable)}) {
+    for (QWidget* w : { static_cast<QWidget*>(&payable), static_cast<QWidget*>(&receivable) }) {
         SCOPED_TRACE(w->objectName().toStdString());
         w->resize(700, 560);
         activate(*w);
@@ -590,7 +603,7 @@ TEST_F(SettlementWindowsTest, AReceivableReceivedWithKeysThroughTheSplit)
     press(Qt::Key_Return);
     EXPECT_TRUE(seen);
     EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, NCHEQUE FROM Formarecebe ORDER BY ID")),
-              (QStringList{QStringLiteral("D|"), QStringLiteral("C|101")}));
+        (QStringList { QStringLiteral("D|"), QStringLiteral("C|101") }));
     EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT VALOR_RECEBIDO FROM Areceber"))), Money::fromReais(150));
     screenshot(w, "85-baixa-areceber.png");
 }

@@ -31,9 +31,9 @@ protected:
         globals().USUARIO_ATUAL = QStringLiteral("99");
         globals().NUMERO_PDR = 1;
         test::messages().clear();
-        db::insertRow(db(), QStringLiteral("Rj"), {{"CEP_LOG", "20040002"}, {"NOME_LOG", "Avenida Presidente Vargas"},
-                                                   {"TIPO_LOG", "AV"}, {"BAIRRO", "Centro"}, {"CIDADE", "Rio de Janeiro"},
-                                                   {"ESTADO", "RJ"}});
+        db::insertRow(db(), QStringLiteral("Rj"),
+            { { "CEP_LOG", "20040002" }, { "NOME_LOG", "Avenida Presidente Vargas" }, { "TIPO_LOG", "AV" },
+                { "BAIRRO", "Centro" }, { "CIDADE", "Rio de Janeiro" }, { "ESTADO", "RJ" } });
     }
     void TearDown() override
     {
@@ -49,15 +49,15 @@ public:
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
+        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
         return *context_;
     }
     // Each window open on a record being typed, its stored postal code empty.
     void openMember()
     {
         db::insertRow(db(), QStringLiteral("AlunosAtivos"),
-                      {{"MATRICULA", "0000000001"}, {"NOME", "ANA LIMA"}, {"CONVENIO", "99"}, {"DIA_VENCIMENTO", 10}});
-        db::insertRow(db(), QStringLiteral("ALUNOS"), {{"MATRICULA", "0000000001"}, {"NOME", "ANA LIMA"}});
+            { { "MATRICULA", "0000000001" }, { "NOME", "ANA LIMA" }, { "CONVENIO", "99" }, { "DIA_VENCIMENTO", 10 } });
+        db::insertRow(db(), QStringLiteral("ALUNOS"), { { "MATRICULA", "0000000001" }, { "NOME", "ANA LIMA" } });
         auto* w = new members::TFRMALUNOS(context());
         window_.reset(w);
         w->show();
@@ -82,7 +82,6 @@ public:
         ASSERT_EQ(w->windowTitle(), QStringLiteral("INCLUSÃO DE FUNCIONÁRIOS"));
     }
 
-
 protected:
     QLineEdit* edit(const char* name) { return window_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
 
@@ -96,28 +95,27 @@ struct Window {
     void (AddressBlockTest::*open)();
     bool keepsCity; // the visitor's city stays when the directory lacks the code
 };
-const Window kWindows[] = {{"TFRMALUNOS", &AddressBlockTest::openMember, false},
-                           {"TFRMALUNOSVIS", &AddressBlockTest::openVisitor, true},
-                           {"TFRMREFUNCIONARIO", &AddressBlockTest::openEmployee, false}};
+const Window kWindows[] = { { "TFRMALUNOS", &AddressBlockTest::openMember, false },
+    { "TFRMALUNOSVIS", &AddressBlockTest::openVisitor, true }, { "TFRMREFUNCIONARIO", &AddressBlockTest::openEmployee, false } };
 
 struct Case {
     const char* what;
     const char* typed;
-    bool unreadable;     // the street directory cannot be read
+    bool unreadable; // the street directory cannot be read
     const char* message; // "" none
     const char* focus;
-    const char* street;  // what the boxes hold afterwards; nullptr: what they held
+    const char* street; // what the boxes hold afterwards; nullptr: what they held
     const char* district;
     const char* city;
 };
 const Case kCases[] = {
-    {"ShortCode", "2004", false, "Dado INCORRETO !", "DBEDTCEP", nullptr, nullptr, nullptr},
-    {"CodeTheDirectoryLacks", "99999-999", false, "", "DBEDTBAIRRO", "", "", ""},
-    {"KnownCode", "20040-002", false, "", "DBEDTENDERECO", "AVENIDA PRESIDENTE VARGAS, ", "CENTRO", "RIO DE JANEIRO"},
-    {"DirectoryUnreadable", "20040-002", true, "Abertura de tabela !", "DBEDTCEP", nullptr, nullptr, nullptr},
+    { "ShortCode", "2004", false, "Dado INCORRETO !", "DBEDTCEP", nullptr, nullptr, nullptr },
+    { "CodeTheDirectoryLacks", "99999-999", false, "", "DBEDTBAIRRO", "", "", "" },
+    { "KnownCode", "20040-002", false, "", "DBEDTENDERECO", "AVENIDA PRESIDENTE VARGAS, ", "CENTRO", "RIO DE JANEIRO" },
+    { "DirectoryUnreadable", "20040-002", true, "Abertura de tabela !", "DBEDTCEP", nullptr, nullptr, nullptr },
 };
 
-class PostalCode : public AddressBlockTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+class PostalCode : public AddressBlockTest, public ::testing::WithParamInterface<std::tuple<int, int>> { };
 
 TEST_P(PostalCode, FillsTheAddressAlikeInTheThreeWindows)
 {
@@ -141,7 +139,7 @@ TEST_P(PostalCode, FillsTheAddressAlikeInTheThreeWindows)
     QTest::keyClick(cep, Qt::Key_Return);
     // The unreadable directory is told and logged once, and goes no further.
     EXPECT_EQ(logged.lines().size(), c.unreadable ? 1 : 0) << logged.lines().join(u'|').toStdString();
-    EXPECT_EQ(test::messages().texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
+    EXPECT_EQ(test::messages().texts(), *c.message ? QStringList { QString::fromUtf8(c.message) } : QStringList());
     if (*c.message) {
         EXPECT_EQ(test::messages().shown().last().detail, QStringLiteral("CEP"));
     }
@@ -156,10 +154,10 @@ TEST_P(PostalCode, FillsTheAddressAlikeInTheThreeWindows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PostalCode,
-                         ::testing::Combine(::testing::Range(0, int(std::size(kWindows))), ::testing::Range(0, int(std::size(kCases)))),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
-                             return std::string(kWindows[std::get<0>(info.param)].name) + "_" + kCases[std::get<1>(info.param)].what;
-                         });
+    ::testing::Combine(::testing::Range(0, int(std::size(kWindows))), ::testing::Range(0, int(std::size(kCases)))),
+    [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+        return std::string(kWindows[std::get<0>(info.param)].name) + "_" + kCases[std::get<1>(info.param)].what;
+    });
 
 } // namespace
 } // namespace addressblock_dbtest

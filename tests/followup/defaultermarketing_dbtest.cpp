@@ -30,7 +30,12 @@ namespace {
 // March 2024 on fee 001 unless told; an open period since January.
 class DefaulterMarketing : public test::ListTestOn<test::Defaulters> {
 protected:
-    void paid(int n, int month = 3) { insert("RECEB", {{"MATRICULA", test::n(n)}, {"MES", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))}, {"ANO", "2024"}}); }
+    void paid(int n, int month = 3)
+    {
+        insert("RECEB",
+            { { "MATRICULA", test::n(n) }, { "MES", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')) },
+                { "ANO", "2024" } });
+    }
     static DefaulterChoice march(DefaulterKind kind = DefaulterKind::Fee)
     {
         DefaulterChoice c = february(kind);
@@ -47,37 +52,41 @@ protected:
     }
     int openPeriodsNotOn(const char* month)
     {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida WHERE FINAL IS NULL AND ANOMESF <> '%1'").arg(QLatin1String(month))).toInt();
+        return db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida WHERE FINAL IS NULL AND ANOMESF <> '%1'")
+                        .arg(QLatin1String(month)))
+            .toInt();
     }
 };
 
 TEST_F(DefaulterMarketing, MarchByFeeStampsEveryOpenPeriod)
 {
-    member(test::n(1));                                                                         // A: listed
+    member(test::n(1)); // A: listed
     member(test::n(2));
-    paid(2);                                                                                    // B: paid March
+    paid(2); // B: paid March
     member(test::n(3));
-    insert("HistoricoTrancamento", {{"MATRICULA", test::n(3)}, {"TRANCAMENTO", QDate(2024, 3, 1)}, {"PRAZO", QDate(2024, 3, 31)}});
-    member(test::n(4), {{"MODALIDADE", "003"}});                                                // D: free access
-    member(test::n(5), {{"BOLSISTA", 1}});                                                      // E: scholarship holder
-    member(test::n(6), {{"REPASSE", QDate(2024, 1, 5)}});                                       // F: pass-through
+    insert("HistoricoTrancamento",
+        { { "MATRICULA", test::n(3) }, { "TRANCAMENTO", QDate(2024, 3, 1) }, { "PRAZO", QDate(2024, 3, 31) } });
+    member(test::n(4), { { "MODALIDADE", "003" } }); // D: free access
+    member(test::n(5), { { "BOLSISTA", 1 } }); // E: scholarship holder
+    member(test::n(6), { { "REPASSE", QDate(2024, 1, 5) } }); // F: pass-through
     member(test::n(7), {}, QDate());
-    period(test::n(7), QDate(2023, 5, 1), QDate(2024, 1, 20));                                  // G: latest period closed
-    member(test::n(8), {}, QDate(2024, 4, 1));                                                  // H: begins in April
-    member(test::n(9), {{"DIA_VENCIMENTO", 31}, {"NOME", "AAA"}});                              // due on the 31st
+    period(test::n(7), QDate(2023, 5, 1), QDate(2024, 1, 20)); // G: latest period closed
+    member(test::n(8), {}, QDate(2024, 4, 1)); // H: begins in April
+    member(test::n(9), { { "DIA_VENCIMENTO", 31 }, { "NOME", "AAA" } }); // due on the 31st
     paid(9);
 
-    EXPECT_EQ(numbers(march()), QStringList({"01"}));
+    EXPECT_EQ(numbers(march()), QStringList({ "01" }));
     EXPECT_EQ(openPeriodsNotOn("202403"), 0);
 
     // April: a 30-day month still takes due day 31; by name within the day.
     DefaulterChoice april = march();
     april.month = 4;
     april.byName = true;
-    EXPECT_EQ(numbers(april), QStringList({"01", "02", "03", "08", "09"}));
+    EXPECT_EQ(numbers(april), QStringList({ "01", "02", "03", "08", "09" }));
     april.days = DueDays::Parcial;
     april.firstDay = 31;
-    EXPECT_EQ(numbers(april), QStringList({"09"}));
+    EXPECT_EQ(numbers(april), QStringList({ "09" }));
     EXPECT_EQ(openPeriodsNotOn("202404"), 0);
 
     // An empty list stamps all the same.
@@ -89,23 +98,23 @@ TEST_F(DefaulterMarketing, MarchByFeeStampsEveryOpenPeriod)
 
 TEST_F(DefaulterMarketing, ActivitiesOncePerMemberWhateverHisActivityPayments)
 {
-    member(test::n(1));                                                                         // no activity
+    member(test::n(1)); // no activity
     member(test::n(2));
-    insert("AlunosAtividades", {{"MATRICULA", test::n(2)}, {"ATIVIDADE", "01"}});
-    insert("AlunosAtividades", {{"MATRICULA", test::n(2)}, {"ATIVIDADE", "02"}});
+    insert("AlunosAtividades", { { "MATRICULA", test::n(2) }, { "ATIVIDADE", "01" } });
+    insert("AlunosAtividades", { { "MATRICULA", test::n(2) }, { "ATIVIDADE", "02" } });
     member(test::n(3));
-    insert("AlunosAtividades", {{"MATRICULA", test::n(3)}, {"ATIVIDADE", "01"}});
-    paid(3);                                                                                    // fee paid, activity not
-    member(test::n(4), {{"DIA_VENCIMENTO", 5}});
-    insert("AlunosAtividades", {{"MATRICULA", test::n(4)}, {"ATIVIDADE", "02"}});
-    insert("RecebAtividade", {{"MATRICULA", test::n(4)}, {"MES", "03"}, {"ANO", "2024"}, {"ATIVIDADE", "02"}});
+    insert("AlunosAtividades", { { "MATRICULA", test::n(3) }, { "ATIVIDADE", "01" } });
+    paid(3); // fee paid, activity not
+    member(test::n(4), { { "DIA_VENCIMENTO", 5 } });
+    insert("AlunosAtividades", { { "MATRICULA", test::n(4) }, { "ATIVIDADE", "02" } });
+    insert("RecebAtividade", { { "MATRICULA", test::n(4) }, { "MES", "03" }, { "ANO", "2024" }, { "ATIVIDADE", "02" } });
 
     const DefaulterChoice all = march(DefaulterKind::Activity);
-    EXPECT_EQ(numbers(all), QStringList({"04", "02"}));
-    EXPECT_EQ(list(all, "BOLSISTA"), QStringList({"0", "0"}));
+    EXPECT_EQ(numbers(all), QStringList({ "04", "02" }));
+    EXPECT_EQ(list(all, "BOLSISTA"), QStringList({ "0", "0" }));
     DefaulterChoice one = all;
     one.code = QStringLiteral("01");
-    EXPECT_EQ(numbers(one), QStringList({"02"}));
+    EXPECT_EQ(numbers(one), QStringList({ "02" }));
 }
 
 // ---------------------------------------------------------------- windows
@@ -116,15 +125,17 @@ protected:
     {
         DefaulterMarketing::SetUp();
         // Due on the 5th: two; on the 10th: one; one who refuses e-mail, one without an address.
-        member(test::n(1), {{"NOME", "ANA"}, {"DIA_VENCIMENTO", 5}, {"PLANOS", "010"}, {"TELEFONE", "02122223333"},
-                            {"TELEFONECOM", "02133334444"}, {"EMAIL", "ana@mail.com"}, {"RECEBER_EMAIL", "Sim"}});
-        member(test::n(2), {{"NOME", "BRUNO"}, {"DIA_VENCIMENTO", 5}, {"EMAIL", "bruno@mail.com"}, {"RECEBER_EMAIL", "Não"}});
-        member(test::n(3), {{"NOME", "CARLA"}, {"RECEBER_EMAIL", "Sim"}});
-        member(test::n(4), {{"NOME", "DAVI"}, {"DIA_VENCIMENTO", 31}, {"EMAIL", "davi@mail.com"}, {"RECEBER_EMAIL", "Sim"}});
+        member(test::n(1),
+            { { "NOME", "ANA" }, { "DIA_VENCIMENTO", 5 }, { "PLANOS", "010" }, { "TELEFONE", "02122223333" },
+                { "TELEFONECOM", "02133334444" }, { "EMAIL", "ana@mail.com" }, { "RECEBER_EMAIL", "Sim" } });
+        member(test::n(2),
+            { { "NOME", "BRUNO" }, { "DIA_VENCIMENTO", 5 }, { "EMAIL", "bruno@mail.com" }, { "RECEBER_EMAIL", "Não" } });
+        member(test::n(3), { { "NOME", "CARLA" }, { "RECEBER_EMAIL", "Sim" } });
+        member(test::n(4),
+            { { "NOME", "DAVI" }, { "DIA_VENCIMENTO", 31 }, { "EMAIL", "davi@mail.com" }, { "RECEBER_EMAIL", "Sim" } });
         paid(4);
     }
-    template <class W>
-    std::unique_ptr<W> open()
+    template <class W> std::unique_ptr<W> open()
     {
         auto w = std::make_unique<W>(db());
         w->resize(640, 460);
@@ -143,10 +154,13 @@ protected:
         EXPECT_EQ(output_->jobs.size(), before + 1);
         return output_->last();
     }
-    static QString band(const report::Document& d, const char* name) { return test::bandTexts(d, QString::fromLatin1(name)).join(u'|'); }
-    void dynamicFees(bool on) { db::updateRows(db(), "SACVAR", {{"MODALIDADE_DINAMICA", on ? "Sim" : "Não"}}, "1 = 1"); }
+    static QString band(const report::Document& d, const char* name)
+    {
+        return test::bandTexts(d, QString::fromLatin1(name)).join(u'|');
+    }
+    void dynamicFees(bool on) { db::updateRows(db(), "SACVAR", { { "MODALIDADE_DINAMICA", on ? "Sim" : "Não" } }, "1 = 1"); }
 
-    ClockOverride clock_{QDateTime(QDate(2024, 5, 1), QTime(10, 0))};
+    ClockOverride clock_ { QDateTime(QDate(2024, 5, 1), QTime(10, 0)) };
     report::OutputOverride output_;
 };
 
@@ -163,7 +177,7 @@ TEST_F(DefaulterMarketingWindows, ListGroupedByDueDayAndHeadedByTheChoice)
     EXPECT_EQ(band(d, "groupFooter"), "Total de Aluno(s) : |2|Total de Aluno(s) : |1");
     EXPECT_EQ(band(d, "summary"), "Total de Inadimplentes : |3");
     QStringList detail = test::bandTexts(d, "detail");
-    EXPECT_EQ(detail.mid(0, 5), QStringList({"", test::n(1), "ANA", "(021)2222-3333", "(021)3333-4444"}));
+    EXPECT_EQ(detail.mid(0, 5), QStringList({ "", test::n(1), "ANA", "(021)2222-3333", "(021)3333-4444" }));
     EXPECT_TRUE(test::bandTexts(d, "columnHeader").contains("Residencial"));
 
     // Fees priced by activities: the fee list leaves the residential telephone out.
@@ -222,10 +236,10 @@ TEST_F(DefaulterMarketingWindows, AMonthZeroIsRefusedBeforeTheStamp)
 {
     std::unique_ptr<QWidget> fees = open<followup::TFRMREMARKETINGINADIMPLENTES>();
     std::unique_ptr<QWidget> activities = open<followup::TFRMREMARKETINGINADIMPLENTESATIVIDADES>();
-    const QStringList before = test::tableRows(db(), {"EntradaSaida"});
-    for (QWidget* w : {fees.get(), activities.get()}) {
-        for (const char* month : {"0", "00"}) {
-            for (const char* button : {"BBNVIDEO", "BBNEMAIL"}) {
+    const QStringList before = test::tableRows(db(), { "EntradaSaida" });
+    for (QWidget* w : { fees.get(), activities.get() }) {
+        for (const char* month : { "0", "00" }) {
+            for (const char* button : { "BBNVIDEO", "BBNEMAIL" }) {
                 SCOPED_TRACE(w->objectName().toStdString() + " " + month + " " + button);
                 test::activate(*w);
                 messages().clear();
@@ -236,7 +250,7 @@ TEST_F(DefaulterMarketingWindows, AMonthZeroIsRefusedBeforeTheStamp)
                 EXPECT_EQ(messages().shown().at(0).detail, "Nº de Meses");
                 EXPECT_TRUE(child<QLineEdit>(*w, "EDTMES")->text().isEmpty());
                 EXPECT_EQ(test::focused(), "EDTMES");
-                EXPECT_EQ(test::tableRows(db(), {"EntradaSaida"}), before);
+                EXPECT_EQ(test::tableRows(db(), { "EntradaSaida" }), before);
                 EXPECT_TRUE(output_->jobs.empty());
                 EXPECT_FALSE(QFile::exists(shell::handOverPath()));
                 EXPECT_TRUE(w->isVisible());
@@ -249,10 +263,10 @@ TEST_F(DefaulterMarketingWindows, AMonthZeroIsRefusedBeforeTheStamp)
 TEST_F(DefaulterMarketingWindows, EmailRunTakesOnlyWhoTakesEmailEvenWithLabelsTicked)
 {
     auto w = open<followup::TFRMREMARKETINGINADIMPLENTESATIVIDADES>();
-    insert("AlunosAtividades", {{"MATRICULA", test::n(1)}, {"ATIVIDADE", "01"}});
-    insert("AlunosAtividades", {{"MATRICULA", test::n(1)}, {"ATIVIDADE", "02"}});
-    insert("AlunosAtividades", {{"MATRICULA", test::n(2)}, {"ATIVIDADE", "01"}});
-    insert("AlunosAtividades", {{"MATRICULA", test::n(3)}, {"ATIVIDADE", "02"}});
+    insert("AlunosAtividades", { { "MATRICULA", test::n(1) }, { "ATIVIDADE", "01" } });
+    insert("AlunosAtividades", { { "MATRICULA", test::n(1) }, { "ATIVIDADE", "02" } });
+    insert("AlunosAtividades", { { "MATRICULA", test::n(2) }, { "ATIVIDADE", "01" } });
+    insert("AlunosAtividades", { { "MATRICULA", test::n(3) }, { "ATIVIDADE", "02" } });
     setMonth(*w, "03");
     w->labelsBox()->setChecked(true);
     messages().answer(IDNO);

@@ -19,8 +19,9 @@ protected:
     // A member who left: in the mirror and among the inactive ones.
     void left(const QString& number, const QDateTime& saida)
     {
-        const db::Values v{{QStringLiteral("MATRICULA"), number}, {QStringLiteral("NOME"), QStringLiteral("EX ") + number.right(3)},
-                           {QStringLiteral("SAIDA"), saida}, {QStringLiteral("TELEFONE"), QStringLiteral("1133334444")}};
+        const db::Values v { { QStringLiteral("MATRICULA"), number },
+            { QStringLiteral("NOME"), QStringLiteral("EX ") + number.right(3) }, { QStringLiteral("SAIDA"), saida },
+            { QStringLiteral("TELEFONE"), QStringLiteral("1133334444") } };
         insert("ALUNOS", v);
         insert("AlunosInativos", v);
     }
@@ -44,11 +45,11 @@ TEST_F(Dropouts, ExitsOfThePeriodWholeDaysAndNoContactMade)
     left(n(3), QDateTime(QDate(2024, 4, 30), QTime(23, 0)));
     left(n(4), QDateTime(QDate(2024, 5, 21), QTime(0, 0)));
     left(n(5), QDateTime(QDate(2024, 5, 9), QTime(0, 0)));
-    EXPECT_EQ(list(), QStringList({n(1), n(2), n(5)}));
+    EXPECT_EQ(list(), QStringList({ n(1), n(2), n(5) }));
     // A contact made, whenever it was, keeps the member off.
     logRow("TeleEvasao", n(5), kContactMade, QDate(2023, 1, 10));
     logRow("TeleEvasao", n(1), QStringLiteral("Deixei recado"));
-    EXPECT_EQ(list(), QStringList({n(1), n(2)}));
+    EXPECT_EQ(list(), QStringList({ n(1), n(2) }));
 }
 
 TEST_F(Dropouts, ACallWritesBothMemberTablesAndTheLogTogether)
@@ -59,38 +60,42 @@ TEST_F(Dropouts, ACallWritesBothMemberTablesAndTheLogTogether)
     c.contact.insert(QStringLiteral("TELEFONE"), QStringLiteral("1155556666"));
     c.answers.insert(QStringLiteral("RETORNO"), QStringLiteral("Não"));
     c.status = QStringLiteral("Deixei recado");
-    const QStringList tables{QStringLiteral("ALUNOS"), QStringLiteral("AlunosInativos"), QStringLiteral("TeleEvasao")};
+    const QStringList tables { QStringLiteral("ALUNOS"), QStringLiteral("AlunosInativos"), QStringLiteral("TeleEvasao") };
     {
         test::LoggedErrors logged;
         test::DbTest::schemaChanged();
-        for (const char* table : {"ALUNOS", "AlunosInativos", "TeleEvasao"}) {
+        for (const char* table : { "ALUNOS", "AlunosInativos", "TeleEvasao" }) {
             SCOPED_TRACE(table);
             const QStringList before = test::tableRows(db(), tables);
             messages().clear();
             Call attempt = c;
             {
                 test::RefusedWrites refused(db(), QString::fromLatin1(table),
-                                            QString::fromLatin1(QByteArray(table) == "TeleEvasao" ? "INSERT" : "UPDATE"));
+                    QString::fromLatin1(QByteArray(table) == "TeleEvasao" ? "INSERT" : "UPDATE"));
                 EXPECT_EQ(saveCall(db(), dropoutLog(), attempt), db::PostingResult::Failed);
             }
             EXPECT_EQ(test::tableRows(db(), tables), before);
-            EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("Gravando na tabela !")}));
+            EXPECT_EQ(messages().texts(), QStringList({ QStringLiteral("Gravando na tabela !") }));
         }
     }
     messages().clear();
     ASSERT_EQ(saveCall(db(), dropoutLog(), c), db::PostingResult::Committed);
-    for (const char* t : {"ALUNOS", "AlunosInativos"})
-        EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE FROM %1").arg(QString::fromLatin1(t))).toString(), QStringLiteral("1155556666")) << t;
+    for (const char* t : { "ALUNOS", "AlunosInativos" })
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT TELEFONE FROM %1").arg(QString::fromLatin1(t))).toString(), QStringLiteral("1155556666"))
+            << t;
     // The upper-case box keeps its choice in capitals.
     EXPECT_EQ(value(QStringLiteral("SELECT RETORNO FROM TeleEvasao")).toString(), QStringLiteral("NÃO"));
 }
 
 class VisitorCalls : public test::TeleTest {
 protected:
-    void visitor(const QString& number, const QDateTime& registered, const QVariant& status = QVariant(QMetaType(QMetaType::QString)))
+    void visitor(
+        const QString& number, const QDateTime& registered, const QVariant& status = QVariant(QMetaType(QMetaType::QString)))
     {
-        insert("Visitantes", {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("NOME"), QStringLiteral("VIS ") + number.right(3)},
-                              {QStringLiteral("DATA_CADASTRADO"), registered}, {QStringLiteral("STATUS"), status}});
+        insert("Visitantes",
+            { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("NOME"), QStringLiteral("VIS ") + number.right(3) },
+                { QStringLiteral("DATA_CADASTRADO"), registered }, { QStringLiteral("STATUS"), status } });
     }
     QStringList list()
     {
@@ -108,9 +113,9 @@ protected:
         db::Query q(db(), QStringLiteral("SELECT * FROM Visitantes WHERE MATRICULA = :M"));
         q.bind(QStringLiteral(":M"), number);
         q.first();
-        return QStringList{formatDate(q.date(QStringLiteral("DATA_TELE"))), q.text(QStringLiteral("USUARIO_TELE")),
-                           q.text(QStringLiteral("RECEPCIONISTA_TELE")), q.text(QStringLiteral("STATUS")), q.text(QStringLiteral("STATUS1")),
-                           q.text(QStringLiteral("STATUS2"))}
+        return QStringList { formatDate(q.date(QStringLiteral("DATA_TELE"))), q.text(QStringLiteral("USUARIO_TELE")),
+            q.text(QStringLiteral("RECEPCIONISTA_TELE")), q.text(QStringLiteral("STATUS")), q.text(QStringLiteral("STATUS1")),
+            q.text(QStringLiteral("STATUS2")) }
             .join(u'|');
     }
 };
@@ -122,15 +127,17 @@ TEST_F(VisitorCalls, RegisteredInThePeriodAndNotReached)
     visitor(n(3), QDateTime(QDate(2024, 5, 2), QTime(0, 0)), QStringLiteral("Deixei recado"));
     visitor(n(4), QDateTime(QDate(2024, 5, 2), QTime(0, 0)), kContactMade);
     visitor(n(5), QDateTime(QDate(2024, 5, 2), QTime(0, 0)), QString());
-    EXPECT_EQ(list(), QStringList({n(1), n(3), n(5)}));
+    EXPECT_EQ(list(), QStringList({ n(1), n(3), n(5) }));
 }
 
 TEST_F(VisitorCalls, TheCallIsStampedOnTheRowOnlyByConfirma)
 {
     visitor(n(1), QDateTime(QDate(2024, 5, 2), QTime(0, 0)));
-    db().exec(QStringLiteral("UPDATE Visitantes SET DATA_TELE = :D, USUARIO_TELE = '03', RECEPCIONISTA_TELE = '04', STATUS = 'Deixei recado', "
-                             "STATUS1 = 'Já tentei hoje'"),
-              {{QStringLiteral(":D"), QDate(2024, 5, 10)}});
+    db().exec(
+        QStringLiteral(
+            "UPDATE Visitantes SET DATA_TELE = :D, USUARIO_TELE = '03', RECEPCIONISTA_TELE = '04', STATUS = 'Deixei recado', "
+            "STATUS1 = 'Já tentei hoje'"),
+        { { QStringLiteral(":D"), QDate(2024, 5, 10) } });
     const QString stored = stamp(n(1));
     Call c = openCall(db(), visitorLog(), n(1), QStringLiteral("07"));
     EXPECT_EQ(c.date, QStringLiteral("20/05/2024"));
@@ -151,7 +158,7 @@ TEST_F(VisitorCalls, TheCallIsStampedOnTheRowOnlyByConfirma)
 
     test::LoggedErrors logged;
     test::DbTest::schemaChanged();
-    const QStringList before = test::tableRows(db(), {QStringLiteral("Visitantes")});
+    const QStringList before = test::tableRows(db(), { QStringLiteral("Visitantes") });
     ClockOverride later(QDateTime(QDate(2024, 5, 21), QTime(9, 0)));
     Call failing = openCall(db(), visitorLog(), n(1), QString());
     failing.status = kContactMade;
@@ -159,7 +166,7 @@ TEST_F(VisitorCalls, TheCallIsStampedOnTheRowOnlyByConfirma)
         test::RefusedWrites refused(db(), QStringLiteral("Visitantes"), QStringLiteral("UPDATE"));
         EXPECT_EQ(saveCall(db(), visitorLog(), failing), db::PostingResult::Failed);
     }
-    EXPECT_EQ(test::tableRows(db(), {QStringLiteral("Visitantes")}), before);
+    EXPECT_EQ(test::tableRows(db(), { QStringLiteral("Visitantes") }), before);
     messages().clear();
     ASSERT_EQ(saveCall(db(), visitorLog(), failing), db::PostingResult::Committed);
     EXPECT_EQ(stamp(n(1)), QStringLiteral("21/05/2024|01||Contato realizado|Contato não realizado|Deixei recado"));

@@ -44,32 +44,25 @@ protected:
             std::initializer_list<const char*> activities;
         };
         const Member members[] = {
-            {1, "ANA", "001", "", "ana@mail.com", "Sim", {"03"}},
-            {2, "ZÉLIA", "001", nullptr, "zelia@mail.com", "Sim", {"03", "04"}},
-            {3, "CARLA", "001", "", "carla@mail.com", "Sim", {"03"}},
-            {4, "DAVI", "001", "010", "davi@mail.com", "Não", {"04"}},
-            {5, "ELISA", "002", "", "", "Sim", {"03"}},
-            {6, "ÉRICO", "002", "", "erico@mail.com", "Sim", {}},
-            {7, "GABI", "001", "", "gabi@mail.com", "Sim", {"03"}},
-            {8, "HUGO", "001", "", "hugo@mail.com", "Sim", {"03"}},
+            { 1, "ANA", "001", "", "ana@mail.com", "Sim", { "03" } },
+            { 2, "ZÉLIA", "001", nullptr, "zelia@mail.com", "Sim", { "03", "04" } },
+            { 3, "CARLA", "001", "", "carla@mail.com", "Sim", { "03" } },
+            { 4, "DAVI", "001", "010", "davi@mail.com", "Não", { "04" } },
+            { 5, "ELISA", "002", "", "", "Sim", { "03" } },
+            { 6, "ÉRICO", "002", "", "erico@mail.com", "Sim", {} },
+            { 7, "GABI", "001", "", "gabi@mail.com", "Sim", { "03" } },
+            { 8, "HUGO", "001", "", "hugo@mail.com", "Sim", { "03" } },
         };
         for (const Member& m : members) {
             db::insertRow(db(), QStringLiteral("ALUNOS"),
-                          {{"MATRICULA", test::n(m.n)},
-                           {"NOME", QString::fromUtf8(m.name)},
-                           {"MODALIDADE", m.fee},
-                           {"PLANOS", m.plan ? QVariant(QString::fromLatin1(m.plan)) : QVariant()},
-                           {"EMAIL", m.email},
-                           {"RECEBER_EMAIL", QString::fromUtf8(m.takes)},
-                           {"TELEFONE", "02122223333"},
-                           {"TELEFONE_CELULAR", "021999998888"},
-                           {"ENDERECO", QStringLiteral("RUA %1").arg(m.n)},
-                           {"BAIRRO", "CENTRO"},
-                           {"ESTADO", "RJ"},
-                           {"CEP", "20000-000"},
-                           {"OBSERVACAO", QStringLiteral("OBS %1").arg(m.n)}});
+                { { "MATRICULA", test::n(m.n) }, { "NOME", QString::fromUtf8(m.name) }, { "MODALIDADE", m.fee },
+                    { "PLANOS", m.plan ? QVariant(QString::fromLatin1(m.plan)) : QVariant() }, { "EMAIL", m.email },
+                    { "RECEBER_EMAIL", QString::fromUtf8(m.takes) }, { "TELEFONE", "02122223333" },
+                    { "TELEFONE_CELULAR", "021999998888" }, { "ENDERECO", QStringLiteral("RUA %1").arg(m.n) },
+                    { "BAIRRO", "CENTRO" }, { "ESTADO", "RJ" }, { "CEP", "20000-000" },
+                    { "OBSERVACAO", QStringLiteral("OBS %1").arg(m.n) } });
             for (const char* a : m.activities)
-                db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", test::n(m.n)}, {"ATIVIDADE", a}});
+                db::insertRow(db(), QStringLiteral("AlunosAtividades"), { { "MATRICULA", test::n(m.n) }, { "ATIVIDADE", a } });
         }
         // ANA left on the 10th and came back on the 20th; ZÉLIA left on the
         // 10th and came back in June; CARLA's closed period was a
@@ -92,7 +85,8 @@ protected:
     void period(int n, const QDate& from, const QDate& to, const char* scholarship = "N")
     {
         db::insertRow(db(), QStringLiteral("EntradaSaida"),
-                      {{"MATRICULA", test::n(n)}, {"INICIAL", from}, {"FINAL", to.isValid() ? QVariant(to) : QVariant()}, {"BOLSISTA", scholarship}});
+            { { "MATRICULA", test::n(n) }, { "INICIAL", from }, { "FINAL", to.isValid() ? QVariant(to) : QVariant() },
+                { "BOLSISTA", scholarship } });
     }
     QStringList rows(Grouping g, bool byName = false, bool email = false)
     {
@@ -107,13 +101,14 @@ protected:
         while (q.next()) {
             QString row = q.text(QStringLiteral("MATRICULA")).right(1);
             if (g != Grouping::List)
-                row += u' ' + q.value(QStringLiteral("FINAL")).toDate().toString(QStringLiteral("dd")) + u' ' + q.text(QStringLiteral("CODIGO"));
+                row += u' ' + q.value(QStringLiteral("FINAL")).toDate().toString(QStringLiteral("dd")) + u' '
+                    + q.text(QStringLiteral("CODIGO"));
             out << row;
         }
         return out;
     }
 
-    ClockOverride clock{QDate(2024, 5, 28)};
+    ClockOverride clock { QDate(2024, 5, 28) };
     report::OutputOverride output;
 };
 
@@ -121,16 +116,16 @@ TEST_F(Evasion, WhoLeftInTheMonth)
 {
     // Once per end date and code; a return in the month or a scholarship
     // period closed keeps a member off; a scholarship begun is no return.
-    EXPECT_EQ(rows(Grouping::Activity), QStringList({"5 05 03", "2 10 03", "8 10 03", "2 10 04", "4 15 04", "5 25 03"}));
+    EXPECT_EQ(rows(Grouping::Activity), QStringList({ "5 05 03", "2 10 03", "8 10 03", "2 10 04", "4 15 04", "5 25 03" }));
     // Fees only for members without a plan, NULL or empty.
-    EXPECT_EQ(rows(Grouping::Fee), QStringList({"5 05 002", "2 10 001", "8 10 001", "5 25 002", "6 31 002"}));
-    EXPECT_EQ(rows(Grouping::Plan), QStringList({"4 15 010"}));
-    EXPECT_EQ(rows(Grouping::List), QStringList({"2", "4", "5", "6", "8"}));
+    EXPECT_EQ(rows(Grouping::Fee), QStringList({ "5 05 002", "2 10 001", "8 10 001", "5 25 002", "6 31 002" }));
+    EXPECT_EQ(rows(Grouping::Plan), QStringList({ "4 15 010" }));
+    EXPECT_EQ(rows(Grouping::List), QStringList({ "2", "4", "5", "6", "8" }));
     // By name, accents aside: DAVI, ELISA, ÉRICO, HUGO, ZÉLIA.
-    EXPECT_EQ(rows(Grouping::List, true), QStringList({"4", "5", "6", "8", "2"}));
-    EXPECT_EQ(rows(Grouping::Activity, true), QStringList({"5 05 03", "8 10 03", "2 10 03", "2 10 04", "4 15 04", "5 25 03"}));
+    EXPECT_EQ(rows(Grouping::List, true), QStringList({ "4", "5", "6", "8", "2" }));
+    EXPECT_EQ(rows(Grouping::Activity, true), QStringList({ "5 05 03", "8 10 03", "2 10 03", "2 10 04", "4 15 04", "5 25 03" }));
     // The e-mail run: those who take e-mail (ELISA's empty address is left to the file).
-    EXPECT_EQ(rows(Grouping::List, false, true), QStringList({"2", "5", "6", "8"}));
+    EXPECT_EQ(rows(Grouping::List, false, true), QStringList({ "2", "5", "6", "8" }));
 }
 
 TEST_F(Evasion, GroupedListCountsByDateAndCode)
@@ -148,18 +143,18 @@ TEST_F(Evasion, GroupedListCountsByDateAndCode)
     EXPECT_EQ(d.title(), "Relatório de Evasão por Atividade");
     EXPECT_EQ(d.orientation(), QPageLayout::Landscape);
     const QStringList head = test::bandTexts(d, "pageHeader");
-    EXPECT_EQ(head.mid(head.indexOf("Mês :"), 4), QStringList({"Mês :", "05", "Ano :", "2024"}));
-    EXPECT_EQ(test::bandTexts(d, "groupHeader:FINAL"), QStringList({"05/05/2024", "10/05/2024", "15/05/2024", "25/05/2024"}));
-    EXPECT_EQ(test::bandTexts(d, "groupHeader:CODIGO").mid(0, 4), QStringList({"03", "MUSCULACAO", "03", "MUSCULACAO"}));
+    EXPECT_EQ(head.mid(head.indexOf("Mês :"), 4), QStringList({ "Mês :", "05", "Ano :", "2024" }));
+    EXPECT_EQ(test::bandTexts(d, "groupHeader:FINAL"), QStringList({ "05/05/2024", "10/05/2024", "15/05/2024", "25/05/2024" }));
+    EXPECT_EQ(test::bandTexts(d, "groupHeader:CODIGO").mid(0, 4), QStringList({ "03", "MUSCULACAO", "03", "MUSCULACAO" }));
     const QString byCode = QStringLiteral("Total de Aluno(s) por Atividades :");
     EXPECT_EQ(test::bandTexts(d, "groupFooter:CODIGO"),
-              QStringList({byCode, "1", byCode, "2", byCode, "1", byCode, "1", byCode, "1"}));
+        QStringList({ byCode, "1", byCode, "2", byCode, "1", byCode, "1", byCode, "1" }));
     const QString byDate = QStringLiteral("Total de Aluno(s) : ");
-    EXPECT_EQ(test::bandTexts(d, "groupFooter:FINAL"), QStringList({byDate, "1", byDate, "3", byDate, "1", byDate, "1"}));
-    EXPECT_EQ(test::bandTexts(d, "summary"), QStringList({"Total Geral de Aluno(s) : ", "6"}));
+    EXPECT_EQ(test::bandTexts(d, "groupFooter:FINAL"), QStringList({ byDate, "1", byDate, "3", byDate, "1", byDate, "1" }));
+    EXPECT_EQ(test::bandTexts(d, "summary"), QStringList({ "Total Geral de Aluno(s) : ", "6" }));
     // Two lines a member: number and name over the telephones, e-mail and observation.
     EXPECT_EQ(test::bandTexts(d, "detail").mid(0, 8),
-              QStringList({test::n(5), "ELISA", "(021)2222-3333", "", "(021)99999-8888", "", "", "OBS 5"}));
+        QStringList({ test::n(5), "ELISA", "(021)2222-3333", "", "(021)99999-8888", "", "", "OBS 5" }));
 
     // Nobody left: the headers and zero totals still print.
     c.year = 2023;
@@ -167,7 +162,7 @@ TEST_F(Evasion, GroupedListCountsByDateAndCode)
     followup::runMarketingList(db(), nullptr, run, followup::ListOutput::List, QStringLiteral("V"), {});
     ASSERT_EQ(output->jobs.size(), 2u);
     EXPECT_EQ(output->last().title(), "Relatório de Evasão por Mensalidade");
-    EXPECT_EQ(test::bandTexts(output->last(), "summary"), QStringList({"Total Geral de Aluno(s) : ", "0"}));
+    EXPECT_EQ(test::bandTexts(output->last(), "summary"), QStringList({ "Total Geral de Aluno(s) : ", "0" }));
 }
 
 TEST_F(Evasion, WindowLabelsAndEmail)
@@ -188,7 +183,7 @@ TEST_F(Evasion, WindowLabelsAndEmail)
     test::click(w, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_EQ(output->last().title(), "Relatório de Evasão por Plano");
-    EXPECT_EQ(test::bandTexts(output->last(), "summary"), QStringList({"Total Geral de Aluno(s) : ", "1"}));
+    EXPECT_EQ(test::bandTexts(output->last(), "summary"), QStringList({ "Total Geral de Aluno(s) : ", "1" }));
 
     kind->setIndex(int(Grouping::Activity));
     w.labelsBox()->setChecked(true);
@@ -198,7 +193,7 @@ TEST_F(Evasion, WindowLabelsAndEmail)
     test::keepPdf(labels, QStringLiteral("evasao-etiquetas.pdf"));
     EXPECT_EQ(labels.title(), "Etiqueta de Evasão");
     EXPECT_EQ(labels.orientation(), QPageLayout::Portrait);
-    EXPECT_EQ(test::bandTexts(labels, "detail").mid(0, 2), QStringList({"ZÉLIA", "RUA 2"}));
+    EXPECT_EQ(test::bandTexts(labels, "detail").mid(0, 2), QStringList({ "ZÉLIA", "RUA 2" }));
 
     // The e-mail run from a grouping: the plain list's addresses, one a line.
     kind->setIndex(int(Grouping::Fee));

@@ -13,8 +13,7 @@
 
 namespace qv::test {
 
-template <class Fixture>
-class LabelDesk : public Fixture {
+template <class Fixture> class LabelDesk : public Fixture {
 protected:
     void SetUp() override
     {
@@ -54,7 +53,7 @@ protected:
         if (!main_) {
             main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
             EXPECT_TRUE(main_->FormShow(&this->db()));
-            context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, this->db()});
+            context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, this->db() });
         }
         hub_ = std::make_unique<followup::TFRMALUNOETIQUETAS>(*context_);
         // The login read the printer's port of its own.

@@ -38,15 +38,10 @@ protected:
     {
         for (int i = 1; i <= count; ++i)
             db::insertRow(db(), followup::kVisitantes,
-                          {{"MATRICULA", QStringLiteral("%1").arg(i, 10, 10, QChar(u'0'))},
-                           {"NOME", QStringLiteral("VISITANTE %1").arg(i)},
-                           {"SEXO", "F"},
-                           {"ENDERECO", "RUA DOIS, 2"},
-                           {"BAIRRO", "CENTRO"},
-                           {"ESTADO", "RJ"},
-                           {"CEP", "20040-002"}});
+                { { "MATRICULA", QStringLiteral("%1").arg(i, 10, 10, QChar(u'0')) },
+                    { "NOME", QStringLiteral("VISITANTE %1").arg(i) }, { "SEXO", "F" }, { "ENDERECO", "RUA DOIS, 2" },
+                    { "BAIRRO", "CENTRO" }, { "ESTADO", "RJ" }, { "CEP", "20040-002" } });
     }
-
 };
 
 TEST_F(LabelTest, TheAcademyLabelFileKeepsWhatWasSaved)
@@ -74,7 +69,7 @@ TEST_F(LabelTest, TheAcademyLabelFileKeepsWhatWasSaved)
     edit("EDTCOMPLEMENTO1")->clear();
     hub_->BBNGRAVARClick();
     EXPECT_EQ(memo(), QStringLiteral("NOVO NOME\nRUA UM, 1"));
-    EXPECT_EQ(followup::readAcademyLabel(), QStringList({QStringLiteral("NOVO NOME"), QStringLiteral("RUA UM, 1")}));
+    EXPECT_EQ(followup::readAcademyLabel(), QStringList({ QStringLiteral("NOVO NOME"), QStringLiteral("RUA UM, 1") }));
 }
 
 TEST_F(LabelTest, OneColumnPrintsOnTheMainTextPrinterWhateverTheFamily)
@@ -137,16 +132,16 @@ TEST_F(LabelTest, TheHubOpensTheVisitorLabelsWithoutTheSituation)
     EXPECT_EQ(h.filters().filtro, 7);
     report::OutputOverride out;
     test::onModal([&] { h.BBNCONFIRMAClick(); },
-                  [&](QDialog& d) {
-                      EXPECT_EQ(d.windowTitle(), QStringLiteral("Etiquetas por Visitantes"));
-                      EXPECT_EQ(followup::TFRMALUNOETIQUETAS::of(&d), &h);
-                      EXPECT_TRUE(d.findChild<QToolButton*>(QStringLiteral("SB2ETIQUETA"))->isVisibleTo(&d));
-                      test::screenshot(d, "visitor-labels.png");
-                      auto& q = static_cast<ui::QueryWindow&>(d);
-                      q.EDTCODIGOINICIALEnter();
-                      q.EDTCODIGOFINALEnter();
-                      q.VIDEO_IMPRESSORA(QStringLiteral("V"));
-                  });
+        [&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Etiquetas por Visitantes"));
+            EXPECT_EQ(followup::TFRMALUNOETIQUETAS::of(&d), &h);
+            EXPECT_TRUE(d.findChild<QToolButton*>(QStringLiteral("SB2ETIQUETA"))->isVisibleTo(&d));
+            test::screenshot(d, "visitor-labels.png");
+            auto& q = static_cast<ui::QueryWindow&>(d);
+            q.EDTCODIGOINICIALEnter();
+            q.EDTCODIGOFINALEnter();
+            q.VIDEO_IMPRESSORA(QStringLiteral("V"));
+        });
     ASSERT_EQ(out->jobs.size(), 1u);
     const report::Document& sheet = out->last();
     if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty())

@@ -20,16 +20,18 @@
 namespace qv::test {
 
 // The member number i, ten digits.
-inline QString n(int i) { return QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')); }
+inline QString n(int i)
+{
+    return QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'));
+}
 
 // Activities 03 and 04, fees 001 and 002, plan 010.
 inline void catalogue(db::Connection& c)
 {
-    const char* const rows[][3] = {{"Atividades", "03", "MUSCULACAO"}, {"Atividades", "04", "NATACAO"},
-                                   {"Mensalidades", "001", "MENSAL"},  {"Mensalidades", "002", "TRIMESTRAL"},
-                                   {"Planos", "010", "ANUAL"}};
+    const char* const rows[][3] = { { "Atividades", "03", "MUSCULACAO" }, { "Atividades", "04", "NATACAO" },
+        { "Mensalidades", "001", "MENSAL" }, { "Mensalidades", "002", "TRIMESTRAL" }, { "Planos", "010", "ANUAL" } };
     for (const auto& r : rows)
-        db::insertRow(c, QString::fromLatin1(r[0]), {{"CODIGO", r[1]}, {"DESCRICAO", r[2]}});
+        db::insertRow(c, QString::fromLatin1(r[0]), { { "CODIGO", r[1] }, { "DESCRICAO", r[2] } });
 }
 
 // The defaults with more over them: a column named again takes its place.
@@ -40,14 +42,13 @@ inline db::Values withOverrides(db::Values defaults, const db::Values& more)
         if (same != defaults.end())
             same->second = value;
         else
-            defaults.append({column, value});
+            defaults.append({ column, value });
     }
     return defaults;
 }
 
 // Base is the database fixture the list needs beside it.
-template <class Base = DbTest>
-class ListTestOn : public Base {
+template <class Base = DbTest> class ListTestOn : public Base {
 protected:
     void SetUp() override
     {
@@ -73,8 +74,7 @@ protected:
             out << query.value(QStringLiteral("MATRICULA")).toString().right(2);
         return out;
     }
-    template <class W>
-    std::unique_ptr<W> open()
+    template <class W> std::unique_ptr<W> open()
     {
         auto w = std::make_unique<W>(this->db());
         EXPECT_TRUE(w->ABRE_TABELAS());
@@ -87,6 +87,6 @@ protected:
     GlobalsOverride state;
 };
 
-class ListTest : public ListTestOn<DbTest> {};
+class ListTest : public ListTestOn<DbTest> { };
 
 } // namespace qv::test

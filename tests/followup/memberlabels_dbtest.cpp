@@ -64,24 +64,24 @@ TEST_F(MemberLabelsTest, CriteriaAndFiltersInOneTable)
     activityInactive.exitFrom = activityInactive.exitTo = QDate(2024, 3, 1);
     MemberLabelChoice activityOfBruno = activityInactive;
     activityOfBruno.first = QStringLiteral("04");
-    const QStringList all = {"ANA", "BRUNO", "CARLA", "DAVI", "ELISA", "FABIO", "GABI", "HUGO"};
+    const QStringList all = { "ANA", "BRUNO", "CARLA", "DAVI", "ELISA", "FABIO", "GABI", "HUGO" };
     const Case cases[] = {
-        {"exits in March, both ends included", march, {"BRUNO", "CARLA"}},
-        {"active: no exit date", choice(MemberLabelKind::Numbers, 0), {"ANA", "FABIO", "GABI", "HUGO"}},
-        {"women, by name", choice(MemberLabelKind::Numbers, 2, 1, 1), {"ANA", "CARLA", "ELISA", "GABI"}},
-        {"men, by number", choice(MemberLabelKind::Numbers, 2, 0, 0), {"BRUNO", "DAVI", "FABIO", "HUGO"}},
-        {"a number range by name", range, {"CARLA", "DAVI", "ELISA"}},
-        {"due day 99, all, all: every member", choice(MemberLabelKind::DueDay), all},
-        {"due day 5", day5, {"ANA", "CARLA"}},
-        {"inactive of the due-day window: any exit", choice(MemberLabelKind::DueDay, 1), {"BRUNO", "CARLA", "DAVI", "ELISA"}},
-        {"publicity by equality", panfleto, {"ANA"}},
-        {"blank publicity: all active", blank, {"ANA", "FABIO", "GABI", "HUGO"}},
-        {"observation by equality", vip, {"GABI"}},
-        {"fees 001 to 002", fees, {"ANA", "BRUNO"}},
-        {"plan 010", plans, {"ANA", "FABIO"}},
-        {"enrolled twice, twice", activity, {"ANA", "FABIO", "FABIO"}},
-        {"activity of inactive members in the range", activityInactive, {}},
-        {"activity of a member who left on the range's day", activityOfBruno, {"BRUNO"}},
+        { "exits in March, both ends included", march, { "BRUNO", "CARLA" } },
+        { "active: no exit date", choice(MemberLabelKind::Numbers, 0), { "ANA", "FABIO", "GABI", "HUGO" } },
+        { "women, by name", choice(MemberLabelKind::Numbers, 2, 1, 1), { "ANA", "CARLA", "ELISA", "GABI" } },
+        { "men, by number", choice(MemberLabelKind::Numbers, 2, 0, 0), { "BRUNO", "DAVI", "FABIO", "HUGO" } },
+        { "a number range by name", range, { "CARLA", "DAVI", "ELISA" } },
+        { "due day 99, all, all: every member", choice(MemberLabelKind::DueDay), all },
+        { "due day 5", day5, { "ANA", "CARLA" } },
+        { "inactive of the due-day window: any exit", choice(MemberLabelKind::DueDay, 1), { "BRUNO", "CARLA", "DAVI", "ELISA" } },
+        { "publicity by equality", panfleto, { "ANA" } },
+        { "blank publicity: all active", blank, { "ANA", "FABIO", "GABI", "HUGO" } },
+        { "observation by equality", vip, { "GABI" } },
+        { "fees 001 to 002", fees, { "ANA", "BRUNO" } },
+        { "plan 010", plans, { "ANA", "FABIO" } },
+        { "enrolled twice, twice", activity, { "ANA", "FABIO", "FABIO" } },
+        { "activity of inactive members in the range", activityInactive, {} },
+        { "activity of a member who left on the range's day", activityOfBruno, { "BRUNO" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,15 +93,17 @@ TEST_F(MemberLabelsTest, CriteriaAndFiltersInOneTable)
 // both engines: CÉSAR, CONCEIÇÃO, ÍTALO, IVO, ZÉLIA.
 TEST_F(MemberLabelsTest, ByNameAccentsAside)
 {
-    const QStringList renamed{"ZÉLIA", "ÍTALO", "IVO", "CONCEIÇÃO", "CÉSAR"};
+    const QStringList renamed { "ZÉLIA", "ÍTALO", "IVO", "CONCEIÇÃO", "CÉSAR" };
     for (int i = 0; i < renamed.size(); ++i)
-        db().exec(QStringLiteral("UPDATE ALUNOS SET NOME = :N, PAI = :N, PAI_NASCIMENTO = :D, CEP = '20040-002', DIA_VENCIMENTO = 5 "
-                                 "WHERE MATRICULA = :M"),
-                  {{QStringLiteral(":N"), renamed[i]}, {QStringLiteral(":D"), QDate(1960, 5, 10)},
-                   {QStringLiteral(":M"), QStringLiteral("%1").arg(i + 1, 10, 10, QLatin1Char('0'))}});
+        db().exec(
+            QStringLiteral("UPDATE ALUNOS SET NOME = :N, PAI = :N, PAI_NASCIMENTO = :D, CEP = '20040-002', DIA_VENCIMENTO = 5 "
+                           "WHERE MATRICULA = :M"),
+            { { QStringLiteral(":N"), renamed[i] }, { QStringLiteral(":D"), QDate(1960, 5, 10) },
+                { QStringLiteral(":M"), QStringLiteral("%1").arg(i + 1, 10, 10, QLatin1Char('0')) } });
     followup::PostalCodePicks picks(db());
     ASSERT_TRUE(picks.ready());
-    picks.add({QStringLiteral("RUA"), QStringLiteral("PRIMEIRO DE MARCO"), QStringLiteral("20040002"), QStringLiteral("CENTRO")});
+    picks.add(
+        { QStringLiteral("RUA"), QStringLiteral("PRIMEIRO DE MARCO"), QStringLiteral("20040002"), QStringLiteral("CENTRO") });
     MemberLabelChoice day5 = choice(MemberLabelKind::DueDay, 2, 2, 1);
     day5.day = 5;
     MemberLabelChoice parents = choice(MemberLabelKind::Birthday, 2, 2, 1);
@@ -112,12 +114,12 @@ TEST_F(MemberLabelsTest, ByNameAccentsAside)
     MemberLabelChoice postal = choice(MemberLabelKind::PostalCode, 2, 2, 1);
     postal.picks = picks.table();
     const std::pair<const char*, MemberLabelChoice> cases[] = {
-        {"numbers", choice(MemberLabelKind::Numbers, 2, 2, 1)},
-        {"due day", day5},
-        {"parents' birthdays (a union)", parents},
-        {"postal codes (distinct)", postal},
+        { "numbers", choice(MemberLabelKind::Numbers, 2, 2, 1) },
+        { "due day", day5 },
+        { "parents' birthdays (a union)", parents },
+        { "postal codes (distinct)", postal },
     };
-    const QStringList expected{"CÉSAR", "CONCEIÇÃO", "ÍTALO", "IVO", "ZÉLIA"};
+    const QStringList expected { "CÉSAR", "CONCEIÇÃO", "ÍTALO", "IVO", "ZÉLIA" };
     for (const auto& [what, c] : cases) {
         QStringList got;
         for (const QString& n : names(c))
@@ -133,9 +135,9 @@ TEST_F(MemberLabelsTest, BirthdaysOfMembersOrOfTheirParents)
     may.month = 5;
     may.first = QStringLiteral("99");
     // Day 99: the whole month.
-    EXPECT_EQ(names(may), QStringList({"ANA", "BRUNO"}));
+    EXPECT_EQ(names(may), QStringList({ "ANA", "BRUNO" }));
     may.day = 10;
-    EXPECT_EQ(names(may), QStringList({"ANA"}));
+    EXPECT_EQ(names(may), QStringList({ "ANA" }));
 
     MemberLabelChoice parents = may;
     parents.parents = true;
@@ -148,7 +150,7 @@ TEST_F(MemberLabelsTest, BirthdaysOfMembersOrOfTheirParents)
         EXPECT_EQ(q.text(QStringLiteral("MATRICULA")), QStringLiteral("0000000001"));
         EXPECT_EQ(q.text(QStringLiteral("ENDERECO")), QStringLiteral("RUA UM, 1"));
     }
-    EXPECT_EQ(got, QStringList({"MARIA", "PEDRO"}));
+    EXPECT_EQ(got, QStringList({ "MARIA", "PEDRO" }));
     // The sex is the member's.
     parents.filters.sexo = 0;
     EXPECT_TRUE(names(parents).isEmpty());
@@ -160,9 +162,9 @@ TEST_F(MemberLabelsTest, BirthdaysOfMembersOrOfTheirParents)
     MemberLabelChoice enrolled = may;
     enrolled.day = 99;
     enrolled.first = QStringLiteral("03");
-    EXPECT_EQ(names(enrolled), QStringList({"ANA"}));
+    EXPECT_EQ(names(enrolled), QStringList({ "ANA" }));
     enrolled.first = QStringLiteral("04");
-    EXPECT_EQ(names(enrolled), QStringList({"BRUNO"}));
+    EXPECT_EQ(names(enrolled), QStringList({ "BRUNO" }));
     enrolled.filters.situacao = 0;
     EXPECT_TRUE(names(enrolled).isEmpty());
 }
@@ -174,10 +176,10 @@ TEST_F(MemberLabelsTest, PostalCodePicksGiveOneLabelPerMemberAndStayWithTheirCon
     followup::PostalCodePicks theirs(*second);
     ASSERT_TRUE(mine.ready());
     ASSERT_TRUE(theirs.ready());
-    const followup::Street centro{QStringLiteral("RUA"), QStringLiteral("PRIMEIRO DE MARCO"), QStringLiteral("20040002"),
-                                  QStringLiteral("CENTRO")};
-    const followup::Street recreio{QStringLiteral("AV"), QStringLiteral("DAS AMERICAS"), QStringLiteral("22790000"),
-                                   QStringLiteral("RECREIO")};
+    const followup::Street centro { QStringLiteral("RUA"), QStringLiteral("PRIMEIRO DE MARCO"), QStringLiteral("20040002"),
+        QStringLiteral("CENTRO") };
+    const followup::Street recreio { QStringLiteral("AV"), QStringLiteral("DAS AMERICAS"), QStringLiteral("22790000"),
+        QStringLiteral("RECREIO") };
     mine.add(centro);
     mine.add(centro);
     theirs.add(recreio);
@@ -187,11 +189,11 @@ TEST_F(MemberLabelsTest, PostalCodePicksGiveOneLabelPerMemberAndStayWithTheirCon
     MemberLabelChoice c;
     c.kind = MemberLabelKind::PostalCode;
     c.picks = mine.table();
-    EXPECT_EQ(names(c), QStringList({"ANA", "BRUNO"}));
+    EXPECT_EQ(names(c), QStringList({ "ANA", "BRUNO" }));
     c.filters.situacao = 1;
     c.exitFrom = QDate(2024, 3, 1);
     c.exitTo = QDate(2024, 3, 1);
-    EXPECT_EQ(names(c), QStringList({"BRUNO"}));
+    EXPECT_EQ(names(c), QStringList({ "BRUNO" }));
 
     // The other desk's list: DAVI's code has no dash and never matches.
     MemberLabelChoice other;
@@ -199,7 +201,7 @@ TEST_F(MemberLabelsTest, PostalCodePicksGiveOneLabelPerMemberAndStayWithTheirCon
     other.picks = theirs.table();
     db::Query q = followup::memberLabelQuery(second->dialect(), other).query(*second);
     q.exec();
-    EXPECT_EQ(names(q), QStringList({"CARLA", "FABIO"}));
+    EXPECT_EQ(names(q), QStringList({ "CARLA", "FABIO" }));
 
     mine.remove(mine.rows()[0][0].toLongLong());
     EXPECT_EQ(mine.rows().size(), 1);
@@ -221,13 +223,13 @@ TEST_F(MemberLabelsTest, StreetSearches)
         return out;
     };
     using followup::StreetSearch;
-    EXPECT_EQ(streets(StreetSearch::PostalCode, QStringLiteral("20040002")), QStringList({"20040002"}));
+    EXPECT_EQ(streets(StreetSearch::PostalCode, QStringLiteral("20040002")), QStringList({ "20040002" }));
     // As the members' codes are written: not as stored.
     EXPECT_TRUE(streets(StreetSearch::PostalCode, QStringLiteral("20040-002")).isEmpty());
     EXPECT_TRUE(streets(StreetSearch::PostalCode, QStringLiteral("2004")).isEmpty());
-    EXPECT_EQ(streets(StreetSearch::District, QStringLiteral("RECREIO")), QStringList({"22790000"}));
-    EXPECT_EQ(streets(StreetSearch::Street, QStringLiteral("ouvidor")), QStringList({"20040030"}));
-    EXPECT_EQ(streets(StreetSearch::Street, QString()), QStringList({"20040002", "20040030", "22790000"}));
+    EXPECT_EQ(streets(StreetSearch::District, QStringLiteral("RECREIO")), QStringList({ "22790000" }));
+    EXPECT_EQ(streets(StreetSearch::Street, QStringLiteral("ouvidor")), QStringList({ "20040030" }));
+    EXPECT_EQ(streets(StreetSearch::Street, QString()), QStringList({ "20040002", "20040030", "22790000" }));
 }
 
 TEST_F(MemberLabelsTest, SheetsOfTheCriteria)
@@ -236,10 +238,9 @@ TEST_F(MemberLabelsTest, SheetsOfTheCriteria)
         MemberLabelKind kind;
         const char* title;
     };
-    const Case cases[] = {{MemberLabelKind::Numbers, "Etiqueta por Aluno"},
-                          {MemberLabelKind::FeeOrPlan, "Etiqueta por Mensal/Plano"},
-                          {MemberLabelKind::Birthday, "Etiqueta por Aniversariante"},
-                          {MemberLabelKind::PostalCode, "Etiqueta por CEP"}};
+    const Case cases[]
+        = { { MemberLabelKind::Numbers, "Etiqueta por Aluno" }, { MemberLabelKind::FeeOrPlan, "Etiqueta por Mensal/Plano" },
+              { MemberLabelKind::Birthday, "Etiqueta por Aniversariante" }, { MemberLabelKind::PostalCode, "Etiqueta por CEP" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(followup::memberLabelSheet(c.kind, false, 0)->name(), QString::fromUtf8(c.title));
@@ -272,7 +273,7 @@ TEST_F(MemberLabelsTest, SheetsOfTheCriteria)
     const std::unique_ptr<report::Report> defaulters = followup::TFRMIMPETIQPORPLAN(followup::DefaulterLabels::ByFeeOrPlan, 0);
     EXPECT_EQ(defaulters->name(), QStringLiteral("Etiqueta de Inadimplentes por Mensal/Plano"));
     EXPECT_EQ(followup::TFRMIMPETIQPORPLAN(followup::DefaulterLabels::ByActivity, 0)->name(),
-              QStringLiteral("Etiqueta Inadimplentes por Atividade"));
+        QStringLiteral("Etiqueta Inadimplentes por Atividade"));
     db::Query q = followup::memberLabelQuery(db().dialect(), all).query(db());
     q.exec();
     report::QueryRows rows(q);

@@ -44,32 +44,26 @@ protected:
             const char* email;
         };
         const Member members[] = {
-            {1, "ANA", QDate(2024, 5, 1), QDate(2024, 5, 1), false, false, "010", "ana@mail.com"},      // new, first day
-            {2, "BRUNO", QDate(2024, 5, 21), QDate(2024, 5, 21), false, false, "", "bruno@mail.com"},   // after the period
-            {3, "CARLA", QDate(2024, 5, 3), QDate(2024, 5, 15), false, false, "", "carla@mail.com"},    // new and returning
-            {4, "DAVI", QDate(2023, 2, 1), QDate(2024, 5, 20), false, false, "", "davi@mail.com"},      // returning, last day
-            {5, "ELISA", QDate(2024, 5, 3), QDate(2024, 5, 3), true, false, "", "elisa@mail.com"},      // locked
-            {6, "FABIO", QDate(2024, 5, 3), QDate(2024, 5, 3), false, true, "", "fabio@mail.com"},      // gone
-            {7, "GABI", QDate(2024, 5, 3), QDate(2024, 5, 3), false, false, "", ""},                    // new, no address
-            {8, "HUGO", QDate(2023, 1, 1), QDate(2024, 5, 10), true, false, "", "hugo@mail.com"},       // locked, returning
+            { 1, "ANA", QDate(2024, 5, 1), QDate(2024, 5, 1), false, false, "010", "ana@mail.com" }, // new, first day
+            { 2, "BRUNO", QDate(2024, 5, 21), QDate(2024, 5, 21), false, false, "", "bruno@mail.com" }, // after the period
+            { 3, "CARLA", QDate(2024, 5, 3), QDate(2024, 5, 15), false, false, "", "carla@mail.com" }, // new and returning
+            { 4, "DAVI", QDate(2023, 2, 1), QDate(2024, 5, 20), false, false, "", "davi@mail.com" }, // returning, last day
+            { 5, "ELISA", QDate(2024, 5, 3), QDate(2024, 5, 3), true, false, "", "elisa@mail.com" }, // locked
+            { 6, "FABIO", QDate(2024, 5, 3), QDate(2024, 5, 3), false, true, "", "fabio@mail.com" }, // gone
+            { 7, "GABI", QDate(2024, 5, 3), QDate(2024, 5, 3), false, false, "", "" }, // new, no address
+            { 8, "HUGO", QDate(2023, 1, 1), QDate(2024, 5, 10), true, false, "", "hugo@mail.com" }, // locked, returning
         };
         for (const Member& m : members) {
             db::insertRow(db(), QStringLiteral("AlunosAtivos"),
-                          {{"MATRICULA", test::n(m.n)},
-                           {"NOME", m.name},
-                           {"DATA_INCLUSAO", m.included},
-                           {"DATA_CADASTRADO", m.registered},
-                           {"DATA_TRANCAMENTO", m.locked ? QVariant(QDate(2024, 5, 18)) : QVariant()},
-                           {"SAIDA", m.left ? QVariant(QDate(2024, 5, 19)) : QVariant()},
-                           {"MODALIDADE", "001"},
-                           {"PLANOS", m.plan},
-                           {"EMAIL", m.email},
-                           {"RECEBER_EMAIL", "Sim"},
-                           {"TELEFONE", "02122223333"},
-                           {"ENDERECO", QStringLiteral("RUA %1").arg(m.n)}});
-            db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", test::n(m.n)}, {"ATIVIDADE", "03"}});
+                { { "MATRICULA", test::n(m.n) }, { "NOME", m.name }, { "DATA_INCLUSAO", m.included },
+                    { "DATA_CADASTRADO", m.registered },
+                    { "DATA_TRANCAMENTO", m.locked ? QVariant(QDate(2024, 5, 18)) : QVariant() },
+                    { "SAIDA", m.left ? QVariant(QDate(2024, 5, 19)) : QVariant() }, { "MODALIDADE", "001" },
+                    { "PLANOS", m.plan }, { "EMAIL", m.email }, { "RECEBER_EMAIL", "Sim" }, { "TELEFONE", "02122223333" },
+                    { "ENDERECO", QStringLiteral("RUA %1").arg(m.n) } });
+            db::insertRow(db(), QStringLiteral("AlunosAtividades"), { { "MATRICULA", test::n(m.n) }, { "ATIVIDADE", "03" } });
         }
-        db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", test::n(3)}, {"ATIVIDADE", "04"}});
+        db::insertRow(db(), QStringLiteral("AlunosAtividades"), { { "MATRICULA", test::n(3) }, { "ATIVIDADE", "04" } });
     }
     QStringList rows(bool returning, Grouping g, bool email = false)
     {
@@ -82,26 +76,27 @@ protected:
         db::Query q = followup::RELATORIO_ALUNOSNOVOS(c, email, db().dialect()).query(db());
         q.exec();
         while (q.next())
-            out << q.text(QStringLiteral("MATRICULA")).right(1) + (g == Grouping::List ? QString() : u' ' + q.text(QStringLiteral("CODIGO")));
+            out << q.text(QStringLiteral("MATRICULA")).right(1)
+                    + (g == Grouping::List ? QString() : u' ' + q.text(QStringLiteral("CODIGO")));
         return out;
     }
 
-    ClockOverride clock{QDate(2024, 5, 20)};
+    ClockOverride clock { QDate(2024, 5, 20) };
     report::OutputOverride output;
 };
 
 TEST_F(NewMembers, NewAndReturningInThePeriod)
 {
     // By inclusion date, code, number; CARLA under both her activities.
-    EXPECT_EQ(rows(false, Grouping::Activity), QStringList({"1 03", "3 03", "7 03", "3 04"}));
-    EXPECT_EQ(rows(false, Grouping::Fee), QStringList({"1 001", "3 001", "7 001"}));
-    EXPECT_EQ(rows(false, Grouping::Plan), QStringList({"1 010"}));
+    EXPECT_EQ(rows(false, Grouping::Activity), QStringList({ "1 03", "3 03", "7 03", "3 04" }));
+    EXPECT_EQ(rows(false, Grouping::Fee), QStringList({ "1 001", "3 001", "7 001" }));
+    EXPECT_EQ(rows(false, Grouping::Plan), QStringList({ "1 010" }));
     // The plain list of new members alone shows the locked.
-    EXPECT_EQ(rows(false, Grouping::List), QStringList({"1", "3", "5", "7"}));
+    EXPECT_EQ(rows(false, Grouping::List), QStringList({ "1", "3", "5", "7" }));
     // Returning: the two dates differ and the registration lies in the period.
-    EXPECT_EQ(rows(true, Grouping::Activity), QStringList({"3 03", "3 04", "4 03"}));
-    EXPECT_EQ(rows(true, Grouping::List), QStringList({"3", "4"}));
-    EXPECT_EQ(rows(false, Grouping::List, true), QStringList({"1", "3", "5", "7"}));
+    EXPECT_EQ(rows(true, Grouping::Activity), QStringList({ "3 03", "3 04", "4 03" }));
+    EXPECT_EQ(rows(true, Grouping::List), QStringList({ "3", "4" }));
+    EXPECT_EQ(rows(false, Grouping::List, true), QStringList({ "1", "3", "5", "7" }));
 }
 
 TEST_F(NewMembers, ListsGroupedByDate)
@@ -119,13 +114,14 @@ TEST_F(NewMembers, ListsGroupedByDate)
     test::keepPdf(fees, QStringLiteral("alunos-novos-mensalidades.pdf"));
     EXPECT_EQ(fees.title(), "Relatório de Alunos Novos por Mensalidades");
     const QStringList head = test::bandTexts(fees, "pageHeader");
-    EXPECT_EQ(head.mid(head.indexOf("De:"), 4), QStringList({"De:", "01/05/2024", "a", "20/05/2024"}));
+    EXPECT_EQ(head.mid(head.indexOf("De:"), 4), QStringList({ "De:", "01/05/2024", "a", "20/05/2024" }));
     // CARLA and GABI were included on the 3rd; CARLA registered again on the
     // 15th and still counts with the day she was included.
-    EXPECT_EQ(test::bandTexts(fees, "groupHeader:DATA_INCLUSAO"), QStringList({"01/05/2024", "03/05/2024"}));
-    EXPECT_EQ(test::bandTexts(fees, "groupFooter:DATA_INCLUSAO"), QStringList({"Total de Aluno(s) : ", "1", "Total de Aluno(s) : ", "2"}));
-    EXPECT_EQ(test::bandTexts(fees, "summary"), QStringList({"Total Geral de Aluno(s) : ", "3"}));
-    EXPECT_EQ(test::bandTexts(fees, "detail").mid(0, 3), QStringList({test::n(1), "ANA", "(021)2222-3333"}));
+    EXPECT_EQ(test::bandTexts(fees, "groupHeader:DATA_INCLUSAO"), QStringList({ "01/05/2024", "03/05/2024" }));
+    EXPECT_EQ(test::bandTexts(fees, "groupFooter:DATA_INCLUSAO"),
+        QStringList({ "Total de Aluno(s) : ", "1", "Total de Aluno(s) : ", "2" }));
+    EXPECT_EQ(test::bandTexts(fees, "summary"), QStringList({ "Total Geral de Aluno(s) : ", "3" }));
+    EXPECT_EQ(test::bandTexts(fees, "detail").mid(0, 3), QStringList({ test::n(1), "ANA", "(021)2222-3333" }));
 
     // By activity: per code only, no date or grand total.
     c.grouping = Grouping::Activity;
@@ -135,9 +131,9 @@ TEST_F(NewMembers, ListsGroupedByDate)
     const report::Document& activities = output->last();
     test::keepPdf(activities, QStringLiteral("alunos-retorno-atividades.pdf"));
     EXPECT_EQ(activities.title(), "Relatório de Retorno de Alunos por Atividades");
-    EXPECT_EQ(test::bandTexts(activities, "groupHeader:DATA_CADASTRADO"), QStringList({"15/05/2024", "20/05/2024"}));
+    EXPECT_EQ(test::bandTexts(activities, "groupHeader:DATA_CADASTRADO"), QStringList({ "15/05/2024", "20/05/2024" }));
     const QString byCode = QStringLiteral("Total de Aluno(s) por Atividades :");
-    EXPECT_EQ(test::bandTexts(activities, "groupFooter"), QStringList({byCode, "1", byCode, "1", byCode, "1"}));
+    EXPECT_EQ(test::bandTexts(activities, "groupFooter"), QStringList({ byCode, "1", byCode, "1", byCode, "1" }));
     EXPECT_TRUE(test::bandTexts(activities, "summary").isEmpty());
 
     c.grouping = Grouping::List;
@@ -145,7 +141,7 @@ TEST_F(NewMembers, ListsGroupedByDate)
     followup::runMarketingList(db(), nullptr, run, followup::ListOutput::List, QStringLiteral("V"), {});
     ASSERT_EQ(output->jobs.size(), 3u);
     EXPECT_EQ(output->last().title(), "Relatório de Alunos Novos (Listagem)");
-    EXPECT_EQ(test::bandTexts(output->last(), "summary"), QStringList({"Total Geral de Aluno(s) : ", "4"}));
+    EXPECT_EQ(test::bandTexts(output->last(), "summary"), QStringList({ "Total Geral de Aluno(s) : ", "4" }));
 }
 
 TEST_F(NewMembers, Window)
@@ -161,7 +157,7 @@ TEST_F(NewMembers, Window)
     test::click(w, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_EQ(output->last().title(), "Etiqueta de Alunos Novos / Retornos");
-    EXPECT_EQ(test::bandTexts(output->last(), "detail").mid(0, 2), QStringList({"ANA", "RUA 1"}));
+    EXPECT_EQ(test::bandTexts(output->last(), "detail").mid(0, 2), QStringList({ "ANA", "RUA 1" }));
     kind->setIndex(int(Grouping::Plan));
     EXPECT_FALSE(w.labelsBox()->isChecked());
 

@@ -41,27 +41,27 @@ protected:
             bool scholarship, left, paid;
         };
         const Member members[] = {
-            {1, "ANA", "001", "", false, false, true},      {2, "BRUNO", "001", nullptr, false, false, true},
-            {3, "CARLA", "001", "", true, false, false},    {4, "DAVI", "001", "", false, true, true},
-            {5, "ELISA", "001", "010", false, false, true}, {6, "FABIO", "002", "", false, false, false},
+            { 1, "ANA", "001", "", false, false, true },
+            { 2, "BRUNO", "001", nullptr, false, false, true },
+            { 3, "CARLA", "001", "", true, false, false },
+            { 4, "DAVI", "001", "", false, true, true },
+            { 5, "ELISA", "001", "010", false, false, true },
+            { 6, "FABIO", "002", "", false, false, false },
         };
         for (const Member& m : members) {
             db::insertRow(db(), QStringLiteral("ALUNOS"),
-                          {{"MATRICULA", test::n(m.n)},
-                           {"NOME", m.name},
-                           {"MODALIDADE", m.fee},
-                           {"PLANOS", m.plan ? QVariant(QString::fromLatin1(m.plan)) : QVariant()},
-                           {"BOLSISTA", m.scholarship ? 1 : 0},
-                           {"SAIDA", m.left ? QVariant(QDate(2024, 5, 25)) : QVariant()},
-                           {"EMAIL", QStringLiteral("%1@mail.com").arg(QString::fromLatin1(m.name).toLower())},
-                           {"RECEBER_EMAIL", "Sim"},
-                           {"TELEFONE", "02122223333"},
-                           {"ENDERECO", QStringLiteral("RUA %1").arg(m.n)}});
+                { { "MATRICULA", test::n(m.n) }, { "NOME", m.name }, { "MODALIDADE", m.fee },
+                    { "PLANOS", m.plan ? QVariant(QString::fromLatin1(m.plan)) : QVariant() },
+                    { "BOLSISTA", m.scholarship ? 1 : 0 }, { "SAIDA", m.left ? QVariant(QDate(2024, 5, 25)) : QVariant() },
+                    { "EMAIL", QStringLiteral("%1@mail.com").arg(QString::fromLatin1(m.name).toLower()) },
+                    { "RECEBER_EMAIL", "Sim" }, { "TELEFONE", "02122223333" },
+                    { "ENDERECO", QStringLiteral("RUA %1").arg(m.n) } });
             if (m.paid)
-                db::insertRow(db(), QStringLiteral("RECEB"), {{"MATRICULA", test::n(m.n)}, {"MES", "05"}, {"ANO", "2024"}});
+                db::insertRow(
+                    db(), QStringLiteral("RECEB"), { { "MATRICULA", test::n(m.n) }, { "MES", "05" }, { "ANO", "2024" } });
         }
-        for (const auto& [n, activity] : {std::pair{1, "03"}, std::pair{1, "04"}, std::pair{5, "03"}})
-            db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", test::n(n)}, {"ATIVIDADE", activity}});
+        for (const auto& [n, activity] : { std::pair { 1, "03" }, std::pair { 1, "04" }, std::pair { 5, "03" } })
+            db::insertRow(db(), QStringLiteral("AlunosAtividades"), { { "MATRICULA", test::n(n) }, { "ATIVIDADE", activity } });
         // ANA three times on the 5th and on the 19th, and in June on the
         // 30th; BRUNO only on the 31st; the others early in May.
         for (int i = 0; i < 3; ++i)
@@ -76,7 +76,8 @@ protected:
     }
     void access(int n, const QDate& day, int hour = 9)
     {
-        db::insertRow(db(), QStringLiteral("Acesso"), {{"MATRICULA", test::n(n)}, {"DATA", day}, {"HORA", QDateTime(day, QTime(hour, 0))}});
+        db::insertRow(db(), QStringLiteral("Acesso"),
+            { { "MATRICULA", test::n(n) }, { "DATA", day }, { "HORA", QDateTime(day, QTime(hour, 0)) } });
     }
     static QCheckBox* box(QWidget& w, const char* name) { return w.findChild<QCheckBox*>(QString::fromLatin1(name)); }
     // Each printed line: number, name, the days marked ("05 19") and the telephone.
@@ -96,7 +97,7 @@ protected:
         return out;
     }
 
-    ClockOverride clock{QDate(2024, 5, 31)};
+    ClockOverride clock { QDate(2024, 5, 31) };
     report::OutputOverride output;
 };
 
@@ -112,15 +113,16 @@ TEST_F(PresenceWindow, TheMonthsGridLabelsAndEmail)
     EXPECT_EQ(d.title(), "Relatório de Presença de Alunos");
     EXPECT_TRUE(test::bandTexts(d, "pageHeader").contains("Mês 05 Ano 2024"));
     // Paying members: three visits on the 5th are one mark; BRUNO came on the 31st only.
-    EXPECT_EQ(gridLines(), QStringList({"ANA 05 19 (021)2222-3333", "BRUNO 31 (021)2222-3333", "ELISA 02 (021)2222-3333"}));
-    EXPECT_EQ(test::bandTexts(d, "summary"), QStringList({"Total de Aluno(s) no Período : ", "3"}));
+    EXPECT_EQ(gridLines(), QStringList({ "ANA 05 19 (021)2222-3333", "BRUNO 31 (021)2222-3333", "ELISA 02 (021)2222-3333" }));
+    EXPECT_EQ(test::bandTexts(d, "summary"), QStringList({ "Total de Aluno(s) no Período : ", "3" }));
     EXPECT_EQ(test::focused(), "EDTMES");
 
     w->labelsBox()->setChecked(true);
     test::click(*w, "BBNIMPRIME");
     ASSERT_EQ(output->jobs.size(), 2u);
     EXPECT_EQ(output->last().title(), "Etiqueta de Presença de Alunos");
-    EXPECT_EQ(test::bandTexts(output->last(), "detail").filter(QStringLiteral("RUA")), QStringList({"RUA 1", "RUA 2", "RUA 5"}));
+    EXPECT_EQ(
+        test::bandTexts(output->last(), "detail").filter(QStringLiteral("RUA")), QStringList({ "RUA 1", "RUA 2", "RUA 5" }));
 
     // Everyone but the scholarship holder and the one who left; one line a member.
     group(*w, "RGPAGANTES")->setIndex(1);
@@ -135,7 +137,7 @@ TEST_F(PresenceWindow, TheMonthsGridLabelsAndEmail)
     EXPECT_EQ(group(*w, "RGPAGANTES")->text(), "Todos");
     test::click(*w, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 3u);
-    EXPECT_EQ(gridLines(), QStringList({"CARLA 10 (021)2222-3333"}));
+    EXPECT_EQ(gridLines(), QStringList({ "CARLA 10 (021)2222-3333" }));
     group(*w, "RGPAGANTES")->setIndex(0);
     EXPECT_FALSE(box(*w, "CBBolsistas")->isChecked());
 
@@ -144,7 +146,7 @@ TEST_F(PresenceWindow, TheMonthsGridLabelsAndEmail)
     edit(*w, "EDTMES")->setText(QStringLiteral("06"));
     test::click(*w, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 4u);
-    EXPECT_EQ(gridLines(), QStringList({"ANA 30 (021)2222-3333"}));
+    EXPECT_EQ(gridLines(), QStringList({ "ANA 30 (021)2222-3333" }));
 
     // A month nobody came in: told, no grid and no file.
     QFile::remove(shell::handOverPath());
@@ -185,9 +187,9 @@ TEST_F(PresenceWindow, DetailedByCode)
     const report::Document& d = output->last();
     test::keepPdf(d, QStringLiteral("presenca-atividades.pdf"));
     const QStringList head = test::bandTexts(d, "pageHeader");
-    EXPECT_EQ(head.mid(head.indexOf("Atividade:"), 2), QStringList({"Atividade:", "Todas"}));
-    EXPECT_EQ(gridLines(), QStringList({"ANA 05 19 (021)2222-3333", "ELISA 02 (021)2222-3333", "ANA 05 19 (021)2222-3333"}));
-    EXPECT_EQ(test::bandTexts(d, "groupFooter"), QStringList({"Total de Aluno(s)", "2", "Total de Aluno(s)", "1"}));
+    EXPECT_EQ(head.mid(head.indexOf("Atividade:"), 2), QStringList({ "Atividade:", "Todas" }));
+    EXPECT_EQ(gridLines(), QStringList({ "ANA 05 19 (021)2222-3333", "ELISA 02 (021)2222-3333", "ANA 05 19 (021)2222-3333" }));
+    EXPECT_EQ(test::bandTexts(d, "groupFooter"), QStringList({ "Total de Aluno(s)", "2", "Total de Aluno(s)", "1" }));
     EXPECT_TRUE(test::bandTexts(d, "summary").isEmpty());
 
     // One activity, by a double click.
@@ -196,16 +198,16 @@ TEST_F(PresenceWindow, DetailedByCode)
     EXPECT_EQ(label5->text(), "NATACAO");
     test::click(*w, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 2u);
-    EXPECT_EQ(gridLines(), QStringList({"ANA 05 19 (021)2222-3333"}));
+    EXPECT_EQ(gridLines(), QStringList({ "ANA 05 19 (021)2222-3333" }));
 
     // By fee, everyone: an empty plan code only (BRUNO's is NULL, ELISA has a plan).
     group(*w, "RGTIPO")->setIndex(1);
     group(*w, "RGPAGANTES")->setIndex(1);
     test::click(*w, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 3u);
-    EXPECT_EQ(gridLines(), QStringList({"ANA 05 19 (021)2222-3333", "FABIO 03 (021)2222-3333"}));
-    EXPECT_EQ(test::bandTexts(output->last(), "groupHeader").mid(0, 2), QStringList({"001", "MENSAL"}));
-    EXPECT_EQ(test::bandTexts(output->last(), "summary"), QStringList({"Total Geral de Aluno(s) ", "2"}));
+    EXPECT_EQ(gridLines(), QStringList({ "ANA 05 19 (021)2222-3333", "FABIO 03 (021)2222-3333" }));
+    EXPECT_EQ(test::bandTexts(output->last(), "groupHeader").mid(0, 2), QStringList({ "001", "MENSAL" }));
+    EXPECT_EQ(test::bandTexts(output->last(), "summary"), QStringList({ "Total Geral de Aluno(s) ", "2" }));
 }
 
 } // namespace

@@ -29,16 +29,17 @@ protected:
     {
         TeleTest::SetUp();
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        insert("Operadores", {{QStringLiteral("CODIGO"), QStringLiteral("05")}, {QStringLiteral("NOME"), QStringLiteral("JOANA")}});
-        insert("Usuarios", {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("NOME"), QStringLiteral("PAULO")}});
+        insert("Operadores",
+            { { QStringLiteral("CODIGO"), QStringLiteral("05") }, { QStringLiteral("NOME"), QStringLiteral("JOANA") } });
+        insert("Usuarios",
+            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("NOME"), QStringLiteral("PAULO") } });
         db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
         db().exec(QStringLiteral("DELETE FROM ProdutividadeRec"));
-        insert("ProdutividadeRec", {{QStringLiteral("Ausentes"), 5}});
-        member(n(1), QStringLiteral("ANA"), {{QStringLiteral("USUARIO"), QStringLiteral("01")}});
+        insert("ProdutividadeRec", { { QStringLiteral("Ausentes"), 5 } });
+        member(n(1), QStringLiteral("ANA"), { { QStringLiteral("USUARIO"), QStringLiteral("01") } });
         access(n(1), kToday.addDays(-5));
     }
-    template <class T = QWidget>
-    static T* child(QWidget& w, const char* name)
+    template <class T = QWidget> static T* child(QWidget& w, const char* name)
     {
         return w.findChild<T*>(QString::fromLatin1(name));
     }
@@ -102,7 +103,10 @@ TEST_F(ProductivityWindows, CountsPerStaffTheReportAndACallWithTheChosenCode)
     QTest::mouseClick(child<QPushButton>(calls, "BBNCONFIRMAAUSENTE"), Qt::LeftButton);
     EXPECT_EQ(calls.openPanel(), nullptr);
     EXPECT_TRUE(calls.pages()->isVisible());
-    EXPECT_EQ(value(QStringLiteral("SELECT RECEPCIONISTA FROM TeleAusentes WHERE MATRICULA = :M"), {{QStringLiteral(":M"), n(1)}}).toString(), "07");
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT RECEPCIONISTA FROM TeleAusentes WHERE MATRICULA = :M"), { { QStringLiteral(":M"), n(1) } })
+            .toString(),
+        "07");
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM TeleAusentes")).toString(), "Deixei recado");
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS1 FROM TeleAusentes")).toString(), "");
     // The list stays as generated.
@@ -113,19 +117,26 @@ TEST_F(ProductivityWindows, ADefaulterLockedLaterInTheMonthIsDueAndCallsNeedNoCo
 {
     clock_.set(QDateTime(QDate(2024, 3, 10), QTime(10, 0)));
     db().exec(QStringLiteral("DELETE FROM ProdutividadeRec"));
-    insert("ProdutividadeRec", {{QStringLiteral("Evasao"), 5}, {QStringLiteral("Inadimplentes"), 5}});
-    insert("Mensalidades", {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")},
-                            {QStringLiteral("ACESSOLIVRE"), 0}});
+    insert("ProdutividadeRec", { { QStringLiteral("Evasao"), 5 }, { QStringLiteral("Inadimplentes"), 5 } });
+    insert("Mensalidades",
+        { { QStringLiteral("CODIGO"), QStringLiteral("001") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL") },
+            { QStringLiteral("ACESSOLIVRE"), 0 } });
     // Due on 05/03, locked only from the 20th, and without an AlunosAtivos row.
-    insert("ALUNOS", {{QStringLiteral("MATRICULA"), n(2)}, {QStringLiteral("NOME"), QStringLiteral("DEVEDOR")}, {QStringLiteral("BOLSISTA"), 0},
-                      {QStringLiteral("DIA_VENCIMENTO"), 5}, {QStringLiteral("MODALIDADE"), QStringLiteral("001")}});
-    insert("EntradaSaida", {{QStringLiteral("MATRICULA"), n(2)}, {QStringLiteral("INICIAL"), QDate(2024, 1, 1)},
-                            {QStringLiteral("BOLSISTA"), QStringLiteral("N")}, {QStringLiteral("ANOMESI"), QStringLiteral("202401")},
-                            {QStringLiteral("ANOMESF"), QStringLiteral("209912")}});
-    insert("HistoricoTrancamento", {{QStringLiteral("MATRICULA"), n(2)}, {QStringLiteral("TRANCAMENTO"), QDate(2024, 3, 20)},
-                                    {QStringLiteral("PRAZO"), QDate(2024, 3, 31)}});
+    insert("ALUNOS",
+        { { QStringLiteral("MATRICULA"), n(2) }, { QStringLiteral("NOME"), QStringLiteral("DEVEDOR") },
+            { QStringLiteral("BOLSISTA"), 0 }, { QStringLiteral("DIA_VENCIMENTO"), 5 },
+            { QStringLiteral("MODALIDADE"), QStringLiteral("001") } });
+    insert("EntradaSaida",
+        { { QStringLiteral("MATRICULA"), n(2) }, { QStringLiteral("INICIAL"), QDate(2024, 1, 1) },
+            { QStringLiteral("BOLSISTA"), QStringLiteral("N") }, { QStringLiteral("ANOMESI"), QStringLiteral("202401") },
+            { QStringLiteral("ANOMESF"), QStringLiteral("209912") } });
+    insert("HistoricoTrancamento",
+        { { QStringLiteral("MATRICULA"), n(2) }, { QStringLiteral("TRANCAMENTO"), QDate(2024, 3, 20) },
+            { QStringLiteral("PRAZO"), QDate(2024, 3, 31) } });
     // Left on 05/03, without an AlunosInativos row.
-    insert("ALUNOS", {{QStringLiteral("MATRICULA"), n(3)}, {QStringLiteral("NOME"), QStringLiteral("SAIU")}, {QStringLiteral("SAIDA"), QDate(2024, 3, 5)}});
+    insert("ALUNOS",
+        { { QStringLiteral("MATRICULA"), n(3) }, { QStringLiteral("NOME"), QStringLiteral("SAIU") },
+            { QStringLiteral("SAIDA"), QDate(2024, 3, 5) } });
 
     TFRMPRODUTIVIDADEREC w(db());
     w.show();
@@ -140,7 +151,7 @@ TEST_F(ProductivityWindows, ADefaulterLockedLaterInTheMonthIsDueAndCallsNeedNoCo
         const char* suffix;
         const char* log;
         QString called;
-    } pages[] = {{Dropouts, "EVASAO", "TeleEvasao", n(3)}, {DefaultersFee, "", "TeleInadimplentes", n(2)}};
+    } pages[] = { { Dropouts, "EVASAO", "TeleEvasao", n(3) }, { DefaultersFee, "", "TeleInadimplentes", n(2) } };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.log);
         calls.pages()->setCurrentIndex(p.page);
@@ -159,11 +170,14 @@ TEST_F(ProductivityWindows, ADefaulterLockedLaterInTheMonthIsDueAndCallsNeedNoCo
         EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
         EXPECT_TRUE(calls.isVisible());
         EXPECT_EQ(calls.openPanel(), nullptr);
-        EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM %1 WHERE MATRICULA = :M").arg(QString::fromLatin1(p.log)), {{QStringLiteral(":M"), p.called}})
+        EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM %1 WHERE MATRICULA = :M").arg(QString::fromLatin1(p.log)),
+                      { { QStringLiteral(":M"), p.called } })
                       .toString(),
-                  kContactMade);
-        EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE_CELULAR FROM ALUNOS WHERE MATRICULA = :M"), {{QStringLiteral(":M"), p.called}}).toString(),
-                  "021987654321");
+            kContactMade);
+        EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE_CELULAR FROM ALUNOS WHERE MATRICULA = :M"),
+                      { { QStringLiteral(":M"), p.called } })
+                      .toString(),
+            "021987654321");
         // On its page until the next generation.
         EXPECT_EQ(calls.grid(p.page)->model()->rowCount(), 1);
     }

@@ -19,9 +19,10 @@ protected:
     void SetUp() override
     {
         TeleTest::SetUp();
-        insert("Mensalidades", {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")}});
+        insert("Mensalidades",
+            { { QStringLiteral("CODIGO"), QStringLiteral("001") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL") } });
         const QDate may1(2024, 5, 1);
-        member(n(1), QStringLiteral("ANA"), {{QStringLiteral("MODALIDADE"), QStringLiteral("001")}});
+        member(n(1), QStringLiteral("ANA"), { { QStringLiteral("MODALIDADE"), QStringLiteral("001") } });
         access(n(1), QDate(2024, 5, 9));
         member(n(2), QStringLiteral("BIA"));
         access(n(2), QDate(2024, 5, 10));
@@ -29,50 +30,54 @@ protected:
         member(n(4), QStringLiteral("DANI"));
         access(n(4), may1);
         access(n(4), QDate(2024, 5, 15));
-        member(n(5), QStringLiteral("EDU"), {{QStringLiteral("DATA_TRANCAMENTO"), may1}});
+        member(n(5), QStringLiteral("EDU"), { { QStringLiteral("DATA_TRANCAMENTO"), may1 } });
         access(n(5), may1);
-        member(n(6), QStringLiteral("FABI"), {{QStringLiteral("BOLSISTA"), 1}});
+        member(n(6), QStringLiteral("FABI"), { { QStringLiteral("BOLSISTA"), 1 } });
         access(n(6), may1);
         member(n(7), QStringLiteral("GIL"));
         access(n(7), may1);
         logRow("TeleAusentes", n(7), kContactMade);
-        member(n(8), QStringLiteral("HELO"), {{QStringLiteral("MODALIDADE"), QStringLiteral("009")}});
+        member(n(8), QStringLiteral("HELO"), { { QStringLiteral("MODALIDADE"), QStringLiteral("009") } });
         access(n(8), may1);
         logRow("TeleAusentes", n(8), QStringLiteral("Deixei recado"));
         // A contact made with no number names nobody.
         logRow("TeleAusentes", QVariant(QMetaType(QMetaType::QString)), kContactMade);
-        insert("RECEB", {{QStringLiteral("MATRICULA"), n(1)}, {QStringLiteral("MES"), QStringLiteral("05")}, {QStringLiteral("ANO"), QStringLiteral("2024")}});
-        insert("RECEB", {{QStringLiteral("MATRICULA"), n(8)}, {QStringLiteral("MES"), QStringLiteral("04")}, {QStringLiteral("ANO"), QStringLiteral("2024")}});
+        insert("RECEB",
+            { { QStringLiteral("MATRICULA"), n(1) }, { QStringLiteral("MES"), QStringLiteral("05") },
+                { QStringLiteral("ANO"), QStringLiteral("2024") } });
+        insert("RECEB",
+            { { QStringLiteral("MATRICULA"), n(8) }, { QStringLiteral("MES"), QStringLiteral("04") },
+                { QStringLiteral("ANO"), QStringLiteral("2024") } });
     }
 };
 
 TEST_F(AbsentList, LatestAccessBeforeTheCutOffAndNoContactMade)
 {
-    EXPECT_EQ(listed(absentCandidates(kToday, 10, false, {})), QStringList({n(1), n(8)}));
+    EXPECT_EQ(listed(absentCandidates(kToday, 10, false, {})), QStringList({ n(1), n(8) }));
     // The cut-off is the start of the day N days back.
-    EXPECT_EQ(listed(absentCandidates(kToday, 9, false, {})), QStringList({n(1), n(2), n(8)}));
-    EXPECT_EQ(listed(absentCandidates(kToday, 11, false, {})), QStringList({n(8)}));
+    EXPECT_EQ(listed(absentCandidates(kToday, 9, false, {})), QStringList({ n(1), n(2), n(8) }));
+    EXPECT_EQ(listed(absentCandidates(kToday, 11, false, {})), QStringList({ n(8) }));
     // Another contact made takes the member off.
     logRow("TeleAusentes", n(8), kContactMade);
-    EXPECT_EQ(listed(absentCandidates(kToday, 10, false, {})), QStringList({n(1)}));
+    EXPECT_EQ(listed(absentCandidates(kToday, 10, false, {})), QStringList({ n(1) }));
 }
 
 TEST_F(AbsentList, PayersAndFeeOrPlanFilters)
 {
-    EXPECT_EQ(listed(absentCandidates(kToday, 10, true, {})), QStringList({n(1)}));
+    EXPECT_EQ(listed(absentCandidates(kToday, 10, true, {})), QStringList({ n(1) }));
     const struct {
         FeeFilter::Kind kind;
         const char* code;
         QStringList expected;
     } cases[] = {
-        {FeeFilter::Fee, "XXX", {n(1)}}, // a fee the catalogue lacks is dropped even then
-        {FeeFilter::Fee, "001", {n(1)}},
-        {FeeFilter::Fee, "009", {}},
-        {FeeFilter::Plan, "XXX", {}},
+        { FeeFilter::Fee, "XXX", { n(1) } }, // a fee the catalogue lacks is dropped even then
+        { FeeFilter::Fee, "001", { n(1) } },
+        { FeeFilter::Fee, "009", {} },
+        { FeeFilter::Plan, "XXX", {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(listed(absentCandidates(kToday, 10, false, {c.kind, QString::fromLatin1(c.code)})), c.expected);
+        EXPECT_EQ(listed(absentCandidates(kToday, 10, false, { c.kind, QString::fromLatin1(c.code) })), c.expected);
     }
 }
 
@@ -81,7 +86,7 @@ TEST(AbsentDays, AnythingButOneToNinetyNineIsOne)
     const struct {
         const char* typed;
         int days;
-    } cases[] = {{"", 1}, {"0", 1}, {"00", 1}, {"x", 1}, {" ", 1}, {"5", 5}, {"07", 7}, {"99", 99}};
+    } cases[] = { { "", 1 }, { "0", 1 }, { "00", 1 }, { "x", 1 }, { " ", 1 }, { "5", 5 }, { "07", 7 }, { "99", 99 } };
     for (const auto& c : cases)
         EXPECT_EQ(absentDays(QString::fromLatin1(c.typed)), c.days) << c.typed;
 }
@@ -100,10 +105,8 @@ TEST_F(AbsentList, LatestAccessIsTheLastDayAndHour)
         QVariant status;
         const char* text;
         const char* colour;
-    } shown[] = {{QStringLiteral("L"), "Livre", "green"},
-                 {QStringLiteral("S"), "Sob Consulta", "red"},
-                 {QStringLiteral("H"), "Fora de Hora", "maroon"},
-                 {QVariant(QMetaType(QMetaType::QString)), "Sem Acesso", "red"}};
+    } shown[] = { { QStringLiteral("L"), "Livre", "green" }, { QStringLiteral("S"), "Sob Consulta", "red" },
+        { QStringLiteral("H"), "Fora de Hora", "maroon" }, { QVariant(QMetaType(QMetaType::QString)), "Sem Acesso", "red" } };
     for (const auto& s : shown) {
         EXPECT_EQ(accessShown(s.status).text, QString::fromUtf8(s.text));
         EXPECT_EQ(accessShown(s.status).colour, QString::fromLatin1(s.colour));
@@ -115,7 +118,8 @@ protected:
     void joined(const QString& number, const QDateTime& inclusao, const QDateTime& cadastrado, const db::Values& more = {})
     {
         member(number, QStringLiteral("M") + number.right(2),
-               db::Values{{QStringLiteral("DATA_INCLUSAO"), inclusao}, {QStringLiteral("DATA_CADASTRADO"), cadastrado}} + more);
+            db::Values { { QStringLiteral("DATA_INCLUSAO"), inclusao }, { QStringLiteral("DATA_CADASTRADO"), cadastrado } }
+                + more);
     }
     QStringList list(bool returning) { return listed(newCandidates(db().dialect(), returning, QDate(2024, 5, 1), kToday, {})); }
 };
@@ -129,18 +133,18 @@ TEST_F(NewList, NewAndReturningByTheirTwoDatesBothBoundsIncluded)
     joined(n(3), QDateTime(QDate(2024, 4, 30), QTime(0, 0)), QDateTime(QDate(2024, 4, 30), QTime(0, 0)));
     joined(n(4), QDateTime(QDate(2023, 1, 1), QTime(0, 0)), QDateTime(QDate(2024, 5, 10), QTime(0, 0)));
     joined(n(5), QDateTime(QDate(2024, 5, 10), QTime(0, 0)), QDateTime(QDate(2024, 5, 12), QTime(0, 0)));
-    joined(n(6), may1, may1, {{QStringLiteral("BOLSISTA"), 1}});
-    joined(n(7), may1, may1, {{QStringLiteral("DATA_TRANCAMENTO"), may1}});
-    EXPECT_EQ(list(false), QStringList({n(1), n(2), n(6)}));
-    EXPECT_EQ(list(true), QStringList({n(4), n(5)}));
+    joined(n(6), may1, may1, { { QStringLiteral("BOLSISTA"), 1 } });
+    joined(n(7), may1, may1, { { QStringLiteral("DATA_TRANCAMENTO"), may1 } });
+    EXPECT_EQ(list(false), QStringList({ n(1), n(2), n(6) }));
+    EXPECT_EQ(list(true), QStringList({ n(4), n(5) }));
     // Each list has its own log: a contact made on one leaves the other as it was.
     logRow("TeleNovos", n(1), kContactMade);
     logRow("TeleNovos", n(4), kContactMade);
     logRow("TeleRetornos", n(5), QStringLiteral("Deixei recado"));
-    EXPECT_EQ(list(false), QStringList({n(2), n(6)}));
-    EXPECT_EQ(list(true), QStringList({n(4), n(5)}));
+    EXPECT_EQ(list(false), QStringList({ n(2), n(6) }));
+    EXPECT_EQ(list(true), QStringList({ n(4), n(5) }));
     logRow("TeleRetornos", n(5), kContactMade);
-    EXPECT_EQ(list(true), QStringList({n(4)}));
+    EXPECT_EQ(list(true), QStringList({ n(4) }));
 }
 
 TEST_F(NewList, TheDateOrderPagesLatestFirst)
@@ -155,9 +159,9 @@ TEST_F(NewList, TheDateOrderPagesLatestFirst)
     list.setDateColumn(QStringLiteral("DATA_INCLUSAO"));
     list.setOrder(members::MemberOrder::Date);
     // Latest day first, the number breaking ties; paged two at a time, both ways.
-    const QStringList expected{n(3), n(7), n(2), n(6), n(1), n(5), n(9), n(4), n(8)};
+    const QStringList expected { n(3), n(7), n(2), n(6), n(1), n(5), n(9), n(4), n(8) };
     ASSERT_EQ(list.first(), std::optional<QString>(n(3)));
-    QStringList walked{n(3)};
+    QStringList walked { n(3) };
     while (walked.size() < expected.size()) {
         const auto page = list.after(walked.last(), 2);
         ASSERT_FALSE(page.isEmpty());
@@ -177,7 +181,7 @@ protected:
     void SetUp() override
     {
         TeleTest::SetUp();
-        member(n(123), QStringLiteral("ANA"), {{QStringLiteral("TELEFONE"), QStringLiteral("1133334444")}});
+        member(n(123), QStringLiteral("ANA"), { { QStringLiteral("TELEFONE"), QStringLiteral("1133334444") } });
     }
     Call answered(const QString& status, const QString& date = QStringLiteral("20/05/2024"))
     {
@@ -196,9 +200,9 @@ protected:
         q.bind(QStringLiteral(":M"), number);
         q.exec();
         while (q.next())
-            out << QStringList{formatDate(q.date(QStringLiteral("Data"))), q.text(QStringLiteral("STATUS")), q.text(QStringLiteral("STATUS1")),
-                               q.text(QStringLiteral("STATUS2")), q.text(QStringLiteral("Usuario")), q.text(QStringLiteral("Filial")),
-                               q.text(QStringLiteral("RECEPCIONISTA")), q.text(QStringLiteral("MOTIVO"))}
+            out << QStringList { formatDate(q.date(QStringLiteral("Data"))), q.text(QStringLiteral("STATUS")),
+                q.text(QStringLiteral("STATUS1")), q.text(QStringLiteral("STATUS2")), q.text(QStringLiteral("Usuario")),
+                q.text(QStringLiteral("Filial")), q.text(QStringLiteral("RECEPCIONISTA")), q.text(QStringLiteral("MOTIVO")) }
                        .join(u'|');
         return out;
     }
@@ -210,9 +214,11 @@ TEST_F(Calls, OneRowPerMemberKeepsWhoCalledFirstAndMovesTheHistoryWithTheDate)
     EXPECT_FALSE(first.id.isValid());
     EXPECT_EQ(first.date, QStringLiteral("20/05/2024"));
     ASSERT_EQ(saveCall(db(), absentLog(), first), db::PostingResult::Committed);
-    EXPECT_EQ(logOf(n(123)), QStringList({QStringLiteral("20/05/2024|Número não atualizado|||01|01|07|VIAGEM")}));
-    for (const char* t : {"AlunosAtivos", "ALUNOS"})
-        EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE FROM %1").arg(QString::fromLatin1(t))).toString(), QStringLiteral("1155556666")) << t;
+    EXPECT_EQ(logOf(n(123)), QStringList({ QStringLiteral("20/05/2024|Número não atualizado|||01|01|07|VIAGEM") }));
+    for (const char* t : { "AlunosAtivos", "ALUNOS" })
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT TELEFONE FROM %1").arg(QString::fromLatin1(t))).toString(), QStringLiteral("1155556666"))
+            << t;
 
     // A later call by another user on another desk edits the same row.
     globals().USUARIO_ATUAL = "02";
@@ -220,16 +226,16 @@ TEST_F(Calls, OneRowPerMemberKeepsWhoCalledFirstAndMovesTheHistoryWithTheDate)
     Call same = answered(QStringLiteral("Deixei recado"));
     EXPECT_EQ(same.openedStatus, QStringLiteral("Número não atualizado"));
     ASSERT_EQ(saveCall(db(), absentLog(), same), db::PostingResult::Committed);
-    EXPECT_EQ(logOf(n(123)), QStringList({QStringLiteral("20/05/2024|Deixei recado|||01|01|07|VIAGEM")}));
+    EXPECT_EQ(logOf(n(123)), QStringList({ QStringLiteral("20/05/2024|Deixei recado|||01|01|07|VIAGEM") }));
 
     Call nextDay = answered(QStringLiteral("Já tentei hoje"), QStringLiteral("21/05/2024"));
     ASSERT_EQ(saveCall(db(), absentLog(), nextDay), db::PostingResult::Committed);
-    EXPECT_EQ(logOf(n(123)), QStringList({QStringLiteral("21/05/2024|Já tentei hoje|Deixei recado||01|01|07|VIAGEM")}));
+    EXPECT_EQ(logOf(n(123)), QStringList({ QStringLiteral("21/05/2024|Já tentei hoje|Deixei recado||01|01|07|VIAGEM") }));
 
     Call later = answered(kContactMade, QStringLiteral("25/05/2024"));
     ASSERT_EQ(saveCall(db(), absentLog(), later), db::PostingResult::Committed);
     EXPECT_EQ(logOf(n(123)),
-              QStringList({QStringLiteral("25/05/2024|Contato realizado|Já tentei hoje|Deixei recado|01|01|07|VIAGEM")}));
+        QStringList({ QStringLiteral("25/05/2024|Contato realizado|Já tentei hoje|Deixei recado|01|01|07|VIAGEM") }));
     EXPECT_TRUE(messages().shown().isEmpty());
 }
 
@@ -252,16 +258,16 @@ TEST_F(Calls, AnswersAreCheckedInOrder)
         const char* status;
         const char* detail; // "" for none
     } cases[] = {
-        {&absentLog(), "", "20/05/2024", "Deixei recado", "Retorno"},
-        {&absentLog(), "Sim", "", "Deixei recado", "Data!"},
-        {&absentLog(), "Sim", "  /  /    ", "Deixei recado", "Data!"},
-        {&absentLog(), "Sim", "//", "", "Data!"},
-        {&absentLog(), "Sim", "31/12/1899", "Deixei recado", "Data!"},
-        {&absentLog(), "Sim", "32/05/2024", "Deixei recado", "Data!"},
-        {&absentLog(), "Sim", "01/01/1900", "", "Situação"},
-        {&absentLog(), "Sim", "01/01/1900", "Deixei recado", ""},
-        {&newLog(), "", "20/05/2024", "Deixei recado", ""}, // new members are not asked Retorno
-        {&newLog(), "", "", "", "Data!"},
+        { &absentLog(), "", "20/05/2024", "Deixei recado", "Retorno" },
+        { &absentLog(), "Sim", "", "Deixei recado", "Data!" },
+        { &absentLog(), "Sim", "  /  /    ", "Deixei recado", "Data!" },
+        { &absentLog(), "Sim", "//", "", "Data!" },
+        { &absentLog(), "Sim", "31/12/1899", "Deixei recado", "Data!" },
+        { &absentLog(), "Sim", "32/05/2024", "Deixei recado", "Data!" },
+        { &absentLog(), "Sim", "01/01/1900", "", "Situação" },
+        { &absentLog(), "Sim", "01/01/1900", "Deixei recado", "" },
+        { &newLog(), "", "20/05/2024", "Deixei recado", "" }, // new members are not asked Retorno
+        { &newLog(), "", "", "", "Data!" },
     };
     test::LoggedErrors logged;
     for (const auto& c : cases) {
@@ -278,14 +284,18 @@ TEST_F(Calls, AnswersAreCheckedInOrder)
 TEST_F(Calls, AFailureAtAnyWriteKeepsNothing)
 {
     // The second call edits a row, the first inserts one.
-    const QStringList tables{QStringLiteral("AlunosAtivos"), QStringLiteral("ALUNOS"), QStringLiteral("TeleAusentes")};
+    const QStringList tables { QStringLiteral("AlunosAtivos"), QStringLiteral("ALUNOS"), QStringLiteral("TeleAusentes") };
     const struct {
         const char* table;
         const char* event;
         bool existing;
     } cases[] = {
-        {"AlunosAtivos", "UPDATE", false}, {"ALUNOS", "UPDATE", false}, {"TeleAusentes", "INSERT", false},
-        {"AlunosAtivos", "UPDATE", true},  {"ALUNOS", "UPDATE", true},  {"TeleAusentes", "UPDATE", true},
+        { "AlunosAtivos", "UPDATE", false },
+        { "ALUNOS", "UPDATE", false },
+        { "TeleAusentes", "INSERT", false },
+        { "AlunosAtivos", "UPDATE", true },
+        { "ALUNOS", "UPDATE", true },
+        { "TeleAusentes", "UPDATE", true },
     };
     test::LoggedErrors logged;
     test::DbTest::schemaChanged();
@@ -318,27 +328,29 @@ TEST_F(Calls, TheCopyRowMayBeMissingTheListRowMayNot)
     // AlunosAtivos; the other table holds the copy.
     const struct {
         const CallLog* log;
-        const char* copy;    // the member has no row here from the start
+        const char* copy; // the member has no row here from the start
         const char* deleted; // the row another desk deletes once the panel is open
         bool saved;
     } cases[] = {
-        {&dropoutLog(), "AlunosInativos", "", true},
-        {&defaulterLog(), "AlunosAtivos", "", true},
-        {&absentLog(), "ALUNOS", "", true},
-        {&dropoutLog(), "AlunosInativos", "ALUNOS", false},
-        {&defaulterLog(), "", "ALUNOS", false},
-        {&absentLog(), "", "AlunosAtivos", false},
+        { &dropoutLog(), "AlunosInativos", "", true },
+        { &defaulterLog(), "AlunosAtivos", "", true },
+        { &absentLog(), "ALUNOS", "", true },
+        { &dropoutLog(), "AlunosInativos", "ALUNOS", false },
+        { &defaulterLog(), "", "ALUNOS", false },
+        { &absentLog(), "", "AlunosAtivos", false },
     };
-    const QStringList tables{QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos"),
-                             QStringLiteral("TeleEvasao"), QStringLiteral("TeleInadimplentes"), QStringLiteral("TeleAusentes")};
+    const QStringList tables { QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos"),
+        QStringLiteral("TeleEvasao"), QStringLiteral("TeleInadimplentes"), QStringLiteral("TeleAusentes") };
     test::LoggedErrors logged;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.log->table.toStdString() + " " + c.copy + " " + c.deleted);
         for (const QString& t : tables)
             db().exec(QStringLiteral("DELETE FROM ") + t);
-        for (const char* t : {"ALUNOS", "AlunosAtivos", "AlunosInativos"})
+        for (const char* t : { "ALUNOS", "AlunosAtivos", "AlunosInativos" })
             if (qstrcmp(t, c.copy) != 0)
-                insert(t, {{QStringLiteral("MATRICULA"), n(123)}, {QStringLiteral("NOME"), QStringLiteral("ANA")}, {QStringLiteral("BOLSISTA"), 0}});
+                insert(t,
+                    { { QStringLiteral("MATRICULA"), n(123) }, { QStringLiteral("NOME"), QStringLiteral("ANA") },
+                        { QStringLiteral("BOLSISTA"), 0 } });
         Call call = openCall(db(), *c.log, n(123), QStringLiteral("07"));
         call.answers.insert(QStringLiteral("RETORNO"), QStringLiteral("Sim"));
         call.contact.insert(QStringLiteral("TELEFONE_CELULAR"), QStringLiteral("021987654321"));
@@ -352,8 +364,10 @@ TEST_F(Calls, TheCopyRowMayBeMissingTheListRowMayNot)
         if (c.saved) {
             EXPECT_EQ(result, db::PostingResult::Committed);
             EXPECT_TRUE(messages().shown().isEmpty());
-            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE STATUS = '%2'").arg(c.log->table, kContactMade)).toInt(), 1);
-            EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE_CELULAR FROM %1").arg(c.log->listTable)).toString(), QStringLiteral("021987654321"));
+            EXPECT_EQ(
+                value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE STATUS = '%2'").arg(c.log->table, kContactMade)).toInt(), 1);
+            EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE_CELULAR FROM %1").arg(c.log->listTable)).toString(),
+                QStringLiteral("021987654321"));
             EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.log->mirrorTable)).toInt(), 0);
         } else {
             EXPECT_EQ(result, db::PostingResult::Failed);

@@ -31,19 +31,23 @@ protected:
     // An active member, in the active table and its mirror.
     void member(const QString& number, const QString& name, const db::Values& more = {})
     {
-        const db::Values v =
-            withOverrides({{QStringLiteral("MATRICULA"), number}, {QStringLiteral("NOME"), name}, {QStringLiteral("BOLSISTA"), 0}}, more);
-        for (const char* t : {"AlunosAtivos", "ALUNOS"})
+        const db::Values v = withOverrides(
+            { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("NOME"), name }, { QStringLiteral("BOLSISTA"), 0 } },
+            more);
+        for (const char* t : { "AlunosAtivos", "ALUNOS" })
             insert(t, v);
     }
-    void access(const QString& number, const QDate& day, const QVariant& status = QStringLiteral("L"), const QTime& time = QTime(8, 0))
+    void access(
+        const QString& number, const QDate& day, const QVariant& status = QStringLiteral("L"), const QTime& time = QTime(8, 0))
     {
-        insert("Acesso", {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("DATA"), day},
-                          {QStringLiteral("HORA"), QDateTime(day, time)}, {QStringLiteral("STATUS"), status}});
+        insert("Acesso",
+            { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("DATA"), day },
+                { QStringLiteral("HORA"), QDateTime(day, time) }, { QStringLiteral("STATUS"), status } });
     }
     void logRow(const char* table, const QVariant& number, const QString& status, const QDate& day = kToday)
     {
-        insert(table, {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("STATUS"), status}, {QStringLiteral("Data"), day}});
+        insert(table,
+            { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("STATUS"), status }, { QStringLiteral("Data"), day } });
     }
     // The members that meet the condition, by number.
     QStringList listed(const followup::Candidates& c)
@@ -61,7 +65,7 @@ protected:
     QVariant value(const QString& sql, const db::Params& params = {}) { return db().scalar(sql, params); }
 
     GlobalsOverride state_;
-    ClockOverride clock_{QDateTime(kToday, QTime(10, 0))};
+    ClockOverride clock_ { QDateTime(kToday, QTime(10, 0)) };
 };
 
 } // namespace qv::test

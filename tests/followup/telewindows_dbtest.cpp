@@ -32,7 +32,8 @@ protected:
     void SetUp() override
     {
         TeleTest::SetUp();
-        insert("Operadores", {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("NOME"), QStringLiteral("JOANA")}});
+        insert("Operadores",
+            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("NOME"), QStringLiteral("JOANA") } });
         db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Sim'"));
         member(QStringLiteral("0000000012"), QStringLiteral("BIA"));
         access(QStringLiteral("0000000012"), QDate(2024, 5, 1), QVariant(QMetaType(QMetaType::QString)));
@@ -49,8 +50,7 @@ protected:
         main_.reset();
         TeleTest::TearDown();
     }
-    template <class W>
-    W* open(const char* entry, const char* windowClass)
+    template <class W> W* open(const char* entry, const char* windowClass)
     {
         // The list is a child window of the main frame: the main window is the one a person works in.
         test::activate(*main_);
@@ -58,8 +58,7 @@ protected:
         test::settle();
         return qobject_cast<W*>(main_->openWindow(QString::fromLatin1(windowClass)));
     }
-    template <class T = QWidget>
-    static T* child(QWidget& w, const char* name)
+    template <class T = QWidget> static T* child(QWidget& w, const char* name)
     {
         return w.findChild<T*>(QString::fromLatin1(name));
     }
@@ -82,7 +81,7 @@ TEST_F(TeleWindows, AbsentMembersCalledByKeyboardFromTheGateToConfirma)
     EXPECT_EQ(w->grid()->currentNumber(), QStringLiteral("0000000012"));
 
     test::enter(QStringLiteral("5"));
-    EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("Código não cadastrado !")}));
+    EXPECT_EQ(messages().texts(), QStringList({ QStringLiteral("Código não cadastrado !") }));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Operador - Recepcionista"));
     messages().clear();
     test::enter(QStringLiteral("7"));
@@ -109,7 +108,7 @@ TEST_F(TeleWindows, AbsentMembersCalledByKeyboardFromTheGateToConfirma)
     pressTimes(11);
     EXPECT_EQ(test::focused(), QStringLiteral("DBCBRETORNO"));
     test::press(Qt::Key_Return);
-    EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("Dado INCORRETO !")}));
+    EXPECT_EQ(messages().texts(), QStringList({ QStringLiteral("Dado INCORRETO !") }));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Retorno"));
     messages().clear();
     test::press(Qt::Key_Down);
@@ -123,9 +122,11 @@ TEST_F(TeleWindows, AbsentMembersCalledByKeyboardFromTheGateToConfirma)
     test::press(Qt::Key_Return);
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_FALSE(panel->isVisible());
-    EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM TeleAusentes WHERE MATRICULA = '0000000123'")).toString(), QStringLiteral("Deixei recado"));
+    EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM TeleAusentes WHERE MATRICULA = '0000000123'")).toString(),
+        QStringLiteral("Deixei recado"));
     EXPECT_EQ(value(QStringLiteral("SELECT RECEPCIONISTA FROM TeleAusentes")).toString(), QStringLiteral("07"));
-    EXPECT_EQ(value(QStringLiteral("SELECT OBSERVACAO FROM ALUNOS WHERE MATRICULA = '0000000123'")).toString(), QStringLiteral("LIGAR A NOITE"));
+    EXPECT_EQ(value(QStringLiteral("SELECT OBSERVACAO FROM ALUNOS WHERE MATRICULA = '0000000123'")).toString(),
+        QStringLiteral("LIGAR A NOITE"));
     // A message left keeps the member on the list.
     EXPECT_EQ(test::focused(), QStringLiteral("EDTPROCURA"));
     test::enter(QStringLiteral("0000000123"));
@@ -136,7 +137,7 @@ TEST_F(TeleWindows, AbsentMembersCalledByKeyboardFromTheGateToConfirma)
     // A contact made takes the member off at once.
     EXPECT_FALSE(panel->isVisible());
     test::enter(QStringLiteral("123"));
-    EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("Matrícula INCORRETA !")}));
+    EXPECT_EQ(messages().texts(), QStringList({ QStringLiteral("Matrícula INCORRETA !") }));
     EXPECT_TRUE(child<QLineEdit>(*w, "EDTPROCURA")->text().isEmpty());
 
     // The other member's access has no kind.
@@ -157,7 +158,7 @@ TEST_F(TeleWindows, AnEmptyDaysBoxBecomesOne)
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(child(*w, "EDTRECEPCIONISTA")->isVisible());
     EXPECT_EQ(test::focused(), QStringLiteral("EDTPROCURA"));
-    for (const char* typed : {"", "0"}) {
+    for (const char* typed : { "", "0" }) {
         child<QLineEdit>(*w, "EDTDIAS")->setText(QString::fromLatin1(typed));
         w->BBNSELECIONARClick();
         EXPECT_EQ(child<QLineEdit>(*w, "EDTDIAS")->text(), QStringLiteral("1"));
@@ -169,10 +170,13 @@ TEST_F(TeleWindows, NewAndReturningMembersByPeriod)
 {
     db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
     const QDateTime may3(QDate(2024, 5, 3), QTime(0, 0)), may9(QDate(2024, 5, 9), QTime(0, 0));
-    member(QStringLiteral("0000000301"), QStringLiteral("NOVA UM"), {{QStringLiteral("DATA_INCLUSAO"), may3}, {QStringLiteral("DATA_CADASTRADO"), may3}});
-    member(QStringLiteral("0000000302"), QStringLiteral("NOVA DOIS"), {{QStringLiteral("DATA_INCLUSAO"), may9}, {QStringLiteral("DATA_CADASTRADO"), may9}});
+    member(QStringLiteral("0000000301"), QStringLiteral("NOVA UM"),
+        { { QStringLiteral("DATA_INCLUSAO"), may3 }, { QStringLiteral("DATA_CADASTRADO"), may3 } });
+    member(QStringLiteral("0000000302"), QStringLiteral("NOVA DOIS"),
+        { { QStringLiteral("DATA_INCLUSAO"), may9 }, { QStringLiteral("DATA_CADASTRADO"), may9 } });
     member(QStringLiteral("0000000303"), QStringLiteral("VOLTOU"),
-           {{QStringLiteral("DATA_INCLUSAO"), QDateTime(QDate(2022, 1, 3), QTime(0, 0))}, {QStringLiteral("DATA_CADASTRADO"), may3}});
+        { { QStringLiteral("DATA_INCLUSAO"), QDateTime(QDate(2022, 1, 3), QTime(0, 0)) },
+            { QStringLiteral("DATA_CADASTRADO"), may3 } });
     auto* w = open<TFRMRETELECONTROLEALUNOSNOVOS>("MNTELEALUNOSNOVOS", "TFRMRETELECONTROLEALUNOSNOVOS");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(child<QLineEdit>(*w, "EDTDATAINICIAL")->text(), QStringLiteral("01/05/2024"));
@@ -191,7 +195,7 @@ TEST_F(TeleWindows, NewAndReturningMembersByPeriod)
     EXPECT_FALSE(w->grid()->isEnabled());
     child<QLineEdit>(*w, "EDTDATAFINAL")->setText(QStringLiteral("30/04/2024"));
     w->BBNSELECIONARClick();
-    EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("Dado INCORRETO !")}));
+    EXPECT_EQ(messages().texts(), QStringList({ QStringLiteral("Dado INCORRETO !") }));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Data final Menor que Data inicial"));
     EXPECT_TRUE(child<QLineEdit>(*w, "EDTDATAFINAL")->text().remove(u'/').trimmed().isEmpty());
     messages().clear();
@@ -206,7 +210,7 @@ TEST_F(TeleWindows, NewAndReturningMembersByPeriod)
     EXPECT_EQ(text(*w, "PNLMATRICULA_RETORNO_OK"), QStringLiteral("0000000303"));
     child<QComboBox>(*w, "DBCBSTATUS_R")->setCurrentIndex(1);
     QTest::mouseClick(child<QPushButton>(*w, "BBNCONFIRMARETORNO"), Qt::LeftButton);
-    EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("Dado INCORRETO !")}));
+    EXPECT_EQ(messages().texts(), QStringList({ QStringLiteral("Dado INCORRETO !") }));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Retorno"));
     EXPECT_EQ(test::focused(), QStringLiteral("DBCBRETORNO_R"));
     messages().clear();
@@ -214,15 +218,18 @@ TEST_F(TeleWindows, NewAndReturningMembersByPeriod)
     test::screenshot(*w, "tele-retornos-panel.png");
     QTest::mouseClick(child<QPushButton>(*w, "BBNCONFIRMARETORNO"), Qt::LeftButton);
     EXPECT_TRUE(messages().shown().isEmpty());
-    EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM TeleRetornos WHERE MATRICULA = '0000000303'")).toString(), QStringLiteral("Deixei recado"));
+    EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM TeleRetornos WHERE MATRICULA = '0000000303'")).toString(),
+        QStringLiteral("Deixei recado"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TeleNovos")).toInt(), 0);
 }
 
 TEST_F(TeleWindows, DropoutsOpenTheNumberTypedAndRefuseAnInvertedPeriod)
 {
-    insert("Operadores", {{QStringLiteral("CODIGO"), QStringLiteral("05")}, {QStringLiteral("NOME"), QStringLiteral("PAULA")}});
-    db().exec(QStringLiteral("UPDATE ALUNOS SET SAIDA = :D"), {{QStringLiteral(":D"), QDate(2024, 5, 6)}});
-    insert("AlunosInativos", {{QStringLiteral("MATRICULA"), QStringLiteral("0000000123")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}});
+    insert("Operadores",
+        { { QStringLiteral("CODIGO"), QStringLiteral("05") }, { QStringLiteral("NOME"), QStringLiteral("PAULA") } });
+    db().exec(QStringLiteral("UPDATE ALUNOS SET SAIDA = :D"), { { QStringLiteral(":D"), QDate(2024, 5, 6) } });
+    insert("AlunosInativos",
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000123") }, { QStringLiteral("NOME"), QStringLiteral("ANA") } });
     auto* w = open<PeriodCallWindow>("MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO");
     ASSERT_NE(w, nullptr);
     test::enter(QStringLiteral("5"));
@@ -241,23 +248,28 @@ TEST_F(TeleWindows, DropoutsOpenTheNumberTypedAndRefuseAnInvertedPeriod)
     test::screenshot(*w, "tele-evasao-panel.png");
     QTest::mouseClick(child<QPushButton>(*w, "BBNCONFIRMA"), Qt::LeftButton);
     EXPECT_TRUE(messages().shown().isEmpty());
-    EXPECT_EQ(value(QStringLiteral("SELECT RECEPCIONISTA FROM TeleEvasao WHERE MATRICULA = '0000000123'")).toString(), QStringLiteral("05"));
+    EXPECT_EQ(value(QStringLiteral("SELECT RECEPCIONISTA FROM TeleEvasao WHERE MATRICULA = '0000000123'")).toString(),
+        QStringLiteral("05"));
     EXPECT_EQ(value(QStringLiteral("SELECT RETORNO FROM TeleEvasao")).toString(), QStringLiteral("SIM"));
 
     child<QLineEdit>(*w, "EDTDATAINICIAL")->setText(QStringLiteral("10/05/2024"));
     child<QLineEdit>(*w, "EDTDATAFINAL")->setText(QStringLiteral("09/05/2024"));
     w->BBNSELECIONARClick();
-    EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("Dado INCORRETO !")}));
+    EXPECT_EQ(messages().texts(), QStringList({ QStringLiteral("Dado INCORRETO !") }));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Data final Menor que Data inicial"));
 }
 
 TEST_F(TeleWindows, VisitorsCalledFromTheirOwnRow)
 {
     db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
-    insert("Visitantes", {{QStringLiteral("MATRICULA"), QStringLiteral("0000000901")}, {QStringLiteral("NOME"), QStringLiteral("VISITA HOJE")},
-                          {QStringLiteral("DATA_CADASTRADO"), kToday}, {QStringLiteral("TELEFONE"), QStringLiteral("11988887777")}});
-    insert("Visitantes", {{QStringLiteral("MATRICULA"), QStringLiteral("0000000902")}, {QStringLiteral("NOME"), QStringLiteral("VISITA ABRIL")},
-                          {QStringLiteral("DATA_CADASTRADO"), QDate(2024, 4, 20)}});
+    insert("Visitantes",
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000901") },
+            { QStringLiteral("NOME"), QStringLiteral("VISITA HOJE") }, { QStringLiteral("DATA_CADASTRADO"), kToday },
+            { QStringLiteral("TELEFONE"), QStringLiteral("11988887777") } });
+    insert("Visitantes",
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000902") },
+            { QStringLiteral("NOME"), QStringLiteral("VISITA ABRIL") },
+            { QStringLiteral("DATA_CADASTRADO"), QDate(2024, 4, 20) } });
     auto* w = open<PeriodCallWindow>("MNTELEVISITANTES", "TFRMRETELEVISITANTES");
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(child(*w, "RGMENSALPLANO")->isVisible());
@@ -265,7 +277,7 @@ TEST_F(TeleWindows, VisitorsCalledFromTheirOwnRow)
     EXPECT_EQ(w->grid()->currentNumber(), QStringLiteral("0000000901"));
     QTest::mouseClick(child<QPushButton>(*w, "PNLMATRICULA"), Qt::LeftButton);
     test::enter(QStringLiteral("902"));
-    EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("Matrícula INCORRETA !")}));
+    EXPECT_EQ(messages().texts(), QStringList({ QStringLiteral("Matrícula INCORRETA !") }));
     messages().clear();
     test::enter(QStringLiteral("901"));
     ASSERT_TRUE(child(*w, "PNLVISITANTE")->isVisible());
@@ -283,7 +295,8 @@ TEST_F(TeleWindows, VisitorsCalledFromTheirOwnRow)
     test::press(Qt::Key_Return);
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM Visitantes WHERE MATRICULA = '0000000901'")).toString(), kContactMade);
-    EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE FROM Visitantes WHERE MATRICULA = '0000000901'")).toString(), QStringLiteral("11988887777"));
+    EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE FROM Visitantes WHERE MATRICULA = '0000000901'")).toString(),
+        QStringLiteral("11988887777"));
     // Reached: off the list at once.
     EXPECT_TRUE(w->grid()->currentNumber().isEmpty());
 }
@@ -291,13 +304,15 @@ TEST_F(TeleWindows, VisitorsCalledFromTheirOwnRow)
 TEST_F(TeleWindows, DefaultersOfAStretchOfOneMonthOpenByDoubleClickOnly)
 {
     db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
-    insert("Mensalidades", {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")},
-                            {QStringLiteral("ACESSOLIVRE"), 0}});
+    insert("Mensalidades",
+        { { QStringLiteral("CODIGO"), QStringLiteral("001") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL") },
+            { QStringLiteral("ACESSOLIVRE"), 0 } });
     db().exec(QStringLiteral("UPDATE ALUNOS SET DIA_VENCIMENTO = 5, MODALIDADE = '001', BOLSISTA = 0"));
-    for (const char* m : {"0000000012", "0000000123"})
-        insert("EntradaSaida", {{QStringLiteral("MATRICULA"), QString::fromLatin1(m)}, {QStringLiteral("INICIAL"), QDate(2023, 1, 2)},
-                                {QStringLiteral("BOLSISTA"), QStringLiteral("N")}, {QStringLiteral("ANOMESI"), QStringLiteral("202301")},
-                                {QStringLiteral("ANOMESF"), QStringLiteral("209912")}});
+    for (const char* m : { "0000000012", "0000000123" })
+        insert("EntradaSaida",
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(m) }, { QStringLiteral("INICIAL"), QDate(2023, 1, 2) },
+                { QStringLiteral("BOLSISTA"), QStringLiteral("N") }, { QStringLiteral("ANOMESI"), QStringLiteral("202301") },
+                { QStringLiteral("ANOMESF"), QStringLiteral("209912") } });
     auto* w = open<TFRMRETELECONTROLEINADIMPLENTES>("MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(child<QComboBox>(*w, "CBMENSALPLANOATIVIDADES")->currentText(), QStringLiteral("XXX - Todas"));
@@ -305,11 +320,12 @@ TEST_F(TeleWindows, DefaultersOfAStretchOfOneMonthOpenByDoubleClickOnly)
     child<QLineEdit>(*w, "EDTDATAINICIAL")->setText(QStringLiteral("01/03/2024"));
     child<QLineEdit>(*w, "EDTDATAFINAL")->setText(QStringLiteral("10/04/2024"));
     w->BBNSELECIONARClick();
-    EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("Dado INCORRETO !")}));
+    EXPECT_EQ(messages().texts(), QStringList({ QStringLiteral("Dado INCORRETO !") }));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("O periodo tem que ser no mesmo mês"));
     messages().clear();
-    insert("RECEB", {{QStringLiteral("MATRICULA"), QStringLiteral("0000000012")}, {QStringLiteral("MES"), QStringLiteral("03")},
-                     {QStringLiteral("ANO"), QStringLiteral("2024")}});
+    insert("RECEB",
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000012") }, { QStringLiteral("MES"), QStringLiteral("03") },
+            { QStringLiteral("ANO"), QStringLiteral("2024") } });
     child<QLineEdit>(*w, "EDTDATAFINAL")->setText(QStringLiteral("10/03/2024"));
     w->BBNSELECIONARClick();
     EXPECT_TRUE(messages().shown().isEmpty());
@@ -333,9 +349,11 @@ TEST_F(TeleWindows, EachListOpensWithoutBorderIconsAndSairClosesIt)
         const char* entry;
         const char* windowClass;
     } lists[] = {
-        {"MNTELEALUNOSAUSENTES", "TFRMRETELECONTROLEAUSENTE"}, {"MNTELEALUNOSNOVOS", "TFRMRETELECONTROLEALUNOSNOVOS"},
-        {"MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO"},          {"MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES"},
-        {"MNTELEVISITANTES", "TFRMRETELEVISITANTES"},
+        { "MNTELEALUNOSAUSENTES", "TFRMRETELECONTROLEAUSENTE" },
+        { "MNTELEALUNOSNOVOS", "TFRMRETELECONTROLEALUNOSNOVOS" },
+        { "MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO" },
+        { "MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES" },
+        { "MNTELEVISITANTES", "TFRMRETELEVISITANTES" },
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.windowClass);
@@ -345,7 +363,7 @@ TEST_F(TeleWindows, EachListOpensWithoutBorderIconsAndSairClosesIt)
         ASSERT_NE(frame, nullptr);
         const Qt::WindowFlags flags = frame->windowFlags();
         for (const Qt::WindowType icon :
-             {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+            { Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint })
             EXPECT_FALSE(flags.testFlag(icon)) << icon;
         EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
         QTest::mouseClick(child<QToolButton>(*w, "BBNRETORNA"), Qt::LeftButton);
@@ -371,9 +389,10 @@ TEST_F(TeleWindows, TheDefaulterChoiceAndPeriodShowWhole)
         SCOPED_TRACE(b->text().toStdString());
         EXPECT_GE(b->width(), b->sizeHint().width());
     }
-    EXPECT_EQ(choice->items(), QStringList({QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")}));
+    EXPECT_EQ(
+        choice->items(), QStringList({ QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade") }));
     EXPECT_GE(child(*w, "CBMENSALPLANOATIVIDADES")->width(), 180);
-    for (const char* name : {"EDTDATAINICIAL", "EDTDATAFINAL"}) {
+    for (const char* name : { "EDTDATAINICIAL", "EDTDATAFINAL" }) {
         auto* e = child<QLineEdit>(*w, name);
         SCOPED_TRACE(e->text().toStdString());
         // The text, the frame on both sides and the edit's own margin of two pixels a side.
@@ -390,7 +409,8 @@ TEST_F(TeleWindows, CancelaPutsOnlyTheAbsentListBackOnItsFirstRow)
         const QDateTime day(QDate(2024, 5, 2 + i), QTime(0, 0));
         const QString number = QStringLiteral("00000003%1").arg(i, 2, 10, QLatin1Char('0'));
         member(number, QStringLiteral("MEMBRO %1").arg(i),
-               {{QStringLiteral("DATA_INCLUSAO"), day}, {QStringLiteral("DATA_CADASTRADO"), day}, {QStringLiteral("SAIDA"), day}});
+            { { QStringLiteral("DATA_INCLUSAO"), day }, { QStringLiteral("DATA_CADASTRADO"), day },
+                { QStringLiteral("SAIDA"), day } });
         access(number, day.date());
     }
     const struct {
@@ -398,9 +418,9 @@ TEST_F(TeleWindows, CancelaPutsOnlyTheAbsentListBackOnItsFirstRow)
         const char* windowClass;
         bool toFirst;
     } lists[] = {
-        {"MNTELEALUNOSAUSENTES", "TFRMRETELECONTROLEAUSENTE", true},
-        {"MNTELEALUNOSNOVOS", "TFRMRETELECONTROLEALUNOSNOVOS", false},
-        {"MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO", false},
+        { "MNTELEALUNOSAUSENTES", "TFRMRETELECONTROLEAUSENTE", true },
+        { "MNTELEALUNOSNOVOS", "TFRMRETELECONTROLEALUNOSNOVOS", false },
+        { "MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO", false },
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.windowClass);
@@ -426,14 +446,17 @@ TEST_F(TeleWindows, ACallIsSavedWithoutTheMembersCopyRow)
 {
     db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
     // A dropout with no AlunosInativos row; defaulters with no AlunosAtivos row.
-    insert("Mensalidades", {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")},
-                            {QStringLiteral("ACESSOLIVRE"), 0}});
+    insert("Mensalidades",
+        { { QStringLiteral("CODIGO"), QStringLiteral("001") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL") },
+            { QStringLiteral("ACESSOLIVRE"), 0 } });
     db().exec(QStringLiteral("UPDATE ALUNOS SET DIA_VENCIMENTO = 5, MODALIDADE = '001', BOLSISTA = 0"));
-    db().exec(QStringLiteral("UPDATE ALUNOS SET SAIDA = :D WHERE MATRICULA = '0000000123'"), {{QStringLiteral(":D"), QDate(2024, 5, 6)}});
-    for (const char* m : {"0000000012", "0000000123"})
-        insert("EntradaSaida", {{QStringLiteral("MATRICULA"), QString::fromLatin1(m)}, {QStringLiteral("INICIAL"), QDate(2023, 1, 2)},
-                                {QStringLiteral("BOLSISTA"), QStringLiteral("N")}, {QStringLiteral("ANOMESI"), QStringLiteral("202301")},
-                                {QStringLiteral("ANOMESF"), QStringLiteral("209912")}});
+    db().exec(QStringLiteral("UPDATE ALUNOS SET SAIDA = :D WHERE MATRICULA = '0000000123'"),
+        { { QStringLiteral(":D"), QDate(2024, 5, 6) } });
+    for (const char* m : { "0000000012", "0000000123" })
+        insert("EntradaSaida",
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(m) }, { QStringLiteral("INICIAL"), QDate(2023, 1, 2) },
+                { QStringLiteral("BOLSISTA"), QStringLiteral("N") }, { QStringLiteral("ANOMESI"), QStringLiteral("202301") },
+                { QStringLiteral("ANOMESF"), QStringLiteral("209912") } });
     db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
     const struct {
         const char* entry;
@@ -442,8 +465,8 @@ TEST_F(TeleWindows, ACallIsSavedWithoutTheMembersCopyRow)
         const char* called;
         const char* next; // on the list after the call
     } lists[] = {
-        {"MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO", "TeleEvasao", "0000000123", ""},
-        {"MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES", "TeleInadimplentes", "0000000012", "0000000123"},
+        { "MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO", "TeleEvasao", "0000000123", "" },
+        { "MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES", "TeleInadimplentes", "0000000012", "0000000123" },
     };
     for (const auto& l : lists) {
         SCOPED_TRACE(l.windowClass);
@@ -461,10 +484,13 @@ TEST_F(TeleWindows, ACallIsSavedWithoutTheMembersCopyRow)
         ASSERT_FALSE(w.isNull());
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->openPanel(), nullptr);
-        const db::Params who{{QStringLiteral(":M"), QString::fromLatin1(l.called)}};
-        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MATRICULA = :M").arg(QString::fromLatin1(l.log)), who).toInt(), 1);
+        const db::Params who { { QStringLiteral(":M"), QString::fromLatin1(l.called) } };
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MATRICULA = :M").arg(QString::fromLatin1(l.log)), who).toInt(),
+            1);
         EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM %1").arg(QString::fromLatin1(l.log))).toString(), kContactMade);
-        EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE_CELULAR FROM ALUNOS WHERE MATRICULA = :M"), who).toString(), QStringLiteral("021987654321"));
+        EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE_CELULAR FROM ALUNOS WHERE MATRICULA = :M"), who).toString(),
+            QStringLiteral("021987654321"));
         // Reached: off the list.
         EXPECT_EQ(w->grid()->currentNumber(), QString::fromLatin1(l.next));
         QTest::mouseClick(child<QToolButton>(*w, "BBNRETORNA"), Qt::LeftButton);

@@ -49,9 +49,9 @@ protected:
     void visitor(const QString& number, const QString& name, const QString& cpf = QString(), bool photoRow = true)
     {
         db::insertRow(db(), followup::kVisitantes,
-                      {{"MATRICULA", number}, {"NOME", name}, {"SEXO", "F"}, {"CPF", cpf}, {"TELEFONE", "021987654321"}});
+            { { "MATRICULA", number }, { "NOME", name }, { "SEXO", "F" }, { "CPF", cpf }, { "TELEFONE", "021987654321" } });
         if (photoRow)
-            db::insertRow(db(), followup::kFotosVisitantes, {{"MATRICULA", number}, {"FILIAL", "01"}});
+            db::insertRow(db(), followup::kFotosVisitantes, { { "MATRICULA", number }, { "FILIAL", "01" } });
     }
     static QByteArray jpeg()
     {
@@ -68,7 +68,7 @@ protected:
         VisitorSave s;
         s.inserting = true;
         s.matricula = number;
-        s.record = {{"NOME", name}, {"SEXO", "M"}, {"ESTADO", "RJ"}, {"CIDADE", "RIO DE JANEIRO"}, {"FILHOS", "Não"}};
+        s.record = { { "NOME", name }, { "SEXO", "M" }, { "ESTADO", "RJ" }, { "CIDADE", "RIO DE JANEIRO" }, { "FILHOS", "Não" } };
         return s;
     }
     int count(const QString& table, const QString& where = QStringLiteral("1 = 1"))
@@ -77,11 +77,12 @@ protected:
     }
     void cashRow(const QDate& opened, bool closed)
     {
-        db::insertRow(db(), QStringLiteral("Caixa"), {{"DATAABERTURA", opened}, {"TERMINO", closed ? 1 : 0}, {"PDR", 1}, {"ATIVO", 1}});
+        db::insertRow(db(), QStringLiteral("Caixa"),
+            { { "DATAABERTURA", opened }, { "TERMINO", closed ? 1 : 0 }, { "PDR", 1 }, { "ATIVO", 1 } });
     }
 
     GlobalsOverride state_;
-    ClockOverride clock_{QDateTime(QDate(2024, 5, 20), QTime(9, 30))};
+    ClockOverride clock_ { QDateTime(QDate(2024, 5, 20), QTime(9, 30)) };
 };
 
 TEST_F(VisitorTest, NumbersFollowTheHighestVisitorAndTwoDesksGetTwoNumbers)
@@ -90,7 +91,7 @@ TEST_F(VisitorTest, NumbersFollowTheHighestVisitorAndTwoDesksGetTwoNumbers)
     for (int i = 1; i <= 10; ++i)
         visitor(QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')), QStringLiteral("VISITANTE %1").arg(i));
     // Members count apart.
-    db::insertRow(db(), QStringLiteral("ALUNOS"), {{"MATRICULA", "0000000500"}, {"NOME", "SÓCIO"}});
+    db::insertRow(db(), QStringLiteral("ALUNOS"), { { "MATRICULA", "0000000500" }, { "NOME", "SÓCIO" } });
     EXPECT_EQ(followup::nextVisitorNumber(db()), QStringLiteral("0000000011"));
 
     // Both desks are shown 11; the second to save takes 12.
@@ -98,18 +99,19 @@ TEST_F(VisitorTest, NumbersFollowTheHighestVisitorAndTwoDesksGetTwoNumbers)
     const QString shown = followup::nextVisitorNumber(*other);
     EXPECT_EQ(followup::saveVisitor(db(), newVisitor(shown, QStringLiteral("ANA"))), QStringLiteral("0000000011"));
     EXPECT_EQ(followup::saveVisitor(*other, newVisitor(shown, QStringLiteral("BIA"))), QStringLiteral("0000000012"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Visitantes WHERE MATRICULA = '0000000012'")).toString(), QStringLiteral("BIA"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Visitantes WHERE MATRICULA = '0000000012'")).toString(),
+        QStringLiteral("BIA"));
     EXPECT_EQ(count(followup::kFotosVisitantes, QStringLiteral("MATRICULA IN ('0000000011', '0000000012')")), 2);
     EXPECT_TRUE(test::messages().shown().isEmpty());
 }
 
 TEST_F(VisitorTest, ConfirmChecksInTheirOrder)
 {
-    const MemberRow minimal{{"MATRICULA", "0000000001"}, {"NOME", "ANA"}, {"SEXO", "F"}};
+    const MemberRow minimal { { "MATRICULA", "0000000001" }, { "NOME", "ANA" }, { "SEXO", "F" } };
     MemberRow full = minimal;
-    for (const auto& [c, v] : std::initializer_list<std::pair<const char*, QVariant>>{
-             {"ENDERECO", "RUA A, 1"}, {"BAIRRO", "CENTRO"}, {"CIDADE", "RIO"}, {"ESTADO", "RJ"}, {"DATA_NASCIMENTO", QDate(1990, 1, 2)},
-             {"FILHOS", "Não"}, {"CASADO", "Não"}, {"PERTO_ACADEMIA", "Sim"}, {"CEP", "20040-002"}})
+    for (const auto& [c, v] : std::initializer_list<std::pair<const char*, QVariant>> { { "ENDERECO", "RUA A, 1" },
+             { "BAIRRO", "CENTRO" }, { "CIDADE", "RIO" }, { "ESTADO", "RJ" }, { "DATA_NASCIMENTO", QDate(1990, 1, 2) },
+             { "FILHOS", "Não" }, { "CASADO", "Não" }, { "PERTO_ACADEMIA", "Sim" }, { "CEP", "20040-002" } })
         full.insert(QString::fromLatin1(c), v);
     struct Case {
         const char* what;
@@ -123,19 +125,19 @@ TEST_F(VisitorTest, ConfirmChecksInTheirOrder)
         return r;
     };
     const Case cases[] = {
-        {"number, name and sex suffice", minimal, false, -1, ""},
-        {"no number", with(minimal, "MATRICULA", ""), false, 20, ""},
-        {"no name", with(minimal, "NOME", " "), false, 12, "Nome"},
-        {"no sex", with(minimal, "SEXO", ""), false, 12, "Sexo"},
-        {"invalid CPF", with(minimal, "CPF", "11144477736"), false, 12, "CPF"},
-        {"empty CPF mask", with(minimal, "CPF", "   .   .   -  "), false, -1, ""},
-        {"mandatory and complete", full, true, -1, ""},
-        {"mandatory without address", with(full, "ENDERECO", ""), true, 12, "Endereço"},
-        {"mandatory without birth date", with(full, "DATA_NASCIMENTO", QVariant()), true, 12, "Data de Nascimento !"},
-        {"mandatory born 1899", with(full, "DATA_NASCIMENTO", QDate(1899, 12, 30)), true, 12, "Data de Nascimento"},
-        {"mandatory postal code with a blank", with(full, "CEP", "20040-00 "), true, 12, "CEP"},
-        {"mandatory without children answer", with(full, "FILHOS", ""), true, 12, "Filhos"},
-        {"not mandatory, nothing else asked", with(minimal, "DATA_NASCIMENTO", QVariant()), false, -1, ""},
+        { "number, name and sex suffice", minimal, false, -1, "" },
+        { "no number", with(minimal, "MATRICULA", ""), false, 20, "" },
+        { "no name", with(minimal, "NOME", " "), false, 12, "Nome" },
+        { "no sex", with(minimal, "SEXO", ""), false, 12, "Sexo" },
+        { "invalid CPF", with(minimal, "CPF", "11144477736"), false, 12, "CPF" },
+        { "empty CPF mask", with(minimal, "CPF", "   .   .   -  "), false, -1, "" },
+        { "mandatory and complete", full, true, -1, "" },
+        { "mandatory without address", with(full, "ENDERECO", ""), true, 12, "Endereço" },
+        { "mandatory without birth date", with(full, "DATA_NASCIMENTO", QVariant()), true, 12, "Data de Nascimento !" },
+        { "mandatory born 1899", with(full, "DATA_NASCIMENTO", QDate(1899, 12, 30)), true, 12, "Data de Nascimento" },
+        { "mandatory postal code with a blank", with(full, "CEP", "20040-00 "), true, 12, "CEP" },
+        { "mandatory without children answer", with(full, "FILHOS", ""), true, 12, "Filhos" },
+        { "not mandatory, nothing else asked", with(minimal, "DATA_NASCIMENTO", QVariant()), false, -1, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,7 +165,7 @@ TEST_F(VisitorTest, CpfIsStoredFormattedAndFoundTypedAsElevenDigits)
     ASSERT_TRUE(followup::saveVisitor(db(), s));
     visitor(QStringLiteral("0000000002"), QStringLiteral("BIA"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT CPF FROM Visitantes WHERE MATRICULA = '0000000001'")).toString(),
-              QStringLiteral("111.444.777-35"));
+        QStringLiteral("111.444.777-35"));
 
     members::MemberSearchPanel panel(db());
     panel.setTable(followup::kVisitantes);
@@ -173,12 +175,12 @@ TEST_F(VisitorTest, CpfIsStoredFormattedAndFoundTypedAsElevenDigits)
     panel.open(false);
     panel.setCpfMode();
     test::type(panel, "EDTPROCURA", QStringLiteral("11144477735"));
-    EXPECT_EQ(selected, QStringList{QStringLiteral("0000000001")});
+    EXPECT_EQ(selected, QStringList { QStringLiteral("0000000001") });
     // A CPF nobody has: told, the edit emptied, the panel stays.
     panel.open(false);
     panel.setCpfMode();
     test::type(panel, "EDTPROCURA", QStringLiteral("52998224725"));
-    EXPECT_EQ(test::messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(test::messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     EXPECT_EQ(test::messages().shown().last().detail, QStringLiteral("CPF não Cadastrado!!!"));
     EXPECT_TRUE(panel.edit()->text().isEmpty());
     EXPECT_TRUE(panel.isVisible());
@@ -189,11 +191,12 @@ TEST_F(VisitorTest, ChangeWritesThePhotoRowAVisitorWithoutOneLacked)
     visitor(QStringLiteral("0000000003"), QStringLiteral("ANA"), QString(), false);
     VisitorSave s;
     s.matricula = QStringLiteral("0000000003");
-    s.record = {{"NOME", "ANA MARIA"}, {"SEXO", "F"}};
+    s.record = { { "NOME", "ANA MARIA" }, { "SEXO", "F" } };
     s.photo = jpeg();
     ASSERT_TRUE(followup::saveVisitor(db(), s));
     EXPECT_EQ(count(followup::kFotosVisitantes, QStringLiteral("MATRICULA = '0000000003' AND FOTO IS NOT NULL")), 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Visitantes WHERE MATRICULA = '0000000003'")).toString(), QStringLiteral("ANA MARIA"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Visitantes WHERE MATRICULA = '0000000003'")).toString(),
+        QStringLiteral("ANA MARIA"));
     // Limpa removes the picture but keeps the row; the follow-up columns stay untouched.
     db().exec(QStringLiteral("UPDATE Visitantes SET STATUS = 'Deixei recado'"));
     s.photo = QByteArray();
@@ -206,10 +209,10 @@ TEST_F(VisitorTest, DeleteTakesVisitorAndPhotoTogetherOrNeither)
 {
     visitor(QStringLiteral("0000000001"), QStringLiteral("ANA"));
     visitor(QStringLiteral("0000000002"), QStringLiteral("BIA"));
-    const QStringList tables{followup::kVisitantes, followup::kFotosVisitantes};
+    const QStringList tables { followup::kVisitantes, followup::kFotosVisitantes };
     const QStringList before = test::tableRows(db(), tables);
     test::LoggedErrors logged;
-    for (const char* table : {"Visitantes", "FotosVisitantes"}) {
+    for (const char* table : { "Visitantes", "FotosVisitantes" }) {
         SCOPED_TRACE(table);
         {
             RefuseWrites refuse(db(), QString::fromLatin1(table), QStringLiteral("DELETE"));
@@ -217,7 +220,7 @@ TEST_F(VisitorTest, DeleteTakesVisitorAndPhotoTogetherOrNeither)
         }
         schemaChanged();
         EXPECT_EQ(test::tableRows(db(), tables), before);
-        EXPECT_EQ(test::messages().texts(), QStringList{QStringLiteral("Gravando na tabela !")});
+        EXPECT_EQ(test::messages().texts(), QStringList { QStringLiteral("Gravando na tabela !") });
         EXPECT_EQ(test::messages().shown().last().detail, QString::fromLatin1(table));
         test::messages().clear();
     }
@@ -229,14 +232,15 @@ TEST_F(VisitorTest, DeleteTakesVisitorAndPhotoTogetherOrNeither)
 
 TEST_F(VisitorTest, AFailedSaveKeepsNeitherRow)
 {
-    const QStringList tables{followup::kVisitantes, followup::kFotosVisitantes};
+    const QStringList tables { followup::kVisitantes, followup::kFotosVisitantes };
     const QStringList before = test::tableRows(db(), tables);
     test::LoggedErrors logged;
     struct Step {
         const char* table;
         const char* text;
     };
-    for (const Step& step : {Step{"FotosVisitantes", "Gravando na tabela !"}, Step{"Visitantes", "Código já Cadastrado !"}}) {
+    for (const Step& step :
+        { Step { "FotosVisitantes", "Gravando na tabela !" }, Step { "Visitantes", "Código já Cadastrado !" } }) {
         SCOPED_TRACE(step.table);
         {
             RefuseWrites refuse(db(), QString::fromLatin1(step.table), QStringLiteral("INSERT"));
@@ -246,7 +250,7 @@ TEST_F(VisitorTest, AFailedSaveKeepsNeitherRow)
         }
         schemaChanged();
         EXPECT_EQ(test::tableRows(db(), tables), before);
-        EXPECT_EQ(test::messages().texts(), QStringList{QString::fromUtf8(step.text)});
+        EXPECT_EQ(test::messages().texts(), QStringList { QString::fromUtf8(step.text) });
         EXPECT_EQ(test::messages().shown().last().detail, QString::fromLatin1(step.table));
         test::messages().clear();
     }
@@ -259,14 +263,16 @@ TEST_F(VisitorTest, ReleaseNeedsTodaysOpenRegisterAndLogsTheVisitor)
     EXPECT_FALSE(followup::releaseCash(db()).open);
     cashRow(QDate(2024, 5, 20), true);
     followup::ReleaseCash cash = followup::releaseCash(db());
-    EXPECT_EQ(followup::releaseVisitor(db(), cash, QStringLiteral("0000000004"), QStringLiteral("CARLA")), followup::ReleaseResult::NotOpen);
-    EXPECT_EQ(test::messages().texts(), QStringList{QStringLiteral("Por favor abrir o CAIXA !")});
+    EXPECT_EQ(followup::releaseVisitor(db(), cash, QStringLiteral("0000000004"), QStringLiteral("CARLA")),
+        followup::ReleaseResult::NotOpen);
+    EXPECT_EQ(test::messages().texts(), QStringList { QStringLiteral("Por favor abrir o CAIXA !") });
     test::messages().clear();
     // Opened yesterday and not closed.
     cashRow(QDate(2024, 5, 19), false);
     cash = followup::releaseCash(db());
-    EXPECT_EQ(followup::releaseVisitor(db(), cash, QStringLiteral("0000000004"), QStringLiteral("CARLA")), followup::ReleaseResult::EarlierDay);
-    EXPECT_EQ(test::messages().texts(), QStringList{QStringLiteral("Por favor fechar o CAIXA do dia anterior!")});
+    EXPECT_EQ(followup::releaseVisitor(db(), cash, QStringLiteral("0000000004"), QStringLiteral("CARLA")),
+        followup::ReleaseResult::EarlierDay);
+    EXPECT_EQ(test::messages().texts(), QStringList { QStringLiteral("Por favor fechar o CAIXA do dia anterior!") });
     EXPECT_EQ(count(followup::kAcessoVisitantes), 0);
     test::messages().clear();
 
@@ -275,10 +281,12 @@ TEST_F(VisitorTest, ReleaseNeedsTodaysOpenRegisterAndLogsTheVisitor)
     cash = followup::releaseCash(db());
     const QString name = QStringLiteral("qv-visitors-%1").arg(QCoreApplication::applicationPid());
     media::setAccessControlServer(name);
-    EXPECT_EQ(followup::releaseVisitor(db(), cash, QStringLiteral("0000000004"), QStringLiteral("CARLA")), followup::ReleaseResult::Released);
+    EXPECT_EQ(followup::releaseVisitor(db(), cash, QStringLiteral("0000000004"), QStringLiteral("CARLA")),
+        followup::ReleaseResult::Released);
     QLocalServer server;
     ASSERT_TRUE(server.listen(name));
-    EXPECT_EQ(followup::releaseVisitor(db(), cash, QStringLiteral("0000000004"), QStringLiteral("CARLA")), followup::ReleaseResult::Released);
+    EXPECT_EQ(followup::releaseVisitor(db(), cash, QStringLiteral("0000000004"), QStringLiteral("CARLA")),
+        followup::ReleaseResult::Released);
     ASSERT_TRUE(server.waitForNewConnection(1000));
     QLocalSocket* program = server.nextPendingConnection();
     if (program->bytesAvailable() == 0)
@@ -305,7 +313,8 @@ TEST_F(VisitorTest, ReleaseNeedsTodaysOpenRegisterAndLogsTheVisitor)
     test::LoggedErrors logged;
     {
         RefuseWrites refuse(db(), followup::kAcessoVisitantes, QStringLiteral("INSERT"));
-        EXPECT_EQ(followup::releaseVisitor(db(), cash, QStringLiteral("0000000004"), QStringLiteral("CARLA")), followup::ReleaseResult::Failed);
+        EXPECT_EQ(followup::releaseVisitor(db(), cash, QStringLiteral("0000000004"), QStringLiteral("CARLA")),
+            followup::ReleaseResult::Failed);
     }
     schemaChanged();
     EXPECT_EQ(count(followup::kAcessoVisitantes), 2);
@@ -376,7 +385,7 @@ protected:
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
+        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
         window_ = std::make_unique<followup::TFRMALUNOSVIS>(*context_);
         test::activate(*window_);
         return *window_;
@@ -406,9 +415,10 @@ protected:
 TEST_F(VisitorWindowTest, AReceptionistRegistersAVisitorByKeyboardWithTheStreetOfHisPostalCode)
 {
     db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Sim'"));
-    db::insertRow(db(), QStringLiteral("Operadores"), {{"CODIGO", "07"}, {"NOME", "RITA"}});
-    db::insertRow(db(), QStringLiteral("RJ"), {{"CEP_LOG", "20040002"}, {"NOME_LOG", "Rua da Assembleia"}, {"TIPO_LOG", "RUA"},
-                                               {"BAIRRO", "Centro"}, {"CIDADE", "Rio de Janeiro"}, {"ESTADO", "RJ"}});
+    db::insertRow(db(), QStringLiteral("Operadores"), { { "CODIGO", "07" }, { "NOME", "RITA" } });
+    db::insertRow(db(), QStringLiteral("RJ"),
+        { { "CEP_LOG", "20040002" }, { "NOME_LOG", "Rua da Assembleia" }, { "TIPO_LOG", "RUA" }, { "BAIRRO", "Centro" },
+            { "CIDADE", "Rio de Janeiro" }, { "ESTADO", "RJ" } });
     visitor(QStringLiteral("0000000010"), QStringLiteral("BRUNO"));
     open();
     // Only Sair until a receptionist is known.
@@ -469,7 +479,8 @@ TEST_F(VisitorWindowTest, OnlyTheMainWorkstationReleasesAndTheLabelsWaitForTheir
     open();
     EXPECT_FALSE(button("SBCATRACA")->isVisible());
     EXPECT_TRUE(button("SBINCLUIR")->isEnabled());
-    EXPECT_EQ(button("SBETIQUETA")->isEnabled(), ui::FunctionWindows::global().find(QStringLiteral("TFRMETIQUETAPORVISITANTE")) != nullptr);
+    EXPECT_EQ(button("SBETIQUETA")->isEnabled(),
+        ui::FunctionWindows::global().find(QStringLiteral("TFRMETIQUETAPORVISITANTE")) != nullptr);
     window_.reset();
     globals().NUMERO_PDR = 1;
     open();

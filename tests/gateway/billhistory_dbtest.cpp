@@ -27,8 +27,9 @@ const QString kLastBill = QStringLiteral("1202009231000");
 
 QByteArray bill(const char* id, const char* first, const char* status = "Ativa")
 {
-    return QStringLiteral(R"({"internalId":"9%1","integrationId":"%1","dateFirst":"%2 10:00:00","statusDescription":"%3",)"
-                          R"("periodicity":"Mensal","quantity":"12","value":"99.99","brand":"visa","cardTruncate":"4111********1111"})")
+    return QStringLiteral(
+        R"({"internalId":"9%1","integrationId":"%1","dateFirst":"%2 10:00:00","statusDescription":"%3",)"
+        R"("periodicity":"Mensal","quantity":"12","value":"99.99","brand":"visa","cardTruncate":"4111********1111"})")
         .arg(QString::fromLatin1(id), QString::fromLatin1(first), QString::fromLatin1(status))
         .toUtf8();
 }
@@ -40,24 +41,26 @@ protected:
         PaymentChangeTest::SetUp();
         memberstatus::statusValues().MATRICULA_SELECIONADA = kPayer;
         fake_.setDefault(QStringLiteral("getPaymentBillsByCustomer"),
-                         Reply::json(R"({"type":"True","paymentBills":[)" + bill("1202008101000", "2020-08-10") + ","
-                                     + bill("1202009231000", "2020-09-23") + "]}"));
+            Reply::json(R"({"type":"True","paymentBills":[)" + bill("1202008101000", "2020-08-10") + ","
+                + bill("1202009231000", "2020-09-23") + "]}"));
         fake_.setDefault(QStringLiteral("getPaymentBillInfo"),
-                         Reply::json(R"({"type":"True","paymentBill":{"transactions":[)"
-                                     R"({"internalId":"701","payday":"2020-09-23","installmentNumber":"1","lastUpdateDate":"2020-09-23","statusDescription":"Paga"},)"
-                                     R"({"internalId":"702","payday":"2020-10-23","installmentNumber":"2","lastUpdateDate":"2020-10-23","statusDescription":"Paga"}]}})"));
-        for (const char* m : {"0000000201", "0000000202"})
-            db::insertRow(db(), QStringLiteral("RecorrenteDependentes"), {{QStringLiteral("IdGalax"), kLastBill}, {QStringLiteral("MATRICULA"), QString::fromLatin1(m)}});
+            Reply::json(
+                R"({"type":"True","paymentBill":{"transactions":[)"
+                R"({"internalId":"701","payday":"2020-09-23","installmentNumber":"1","lastUpdateDate":"2020-09-23","statusDescription":"Paga"},)"
+                R"({"internalId":"702","payday":"2020-10-23","installmentNumber":"2","lastUpdateDate":"2020-10-23","statusDescription":"Paga"}]}})"));
+        for (const char* m : { "0000000201", "0000000202" })
+            db::insertRow(db(), QStringLiteral("RecorrenteDependentes"),
+                { { QStringLiteral("IdGalax"), kLastBill }, { QStringLiteral("MATRICULA"), QString::fromLatin1(m) } });
         db::insertRow(db(), QStringLiteral("RecorrenteDependentes"),
-                      {{QStringLiteral("IdGalax"), QStringLiteral("1202008101000")}, {QStringLiteral("MATRICULA"), QStringLiteral("0000000203")}});
+            { { QStringLiteral("IdGalax"), QStringLiteral("1202008101000") },
+                { QStringLiteral("MATRICULA"), QStringLiteral("0000000203") } });
     }
     void TearDown() override
     {
         memberstatus::statusValues() = {};
         PaymentChangeTest::TearDown();
     }
-    template <typename T = QWidget>
-    static T* child(QWidget& w, const char* name)
+    template <typename T = QWidget> static T* child(QWidget& w, const char* name)
     {
         T* c = w.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(c, nullptr) << name;
@@ -73,7 +76,7 @@ protected:
     {
         return r.json()[QStringLiteral("Request")].toObject()[QString::fromLatin1(field)].toString();
     }
-    gp::Client client() const { return gp::Client({fake_.address(), QStringLiteral("5"), QStringLiteral("h")}); }
+    gp::Client client() const { return gp::Client({ fake_.address(), QStringLiteral("5"), QStringLiteral("h") }); }
 };
 
 TEST_F(BillHistory, TheMembersBillsAreListedTheLastChosenWithItsCompetence)
@@ -96,7 +99,8 @@ TEST_F(BillHistory, TheMembersBillsAreListedTheLastChosenWithItsCompetence)
         if (engine() == db::Engine::SQLite)
             qv::test::screenshot(*w, "71-historico.png");
         const QList<net::FakeGateway::Request> sent = fake_.requests();
-        ASSERT_EQ(fake_.operations(), (QStringList{QStringLiteral("getPaymentBillsByCustomer"), QStringLiteral("getPaymentBillInfo")}));
+        ASSERT_EQ(fake_.operations(),
+            (QStringList { QStringLiteral("getPaymentBillsByCustomer"), QStringLiteral("getPaymentBillInfo") }));
         EXPECT_EQ(requestField(sent[0], "customerIntegrationId"), kPayer);
         EXPECT_EQ(requestField(sent[1], "integrationId"), kLastBill);
 
@@ -113,7 +117,8 @@ TEST_F(BillHistory, TheMembersBillsAreListedTheLastChosenWithItsCompetence)
         EXPECT_EQ(requestField(fake_.requests().value(0), "integrationId"), QStringLiteral("1202008101000"));
     }
     // Taken into the receipts here: marked so, nothing offered.
-    db::insertRow(db(), QStringLiteral("Formarecebe"), {{QStringLiteral("IdGalax"), kLastBill}, {QStringLiteral("MATRICULA"), kPayer}});
+    db::insertRow(db(), QStringLiteral("Formarecebe"),
+        { { QStringLiteral("IdGalax"), kLastBill }, { QStringLiteral("MATRICULA"), kPayer } });
     std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
     qv::test::activate(*w);
     EXPECT_TRUE(child(*w, "SBINTGRIDADE_OK")->isVisible());
@@ -133,7 +138,8 @@ TEST_F(BillHistory, NoBillGivesAnEmptyGridAndTheCompetenceAndALostConnectionNoWi
         EXPECT_TRUE(child(*w, "GBCOMPETENCIA")->isVisible());
     }
     // A refused list: its one row, without a bill.
-    fake_.setDefault(QStringLiteral("getPaymentBillsByCustomer"), Reply::typed(QStringLiteral("False"), QStringLiteral("Cliente inexistente")));
+    fake_.setDefault(QStringLiteral("getPaymentBillsByCustomer"),
+        Reply::typed(QStringLiteral("False"), QStringLiteral("Cliente inexistente")));
     {
         std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
         ASSERT_TRUE(w);
@@ -149,14 +155,14 @@ TEST_F(BillHistory, NoBillGivesAnEmptyGridAndTheCompetenceAndALostConnectionNoWi
 
 TEST_F(BillHistory, CancellingABillTakesItsTransactionsBackThenTheBillAndItsDependants)
 {
-    const auto dependants = [this] {
-        return rows(QStringLiteral("SELECT IdGalax, MATRICULA FROM RecorrenteDependentes ORDER BY MATRICULA"));
-    };
+    const auto dependants
+        = [this] { return rows(QStringLiteral("SELECT IdGalax, MATRICULA FROM RecorrenteDependentes ORDER BY MATRICULA")); };
     const QStringList before = dependants();
     fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
-                     Reply::json(R"({"type":"True","transactions":[{"installmentNumber":"1","status":"cancel","internalId":"701"}]})"));
+        Reply::json(R"({"type":"True","transactions":[{"installmentNumber":"1","status":"cancel","internalId":"701"}]})"));
     // Refused by the service: the dependants stay.
-    fake_.setDefault(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("False"), QStringLiteral("Conta com pendência")));
+    fake_.setDefault(
+        QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("False"), QStringLiteral("Conta com pendência")));
     ChargeTakeBackNotice notice;
     EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice), db::PostingResult::Refused);
     EXPECT_EQ(messages().shown().value(0).text, QStringLiteral("Rider Urar"));
@@ -178,9 +184,10 @@ TEST_F(BillHistory, CancellingABillTakesItsTransactionsBackThenTheBillAndItsDepe
     fake_.clearRequests();
     fake_.setDefault(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("True")));
     EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice), db::PostingResult::Committed);
-    EXPECT_EQ(fake_.operations(), (QStringList{QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill")}));
+    EXPECT_EQ(fake_.operations(),
+        (QStringList { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill") }));
     EXPECT_EQ(requestField(fake_.requests().value(1), "paymentBillIntegrationId"), kLastBill);
-    EXPECT_EQ(dependants(), QStringList{QStringLiteral("1202008101000|0000000203")});
+    EXPECT_EQ(dependants(), QStringList { QStringLiteral("1202008101000|0000000203") });
 }
 
 TEST_F(BillHistory, TheWindowsCancelAsksFirstThenListsTheBillsAgain)
@@ -195,9 +202,10 @@ TEST_F(BillHistory, TheWindowsCancelAsksFirstThenListsTheBillsAgain)
     fake_.clearRequests();
     messages().answer(IDYES);
     child<QToolButton>(*w, "BBNCANCELAPGTO")->click();
-    EXPECT_EQ(fake_.operations(), (QStringList{QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill"),
-                                               QStringLiteral("getPaymentBillsByCustomer"), QStringLiteral("getPaymentBillInfo")}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RecorrenteDependentes")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(fake_.operations(),
+        (QStringList { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill"),
+            QStringLiteral("getPaymentBillsByCustomer"), QStringLiteral("getPaymentBillInfo") }));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RecorrenteDependentes")), QStringList { QStringLiteral("1") });
     EXPECT_TRUE(w->isVisible());
     child<QPushButton>(*w, "BBNRETORNA")->click();
     EXPECT_FALSE(w->isVisible());

@@ -26,39 +26,44 @@ protected:
         g.OPERADOR_ATUAL = "01";
         g.NUMERO_CUPOM_ATUAL = QStringLiteral("000007");
         db().exec(QStringLiteral("UPDATE Sacvar SET RECEBIMENTO_DINHEIRO = 'Não'"));
-        db().exec(QStringLiteral("UPDATE Sacvar2 SET galaxUrl = :U, galaxId = '5', galaxHash = 'h', CONTROLEPORRECEPCIONISTA = 'Não', "
-                                 "LIMITE_PENDENCIA = 50"),
-                  {{QStringLiteral(":U"), fake_.address()}});
+        db().exec(
+            QStringLiteral("UPDATE Sacvar2 SET galaxUrl = :U, galaxId = '5', galaxHash = 'h', CONTROLEPORRECEPCIONISTA = 'Não', "
+                           "LIMITE_PENDENCIA = 50"),
+            { { QStringLiteral(":U"), fake_.address() } });
         db().exec(QStringLiteral("DELETE FROM Cartao WHERE CODIGO <> '99'"));
-        for (const auto& [code, name, kind] : {std::tuple{"07", "VISA", "C"}, std::tuple{"08", "ELO", "D"}})
+        for (const auto& [code, name, kind] : { std::tuple { "07", "VISA", "C" }, std::tuple { "08", "ELO", "D" } })
             db::insertRow(db(), QStringLiteral("Cartao"),
-                          {{QStringLiteral("CODIGO"), QString::fromLatin1(code)}, {QStringLiteral("DESCRICAO"), QString::fromLatin1(name)},
-                           {QStringLiteral("CREDITO_DEBITO"), QString::fromLatin1(kind)}, {QStringLiteral("DIAS_PRAZO"), 30},
-                           {QStringLiteral("TAXA_ADM"), 2.0}});
-        addRegister(1, kDay, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("Recorrente"), 89.9}, {QStringLiteral("Recorrente_OP"), 89.9}});
-        for (const char* table : {"ALUNOS", "AlunosAtivos"})
-            for (const QString& m : {kPayer, QStringLiteral("0000000999")})
+                { { QStringLiteral("CODIGO"), QString::fromLatin1(code) },
+                    { QStringLiteral("DESCRICAO"), QString::fromLatin1(name) },
+                    { QStringLiteral("CREDITO_DEBITO"), QString::fromLatin1(kind) }, { QStringLiteral("DIAS_PRAZO"), 30 },
+                    { QStringLiteral("TAXA_ADM"), 2.0 } });
+        addRegister(1, kDay,
+            { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("Recorrente"), 89.9 },
+                { QStringLiteral("Recorrente_OP"), 89.9 } });
+        for (const char* table : { "ALUNOS", "AlunosAtivos" })
+            for (const QString& m : { kPayer, QStringLiteral("0000000999") })
                 db::insertRow(db(), QString::fromLatin1(table),
-                              {{QStringLiteral("MATRICULA"), m}, {QStringLiteral("NOME"), QStringLiteral("JOSÉ")}, {QStringLiteral("PENDENCIA"), 0.0}});
+                    { { QStringLiteral("MATRICULA"), m }, { QStringLiteral("NOME"), QStringLiteral("JOSÉ") },
+                        { QStringLiteral("PENDENCIA"), 0.0 } });
         for (int m = 3; m <= 5; ++m)
             month(m, 2024);
         // Another member's year row last stamped by the same desk with the same number.
-        db::insertRow(db(), QStringLiteral("RECEBE"), {{QStringLiteral("MATRICULA"), QStringLiteral("0000000999")},
-                                                       {QStringLiteral("ANO"), QStringLiteral("2024")},
-                                                       {QStringLiteral("PDR"), 2},
-                                                       {QStringLiteral("MAR"), QStringLiteral("01/03/2024")},
-                                                       {QStringLiteral("MAR_NumeroSequencial"), kOldNumber}});
+        db::insertRow(db(), QStringLiteral("RECEBE"),
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000999") }, { QStringLiteral("ANO"), QStringLiteral("2024") },
+                { QStringLiteral("PDR"), 2 }, { QStringLiteral("MAR"), QStringLiteral("01/03/2024") },
+                { QStringLiteral("MAR_NumeroSequencial"), kOldNumber } });
         fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"), transactions("captured"));
     }
 
     static net::FakeGateway::Reply transactions(const char* statusOfMarch)
     {
-        return net::FakeGateway::Reply::json(QStringLiteral(R"({"type":"True","transactions":[)"
-                                                            R"({"installmentNumber":"2","status":"captured","internalId":"702"},)"
-                                                            R"({"installmentNumber":"1","status":"%1","internalId":"701"},)"
-                                                            R"({"installmentNumber":"1","status":"captured","internalId":"799"}]})")
-                                                 .arg(QString::fromLatin1(statusOfMarch))
-                                                 .toUtf8());
+        return net::FakeGateway::Reply::json(
+            QStringLiteral(R"({"type":"True","transactions":[)"
+                           R"({"installmentNumber":"2","status":"captured","internalId":"702"},)"
+                           R"({"installmentNumber":"1","status":"%1","internalId":"701"},)"
+                           R"({"installmentNumber":"1","status":"captured","internalId":"799"}]})")
+                .arg(QString::fromLatin1(statusOfMarch))
+                .toUtf8());
     }
 
     // The month of the charge: its receipt rows, its year row cells and its card row.
@@ -67,13 +72,14 @@ protected:
         const QDate capture(yyyy, mm, 4);
         receiptMonth(mm, yyyy, member, kOldNumber);
         db::insertRow(db(), QStringLiteral("Formarecebe"),
-                      {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("IdGalax"), kBill},
-                       {QStringLiteral("NumParcelasGalax"), instalment ? instalment : mm - 2}, {QStringLiteral("BaixaCartao"), 0},
-                       {QStringLiteral("DataCapturaGalax"), capture}, {QStringLiteral("VALOR"), 88.1},
-                       {QStringLiteral("VALOR_CARTAO"), 89.909}, {QStringLiteral("CARTAO"), QStringLiteral("99")},
-                       {QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A")}, {QStringLiteral("OPERACAO"), QStringLiteral("MENSAL")},
-                       {QStringLiteral("OPERADOR"), QStringLiteral("01")}, {QStringLiteral("PDR"), 2},
-                       {QStringLiteral("NumeroSequencial"), kOldNumber}, {QStringLiteral("DATA_PAGTO"), kDay}});
+            { { QStringLiteral("MATRICULA"), member }, { QStringLiteral("IdGalax"), kBill },
+                { QStringLiteral("NumParcelasGalax"), instalment ? instalment : mm - 2 }, { QStringLiteral("BaixaCartao"), 0 },
+                { QStringLiteral("DataCapturaGalax"), capture }, { QStringLiteral("VALOR"), 88.1 },
+                { QStringLiteral("VALOR_CARTAO"), 89.909 }, { QStringLiteral("CARTAO"), QStringLiteral("99") },
+                { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A") },
+                { QStringLiteral("OPERACAO"), QStringLiteral("MENSAL") }, { QStringLiteral("OPERADOR"), QStringLiteral("01") },
+                { QStringLiteral("PDR"), 2 }, { QStringLiteral("NumeroSequencial"), kOldNumber },
+                { QStringLiteral("DATA_PAGTO"), kDay } });
     }
 
     // A member's month of the charge under that receipt of workstation 2: its
@@ -82,16 +88,18 @@ protected:
     {
         const QString mes = members::monthText(mm), ano = members::yearText(yyyy);
         db::insertRow(db(), QStringLiteral("RECEB"),
-                      {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("MES"), mes}, {QStringLiteral("ANO"), ano},
-                       {QStringLiteral("VALOR"), 89.9}, {QStringLiteral("PDR"), 2}, {QStringLiteral("NumeroSequencial"), number},
-                       {QStringLiteral("IdGalax"), kBill}, {QStringLiteral("OPERADOR"), QStringLiteral("02")}, {QStringLiteral("DATA"), kDay}});
+            { { QStringLiteral("MATRICULA"), member }, { QStringLiteral("MES"), mes }, { QStringLiteral("ANO"), ano },
+                { QStringLiteral("VALOR"), 89.9 }, { QStringLiteral("PDR"), 2 }, { QStringLiteral("NumeroSequencial"), number },
+                { QStringLiteral("IdGalax"), kBill }, { QStringLiteral("OPERADOR"), QStringLiteral("02") },
+                { QStringLiteral("DATA"), kDay } });
         db::insertRow(db(), QStringLiteral("RecebAtividade"),
-                      {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("MES"), mes}, {QStringLiteral("ANO"), ano},
-                       {QStringLiteral("ATIVIDADE"), QStringLiteral("01")}, {QStringLiteral("PDR"), 2},
-                       {QStringLiteral("NumeroSequencial"), number}, {QStringLiteral("IdGalax"), kBill}});
+            { { QStringLiteral("MATRICULA"), member }, { QStringLiteral("MES"), mes }, { QStringLiteral("ANO"), ano },
+                { QStringLiteral("ATIVIDADE"), QStringLiteral("01") }, { QStringLiteral("PDR"), 2 },
+                { QStringLiteral("NumeroSequencial"), number }, { QStringLiteral("IdGalax"), kBill } });
         members::ensureYearRow(db(), member, yyyy, QStringLiteral("01"));
-        members::writeMonth(db(), member, yyyy, mm, {kDay.toString(QStringLiteral("dd/MM/yyyy")), Money::fromCents(8990), number,
-                                                     QStringLiteral("02"), QStringLiteral("02"), QStringLiteral("99")});
+        members::writeMonth(db(), member, yyyy, mm,
+            { kDay.toString(QStringLiteral("dd/MM/yyyy")), Money::fromCents(8990), number, QStringLiteral("02"),
+                QStringLiteral("02"), QStringLiteral("99") });
     }
 
     std::optional<gateway::GatewayMonth> found(int mm = 3, int yyyy = 2024)
@@ -124,11 +132,11 @@ protected:
     QStringList rows(const QString& sql) { return queryRows(db(), sql); }
     QStringList everything()
     {
-        return snapshot({QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("RECEBE"), QStringLiteral("Pendencia"),
-                         QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos")});
+        return snapshot({ QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("RECEBE"),
+            QStringLiteral("Pendencia"), QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos") });
     }
 
-    static inline const QDate kDay{2024, 3, 4};
+    static inline const QDate kDay { 2024, 3, 4 };
     net::FakeGateway fake_;
     receipts::PaymentForms split_;
     QString received_;

@@ -32,8 +32,8 @@ protected:
     // The main window with a stand-in for the synchronisation its shortcut opens.
     shell::TFRMSAPRINCIPAL& main()
     {
-        ui::FunctionWindows::global().add(QStringLiteral("TFRMINTREGRACAOGALAXPAY"),
-                                             [](ui::WindowContext&) { return new QDialog; });
+        ui::FunctionWindows::global().add(
+            QStringLiteral("TFRMINTREGRACAOGALAXPAY"), [](ui::WindowContext&) { return new QDialog; });
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         EXPECT_TRUE(main_->FormShow(&db()));
         hub(main_.get());
@@ -65,8 +65,8 @@ TEST_F(GalaxPayPage, EnterOnAnEmptyKeyIsRefusedAndFilledOnesMoveOn)
     run("RBGALAXPAY", [](SettingsPage& p) {
         EXPECT_EQ(p.objectName(), QStringLiteral("TFRMCONFIGGALAXPAY"));
         EXPECT_EQ(p.windowTitle(), QStringLiteral("GalaxPay"));
-        for (const char* name : {"DBEDTGALAXID", "DBEDTGALAXHASH", "DBEDTGALAXURL", "DBCBGALAXINTAUT", "DBCBENVIOCONTRATO",
-                                 "DBMEMOTEXTOCONTRATO", "BBNCONFIRMA", "BBNRETORNA", "BBNTESTECONEXAO"})
+        for (const char* name : { "DBEDTGALAXID", "DBEDTGALAXHASH", "DBEDTGALAXURL", "DBCBGALAXINTAUT", "DBCBENVIOCONTRATO",
+                 "DBMEMOTEXTOCONTRATO", "BBNCONFIRMA", "BBNRETORNA", "BBNTESTECONEXAO" })
             EXPECT_NE(p.findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
         EXPECT_EQ(focused(p), QStringLiteral("DBEDTGALAXID"));
         enter(p, "DBEDTGALAXID");
@@ -112,8 +112,8 @@ TEST_F(GalaxPayPage, TheConnectionTestUsesWhatIsTyped)
         EXPECT_EQ(lastDetail(), QStringLiteral("Conexão Ok!"));
         ASSERT_EQ(fake_.requests().size(), 1);
         EXPECT_EQ(fake_.requests()[0].path, "/webservice/getAllStatusTransaction");
-        EXPECT_EQ(QString::fromUtf8(fake_.requests()[0].body),
-                  QStringLiteral(R"({"Auth":{"galaxId":"4321","galaxHash":"chave"}})"));
+        EXPECT_EQ(
+            QString::fromUtf8(fake_.requests()[0].body), QStringLiteral(R"({"Auth":{"galaxId":"4321","galaxHash":"chave"}})"));
 
         fake_.reply(QStringLiteral("getAllStatusTransaction"), Reply::typed("False", "Credenciais inválidas"));
         test::click(p, "BBNTESTECONEXAO");
@@ -149,7 +149,8 @@ TEST_F(GalaxPayPage, ConfirmaStoresTheSettingsAndSetsTheShortcut)
         typeInto(p, "DBEDTGALAXURL", fake_.address());
         pick(p, "DBCBGALAXINTAUT", QStringLiteral("Sim"));
         pick(p, "DBCBENVIOCONTRATO", QStringLiteral("Sim"));
-        p.findChild<QPlainTextEdit*>(QStringLiteral("DBMEMOTEXTOCONTRATO"))->setPlainText(QStringLiteral("Cláusula 1\nCláusula 2"));
+        p.findChild<QPlainTextEdit*>(QStringLiteral("DBMEMOTEXTOCONTRATO"))
+            ->setPlainText(QStringLiteral("Cláusula 1\nCláusula 2"));
         test::click(p, "BBNCONFIRMA");
     });
     EXPECT_TRUE(shortcutEnabled());

@@ -28,18 +28,17 @@ using Reply = net::FakeGateway::Reply;
 namespace {
 
 const QString kMonthly = QStringLiteral("120240101100001"); // a monthly fee, instalments 1 to 3 settled
-const QString kPlan = QStringLiteral("120240101100002");    // twelve instalments, twelve months
-const QString kFailed = QStringLiteral("120240101100003");  // its instalment 3 failed
+const QString kPlan = QStringLiteral("120240101100002"); // twelve instalments, twelve months
+const QString kFailed = QStringLiteral("120240101100003"); // its instalment 3 failed
 const QString kH1 = QStringLiteral("0000000101"), kH2 = QStringLiteral("0000000102"), kH3 = QStringLiteral("0000000103");
 
 QJsonObject tx(const QString& bill, const QString& holder, int instalment, const char* status, const char* description = "")
 {
-    QJsonObject t{{QStringLiteral("customerIntegrationId"), holder},
-                  {QStringLiteral("installmentNumber"), instalment},
-                  {QStringLiteral("status"), QString::fromUtf8(status)},
-                  {QStringLiteral("statusDescription"), QString::fromUtf8(description)},
-                  {QStringLiteral("value"), QStringLiteral("89.90")},
-                  {QStringLiteral("lastUpdateDate"), QStringLiteral("2024-03-01 09:00:00")}};
+    QJsonObject t { { QStringLiteral("customerIntegrationId"), holder }, { QStringLiteral("installmentNumber"), instalment },
+        { QStringLiteral("status"), QString::fromUtf8(status) },
+        { QStringLiteral("statusDescription"), QString::fromUtf8(description) },
+        { QStringLiteral("value"), QStringLiteral("89.90") },
+        { QStringLiteral("lastUpdateDate"), QStringLiteral("2024-03-01 09:00:00") } };
     if (!bill.isEmpty())
         t.insert(QStringLiteral("paymentBillIntegrationId"), bill);
     return t;
@@ -55,33 +54,40 @@ protected:
         globals().OPERADOR_ATUAL = "02";
         globals().CONTROLE2_GALAXINTAUTO = QStringLiteral("Não");
         db().exec(QStringLiteral("UPDATE Cartao SET DIAS_PRAZO = 30 WHERE CODIGO = '99'"));
-        addRegister(1, QDate(2024, 3, 2), {{QStringLiteral("ATIVO"), 1}});
+        addRegister(1, QDate(2024, 3, 2), { { QStringLiteral("ATIVO"), 1 } });
         db().exec(QStringLiteral("UPDATE Sacvar2 SET galaxUrl = :U, galaxId = '5', galaxHash = 'h'"),
-                  {{QStringLiteral(":U"), fake_.address()}});
-        for (const QString& m : {kH1, kH2, kH3, QStringLiteral("0000000201"), QStringLiteral("0000000202"),
-                                 QStringLiteral("0000000301"), QStringLiteral("0000000302")})
-            for (const char* table : {"ALUNOS", "AlunosAtivos"})
+            { { QStringLiteral(":U"), fake_.address() } });
+        for (const QString& m : { kH1, kH2, kH3, QStringLiteral("0000000201"), QStringLiteral("0000000202"),
+                 QStringLiteral("0000000301"), QStringLiteral("0000000302") })
+            for (const char* table : { "ALUNOS", "AlunosAtivos" })
                 db::insertRow(db(), QString::fromLatin1(table),
-                              {{QStringLiteral("MATRICULA"), m}, {QStringLiteral("NOME"), QStringLiteral("SÓCIO ") + m},
-                               {QStringLiteral("BLOQUEIA_ROLETA"), QVariant(0)}, {QStringLiteral("HISTORICO"), QStringLiteral("antigo")}});
+                    { { QStringLiteral("MATRICULA"), m }, { QStringLiteral("NOME"), QStringLiteral("SÓCIO ") + m },
+                        { QStringLiteral("BLOQUEIA_ROLETA"), QVariant(0) },
+                        { QStringLiteral("HISTORICO"), QStringLiteral("antigo") } });
         charge(kMonthly, kH1, 3, 3);
         charge(kPlan, kH2, 12, 12);
-        for (const char* d : {"0000000201", "0000000202"}) {
-            db::insertRow(db(), QStringLiteral("AlunosDependentes"), {{QStringLiteral("MATRICULA"), kH2}, {QStringLiteral("DEPENDENTE"), QString::fromLatin1(d)}});
+        for (const char* d : { "0000000201", "0000000202" }) {
+            db::insertRow(db(), QStringLiteral("AlunosDependentes"),
+                { { QStringLiteral("MATRICULA"), kH2 }, { QStringLiteral("DEPENDENTE"), QString::fromLatin1(d) } });
             for (int m = 1; m <= 12; ++m)
                 month(kPlan, QString::fromLatin1(d), m);
         }
         charge(kFailed, kH3, 3, 3);
-        for (const char* d : {"0000000301", "0000000302"})
-            db::insertRow(db(), QStringLiteral("RecorrenteDependentes"), {{QStringLiteral("IdGalax"), kFailed}, {QStringLiteral("MATRICULA"), QString::fromLatin1(d)}});
+        for (const char* d : { "0000000301", "0000000302" })
+            db::insertRow(db(), QStringLiteral("RecorrenteDependentes"),
+                { { QStringLiteral("IdGalax"), kFailed }, { QStringLiteral("MATRICULA"), QString::fromLatin1(d) } });
 
-        const QJsonArray bills{
-            QJsonObject{{QStringLiteral("transactions"), QJsonArray{tx(kMonthly, kH1, 4, "captured"), tx(kMonthly, kH1, 5, "notSend")}}},
-            QJsonObject{{QStringLiteral("transactions"), QJsonArray{tx(kPlan, kH2, 5, "cancel")}}},
-            QJsonObject{{QStringLiteral("transactions"), QJsonArray{tx(QString(), kH2, 6, "cancel"), tx(kPlan, kH2, 6, "cancel")}}},
-            QJsonObject{{QStringLiteral("transactions"), QJsonArray{tx(kFailed, kH3, 3, "unpaid", "Cartão expirado"),
-                                                                    tx(kFailed, kH3, 3, "unpaid", "Outro motivo")}}}};
-        answer_ = QJsonDocument(QJsonObject{{QStringLiteral("type"), true}, {QStringLiteral("paymentBills"), bills}}).toJson();
+        const QJsonArray bills {
+            QJsonObject { { QStringLiteral("transactions"),
+                QJsonArray { tx(kMonthly, kH1, 4, "captured"), tx(kMonthly, kH1, 5, "notSend") } } },
+            QJsonObject { { QStringLiteral("transactions"), QJsonArray { tx(kPlan, kH2, 5, "cancel") } } },
+            QJsonObject {
+                { QStringLiteral("transactions"), QJsonArray { tx(QString(), kH2, 6, "cancel"), tx(kPlan, kH2, 6, "cancel") } } },
+            QJsonObject { { QStringLiteral("transactions"),
+                QJsonArray { tx(kFailed, kH3, 3, "unpaid", "Cartão expirado"), tx(kFailed, kH3, 3, "unpaid", "Outro motivo") } } }
+        };
+        answer_
+            = QJsonDocument(QJsonObject { { QStringLiteral("type"), true }, { QStringLiteral("paymentBills"), bills } }).toJson();
         fake_.setDefault(QStringLiteral("getTransactions"), Reply::json(answer_));
     }
     // A charge's settled card rows 1..count and a month of it for each, from January 2024.
@@ -89,11 +95,11 @@ protected:
     {
         for (int i = 1; i <= count; ++i)
             db::insertRow(db(), QStringLiteral("Formarecebe"),
-                          {{QStringLiteral("MATRICULA"), holder}, {QStringLiteral("IdGalax"), bill}, {QStringLiteral("NumParcelasGalax"), i},
-                           {QStringLiteral("BaixaCartao"), 1}, {QStringLiteral("Total_Parc"), count},
-                           {QStringLiteral("TransacaoGalax"), QStringLiteral("Parcelada")}, {QStringLiteral("VALOR"), 89.9},
-                           {QStringLiteral("VALOR_CARTAO"), 89.9}, {QStringLiteral("CARTAO"), QStringLiteral("99")},
-                           {QStringLiteral("NumeroSequencial"), 50}});
+                { { QStringLiteral("MATRICULA"), holder }, { QStringLiteral("IdGalax"), bill },
+                    { QStringLiteral("NumParcelasGalax"), i }, { QStringLiteral("BaixaCartao"), 1 },
+                    { QStringLiteral("Total_Parc"), count }, { QStringLiteral("TransacaoGalax"), QStringLiteral("Parcelada") },
+                    { QStringLiteral("VALOR"), 89.9 }, { QStringLiteral("VALOR_CARTAO"), 89.9 },
+                    { QStringLiteral("CARTAO"), QStringLiteral("99") }, { QStringLiteral("NumeroSequencial"), 50 } });
         for (int m = 1; m <= months; ++m)
             month(bill, holder, m);
     }
@@ -101,30 +107,32 @@ protected:
     {
         const QString mes = members::monthText(mm);
         db::insertRow(db(), QStringLiteral("RECEB"),
-                      {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("MES"), mes}, {QStringLiteral("ANO"), QStringLiteral("2024")},
-                       {QStringLiteral("VALOR"), 89.9}, {QStringLiteral("MODALIDADE"), QStringLiteral("001")},
-                       {QStringLiteral("NumeroSequencial"), 50}, {QStringLiteral("IdGalax"), bill}});
+            { { QStringLiteral("MATRICULA"), member }, { QStringLiteral("MES"), mes },
+                { QStringLiteral("ANO"), QStringLiteral("2024") }, { QStringLiteral("VALOR"), 89.9 },
+                { QStringLiteral("MODALIDADE"), QStringLiteral("001") }, { QStringLiteral("NumeroSequencial"), 50 },
+                { QStringLiteral("IdGalax"), bill } });
         db::insertRow(db(), QStringLiteral("RecebAtividade"),
-                      {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("MES"), mes}, {QStringLiteral("ANO"), QStringLiteral("2024")},
-                       {QStringLiteral("ATIVIDADE"), QStringLiteral("01")}, {QStringLiteral("NumeroSequencial"), 50},
-                       {QStringLiteral("IdGalax"), bill}});
+            { { QStringLiteral("MATRICULA"), member }, { QStringLiteral("MES"), mes },
+                { QStringLiteral("ANO"), QStringLiteral("2024") }, { QStringLiteral("ATIVIDADE"), QStringLiteral("01") },
+                { QStringLiteral("NumeroSequencial"), 50 }, { QStringLiteral("IdGalax"), bill } });
         members::ensureYearRow(db(), member, 2024, QStringLiteral("01"));
-        members::writeMonth(db(), member, 2024, mm, {QStringLiteral("10/01/2024"), Money::fromCents(8990), 50, QStringLiteral("01"),
-                                                      QStringLiteral("01"), QStringLiteral("99")});
+        members::writeMonth(db(), member, 2024, mm,
+            { QStringLiteral("10/01/2024"), Money::fromCents(8990), 50, QStringLiteral("01"), QStringLiteral("01"),
+                QStringLiteral("99") });
     }
     SyncEnd run()
     {
         std::optional<SyncStamp> stamp = syncStamp(db(), QString());
         EXPECT_TRUE(stamp.has_value());
-        const net::galaxpay::Client client({fake_.address(), QStringLiteral("5"), QStringLiteral("h")});
+        const net::galaxpay::Client client({ fake_.address(), QStringLiteral("5"), QStringLiteral("h") });
         return Pgto_GalaxPay(db(), client, QDate(2024, 2, 28), QDate(2024, 3, 2), *stamp);
     }
     QStringList rows(const QString& sql) { return qv::test::queryRows(db(), sql); }
     QString count(const QString& sql) { return db().scalar(sql).toString(); }
     QStringList everything()
     {
-        return snapshot({QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("RECEBE"), QStringLiteral("ALUNOS"),
-                         QStringLiteral("AlunosAtivos")});
+        return snapshot({ QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("RECEBE"),
+            QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos") });
     }
 
     net::FakeGateway fake_;
@@ -141,36 +149,42 @@ TEST_F(GatewaySync, OneAnswerOfFourBillsPostsRemovesAndBlocks)
 
     // Bill 1: instalment 4 posted, dated by the register; the "notSend" ignored.
     EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, MES, ANO, DATA, OPERADOR FROM RECEB WHERE NumeroSequencial = 1")),
-              QStringList{QStringLiteral("0000000101|04|2024|2024-03-02|01")});
+        QStringList { QStringLiteral("0000000101|04|2024|2024-03-02|01") });
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = '120240101100001'")), QStringLiteral("4"));
 
     // Bill 2: the fifth month goes for the holder and each dependant.
-    for (const QString& m : {kH2, QStringLiteral("0000000201"), QStringLiteral("0000000202")}) {
+    for (const QString& m : { kH2, QStringLiteral("0000000201"), QStringLiteral("0000000202") }) {
         SCOPED_TRACE(m.toStdString());
-        const db::Params who{{QStringLiteral(":M"), m}};
-        EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT MES FROM RECEB WHERE MATRICULA = :M AND MES IN ('04', '05', '06') ORDER BY MES"), who),
-                  (QStringList{QStringLiteral("04"), QStringLiteral("06")}));
-        EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT COUNT(*) FROM RecebAtividade WHERE MATRICULA = :M AND MES = '05'"), who),
-                  QStringList{QStringLiteral("0")});
+        const db::Params who { { QStringLiteral(":M"), m } };
+        EXPECT_EQ(
+            qv::test::queryRows(db(),
+                QStringLiteral("SELECT MES FROM RECEB WHERE MATRICULA = :M AND MES IN ('04', '05', '06') ORDER BY MES"), who),
+            (QStringList { QStringLiteral("04"), QStringLiteral("06") }));
+        EXPECT_EQ(qv::test::queryRows(
+                      db(), QStringLiteral("SELECT COUNT(*) FROM RecebAtividade WHERE MATRICULA = :M AND MES = '05'"), who),
+            QStringList { QStringLiteral("0") });
         const members::YearRow year = *members::readYearRow(db(), m, 2024);
         EXPECT_FALSE(year.month(5).isPaid());
         EXPECT_EQ(year.month(5).receipt, 0);
         EXPECT_TRUE(year.month(6).isPaid());
     }
-    EXPECT_EQ(rows(QStringLiteral("SELECT NumParcelasGalax FROM Formarecebe WHERE IdGalax = '120240101100002' AND NumParcelasGalax IN (4, 5, 6) "
-                                  "ORDER BY NumParcelasGalax")),
-              (QStringList{QStringLiteral("4"), QStringLiteral("6")}));
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT NumParcelasGalax FROM Formarecebe WHERE IdGalax = '120240101100002' AND NumParcelasGalax IN (4, 5, 6) "
+                  "ORDER BY NumParcelasGalax")),
+        (QStringList { QStringLiteral("4"), QStringLiteral("6") }));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = '120240101100002'")), QStringLiteral("11"));
 
     // Bill 4: holder and the two covered dependants blocked, once.
     const QString line = QStringLiteral("Recorrente (Galax Pay): Cartão expirado Parcela: 3\rantigo");
-    for (const char* table : {"ALUNOS", "AlunosAtivos"})
-        EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, BLOQUEIA_ROLETA, HISTORICO FROM %1 WHERE BLOQUEIA_ROLETA = 1 ORDER BY MATRICULA")
+    for (const char* table : { "ALUNOS", "AlunosAtivos" })
+        EXPECT_EQ(rows(QStringLiteral(
+                      "SELECT MATRICULA, BLOQUEIA_ROLETA, HISTORICO FROM %1 WHERE BLOQUEIA_ROLETA = 1 ORDER BY MATRICULA")
                            .arg(QString::fromLatin1(table))),
-                  (QStringList{QStringLiteral("0000000103|1|") + line, QStringLiteral("0000000301|1|") + line,
-                               QStringLiteral("0000000302|1|") + line}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT NumParcelasGalax, BaixaCartao FROM Formarecebe WHERE IdGalax = '120240101100003' ORDER BY ID")),
-              (QStringList{QStringLiteral("1|1"), QStringLiteral("2|1"), QStringLiteral("3|0")}));
+            (QStringList { QStringLiteral("0000000103|1|") + line, QStringLiteral("0000000301|1|") + line,
+                QStringLiteral("0000000302|1|") + line }));
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT NumParcelasGalax, BaixaCartao FROM Formarecebe WHERE IdGalax = '120240101100003' ORDER BY ID")),
+        (QStringList { QStringLiteral("1|1"), QStringLiteral("2|1"), QStringLiteral("3|0") }));
 
     // Again: nothing posted or removed twice, only the history line repeated.
     const QStringList before = rows(QStringLiteral("SELECT COUNT(*) FROM RECEB UNION ALL SELECT COUNT(*) FROM Formarecebe "
@@ -178,9 +192,9 @@ TEST_F(GatewaySync, OneAnswerOfFourBillsPostsRemovesAndBlocks)
     ASSERT_EQ(run(), SyncEnd::Finished);
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RECEB UNION ALL SELECT COUNT(*) FROM Formarecebe "
                                   "UNION ALL SELECT COUNT(*) FROM LancamentoDiario")),
-              before);
+        before);
     EXPECT_EQ(rows(QStringLiteral("SELECT HISTORICO FROM ALUNOS WHERE MATRICULA = '0000000103'")),
-              QStringList{QStringLiteral("Recorrente (Galax Pay): Cartão expirado Parcela: 3\r") + line});
+        QStringList { QStringLiteral("Recorrente (Galax Pay): Cartão expirado Parcela: 3\r") + line });
 }
 
 TEST_F(GatewaySync, ACancellationOfAChargeWithAConvertedMonthIsLeftAlone)
@@ -203,8 +217,10 @@ TEST_F(GatewaySync, AFaultAtTheSecondTransactionKeepsTheFirstAndStops)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE NumeroSequencial = 1")), QStringLiteral("1"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = '120240101100002'")), QStringLiteral("12"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RecebAtividade WHERE MATRICULA = '0000000102' AND MES = '05'")), QStringLiteral("1"));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALUNOS WHERE BLOQUEIA_ROLETA = 1")), QStringLiteral("0")); // bill 4 never reached
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RecebAtividade WHERE MATRICULA = '0000000102' AND MES = '05'")),
+        QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ALUNOS WHERE BLOQUEIA_ROLETA = 1")),
+        QStringLiteral("0")); // bill 4 never reached
     ASSERT_FALSE(messages().shown().isEmpty());
     EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Falha na Conexão!"));
@@ -256,7 +272,8 @@ TEST_F(GatewaySyncWindow, TheAutomaticRunGoesByItselfOnceAndTheNextWaitsForConfi
         qv::test::screenshot(w, "73-fim-de-processo.png");
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE NumeroSequencial = 1")), QStringLiteral("1"));
         // Nobody typed a receptionist: the register's operator stamps the rows.
-        EXPECT_EQ(rows(QStringLiteral("SELECT RECEPCIONISTA FROM RECEB WHERE NumeroSequencial = 1")), QStringList{QStringLiteral("01")});
+        EXPECT_EQ(rows(QStringLiteral("SELECT RECEPCIONISTA FROM RECEB WHERE NumeroSequencial = 1")),
+            QStringList { QStringLiteral("01") });
     }
     // The second showing waits for a receptionist, then for Confirma.
     TFRMINTREGRACAOGALAXPAY w(db());
@@ -303,8 +320,8 @@ TEST_F(GatewaySyncWindow, APeriodEndingBeforeItBeginsIsRefusedAndAFailedRunClose
 
 TEST_F(GatewaySyncWindow, AWorkstationWithoutARegisterIsToldAndRunsNothing)
 {
-    const QStringList told{QStringLiteral("Abertura de tabela !|Caixa"), QStringLiteral("Registro já alocado|")};
-    for (const bool afterOpening : {false, true}) {
+    const QStringList told { QStringLiteral("Abertura de tabela !|Caixa"), QStringLiteral("Registro já alocado|") };
+    for (const bool afterOpening : { false, true }) {
         SCOPED_TRACE(afterOpening ? "removed after the opening" : "none at the opening");
         std::optional<TFRMINTREGRACAOGALAXPAY> w;
         if (afterOpening) {
@@ -329,7 +346,7 @@ TEST_F(GatewaySyncWindow, AWorkstationWithoutARegisterIsToldAndRunsNothing)
         EXPECT_EQ(shown, told);
         EXPECT_TRUE(fake_.requests().isEmpty());
         EXPECT_EQ(everything() + snapshot(), before);
-        addRegister(1, QDate(2024, 3, 2), {{QStringLiteral("ATIVO"), 1}});
+        addRegister(1, QDate(2024, 3, 2), { { QStringLiteral("ATIVO"), 1 } });
     }
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 const QString kHolder = QStringLiteral("0000000123");
 const QString kBill = QStringLiteral("120240101100000");
-const QStringList kDependants{QStringLiteral("0000000201"), QStringLiteral("0000000202")};
+const QStringList kDependants { QStringLiteral("0000000201"), QStringLiteral("0000000202") };
 
 // A workstation whose register is open on the business day, the recurring
 // card operator "99" paying 30 days on, and a member's charge at the gateway.
@@ -33,50 +33,54 @@ protected:
     void setDay(const QDate& day)
     {
         db().exec(QStringLiteral("DELETE FROM Caixa"));
-        addRegister(1, day, {{QStringLiteral("ATIVO"), 1}});
-        stamp_ = {day, QStringLiteral("01"), QStringLiteral("99"), QStringLiteral("01"), 1, QStringLiteral("05")};
+        addRegister(1, day, { { QStringLiteral("ATIVO"), 1 } });
+        stamp_ = { day, QStringLiteral("01"), QStringLiteral("99"), QStringLiteral("01"), 1, QStringLiteral("05") };
     }
     // The charge's card rows 1..count, those up to `settled` settled.
     void cardRows(int count, int settled, const QString& kind, const QString& member = kHolder)
     {
         for (int i = 1; i <= count; ++i)
             db::insertRow(db(), QStringLiteral("Formarecebe"),
-                          {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("IdGalax"), kBill}, {QStringLiteral("NumParcelasGalax"), i},
-                           {QStringLiteral("BaixaCartao"), i <= settled ? 1 : 0}, {QStringLiteral("Total_Parc"), count},
-                           {QStringLiteral("TransacaoGalax"), kind}, {QStringLiteral("VALOR"), 89.9}, {QStringLiteral("VALOR_CARTAO"), 89.9},
-                           {QStringLiteral("CARTAO"), QStringLiteral("99")}, {QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A")},
-                           {QStringLiteral("OPERACAO"), QStringLiteral("MENSAL")}, {QStringLiteral("NCHEQUE"), QStringLiteral("************1111")},
-                           {QStringLiteral("NumeroSequencial"), 50}, {QStringLiteral("DATA_PAGTO"), QDate(2023, 1, 31)}});
+                { { QStringLiteral("MATRICULA"), member }, { QStringLiteral("IdGalax"), kBill },
+                    { QStringLiteral("NumParcelasGalax"), i }, { QStringLiteral("BaixaCartao"), i <= settled ? 1 : 0 },
+                    { QStringLiteral("Total_Parc"), count }, { QStringLiteral("TransacaoGalax"), kind },
+                    { QStringLiteral("VALOR"), 89.9 }, { QStringLiteral("VALOR_CARTAO"), 89.9 },
+                    { QStringLiteral("CARTAO"), QStringLiteral("99") },
+                    { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A") },
+                    { QStringLiteral("OPERACAO"), QStringLiteral("MENSAL") },
+                    { QStringLiteral("NCHEQUE"), QStringLiteral("************1111") }, { QStringLiteral("NumeroSequencial"), 50 },
+                    { QStringLiteral("DATA_PAGTO"), QDate(2023, 1, 31) } });
     }
     // The member's month of the charge, with one activity.
     void month(const QString& member, int mm, int yyyy, const QVariant& modality = QStringLiteral("001"))
     {
         const QString mes = members::monthText(mm), ano = members::yearText(yyyy);
         db::insertRow(db(), QStringLiteral("RECEB"),
-                      {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("MES"), mes}, {QStringLiteral("ANO"), ano},
-                       {QStringLiteral("VALOR"), 89.9}, {QStringLiteral("MODALIDADE"), modality}, {QStringLiteral("NumeroSequencial"), 50},
-                       {QStringLiteral("IdGalax"), kBill}});
+            { { QStringLiteral("MATRICULA"), member }, { QStringLiteral("MES"), mes }, { QStringLiteral("ANO"), ano },
+                { QStringLiteral("VALOR"), 89.9 }, { QStringLiteral("MODALIDADE"), modality },
+                { QStringLiteral("NumeroSequencial"), 50 }, { QStringLiteral("IdGalax"), kBill } });
         db::insertRow(db(), QStringLiteral("RecebAtividade"),
-                      {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("MES"), mes}, {QStringLiteral("ANO"), ano},
-                       {QStringLiteral("ATIVIDADE"), QStringLiteral("01")}, {QStringLiteral("NumeroSequencial"), 50},
-                       {QStringLiteral("IdGalax"), kBill}});
+            { { QStringLiteral("MATRICULA"), member }, { QStringLiteral("MES"), mes }, { QStringLiteral("ANO"), ano },
+                { QStringLiteral("ATIVIDADE"), QStringLiteral("01") }, { QStringLiteral("NumeroSequencial"), 50 },
+                { QStringLiteral("IdGalax"), kBill } });
     }
     void dependants()
     {
         for (const QString& m : kDependants) {
-            db::insertRow(db(), QStringLiteral("RecorrenteDependentes"), {{QStringLiteral("IdGalax"), kBill}, {QStringLiteral("MATRICULA"), m}});
+            db::insertRow(db(), QStringLiteral("RecorrenteDependentes"),
+                { { QStringLiteral("IdGalax"), kBill }, { QStringLiteral("MATRICULA"), m } });
             month(m, 1, 2024);
         }
     }
     db::PostingResult pay(int instalment, const char* updated = "2024-01-31 08:00:00", db::Connection* on = nullptr)
     {
         return postPaidTransaction(on ? *on : db(), stamp_,
-                                   {kBill, kHolder, QString::number(instalment), QStringLiteral("89.90"), QString::fromLatin1(updated)});
+            { kBill, kHolder, QString::number(instalment), QStringLiteral("89.90"), QString::fromLatin1(updated) });
     }
     QStringList rows(const QString& sql) { return qv::test::queryRows(db(), sql); }
     QStringList everything()
     {
-        return snapshot({QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("RECEBE")});
+        return snapshot({ QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("RECEBE") });
     }
 
     SyncStamp stamp_;
@@ -92,10 +96,11 @@ TEST_F(PaidInstalments, TheLastInstalmentOfAnOpenEndedBlockRenewsItForTwelveMont
     // Instalment 12 settled: due 30 days after its capture, on a working day.
     EXPECT_EQ(rows(QStringLiteral("SELECT BaixaCartao, DataCapturaGalax, DATA_VENCIMENTO, DATA_TROCA FROM Formarecebe "
                                   "WHERE NumParcelasGalax = 12")),
-              QStringList{QStringLiteral("1|2024-01-31|2024-03-01|2024-03-01")});
-    const QStringList block = rows(QStringLiteral("SELECT NumParcelasGalax, DataCapturaGalax, DATA_VENCIMENTO, DATA_RPS, BaixaCartao, "
-                                                  "NumeroSequencial, TransacaoGalax, Total_Parc, NCHEQUE, RECEPCIONISTA, OPERADOR "
-                                                  "FROM Formarecebe WHERE NumParcelasGalax > 12 ORDER BY ID"));
+        QStringList { QStringLiteral("1|2024-01-31|2024-03-01|2024-03-01") });
+    const QStringList block
+        = rows(QStringLiteral("SELECT NumParcelasGalax, DataCapturaGalax, DATA_VENCIMENTO, DATA_RPS, BaixaCartao, "
+                              "NumeroSequencial, TransacaoGalax, Total_Parc, NCHEQUE, RECEPCIONISTA, OPERADOR "
+                              "FROM Formarecebe WHERE NumParcelasGalax > 12 ORDER BY ID"));
     ASSERT_EQ(block.size(), 12);
     EXPECT_EQ(block[0], QStringLiteral("13|2024-01-31|2024-03-01|2024-01-31|1|1|Indeterminada|12|************1111|05|01"));
     // 29/02 + 30 is Saturday 30/03.
@@ -110,20 +115,21 @@ TEST_F(PaidInstalments, TheLastInstalmentOfAnOpenEndedBlockRenewsItForTwelveMont
     // each dependant's under the number of his own ledger row.
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), MIN(ANO || MES), MAX(ANO || MES) FROM RECEB WHERE MATRICULA = '0000000123' "
                                   "AND NumeroSequencial = 1")),
-              QStringList{QStringLiteral("12|202402|202501")});
+        QStringList { QStringLiteral("12|202402|202501") });
     EXPECT_EQ(rows(QStringLiteral("SELECT R.MATRICULA, R.MES, L.OPERACAO, L.VALOR FROM RECEB R JOIN LancamentoDiario L "
                                   "ON L.MATRICULA = R.MATRICULA AND L.NumeroSequencial = R.NumeroSequencial "
                                   "WHERE R.MATRICULA <> '0000000123' AND R.NumeroSequencial < 50 ORDER BY R.MATRICULA")),
-              (QStringList{QStringLiteral("0000000201|02|DEP - Plano - Integração|0"),
-                           QStringLiteral("0000000202|02|DEP - Plano - Integração|0")}));
+        (QStringList { QStringLiteral("0000000201|02|DEP - Plano - Integração|0"),
+            QStringLiteral("0000000202|02|DEP - Plano - Integração|0") }));
     EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, NumeroSequencial FROM LancamentoDiario WHERE VALOR = 0 ORDER BY ID")),
-              (QStringList{QStringLiteral("0000000201|2"), QStringLiteral("0000000202|3")}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, VALOR, OPERADOR, USUARIO, NumeroSequencial FROM LancamentoDiario WHERE VALOR > 0")),
-              QStringList{QStringLiteral("PLANO + DEP - Integração|1078.80|05|99|1")});
+        (QStringList { QStringLiteral("0000000201|2"), QStringLiteral("0000000202|3") }));
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT OPERACAO, VALOR, OPERADOR, USUARIO, NumeroSequencial FROM LancamentoDiario WHERE VALOR > 0")),
+        QStringList { QStringLiteral("PLANO + DEP - Integração|1078.80|05|99|1") });
     EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor, MATRICULA, NumeroSequencial FROM RecebimentoDiario")),
-              QStringList{QStringLiteral("CARTAO R|1078.80|0000000123|1")});
+        QStringList { QStringLiteral("CARTAO R|1078.80|0000000123|1") });
     EXPECT_EQ(rows(QStringLiteral("SELECT PLANO, Recorrente, Recorrente_OP, COALESCE(MENSAL, 0) FROM Caixa")),
-              QStringList{QStringLiteral("1078.80|1078.80|1078.80|0")});
+        QStringList { QStringLiteral("1078.80|1078.80|1078.80|0") });
     EXPECT_EQ(members::readYearRow(db(), kHolder, 2024)->month(12).receipt, 1);
     EXPECT_EQ(members::readYearRow(db(), kHolder, 2025)->month(1).label, QStringLiteral("31/01/2024"));
 
@@ -131,9 +137,9 @@ TEST_F(PaidInstalments, TheLastInstalmentOfAnOpenEndedBlockRenewsItForTwelveMont
     const QStringList before = everything();
     ASSERT_EQ(pay(12, "2024-02-02T10:00:00"), db::PostingResult::Committed);
     EXPECT_EQ(rows(QStringLiteral("SELECT DataCapturaGalax FROM Formarecebe WHERE NumParcelasGalax = 12")),
-              QStringList{QStringLiteral("2024-02-02")});
+        QStringList { QStringLiteral("2024-02-02") });
     db().exec(QStringLiteral("UPDATE Formarecebe SET DataCapturaGalax = :D WHERE NumParcelasGalax = 12"),
-              {{QStringLiteral(":D"), QDate(2024, 1, 31)}});
+        { { QStringLiteral(":D"), QDate(2024, 1, 31) } });
     EXPECT_EQ(everything(), before);
 }
 
@@ -144,22 +150,25 @@ TEST_F(PaidInstalments, AMonthlyFeeChargePostsTheNewlyPaidMonthOnly)
     setDay(QDate(2024, 4, 5));
     // Paid on Thursday 04/04: 30 days on is Saturday 04/05, settled on Monday.
     ASSERT_EQ(pay(4, "2024-04-04"), db::PostingResult::Committed);
-    EXPECT_EQ(rows(QStringLiteral("SELECT NumParcelasGalax, BaixaCartao, DataCapturaGalax, DATA_VENCIMENTO, DATA_TROCA, DATA_RPS, "
-                                  "COALESCE(Total_Parc, -1), COALESCE(TransacaoGalax, '-'), VALOR_CARTAO, NumeroSequencial FROM Formarecebe "
-                                  "WHERE NumParcelasGalax = 4")),
-              QStringList{QStringLiteral("4|1|2024-04-04|2024-05-06|2024-05-06|2024-04-05|-1|-|89.90|1")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, VALOR FROM LancamentoDiario")), QStringList{QStringLiteral("MENSAL - Integração |89.90")});
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT NumParcelasGalax, BaixaCartao, DataCapturaGalax, DATA_VENCIMENTO, DATA_TROCA, DATA_RPS, "
+                  "COALESCE(Total_Parc, -1), COALESCE(TransacaoGalax, '-'), VALOR_CARTAO, NumeroSequencial FROM Formarecebe "
+                  "WHERE NumParcelasGalax = 4")),
+        QStringList { QStringLiteral("4|1|2024-04-04|2024-05-06|2024-05-06|2024-04-05|-1|-|89.90|1") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, VALOR FROM LancamentoDiario")),
+        QStringList { QStringLiteral("MENSAL - Integração |89.90") });
     EXPECT_EQ(rows(QStringLiteral("SELECT MES, ANO, NumeroSequencial FROM RECEB WHERE NumeroSequencial = 1")),
-              QStringList{QStringLiteral("04|2024|1")});
+        QStringList { QStringLiteral("04|2024|1") });
     EXPECT_EQ(rows(QStringLiteral("SELECT MENSAL, Recorrente, Recorrente_OP, COALESCE(PLANO, 0) FROM Caixa")),
-              QStringList{QStringLiteral("89.90|89.90|89.90|0")});
+        QStringList { QStringLiteral("89.90|89.90|89.90|0") });
 
     // 6 then 5 in one answer: 6 is posted, 5 then finds a higher settled row.
     ASSERT_EQ(pay(6, "2024-04-04"), db::PostingResult::Committed);
     EXPECT_EQ(pay(5, "2024-04-04"), db::PostingResult::Refused);
     EXPECT_EQ(rows(QStringLiteral("SELECT MES FROM RECEB WHERE NumeroSequencial < 50 ORDER BY ID")),
-              (QStringList{QStringLiteral("04"), QStringLiteral("05")}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE NumParcelasGalax = 5")), QStringList{QStringLiteral("0")});
+        (QStringList { QStringLiteral("04"), QStringLiteral("05") }));
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE NumParcelasGalax = 5")), QStringList { QStringLiteral("0") });
 }
 
 TEST_F(PaidInstalments, WhatIsNotToBePostedWritesNothing)
@@ -171,9 +180,9 @@ TEST_F(PaidInstalments, WhatIsNotToBePostedWritesNothing)
         bool months;
         int paid;
     } cases[] = {
-        {"a plan charge past its rows", 3, 3, QVariant(), true, 4},
-        {"a monthly fee without a settled row", 3, 0, QStringLiteral("001"), true, 4},
-        {"a monthly fee without months", 3, 3, QStringLiteral("001"), false, 4},
+        { "a plan charge past its rows", 3, 3, QVariant(), true, 4 },
+        { "a monthly fee without a settled row", 3, 0, QStringLiteral("001"), true, 4 },
+        { "a monthly fee without months", 3, 3, QStringLiteral("001"), false, 4 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,11 +203,13 @@ TEST_F(PaidInstalments, AHolderWithoutMonthsOfTheChargeGetsTheMoneyRowsOnly)
 {
     cardRows(2, 1, kOpenEnded);
     ASSERT_EQ(pay(2), db::PostingResult::Committed);
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE NumeroSequencial = 1")), QStringList{QStringLiteral("2")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, VALOR FROM LancamentoDiario")), QStringList{QStringLiteral("PLANO - Integração |179.80")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT Valor FROM RecebimentoDiario")), QStringList{QStringLiteral("179.80")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RECEB")), QStringList{QStringLiteral("0")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RECEBE")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE NumeroSequencial = 1")), QStringList { QStringLiteral("2") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, VALOR FROM LancamentoDiario")),
+        QStringList { QStringLiteral("PLANO - Integração |179.80") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT Valor FROM RecebimentoDiario")), QStringList { QStringLiteral("179.80") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RECEB")), QStringList { QStringLiteral("0") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RECEBE")), QStringList { QStringLiteral("0") });
 }
 
 TEST_F(PaidInstalments, NumbersWrapAndAClosedRegisterStillTakesTheMoney)
@@ -212,9 +223,9 @@ TEST_F(PaidInstalments, NumbersWrapAndAClosedRegisterStillTakesTheMoney)
     for (int i = 2; i <= 4; ++i)
         ASSERT_EQ(pay(i), db::PostingResult::Committed);
     EXPECT_EQ(rows(QStringLiteral("SELECT NumeroSequencial, OPERADOR FROM LancamentoDiario ORDER BY ID")),
-              (QStringList{QStringLiteral("999999|01"), QStringLiteral("1000000|01"), QStringLiteral("1|01")}));
+        (QStringList { QStringLiteral("999999|01"), QStringLiteral("1000000|01"), QStringLiteral("1|01") }));
     EXPECT_EQ(stamp_.receptionist, QStringLiteral("01"));
-    EXPECT_EQ(rows(QStringLiteral("SELECT MENSAL, Recorrente FROM Caixa")), QStringList{QStringLiteral("269.70|269.70")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MENSAL, Recorrente FROM Caixa")), QStringList { QStringLiteral("269.70|269.70") });
 }
 
 TEST_F(PaidInstalments, AFaultAtEachWriteKeepsNothing)
@@ -224,10 +235,9 @@ TEST_F(PaidInstalments, AFaultAtEachWriteKeepsNothing)
     dependants();
     qv::test::LoggedErrors log;
     DbTest::schemaChanged();
-    const std::pair<const char*, const char*> faults[] = {
-        {"Sequencial1", "UPDATE"},    {"Formarecebe", "UPDATE"}, {"LancamentoDiario", "INSERT"}, {"Formarecebe", "INSERT"},
-        {"RECEB", "INSERT"},          {"RecebAtividade", "INSERT"}, {"RECEBE", "INSERT"},        {"RECEBE", "UPDATE"},
-        {"RecebimentoDiario", "INSERT"}, {"Caixa", "UPDATE"}};
+    const std::pair<const char*, const char*> faults[] = { { "Sequencial1", "UPDATE" }, { "Formarecebe", "UPDATE" },
+        { "LancamentoDiario", "INSERT" }, { "Formarecebe", "INSERT" }, { "RECEB", "INSERT" }, { "RecebAtividade", "INSERT" },
+        { "RECEBE", "INSERT" }, { "RECEBE", "UPDATE" }, { "RecebimentoDiario", "INSERT" }, { "Caixa", "UPDATE" } };
     for (const auto& [table, event] : faults) {
         SCOPED_TRACE(std::string(table) + " " + event);
         const QStringList before = everything();
@@ -244,8 +254,9 @@ TEST_F(PaidInstalments, AFaultAtEachWriteKeepsNothing)
     }
     // An instalment number that is not one is an error too.
     const QStringList before = everything();
-    EXPECT_EQ(postPaidTransaction(db(), stamp_, {kBill, kHolder, QStringLiteral("2a"), QStringLiteral("89.90"), QStringLiteral("2024-01-31")}),
-              db::PostingResult::Failed);
+    EXPECT_EQ(postPaidTransaction(
+                  db(), stamp_, { kBill, kHolder, QStringLiteral("2a"), QStringLiteral("89.90"), QStringLiteral("2024-01-31") }),
+        db::PostingResult::Failed);
     EXPECT_EQ(everything(), before);
 }
 
@@ -256,7 +267,7 @@ TEST_F(PaidInstalments, TwoDesksPostingOnePaidInstalmentPostItOnce)
     cardRows(3, 3, QStringLiteral("Parcelada"));
     month(kHolder, 3, 2024);
     const db::DataLink link = this->link();
-    std::atomic<int> ready{0};
+    std::atomic<int> ready { 0 };
     auto desk = [&](int n) {
         GlobalsOverride state;
         globals().NUMERO_PDR = 1;
@@ -266,15 +277,16 @@ TEST_F(PaidInstalments, TwoDesksPostingOnePaidInstalmentPostItOnce)
         ++ready;
         while (ready < 2)
             std::this_thread::yield();
-        postPaidTransaction(*c, stamp, {kBill, kHolder, QStringLiteral("4"), QStringLiteral("89.90"), QStringLiteral("2024-01-31")});
+        postPaidTransaction(
+            *c, stamp, { kBill, kHolder, QStringLiteral("4"), QStringLiteral("89.90"), QStringLiteral("2024-01-31") });
     };
     std::thread a(desk, 1);
     std::thread b(desk, 2);
     a.join();
     b.join();
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE MES = '04'")), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT MENSAL FROM Caixa")), QStringList{QStringLiteral("89.90")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE MES = '04'")), QStringList { QStringLiteral("1") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")), QStringList { QStringLiteral("1") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT MENSAL FROM Caixa")), QStringList { QStringLiteral("89.90") });
 }
 
 } // namespace

@@ -15,9 +15,12 @@ using Reply = net::FakeGateway::Reply;
 
 namespace {
 
-Money reais(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money reais(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
 
-class PaymentChange : public qv::test::PaymentChangeTest {};
+class PaymentChange : public qv::test::PaymentChangeTest { };
 
 TEST_F(PaymentChange, TheMonthsCardRowIsFoundByItsCaptureMonthUnlessSettled)
 {
@@ -44,20 +47,24 @@ TEST_F(PaymentChange, CashForAMonthPaidTodayHereMovesItOutOfRecurringAndChargesT
     EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000001"));
 
     EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, VALOR, NumeroSequencial, MATRICULA, OPERADOR FROM LancamentoDiario")),
-              QStringList{QStringLiteral("Troca de forma pagto Galax Pay|89.90|1|0000000123|01")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR, VALOR_RPS, DATA_VENCIMENTO, DATA_RPS, OPERACAO, PDR, NumeroSequencial, "
-                                  "COALESCE(IdGalax, '-'), RECEPCIONISTA, OPERADOR FROM Formarecebe WHERE PDR = 1")),
-              QStringList{QStringLiteral("D|89.90|89.90|2024-03-04|2024-03-04|MENSAL|1|1|-|01|01")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario")), QStringList{QStringLiteral("DINHEIRO|89.90")});
+        QStringList { QStringLiteral("Troca de forma pagto Galax Pay|89.90|1|0000000123|01") });
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT TIPO_RECEBIMENTO, VALOR, VALOR_RPS, DATA_VENCIMENTO, DATA_RPS, OPERACAO, PDR, NumeroSequencial, "
+                  "COALESCE(IdGalax, '-'), RECEPCIONISTA, OPERADOR FROM Formarecebe WHERE PDR = 1")),
+        QStringList { QStringLiteral("D|89.90|89.90|2024-03-04|2024-03-04|MENSAL|1|1|-|01|01") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario")),
+        QStringList { QStringLiteral("DINHEIRO|89.90") });
     EXPECT_EQ(rows(QStringLiteral("SELECT Recorrente, Recorrente_OP, DINHEIRO, DINHEIRO_OP, COALESCE(MENSAL, 0) FROM Caixa")),
-              QStringList{QStringLiteral("0|0|89.90|89.90|0")});
+        QStringList { QStringLiteral("0|0|89.90|89.90|0") });
 
     // March moved to the new receipt of this desk; April and May keep the charge.
-    EXPECT_EQ(rows(QStringLiteral("SELECT MES, PDR, NumeroSequencial, DATA, OPERADOR, RECEPCIONISTA, USUARIO, IdGalax FROM RECEB ORDER BY MES")),
-              (QStringList{QStringLiteral("03|1|1|2024-03-04|01|01|99|"), QStringLiteral("04|2|50|2024-03-04|02|||1202403040900"),
-                           QStringLiteral("05|2|50|2024-03-04|02|||1202403040900")}));
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT MES, PDR, NumeroSequencial, DATA, OPERADOR, RECEPCIONISTA, USUARIO, IdGalax FROM RECEB ORDER BY MES")),
+        (QStringList { QStringLiteral("03|1|1|2024-03-04|01|01|99|"), QStringLiteral("04|2|50|2024-03-04|02|||1202403040900"),
+            QStringLiteral("05|2|50|2024-03-04|02|||1202403040900") }));
     EXPECT_EQ(rows(QStringLiteral("SELECT MES, PDR, NumeroSequencial, IdGalax FROM RecebAtividade ORDER BY MES")),
-              (QStringList{QStringLiteral("03|1|1|"), QStringLiteral("04|2|50|1202403040900"), QStringLiteral("05|2|50|1202403040900")}));
+        (QStringList {
+            QStringLiteral("03|1|1|"), QStringLiteral("04|2|50|1202403040900"), QStringLiteral("05|2|50|1202403040900") }));
     const members::YearRow year = *members::readYearRow(db(), kPayer, 2024);
     EXPECT_EQ(year.pdr, 1);
     EXPECT_EQ(year.month(3).receipt, 1);
@@ -68,15 +75,18 @@ TEST_F(PaymentChange, CashForAMonthPaidTodayHereMovesItOutOfRecurringAndChargesT
     EXPECT_EQ(year.month(4).receipt, 50);
     // The other member's row of the same number is not his.
     EXPECT_EQ(rows(QStringLiteral("SELECT PDR, MAR_NumeroSequencial FROM RECEBE WHERE MATRICULA = '0000000999'")),
-              QStringList{QStringLiteral("2|50")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT NumParcelasGalax FROM Formarecebe WHERE IdGalax = '1202403040900' ORDER BY NumParcelasGalax")),
-              (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+        QStringList { QStringLiteral("2|50") });
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT NumParcelasGalax FROM Formarecebe WHERE IdGalax = '1202403040900' ORDER BY NumParcelasGalax")),
+        (QStringList { QStringLiteral("2"), QStringLiteral("3") }));
 
     // The first transaction of instalment 1 only.
-    EXPECT_EQ(fake_.operations(), (QStringList{QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction")}));
+    EXPECT_EQ(fake_.operations(),
+        (QStringList { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction") }));
     const QList<net::FakeGateway::Request> sent = fake_.requests();
     EXPECT_EQ(sent[0].json()[QStringLiteral("Request")].toObject()[QStringLiteral("integrationId")].toString(), kBill);
-    EXPECT_EQ(sent[1].json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(), QStringLiteral("701"));
+    EXPECT_EQ(sent[1].json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(),
+        QStringLiteral("701"));
 
     ASSERT_EQ(printed_.size(), 1);
     EXPECT_EQ(printed_[0].month, QStringLiteral("032024"));
@@ -92,8 +102,8 @@ TEST_F(PaymentChange, TheInstalmentsStatusAtTheGatewayDecidesWhatIsSent)
         const char* status;
         QStringList operations;
     } cases[] = {
-        {"notSend", {QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelTransaction")}},
-        {"cancel", {QStringLiteral("getTransactionsByPaymentBill")}},
+        { "notSend", { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelTransaction") } },
+        { "cancel", { QStringLiteral("getTransactionsByPaymentBill") } },
     };
     int month = 3;
     for (const auto& c : cases) {
@@ -102,14 +112,17 @@ TEST_F(PaymentChange, TheInstalmentsStatusAtTheGatewayDecidesWhatIsSent)
         fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"), transactions(c.status));
         // The month's card row as instalment 1, the one the list names.
         db().exec(QStringLiteral("UPDATE Formarecebe SET NumParcelasGalax = 1 WHERE NumParcelasGalax = :N"),
-                  {{QStringLiteral(":N"), month - 2}});
+            { { QStringLiteral(":N"), month - 2 } });
         start(reais("89,90"));
         cash("89,90");
         ASSERT_EQ(change(nullptr, month), db::PostingResult::Committed);
         EXPECT_EQ(fake_.operations(), c.operations);
         if (c.operations.size() > 1) {
-            EXPECT_EQ(fake_.requests()[1].json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(),
-                      QStringLiteral("701"));
+            EXPECT_EQ(fake_.requests()[1]
+                          .json()[QStringLiteral("Request")]
+                          .toObject()[QStringLiteral("transactionInternalId")]
+                          .toString(),
+                QStringLiteral("701"));
         }
         ++month;
     }
@@ -120,8 +133,8 @@ TEST_F(PaymentChange, TheInstalmentsStatusAtTheGatewayDecidesWhatIsSent)
     start(reais("89,90"));
     cash("89,90");
     ASSERT_EQ(change(nullptr, 5), db::PostingResult::Committed);
-    EXPECT_EQ(fake_.operations(), QStringList{QStringLiteral("getTransactionsByPaymentBill")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE IdGalax = ''")), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(fake_.operations(), QStringList { QStringLiteral("getTransactionsByPaymentBill") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE IdGalax = ''")), QStringList { QStringLiteral("3") });
 }
 
 TEST_F(PaymentChange, ACreditCardInThreeIsWrittenInInstalmentsDueEveryThirtyWorkingDays)
@@ -129,34 +142,40 @@ TEST_F(PaymentChange, ACreditCardInThreeIsWrittenInInstalmentsDueEveryThirtyWork
     db().exec(QStringLiteral("UPDATE Formarecebe SET VALOR_CARTAO = 100"));
     start(reais("100"));
     tick(Means::Card);
-    ASSERT_EQ(split_.confirmCard(Means::Card, {QStringLiteral("07 - VISA"), QStringLiteral("4111111111111111"), QStringLiteral("100"),
-                                               QStringLiteral("3")}),
-              std::nullopt);
+    ASSERT_EQ(
+        split_.confirmCard(Means::Card,
+            { QStringLiteral("07 - VISA"), QStringLiteral("4111111111111111"), QStringLiteral("100"), QStringLiteral("3") }),
+        std::nullopt);
     ASSERT_EQ(change(), db::PostingResult::Committed);
     // 02/06 is a Sunday: due on Monday; each invoice date 30 days before its due date but the first.
-    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR_CARTAO * 10000, VALOR_RPS * 10000, VALOR * 10000, TAXA_ADM, DATA_VENCIMENTO, DATA_TROCA, DATA_RPS, "
+    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR_CARTAO * 10000, VALOR_RPS * 10000, VALOR * 10000, TAXA_ADM, "
+                                  "DATA_VENCIMENTO, DATA_TROCA, DATA_RPS, "
                                   "NCHEQUE, CARTAO, BaixaCartao FROM Formarecebe WHERE PDR = 1 ORDER BY DATA_VENCIMENTO")),
-              (QStringList{QStringLiteral("A|333333|333333|326667|2|2024-04-03|2024-04-03|2024-03-04|************1111|07|1"),
-                           QStringLiteral("A|333333|333333|326667|2|2024-05-03|2024-05-03|2024-04-03|************1111|07|1"),
-                           QStringLiteral("A|333333|333333|326667|2|2024-06-03|2024-06-03|2024-05-04|************1111|07|1")}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario")), QStringList{QStringLiteral("CARTAO C|100")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT Recorrente, CARTAO, CARTAO_OP FROM Caixa")), QStringList{QStringLiteral("-10.10|100|100")});
+        (QStringList { QStringLiteral("A|333333|333333|326667|2|2024-04-03|2024-04-03|2024-03-04|************1111|07|1"),
+            QStringLiteral("A|333333|333333|326667|2|2024-05-03|2024-05-03|2024-04-03|************1111|07|1"),
+            QStringLiteral("A|333333|333333|326667|2|2024-06-03|2024-06-03|2024-05-04|************1111|07|1") }));
+    EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario")),
+        QStringList { QStringLiteral("CARTAO C|100") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT Recorrente, CARTAO, CARTAO_OP FROM Caixa")),
+        QStringList { QStringLiteral("-10.10|100|100") });
 }
 
 TEST_F(PaymentChange, ChequesOfAnEarlierDayAddToTheKindOfTheMonth)
 {
-    db().exec(QStringLiteral("UPDATE Formarecebe SET DATA_PAGTO = :D"), {{QStringLiteral(":D"), QDate(2024, 2, 4)}});
+    db().exec(QStringLiteral("UPDATE Formarecebe SET DATA_PAGTO = :D"), { { QStringLiteral(":D"), QDate(2024, 2, 4) } });
     start(reais("89,90"));
     tick(Means::Cheque);
-    const char* const cheques[][3] = {{"04/03/2024", "1001", "30"}, {"03/04/2024", "1002", "30"}, {"03/05/2024", "1003", "29,90"}};
+    const char* const cheques[][3]
+        = { { "04/03/2024", "1001", "30" }, { "03/04/2024", "1002", "30" }, { "03/05/2024", "1003", "29,90" } };
     for (const auto& ch : cheques)
-        ASSERT_EQ(split_.confirmCheque({QString::fromLatin1(ch[0]), QStringLiteral("341"), QStringLiteral("0123"), QString::fromLatin1(ch[1]),
-                                        QString::fromLatin1(ch[2])}),
-                  std::nullopt);
+        ASSERT_EQ(split_.confirmCheque({ QString::fromLatin1(ch[0]), QStringLiteral("341"), QStringLiteral("0123"),
+                      QString::fromLatin1(ch[1]), QString::fromLatin1(ch[2]) }),
+            std::nullopt);
     ASSERT_TRUE(split_.complete());
     ASSERT_EQ(change(), db::PostingResult::Committed);
-    const QStringList written = rows(QStringLiteral("SELECT NCHEQUE, VALOR, DATA_VENCIMENTO, DATA_RPS, BANCO, AGENCIA, HORA FROM Formarecebe "
-                                                    "WHERE TIPO_RECEBIMENTO = 'C' ORDER BY NCHEQUE"));
+    const QStringList written
+        = rows(QStringLiteral("SELECT NCHEQUE, VALOR, DATA_VENCIMENTO, DATA_RPS, BANCO, AGENCIA, HORA FROM Formarecebe "
+                              "WHERE TIPO_RECEBIMENTO = 'C' ORDER BY NCHEQUE"));
     ASSERT_EQ(written.size(), 3);
     EXPECT_TRUE(written[0].startsWith(QStringLiteral("1001|30|2024-03-04|2024-03-04|341|0123|")));
     EXPECT_TRUE(written[2].startsWith(QStringLiteral("1003|29.90|2024-05-03|2024-05-03|341|0123|")));
@@ -165,9 +184,10 @@ TEST_F(PaymentChange, ChequesOfAnEarlierDayAddToTheKindOfTheMonth)
         times << QTime::fromString(c.section(u'|', 6), QStringLiteral("hh:mm:ss"));
     EXPECT_EQ(times[0].secsTo(times[1]), 1);
     EXPECT_EQ(times[1].secsTo(times[2]), 1);
-    EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario")), QStringList{QStringLiteral("CHEQUE|89.90")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario")),
+        QStringList { QStringLiteral("CHEQUE|89.90") });
     EXPECT_EQ(rows(QStringLiteral("SELECT Recorrente, MENSAL, CHEQUE, CHEQUE_OP FROM Caixa")),
-              QStringList{QStringLiteral("89.90|89.90|89.90|89.90")});
+        QStringList { QStringLiteral("89.90|89.90|89.90|89.90") });
 }
 
 TEST_F(PaymentChange, APendingDebtRaisesTheMembersBalanceDatedOnlyFromZero)
@@ -178,26 +198,27 @@ TEST_F(PaymentChange, APendingDebtRaisesTheMembersBalanceDatedOnlyFromZero)
     ASSERT_EQ(split_.confirmPending(QStringLiteral("RESTO DE MARÇO"), QStringLiteral("50")), std::nullopt);
     ASSERT_EQ(change(), db::PostingResult::Committed);
     EXPECT_EQ(rows(QStringLiteral("SELECT PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE MATRICULA = '0000000123'")),
-              QStringList{QStringLiteral("50|2024-03-04")});
+        QStringList { QStringLiteral("50|2024-03-04") });
     EXPECT_EQ(rows(QStringLiteral("SELECT PENDENCIA, DATA_PENDENCIA FROM AlunosAtivos WHERE MATRICULA = '0000000123'")),
-              QStringList{QStringLiteral("50|2024-03-04")});
+        QStringList { QStringLiteral("50|2024-03-04") });
     EXPECT_EQ(rows(QStringLiteral("SELECT VALOR, DESCRICAO, DATA, NumeroSequencial, OPERADOR, RECEPCIONISTA FROM Pendencia")),
-              QStringList{QStringLiteral("50|RESTO DE MARÇO|2024-03-04|1|01|01")});
+        QStringList { QStringLiteral("50|RESTO DE MARÇO|2024-03-04|1|01|01") });
     EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR FROM Formarecebe WHERE PDR = 1 ORDER BY TIPO_RECEBIMENTO")),
-              (QStringList{QStringLiteral("D|39.90"), QStringLiteral("P|50")}));
+        (QStringList { QStringLiteral("D|39.90"), QStringLiteral("P|50") }));
     EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario ORDER BY TipoRecebimento")),
-              (QStringList{QStringLiteral("DINHEIRO|39.90"), QStringLiteral("PENDENCIA|50")}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT PENDENCIA, PENDENCIA_OP, DINHEIRO FROM Caixa")), QStringList{QStringLiteral("50|50|39.90")});
+        (QStringList { QStringLiteral("DINHEIRO|39.90"), QStringLiteral("PENDENCIA|50") }));
+    EXPECT_EQ(rows(QStringLiteral("SELECT PENDENCIA, PENDENCIA_OP, DINHEIRO FROM Caixa")),
+        QStringList { QStringLiteral("50|50|39.90") });
 
     // A second debt adds to the balance and keeps its date.
-    db().exec(QStringLiteral("UPDATE Caixa SET DATAABERTURA = :D"), {{QStringLiteral(":D"), QDate(2024, 4, 5)}});
+    db().exec(QStringLiteral("UPDATE Caixa SET DATAABERTURA = :D"), { { QStringLiteral(":D"), QDate(2024, 4, 5) } });
     start(reais("89,90"));
     cash("49,90");
     tick(Means::Pending);
     ASSERT_EQ(split_.confirmPending(QStringLiteral("ABRIL"), QStringLiteral("40")), std::nullopt);
     ASSERT_EQ(change(nullptr, 4), db::PostingResult::Committed);
     EXPECT_EQ(rows(QStringLiteral("SELECT PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE MATRICULA = '0000000123'")),
-              QStringList{QStringLiteral("90|2024-03-04")});
+        QStringList { QStringLiteral("90|2024-03-04") });
 }
 
 TEST_F(PaymentChange, SeptemberIsWrittenToItsOwnColumns)
@@ -206,9 +227,10 @@ TEST_F(PaymentChange, SeptemberIsWrittenToItsOwnColumns)
     start(reais("89,90"));
     cash("89,90");
     ASSERT_EQ(change(nullptr, 9), db::PostingResult::Committed);
-    EXPECT_EQ(rows(QStringLiteral("SELECT SEP, SET_NumeroSequencial, SET_OPE, SET_RECEPC, SET_USU, MAR_NumeroSequencial FROM RECEBE "
-                                  "WHERE MATRICULA = '0000000123'")),
-              QStringList{QStringLiteral("04/03/2024|1|01|01|99|50")});
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT SEP, SET_NumeroSequencial, SET_OPE, SET_RECEPC, SET_USU, MAR_NumeroSequencial FROM RECEBE "
+                            "WHERE MATRICULA = '0000000123'")),
+        QStringList { QStringLiteral("04/03/2024|1|01|01|99|50") });
 }
 
 TEST_F(PaymentChange, AGatewayRefusalOrALostConnectionKeepsNothing)
@@ -219,10 +241,10 @@ TEST_F(PaymentChange, AGatewayRefusalOrALostConnectionKeepsNothing)
         Reply list, undo;
         QString detail;
     } cases[] = {
-        {"a charge-back refused", transactions("captured"), Reply::json(R"({"type":"False","massage":"Estorno não permitido"})"),
-         QStringLiteral("Estorno não permitido")},
-        {"the list refused", Reply::json(R"({"type":"False","message":"Conta inexistente"})"), Reply::typed("True"), QString()},
-        {"no answer to the list", Reply::drop(), Reply::typed("True"), QStringLiteral("Falha na Conexão!")},
+        { "a charge-back refused", transactions("captured"), Reply::json(R"({"type":"False","massage":"Estorno não permitido"})"),
+            QStringLiteral("Estorno não permitido") },
+        { "the list refused", Reply::json(R"({"type":"False","message":"Conta inexistente"})"), Reply::typed("True"), QString() },
+        { "no answer to the list", Reply::drop(), Reply::typed("True"), QStringLiteral("Falha na Conexão!") },
     };
     const QStringList before = everything();
     for (const auto& c : cases) {
@@ -248,8 +270,8 @@ TEST_F(PaymentChange, APrinterFailureAfterTheCommitKeepsTheChangeAndAFiscalPrint
     start(reais("89,90"));
     cash("89,90");
     ASSERT_EQ(change(), db::PostingResult::Committed);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Impressora com problema !")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Impressora com problema !") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")), QStringList { QStringLiteral("1") });
 
     // The routine itself on a fiscal printer: nothing printed, the change kept.
     messages().clear();
@@ -260,7 +282,7 @@ TEST_F(PaymentChange, APrinterFailureAfterTheCommitKeepsTheChangeAndAFiscalPrint
     ch.month = *found(4);
     ASSERT_EQ(ConfirmaTroca(db(), ch, split_), db::PostingResult::Committed);
     EXPECT_TRUE(messages().shown().isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")), QStringList { QStringLiteral("2") });
 }
 
 TEST_F(PaymentChange, TheNumberAfter999999Is1000000ThenOne)
@@ -272,7 +294,7 @@ TEST_F(PaymentChange, TheNumberAfter999999Is1000000ThenOne)
         ASSERT_EQ(change(nullptr, m), db::PostingResult::Committed);
     }
     EXPECT_EQ(rows(QStringLiteral("SELECT MES, NumeroSequencial FROM RECEB ORDER BY MES")),
-              (QStringList{QStringLiteral("03|1000000"), QStringLiteral("04|1"), QStringLiteral("05|2")}));
+        (QStringList { QStringLiteral("03|1000000"), QStringLiteral("04|1"), QStringLiteral("05|2") }));
     EXPECT_EQ(printed_[0].sequence, QStringLiteral("1000000"));
 }
 
@@ -288,21 +310,21 @@ TEST_F(PaymentChange, AFailureAtEachWriteKeepsNothing)
         const char* text;
         const char* detail;
     } cases[] = {
-        {"Sequencial1", "INSERT", "", "Gravando na tabela !", "Sequencial1"},
-        {"RECEB", "UPDATE", "", "Registro já alocado", ""},
-        {"RecebAtividade", "UPDATE", "", "Registro já alocado", ""},
-        {"RECEBE", "UPDATE", "", "Registro já alocado", ""},
-        {"Formarecebe", "DELETE", "", "Registro já alocado", ""},
-        {"LancamentoDiario", "INSERT", "", "Gravando na tabela !", "LancamentoDiario"},
-        {"Formarecebe", "INSERT", "NEW.TIPO_RECEBIMENTO = 'D'", "Gravando na tabela !", "Formarecebe"},
-        {"Formarecebe", "INSERT", "NEW.TIPO_RECEBIMENTO = 'A'", "Gravando na tabela !", "Formarecebe"},
-        {"Formarecebe", "INSERT", "NEW.TIPO_RECEBIMENTO = 'P'", "Gravando na tabela !", "Formarecebe"},
-        {"RecebimentoDiario", "INSERT", "NEW.TipoRecebimento = 'CARTAO C'", "Gravando na tabela !", "RecebimentoDiario"},
-        {"RecebimentoDiario", "INSERT", "NEW.TipoRecebimento = 'DINHEIRO'", "Gravando na tabela !", "RecebimentoDiario"},
-        {"AlunosAtivos", "UPDATE", "", "Gravando na tabela !", "Alunos Ativos"},
-        {"ALUNOS", "UPDATE", "", "Gravando na tabela !", "Alunos"},
-        {"Pendencia", "INSERT", "", "Gravando na tabela !", "Pendencia"},
-        {"Caixa", "UPDATE", "", "Gravando na tabela !", "Caixa"},
+        { "Sequencial1", "INSERT", "", "Gravando na tabela !", "Sequencial1" },
+        { "RECEB", "UPDATE", "", "Registro já alocado", "" },
+        { "RecebAtividade", "UPDATE", "", "Registro já alocado", "" },
+        { "RECEBE", "UPDATE", "", "Registro já alocado", "" },
+        { "Formarecebe", "DELETE", "", "Registro já alocado", "" },
+        { "LancamentoDiario", "INSERT", "", "Gravando na tabela !", "LancamentoDiario" },
+        { "Formarecebe", "INSERT", "NEW.TIPO_RECEBIMENTO = 'D'", "Gravando na tabela !", "Formarecebe" },
+        { "Formarecebe", "INSERT", "NEW.TIPO_RECEBIMENTO = 'A'", "Gravando na tabela !", "Formarecebe" },
+        { "Formarecebe", "INSERT", "NEW.TIPO_RECEBIMENTO = 'P'", "Gravando na tabela !", "Formarecebe" },
+        { "RecebimentoDiario", "INSERT", "NEW.TipoRecebimento = 'CARTAO C'", "Gravando na tabela !", "RecebimentoDiario" },
+        { "RecebimentoDiario", "INSERT", "NEW.TipoRecebimento = 'DINHEIRO'", "Gravando na tabela !", "RecebimentoDiario" },
+        { "AlunosAtivos", "UPDATE", "", "Gravando na tabela !", "Alunos Ativos" },
+        { "ALUNOS", "UPDATE", "", "Gravando na tabela !", "Alunos" },
+        { "Pendencia", "INSERT", "", "Gravando na tabela !", "Pendencia" },
+        { "Caixa", "UPDATE", "", "Gravando na tabela !", "Caixa" },
     };
     const QStringList before = everything();
     for (const auto& c : cases) {
@@ -312,17 +334,18 @@ TEST_F(PaymentChange, AFailureAtEachWriteKeepsNothing)
         start(reais("89,90"));
         cash("19,90");
         tick(Means::Card);
-        ASSERT_EQ(split_.confirmCard(Means::Card, {QStringLiteral("07 - VISA"), QStringLiteral("4111"), QStringLiteral("40"),
-                                                   QStringLiteral("2")}),
-                  std::nullopt);
+        ASSERT_EQ(split_.confirmCard(Means::Card,
+                      { QStringLiteral("07 - VISA"), QStringLiteral("4111"), QStringLiteral("40"), QStringLiteral("2") }),
+            std::nullopt);
         tick(Means::Pending);
         ASSERT_EQ(split_.confirmPending(QStringLiteral("RESTO"), QStringLiteral("30")), std::nullopt);
         {
-            qv::test::RefusedWrites refused(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event), QString::fromLatin1(c.when));
+            qv::test::RefusedWrites refused(
+                db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event), QString::fromLatin1(c.when));
             EXPECT_EQ(change(), db::PostingResult::Failed);
         }
         EXPECT_EQ(everything(), before);
-        EXPECT_EQ(messages().texts(), QStringList{QString::fromUtf8(c.text)});
+        EXPECT_EQ(messages().texts(), QStringList { QString::fromUtf8(c.text) });
         ASSERT_FALSE(messages().shown().isEmpty());
         EXPECT_EQ(messages().shown()[0].detail, QString::fromUtf8(c.detail));
         EXPECT_TRUE(fake_.requests().isEmpty());
@@ -339,18 +362,20 @@ TEST_F(PaymentChange, AFailureAtEachWriteKeepsNothing)
 // each dependant's month under a receipt of his own.
 TEST_F(PaymentChange, TheDependantsMonthMovesWithTheHolders)
 {
-    const QStringList dependants{QStringLiteral("0000000201"), QStringLiteral("0000000202")};
+    const QStringList dependants { QStringLiteral("0000000201"), QStringLiteral("0000000202") };
     for (int i = 0; i < dependants.size(); ++i) {
-        db::insertRow(db(), QStringLiteral("RecorrenteDependentes"), {{QStringLiteral("IdGalax"), kBill}, {QStringLiteral("MATRICULA"), dependants[i]}});
+        db::insertRow(db(), QStringLiteral("RecorrenteDependentes"),
+            { { QStringLiteral("IdGalax"), kBill }, { QStringLiteral("MATRICULA"), dependants[i] } });
         for (int m = 3; m <= 5; ++m)
             receiptMonth(m, 2024, dependants[i], m < 5 ? qv::test::kOldNumber : 61 + i);
     }
-    const QString receipts = QStringLiteral("SELECT MATRICULA, MES, PDR, NumeroSequencial, IdGalax FROM %1 WHERE MES = '%2' ORDER BY MATRICULA");
+    const QString receipts
+        = QStringLiteral("SELECT MATRICULA, MES, PDR, NumeroSequencial, IdGalax FROM %1 WHERE MES = '%2' ORDER BY MATRICULA");
     const struct {
         int month;
         const char* column; // of the month's receipt in RECEBE
-        int number;         // the change's receipt
-    } cases[] = {{4, "ABR_NumeroSequencial", 1}, {5, "MAI_NumeroSequencial", 2}};
+        int number; // the change's receipt
+    } cases[] = { { 4, "ABR_NumeroSequencial", 1 }, { 5, "MAI_NumeroSequencial", 2 } };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.month);
         start(reais("89,90"));
@@ -358,25 +383,25 @@ TEST_F(PaymentChange, TheDependantsMonthMovesWithTheHolders)
         ASSERT_EQ(change(nullptr, k.month), db::PostingResult::Committed) << messages().texts().join(u';').toStdString();
         const QString mes = members::monthText(k.month);
         QStringList moved;
-        for (const QString& m : QStringList{kPayer} + dependants)
+        for (const QString& m : QStringList { kPayer } + dependants)
             moved << QStringLiteral("%1|%2|1|%3|").arg(m, mes).arg(k.number);
-        for (const char* table : {"RECEB", "RecebAtividade"})
+        for (const char* table : { "RECEB", "RecebAtividade" })
             EXPECT_EQ(rows(receipts.arg(QString::fromLatin1(table), mes)), moved) << table;
         EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, PDR, %1 FROM RECEBE WHERE ANO = '2024' AND MATRICULA <> '0000000999' "
                                       "ORDER BY MATRICULA")
                            .arg(QString::fromLatin1(k.column))),
-                  (QStringList{QStringLiteral("0000000123|1|%1").arg(k.number), QStringLiteral("0000000201|1|%1").arg(k.number),
-                               QStringLiteral("0000000202|1|%1").arg(k.number)}));
+            (QStringList { QStringLiteral("0000000123|1|%1").arg(k.number), QStringLiteral("0000000201|1|%1").arg(k.number),
+                QStringLiteral("0000000202|1|%1").arg(k.number) }));
     }
     // March keeps the charge and the holder's receipt.
-    for (const char* table : {"RECEB", "RecebAtividade"})
+    for (const char* table : { "RECEB", "RecebAtividade" })
         EXPECT_EQ(rows(receipts.arg(QString::fromLatin1(table), QStringLiteral("03"))),
-                  (QStringList{QStringLiteral("0000000123|03|2|50|") + kBill, QStringLiteral("0000000201|03|2|50|") + kBill,
-                               QStringLiteral("0000000202|03|2|50|") + kBill}))
+            (QStringList { QStringLiteral("0000000123|03|2|50|") + kBill, QStringLiteral("0000000201|03|2|50|") + kBill,
+                QStringLiteral("0000000202|03|2|50|") + kBill }))
             << table;
     EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, MAR_NumeroSequencial FROM RECEBE WHERE ANO = '2024' ORDER BY MATRICULA")),
-              (QStringList{QStringLiteral("0000000123|50"), QStringLiteral("0000000201|50"), QStringLiteral("0000000202|50"),
-                           QStringLiteral("0000000999|50")}));
+        (QStringList { QStringLiteral("0000000123|50"), QStringLiteral("0000000201|50"), QStringLiteral("0000000202|50"),
+            QStringLiteral("0000000999|50") }));
 }
 
 // A second desk that read the month before the first changed it is refused
@@ -395,7 +420,7 @@ TEST_F(PaymentChange, TwoDesksChangingOneMonthPostItOnce)
     EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Pagamento já compensado!"));
     EXPECT_EQ(everything(), after);
-    EXPECT_EQ(rows(QStringLiteral("SELECT DINHEIRO, Recorrente FROM Caixa")), QStringList{QStringLiteral("89.90|0")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT DINHEIRO, Recorrente FROM Caixa")), QStringList { QStringLiteral("89.90|0") });
 }
 
 } // namespace

@@ -28,7 +28,7 @@ protected:
     {
         PaymentChangeTest::SetUp();
         memberstatus::StatusValues& v = memberstatus::statusValues();
-        v.receb = {kPayer, 2, kOldNumber};
+        v.receb = { kPayer, 2, kOldNumber };
         v.ID_GALAX = kBill;
         v.MES_GALAX = QStringLiteral("03");
         v.ANO_GALAX = QStringLiteral("2024");
@@ -50,8 +50,7 @@ protected:
             };
         return w;
     }
-    template <typename T = QWidget>
-    static T* child(QWidget& w, const char* name)
+    template <typename T = QWidget> static T* child(QWidget& w, const char* name)
     {
         T* c = w.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(c, nullptr) << name;
@@ -72,9 +71,9 @@ TEST_F(ChangeWindow, AMonthNoLongerAtTheGatewayOrARegisterNotOpenRefusesTheWindo
         const char* sql;
         const char* detail;
     } cases[] = {
-        {"the card row settled", "UPDATE Formarecebe SET BaixaCartao = 1", "Pagamento já compensado!"},
-        {"the register finished", "UPDATE Caixa SET TERMINO = 1", "Por favor Abrir o Caixa!"},
-        {"the register inactive", "UPDATE Caixa SET ATIVO = 0", "Por favor Abrir o Caixa!"},
+        { "the card row settled", "UPDATE Formarecebe SET BaixaCartao = 1", "Pagamento já compensado!" },
+        { "the register finished", "UPDATE Caixa SET TERMINO = 1", "Por favor Abrir o Caixa!" },
+        { "the register inactive", "UPDATE Caixa SET ATIVO = 0", "Por favor Abrir o Caixa!" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +101,7 @@ TEST_F(ChangeWindow, TheWindowOffersWhatTheDeskTakes)
         EXPECT_EQ(label(*w, "LBLTOTAL"), QStringLiteral("89,90"));
         EXPECT_EQ(w->findChild<QCheckBox*>(QStringLiteral("CBCARTAO_R")), nullptr);
         EXPECT_FALSE(child(*w, "EDTRECEPCIONISTA")->isVisibleTo(w.get()));
-        for (const char* box : {"CBDINHEIRO", "CBCHEQUE", "CBCARTAO_C", "CBCARTAO_D", "CBPENDENCIA"})
+        for (const char* box : { "CBDINHEIRO", "CBCHEQUE", "CBCARTAO_C", "CBCARTAO_D", "CBPENDENCIA" })
             EXPECT_TRUE(child(*w, box)->isEnabled()) << box;
     }
     // Only the gateway's own operator: no card is offered.
@@ -116,7 +115,7 @@ TEST_F(ChangeWindow, TheWindowOffersWhatTheDeskTakes)
     db().exec(QStringLiteral("UPDATE Sacvar SET RECEBIMENTO_DINHEIRO = 'Sim'"));
     auto w = window();
     EXPECT_TRUE(child(*w, "CBDINHEIRO")->isEnabled());
-    for (const char* box : {"CBCHEQUE", "CBCARTAO_C", "CBCARTAO_D", "CBPENDENCIA"})
+    for (const char* box : { "CBCHEQUE", "CBCARTAO_C", "CBCARTAO_D", "CBPENDENCIA" })
         EXPECT_FALSE(child(*w, box)->isEnabled()) << box;
 }
 
@@ -129,7 +128,7 @@ TEST_F(ChangeWindow, PerReceptionistNothingIsTakenBeforeARegisteredCode)
     EXPECT_FALSE(child(*w, "GBTIPOS")->isEnabled());
     EXPECT_FALSE(child(*w, "EDTVRECEBIDO")->isEnabled());
     qv::test::enter(QStringLiteral("7"));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Código não cadastrado !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Código não cadastrado !") });
     EXPECT_FALSE(child(*w, "GBTIPOS")->isEnabled());
     qv::test::enter(QStringLiteral("3"));
     EXPECT_EQ(child<QLineEdit>(*w, "EDTRECEPCIONISTA")->text(), QStringLiteral("03"));
@@ -142,8 +141,9 @@ TEST_F(ChangeWindow, PerReceptionistNothingIsTakenBeforeARegisteredCode)
     qv::test::press(Qt::Key_Return);
     EXPECT_FALSE(w->isVisible());
     ASSERT_EQ(w->posted(), db::PostingResult::Committed);
-    EXPECT_EQ(rows(QStringLiteral("SELECT RECEPCIONISTA, OPERADOR FROM Formarecebe WHERE PDR = 1")), QStringList{QStringLiteral("03|01")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT OPERADOR FROM LancamentoDiario")), QStringList{QStringLiteral("03")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT RECEPCIONISTA, OPERADOR FROM Formarecebe WHERE PDR = 1")),
+        QStringList { QStringLiteral("03|01") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT OPERADOR FROM LancamentoDiario")), QStringList { QStringLiteral("03") });
 }
 
 // The cashier at the keyboard: the amount received, cash, then a credit card
@@ -155,7 +155,7 @@ TEST_F(ChangeWindow, ByKeyboardCashThenACreditCardConfirmedByEnterPostTheChange)
     EXPECT_EQ(qv::test::focused(), QStringLiteral("EDTVRECEBIDO"));
     selectAll();
     qv::test::enter(QStringLiteral("80,00"));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Valor Recebido menor que a Receber!"));
     messages().clear();
     qv::test::enter(QStringLiteral("100,00"));
@@ -186,10 +186,12 @@ TEST_F(ChangeWindow, ByKeyboardCashThenACreditCardConfirmedByEnterPostTheChange)
     EXPECT_FALSE(w->isVisible());
     ASSERT_EQ(w->posted(), db::PostingResult::Committed);
     EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, VALOR FROM LancamentoDiario")),
-              QStringList{QStringLiteral("Troca de forma pagto Galax Pay|89.90")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR_RPS, NCHEQUE FROM Formarecebe WHERE PDR = 1 AND TIPO_RECEBIMENTO = 'A'")),
-              (QStringList{QStringLiteral("A|19.95|************1111"), QStringLiteral("A|19.95|************1111")}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT VALOR FROM Formarecebe WHERE PDR = 1 AND TIPO_RECEBIMENTO = 'D'")), QStringList{QStringLiteral("50")});
+        QStringList { QStringLiteral("Troca de forma pagto Galax Pay|89.90") });
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT TIPO_RECEBIMENTO, VALOR_RPS, NCHEQUE FROM Formarecebe WHERE PDR = 1 AND TIPO_RECEBIMENTO = 'A'")),
+        (QStringList { QStringLiteral("A|19.95|************1111"), QStringLiteral("A|19.95|************1111") }));
+    EXPECT_EQ(rows(QStringLiteral("SELECT VALOR FROM Formarecebe WHERE PDR = 1 AND TIPO_RECEBIMENTO = 'D'")),
+        QStringList { QStringLiteral("50") });
     ASSERT_EQ(printed_.size(), 1);
     EXPECT_EQ(printed_[0].cash, Money::fromReais(50));
     EXPECT_EQ(printed_[0].card, Money::fromCents(3990));
@@ -207,7 +209,7 @@ TEST_F(ChangeWindow, CancelaClosesWithoutPostingOnlyWhileNoPanelIsOpen)
     child<QPushButton>(*w, "BBNCANCELA")->click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(w->posted());
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")), QStringList { QStringLiteral("0") });
 }
 
 } // namespace

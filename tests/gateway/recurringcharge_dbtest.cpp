@@ -20,7 +20,10 @@ using Reply = net::FakeGateway::Reply;
 
 namespace {
 
-Money reais(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money reais(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
 
 const QDate kOpening(2024, 3, 5);
 
@@ -32,22 +35,21 @@ protected:
         globals().NUMERO_PDR = 1;
         addMember(QStringLiteral("maria@example.com"));
         fake_.setDefault(QStringLiteral("getOperatorList"),
-                         Reply::json(R"({"type":true,"operators":[{"name":"cielo ","displayName":"Cielo"},)"
-                                     R"({"name":"rede","displayName":"Rede"}]})"));
+            Reply::json(R"({"type":true,"operators":[{"name":"cielo ","displayName":"Cielo"},)"
+                        R"({"name":"rede","displayName":"Rede"}]})"));
         fake_.setDefault(QStringLiteral("getCardBrandsByOperator"),
-                         Reply::json(R"({"type":true,"brands":[{"name":"visa","displayName":"Visa","maxNumberOfInstallments":"12 "},)"
-                                     R"({"name":"master","displayName":"Master","maxNumberOfInstallments":"6"}]})"));
+            Reply::json(R"({"type":true,"brands":[{"name":"visa","displayName":"Visa","maxNumberOfInstallments":"12 "},)"
+                        R"({"name":"master","displayName":"Master","maxNumberOfInstallments":"6"}]})"));
     }
 
     void addMember(const QString& email)
     {
         db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
         db::insertRow(db(), QStringLiteral("AlunosAtivos"),
-                      {{QStringLiteral("MATRICULA"), QStringLiteral("0000000123")},
-                       {QStringLiteral("NOME"), QStringLiteral("MARIA DA SILVA")},
-                       {QStringLiteral("CPF"), QStringLiteral("123.456.789-09")},
-                       {QStringLiteral("EMAIL"), email},
-                       {QStringLiteral("TELEFONE_CELULAR"), QStringLiteral("021987654321")}});
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000123") },
+                { QStringLiteral("NOME"), QStringLiteral("MARIA DA SILVA") },
+                { QStringLiteral("CPF"), QStringLiteral("123.456.789-09") }, { QStringLiteral("EMAIL"), email },
+                { QStringLiteral("TELEFONE_CELULAR"), QStringLiteral("021987654321") } });
     }
 
     // The receipt as the payment-forms dialog hands it over.
@@ -64,7 +66,7 @@ protected:
         r.monthsTicked = ticked;
         return r;
     }
-    net::galaxpay::Account account() const { return {fake_.address(), QStringLiteral(" 4321 "), QStringLiteral("hash")}; }
+    net::galaxpay::Account account() const { return { fake_.address(), QStringLiteral(" 4321 "), QStringLiteral("hash") }; }
 
     // A charge whose member is a customer, with the lists loaded.
     RecurringCharge registered(const receipts::RecurringRequest& r)
@@ -112,17 +114,18 @@ TEST_F(Recurring, AKnownCustomerSeesTheListsAndAPlanSoldInThreeInstalmentsMakesT
     RecurringCharge c = registered(request(false, true, 12, 12, "300"));
     EXPECT_TRUE(c.situationGood());
     EXPECT_EQ(c.situation(), QStringLiteral("Aluno já cadastrado"));
-    EXPECT_EQ(c.operatorNames(), QStringList({QStringLiteral("Cielo"), QStringLiteral("Rede")}));
-    EXPECT_EQ(c.brandNames(), QStringList({QStringLiteral("Visa"), QStringLiteral("Master")}));
+    EXPECT_EQ(c.operatorNames(), QStringList({ QStringLiteral("Cielo"), QStringLiteral("Rede") }));
+    EXPECT_EQ(c.brandNames(), QStringList({ QStringLiteral("Visa"), QStringLiteral("Master") }));
     EXPECT_EQ(c.operatorName(), QStringLiteral("cielo "));
     // The customer is looked up with his data, then the operators and the first one's brands.
-    ASSERT_EQ(fake_.operations(), QStringList({QStringLiteral("getCustomerInfo"), QStringLiteral("getOperatorList"),
-                                               QStringLiteral("getCardBrandsByOperator")}));
+    ASSERT_EQ(fake_.operations(),
+        QStringList(
+            { QStringLiteral("getCustomerInfo"), QStringLiteral("getOperatorList"), QStringLiteral("getCardBrandsByOperator") }));
     const QJsonObject info = fake_.requests()[0].json()[QStringLiteral("Request")].toObject();
     EXPECT_EQ(info[QStringLiteral("customerIntegrationId")].toString(), QStringLiteral("0000000123"));
     EXPECT_EQ(info[QStringLiteral("email")].toString(), QStringLiteral("maria@example.com"));
     EXPECT_EQ(fake_.requests()[2].json()[QStringLiteral("Request")].toObject()[QStringLiteral("operatorName")].toString(),
-              QStringLiteral("cielo "));
+        QStringLiteral("cielo "));
 
     const receipts::RecurringBooking b = booked(c.confirm(entry("Venda", "300,00", "3")));
     EXPECT_EQ(b.value, reais("300"));
@@ -134,11 +137,11 @@ TEST_F(Recurring, AKnownCustomerSeesTheListsAndAPlanSoldInThreeInstalmentsMakesT
     EXPECT_EQ(b.firstCharge, kOpening);
     // Written in the order the service reads it, the value with the decimal comma whatever the locale.
     EXPECT_EQ(b.request,
-              QByteArray(R"({"Auth":{"galaxId":"4321","galaxHash":"hash"},"Request":{"integrationId":"120240305140709",)"
-                         R"("customerIntegrationId":"0000000123","typeBill":"sale","payday":"2024-03-05","value":"100,00",)"
-                         R"("numberOfInstallments":"3","paymentType":"newCard","operator":"cielo",)"
-                         R"("Card":{"number":"4111111111111111","holder":"MARIA D SILVA","expiryMonth":"07",)"
-                         R"("expiryYear":"2027","cvv":"123","brand":"visa"}}})"));
+        QByteArray(R"({"Auth":{"galaxId":"4321","galaxHash":"hash"},"Request":{"integrationId":"120240305140709",)"
+                   R"("customerIntegrationId":"0000000123","typeBill":"sale","payday":"2024-03-05","value":"100,00",)"
+                   R"("numberOfInstallments":"3","paymentType":"newCard","operator":"cielo",)"
+                   R"("Card":{"number":"4111111111111111","holder":"MARIA D SILVA","expiryMonth":"07",)"
+                   R"("expiryYear":"2027","cvv":"123","brand":"visa"}}})"));
     // Preparing the bill sends nothing.
     EXPECT_EQ(fake_.requests().size(), 3);
 }
@@ -154,10 +157,10 @@ TEST_F(Recurring, TheKindOfChargeDecidesTheCountOfTheBill)
         const char* value;
     };
     const Case cases[] = {
-        {true, false, true, "Contrato", "1", "quantity=indeterminated", "Indeterminada", "89,90"},
-        {true, false, false, "Contrato", "1", "quantity=1", "Parcelada", "89,90"},
-        {false, true, false, "Contrato", "3", "quantity=3", "Parcelada", "29,97"},
-        {false, false, false, "Venda", "2", "numberOfInstallments=2", "Parcelada", "44,95"},
+        { true, false, true, "Contrato", "1", "quantity=indeterminated", "Indeterminada", "89,90" },
+        { true, false, false, "Contrato", "1", "quantity=1", "Parcelada", "89,90" },
+        { false, true, false, "Contrato", "3", "quantity=3", "Parcelada", "29,97" },
+        { false, false, false, "Venda", "2", "numberOfInstallments=2", "Parcelada", "44,95" },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.kind) + " " + k.count);
@@ -182,7 +185,7 @@ TEST_F(Recurring, MissingMemberDataIsToldInOrderAndNothingIsSent)
     const struct {
         const char* column;
         const char* detail;
-    } cases[] = {{"CPF", "CPF"}, {"NOME", "Nome"}, {"EMAIL", "E-mail"}, {"TELEFONE_CELULAR", "Celular"}};
+    } cases[] = { { "CPF", "CPF" }, { "NOME", "Nome" }, { "EMAIL", "E-mail" }, { "TELEFONE_CELULAR", "Celular" } };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.column);
         addMember(QStringLiteral("maria@example.com"));
@@ -204,7 +207,8 @@ TEST_F(Recurring, MissingMemberDataIsToldInOrderAndNothingIsSent)
 
 TEST_F(Recurring, UnknownCustomerIsCreatedAndRefusalsStayInTheSituation)
 {
-    fake_.reply(QStringLiteral("getCustomerInfo"), Reply::typed(QStringLiteral("False"), QStringLiteral("Cliente não encontrado")));
+    fake_.reply(
+        QStringLiteral("getCustomerInfo"), Reply::typed(QStringLiteral("False"), QStringLiteral("Cliente não encontrado")));
     fake_.reply(QStringLiteral("createCustomer"), Reply::typed(QStringLiteral(" True "), QStringLiteral("Cliente cadastrado")));
     fake_.reply(QStringLiteral("updateCustomer"), Reply::typed(QStringLiteral("False"), QStringLiteral("CPF inválido")));
     RecurringCharge c(request(true, false, 0, 1), account());
@@ -216,7 +220,7 @@ TEST_F(Recurring, UnknownCustomerIsCreatedAndRefusalsStayInTheSituation)
     EXPECT_TRUE(c.situationGood());
     EXPECT_EQ(c.situation(), QStringLiteral("Cliente cadastrado"));
     EXPECT_EQ(fake_.requests()[1].json()[QStringLiteral("Request")].toObject()[QStringLiteral("integrationId")].toString(),
-              QStringLiteral("0000000123"));
+        QStringLiteral("0000000123"));
     EXPECT_EQ(c.update(), RecurringCharge::Step::Answered);
     EXPECT_FALSE(c.registered());
     EXPECT_FALSE(c.situationGood());
@@ -255,12 +259,14 @@ TEST_F(Recurring, KindRulesOfAMonthlyFeeAndAPlan)
     EXPECT_FALSE(s.confirmEnabled);
     EXPECT_FALSE(s.instalmentsEnabled);
 
-    const RecurringCharge::KindState one = RecurringCharge(request(true, false, 0, 1), account()).kindChosen(QStringLiteral("Contrato"));
+    const RecurringCharge::KindState one
+        = RecurringCharge(request(true, false, 0, 1), account()).kindChosen(QStringLiteral("Contrato"));
     EXPECT_FALSE(one.told.has_value());
     EXPECT_TRUE(one.indeterminateEnabled);
     EXPECT_TRUE(one.confirmEnabled);
 
-    const RecurringCharge::KindState plan = RecurringCharge(request(false, true, 12, 12), account()).kindChosen(QStringLiteral("Contrato"));
+    const RecurringCharge::KindState plan
+        = RecurringCharge(request(false, true, 12, 12), account()).kindChosen(QStringLiteral("Contrato"));
     EXPECT_EQ(plan.instalments, QStringLiteral("12"));
     EXPECT_FALSE(plan.indeterminateEnabled);
 
@@ -284,7 +290,7 @@ TEST_F(Recurring, AmountInstalmentsAndDateChecks)
     // The keypad's full stop is the decimal comma unless it groups thousands.
     EXPECT_EQ(c.amount(QStringLiteral("12.5"), told), reais("12,50"));
     EXPECT_EQ(wide.amount(QStringLiteral("1.234"), told), reais("1234"));
-    for (const char* bad : {"1.23.4", "-5", "abc"}) {
+    for (const char* bad : { "1.23.4", "-5", "abc" }) {
         told.reset();
         EXPECT_EQ(c.amount(QString::fromLatin1(bad), told), std::nullopt) << bad;
         ASSERT_TRUE(told.has_value()) << bad;
@@ -294,17 +300,18 @@ TEST_F(Recurring, AmountInstalmentsAndDateChecks)
     // The brand's maximum (12 for the first brand) with a plan of 24 months.
     EXPECT_EQ(c.instalmentsRefusal(QStringLiteral("12")), std::nullopt);
     EXPECT_EQ(c.instalmentsRefusal(QStringLiteral("13")),
-              Told({QStringLiteral("Rider Urar"), QStringLiteral("Nº de Parcelas INCORRETA (entre 1 a 12 )!")}));
-    for (const char* bad : {"", "0", " "})
+        Told({ QStringLiteral("Rider Urar"), QStringLiteral("Nº de Parcelas INCORRETA (entre 1 a 12 )!") }));
+    for (const char* bad : { "", "0", " " })
         EXPECT_EQ(c.instalmentsRefusal(QString::fromLatin1(bad)),
-                  Told({QStringLiteral("Nº de Parcelas INCORRETA (entre 1 a 24)!"), QString()}))
+            Told({ QStringLiteral("Nº de Parcelas INCORRETA (entre 1 a 24)!"), QString() }))
             << bad;
     c.chooseBrand(1);
     EXPECT_EQ(c.brandName(), QStringLiteral("master"));
     EXPECT_EQ(c.instalmentsRefusal(QStringLiteral("7"))->detail, QStringLiteral("Nº de Parcelas INCORRETA (entre 1 a 6 )!"));
     // More instalments than the plan's months.
     RecurringCharge three = registered(request(false, true, 3, 3));
-    EXPECT_EQ(three.instalmentsRefusal(QStringLiteral("4"))->detail, QStringLiteral("Nº de Parcelas maior que Nº de meses selecionados"));
+    EXPECT_EQ(three.instalmentsRefusal(QStringLiteral("4"))->detail,
+        QStringLiteral("Nº de Parcelas maior que Nº de meses selecionados"));
 
     // The first charge may not come before the register's opening day.
     RecurringCharge::Entry e = entry("Venda", "100", "1");
@@ -320,10 +327,10 @@ TEST_F(Recurring, AmountInstalmentsAndDateChecks)
         void (*spoil)(RecurringCharge::Entry&);
         const char* detail;
     } order[] = {
-        {[](RecurringCharge::Entry& x) { x.number.clear(), x.holder.clear(); }, "Nº do Cartão!"},
-        {[](RecurringCharge::Entry& x) { x.holder = QStringLiteral(" "), x.cvv.clear(); }, "Nome!"},
-        {[](RecurringCharge::Entry& x) { x.cvv.clear(), x.amount = QStringLiteral("5000"); }, "CVV!"},
-        {[](RecurringCharge::Entry& x) { x.amount = QStringLiteral("1.000,01"); }, "Valor Cartão maior que a Receber!"},
+        { [](RecurringCharge::Entry& x) { x.number.clear(), x.holder.clear(); }, "Nº do Cartão!" },
+        { [](RecurringCharge::Entry& x) { x.holder = QStringLiteral(" "), x.cvv.clear(); }, "Nome!" },
+        { [](RecurringCharge::Entry& x) { x.cvv.clear(), x.amount = QStringLiteral("5000"); }, "CVV!" },
+        { [](RecurringCharge::Entry& x) { x.amount = QStringLiteral("1.000,01"); }, "Valor Cartão maior que a Receber!" },
     };
     for (const auto& k : order) {
         RecurringCharge::Entry x = entry("Venda", "100", "1");

@@ -33,9 +33,9 @@ protected:
         db().exec(QStringLiteral("UPDATE AlunosAtivos SET CPF = '123.456.789-09', EMAIL = 'maria@example.com', "
                                  "TELEFONE_CELULAR = '021987654321'"));
         fake_.setDefault(QStringLiteral("getOperatorList"),
-                         Reply::json(R"({"type":true,"operators":[{"name":"cielo","displayName":"Cielo"}]})"));
+            Reply::json(R"({"type":true,"operators":[{"name":"cielo","displayName":"Cielo"}]})"));
         fake_.setDefault(QStringLiteral("getCardBrandsByOperator"),
-                         Reply::json(R"({"type":true,"brands":[{"name":"visa","displayName":"Visa","maxNumberOfInstallments":"12"}]})"));
+            Reply::json(R"({"type":true,"brands":[{"name":"visa","displayName":"Visa","maxNumberOfInstallments":"12"}]})"));
     }
 
     // The hands run on the dialog of that class once it is the modal one: the
@@ -216,7 +216,7 @@ TEST_F(RecurringDesk, CancelaLeavesEveryAmountAsItWasAndAnUntickGivesABookedPart
 TEST_F(RecurringDesk, AmountsOfTenThousandAndMoreAreShownAndReadWhole)
 {
     // The balance as the dialog opens on it.
-    for (const auto& [total, shown] : {std::pair{"100000", "100.000,00"}, std::pair{"12345,67", "12.345,67"}}) {
+    for (const auto& [total, shown] : { std::pair { "100000", "100.000,00" }, std::pair { "12345,67", "12.345,67" } }) {
         SCOPED_TRACE(total);
         auto f = forms(total);
         whenModal("TFRMRECORRENTE", [shown](QDialog& d) { EXPECT_EQ(text(d, "EDTVCARTAO_R"), QString::fromLatin1(shown)); });
@@ -233,9 +233,9 @@ TEST_F(RecurringDesk, AmountsOfTenThousandAndMoreAreShownAndReadWhole)
             const char* shown;
             const char* detail; // of the message, none when taken
         } cases[] = {
-            {"20000", "12.345,67", "Valor Cartão maior que a Receber!"},
-            {"1.234,56", "1.234,56", nullptr},
-            {"12345,67", "12.345,67", nullptr},
+            { "20000", "12.345,67", "Valor Cartão maior que a Receber!" },
+            { "1.234,56", "1.234,56", nullptr },
+            { "12345,67", "12.345,67", nullptr },
         };
         for (const auto& k : cases) {
             SCOPED_TRACE(k.typed);

@@ -71,13 +71,13 @@ QByteArray jpeg(QColor colour)
 
 TEST(CardBarcode, InterleavedTwoOfFiveReadsBackAsItsDigits)
 {
-    for (const char* digits : {"0000000123", "0123000456", "9876543210", "123456"}) {
+    for (const char* digits : { "0000000123", "0123000456", "9876543210", "123456" }) {
         const QImage image = interleaved2of5(QString::fromLatin1(digits));
         ASSERT_FALSE(image.isNull()) << digits;
         EXPECT_EQ(readBarcode(image), QString::fromLatin1(digits));
     }
     // A client code that is not digits gives no barcode at all.
-    for (const char* bad : {"", "12A4", " 123"})
+    for (const char* bad : { "", "12A4", " 123" })
         EXPECT_TRUE(interleaved2of5(QString::fromLatin1(bad)).isNull()) << bad;
 }
 
@@ -97,8 +97,8 @@ protected:
     {
         DbTest::SetUp();
         globals().USUARIO_ATUAL = QStringLiteral("99");
-        insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL LIVRE"}});
-        insert("Planos", {{"CODIGO", "002"}, {"DESCRICAO", "TRIMESTRAL"}});
+        insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL LIVRE" } });
+        insert("Planos", { { "CODIGO", "002" }, { "DESCRICAO", "TRIMESTRAL" } });
         // Number, name, plan, client code, cards issued, photo.
         member("0000000101", "ANA", "", "0001000101", QVariant(), jpeg(Qt::red));
         member("0000000102", "BRUNO", "002", "0001000102", 2, jpeg(Qt::green));
@@ -117,28 +117,28 @@ protected:
     {
         db::Values v;
         for (const auto& [c, value] : values)
-            v.append({QString::fromLatin1(c), value});
+            v.append({ QString::fromLatin1(c), value });
         db::insertRow(db(), QString::fromLatin1(table), v);
     }
     void member(const char* number, const char* name, const char* plan, const char* client, const QVariant& issued,
-                const QVariant& photo, bool photoRow = true)
+        const QVariant& photo, bool photoRow = true)
     {
-        const QList<QPair<const char*, QVariant>> row = {
-            {"MATRICULA", number}, {"NOME", name}, {"PLANOS", plan}, {"MODALIDADE", "001"}, {"MATRICULACLIENTE", client},
-            {"DIA_VENCIMENTO", 10}, {"DATA_CADASTRADO", QDate(2023, 5, 2)}, {"NUMEROVIAS", issued}, {"OBSERVACAO", "OBS DO ALUNO"}};
+        const QList<QPair<const char*, QVariant>> row = { { "MATRICULA", number }, { "NOME", name }, { "PLANOS", plan },
+            { "MODALIDADE", "001" }, { "MATRICULACLIENTE", client }, { "DIA_VENCIMENTO", 10 },
+            { "DATA_CADASTRADO", QDate(2023, 5, 2) }, { "NUMEROVIAS", issued }, { "OBSERVACAO", "OBS DO ALUNO" } };
         insert("AlunosAtivos", row);
         insert("ALUNOS", row);
         if (photoRow)
-            insert("FotosAlunos", {{"MATRICULA", number}, {"FOTO1", photo.toByteArray().isEmpty() ? QVariant() : photo}});
+            insert("FotosAlunos", { { "MATRICULA", number }, { "FOTO1", photo.toByteArray().isEmpty() ? QVariant() : photo } });
     }
     void setType(const char* type) { setting("Sacvar", "CARTEIRATIPO", type); }
     void setting(const char* table, const char* column, const QVariant& value)
     {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), {{":V", value}});
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
     }
     QVariant issued(const char* number)
     {
-        return db().scalar(QStringLiteral("SELECT NUMEROVIAS FROM AlunosAtivos WHERE MATRICULA = :M"), {{":M", number}});
+        return db().scalar(QStringLiteral("SELECT NUMEROVIAS FROM AlunosAtivos WHERE MATRICULA = :M"), { { ":M", number } });
     }
     CardSelectionWindow& open(bool employees = false)
     {
@@ -182,7 +182,7 @@ TEST_F(Cards, PortraitPrintsFourOfFiveAndCountsEachCardIssued)
     setType("Retrato");
     CardSelectionWindow& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Carteira - Retrato"));
-    choose(w, {"101", "102", "103", "104", "105"});
+    choose(w, { "101", "102", "103", "104", "105" });
     EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA1"))->text(), QStringLiteral("0000000101"));
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("LBLMATRICULA2"))->text(), QStringLiteral("BRUNO"));
     test::click(w, "BBNVIDEO");
@@ -194,7 +194,7 @@ TEST_F(Cards, PortraitPrintsFourOfFiveAndCountsEachCardIssued)
     EXPECT_TRUE(output_->jobs[0].previewed);
     const report::Document& d = output_->last();
     EXPECT_EQ(d.pageCount(), 1);
-    EXPECT_EQ(printedNumbers(d), QStringList({"0000000101", "0000000102", "0000000103", "0000000104"}));
+    EXPECT_EQ(printedNumbers(d), QStringList({ "0000000101", "0000000102", "0000000103", "0000000104" }));
     EXPECT_EQ(barcodes(d), printedNumbers(d));
     // CARLA's photo is NULL: her card has none, the cards after her have theirs.
     EXPECT_EQ(d.find(QStringLiteral("QRIMAGEFOTO")).size(), 3u);
@@ -207,7 +207,7 @@ TEST_F(Cards, PortraitPrintsFourOfFiveAndCountsEachCardIssued)
     // The window is ready for the next cards; a print counts once more.
     EXPECT_TRUE(w.findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA1"))->text().isEmpty());
     EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("BBNVIDEO"))->isEnabled());
-    choose(w, {"102"});
+    choose(w, { "102" });
     test::click(w, "BBNIMPRIME");
     ASSERT_EQ(output_->jobs.size(), 2u);
     EXPECT_FALSE(output_->jobs[1].previewed);
@@ -219,17 +219,17 @@ TEST_F(Cards, CodedCardsCarryTheClientCodeAndFeeOrPlanDescription)
     setType("Paisagem 5.0 x 9.5");
     setting("Sacvar2", "CARTEIRACODIFICADA", "Sim");
     CardSelectionWindow& w = open();
-    choose(w, {"101", "102", "106"});
+    choose(w, { "101", "102", "106" });
     w.findChild<QCheckBox*>(QStringLiteral("CBMODALIDADE"))->setChecked(true);
     test::click(w, "BBNVIDEO");
     const report::Document& d = output_->last();
     // FABIO has no photo row: no card, not counted.
-    EXPECT_EQ(printedNumbers(d), QStringList({"0000000101", "0000000102"}));
-    EXPECT_EQ(barcodes(d), QStringList({"0001000101", "0001000102"}));
+    EXPECT_EQ(printedNumbers(d), QStringList({ "0000000101", "0000000102" }));
+    EXPECT_EQ(barcodes(d), QStringList({ "0001000101", "0001000102" }));
     QStringList plans;
     for (const report::Item* i : d.find(QStringLiteral("QRDBTDESCRICAO")))
         plans << i->text;
-    EXPECT_EQ(plans, QStringList({"MENSAL LIVRE", "TRIMESTRAL"}));
+    EXPECT_EQ(plans, QStringList({ "MENSAL LIVRE", "TRIMESTRAL" }));
     EXPECT_EQ(issued("0000000106").toInt(), 0);
 }
 
@@ -241,17 +241,17 @@ TEST_F(Cards, OptionsShowOnTheCard)
         const char* box;
         const char* element; // printed only with the box ticked (or only without)
         bool printedWhenTicked;
-    } cases[] = {{"CBLIMPAVENCIMENTO", "QRDBTVENCIMENTO", false},
-                 {"CBMODALIDADE", "QRDBTDESCRICAO", true},
-                 {"CBAtividadesQuadroRecebimento", "QRLBLRENOVACAO", true}};
+    } cases[] = { { "CBLIMPAVENCIMENTO", "QRDBTVENCIMENTO", false }, { "CBMODALIDADE", "QRDBTDESCRICAO", true },
+        { "CBAtividadesQuadroRecebimento", "QRLBLRENOVACAO", true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box);
-        for (bool ticked : {false, true}) {
+        for (bool ticked : { false, true }) {
             CardSelectionWindow& w = open();
-            choose(w, {"101"});
+            choose(w, { "101" });
             w.findChild<QCheckBox*>(QString::fromLatin1(c.box))->setChecked(ticked);
             test::click(w, "BBNVIDEO");
-            EXPECT_EQ(output_->last().find(QString::fromLatin1(c.element)).size(), ticked == c.printedWhenTicked ? 1u : 0u) << ticked;
+            EXPECT_EQ(output_->last().find(QString::fromLatin1(c.element)).size(), ticked == c.printedWhenTicked ? 1u : 0u)
+                << ticked;
         }
     }
 }
@@ -260,20 +260,22 @@ TEST_F(Cards, ActivitiesLayoutShowsTheFirstTwoActivitiesAndClasses)
 {
     setType("Retrato");
     const ClockOverride clock(QDate(2024, 8, 31));
-    insert("Atividades", {{"CODIGO", "01"}, {"DESCRICAO", "MUSCULAÇÃO"}});
-    insert("Atividades", {{"CODIGO", "02"}, {"DESCRICAO", "NATAÇÃO"}});
-    insert("Atividades", {{"CODIGO", "03"}, {"DESCRICAO", "JUDÔ"}});
-    for (const char* a : {"01", "02", "03"})
-        insert("AlunosAtividades", {{"MATRICULA", "0000000101"}, {"ATIVIDADE", a}});
-    insert("Turma", {{"CODIGO", "T1"}, {"HORA_INICIAL", QDateTime(QDate(1899, 12, 30), QTime(6, 0))},
-                     {"HORA_FINAL", QDateTime(QDate(1899, 12, 30), QTime(7, 30))}, {"SEG", true}, {"QUA", true}});
-    insert("Turma", {{"CODIGO", "T2"}, {"HORA_INICIAL", QDateTime(QDate(1899, 12, 30), QTime(18, 0))},
-                     {"HORA_FINAL", QDateTime(QDate(1899, 12, 30), QTime(19, 0))}, {"SAB", true}});
-    insert("Turma", {{"CODIGO", "T3"}, {"HORA_INICIAL", QDateTime(QDate(1899, 12, 30), QTime(20, 0))}});
+    insert("Atividades", { { "CODIGO", "01" }, { "DESCRICAO", "MUSCULAÇÃO" } });
+    insert("Atividades", { { "CODIGO", "02" }, { "DESCRICAO", "NATAÇÃO" } });
+    insert("Atividades", { { "CODIGO", "03" }, { "DESCRICAO", "JUDÔ" } });
+    for (const char* a : { "01", "02", "03" })
+        insert("AlunosAtividades", { { "MATRICULA", "0000000101" }, { "ATIVIDADE", a } });
+    insert("Turma",
+        { { "CODIGO", "T1" }, { "HORA_INICIAL", QDateTime(QDate(1899, 12, 30), QTime(6, 0)) },
+            { "HORA_FINAL", QDateTime(QDate(1899, 12, 30), QTime(7, 30)) }, { "SEG", true }, { "QUA", true } });
+    insert("Turma",
+        { { "CODIGO", "T2" }, { "HORA_INICIAL", QDateTime(QDate(1899, 12, 30), QTime(18, 0)) },
+            { "HORA_FINAL", QDateTime(QDate(1899, 12, 30), QTime(19, 0)) }, { "SAB", true } });
+    insert("Turma", { { "CODIGO", "T3" }, { "HORA_INICIAL", QDateTime(QDate(1899, 12, 30), QTime(20, 0)) } });
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET TURMA_B = 'T1', TURMA_C = 'XX', TURMA_D = 'T2', TURMA_E = 'T3' "
                              "WHERE MATRICULA = '0000000101'"));
     CardSelectionWindow& w = open();
-    choose(w, {"101"});
+    choose(w, { "101" });
     w.findChild<QCheckBox*>(QStringLiteral("CBAtividadesQuadroRecebimento"))->setChecked(true);
     test::click(w, "BBNVIDEO");
     const report::Document& d = output_->last();
@@ -295,7 +297,7 @@ TEST_F(Cards, NumbersAreTypedPaddedAndLookedUp)
     CardSelectionWindow& w = open();
     auto* first = w.findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA1"));
     test::type(w, "EDTMATRICULA1", QStringLiteral("9x9"));
-    EXPECT_EQ(messages().texts(), QStringList({"Matrícula não Cadastrada"})) << "a letter is not taken: 99 is looked up";
+    EXPECT_EQ(messages().texts(), QStringList({ "Matrícula não Cadastrada" })) << "a letter is not taken: 99 is looked up";
     EXPECT_TRUE(first->text().isEmpty());
     EXPECT_TRUE(first->isEnabled());
     test::type(w, "EDTMATRICULA1", QStringLiteral("103"));
@@ -312,8 +314,8 @@ TEST_F(Cards, NumbersAreTypedPaddedAndLookedUp)
 TEST_F(Cards, KeyRingsOfTheWholeListAndTheirCount)
 {
     setType("Chaveiro");
-    insert("ALUNOS", {{"MATRICULA", "0000000200"}, {"NOME", "INATIVO"}}); // beyond the last active member
-    insert("ALUNOS", {{"MATRICULA", "0000000100"}, {"NOME", "ANTES"}});   // before the first
+    insert("ALUNOS", { { "MATRICULA", "0000000200" }, { "NOME", "INATIVO" } }); // beyond the last active member
+    insert("ALUNOS", { { "MATRICULA", "0000000100" }, { "NOME", "ANTES" } }); // before the first
     CardSelectionWindow& w = open();
     EXPECT_TRUE(w.findChild<QWidget*>(QStringLiteral("PNLCHAVEIRO"))->isVisible());
     EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("GroupBox1"))->isVisible());
@@ -322,7 +324,8 @@ TEST_F(Cards, KeyRingsOfTheWholeListAndTheirCount)
     EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOFINAL"))->text(), QStringLiteral("0000000106"));
     test::click(w, "BBNVIDEO");
     const report::Document& d = output_->last();
-    EXPECT_EQ(printedNumbers(d), QStringList({"0000000101", "0000000102", "0000000103", "0000000104", "0000000105", "0000000106"}));
+    EXPECT_EQ(
+        printedNumbers(d), QStringList({ "0000000101", "0000000102", "0000000103", "0000000104", "0000000105", "0000000106" }));
     EXPECT_EQ(barcodes(d), printedNumbers(d));
     EXPECT_EQ(issued("0000000106").toInt(), 1) << "a tag counts without a photo";
     EXPECT_EQ(issued("0000000105").toInt(), 2);
@@ -338,14 +341,14 @@ TEST_F(Cards, AFailedCountIsToldAndTheCardsStillPrint)
 {
     setType("Retrato");
     CardSelectionWindow& w = open();
-    choose(w, {"101", "102"});
+    choose(w, { "101", "102" });
     schemaChanged();
     test::LoggedErrors logged;
     {
         RefuseWrites refuse(db(), QStringLiteral("AlunosAtivos"), QStringLiteral("UPDATE"));
         test::click(w, "BBNVIDEO");
     }
-    EXPECT_EQ(messages().texts(), QStringList({"Gravando na tabela !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Gravando na tabela !" }));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Alunos"));
     EXPECT_EQ(printedNumbers(output_->last()).size(), 2);
     EXPECT_TRUE(issued("0000000101").isNull());
@@ -366,10 +369,11 @@ TEST_F(Cards, CardObservationIsEditedAndPrinted)
     EXPECT_EQ(memo->toPlainText().size(), 120);
     memo->setPlainText(QStringLiteral("Válida até dezembro"));
     test::click(w, "BBNGRAVA");
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT OBSERVACAOCARTEIRA FROM Sacvar")).toString(), QStringLiteral("Válida até dezembro"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT OBSERVACAOCARTEIRA FROM Sacvar")).toString(), QStringLiteral("Válida até dezembro"));
     EXPECT_TRUE(w.findChild<QWidget*>(QStringLiteral("BBNRETORNA"))->isEnabled());
 
-    choose(w, {"101"});
+    choose(w, { "101" });
     test::click(w, "BBNVIDEO");
     EXPECT_EQ(output_->last().find(QStringLiteral("QRMOBSERVACAO"))[0]->text, QStringLiteral("Válida até dezembro"));
 }
@@ -379,11 +383,12 @@ protected:
     void SetUp() override
     {
         Cards::SetUp();
-        for (const char* n : {"0000000001", "0000000002", "0000000003", "0000000004", "0000000005", "0000000006"}) {
-            insert("Funcionarios", {{"MATRICULA", n}, {"NOME", "FUNC"}, {"CARGO", "PROFESSOR"},
-                                    {"MATRICULACLIENTE", QString(n).replace(0, 4, QStringLiteral("0777"))}});
+        for (const char* n : { "0000000001", "0000000002", "0000000003", "0000000004", "0000000005", "0000000006" }) {
+            insert("Funcionarios",
+                { { "MATRICULA", n }, { "NOME", "FUNC" }, { "CARGO", "PROFESSOR" },
+                    { "MATRICULACLIENTE", QString(n).replace(0, 4, QStringLiteral("0777")) } });
             if (QLatin1String(n) != QLatin1String("0000000003"))
-                insert("FotosFuncionarios", {{"MATRICULA", n}, {"FOTO1", jpeg(Qt::yellow)}});
+                insert("FotosFuncionarios", { { "MATRICULA", n }, { "FOTO1", jpeg(Qt::yellow) } });
         }
     }
 };
@@ -393,7 +398,7 @@ TEST_F(EmployeeCards, PortraitTakesFourWithoutCountingAndSkipsAnEmployeeWithoutP
     setType("Retrato");
     CardSelectionWindow& w = open(true);
     EXPECT_EQ(w.objectName(), QStringLiteral("TFRMFUNCCARTEIRA"));
-    choose(w, {"1", "2", "3", "4", "5"});
+    choose(w, { "1", "2", "3", "4", "5" });
     EXPECT_FALSE(w.grid()->isEnabled()) << "five chosen";
     test::click(w, "BBNVIDEO");
     ASSERT_EQ(messages().shown().size(), 1);
@@ -403,7 +408,7 @@ TEST_F(EmployeeCards, PortraitTakesFourWithoutCountingAndSkipsAnEmployeeWithoutP
     for (const report::Item* i : d.find(QStringLiteral("QRDBTCARGO")))
         cargos << i->text;
     EXPECT_EQ(cargos.size(), 3) << "employee 3 has no photo row, the fifth was dropped";
-    EXPECT_EQ(barcodes(d), QStringList({"0000000001", "0000000002", "0000000004"}));
+    EXPECT_EQ(barcodes(d), QStringList({ "0000000001", "0000000002", "0000000004" }));
     // The buttons stay on; the numbers are gone, so a print now has no card.
     EXPECT_TRUE(w.findChild<QWidget*>(QStringLiteral("BBNIMPRIME"))->isEnabled());
     test::click(w, "BBNIMPRIME");
@@ -418,7 +423,7 @@ TEST_F(EmployeeCards, KeyRingRangeStaysForAnotherPrint)
     test::type(w, "EDTCODIGOINICIAL", QStringLiteral("2"));
     test::type(w, "EDTCODIGOFINAL", QStringLiteral("4"));
     test::click(w, "BBNVIDEO");
-    EXPECT_EQ(barcodes(output_->last()), QStringList({"0777000002", "0777000003", "0777000004"}));
+    EXPECT_EQ(barcodes(output_->last()), QStringList({ "0777000002", "0777000003", "0777000004" }));
     EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOFINAL"))->text(), QStringLiteral("0000000004"));
     test::click(w, "BBNIMPRIME");
     EXPECT_EQ(output_->jobs.size(), 2u);

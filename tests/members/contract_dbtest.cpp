@@ -42,13 +42,14 @@ protected:
         member("0000000001", "ANA", true);
         member("0000000002", "BRUNO", false); // no photo row
         member("0000000003", "CARLA", true);
-        db().exec(QStringLiteral("UPDATE Sacvar SET CONTRATO = :T"), {{":T", "CLÁUSULA 1\nCLÁUSULA 2"}});
+        db().exec(QStringLiteral("UPDATE Sacvar SET CONTRATO = :T"), { { ":T", "CLÁUSULA 1\nCLÁUSULA 2" } });
     }
     void member(const char* number, const char* name, bool photo)
     {
-        db::insertRow(db(), QStringLiteral("ALUNOS"), {{"MATRICULA", number}, {"NOME", name}, {"CIDADE", "RIO"}, {"ESTADO", "RJ"}});
+        db::insertRow(db(), QStringLiteral("ALUNOS"),
+            { { "MATRICULA", number }, { "NOME", name }, { "CIDADE", "RIO" }, { "ESTADO", "RJ" } });
         if (photo)
-            db::insertRow(db(), QStringLiteral("FotosAlunos"), {{"MATRICULA", number}, {"FOTO1", jpeg()}});
+            db::insertRow(db(), QStringLiteral("FotosAlunos"), { { "MATRICULA", number }, { "FOTO1", jpeg() } });
     }
     QStringList names(const report::Document& d)
     {
@@ -74,7 +75,7 @@ TEST_F(Contract, OnePagePerMemberWithOrWithoutPhoto)
     ASSERT_EQ(output_->jobs.size(), 1u);
     const report::Document& d = output_->last();
     ASSERT_EQ(d.pageCount(), 3);
-    EXPECT_EQ(names(d), QStringList({"ANA", "BRUNO", "CARLA"}));
+    EXPECT_EQ(names(d), QStringList({ "ANA", "BRUNO", "CARLA" }));
     for (int p = 0; p < 3; ++p) {
         int photos = 0;
         for (const report::Item& i : d.page(p).items)
@@ -92,7 +93,7 @@ TEST_F(Contract, OnePagePerMemberWithOrWithoutPhoto)
     test::type(w, "EDTCODIGOINICIAL", QStringLiteral("3"));
     test::type(w, "EDTCODIGOFINAL", QStringLiteral("2"));
     test::type(w, "EDTCODIGOFINAL", QStringLiteral("9"));
-    EXPECT_EQ(messages().texts(), QStringList({"Intervalo Inválido !", "Matrícula não Cadastrada"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Intervalo Inválido !", "Matrícula não Cadastrada" }));
 }
 
 TEST_F(Contract, ALongTextGoesOnOverPagesOfTheSameMember)
@@ -122,7 +123,7 @@ TEST_F(Contract, EditorSavesTheTextOrKeepsItAfterAFailure)
         RefuseWrites refuse(db(), QStringLiteral("Sacvar"), QStringLiteral("UPDATE"));
         test::click(editor, "BBNGRAVA");
     }
-    EXPECT_EQ(messages().texts(), QStringList({"Gravando na tabela !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Gravando na tabela !" }));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Controle"));
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.memo()->toPlainText(), QStringLiteral("Novo contrato"));

@@ -33,8 +33,8 @@ protected:
         g.USUARIO_ATUAL = QStringLiteral("07");
         g.FILIAL_ATUAL = QStringLiteral("01");
         g.NUMERO_PDR = 3;
-        const db::Values member = {{"MATRICULA", kMember}, {"NOME", "ANA"}, {"DIA_VENCIMENTO", 10},
-                                   {"DATA_CADASTRADO", QDate(2023, 1, 5)}, {"DATA_INCLUSAO", QDate(2023, 1, 5)}};
+        const db::Values member = { { "MATRICULA", kMember }, { "NOME", "ANA" }, { "DIA_VENCIMENTO", 10 },
+            { "DATA_CADASTRADO", QDate(2023, 1, 5) }, { "DATA_INCLUSAO", QDate(2023, 1, 5) } };
         db::insertRow(db(), QStringLiteral("AlunosAtivos"), member);
         db::insertRow(db(), QStringLiteral("ALUNOS"), member);
         cashOpenedOn(QDate(2024, 2, 27));
@@ -45,14 +45,16 @@ protected:
         window_.reset();
         DbTest::TearDown();
     }
-    void cashOpenedOn(const QDate& d) { db::insertRow(db(), QStringLiteral("Caixa"), {{"DATAABERTURA", d}, {"PDR", 1}}); }
+    void cashOpenedOn(const QDate& d) { db::insertRow(db(), QStringLiteral("Caixa"), { { "DATAABERTURA", d }, { "PDR", 1 } }); }
     // Every row of both payment tables, as text, to tell that nothing changed.
-    QStringList snapshot() { return test::tableRows(db(), {QStringLiteral("RECEB"), QStringLiteral("RECEBE")}); }
+    QStringList snapshot() { return test::tableRows(db(), { QStringLiteral("RECEB"), QStringLiteral("RECEBE") }); }
     void paidWithMoney(int month)
     {
         ensureYearRow(db(), kMember, 2024, QStringLiteral("01"));
-        writeMonth(db(), kMember, 2024, month, PaidMonth{QStringLiteral("05/01/2024"), Money::fromCents(9550), 41, "03", "02", "01"});
-        db::insertRow(db(), QStringLiteral("RECEB"), {{"MATRICULA", kMember}, {"MES", monthText(month)}, {"ANO", "2024"}, {"VALOR", 95.5}});
+        writeMonth(
+            db(), kMember, 2024, month, PaidMonth { QStringLiteral("05/01/2024"), Money::fromCents(9550), 41, "03", "02", "01" });
+        db::insertRow(db(), QStringLiteral("RECEB"),
+            { { "MATRICULA", kMember }, { "MES", monthText(month) }, { "ANO", "2024" }, { "VALOR", 95.5 } });
     }
     TFRMCORTESIA& open()
     {
@@ -70,17 +72,19 @@ protected:
 TEST_F(Courtesy, FirstOfTheYearCreatesTheRowAndCancelEmptiesTheMonth)
 {
     const ClockOverride clock(QDate(2024, 3, 2));
-    ASSERT_EQ(CORTESIA(db(), kMember, QStringLiteral("03"), QStringLiteral("2024"), QStringLiteral("I")), CourtesyResult::Committed);
+    ASSERT_EQ(
+        CORTESIA(db(), kMember, QStringLiteral("03"), QStringLiteral("2024"), QStringLiteral("I")), CourtesyResult::Committed);
 
     {
         db::Query r(db(), QStringLiteral("SELECT * FROM RECEB"));
         ASSERT_TRUE(r.first());
         EXPECT_EQ(r.date(QStringLiteral("DATA")), QDate(2024, 2, 28));
-        const QStringList texts = {"MATRICULA", "MES", "ANO", "USUARIO", "OPERADOR", "RECEPCIONISTA", "FILIAL", "MODALIDADE", "DESCRICAO"};
+        const QStringList texts
+            = { "MATRICULA", "MES", "ANO", "USUARIO", "OPERADOR", "RECEPCIONISTA", "FILIAL", "MODALIDADE", "DESCRICAO" };
         QStringList got;
         for (const QString& c : texts)
             got << r.text(c);
-        EXPECT_EQ(got, QStringList({kMember, "03", "2024", "07", "RE", "RE", "01", "00", "CORTESIA"}));
+        EXPECT_EQ(got, QStringList({ kMember, "03", "2024", "07", "RE", "RE", "01", "00", "CORTESIA" }));
         EXPECT_EQ(r.integer(QStringLiteral("PDR")), 3);
         EXPECT_EQ(r.integer(QStringLiteral("NumeroSequencial")), 0);
         EXPECT_EQ(r.money(QStringLiteral("VALOR")), Money());
@@ -93,15 +97,17 @@ TEST_F(Courtesy, FirstOfTheYearCreatesTheRowAndCancelEmptiesTheMonth)
     const PaidMonth& mar = row->month(3);
     EXPECT_EQ(mar.label, QStringLiteral("28/02/2024"));
     EXPECT_EQ(mar.value, Money());
-    EXPECT_EQ(QStringList({mar.receptionist, mar.operatorCode, mar.user}), QStringList({"RE", "RE", "07"}));
+    EXPECT_EQ(QStringList({ mar.receptionist, mar.operatorCode, mar.user }), QStringList({ "RE", "RE", "07" }));
     for (int m = 1; m <= 12; ++m)
         EXPECT_EQ(row->month(m).isPaid(), m == 3) << m;
 
     // A second courtesy writes into the same row.
-    ASSERT_EQ(CORTESIA(db(), kMember, QStringLiteral("04"), QStringLiteral("2024"), QStringLiteral("I")), CourtesyResult::Committed);
+    ASSERT_EQ(
+        CORTESIA(db(), kMember, QStringLiteral("04"), QStringLiteral("2024"), QStringLiteral("I")), CourtesyResult::Committed);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM RECEBE")).toInt(), 1);
 
-    ASSERT_EQ(CORTESIA(db(), kMember, QStringLiteral("03"), QStringLiteral("2024"), QStringLiteral("E")), CourtesyResult::Committed);
+    ASSERT_EQ(
+        CORTESIA(db(), kMember, QStringLiteral("03"), QStringLiteral("2024"), QStringLiteral("E")), CourtesyResult::Committed);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MES FROM RECEB")).toString(), QStringLiteral("04"));
     const auto after = readYearRow(db(), kMember, 2024);
     EXPECT_FALSE(after->month(3).isPaid());
@@ -112,7 +118,8 @@ TEST_F(Courtesy, FirstOfTheYearCreatesTheRowAndCancelEmptiesTheMonth)
 TEST_F(Courtesy, WithoutAnyCashRegisterTheDateIsTheZeroDate)
 {
     db().exec(QStringLiteral("DELETE FROM Caixa"));
-    ASSERT_EQ(CORTESIA(db(), kMember, QStringLiteral("01"), QStringLiteral("2024"), QStringLiteral("I")), CourtesyResult::Committed);
+    ASSERT_EQ(
+        CORTESIA(db(), kMember, QStringLiteral("01"), QStringLiteral("2024"), QStringLiteral("I")), CourtesyResult::Committed);
     EXPECT_EQ(readYearRow(db(), kMember, 2024)->month(1).label, QStringLiteral("30/12/1899"));
 }
 
@@ -122,8 +129,10 @@ TEST_F(Courtesy, AMonthPaidWithMoneyIsLeftAlone)
 {
     paidWithMoney(5);
     const QStringList before = snapshot();
-    EXPECT_EQ(CORTESIA(db(), kMember, QStringLiteral("05"), QStringLiteral("2024"), QStringLiteral("I")), CourtesyResult::MonthPaid);
-    EXPECT_EQ(CORTESIA(db(), kMember, QStringLiteral("05"), QStringLiteral("2024"), QStringLiteral("E")), CourtesyResult::MonthPaid);
+    EXPECT_EQ(
+        CORTESIA(db(), kMember, QStringLiteral("05"), QStringLiteral("2024"), QStringLiteral("I")), CourtesyResult::MonthPaid);
+    EXPECT_EQ(
+        CORTESIA(db(), kMember, QStringLiteral("05"), QStringLiteral("2024"), QStringLiteral("E")), CourtesyResult::MonthPaid);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -137,8 +146,12 @@ TEST_F(Courtesy, AFaultAtAnyWriteStepChangesNothing)
         const char* tipo;
         bool yearRowFirst; // the year already has its row
     } cases[] = {
-        {"RECEB", "INSERT", "I", false},  {"RECEBE", "INSERT", "I", false}, {"RECEBE", "UPDATE", "I", false},
-        {"RECEBE", "UPDATE", "I", true},  {"RECEB", "DELETE", "E", true},   {"RECEBE", "UPDATE", "E", true},
+        { "RECEB", "INSERT", "I", false },
+        { "RECEBE", "INSERT", "I", false },
+        { "RECEBE", "UPDATE", "I", false },
+        { "RECEBE", "UPDATE", "I", true },
+        { "RECEB", "DELETE", "E", true },
+        { "RECEBE", "UPDATE", "E", true },
     };
     test::LoggedErrors logged;
     for (const auto& c : cases) {
@@ -147,14 +160,15 @@ TEST_F(Courtesy, AFaultAtAnyWriteStepChangesNothing)
         db().exec(QStringLiteral("DELETE FROM RECEBE"));
         if (c.yearRowFirst) {
             ASSERT_EQ(CORTESIA(db(), kMember, QStringLiteral("02"), QStringLiteral("2024"), QStringLiteral("I")),
-                      CourtesyResult::Committed);
+                CourtesyResult::Committed);
         }
         const QStringList before = snapshot();
         schemaChanged();
         {
             RefuseWrites refuse(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.write));
             const QString month = *c.tipo == 'I' ? QStringLiteral("01") : QStringLiteral("02");
-            EXPECT_EQ(CORTESIA(db(), kMember, month, QStringLiteral("2024"), QString::fromLatin1(c.tipo)), CourtesyResult::Failed);
+            EXPECT_EQ(
+                CORTESIA(db(), kMember, month, QStringLiteral("2024"), QString::fromLatin1(c.tipo)), CourtesyResult::Failed);
         }
         EXPECT_EQ(db().transactionDepth(), 0);
         EXPECT_EQ(snapshot(), before);
@@ -193,7 +207,7 @@ TEST_F(Courtesy, WindowGivesTakesBackAndRefusesMonths)
     messages().clear();
     messages().answer(IDYES);
     w.monthDoubleClick(3);
-    EXPECT_EQ(messages().texts(), QStringList({"Deseja efetuar Mês de Cortesia ? "}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Deseja efetuar Mês de Cortesia ? " }));
     EXPECT_EQ(colourOf(w.monthPanel(3)), QStringLiteral("rgb(0,128,0)"));
     EXPECT_EQ(w.monthPanel(3)->text(), QStringLiteral("R$ 0,00"));
 
@@ -201,7 +215,7 @@ TEST_F(Courtesy, WindowGivesTakesBackAndRefusesMonths)
     messages().clear();
     messages().answer(IDYES);
     w.monthDoubleClick(3);
-    EXPECT_EQ(messages().texts(), QStringList({"Deseja cancelar Mês de Cortesia ? "}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Deseja cancelar Mês de Cortesia ? " }));
     EXPECT_EQ(colourOf(w.monthPanel(3)), QStringLiteral("rgb(255,0,0)"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE MES = '03'")).toInt(), 0);
 
@@ -225,7 +239,7 @@ TEST_F(Courtesy, WindowGivesTakesBackAndRefusesMonths)
         w.monthDoubleClick(4);
     }
     test::settle();
-    EXPECT_EQ(messages().texts(), QStringList({"Deseja efetuar Mês de Cortesia ? ", "Gravando na tabela !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Deseja efetuar Mês de Cortesia ? ", "Gravando na tabela !" }));
     EXPECT_EQ(messages().shown()[1].detail, QStringLiteral("Banco de Dados"));
     EXPECT_FALSE(w.isVisible());
 }
@@ -250,7 +264,7 @@ TEST_F(Courtesy, ScholarshipMonthsAreRefused)
     w.selectMember(kMember);
     EXPECT_EQ(colourOf(w.monthPanel(5)), QStringLiteral("rgb(0,0,255)"));
     w.monthDoubleClick(5);
-    EXPECT_EQ(messages().texts(), QStringList({"Aluno é BOLSISTA !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Aluno é BOLSISTA !" }));
     EXPECT_FALSE(readYearRow(db(), kMember, 2024)->month(5).isPaid());
     // Nova Pesquisa goes back to the list.
     test::click(w, "BBNPESQUISA");

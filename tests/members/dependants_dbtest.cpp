@@ -23,27 +23,30 @@ using qv::test::messages;
 
 namespace {
 
-QString number(int n) { return QString::number(n).rightJustified(10, u'0'); }
+QString number(int n)
+{
+    return QString::number(n).rightJustified(10, u'0');
+}
 
 class Dependants : public FamilyFixture {
 protected:
     void SetUp() override
     {
         FamilyFixture::SetUp();
-        insert("Planos", {{"CODIGO", "006"}, {"DESCRICAO", "SEMESTRAL"}, {"MESES", 6}});
-        insert("Planos", {{"CODIGO", "012"}, {"DESCRICAO", "ANUAL"}, {"MESES", 12}});
-        insert("Planos", {{"CODIGO", "112"}, {"DESCRICAO", "ANUAL FAMÍLIA"}, {"MESES", 12}});
+        insert("Planos", { { "CODIGO", "006" }, { "DESCRICAO", "SEMESTRAL" }, { "MESES", 6 } });
+        insert("Planos", { { "CODIGO", "012" }, { "DESCRICAO", "ANUAL" }, { "MESES", 12 } });
+        insert("Planos", { { "CODIGO", "112" }, { "DESCRICAO", "ANUAL FAMÍLIA" }, { "MESES", 12 } });
         setting("Sacvar2", "Desconto_Dependente", 5);
         // 1 holds 2 and 3 (3 has left); 4..7 are free; 8 exited, 9 suspended, 10 on a scholarship.
         member(1, "ANA TITULAR", "012");
-        member(2, "BRUNO DEPENDENTE", "012", {{"DESCONTO", 20}});
-        member(4, "CARLA ANUAL", "112", {{"DESCONTO", 15}});
+        member(2, "BRUNO DEPENDENTE", "012", { { "DESCONTO", 20 } });
+        member(4, "CARLA ANUAL", "112", { { "DESCONTO", 15 } });
         member(5, "DANIEL SEMESTRAL", "006");
         member(6, "EDUARDA SEM PLANO", "");
         member(7, "FABIO ANUAL", "012");
-        member(8, "GUSTAVO SAIU", "012", {{"SAIDA", QDate(2024, 5, 1)}});
-        member(9, "HELENA TRANCADA", "012", {{"DATA_TRANCAMENTO", QDate(2024, 5, 1)}});
-        member(10, "IGOR BOLSISTA", "012", {{"BOLSISTA", 1}});
+        member(8, "GUSTAVO SAIU", "012", { { "SAIDA", QDate(2024, 5, 1) } });
+        member(9, "HELENA TRANCADA", "012", { { "DATA_TRANCAMENTO", QDate(2024, 5, 1) } });
+        member(10, "IGOR BOLSISTA", "012", { { "BOLSISTA", 1 } });
         member(11, "JULIA SEMESTRAL", "006");
         link(1, 2, 20);
         link(1, 3, 10);
@@ -51,32 +54,35 @@ protected:
 
     void member(int n, const char* nome, const char* plano, const Row& more = {})
     {
-        Row row = {{"MATRICULA", number(n)}, {"NOME", nome}, {"PLANOS", plano}};
+        Row row = { { "MATRICULA", number(n) }, { "NOME", nome }, { "PLANOS", plano } };
         row += more;
-        for (const char* zero : {"DESCONTO", "BOLSISTA"})
+        for (const char* zero : { "DESCONTO", "BOLSISTA" })
             if (std::none_of(more.begin(), more.end(), [&](const auto& c) { return qstrcmp(c.first, zero) == 0; }))
-                row.append({zero, 0});
+                row.append({ zero, 0 });
         insert("AlunosAtivos", row);
         insert("ALUNOS", row);
     }
     void link(int holder, int dependant, double desconto)
     {
-        insert("AlunosDependentes", {{"MATRICULA", number(holder)}, {"DEPENDENTE", number(dependant)}, {"DESCONTO", desconto}});
+        insert("AlunosDependentes",
+            { { "MATRICULA", number(holder) }, { "DEPENDENTE", number(dependant) }, { "DESCONTO", desconto } });
     }
     double discount(const char* table, int n)
     {
-        return scalar(QStringLiteral("SELECT DESCONTO FROM %1 WHERE MATRICULA = '%2'").arg(QLatin1String(table), number(n))).toDouble();
+        return scalar(QStringLiteral("SELECT DESCONTO FROM %1 WHERE MATRICULA = '%2'").arg(QLatin1String(table), number(n)))
+            .toDouble();
     }
     QStringList links()
     {
         QStringList out;
-        db::Query q(db(), QStringLiteral("SELECT MATRICULA, DEPENDENTE, DESCONTO, USUARIO, FILIAL, RECEPCIONISTA FROM AlunosDependentes "
-                                         "ORDER BY MATRICULA, DEPENDENTE"));
+        db::Query q(db(),
+            QStringLiteral("SELECT MATRICULA, DEPENDENTE, DESCONTO, USUARIO, FILIAL, RECEPCIONISTA FROM AlunosDependentes "
+                           "ORDER BY MATRICULA, DEPENDENTE"));
         q.exec();
         while (q.next())
             out << QStringLiteral("%1>%2 %3 %4 %5 %6")
                        .arg(q.text("MATRICULA").right(2), q.text("DEPENDENTE").right(2), QString::number(q.real("DESCONTO")),
-                            q.text("USUARIO"), q.text("FILIAL"), q.text("RECEPCIONISTA"));
+                           q.text("USUARIO"), q.text("FILIAL"), q.text("RECEPCIONISTA"));
         return out;
     }
     DependantsEdit family(bool percentage = false)
@@ -99,23 +105,23 @@ TEST_F(Dependants, TheRulesOfAFamilyRefuseWithTheirMessages)
         const char* detail = "";
     };
     const Case cases[] = {
-        {"unknown holder", 99, 0, "Matrícula INCORRETA !"},
-        {"holder who left", 8, 0, "Aluno Inativo !"},
-        {"suspended holder", 9, 0, "Matrícula Trancada !"},
-        {"holder on a scholarship", 10, 0, "Aluno é BOLSISTA !"},
-        {"a dependant as holder", 2, 0, "Aluno já é Dependente !", "Matrícula do Titular 0000000001"},
-        {"the holder himself", 7, 7, "Aluno já é Titular ou Dependente!"},
-        {"another holder", 7, 1, "Aluno já é Titular ou Dependente!"},
-        {"another holder's dependant", 7, 2, "Aluno já é Titular ou Dependente!"},
-        {"12 months under 6", 5, 7, "Aluno não faz o PLANO com mesmo número de meses do TITULAR !"},
-        {"6 months under 12", 7, 5, "Aluno não faz o PLANO com mesmo número de meses do TITULAR !"},
-        {"suspended dependant", 7, 9, "Matrícula Trancada !"},
-        {"dependant on a scholarship", 7, 10, "Aluno é BOLSISTA !"},
-        {"dependant who left", 7, 8, "Aluno Inativo !"},
-        {"two 12-month plans", 7, 4, nullptr},
-        {"two 6-month plans", 5, 11, nullptr},
-        {"a dependant without plan", 7, 6, nullptr},
-        {"a holder without plan", 6, 5, nullptr},
+        { "unknown holder", 99, 0, "Matrícula INCORRETA !" },
+        { "holder who left", 8, 0, "Aluno Inativo !" },
+        { "suspended holder", 9, 0, "Matrícula Trancada !" },
+        { "holder on a scholarship", 10, 0, "Aluno é BOLSISTA !" },
+        { "a dependant as holder", 2, 0, "Aluno já é Dependente !", "Matrícula do Titular 0000000001" },
+        { "the holder himself", 7, 7, "Aluno já é Titular ou Dependente!" },
+        { "another holder", 7, 1, "Aluno já é Titular ou Dependente!" },
+        { "another holder's dependant", 7, 2, "Aluno já é Titular ou Dependente!" },
+        { "12 months under 6", 5, 7, "Aluno não faz o PLANO com mesmo número de meses do TITULAR !" },
+        { "6 months under 12", 7, 5, "Aluno não faz o PLANO com mesmo número de meses do TITULAR !" },
+        { "suspended dependant", 7, 9, "Matrícula Trancada !" },
+        { "dependant on a scholarship", 7, 10, "Aluno é BOLSISTA !" },
+        { "dependant who left", 7, 8, "Aluno Inativo !" },
+        { "two 12-month plans", 7, 4, nullptr },
+        { "two 6-month plans", 5, 11, nullptr },
+        { "a dependant without plan", 7, 6, nullptr },
+        { "a holder without plan", 6, 5, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,7 +174,7 @@ TEST_F(Dependants, ConfirmaRewritesTheHoldersFamily)
     EXPECT_FALSE(f.setDiscount(0, 12.5));
     EXPECT_EQ(f.confirm(), db::PostingResult::Committed);
 
-    EXPECT_EQ(links(), QStringList{QStringLiteral("01>04 12.5 99 01 07")});
+    EXPECT_EQ(links(), QStringList { QStringLiteral("01>04 12.5 99 01 07") });
     EXPECT_EQ(discount("AlunosAtivos", 2), 0);
     EXPECT_EQ(discount("ALUNOS", 2), 20);
     EXPECT_EQ(discount("AlunosAtivos", 4), 12.5);
@@ -212,22 +218,22 @@ TEST_F(Dependants, APercentageOfAHundredIsRefused)
     DependantsEdit g = family(true);
     ASSERT_FALSE(choose(g, 5));
     ASSERT_FALSE(choose(g, 11));
-    const QStringList before = snapshot({"AlunosAtivos", "ALUNOS", "AlunosDependentes"});
+    const QStringList before = snapshot({ "AlunosAtivos", "ALUNOS", "AlunosDependentes" });
     EXPECT_EQ(g.confirm(), db::PostingResult::Refused);
-    EXPECT_EQ(snapshot({"AlunosAtivos", "ALUNOS", "AlunosDependentes"}), before);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(snapshot({ "AlunosAtivos", "ALUNOS", "AlunosDependentes" }), before);
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     EXPECT_TRUE(g.hasHolder());
 }
 
 TEST_F(Dependants, AFailureInConfirmaChangesNothing)
 {
     const Fault faults[] = {
-        {"AlunosAtivos", "UPDATE", "Alunos"},
-        {"AlunosDependentes", "DELETE", "AlunosDependentes"},
-        {"ALUNOS", "UPDATE", "Alunos"},
-        {"AlunosDependentes", "INSERT", "AlunosDependentes"},
+        { "AlunosAtivos", "UPDATE", "Alunos" },
+        { "AlunosDependentes", "DELETE", "AlunosDependentes" },
+        { "ALUNOS", "UPDATE", "Alunos" },
+        { "AlunosDependentes", "INSERT", "AlunosDependentes" },
     };
-    expectEveryFaultChangesNothing(faults, {"AlunosAtivos", "ALUNOS", "AlunosDependentes"}, [&] {
+    expectEveryFaultChangesNothing(faults, { "AlunosAtivos", "ALUNOS", "AlunosDependentes" }, [&] {
         DependantsEdit f = family();
         EXPECT_FALSE(choose(f, 1));
         EXPECT_FALSE(choose(f, 4));
@@ -270,7 +276,7 @@ TEST_F(DependantsWindow, ANumberTakesOnlyItsOwnMember)
     setting("Sacvar", "PROCURAMATRICULANOME", "Sim");
     open();
     type(QStringLiteral("12"));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Matrícula não Cadastrada")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Matrícula não Cadastrada") });
     EXPECT_FALSE(window_->family().hasHolder());
     EXPECT_TRUE(edit_->text().isEmpty());
 
@@ -280,7 +286,7 @@ TEST_F(DependantsWindow, ANumberTakesOnlyItsOwnMember)
     EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("LBLNOME"))->text(), QStringLiteral("0000000007 FABIO ANUAL"));
     type(QStringLiteral("4"));
     type(QStringLiteral("5"));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Aluno não faz o PLANO com mesmo número de meses do TITULAR !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Aluno não faz o PLANO com mesmo número de meses do TITULAR !") });
     auto* grid = window_->findChild<QTableView*>(QStringLiteral("DBGDEPENDENTES"));
     ASSERT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("CARLA ANUAL"));
@@ -296,8 +302,8 @@ TEST_F(DependantsWindow, ANumberTakesOnlyItsOwnMember)
     ASSERT_TRUE(confirma->isEnabled());
     QTest::mouseClick(confirma, Qt::LeftButton);
     test::settle();
-    EXPECT_EQ(links(), (QStringList{QStringLiteral("01>02 20   "), QStringLiteral("01>03 10   "),
-                                    QStringLiteral("07>04 7.5 99 01 ")}));
+    EXPECT_EQ(links(),
+        (QStringList { QStringLiteral("01>02 20   "), QStringLiteral("01>03 10   "), QStringLiteral("07>04 7.5 99 01 ") }));
     EXPECT_FALSE(confirma->isEnabled());
     EXPECT_TRUE(window_->findChild<QLabel*>(QStringLiteral("LBLNOME"))->text().isEmpty());
 }
@@ -336,7 +342,7 @@ TEST_F(DependantsWindow, TheKeyboardSwitchesTheSearchAndStaysOnARefusedDiscount)
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("00"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     test::settle();
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 2));
     // The cell's editor is open again and has the focus.
     EXPECT_TRUE(grid->indexWidget(grid->currentIndex()) || grid->isAncestorOf(QApplication::focusWidget()));

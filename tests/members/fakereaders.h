@@ -12,7 +12,10 @@ struct ReaderPlan {
 // fails where its plan says.
 class FakeIndexReader final : public qv::media::IndexReader {
 public:
-    explicit FakeIndexReader(ReaderPlan plan) : plan_(plan) {}
+    explicit FakeIndexReader(ReaderPlan plan)
+        : plan_(plan)
+    {
+    }
     int status() override { return plan_.status; }
     int openDevice() override { return plan_.open; }
     int capture() override { return plan_.capture; }
@@ -46,7 +49,10 @@ private:
 // reader fails.
 class FakeEnrollmentReader final : public qv::media::EnrollmentReader {
 public:
-    explicit FakeEnrollmentReader(QByteArray serialised) : serialised_(std::move(serialised)) {}
+    explicit FakeEnrollmentReader(QByteArray serialised)
+        : serialised_(std::move(serialised))
+    {
+    }
     QByteArray enroll(int) override
     {
         if (serialised_.isEmpty())
@@ -57,4 +63,3 @@ public:
 private:
     QByteArray serialised_;
 };
-

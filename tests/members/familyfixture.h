@@ -33,12 +33,12 @@ protected:
     {
         qv::db::Values v;
         for (const auto& [c, value] : values)
-            v.append({QString::fromLatin1(c), value});
+            v.append({ QString::fromLatin1(c), value });
         qv::db::insertRow(db(), QString::fromLatin1(table), v);
     }
     void setting(const char* table, const char* column, const QVariant& value)
     {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), {{":V", value}});
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
     }
     QVariant scalar(const QString& sql) { return db().scalar(sql); }
     int count(const char* table, const QString& where = QString())
@@ -74,8 +74,8 @@ protected:
         const char* detail;
     };
     template <size_t N>
-    void expectEveryFaultChangesNothing(const Fault (&faults)[N], std::initializer_list<const char*> tables,
-                                        const std::function<bool()>& post)
+    void expectEveryFaultChangesNothing(
+        const Fault (&faults)[N], std::initializer_list<const char*> tables, const std::function<bool()>& post)
     {
         qv::test::LoggedErrors logged;
         for (const Fault& f : faults) {

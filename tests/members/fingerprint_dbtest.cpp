@@ -40,8 +40,8 @@ protected:
     void person(const char* table, const char* number, const QVariant& digital)
     {
         db::insertRow(db(), QString::fromLatin1(table),
-                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(number)}, {QStringLiteral("NOME"), QStringLiteral("ANA")},
-                       {QStringLiteral("DIGITAL"), digital}});
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(number) }, { QStringLiteral("NOME"), QStringLiteral("ANA") },
+                { QStringLiteral("DIGITAL"), digital } });
     }
     QStringList shown()
     {
@@ -65,7 +65,8 @@ TEST_F(Fingerprints, TheIndexHoldsEveryStoredTemplate)
     EXPECT_EQ(employeeFingerprintCode(QStringLiteral("12")), QStringLiteral("910000012"));
     FakeIndexReader reader({});
     loadFingerprintIndex(db(), reader);
-    EXPECT_EQ(reader.index, (QMap<qint64, QString>{{123, QStringLiteral("T-ALUNO")}, {910000012, QStringLiteral("T-FUNC")}}));
+    EXPECT_EQ(
+        reader.index, (QMap<qint64, QString> { { 123, QStringLiteral("T-ALUNO") }, { 910000012, QStringLiteral("T-FUNC") } }));
 }
 
 // One capture per opening: what the opener is left in TEMPLATE_DIGITAL and
@@ -75,22 +76,23 @@ TEST_F(Fingerprints, TheCaptureLeavesTheTemplateOnlyWhenItMayBeStored)
     const struct {
         const char* what;
         ReaderPlan plan;
-        bool stored;   // the member already has a template
-        int answer;    // to the update question
+        bool stored; // the member already has a template
+        int answer; // to the update question
         const char* left;
         QStringList told;
     } cases[] = {
-        {"new finger", {}, false, 0, "NOVA", {"Capturada com sucesso!/Digital"}},
-        {"update refused", {}, true, IDNO, "", {"Digital já capturada. Deseja atualizar esta digital?"}},
-        {"update", {}, true, IDYES, "NOVA",
-         {"Digital já capturada. Deseja atualizar esta digital?", "Capturada com sucesso!/Digital"}},
-        {"update fails", {0, 0, 0, 0, 9}, true, IDYES, "",
-         {"Digital já capturada. Deseja atualizar esta digital?", "Digital não pode ser Atualizada!"}},
-        {"port fails opening", {0, 3}, false, 0, "ANTES", {"Falha na porta!/ao Abrir"}},
-        {"capture fails", {0, 0, 4}, false, 0, "", {"Falha na Captura!/Digital"}},
-        {"port fails closing", {0, 0, 0, 5}, false, 0, "ANTES", {"Falha na porta!/ao Fechar"}},
-        {"index refuses", {0, 0, 0, 0, 0, 6}, false, 0, "", {"Falha na Captura!/Digital"}},
-        {"driver not found", {7}, false, 0, "NOVA", {"Falha procurando drive leitor biométrico!", "Capturada com sucesso!/Digital"}},
+        { "new finger", {}, false, 0, "NOVA", { "Capturada com sucesso!/Digital" } },
+        { "update refused", {}, true, IDNO, "", { "Digital já capturada. Deseja atualizar esta digital?" } },
+        { "update", {}, true, IDYES, "NOVA",
+            { "Digital já capturada. Deseja atualizar esta digital?", "Capturada com sucesso!/Digital" } },
+        { "update fails", { 0, 0, 0, 0, 9 }, true, IDYES, "",
+            { "Digital já capturada. Deseja atualizar esta digital?", "Digital não pode ser Atualizada!" } },
+        { "port fails opening", { 0, 3 }, false, 0, "ANTES", { "Falha na porta!/ao Abrir" } },
+        { "capture fails", { 0, 0, 4 }, false, 0, "", { "Falha na Captura!/Digital" } },
+        { "port fails closing", { 0, 0, 0, 5 }, false, 0, "ANTES", { "Falha na porta!/ao Fechar" } },
+        { "index refuses", { 0, 0, 0, 0, 0, 6 }, false, 0, "", { "Falha na Captura!/Digital" } },
+        { "driver not found", { 7 }, false, 0, "NOVA",
+            { "Falha procurando drive leitor biométrico!", "Capturada com sucesso!/Digital" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,12 +115,13 @@ TEST_F(Fingerprints, TheCaptureLeavesTheTemplateOnlyWhenItMayBeStored)
 // The dialog tells who is enrolled; with no reader it says so and does not open.
 TEST_F(Fingerprints, TheDialogNamesThePersonAndSaysWhenThereIsNoReader)
 {
-    for (const auto& [code, title] : {std::pair{"0000000123", " Aluno "}, std::pair{"910000012", " Funcionário "}}) {
+    for (const auto& [code, title] : { std::pair { "0000000123", " Aluno " }, std::pair { "910000012", " Funcionário " } }) {
         globals().CODIGO_DIGITAL = QString::fromLatin1(code);
         TFRMCAPTURABIOMETRIA dialog(db(), QString::fromLatin1(code), QStringLiteral("ANA MARIA DE SOUZA SANTOS"));
         EXPECT_EQ(dialog.findChild<QGroupBox*>(QStringLiteral("GBTITULO"))->title(), QString::fromUtf8(title));
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("LBLNOME"))->text(), QStringLiteral("ANA MARIA DE SOUZA S"));
-        if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty() && QString::fromLatin1(code).startsWith(QStringLiteral("91"))) {
+        if (const QByteArray folder = qgetenv("QV_SCREENS");
+            !folder.isEmpty() && QString::fromLatin1(code).startsWith(QStringLiteral("91"))) {
             dialog.show();
             dialog.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/23-biometria.png"));
         }
@@ -126,7 +129,7 @@ TEST_F(Fingerprints, TheDialogNamesThePersonAndSaysWhenThereIsNoReader)
     media::setIndexReaderFactory({});
     TFRMCAPTURABIOMETRIA dialog(db(), QStringLiteral("0000000123"), QStringLiteral("ANA"));
     EXPECT_FALSE(dialog.FormCreate());
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("Falha procurando drive leitor biométrico!")});
+    EXPECT_EQ(shown(), QStringList { QStringLiteral("Falha procurando drive leitor biométrico!") });
 }
 
 // ---------------------------------------------------------------- second reader kind
@@ -157,9 +160,9 @@ TEST(FingerprintText, TheTemplateTextIsTheBufferOfBytesPlus48)
 // that does not fit, or a reader that fails, changes nothing and is told.
 TEST_F(Fingerprints, TheEnrolmentControlWritesTheRow)
 {
-    QVariantHash row{{QStringLiteral("Posicao_Dedo"), 3}, {QStringLiteral("Digital_Persona"), QStringLiteral("ANTIGA")}};
-    const FingerprintRow access{[&row](const QString& c) { return row.value(c); },
-                                [&row](const QString& c, const QVariant& v) { row.insert(c, v); }};
+    QVariantHash row { { QStringLiteral("Posicao_Dedo"), 3 }, { QStringLiteral("Digital_Persona"), QStringLiteral("ANTIGA") } };
+    const FingerprintRow access { [&row](const QString& c) { return row.value(c); },
+        [&row](const QString& c, const QVariant& v) { row.insert(c, v); } };
     QByteArray serialised("\x10\x20\x30", 3);
     media::setEnrollmentReaderFactory([&serialised] { return std::make_unique<FakeEnrollmentReader>(serialised); });
     TFRMCAPTURAPERSONA dialog(access);
@@ -178,7 +181,7 @@ TEST_F(Fingerprints, TheEnrolmentControlWritesTheRow)
 
     dialog.DPFPEnrollmentControl1Enroll(512, QByteArray(kPersonaTemplateSize + 1, '\x01'));
     EXPECT_EQ(row.value(QStringLiteral("Posicao_Dedo")).toInt(), 4);
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("Falha na Captura!/Digital")});
+    EXPECT_EQ(shown(), QStringList { QStringLiteral("Falha na Captura!/Digital") });
 
     dialog.fingerClicked(4);
     EXPECT_EQ(row.value(QStringLiteral("Posicao_Dedo")).toInt(), 0);
@@ -190,14 +193,14 @@ TEST_F(Fingerprints, TheEnrolmentControlWritesTheRow)
     TFRMCAPTURAPERSONA failing(access);
     failing.FormShow();
     failing.fingerClicked(1);
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("Leitor desconectado")});
+    EXPECT_EQ(shown(), QStringList { QStringLiteral("Leitor desconectado") });
     EXPECT_EQ(row.value(QStringLiteral("Posicao_Dedo")).toInt(), 0);
 
     messages().clear();
     media::setEnrollmentReaderFactory({});
     TFRMCAPTURAPERSONA none(access);
     none.FormShow();
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("Falha procurando drive leitor biométrico!")});
+    EXPECT_EQ(shown(), QStringList { QStringLiteral("Falha procurando drive leitor biométrico!") });
     EXPECT_FALSE(none.findChild<QToolButton*>(QStringLiteral("DEDO1"))->isEnabled());
 }
 

@@ -32,11 +32,13 @@ namespace {
 const QDate kD(2024, 5, 10);
 
 // Every table the pass may touch.
-const char* const kTables[] = {"AlunosAtivos", "AlunosInativos", "ALUNOS", "MarkintingOnLine", "EntradaSaida",
-                               "Armario", "RECEBE", "Turma", "AlunosDependentes", "TeleAusentes", "TeleNovos",
-                               "TeleRetornos"};
+const char* const kTables[] = { "AlunosAtivos", "AlunosInativos", "ALUNOS", "MarkintingOnLine", "EntradaSaida", "Armario",
+    "RECEBE", "Turma", "AlunosDependentes", "TeleAusentes", "TeleNovos", "TeleRetornos" };
 
-QString number(int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }
+QString number(int n)
+{
+    return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+}
 
 class ExitPassing : public test::DbTest {
 protected:
@@ -63,35 +65,31 @@ protected:
 
     void seed()
     {
-        insert("Caixa", {{"OPERADOR", "05"}, {"DATAABERTURA", kD}, {"ATIVO", 0}});
-        insert("Turma", {{"CODIGO", "T1"}, {"DESCRICAO", "MANHÃ"}, {"MAXIMO", 10}, {"ATIVOS", 3}});
-        insert("Turma", {{"CODIGO", "T2"}, {"DESCRICAO", "NOITE"}, {"MAXIMO", 10}, {"ATIVOS", 0}});
-        insert("Armario", {{"ARMARIO", "007"}, {"MATRICULA", number(1)}, {"DATA", QDate(2023, 1, 15)}});
+        insert("Caixa", { { "OPERADOR", "05" }, { "DATAABERTURA", kD }, { "ATIVO", 0 } });
+        insert("Turma", { { "CODIGO", "T1" }, { "DESCRICAO", "MANHÃ" }, { "MAXIMO", 10 }, { "ATIVOS", 3 } });
+        insert("Turma", { { "CODIGO", "T2" }, { "DESCRICAO", "NOITE" }, { "MAXIMO", 10 }, { "ATIVOS", 0 } });
+        insert("Armario", { { "ARMARIO", "007" }, { "MATRICULA", number(1) }, { "DATA", QDate(2023, 1, 15) } });
         const struct {
             int n;
             const char* nome;
             const char* turma;
             const char* cpf;
-        } members[] = {{1, "ANA SOUZA", "T1", "529.982.247-25"},
-                       {2, "BRUNO LIMA", "", ""},
-                       {3, "CARLA DIAS", "T1", ""},
-                       {4, "DIEGO ALVES", "T2", ""},
-                       {5, "EVA MOURA", "", ""}};
+        } members[] = { { 1, "ANA SOUZA", "T1", "529.982.247-25" }, { 2, "BRUNO LIMA", "", "" }, { 3, "CARLA DIAS", "T1", "" },
+            { 4, "DIEGO ALVES", "T2", "" }, { 5, "EVA MOURA", "", "" } };
         for (const auto& m : members) {
-            const QList<QPair<const char*, QVariant>> row = {
-                {"MATRICULA", number(m.n)}, {"NOME", m.nome},          {"DATA_CADASTRADO", QDate(2023, 1, 15)},
-                {"DIA_VENCIMENTO", 5},      {"TURMA_A", m.turma},      {"DESCONTO", 10},
-                {"BOLSISTA", 0},            {"Gympass", 0},            {"CPF", m.cpf},
-                {"EMAIL", "a@exemplo.com.br"}, {"RECEBER_EMAIL", "Sim"}, {"DATA_NASCIMENTO", QDate(1990, 3, 4)}};
+            const QList<QPair<const char*, QVariant>> row = { { "MATRICULA", number(m.n) }, { "NOME", m.nome },
+                { "DATA_CADASTRADO", QDate(2023, 1, 15) }, { "DIA_VENCIMENTO", 5 }, { "TURMA_A", m.turma }, { "DESCONTO", 10 },
+                { "BOLSISTA", 0 }, { "Gympass", 0 }, { "CPF", m.cpf }, { "EMAIL", "a@exemplo.com.br" },
+                { "RECEBER_EMAIL", "Sim" }, { "DATA_NASCIMENTO", QDate(1990, 3, 4) } };
             insert("AlunosAtivos", row);
             insert("ALUNOS", row);
-            insert("EntradaSaida", {{"MATRICULA", number(m.n)}, {"INICIAL", QDate(2023, 1, 15)}, {"BOLSISTA", "N"}});
+            insert("EntradaSaida", { { "MATRICULA", number(m.n) }, { "INICIAL", QDate(2023, 1, 15) }, { "BOLSISTA", "N" } });
         }
         paid(2, 5);
         paid(4, 4);
-        insert("AlunosDependentes", {{"MATRICULA", number(1)}, {"DEPENDENTE", number(20)}, {"DESCONTO", 10}});
-        for (const char* list : {"TeleAusentes", "TeleNovos", "TeleRetornos"})
-            insert(list, {{"MATRICULA", number(1)}});
+        insert("AlunosDependentes", { { "MATRICULA", number(1) }, { "DEPENDENTE", number(20) }, { "DESCONTO", 10 } });
+        for (const char* list : { "TeleAusentes", "TeleNovos", "TeleRetornos" })
+            insert(list, { { "MATRICULA", number(1) } });
     }
     // The members as they were before any pass.
     void reseed()
@@ -107,17 +105,18 @@ protected:
     {
         db::Values v;
         for (const auto& [c, value] : values)
-            v.append({QString::fromLatin1(c), value});
+            v.append({ QString::fromLatin1(c), value });
         db::insertRow(db(), QString::fromLatin1(table), v);
     }
     void paid(int member, int month)
     {
-        insert("RECEB", {{"MATRICULA", number(member)}, {"MES", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))},
-                         {"ANO", "2024"}, {"VALOR", 90}});
+        insert("RECEB",
+            { { "MATRICULA", number(member) }, { "MES", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')) },
+                { "ANO", "2024" }, { "VALOR", 90 } });
     }
     void setting(const char* table, const char* column, const QVariant& value)
     {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), {{":V", value}});
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
     }
     QVariant scalar(const QString& sql) { return db().scalar(sql); }
     QString value(const char* table, const char* column, int member)
@@ -134,14 +133,18 @@ protected:
     }
     QStringList numbers(const char* table, const QString& where = QStringLiteral("1 = 1"))
     {
-        db::Query q(db(), QStringLiteral("SELECT MATRICULA FROM %1 WHERE %2 ORDER BY MATRICULA").arg(QLatin1String(table), where));
+        db::Query q(
+            db(), QStringLiteral("SELECT MATRICULA FROM %1 WHERE %2 ORDER BY MATRICULA").arg(QLatin1String(table), where));
         q.exec();
         QStringList out;
         while (q.next())
             out << QString::number(q.text(QStringLiteral("MATRICULA")).toInt());
         return out;
     }
-    int ativos(const char* code) { return scalar(QStringLiteral("SELECT ATIVOS FROM Turma WHERE CODIGO = '%1'").arg(QLatin1String(code))).toInt(); }
+    int ativos(const char* code)
+    {
+        return scalar(QStringLiteral("SELECT ATIVOS FROM Turma WHERE CODIGO = '%1'").arg(QLatin1String(code))).toInt();
+    }
 
     QStringList snapshot()
     {
@@ -165,7 +168,7 @@ protected:
 const struct {
     const char* name;
     ExitPass::Scope scope;
-} kScopes[] = {{"one transaction", ExitPass::Scope::WholePass}, {"one per member", ExitPass::Scope::PerMember}};
+} kScopes[] = { { "one transaction", ExitPass::Scope::WholePass }, { "one per member", ExitPass::Scope::PerMember } };
 
 } // namespace
 
@@ -178,7 +181,8 @@ TEST_F(ExitPassing, MovesTheDefaultersOut)
     for (const auto& s : kScopes) {
         SCOPED_TRACE(s.name);
         portal.db().exec(QStringLiteral("DELETE FROM alunos"));
-        portal.db().exec(QStringLiteral("INSERT INTO alunos (CPF, cliente, Matricula) VALUES ('52998224725', 7, :M)"), {{":M", number(1)}});
+        portal.db().exec(QStringLiteral("INSERT INTO alunos (CPF, cliente, Matricula) VALUES ('52998224725', 7, :M)"),
+            { { ":M", number(1) } });
         const ExitReport r = runExitPass(db(), pass(s.scope, &portal.db()));
         EXPECT_FALSE(r.failed);
         EXPECT_EQ(r.examined, 5);
@@ -186,12 +190,12 @@ TEST_F(ExitPassing, MovesTheDefaultersOut)
         EXPECT_EQ(r.lostClasses, 1);
         EXPECT_TRUE(messages().shown().isEmpty());
 
-        EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "4"}));
-        EXPECT_EQ(numbers("AlunosInativos", QStringLiteral("SAIDA IS NOT NULL")), QStringList({"1", "3", "5"}));
-        EXPECT_EQ(numbers("ALUNOS", QStringLiteral("SAIDA IS NOT NULL")), QStringList({"1", "3", "5"}));
-        EXPECT_EQ(numbers("RECEBE", QStringLiteral("ANO = '2024'")), QStringList({"1", "2", "3", "4", "5"}));
+        EXPECT_EQ(numbers("AlunosAtivos"), QStringList({ "2", "4" }));
+        EXPECT_EQ(numbers("AlunosInativos", QStringLiteral("SAIDA IS NOT NULL")), QStringList({ "1", "3", "5" }));
+        EXPECT_EQ(numbers("ALUNOS", QStringLiteral("SAIDA IS NOT NULL")), QStringList({ "1", "3", "5" }));
+        EXPECT_EQ(numbers("RECEBE", QStringLiteral("ANO = '2024'")), QStringList({ "1", "2", "3", "4", "5" }));
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MarkintingOnLine")).toInt(), 3);
-        for (const char* table : {"AlunosInativos", "ALUNOS"}) {
+        for (const char* table : { "AlunosInativos", "ALUNOS" }) {
             EXPECT_EQ(date(table, "SAIDA", 1), QStringLiteral("10/05/2024")) << table;
             EXPECT_EQ(value(table, "TURMA_A", 1), QString()) << table;
             EXPECT_EQ(value(table, "DESCONTO", 1).toDouble(), 0) << table;
@@ -203,12 +207,12 @@ TEST_F(ExitPassing, MovesTheDefaultersOut)
         // Each leaver takes his place in T1 once; T2 had no count to lower.
         EXPECT_EQ(ativos("T1"), 1);
         EXPECT_EQ(ativos("T2"), 0);
-        for (const char* table : {"AlunosAtivos", "ALUNOS"})
+        for (const char* table : { "AlunosAtivos", "ALUNOS" })
             EXPECT_EQ(value(table, "TURMA_A", 4), QString()) << table;
         EXPECT_EQ(date("ALUNOS", "SAIDA", 4), QString());
         EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULA FROM Armario")).toString(), QString());
         EXPECT_EQ(scalar(QStringLiteral("SELECT DESCONTO FROM AlunosDependentes")).toDouble(), 0);
-        for (const char* list : {"TeleAusentes", "TeleNovos", "TeleRetornos"})
+        for (const char* list : { "TeleAusentes", "TeleNovos", "TeleRetornos" })
             EXPECT_EQ(numbers(list), QStringList()) << list;
         EXPECT_EQ(portal.db().scalar(QStringLiteral("SELECT COUNT(*) FROM alunos")).toInt(), 0);
 
@@ -229,7 +233,8 @@ TEST_F(ExitPassing, AFailedMemberKeepsThoseBeforeHim)
 {
     test::SideDatabase portal(engine(), saDir(), QStringLiteral("Mirrowick"), portalSchema());
     globals().CONTROLE2_AGENDAMENTOAULAPORTAL = QStringLiteral("Sim");
-    portal.db().exec(QStringLiteral("INSERT INTO alunos (CPF, cliente, Matricula) VALUES ('52998224725', 7, :M)"), {{":M", number(1)}});
+    portal.db().exec(
+        QStringLiteral("INSERT INTO alunos (CPF, cliente, Matricula) VALUES ('52998224725', 7, :M)"), { { ":M", number(1) } });
     const QStringList before = snapshot();
     for (const auto& s : kScopes) {
         SCOPED_TRACE(s.name);
@@ -238,12 +243,12 @@ TEST_F(ExitPassing, AFailedMemberKeepsThoseBeforeHim)
         ExitReport r;
         {
             RefuseWrites refused(db(), QStringLiteral("AlunosInativos"), QStringLiteral("INSERT"),
-                                 QStringLiteral("NEW.MATRICULA = '%1'").arg(number(3)));
+                QStringLiteral("NEW.MATRICULA = '%1'").arg(number(3)));
             r = runExitPass(db(), pass(s.scope, &portal.db()));
         }
         test::DbTest::schemaChanged();
         EXPECT_TRUE(r.failed);
-        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Gravando na tabela !")});
+        EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Gravando na tabela !") });
         EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("AlunosInativos"));
         const int portalRows = portal.db().scalar(QStringLiteral("SELECT COUNT(*) FROM alunos")).toInt();
         if (s.scope == ExitPass::Scope::WholePass) {
@@ -252,9 +257,9 @@ TEST_F(ExitPassing, AFailedMemberKeepsThoseBeforeHim)
             continue;
         }
         EXPECT_EQ(r.examined, 2);
-        EXPECT_EQ(numbers("AlunosInativos"), QStringList({"1"}));
-        EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "3", "4", "5"}));
-        EXPECT_EQ(numbers("RECEBE"), QStringList({"1", "2"}));
+        EXPECT_EQ(numbers("AlunosInativos"), QStringList({ "1" }));
+        EXPECT_EQ(numbers("AlunosAtivos"), QStringList({ "2", "3", "4", "5" }));
+        EXPECT_EQ(numbers("RECEBE"), QStringList({ "1", "2" }));
         EXPECT_EQ(date("EntradaSaida", "FINAL", 3), QString());
         EXPECT_EQ(date("ALUNOS", "SAIDA", 3), QString());
         EXPECT_EQ(ativos("T1"), 2); // ANA's place only
@@ -272,19 +277,19 @@ TEST_F(ExitPassing, AFaultAtEachWriteKeepsNothing)
         const char* detail;
         const char* when; // the member refused; "" the first write of all
     } faults[] = {
-        {"AlunosDependentes", "UPDATE", "AlunosDependentes", ""},
-        {"EntradaSaida", "UPDATE", "EntradaSaida", ""},
-        {"Turma", "UPDATE", "Turma", ""},
-        {"ALUNOS", "UPDATE", "Alunos", "NEW.MATRICULA = '0000000003'"}, // no family to zero first
-        {"AlunosAtivos", "UPDATE", "Alunos", "NEW.MATRICULA = '0000000004'"}, // DIEGO's classes emptied
-        {"MarkintingOnLine", "INSERT", "MarkintingOnLine", ""},
-        {"AlunosInativos", "INSERT", "AlunosInativos", ""},
-        {"Armario", "UPDATE", "Armario", ""},
-        {"TeleAusentes", "DELETE", "TeleAusentes", ""},
-        {"TeleNovos", "DELETE", "TeleNovos", ""},
-        {"TeleRetornos", "DELETE", "TeleRetornos", ""},
-        {"RECEBE", "INSERT", "Recebe", ""},
-        {"AlunosAtivos", "DELETE", "AlunosAtivos", ""},
+        { "AlunosDependentes", "UPDATE", "AlunosDependentes", "" },
+        { "EntradaSaida", "UPDATE", "EntradaSaida", "" },
+        { "Turma", "UPDATE", "Turma", "" },
+        { "ALUNOS", "UPDATE", "Alunos", "NEW.MATRICULA = '0000000003'" }, // no family to zero first
+        { "AlunosAtivos", "UPDATE", "Alunos", "NEW.MATRICULA = '0000000004'" }, // DIEGO's classes emptied
+        { "MarkintingOnLine", "INSERT", "MarkintingOnLine", "" },
+        { "AlunosInativos", "INSERT", "AlunosInativos", "" },
+        { "Armario", "UPDATE", "Armario", "" },
+        { "TeleAusentes", "DELETE", "TeleAusentes", "" },
+        { "TeleNovos", "DELETE", "TeleNovos", "" },
+        { "TeleRetornos", "DELETE", "TeleRetornos", "" },
+        { "RECEBE", "INSERT", "Recebe", "" },
+        { "AlunosAtivos", "DELETE", "AlunosAtivos", "" },
     };
     const QStringList before = snapshot();
     for (const auto& f : faults) {
@@ -313,9 +318,9 @@ TEST_F(ExitPassing, StopsBetweenMembers)
     EXPECT_TRUE(r.stopped);
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.examined, 2);
-    EXPECT_EQ(numbers("AlunosInativos"), QStringList({"1"}));
-    EXPECT_EQ(numbers("RECEBE"), QStringList({"1", "2"}));
-    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "3", "4", "5"}));
+    EXPECT_EQ(numbers("AlunosInativos"), QStringList({ "1" }));
+    EXPECT_EQ(numbers("RECEBE"), QStringList({ "1", "2" }));
+    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({ "2", "3", "4", "5" }));
 }
 
 // Partner-network members by their last access; a setting with decimals
@@ -324,16 +329,16 @@ TEST_F(ExitPassing, PartnerNetworkMembersByTheirAccesses)
 {
     setting("Sacvar2", "Inativa_Gympass", 1.5);
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET Gympass = 1"));
-    insert("Acesso", {{"MATRICULA", number(1)}, {"DATA", QDate(2024, 4, 10)}});
-    insert("Acesso", {{"MATRICULA", number(2)}, {"DATA", QDate(2024, 4, 9)}});
-    insert("Acesso", {{"MATRICULA", number(3)}, {"DATA", QDate(2024, 5, 2)}});
+    insert("Acesso", { { "MATRICULA", number(1) }, { "DATA", QDate(2024, 4, 10) } });
+    insert("Acesso", { { "MATRICULA", number(2) }, { "DATA", QDate(2024, 4, 9) } });
+    insert("Acesso", { { "MATRICULA", number(3) }, { "DATA", QDate(2024, 5, 2) } });
     ExitPass p = pass(ExitPass::Scope::WholePass);
     EXPECT_EQ(p.rules.Inativa_Gympass, 1);
     const ExitReport r = runExitPass(db(), p);
     EXPECT_FALSE(r.failed);
     // BRUNO paid May, yet has not come in; DIEGO and EVA never came. No fee
     // rule applies to any of them: DIEGO keeps T2 until he leaves.
-    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"1", "3"}));
+    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({ "1", "3" }));
     EXPECT_EQ(r.lostClasses, 0);
     EXPECT_EQ(ativos("T1"), 3);
     EXPECT_EQ(date("AlunosInativos", "SAIDA", 2), QStringLiteral("10/05/2024"));
@@ -396,8 +401,8 @@ TEST_F(ExitPassWindows, TheLoginRunStartsByItselfOnce)
         w.show();
         test::settle();
         EXPECT_EQ(w.findChild<QTextEdit*>(QStringLiteral("MemoMensagem"))->toPlainText(),
-                  QStringLiteral("O Aluno que estiver inadimplente no período de 2 mês(es) será inativado ou ficando 5 "
-                                 "dia(s) perderá a vaga na turma inscrita."));
+            QStringLiteral("O Aluno que estiver inadimplente no período de 2 mês(es) será inativado ou ficando 5 "
+                           "dia(s) perderá a vaga na turma inscrita."));
         EXPECT_EQ(w.findChild<QProgressBar*>(QStringLiteral("PBSAIDA"))->maximum(), 5);
         screenshot(w, "22-inativacaoautomatica.png");
         EXPECT_FALSE(w.hasRun());
@@ -411,7 +416,7 @@ TEST_F(ExitPassWindows, TheLoginRunStartsByItselfOnce)
     clock.start();
     shell::loginServices().inactivation(main_.get());
     EXPECT_GE(clock.elapsed(), 900);
-    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "4"}));
+    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({ "2", "4" }));
     EXPECT_EQ(openDialog<TFRMINATIVACAOALUNOSAUTOMATICAMENTE>(), nullptr);
 
     // A finished window does not start again.
@@ -419,11 +424,11 @@ TEST_F(ExitPassWindows, TheLoginRunStartsByItselfOnce)
     w.show();
     EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 5000));
     ASSERT_TRUE(w.hasRun());
-    insert("AlunosAtivos", {{"MATRICULA", number(6)}, {"DATA_CADASTRADO", QDate(2023, 1, 15)}});
+    insert("AlunosAtivos", { { "MATRICULA", number(6) }, { "DATA_CADASTRADO", QDate(2023, 1, 15) } });
     w.show();
     w.BBNCONFIRMAClick();
     QTest::qWait(1200);
-    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "4", "6"}));
+    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({ "2", "4", "6" }));
 }
 
 // The member window's button: an empty table is told; otherwise the pass
@@ -432,17 +437,17 @@ TEST_F(ExitPassWindows, TheMemberWindowsPassStopsBetweenMembers)
 {
     registerExitPassWindows(ui::FunctionWindows::global());
     db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
-    insert("Atividades", {{"CODIGO", "01"}, {"DESCRICAO", "MUSCULAÇÃO"}, {"VALOR", 80}});
-    insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 95.5}});
+    insert("Atividades", { { "CODIGO", "01" }, { "DESCRICAO", "MUSCULAÇÃO" }, { "VALOR", 80 } });
+    insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "VALOR", 95.5 } });
     openMain();
-    context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
+    context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
     members_ = std::make_unique<TFRMALUNOS>(*context_);
     members_->show();
     test::settle();
     QToolButton* open = button(*members_, "SBSAIDADEALUNOS");
     ASSERT_TRUE(open->isEnabled());
     open->click();
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Tabela vazia !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Tabela vazia !") });
     EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Alunos"));
 
     reseed();
@@ -463,8 +468,8 @@ TEST_F(ExitPassWindows, TheMemberWindowsPassStopsBetweenMembers)
     open->click();
     ASSERT_TRUE(seen);
     EXPECT_EQ(openDialog<TFRMSAIDAALUNOS>(), nullptr);
-    EXPECT_EQ(numbers("AlunosInativos"), QStringList({"1"}));
-    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "3", "4", "5"}));
+    EXPECT_EQ(numbers("AlunosInativos"), QStringList({ "1" }));
+    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({ "2", "3", "4", "5" }));
     // The member window reads its list again.
     EXPECT_EQ(members_->current().value(QStringLiteral("MATRICULA")).toString(), number(2));
 }
@@ -484,7 +489,7 @@ TEST_F(ExitPassWindows, NoRegisterMeansToday)
     EXPECT_TRUE(w.hasRun());
     EXPECT_FALSE(w.isVisible());
     // ANA, CARLA and EVA owe April; DIEGO is 9 days late of 10.
-    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "4"}));
+    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({ "2", "4" }));
     EXPECT_EQ(date("AlunosInativos", "SAIDA", 1), QStringLiteral("14/05/2024"));
 }
 

@@ -11,13 +11,16 @@ using namespace qv::members;
 
 namespace {
 
-QString number(int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }
+QString number(int n)
+{
+    return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+}
 
 class MemberLookups : public test::DbTest {
 protected:
     void add(int n, const QString& nome, const QString& table = kActiveMembers)
     {
-        db::insertRow(db(), table, {{QStringLiteral("MATRICULA"), number(n)}, {QStringLiteral("NOME"), nome}});
+        db::insertRow(db(), table, { { QStringLiteral("MATRICULA"), number(n) }, { QStringLiteral("NOME"), nome } });
     }
     static QStringList numbers(const QList<MemberRow>& rows)
     {
@@ -35,18 +38,18 @@ TEST_F(MemberLookups, EqualNamesArePagedByNumberInBothDirections)
     const struct {
         int n;
         const char* nome;
-    } members[] = {{9, "JOSÉ SILVA"}, {2, "jose silva"}, {14, "JOSE SILVA"}, {5, "JOSÉ SILVA"}, {11, "ÁLVARO REIS"},
-                   {3, "ALVARO REIS"}, {7, "ZÉLIA MOURA"}, {1, "BRUNO COSTA"}, {12, "JOSÉ SANTOS"}, {4, "JOSE SILVA NETO"}};
+    } members[] = { { 9, "JOSÉ SILVA" }, { 2, "jose silva" }, { 14, "JOSE SILVA" }, { 5, "JOSÉ SILVA" }, { 11, "ÁLVARO REIS" },
+        { 3, "ALVARO REIS" }, { 7, "ZÉLIA MOURA" }, { 1, "BRUNO COSTA" }, { 12, "JOSÉ SANTOS" }, { 4, "JOSE SILVA NETO" } };
     for (const auto& m : members)
         add(m.n, QString::fromUtf8(m.nome));
-    const QStringList expected = {number(3), number(11), number(1), number(12), number(2), number(5),
-                                  number(9), number(14), number(4), number(7)};
+    const QStringList expected
+        = { number(3), number(11), number(1), number(12), number(2), number(5), number(9), number(14), number(4), number(7) };
 
     MemberList list(db());
     list.setOrder(MemberOrder::Name);
-    list.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
+    list.setColumns({ QStringLiteral("MATRICULA"), QStringLiteral("NOME") });
     ASSERT_EQ(list.first().value_or(QString()), expected.first());
-    for (const int size : {1, 2, 3}) {
+    for (const int size : { 1, 2, 3 }) {
         SCOPED_TRACE(size);
         QStringList forward = numbers(list.after(expected.first(), size, true));
         while (true) {
@@ -56,7 +59,7 @@ TEST_F(MemberLookups, EqualNamesArePagedByNumberInBothDirections)
             forward += more;
         }
         EXPECT_EQ(forward, expected);
-        QStringList backward = {expected.last()};
+        QStringList backward = { expected.last() };
         while (true) {
             const QStringList more = numbers(list.before(backward.last(), size));
             if (more.isEmpty())
@@ -89,8 +92,8 @@ TEST_F(MemberLookups, ANamePrefixIgnoresCaseAndAccentsAndTakesWildcardsLiterally
     const struct {
         const char* typed;
         int found; // 0: nobody
-    } cases[] = {{"joao", 8}, {"JOÃO DA S", 8}, {"Joa", 6}, {"", 3}, {"50%", 3}, {"50_", 0}, {"5", 3},
-                 {"a_b", 5},  {"a%", 0},        {"xavier", 0}, {"carol", 0}, {"joão silva", 0}};
+    } cases[] = { { "joao", 8 }, { "JOÃO DA S", 8 }, { "Joa", 6 }, { "", 3 }, { "50%", 3 }, { "50_", 0 }, { "5", 3 },
+        { "a_b", 5 }, { "a%", 0 }, { "xavier", 0 }, { "carol", 0 }, { "joão silva", 0 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         const auto found = list.byNamePrefix(QString::fromUtf8(c.typed));
@@ -107,7 +110,7 @@ TEST_F(MemberLookups, TheNameLookUpsReadOnlyAFewRows)
     constexpr int kMembers = 2000;
     {
         db::Transaction tx(db());
-        const char* first[] = {"JOSÉ", "MARIA", "ÁLVARO", "JOÃO", "ANA", "ZÉLIA", "BRUNO", "CÉLIA"};
+        const char* first[] = { "JOSÉ", "MARIA", "ÁLVARO", "JOÃO", "ANA", "ZÉLIA", "BRUNO", "CÉLIA" };
         for (int i = 1; i <= kMembers; ++i)
             add(i, QStringLiteral("%1 %2").arg(QString::fromUtf8(first[i % 8])).arg(i % 97));
         tx.commit();
@@ -115,7 +118,7 @@ TEST_F(MemberLookups, TheNameLookUpsReadOnlyAFewRows)
     const auto lookUp = [this] {
         MemberList list(db());
         list.setOrder(MemberOrder::Name);
-        list.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
+        list.setColumns({ QStringLiteral("MATRICULA"), QStringLiteral("NOME") });
         const auto found = list.byNamePrefix(QStringLiteral("joao 5"));
         ASSERT_TRUE(found);
         EXPECT_EQ(list.before(*found, 20).size(), 20);
@@ -132,9 +135,10 @@ TEST_F(MemberLookups, TheNameLookUpsReadOnlyAFewRows)
     db::Transaction tx(db());
     db().exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
     const auto read = [this] {
-        db::Query q(db(), QStringLiteral("SELECT seq_scan, idx_tup_fetch FROM pg_stat_xact_user_tables WHERE relname = 'alunosativos'"));
+        db::Query q(
+            db(), QStringLiteral("SELECT seq_scan, idx_tup_fetch FROM pg_stat_xact_user_tables WHERE relname = 'alunosativos'"));
         EXPECT_TRUE(q.first());
-        return std::pair{q.value(0).toLongLong(), q.value(1).toLongLong()};
+        return std::pair { q.value(0).toLongLong(), q.value(1).toLongLong() };
     };
     const auto before = read();
     lookUp();

@@ -23,8 +23,8 @@ TEST(MemberNumberText, PaddedValidatedAndTheCardCode)
     const struct {
         const char* typed;
         bool valid;
-    } numbers[] = {{"1", true}, {"0000000001", true}, {"9999999999", true}, {"", false}, {"0", false}, {"0000000000", false},
-                   {"12a", false}, {"-5", false}, {"12345678901", false}, {" 12 ", true}};
+    } numbers[] = { { "1", true }, { "0000000001", true }, { "9999999999", true }, { "", false }, { "0", false },
+        { "0000000000", false }, { "12a", false }, { "-5", false }, { "12345678901", false }, { " 12 ", true } };
     for (const auto& n : numbers)
         EXPECT_EQ(isMemberNumberValid(QString::fromLatin1(n.typed)), n.valid) << n.typed;
 
@@ -33,8 +33,8 @@ TEST(MemberNumberText, PaddedValidatedAndTheCardCode)
         const char* matricula;
         long double client;
         const char* card;
-    } cards[] = {{"0000123456", 7, "0007123456"}, {"0000000001", 0, "0000000001"}, {"9876543210", 42, "0042543210"},
-                 {"0000123456", 1234, "01234123456"}, {"0000123456", 6.5L, "0007123456"}};
+    } cards[] = { { "0000123456", 7, "0007123456" }, { "0000000001", 0, "0000000001" }, { "9876543210", 42, "0042543210" },
+        { "0000123456", 1234, "01234123456" }, { "0000123456", 6.5L, "0007123456" } };
     for (const auto& c : cards)
         EXPECT_EQ(MATRICULACLIENTE(QString::fromLatin1(c.matricula), c.client), QString::fromLatin1(c.card)) << c.matricula;
 }
@@ -43,7 +43,7 @@ class MemberNumbers : public test::DbTest {
 protected:
     void addMember(db::Connection& c, const QString& matricula)
     {
-        db::insertRow(c, QStringLiteral("AlunosAtivos"), {{QStringLiteral("MATRICULA"), matricula}});
+        db::insertRow(c, QStringLiteral("AlunosAtivos"), { { QStringLiteral("MATRICULA"), matricula } });
     }
     QVariant sequence() { return db().scalar(QStringLiteral("SELECT MATRICULA FROM MatriculaSequencial")); }
     int sequenceRows() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM MatriculaSequencial")).toInt(); }
@@ -61,7 +61,7 @@ protected:
 TEST_F(MemberNumbers, TheProposalIsTheHighestActiveNumberPlusOne)
 {
     EXPECT_EQ(proposedMemberNumber(db()), QStringLiteral("0000000001"));
-    for (const char* m : {"0000000009", "0000000057", "0000000010"})
+    for (const char* m : { "0000000009", "0000000057", "0000000010" })
         addMember(db(), QString::fromLatin1(m));
     EXPECT_EQ(proposedMemberNumber(db()), QStringLiteral("0000000058"));
 }

@@ -20,21 +20,22 @@ TEST(OpenSteps, StopsAtTheFirstFailureAndTellsItsDetail)
     test::LoggedErrors log;
     test::messages().clear();
     QStringList ran;
-    const bool opened = openSteps({{"Alunos", [&] { ran << QStringLiteral("Alunos"); }},
-                                   {"Controle", [&] {
-                                        ran << QStringLiteral("Controle");
-                                        throw db::DbError(QStringLiteral("no such table: Sacvar"));
-                                    }},
-                                   {"Controle2", [&] { ran << QStringLiteral("Controle2"); }}});
+    const bool opened = openSteps({ { "Alunos", [&] { ran << QStringLiteral("Alunos"); } },
+        { "Controle",
+            [&] {
+                ran << QStringLiteral("Controle");
+                throw db::DbError(QStringLiteral("no such table: Sacvar"));
+            } },
+        { "Controle2", [&] { ran << QStringLiteral("Controle2"); } } });
     EXPECT_FALSE(opened);
-    EXPECT_EQ(ran, QStringList({QStringLiteral("Alunos"), QStringLiteral("Controle")}));
+    EXPECT_EQ(ran, QStringList({ QStringLiteral("Alunos"), QStringLiteral("Controle") }));
     ASSERT_EQ(test::messages().shown().size(), 1);
     EXPECT_EQ(test::messages().shown()[0].text, MENSAGENS(64));
     EXPECT_EQ(test::messages().shown()[0].detail, QStringLiteral("Controle"));
-    EXPECT_EQ(log.lines(), QStringList({QStringLiteral("no such table: Sacvar")}));
+    EXPECT_EQ(log.lines(), QStringList({ QStringLiteral("no such table: Sacvar") }));
 
     test::messages().clear();
-    EXPECT_TRUE(openSteps({{"Alunos", [] {}}, {"Controle", [] {}}}));
+    EXPECT_TRUE(openSteps({ { "Alunos", [] {} }, { "Controle", [] {} } }));
     EXPECT_TRUE(test::messages().shown().isEmpty());
 }
 

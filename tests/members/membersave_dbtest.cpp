@@ -31,11 +31,10 @@ const QDate kCashDay(2024, 6, 10);
 const QString kMember = QStringLiteral("0000000012");
 
 // Every table a member save may touch.
-const char* const kTables[] = {"AlunosAtivos", "AlunosInativos", "ALUNOS", "MatriculaSequencial", "MarkintingOnLine",
-                               "EntradaSaida", "Armario", "AlunosAtividades", "RECEBE", "Turma", "FotosAlunos",
-                               "Mudanca", "RecebAtividade", "PlanoMensalidade", "AlunosDependentes",
-                               "HistoricoTrancamento", "AlunosExcluidos", "TeleAusentes", "TeleNovos", "TeleRetornos",
-                               "Visitantes", "FotosVisitantes"};
+const char* const kTables[] = { "AlunosAtivos", "AlunosInativos", "ALUNOS", "MatriculaSequencial", "MarkintingOnLine",
+    "EntradaSaida", "Armario", "AlunosAtividades", "RECEBE", "Turma", "FotosAlunos", "Mudanca", "RecebAtividade",
+    "PlanoMensalidade", "AlunosDependentes", "HistoricoTrancamento", "AlunosExcluidos", "TeleAusentes", "TeleNovos",
+    "TeleRetornos", "Visitantes", "FotosVisitantes" };
 
 class MemberSaving : public test::DbTest {
 protected:
@@ -48,36 +47,33 @@ protected:
         g.NUMERO_CLIENTE = 7;
         g.NUMERO_PDR = 1;
         g.CONTROLE2_AGENDAMENTOAULAPORTAL = QStringLiteral("Não");
-        insert("Atividades", {{"CODIGO", "01"}, {"DESCRICAO", "MUSCULAÇÃO"}, {"VALOR", 80}});
-        insert("Atividades", {{"CODIGO", "02"}, {"DESCRICAO", "NATAÇÃO"}, {"VALOR", 60}});
-        insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 95.5}, {"NUMERO", 1}});
-        insert("Planos", {{"CODIGO", "002"}, {"DESCRICAO", "TRIMESTRAL"}, {"VALOR", 250}, {"NUMERO", 2}});
-        insert("Turma", {{"CODIGO", "T1"}, {"DESCRICAO", "MANHÃ"}, {"MAXIMO", 10}, {"ATIVOS", 3}});
-        insert("Turma", {{"CODIGO", "T2"}, {"DESCRICAO", "NOITE"}, {"MAXIMO", 10}, {"ATIVOS", 0}});
-        insert("Armario", {{"ARMARIO", "007"}, {"MATRICULA", "0000000012"}, {"DATA", QDate(2024, 1, 15)}});
-        insert("Armario", {{"ARMARIO", "008"}, {"MATRICULA", ""}, {"DATA", QDate(2023, 5, 2)}});
-        insert("Caixa", {{"OPERADOR", "05"}, {"DATAABERTURA", kCashDay}, {"ATIVO", 1}});
-        insert("Operadores", {{"CODIGO", "07"}, {"NOME", "CARLA"}});
+        insert("Atividades", { { "CODIGO", "01" }, { "DESCRICAO", "MUSCULAÇÃO" }, { "VALOR", 80 } });
+        insert("Atividades", { { "CODIGO", "02" }, { "DESCRICAO", "NATAÇÃO" }, { "VALOR", 60 } });
+        insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "VALOR", 95.5 }, { "NUMERO", 1 } });
+        insert("Planos", { { "CODIGO", "002" }, { "DESCRICAO", "TRIMESTRAL" }, { "VALOR", 250 }, { "NUMERO", 2 } });
+        insert("Turma", { { "CODIGO", "T1" }, { "DESCRICAO", "MANHÃ" }, { "MAXIMO", 10 }, { "ATIVOS", 3 } });
+        insert("Turma", { { "CODIGO", "T2" }, { "DESCRICAO", "NOITE" }, { "MAXIMO", 10 }, { "ATIVOS", 0 } });
+        insert("Armario", { { "ARMARIO", "007" }, { "MATRICULA", "0000000012" }, { "DATA", QDate(2024, 1, 15) } });
+        insert("Armario", { { "ARMARIO", "008" }, { "MATRICULA", "" }, { "DATA", QDate(2023, 5, 2) } });
+        insert("Caixa", { { "OPERADOR", "05" }, { "DATAABERTURA", kCashDay }, { "ATIVO", 1 } });
+        insert("Operadores", { { "CODIGO", "07" }, { "NOME", "CARLA" } });
         // The member changed, deleted or sent away by the tests: fee type
         // 001 with one activity, class T1, locker 007, a family.
-        const QList<QPair<const char*, QVariant>> member = {
-            {"MATRICULA", kMember},          {"NOME", "ANA SOUZA"},       {"SEXO", "F"},
-            {"ENDERECO", "RUA A, 10"},       {"BAIRRO", "CENTRO"},        {"CIDADE", "RIO DE JANEIRO"},
-            {"ESTADO", "RJ"},                {"CEP", "20040-002"},        {"CONVENIO", "99"},
-            {"DATA_NASCIMENTO", QDate(1990, 3, 4)}, {"DATA_CADASTRADO", QDate(2024, 1, 15)},
-            {"DATA_INCLUSAO", QDate(2024, 1, 15)},  {"DIA_VENCIMENTO", 10}, {"MODALIDADE", "001"},
-            {"TURMA_A", "T1"},               {"ARMARIO", "007"},          {"DESCONTO", 10},
-            {"EMAIL", "ana@exemplo.com.br"}, {"RECEBER_EMAIL", "Sim"},    {"BOLSISTA", 0},
-            {"CPF", "529.982.247-25"}};
+        const QList<QPair<const char*, QVariant>> member = { { "MATRICULA", kMember }, { "NOME", "ANA SOUZA" }, { "SEXO", "F" },
+            { "ENDERECO", "RUA A, 10" }, { "BAIRRO", "CENTRO" }, { "CIDADE", "RIO DE JANEIRO" }, { "ESTADO", "RJ" },
+            { "CEP", "20040-002" }, { "CONVENIO", "99" }, { "DATA_NASCIMENTO", QDate(1990, 3, 4) },
+            { "DATA_CADASTRADO", QDate(2024, 1, 15) }, { "DATA_INCLUSAO", QDate(2024, 1, 15) }, { "DIA_VENCIMENTO", 10 },
+            { "MODALIDADE", "001" }, { "TURMA_A", "T1" }, { "ARMARIO", "007" }, { "DESCONTO", 10 },
+            { "EMAIL", "ana@exemplo.com.br" }, { "RECEBER_EMAIL", "Sim" }, { "BOLSISTA", 0 }, { "CPF", "529.982.247-25" } };
         insert("AlunosAtivos", member);
         insert("ALUNOS", member);
-        insert("AlunosAtividades", {{"MATRICULA", kMember}, {"ATIVIDADE", "01"}, {"FILIAL", "01"}});
-        insert("EntradaSaida", {{"MATRICULA", kMember}, {"INICIAL", QDate(2024, 1, 15)}, {"BOLSISTA", "N"}});
-        insert("FotosAlunos", {{"MATRICULA", kMember}, {"FILIAL", "01"}});
-        insert("AlunosDependentes", {{"MATRICULA", kMember}, {"DEPENDENTE", "0000000020"}, {"DESCONTO", 10}});
-        insert("AlunosDependentes", {{"MATRICULA", kMember}, {"DEPENDENTE", "0000000021"}, {"DESCONTO", 10}});
-        for (const char* list : {"TeleAusentes", "TeleNovos", "TeleRetornos"})
-            insert(list, {{"MATRICULA", kMember}});
+        insert("AlunosAtividades", { { "MATRICULA", kMember }, { "ATIVIDADE", "01" }, { "FILIAL", "01" } });
+        insert("EntradaSaida", { { "MATRICULA", kMember }, { "INICIAL", QDate(2024, 1, 15) }, { "BOLSISTA", "N" } });
+        insert("FotosAlunos", { { "MATRICULA", kMember }, { "FILIAL", "01" } });
+        insert("AlunosDependentes", { { "MATRICULA", kMember }, { "DEPENDENTE", "0000000020" }, { "DESCONTO", 10 } });
+        insert("AlunosDependentes", { { "MATRICULA", kMember }, { "DEPENDENTE", "0000000021" }, { "DESCONTO", 10 } });
+        for (const char* list : { "TeleAusentes", "TeleNovos", "TeleRetornos" })
+            insert(list, { { "MATRICULA", kMember } });
         setting("Sacvar", "CODIGOSEQ", "Sim");
         setting("Sacvar2", "MARKETING_NOVO", "Sim");
         setting("Sacvar2", "MARKETING_EVASAO", "Sim");
@@ -87,12 +83,12 @@ protected:
     {
         db::Values v;
         for (const auto& [c, value] : values)
-            v.append({QString::fromLatin1(c), value});
+            v.append({ QString::fromLatin1(c), value });
         db::insertRow(db(), QString::fromLatin1(table), v);
     }
     void setting(const char* table, const char* column, const QVariant& value)
     {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), {{":V", value}});
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
     }
     QVariant scalar(const QString& sql) { return db().scalar(sql); }
     int count(const char* table, const QString& where = QString())
@@ -101,7 +97,10 @@ protected:
                           .arg(QLatin1String(table), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
             .toInt();
     }
-    int ativos(const char* code) { return scalar(QStringLiteral("SELECT ATIVOS FROM Turma WHERE CODIGO = '%1'").arg(QLatin1String(code))).toInt(); }
+    int ativos(const char* code)
+    {
+        return scalar(QStringLiteral("SELECT ATIVOS FROM Turma WHERE CODIGO = '%1'").arg(QLatin1String(code))).toInt();
+    }
 
     // Every row of every table a save may touch, one text each.
     QStringList snapshot()
@@ -120,18 +119,16 @@ protected:
         s.mode = SaveMode::Insert;
         s.cashDate = kCashDay;
         s.MATRICULA_ALUNO = QStringLiteral("0000000013");
-        s.member = {{"MATRICULA", "0000000013"}, {"NOME", "BRUNO LIMA"},   {"SEXO", "M"},
-                    {"ENDERECO", "RUA B, 20"},   {"BAIRRO", "CENTRO"},     {"CIDADE", "RIO DE JANEIRO"},
-                    {"ESTADO", "RJ"},            {"CEP", "20040-002"},     {"CONVENIO", "99-SEM CONVÊNIO"},
-                    {"DATA_NASCIMENTO", QDate(1995, 7, 1)}, {"DATA_INCLUSAO", kCashDay}, {"DATA_CADASTRADO", kCashDay},
-                    {"DIA_VENCIMENTO", 10},      {"BOLSISTA", 0},          {"DESCONTO", 0},
-                    {"TURMA_A", "T1"},           {"ARMARIO", "008"},       {"EMAIL", "bruno@exemplo.com.br"},
-                    {"RECEBER_EMAIL", "Sim"}};
+        s.member = { { "MATRICULA", "0000000013" }, { "NOME", "BRUNO LIMA" }, { "SEXO", "M" }, { "ENDERECO", "RUA B, 20" },
+            { "BAIRRO", "CENTRO" }, { "CIDADE", "RIO DE JANEIRO" }, { "ESTADO", "RJ" }, { "CEP", "20040-002" },
+            { "CONVENIO", "99-SEM CONVÊNIO" }, { "DATA_NASCIMENTO", QDate(1995, 7, 1) }, { "DATA_INCLUSAO", kCashDay },
+            { "DATA_CADASTRADO", kCashDay }, { "DIA_VENCIMENTO", 10 }, { "BOLSISTA", 0 }, { "DESCONTO", 0 }, { "TURMA_A", "T1" },
+            { "ARMARIO", "008" }, { "EMAIL", "bruno@exemplo.com.br" }, { "RECEBER_EMAIL", "Sim" } };
         s.edit.MENSALIDADE_ALUNO = QStringLiteral("001");
         s.edit.secondPageVisited = true;
         s.edit.ATIVIDADES_EXIBIDAS = true;
-        s.edit.LBCONFIRMADO = {QStringLiteral("01 - MUSCULAÇÃO")};
-        s.edit.TURMAS_ESCOLHIDAS = {QStringLiteral("T1")};
+        s.edit.LBCONFIRMADO = { QStringLiteral("01 - MUSCULAÇÃO") };
+        s.edit.TURMAS_ESCOLHIDAS = { QStringLiteral("T1") };
         s.edit.ATUALIZA_TURMAS = true;
         return s;
     }
@@ -148,7 +145,7 @@ protected:
         s.member = rowOf(q);
         s.cpfText = s.member.value(QStringLiteral("CPF")).toString();
         s.edit.MENSALIDADE_ALUNO = s.edit.MENSALIDADE_ANTERIOR = QStringLiteral("001");
-        s.edit.TURMAS_ANTERIORES = {QStringLiteral("T1")};
+        s.edit.TURMAS_ANTERIORES = { QStringLiteral("T1") };
         s.ARMARIO_ANTERIOR = QStringLiteral("007");
         return s;
     }
@@ -159,8 +156,8 @@ protected:
         s.edit.PLANO_ALUNO = QStringLiteral("002");
         s.edit.MENSALIDADE_ALUNO.clear();
         s.edit.ATIVIDADES_EXIBIDAS = true;
-        s.edit.LBCONFIRMADO = {QStringLiteral("01 - MUSCULAÇÃO"), QStringLiteral("02 - NATAÇÃO")};
-        s.edit.TURMAS_ESCOLHIDAS = {QStringLiteral("T2")};
+        s.edit.LBCONFIRMADO = { QStringLiteral("01 - MUSCULAÇÃO"), QStringLiteral("02 - NATAÇÃO") };
+        s.edit.TURMAS_ESCOLHIDAS = { QStringLiteral("T2") };
         s.edit.ATUALIZA_TURMAS = true;
         s.member.insert(QStringLiteral("TURMA_A"), QStringLiteral("T2"));
         return s;
@@ -169,14 +166,16 @@ protected:
     // of two months under the newest register's operator.
     void pendingPlanChange()
     {
-        insert("PlanoMensalidade", {{"MATRICULA", kMember}, {"DATA", kCashDay}, {"PLANO", "002"}});
-        insert("PlanoMensalidade", {{"MATRICULA", "0000000099"}, {"DATA", kCashDay}, {"PLANO", "002"}});
-        for (const char* mes : {"06", "07"})
-            insert("RecebAtividade", {{"MATRICULA", kMember}, {"DATA", kCashDay}, {"OPERADOR", "05"}, {"ANO", "2024"},
-                                      {"MES", mes}, {"ATIVIDADE", "01"}, {"VALOR", 80}});
+        insert("PlanoMensalidade", { { "MATRICULA", kMember }, { "DATA", kCashDay }, { "PLANO", "002" } });
+        insert("PlanoMensalidade", { { "MATRICULA", "0000000099" }, { "DATA", kCashDay }, { "PLANO", "002" } });
+        for (const char* mes : { "06", "07" })
+            insert("RecebAtividade",
+                { { "MATRICULA", kMember }, { "DATA", kCashDay }, { "OPERADOR", "05" }, { "ANO", "2024" }, { "MES", mes },
+                    { "ATIVIDADE", "01" }, { "VALOR", 80 } });
         // Another operator's receipt of the same day stays as it is.
-        insert("RecebAtividade", {{"MATRICULA", kMember}, {"DATA", kCashDay}, {"OPERADOR", "03"}, {"ANO", "2024"},
-                                  {"MES", "05"}, {"ATIVIDADE", "01"}, {"VALOR", 80}});
+        insert("RecebAtividade",
+            { { "MATRICULA", kMember }, { "DATA", kCashDay }, { "OPERADOR", "03" }, { "ANO", "2024" }, { "MES", "05" },
+                { "ATIVIDADE", "01" }, { "VALOR", 80 } });
     }
     MemberSave leaving()
     {
@@ -198,10 +197,10 @@ protected:
     {
         db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_TRANCAMENTO = :S, PRAZO_TRANCAMENTO = :P, DIAS_TRANCAMENTO = :D, "
                                  "DIAS_PRAZO_TRANCAMENTO = 60, TURMA_A = ''"),
-                  {{":S", start}, {":P", QDate(2024, 7, 10)}, {":D", start.daysTo(QDate(2024, 7, 10))}});
-        insert("HistoricoTrancamento", {{"MATRICULA", kMember}, {"TRANCAMENTO", start}, {"PRAZO", QDate(2024, 7, 10)},
-                                        {"DIAS", start.daysTo(QDate(2024, 7, 10))}, {"DIAS_PRAZO_TRANCAMENTO", 60},
-                                        {"USUARIO_TRANCADO", "05"}});
+            { { ":S", start }, { ":P", QDate(2024, 7, 10) }, { ":D", start.daysTo(QDate(2024, 7, 10)) } });
+        insert("HistoricoTrancamento",
+            { { "MATRICULA", kMember }, { "TRANCAMENTO", start }, { "PRAZO", QDate(2024, 7, 10) },
+                { "DIAS", start.daysTo(QDate(2024, 7, 10)) }, { "DIAS_PRAZO_TRANCAMENTO", 60 }, { "USUARIO_TRANCADO", "05" } });
     }
     // A change as the window begins it, with the suspension it keeps.
     MemberSave changeOfSuspension()
@@ -233,7 +232,7 @@ protected:
                        .arg(q.value(QStringLiteral("DIAS")).toInt())
                        .arg(q.value(QStringLiteral("DIAS_PRAZO_TRANCAMENTO")).toInt())
                        .arg(day(q.value(QStringLiteral("LIBERADO"))), q.text(QStringLiteral("USUARIO_TRANCADO")),
-                            q.text(QStringLiteral("USUARIO_LIBERADO")));
+                           q.text(QStringLiteral("USUARIO_LIBERADO")));
         return out;
     }
     // The member's suspension columns: start, kept until, credit, term, lifted start, repasse.
@@ -261,8 +260,7 @@ protected:
         const char* detail;
         const char* text = "Gravando na tabela !";
     };
-    template <size_t N>
-    void expectEveryFaultChangesNothing(const FaultCase (&cases)[N])
+    template <size_t N> void expectEveryFaultChangesNothing(const FaultCase (&cases)[N])
     {
         test::LoggedErrors logged;
         for (const FaultCase& c : cases) {
@@ -289,13 +287,14 @@ protected:
     // makes of him.
     void visitor(const char* number, const QDate& birth, const QByteArray& photo)
     {
-        insert("Visitantes", {{"MATRICULA", number},        {"NOME", "CARLA DIAS"},    {"SEXO", "F"},
-                              {"ENDERECO", "RUA C, 30"},     {"BAIRRO", "TIJUCA"},      {"CIDADE", "RIO DE JANEIRO"},
-                              {"ESTADO", "RJ"},              {"CEP", "20511-000"},      {"TELEFONE", "021987654321"},
-                              {"EMAIL", "carla@exemplo.com.br"}, {"PUBLICIDADE", "RADIO"}, {"RECEBER_EMAIL", "Não"},
-                              {"IDENTIDADE", "123456"},      {"CPF", "111.444.777-35"}, {"DATA_NASCIMENTO", birth},
-                              {"USUARIO", "03"},             {"RECEPCIONISTA", "07"}});
-        insert("FotosVisitantes", {{"MATRICULA", number}, {"FILIAL", "01"}, {"FOTO", photo.isEmpty() ? QVariant() : QVariant(photo)}});
+        insert("Visitantes",
+            { { "MATRICULA", number }, { "NOME", "CARLA DIAS" }, { "SEXO", "F" }, { "ENDERECO", "RUA C, 30" },
+                { "BAIRRO", "TIJUCA" }, { "CIDADE", "RIO DE JANEIRO" }, { "ESTADO", "RJ" }, { "CEP", "20511-000" },
+                { "TELEFONE", "021987654321" }, { "EMAIL", "carla@exemplo.com.br" }, { "PUBLICIDADE", "RADIO" },
+                { "RECEBER_EMAIL", "Não" }, { "IDENTIDADE", "123456" }, { "CPF", "111.444.777-35" }, { "DATA_NASCIMENTO", birth },
+                { "USUARIO", "03" }, { "RECEPCIONISTA", "07" } });
+        insert("FotosVisitantes",
+            { { "MATRICULA", number }, { "FILIAL", "01" }, { "FOTO", photo.isEmpty() ? QVariant() : QVariant(photo) } });
     }
     MemberSave imported(const char* number)
     {
@@ -314,7 +313,7 @@ protected:
         return s;
     }
 
-    ClockOverride clock_{kCashDay};
+    ClockOverride clock_ { kCashDay };
 };
 
 // ---------------------------------------------------------------- insert
@@ -327,7 +326,7 @@ TEST_F(MemberSaving, ANewMemberTakesTheNumberAfterTheSequence)
     EXPECT_EQ(r.matricula, QStringLiteral("0000000058"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULA FROM MatriculaSequencial")).toString(), QStringLiteral("0000000058"));
     const QString where = QStringLiteral("MATRICULA = '0000000058'");
-    for (const char* table : {"AlunosAtivos", "ALUNOS", "EntradaSaida", "FotosAlunos", "AlunosAtividades", "RECEBE"}) {
+    for (const char* table : { "AlunosAtivos", "ALUNOS", "EntradaSaida", "FotosAlunos", "AlunosAtividades", "RECEBE" }) {
         SCOPED_TRACE(table);
         EXPECT_EQ(count(table, where), 1);
     }
@@ -343,7 +342,9 @@ TEST_F(MemberSaving, ANewMemberTakesTheNumberAfterTheSequence)
     EXPECT_EQ(scalar(QStringLiteral("SELECT ANOMESI FROM EntradaSaida WHERE ") + where).toString(), QStringLiteral("202406"));
     EXPECT_EQ(ativos("T1"), 4);
     // A first locker is dated with the cash day.
-    EXPECT_EQ(db::dateFromDatabase(scalar(QStringLiteral("SELECT DATA FROM Armario WHERE ARMARIO = '008' AND MATRICULA = '0000000058'"))), kCashDay);
+    EXPECT_EQ(db::dateFromDatabase(
+                  scalar(QStringLiteral("SELECT DATA FROM Armario WHERE ARMARIO = '008' AND MATRICULA = '0000000058'"))),
+        kCashDay);
     EXPECT_EQ(count("MarkintingOnLine", QStringLiteral("Email = 'bruno@exemplo.com.br'")), 1);
     EXPECT_TRUE(messages().texts().isEmpty());
 }
@@ -355,7 +356,7 @@ TEST_F(MemberSaving, AnEmptySequenceTakesTheProposalAndLongCardCodesAreCut)
     globals().NUMERO_CLIENTE = 1234;
     ASSERT_EQ(save(newMember()).outcome, SaveOutcome::Saved);
     EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULACLIENTE FROM AlunosAtivos WHERE MATRICULA = '0000000013'")).toString(),
-              QStringLiteral("0123400001"));
+        QStringLiteral("0123400001"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULA FROM MatriculaSequencial")).toString(), QStringLiteral("0000000013"));
 }
 
@@ -371,14 +372,16 @@ TEST_F(MemberSaving, ARefusedCheckWritesNothing)
         const char* detail;
         const char* focus;
     } cases[] = {
-        {"bad CPF", [](MemberSave& s) { s.cpfText = QStringLiteral("123.456.789-00"); }, "Dado INCORRETO !", "CPF", "DBEDTCPF"},
-        {"no name", [](MemberSave& s) { s.member.insert(QStringLiteral("NOME"), QStringLiteral("  ")); }, "Dado INCORRETO !", "Nome", "DBEDTNOME"},
-        {"blank in CEP", [](MemberSave& s) { s.member.insert(QStringLiteral("CEP"), QStringLiteral("20040 002")); }, "Dado INCORRETO !", "CEP", "DBEDTCEP"},
-        {"no birth date", [](MemberSave& s) { s.member.insert(QStringLiteral("DATA_NASCIMENTO"), QVariant()); },
-         "Dado INCORRETO !", "Data de Nascimento !", "DBEDTDATA_NASCIMENTO"},
-        {"born before 1900", [](MemberSave& s) { s.member.insert(QStringLiteral("DATA_NASCIMENTO"), QDate(1850, 1, 1)); },
-         "Dado INCORRETO !", "Data de Nascimento", "DBEDTDATA_NASCIMENTO"},
-        {"old plan", [](MemberSave&) {}, "Plano não confere com alteração feita no RECEBIMENTO !", "", "BBNPROXIMO"},
+        { "bad CPF", [](MemberSave& s) { s.cpfText = QStringLiteral("123.456.789-00"); }, "Dado INCORRETO !", "CPF", "DBEDTCPF" },
+        { "no name", [](MemberSave& s) { s.member.insert(QStringLiteral("NOME"), QStringLiteral("  ")); }, "Dado INCORRETO !",
+            "Nome", "DBEDTNOME" },
+        { "blank in CEP", [](MemberSave& s) { s.member.insert(QStringLiteral("CEP"), QStringLiteral("20040 002")); },
+            "Dado INCORRETO !", "CEP", "DBEDTCEP" },
+        { "no birth date", [](MemberSave& s) { s.member.insert(QStringLiteral("DATA_NASCIMENTO"), QVariant()); },
+            "Dado INCORRETO !", "Data de Nascimento !", "DBEDTDATA_NASCIMENTO" },
+        { "born before 1900", [](MemberSave& s) { s.member.insert(QStringLiteral("DATA_NASCIMENTO"), QDate(1850, 1, 1)); },
+            "Dado INCORRETO !", "Data de Nascimento", "DBEDTDATA_NASCIMENTO" },
+        { "old plan", [](MemberSave&) {}, "Plano não confere com alteração feita no RECEBIMENTO !", "", "BBNPROXIMO" },
     };
     const QStringList before = snapshot();
     for (const auto& c : cases) {
@@ -404,7 +407,7 @@ TEST_F(MemberSaving, ARefusedCheckWritesNothing)
     setting("Sacvar2", "CONTROLEPORRECEPCIONISTA", "Sim");
     s.receptionistTyped = QStringLiteral("8");
     EXPECT_EQ(save(s).focus, QStringLiteral("EDTRECEPCIONISTA"));
-    EXPECT_EQ(details(), QStringList({"Cadastro de Aluno incompleto !", "Operador - Recepcionista"}));
+    EXPECT_EQ(details(), QStringList({ "Cadastro de Aluno incompleto !", "Operador - Recepcionista" }));
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -417,8 +420,8 @@ TEST_F(MemberSaving, AWrongActivityCountIsRolledBackAndKeepsTheWindow)
     const QStringList before = snapshot();
     const SaveResult r = save(s);
     EXPECT_EQ(r.outcome, SaveOutcome::Activities);
-    EXPECT_EQ(messages().texts(), QStringList({"Dado INCORRETO !"}));
-    EXPECT_EQ(details(), QStringList({"Nº de Atividades"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Dado INCORRETO !" }));
+    EXPECT_EQ(details(), QStringList({ "Nº de Atividades" }));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(db().transactionDepth(), 0);
 }
@@ -428,7 +431,7 @@ TEST_F(MemberSaving, DeclinedDeletionWritesNothing)
     const QStringList before = snapshot();
     messages().answer(IDNO);
     EXPECT_EQ(save(deletion()).outcome, SaveOutcome::Declined);
-    EXPECT_EQ(messages().texts(), QStringList({"Realmente deseja Excluir ?"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Realmente deseja Excluir ?" }));
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -441,17 +444,21 @@ TEST_F(MemberSaving, APendingPlanChangeIsConsumedAndTheDaysActivityReceiptsRebui
     EXPECT_EQ(count("PlanoMensalidade", QStringLiteral("MATRICULA = '%1'").arg(kMember)), 0);
     EXPECT_EQ(count("PlanoMensalidade"), 1);
     QStringList receipts;
-    db::Query q(db(), QStringLiteral("SELECT OPERADOR, ANO, MES, ATIVIDADE, VALOR, USUARIO FROM RecebAtividade "
-                                     "ORDER BY OPERADOR, ANO, MES, ATIVIDADE"));
+    db::Query q(db(),
+        QStringLiteral("SELECT OPERADOR, ANO, MES, ATIVIDADE, VALOR, USUARIO FROM RecebAtividade "
+                       "ORDER BY OPERADOR, ANO, MES, ATIVIDADE"));
     q.exec();
     while (q.next())
         receipts << QStringLiteral("%1 %2/%3 %4 %5 %6")
                         .arg(q.text(QStringLiteral("OPERADOR")), q.text(QStringLiteral("MES")), q.text(QStringLiteral("ANO")),
-                             q.text(QStringLiteral("ATIVIDADE")), q.money(QStringLiteral("VALOR")).toEditText(), q.text(QStringLiteral("USUARIO")));
-    EXPECT_EQ(receipts, QStringList({"03 05/2024 01 80,00 ", "05 06/2024 01 80,00 99", "05 06/2024 02 60,00 99",
-                                     "05 07/2024 01 80,00 99", "05 07/2024 02 60,00 99"}));
+                            q.text(QStringLiteral("ATIVIDADE")), q.money(QStringLiteral("VALOR")).toEditText(),
+                            q.text(QStringLiteral("USUARIO")));
+    EXPECT_EQ(receipts,
+        QStringList({ "03 05/2024 01 80,00 ", "05 06/2024 01 80,00 99", "05 06/2024 02 60,00 99", "05 07/2024 01 80,00 99",
+            "05 07/2024 02 60,00 99" }));
     EXPECT_EQ(count("AlunosAtividades", QStringLiteral("MATRICULA = '%1'").arg(kMember)), 2);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT PLANOS FROM ALUNOS WHERE MATRICULA = '%1'").arg(kMember)).toString(), QStringLiteral("002"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PLANOS FROM ALUNOS WHERE MATRICULA = '%1'").arg(kMember)).toString(),
+        QStringLiteral("002"));
     db::Query log(db(), QStringLiteral("SELECT MODALIDADE_ANT, VALOR_ANT, MODALIDADE_ATU, VALOR_ATU FROM Mudanca"));
     ASSERT_TRUE(log.first());
     EXPECT_EQ(log.text(QStringLiteral("MODALIDADE_ANT")), QStringLiteral("MENSAL"));
@@ -463,7 +470,7 @@ TEST_F(MemberSaving, APendingPlanChangeIsConsumedAndTheDaysActivityReceiptsRebui
 
 TEST_F(MemberSaving, WithoutAPendingChangeNoPendingRowIsTouched)
 {
-    insert("PlanoMensalidade", {{"MATRICULA", "0000000099"}, {"DATA", kCashDay}, {"PLANO", "002"}});
+    insert("PlanoMensalidade", { { "MATRICULA", "0000000099" }, { "DATA", kCashDay }, { "PLANO", "002" } });
     ASSERT_EQ(save(change()).outcome, SaveOutcome::Saved);
     EXPECT_EQ(count("PlanoMensalidade"), 1);
 }
@@ -478,8 +485,8 @@ TEST_F(MemberSaving, ASuspendedMembersClassesAreReleasedOnce)
     s.suspension.start = kCashDay;
     s.suspension.PRAZO = QDate(2024, 7, 10);
     s.suspension.DIAS_CREDITO = 30;
-    s.edit.TURMAS_ANTERIORES = {QStringLiteral("T1"), QStringLiteral("T2")};
-    s.edit.TURMAS_ESCOLHIDAS = {QStringLiteral("T2")};
+    s.edit.TURMAS_ANTERIORES = { QStringLiteral("T1"), QStringLiteral("T2") };
+    s.edit.TURMAS_ESCOLHIDAS = { QStringLiteral("T2") };
     s.edit.ATUALIZA_TURMAS = true;
     ASSERT_EQ(save(s).outcome, SaveOutcome::Saved);
     EXPECT_EQ(ativos("T1"), 2);
@@ -516,7 +523,7 @@ TEST_F(MemberSaving, ADeletionLeavesOnlyTheLog)
     messages().answer(IDYES);
     ASSERT_EQ(save(deletion()).outcome, SaveOutcome::Saved);
     const QString where = QStringLiteral("MATRICULA = '%1'").arg(kMember);
-    for (const char* table : {"AlunosAtivos", "ALUNOS", "FotosAlunos", "AlunosAtividades", "EntradaSaida", "TeleAusentes"}) {
+    for (const char* table : { "AlunosAtivos", "ALUNOS", "FotosAlunos", "AlunosAtividades", "EntradaSaida", "TeleAusentes" }) {
         SCOPED_TRACE(table);
         EXPECT_EQ(count(table, where), 0);
     }
@@ -533,7 +540,7 @@ TEST_F(MemberSaving, ADeletionLeavesOnlyTheLog)
 TEST_F(MemberSaving, TheSuspensionHistoryFollowsTheEdit)
 {
     setting("Sacvar2", "MARKETING_DESTRANCAMENTO", "Sim");
-    insert("RECEB", {{"MATRICULA", kMember}, {"MES", "06"}, {"ANO", "2024"}});
+    insert("RECEB", { { "MATRICULA", kMember }, { "MES", "06" }, { "ANO", "2024" } });
     const auto startOn = [this](MemberSave& s, const QDate& start) {
         s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), start);
         s.member.insert(QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), 60);
@@ -541,42 +548,48 @@ TEST_F(MemberSaving, TheSuspensionHistoryFollowsTheEdit)
     };
     const struct {
         const char* name;
-        QDate stored;    // the suspension before the change; null: none
-        QDate staleRow;  // a history row of an earlier visit on this day
+        QDate stored; // the suspension before the change; null: none
+        QDate staleRow; // a history row of an earlier visit on this day
         std::function<void(MemberSave&)> edit;
         QStringList history;
         const char* member;
         int emails;
     } cases[] = {
-        {"a new suspension", {}, {}, [&](MemberSave& s) { startOn(s, QDate(2024, 6, 12)); },
-         {"12/06/2024 10/07/2024 28 60 - 99 "}, "12/06/2024 10/07/2024 28 60 - -", 0},
-        {"a new suspension on a day lifted before", {}, QDate(2024, 6, 12), [&](MemberSave& s) { startOn(s, QDate(2024, 6, 12)); },
-         {"12/06/2024 10/07/2024 28 60 - 99 "}, "12/06/2024 10/07/2024 28 60 - -", 0},
-        {"moved", QDate(2024, 6, 3), QDate(2024, 6, 15), [&](MemberSave& s) { startOn(s, QDate(2024, 6, 15)); },
-         {"15/06/2024 10/07/2024 25 60 - 05 "}, "15/06/2024 10/07/2024 25 60 - -", 0},
-        {"lifted within the term", QDate(2024, 6, 3), {}, [](MemberSave& s) { ASSERT_TRUE(liftSuspension(s.member, s.suspension, kCashDay)); },
-         {"03/06/2024 10/07/2024 37 60 10/06/2024 05 99"}, "- - 0 0 03/06/2024 17/07/2024", 1},
-        {"lifted after the term", QDate(2024, 3, 1), {}, [](MemberSave& s) { ASSERT_TRUE(liftSuspension(s.member, s.suspension, kCashDay)); },
-         {"01/03/2024 10/07/2024 131 60 10/06/2024 05 99"}, "- - 0 0 01/03/2024 -", 1},
-        {"dropped", QDate(2024, 6, 3), {}, [&](MemberSave& s) {
-             s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), QVariant());
-             ASSERT_EQ(leaveSuspensionStart(db(), s.member, s.suspension, kCashDay, 0), SuspensionStart::Cleared);
-         },
-         {}, "- - 0 0 - -", 0},
-        {"left alone", QDate(2024, 6, 3), {}, [](MemberSave&) {},
-         {"03/06/2024 10/07/2024 37 60 - 05 99"}, "03/06/2024 10/07/2024 37 60 - -", 0},
+        { "a new suspension", {}, {}, [&](MemberSave& s) { startOn(s, QDate(2024, 6, 12)); },
+            { "12/06/2024 10/07/2024 28 60 - 99 " }, "12/06/2024 10/07/2024 28 60 - -", 0 },
+        { "a new suspension on a day lifted before", {}, QDate(2024, 6, 12),
+            [&](MemberSave& s) { startOn(s, QDate(2024, 6, 12)); }, { "12/06/2024 10/07/2024 28 60 - 99 " },
+            "12/06/2024 10/07/2024 28 60 - -", 0 },
+        { "moved", QDate(2024, 6, 3), QDate(2024, 6, 15), [&](MemberSave& s) { startOn(s, QDate(2024, 6, 15)); },
+            { "15/06/2024 10/07/2024 25 60 - 05 " }, "15/06/2024 10/07/2024 25 60 - -", 0 },
+        { "lifted within the term", QDate(2024, 6, 3), {},
+            [](MemberSave& s) { ASSERT_TRUE(liftSuspension(s.member, s.suspension, kCashDay)); },
+            { "03/06/2024 10/07/2024 37 60 10/06/2024 05 99" }, "- - 0 0 03/06/2024 17/07/2024", 1 },
+        { "lifted after the term", QDate(2024, 3, 1), {},
+            [](MemberSave& s) { ASSERT_TRUE(liftSuspension(s.member, s.suspension, kCashDay)); },
+            { "01/03/2024 10/07/2024 131 60 10/06/2024 05 99" }, "- - 0 0 01/03/2024 -", 1 },
+        { "dropped", QDate(2024, 6, 3), {},
+            [&](MemberSave& s) {
+                s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), QVariant());
+                ASSERT_EQ(leaveSuspensionStart(db(), s.member, s.suspension, kCashDay, 0), SuspensionStart::Cleared);
+            },
+            {}, "- - 0 0 - -", 0 },
+        { "left alone", QDate(2024, 6, 3), {}, [](MemberSave&) {}, { "03/06/2024 10/07/2024 37 60 - 05 99" },
+            "03/06/2024 10/07/2024 37 60 - -", 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         db().exec(QStringLiteral("DELETE FROM HistoricoTrancamento"));
         db().exec(QStringLiteral("DELETE FROM MarkintingOnLine"));
-        db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_TRANCAMENTO = NULL, PRAZO_TRANCAMENTO = NULL, DIAS_TRANCAMENTO = 0, "
-                                 "DIAS_PRAZO_TRANCAMENTO = 0, LIBERADO_TRANCAMENTO = NULL, REPASSE = NULL"));
+        db().exec(
+            QStringLiteral("UPDATE AlunosAtivos SET DATA_TRANCAMENTO = NULL, PRAZO_TRANCAMENTO = NULL, DIAS_TRANCAMENTO = 0, "
+                           "DIAS_PRAZO_TRANCAMENTO = 0, LIBERADO_TRANCAMENTO = NULL, REPASSE = NULL"));
         if (c.stored.isValid())
             suspended(c.stored);
         if (c.staleRow.isValid())
-            insert("HistoricoTrancamento", {{"MATRICULA", kMember}, {"TRANCAMENTO", c.staleRow}, {"LIBERADO", QDate(2024, 6, 1)},
-                                            {"USUARIO_TRANCADO", "03"}});
+            insert("HistoricoTrancamento",
+                { { "MATRICULA", kMember }, { "TRANCAMENTO", c.staleRow }, { "LIBERADO", QDate(2024, 6, 1) },
+                    { "USUARIO_TRANCADO", "03" } });
         messages().clear();
         MemberSave s = changeOfSuspension();
         c.edit(s);
@@ -601,9 +614,10 @@ TEST_F(MemberSaving, TheSuspensionHistoryFollowsTheEdit)
 TEST_F(MemberSaving, AFaultInTheSuspensionHistoryChangesNothing)
 {
     setting("Sacvar2", "MARKETING_DESTRANCAMENTO", "Sim");
-    insert("RECEB", {{"MATRICULA", kMember}, {"MES", "06"}, {"ANO", "2024"}});
+    insert("RECEB", { { "MATRICULA", kMember }, { "MES", "06" }, { "ANO", "2024" } });
     suspended(QDate(2024, 6, 3));
-    insert("HistoricoTrancamento", {{"MATRICULA", kMember}, {"TRANCAMENTO", QDate(2024, 6, 15)}, {"USUARIO_TRANCADO", "03"}});
+    insert("HistoricoTrancamento",
+        { { "MATRICULA", kMember }, { "TRANCAMENTO", QDate(2024, 6, 15) }, { "USUARIO_TRANCADO", "03" } });
     const auto moved = [this] {
         MemberSave s = changeOfSuspension();
         s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), QDate(2024, 6, 15));
@@ -623,12 +637,12 @@ TEST_F(MemberSaving, AFaultInTheSuspensionHistoryChangesNothing)
     };
     const auto kept = [this] { return changeOfSuspension(); };
     const FaultCase cases[] = {
-        {"HistoricoTrancamento", "DELETE", moved, "HistoricoTrancamento"},
-        {"HistoricoTrancamento", "UPDATE", moved, "HistoricoTrancamento"},
-        {"HistoricoTrancamento", "UPDATE", lifted, "HistoricoTrancamento"},
-        {"MarkintingOnLine", "INSERT", lifted, "MarkintingOnLine"},
-        {"HistoricoTrancamento", "DELETE", dropped, "HistoricoTrancamento"},
-        {"HistoricoTrancamento", "UPDATE", kept, "HistoricoTrancamento"},
+        { "HistoricoTrancamento", "DELETE", moved, "HistoricoTrancamento" },
+        { "HistoricoTrancamento", "UPDATE", moved, "HistoricoTrancamento" },
+        { "HistoricoTrancamento", "UPDATE", lifted, "HistoricoTrancamento" },
+        { "MarkintingOnLine", "INSERT", lifted, "MarkintingOnLine" },
+        { "HistoricoTrancamento", "DELETE", dropped, "HistoricoTrancamento" },
+        { "HistoricoTrancamento", "UPDATE", kept, "HistoricoTrancamento" },
     };
     expectEveryFaultChangesNothing(cases);
 }
@@ -644,11 +658,13 @@ TEST_F(MemberSaving, AReturnOpensASecondPeriod)
     const QString where = QStringLiteral("MATRICULA = '%1'").arg(kMember);
     const auto periods = [&] {
         QStringList out;
-        db::Query q(db(), QStringLiteral("SELECT INICIAL, FINAL, ANOMESI FROM EntradaSaida WHERE ") + where + QStringLiteral(" ORDER BY INICIAL"));
+        db::Query q(db(),
+            QStringLiteral("SELECT INICIAL, FINAL, ANOMESI FROM EntradaSaida WHERE ") + where
+                + QStringLiteral(" ORDER BY INICIAL"));
         q.exec();
         while (q.next())
             out << day(q.value(QStringLiteral("INICIAL"))) + u' ' + day(q.value(QStringLiteral("FINAL"))) + u' '
-                       + q.text(QStringLiteral("ANOMESI"));
+                    + q.text(QStringLiteral("ANOMESI"));
         return out;
     };
     const struct {
@@ -656,20 +672,21 @@ TEST_F(MemberSaving, AReturnOpensASecondPeriod)
         QDate began;
         QStringList periods;
     } cases[] = {
-        {"a later day", {2024, 1, 15}, {"15/01/2024 01/03/2024 202401", "10/06/2024 - 202406"}},
-        {"the day the period began", kCashDay, {"10/06/2024 - 202406"}},
+        { "a later day", { 2024, 1, 15 }, { "15/01/2024 01/03/2024 202401", "10/06/2024 - 202406" } },
+        { "the day the period began", kCashDay, { "10/06/2024 - 202406" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         db().exec(QStringLiteral("UPDATE EntradaSaida SET INICIAL = :I, FINAL = :F, ANOMESI = :A"),
-                  {{":I", c.began}, {":F", exit}, {":A", c.began.toString(QStringLiteral("yyyyMM"))}});
-        db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_CADASTRADO = :I"), {{":I", c.began}});
+            { { ":I", c.began }, { ":F", exit }, { ":A", c.began.toString(QStringLiteral("yyyyMM")) } });
+        db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_CADASTRADO = :I"), { { ":I", c.began } });
         MemberSave s = change();
         s.SAIDA_ANTERIOR = exit;
         ASSERT_EQ(save(s).outcome, SaveOutcome::Saved);
         EXPECT_EQ(periods(), c.periods);
-        EXPECT_EQ(day(scalar(QStringLiteral("SELECT DATA_CADASTRADO FROM AlunosAtivos WHERE ") + where)), QStringLiteral("10/06/2024"));
-        db().exec(QStringLiteral("DELETE FROM EntradaSaida WHERE INICIAL <> :I"), {{":I", c.began}});
+        EXPECT_EQ(
+            day(scalar(QStringLiteral("SELECT DATA_CADASTRADO FROM AlunosAtivos WHERE ") + where)), QStringLiteral("10/06/2024"));
+        db().exec(QStringLiteral("DELETE FROM EntradaSaida WHERE INICIAL <> :I"), { { ":I", c.began } });
     }
     // The batch closes a period it finds and opens none.
     db().exec(QStringLiteral("DELETE FROM EntradaSaida"));
@@ -691,10 +708,10 @@ TEST_F(MemberSaving, ALeavingMemberZeroesHisFamilysDiscounts)
         bool asDependant;
         int discounted; // family rows still with a discount
     } cases[] = {
-        {"the holder", "0000000012", true, 0},
-        {"a dependant", "0000000021", true, 0},
-        {"a dependant, in the batch", "0000000021", false, 2},
-        {"the holder, in the batch", "0000000012", false, 0},
+        { "the holder", "0000000012", true, 0 },
+        { "a dependant", "0000000021", true, 0 },
+        { "a dependant, in the batch", "0000000021", false, 2 },
+        { "the holder, in the batch", "0000000012", false, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -705,8 +722,9 @@ TEST_F(MemberSaving, ALeavingMemberZeroesHisFamilysDiscounts)
         EXPECT_EQ(count("AlunosDependentes", QStringLiteral("DESCONTO <> 0")), c.discounted);
         // A holder's own discount goes too.
         const int holderDiscount = QLatin1String(c.leaving) == kMember ? 0 : 10;
-        for (const char* table : {"AlunosAtivos", "ALUNOS"})
-            EXPECT_EQ(scalar(QStringLiteral("SELECT DESCONTO FROM %1").arg(QLatin1String(table))).toInt(), holderDiscount) << table;
+        for (const char* table : { "AlunosAtivos", "ALUNOS" })
+            EXPECT_EQ(scalar(QStringLiteral("SELECT DESCONTO FROM %1").arg(QLatin1String(table))).toInt(), holderDiscount)
+                << table;
     }
 }
 
@@ -714,7 +732,8 @@ TEST_F(MemberSaving, ALeavingMemberZeroesHisFamilysDiscounts)
 // takes and in what is left to the caller.
 TEST_F(MemberSaving, InactivationAsTheWindowAndAsTheBatchDo)
 {
-    db().exec(QStringLiteral("UPDATE AlunosAtivos SET SAIDA = :S, DATA_TRANCAMENTO = :T"), {{":S", QDate(2024, 6, 9)}, {":T", QDate(2024, 6, 1)}});
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET SAIDA = :S, DATA_TRANCAMENTO = :T"),
+        { { ":S", QDate(2024, 6, 9) }, { ":T", QDate(2024, 6, 1) } });
     const QDate D(2024, 6, 30);
     const struct {
         const char* name;
@@ -725,8 +744,8 @@ TEST_F(MemberSaving, InactivationAsTheWindowAndAsTheBatchDo)
         int active, emails;
         const char* locker;
     } cases[] = {
-        {"the window", Inactivation(), "09/06/2024", "30/12/1899", "01/06/2024", 0, 1, "0000000012"},
-        {"the batch", Inactivation::batch(D), "30/06/2024", "-", "-", 1, 0, ""},
+        { "the window", Inactivation(), "09/06/2024", "30/12/1899", "01/06/2024", 0, 1, "0000000012" },
+        { "the batch", Inactivation::batch(D), "30/06/2024", "-", "-", 1, 0, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -743,7 +762,8 @@ TEST_F(MemberSaving, InactivationAsTheWindowAndAsTheBatchDo)
             EXPECT_EQ(count("AlunosAtivos"), c.active);
             EXPECT_EQ(count("MarkintingOnLine"), c.emails);
             EXPECT_EQ(count("TeleAusentes") + count("TeleNovos") + count("TeleRetornos"), 0);
-            EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULA FROM Armario WHERE ARMARIO = '007'")).toString(), QString::fromLatin1(c.locker));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULA FROM Armario WHERE ARMARIO = '007'")).toString(),
+                QString::fromLatin1(c.locker));
             return false; // each case from the same start
         });
         EXPECT_EQ(r, db::PostingResult::Refused);
@@ -755,7 +775,8 @@ TEST_F(MemberSaving, InactivationAsTheWindowAndAsTheBatchDo)
 TEST_F(MemberSaving, ADeletionRemovesThePortalRowOnly)
 {
     test::SideDatabase portal(engine(), saDir(), QStringLiteral("Mirrowick"), portalSchema());
-    portal.db().exec(QStringLiteral("INSERT INTO alunos (CPF, cliente, Matricula) VALUES ('52998224725', 7, :M)"), {{":M", kMember}});
+    portal.db().exec(
+        QStringLiteral("INSERT INTO alunos (CPF, cliente, Matricula) VALUES ('52998224725', 7, :M)"), { { ":M", kMember } });
     const auto rows = [&](const char* table) {
         return portal.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt();
     };
@@ -763,15 +784,15 @@ TEST_F(MemberSaving, ADeletionRemovesThePortalRowOnly)
     ASSERT_EQ(save(deletion(), &portal.db()).outcome, SaveOutcome::Saved);
     EXPECT_EQ(rows("alunos"), 1); // the portal is off
     globals().CONTROLE2_AGENDAMENTOAULAPORTAL = QStringLiteral("Sim");
-    insert("AlunosAtivos", {{"MATRICULA", kMember}, {"NOME", "ANA SOUZA"}, {"CPF", "529.982.247-25"}});
+    insert("AlunosAtivos", { { "MATRICULA", kMember }, { "NOME", "ANA SOUZA" }, { "CPF", "529.982.247-25" } });
     messages().answer(IDYES);
     ASSERT_EQ(save(deletion(), &portal.db()).outcome, SaveOutcome::Saved);
     EXPECT_EQ(rows("alunos"), 0);
     EXPECT_EQ(rows("clientes"), 0);
     // Of the member, only the two log rows remain.
     const QString where = QStringLiteral("MATRICULA = '%1'").arg(kMember);
-    for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS", "FotosAlunos", "AlunosAtividades", "EntradaSaida",
-                              "Armario", "TeleAusentes", "TeleNovos", "TeleRetornos"}) {
+    for (const char* table : { "AlunosAtivos", "AlunosInativos", "ALUNOS", "FotosAlunos", "AlunosAtividades", "EntradaSaida",
+             "Armario", "TeleAusentes", "TeleNovos", "TeleRetornos" }) {
         SCOPED_TRACE(table);
         EXPECT_EQ(count(table, where), 0);
     }
@@ -788,12 +809,13 @@ TEST_F(MemberSaving, ARefusedDeletionWritesNothing)
         std::function<void()> arrange;
         const char* focus;
     } cases[] = {
-        {"an unknown receptionist", [this] { setting("Sacvar2", "CONTROLEPORRECEPCIONISTA", "Sim"); }, "EDTRECEPCIONISTA"},
-        {"a plan change from the cash desk", [this] {
-             setting("Sacvar2", "CONTROLEPORRECEPCIONISTA", "Não");
-             insert("PlanoMensalidade", {{"MATRICULA", kMember}, {"DATA", kCashDay}, {"PLANO", "002"}});
-         },
-         "BBNPROXIMO"},
+        { "an unknown receptionist", [this] { setting("Sacvar2", "CONTROLEPORRECEPCIONISTA", "Sim"); }, "EDTRECEPCIONISTA" },
+        { "a plan change from the cash desk",
+            [this] {
+                setting("Sacvar2", "CONTROLEPORRECEPCIONISTA", "Não");
+                insert("PlanoMensalidade", { { "MATRICULA", kMember }, { "DATA", kCashDay }, { "PLANO", "002" } });
+            },
+            "BBNPROXIMO" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -842,7 +864,7 @@ TEST_F(MemberSaving, AFaultAtAnyWriteStepChangesNothing)
         s.edit.PLANO_ALUNO = QStringLiteral("002");
         s.edit.MENSALIDADE_ALUNO.clear();
         s.edit.ATIVIDADES_EXIBIDAS = true;
-        s.edit.LBCONFIRMADO = {QStringLiteral("01 - MUSCULAÇÃO"), QStringLiteral("02 - NATAÇÃO")};
+        s.edit.LBCONFIRMADO = { QStringLiteral("01 - MUSCULAÇÃO"), QStringLiteral("02 - NATAÇÃO") };
         return s;
     };
     const auto suspension = [this, onNewPlan] {
@@ -861,47 +883,47 @@ TEST_F(MemberSaving, AFaultAtAnyWriteStepChangesNothing)
     const auto newClass = [this, onNewPlan] {
         MemberSave s = onNewPlan(change());
         s.edit.TURMAS_ANTERIORES = {};
-        s.edit.TURMAS_ESCOLHIDAS = {QStringLiteral("T2")};
+        s.edit.TURMAS_ESCOLHIDAS = { QStringLiteral("T2") };
         s.edit.ATUALIZA_TURMAS = true;
         return s;
     };
     const FaultCase cases[] = {
-        {"MatriculaSequencial", "UPDATE", insertion, "MatriculaSequencial"},
-        {"MarkintingOnLine", "INSERT", insertion, "MarkintingOnLine"},
-        {"EntradaSaida", "INSERT", insertion, "EntradaSaida"},
-        {"Armario", "UPDATE", insertion, "Armario"},
-        {"RECEBE", "INSERT", insertion, "Recebe"},
-        {"Turma", "UPDATE", insertion, "Turmas"},
-        {"FotosAlunos", "INSERT", insertion, "FotosAlunos"},
-        {"AlunosAtivos", "INSERT", insertion, "Alunos"},
-        {"AlunosAtividades", "INSERT", insertion, "AlunosAtividades"},
-        {"ALUNOS", "INSERT", insertion, "Alunos"},
-        {"AlunosAtividades", "DELETE", plan, "AlunosAtividades"},
-        {"EntradaSaida", "UPDATE", plan, "EntradaSaida"},
-        {"FotosAlunos", "UPDATE", plan, "FotosAlunos"},
-        {"AlunosAtivos", "UPDATE", plan, "Alunos"},
-        {"Mudanca", "INSERT", plan, "Mudanca"},
-        {"RecebAtividade", "DELETE", plan, "RecebAtividade"},
-        {"RecebAtividade", "INSERT", plan, "RecebAtividade"},
-        {"PlanoMensalidade", "DELETE", plan, "PlanoMensalidade"},
-        {"AlunosDependentes", "UPDATE", plan, "AlunosDependetes"},
-        {"ALUNOS", "UPDATE", plan, "Alunos"},
-        {"Turma", "UPDATE", newClass, "Turma", "Registro já alocado"},
-        {"HistoricoTrancamento", "INSERT", suspension, "HistoricoTrancamento"},
-        {"AlunosDependentes", "UPDATE", exit, "AlunosDependentes"},
-        {"AlunosInativos", "INSERT", exit, "AlunosInativos"},
-        {"TeleAusentes", "DELETE", exit, "TeleAusentes"},
-        {"TeleNovos", "DELETE", exit, "TeleNovos"},
-        {"TeleRetornos", "DELETE", exit, "TeleRetornos"},
-        {"AlunosAtivos", "DELETE", exit, "AlunosAtivos"},
-        {"AlunosExcluidos", "INSERT", removal, "AlunosExcluidos"},
-        {"Turma", "UPDATE", removal, "Turmas"},
-        {"AlunosAtivos", "DELETE", removal, "Alunos"},
-        {"EntradaSaida", "DELETE", removal, "EntradaSaida"},
-        {"Armario", "UPDATE", removal, "Armario"},
-        {"ALUNOS", "DELETE", removal, "Alunos"},
-        {"Visitantes", "DELETE", importation, "Visitantes"},
-        {"FotosVisitantes", "DELETE", importation, "FotosVisitantes"},
+        { "MatriculaSequencial", "UPDATE", insertion, "MatriculaSequencial" },
+        { "MarkintingOnLine", "INSERT", insertion, "MarkintingOnLine" },
+        { "EntradaSaida", "INSERT", insertion, "EntradaSaida" },
+        { "Armario", "UPDATE", insertion, "Armario" },
+        { "RECEBE", "INSERT", insertion, "Recebe" },
+        { "Turma", "UPDATE", insertion, "Turmas" },
+        { "FotosAlunos", "INSERT", insertion, "FotosAlunos" },
+        { "AlunosAtivos", "INSERT", insertion, "Alunos" },
+        { "AlunosAtividades", "INSERT", insertion, "AlunosAtividades" },
+        { "ALUNOS", "INSERT", insertion, "Alunos" },
+        { "AlunosAtividades", "DELETE", plan, "AlunosAtividades" },
+        { "EntradaSaida", "UPDATE", plan, "EntradaSaida" },
+        { "FotosAlunos", "UPDATE", plan, "FotosAlunos" },
+        { "AlunosAtivos", "UPDATE", plan, "Alunos" },
+        { "Mudanca", "INSERT", plan, "Mudanca" },
+        { "RecebAtividade", "DELETE", plan, "RecebAtividade" },
+        { "RecebAtividade", "INSERT", plan, "RecebAtividade" },
+        { "PlanoMensalidade", "DELETE", plan, "PlanoMensalidade" },
+        { "AlunosDependentes", "UPDATE", plan, "AlunosDependetes" },
+        { "ALUNOS", "UPDATE", plan, "Alunos" },
+        { "Turma", "UPDATE", newClass, "Turma", "Registro já alocado" },
+        { "HistoricoTrancamento", "INSERT", suspension, "HistoricoTrancamento" },
+        { "AlunosDependentes", "UPDATE", exit, "AlunosDependentes" },
+        { "AlunosInativos", "INSERT", exit, "AlunosInativos" },
+        { "TeleAusentes", "DELETE", exit, "TeleAusentes" },
+        { "TeleNovos", "DELETE", exit, "TeleNovos" },
+        { "TeleRetornos", "DELETE", exit, "TeleRetornos" },
+        { "AlunosAtivos", "DELETE", exit, "AlunosAtivos" },
+        { "AlunosExcluidos", "INSERT", removal, "AlunosExcluidos" },
+        { "Turma", "UPDATE", removal, "Turmas" },
+        { "AlunosAtivos", "DELETE", removal, "Alunos" },
+        { "EntradaSaida", "DELETE", removal, "EntradaSaida" },
+        { "Armario", "UPDATE", removal, "Armario" },
+        { "ALUNOS", "DELETE", removal, "Alunos" },
+        { "Visitantes", "DELETE", importation, "Visitantes" },
+        { "FotosVisitantes", "DELETE", importation, "FotosVisitantes" },
     };
     expectEveryFaultChangesNothing(cases);
 }
@@ -925,9 +947,9 @@ TEST_F(MemberSaving, AnImportedVisitorBecomesTheMemberAndLeavesTheVisitors)
     const struct {
         const char* column;
         const char* value;
-    } expected[] = {{"NOME", "CARLA DIAS"},       {"TELEFONE_CELULAR", "021987654321"}, {"BAIRRO", "TIJUCA"},
-                    {"CPF", "111.444.777-35"},    {"RECEBER_EMAIL", "Não"},             {"USUARIO_IMPORTA", "03"},
-                    {"RECEPCIONISTA_IMPORTA", "07"}, {"EMAIL", "carla@exemplo.com.br"}};
+    } expected[] = { { "NOME", "CARLA DIAS" }, { "TELEFONE_CELULAR", "021987654321" }, { "BAIRRO", "TIJUCA" },
+        { "CPF", "111.444.777-35" }, { "RECEBER_EMAIL", "Não" }, { "USUARIO_IMPORTA", "03" }, { "RECEPCIONISTA_IMPORTA", "07" },
+        { "EMAIL", "carla@exemplo.com.br" } };
     for (const auto& e : expected)
         EXPECT_EQ(q.text(QString::fromLatin1(e.column)), QString::fromUtf8(e.value)) << e.column;
     EXPECT_EQ(q.date(QStringLiteral("DATA_NASCIMENTO")), QDate(1988, 2, 3));
@@ -964,7 +986,7 @@ TEST_F(MemberSaving, AnImportThatCannotBeSavedKeepsTheVisitor)
 // no longer counts where a photo is required.
 TEST_F(MemberSaving, ARemovedPhotoIsNoLongerStored)
 {
-    db().exec(QStringLiteral("UPDATE FotosAlunos SET FOTO1 = :F"), {{QStringLiteral(":F"), QVariant(QByteArray("jpeg"))}});
+    db().exec(QStringLiteral("UPDATE FotosAlunos SET FOTO1 = :F"), { { QStringLiteral(":F"), QVariant(QByteArray("jpeg")) } });
     setting("Sacvar2", "FOTO", "Sim");
     MemberSave s = change();
     s.photoRemoved = true;

@@ -43,10 +43,10 @@ protected:
         g.USUARIO_ATUAL = QStringLiteral("99");
         g.NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
         g.NUMERO_PDR = 1;
-        insert("Atividades", {{"CODIGO", "01"}, {"DESCRICAO", "MUSCULAÇÃO"}, {"VALOR", 80}});
-        insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 95.5}});
-        insert("Planos", {{"CODIGO", "002"}, {"DESCRICAO", "TRIMESTRAL"}, {"VALOR", 250}});
-        insert("Operadores", {{"CODIGO", "07"}, {"NOME", "CARLA"}});
+        insert("Atividades", { { "CODIGO", "01" }, { "DESCRICAO", "MUSCULAÇÃO" }, { "VALOR", 80 } });
+        insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "VALOR", 95.5 } });
+        insert("Planos", { { "CODIGO", "002" }, { "DESCRICAO", "TRIMESTRAL" }, { "VALOR", 250 } });
+        insert("Operadores", { { "CODIGO", "07" }, { "NOME", "CARLA" } });
         for (const auto& [number, name] : kMembers)
             member(QString::fromUtf8(number), QString::fromUtf8(name));
     }
@@ -62,18 +62,19 @@ protected:
     {
         db::Values v;
         for (const auto& [c, value] : values)
-            v.append({QString::fromLatin1(c), value});
+            v.append({ QString::fromLatin1(c), value });
         db::insertRow(db(), QString::fromLatin1(table), v);
     }
     void member(const QString& number, const QString& name, const char* table = "AlunosAtivos")
     {
-        insert(table, {{"MATRICULA", number}, {"NOME", name}, {"CONVENIO", "99"}, {"DIA_VENCIMENTO", 10},
-                       {"ESTADO", "RJ"}, {"CIDADE", "RIO DE JANEIRO"}, {"CEP", "20040-002"}});
-        insert("ALUNOS", {{"MATRICULA", number}, {"NOME", name}});
+        insert(table,
+            { { "MATRICULA", number }, { "NOME", name }, { "CONVENIO", "99" }, { "DIA_VENCIMENTO", 10 }, { "ESTADO", "RJ" },
+                { "CIDADE", "RIO DE JANEIRO" }, { "CEP", "20040-002" } });
+        insert("ALUNOS", { { "MATRICULA", number }, { "NOME", name } });
     }
     void setting(const char* table, const char* column, const QVariant& value)
     {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), {{":V", value}});
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
     }
 
     TFRMALUNOS& open()
@@ -81,7 +82,7 @@ protected:
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
+        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
         window_ = std::make_unique<TFRMALUNOS>(*context_);
         window_->show();
         test::settle();
@@ -100,12 +101,16 @@ protected:
     {
         db().exec(QStringLiteral("UPDATE AlunosAtivos SET SEXO = 'M', ENDERECO = 'RUA A, 1', BAIRRO = 'CENTRO', "
                                  "DATA_NASCIMENTO = :D WHERE MATRICULA = :M"),
-                  {{":D", QDate(1990, 3, 4)}, {":M", QString::fromLatin1(number)}});
+            { { ":D", QDate(1990, 3, 4) }, { ":M", QString::fromLatin1(number) } });
     }
 
     static constexpr std::pair<const char*, const char*> kMembers[] = {
-        {"0000000001", "BRUNO COSTA"},   {"0000000002", "ALBERTO LIMA"}, {"0000000123", "JOÃO DA SILVA"},
-        {"0000000004", "ÁLVARO NUNES"},  {"0000000005", "ZÉLIA MOURA"},  {"0000000006", "JOANA PRADO"},
+        { "0000000001", "BRUNO COSTA" },
+        { "0000000002", "ALBERTO LIMA" },
+        { "0000000123", "JOÃO DA SILVA" },
+        { "0000000004", "ÁLVARO NUNES" },
+        { "0000000005", "ZÉLIA MOURA" },
+        { "0000000006", "JOANA PRADO" },
     };
 
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
@@ -124,8 +129,8 @@ TEST_F(MemberWindow, NamesAreFoundAndOrderedWithoutRegardToAccentsOrCase)
     const struct {
         const char* typed;
         const char* found;
-    } cases[] = {{"joão", "0000000123"}, {"joao da", "0000000123"}, {"JOA", "0000000006"},
-                 {"alv", "0000000004"},  {"zelia", "0000000005"},  {"xavier", nullptr}};
+    } cases[] = { { "joão", "0000000123" }, { "joao da", "0000000123" }, { "JOA", "0000000006" }, { "alv", "0000000004" },
+        { "zelia", "0000000005" }, { "xavier", nullptr } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         const auto found = list.byNamePrefix(QString::fromUtf8(c.typed));
@@ -137,12 +142,13 @@ TEST_F(MemberWindow, NamesAreFoundAndOrderedWithoutRegardToAccentsOrCase)
     QStringList names;
     for (const MemberRow& r : list.after(*list.first(), 10, true))
         names << r.value(QStringLiteral("NOME")).toString();
-    EXPECT_EQ(names, (QStringList{"ALBERTO LIMA", "ÁLVARO NUNES", "BRUNO COSTA", "JOANA PRADO", "JOÃO DA SILVA", "ZÉLIA MOURA"}));
+    EXPECT_EQ(
+        names, (QStringList { "ALBERTO LIMA", "ÁLVARO NUNES", "BRUNO COSTA", "JOANA PRADO", "JOÃO DA SILVA", "ZÉLIA MOURA" }));
     // The grid's page before a member, nearest first.
     QStringList before;
     for (const MemberRow& r : list.before(QStringLiteral("0000000006"), 2))
         before << r.value(QStringLiteral("NOME")).toString();
-    EXPECT_EQ(before, (QStringList{"BRUNO COSTA", "ÁLVARO NUNES"}));
+    EXPECT_EQ(before, (QStringList { "BRUNO COSTA", "ÁLVARO NUNES" }));
 }
 
 // A number is taken only on an exact match: 123 is 0000000123, and a number
@@ -162,8 +168,8 @@ TEST_F(MemberWindow, CashDateIsTheNewestRegisterOrToday)
 {
     ClockOverride clock(QDate(2024, 5, 20));
     EXPECT_EQ(cashregister::memberCashDate(db()), QDate(2024, 5, 20));
-    insert("Caixa", {{"PDR", 2}, {"DATAABERTURA", QDate(2024, 5, 18)}, {"ATIVO", 1}});
-    insert("Caixa", {{"PDR", 1}, {"DATAABERTURA", QDate(2024, 5, 17)}, {"ATIVO", 0}});
+    insert("Caixa", { { "PDR", 2 }, { "DATAABERTURA", QDate(2024, 5, 18) }, { "ATIVO", 1 } });
+    insert("Caixa", { { "PDR", 1 }, { "DATAABERTURA", QDate(2024, 5, 17) }, { "ATIVO", 0 } });
     EXPECT_EQ(cashregister::memberCashDate(db()), QDate(2024, 5, 17));
     EXPECT_FALSE(cashregister::registerOpen(db(), 1));
     EXPECT_TRUE(cashregister::registerOpen(db(), 2));
@@ -181,9 +187,9 @@ TEST_F(MemberWindow, HomonymsBeginWithTheNameOrItsFirstWord)
 TEST_F(MemberWindow, PlanOrFeeLabel)
 {
     EXPECT_EQ(planOrFeeLabel(db(), QStringLiteral("002"), QStringLiteral("001")).value_or(QString()),
-              QStringLiteral("Plano : TRIMESTRAL  R$ 250,00"));
+        QStringLiteral("Plano : TRIMESTRAL  R$ 250,00"));
     EXPECT_EQ(planOrFeeLabel(db(), QString(), QStringLiteral("001")).value_or(QString()),
-              QStringLiteral("Mensalidade : MENSAL  R$ 95,50"));
+        QStringLiteral("Mensalidade : MENSAL  R$ 95,50"));
     EXPECT_EQ(planOrFeeLabel(db(), QStringLiteral("009"), QString()).value_or(QString()), QStringLiteral("Plano : Excluído"));
     EXPECT_FALSE(planOrFeeLabel(db(), QString(), QString()));
     const QStringList items = agreementItems(db());
@@ -195,8 +201,9 @@ TEST_F(MemberWindow, PlanOrFeeLabel)
 TEST_F(MemberWindow, SituationByPaidMonthsAndDueDay)
 {
     auto paid = [this](int month, int year) {
-        insert("RECEB", {{"MATRICULA", "0000000001"}, {"MES", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))},
-                         {"ANO", QString::number(year)}});
+        insert("RECEB",
+            { { "MATRICULA", "0000000001" }, { "MES", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')) },
+                { "ANO", QString::number(year) } });
     };
     MemberRow m = *MemberList(db()).read(QStringLiteral("0000000001"));
     // Nothing paid around the cash date.
@@ -213,11 +220,10 @@ TEST_F(MemberWindow, SituationByPaidMonthsAndDueDay)
         const char* column;
         QVariant value;
         MemberSituation expected;
-    } cases[] = {{"BOLSISTA", 1, MemberSituation::Adimplente},
-                 {"DATA_TRANCAMENTO", QDate(2024, 1, 1), MemberSituation::Adimplente},
-                 {"REPASSE", QDate(2024, 6, 20), MemberSituation::Adimplente},
-                 {"REPASSE", QDate(2024, 6, 19), MemberSituation::Inadimplente},
-                 {"GYMPASS", 1, MemberSituation::Gympass}};
+    } cases[] = { { "BOLSISTA", 1, MemberSituation::Adimplente },
+        { "DATA_TRANCAMENTO", QDate(2024, 1, 1), MemberSituation::Adimplente },
+        { "REPASSE", QDate(2024, 6, 20), MemberSituation::Adimplente },
+        { "REPASSE", QDate(2024, 6, 19), MemberSituation::Inadimplente }, { "GYMPASS", 1, MemberSituation::Gympass } };
     for (const auto& c : cases) {
         MemberRow row = m;
         row.insert(QString::fromLatin1(c.column), c.value);
@@ -235,7 +241,7 @@ TEST_F(MemberWindow, OnlySairBeforeAReceptionistCode)
     for (QToolButton* b : w.findChildren<QToolButton*>())
         if (b->isEnabled() && b->isVisible() && b->parentWidget()->objectName() == QLatin1String("PNLALUNOS"))
             enabled << b->objectName();
-    EXPECT_EQ(enabled, QStringList{QStringLiteral("SBSAIR")});
+    EXPECT_EQ(enabled, QStringList { QStringLiteral("SBSAIR") });
     test::type(w, "EDTRECEPCIONISTA", QStringLiteral("9"));
     EXPECT_TRUE(messages().sawText(QStringLiteral("Código não cadastrado !")));
     EXPECT_FALSE(button("SBINCLUIR")->isEnabled());
@@ -244,8 +250,8 @@ TEST_F(MemberWindow, OnlySairBeforeAReceptionistCode)
     EXPECT_TRUE(button("SBINCLUIR")->isEnabled());
     EXPECT_TRUE(button("SBPROCURA")->isEnabled());
     // A window button follows its window's registration; the receipts window stays off.
-    EXPECT_EQ(button("SBETIQUETA")->isEnabled(),
-              ui::FunctionWindows::global().find(QStringLiteral("TFRMALUNOETIQUETAS")) != nullptr);
+    EXPECT_EQ(
+        button("SBETIQUETA")->isEnabled(), ui::FunctionWindows::global().find(QStringLiteral("TFRMALUNOETIQUETAS")) != nullptr);
     EXPECT_FALSE(button("SBRECEBIMENTO")->isEnabled());
 }
 
@@ -280,14 +286,15 @@ TEST_F(MemberWindow, SearchPanelByNumberAndByName)
     messages().clear();
     w.SBPROCURAClick();
     QTest::keyClick(w.searchPanel()->edit(), Qt::Key_Return);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Matrícula INCORRETA !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Matrícula INCORRETA !") });
 }
 
 // An unknown postal code empties the address; a known one fills it.
 TEST_F(MemberWindow, PostalCodeEnter)
 {
-    insert("Rj", {{"CEP_LOG", "20040002"}, {"NOME_LOG", "Avenida Presidente Vargas"}, {"BAIRRO", "Centro"},
-                  {"CIDADE", "Rio de Janeiro"}, {"ESTADO", "RJ"}});
+    insert("Rj",
+        { { "CEP_LOG", "20040002" }, { "NOME_LOG", "Avenida Presidente Vargas" }, { "BAIRRO", "Centro" },
+            { "CIDADE", "Rio de Janeiro" }, { "ESTADO", "RJ" } });
     TFRMALUNOS& w = open();
     w.SBALTERARClick();
     ASSERT_EQ(w.windowTitle(), QStringLiteral("ALTERAÇÃO DE ALUNOS"));
@@ -320,7 +327,7 @@ TEST_F(MemberWindow, PostalCodeEnter)
 TEST_F(MemberWindow, SituationLabelTurnsAfterTheDueDay)
 {
     setting("Sacvar2", "STATUS_CADASTRO", "Sim");
-    insert("RECEB", {{"MATRICULA", "0000000002"}, {"MES", "04"}, {"ANO", "2024"}});
+    insert("RECEB", { { "MATRICULA", "0000000002" }, { "MES", "04" }, { "ANO", "2024" } });
     ClockOverride clock(QDate(2024, 5, 10));
     TFRMALUNOS& w = open();
     auto* label = w.findChild<QLabel*>(QStringLiteral("LBLSTATUS"));
@@ -391,9 +398,10 @@ TEST_F(MemberWindow, TheHomonymListCoversNoFieldBeingTypedIn)
 // back afterwards and the authoriser is known to the deletion.
 TEST_F(MemberWindow, DeleteAuthorisedByAnotherUser)
 {
-    for (const auto& [code, right] : {std::pair{"01", "Não"}, std::pair{"02", "Sim"}})
-        insert("Usuarios", {{"CODIGO", code}, {"NOME", QStringLiteral("USUARIO %1").arg(code)}, {"SENHA", "123"},
-                            {"TIPO_USUARIO", "RECEPCIONISTA"}, {"C_EXCLUI_ALUNOS", QString::fromUtf8(right)}});
+    for (const auto& [code, right] : { std::pair { "01", "Não" }, std::pair { "02", "Sim" } })
+        insert("Usuarios",
+            { { "CODIGO", code }, { "NOME", QStringLiteral("USUARIO %1").arg(code) }, { "SENHA", "123" },
+                { "TIPO_USUARIO", "RECEPCIONISTA" }, { "C_EXCLUI_ALUNOS", QString::fromUtf8(right) } });
     globals().USUARIO_ATUAL = QStringLiteral("01");
     globals().NOME_USUARIO_ATUAL = QStringLiteral("USUARIO 01");
     TFRMALUNOS& w = open();
@@ -436,14 +444,17 @@ TEST_F(MemberWindow, DeleteAuthorisedByAnotherUser)
 // The receipts button waits for a receipts window and an open register.
 TEST_F(MemberWindow, ReceiptsHandOverOnceTheReceiptsWindowExists)
 {
-    insert("Caixa", {{"PDR", 1}, {"DATAABERTURA", QDate(2024, 5, 17)}, {"ATIVO", 1}});
+    insert("Caixa", { { "PDR", 1 }, { "DATAABERTURA", QDate(2024, 5, 17) }, { "ATIVO", 1 } });
     open();
     EXPECT_FALSE(button("SBRECEBIMENTO")->isEnabled());
     window_.reset();
     main_.reset();
     // A stand-in for the receipts window that notes the members it is given.
     struct ReceiptsStandIn : QWidget, ui::MemberDesk {
-        explicit ReceiptsStandIn(QStringList& log) : log(log) {}
+        explicit ReceiptsStandIn(QStringList& log)
+            : log(log)
+        {
+        }
         void takeMember(const QString& number, const std::optional<QString>& receptionist) override
         {
             log << (receptionist ? *receptionist + u' ' : QString()) + number;
@@ -451,32 +462,36 @@ TEST_F(MemberWindow, ReceiptsHandOverOnceTheReceiptsWindowExists)
         QStringList& log;
     };
     QStringList log;
-    ui::FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"),
-                                      [&log](ui::WindowContext&) { return new ReceiptsStandIn(log); });
+    ui::FunctionWindows::global().add(
+        QStringLiteral("TFRMRECEBIMENTOS"), [&log](ui::WindowContext&) { return new ReceiptsStandIn(log); });
     TFRMALUNOS& w = open();
     ASSERT_TRUE(button("SBRECEBIMENTO")->isEnabled());
     w.standOn(QStringLiteral("0000000123"));
     button("SBRECEBIMENTO")->click();
-    EXPECT_EQ(log, (QStringList{"123"}));
+    EXPECT_EQ(log, (QStringList { "123" }));
     EXPECT_NE(main_->openWindow(QStringLiteral("TFRMRECEBIMENTOS")), nullptr);
     // Again with the window open: it is brought forward and given the member.
     log.clear();
     w.standOn(QStringLiteral("0000000002"));
     button("SBRECEBIMENTO")->click();
-    EXPECT_EQ(log, (QStringList{"2"}));
+    EXPECT_EQ(log, (QStringList { "2" }));
 }
 
 // ---------------------------------------------------------------- the picker
 
 TEST_F(MemberWindow, PostalCodePickerFindsStreetsWhateverTheAccents)
 {
-    insert("Rj", {{"CEP_LOG", "20040002"}, {"NOME_LOG", "Avenida Pres Vargas"}, {"BAIRRO", "Centro"},
-                  {"CIDADE", "Rio de Janeiro"}, {"ESTADO", "RJ"}});
-    insert("Rj", {{"CEP_LOG", "22290030"}, {"NOME_LOG", "Rua Prés Vargas da Conceição Ribeiro e Albuquerque Neto"},
-                  {"BAIRRO", "Botafogo"}, {"CIDADE", "Rio de Janeiro"}, {"ESTADO", "RJ"}});
-    insert("Rj", {{"CEP_LOG", "20010000"}, {"NOME_LOG", "Praça Quinze"}, {"BAIRRO", "Centro"}, {"CIDADE", "Rio"}, {"ESTADO", "RJ"}});
+    insert("Rj",
+        { { "CEP_LOG", "20040002" }, { "NOME_LOG", "Avenida Pres Vargas" }, { "BAIRRO", "Centro" },
+            { "CIDADE", "Rio de Janeiro" }, { "ESTADO", "RJ" } });
+    insert("Rj",
+        { { "CEP_LOG", "22290030" }, { "NOME_LOG", "Rua Prés Vargas da Conceição Ribeiro e Albuquerque Neto" },
+            { "BAIRRO", "Botafogo" }, { "CIDADE", "Rio de Janeiro" }, { "ESTADO", "RJ" } });
+    insert("Rj",
+        { { "CEP_LOG", "20010000" }, { "NOME_LOG", "Praça Quinze" }, { "BAIRRO", "Centro" }, { "CIDADE", "Rio" },
+            { "ESTADO", "RJ" } });
     QList<PostalAddress> written;
-    for (const char* origin : {"1", "0"}) {
+    for (const char* origin : { "1", "0" }) {
         SCOPED_TRACE(origin);
         globals().ORIGEM_CEP = QString::fromLatin1(origin);
         TFRMALUNOSCEP picker(db(), [&written](const PostalAddress& a) { written << a; });
@@ -497,14 +512,15 @@ TEST_F(MemberWindow, PostalCodePickerFindsStreetsWhateverTheAccents)
     EXPECT_EQ(written[0].endereco, QStringLiteral("RUA PRÉS VARGAS DA CONCEIÇÃO RIBEIRO E ALBU, "));
     EXPECT_EQ(written[0].bairro, QStringLiteral("BOTAFOGO"));
     EXPECT_EQ(written[0].estado, QStringLiteral("RJ"));
-    EXPECT_EQ(messages().shown().last().text, QStringLiteral("Confirma CEP escolhido?\n\r\n\rRua Prés Vargas da "
-                                                             "Conceição Ribeiro e Albuquerque Neto\n\r22290-030"));
+    EXPECT_EQ(messages().shown().last().text,
+        QStringLiteral("Confirma CEP escolhido?\n\r\n\rRua Prés Vargas da "
+                       "Conceição Ribeiro e Albuquerque Neto\n\r22290-030"));
 
     messages().clear();
     TFRMALUNOSCEP picker(db(), {});
     picker.show();
     test::type(picker, "EdtCep", QStringLiteral("inexistente"));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     picker.findChild<QLineEdit*>(QStringLiteral("EdtCep"))->clear();
     test::type(picker, "EdtCep", QString());
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Rua!"));
@@ -534,9 +550,9 @@ TEST_F(MemberWindow, ConfirmaSavesANewMember)
     EXPECT_FALSE(button("BBNCONFIRMA")->isEnabled());
     EXPECT_EQ(currentNumber(), QStringLiteral("0000000124"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM ALUNOS WHERE MATRICULA = '0000000124'")).toString(),
-              QStringLiteral("CARLOS MENDES"));
+        QStringLiteral("CARLOS MENDES"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MODALIDADE FROM AlunosAtivos WHERE MATRICULA = '0000000124'")).toString(),
-              QStringLiteral("001"));
+        QStringLiteral("001"));
     EXPECT_FALSE(w.memberEdit().secondPageVisited);
 }
 
@@ -544,16 +560,16 @@ TEST_F(MemberWindow, ConfirmaSavesANewMember)
 // the term typed after it, the lift, and what Confirma keeps of each.
 TEST_F(MemberWindow, SuspensionIsStartedAndLiftedInTheGroup)
 {
-    insert("Caixa", {{"OPERADOR", "05"}, {"DATAABERTURA", QDate(2024, 3, 15)}, {"ATIVO", 1}, {"PDR", 1}});
-    insert("RECEB", {{"MATRICULA", "0000000001"}, {"MES", "03"}, {"ANO", "2024"}});
+    insert("Caixa", { { "OPERADOR", "05" }, { "DATAABERTURA", QDate(2024, 3, 15) }, { "ATIVO", 1 }, { "PDR", 1 } });
+    insert("RECEB", { { "MATRICULA", "0000000001" }, { "MES", "03" }, { "ANO", "2024" } });
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET SEXO = 'M', ENDERECO = 'RUA A, 1', BAIRRO = 'CENTRO', DATA_NASCIMENTO = :D "
                              "WHERE MATRICULA = '0000000001'"),
-              {{":D", QDate(1990, 3, 4)}});
+        { { ":D", QDate(1990, 3, 4) } });
     TFRMALUNOS& w = open();
     test::activate(w);
     w.standOn(QStringLiteral("0000000001"));
     messages().clear();
-    for (const char* name : {"DBEDTDATA_TRANCAMENTO", "DBEDTDIASPRAZO", "DBEDTREPASSE"})
+    for (const char* name : { "DBEDTDATA_TRANCAMENTO", "DBEDTDIASPRAZO", "DBEDTREPASSE" })
         EXPECT_FALSE(edit(name)->isEnabled()) << name;
     test::click(w, "SBALTERAR");
     EXPECT_TRUE(edit("DBEDTDATA_TRANCAMENTO")->isEnabled());
@@ -579,7 +595,8 @@ TEST_F(MemberWindow, SuspensionIsStartedAndLiftedInTheGroup)
     test::click(w, "BBNCONFIRMA");
     EXPECT_TRUE(messages().texts().isEmpty());
     const auto stored = [this](const char* column) {
-        return db().scalar(QStringLiteral("SELECT %1 FROM AlunosAtivos WHERE MATRICULA = '0000000001'").arg(QLatin1String(column)));
+        return db().scalar(
+            QStringLiteral("SELECT %1 FROM AlunosAtivos WHERE MATRICULA = '0000000001'").arg(QLatin1String(column)));
     };
     EXPECT_EQ(db::dateFromDatabase(stored("DATA_TRANCAMENTO")), QDate(2024, 3, 20));
     EXPECT_EQ(db::dateFromDatabase(stored("PRAZO_TRANCAMENTO")), QDate(2024, 4, 10));
@@ -610,10 +627,11 @@ TEST_F(MemberWindow, SuspensionIsStartedAndLiftedInTheGroup)
         const char* user;
         const char* column;
         bool start, term;
-    } rights[] = {{"01", "C_TRANCAMENTO", false, false}, {"02", "C_REPASSE", true, false}};
+    } rights[] = { { "01", "C_TRANCAMENTO", false, false }, { "02", "C_REPASSE", true, false } };
     for (const auto& r : rights) {
         SCOPED_TRACE(r.column);
-        insert("Usuarios", {{"CODIGO", r.user}, {"NOME", "RECEPÇÃO"}, {"SENHA", "123"}, {r.column, QStringLiteral("Não")}});
+        insert("Usuarios",
+            { { "CODIGO", r.user }, { "NOME", "RECEPÇÃO" }, { "SENHA", "123" }, { r.column, QStringLiteral("Não") } });
         globals().USUARIO_ATUAL = QString::fromLatin1(r.user);
         TFRMALUNOS& again = open();
         again.standOn(QStringLiteral("0000000002"));
@@ -634,7 +652,7 @@ TEST_F(MemberWindow, DeletionAnsweredNoOrYes)
     // As the login leaves it: the user a switch would return to is himself.
     globals().USUARIO_ANTERIOR = QStringLiteral("99");
     TFRMALUNOS& w = open();
-    for (const int answer : {IDNO, IDYES}) {
+    for (const int answer : { IDNO, IDYES }) {
         SCOPED_TRACE(answer);
         w.standOn(QStringLiteral("0000000006"));
         test::click(w, "SBEXCLUIR");
@@ -642,11 +660,12 @@ TEST_F(MemberWindow, DeletionAnsweredNoOrYes)
         messages().clear();
         messages().answer(answer);
         test::click(w, "BBNCONFIRMA");
-        EXPECT_EQ(messages().texts(), QStringList({"Realmente deseja Excluir ?"}));
+        EXPECT_EQ(messages().texts(), QStringList({ "Realmente deseja Excluir ?" }));
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
         EXPECT_FALSE(button("BBNCONFIRMA")->isEnabled());
         const bool kept = answer == IDNO;
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos WHERE MATRICULA = '0000000006'")).toInt(), kept ? 1 : 0);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos WHERE MATRICULA = '0000000006'")).toInt(),
+            kept ? 1 : 0);
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosExcluidos")).toInt(), kept ? 0 : 1);
         EXPECT_EQ(currentNumber() == QStringLiteral("0000000006"), kept);
         EXPECT_FALSE(currentNumber().isEmpty());
@@ -666,7 +685,8 @@ TEST_F(MemberWindow, TelephonesKeepTheWholeNumber)
     edit("DBEDTNOME")->setText(QStringLiteral("CARLOS MENDES"));
     edit("DBEDTSEXO")->setText(QStringLiteral("M"));
     edit("DBEDTDATA_NASCIMENTO")->setText(QStringLiteral("04/03/1990"));
-    for (const auto& [name, typed] : {std::pair{"DBEDTTELEFONE", "(021)2233-4455"}, std::pair{"DBEDTCELULAR", "(021)99876-5432"}}) {
+    for (const auto& [name, typed] :
+        { std::pair { "DBEDTTELEFONE", "(021)2233-4455" }, std::pair { "DBEDTCELULAR", "(021)99876-5432" } }) {
         QLineEdit* phone = edit(name);
         phone->setFocus();
         phone->setCursorPosition(0);
@@ -678,9 +698,9 @@ TEST_F(MemberWindow, TelephonesKeepTheWholeNumber)
     test::click(w, "BBNCONFIRMA");
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(u'|').toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT TELEFONE FROM AlunosAtivos WHERE MATRICULA = '0000000124'")).toString(),
-              QStringLiteral("02122334455"));
+        QStringLiteral("02122334455"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT TELEFONE_CELULAR FROM AlunosAtivos WHERE MATRICULA = '0000000124'")).toString(),
-              QStringLiteral("021998765432"));
+        QStringLiteral("021998765432"));
     w.standOn(QStringLiteral("0000000001"));
     w.standOn(QStringLiteral("0000000124"));
     EXPECT_EQ(edit("DBEDTTELEFONE")->text(), QStringLiteral("(021)2233-4455"));
@@ -723,7 +743,7 @@ TEST_F(MemberWindow, AjudaOpensTheHelpAndEscClosesIt)
 // change is written by Confirma and read again by a new window.
 TEST_F(MemberWindow, HistoryAndParentsTypedInAChangeAreKept)
 {
-    insert("Caixa", {{"OPERADOR", "05"}, {"DATAABERTURA", QDate(2024, 3, 15)}, {"ATIVO", 1}, {"PDR", 1}});
+    insert("Caixa", { { "OPERADOR", "05" }, { "DATAABERTURA", QDate(2024, 3, 15) }, { "ATIVO", 1 }, { "PDR", 1 } });
     completeRecord("0000000001");
     TFRMALUNOS& w = open();
     test::activate(w);
@@ -766,7 +786,7 @@ TEST_F(MemberWindow, HistoryAndParentsTypedInAChangeAreKept)
     messages().clear();
     test::click(w, "BBNCONFIRMA");
     EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(u'|').toStdString();
-    for (const char* table : {"AlunosAtivos", "ALUNOS"}) {
+    for (const char* table : { "AlunosAtivos", "ALUNOS" }) {
         const QString where = QStringLiteral(" FROM %1 WHERE MATRICULA = '0000000001'").arg(QLatin1String(table));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT PAI") + where).toString(), QStringLiteral("JOSE MENDES")) << table;
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAE") + where).toString(), QStringLiteral("ANA MENDES")) << table;
@@ -785,7 +805,8 @@ TEST_F(MemberWindow, HistoryAndParentsTypedInAChangeAreKept)
     EXPECT_FALSE(edit("DBEDTPAI")->isEnabled()) << "read only while idle";
     test::click(again, "SBFILIACAO");
     EXPECT_FALSE(again.findChild<QWidget*>(QStringLiteral("PNLFILIACAO"))->isVisible());
-    EXPECT_EQ(again.findChild<QPlainTextEdit*>(QStringLiteral("DBMEMOHISTORICO"))->toPlainText(), QStringLiteral("LESAO NO JOELHO"));
+    EXPECT_EQ(
+        again.findChild<QPlainTextEdit*>(QStringLiteral("DBMEMOHISTORICO"))->toPlainText(), QStringLiteral("LESAO NO JOELHO"));
 
     // Cancela drops what was typed and hides the panels.
     test::click(again, "SBALTERAR");
@@ -799,9 +820,11 @@ TEST_F(MemberWindow, HistoryAndParentsTypedInAChangeAreKept)
 TEST_F(MemberWindow, ScholarshipFollowsTheRightAndCancelaRestoresIt)
 {
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET BOLSISTA = 1, VALIDADE_BOLSA = :D WHERE MATRICULA = '0000000002'"),
-              {{":D", QDate(2026, 12, 31)}});
-    insert("Usuarios", {{"CODIGO", "03"}, {"NOME", "RECEPÇÃO"}, {"SENHA", "123"}, {"C_BOLSISTA", QStringLiteral("Não")}});
-    insert("Usuarios", {{"CODIGO", "04"}, {"NOME", "GERÊNCIA"}, {"SENHA", "123"}, {"C_BOLSISTA", QStringLiteral("Sim")}});
+        { { ":D", QDate(2026, 12, 31) } });
+    insert(
+        "Usuarios", { { "CODIGO", "03" }, { "NOME", "RECEPÇÃO" }, { "SENHA", "123" }, { "C_BOLSISTA", QStringLiteral("Não") } });
+    insert(
+        "Usuarios", { { "CODIGO", "04" }, { "NOME", "GERÊNCIA" }, { "SENHA", "123" }, { "C_BOLSISTA", QStringLiteral("Sim") } });
     auto box = [this] { return window_->findChild<QCheckBox*>(QStringLiteral("DBCBBOLSISTA")); };
 
     globals().USUARIO_ATUAL = QStringLiteral("03");
@@ -836,7 +859,7 @@ TEST_F(MemberWindow, ScholarshipFollowsTheRightAndCancelaRestoresIt)
 // operator closing confirmed meanwhile turns it off.
 TEST_F(MemberWindow, ReceiptsButtonOffOnceTheOperatorClosingIsConfirmed)
 {
-    insert("Caixa", {{"PDR", 1}, {"DATAABERTURA", QDate(2024, 5, 17)}, {"ATIVO", 1}});
+    insert("Caixa", { { "PDR", 1 }, { "DATAABERTURA", QDate(2024, 5, 17) }, { "ATIVO", 1 } });
     ui::FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"), [](ui::WindowContext&) { return new QWidget; });
     cashregister::operatorClosingConfirmed() = false;
     TFRMALUNOS& w = open();

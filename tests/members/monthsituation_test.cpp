@@ -16,18 +16,28 @@ QString colours(const MonthPanels& panels)
     QString out;
     for (const MonthPanel& p : panels) {
         switch (p.colour) {
-        case MonthColour::ButtonFace: out += u'F'; break;
-        case MonthColour::Green: out += u'G'; break;
-        case MonthColour::Red: out += u'R'; break;
-        case MonthColour::Blue: out += u'B'; break;
-        case MonthColour::Silver: out += u'S'; break;
+        case MonthColour::ButtonFace:
+            out += u'F';
+            break;
+        case MonthColour::Green:
+            out += u'G';
+            break;
+        case MonthColour::Red:
+            out += u'R';
+            break;
+        case MonthColour::Blue:
+            out += u'B';
+            break;
+        case MonthColour::Silver:
+            out += u'S';
+            break;
         }
     }
     return out;
 }
 
-MemberYear member(QDate cadastrado, QDate inclusao, bool bolsista = false, QDate validade = {},
-                  std::initializer_list<int> paid = {})
+MemberYear member(
+    QDate cadastrado, QDate inclusao, bool bolsista = false, QDate validade = {}, std::initializer_list<int> paid = {})
 {
     MemberYear m;
     m.dataCadastrado = cadastrado;
@@ -53,23 +63,25 @@ TEST(MonthSituation, ClassificationOfTheTwelveMonths)
         QDate today;
         const char* expected;
     } cases[] = {
-        {"joined this March, nothing paid", member({2024, 3, 15}, {2024, 3, 15}), 2024, june, "SSRRRRSSSSSS"},
-        {"paid months are green whatever else", member({2024, 3, 15}, {2024, 3, 15}, false, {}, {1, 4, 8}), 2024, june,
-         "GSRGRRSGSSSS"},
-        {"included after joining", member({2020, 1, 1}, {2024, 4, 1}), 2024, june, "SSSRRRSSSSSS"},
-        {"a past year follows today's month", member({2020, 1, 1}, {2020, 1, 1}), 2023, june, "RRRRRRSSSSSS"},
-        {"scholarship without an end", member({2020, 1, 10}, {2020, 1, 10}, true), 2024, june, "BBBBBBSSSSSS"},
-        {"scholarship ended before the month shown", member({2020, 1, 10}, {2020, 1, 10}, true, {2024, 3, 31}), 2024, june,
-         "RRRRRRSSSSSS"},
-        {"scholarship stored with the zero date", member({2020, 1, 10}, {2020, 1, 10}, true, kZero), 2024, june, "BBBBBBSSSSSS"},
-        {"an end date without the scholarship", member({2020, 1, 10}, {2020, 1, 10}, false, {2024, 12, 31}), 2024, june,
-         "RRRRRRSSSSSS"},
-        {"joining after the month shown", member({2024, 3, 15}, {2024, 3, 15}), 2024, QDate(2024, 2, 10), "SSSSSSSSSSSS"},
-        {"scholarship from joining on", member({2024, 3, 15}, {2024, 3, 15}, true), 2024, QDate(2024, 2, 10), "SSBBBBBBBBBB"},
-        {"scholarship, a year before joining", member({2024, 3, 15}, {2024, 3, 15}, true), 2023, june, "SSSSSSSSSSSS"},
-        {"no registration date: December silver", member({}, {2020, 1, 1}), 2024, QDate(2024, 12, 10), "RRRRRRRRRRRS"},
-        {"no registration date, December paid", member(kZero, {2020, 1, 1}, false, {}, {12}), 2024, QDate(2024, 12, 10),
-         "RRRRRRRRRRRS"},
+        { "joined this March, nothing paid", member({ 2024, 3, 15 }, { 2024, 3, 15 }), 2024, june, "SSRRRRSSSSSS" },
+        { "paid months are green whatever else", member({ 2024, 3, 15 }, { 2024, 3, 15 }, false, {}, { 1, 4, 8 }), 2024, june,
+            "GSRGRRSGSSSS" },
+        { "included after joining", member({ 2020, 1, 1 }, { 2024, 4, 1 }), 2024, june, "SSSRRRSSSSSS" },
+        { "a past year follows today's month", member({ 2020, 1, 1 }, { 2020, 1, 1 }), 2023, june, "RRRRRRSSSSSS" },
+        { "scholarship without an end", member({ 2020, 1, 10 }, { 2020, 1, 10 }, true), 2024, june, "BBBBBBSSSSSS" },
+        { "scholarship ended before the month shown", member({ 2020, 1, 10 }, { 2020, 1, 10 }, true, { 2024, 3, 31 }), 2024, june,
+            "RRRRRRSSSSSS" },
+        { "scholarship stored with the zero date", member({ 2020, 1, 10 }, { 2020, 1, 10 }, true, kZero), 2024, june,
+            "BBBBBBSSSSSS" },
+        { "an end date without the scholarship", member({ 2020, 1, 10 }, { 2020, 1, 10 }, false, { 2024, 12, 31 }), 2024, june,
+            "RRRRRRSSSSSS" },
+        { "joining after the month shown", member({ 2024, 3, 15 }, { 2024, 3, 15 }), 2024, QDate(2024, 2, 10), "SSSSSSSSSSSS" },
+        { "scholarship from joining on", member({ 2024, 3, 15 }, { 2024, 3, 15 }, true), 2024, QDate(2024, 2, 10),
+            "SSBBBBBBBBBB" },
+        { "scholarship, a year before joining", member({ 2024, 3, 15 }, { 2024, 3, 15 }, true), 2023, june, "SSSSSSSSSSSS" },
+        { "no registration date: December silver", member({}, { 2020, 1, 1 }), 2024, QDate(2024, 12, 10), "RRRRRRRRRRRS" },
+        { "no registration date, December paid", member(kZero, { 2020, 1, 1 }, false, {}, { 12 }), 2024, QDate(2024, 12, 10),
+            "RRRRRRRRRRRS" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(colours(SITUACAOONLINE(c.m, c.shownYear, c.today, MonthDisplay::Valor)), QString::fromLatin1(c.expected))
@@ -78,7 +90,7 @@ TEST(MonthSituation, ClassificationOfTheTwelveMonths)
 
 TEST(MonthSituation, CaptionsOfPaidMonths)
 {
-    MemberYear m = member({2020, 1, 1}, {2020, 1, 1}, false, {}, {1, 2, 3});
+    MemberYear m = member({ 2020, 1, 1 }, { 2020, 1, 1 }, false, {}, { 1, 2, 3 });
     m.row.months[1].value = Money::fromCents(0); // a courtesy month
     m.row.months[2].value = Money::fromCents(123450);
     const MonthPanels byValue = SITUACAOONLINE(m, 2024, QDate(2024, 6, 10), MonthDisplay::Valor);
@@ -91,7 +103,7 @@ TEST(MonthSituation, CaptionsOfPaidMonths)
     EXPECT_EQ(byDate[0].caption, QStringLiteral("10/01/2024"));
     EXPECT_EQ(byDate[3].caption, QString());
     // A year without a row.
-    EXPECT_EQ(colours(MonthPanels{}), QStringLiteral("FFFFFFFFFFFF"));
+    EXPECT_EQ(colours(MonthPanels {}), QStringLiteral("FFFFFFFFFFFF"));
 }
 
 } // namespace

@@ -13,8 +13,8 @@ namespace {
 
 TEST(MonthColumnMap, EachMonthNamesItsSixColumns)
 {
-    const char* const labels[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SEP", "OUT", "NOV", "DEZ"};
-    const char* const others[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+    const char* const labels[] = { "JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SEP", "OUT", "NOV", "DEZ" };
+    const char* const others[] = { "JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ" };
     for (int m = 1; m <= 12; ++m) {
         const MonthColumns& c = monthColumns(m);
         const QString o = QString::fromLatin1(others[m - 1]);
@@ -22,8 +22,8 @@ TEST(MonthColumnMap, EachMonthNamesItsSixColumns)
         EXPECT_EQ(c.label, QString::fromLatin1(labels[m - 1]));
         EXPECT_EQ(c.value, QStringLiteral("VALOR_") + o);
         EXPECT_EQ(c.receipt, o + QStringLiteral("_NumeroSequencial"));
-        EXPECT_EQ(QStringList({c.receptionist, c.operatorCode, c.user}),
-                  QStringList({o + QStringLiteral("_RECEPC"), o + QStringLiteral("_OPE"), o + QStringLiteral("_USU")}));
+        EXPECT_EQ(QStringList({ c.receptionist, c.operatorCode, c.user }),
+            QStringList({ o + QStringLiteral("_RECEPC"), o + QStringLiteral("_OPE"), o + QStringLiteral("_USU") }));
     }
     EXPECT_THROW(monthColumns(0), std::out_of_range);
     EXPECT_THROW(monthColumns(13), std::out_of_range);
@@ -48,19 +48,20 @@ TEST_F(PaidMonths, SeptemberGoesThroughSepAndValorSet)
 {
     EXPECT_TRUE(ensureYearRow(db(), member, 2024, QStringLiteral("01")));
     EXPECT_FALSE(ensureYearRow(db(), member, 2024, QStringLiteral("02")));
-    const PaidMonth paid{QStringLiteral("05/09/2024"), Money::fromCents(8550), 123, QStringLiteral("03"), QStringLiteral("02"),
-                         QStringLiteral("01")};
+    const PaidMonth paid { QStringLiteral("05/09/2024"), Money::fromCents(8550), 123, QStringLiteral("03"), QStringLiteral("02"),
+        QStringLiteral("01") };
     writeMonth(db(), member, 2024, 9, paid);
 
-    db::Query raw(db(), QStringLiteral("SELECT SEP, VALOR_SET, SET_NumeroSequencial, SET_RECEPC, SET_OPE, SET_USU, AGO, OUT "
-                                       "FROM RECEBE WHERE MATRICULA = :M"));
+    db::Query raw(db(),
+        QStringLiteral("SELECT SEP, VALOR_SET, SET_NumeroSequencial, SET_RECEPC, SET_OPE, SET_USU, AGO, OUT "
+                       "FROM RECEBE WHERE MATRICULA = :M"));
     raw.bind(QStringLiteral(":M"), member);
     ASSERT_TRUE(raw.first());
     EXPECT_EQ(raw.text(QStringLiteral("SEP")), QStringLiteral("05/09/2024"));
     EXPECT_EQ(raw.money(QStringLiteral("VALOR_SET")), Money::fromCents(8550));
     EXPECT_EQ(raw.integer(QStringLiteral("SET_NumeroSequencial")), 123);
     EXPECT_EQ(raw.text(QStringLiteral("SET_RECEPC")) + raw.text(QStringLiteral("SET_OPE")) + raw.text(QStringLiteral("SET_USU")),
-              QStringLiteral("030201"));
+        QStringLiteral("030201"));
     EXPECT_TRUE(raw.isNull(QStringLiteral("AGO")));
     EXPECT_TRUE(raw.isNull(QStringLiteral("OUT")));
 
@@ -72,20 +73,20 @@ TEST_F(PaidMonths, SeptemberGoesThroughSepAndValorSet)
     EXPECT_EQ(sep.label, paid.label);
     EXPECT_EQ(sep.value, paid.value);
     EXPECT_EQ(sep.receipt, 123);
-    EXPECT_EQ(QStringList({sep.receptionist, sep.operatorCode, sep.user}), QStringList({"03", "02", "01"}));
+    EXPECT_EQ(QStringList({ sep.receptionist, sep.operatorCode, sep.user }), QStringList({ "03", "02", "01" }));
     for (int m = 1; m <= 12; ++m)
         EXPECT_EQ(row->month(m).isPaid(), m == 9) << m;
 
     // A reversed month: empty paid date and 0 is unpaid again.
-    writeMonth(db(), member, 2024, 9, PaidMonth{});
+    writeMonth(db(), member, 2024, 9, PaidMonth {});
     EXPECT_FALSE(readYearRow(db(), member, 2024)->month(9).isPaid());
 }
 
 // The member's row of that year only, found by his number as stored.
 TEST_F(PaidMonths, RowsOfOtherMembersAndYearsAreLeftAlone)
 {
-    insert("RECEBE", {{"MATRICULA", "12"}, {"ANO", "2024"}});
-    insert("RECEBE", {{"MATRICULA", member}, {"ANO", "2023"}});
+    insert("RECEBE", { { "MATRICULA", "12" }, { "ANO", "2024" } });
+    insert("RECEBE", { { "MATRICULA", member }, { "ANO", "2023" } });
     EXPECT_FALSE(readYearRow(db(), member, 2024).has_value());
     EXPECT_THROW(writeMonth(db(), member, 2024, 1, paidOn("02/01/2024")), db::DbError);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM RECEBE WHERE JAN IS NOT NULL")).toInt(), 0);
@@ -100,27 +101,25 @@ TEST_F(PaidMonths, RowsOfOtherMembersAndYearsAreLeftAlone)
 // A month counts as paid by a RECEB row of the member, month and year.
 TEST_F(PaidMonths, PaidTestOnTheMonthLedger)
 {
-    insert("RECEB", {{"MATRICULA", member}, {"MES", "09"}, {"ANO", "2024"}, {"DATA", QDate(2024, 9, 5)}});
-    insert("RECEB", {{"MATRICULA", "12"}, {"MES", "10"}, {"ANO", "2024"}});
-    insert("RECEB", {{"MATRICULA", member}, {"MES", "11"}, {"ANO", "2023"}});
+    insert("RECEB", { { "MATRICULA", member }, { "MES", "09" }, { "ANO", "2024" }, { "DATA", QDate(2024, 9, 5) } });
+    insert("RECEB", { { "MATRICULA", "12" }, { "MES", "10" }, { "ANO", "2024" } });
+    insert("RECEB", { { "MATRICULA", member }, { "MES", "11" }, { "ANO", "2023" } });
     const struct {
         int month, year;
         bool paid;
-    } cases[] = {{9, 2024, true}, {10, 2024, false}, {11, 2024, false}, {11, 2023, true}, {9, 2023, false}};
+    } cases[] = { { 9, 2024, true }, { 10, 2024, false }, { 11, 2024, false }, { 11, 2023, true }, { 9, 2023, false } };
     for (const auto& c : cases)
         EXPECT_EQ(monthPaid(db(), member, c.month, c.year), c.paid) << c.month << "/" << c.year;
 }
 
 TEST_F(PaidMonths, MonthSituationQueryReadsTheActiveMemberAndHisYear)
 {
-    insert("AlunosAtivos", {{"MATRICULA", member},
-                            {"NOME", "ANA"},
-                            {"DATA_CADASTRADO", QDate(2024, 3, 15)},
-                            {"DATA_INCLUSAO", QDate(2020, 1, 2)},
-                            {"BOLSISTA", true}});
-    insert("AlunosInativos", {{"MATRICULA", "0000000013"}, {"NOME", "BRUNO"}});
-    insert("RECEBE", {{"MATRICULA", member}, {"ANO", "2024"}, {"MAR", "15/03/2024"}, {"VALOR_MAR", 85.5}});
-    insert("RECEBE", {{"MATRICULA", "0000000013"}, {"ANO", "2024"}});
+    insert("AlunosAtivos",
+        { { "MATRICULA", member }, { "NOME", "ANA" }, { "DATA_CADASTRADO", QDate(2024, 3, 15) },
+            { "DATA_INCLUSAO", QDate(2020, 1, 2) }, { "BOLSISTA", true } });
+    insert("AlunosInativos", { { "MATRICULA", "0000000013" }, { "NOME", "BRUNO" } });
+    insert("RECEBE", { { "MATRICULA", member }, { "ANO", "2024" }, { "MAR", "15/03/2024" }, { "VALOR_MAR", 85.5 } });
+    insert("RECEBE", { { "MATRICULA", "0000000013" }, { "ANO", "2024" } });
 
     const auto found = ALUNOSONLINE(db(), member, 2024);
     ASSERT_TRUE(found.has_value());

@@ -40,10 +40,7 @@ protected:
         picture_.resize(110, 130);
         messages().clear();
     }
-    void TearDown() override
-    {
-        media::setCameraFactory({});
-    }
+    void TearDown() override { media::setCameraFactory({}); }
     std::unique_ptr<PhotoCaptureWindow> open(bool storeTakes = true)
     {
         auto w = std::make_unique<PhotoCaptureWindow>(memberCapture(kCode, &picture_, [this, storeTakes](const QByteArray& b) {
@@ -67,7 +64,7 @@ protected:
     QString scratch() const { return sa_.path() + QStringLiteral("/") + kCode + QStringLiteral(".jpg"); }
 
     QTemporaryDir sa_;
-    test::SaPointedAt pointed_{sa_.path()};
+    test::SaPointedAt pointed_ { sa_.path() };
     bool cameraPresent_ = true;
     media::StillFrameSource* camera_ = nullptr;
     QLabel picture_;
@@ -122,7 +119,7 @@ TEST_F(PhotoCapture, AFailedStoreIsToldAndStoresNothing)
         const char* what;
         bool storeTakes;
         bool folderMissing;
-    } cases[] = {{"field refuses", false, false}, {"SA folder missing", true, true}};
+    } cases[] = { { "field refuses", false, false }, { "SA folder missing", true, true } };
     test::LoggedErrors logged;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,8 +169,8 @@ TEST_F(PhotoCapture, TheVisitorAndEmployeeWindowsAreConfigurations)
         const char* windowClass;
         QSize size;
         const char* confirm;
-    } cases[] = {{visitorCapture(kCode, &picture_, store), "TFRMCAPTURAVISITANTE", {298, 370}, "BBNCONFIRMA"},
-                 {employeeCapture(kCode, &picture_, store), "TFRMCAPTURAFUNC", {298, 366}, "BitBtn2"}};
+    } cases[] = { { visitorCapture(kCode, &picture_, store), "TFRMCAPTURAVISITANTE", { 298, 370 }, "BBNCONFIRMA" },
+        { employeeCapture(kCode, &picture_, store), "TFRMCAPTURAFUNC", { 298, 366 }, "BitBtn2" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.windowClass);
         PhotoCaptureWindow w(c.config);

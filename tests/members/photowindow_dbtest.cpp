@@ -53,23 +53,26 @@ protected:
         g.NOME_USUARIO_ATUAL = QStringLiteral("USUARIO 01");
         g.NUMERO_PDR = 1;
         g.FILIAL_ATUAL = QStringLiteral("01");
-        insert("Atividades", {{"CODIGO", "01"}, {"DESCRICAO", "MUSCULAÇÃO"}, {"VALOR", 80}});
-        insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 95.5}, {"NUMERO", 0}});
-        insert("AlunosAtivos", {{"MATRICULA", kMember}, {"NOME", "ANA SOUZA"}, {"SEXO", "F"}, {"CONVENIO", "99"},
-                                {"DIA_VENCIMENTO", 10}, {"ESTADO", "RJ"}, {"CIDADE", "RIO DE JANEIRO"}, {"CEP", "20040-002"},
-                                {"ENDERECO", "RUA A, 10"}, {"BAIRRO", "CENTRO"}, {"MODALIDADE", "001"},
-                                {"DATA_NASCIMENTO", QDate(1990, 3, 4)}, {"DIGITAL", "VELHA"}});
-        insert("ALUNOS", {{"MATRICULA", kMember}, {"NOME", "ANA SOUZA"}});
-        insert("FotosAlunos", {{"MATRICULA", kMember}, {"FILIAL", "01"}, {"FOTO1", jpegOf(200, 100)}});
-        insert("Visitantes", {{"MATRICULA", "0000000501"}, {"NOME", "CARLA DIAS"}, {"SEXO", "F"}, {"ESTADO", "SP"},
-                              {"CIDADE", "SAO PAULO"}, {"CEP", "01001-000"}, {"TELEFONE", "011987654321"},
-                              {"DATA_NASCIMENTO", QDate(1985, 5, 6)}, {"USUARIO", "03"}});
-        insert("FotosVisitantes", {{"MATRICULA", "0000000501"}, {"FILIAL", "01"}, {"FOTO", jpegOf(120, 160)}});
-        insert("Visitantes", {{"MATRICULA", "0000000502"}, {"NOME", "BETO ALVES"}});
-        insert("FotosVisitantes", {{"MATRICULA", "0000000502"}, {"FILIAL", "01"}});
-        for (const auto& [code, limpa] : {std::pair{"01", "Sim"}, std::pair{"02", "Não"}})
-            insert("Usuarios", {{"CODIGO", code}, {"NOME", QStringLiteral("USUARIO %1").arg(code)}, {"SENHA", "123"},
-                                {"C_EXCLUI_ALUNOS", "Sim"}, {"C_ALUNOSLIMPAFOTO", QString::fromUtf8(limpa)}});
+        insert("Atividades", { { "CODIGO", "01" }, { "DESCRICAO", "MUSCULAÇÃO" }, { "VALOR", 80 } });
+        insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "VALOR", 95.5 }, { "NUMERO", 0 } });
+        insert("AlunosAtivos",
+            { { "MATRICULA", kMember }, { "NOME", "ANA SOUZA" }, { "SEXO", "F" }, { "CONVENIO", "99" }, { "DIA_VENCIMENTO", 10 },
+                { "ESTADO", "RJ" }, { "CIDADE", "RIO DE JANEIRO" }, { "CEP", "20040-002" }, { "ENDERECO", "RUA A, 10" },
+                { "BAIRRO", "CENTRO" }, { "MODALIDADE", "001" }, { "DATA_NASCIMENTO", QDate(1990, 3, 4) },
+                { "DIGITAL", "VELHA" } });
+        insert("ALUNOS", { { "MATRICULA", kMember }, { "NOME", "ANA SOUZA" } });
+        insert("FotosAlunos", { { "MATRICULA", kMember }, { "FILIAL", "01" }, { "FOTO1", jpegOf(200, 100) } });
+        insert("Visitantes",
+            { { "MATRICULA", "0000000501" }, { "NOME", "CARLA DIAS" }, { "SEXO", "F" }, { "ESTADO", "SP" },
+                { "CIDADE", "SAO PAULO" }, { "CEP", "01001-000" }, { "TELEFONE", "011987654321" },
+                { "DATA_NASCIMENTO", QDate(1985, 5, 6) }, { "USUARIO", "03" } });
+        insert("FotosVisitantes", { { "MATRICULA", "0000000501" }, { "FILIAL", "01" }, { "FOTO", jpegOf(120, 160) } });
+        insert("Visitantes", { { "MATRICULA", "0000000502" }, { "NOME", "BETO ALVES" } });
+        insert("FotosVisitantes", { { "MATRICULA", "0000000502" }, { "FILIAL", "01" } });
+        for (const auto& [code, limpa] : { std::pair { "01", "Sim" }, std::pair { "02", "Não" } })
+            insert("Usuarios",
+                { { "CODIGO", code }, { "NOME", QStringLiteral("USUARIO %1").arg(code) }, { "SENHA", "123" },
+                    { "C_EXCLUI_ALUNOS", "Sim" }, { "C_ALUNOSLIMPAFOTO", QString::fromUtf8(limpa) } });
         setting("Sacvar", "PROCURAMATRICULANOME", "Não");
         media::setAccessControlServer(QStringLiteral("qv-photowindow-%1").arg(QCoreApplication::applicationPid()));
         messages().clear();
@@ -88,19 +91,19 @@ protected:
     {
         db::Values v;
         for (const auto& [c, value] : values)
-            v.append({QString::fromLatin1(c), value});
+            v.append({ QString::fromLatin1(c), value });
         db::insertRow(db(), QString::fromLatin1(table), v);
     }
     void setting(const char* table, const char* column, const QVariant& value)
     {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), {{":V", value}});
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
     }
     TFRMALUNOS& open()
     {
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
+        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
         window_ = std::make_unique<TFRMALUNOS>(*context_);
         window_->resize(640, 520);
         window_->show();
@@ -153,7 +156,7 @@ TEST_F(PhotoWindow, APhotoFileIsStoredAsJpeg)
     test::click(w, "BBNCONFIRMA");
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
     EXPECT_EQ(media::decodeJpeg(stored("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = '0000000012'").toByteArray()).size(),
-              QSize(800, 600));
+        QSize(800, 600));
 }
 
 // With the camera the number is padded first; the frame taken reaches the
@@ -171,7 +174,7 @@ TEST_F(PhotoWindow, TheCameraTakesThePhotoOfTheMemberBeingEdited)
     w.SBALTERARClick();
     edit("DBEDTMATRICULA")->setText(QStringLiteral("0"));
     test::click(w, "BBNFOTO");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Matrícula INCORRETA !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Matrícula INCORRETA !") });
     EXPECT_EQ(edit("DBEDTMATRICULA")->text(), QString());
     edit("DBEDTMATRICULA")->setText(QStringLiteral("12"));
     QTimer::singleShot(0, [&] {
@@ -190,7 +193,7 @@ TEST_F(PhotoWindow, TheCameraTakesThePhotoOfTheMemberBeingEdited)
     EXPECT_FALSE(QFile::exists(QDir(saDir()).filePath(kMember + QStringLiteral(".jpg"))));
     test::click(w, "BBNCONFIRMA");
     EXPECT_EQ(media::decodeJpeg(stored("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = '0000000012'").toByteArray()).size(),
-              QSize(640, 480));
+        QSize(640, 480));
 }
 
 // Limpa in a change takes the photo's own right besides the deletion right;
@@ -200,7 +203,7 @@ TEST_F(PhotoWindow, ClearingThePhotoTakesItsRight)
     const struct {
         const char* user;
         bool cleared;
-    } cases[] = {{"02", false}, {"01", true}};
+    } cases[] = { { "02", false }, { "01", true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user);
         globals().USUARIO_ATUAL = QString::fromLatin1(c.user);
@@ -229,8 +232,8 @@ TEST_F(PhotoWindow, AnEnrolledFingerIsReplacedOnlyWhenTheUserSaysSo)
     w.BBNCANCELAClick();
     setting("Sacvar2", "LEITOR_BIOMETRICO", "Sim");
     setting("Sacvar2", "Tipo_Leitor", "1");
-    media::setIndexReaderFactory([] { return std::make_unique<FakeIndexReader>(ReaderPlan{}); });
-    for (const auto& [answer, kept] : {std::pair{IDNO, "VELHA"}, std::pair{IDYES, "NOVA"}}) {
+    media::setIndexReaderFactory([] { return std::make_unique<FakeIndexReader>(ReaderPlan {}); });
+    for (const auto& [answer, kept] : { std::pair { IDNO, "VELHA" }, std::pair { IDYES, "NOVA" } }) {
         SCOPED_TRACE(kept);
         messages().clear();
         messages().answer(answer);
@@ -239,7 +242,8 @@ TEST_F(PhotoWindow, AnEnrolledFingerIsReplacedOnlyWhenTheUserSaysSo)
         EXPECT_TRUE(messages().texts().contains(QStringLiteral("Digital já capturada. Deseja atualizar esta digital?")));
         test::click(w, "BBNCONFIRMA");
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
-        EXPECT_EQ(stored("SELECT DIGITAL FROM AlunosAtivos WHERE MATRICULA = '0000000012'").toString(), QString::fromLatin1(kept));
+        EXPECT_EQ(
+            stored("SELECT DIGITAL FROM AlunosAtivos WHERE MATRICULA = '0000000012'").toString(), QString::fromLatin1(kept));
     }
 }
 
@@ -273,7 +277,7 @@ TEST_F(PhotoWindow, AnImportedVisitorBecomesAMember)
     screen(w, "import-panel");
     messages().answer(IDYES);
     QTest::keyClick(panel->search()->edit(), Qt::Key_Return);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Visitante : CARLA DIAS\n\rDeseja fazer importação?")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Visitante : CARLA DIAS\n\rDeseja fazer importação?") });
     EXPECT_EQ(w.windowTitle(), QStringLiteral("INCLUSÃO DE ALUNOS"));
     EXPECT_EQ(edit("DBEDTNOME")->text(), QStringLiteral("CARLA DIAS"));
     EXPECT_EQ(edit("DBEDTCELULAR")->text(), QStringLiteral("(011)98765-4321"));
@@ -292,7 +296,7 @@ TEST_F(PhotoWindow, AnImportedVisitorBecomesAMember)
     EXPECT_EQ(stored("SELECT COUNT(*) FROM Visitantes").toInt(), 1);
     EXPECT_EQ(stored("SELECT COUNT(*) FROM FotosVisitantes").toInt(), 1);
     EXPECT_EQ(media::decodeJpeg(stored("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = '0000000013'").toByteArray()).size(),
-              QSize(120, 160));
+        QSize(120, 160));
 
     // Cancelling an import keeps the visitor.
     test::click(w, "SBIMPORTACAO_VISITANTE");

@@ -31,10 +31,10 @@ protected:
         DbTest::TearDown();
     }
     db::Connection& portal() { return portal_->db(); }
-    static PortalSettings on() { return {true, 7, QStringLiteral("ACADEMIA MODELO")}; }
+    static PortalSettings on() { return { true, 7, QStringLiteral("ACADEMIA MODELO") }; }
     void addMember(const QString& matricula, db::Connection* c = nullptr)
     {
-        db::insertRow(c ? *c : db(), QStringLiteral("AlunosAtivos"), {{QStringLiteral("MATRICULA"), matricula}});
+        db::insertRow(c ? *c : db(), QStringLiteral("AlunosAtivos"), { { QStringLiteral("MATRICULA"), matricula } });
     }
     int count(db::Connection& c, const QString& sql) { return c.scalar(sql).toInt(); }
     // Every portal row, one text each, in a fixed order.
@@ -45,8 +45,8 @@ protected:
         cl.exec();
         while (cl.next())
             out << QStringLiteral("clientes %1 %2").arg(cl.value(0).toString(), cl.value(1).toString());
-        db::Query al(portal(),
-                     QStringLiteral("SELECT CPF, cliente, Email, Matricula, Nome FROM alunos ORDER BY cliente, Matricula"));
+        db::Query al(
+            portal(), QStringLiteral("SELECT CPF, cliente, Email, Matricula, Nome FROM alunos ORDER BY cliente, Matricula"));
         al.exec();
         while (al.next()) {
             QStringList cols;
@@ -70,8 +70,9 @@ TEST_F(Portal, WritesReachThePortalAfterTheMainCommit)
         EXPECT_TRUE(portalRows().isEmpty()) << "nothing before the commit";
         EXPECT_TRUE(queue.commit(tx, &portal()));
     }
-    EXPECT_EQ(portalRows(), (QStringList{QStringLiteral("clientes 7 ACADEMIA MODELO"),
-                                         QStringLiteral("alunos 52998224725 7 ana@exemplo.com 0000000012 ANA")}));
+    EXPECT_EQ(portalRows(),
+        (QStringList { QStringLiteral("clientes 7 ACADEMIA MODELO"),
+            QStringLiteral("alunos 52998224725 7 ana@exemplo.com 0000000012 ANA") }));
 
     // The next save finds the member's row by CPF and the installation's by its number.
     PortalSettings renamed = on();
@@ -79,12 +80,13 @@ TEST_F(Portal, WritesReachThePortalAfterTheMainCommit)
     {
         db::Transaction tx(db());
         PortalQueue queue(renamed);
-        queue.upsertMember(QStringLiteral("0000000012"), QStringLiteral("ANA LIMA"), QStringLiteral("ana@exemplo.com"),
-                           kCpfDigits);
+        queue.upsertMember(
+            QStringLiteral("0000000012"), QStringLiteral("ANA LIMA"), QStringLiteral("ana@exemplo.com"), kCpfDigits);
         EXPECT_TRUE(queue.commit(tx, &portal()));
     }
-    EXPECT_EQ(portalRows(), (QStringList{QStringLiteral("clientes 7 ACADEMIA NOVA"),
-                                         QStringLiteral("alunos 52998224725 7 ana@exemplo.com 0000000012 ANA LIMA")}));
+    EXPECT_EQ(portalRows(),
+        (QStringList { QStringLiteral("clientes 7 ACADEMIA NOVA"),
+            QStringLiteral("alunos 52998224725 7 ana@exemplo.com 0000000012 ANA LIMA") }));
 }
 
 // The inactivation removes the row of this member, CPF and installation only.
@@ -94,25 +96,23 @@ TEST_F(Portal, DeletionMatchesNumberCpfAndInstallation)
         const char* cpf;
         int client;
         const char* matricula;
-    } rows[] = {{"52998224725", 7, "0000000012"},
-                {"52998224725", 8, "0000000012"},
-                {"52998224725", 7, "12"},
-                {"11144477735", 7, "0000000012"}};
+    } rows[] = { { "52998224725", 7, "0000000012" }, { "52998224725", 8, "0000000012" }, { "52998224725", 7, "12" },
+        { "11144477735", 7, "0000000012" } };
     for (const auto& r : rows)
         portal().exec(QStringLiteral("INSERT INTO alunos (CPF, cliente, Matricula) VALUES (:CPF, :C, :M)"),
-                      {{QStringLiteral(":CPF"), r.cpf}, {QStringLiteral(":C"), r.client}, {QStringLiteral(":M"), r.matricula}});
+            { { QStringLiteral(":CPF"), r.cpf }, { QStringLiteral(":C"), r.client }, { QStringLiteral(":M"), r.matricula } });
     db::Transaction tx(db());
     PortalQueue queue(on());
     queue.deleteMember(QStringLiteral("0000000012"), kCpf);
     EXPECT_TRUE(queue.commit(tx, &portal()));
-    EXPECT_EQ(portalRows(), (QStringList{QStringLiteral("alunos 11144477735 7  0000000012 "),
-                                         QStringLiteral("alunos 52998224725 7  12 "),
-                                         QStringLiteral("alunos 52998224725 8  0000000012 ")}));
+    EXPECT_EQ(portalRows(),
+        (QStringList { QStringLiteral("alunos 11144477735 7  0000000012 "), QStringLiteral("alunos 52998224725 7  12 "),
+            QStringLiteral("alunos 52998224725 8  0000000012 ") }));
 }
 
 TEST_F(Portal, AMemberWithoutAValidCpfGetsNoPortalRow)
 {
-    for (const char* cpf : {"", "   .   .   -  ", "123.456.789-00", "111.111.111-11", "5299822472"}) {
+    for (const char* cpf : { "", "   .   .   -  ", "123.456.789-00", "111.111.111-11", "5299822472" }) {
         ASSERT_FALSE(VALIDA_CPF(QString::fromLatin1(cpf))) << cpf;
         db::Transaction tx(db());
         PortalQueue queue(on());
@@ -120,7 +120,7 @@ TEST_F(Portal, AMemberWithoutAValidCpfGetsNoPortalRow)
         queue.deleteMember(QStringLiteral("0000000012"), QString::fromLatin1(cpf));
         EXPECT_TRUE(queue.commit(tx, &portal())) << cpf;
     }
-    EXPECT_EQ(portalRows(), QStringList{QStringLiteral("clientes 7 ACADEMIA MODELO")});
+    EXPECT_EQ(portalRows(), QStringList { QStringLiteral("clientes 7 ACADEMIA MODELO") });
 }
 
 // The writes of a save that does not commit never reach the portal.
@@ -189,8 +189,9 @@ TEST_F(Portal, SettingsComeFromTheLoginState)
     PortalQueue queue;
     queue.upsertMember(QStringLiteral("0000000012"), QStringLiteral("ANA"), QString(), kCpf);
     EXPECT_TRUE(queue.commit(tx, &portal()));
-    EXPECT_EQ(portalRows(), (QStringList{QStringLiteral("clientes 31 ACADEMIA DA PRAIA"),
-                                         QStringLiteral("alunos 52998224725 31  0000000012 ANA")}));
+    EXPECT_EQ(portalRows(),
+        (QStringList {
+            QStringLiteral("clientes 31 ACADEMIA DA PRAIA"), QStringLiteral("alunos 52998224725 31  0000000012 ANA") }));
 }
 
 } // namespace

@@ -22,30 +22,33 @@ const QString kAna = QStringLiteral("0000000012");
 const QString kBia = QStringLiteral("0000000013");
 
 // Every table a reactivation writes.
-#define REACTIVATION_TABLES                                                                                                \
-    {"AlunosAtivos", "AlunosInativos", "ALUNOS", "EntradaSaida", "MarkintingOnLine", "HistoricoTrancamento", "TeleEvasao"}
+#define REACTIVATION_TABLES                                                                                                      \
+    {                                                                                                                            \
+        "AlunosAtivos", "AlunosInativos", "ALUNOS", "EntradaSaida", "MarkintingOnLine", "HistoricoTrancamento", "TeleEvasao"     \
+    }
 
 class Reactivating : public FamilyFixture {
 protected:
     void SetUp() override
     {
         FamilyFixture::SetUp();
-        insert("Caixa", {{"OPERADOR", "05"}, {"DATAABERTURA", kCashDay}, {"ATIVO", 1}});
+        insert("Caixa", { { "OPERADOR", "05" }, { "DATAABERTURA", kCashDay }, { "ATIVO", 1 } });
         setting("Sacvar2", "MARKETING_RETORNO", "Sim");
         setting("Sacvar2", "ASSUNTO_RETORNO", "Bem-vindo de volta");
         // Ana left in March with a suspension still open; Bia has no ALUNOS row.
-        const Row ana = {{"MATRICULA", kAna},  {"NOME", "ANA SOUZA"},        {"SAIDA", QDate(2024, 3, 1)},
-                         {"DESCONTO", 10},     {"CONVENIO", "03"},           {"DIA_VENCIMENTO", 25},
-                         {"CPF", "529.982.247-25"}, {"EMAIL", "ana@exemplo.com.br"}, {"RECEBER_EMAIL", "Sim"},
-                         {"DATA_CADASTRADO", QDate(2023, 1, 9)}, {"DATA_TRANCAMENTO", QDate(2024, 2, 1)},
-                         {"REPASSE", QDate(2024, 4, 2)}, {"DIAS_TRANCAMENTO", 12}, {"BOLSISTA", 0}, {"TURMA_A", "T1"}};
+        const Row ana = { { "MATRICULA", kAna }, { "NOME", "ANA SOUZA" }, { "SAIDA", QDate(2024, 3, 1) }, { "DESCONTO", 10 },
+            { "CONVENIO", "03" }, { "DIA_VENCIMENTO", 25 }, { "CPF", "529.982.247-25" }, { "EMAIL", "ana@exemplo.com.br" },
+            { "RECEBER_EMAIL", "Sim" }, { "DATA_CADASTRADO", QDate(2023, 1, 9) }, { "DATA_TRANCAMENTO", QDate(2024, 2, 1) },
+            { "REPASSE", QDate(2024, 4, 2) }, { "DIAS_TRANCAMENTO", 12 }, { "BOLSISTA", 0 }, { "TURMA_A", "T1" } };
         insert("AlunosInativos", ana);
         insert("ALUNOS", ana);
-        insert("AlunosInativos", {{"MATRICULA", kBia}, {"NOME", "BIA LIMA"}, {"SAIDA", QDate(2024, 2, 1)}, {"BOLSISTA", 0}});
-        insert("EntradaSaida", {{"MATRICULA", kAna}, {"INICIAL", QDate(2023, 1, 9)}, {"FINAL", QDate(2024, 3, 1)}, {"BOLSISTA", "N"}});
-        insert("HistoricoTrancamento", {{"MATRICULA", kAna}, {"TRANCAMENTO", QDate(2024, 2, 1)}});
-        insert("TeleEvasao", {{"MATRICULA", kAna}});
-        insert("TeleEvasao", {{"MATRICULA", kBia}});
+        insert("AlunosInativos",
+            { { "MATRICULA", kBia }, { "NOME", "BIA LIMA" }, { "SAIDA", QDate(2024, 2, 1) }, { "BOLSISTA", 0 } });
+        insert("EntradaSaida",
+            { { "MATRICULA", kAna }, { "INICIAL", QDate(2023, 1, 9) }, { "FINAL", QDate(2024, 3, 1) }, { "BOLSISTA", "N" } });
+        insert("HistoricoTrancamento", { { "MATRICULA", kAna }, { "TRANCAMENTO", QDate(2024, 2, 1) } });
+        insert("TeleEvasao", { { "MATRICULA", kAna } });
+        insert("TeleEvasao", { { "MATRICULA", kBia } });
     }
 
     Reactivation reactivation(const QString& receptionist = QString())
@@ -66,7 +69,7 @@ protected:
             out << q.date("INICIAL").toString(Qt::ISODate) + u'/' + q.date("FINAL").toString(Qt::ISODate);
         return out;
     }
-    ClockOverride clock_{kCashDay};
+    ClockOverride clock_ { kCashDay };
 };
 
 TEST_F(Reactivating, ConfirmaBringsTheMemberBackAsOfTheCashDay)
@@ -79,7 +82,7 @@ TEST_F(Reactivating, ConfirmaBringsTheMemberBackAsOfTheCashDay)
     EXPECT_EQ(r.collected()[0].REPASSE, QDate(2024, 4, 2));
     EXPECT_EQ(r.confirm(nullptr), db::PostingResult::Committed);
 
-    EXPECT_EQ(periods(kAna), (QStringList{QStringLiteral("2023-01-09/2024-03-01"), QStringLiteral("2024-06-14/")}));
+    EXPECT_EQ(periods(kAna), (QStringList { QStringLiteral("2023-01-09/2024-03-01"), QStringLiteral("2024-06-14/") }));
     EXPECT_EQ(count("AlunosInativos", QStringLiteral("MATRICULA = '%1'").arg(kAna)), 0);
     EXPECT_EQ(active(kAna, "NOME").toString(), QStringLiteral("ANA SOUZA"));
     EXPECT_EQ(active(kAna, "DATA_CADASTRADO").toDate(), kCashDay);
@@ -89,7 +92,7 @@ TEST_F(Reactivating, ConfirmaBringsTheMemberBackAsOfTheCashDay)
     EXPECT_EQ(active(kAna, "RECEPCIONISTA").toString(), QStringLiteral("07"));
     EXPECT_EQ(active(kAna, "PAGMATRICULA").toInt(), 0);
     EXPECT_EQ(active(kAna, "TURMA_A").toString(), QStringLiteral("T1"));
-    for (const char* empty : {"SAIDA", "DATA_TRANCAMENTO", "REPASSE", "PRAZO_TRANCAMENTO"})
+    for (const char* empty : { "SAIDA", "DATA_TRANCAMENTO", "REPASSE", "PRAZO_TRANCAMENTO" })
         EXPECT_TRUE(active(kAna, empty).isNull()) << empty;
     EXPECT_TRUE(scalar(QStringLiteral("SELECT SAIDA FROM ALUNOS")).isNull());
     EXPECT_EQ(scalar(QStringLiteral("SELECT Email FROM MarkintingOnLine")).toString(), QStringLiteral("ana@exemplo.com.br"));
@@ -105,7 +108,7 @@ TEST_F(Reactivating, TheDueDayIsTheFixedOneOrTheDayOfReturn)
     const struct {
         int fixed;
         int due;
-    } cases[] = {{10, 10}, {0, 14}};
+    } cases[] = { { 10, 10 }, { 0, 14 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixed);
         db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
@@ -117,21 +120,25 @@ TEST_F(Reactivating, TheDueDayIsTheFixedOneOrTheDayOfReturn)
         EXPECT_EQ(active(kAna, "DIA_VENCIMENTO").toInt(), c.due);
         EXPECT_EQ(active(kAna, "USUARIO").toString(), QStringLiteral("99"));
         EXPECT_EQ(active(kAna, "PAGMATRICULA").toInt(), 1);
-        insert("AlunosInativos", {{"MATRICULA", kAna}, {"NOME", "ANA SOUZA"}, {"SAIDA", QDate(2024, 3, 1)}, {"BOLSISTA", 0}});
+        insert("AlunosInativos",
+            { { "MATRICULA", kAna }, { "NOME", "ANA SOUZA" }, { "SAIDA", QDate(2024, 3, 1) }, { "BOLSISTA", 0 } });
     }
 }
 
 // Registered, gone and back on one cash day: that day's period is reopened.
 TEST_F(Reactivating, APeriodStartingOnTheDayOfReturnIsReopened)
 {
-    insert("EntradaSaida", {{"MATRICULA", kAna}, {"INICIAL", kCashDay}, {"FINAL", kCashDay}, {"ANOMESF", "202406"}, {"BOLSISTA", "N"}});
+    insert("EntradaSaida",
+        { { "MATRICULA", kAna }, { "INICIAL", kCashDay }, { "FINAL", kCashDay }, { "ANOMESF", "202406" }, { "BOLSISTA", "N" } });
     Reactivation r = reactivation();
     ASSERT_TRUE(r.collect(inactive(kAna)));
     ASSERT_EQ(r.confirm(nullptr), db::PostingResult::Committed);
-    EXPECT_EQ(periods(kAna), (QStringList{QStringLiteral("2023-01-09/2024-03-01"), QStringLiteral("2024-06-14/")}));
+    EXPECT_EQ(periods(kAna), (QStringList { QStringLiteral("2023-01-09/2024-03-01"), QStringLiteral("2024-06-14/") }));
     // The reopened period's end month goes with its end.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida WHERE INICIAL = :D AND ANOMESF IS NULL"),
-                          {{QStringLiteral(":D"), kCashDay}}).toInt(), 1);
+                      { { QStringLiteral(":D"), kCashDay } })
+                  .toInt(),
+        1);
 }
 
 TEST_F(Reactivating, AMemberWithoutHisAlunosRowStaysInactive)
@@ -139,7 +146,7 @@ TEST_F(Reactivating, AMemberWithoutHisAlunosRowStaysInactive)
     Reactivation r = reactivation();
     ASSERT_TRUE(r.collect(inactive(kBia)));
     ASSERT_EQ(r.confirm(nullptr), db::PostingResult::Committed);
-    EXPECT_EQ(periods(kBia), QStringList{QStringLiteral("2024-06-14/")});
+    EXPECT_EQ(periods(kBia), QStringList { QStringLiteral("2024-06-14/") });
     EXPECT_EQ(count("AlunosInativos", QStringLiteral("MATRICULA = '%1'").arg(kBia)), 1);
     EXPECT_EQ(count("AlunosAtivos"), 0);
     EXPECT_EQ(count("TeleEvasao", QStringLiteral("MATRICULA = '%1'").arg(kBia)), 0);
@@ -169,13 +176,13 @@ TEST_F(Reactivating, AnEmptyListCommitsNothing)
 TEST_F(Reactivating, AFailureAtAnyStepBringsNobodyBack)
 {
     const Fault faults[] = {
-        {"EntradaSaida", "INSERT", "EntradaSaida"},
-        {"ALUNOS", "UPDATE", "ALUNOS"},
-        {"AlunosAtivos", "INSERT", "AlunosAtivos"},
-        {"MarkintingOnLine", "INSERT", "MarkintingOnLine"},
-        {"AlunosInativos", "DELETE", "AlunosInativos"},
-        {"HistoricoTrancamento", "UPDATE", "HistoricoTrancamento"},
-        {"TeleEvasao", "DELETE", "TeleEvasao"},
+        { "EntradaSaida", "INSERT", "EntradaSaida" },
+        { "ALUNOS", "UPDATE", "ALUNOS" },
+        { "AlunosAtivos", "INSERT", "AlunosAtivos" },
+        { "MarkintingOnLine", "INSERT", "MarkintingOnLine" },
+        { "AlunosInativos", "DELETE", "AlunosInativos" },
+        { "HistoricoTrancamento", "UPDATE", "HistoricoTrancamento" },
+        { "TeleEvasao", "DELETE", "TeleEvasao" },
     };
     expectEveryFaultChangesNothing(faults, REACTIVATION_TABLES, [&] {
         Reactivation r = reactivation();
@@ -203,7 +210,7 @@ TEST_F(Reactivating, ThePortalIsWrittenAfterTheCommit)
     r.collect(inactive(kAna));
     EXPECT_EQ(r.confirm(&portal.db()), db::PostingResult::Committed);
     EXPECT_EQ(portal.db().scalar(QStringLiteral("SELECT Email FROM alunos WHERE CPF = '52998224725'")).toString(),
-              QStringLiteral("ana@exemplo.com.br"));
+        QStringLiteral("ana@exemplo.com.br"));
 }
 
 // ---------------------------------------------------------------- window
@@ -223,13 +230,13 @@ TEST_F(Reactivating, TheWindowCollectsByNumberAndConfirms)
         test::settle();
     };
     type("99");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     EXPECT_TRUE(edit->text().isEmpty());
     messages().clear();
     type("12");
     type("13");
     type("12");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Matrícula já Cadastrada !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Matrícula já Cadastrada !") });
     auto* list = window.findChild<QTableView*>(QStringLiteral("DBLIBERA"));
     ASSERT_EQ(list->model()->rowCount(), 2);
     EXPECT_EQ(list->model()->index(0, 2).data().toString(), QStringLiteral("14/06/2024"));

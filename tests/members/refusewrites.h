@@ -10,7 +10,8 @@
 class RefuseWrites {
 public:
     RefuseWrites(qv::db::Connection& db, const QString& table, const QString& write, const QString& when = QString())
-        : db_(db), table_(table)
+        : db_(db)
+        , table_(table)
     {
         const QString only = when.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(when);
         if (db.engine() == qv::db::Engine::SQLite) {

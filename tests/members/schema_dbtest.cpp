@@ -31,11 +31,12 @@ protected:
     // The column lists of the table's indexes, as the engine keeps them.
     QStringList lookupsOf(const QString& table)
     {
-        db::Query q(db(), engine() == db::Engine::SQLite
-                              ? QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
-                                               "AND lower(tbl_name) = lower(:T)")
-                              : QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() "
-                                               "AND tablename = lower(:T) AND indexname NOT LIKE '%_pkey'"));
+        db::Query q(db(),
+            engine() == db::Engine::SQLite
+                ? QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                 "AND lower(tbl_name) = lower(:T)")
+                : QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                 "AND tablename = lower(:T) AND indexname NOT LIKE '%_pkey'"));
         q.bind(QStringLiteral(":T"), table).exec();
         QStringList out;
         while (q.next()) {
@@ -49,7 +50,7 @@ protected:
     // The keys of an index's list; "~NOME" for a key an expression makes of NOME.
     static QStringList keysOf(const QString& list)
     {
-        QStringList keys{QString()};
+        QStringList keys { QString() };
         int depth = 0;
         bool quoted = false;
         for (const QChar ch : list) {
@@ -82,21 +83,23 @@ struct TableCase {
 };
 
 const QList<TableCase> kTables = {
-    {"AlunosAtivos", 75, {"CPF", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA", "PENDENCIA"}},
-    {"AlunosInativos", 75, {"CPF", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA"}},
-    {"ALUNOS", 75, {"CPF", "DATA_INCLUSAO", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA", "PENDENCIA"}},
-    {"MatriculaSequencial", 1, {}},
-    {"AlunosAtividades", 3, {"MATRICULA"}},
-    {"PlanoMensalidade", 4, {"MATRICULA"}},
-    {"FotosAlunos", 4, {"MATRICULA"}},
-    {"HistoricoTrancamento", 11, {"MATRICULA,TRANCAMENTO"}},
-    {"EntradaSaida", 8, {"FINAL", "MATRICULA,INICIAL"}},
-    {"Mudanca", 10, {"DATA", "MATRICULA"}},
-    {"MarkintingOnLine", 5, {}},
-    {"AlunosExcluidos", 6, {"MATRICULA"}},
-    {"RECEBE", 77, {"MATRICULA,ANO"}},
-    {"RECEB", 27, {"ANO,MES", "DATA,MATRICULA,ANO,MES,MODALIDADE,PLANO", "DATA,OPERADOR", "MATRICULA,ANO,MES", "MODALIDADE,DESCRICAO", "NUMEROSEQUENCIAL,OPERADOR", "PLANO,DESCRICAO"}},
-    {"Rj", 7, {"CEP_LOG"}},
+    { "AlunosAtivos", 75, { "CPF", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA", "PENDENCIA" } },
+    { "AlunosInativos", 75, { "CPF", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA" } },
+    { "ALUNOS", 75, { "CPF", "DATA_INCLUSAO", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA", "PENDENCIA" } },
+    { "MatriculaSequencial", 1, {} },
+    { "AlunosAtividades", 3, { "MATRICULA" } },
+    { "PlanoMensalidade", 4, { "MATRICULA" } },
+    { "FotosAlunos", 4, { "MATRICULA" } },
+    { "HistoricoTrancamento", 11, { "MATRICULA,TRANCAMENTO" } },
+    { "EntradaSaida", 8, { "FINAL", "MATRICULA,INICIAL" } },
+    { "Mudanca", 10, { "DATA", "MATRICULA" } },
+    { "MarkintingOnLine", 5, {} },
+    { "AlunosExcluidos", 6, { "MATRICULA" } },
+    { "RECEBE", 77, { "MATRICULA,ANO" } },
+    { "RECEB", 27,
+        { "ANO,MES", "DATA,MATRICULA,ANO,MES,MODALIDADE,PLANO", "DATA,OPERADOR", "MATRICULA,ANO,MES", "MODALIDADE,DESCRICAO",
+            "NUMEROSEQUENCIAL,OPERADOR", "PLANO,DESCRICAO" } },
+    { "Rj", 7, { "CEP_LOG" } },
 };
 
 // Every table exists on the engine with the columns of its layout, in their
@@ -131,11 +134,11 @@ TEST_F(MemberSchema, TheSharedLayoutIsTheSameInTheThreeMemberTables)
 TEST_F(MemberSchema, SeptemberColumns)
 {
     const QStringList cols = columnsOf(QStringLiteral("RECEBE"));
-    for (const char* c : {"SEP", "VALOR_SET", "SET_NUMEROSEQUENCIAL", "SET_RECEPC", "SET_OPE", "SET_USU"})
+    for (const char* c : { "SEP", "VALOR_SET", "SET_NUMEROSEQUENCIAL", "SET_RECEPC", "SET_OPE", "SET_USU" })
         EXPECT_TRUE(cols.contains(QString::fromLatin1(c))) << c;
     EXPECT_FALSE(cols.contains(QStringLiteral("SET")));
-    EXPECT_EQ(cols.mid(51, 6), (QStringList{"SEP", "VALOR_SET", "SET_NUMEROSEQUENCIAL", "SET_RECEPC", "SET_OPE", "SET_USU"}));
-    EXPECT_EQ(cols.mid(75), (QStringList{"FILIAL", "PDR"}));
+    EXPECT_EQ(cols.mid(51, 6), (QStringList { "SEP", "VALOR_SET", "SET_NUMEROSEQUENCIAL", "SET_RECEPC", "SET_OPE", "SET_USU" }));
+    EXPECT_EQ(cols.mid(75), (QStringList { "FILIAL", "PDR" }));
 }
 
 // Keys the writers rely on: a member is active once and in ALUNOS once, and
@@ -147,9 +150,9 @@ TEST_F(MemberSchema, RowsThatMustNotBeDoubled)
         db::Values row;
     };
     const Case cases[] = {
-        {"AlunosAtivos", {{"MATRICULA", "0000000001"}}},
-        {"ALUNOS", {{"MATRICULA", "0000000001"}}},
-        {"RECEBE", {{"MATRICULA", "0000000001"}, {"ANO", "2024"}}},
+        { "AlunosAtivos", { { "MATRICULA", "0000000001" } } },
+        { "ALUNOS", { { "MATRICULA", "0000000001" } } },
+        { "RECEBE", { { "MATRICULA", "0000000001" }, { "ANO", "2024" } } },
     };
     for (const Case& c : cases) {
         const QString table = QString::fromLatin1(c.table);
@@ -157,9 +160,9 @@ TEST_F(MemberSchema, RowsThatMustNotBeDoubled)
         EXPECT_THROW(insert(table, c.row), db::DbError) << c.table;
     }
     // An inactive member may have left twice; another year is another row.
-    insert(QStringLiteral("AlunosInativos"), {{"MATRICULA", "0000000001"}});
-    insert(QStringLiteral("AlunosInativos"), {{"MATRICULA", "0000000001"}});
-    insert(QStringLiteral("RECEBE"), {{"MATRICULA", "0000000001"}, {"ANO", "2025"}});
+    insert(QStringLiteral("AlunosInativos"), { { "MATRICULA", "0000000001" } });
+    insert(QStringLiteral("AlunosInativos"), { { "MATRICULA", "0000000001" } });
+    insert(QStringLiteral("RECEBE"), { { "MATRICULA", "0000000001" }, { "ANO", "2025" } });
 }
 
 // The plain name is a stored column the program writes with every name: no
@@ -176,26 +179,27 @@ protected:
         QFile::remove(copy);
         db().exec(QStringLiteral("VACUUM INTO '%1'").arg(copy));
         QProcess tool;
-        tool.start(QStringLiteral("sqlite3"), {copy, QStringLiteral("PRAGMA integrity_check;")});
+        tool.start(QStringLiteral("sqlite3"), { copy, QStringLiteral("PRAGMA integrity_check;") });
         if (!tool.waitForFinished(30000))
             return QStringLiteral("the sqlite3 tool did not run: ") + tool.errorString();
         return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError()).trimmed();
     }
     QString stored(const QString& table, const QString& matricula)
     {
-        return db().scalar(QStringLiteral("SELECT NOME_BUSCA FROM %1 WHERE MATRICULA = :M").arg(table),
-                           {{QStringLiteral(":M"), matricula}})
+        return db()
+            .scalar(QStringLiteral("SELECT NOME_BUSCA FROM %1 WHERE MATRICULA = :M").arg(table),
+                { { QStringLiteral(":M"), matricula } })
             .toString();
     }
 };
 
 TEST_F(PlainNames, TheKeyFollowsTheNameAndTheStandardToolChecksTheFile)
 {
-    for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS"}) {
+    for (const char* table : { "AlunosAtivos", "AlunosInativos", "ALUNOS" }) {
         const QString t = QString::fromLatin1(table);
-        insert(t, {{"MATRICULA", "0000000001"}, {"NOME", QStringLiteral("JOÃO DA CONCEIÇÃO")}});
+        insert(t, { { "MATRICULA", "0000000001" }, { "NOME", QStringLiteral("JOÃO DA CONCEIÇÃO") } });
         EXPECT_EQ(stored(t, QStringLiteral("0000000001")), QStringLiteral("JOAO DA CONCEICAO")) << table;
-        db::updateRows(db(), t, {{"NOME", QStringLiteral("Álvaro Nunes")}}, QStringLiteral("MATRICULA = '0000000001'"));
+        db::updateRows(db(), t, { { "NOME", QStringLiteral("Álvaro Nunes") } }, QStringLiteral("MATRICULA = '0000000001'"));
         EXPECT_EQ(stored(t, QStringLiteral("0000000001")), QStringLiteral("ALVARO NUNES")) << table;
     }
     members::MemberList list(db());
@@ -210,7 +214,7 @@ TEST_F(PlainNames, TheKeyFollowsTheNameAndTheStandardToolChecksTheFile)
 // column, is turned into the current one at start-up, names filled in.
 TEST_F(PlainNames, AnEarlierDatabaseIsConverted)
 {
-    for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS"}) {
+    for (const char* table : { "AlunosAtivos", "AlunosInativos", "ALUNOS" }) {
         const QString t = QString::fromLatin1(table);
         db().exec(QStringLiteral("DROP INDEX IX_%1_NOME_BUSCA").arg(t.toUpper()));
         db().exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN NOME_BUSCA").arg(t));
@@ -224,7 +228,7 @@ TEST_F(PlainNames, AnEarlierDatabaseIsConverted)
     QStringList left;
     db::ensureSchema(db(), db::SchemaRegistry::global(), &left);
     EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
-    for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS"}) {
+    for (const char* table : { "AlunosAtivos", "AlunosInativos", "ALUNOS" }) {
         SCOPED_TRACE(table);
         const QString t = QString::fromLatin1(table);
         EXPECT_EQ(stored(t, QStringLiteral("0000000007")), QStringLiteral("ZELIA MOURA"));

@@ -45,7 +45,7 @@ public:
     ~ModalScript() { EXPECT_TRUE(steps_.isEmpty()) << "a planned window never opened: " << steps_.value(0).first.toStdString(); }
     ModalScript& then(const char* window, Step step)
     {
-        steps_.append({QString::fromLatin1(window), std::move(step)});
+        steps_.append({ QString::fromLatin1(window), std::move(step) });
         return *this;
     }
 
@@ -68,7 +68,10 @@ private:
     QList<std::pair<QString, Step>> steps_;
 };
 
-void press(QWidget& w, const char* button) { test::click(w, button); }
+void press(QWidget& w, const char* button)
+{
+    test::click(w, button);
+}
 
 class SecondPage : public test::DbTest {
 protected:
@@ -82,20 +85,23 @@ protected:
             const char* code;
             const char* name;
             double value;
-        } activities[] = {{"01", "MUSCULAÇÃO", 100}, {"02", "NATAÇÃO", 80}, {"03", "PILATES", 50},
-                          {"04", "YOGA", 60},        {"05", "DANÇA", 40},   {"06", "LUTAS", 70}};
+        } activities[] = { { "01", "MUSCULAÇÃO", 100 }, { "02", "NATAÇÃO", 80 }, { "03", "PILATES", 50 }, { "04", "YOGA", 60 },
+            { "05", "DANÇA", 40 }, { "06", "LUTAS", 70 } };
         for (const auto& a : activities)
-            insert("Atividades", {{"CODIGO", a.code}, {"DESCRICAO", QString::fromUtf8(a.name)}, {"VALOR", a.value}});
-        insert("Planos", {{"CODIGO", "002"}, {"DESCRICAO", "TRIMESTRAL"}, {"MESES", 3}, {"VALOR", 1234.56}, {"NUMERO", 2}});
-        insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"NUMERO", 2}, {"VALOR", 95.5}, {"DESCONTO", 33.333}});
-        insert("Mensalidades", {{"CODIGO", "003"}, {"DESCRICAO", "LIVRE"}, {"NUMERO", 2}, {"VALOR", 60}, {"DESCONTO", 15}});
-        insert("Turma", {{"CODIGO", "SQS8"}, {"DESCRICAO", "SEG QUA SEX 8H"}, {"MAXIMO", 10}, {"ATIVOS", 2}});
-        insert("Turma", {{"CODIGO", "CHEIA"}, {"DESCRICAO", "TER QUI 19H"}, {"MAXIMO", 5}, {"ATIVOS", 5}});
-        insert("Armario", {{"ARMARIO", "007"}});
-        insert("Armario", {{"ARMARIO", "012"}, {"MATRICULA", "0000000009"}});
-        insert("Armario", {{"ARMARIO", "013"}, {"MATRICULA", "0000000001"}});
-        row_ = MemberRow{{"MATRICULA", "0000000001"}, {"NOME", "BRUNO COSTA"}, {"DATA_CADASTRADO", QDate(2024, 3, 10)},
-                         {"DATA_INCLUSAO", QDate(2024, 3, 10)}, {"DIA_VENCIMENTO", 10}, {"DESCONTO", 0}, {"MODALIDADE", "001"}};
+            insert("Atividades", { { "CODIGO", a.code }, { "DESCRICAO", QString::fromUtf8(a.name) }, { "VALOR", a.value } });
+        insert("Planos",
+            { { "CODIGO", "002" }, { "DESCRICAO", "TRIMESTRAL" }, { "MESES", 3 }, { "VALOR", 1234.56 }, { "NUMERO", 2 } });
+        insert("Mensalidades",
+            { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "NUMERO", 2 }, { "VALOR", 95.5 }, { "DESCONTO", 33.333 } });
+        insert("Mensalidades",
+            { { "CODIGO", "003" }, { "DESCRICAO", "LIVRE" }, { "NUMERO", 2 }, { "VALOR", 60 }, { "DESCONTO", 15 } });
+        insert("Turma", { { "CODIGO", "SQS8" }, { "DESCRICAO", "SEG QUA SEX 8H" }, { "MAXIMO", 10 }, { "ATIVOS", 2 } });
+        insert("Turma", { { "CODIGO", "CHEIA" }, { "DESCRICAO", "TER QUI 19H" }, { "MAXIMO", 5 }, { "ATIVOS", 5 } });
+        insert("Armario", { { "ARMARIO", "007" } });
+        insert("Armario", { { "ARMARIO", "012" }, { "MATRICULA", "0000000009" } });
+        insert("Armario", { { "ARMARIO", "013" }, { "MATRICULA", "0000000001" } });
+        row_ = MemberRow { { "MATRICULA", "0000000001" }, { "NOME", "BRUNO COSTA" }, { "DATA_CADASTRADO", QDate(2024, 3, 10) },
+            { "DATA_INCLUSAO", QDate(2024, 3, 10) }, { "DIA_VENCIMENTO", 10 }, { "DESCONTO", 0 }, { "MODALIDADE", "001" } };
     }
     void TearDown() override
     {
@@ -108,17 +114,17 @@ protected:
     {
         db::Values v;
         for (const auto& [c, value] : values)
-            v.append({QString::fromLatin1(c), value});
+            v.append({ QString::fromLatin1(c), value });
         db::insertRow(db(), QString::fromLatin1(table), v);
     }
     void setting(const char* table, const char* column, const QVariant& value)
     {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), {{":V", value}});
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
     }
     void stored(std::initializer_list<const char*> codes)
     {
         for (const char* code : codes)
-            insert("AlunosAtividades", {{"MATRICULA", "0000000001"}, {"ATIVIDADE", code}});
+            insert("AlunosAtividades", { { "MATRICULA", "0000000001" }, { "ATIVIDADE", code } });
     }
     // The page over the row, as the member window opens it.
     TFRMALUNOSPROXIMO& open(const char* caption = "ALTERAÇÃO DE ALUNOS", bool inactive = false)
@@ -153,10 +159,9 @@ TEST_F(SecondPage, LockerIsANumberOneToSixHundredThatNoOtherMemberHolds)
         const char* typed;
         LockerState state;
         const char* number;
-    } cases[] = {{"", LockerState::None, ""},           {"0", LockerState::Nonexistent, ""},
-                 {"601", LockerState::Nonexistent, ""}, {"7a", LockerState::Nonexistent, ""},
-                 {"7", LockerState::Free, "007"},       {"12", LockerState::Occupied, "012"},
-                 {"13", LockerState::Free, "013"},      {"600", LockerState::Free, "600"}};
+    } cases[] = { { "", LockerState::None, "" }, { "0", LockerState::Nonexistent, "" }, { "601", LockerState::Nonexistent, "" },
+        { "7a", LockerState::Nonexistent, "" }, { "7", LockerState::Free, "007" }, { "12", LockerState::Occupied, "012" },
+        { "13", LockerState::Free, "013" }, { "600", LockerState::Free, "600" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         const LockerCheck check = checkLocker(db(), QString::fromLatin1(c.typed), QStringLiteral("0000000001"));
@@ -174,13 +179,13 @@ TEST_F(SecondPage, ChosenClassesAreKnownHaveRoomAndAreChosenOnce)
         int index;
         const char* detail;
     } cases[] = {
-        {{"SQS8", "", "SQS8"}, {}, 0, "Turma já escolhida"},
-        {{"", "SQS8", "", "", "", "SQS8"}, {}, 1, "Turma já escolhida"},
-        {{"SQS8", "XPTO"}, {}, 1, "Turma B"},
-        {{"SQS8", "CHEIA"}, {}, 1, "Turma Completa"},
+        { { "SQS8", "", "SQS8" }, {}, 0, "Turma já escolhida" },
+        { { "", "SQS8", "", "", "", "SQS8" }, {}, 1, "Turma já escolhida" },
+        { { "SQS8", "XPTO" }, {}, 1, "Turma B" },
+        { { "SQS8", "CHEIA" }, {}, 1, "Turma Completa" },
         // A full class the member already had keeps him.
-        {{"SQS8", "CHEIA"}, {"", "CHEIA"}, -1, ""},
-        {{}, {}, -1, ""},
+        { { "SQS8", "CHEIA" }, { "", "CHEIA" }, -1, "" },
+        { {}, {}, -1, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.chosen[0] + u',' + c.chosen[1]).toStdString());
@@ -192,15 +197,15 @@ TEST_F(SecondPage, ChosenClassesAreKnownHaveRoomAndAreChosenOnce)
 
 TEST_F(SecondPage, StoredActivitiesAndTheOptionsLeft)
 {
-    stored({"03", "01", "09"});
+    stored({ "03", "01", "09" });
     const QList<Activity> all = registeredActivities(db());
     const QStringList chosen = storedActivities(db(), QStringLiteral("0000000001"), all);
-    EXPECT_EQ(chosen, (QStringList{"01 - MUSCULAÇÃO", "03 - PILATES", "09 - Excluída"}));
-    EXPECT_EQ(activityOptions(all, chosen), (QStringList{"02 - NATAÇÃO", "04 - YOGA", "05 - DANÇA", "06 - LUTAS"}));
+    EXPECT_EQ(chosen, (QStringList { "01 - MUSCULAÇÃO", "03 - PILATES", "09 - Excluída" }));
+    EXPECT_EQ(activityOptions(all, chosen), (QStringList { "02 - NATAÇÃO", "04 - YOGA", "05 - DANÇA", "06 - LUTAS" }));
     EXPECT_EQ(activitiesSum(all, chosen), Money::fromReais(150));
     EXPECT_EQ(activityCode(QStringLiteral("7 - X")), QStringLiteral("7"));
     EXPECT_EQ(dueDayText(QStringLiteral("7")).value_or(QString()), QStringLiteral("07"));
-    for (const char* bad : {"0", "32", "", "x"})
+    for (const char* bad : { "0", "32", "", "x" })
         EXPECT_FALSE(dueDayText(QString::fromLatin1(bad))) << bad;
     EXPECT_EQ(reevaluationDate(QDate(2024, 1, 31), 1), QDate(2024, 2, 29));
 }
@@ -281,15 +286,15 @@ TEST_F(SecondPage, RetornaChecksTheDatesDiscountAndEmail)
         const char* text;
         const char* detail; // "" passes
     } cases[] = {
-        {"DBEDTSAIDA", "09/03/2024", "Data de Saída inferior data de Cadastro"},
-        {"DBEDTSAIDA", "01/01/1899", "Data de Saída - Ano !"},
-        {"DBEDTSAIDA", "10/03/2024", ""},
-        {"DBEDTMEDICA", "31/02/2024", "Data de Médica - Ano !"},
-        {"DBCBDESCONTO", "1234,57", "Valor de desconto maior que a receber"},
-        {"DBCBDESCONTO", "1234,56", ""},
-        {"DBEDTEMAIL", "fulano@", "Formato de E-mail inválido"},
-        {"DBEDTEMAIL", ".", ""},
-        {"DBEDTEMAIL", "fulano@academia.com.br", ""},
+        { "DBEDTSAIDA", "09/03/2024", "Data de Saída inferior data de Cadastro" },
+        { "DBEDTSAIDA", "01/01/1899", "Data de Saída - Ano !" },
+        { "DBEDTSAIDA", "10/03/2024", "" },
+        { "DBEDTMEDICA", "31/02/2024", "Data de Médica - Ano !" },
+        { "DBCBDESCONTO", "1234,57", "Valor de desconto maior que a receber" },
+        { "DBCBDESCONTO", "1234,56", "" },
+        { "DBEDTEMAIL", "fulano@", "Formato de E-mail inválido" },
+        { "DBEDTEMAIL", ".", "" },
+        { "DBEDTEMAIL", "fulano@academia.com.br", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -336,14 +341,14 @@ TEST_F(SecondPage, RetornaWithoutAFeeSendsToThePickers)
     ModalScript script;
     script
         .then("TFRMSMODALIDADES",
-              [](QDialog& d) {
-                  // A new member may not leave without one.
-                  press(d, "BBNCANCELA");
-                  EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Mensalidade não selecionada"));
-                  auto* picker = static_cast<TFRMSMODALIDADES*>(&d);
-                  picker->locate(QStringLiteral("003"));
-                  press(d, "BBNCONFIRMA");
-              })
+            [](QDialog& d) {
+                // A new member may not leave without one.
+                press(d, "BBNCANCELA");
+                EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Mensalidade não selecionada"));
+                auto* picker = static_cast<TFRMSMODALIDADES*>(&d);
+                picker->locate(QStringLiteral("003"));
+                press(d, "BBNCONFIRMA");
+            })
         .then("TFRMSATIVIDADES", [](QDialog& d) {
             auto* picker = static_cast<TFRMSATIVIDADES*>(&d);
             picker->options()->setCurrentRow(0);
@@ -355,7 +360,7 @@ TEST_F(SecondPage, RetornaWithoutAFeeSendsToThePickers)
     p.BBNRETORNAClick();
     EXPECT_EQ(messages().shown().first().detail, QStringLiteral("Falta Atualizar Mensalidades"));
     EXPECT_EQ(edit_.MENSALIDADE_ALUNO, QStringLiteral("003"));
-    EXPECT_EQ(edit_.LBCONFIRMADO, (QStringList{"01 - MUSCULAÇÃO", "02 - NATAÇÃO"}));
+    EXPECT_EQ(edit_.LBCONFIRMADO, (QStringList { "01 - MUSCULAÇÃO", "02 - NATAÇÃO" }));
     EXPECT_EQ(label("LBLMODALIDADE"), QStringLiteral("LIVRE"));
     EXPECT_TRUE(p.isVisible()); // the checks begin again with the next Retorna
 }
@@ -370,7 +375,7 @@ TEST_F(SecondPage, ChangedPlanRemindsOfTheClassesOnce)
     edit_.ATIVIDADES_ESCOLHIDAS = edit_.ATIVIDADES_PERMITIDAS = 2;
     TFRMALUNOSPROXIMO& p = open();
     p.BBNRETORNAClick();
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Mudança de Plno ou Mensalidade")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Mudança de Plno ou Mensalidade") });
     EXPECT_FALSE(p.panel("PNLTURMAS")->isHidden());
     messages().clear();
     p.BBNRETORNAClick();
@@ -436,7 +441,7 @@ TEST_F(SecondPage, ClassSearchTakesAClassWithRoomOnceConfirmed)
     EXPECT_EQ(messages().shown().last().text, QStringLiteral("Confirma Turma escolhida?\n\r\n\rSQS8-SEG QUA SEX 8H"));
     messages().answer(IDYES);
     search.DBGTURMASDblClick(1);
-    EXPECT_EQ(written, QStringList{QStringLiteral("SQS8")});
+    EXPECT_EQ(written, QStringList { QStringLiteral("SQS8") });
     EXPECT_FALSE(search.isVisible());
     // All six taken.
     search.show();
@@ -467,7 +472,7 @@ TEST_F(SecondPage, ClassSearchAndPrintFromThePanel)
     ASSERT_EQ(out->jobs.size(), 1u);
     EXPECT_TRUE(out->jobs[0].previewed);
     const QStringList texts = out->last().texts();
-    for (const char* t : {"Consulta de Turmas", "SQS8", "CHEIA", "TER QUI 19H", "de alunos", "Página: 1"})
+    for (const char* t : { "Consulta de Turmas", "SQS8", "CHEIA", "TER QUI 19H", "de alunos", "Página: 1" })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     test::type(p, "EDTTURMAS1", QStringLiteral("NADA"));
     p.BBNREL_TURMAClick();
@@ -479,7 +484,7 @@ TEST_F(SecondPage, ClassSearchAndPrintFromThePanel)
 
 TEST_F(SecondPage, ActivitiesPickerTakesThePermittedNumber)
 {
-    stored({"01", "03"});
+    stored({ "01", "03" });
     edit_.PLANO_ALUNO = QStringLiteral("002");
     edit_.ATIVIDADES_PERMITIDAS = 2;
     const QList<Activity> all = registeredActivities(db());
@@ -512,7 +517,7 @@ TEST_F(SecondPage, ActivitiesPickerTakesThePermittedNumber)
         EXPECT_TRUE(edit_.ATIVIDADES_CONFIRMADAS);
     }
     // Once shown in this visit the picker starts from the visit's list.
-    edit_.LBCONFIRMADO = {QStringLiteral("04 - YOGA")};
+    edit_.LBCONFIRMADO = { QStringLiteral("04 - YOGA") };
     TFRMSATIVIDADES again(edit_, all, {}, 2, true, true);
     EXPECT_EQ(again.chosen()->count(), 1);
     again.show();
@@ -544,7 +549,7 @@ TEST_F(SecondPage, PlanAndFeePickers)
     EXPECT_TRUE(edit_.MENSALIDADE_ALUNO.isEmpty());
 
     // The fee grid: ordered by description at a title click; no value with dynamic fees.
-    for (bool dynamic : {false, true}) {
+    for (bool dynamic : { false, true }) {
         TFRMSMODALIDADES fees(edit_, feeTypes(db()), false, dynamic);
         QStringList heads;
         for (int i = 0; i < fees.grid()->model()->columnCount(); ++i)
@@ -565,7 +570,7 @@ TEST_F(SecondPage, PlanAndFeePickers)
 TEST_F(SecondPage, DynamicFeeOfTheStoredActivitiesOnOpening)
 {
     setting("Sacvar", "MODALIDADE_DINAMICA", "Sim");
-    stored({"01", "03"});
+    stored({ "01", "03" });
     edit_.MENSALIDADE_ALUNO = edit_.MENSALIDADE_ANTERIOR = QStringLiteral("001");
     open();
     EXPECT_EQ(label("LBLPRECONORMAL"), QStringLiteral("R$150,00"));
@@ -598,14 +603,14 @@ TEST_F(SecondPage, DynamicFeeOfTheChosenActivitiesFollowsTheDiscountKind)
     ModalScript script;
     script.then("TFRMSATIVIDADES", [](QDialog& d) {
         auto& picker = static_cast<TFRMSATIVIDADES&>(d);
-        for (int row : {0, 1}) { // 01 (100,00), then 03 (50,00)
+        for (int row : { 0, 1 }) { // 01 (100,00), then 03 (50,00)
             picker.options()->setCurrentRow(row);
             picker.BTNUMClick();
         }
         picker.BBNCONFIRMAClick();
     });
     p.BTNATIVIDADESClick();
-    EXPECT_EQ(edit_.LBCONFIRMADO, (QStringList{"01 - MUSCULAÇÃO", "03 - PILATES"}));
+    EXPECT_EQ(edit_.LBCONFIRMADO, (QStringList { "01 - MUSCULAÇÃO", "03 - PILATES" }));
     EXPECT_EQ(label("LBLPRECONORMAL"), QStringLiteral("R$150,00"));
     EXPECT_EQ(label("LBLVALORMODALIDADE"), QStringLiteral("R$135,00"));
     EXPECT_EQ(edit_.VALOR_DINAMICO, Money::fromReais(135));
@@ -615,13 +620,14 @@ TEST_F(SecondPage, DynamicFeeOfTheChosenActivitiesFollowsTheDiscountKind)
 
 TEST_F(SecondPage, MemberWindowOpensThePageOverItsRow)
 {
-    insert("AlunosAtivos", {{"MATRICULA", "0000000001"}, {"NOME", "BRUNO COSTA"}, {"CONVENIO", "99"}, {"DIA_VENCIMENTO", 10},
-                            {"PLANOS", "002"}, {"DATA_CADASTRADO", QDate(2024, 3, 10)}, {"TURMA_C", "SQS8"}});
-    stored({"01", "03"});
+    insert("AlunosAtivos",
+        { { "MATRICULA", "0000000001" }, { "NOME", "BRUNO COSTA" }, { "CONVENIO", "99" }, { "DIA_VENCIMENTO", 10 },
+            { "PLANOS", "002" }, { "DATA_CADASTRADO", QDate(2024, 3, 10) }, { "TURMA_C", "SQS8" } });
+    stored({ "01", "03" });
     main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
     main_->show();
     ASSERT_TRUE(main_->FormShow(&db()));
-    context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
+    context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
     window_ = std::make_unique<TFRMALUNOS>(*context_);
     window_->show();
     test::settle();
@@ -643,7 +649,8 @@ TEST_F(SecondPage, MemberWindowOpensThePageOverItsRow)
     EXPECT_EQ(r.value(QStringLiteral("PROFISSAO")).toString(), QStringLiteral("ENGENHEIRO"));
     EXPECT_EQ(r.value(QStringLiteral("ARMARIO")).toString(), QStringLiteral("007"));
     EXPECT_TRUE(window_->memberEdit().secondPageVisited);
-    EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("LBLMENSALPLANO"))->text(), QStringLiteral("Plano : TRIMESTRAL  R$ 1.234,56"));
+    EXPECT_EQ(
+        window_->findChild<QLabel*>(QStringLiteral("LBLMENSALPLANO"))->text(), QStringLiteral("Plano : TRIMESTRAL  R$ 1.234,56"));
     window_->BBNCANCELAClick();
     EXPECT_FALSE(window_->memberEdit().secondPageVisited);
     EXPECT_EQ(window_->memberEdit().ATIVIDADES_PERMITIDAS, 0);

@@ -21,13 +21,13 @@ protected:
     void paid(int month, int year)
     {
         db::insertRow(db(), QStringLiteral("RECEB"),
-                      {{QStringLiteral("MATRICULA"), kMember},
-                       {QStringLiteral("MES"), QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))},
-                       {QStringLiteral("ANO"), QString::number(year)}});
+            { { QStringLiteral("MATRICULA"), kMember },
+                { QStringLiteral("MES"), QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')) },
+                { QStringLiteral("ANO"), QString::number(year) } });
     }
     static MemberRow member(int dueDay = 10)
     {
-        return {{QStringLiteral("MATRICULA"), kMember}, {QStringLiteral("DIA_VENCIMENTO"), dueDay}};
+        return { { QStringLiteral("MATRICULA"), kMember }, { QStringLiteral("DIA_VENCIMENTO"), dueDay } };
     }
     static QString shown()
     {
@@ -36,7 +36,10 @@ protected:
             out << m.text + u'|' + m.detail;
         return out.join(u'#');
     }
-    static QDate date(const MemberRow& m, const char* column) { return db::dateFromDatabase(m.value(QString::fromLatin1(column))); }
+    static QDate date(const MemberRow& m, const char* column)
+    {
+        return db::dateFromDatabase(m.value(QString::fromLatin1(column)));
+    }
 };
 
 // Leaving the start date: every refusal leaves the row and the edit state as
@@ -58,18 +61,23 @@ TEST_F(Suspension, StartingASuspension)
         QDate kept;
         int credit;
     } cases[] = {
-        {"the period runs to a month after the last due date", {2024, 3, 20}, 10, {}, {}, true, SuspensionStart::Started, "", {2024, 4, 10}, 21},
-        {"before the cash date", {2024, 3, 14}, 10, {}, {}, true, SuspensionStart::Refused,
-         "Dado INCORRETO !|Data de Trancamento menor da Data do caixa", {}, 0},
-        {"too soon after the last one", {2024, 3, 20}, 10, {}, QDate(2024, 3, 1), true, SuspensionStart::Refused,
-         "Dado INCORRETO !|Trancamento só poderá ser realizado após a data 31/03/2024", {}, 0},
-        {"long enough after the last one", {2024, 3, 20}, 10, {}, QDate(2024, 2, 14), true, SuspensionStart::Started, "", {2024, 4, 10}, 21},
-        {"a due day the month lacks", {2024, 3, 20}, 31, {}, {}, true, SuspensionStart::Started, "", {2024, 4, 30}, 41},
-        {"the repasse date ends the period", {2024, 3, 20}, 10, QDate(2024, 5, 1), {}, true, SuspensionStart::Started, "", {2024, 5, 1}, 42},
-        {"a period already over keeps nothing", {2024, 4, 20}, 10, {}, {}, true, SuspensionStart::Started, "", {2024, 4, 20}, 0},
-        {"nothing paid and no repasse", {2024, 3, 20}, 10, {}, {}, false, SuspensionStart::Refused,
-         "Nenhum resultado encontrado !|Nenhum pagamento superior ao Trancamento", {}, 0},
-        {"nothing paid but a repasse date", {2024, 3, 20}, 10, QDate(2024, 4, 2), {}, false, SuspensionStart::Started, "", {2024, 4, 2}, 13},
+        { "the period runs to a month after the last due date", { 2024, 3, 20 }, 10, {}, {}, true, SuspensionStart::Started, "",
+            { 2024, 4, 10 }, 21 },
+        { "before the cash date", { 2024, 3, 14 }, 10, {}, {}, true, SuspensionStart::Refused,
+            "Dado INCORRETO !|Data de Trancamento menor da Data do caixa", {}, 0 },
+        { "too soon after the last one", { 2024, 3, 20 }, 10, {}, QDate(2024, 3, 1), true, SuspensionStart::Refused,
+            "Dado INCORRETO !|Trancamento só poderá ser realizado após a data 31/03/2024", {}, 0 },
+        { "long enough after the last one", { 2024, 3, 20 }, 10, {}, QDate(2024, 2, 14), true, SuspensionStart::Started, "",
+            { 2024, 4, 10 }, 21 },
+        { "a due day the month lacks", { 2024, 3, 20 }, 31, {}, {}, true, SuspensionStart::Started, "", { 2024, 4, 30 }, 41 },
+        { "the repasse date ends the period", { 2024, 3, 20 }, 10, QDate(2024, 5, 1), {}, true, SuspensionStart::Started, "",
+            { 2024, 5, 1 }, 42 },
+        { "a period already over keeps nothing", { 2024, 4, 20 }, 10, {}, {}, true, SuspensionStart::Started, "", { 2024, 4, 20 },
+            0 },
+        { "nothing paid and no repasse", { 2024, 3, 20 }, 10, {}, {}, false, SuspensionStart::Refused,
+            "Nenhum resultado encontrado !|Nenhum pagamento superior ao Trancamento", {}, 0 },
+        { "nothing paid but a repasse date", { 2024, 3, 20 }, 10, QDate(2024, 4, 2), {}, false, SuspensionStart::Started, "",
+            { 2024, 4, 2 }, 13 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +130,7 @@ TEST_F(Suspension, ADueDayTheMonthLacksIsRefused)
 // from when the change began, and keeps a repasse date the member had.
 TEST_F(Suspension, AnEmptyStartLeavesNoSuspension)
 {
-    for (const bool hadRepasse : {false, true}) {
+    for (const bool hadRepasse : { false, true }) {
         SCOPED_TRACE(hadRepasse);
         MemberRow m = member();
         m.insert(QStringLiteral("PRAZO_TRANCAMENTO"), QDate(2024, 4, 10));
@@ -159,11 +167,11 @@ TEST_F(Suspension, LiftingASuspension)
         QDate repasse;
         const char* message;
     } cases[] = {
-        {"within the term", {2024, 5, 1}, 21, 60, {2024, 5, 22}, ""},
-        {"on the last day of the term", {2024, 5, 19}, 21, 60, {2024, 6, 9}, ""},
-        {"after the term", {2024, 5, 20}, 21, 60, {}, "Fim de prazo!|Créditos de Destrancamento \n\r19/05/2024"},
-        {"no term", {2025, 1, 10}, 21, {}, {2025, 1, 31}, ""},
-        {"no credit", {2024, 5, 1}, 0, 60, {}, ""},
+        { "within the term", { 2024, 5, 1 }, 21, 60, { 2024, 5, 22 }, "" },
+        { "on the last day of the term", { 2024, 5, 19 }, 21, 60, { 2024, 6, 9 }, "" },
+        { "after the term", { 2024, 5, 20 }, 21, 60, {}, "Fim de prazo!|Créditos de Destrancamento \n\r19/05/2024" },
+        { "no term", { 2025, 1, 10 }, 21, {}, { 2025, 1, 31 }, "" },
+        { "no credit", { 2024, 5, 1 }, 0, 60, {}, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,16 +40,17 @@ protected:
         Defaulters::SetUp();
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
         // Fee 001: two due on the 5th, one on the 10th; fee 002: one on the 10th.
-        member("0000000001", {{"NOME", "ANA"}, {"DIA_VENCIMENTO", 5}, {"PLANOS", "010"}});
-        member("0000000002", {{"NOME", "BRUNO"}, {"DIA_VENCIMENTO", 5}});
-        member("0000000003", {{"NOME", "CARLA"}});
-        member("0000000004", {{"NOME", "DAVI"}, {"MODALIDADE", "002"}, {"ARMARIO", "12"}, {"TELEFONE_CELULAR", "011987654321"}});
-        insert("Armario", {{"ARMARIO", "12"}, {"MATRICULA", "0000000004"}, {"DATA", QDate(2024, 2, 1)}});
-        insert("AlunosAtividades", {{"MATRICULA", "0000000001"}, {"ATIVIDADE", "01"}});
-        insert("AlunosAtividades", {{"MATRICULA", "0000000001"}, {"ATIVIDADE", "02"}});
-        db::updateRows(db(), "SACVAR2", {{"VALORARMARIO", 35}}, "1 = 1");
+        member("0000000001", { { "NOME", "ANA" }, { "DIA_VENCIMENTO", 5 }, { "PLANOS", "010" } });
+        member("0000000002", { { "NOME", "BRUNO" }, { "DIA_VENCIMENTO", 5 } });
+        member("0000000003", { { "NOME", "CARLA" } });
+        member("0000000004",
+            { { "NOME", "DAVI" }, { "MODALIDADE", "002" }, { "ARMARIO", "12" }, { "TELEFONE_CELULAR", "011987654321" } });
+        insert("Armario", { { "ARMARIO", "12" }, { "MATRICULA", "0000000004" }, { "DATA", QDate(2024, 2, 1) } });
+        insert("AlunosAtividades", { { "MATRICULA", "0000000001" }, { "ATIVIDADE", "01" } });
+        insert("AlunosAtividades", { { "MATRICULA", "0000000001" }, { "ATIVIDADE", "02" } });
+        db::updateRows(db(), "SACVAR2", { { "VALORARMARIO", 35 } }, "1 = 1");
     }
-    void dynamicFees(bool on) { db::updateRows(db(), "SACVAR", {{"MODALIDADE_DINAMICA", on ? "Sim" : "Não"}}, "1 = 1"); }
+    void dynamicFees(bool on) { db::updateRows(db(), "SACVAR", { { "MODALIDADE_DINAMICA", on ? "Sim" : "Não" } }, "1 = 1"); }
     report::Document document(const DefaulterChoice& c, bool dynamic = false, const char* pdf = nullptr)
     {
         QString error;
@@ -59,9 +60,12 @@ protected:
             test::keepPdf(*d, QString::fromLatin1(pdf));
         return d ? *d : report::Document();
     }
-    static QString band(const report::Document& d, const char* name) { return test::bandTexts(d, QString::fromLatin1(name)).join(u'|'); }
+    static QString band(const report::Document& d, const char* name)
+    {
+        return test::bandTexts(d, QString::fromLatin1(name)).join(u'|');
+    }
 
-    ClockOverride clock_{QDateTime(QDate(2024, 3, 4), QTime(10, 0))};
+    ClockOverride clock_ { QDateTime(QDate(2024, 3, 4), QTime(10, 0)) };
 };
 
 TEST_F(DefaulterReport, FeesGroupedByCodeAndDueDayWithCountsAndSums)
@@ -69,14 +73,15 @@ TEST_F(DefaulterReport, FeesGroupedByCodeAndDueDayWithCountsAndSums)
     const report::Document d = document(february(), false, "defaulters-fees.pdf");
     EXPECT_EQ(d.title(), "Relatório de Inadimplentes por Mensalidade");
     const QString head = band(d, "pageHeader");
-    for (const char* t : {"Relatório de Inadimplentes por Mensalidade", "ACADEMIA CORPO ATIVO", "Dia :", "Todos", "Mês : ", "02", "Ano :", "2024"})
+    for (const char* t : { "Relatório de Inadimplentes por Mensalidade", "ACADEMIA CORPO ATIVO", "Dia :", "Todos", "Mês : ", "02",
+             "Ano :", "2024" })
         EXPECT_TRUE(head.split(u'|').contains(QString::fromUtf8(t))) << t << " in " << head.toStdString();
     EXPECT_EQ(band(d, "columnHeader"), "Vencimento|Matrícula|Nome do Aluno|Valor|Mensalidade");
     EXPECT_EQ(band(d, "groupHeader"), "001|MUSCULACAO|5|10|002|NATACAO|10");
     EXPECT_EQ(band(d, "groupFooter"),
-              "Total de Aluno(s) por Vencimento : |2|R$ 191,00|Total de Aluno(s) por Vencimento : |1|R$ 95,50|"
-              "Total de  Aluno(s) por Mensalidade :|3|R$ 286,50|"
-              "Total de Aluno(s) por Vencimento : |1|R$ 120,00|Total de  Aluno(s) por Mensalidade :|1|R$ 120,00");
+        "Total de Aluno(s) por Vencimento : |2|R$ 191,00|Total de Aluno(s) por Vencimento : |1|R$ 95,50|"
+        "Total de  Aluno(s) por Mensalidade :|3|R$ 286,50|"
+        "Total de Aluno(s) por Vencimento : |1|R$ 120,00|Total de  Aluno(s) por Mensalidade :|1|R$ 120,00");
     EXPECT_EQ(band(d, "summary"), "Total de Inadimplentes : |4|R$ 406,50");
 
     // Fees priced by activities: names and counts, and the per-fee sum only.
@@ -84,9 +89,9 @@ TEST_F(DefaulterReport, FeesGroupedByCodeAndDueDayWithCountsAndSums)
     EXPECT_EQ(band(dynamic, "columnHeader"), "Vencimento|Matrícula|Nome do Aluno||Mensalidade");
     EXPECT_FALSE(band(dynamic, "detail").contains("R$"));
     EXPECT_EQ(band(dynamic, "groupFooter"),
-              "Total de Aluno(s) por Vencimento : |2|Total de Aluno(s) por Vencimento : |1|"
-              "Total de  Aluno(s) por Mensalidade :|3|R$ 286,50|"
-              "Total de Aluno(s) por Vencimento : |1|Total de  Aluno(s) por Mensalidade :|1|R$ 120,00");
+        "Total de Aluno(s) por Vencimento : |2|Total de Aluno(s) por Vencimento : |1|"
+        "Total de  Aluno(s) por Mensalidade :|3|R$ 286,50|"
+        "Total de Aluno(s) por Vencimento : |1|Total de  Aluno(s) por Mensalidade :|1|R$ 120,00");
     EXPECT_EQ(band(dynamic, "summary"), "Total de Inadimplentes : |4");
 
     // Plans keep their values whatever the fees' pricing.
@@ -129,15 +134,15 @@ TEST_F(DefaulterReport, ActivitiesOncePerActivityValuesOnlyWithDynamicFees)
     EXPECT_EQ(values.title(), "Relatório de Inadimplentes por Atividade");
     EXPECT_EQ(band(values, "detail"), "|0000000001|ANA|R$ 30,00|||0000000001|ANA|R$ 45,00|");
     EXPECT_EQ(band(values, "groupFooter"),
-              "Total de Aluno(s) por Vencimento : |1|R$ 30,00|Total de  Aluno(s) por Atividade: |1|R$ 30,00|"
-              "Total de Aluno(s) por Vencimento : |1|R$ 45,00|Total de  Aluno(s) por Atividade: |1|R$ 45,00");
+        "Total de Aluno(s) por Vencimento : |1|R$ 30,00|Total de  Aluno(s) por Atividade: |1|R$ 30,00|"
+        "Total de Aluno(s) por Vencimento : |1|R$ 45,00|Total de  Aluno(s) por Atividade: |1|R$ 45,00");
     EXPECT_EQ(band(values, "summary"), "Total de Inadimplentes : |R$ 75,00");
 
     const report::Document plain = document(february(DefaulterKind::Activity), false);
     EXPECT_EQ(band(plain, "columnHeader"), "Vencimento|Matrícula|Nome do Aluno||Atividade");
     EXPECT_EQ(band(plain, "groupFooter"),
-              "Total de Aluno(s) por Vencimento : |1|Total de  Aluno(s) por Atividade: |1|"
-              "Total de Aluno(s) por Vencimento : |1|Total de  Aluno(s) por Atividade: |1");
+        "Total de Aluno(s) por Vencimento : |1|Total de  Aluno(s) por Atividade: |1|"
+        "Total de Aluno(s) por Vencimento : |1|Total de  Aluno(s) por Atividade: |1");
     EXPECT_EQ(band(plain, "summary"), "");
 }
 
@@ -145,8 +150,7 @@ TEST_F(DefaulterReport, ActivitiesOncePerActivityValuesOnlyWithDynamicFees)
 
 class DefaulterWindows : public DefaulterReport {
 protected:
-    template <class W>
-    std::unique_ptr<W> open()
+    template <class W> std::unique_ptr<W> open()
     {
         auto w = std::make_unique<W>(db());
         w->resize(620, 420);
@@ -248,14 +252,14 @@ TEST_F(DefaulterWindows, PickedFeeDoesNotFilterPlansAndMonthIsChecked)
     // A month left at "0" is refused before anything is written.
     messages().clear();
     const size_t runs = output_->jobs.size();
-    const QStringList before = test::tableRows(db(), {"EntradaSaida"});
+    const QStringList before = test::tableRows(db(), { "EntradaSaida" });
     child<QLineEdit>(*w, "EDTMES")->setText("0");
     test::click(*w, "BBNVIDEO");
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().shown().at(0).text, "Dado INCORRETO !");
     EXPECT_EQ(messages().shown().at(0).detail, "Nº de Meses");
     EXPECT_EQ(output_->jobs.size(), runs);
-    EXPECT_EQ(test::tableRows(db(), {"EntradaSaida"}), before);
+    EXPECT_EQ(test::tableRows(db(), { "EntradaSaida" }), before);
     EXPECT_TRUE(w->isVisible());
 }
 

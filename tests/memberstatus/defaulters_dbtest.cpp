@@ -18,61 +18,64 @@ namespace {
 
 TEST_F(Defaulters, WhoDefaultsOnFebruary)
 {
-    member("0000000001");                                                                     // listed
+    member("0000000001"); // listed
     member("0000000002");
-    insert("RECEB", {{"MATRICULA", "0000000002"}, {"MES", "02"}, {"ANO", "2024"}});         // paid, whatever the kind
-    member("0000000003", {{"BOLSISTA", QVariant()}});                                        // NULL scholarship flag
-    member("0000000004", {{"BOLSISTA", 1}});
-    member("0000000005", {}, QDate(2024, 3, 1));                                             // began in March
+    insert("RECEB", { { "MATRICULA", "0000000002" }, { "MES", "02" }, { "ANO", "2024" } }); // paid, whatever the kind
+    member("0000000003", { { "BOLSISTA", QVariant() } }); // NULL scholarship flag
+    member("0000000004", { { "BOLSISTA", 1 } });
+    member("0000000005", {}, QDate(2024, 3, 1)); // began in March
     member("0000000006", {}, QDate());
-    period("0000000006", QDate(2023, 5, 1), QDate(2024, 1, 20));                             // latest period closed
-    member("0000000007", {}, QDate(2024, 1, 2), "S");                                        // scholarship period
+    period("0000000006", QDate(2023, 5, 1), QDate(2024, 1, 20)); // latest period closed
+    member("0000000007", {}, QDate(2024, 1, 2), "S"); // scholarship period
     member("0000000008");
-    insert("HistoricoTrancamento", {{"MATRICULA", "0000000008"}, {"TRANCAMENTO", QDate(2024, 2, 10)}, {"PRAZO", QDate(2024, 3, 15)}});
-    member("0000000009", {{"MODALIDADE", "003"}});                                           // free access
-    member("0000000010", {{"REPASSE", QDate(2024, 1, 5)}});
-    member("0000000011", {{"DATA_TRANCAMENTO", QDate(2024, 2, 1)}});
-    member("0000000012", {{"MODALIDADE", "099"}});                                           // fee not in the register
+    insert("HistoricoTrancamento",
+        { { "MATRICULA", "0000000008" }, { "TRANCAMENTO", QDate(2024, 2, 10) }, { "PRAZO", QDate(2024, 3, 15) } });
+    member("0000000009", { { "MODALIDADE", "003" } }); // free access
+    member("0000000010", { { "REPASSE", QDate(2024, 1, 5) } });
+    member("0000000011", { { "DATA_TRANCAMENTO", QDate(2024, 2, 1) } });
+    member("0000000012", { { "MODALIDADE", "099" } }); // fee not in the register
     member("0000000013");
-    insert("RECEB", {{"MATRICULA", "0000000013"}, {"MES", "02"}, {"ANO", "2023"}});         // another year's February
+    insert("RECEB", { { "MATRICULA", "0000000013" }, { "MES", "02" }, { "ANO", "2023" } }); // another year's February
     // An older closed period began later than nothing: only the latest (greatest INICIAL) counts.
     member("0000000014", {}, QDate(2022, 1, 1));
     period("0000000014", QDate(2023, 6, 1), QDate(2023, 12, 31));
 
-    EXPECT_EQ(list(february()), QStringList({"0000000001", "0000000013"}));
+    EXPECT_EQ(list(february()), QStringList({ "0000000001", "0000000013" }));
     QStringList values;
     RELATORIO_INADIMPLENTES(db(), february(), [&](db::Query& q) {
         q.exec();
         while (q.next())
             values << q.money("VALOR").format("#,##0.00") + " " + q.text("CODIGO") + " " + q.text("DESCRICAO");
     });
-    EXPECT_EQ(values, QStringList({"95,50 001 MUSCULACAO", "95,50 001 MUSCULACAO"}));
+    EXPECT_EQ(values, QStringList({ "95,50 001 MUSCULACAO", "95,50 001 MUSCULACAO" }));
 
     // The freeze released on 05/03 no longer holds him at the 29th.
-    db::updateRows(db(), "HistoricoTrancamento", {{"LIBERADO", QDate(2024, 3, 5)}}, "MATRICULA = :M", {{":M", "0000000008"}});
-    EXPECT_EQ(list(february()), QStringList({"0000000001", "0000000008", "0000000013"}));
+    db::updateRows(
+        db(), "HistoricoTrancamento", { { "LIBERADO", QDate(2024, 3, 5) } }, "MATRICULA = :M", { { ":M", "0000000008" } });
+    EXPECT_EQ(list(february()), QStringList({ "0000000001", "0000000008", "0000000013" }));
     // Only the latest freeze (by PRAZO) counts; one released on the last day still holds.
-    insert("HistoricoTrancamento", {{"MATRICULA", "0000000001"}, {"TRANCAMENTO", QDateTime(QDate(2024, 2, 29), QTime(9, 0))},
-                                    {"PRAZO", QDate(2024, 4, 1)}, {"LIBERADO", QDateTime(QDate(2024, 2, 29), QTime(18, 0))}});
-    EXPECT_EQ(list(february()), QStringList({"0000000008", "0000000013"}));
+    insert("HistoricoTrancamento",
+        { { "MATRICULA", "0000000001" }, { "TRANCAMENTO", QDateTime(QDate(2024, 2, 29), QTime(9, 0)) },
+            { "PRAZO", QDate(2024, 4, 1) }, { "LIBERADO", QDateTime(QDate(2024, 2, 29), QTime(18, 0)) } });
+    EXPECT_EQ(list(february()), QStringList({ "0000000008", "0000000013" }));
     // A month of the past: the 0000000005 period is open and began in March, so he is no defaulter of January either.
     DefaulterChoice january = february();
     january.month = 1;
-    EXPECT_EQ(list(january), QStringList({"0000000001", "0000000002", "0000000008", "0000000013"}));
+    EXPECT_EQ(list(january), QStringList({ "0000000001", "0000000002", "0000000008", "0000000013" }));
 }
 
 TEST_F(Defaulters, PlansDueDaysCodesAndOrder)
 {
-    member("0000000001", {{"PLANOS", "010"}, {"NOME", "ZECA"}, {"DIA_VENCIMENTO", 5}});
-    member("0000000002", {{"PLANOS", "010"}, {"NOME", "BIA"}, {"DIA_VENCIMENTO", 15}});
-    member("0000000003", {{"PLANOS", "010"}, {"NOME", "ANA"}, {"DIA_VENCIMENTO", 5}});
-    member("0000000004", {{"PLANOS", "010"}, {"MODALIDADE", "003"}});                         // free-access fee: out of plans too
-    member("0000000005", {{"MODALIDADE", "002"}, {"DIA_VENCIMENTO", 20}});                   // no plan
+    member("0000000001", { { "PLANOS", "010" }, { "NOME", "ZECA" }, { "DIA_VENCIMENTO", 5 } });
+    member("0000000002", { { "PLANOS", "010" }, { "NOME", "BIA" }, { "DIA_VENCIMENTO", 15 } });
+    member("0000000003", { { "PLANOS", "010" }, { "NOME", "ANA" }, { "DIA_VENCIMENTO", 5 } });
+    member("0000000004", { { "PLANOS", "010" }, { "MODALIDADE", "003" } }); // free-access fee: out of plans too
+    member("0000000005", { { "MODALIDADE", "002" }, { "DIA_VENCIMENTO", 20 } }); // no plan
 
     DefaulterChoice plans = february(DefaulterKind::Plan);
-    EXPECT_EQ(list(plans), QStringList({"0000000001", "0000000003", "0000000002"}));
+    EXPECT_EQ(list(plans), QStringList({ "0000000001", "0000000003", "0000000002" }));
     plans.byName = true;
-    EXPECT_EQ(list(plans), QStringList({"0000000003", "0000000001", "0000000002"}));
+    EXPECT_EQ(list(plans), QStringList({ "0000000003", "0000000001", "0000000002" }));
 
     struct Case {
         DueDays days;
@@ -81,12 +84,12 @@ TEST_F(Defaulters, PlansDueDaysCodesAndOrder)
         QStringList expected;
     };
     const Case cases[] = {
-        {DueDays::Parcial, 5, 0, "", {"0000000001", "0000000003"}},
-        {DueDays::Periodo, 1, 15, "", {"0000000001", "0000000002", "0000000003"}},
-        {DueDays::Periodo, 11, 20, "", {"0000000002", "0000000005"}},
-        {DueDays::Todos, 0, 0, "002", {"0000000005"}},
-        {DueDays::Todos, 0, 0, "999", {"0000000001", "0000000002", "0000000003", "0000000005"}},
-        {DueDays::Parcial, 20, 0, "001", {}},
+        { DueDays::Parcial, 5, 0, "", { "0000000001", "0000000003" } },
+        { DueDays::Periodo, 1, 15, "", { "0000000001", "0000000002", "0000000003" } },
+        { DueDays::Periodo, 11, 20, "", { "0000000002", "0000000005" } },
+        { DueDays::Todos, 0, 0, "002", { "0000000005" } },
+        { DueDays::Todos, 0, 0, "999", { "0000000001", "0000000002", "0000000003", "0000000005" } },
+        { DueDays::Parcial, 20, 0, "001", {} },
     };
     for (const Case& c : cases) {
         DefaulterChoice fees = february();
@@ -103,47 +106,50 @@ TEST_F(Defaulters, PlansDueDaysCodesAndOrder)
 TEST_F(Defaulters, OncePerActivityWithItsValue)
 {
     member("0000000001");
-    insert("AlunosAtividades", {{"MATRICULA", "0000000001"}, {"ATIVIDADE", "01"}});
-    insert("AlunosAtividades", {{"MATRICULA", "0000000001"}, {"ATIVIDADE", "02"}});
-    insert("AlunosAtividades", {{"MATRICULA", "0000000001"}, {"ATIVIDADE", "02"}});          // a repeated row lists once
-    member("0000000002");                                                                     // no activity: never listed
-    member("0000000003", {{"MODALIDADE", "003"}});
-    insert("AlunosAtividades", {{"MATRICULA", "0000000003"}, {"ATIVIDADE", "01"}});         // free access, whatever the activity
+    insert("AlunosAtividades", { { "MATRICULA", "0000000001" }, { "ATIVIDADE", "01" } });
+    insert("AlunosAtividades", { { "MATRICULA", "0000000001" }, { "ATIVIDADE", "02" } });
+    insert("AlunosAtividades", { { "MATRICULA", "0000000001" }, { "ATIVIDADE", "02" } }); // a repeated row lists once
+    member("0000000002"); // no activity: never listed
+    member("0000000003", { { "MODALIDADE", "003" } });
+    insert("AlunosAtividades", { { "MATRICULA", "0000000003" }, { "ATIVIDADE", "01" } }); // free access, whatever the activity
 
     DefaulterChoice activities = february(DefaulterKind::Activity);
-    EXPECT_EQ(list(activities, "CODIGO"), QStringList({"01", "02"}));
+    EXPECT_EQ(list(activities, "CODIGO"), QStringList({ "01", "02" }));
     EXPECT_EQ(list(activities, "VALOR").size(), 2);
     activities.code = "02";
-    EXPECT_EQ(list(activities, "DESCRICAO"), QStringList({"PILATES"}));
+    EXPECT_EQ(list(activities, "DESCRICAO"), QStringList({ "PILATES" }));
     activities.code = "99";
     EXPECT_EQ(list(activities).size(), 2);
 }
 
 TEST_F(Defaulters, LockersTakenByTheFirstDayWithoutTheMonthsRent)
 {
-    db::updateRows(db(), "SACVAR2", {{"VALORARMARIO", 35}}, "1 = 1");
-    member("0000000001", {{"ARMARIO", "12"}, {"TELEFONE_CELULAR", "011987654321"}});
-    insert("Armario", {{"ARMARIO", "12"}, {"MATRICULA", "0000000001"}, {"DATA", QDateTime(QDate(2024, 2, 1), QTime(17, 30))}});
-    member("0000000002", {{"ARMARIO", "13"}});
-    insert("Armario", {{"ARMARIO", "13"}, {"MATRICULA", "0000000002"}, {"DATA", QDate(2024, 2, 2)}});   // taken after the 1st
-    member("0000000003", {{"ARMARIO", "14"}});
-    insert("Armario", {{"ARMARIO", "14"}, {"MATRICULA", "0000000003"}, {"DATA", QDate(2024, 1, 2)}});
-    insert("RecebArmario", {{"MATRICULA", "0000000003"}, {"ARMARIO", "14"}, {"MES", "02"}, {"ANO", "2024"}});
-    member("0000000004", {{"ARMARIO", "15"}, {"BOLSISTA", QVariant()}});                    // no scholarship test on lockers
-    insert("Armario", {{"ARMARIO", "15"}, {"MATRICULA", "0000000004"}, {"DATA", QDate(2024, 1, 2)}});
-    insert("Armario", {{"ARMARIO", "16"}, {"MATRICULA", "0000000004"}, {"DATA", QDate(2024, 1, 3)}});  // two rows, one line
-    member("0000000005", {{"ARMARIO", ""}});
-    insert("Armario", {{"ARMARIO", "17"}, {"MATRICULA", "0000000005"}, {"DATA", QDate(2024, 1, 2)}});
+    db::updateRows(db(), "SACVAR2", { { "VALORARMARIO", 35 } }, "1 = 1");
+    member("0000000001", { { "ARMARIO", "12" }, { "TELEFONE_CELULAR", "011987654321" } });
+    insert("Armario",
+        { { "ARMARIO", "12" }, { "MATRICULA", "0000000001" }, { "DATA", QDateTime(QDate(2024, 2, 1), QTime(17, 30)) } });
+    member("0000000002", { { "ARMARIO", "13" } });
+    insert(
+        "Armario", { { "ARMARIO", "13" }, { "MATRICULA", "0000000002" }, { "DATA", QDate(2024, 2, 2) } }); // taken after the 1st
+    member("0000000003", { { "ARMARIO", "14" } });
+    insert("Armario", { { "ARMARIO", "14" }, { "MATRICULA", "0000000003" }, { "DATA", QDate(2024, 1, 2) } });
+    insert("RecebArmario", { { "MATRICULA", "0000000003" }, { "ARMARIO", "14" }, { "MES", "02" }, { "ANO", "2024" } });
+    member("0000000004", { { "ARMARIO", "15" }, { "BOLSISTA", QVariant() } }); // no scholarship test on lockers
+    insert("Armario", { { "ARMARIO", "15" }, { "MATRICULA", "0000000004" }, { "DATA", QDate(2024, 1, 2) } });
+    insert(
+        "Armario", { { "ARMARIO", "16" }, { "MATRICULA", "0000000004" }, { "DATA", QDate(2024, 1, 3) } }); // two rows, one line
+    member("0000000005", { { "ARMARIO", "" } });
+    insert("Armario", { { "ARMARIO", "17" }, { "MATRICULA", "0000000005" }, { "DATA", QDate(2024, 1, 2) } });
 
     const DefaulterChoice lockers = february(DefaulterKind::Locker);
-    EXPECT_EQ(list(lockers), QStringList({"0000000001", "0000000004"}));
+    EXPECT_EQ(list(lockers), QStringList({ "0000000001", "0000000004" }));
     QStringList values;
     RELATORIO_INADIMPLENTES(db(), lockers, [&](db::Query& q) {
         q.exec();
         while (q.next())
             values << q.money("VALOR").format("#,##0.00") + " " + q.text("TELEFONE_CELULAR");
     });
-    EXPECT_EQ(values, QStringList({"35,00 011987654321", "35,00 "}));
+    EXPECT_EQ(values, QStringList({ "35,00 011987654321", "35,00 " }));
 }
 
 TEST_F(Defaulters, StampSetsOpenPeriodsOnlyAndInvalidMonthsFail)
@@ -152,7 +158,7 @@ TEST_F(Defaulters, StampSetsOpenPeriodsOnlyAndInvalidMonthsFail)
     member("0000000002", {}, QDate());
     period("0000000002", QDate(2023, 1, 1), QDate(2023, 6, 30));
     EXPECT_EQ(stampOpenPeriods(db(), 1, 2024), 1);
-    const auto stamps = [this] { return test::tableRows(db(), {"EntradaSaida"}).join('\n'); };
+    const auto stamps = [this] { return test::tableRows(db(), { "EntradaSaida" }).join('\n'); };
     EXPECT_TRUE(stamps().contains("|202401|")) << stamps().toStdString();
     EXPECT_TRUE(stamps().contains("|202306|")) << stamps().toStdString();
     EXPECT_THROW(stampOpenPeriods(db(), 0, 2024), db::DbError);
@@ -163,7 +169,8 @@ TEST_F(Defaulters, StampSetsOpenPeriodsOnlyAndInvalidMonthsFail)
     bad.month = 0;
     QString error;
     bool read = false;
-    EXPECT_FALSE(RELATORIO_INADIMPLENTES(db(), bad, [&](db::Query&) { read = true; }, &error));
+    EXPECT_FALSE(RELATORIO_INADIMPLENTES(
+        db(), bad, [&](db::Query&) { read = true; }, &error));
     EXPECT_FALSE(read);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(db().transactionDepth(), 0);
@@ -182,9 +189,9 @@ TEST_F(Defaulters, TwoDesksTwoMonthsAtOnce)
     if (engine() != db::Engine::PostgreSQL)
         GTEST_SKIP() << "the row locks of the stamp are watched on the server";
     member("0000000001");
-    insert("RECEB", {{"MATRICULA", "0000000001"}, {"MES", "01"}, {"ANO", "2024"}});   // paid January only
+    insert("RECEB", { { "MATRICULA", "0000000001" }, { "MES", "01" }, { "ANO", "2024" } }); // paid January only
     member("0000000002");
-    insert("RECEB", {{"MATRICULA", "0000000002"}, {"MES", "02"}, {"ANO", "2024"}});   // paid February only
+    insert("RECEB", { { "MATRICULA", "0000000002" }, { "MES", "02" }, { "ANO", "2024" } }); // paid February only
     DefaulterChoice january = february();
     january.month = 1;
     QStringList first, second;
@@ -209,38 +216,41 @@ TEST_F(Defaulters, TwoDesksTwoMonthsAtOnce)
             first << q.text("MATRICULA");
     }));
     desk2->join();
-    EXPECT_EQ(first, QStringList({"0000000002"}));
-    EXPECT_EQ(second, QStringList({"0000000001"}));
+    EXPECT_EQ(first, QStringList({ "0000000002" }));
+    EXPECT_EQ(second, QStringList({ "0000000001" }));
 }
 
 // The processes report counts a range's months at once: each month must come
 // out as the month's own count does, with the periods stamped with the first.
 TEST_F(Defaulters, ARangeCountsEachMonthAsTheMonthAlone)
 {
-    member("0000000001", {}, QDate(2023, 10, 1));                                           // paid November and January
-    insert("RECEB", {{"MATRICULA", "0000000001"}, {"MES", "11"}, {"ANO", "2023"}});
-    insert("RECEB", {{"MATRICULA", "0000000001"}, {"MES", "01"}, {"ANO", "2024"}});
-    member("0000000002", {}, QDate(2024, 1, 15));                                           // begun within the range
-    member("0000000003", {}, QDate(2023, 10, 1));                                           // frozen over 31/12 only
-    insert("HistoricoTrancamento", {{"MATRICULA", "0000000003"}, {"TRANCAMENTO", QDate(2023, 12, 10)}, {"PRAZO", QDate(2024, 1, 10)}});
-    member("0000000004", {}, QDate(2023, 10, 1));                                           // paid December; another year's January
-    insert("RECEB", {{"MATRICULA", "0000000004"}, {"MES", "12"}, {"ANO", "2023"}});
-    insert("RECEB", {{"MATRICULA", "0000000004"}, {"MES", "01"}, {"ANO", "2023"}});
-    member("0000000005", {{"MODALIDADE", "003"}}, QDate(2023, 10, 1));                      // free access
-    member("0000000006", {}, QDate(2023, 10, 1), "S");                                      // scholarship
+    member("0000000001", {}, QDate(2023, 10, 1)); // paid November and January
+    insert("RECEB", { { "MATRICULA", "0000000001" }, { "MES", "11" }, { "ANO", "2023" } });
+    insert("RECEB", { { "MATRICULA", "0000000001" }, { "MES", "01" }, { "ANO", "2024" } });
+    member("0000000002", {}, QDate(2024, 1, 15)); // begun within the range
+    member("0000000003", {}, QDate(2023, 10, 1)); // frozen over 31/12 only
+    insert("HistoricoTrancamento",
+        { { "MATRICULA", "0000000003" }, { "TRANCAMENTO", QDate(2023, 12, 10) }, { "PRAZO", QDate(2024, 1, 10) } });
+    member("0000000004", {}, QDate(2023, 10, 1)); // paid December; another year's January
+    insert("RECEB", { { "MATRICULA", "0000000004" }, { "MES", "12" }, { "ANO", "2023" } });
+    insert("RECEB", { { "MATRICULA", "0000000004" }, { "MES", "01" }, { "ANO", "2023" } });
+    member("0000000005", { { "MODALIDADE", "003" } }, QDate(2023, 10, 1)); // free access
+    member("0000000006", {}, QDate(2023, 10, 1), "S"); // scholarship
     member("0000000007", {}, QDate());
-    period("0000000007", QDate(2023, 1, 1), QDate(2023, 10, 31));                           // closed
-    member("0000000008", {}, QDate(2023, 10, 1));                                           // only the latest freeze holds
-    insert("HistoricoTrancamento", {{"MATRICULA", "0000000008"}, {"TRANCAMENTO", QDate(2023, 11, 1)}, {"PRAZO", QDate(2023, 12, 5)},
-                                    {"LIBERADO", QDate(2023, 11, 20)}});
-    insert("HistoricoTrancamento", {{"MATRICULA", "0000000008"}, {"TRANCAMENTO", QDateTime(QDate(2024, 2, 1), QTime(9, 0))},
-                                    {"PRAZO", QDate(2024, 3, 31)}});
-    member("0000000009", {}, QDate(2024, 3, 1));                                            // begun after the range
+    period("0000000007", QDate(2023, 1, 1), QDate(2023, 10, 31)); // closed
+    member("0000000008", {}, QDate(2023, 10, 1)); // only the latest freeze holds
+    insert("HistoricoTrancamento",
+        { { "MATRICULA", "0000000008" }, { "TRANCAMENTO", QDate(2023, 11, 1) }, { "PRAZO", QDate(2023, 12, 5) },
+            { "LIBERADO", QDate(2023, 11, 20) } });
+    insert("HistoricoTrancamento",
+        { { "MATRICULA", "0000000008" }, { "TRANCAMENTO", QDateTime(QDate(2024, 2, 1), QTime(9, 0)) },
+            { "PRAZO", QDate(2024, 3, 31) } });
+    member("0000000009", {}, QDate(2024, 3, 1)); // begun after the range
 
     db::Transaction t(db());
     stampOpenPeriods(db(), 11, 2023);
     const QHash<int, int> range = countDefaulters(db(), QDate(2023, 11, 1), 4);
-    const QHash<int, int> expected{{202311, 3}, {202312, 2}, {202401, 4}, {202402, 4}};
+    const QHash<int, int> expected { { 202311, 3 }, { 202312, 2 }, { 202401, 4 }, { 202402, 4 } };
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         EXPECT_EQ(range.value(it.key()), it.value()) << it.key();
         EXPECT_EQ(countDefaulters(db(), it.key() % 100, it.key() / 100), it.value()) << it.key();

@@ -16,14 +16,14 @@ protected:
     {
         DbTest::SetUp();
         db::insertRow(db(), QStringLiteral("RECEB"),
-                      {{"MATRICULA", "0000000007"}, {"MES", "06"}, {"ANO", "2026"}, {"PDR", 1}, {"NumeroSequencial", 10},
-                       {"IdGalax", "G1"}});
+            { { "MATRICULA", "0000000007" }, { "MES", "06" }, { "ANO", "2026" }, { "PDR", 1 }, { "NumeroSequencial", 10 },
+                { "IdGalax", "G1" } });
     }
     void instalment(const QDateTime& captured, bool settled)
     {
         db::insertRow(db(), QStringLiteral("FORMARECEBE"),
-                      {{"MATRICULA", "0000000007"}, {"PDR", 1}, {"NumeroSequencial", 10}, {"IdGalax", "G1"},
-                       {"NumParcelasGalax", 1}, {"DataCapturaGalax", captured}, {"BaixaCartao", settled ? 1 : 0}});
+            { { "MATRICULA", "0000000007" }, { "PDR", 1 }, { "NumeroSequencial", 10 }, { "IdGalax", "G1" },
+                { "NumParcelasGalax", 1 }, { "DataCapturaGalax", captured }, { "BaixaCartao", settled ? 1 : 0 } });
     }
     bool situation(const QDateTime& now, const QString& mes = QStringLiteral("06"))
     {
@@ -49,7 +49,7 @@ TEST_F(GatewayMonths, AnInstalmentCapturedLaterTodayOrSettledIsPaid)
     instalment(QDateTime(QDate(2026, 6, 15), QTime(20, 0)), false);
     EXPECT_TRUE(situation(kNow));
     db().exec(QStringLiteral("UPDATE FORMARECEBE SET DataCapturaGalax = :D, BaixaCartao = 1"),
-              {{QStringLiteral(":D"), QDateTime(QDate(2026, 6, 10), QTime(8, 0))}});
+        { { QStringLiteral(":D"), QDateTime(QDate(2026, 6, 10), QTime(8, 0)) } });
     EXPECT_TRUE(situation(kNow));
     std::optional<GatewayCharge> charge;
     EXPECT_FALSE(GalaxPay(db(), QStringLiteral("0000000007"), QStringLiteral("2026"), QStringLiteral("06"), &charge));
@@ -60,8 +60,8 @@ TEST_F(GatewayMonths, AnInstalmentCapturedLaterTodayOrSettledIsPaid)
 
 TEST_F(GatewayMonths, AMemberWithoutGatewayChargesIsPaid)
 {
-    EXPECT_TRUE(Situacao_Mes_GalaxPay(db(), QStringLiteral("0000000008"), QStringLiteral("2026"), QStringLiteral("06"),
-                                      QString(), kNow));
+    EXPECT_TRUE(
+        Situacao_Mes_GalaxPay(db(), QStringLiteral("0000000008"), QStringLiteral("2026"), QStringLiteral("06"), QString(), kNow));
 }
 
 } // namespace

@@ -71,7 +71,7 @@ protected:
     // A member in ALUNOS and, active, in ALUNOSATIVOS.
     void member(const QString& n, const QString& name, const db::Values& more = {})
     {
-        db::Values v{{"MATRICULA", n}, {"NOME", name}, {"BOLSISTA", 0}, {"DIA_VENCIMENTO", 10}, {"SEXO", "M"}};
+        db::Values v { { "MATRICULA", n }, { "NOME", name }, { "BOLSISTA", 0 }, { "DIA_VENCIMENTO", 10 }, { "SEXO", "M" } };
         for (const auto& m : more) {
             v.removeIf([&](const auto& p) { return p.first == m.first; });
             v.append(m);
@@ -95,17 +95,17 @@ protected:
     }
     void paid(const QString& n, const char* month, const char* year)
     {
-        insert("RECEB", {{"MATRICULA", n}, {"MES", month}, {"ANO", year}});
+        insert("RECEB", { { "MATRICULA", n }, { "MES", month }, { "ANO", year } });
     }
     void openMain()
     {
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         main_->show();
         ASSERT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
+        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
     }
 
-    ClockOverride clock_{QDateTime(QDate(2021, 1, 15), QTime(10, 0))};
+    ClockOverride clock_ { QDateTime(QDate(2021, 1, 15), QTime(10, 0)) };
     report::OutputOverride output_;
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
     std::unique_ptr<ui::WindowContext> context_;
@@ -127,8 +127,13 @@ TEST_F(MemberQueries, DispatcherEnablesTheOptionsEachEntryUses)
         bool situacaoOn, vencimentoOn, cadastroOn;
     };
     const Case cases[] = {
-        {0, 2, true, false, false}, {2, 2, true, false, true}, {2, 0, true, false, true}, {2, 1, true, false, false},
-        {3, 2, true, true, false},  {12, 2, false, false, false}, {11, 1, true, false, false},
+        { 0, 2, true, false, false },
+        { 2, 2, true, false, true },
+        { 2, 0, true, false, true },
+        { 2, 1, true, false, false },
+        { 3, 2, true, true, false },
+        { 12, 2, false, false, false },
+        { 11, 1, true, false, false },
     };
     for (const Case& c : cases) {
         filtro->setIndex(c.entry);
@@ -153,17 +158,17 @@ TEST_F(MemberQueries, DispatcherEnablesTheOptionsEachEntryUses)
 // On the cash date 15/01/2021 the month before is December 2020.
 TEST_F(MemberQueries, GoodStandingOnTheCashDate)
 {
-    member("0000000001", "ATRASADO");                                    // paid December only, due on the 10th
+    member("0000000001", "ATRASADO"); // paid December only, due on the 10th
     paid("0000000001", "12", "2020");
-    member("0000000002", "EM DIA", {{"DIA_VENCIMENTO", 20}});            // the same, due on the 20th
+    member("0000000002", "EM DIA", { { "DIA_VENCIMENTO", 20 } }); // the same, due on the 20th
     paid("0000000002", "12", "2020");
-    member("0000000003", "BOLSISTA", {{"BOLSISTA", 1}});                 // exempt, any month paid
+    member("0000000003", "BOLSISTA", { { "BOLSISTA", 1 } }); // exempt, any month paid
     paid("0000000003", "05", "2019");
-    member("0000000004", "SEM RECEBIMENTO", {{"BOLSISTA", 1}});          // no RECEB row at all
-    member("0000000005", "PAGOU JANEIRO", {{"SEXO", "F"}});
+    member("0000000004", "SEM RECEBIMENTO", { { "BOLSISTA", 1 } }); // no RECEB row at all
+    member("0000000005", "PAGOU JANEIRO", { { "SEXO", "F" } });
     paid("0000000005", "12", "2020");
     paid("0000000005", "01", "2021");
-    member("0000000006", "INATIVO", {{"SAIDA", QDate(2020, 12, 20)}});
+    member("0000000006", "INATIVO", { { "SAIDA", QDate(2020, 12, 20) } });
     paid("0000000006", "01", "2021");
 
     MemberQueryOptions o;
@@ -171,8 +176,8 @@ TEST_F(MemberQueries, GoodStandingOnTheCashDate)
     auto d = goodStandingDocument(db(), o, QDate(2021, 1, 15));
     ASSERT_TRUE(d);
     EXPECT_EQ(test::bandTexts(*d, "detail"),
-              QStringList({"0000000002", "EM DIA", "0000000003", "BOLSISTA", "0000000005", "PAGOU JANEIRO"}));
-    EXPECT_EQ(test::bandTexts(*d, "summary"), QStringList({"Total de Alunos : ", "3"}));
+        QStringList({ "0000000002", "EM DIA", "0000000003", "BOLSISTA", "0000000005", "PAGOU JANEIRO" }));
+    EXPECT_EQ(test::bandTexts(*d, "summary"), QStringList({ "Total de Alunos : ", "3" }));
     o.sex = 1;
     d = goodStandingDocument(db(), o, QDate(2021, 1, 15));
     ASSERT_TRUE(d);
@@ -184,21 +189,21 @@ TEST_F(MemberQueries, GoodStandingOnTheCashDate)
     d = goodStandingDocument(db(), o, QDate(2021, 12, 15));
     ASSERT_TRUE(d);
     EXPECT_TRUE(test::bandTexts(*d, "detail").contains("ADIANTADO"));
-    EXPECT_FALSE(goodStandingDocument(db(), o, QDate(2030, 6, 15)).has_value() &&
-                 test::bandTexts(*goodStandingDocument(db(), o, QDate(2030, 6, 15)), "detail").contains("EM DIA"));
+    EXPECT_FALSE(goodStandingDocument(db(), o, QDate(2030, 6, 15)).has_value()
+        && test::bandTexts(*goodStandingDocument(db(), o, QDate(2030, 6, 15)), "detail").contains("EM DIA"));
 }
 
 TEST_F(MemberQueries, HoldersWithTheirDependantsAndExitDates)
 {
     member("0000000010", "TITULAR ATIVO");
-    member("0000000020", "TITULAR SAIU EM MARCO", {{"SAIDA", QDateTime(QDate(2020, 3, 31), QTime(17, 0))}});
-    member("0000000030", "TITULAR SAIU EM ABRIL", {{"SAIDA", QDate(2020, 4, 1)}});
+    member("0000000020", "TITULAR SAIU EM MARCO", { { "SAIDA", QDateTime(QDate(2020, 3, 31), QTime(17, 0)) } });
+    member("0000000030", "TITULAR SAIU EM ABRIL", { { "SAIDA", QDate(2020, 4, 1) } });
     member("0000000040", "SEM DEPENDENTE");
-    for (const char* dep : {"0000000011", "0000000012", "0000000013", "0000000021", "0000000031"})
+    for (const char* dep : { "0000000011", "0000000012", "0000000013", "0000000021", "0000000031" })
         member(dep, QStringLiteral("DEPENDENTE ") + dep);
-    for (const auto& [holder, dep] : {std::pair{"0000000010", "0000000011"}, {"0000000010", "0000000012"}, {"0000000010", "0000000013"},
-                                      {"0000000020", "0000000021"}, {"0000000030", "0000000031"}})
-        insert("AlunosDependentes", {{"MATRICULA", holder}, {"DEPENDENTE", dep}});
+    for (const auto& [holder, dep] : { std::pair { "0000000010", "0000000011" }, { "0000000010", "0000000012" },
+             { "0000000010", "0000000013" }, { "0000000020", "0000000021" }, { "0000000030", "0000000031" } })
+        insert("AlunosDependentes", { { "MATRICULA", holder }, { "DEPENDENTE", dep } });
 
     MemberQueryOptions o;
     o.situation = MemberQueryOptions::Ativos;
@@ -206,32 +211,34 @@ TEST_F(MemberQueries, HoldersWithTheirDependantsAndExitDates)
     db::Query q = holderQuery(db().dialect(), o, "0000000001", "0000000099").query(db());
     const report::Document d = *report::layoutRows(*layout, q);
     test::keepPdf(d, "holders.pdf");
-    EXPECT_EQ(test::bandTexts(d, "groupHeader"), QStringList({"0000000010", "TITULAR ATIVO"}));
-    EXPECT_EQ(test::bandTexts(d, "groupFooter"), QStringList({"Total de Dependente(s) :", "3"}));
+    EXPECT_EQ(test::bandTexts(d, "groupHeader"), QStringList({ "0000000010", "TITULAR ATIVO" }));
+    EXPECT_EQ(test::bandTexts(d, "groupFooter"), QStringList({ "Total de Dependente(s) :", "3" }));
     EXPECT_EQ(test::bandTexts(d, "detail").size(), 6);
 
     o.situation = MemberQueryOptions::Inativos;
-    db::Query march = holderQuery(db().dialect(), o, "0000000001", "0000000099", QDate(2020, 3, 1), QDate(2020, 3, 31)).query(db());
+    db::Query march
+        = holderQuery(db().dialect(), o, "0000000001", "0000000099", QDate(2020, 3, 1), QDate(2020, 3, 31)).query(db());
     QStringList holders;
     march.exec();
     while (march.next())
         holders << march.text("MATRICULA") + ">" + march.text("DEPENDENTE");
-    EXPECT_EQ(holders, QStringList({"0000000020>0000000021"}));
+    EXPECT_EQ(holders, QStringList({ "0000000020>0000000021" }));
 }
 
 TEST_F(MemberQueries, AgreementListsAndTheirEmailHandOver)
 {
-    insert("Convenio", {{"CODIGO", "01"}, {"DESCRICAO", "EMPRESA ALFA"}, {"DESCONTO", 10}});
-    insert("Convenio", {{"CODIGO", "02"}, {"DESCRICAO", "EMPRESA BETA"}, {"DESCONTO", 15}});
+    insert("Convenio", { { "CODIGO", "01" }, { "DESCRICAO", "EMPRESA ALFA" }, { "DESCONTO", 10 } });
+    insert("Convenio", { { "CODIGO", "02" }, { "DESCRICAO", "EMPRESA BETA" }, { "DESCONTO", 15 } });
     // Five of agreement 01 share one address; one does not accept e-mail.
     for (int i = 1; i <= 5; ++i)
         member(QStringLiteral("00000001%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("ALFA %1").arg(i),
-               {{"CONVENIO", "01"}, {"EMAIL", "rh@alfa.com.br"}, {"RECEBER_EMAIL", "Sim"}});
-    member("0000000120", "ALFA SEM EMAIL", {{"CONVENIO", "01"}, {"EMAIL", "nao@alfa.com.br"}, {"RECEBER_EMAIL", "Não"}});
+            { { "CONVENIO", "01" }, { "EMAIL", "rh@alfa.com.br" }, { "RECEBER_EMAIL", "Sim" } });
+    member("0000000120", "ALFA SEM EMAIL", { { "CONVENIO", "01" }, { "EMAIL", "nao@alfa.com.br" }, { "RECEBER_EMAIL", "Não" } });
     for (int i = 1; i <= 60; ++i)
-        member(QStringLiteral("00000002%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("BETA %1").arg(i, 2, 10, QLatin1Char('0')),
-               {{"CONVENIO", "02"}, {"EMAIL", QStringLiteral("b%1@beta.com.br").arg(i)}, {"RECEBER_EMAIL", "Sim"},
-                {"TELEFONE", "2122223333"}});
+        member(QStringLiteral("00000002%1").arg(i, 2, 10, QLatin1Char('0')),
+            QStringLiteral("BETA %1").arg(i, 2, 10, QLatin1Char('0')),
+            { { "CONVENIO", "02" }, { "EMAIL", QStringLiteral("b%1@beta.com.br").arg(i) }, { "RECEBER_EMAIL", "Sim" },
+                { "TELEFONE", "2122223333" } });
 
     openMain();
     MemberQueryOptions o;
@@ -240,7 +247,7 @@ TEST_F(MemberQueries, AgreementListsAndTheirEmailHandOver)
     test::activate(*w);
     // A code that is no number is not registered.
     test::type(*w, "EDTCODIGOINICIAL", "X");
-    EXPECT_EQ(messages().texts(), QStringList({"Código não cadastrado !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Código não cadastrado !" }));
     messages().clear();
     test::type(*w, "EDTCODIGOINICIAL", "1");
     EXPECT_EQ(child<QLineEdit>(*w, "EDTCODIGOINICIAL")->text(), "01");
@@ -257,7 +264,7 @@ TEST_F(MemberQueries, AgreementListsAndTheirEmailHandOver)
     EXPECT_TRUE(test::bandTexts(d, "continuation").contains("EMPRESA BETA    cont."));
     EXPECT_TRUE(test::bandTexts(d, "groupFooter").contains("6"));
     EXPECT_TRUE(test::bandTexts(d, "groupFooter").contains("60"));
-    EXPECT_EQ(test::bandTexts(d, "summary"), QStringList({"Total de Aluno(s) Geral : ", "66"}));
+    EXPECT_EQ(test::bandTexts(d, "summary"), QStringList({ "Total de Aluno(s) Geral : ", "66" }));
     EXPECT_FALSE(test::bandTexts(d, "detail").contains("2122223333"));
     // After the run the range is asked for again.
     EXPECT_TRUE(child<QLineEdit>(*w, "EDTCODIGOINICIAL")->text().isEmpty());
@@ -268,7 +275,7 @@ TEST_F(MemberQueries, AgreementListsAndTheirEmailHandOver)
     messages().clear();
     messages().answer(IDNO);
     test::click(*w, "BBNEMAIL");
-    EXPECT_EQ(messages().texts(), QStringList({"Deseja Enviar e-mail(s) ?"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Deseja Enviar e-mail(s) ?" }));
     QFile file(shell::handOverPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("rh@alfa.com.br;\r\n"));
@@ -281,7 +288,7 @@ TEST_F(MemberQueries, AgreementListsAndTheirEmailHandOver)
     messages().answer(IDYES);
     bool composer = false;
     test::onModal([&] { test::click(*w, "BBNEMAIL"); },
-                  [&](QDialog& dialog) { composer = dialog.objectName() == QLatin1String("TFRMONLINE"); });
+        [&](QDialog& dialog) { composer = dialog.objectName() == QLatin1String("TFRMONLINE"); });
     EXPECT_TRUE(composer);
 }
 
@@ -290,7 +297,7 @@ TEST_F(MemberQueries, KeyboardRunFromTheMemberWindow)
 {
     member("0000000015", "TITULAR QUINZE");
     member("0000000016", "DEPENDENTE");
-    insert("AlunosDependentes", {{"MATRICULA", "0000000015"}, {"DEPENDENTE", "0000000016"}});
+    insert("AlunosDependentes", { { "MATRICULA", "0000000015" }, { "DEPENDENTE", "0000000016" } });
     registerWindows(ui::FunctionWindows::global());
     openMain();
     member_ = std::make_unique<members::TFRMALUNOS>(*context_);
@@ -299,30 +306,30 @@ TEST_F(MemberQueries, KeyboardRunFromTheMemberWindow)
     ASSERT_TRUE(child<QToolButton>(*member_, "SBCONSULTAR")->isEnabled());
     QString captionWhileOpen;
     test::onModal([&] { test::click(*member_, "SBCONSULTAR"); },
-                  [&](QDialog& dispatcher) {
-                      captionWhileOpen = member_->windowTitle();
-                      test::activate(dispatcher);
-                      child<ui::RadioGroup>(dispatcher, "RGFILTRO")->setIndex(10);
-                      test::onModal([&] { test::click(dispatcher, "BBNCONFIRMA"); },
-                                    [&](QDialog& query) {
-                                        EXPECT_EQ(query.objectName(), "TFRMCONSULTAPORTITULAR");
-                                        test::activate(query);
-                                        test::enter("15");
-                                        EXPECT_EQ(child<QLineEdit>(query, "EDTCODIGOINICIAL")->text(), "0000000015");
-                                        EXPECT_EQ(child<QLabel>(query, "LBLDESCRICAOINICIAL")->text(), "TITULAR QUINZE");
-                                        test::enter("");
-                                        EXPECT_EQ(test::focused(), "BBNVIDEO");
-                                        screenshot(query, "holder-query.png");
-                                        test::press(Qt::Key_Return);
-                                        test::click(query, "BBNRETORNA");
-                                    });
-                      test::click(dispatcher, "BBNCANCELA");
-                  });
+        [&](QDialog& dispatcher) {
+            captionWhileOpen = member_->windowTitle();
+            test::activate(dispatcher);
+            child<ui::RadioGroup>(dispatcher, "RGFILTRO")->setIndex(10);
+            test::onModal([&] { test::click(dispatcher, "BBNCONFIRMA"); },
+                [&](QDialog& query) {
+                    EXPECT_EQ(query.objectName(), "TFRMCONSULTAPORTITULAR");
+                    test::activate(query);
+                    test::enter("15");
+                    EXPECT_EQ(child<QLineEdit>(query, "EDTCODIGOINICIAL")->text(), "0000000015");
+                    EXPECT_EQ(child<QLabel>(query, "LBLDESCRICAOINICIAL")->text(), "TITULAR QUINZE");
+                    test::enter("");
+                    EXPECT_EQ(test::focused(), "BBNVIDEO");
+                    screenshot(query, "holder-query.png");
+                    test::press(Qt::Key_Return);
+                    test::click(query, "BBNRETORNA");
+                });
+            test::click(dispatcher, "BBNCANCELA");
+        });
     EXPECT_EQ(captionWhileOpen, "CONSULTA DE ALUNOS");
     EXPECT_EQ(member_->windowTitle(), "Alunos");
     ASSERT_EQ(output_->jobs.size(), 1u);
     EXPECT_TRUE(output_->jobs.back().previewed);
-    EXPECT_EQ(test::bandTexts(output_->last(), "groupHeader"), QStringList({"0000000015", "TITULAR QUINZE"}));
+    EXPECT_EQ(test::bandTexts(output_->last(), "groupHeader"), QStringList({ "0000000015", "TITULAR QUINZE" }));
 }
 
 // ---------------------------------------------------------------- activities, member data, due day, publicity
@@ -332,29 +339,35 @@ protected:
     void SetUp() override
     {
         MemberQueries::SetUp();
-        insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}});
-        insert("Planos", {{"CODIGO", "010"}, {"DESCRICAO", "ANUAL"}});
-        for (const char* a : {"01", "02", "03", "05"})
-            insert("Atividades", {{"CODIGO", a}, {"DESCRICAO", QStringLiteral("ATIVIDADE %1").arg(QLatin1String(a))}});
+        insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" } });
+        insert("Planos", { { "CODIGO", "010" }, { "DESCRICAO", "ANUAL" } });
+        for (const char* a : { "01", "02", "03", "05" })
+            insert("Atividades", { { "CODIGO", a }, { "DESCRICAO", QStringLiteral("ATIVIDADE %1").arg(QLatin1String(a)) } });
         // A dozen members: fees, plans, both; publicity and profession; an exit.
-        member("0000000001", "ANA", {{"SEXO", "F"}, {"MODALIDADE", "001"}, {"DIA_VENCIMENTO", 5}, {"PUBLICIDADE", "RADIO"},
-                                     {"PROFISSAO", "MEDICA"}, {"EMAIL", "ana@x.com"}, {"RECEBER_EMAIL", "Sim"}});
-        member("0000000002", "BRUNO", {{"MODALIDADE", "001"}, {"PLANOS", "010"}, {"DIA_VENCIMENTO", 5}, {"PUBLICIDADE", "RADIO"}});
-        member("0000000003", "CARLA", {{"SEXO", "F"}, {"PLANOS", "010"}, {"DIA_VENCIMENTO", 10}, {"PUBLICIDADE", ""}, {"PROFISSAO", "MEDICA"}});
-        member("0000000004", "DAVI", {{"MODALIDADE", "001"}, {"PLANOS", ""}, {"DIA_VENCIMENTO", 10}, {"PUBLICIDADE", "JORNAL"}});
-        member("0000000005", "EVA", {{"SEXO", "F"}, {"MODALIDADE", "001"}, {"SAIDA", QDate(2020, 6, 1)}, {"PUBLICIDADE", "RADIO"}});
-        member("0000000006", "FABIO", {{"MODALIDADE", "999"}, {"DIA_VENCIMENTO", 20}});
-        member("0000000007", "GIL", {{"BOLSISTA", 1}, {"VALIDADE_BOLSA", QDate(2021, 12, 31)}});
-        member("0000000008", "HELO", {{"SEXO", "F"}, {"DATA_TRANCAMENTO", QDate(2020, 11, 3)}, {"DIAS_PRAZO_TRANCAMENTO", 90},
-                                      {"SAIDA", QDate(2020, 12, 1)}});
-        member("0000000009", "IVO", {{"DATA_TRANCAMENTO", QDate(2020, 11, 3)}, {"SAIDA", QDate(2019, 1, 1)}});
-        member("0000000010", "JU", {{"SEXO", "F"}, {"REPASSE", QDate(2021, 3, 1)}, {"BOLSISTA", 1}});
-        member("0000000011", "KAUE", {{"GYMPASS", 1}, {"PUBLICIDADE", "radio"}});
-        member("0000000012", "LIA", {{"SEXO", "F"}, {"SAIDA", QDate(2020, 12, 20)}, {"PUBLICIDADE", ""}});
-        for (const char* a : {"01", "02", "03"})
-            insert("AlunosAtividades", {{"MATRICULA", "0000000001"}, {"ATIVIDADE", a}});
-        insert("AlunosAtividades", {{"MATRICULA", "0000000004"}, {"ATIVIDADE", "02"}});
-        insert("AlunosAtividades", {{"MATRICULA", "0000000005"}, {"ATIVIDADE", "05"}});
+        member("0000000001", "ANA",
+            { { "SEXO", "F" }, { "MODALIDADE", "001" }, { "DIA_VENCIMENTO", 5 }, { "PUBLICIDADE", "RADIO" },
+                { "PROFISSAO", "MEDICA" }, { "EMAIL", "ana@x.com" }, { "RECEBER_EMAIL", "Sim" } });
+        member("0000000002", "BRUNO",
+            { { "MODALIDADE", "001" }, { "PLANOS", "010" }, { "DIA_VENCIMENTO", 5 }, { "PUBLICIDADE", "RADIO" } });
+        member("0000000003", "CARLA",
+            { { "SEXO", "F" }, { "PLANOS", "010" }, { "DIA_VENCIMENTO", 10 }, { "PUBLICIDADE", "" }, { "PROFISSAO", "MEDICA" } });
+        member("0000000004", "DAVI",
+            { { "MODALIDADE", "001" }, { "PLANOS", "" }, { "DIA_VENCIMENTO", 10 }, { "PUBLICIDADE", "JORNAL" } });
+        member("0000000005", "EVA",
+            { { "SEXO", "F" }, { "MODALIDADE", "001" }, { "SAIDA", QDate(2020, 6, 1) }, { "PUBLICIDADE", "RADIO" } });
+        member("0000000006", "FABIO", { { "MODALIDADE", "999" }, { "DIA_VENCIMENTO", 20 } });
+        member("0000000007", "GIL", { { "BOLSISTA", 1 }, { "VALIDADE_BOLSA", QDate(2021, 12, 31) } });
+        member("0000000008", "HELO",
+            { { "SEXO", "F" }, { "DATA_TRANCAMENTO", QDate(2020, 11, 3) }, { "DIAS_PRAZO_TRANCAMENTO", 90 },
+                { "SAIDA", QDate(2020, 12, 1) } });
+        member("0000000009", "IVO", { { "DATA_TRANCAMENTO", QDate(2020, 11, 3) }, { "SAIDA", QDate(2019, 1, 1) } });
+        member("0000000010", "JU", { { "SEXO", "F" }, { "REPASSE", QDate(2021, 3, 1) }, { "BOLSISTA", 1 } });
+        member("0000000011", "KAUE", { { "GYMPASS", 1 }, { "PUBLICIDADE", "radio" } });
+        member("0000000012", "LIA", { { "SEXO", "F" }, { "SAIDA", QDate(2020, 12, 20) }, { "PUBLICIDADE", "" } });
+        for (const char* a : { "01", "02", "03" })
+            insert("AlunosAtividades", { { "MATRICULA", "0000000001" }, { "ATIVIDADE", a } });
+        insert("AlunosAtividades", { { "MATRICULA", "0000000004" }, { "ATIVIDADE", "02" } });
+        insert("AlunosAtividades", { { "MATRICULA", "0000000005" }, { "ATIVIDADE", "05" } });
     }
     static MemberQueryOptions opts(int situation = MemberQueryOptions::Todos, int sex = 2, int dueKind = 2)
     {
@@ -375,29 +388,31 @@ TEST_F(CriterionQueries, BuildersOnADozenMembers)
         db::BuiltQuery query;
         int rows;
     } cases[] = {
-        {"activities 01 to 05, everybody", activityQuery(d, opts(), "01", "05", false), 5},
-        {"activities, women", activityQuery(d, opts(kAll, 1), "01", "05", false), 4},
-        {"activities, active", activityQuery(d, opts(kAct), "01", "05", false), 4},
-        {"activities, e-mail list", activityQuery(d, opts(), "01", "05", true), 3},
-        {"activities, left in 2020", activityQuery(d, opts(kIn), "01", "05", false, {2020, 1, 1}, {2020, 12, 31}), 1},
-        {"member activities 1 to 4", memberDataQuery(d, opts(), MemberList::Atividades, "0000000001", "0000000004", false), 4},
-        {"scholarship holders", memberDataQuery(d, opts(), MemberList::Bolsistas, "0000000001", "0000000012", false), 2},
-        {"locked, left within December", memberDataQuery(d, opts(kIn), MemberList::Trancados, "0000000001", "0000000012", false,
-                                                         {2020, 12, 1}, {2020, 12, 31}), 1},
-        {"transfers", memberDataQuery(d, opts(), MemberList::Repasses, "0000000001", "0000000012", false), 1},
-        {"gympass", memberDataQuery(d, opts(), MemberList::Gympass, "0000000001", "0000000012", false), 1},
-        {"due day 5, fees: not the member with a plan", dueDayQuery(opts(kAll, 2, 0), "05", false), 1},
-        {"every day, fees of a registered fee without plan", dueDayQuery(opts(kAll, 2, 0), "99", false), 3},
-        {"every day, plans", dueDayQuery(opts(kAll, 2, 1), "99", false), 2},
-        {"every day, all, inactive", dueDayQuery(opts(kIn), "99", false), 4},
-        {"day 10, all", dueDayQuery(opts(), "10", false), 9},
-        {"publicity RADIO", publicityQuery(opts(), true, "RADIO", false, false), 3},
-        {"publicity RADIO or blank", publicityQuery(opts(), true, "RADIO", true, false), 10},
-        {"publicity RADIO or blank, inactive", publicityQuery(opts(kIn), true, "RADIO", true, false), 4},
-        {"publicity RADIO or blank, men", publicityQuery(opts(kAll, 0), true, "RADIO", true, false), 4},
-        {"every filled publicity", publicityQuery(opts(), true, "", false, false), 5},
-        {"everybody", publicityQuery(opts(), true, "", true, false), 12},
-        {"profession MEDICA", publicityQuery(opts(), false, "MEDICA", false, false), 2},
+        { "activities 01 to 05, everybody", activityQuery(d, opts(), "01", "05", false), 5 },
+        { "activities, women", activityQuery(d, opts(kAll, 1), "01", "05", false), 4 },
+        { "activities, active", activityQuery(d, opts(kAct), "01", "05", false), 4 },
+        { "activities, e-mail list", activityQuery(d, opts(), "01", "05", true), 3 },
+        { "activities, left in 2020", activityQuery(d, opts(kIn), "01", "05", false, { 2020, 1, 1 }, { 2020, 12, 31 }), 1 },
+        { "member activities 1 to 4", memberDataQuery(d, opts(), MemberList::Atividades, "0000000001", "0000000004", false), 4 },
+        { "scholarship holders", memberDataQuery(d, opts(), MemberList::Bolsistas, "0000000001", "0000000012", false), 2 },
+        { "locked, left within December",
+            memberDataQuery(
+                d, opts(kIn), MemberList::Trancados, "0000000001", "0000000012", false, { 2020, 12, 1 }, { 2020, 12, 31 }),
+            1 },
+        { "transfers", memberDataQuery(d, opts(), MemberList::Repasses, "0000000001", "0000000012", false), 1 },
+        { "gympass", memberDataQuery(d, opts(), MemberList::Gympass, "0000000001", "0000000012", false), 1 },
+        { "due day 5, fees: not the member with a plan", dueDayQuery(opts(kAll, 2, 0), "05", false), 1 },
+        { "every day, fees of a registered fee without plan", dueDayQuery(opts(kAll, 2, 0), "99", false), 3 },
+        { "every day, plans", dueDayQuery(opts(kAll, 2, 1), "99", false), 2 },
+        { "every day, all, inactive", dueDayQuery(opts(kIn), "99", false), 4 },
+        { "day 10, all", dueDayQuery(opts(), "10", false), 9 },
+        { "publicity RADIO", publicityQuery(opts(), true, "RADIO", false, false), 3 },
+        { "publicity RADIO or blank", publicityQuery(opts(), true, "RADIO", true, false), 10 },
+        { "publicity RADIO or blank, inactive", publicityQuery(opts(kIn), true, "RADIO", true, false), 4 },
+        { "publicity RADIO or blank, men", publicityQuery(opts(kAll, 0), true, "RADIO", true, false), 4 },
+        { "every filled publicity", publicityQuery(opts(), true, "", false, false), 5 },
+        { "everybody", publicityQuery(opts(), true, "", true, false), 12 },
+        { "profession MEDICA", publicityQuery(opts(), false, "MEDICA", false, false), 2 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(count(c.query), c.rows) << c.what << "\n" << c.query.sql.toStdString();
@@ -419,7 +434,7 @@ TEST_F(CriterionQueries, ActivitiesWindow)
     EXPECT_EQ(child<QLineEdit>(*w, "EDTCODIGOINICIAL")->text(), "05");
     messages().clear();
     test::type(*w, "EDTCODIGOFINAL", "3");
-    EXPECT_EQ(messages().texts(), QStringList({"Intervalo Inválido !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Intervalo Inválido !" }));
     test::click(*w, "BBNRETORNA");
     w.reset(TFRMCONSULTAPORATIVIDADES(db(), o));
     test::activate(*w);
@@ -433,7 +448,7 @@ TEST_F(CriterionQueries, ActivitiesWindow)
     ASSERT_EQ(output_->jobs.size(), 1u);
     QStringList detail = test::bandTexts(output_->last(), "detail");
     EXPECT_EQ(detail.count("0000000001"), 3) << "once under each of his activities";
-    EXPECT_EQ(test::bandTexts(output_->last(), "summary"), QStringList({"Total de Aluno(s) Geral : ", "5"}));
+    EXPECT_EQ(test::bandTexts(output_->last(), "summary"), QStringList({ "Total de Aluno(s) Geral : ", "5" }));
 
     test::type(*w, "EDTCODIGOINICIAL", "1");
     test::type(*w, "EDTCODIGOFINAL", "3");
@@ -450,8 +465,8 @@ TEST_F(CriterionQueries, ActivityListingOverTwoPages)
 {
     for (int i = 1; i <= 60; ++i) {
         const QString m = QStringLiteral("00000002%1").arg(i, 2, 10, QLatin1Char('0'));
-        member(m, QStringLiteral("MEMBRO %1").arg(i, 2, 10, QLatin1Char('0')), {{"TELEFONE_CELULAR", "011987654321"}});
-        insert("AlunosAtividades", {{"MATRICULA", m}, {"ATIVIDADE", "03"}});
+        member(m, QStringLiteral("MEMBRO %1").arg(i, 2, 10, QLatin1Char('0')), { { "TELEFONE_CELULAR", "011987654321" } });
+        insert("AlunosAtividades", { { "MATRICULA", m }, { "ATIVIDADE", "03" } });
     }
     db::Query q = activityQuery(db().dialect(), opts(), "01", "05", false).query(db());
     const auto d = report::layoutRows(*TFRMIMPPORATIV("01", "05", true), q);
@@ -463,10 +478,11 @@ TEST_F(CriterionQueries, ActivityListingOverTwoPages)
     const QStringList footers = test::bandTexts(*d, "groupFooter");
     EXPECT_TRUE(footers.contains("Total de Aluno(s) : "));
     EXPECT_TRUE(footers.contains("61"));
-    EXPECT_EQ(test::bandTexts(*d, "summary"), QStringList({"Total de Aluno(s) Geral : ", "65"}));
+    EXPECT_EQ(test::bandTexts(*d, "summary"), QStringList({ "Total de Aluno(s) Geral : ", "65" }));
     // Without "Marketing" no phone prints.
     db::Query again = activityQuery(db().dialect(), opts(), "01", "05", false).query(db());
-    EXPECT_FALSE(test::bandTexts(*report::layoutRows(*TFRMIMPPORATIV("01", "05", false), again), "detail").contains("(011)98765-4321"));
+    EXPECT_FALSE(
+        test::bandTexts(*report::layoutRows(*TFRMIMPPORATIV("01", "05", false), again), "detail").contains("(011)98765-4321"));
 }
 
 TEST_F(CriterionQueries, MemberDataWindow)
@@ -540,7 +556,7 @@ TEST_F(CriterionQueries, DueDayAndPublicityByKeyboard)
     ASSERT_EQ(output_->jobs.size(), 2u);
     detail = test::bandTexts(output_->last(), "detail");
     detail.removeAll(QString());
-    EXPECT_EQ(detail, QStringList({"0000000001", "ANA", "0000000002", "BRUNO"})) << "active only";
+    EXPECT_EQ(detail, QStringList({ "0000000001", "ANA", "0000000002", "BRUNO" })) << "active only";
     EXPECT_TRUE(test::bandTexts(output_->last(), "pageHeader").contains("Publicidade : RADIO"));
     EXPECT_TRUE(child<QLineEdit>(publicity, "EDTPUBLICIDADE")->text().isEmpty());
     // Neither box: by profession, the header still "Publicidade :".
@@ -558,19 +574,23 @@ protected:
     void SetUp() override
     {
         MemberQueries::SetUp();
-        for (const char* code : {"001", "003", "012"}) {
-            insert("Mensalidades", {{"CODIGO", code}, {"DESCRICAO", QStringLiteral("MENSAL %1").arg(QLatin1String(code))}});
-            insert("Planos", {{"CODIGO", code}, {"DESCRICAO", QStringLiteral("PLANO %1").arg(QLatin1String(code))}});
+        for (const char* code : { "001", "003", "012" }) {
+            insert("Mensalidades", { { "CODIGO", code }, { "DESCRICAO", QStringLiteral("MENSAL %1").arg(QLatin1String(code)) } });
+            insert("Planos", { { "CODIGO", code }, { "DESCRICAO", QStringLiteral("PLANO %1").arg(QLatin1String(code)) } });
         }
-        insert("Usuarios", {{"CODIGO", "05"}, {"NOME", "BEATRIZ"}});
+        insert("Usuarios", { { "CODIGO", "05" }, { "NOME", "BEATRIZ" } });
         const QDate jan(2021, 1, 10), old(2018, 5, 5);
-        member("0000000001", "ANA", {{"SEXO", "F"}, {"MODALIDADE", "001"}, {"USUARIO", "05"}, {"DATA_CADASTRADO", jan}, {"DATA_INCLUSAO", jan},
-                                     {"EMAIL", "ana@x.com"}, {"RECEBER_EMAIL", "Sim"}});
-        member("0000000002", "BRUNO", {{"MODALIDADE", "001"}, {"PLANOS", "012"}, {"USUARIO", "07"}, {"DATA_CADASTRADO", jan},
-                                       {"DATA_INCLUSAO", old}});
-        member("0000000003", "CARLA", {{"SEXO", "F"}, {"MODALIDADE", "003"}, {"PLANOS", ""}, {"USUARIO", "05"}, {"DATA_CADASTRADO", old},
-                                       {"DATA_INCLUSAO", old}});
-        member("0000000004", "DAVI", {{"MODALIDADE", "012"}, {"SAIDA", QDate(2021, 1, 5)}, {"DATA_CADASTRADO", jan}, {"DATA_INCLUSAO", jan}});
+        member("0000000001", "ANA",
+            { { "SEXO", "F" }, { "MODALIDADE", "001" }, { "USUARIO", "05" }, { "DATA_CADASTRADO", jan }, { "DATA_INCLUSAO", jan },
+                { "EMAIL", "ana@x.com" }, { "RECEBER_EMAIL", "Sim" } });
+        member("0000000002", "BRUNO",
+            { { "MODALIDADE", "001" }, { "PLANOS", "012" }, { "USUARIO", "07" }, { "DATA_CADASTRADO", jan },
+                { "DATA_INCLUSAO", old } });
+        member("0000000003", "CARLA",
+            { { "SEXO", "F" }, { "MODALIDADE", "003" }, { "PLANOS", "" }, { "USUARIO", "05" }, { "DATA_CADASTRADO", old },
+                { "DATA_INCLUSAO", old } });
+        member("0000000004", "DAVI",
+            { { "MODALIDADE", "012" }, { "SAIDA", QDate(2021, 1, 5) }, { "DATA_CADASTRADO", jan }, { "DATA_INCLUSAO", jan } });
     }
 };
 
@@ -599,7 +619,7 @@ TEST_F(PlanQueries, PlanAndNewMemberStatements)
     EXPECT_EQ(count(planQuery(d, all, choice(false), false)), 3) << "fees: not Bruno, who has a plan";
     EXPECT_EQ(count(planQuery(d, all, choice(true), false)), 1);
     EXPECT_EQ(count(planQuery(d, inactive, choice(false, jan1, jan31), false)), 1);
-    EXPECT_EQ(count(planQuery(d, inactive, choice(false, {2021, 2, 1}, {2021, 2, 28}), false)), 0);
+    EXPECT_EQ(count(planQuery(d, inactive, choice(false, { 2021, 2, 1 }, { 2021, 2, 28 }), false)), 0);
     EXPECT_EQ(count(planQuery(d, all, choice(false), true)), 1) << "e-mail list";
     // January: Ana new; Bruno is on a plan; Davi left.
     EXPECT_EQ(count(CONSULTA_NOVOS(d, news, choice(false, jan1, jan31), false)), 1);
@@ -638,7 +658,7 @@ TEST_F(PlanQueries, PlanWindow)
     EXPECT_FALSE(child<QCheckBox>(*w, "CBPLANOS")->isEnabled());
     messages().clear();
     test::type(*w, "EDTCODIGOFINAL", "3");
-    EXPECT_EQ(messages().texts(), QStringList({"Intervalo Inválido !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Intervalo Inválido !" }));
     test::type(*w, "EDTCODIGOFINAL", "12");
     test::click(*w, "BBNVIDEO");
     ASSERT_EQ(output_->jobs.size(), 1u);
@@ -652,7 +672,7 @@ TEST_F(PlanQueries, PlanWindow)
     test::type(*w, "EDTCODIGOFINAL", "3");
     messages().clear();
     test::click(*w, "BBNVIDEO");
-    EXPECT_EQ(messages().texts(), QStringList({"Nenhum resultado encontrado !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Nenhum resultado encontrado !" }));
     EXPECT_EQ(output_->jobs.size(), 1u);
     EXPECT_TRUE(child<QLineEdit>(*w, "EDTCODIGOINICIAL")->text().isEmpty());
     screenshot(*w, "57-plans.png");

@@ -18,7 +18,7 @@ members::YearRow paidIn(std::initializer_list<int> months, int year = 2026)
     members::YearRow r;
     r.year = QString::number(year);
     for (int m : months)
-        r.months[m - 1] = {QDate(year, m, 10).toString(QStringLiteral("dd/MM/yyyy")), Money::fromCents(9550), 1, {}, {}, {}};
+        r.months[m - 1] = { QDate(year, m, 10).toString(QStringLiteral("dd/MM/yyyy")), Money::fromCents(9550), 1, {}, {}, {} };
     return r;
 }
 
@@ -62,17 +62,17 @@ TEST(MonthRule, EachCaseOfTheYear)
         int selected;
         const char* expected;
     } cases[] = {
-        {"registered in March, March paid", march, paidIn({3}), 2026, "NNGRRRNNNNNN"},
-        {"every month paid", march, paidIn({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 2026, "GGGGGGGGGGGG"},
-        {"open-ended scholarship", open, paidIn({}), 2026, "BBBBBBNNNNNN"},
-        {"scholarship ended in May", ended, paidIn({}), 2026, "RRRRRRNNNNNN"},
-        {"inactive, past year", inactive, paidIn({}, 2025), 2025, "NNNNNNNNNNNN"},
-        {"active, past year", active, paidIn({}, 2025), 2025, "RRRRRRRRRRRR"},
-        {"future year", march, paidIn({3}, 2027), 2027, "NNGNNNNNNNNN"},
-        {"holder registered this month", newHolder, paidIn({}), 2026, "NNNNNBBBBBBB"},
-        {"newcomer of this month", newcomer, paidIn({}), 2026, "NNNNNNNNNNNN"},
-        {"no registration date, December paid", unregistered, paidIn({12}), 2026, "RRRRRRNNNNNN"},
-        {"no registration date, December unpaid, past year", unregistered, paidIn({}, 2025), 2025, "RRRRRRRRRRRN"},
+        { "registered in March, March paid", march, paidIn({ 3 }), 2026, "NNGRRRNNNNNN" },
+        { "every month paid", march, paidIn({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }), 2026, "GGGGGGGGGGGG" },
+        { "open-ended scholarship", open, paidIn({}), 2026, "BBBBBBNNNNNN" },
+        { "scholarship ended in May", ended, paidIn({}), 2026, "RRRRRRNNNNNN" },
+        { "inactive, past year", inactive, paidIn({}, 2025), 2025, "NNNNNNNNNNNN" },
+        { "active, past year", active, paidIn({}, 2025), 2025, "RRRRRRRRRRRR" },
+        { "future year", march, paidIn({ 3 }, 2027), 2027, "NNGNNNNNNNNN" },
+        { "holder registered this month", newHolder, paidIn({}), 2026, "NNNNNBBBBBBB" },
+        { "newcomer of this month", newcomer, paidIn({}), 2026, "NNNNNNNNNNNN" },
+        { "no registration date, December paid", unregistered, paidIn({ 12 }), 2026, "RRRRRRNNNNNN" },
+        { "no registration date, December unpaid, past year", unregistered, paidIn({}, 2025), 2025, "RRRRRRRRRRRN" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,21 +84,22 @@ TEST(MonthRule, CaptionsShowTheAmountOrThePaidDate)
 {
     RuleMember m;
     m.DATA_CADASTRADO = QDate(2026, 3, 2);
-    const members::YearRow year = paidIn({3});
+    const members::YearRow year = paidIn({ 3 });
     const YearPanels byValue = SITUACAOONLINE(m, year, 2026, kToday, false, settled);
     EXPECT_EQ(byValue[2].caption, QStringLiteral("R$ 95,50"));
     EXPECT_EQ(byValue[3].caption, QString()) << "unpaid panels stay empty";
     EXPECT_EQ(SITUACAOONLINE(m, year, 2026, kToday, true, settled)[2].caption, QStringLiteral("10/03/2026"));
     // A paid December keeps its amount when an empty registration date makes it neutral.
-    const YearPanels december = SITUACAOONLINE(RuleMember(), paidIn({12}), 2026, kToday, false, settled);
-    EXPECT_EQ(december[11], (MonthPanel{MonthColour::Neutral, QStringLiteral("R$ 95,50")}));
+    const YearPanels december = SITUACAOONLINE(RuleMember(), paidIn({ 12 }), 2026, kToday, false, settled);
+    EXPECT_EQ(december[11], (MonthPanel { MonthColour::Neutral, QStringLiteral("R$ 95,50") }));
 }
 
 TEST(MonthRule, AnOverdueGatewayInstalmentTurnsItsPaidMonthYellow)
 {
     RuleMember m;
     m.DATA_CADASTRADO = QDate(2026, 1, 2);
-    const YearPanels p = SITUACAOONLINE(m, paidIn({1, 2, 3, 4, 5, 6}), 2026, kToday, false, [](int month) { return month != 4; });
+    const YearPanels p
+        = SITUACAOONLINE(m, paidIn({ 1, 2, 3, 4, 5, 6 }), 2026, kToday, false, [](int month) { return month != 4; });
     EXPECT_EQ(colours(p), QStringLiteral("GGGYGGNNNNNN"));
 }
 

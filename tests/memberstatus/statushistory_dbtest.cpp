@@ -24,13 +24,15 @@ protected:
     static QDateTime at(int y, int m, int d, int h = 10, int mi = 0) { return QDateTime(QDate(y, m, d), QTime(h, mi)); }
     void ledger(const QDateTime& when, int pdr, int number, const char* op, const char* user, const char* operation, double value)
     {
-        insert("LancamentoDiario", {{"MATRICULA", kAna}, {"DATA_PAGTO", when}, {"HORA", when}, {"OPERADOR", op}, {"USUARIO", user},
-                                    {"OPERACAO", operation}, {"NumeroSequencial", number}, {"VALOR", value}, {"PDR", pdr}});
+        insert("LancamentoDiario",
+            { { "MATRICULA", kAna }, { "DATA_PAGTO", when }, { "HORA", when }, { "OPERADOR", op }, { "USUARIO", user },
+                { "OPERACAO", operation }, { "NumeroSequencial", number }, { "VALOR", value }, { "PDR", pdr } });
     }
     void payment(const QDateTime& when, int pdr, int number, const char* kind, double value)
     {
-        insert("RecebimentoDiario", {{"MATRICULA", kAna}, {"DATA_PAGTO", when}, {"HORA", when}, {"NumeroSequencial", number},
-                                     {"TipoRecebimento", kind}, {"Valor", value}, {"PDR", pdr}});
+        insert("RecebimentoDiario",
+            { { "MATRICULA", kAna }, { "DATA_PAGTO", when }, { "HORA", when }, { "NumeroSequencial", number },
+                { "TipoRecebimento", kind }, { "Valor", value }, { "PDR", pdr } });
     }
 };
 
@@ -46,20 +48,28 @@ TEST_F(StatusHistory, MonthPeriodFollowsLeapYears)
 // other months and members stay out.
 TEST_F(StatusHistory, MonthTotalsByKindAndByMeans)
 {
-    insert("RECEB", {{"MATRICULA", kAna}, {"MES", "02"}, {"ANO", "2024"}, {"DATA", at(2024, 2, 29, 22, 45)}, {"PLANO", "001"},
-                     {"MODALIDADE", ""}, {"VALOR", 300.0}});
-    insert("RECEB", {{"MATRICULA", kAna}, {"MES", "03"}, {"ANO", "2024"}, {"DATA", at(2024, 3, 1, 0, 0)}, {"PLANO", "001"},
-                     {"MODALIDADE", ""}, {"VALOR", 300.0}});
-    insert("RECEB", {{"MATRICULA", "0000000077"}, {"MES", "02"}, {"ANO", "2024"}, {"DATA", at(2024, 2, 10)}, {"PLANO", ""},
-                     {"MODALIDADE", "001"}, {"VALOR", 80.0}});
-    insert("BaixaPendencia", {{"MATRICULA", kAna}, {"DATA", at(2024, 2, 1, 8, 0)}, {"VALOR", 50.0}});
-    insert("Formarecebe", {{"MATRICULA", kAna}, {"DATA_PAGTO", at(2024, 2, 29, 22, 45)}, {"TIPO_RECEBIMENTO", "A"}, {"VALOR", 97.5},
-                           {"VALOR_CARTAO", 100.0}});
-    insert("Formarecebe", {{"MATRICULA", kAna}, {"DATA_PAGTO", at(2024, 2, 1, 8, 0)}, {"TIPO_RECEBIMENTO", "D"}, {"VALOR", 50.0}});
-    insert("Formarecebe", {{"MATRICULA", kAna}, {"DATA_PAGTO", at(2024, 2, 1, 8, 0)}, {"TIPO_RECEBIMENTO", "D"}, {"VALOR", 200.0}});
-    insert("Formarecebe", {{"MATRICULA", kAna}, {"DATA_PAGTO", at(2024, 2, 1, 8, 0)}, {"TIPO_RECEBIMENTO", "X"}, {"VALOR", 9.0}});
-    insert("Vendas", {{"MATRICULA", kAna}, {"DATA_VENDA", at(2024, 3, 5, 18, 0)}, {"QUANTIDADE", 3}, {"VALOR_UNITARIO", 10.0},
-                      {"DESCONTO", 5.0}});
+    insert("RECEB",
+        { { "MATRICULA", kAna }, { "MES", "02" }, { "ANO", "2024" }, { "DATA", at(2024, 2, 29, 22, 45) }, { "PLANO", "001" },
+            { "MODALIDADE", "" }, { "VALOR", 300.0 } });
+    insert("RECEB",
+        { { "MATRICULA", kAna }, { "MES", "03" }, { "ANO", "2024" }, { "DATA", at(2024, 3, 1, 0, 0) }, { "PLANO", "001" },
+            { "MODALIDADE", "" }, { "VALOR", 300.0 } });
+    insert("RECEB",
+        { { "MATRICULA", "0000000077" }, { "MES", "02" }, { "ANO", "2024" }, { "DATA", at(2024, 2, 10) }, { "PLANO", "" },
+            { "MODALIDADE", "001" }, { "VALOR", 80.0 } });
+    insert("BaixaPendencia", { { "MATRICULA", kAna }, { "DATA", at(2024, 2, 1, 8, 0) }, { "VALOR", 50.0 } });
+    insert("Formarecebe",
+        { { "MATRICULA", kAna }, { "DATA_PAGTO", at(2024, 2, 29, 22, 45) }, { "TIPO_RECEBIMENTO", "A" }, { "VALOR", 97.5 },
+            { "VALOR_CARTAO", 100.0 } });
+    insert("Formarecebe",
+        { { "MATRICULA", kAna }, { "DATA_PAGTO", at(2024, 2, 1, 8, 0) }, { "TIPO_RECEBIMENTO", "D" }, { "VALOR", 50.0 } });
+    insert("Formarecebe",
+        { { "MATRICULA", kAna }, { "DATA_PAGTO", at(2024, 2, 1, 8, 0) }, { "TIPO_RECEBIMENTO", "D" }, { "VALOR", 200.0 } });
+    insert("Formarecebe",
+        { { "MATRICULA", kAna }, { "DATA_PAGTO", at(2024, 2, 1, 8, 0) }, { "TIPO_RECEBIMENTO", "X" }, { "VALOR", 9.0 } });
+    insert("Vendas",
+        { { "MATRICULA", kAna }, { "DATA_VENDA", at(2024, 3, 5, 18, 0) }, { "QUANTIDADE", 3 }, { "VALOR_UNITARIO", 10.0 },
+            { "DESCONTO", 5.0 } });
 
     const MonthTotals feb = monthTotals(db(), kAna, 2024, 2);
     EXPECT_EQ(feb.first, QDate(2024, 2, 1));
@@ -89,8 +99,8 @@ TEST_F(StatusHistory, MonthTotalsByKindAndByMeans)
 // of one number kept apart with their own payments.
 TEST_F(StatusHistory, ReceiptDetailText)
 {
-    insert("Operadores", {{"CODIGO", "03"}, {"NOME", "CARLA"}});
-    insert("Usuarios", {{"CODIGO", "01"}, {"NOME", "MASTER"}});
+    insert("Operadores", { { "CODIGO", "03" }, { "NOME", "CARLA" } });
+    insert("Usuarios", { { "CODIGO", "01" }, { "NOME", "MASTER" } });
     ledger(at(2024, 2, 5, 9, 30), 1, 12, "RE", "07", "MENSALIDADE", 95.5);
     ledger(at(2024, 2, 5, 9, 30), 1, 12, "RE", "07", "AVALIACAO FUNCIONAL EX", 1234.0);
     payment(at(2024, 2, 5, 9, 30), 1, 12, "DINHEIRO", 1329.5);
@@ -102,7 +112,7 @@ TEST_F(StatusHistory, ReceiptDetailText)
     const std::optional<QStringList> lines = receiptDetail(db(), kAna, QDate(2024, 2, 1), QDate(2024, 2, 29));
     ASSERT_TRUE(lines);
     const QString rule(52, u'-');
-    const QStringList expected{
+    const QStringList expected {
         rule,
         QStringLiteral("05/02/2024                                     09:30"),
         QStringLiteral("Nº Seq.: 000012                              PDR: 01"),
@@ -159,15 +169,17 @@ TEST_F(StatusHistory, AReceiptNumberUsedAgainKeepsItsOwnPayments)
     const struct {
         QDate first, last;
         const char *means, *amount;
-    } months[] = {{QDate(2024, 1, 1), QDate(2024, 1, 31), "DINHEIRO", "R$ 80,00"}, {QDate(2025, 3, 1), QDate(2025, 3, 31), "CARTAO", "R$ 120,00"}};
+    } months[] = { { QDate(2024, 1, 1), QDate(2024, 1, 31), "DINHEIRO", "R$ 80,00" },
+        { QDate(2025, 3, 1), QDate(2025, 3, 31), "CARTAO", "R$ 120,00" } };
     for (const auto& m : months) {
         SCOPED_TRACE(m.first.toString(Qt::ISODate).toStdString());
         const std::optional<QStringList> lines = receiptDetail(db(), kAna, m.first, m.last);
         ASSERT_TRUE(lines);
         // The ledger's lines and total, then the block's own payment and its total.
         const QString amount = QString::fromLatin1(m.amount);
-        EXPECT_EQ(lines->mid(9), (QStringList{detailLine(QString::fromLatin1(m.means), amount), detailLine(QStringLiteral("Total"), amount),
-                                              QString()}));
+        EXPECT_EQ(lines->mid(9),
+            (QStringList {
+                detailLine(QString::fromLatin1(m.means), amount), detailLine(QStringLiteral("Total"), amount), QString() }));
     }
 }
 
@@ -178,25 +190,26 @@ protected:
     void SetUp() override
     {
         StatusHistory::SetUp();
-        for (const char* table : {"ALUNOS", "AlunosAtivos"})
-            insert(table, {{"MATRICULA", kAna}, {"NOME", "ANA PAULA"}, {"DESCONTO", 0}});
-        insert("ALUNOS", {{"MATRICULA", "0000000088"}, {"NOME", "CAIO INATIVO"}, {"DESCONTO", 0}});
-        insert("AlunosInativos", {{"MATRICULA", "0000000088"}, {"NOME", "CAIO INATIVO"}, {"DESCONTO", 0}});
+        for (const char* table : { "ALUNOS", "AlunosAtivos" })
+            insert(table, { { "MATRICULA", kAna }, { "NOME", "ANA PAULA" }, { "DESCONTO", 0 } });
+        insert("ALUNOS", { { "MATRICULA", "0000000088" }, { "NOME", "CAIO INATIVO" }, { "DESCONTO", 0 } });
+        insert("AlunosInativos", { { "MATRICULA", "0000000088" }, { "NOME", "CAIO INATIVO" }, { "DESCONTO", 0 } });
     }
     QStringList notesOf(const char* table, const QString& m)
     {
-        return test::queryRows(db(), QStringLiteral("SELECT OBSERVACAO, TELEFONE, TELEFONE_CELULAR, EMAIL, MENSAGEM FROM %1 WHERE MATRICULA = :M")
-                                         .arg(QLatin1String(table)),
-                               {{QStringLiteral(":M"), m}});
+        return test::queryRows(db(),
+            QStringLiteral("SELECT OBSERVACAO, TELEFONE, TELEFONE_CELULAR, EMAIL, MENSAGEM FROM %1 WHERE MATRICULA = :M")
+                .arg(QLatin1String(table)),
+            { { QStringLiteral(":M"), m } });
     }
 };
 
 TEST_F(MemberPanels, NotesGoToEveryTableOfTheMemberWithPhonesAsDigits)
 {
-    const MemberNotes n{QStringLiteral("linha 1\nlinha 2"), QStringLiteral("VIP"), QStringLiteral("(011)3333-4444"),
-                        QStringLiteral("(011)98765-4321"), QStringLiteral("RADIO"), QStringLiteral("ana@x.com"), QStringLiteral("OBRIGADO")};
+    const MemberNotes n { QStringLiteral("linha 1\nlinha 2"), QStringLiteral("VIP"), QStringLiteral("(011)3333-4444"),
+        QStringLiteral("(011)98765-4321"), QStringLiteral("RADIO"), QStringLiteral("ana@x.com"), QStringLiteral("OBRIGADO") };
     ASSERT_TRUE(saveNotes(db(), kAna, n));
-    const QStringList want{QStringLiteral("VIP|01133334444|011987654321|ana@x.com|OBRIGADO")};
+    const QStringList want { QStringLiteral("VIP|01133334444|011987654321|ana@x.com|OBRIGADO") };
     EXPECT_EQ(notesOf("ALUNOS", kAna), want);
     EXPECT_EQ(notesOf("AlunosAtivos", kAna), want);
     EXPECT_EQ(readNotes(db(), kAna)->HISTORICO, QStringLiteral("linha 1\nlinha 2"));
@@ -211,7 +224,7 @@ TEST_F(MemberPanels, NotesGoToEveryTableOfTheMemberWithPhonesAsDigits)
 TEST_F(MemberPanels, ARefusedWriteKeepsEveryTableAsItWas)
 {
     DbTest::schemaChanged();
-    const QStringList tables{QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos")};
+    const QStringList tables { QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos") };
     const QStringList before = test::tableRows(db(), tables);
     test::LoggedErrors logged;
     for (const QString& table : tables) {
@@ -221,7 +234,7 @@ TEST_F(MemberPanels, ARefusedWriteKeepsEveryTableAsItWas)
             test::RefusedWrites refused(db(), table, QStringLiteral("UPDATE"));
             // The inactive member for his own table.
             const QString m = table == QLatin1String("AlunosInativos") ? QStringLiteral("0000000088") : kAna;
-            EXPECT_FALSE(saveNotes(db(), m, MemberNotes{{}, QStringLiteral("X"), {}, QStringLiteral("11"), {}, {}, {}}));
+            EXPECT_FALSE(saveNotes(db(), m, MemberNotes { {}, QStringLiteral("X"), {}, QStringLiteral("11"), {}, {}, {} }));
         }
         EXPECT_EQ(test::tableRows(db(), tables), before);
         ASSERT_EQ(messages().shown().size(), 1);
@@ -230,22 +243,24 @@ TEST_F(MemberPanels, ARefusedWriteKeepsEveryTableAsItWas)
     }
     // A member missing from ALUNOS writes nothing either.
     messages().clear();
-    EXPECT_FALSE(saveNotes(db(), QStringLiteral("0000009999"), MemberNotes{}));
+    EXPECT_FALSE(saveNotes(db(), QStringLiteral("0000009999"), MemberNotes {}));
     EXPECT_EQ(test::tableRows(db(), tables), before);
 }
 
 TEST_F(MemberPanels, HolderAndDependants)
 {
     const QString holder = QStringLiteral("0000000500");
-    insert("ALUNOS", {{"MATRICULA", holder}, {"NOME", "HELENA TITULAR"}, {"DESCONTO", 10.0}});
+    insert("ALUNOS", { { "MATRICULA", holder }, { "NOME", "HELENA TITULAR" }, { "DESCONTO", 10.0 } });
     for (int i = 1; i <= 15; ++i) {
         const QString dep = QStringLiteral("00000005%1").arg(i, 2, 10, QLatin1Char('0'));
-        insert("ALUNOS", {{"MATRICULA", dep}, {"NOME", QStringLiteral("DEPENDENTE %1 COM UM NOME BEM COMPRIDO").arg(i, 2, 10, QLatin1Char('0'))},
-                          {"DESCONTO", 1234.5}});
-        insert("AlunosDependentes", {{"MATRICULA", holder}, {"DEPENDENTE", dep}});
+        insert("ALUNOS",
+            { { "MATRICULA", dep },
+                { "NOME", QStringLiteral("DEPENDENTE %1 COM UM NOME BEM COMPRIDO").arg(i, 2, 10, QLatin1Char('0')) },
+                { "DESCONTO", 1234.5 } });
+        insert("AlunosDependentes", { { "MATRICULA", holder }, { "DEPENDENTE", dep } });
     }
     // A dependant gone from the members is skipped without a number.
-    insert("AlunosDependentes", {{"MATRICULA", holder}, {"DEPENDENTE", "0000000500"}});
+    insert("AlunosDependentes", { { "MATRICULA", holder }, { "DEPENDENTE", "0000000500" } });
     db().exec(QStringLiteral("UPDATE AlunosDependentes SET DEPENDENTE = '0000000499' WHERE DEPENDENTE = '0000000500'"));
 
     const FamilyLines f = MOSTRA_TITULAR_DEPENDENTE(db(), holder);
@@ -270,11 +285,10 @@ TEST_F(MemberPanels, HolderAndDependants)
 TEST(StatusCodes, TheListsRuleWithTodayInJune2020)
 {
     const QDate today(2020, 6, 15);
-    const QStringList columns{QStringLiteral("MAT"), QStringLiteral("DATA_CADASTRADO"), QStringLiteral("DATA_INCLUSAO"),
-                              QStringLiteral("VALIDADE_BOLSA"), QStringLiteral("BOLSISTA"), QStringLiteral("JAN"), QStringLiteral("FEV"),
-                              QStringLiteral("MAR"), QStringLiteral("ABR"), QStringLiteral("MAI"), QStringLiteral("JUN"),
-                              QStringLiteral("JUL"), QStringLiteral("AGO"), QStringLiteral("SEP"), QStringLiteral("OUT"),
-                              QStringLiteral("NOV"), QStringLiteral("DEZ")};
+    const QStringList columns { QStringLiteral("MAT"), QStringLiteral("DATA_CADASTRADO"), QStringLiteral("DATA_INCLUSAO"),
+        QStringLiteral("VALIDADE_BOLSA"), QStringLiteral("BOLSISTA"), QStringLiteral("JAN"), QStringLiteral("FEV"),
+        QStringLiteral("MAR"), QStringLiteral("ABR"), QStringLiteral("MAI"), QStringLiteral("JUN"), QStringLiteral("JUL"),
+        QStringLiteral("AGO"), QStringLiteral("SEP"), QStringLiteral("OUT"), QStringLiteral("NOV"), QStringLiteral("DEZ") };
     const auto names = std::make_shared<const report::Row::Columns>(columns);
     struct Case {
         const char* what;
@@ -285,26 +299,26 @@ TEST(StatusCodes, TheListsRuleWithTodayInJune2020)
         const char* codes;
     };
     const Case cases[] = {
-        {"registered and included in March 2020, March paid", {2020, 3, 10}, {2020, 3, 10}, {}, false, 2020, 3,
-         "XX XX PG NP NP NP XX XX XX XX XX XX"},
-        {"the same in 2019: registered after June 2019", {2020, 3, 10}, {2020, 3, 10}, {}, false, 2019, 0,
-         "XX XX XX XX XX XX XX XX XX XX XX XX"},
-        {"registered 2015, 2019 unpaid", {2015, 1, 5}, {2015, 1, 5}, {}, false, 2019, 0, "NP NP NP NP NP NP XX XX XX XX XX XX"},
-        {"scholarship without end", {2015, 1, 5}, {2015, 1, 5}, {}, true, 2020, 0, "BO BO BO BO BO BO XX XX XX XX XX XX"},
-        {"scholarship ended", {2015, 1, 5}, {2015, 1, 5}, {2019, 12, 31}, true, 2020, 0, "NP NP NP NP NP NP XX XX XX XX XX XX"},
-        {"scholarship holder registered this month", {2020, 6, 1}, {2020, 6, 1}, {}, true, 2020, 0,
-         "XX XX XX XX XX BO BO BO BO BO BO BO"},
-        {"registered this month without scholarship", {2020, 6, 1}, {2020, 6, 1}, {}, false, 2020, 0,
-         "XX XX XX XX XX XX XX XX XX XX XX XX"},
-        {"included in April", {2015, 1, 5}, {2020, 4, 2}, {}, false, 2020, 0, "XX XX XX NP NP NP XX XX XX XX XX XX"},
-        {"no registration date: December not reset", {}, {}, {}, true, 2020, 0, "BO BO BO BO BO BO XX XX XX XX XX XX"},
+        { "registered and included in March 2020, March paid", { 2020, 3, 10 }, { 2020, 3, 10 }, {}, false, 2020, 3,
+            "XX XX PG NP NP NP XX XX XX XX XX XX" },
+        { "the same in 2019: registered after June 2019", { 2020, 3, 10 }, { 2020, 3, 10 }, {}, false, 2019, 0,
+            "XX XX XX XX XX XX XX XX XX XX XX XX" },
+        { "registered 2015, 2019 unpaid", { 2015, 1, 5 }, { 2015, 1, 5 }, {}, false, 2019, 0,
+            "NP NP NP NP NP NP XX XX XX XX XX XX" },
+        { "scholarship without end", { 2015, 1, 5 }, { 2015, 1, 5 }, {}, true, 2020, 0, "BO BO BO BO BO BO XX XX XX XX XX XX" },
+        { "scholarship ended", { 2015, 1, 5 }, { 2015, 1, 5 }, { 2019, 12, 31 }, true, 2020, 0,
+            "NP NP NP NP NP NP XX XX XX XX XX XX" },
+        { "scholarship holder registered this month", { 2020, 6, 1 }, { 2020, 6, 1 }, {}, true, 2020, 0,
+            "XX XX XX XX XX BO BO BO BO BO BO BO" },
+        { "registered this month without scholarship", { 2020, 6, 1 }, { 2020, 6, 1 }, {}, false, 2020, 0,
+            "XX XX XX XX XX XX XX XX XX XX XX XX" },
+        { "included in April", { 2015, 1, 5 }, { 2020, 4, 2 }, {}, false, 2020, 0, "XX XX XX NP NP NP XX XX XX XX XX XX" },
+        { "no registration date: December not reset", {}, {}, {}, true, 2020, 0, "BO BO BO BO BO BO XX XX XX XX XX XX" },
     };
     for (const Case& c : cases) {
-        QVector<QVariant> values{QStringLiteral("0000000001"),
-                                 c.registered.isValid() ? QVariant(c.registered) : QVariant(),
-                                 c.included.isValid() ? QVariant(c.included) : QVariant(),
-                                 c.validity.isValid() ? QVariant(c.validity) : QVariant(),
-                                 c.scholarship ? 1 : 0};
+        QVector<QVariant> values { QStringLiteral("0000000001"), c.registered.isValid() ? QVariant(c.registered) : QVariant(),
+            c.included.isValid() ? QVariant(c.included) : QVariant(), c.validity.isValid() ? QVariant(c.validity) : QVariant(),
+            c.scholarship ? 1 : 0 };
         for (int m = 1; m <= 12; ++m)
             values << (m == c.paidMonth ? QVariant(QStringLiteral("10/03/2020")) : QVariant());
         const auto codes = statusCodes(report::Row(names, values), c.year, today);
@@ -316,10 +330,11 @@ class StatusList : public StatusHistory {
 protected:
     void member(const char* m, const char* name, const char* sex, bool inactive, bool withYear)
     {
-        insert("ALUNOS", {{"MATRICULA", m}, {"NOME", name}, {"SEXO", sex}, {"SAIDA", inactive ? QVariant(QDate(2020, 1, 1)) : QVariant()},
-                          {"DATA_CADASTRADO", QDate(2015, 1, 5)}});
+        insert("ALUNOS",
+            { { "MATRICULA", m }, { "NOME", name }, { "SEXO", sex },
+                { "SAIDA", inactive ? QVariant(QDate(2020, 1, 1)) : QVariant() }, { "DATA_CADASTRADO", QDate(2015, 1, 5) } });
         if (withYear)
-            insert("RECEBE", {{"MATRICULA", m}, {"ANO", "2020"}, {"JAN", "05/01/2020"}});
+            insert("RECEBE", { { "MATRICULA", m }, { "ANO", "2020" }, { "JAN", "05/01/2020" } });
     }
     QStringList numbers(const StatusListChoice& c)
     {
@@ -343,14 +358,15 @@ TEST_F(StatusList, RangeSituationSexAndOrder)
     c.first = QStringLiteral("0000000001");
     c.last = QStringLiteral("0000000004");
     c.year = QStringLiteral("2020");
-    EXPECT_EQ(numbers(c), (QStringList{"0000000002", "0000000003", "0000000001"})) << "by name, accents aside; no year row, no line";
+    EXPECT_EQ(numbers(c), (QStringList { "0000000002", "0000000003", "0000000001" }))
+        << "by name, accents aside; no year row, no line";
     c.byName = false;
-    EXPECT_EQ(numbers(c), (QStringList{"0000000001", "0000000002", "0000000003"}));
+    EXPECT_EQ(numbers(c), (QStringList { "0000000001", "0000000002", "0000000003" }));
     c.situation = StatusListChoice::Inativos;
-    EXPECT_EQ(numbers(c), QStringList{"0000000002"});
+    EXPECT_EQ(numbers(c), QStringList { "0000000002" });
     c.situation = StatusListChoice::Ativos;
     c.sex = u'M';
-    EXPECT_EQ(numbers(c), QStringList{"0000000001"});
+    EXPECT_EQ(numbers(c), QStringList { "0000000001" });
     c.year = QStringLiteral("2019");
     EXPECT_TRUE(numbers(c).isEmpty());
 }

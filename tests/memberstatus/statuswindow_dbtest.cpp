@@ -41,22 +41,28 @@ protected:
         LoginGlobals& g = globals();
         g.USUARIO_ATUAL = QStringLiteral("99");
         g.NUMERO_PDR = 1;
-        insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 95.5}});
-        insert("ALUNOS", {{"MATRICULA", "0000001234"}, {"NOME", "ANA PAULA"}, {"DIA_VENCIMENTO", 10}, {"ARMARIO", "12"},
-                          {"MODALIDADE", "001"}, {"DATA_CADASTRADO", QDate(2026, 1, 5)}});
-        insert("ALUNOS", {{"MATRICULA", "0000000077"}, {"NOME", "BETO SOUZA"}, {"DIA_VENCIMENTO", 5}, {"MODALIDADE", "009"},
-                          {"PLANOS", "009"}, {"DATA_CADASTRADO", QDate(2026, 1, 5)}});
-        insert("RECEBE", {{"MATRICULA", "0000001234"}, {"ANO", "2026"}, {"MAR", "10/03/2026"}, {"VALOR_MAR", 95.5}});
-        insert("ACESSO", {{"MATRICULA", "0000001234"}, {"DATA", QDate(2026, 6, 1)}, {"HORA", QDateTime(QDate(2026, 6, 1), QTime(7, 0))},
-                          {"STATUS", "L"}});
-        insert("ACESSO", {{"MATRICULA", "0000001234"}, {"DATA", QDate(2026, 6, 14)}, {"HORA", QDateTime(QDate(2026, 6, 14), QTime(23, 0))},
-                          {"STATUS", "H"}});
+        insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "VALOR", 95.5 } });
+        insert("ALUNOS",
+            { { "MATRICULA", "0000001234" }, { "NOME", "ANA PAULA" }, { "DIA_VENCIMENTO", 10 }, { "ARMARIO", "12" },
+                { "MODALIDADE", "001" }, { "DATA_CADASTRADO", QDate(2026, 1, 5) } });
+        insert("ALUNOS",
+            { { "MATRICULA", "0000000077" }, { "NOME", "BETO SOUZA" }, { "DIA_VENCIMENTO", 5 }, { "MODALIDADE", "009" },
+                { "PLANOS", "009" }, { "DATA_CADASTRADO", QDate(2026, 1, 5) } });
+        insert("RECEBE", { { "MATRICULA", "0000001234" }, { "ANO", "2026" }, { "MAR", "10/03/2026" }, { "VALOR_MAR", 95.5 } });
+        insert("ACESSO",
+            { { "MATRICULA", "0000001234" }, { "DATA", QDate(2026, 6, 1) }, { "HORA", QDateTime(QDate(2026, 6, 1), QTime(7, 0)) },
+                { "STATUS", "L" } });
+        insert("ACESSO",
+            { { "MATRICULA", "0000001234" }, { "DATA", QDate(2026, 6, 14) },
+                { "HORA", QDateTime(QDate(2026, 6, 14), QTime(23, 0)) }, { "STATUS", "H" } });
         // March paid at the gateway; its instalment was captured on the 10th and not settled.
-        insert("RECEB", {{"MATRICULA", "0000001234"}, {"MES", "03"}, {"ANO", "2026"}, {"PDR", 1}, {"NumeroSequencial", 4},
-                         {"IdGalax", "G9"}});
-        insert("FORMARECEBE", {{"MATRICULA", "0000001234"}, {"PDR", 1}, {"NumeroSequencial", 4}, {"IdGalax", "G9"},
-                               {"NumParcelasGalax", 1}, {"DataCapturaGalax", QDateTime(QDate(2026, 3, 10), QTime(8, 0))},
-                               {"BaixaCartao", 0}});
+        insert("RECEB",
+            { { "MATRICULA", "0000001234" }, { "MES", "03" }, { "ANO", "2026" }, { "PDR", 1 }, { "NumeroSequencial", 4 },
+                { "IdGalax", "G9" } });
+        insert("FORMARECEBE",
+            { { "MATRICULA", "0000001234" }, { "PDR", 1 }, { "NumeroSequencial", 4 }, { "IdGalax", "G9" },
+                { "NumParcelasGalax", 1 }, { "DataCapturaGalax", QDateTime(QDate(2026, 3, 10), QTime(8, 0)) },
+                { "BaixaCartao", 0 } });
     }
     void TearDown() override
     {
@@ -74,17 +80,18 @@ protected:
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         main_->show();
         ASSERT_TRUE(main_->FormShow(&db()));
-        test::onModal([this] { main_->openEntry(QStringLiteral("SBALUNOSONLINE")); }, [&](QDialog& d) {
-            auto* w = qobject_cast<TFRMALUNOSONLINE*>(&d);
-            ASSERT_NE(w, nullptr);
-            test::activate(*w);
-            work(*w);
-        });
+        test::onModal([this] { main_->openEntry(QStringLiteral("SBALUNOSONLINE")); },
+            [&](QDialog& d) {
+                auto* w = qobject_cast<TFRMALUNOSONLINE*>(&d);
+                ASSERT_NE(w, nullptr);
+                test::activate(*w);
+                work(*w);
+            });
     }
     static QString text(QWidget& w, const char* label) { return w.findChild<QLabel*>(QString::fromLatin1(label))->text(); }
     static QLabel* panel(QWidget& w, const char* name) { return w.findChild<QLabel*>(QString::fromLatin1(name)); }
 
-    ClockOverride clock_{QDateTime(QDate(2026, 6, 15), QTime(10, 0))};
+    ClockOverride clock_ { QDateTime(QDate(2026, 6, 15), QTime(10, 0)) };
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
 };
 
@@ -130,7 +137,7 @@ TEST_F(StatusWindow, ANumberTypedShowsTheMemberAndHisYear)
         messages().clear();
         test::keys(QStringLiteral("999"));
         test::press(Qt::Key_Return);
-        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Matrícula INCORRETA !")});
+        EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Matrícula INCORRETA !") });
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA"))->text(), QString());
         EXPECT_TRUE(w.findChild<QGroupBox*>(QStringLiteral("GBPESQUISA"))->isVisible());
 
@@ -154,7 +161,7 @@ TEST_F(StatusWindow, AGatewayMonthOffersTheChangeOfPaymentForm)
     } seen;
     ui::FunctionWindows::global().add(QStringLiteral("TFRMTROCAFROMAGALAX"), [&seen](ui::WindowContext&) {
         const StatusValues& v = statusValues();
-        seen = {v.MES_GALAX, v.ANO_GALAX, v.ID_GALAX, seen.opened + 1};
+        seen = { v.MES_GALAX, v.ANO_GALAX, v.ID_GALAX, seen.opened + 1 };
         auto* d = new QDialog;
         QTimer::singleShot(0, d, &QDialog::accept);
         return d;
@@ -184,11 +191,11 @@ TEST_F(StatusWindow, AGatewayMonthOffersTheChangeOfPaymentForm)
         messages().answer(IDNO);
         QTest::mouseDClick(panel(w, "PNLMAR"), Qt::LeftButton);
         EXPECT_EQ(seen.opened, 1);
-        EXPECT_EQ(totals, QList<int>{3});
+        EXPECT_EQ(totals, QList<int> { 3 });
 
         // A month paid or owed without the gateway goes straight to its totals.
         QTest::mouseClick(panel(w, "PNLABR"), Qt::LeftButton);
-        EXPECT_EQ(totals, (QList<int>{3, 4}));
+        EXPECT_EQ(totals, (QList<int> { 3, 4 }));
         EXPECT_EQ(messages().shown().size(), 2);
     });
 }
@@ -199,16 +206,21 @@ TEST_F(StatusWindow, AGatewayMonthOffersTheChangeOfPaymentForm)
 // month told so.
 TEST_F(StatusWindow, MonthTotalsAndReceiptDetail)
 {
-    insert("Usuarios", {{"CODIGO", "98"}, {"NOME", "MARIA"}});
-    insert("RECEB", {{"MATRICULA", "0000001234"}, {"MES", "04"}, {"ANO", "2026"}, {"DATA", QDateTime(QDate(2026, 4, 30), QTime(21, 0))},
-                     {"MODALIDADE", "001"}, {"PLANO", ""}, {"VALOR", 95.5}});
-    insert("Formarecebe", {{"MATRICULA", "0000001234"}, {"DATA_PAGTO", QDateTime(QDate(2026, 4, 30), QTime(21, 0))},
-                           {"TIPO_RECEBIMENTO", "D"}, {"VALOR", 95.5}});
-    insert("LancamentoDiario", {{"MATRICULA", "0000001234"}, {"DATA_PAGTO", QDateTime(QDate(2026, 4, 30), QTime(21, 0))},
-                                {"HORA", QDateTime(QDate(2026, 4, 30), QTime(21, 0))}, {"OPERADOR", "RE"}, {"USUARIO", "98"},
-                                {"OPERACAO", "MENSALIDADE"}, {"NumeroSequencial", 5}, {"VALOR", 95.5}, {"PDR", 1}});
-    insert("RecebimentoDiario", {{"MATRICULA", "0000001234"}, {"DATA_PAGTO", QDateTime(QDate(2026, 4, 30), QTime(21, 0))},
-                                 {"NumeroSequencial", 5}, {"TipoRecebimento", "DINHEIRO"}, {"Valor", 95.5}, {"PDR", 1}});
+    insert("Usuarios", { { "CODIGO", "98" }, { "NOME", "MARIA" } });
+    insert("RECEB",
+        { { "MATRICULA", "0000001234" }, { "MES", "04" }, { "ANO", "2026" },
+            { "DATA", QDateTime(QDate(2026, 4, 30), QTime(21, 0)) }, { "MODALIDADE", "001" }, { "PLANO", "" },
+            { "VALOR", 95.5 } });
+    insert("Formarecebe",
+        { { "MATRICULA", "0000001234" }, { "DATA_PAGTO", QDateTime(QDate(2026, 4, 30), QTime(21, 0)) },
+            { "TIPO_RECEBIMENTO", "D" }, { "VALOR", 95.5 } });
+    insert("LancamentoDiario",
+        { { "MATRICULA", "0000001234" }, { "DATA_PAGTO", QDateTime(QDate(2026, 4, 30), QTime(21, 0)) },
+            { "HORA", QDateTime(QDate(2026, 4, 30), QTime(21, 0)) }, { "OPERADOR", "RE" }, { "USUARIO", "98" },
+            { "OPERACAO", "MENSALIDADE" }, { "NumeroSequencial", 5 }, { "VALOR", 95.5 }, { "PDR", 1 } });
+    insert("RecebimentoDiario",
+        { { "MATRICULA", "0000001234" }, { "DATA_PAGTO", QDateTime(QDate(2026, 4, 30), QTime(21, 0)) }, { "NumeroSequencial", 5 },
+            { "TipoRecebimento", "DINHEIRO" }, { "Valor", 95.5 }, { "PDR", 1 } });
     db().exec(QStringLiteral("UPDATE Sacvar SET PROCURAMATRICULANOME = 'Sim'"));
     run([&](TFRMALUNOSONLINE& w) {
         test::keys(QStringLiteral("1234"));
@@ -266,11 +278,12 @@ TEST_F(StatusWindow, MonthTotalsAndReceiptDetail)
 TEST_F(StatusWindow, NotesSaveOrCloseTheWindow)
 {
     DbTest::schemaChanged();
-    insert("AlunosAtivos", {{"MATRICULA", "0000001234"}, {"NOME", "ANA PAULA"}});
+    insert("AlunosAtivos", { { "MATRICULA", "0000001234" }, { "NOME", "ANA PAULA" } });
     db().exec(QStringLiteral("UPDATE Sacvar SET PROCURAMATRICULANOME = 'Sim'"));
     const auto stored = [this](const char* table) {
-        return test::queryRows(db(), QStringLiteral("SELECT TELEFONE_CELULAR, OBSERVACAO FROM %1 WHERE MATRICULA = '0000001234'")
-                                         .arg(QLatin1String(table)));
+        return test::queryRows(db(),
+            QStringLiteral("SELECT TELEFONE_CELULAR, OBSERVACAO FROM %1 WHERE MATRICULA = '0000001234'")
+                .arg(QLatin1String(table)));
     };
     run([&](TFRMALUNOSONLINE& w) {
         test::keys(QStringLiteral("1234"));
@@ -290,7 +303,7 @@ TEST_F(StatusWindow, NotesSaveOrCloseTheWindow)
         test::screenshot(w, "55-notes.png");
         test::click(w, "BBNRETORNA_HISTORICO");
         EXPECT_FALSE(notes->isVisible());
-        const QStringList want{QStringLiteral("011987654321|CLIENTE ANTIGO")};
+        const QStringList want { QStringLiteral("011987654321|CLIENTE ANTIGO") };
         EXPECT_EQ(stored("ALUNOS"), want);
         EXPECT_EQ(stored("AlunosAtivos"), want);
 
@@ -315,7 +328,7 @@ TEST_F(StatusWindow, NotesSaveOrCloseTheWindow)
 // the lines; the window stays on the member.
 TEST_F(StatusWindow, HolderAndDependantsPanel)
 {
-    insert("AlunosDependentes", {{"MATRICULA", "0000001234"}, {"DEPENDENTE", "0000000077"}});
+    insert("AlunosDependentes", { { "MATRICULA", "0000001234" }, { "DEPENDENTE", "0000000077" } });
     db().exec(QStringLiteral("UPDATE Sacvar SET PROCURAMATRICULANOME = 'Sim'"));
     run([&](TFRMALUNOSONLINE& w) {
         test::keys(QStringLiteral("77"));
@@ -345,48 +358,49 @@ TEST_F(StatusWindow, StatusListFromTheReportButton)
     globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
     report::OutputOverride output;
     run([&](TFRMALUNOSONLINE& w) {
-        test::onModal([&] { test::click(w, "BBNCONSULTA"); }, [&](QDialog& d) {
-            EXPECT_EQ(d.objectName(), QStringLiteral("TFRMCONSULTAALUNOSONLINE"));
-            test::activate(d);
-            EXPECT_EQ(test::focused(), QStringLiteral("EDTCODIGOINICIAL"));
-            EXPECT_FALSE(d.findChild<QToolButton*>(QStringLiteral("BBNVIDEO"))->isEnabled());
-            EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EDTANO"))->text(), QStringLiteral("2026"));
-            test::enter(QStringLiteral("77"));
-            EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOINICIAL"))->text(), QStringLiteral("0000000077"));
-            EXPECT_EQ(text(d, "LBLDESCRICAOINICIAL"), QStringLiteral("BETO SOUZA"));
-            messages().clear();
-            test::enter(QStringLiteral("5"));
-            EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Intervalo Inválido !")});
-            EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOFINAL"))->text(), QString());
-            test::enter(QStringLiteral("1234"));
-            EXPECT_EQ(test::focused(), QStringLiteral("EDTANO"));
-            test::press(Qt::Key_Return);
-            EXPECT_EQ(test::focused(), QStringLiteral("BBNVIDEO"));
-            test::screenshot(d, "55-status-list-window.png");
-            test::click(d, "BBNVIDEO");
-            ASSERT_EQ(output->jobs.size(), 1u);
-            const report::Document& doc = output->last();
-            test::keepPdf(doc, QStringLiteral("55-status-list.pdf"));
-            // Ana only: Beto has no row for the year. Registered in January, March paid.
-            QStringList detail = test::bandTexts(doc, QStringLiteral("detail"));
-            detail.removeAll(QString());
-            EXPECT_EQ(detail.join(u' '), QStringLiteral("0000001234 ANA PAULA NP NP PG NP NP NP XX XX XX XX XX XX"));
-            EXPECT_EQ(test::bandTexts(doc, QStringLiteral("summary")).join(u'|'), QStringLiteral("Total de Aluno(s) : |1"));
-            for (const report::Page& p : doc.pages())
-                for (const report::Item& i : p.items)
-                    if (i.text == QLatin1String("PG")) {
-                        EXPECT_EQ(i.style->color, QColor(0, 128, 0));
-                    }
-            // Back to the start, the buttons now on.
-            EXPECT_TRUE(d.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOINICIAL"))->isEnabled());
-            EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOINICIAL"))->text(), QString());
-            messages().clear();
-            test::click(d, "BBNVIDEO");
-            ASSERT_EQ(messages().shown().size(), 1);
-            EXPECT_EQ(messages().shown().at(0).text, QStringLiteral("Dado INCORRETO !"));
-            EXPECT_EQ(messages().shown().at(0).detail, QStringLiteral("Matrícula Inicial"));
-            EXPECT_EQ(output->jobs.size(), 1u);
-        });
+        test::onModal([&] { test::click(w, "BBNCONSULTA"); },
+            [&](QDialog& d) {
+                EXPECT_EQ(d.objectName(), QStringLiteral("TFRMCONSULTAALUNOSONLINE"));
+                test::activate(d);
+                EXPECT_EQ(test::focused(), QStringLiteral("EDTCODIGOINICIAL"));
+                EXPECT_FALSE(d.findChild<QToolButton*>(QStringLiteral("BBNVIDEO"))->isEnabled());
+                EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EDTANO"))->text(), QStringLiteral("2026"));
+                test::enter(QStringLiteral("77"));
+                EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOINICIAL"))->text(), QStringLiteral("0000000077"));
+                EXPECT_EQ(text(d, "LBLDESCRICAOINICIAL"), QStringLiteral("BETO SOUZA"));
+                messages().clear();
+                test::enter(QStringLiteral("5"));
+                EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Intervalo Inválido !") });
+                EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOFINAL"))->text(), QString());
+                test::enter(QStringLiteral("1234"));
+                EXPECT_EQ(test::focused(), QStringLiteral("EDTANO"));
+                test::press(Qt::Key_Return);
+                EXPECT_EQ(test::focused(), QStringLiteral("BBNVIDEO"));
+                test::screenshot(d, "55-status-list-window.png");
+                test::click(d, "BBNVIDEO");
+                ASSERT_EQ(output->jobs.size(), 1u);
+                const report::Document& doc = output->last();
+                test::keepPdf(doc, QStringLiteral("55-status-list.pdf"));
+                // Ana only: Beto has no row for the year. Registered in January, March paid.
+                QStringList detail = test::bandTexts(doc, QStringLiteral("detail"));
+                detail.removeAll(QString());
+                EXPECT_EQ(detail.join(u' '), QStringLiteral("0000001234 ANA PAULA NP NP PG NP NP NP XX XX XX XX XX XX"));
+                EXPECT_EQ(test::bandTexts(doc, QStringLiteral("summary")).join(u'|'), QStringLiteral("Total de Aluno(s) : |1"));
+                for (const report::Page& p : doc.pages())
+                    for (const report::Item& i : p.items)
+                        if (i.text == QLatin1String("PG")) {
+                            EXPECT_EQ(i.style->color, QColor(0, 128, 0));
+                        }
+                // Back to the start, the buttons now on.
+                EXPECT_TRUE(d.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOINICIAL"))->isEnabled());
+                EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOINICIAL"))->text(), QString());
+                messages().clear();
+                test::click(d, "BBNVIDEO");
+                ASSERT_EQ(messages().shown().size(), 1);
+                EXPECT_EQ(messages().shown().at(0).text, QStringLiteral("Dado INCORRETO !"));
+                EXPECT_EQ(messages().shown().at(0).detail, QStringLiteral("Matrícula Inicial"));
+                EXPECT_EQ(output->jobs.size(), 1u);
+            });
     });
 }
 

@@ -41,21 +41,25 @@ protected:
     {
         DbTest::SetUp();
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        member("0000000001", "ANA", {{"MENSAGEM", "FELIZ ANO"}, {"DESCONTO", 10}, {"EMAIL", "casa@x.com"}, {"RECEBER_EMAIL", "Sim"},
-                                     {"DATA_NASCIMENTO", QDate(2003, 1, 15)}, {"TELEFONE", "2133334444"}, {"TURMA_A", "0000001"},
-                                     {"TURMA_B", "0000009"}});
-        member("0000000002", "BRUNO", {{"MENSAGEM", ""}, {"DESCONTO", 10}, {"EMAIL", "casa@x.com"}, {"RECEBER_EMAIL", "Sim"},
-                                       {"DATA_NASCIMENTO", QDate(2002, 1, 15)}});
-        member("0000000003", "CARLA", {{"MENSAGEM", "FELIZ ANO"}, {"SAIDA", QDate(2020, 5, 1)}, {"DATA_NASCIMENTO", QDate(2000, 2, 10)}});
-        member("0000000004", "DIEGO", {{"DESCONTO", 5}, {"DATA_NASCIMENTO", QDate(1999, 2, 10)}});
-        member("0000000005", "ELIS", {{"DATA_NASCIMENTO", QDate(2001, 2, 20)}, {"PAI", "PAI DA ELIS"}, {"MAE", "MAE DA ELIS"},
-                                      {"PAI_NASCIMENTO", QDate(1970, 3, 15)}, {"MAE_NASCIMENTO", QDate(1972, 3, 15)}});
-        member("0000000006", "FABIO", {{"DATA_NASCIMENTO", QDate(2001, 2, 25)}});
+        member("0000000001", "ANA",
+            { { "MENSAGEM", "FELIZ ANO" }, { "DESCONTO", 10 }, { "EMAIL", "casa@x.com" }, { "RECEBER_EMAIL", "Sim" },
+                { "DATA_NASCIMENTO", QDate(2003, 1, 15) }, { "TELEFONE", "2133334444" }, { "TURMA_A", "0000001" },
+                { "TURMA_B", "0000009" } });
+        member("0000000002", "BRUNO",
+            { { "MENSAGEM", "" }, { "DESCONTO", 10 }, { "EMAIL", "casa@x.com" }, { "RECEBER_EMAIL", "Sim" },
+                { "DATA_NASCIMENTO", QDate(2002, 1, 15) } });
+        member("0000000003", "CARLA",
+            { { "MENSAGEM", "FELIZ ANO" }, { "SAIDA", QDate(2020, 5, 1) }, { "DATA_NASCIMENTO", QDate(2000, 2, 10) } });
+        member("0000000004", "DIEGO", { { "DESCONTO", 5 }, { "DATA_NASCIMENTO", QDate(1999, 2, 10) } });
+        member("0000000005", "ELIS",
+            { { "DATA_NASCIMENTO", QDate(2001, 2, 20) }, { "PAI", "PAI DA ELIS" }, { "MAE", "MAE DA ELIS" },
+                { "PAI_NASCIMENTO", QDate(1970, 3, 15) }, { "MAE_NASCIMENTO", QDate(1972, 3, 15) } });
+        member("0000000006", "FABIO", { { "DATA_NASCIMENTO", QDate(2001, 2, 25) } });
         db::insertRow(db(), QStringLiteral("Turma"),
-                      {{QStringLiteral("CODIGO"), QStringLiteral("0000001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("NATACAO")},
-                       {QStringLiteral("SEG"), 1}, {QStringLiteral("QUA"), 1}, {QStringLiteral("SEX"), 1},
-                       {QStringLiteral("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), QTime(7, 0))},
-                       {QStringLiteral("HORA_FINAL"), QDateTime(QDate(1899, 12, 30), QTime(8, 0))}});
+            { { QStringLiteral("CODIGO"), QStringLiteral("0000001") }, { QStringLiteral("DESCRICAO"), QStringLiteral("NATACAO") },
+                { QStringLiteral("SEG"), 1 }, { QStringLiteral("QUA"), 1 }, { QStringLiteral("SEX"), 1 },
+                { QStringLiteral("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), QTime(7, 0)) },
+                { QStringLiteral("HORA_FINAL"), QDateTime(QDate(1899, 12, 30), QTime(8, 0)) } });
     }
     void member(const char* n, const char* name, const QList<QPair<const char*, QVariant>>& more)
     {
@@ -89,7 +93,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
-    ClockOverride clock_{QDateTime(QDate(2021, 1, 15), QTime(10, 0))};
+    ClockOverride clock_ { QDateTime(QDate(2021, 1, 15), QTime(10, 0)) };
     report::OutputOverride output_;
 };
 
@@ -134,8 +138,8 @@ TEST_F(ValueWindows, AgeWindowByKeyboardAndItsOwnScratchTable)
     EXPECT_TRUE(detail().contains("0000000001"));
     EXPECT_TRUE(detail().contains("2133334444")) << "Marketing shows the phones";
     EXPECT_FALSE(detail().contains("0000000002"));
-    EXPECT_EQ(test::bandTexts(last(), "groupHeader"), QStringList{"18"});
-    EXPECT_EQ(test::bandTexts(last(), "summary"), (QStringList{"Total Geral de Aluno(s) ", "1"}));
+    EXPECT_EQ(test::bandTexts(last(), "groupHeader"), QStringList { "18" });
+    EXPECT_EQ(test::bandTexts(last(), "summary"), (QStringList { "Total Geral de Aluno(s) ", "1" }));
     EXPECT_TRUE(child<QLineEdit>(w, "EDTIDADEINICIAL")->text().isEmpty());
     EXPECT_EQ(test::focused(), "EDTIDADEINICIAL");
 
@@ -154,7 +158,7 @@ TEST_F(ValueWindows, AgeWindowByKeyboardAndItsOwnScratchTable)
     messages().clear();
     messages().answer(IDNO);
     test::click(w, "BBNEMAIL");
-    EXPECT_EQ(messages().texts(), QStringList{"Deseja Enviar e-mail(s) ?"});
+    EXPECT_EQ(messages().texts(), QStringList { "Deseja Enviar e-mail(s) ?" });
     EXPECT_EQ(handedOver(), "casa@x.com;\r\n");
     // Retorna drops the table.
     test::click(w, "BBNRETORNA");
@@ -187,7 +191,7 @@ TEST_F(ValueWindows, TextWindows)
     EXPECT_TRUE(test::bandTexts(last(), "pageHeader").contains("Mensagem : FELIZ ANO"));
     QStringList listed = detail().filter("00000000");
     listed.sort();
-    EXPECT_EQ(listed, (QStringList{"0000000001", "0000000002", "0000000004", "0000000005", "0000000006"})) << "CARLA left";
+    EXPECT_EQ(listed, (QStringList { "0000000001", "0000000002", "0000000004", "0000000005", "0000000006" })) << "CARLA left";
     EXPECT_TRUE(child<QLineEdit>(message, "EDTMENSAGEM")->text().isEmpty());
 
     ValueQueryWindow notes(db(), opts(), MemberValue::Note);
@@ -204,7 +208,7 @@ TEST_F(ValueWindows, TextWindows)
     test::click(notes, "BBNVIDEO");
     ASSERT_EQ(output_->jobs.size(), 2u);
     EXPECT_EQ(last().pages().front().items.front().text, "Consulta por Desconto(s)");
-    EXPECT_EQ(test::bandTexts(last(), "groupHeader"), QStringList{"10"});
+    EXPECT_EQ(test::bandTexts(last(), "groupHeader"), QStringList { "10" });
     EXPECT_TRUE(child<QLineEdit>(notes, "EDTDESCONTO")->text().isEmpty());
 
     // The plain list keeps a shared address twice.
@@ -239,8 +243,8 @@ TEST_F(ValueWindows, BirthdayListsByDayAndRange)
     ASSERT_EQ(output_->jobs.size(), 1u);
     test::keepPdf(last(), "58-birthdays-by-day.pdf");
     EXPECT_TRUE(test::bandTexts(last(), "pageHeader").contains("Dia : Todos"));
-    EXPECT_EQ(test::bandTexts(last(), "groupHeader"), (QStringList{"10", "20", "25"}));
-    EXPECT_EQ(test::bandTexts(last(), "groupFooter").filter(QRegularExpression("^\\d+$")), (QStringList{"2", "1", "1"}));
+    EXPECT_EQ(test::bandTexts(last(), "groupHeader"), (QStringList { "10", "20", "25" }));
+    EXPECT_EQ(test::bandTexts(last(), "groupFooter").filter(QRegularExpression("^\\d+$")), (QStringList { "2", "1", "1" }));
     EXPECT_EQ(test::focused(), "COBDIA");
 
     // The range: one flat list.
@@ -253,9 +257,9 @@ TEST_F(ValueWindows, BirthdayListsByDayAndRange)
     EXPECT_EQ(test::focused(), "BBNVIDEO") << "31 is a day of January";
     const struct {
         const char *month, *first, *last, *told, *focus;
-    } refused[] = {{"04", "01", "31", "Dado INCORRETO !|Dia final", "EDTFINAL"},
-                   {"02", "29", "29", "Dado INCORRETO !|Dia inicial", "EDTINICIAL"},
-                   {"02", "20", "10", "Dado INCORRETO !|DIA final menor que DIA inicial", "EDTFINAL"}};
+    } refused[] = { { "04", "01", "31", "Dado INCORRETO !|Dia final", "EDTFINAL" },
+        { "02", "29", "29", "Dado INCORRETO !|Dia inicial", "EDTINICIAL" },
+        { "02", "20", "10", "Dado INCORRETO !|DIA final menor que DIA inicial", "EDTFINAL" } };
     for (const auto& r : refused) {
         child<QComboBox>(w, "COBMES")->setCurrentText(r.month);
         child<QLineEdit>(w, "EDTINICIAL")->setText(r.first);
@@ -273,7 +277,7 @@ TEST_F(ValueWindows, BirthdayListsByDayAndRange)
     ASSERT_EQ(output_->jobs.size(), 2u);
     EXPECT_TRUE(test::bandTexts(last(), "pageHeader").contains("Dia : 10 a 20"));
     EXPECT_TRUE(test::bandTexts(last(), "groupHeader").isEmpty());
-    EXPECT_EQ(detail().filter("000000"), (QStringList{"0000000003", "0000000004", "0000000005"}));
+    EXPECT_EQ(detail().filter("000000"), (QStringList { "0000000003", "0000000004", "0000000005" }));
     EXPECT_TRUE(test::bandTexts(last(), "columnHeader").contains("Telefone"));
     EXPECT_FALSE(test::bandTexts(last(), "columnHeader").contains("Dia do Aniverário"));
     // Unticked, the range is forgotten.
@@ -283,10 +287,10 @@ TEST_F(ValueWindows, BirthdayListsByDayAndRange)
 
 TEST_F(ValueWindows, BirthdaysOfParentsAndWithClasses)
 {
-    db::insertRow(db(), QStringLiteral("ALUNOS"), {{QStringLiteral("MATRICULA"), QStringLiteral("0000000007")},
-                                                  {QStringLiteral("NOME"), QStringLiteral("GIL")}, {QStringLiteral("SEXO"), QStringLiteral("F")},
-                                                  {QStringLiteral("MAE"), QStringLiteral("MAE DO GIL")},
-                                                  {QStringLiteral("MAE_NASCIMENTO"), QDate(1980, 3, 15)}});
+    db::insertRow(db(), QStringLiteral("ALUNOS"),
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000007") }, { QStringLiteral("NOME"), QStringLiteral("GIL") },
+            { QStringLiteral("SEXO"), QStringLiteral("F") }, { QStringLiteral("MAE"), QStringLiteral("MAE DO GIL") },
+            { QStringLiteral("MAE_NASCIMENTO"), QDate(1980, 3, 15) } });
     TFRMCONSULTAPORANIV w(db(), opts());
     test::activate(w);
     child<QComboBox>(w, "COBDIA")->setCurrentText("15");
@@ -299,7 +303,7 @@ TEST_F(ValueWindows, BirthdaysOfParentsAndWithClasses)
     ASSERT_EQ(output_->jobs.size(), 1u);
     EXPECT_TRUE(test::bandTexts(last(), "columnHeader").contains("Filiação"));
     EXPECT_FALSE(test::bandTexts(last(), "columnHeader").contains("Matrícula "));
-    EXPECT_EQ(detail(), (QStringList{"PAI DA ELIS", "MAE DA ELIS", "MAE DO GIL"}));
+    EXPECT_EQ(detail(), (QStringList { "PAI DA ELIS", "MAE DA ELIS", "MAE DO GIL" }));
     EXPECT_TRUE(test::bandTexts(last(), "groupFooter").contains("3"));
 
     // Classes: the weekdays and times; a code not registered prints empty,
@@ -315,7 +319,7 @@ TEST_F(ValueWindows, BirthdaysOfParentsAndWithClasses)
     test::click(w, "BBNVIDEO");
     ASSERT_EQ(output_->jobs.size(), 2u);
     test::keepPdf(last(), "58-birthdays-classes.pdf");
-    EXPECT_EQ(detail(), (QStringList{"0000000001 ANA", "246 07:00 a 08:00", "0000000002 BRUNO"}));
+    EXPECT_EQ(detail(), (QStringList { "0000000001 ANA", "246 07:00 a 08:00", "0000000002 BRUNO" }));
     child<QCheckBox>(w, "CBTURMA")->setChecked(false);
     EXPECT_TRUE(child<QPushButton>(w, "BBNEMAIL")->isEnabled());
 }
@@ -326,30 +330,33 @@ TEST_F(ValueWindows, LetterSavedThenPrintedOnePagePerPerson)
     test::activate(w);
     child<QComboBox>(w, "COBMES")->setCurrentText("02");
     // "Retorna" keeps the letter as it was.
-    test::onModal([&] { test::click(w, "BBNMUDACARTA"); }, [&](QDialog& editor) {
-        EXPECT_EQ(editor.windowTitle(), "ALTERA CARTA");
-        child<QPlainTextEdit>(editor, "DBCONTRATO")->setPlainText("ESQUECIDA");
-        test::click(editor, "BBNCANCELA");
-    });
+    test::onModal([&] { test::click(w, "BBNMUDACARTA"); },
+        [&](QDialog& editor) {
+            EXPECT_EQ(editor.windowTitle(), "ALTERA CARTA");
+            child<QPlainTextEdit>(editor, "DBCONTRATO")->setPlainText("ESQUECIDA");
+            test::click(editor, "BBNCANCELA");
+        });
     EXPECT_NE(db().scalar(QStringLiteral("SELECT MEMOCARTA FROM Sacvar")).toString(), "ESQUECIDA");
     const QString text = QStringLiteral("Parabéns pelo seu dia!\nUm abraço de toda a equipe.");
-    test::onModal([&] { test::click(w, "BBNMUDACARTA"); }, [&](QDialog& editor) {
-        child<QPlainTextEdit>(editor, "DBCONTRATO")->setPlainText(text);
-        screenshot(editor, "58-letter-editor.png");
-        test::click(editor, "BBNGRAVA");
-        EXPECT_FALSE(editor.isVisible());
-    });
+    test::onModal([&] { test::click(w, "BBNMUDACARTA"); },
+        [&](QDialog& editor) {
+            child<QPlainTextEdit>(editor, "DBCONTRATO")->setPlainText(text);
+            screenshot(editor, "58-letter-editor.png");
+            test::click(editor, "BBNGRAVA");
+            EXPECT_FALSE(editor.isVisible());
+        });
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MEMOCARTA FROM Sacvar")).toString(), text);
     // A letter that cannot be written keeps the editor open.
     test::LoggedErrors logged;
-    test::onModal([&] { test::click(w, "BBNMUDACARTA"); }, [&](QDialog& editor) {
-        db().exec(QStringLiteral("ALTER TABLE Sacvar RENAME TO SacvarLonge"));
-        child<QPlainTextEdit>(editor, "DBCONTRATO")->setPlainText("PERDIDA");
-        test::click(editor, "BBNGRAVA");
-        EXPECT_EQ(told(), "Gravando na tabela !|Controle");
-        EXPECT_TRUE(editor.isVisible());
-        db().exec(QStringLiteral("ALTER TABLE SacvarLonge RENAME TO Sacvar"));
-    });
+    test::onModal([&] { test::click(w, "BBNMUDACARTA"); },
+        [&](QDialog& editor) {
+            db().exec(QStringLiteral("ALTER TABLE Sacvar RENAME TO SacvarLonge"));
+            child<QPlainTextEdit>(editor, "DBCONTRATO")->setPlainText("PERDIDA");
+            test::click(editor, "BBNGRAVA");
+            EXPECT_EQ(told(), "Gravando na tabela !|Controle");
+            EXPECT_TRUE(editor.isVisible());
+            db().exec(QStringLiteral("ALTER TABLE SacvarLonge RENAME TO Sacvar"));
+        });
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MEMOCARTA FROM Sacvar")).toString(), text);
 
     child<QCheckBox>(w, "CBIMPRIMECARTA")->setChecked(true);

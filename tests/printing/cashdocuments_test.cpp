@@ -12,8 +12,7 @@ using namespace qv::test;
 using qv::Money;
 using Call = qv::printer::VirtualFiscalPrinter::Call;
 
-template <typename Document>
-Document document(int type, const char* sequence)
+template <typename Document> Document document(int type, const char* sequence)
 {
     Document d;
     d.academy = academy();
@@ -36,8 +35,7 @@ OperatorOpening opening(int type)
     return o;
 }
 
-template <typename Voucher>
-Voucher voucher(int type)
+template <typename Voucher> Voucher voucher(int type)
 {
     Voucher v = document<Voucher>(type, "000102");
     v.footer = QStringLiteral("Volte sempre");
@@ -120,8 +118,8 @@ ActivitiesUpdate activities(int type, int members)
     u.printer.status = QStringLiteral("Não");
     u.printer.copies = 0;
     for (int i = 1; i <= members; ++i)
-        u.entries << QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')) + (i % 2 ? QStringLiteral("00XX")
-                                                                                    : QStringLiteral("XX01"));
+        u.entries << QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'))
+                + (i % 2 ? QStringLiteral("00XX") : QStringLiteral("XX01"));
     return u;
 }
 
@@ -159,7 +157,7 @@ QString pageWideMoney(const QString& name, const QString& amount)
     return pageMoney(name.leftJustified(22, u' ') + QStringLiteral(":  "), amount);
 }
 
-class CashDocumentsTest : public PrintingTest {};
+class CashDocumentsTest : public PrintingTest { };
 
 // ---- operator opening ----------------------------------------------------------------
 
@@ -169,11 +167,11 @@ TEST_F(CashDocumentsTest, OpeningOnTheFiscalPrinterIsOneClosedReport)
     o.operatorText = QStringLiteral("01 - JOSE DA SILVA SAURO DE OLIVEIRA");
     EXPECT_TRUE(IMPRIME_ABERTURA_OPERADOR(o));
     const QString text = QStringLiteral("             Abertura de Operador               ") + blanks(48)
-                         + QStringLiteral("Operador           : 01 - JOSE DA SILVA SAURO DE")
-                         + field(QStringLiteral("Usuario            : "), QStringLiteral("99 - MASTER")) + blanks(48)
-                         + moneyField(QStringLiteral("Saldo Inicial      : "), QStringLiteral("1.234,50"));
-    EXPECT_EQ(fiscal->calls(), (QStringList{QStringLiteral("RelatorioGerencial(") + text + u')',
-                                            QStringLiteral("FechaRelatorioGerencial()")}));
+        + QStringLiteral("Operador           : 01 - JOSE DA SILVA SAURO DE")
+        + field(QStringLiteral("Usuario            : "), QStringLiteral("99 - MASTER")) + blanks(48)
+        + moneyField(QStringLiteral("Saldo Inicial      : "), QStringLiteral("1.234,50"));
+    EXPECT_EQ(fiscal->calls(),
+        (QStringList { QStringLiteral("RelatorioGerencial(") + text + u')', QStringLiteral("FechaRelatorioGerencial()") }));
     EXPECT_EQ(text.size(), 6 * 48);
 }
 
@@ -203,22 +201,22 @@ TEST_F(CashDocumentsTest, OpeningOnTheSystemPrinterHasNoFooter)
 {
     qv::globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
     EXPECT_TRUE(IMPRIME_ABERTURA_OPERADOR(opening(0)));
-    EXPECT_EQ(pageDocuments, (QList<QStringList>{
-                                 QStringList{QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"),
-                                             QStringLiteral("Centro"), QStringLiteral(" ")}
-                                 + pageTitle(QStringLiteral("ABERTURA DE CAIXA"), 17, QStringLiteral("000101"))
-                                 + QStringList{
-                                       QStringLiteral("Data de Abertura: 03/03/2021"),
-                                       QStringLiteral("Hora de Abertura: 08:00:00"),
-                                       QStringLiteral(" "),
-                                       QStringLiteral("Operador: 01 - JOSE"),
-                                       QStringLiteral("Usuario : 99 - MASTER"),
-                                       QStringLiteral(" "),
-                                       pageMoney(QStringLiteral("Saldo Inicial        : "), QStringLiteral("1.234,50")),
-                                       QString(47, u'-'),
-                                       QStringLiteral(" "),
-                                       QStringLiteral(" "),
-                                   }}));
+    EXPECT_EQ(pageDocuments,
+        (QList<QStringList> { QStringList { QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"),
+                                  QStringLiteral(" ") }
+            + pageTitle(QStringLiteral("ABERTURA DE CAIXA"), 17, QStringLiteral("000101"))
+            + QStringList {
+                QStringLiteral("Data de Abertura: 03/03/2021"),
+                QStringLiteral("Hora de Abertura: 08:00:00"),
+                QStringLiteral(" "),
+                QStringLiteral("Operador: 01 - JOSE"),
+                QStringLiteral("Usuario : 99 - MASTER"),
+                QStringLiteral(" "),
+                pageMoney(QStringLiteral("Saldo Inicial        : "), QStringLiteral("1.234,50")),
+                QString(47, u'-'),
+                QStringLiteral(" "),
+                QStringLiteral(" "),
+            } }));
 }
 
 // ---- supply and withdrawal -------------------------------------------------------------
@@ -232,22 +230,23 @@ TEST_F(CashDocumentsTest, ThreeSupplyCopiesAreCutAfterTheFirstTwo)
     s.cheque = reais(50.25);
     s.total = reais(150.25);
     const QByteArray rule(40, '-');
-    const QList<QByteArray> copy = QList<QByteArray>{"CNPJ: 12.345.678/0001-90"} + kPortAcademy + QList<QByteArray>{""}
-                                   + portTitle("SUPRIMENTO DE CAIXA", 10, "000102") + QList<QByteArray>{
-                                         "Operador: 01 - JOSE",
-                                         "Usuario : 99 - MASTER",
-                                         "",
-                                         "Descricao : Troco do dia para a recep\x87\x84o da manh\x84 e ",
-                                         portMoney("Valor               :  ", "150,25"),
-                                         "",
-                                         portMoney("Dinheiro            :  ", "100,00"),
-                                         portMoney("Cheque              :  ", "50,25"),
-                                         rule,
-                                         "Volte sempre",
-                                     };
-    const QList<QByteArray> cut{"", rule};
+    const QList<QByteArray> copy = QList<QByteArray> { "CNPJ: 12.345.678/0001-90" } + kPortAcademy + QList<QByteArray> { "" }
+        + portTitle("SUPRIMENTO DE CAIXA", 10, "000102")
+        + QList<QByteArray> {
+              "Operador: 01 - JOSE",
+              "Usuario : 99 - MASTER",
+              "",
+              "Descricao : Troco do dia para a recep\x87\x84o da manh\x84 e ",
+              portMoney("Valor               :  ", "150,25"),
+              "",
+              portMoney("Dinheiro            :  ", "100,00"),
+              portMoney("Cheque              :  ", "50,25"),
+              rule,
+              "Volte sempre",
+          };
+    const QList<QByteArray> cut { "", rule };
     EXPECT_TRUE(IMPRIME_SUPRIMENTO(s));
-    EXPECT_EQ(portBytes(), portLines(copy + cut + copy + cut + copy + QList<QByteArray>{"", ""}));
+    EXPECT_EQ(portBytes(), portLines(copy + cut + copy + cut + copy + QList<QByteArray> { "", "" }));
 }
 
 TEST_F(CashDocumentsTest, SupplyOnTheSystemPrinter)
@@ -259,22 +258,22 @@ TEST_F(CashDocumentsTest, SupplyOnTheSystemPrinter)
     s.description = QStringLiteral("Troco da manhã");
     EXPECT_TRUE(IMPRIME_SUPRIMENTO(s));
     const QString rule(47, u'-');
-    const QStringList copy = QStringList{QStringLiteral("CNPJ: 12.345.678/0001-90"), QStringLiteral("ACADEMIA AÇÃO"),
-                                         QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ")}
-                             + pageTitle(QStringLiteral("SUPRIMENTO DE CAIXA"), 16, QStringLiteral("000102"))
-                             + QStringList{
-                                   QStringLiteral("Operador: 01 - JOSE"),
-                                   QStringLiteral("Usuario : 99 - MASTER"),
-                                   QStringLiteral(" "),
-                                   QStringLiteral("Descricao : Troco da manha"),
-                                   QStringLiteral(" "),
-                                   pageMoney(QStringLiteral("Valor               :  "), QStringLiteral("100,00")),
-                                   QStringLiteral(" "),
-                                   pageMoney(QStringLiteral("Dinheiro            :  "), QStringLiteral("100,00")),
-                                   rule,
-                               };
-    EXPECT_EQ(pageDocuments, (QList<QStringList>{copy + QStringList{QStringLiteral(" "), rule},
-                                                 copy + QStringList{QStringLiteral(" ")}}));
+    const QStringList copy = QStringList { QStringLiteral("CNPJ: 12.345.678/0001-90"), QStringLiteral("ACADEMIA AÇÃO"),
+        QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ") }
+        + pageTitle(QStringLiteral("SUPRIMENTO DE CAIXA"), 16, QStringLiteral("000102"))
+        + QStringList {
+              QStringLiteral("Operador: 01 - JOSE"),
+              QStringLiteral("Usuario : 99 - MASTER"),
+              QStringLiteral(" "),
+              QStringLiteral("Descricao : Troco da manha"),
+              QStringLiteral(" "),
+              pageMoney(QStringLiteral("Valor               :  "), QStringLiteral("100,00")),
+              QStringLiteral(" "),
+              pageMoney(QStringLiteral("Dinheiro            :  "), QStringLiteral("100,00")),
+              rule,
+          };
+    EXPECT_EQ(pageDocuments,
+        (QList<QStringList> { copy + QStringList { QStringLiteral(" "), rule }, copy + QStringList { QStringLiteral(" ") } }));
 }
 
 TEST_F(CashDocumentsTest, SupplyAndWithdrawalOnTheFiscalPrinterSendTheTotalOnly)
@@ -286,10 +285,10 @@ TEST_F(CashDocumentsTest, SupplyAndWithdrawalOnTheFiscalPrinterSendTheTotalOnly)
     ASSERT_EQ(fiscal->AbreCupom(QString()), 1); // a coupon an interruption left open
     const qsizetype before = fiscal->calls().size();
     EXPECT_TRUE(IMPRIME_SUPRIMENTO(s));
-    EXPECT_EQ(qv::test::messages().texts(), QStringList{QStringLiteral("Cupom Aberto!!!")}) << "told, and not stopped";
+    EXPECT_EQ(qv::test::messages().texts(), QStringList { QStringLiteral("Cupom Aberto!!!") }) << "told, and not stopped";
     EXPECT_EQ(fiscal->calls().mid(before),
-              (QStringList{QStringLiteral("FlagsFiscais()"), QStringLiteral("VerificaEstadoImpressora()"),
-                           QStringLiteral("CancelaCupom()"), QStringLiteral("Suprimento(1234,50|)")}));
+        (QStringList { QStringLiteral("FlagsFiscais()"), QStringLiteral("VerificaEstadoImpressora()"),
+            QStringLiteral("CancelaCupom()"), QStringLiteral("Suprimento(1234,50|)") }));
     EXPECT_EQ(fiscal->state().day.supplyCents, 123450);
 
     CashVoucher w = voucher<CashVoucher>(1);
@@ -302,7 +301,7 @@ TEST_F(CashDocumentsTest, SupplyAndWithdrawalOnTheFiscalPrinterSendTheTotalOnly)
     qv::test::messages().clear();
     fiscal->failCall(Call::Sangria, -6, 1);
     EXPECT_FALSE(IMPRIME_SANGRIA(w));
-    EXPECT_EQ(qv::test::messages().texts(), QStringList{QStringLiteral("Impressora Desligada ou Desconectada")});
+    EXPECT_EQ(qv::test::messages().texts(), QStringList { QStringLiteral("Impressora Desligada ou Desconectada") });
 }
 
 TEST_F(CashDocumentsTest, WhenTheVouchersPrintNothing)
@@ -311,42 +310,42 @@ TEST_F(CashDocumentsTest, WhenTheVouchersPrintNothing)
         const char* name;
         std::function<bool()> print;
     } cases[] = {
-        {"supply ticket not asked for",
-         [] {
-             CashSupply s = supply(0);
-             s.printTicket = QStringLiteral("Não");
-             return IMPRIME_SUPRIMENTO(s);
-         }},
-        {"supply without copies",
-         [] {
-             CashSupply s = supply(0);
-             s.printer.copies = 0;
-             return IMPRIME_SUPRIMENTO(s);
-         }},
-        {"withdrawal without copies",
-         [] {
-             CashVoucher w = voucher<CashVoucher>(0);
-             w.printer.copies = 0;
-             return IMPRIME_SANGRIA(w);
-         }},
-        {"opening without copies",
-         [] {
-             OperatorOpening o = opening(0);
-             o.printer.copies = 0;
-             return IMPRIME_ABERTURA_OPERADOR(o);
-         }},
-        {"closing without copies",
-         [] {
-             OperatorClosing c = operatorClosing(0);
-             c.printer.copies = -1;
-             return IMPRIME_FECHAMENTO_OPERADOR(c);
-         }},
-        {"settlement on the fiscal printer", [] { return IMPRIME_BAIXA_PENDENCIA(settlement(1)); }},
-        {"supply on printer type 2", [] { return IMPRIME_SUPRIMENTO(supply(2)); }},
+        { "supply ticket not asked for",
+            [] {
+                CashSupply s = supply(0);
+                s.printTicket = QStringLiteral("Não");
+                return IMPRIME_SUPRIMENTO(s);
+            } },
+        { "supply without copies",
+            [] {
+                CashSupply s = supply(0);
+                s.printer.copies = 0;
+                return IMPRIME_SUPRIMENTO(s);
+            } },
+        { "withdrawal without copies",
+            [] {
+                CashVoucher w = voucher<CashVoucher>(0);
+                w.printer.copies = 0;
+                return IMPRIME_SANGRIA(w);
+            } },
+        { "opening without copies",
+            [] {
+                OperatorOpening o = opening(0);
+                o.printer.copies = 0;
+                return IMPRIME_ABERTURA_OPERADOR(o);
+            } },
+        { "closing without copies",
+            [] {
+                OperatorClosing c = operatorClosing(0);
+                c.printer.copies = -1;
+                return IMPRIME_FECHAMENTO_OPERADOR(c);
+            } },
+        { "settlement on the fiscal printer", [] { return IMPRIME_BAIXA_PENDENCIA(settlement(1)); } },
+        { "supply on printer type 2", [] { return IMPRIME_SUPRIMENTO(supply(2)); } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* port : {"LPT1", "USBX"}) {
+        for (const char* port : { "LPT1", "USBX" }) {
             qv::globals().PORTA_IMPRESSORA = QLatin1String(port);
             EXPECT_TRUE(c.print());
         }
@@ -365,27 +364,29 @@ TEST_F(CashDocumentsTest, OneWithdrawalWhateverTheCopies)
     w.cash = Money();
     w.total = reais(20);
     EXPECT_TRUE(IMPRIME_SANGRIA(w));
-    EXPECT_EQ(portBytes(), portLines(QList<QByteArray>{"CNPJ: 12.345.678/0001-90"} + kPortAcademy + QList<QByteArray>{""}
-                                     + portTitle("SANGRIA DE CAIXA", 12, "000102") + QList<QByteArray>{
-                                           "Operador: 01 - JOSE",
-                                           "Usuario : 99 - MASTER",
-                                           "",
-                                           "Descricao : Troco do dia",
-                                           portMoney("Valor               :  ", "20,00"),
-                                           "",
-                                           portMoney("Cartao              :  ", "20,00"),
-                                           QByteArray(40, '-'),
-                                           "Volte sempre",
-                                           "",
-                                           "",
-                                       }));
+    EXPECT_EQ(portBytes(),
+        portLines(QList<QByteArray> { "CNPJ: 12.345.678/0001-90" } + kPortAcademy + QList<QByteArray> { "" }
+            + portTitle("SANGRIA DE CAIXA", 12, "000102")
+            + QList<QByteArray> {
+                "Operador: 01 - JOSE",
+                "Usuario : 99 - MASTER",
+                "",
+                "Descricao : Troco do dia",
+                portMoney("Valor               :  ", "20,00"),
+                "",
+                portMoney("Cartao              :  ", "20,00"),
+                QByteArray(40, '-'),
+                "Volte sempre",
+                "",
+                "",
+            }));
 
     qv::globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
     EXPECT_TRUE(IMPRIME_SANGRIA(w));
     ASSERT_EQ(pageDocuments.size(), 1);
     EXPECT_EQ(pageDocuments[0].at(7), blanks(17) + QStringLiteral("SANGRIA DE CAIXA"));
-    const QStringList end{pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("20,00")),
-                          QString(47, u'-'), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")};
+    const QStringList end { pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("20,00")), QString(47, u'-'),
+        QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ") };
     EXPECT_EQ(pageDocuments[0].mid(pageDocuments[0].size() - 5), end);
     EXPECT_EQ(pageDocuments[0].size(), 22) << "spacing lines and one more";
 }
@@ -395,30 +396,26 @@ TEST_F(CashDocumentsTest, OneWithdrawalWhateverTheCopies)
 TEST_F(CashDocumentsTest, OperatorClosingOnTheFiscalPrinterIsFourParts)
 {
     EXPECT_TRUE(IMPRIME_FECHAMENTO_OPERADOR(operatorClosing(1)));
-    const auto m = [](const char* label, const char* amount) {
-        return moneyField(QLatin1String(label), QLatin1String(amount));
-    };
+    const auto m = [](const char* label, const char* amount) { return moneyField(QLatin1String(label), QLatin1String(amount)); };
     const QString rule(48, u'-');
     EXPECT_EQ(reportParts(fiscal->calls()),
-              (QStringList{
-                  rule + QStringLiteral("               Fechamento de Operador           ") + rule + blanks(48),
-                  field(QStringLiteral("Operador           : "), QStringLiteral("01-JOSE"))
-                      + field(QStringLiteral("Usuario            : "), QStringLiteral("99-MASTER")) + blanks(48)
-                      + m("Saldo Inicial      : ", "100,00") + m("Suprimento         : ", "100,00")
-                      + m("Sangria            : ", "50,00") + m("Matricula          : ", "60,00")
-                      + m("Avaliacao Medica   : ", "40,00") + m("Avaliacao Funcional: ", "30,00")
-                      + m("Reavaliacao Func.  : ", "20,00") + m("Nutricionista      : ", "10,00")
-                      + m("Mensal             : ", "1.000,00"),
-                  m("ISS                : ", "50,00") + m("Total recebido     : ", "950,00")
-                      + m("Plano              : ", "1.200,00") + m("Shop               : ", "15,50")
-                      + m("Armario            : ", "25,00") + m("Outros Recebimentos: ", "5,00")
-                      + m("Baixa Pendencia    : ", "70,00") + m("Total Caixa        : ", "2.600,50")
-                      + m("Sangria Fechamento : ", "300,00") + m("Gaveta             : ", "2.300,50"),
-                  blanks(48) + QStringLiteral("Movimentacao do Caixa").leftJustified(48, u' ') + blanks(48)
-                      + m("Dinheiro           : ", "800,50") + m("Cheque             : ", "400,00")
-                      + m("Cartao             : ", "1.000,00") + m("Pendencia          : ", "300,00")
-                      + m("Total              : ", "2.600,50") + blanks(48) + m("Estorno            : ", "12,00"),
-              }));
+        (QStringList {
+            rule + QStringLiteral("               Fechamento de Operador           ") + rule + blanks(48),
+            field(QStringLiteral("Operador           : "), QStringLiteral("01-JOSE"))
+                + field(QStringLiteral("Usuario            : "), QStringLiteral("99-MASTER")) + blanks(48)
+                + m("Saldo Inicial      : ", "100,00") + m("Suprimento         : ", "100,00")
+                + m("Sangria            : ", "50,00") + m("Matricula          : ", "60,00") + m("Avaliacao Medica   : ", "40,00")
+                + m("Avaliacao Funcional: ", "30,00") + m("Reavaliacao Func.  : ", "20,00") + m("Nutricionista      : ", "10,00")
+                + m("Mensal             : ", "1.000,00"),
+            m("ISS                : ", "50,00") + m("Total recebido     : ", "950,00") + m("Plano              : ", "1.200,00")
+                + m("Shop               : ", "15,50") + m("Armario            : ", "25,00") + m("Outros Recebimentos: ", "5,00")
+                + m("Baixa Pendencia    : ", "70,00") + m("Total Caixa        : ", "2.600,50")
+                + m("Sangria Fechamento : ", "300,00") + m("Gaveta             : ", "2.300,50"),
+            blanks(48) + QStringLiteral("Movimentacao do Caixa").leftJustified(48, u' ') + blanks(48)
+                + m("Dinheiro           : ", "800,50") + m("Cheque             : ", "400,00")
+                + m("Cartao             : ", "1.000,00") + m("Pendencia          : ", "300,00")
+                + m("Total              : ", "2.600,50") + blanks(48) + m("Estorno            : ", "12,00"),
+        }));
     EXPECT_EQ(fiscal->calls().filter(QStringLiteral("FechaRelatorioGerencial")).size(), 1);
     EXPECT_EQ(fiscal->calls().last(), QStringLiteral("FechaRelatorioGerencial()"));
 
@@ -436,47 +433,48 @@ TEST_F(CashDocumentsTest, OperatorClosingOnThePort)
     c.printer.copies = 2;
     EXPECT_TRUE(IMPRIME_FECHAMENTO_OPERADOR(c));
     const QByteArray rule(40, '-');
-    EXPECT_EQ(portBytes(), portLines(kPortAcademy + QList<QByteArray>{""}
-                                     + portTitle("FECHAMENTO DE OPERADOR", 10, "000103") + QList<QByteArray>{
-                                           "Operador: 01-JOSE",
-                                           "Usuario : 99-MASTER",
-                                           "",
-                                           rule,
-                                           "",
-                                           portWideMoney("Saldo Inicial", "100,00"),
-                                           portWideMoney("Suprimento", "100,00"),
-                                           portWideMoney("Sangria", "50,00"),
-                                           portWideMoney("Matricula", "60,00"),
-                                           portWideMoney("Avaliacao Medica", "40,00"),
-                                           portWideMoney("Avaliacao Funcional", "30,00"),
-                                           portWideMoney("Reavaliacao Funcional", "20,00"),
-                                           portWideMoney("Nutricionista", "10,00"),
-                                           portWideMoney("Mensal", "1.000,00"),
-                                           portWideMoney("ISS", "50,00"),
-                                           portWideMoney("Total recebido", "950,00"),
-                                           portWideMoney("Plano", "1.200,00"),
-                                           portWideMoney("Shop", "15,50"),
-                                           portWideMoney("Armario", "25,00"),
-                                           portWideMoney("Outros Recebimentos", "5,00"),
-                                           portWideMoney("Baixa Pendencia", "70,00"),
-                                           portWideMoney("Total Caixa", "2.600,50"),
-                                           portWideMoney("Sangria Fechamento", "300,00"),
-                                           portWideMoney("Gaveta", "2.300,50"),
-                                           "",
-                                           "Movimentacao do Caixa",
-                                           "",
-                                           portWideMoney("Dinheiro", "800,50"),
-                                           portWideMoney("Cheque", "400,00"),
-                                           portWideMoney("Cartao", "1.000,00"),
-                                           portWideMoney("Recorrente", "100,00"),
-                                           portWideMoney("Pendencia", "300,00"),
-                                           portWideMoney("Total", "2.600,50"),
-                                           "",
-                                           portWideMoney("Estorno", "12,00"),
-                                           rule,
-                                           "",
-                                           "",
-                                       }));
+    EXPECT_EQ(portBytes(),
+        portLines(kPortAcademy + QList<QByteArray> { "" } + portTitle("FECHAMENTO DE OPERADOR", 10, "000103")
+            + QList<QByteArray> {
+                "Operador: 01-JOSE",
+                "Usuario : 99-MASTER",
+                "",
+                rule,
+                "",
+                portWideMoney("Saldo Inicial", "100,00"),
+                portWideMoney("Suprimento", "100,00"),
+                portWideMoney("Sangria", "50,00"),
+                portWideMoney("Matricula", "60,00"),
+                portWideMoney("Avaliacao Medica", "40,00"),
+                portWideMoney("Avaliacao Funcional", "30,00"),
+                portWideMoney("Reavaliacao Funcional", "20,00"),
+                portWideMoney("Nutricionista", "10,00"),
+                portWideMoney("Mensal", "1.000,00"),
+                portWideMoney("ISS", "50,00"),
+                portWideMoney("Total recebido", "950,00"),
+                portWideMoney("Plano", "1.200,00"),
+                portWideMoney("Shop", "15,50"),
+                portWideMoney("Armario", "25,00"),
+                portWideMoney("Outros Recebimentos", "5,00"),
+                portWideMoney("Baixa Pendencia", "70,00"),
+                portWideMoney("Total Caixa", "2.600,50"),
+                portWideMoney("Sangria Fechamento", "300,00"),
+                portWideMoney("Gaveta", "2.300,50"),
+                "",
+                "Movimentacao do Caixa",
+                "",
+                portWideMoney("Dinheiro", "800,50"),
+                portWideMoney("Cheque", "400,00"),
+                portWideMoney("Cartao", "1.000,00"),
+                portWideMoney("Recorrente", "100,00"),
+                portWideMoney("Pendencia", "300,00"),
+                portWideMoney("Total", "2.600,50"),
+                "",
+                portWideMoney("Estorno", "12,00"),
+                rule,
+                "",
+                "",
+            }));
 }
 
 TEST_F(CashDocumentsTest, ServiceTaxLinesNeedTheSettingAndARate)
@@ -485,7 +483,7 @@ TEST_F(CashDocumentsTest, ServiceTaxLinesNeedTheSettingAndARate)
         const char* iss;
         double rate;
         bool shown;
-    } cases[] = {{"Sim", 5, true}, {"Sim", 0, false}, {"Não", 5, false}, {"", 5, false}};
+    } cases[] = { { "Sim", 5, true }, { "Sim", 0, false }, { "Não", 5, false }, { "", 5, false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.iss) + " " + std::to_string(c.rate));
         OperatorClosing o = operatorClosing(1);
@@ -500,7 +498,7 @@ TEST_F(CashDocumentsTest, ServiceTaxLinesNeedTheSettingAndARate)
         EXPECT_EQ(report.count(QStringLiteral("ISS ")), c.shown ? 2 : 0);
         EXPECT_EQ(report.count(QStringLiteral("Total recebido")), c.shown ? 2 : 0);
 
-        for (const char* port : {"LPT1", "USBX"}) {
+        for (const char* port : { "LPT1", "USBX" }) {
             qv::globals().PORTA_IMPRESSORA = QLatin1String(port);
             QFile::remove(portFile());
             pageDocuments.clear();
@@ -525,12 +523,12 @@ TEST_F(CashDocumentsTest, UpdateListGoesToTheFiscalPrinterInItsBatches)
 {
     const QString rule(48, u'-');
     const QString heading = rule + QStringLiteral("        ATUALIZAR ATIVIDADES DE ALUNOS          ") + rule + blanks(48)
-                            + QStringLiteral("       Matricula      Plano     Modalidade      ");
+        + QStringLiteral("       Matricula      Plano     Modalidade      ");
     const auto member = [](int i) {
         return blanks(7) + QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')) + blanks(7)
-               + (i % 2 ? QStringLiteral("00") + blanks(10) + QStringLiteral("XX")
-                        : QStringLiteral("XX") + blanks(10) + QStringLiteral("01"))
-               + blanks(10);
+            + (i % 2 ? QStringLiteral("00") + blanks(10) + QStringLiteral("XX")
+                     : QStringLiteral("XX") + blanks(10) + QStringLiteral("01"))
+            + blanks(10);
     };
     const auto members = [&](int from, int to) {
         QString out;
@@ -541,14 +539,14 @@ TEST_F(CashDocumentsTest, UpdateListGoesToTheFiscalPrinterInItsBatches)
 
     // Five members: the heading and the five, then the closing rule alone.
     EXPECT_TRUE(IMPRIME_ATUALIZAR_ATIVIDADES(activities(1, 5)));
-    EXPECT_EQ(fiscal->calls(), (QStringList{QStringLiteral("RelatorioGerencial(") + heading + members(1, 5) + u')',
-                                            QStringLiteral("RelatorioGerencial(") + rule + u')',
-                                            QStringLiteral("FechaRelatorioGerencial()")}));
+    EXPECT_EQ(fiscal->calls(),
+        (QStringList { QStringLiteral("RelatorioGerencial(") + heading + members(1, 5) + u')',
+            QStringLiteral("RelatorioGerencial(") + rule + u')', QStringLiteral("FechaRelatorioGerencial()") }));
 
     // Beyond a hundred members: eleven a part after the first five, all printed.
     qsizetype from = fiscal->calls().size();
     EXPECT_TRUE(IMPRIME_ATUALIZAR_ATIVIDADES(activities(1, 130)));
-    QStringList expected{heading + members(1, 5)};
+    QStringList expected { heading + members(1, 5) };
     for (int from = 6; from <= 126; from += 11)
         expected << members(from, from + 10);
     expected << members(127, 130) + rule;
@@ -560,7 +558,7 @@ TEST_F(CashDocumentsTest, UpdateListGoesToTheFiscalPrinterInItsBatches)
     from = fiscal->calls().size();
     fiscal->failCall(Call::RelatorioGerencial, -1, 1);
     EXPECT_FALSE(IMPRIME_ATUALIZAR_ATIVIDADES(u));
-    EXPECT_EQ(reportParts(fiscal->calls().mid(from)), (QStringList{heading + members(1, 5), members(6, 7) + rule}));
+    EXPECT_EQ(reportParts(fiscal->calls().mid(from)), (QStringList { heading + members(1, 5), members(6, 7) + rule }));
     EXPECT_EQ(fiscal->calls().last(), QStringLiteral("FechaRelatorioGerencial()"));
 }
 
@@ -570,42 +568,42 @@ TEST_F(CashDocumentsTest, UpdateListOnBothReceiptPrinters)
     u.printer.spacing = 1;
     EXPECT_TRUE(IMPRIME_ATUALIZAR_ATIVIDADES(u)) << "printed even without copies";
     const QByteArray rule(40, '-');
-    EXPECT_EQ(portBytes(), portLines({
-                               "",
-                               "03/03/2021" + spaces(22) + "14:05:09",
-                               rule,
-                               spaces(5) + "ATUALIZAR ATIVIDADES DE ALUNOS",
-                               rule,
-                               "",
-                               "Matricula      Plano     Modalidade",
-                               "0000000001" + spaces(7) + "00" + spaces(9) + "XX",
-                               "0000000002" + spaces(7) + "XX" + spaces(9) + "01",
-                               rule,
-                               "",
-                               "",
-                           }));
+    EXPECT_EQ(portBytes(),
+        portLines({
+            "",
+            "03/03/2021" + spaces(22) + "14:05:09",
+            rule,
+            spaces(5) + "ATUALIZAR ATIVIDADES DE ALUNOS",
+            rule,
+            "",
+            "Matricula      Plano     Modalidade",
+            "0000000001" + spaces(7) + "00" + spaces(9) + "XX",
+            "0000000002" + spaces(7) + "XX" + spaces(9) + "01",
+            rule,
+            "",
+            "",
+        }));
 
     qv::globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
     u.printer.copies = 3;
     EXPECT_TRUE(IMPRIME_ATUALIZAR_ATIVIDADES(u));
     const QString pageRule(47, u'-');
-    EXPECT_EQ(pageDocuments, (QList<QStringList>{{
-                                 QStringLiteral(" "),
-                                 QStringLiteral("03/03/2021") + blanks(29) + QStringLiteral("14:05:09"),
-                                 pageRule,
-                                 blanks(10) + QStringLiteral("ATUALIZAR ATIVIDADES DE ALUNOS"),
-                                 pageRule,
-                                 QStringLiteral(" "),
-                                 QStringLiteral("PDR: 07"),
-                                 QStringLiteral("Matricula      Plano     Modalidade"),
-                                 QStringLiteral("0000000001") + blanks(9) + QStringLiteral("00") + blanks(9)
-                                     + QStringLiteral("XX"),
-                                 QStringLiteral("0000000002") + blanks(9) + QStringLiteral("XX") + blanks(9)
-                                     + QStringLiteral("01"),
-                                 pageRule,
-                                 QStringLiteral(" "),
-                                 QStringLiteral(" "),
-                             }}));
+    EXPECT_EQ(pageDocuments,
+        (QList<QStringList> { {
+            QStringLiteral(" "),
+            QStringLiteral("03/03/2021") + blanks(29) + QStringLiteral("14:05:09"),
+            pageRule,
+            blanks(10) + QStringLiteral("ATUALIZAR ATIVIDADES DE ALUNOS"),
+            pageRule,
+            QStringLiteral(" "),
+            QStringLiteral("PDR: 07"),
+            QStringLiteral("Matricula      Plano     Modalidade"),
+            QStringLiteral("0000000001") + blanks(9) + QStringLiteral("00") + blanks(9) + QStringLiteral("XX"),
+            QStringLiteral("0000000002") + blanks(9) + QStringLiteral("XX") + blanks(9) + QStringLiteral("01"),
+            pageRule,
+            QStringLiteral(" "),
+            QStringLiteral(" "),
+        } }));
 }
 
 // ---- cash closing ------------------------------------------------------------------------------
@@ -617,25 +615,23 @@ TEST_F(CashDocumentsTest, CashClosingOnTheFiscalPrinter)
     c.perReceptionist = QStringLiteral("Não");
     EXPECT_TRUE(IMPRIME_FECHAMENTO_CAIXA(c));
     const auto m = [](const char* label, const char* amount) {
-        return moneyField(QString::fromUtf8(label).leftJustified(22, u' ') + QStringLiteral(": "), QLatin1String(amount),
-                          24);
+        return moneyField(QString::fromUtf8(label).leftJustified(22, u' ') + QStringLiteral(": "), QLatin1String(amount), 24);
     };
     const QString rule(48, u'-');
     EXPECT_EQ(reportParts(fiscal->calls()),
-              (QStringList{
-                  rule + QStringLiteral("               Fechamento de Caixa              ") + rule + blanks(48),
-                  QStringLiteral("Usuario               : 99-MASTER DE TODOS OS US") + blanks(48)
-                      + m("Suprimento", "100,00") + m("Sangria", "50,00") + m("Matricula", "60,00")
-                      + m("Avaliacao Medica", "40,00") + m("Avaliacao Funcional", "30,00")
-                      + m("Reavaliacao Funncional", "20,00") + m("Nutricionista", "10,00") + m("Mensal", "1.000,00"),
-                  m("ISS", "50,00") + m("Total recebido", "950,00") + m("Plano", "1.200,00") + m("Shop", "15,50")
-                      + m("Armário", "25,00") + m("Outros Recebimentos", "5,00") + m("Baixa Pendencia", "70,00")
-                      + m("Total Caixa", "2.600,50") + m("Sangria Fechamento", "300,00") + m("Gaveta", "2.300,50"),
-                  blanks(48) + QStringLiteral("Movimentacao do Caixa").leftJustified(48, u' ') + blanks(48)
-                      + m("Dinheiro", "800,50") + m("Cheque", "400,00") + m("Cartao", "1.000,00")
-                      + m("Pendencia", "300,00") + m("Total", "2.600,50") + blanks(48) + m("Estorno", "12,00")
-                      + blanks(48),
-              }));
+        (QStringList {
+            rule + QStringLiteral("               Fechamento de Caixa              ") + rule + blanks(48),
+            QStringLiteral("Usuario               : 99-MASTER DE TODOS OS US") + blanks(48) + m("Suprimento", "100,00")
+                + m("Sangria", "50,00") + m("Matricula", "60,00") + m("Avaliacao Medica", "40,00")
+                + m("Avaliacao Funcional", "30,00") + m("Reavaliacao Funncional", "20,00") + m("Nutricionista", "10,00")
+                + m("Mensal", "1.000,00"),
+            m("ISS", "50,00") + m("Total recebido", "950,00") + m("Plano", "1.200,00") + m("Shop", "15,50")
+                + m("Armário", "25,00") + m("Outros Recebimentos", "5,00") + m("Baixa Pendencia", "70,00")
+                + m("Total Caixa", "2.600,50") + m("Sangria Fechamento", "300,00") + m("Gaveta", "2.300,50"),
+            blanks(48) + QStringLiteral("Movimentacao do Caixa").leftJustified(48, u' ') + blanks(48) + m("Dinheiro", "800,50")
+                + m("Cheque", "400,00") + m("Cartao", "1.000,00") + m("Pendencia", "300,00") + m("Total", "2.600,50") + blanks(48)
+                + m("Estorno", "12,00") + blanks(48),
+        }));
     EXPECT_EQ(fiscal->calls().last(), QStringLiteral("FechaRelatorioGerencial()"));
     for (const QString& part : reportParts(fiscal->calls()))
         EXPECT_EQ(part.size() % 48, 0);
@@ -665,9 +661,10 @@ TEST_F(CashDocumentsTest, ReceptionistSummaryOnTheFiscalPrinterGoesTenLinesAPart
     EXPECT_TRUE(IMPRIME_FECHAMENTO_CAIXA(cashClosing(1, 1203)));
     parts = reportParts(fiscal->calls().mid(from));
     ASSERT_EQ(parts.size(), 4 + 121);
-    EXPECT_EQ(parts.last(), QStringLiteral("RECEPCIONISTA 1201").leftJustified(48, u' ')
-                                + QStringLiteral("RECEPCIONISTA 1202").leftJustified(48, u' ')
-                                + QStringLiteral("RECEPCIONISTA 1203").leftJustified(48, u' '));
+    EXPECT_EQ(parts.last(),
+        QStringLiteral("RECEPCIONISTA 1201").leftJustified(48, u' ')
+            + QStringLiteral("RECEPCIONISTA 1202").leftJustified(48, u' ')
+            + QStringLiteral("RECEPCIONISTA 1203").leftJustified(48, u' '));
 
     from = fiscal->calls().size();
     fiscal->failCall(Call::RelatorioGerencial, -1, 1);
@@ -682,57 +679,58 @@ TEST_F(CashDocumentsTest, CashClosingOnBothReceiptPrinters)
     c.amounts.iss = QStringLiteral("Não");
     EXPECT_TRUE(IMPRIME_FECHAMENTO_CAIXA(c));
     const QByteArray rule(40, '-');
-    EXPECT_EQ(portBytes(), portLines(kPortAcademy + QList<QByteArray>{""}
-                                     + portTitle("FECHAMENTO DE CAIXA", 13, "000104") + QList<QByteArray>{
-                                           "Usuario : 99-MASTER",
-                                           "",
-                                           rule,
-                                           "",
-                                           portWideMoney("Suprimento", "100,00"),
-                                           portWideMoney("Sangria", "50,00"),
-                                           portWideMoney("Matricula", "60,00"),
-                                           portWideMoney("Avaliacao Medica", "40,00"),
-                                           portWideMoney("Avaliacao Funcional", "30,00"),
-                                           portWideMoney("Reavaliacao Funcional", "20,00"),
-                                           portWideMoney("Nutricionista", "10,00"),
-                                           portWideMoney("Mensal", "1.000,00"),
-                                           portWideMoney("Plano", "1.200,00"),
-                                           portWideMoney("Shop", "15,50"),
-                                           portWideMoney("Arm\xA0rio", "25,00"),
-                                           portWideMoney("Outros Recebimentos", "5,00"),
-                                           portWideMoney("Baixa Pendencia", "70,00"),
-                                           portWideMoney("Total Caixa", "2.600,50"),
-                                           portWideMoney("Sangria Fechamento", "300,00"),
-                                           portWideMoney("Gaveta", "2.300,50"),
-                                           "",
-                                           "Movimentacao do Caixa",
-                                           "",
-                                           portWideMoney("Dinheiro", "800,50"),
-                                           portWideMoney("Cheque", "400,00"),
-                                           portWideMoney("Cartao", "1.000,00"),
-                                           portWideMoney("Recorrente", "100,00"),
-                                           portWideMoney("Pendencia", "300,00"),
-                                           portWideMoney("Total", "2.600,50"),
-                                           "",
-                                           portWideMoney("Estorno", "12,00"),
-                                           rule,
-                                           "RECEPCIONISTA 1",
-                                           "RECEPCIONISTA 2",
-                                           "",
-                                       }));
+    EXPECT_EQ(portBytes(),
+        portLines(kPortAcademy + QList<QByteArray> { "" } + portTitle("FECHAMENTO DE CAIXA", 13, "000104")
+            + QList<QByteArray> {
+                "Usuario : 99-MASTER",
+                "",
+                rule,
+                "",
+                portWideMoney("Suprimento", "100,00"),
+                portWideMoney("Sangria", "50,00"),
+                portWideMoney("Matricula", "60,00"),
+                portWideMoney("Avaliacao Medica", "40,00"),
+                portWideMoney("Avaliacao Funcional", "30,00"),
+                portWideMoney("Reavaliacao Funcional", "20,00"),
+                portWideMoney("Nutricionista", "10,00"),
+                portWideMoney("Mensal", "1.000,00"),
+                portWideMoney("Plano", "1.200,00"),
+                portWideMoney("Shop", "15,50"),
+                portWideMoney("Arm\xA0rio", "25,00"),
+                portWideMoney("Outros Recebimentos", "5,00"),
+                portWideMoney("Baixa Pendencia", "70,00"),
+                portWideMoney("Total Caixa", "2.600,50"),
+                portWideMoney("Sangria Fechamento", "300,00"),
+                portWideMoney("Gaveta", "2.300,50"),
+                "",
+                "Movimentacao do Caixa",
+                "",
+                portWideMoney("Dinheiro", "800,50"),
+                portWideMoney("Cheque", "400,00"),
+                portWideMoney("Cartao", "1.000,00"),
+                portWideMoney("Recorrente", "100,00"),
+                portWideMoney("Pendencia", "300,00"),
+                portWideMoney("Total", "2.600,50"),
+                "",
+                portWideMoney("Estorno", "12,00"),
+                rule,
+                "RECEPCIONISTA 1",
+                "RECEPCIONISTA 2",
+                "",
+            }));
 
     qv::globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
     c.perReceptionist = QStringLiteral("Não");
     EXPECT_TRUE(IMPRIME_FECHAMENTO_CAIXA(c));
     ASSERT_EQ(pageDocuments.size(), 1);
     const QStringList lines = pageDocuments[0];
-    EXPECT_EQ(lines.mid(8, 5), (QStringList{QStringLiteral("PDR: 07") + blanks(28) + QStringLiteral("Seq.: 000104"),
-                                            QStringLiteral("Usuario : 99-MASTER"), QStringLiteral(" "),
-                                            QString(47, u'-'), QStringLiteral(" ")}));
+    EXPECT_EQ(lines.mid(8, 5),
+        (QStringList { QStringLiteral("PDR: 07") + blanks(28) + QStringLiteral("Seq.: 000104"),
+            QStringLiteral("Usuario : 99-MASTER"), QStringLiteral(" "), QString(47, u'-'), QStringLiteral(" ") }));
     EXPECT_TRUE(lines.contains(pageWideMoney(QStringLiteral("Armario"), QStringLiteral("25,00"))));
     EXPECT_EQ(lines.mid(lines.size() - 4),
-              (QStringList{pageWideMoney(QStringLiteral("Estorno"), QStringLiteral("12,00")), QString(47, u'-'),
-                           QStringLiteral(" "), QStringLiteral(" ")}));
+        (QStringList { pageWideMoney(QStringLiteral("Estorno"), QStringLiteral("12,00")), QString(47, u'-'), QStringLiteral(" "),
+            QStringLiteral(" ") }));
 }
 
 // ---- settlement --------------------------------------------------------------------------------
@@ -745,22 +743,23 @@ TEST_F(CashDocumentsTest, SettlementReceiptOnThePort)
     r.member = QStringLiteral("0000001234-") + QString(40, u'N');
     EXPECT_TRUE(IMPRIME_BAIXA_PENDENCIA(r));
     const QByteArray rule(40, '-');
-    const QList<QByteArray> copy = QList<QByteArray>{"CNPJ: 12.345.678/0001-90"} + kPortAcademy + QList<QByteArray>{""}
-                                   + portTitle("RECIBO BAIXA PENDENCIA", 10, "000105") + QList<QByteArray>{
-                                         "Operador: 01 - JOSE",
-                                         "Usuario : 99 - MASTER",
-                                         "",
-                                         "MATRICULA : 0000001234",
-                                         "NOME : " + QByteArray(32, 'N'),
-                                         "",
-                                         portMoney("Dinheiro            :  ", "30,00"),
-                                         portMoney("Cartao              :  ", "20,00"),
-                                         portMoney("Total               :  ", "50,00"),
-                                         "",
-                                         rule,
-                                         "Volte sempre",
-                                     };
-    EXPECT_EQ(portBytes(), portLines(copy + QList<QByteArray>{"", rule} + copy + QList<QByteArray>{""}));
+    const QList<QByteArray> copy = QList<QByteArray> { "CNPJ: 12.345.678/0001-90" } + kPortAcademy + QList<QByteArray> { "" }
+        + portTitle("RECIBO BAIXA PENDENCIA", 10, "000105")
+        + QList<QByteArray> {
+              "Operador: 01 - JOSE",
+              "Usuario : 99 - MASTER",
+              "",
+              "MATRICULA : 0000001234",
+              "NOME : " + QByteArray(32, 'N'),
+              "",
+              portMoney("Dinheiro            :  ", "30,00"),
+              portMoney("Cartao              :  ", "20,00"),
+              portMoney("Total               :  ", "50,00"),
+              "",
+              rule,
+              "Volte sempre",
+          };
+    EXPECT_EQ(portBytes(), portLines(copy + QList<QByteArray> { "", rule } + copy + QList<QByteArray> { "" }));
 }
 
 TEST_F(CashDocumentsTest, SettlementReceiptTwoCopiesOnTheSystemPrinter)
@@ -771,24 +770,25 @@ TEST_F(CashDocumentsTest, SettlementReceiptTwoCopiesOnTheSystemPrinter)
     r.printer.spacing = 2;
     r.footer = QStringLiteral("Até logo");
     EXPECT_TRUE(IMPRIME_BAIXA_PENDENCIA(r));
-    const QStringList copy = QStringList{QStringLiteral("CNPJ: 12.345.678/0001-90"), QStringLiteral("ACADEMIA AÇÃO"),
-                                         QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ")}
-                             + pageTitle(QStringLiteral("RECIBO BAIXA PENDENCIA"), 14, QStringLiteral("000105"))
-                             + QStringList{
-                                   QStringLiteral("Operador: 01 - JOSE"),
-                                   QStringLiteral("Usuario : 99 - MASTER"),
-                                   QStringLiteral(" "),
-                                   QStringLiteral("Matricula : 0000001234"),
-                                   QStringLiteral("Nome      : MARIA DA SILVA"),
-                                   QStringLiteral(" "),
-                                   pageMoney(QStringLiteral("Dinheiro            :  "), QStringLiteral("30,00")),
-                                   pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("20,00")),
-                                   pageMoney(QStringLiteral("Total               :  "), QStringLiteral("50,00")),
-                                   QString(47, u'-'),
-                                   QStringLiteral("Ate logo"),
-                               };
-    EXPECT_EQ(pageDocuments, (QList<QStringList>{copy + QStringList{QStringLiteral(" ")},
-                                                 copy + QStringList{QStringLiteral(" "), QStringLiteral(" ")}}));
+    const QStringList copy = QStringList { QStringLiteral("CNPJ: 12.345.678/0001-90"), QStringLiteral("ACADEMIA AÇÃO"),
+        QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ") }
+        + pageTitle(QStringLiteral("RECIBO BAIXA PENDENCIA"), 14, QStringLiteral("000105"))
+        + QStringList {
+              QStringLiteral("Operador: 01 - JOSE"),
+              QStringLiteral("Usuario : 99 - MASTER"),
+              QStringLiteral(" "),
+              QStringLiteral("Matricula : 0000001234"),
+              QStringLiteral("Nome      : MARIA DA SILVA"),
+              QStringLiteral(" "),
+              pageMoney(QStringLiteral("Dinheiro            :  "), QStringLiteral("30,00")),
+              pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("20,00")),
+              pageMoney(QStringLiteral("Total               :  "), QStringLiteral("50,00")),
+              QString(47, u'-'),
+              QStringLiteral("Ate logo"),
+          };
+    EXPECT_EQ(pageDocuments,
+        (QList<QStringList> {
+            copy + QStringList { QStringLiteral(" ") }, copy + QStringList { QStringLiteral(" "), QStringLiteral(" ") } }));
 }
 
 // ---- for all of them -------------------------------------------------------------------------
@@ -796,16 +796,16 @@ TEST_F(CashDocumentsTest, SettlementReceiptTwoCopiesOnTheSystemPrinter)
 TEST_F(CashDocumentsTest, EveryRoutineButTheSettlementClearsTheLowPaperWarning)
 {
     const std::pair<const char*, std::function<bool(int)>> documents[] = {
-        {"opening", [](int t) { return IMPRIME_ABERTURA_OPERADOR(opening(t)); }},
-        {"supply", [](int t) { return IMPRIME_SUPRIMENTO(supply(t)); }},
-        {"withdrawal", [](int t) { return IMPRIME_SANGRIA(voucher<CashVoucher>(t)); }},
-        {"operator closing", [](int t) { return IMPRIME_FECHAMENTO_OPERADOR(operatorClosing(t)); }},
-        {"update list", [](int t) { return IMPRIME_ATUALIZAR_ATIVIDADES(activities(t, 3)); }},
-        {"cash closing", [](int t) { return IMPRIME_FECHAMENTO_CAIXA(cashClosing(t, 3)); }},
-        {"settlement", [](int t) { return IMPRIME_BAIXA_PENDENCIA(settlement(t)); }},
+        { "opening", [](int t) { return IMPRIME_ABERTURA_OPERADOR(opening(t)); } },
+        { "supply", [](int t) { return IMPRIME_SUPRIMENTO(supply(t)); } },
+        { "withdrawal", [](int t) { return IMPRIME_SANGRIA(voucher<CashVoucher>(t)); } },
+        { "operator closing", [](int t) { return IMPRIME_FECHAMENTO_OPERADOR(operatorClosing(t)); } },
+        { "update list", [](int t) { return IMPRIME_ATUALIZAR_ATIVIDADES(activities(t, 3)); } },
+        { "cash closing", [](int t) { return IMPRIME_FECHAMENTO_CAIXA(cashClosing(t, 3)); } },
+        { "settlement", [](int t) { return IMPRIME_BAIXA_PENDENCIA(settlement(t)); } },
     };
     for (const auto& [name, print] : documents) {
-        for (const int type : {0, 1, 2}) {
+        for (const int type : { 0, 1, 2 }) {
             SCOPED_TRACE(std::string(name) + " type " + std::to_string(type));
             AVISO_POUCO_PAPEL = true;
             EXPECT_TRUE(print(type));

@@ -34,7 +34,7 @@ struct Voucher {
                     .blank()
                     .field(QStringLiteral("Operador"), operatorName)
                     .money(QStringLiteral("Saldo Inicial"), balance);
-                return sendManagementReport({r.text()}, type);
+                return sendManagementReport({ r.text() }, type);
             },
             [&] {
                 TicketJob job;
@@ -72,21 +72,25 @@ TEST_F(EntryTest, NonFiscalTicketOnThePortHasFortyColumns)
     EXPECT_TRUE(Voucher().print(0));
     const QByteArray rule(40, '-');
     const QByteArray expected = "CNPJ: 12.345.678/0001-90\r\n"
-                                "ACADEMIA A" + QByteArray::fromHex("808E") + "O\r\n"
-                                "Rua A, 1\r\n"
-                                "Centro\r\n"
-                                "\r\n"
-                                "03/03/2021" + QByteArray(22, ' ') + "14:05:09\r\n"
-                                + rule + "\r\n"
-                                + QByteArray(11, ' ') + "ABERTURA DE CAIXA\r\n"
-                                + rule + "\r\n"
-                                + QByteArray(28, ' ') + "Seq.: 000123\r\n"
-                                "Operador: Jos" + QByteArray::fromHex("82") + "\r\n"
-                                "\r\n"
-                                "Saldo Inicial        :     R$   1.234,50\r\n"
-                                + rule + "\r\n"
-                                "Obrigado\r\n"
-                                "\r\n";
+                                "ACADEMIA A"
+        + QByteArray::fromHex("808E")
+        + "O\r\n"
+          "Rua A, 1\r\n"
+          "Centro\r\n"
+          "\r\n"
+          "03/03/2021"
+        + QByteArray(22, ' ') + "14:05:09\r\n" + rule + "\r\n" + QByteArray(11, ' ') + "ABERTURA DE CAIXA\r\n" + rule + "\r\n"
+        + QByteArray(28, ' ')
+        + "Seq.: 000123\r\n"
+          "Operador: Jos"
+        + QByteArray::fromHex("82")
+        + "\r\n"
+          "\r\n"
+          "Saldo Inicial        :     R$   1.234,50\r\n"
+        + rule
+        + "\r\n"
+          "Obrigado\r\n"
+          "\r\n";
     EXPECT_EQ(portBytes(), expected);
     for (const QByteArray& line : portBytes().split('\n'))
         EXPECT_LE(line.size(), 41) << line.toStdString(); // 40 and the carriage return
@@ -100,14 +104,13 @@ TEST_F(EntryTest, NonFiscalTicketOnTheSystemPrinterHasFortySevenColumns)
     EXPECT_TRUE(Voucher().print(0));
     const QString rule(47, u'-');
     EXPECT_EQ(page->documentLines(),
-              (QStringList{QStringLiteral("CNPJ: 12.345.678/0001-90"), QStringLiteral("ACADEMIA AÇÃO"),
-                           QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" "),
-                           QStringLiteral("03/03/2021") + QString(29, u' ') + QStringLiteral("14:05:09"), rule,
-                           QString(17, u' ') + QStringLiteral("ABERTURA DE CAIXA"), rule,
-                           QStringLiteral("PDR: 07") + QString(28, u' ') + QStringLiteral("Seq.: 000123"),
-                           QStringLiteral("Operador: Jose"), QStringLiteral(" "),
-                           QStringLiteral("Saldo Inicial        : ") + QString(9, u' ') + QStringLiteral("    R$ 1.234,50"),
-                           rule, QStringLiteral(" ")}));
+        (QStringList { QStringLiteral("CNPJ: 12.345.678/0001-90"), QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"),
+            QStringLiteral("Centro"), QStringLiteral(" "),
+            QStringLiteral("03/03/2021") + QString(29, u' ') + QStringLiteral("14:05:09"), rule,
+            QString(17, u' ') + QStringLiteral("ABERTURA DE CAIXA"), rule,
+            QStringLiteral("PDR: 07") + QString(28, u' ') + QStringLiteral("Seq.: 000123"), QStringLiteral("Operador: Jose"),
+            QStringLiteral(" "), QStringLiteral("Saldo Inicial        : ") + QString(9, u' ') + QStringLiteral("    R$ 1.234,50"),
+            rule, QStringLiteral(" ") }));
     EXPECT_EQ(page->documentsPrinted(), 1);
     QFile pdf(pdfFile());
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -118,8 +121,8 @@ TEST_F(EntryTest, NonFiscalTicketOnTheSystemPrinterHasFortySevenColumns)
 TEST_F(EntryTest, HeaderLinesAreCutToFortyCharactersUnlessTheDocumentKeepsThem)
 {
     const QString longName = QStringLiteral("ACADEMIA DE GINÁSTICA E NATAÇÃO DO BAIRRO ALTO LTDA");
-    for (const QString& port : {QStringLiteral("USBX"), QStringLiteral("LPT1")}) {
-        for (const bool cut : {true, false}) {
+    for (const QString& port : { QStringLiteral("USBX"), QStringLiteral("LPT1") }) {
+        for (const bool cut : { true, false }) {
             SCOPED_TRACE(port.toStdString() + (cut ? " cut" : " whole"));
             qv::globals().PORTA_IMPRESSORA = port;
             QFile::remove(portFile());
@@ -149,12 +152,12 @@ TEST_F(EntryTest, FiscalTypeSendsAManagementReport)
 
     fiscal->failCall(qv::printer::VirtualFiscalPrinter::Call::FechaRelatorioGerencial, -1, 1);
     EXPECT_FALSE(Voucher().print(1));
-    EXPECT_EQ(qv::test::messages().texts(), QStringList{QStringLiteral("Erro de Execução na Função. Verifique!")});
+    EXPECT_EQ(qv::test::messages().texts(), QStringList { QStringLiteral("Erro de Execução na Função. Verifique!") });
 }
 
 TEST_F(EntryTest, OtherTypesPrintNothing)
 {
-    for (int type : {2, -1, 9}) {
+    for (int type : { 2, -1, 9 }) {
         EXPECT_TRUE(Voucher().print(type));
         qv::globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
         EXPECT_TRUE(Voucher().print(type));
@@ -164,9 +167,11 @@ TEST_F(EntryTest, OtherTypesPrintNothing)
     EXPECT_EQ(page->documentsPrinted(), 0);
     EXPECT_TRUE(fiscal->calls().isEmpty());
     AVISO_POUCO_PAPEL = true;
-    EXPECT_TRUE(printDocument(1, [] { return true; }, [] {}, LowPaperWarning::Keep));
+    EXPECT_TRUE(printDocument(
+        1, [] { return true; }, [] {}, LowPaperWarning::Keep));
     EXPECT_TRUE(AVISO_POUCO_PAPEL);
-    EXPECT_TRUE(printDocument(1, [] { return true; }, [] {}));
+    EXPECT_TRUE(printDocument(
+        1, [] { return true; }, [] {}));
     EXPECT_FALSE(AVISO_POUCO_PAPEL);
 }
 
@@ -174,12 +179,12 @@ TEST_F(EntryTest, PrinterNotReadyPrintsNothingUnlessTheRepeatedTestFindsItReady)
 {
     qv::globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0378");
     Voucher v;
-    portReadiness({false, true});
+    portReadiness({ false, true });
     EXPECT_TRUE(v.print(0)) << "not ready: nothing printed, and still true";
     EXPECT_FALSE(QFile::exists(portFile()));
 
     v.status = QStringLiteral("Sim");
-    portReadiness({false, true});
+    portReadiness({ false, true });
     EXPECT_TRUE(v.print(0));
     EXPECT_TRUE(portBytes().startsWith("CNPJ: "));
     EXPECT_FALSE(IMPRESSORA_NAO_PRONTA(QStringLiteral("Não"))) << "the queue is empty: ready";
@@ -220,7 +225,7 @@ TEST_F(EntryTest, PrinterErrorsReachTheCaller)
 {
     portFast->PrinterPort = dir.filePath(QStringLiteral("no/such/port"));
     EXPECT_THROW(Voucher().print(0), qv::printer::PrinterIoError);
-    EXPECT_EQ(qv::test::messages().texts(), QStringList{QStringLiteral("Impressora sendo utilizada ou não Pronta.")});
+    EXPECT_EQ(qv::test::messages().texts(), QStringList { QStringLiteral("Impressora sendo utilizada ou não Pronta.") });
 }
 
 TEST(ManagementReportTest, LinesAreFortyEightCharacters)
@@ -244,10 +249,10 @@ TEST(PaddingTest, CompletaEspacosAddsOneBlankMoreThanTheWidth)
         int width;
         QString side, result;
     } cases[] = {
-        {QStringLiteral("ABC"), 5, QStringLiteral("E"), QStringLiteral("   ABC")},
-        {QStringLiteral("ABC"), 5, QStringLiteral("D"), QStringLiteral("ABC   ")},
-        {QStringLiteral("ABCDEF"), 5, QStringLiteral("E"), QStringLiteral("ABCDEF")},
-        {QStringLiteral("ABCDE"), 5, QStringLiteral("E"), QStringLiteral(" ABCDE")},
+        { QStringLiteral("ABC"), 5, QStringLiteral("E"), QStringLiteral("   ABC") },
+        { QStringLiteral("ABC"), 5, QStringLiteral("D"), QStringLiteral("ABC   ") },
+        { QStringLiteral("ABCDEF"), 5, QStringLiteral("E"), QStringLiteral("ABCDEF") },
+        { QStringLiteral("ABCDE"), 5, QStringLiteral("E"), QStringLiteral(" ABCDE") },
     };
     for (const auto& c : cases) {
         QString t = c.text;

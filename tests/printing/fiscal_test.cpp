@@ -53,7 +53,7 @@ protected:
     VirtualFiscalPrinter* printer = nullptr;
     std::unique_ptr<qv::printer::FiscalPrinterOverride> install;
     int aborts = 0;
-    qv::ClockOverride clock{QDateTime(QDate(2021, 3, 3), QTime(14, 5, 9))};
+    qv::ClockOverride clock { QDateTime(QDate(2021, 3, 3), QTime(14, 5, 9)) };
 };
 
 TEST_F(FiscalTest, ReturnCodesShowTheirMessages)
@@ -65,25 +65,25 @@ TEST_F(FiscalTest, ReturnCodesShowTheirMessages)
         const char* text;
         QString caption;
     } cases[] = {
-        {0, "Erro de Comunicação !", product},
-        {-1, "Erro de Execução na Função. Verifique!", product},
-        {-2, "Parâmetro Inválido !", product},
-        {-3, "Alíquota não programada !", attention},
-        {-4, "Arquivo BemaFI32.INI não encontrado. Verifique!", attention},
-        {-5, "Erro ao Abrir a Porta de Comunicação", product},
-        {-6, "Impressora Desligada ou Desconectada", attention},
-        {-7, "Banco Não Cadastrado no Arquivo BemaFI32.ini", attention},
-        {-8, "Erro ao Criar ou Gravar no Arquivo Retorno.txt ou Status.txt", product},
-        {-18, "Não foi possível abrir arquivo INTPOS.001 !", attention},
-        {-19, "Parâmetro diferentes !", attention},
-        {-20, "Transação cancelada pelo Operador !", attention},
-        {-21, "A Transação não foi aprovada !", attention},
-        {-22, "Não foi possível terminal a Impressão !", attention},
-        {-23, "Não foi possível terminal a Operação !", attention},
-        {-24, "Forma de pagamento não programada.", attention},
-        {-25, "Totalizador não fiscal não programado.", attention},
-        {-26, "Transação já Efetuada !", attention},
-        {-28, "Não há Informações para serem Impressas !", attention},
+        { 0, "Erro de Comunicação !", product },
+        { -1, "Erro de Execução na Função. Verifique!", product },
+        { -2, "Parâmetro Inválido !", product },
+        { -3, "Alíquota não programada !", attention },
+        { -4, "Arquivo BemaFI32.INI não encontrado. Verifique!", attention },
+        { -5, "Erro ao Abrir a Porta de Comunicação", product },
+        { -6, "Impressora Desligada ou Desconectada", attention },
+        { -7, "Banco Não Cadastrado no Arquivo BemaFI32.ini", attention },
+        { -8, "Erro ao Criar ou Gravar no Arquivo Retorno.txt ou Status.txt", product },
+        { -18, "Não foi possível abrir arquivo INTPOS.001 !", attention },
+        { -19, "Parâmetro diferentes !", attention },
+        { -20, "Transação cancelada pelo Operador !", attention },
+        { -21, "A Transação não foi aprovada !", attention },
+        { -22, "Não foi possível terminal a Impressão !", attention },
+        { -23, "Não foi possível terminal a Operação !", attention },
+        { -24, "Forma de pagamento não programada.", attention },
+        { -25, "Totalizador não fiscal não programado.", attention },
+        { -26, "Transação já Efetuada !", attention },
+        { -28, "Não há Informações para serem Impressas !", attention },
     };
     for (const auto& c : cases) {
         qv::test::messages().clear();
@@ -93,7 +93,7 @@ TEST_F(FiscalTest, ReturnCodesShowTheirMessages)
         EXPECT_EQ(qv::test::messages().shown()[0].caption, c.caption) << c.code;
     }
     qv::test::messages().clear();
-    for (int silent : {1, 2, -9, -13, -17, -27, -29, 100})
+    for (int silent : { 1, 2, -9, -13, -17, -27, -29, 100 })
         MENSAGEM_RETORNO_FISCAL(silent);
     EXPECT_TRUE(qv::test::messages().shown().isEmpty());
 }
@@ -106,37 +106,37 @@ TEST_F(FiscalTest, StatusShowsAtMostOneMessage)
         const char* message; // null: none
         bool lowPaperAfter;
     } cases[] = {
-        {6, 0, 0, false, nullptr, false},
-        {5, 255, 255, false, nullptr, false},
-        {6, 128 + 2, 1, false, "Fim de Papel!!!", false},
-        {6, 64 + 2, 0, false, "Pouco Papel!!!", true},
-        {6, 64 + 2, 4, true, "Cancelamento não Permitido!!!", true}, // later check of the same document
-        {6, 64 + 2, 0, true, nullptr, true},
-        {6, 2, 0, true, nullptr, true},
-        {6, 96, 0, true, "Erro no Relógio!!!", true},
-        {6, 32 + 1, 0, false, "Erro no Relógio!!!", false},
-        {6, 16, 0, false, "Impressora em Erro!!!", false},
-        {6, 8 + 4, 0, false, "CMD não iniciado com ESC!!!", false},
-        {6, 4, 0, false, "Comando Inexistente!!!", false},
-        {6, 2, 128, false, "Cupom Aberto!!!", false},
-        {6, 1, 0, false, "Nº de Parâmetros Inválidos!!!", false},
-        {6, 0, 128 + 64, false, "Tipo Parametro. Inválido!!!", false},
-        {6, 0, 64, false, "Memória Fiscal Lotada!!!", false},
-        {6, 0, 32, false, "CMOS não Volátil!!!", false},
-        {6, 0, 16, false, "Alíquota não Programada!!!", false},
-        {6, 0, 8, false, "Alíquota Lotada!!!", false},
-        {6, 0, 2, false, "CGC/IE não Programados!!!", false},
-        {6, 0, 1, false, "Comando não Executado!!!", false},
+        { 6, 0, 0, false, nullptr, false },
+        { 5, 255, 255, false, nullptr, false },
+        { 6, 128 + 2, 1, false, "Fim de Papel!!!", false },
+        { 6, 64 + 2, 0, false, "Pouco Papel!!!", true },
+        { 6, 64 + 2, 4, true, "Cancelamento não Permitido!!!", true }, // later check of the same document
+        { 6, 64 + 2, 0, true, nullptr, true },
+        { 6, 2, 0, true, nullptr, true },
+        { 6, 96, 0, true, "Erro no Relógio!!!", true },
+        { 6, 32 + 1, 0, false, "Erro no Relógio!!!", false },
+        { 6, 16, 0, false, "Impressora em Erro!!!", false },
+        { 6, 8 + 4, 0, false, "CMD não iniciado com ESC!!!", false },
+        { 6, 4, 0, false, "Comando Inexistente!!!", false },
+        { 6, 2, 128, false, "Cupom Aberto!!!", false },
+        { 6, 1, 0, false, "Nº de Parâmetros Inválidos!!!", false },
+        { 6, 0, 128 + 64, false, "Tipo Parametro. Inválido!!!", false },
+        { 6, 0, 64, false, "Memória Fiscal Lotada!!!", false },
+        { 6, 0, 32, false, "CMOS não Volátil!!!", false },
+        { 6, 0, 16, false, "Alíquota não Programada!!!", false },
+        { 6, 0, 8, false, "Alíquota Lotada!!!", false },
+        { 6, 0, 2, false, "CGC/IE não Programados!!!", false },
+        { 6, 0, 1, false, "Comando não Executado!!!", false },
     };
     for (const auto& c : cases) {
         qv::test::messages().clear();
         printer->forceStatus(c.ack, c.st1, c.st2);
         AVISO_POUCO_PAPEL = c.lowPaperShown;
         MENSAGEM_STATUS_FISCAL();
-        const QStringList expected = c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{};
+        const QStringList expected = c.message ? QStringList { QString::fromUtf8(c.message) } : QStringList {};
         EXPECT_EQ(qv::test::messages().texts(), expected) << c.ack << " " << c.st1 << " " << c.st2;
         if (c.message) {
-            EXPECT_EQ(captions(), QStringList{QStringLiteral("Quorvale ")});
+            EXPECT_EQ(captions(), QStringList { QStringLiteral("Quorvale ") });
         }
         EXPECT_EQ(AVISO_POUCO_PAPEL, c.lowPaperAfter) << c.st1;
     }
@@ -148,7 +148,7 @@ TEST_F(FiscalTest, PrinterThatDoesNotAcknowledgeEndsTheProgram)
     printer->forceStatus(21, 0, 0);
     MENSAGEM_STATUS_FISCAL();
     EXPECT_EQ(qv::test::messages().texts(),
-              QStringList{QStringLiteral("Atenção!!!\r\nA Impressora retornou NAK. O programa será abortado.")});
+        QStringList { QStringLiteral("Atenção!!!\r\nA Impressora retornou NAK. O programa será abortado.") });
     EXPECT_EQ(aborts, 1);
 }
 
@@ -159,15 +159,15 @@ TEST_F(FiscalTest, FlagsAreTakenApartFromTheHighestWeight)
         const char* name;
         int weight;
     } cases[] = {
-        {3, "CUPOM FISCAL ABERTO", 1},
-        {3, "FECHAMENTO DE FORMAS DE PAGAMENTO INICIADO", 2},
-        {3, "JA HOUVE REDUCAO Z NO DIA", 0},
-        {16, "JA HOUVE REDUCAO Z NO DIA", 8},
-        {64, "PERMITE CANCELAR CUPOM FISCAL", 32},
-        {128 + 32 + 4, "MEMORIA FISCAL SEM ESPACO", 128},
-        {128 + 32 + 4, "HORARIO DE VERAO SELECIONADO", 4},
-        {128 + 32 + 4, "CUPOM FISCAL ABERTO", 0},
-        {1, "NO SUCH FLAG", 0},
+        { 3, "CUPOM FISCAL ABERTO", 1 },
+        { 3, "FECHAMENTO DE FORMAS DE PAGAMENTO INICIADO", 2 },
+        { 3, "JA HOUVE REDUCAO Z NO DIA", 0 },
+        { 16, "JA HOUVE REDUCAO Z NO DIA", 8 },
+        { 64, "PERMITE CANCELAR CUPOM FISCAL", 32 },
+        { 128 + 32 + 4, "MEMORIA FISCAL SEM ESPACO", 128 },
+        { 128 + 32 + 4, "HORARIO DE VERAO SELECIONADO", 4 },
+        { 128 + 32 + 4, "CUPOM FISCAL ABERTO", 0 },
+        { 1, "NO SUCH FLAG", 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(TESTA_FLAG_FISCAL(c.flags, QString::fromLatin1(c.name)), c.weight) << c.flags << " " << c.name;
@@ -179,11 +179,11 @@ TEST_F(FiscalTest, CouponLeftOpenWithoutValueGetsOneCentAndIsCancelled)
     const int before = int(printer->calls().size());
     EXPECT_TRUE(FECHA_CUPOM_ABERTO(1, QString(), QString()));
     EXPECT_EQ(printer->calls().mid(before),
-              (QStringList{QStringLiteral("FlagsFiscais()"), QStringLiteral("VerificaEstadoImpressora()"),
-                           QStringLiteral("SubTotal()"),
-                           QStringLiteral("VendeItem(0000000000000|Cupom sem valor p/ cancelar  |FF|I|0001|2|00000001|%|0000)"),
-                           QStringLiteral("CancelaCupom()")}));
-    EXPECT_EQ(qv::test::messages().texts(), QStringList{QStringLiteral("Cupom Aberto!!!")});
+        (QStringList { QStringLiteral("FlagsFiscais()"), QStringLiteral("VerificaEstadoImpressora()"),
+            QStringLiteral("SubTotal()"),
+            QStringLiteral("VendeItem(0000000000000|Cupom sem valor p/ cancelar  |FF|I|0001|2|00000001|%|0000)"),
+            QStringLiteral("CancelaCupom()") }));
+    EXPECT_EQ(qv::test::messages().texts(), QStringList { QStringLiteral("Cupom Aberto!!!") });
     EXPECT_EQ(flags(), 0);
     EXPECT_EQ(printer->state().day.cancelledCents, 1);
     EXPECT_TRUE(journal().contains(QStringLiteral("CUPOM FISCAL CANCELADO")));
@@ -192,11 +192,10 @@ TEST_F(FiscalTest, CouponLeftOpenWithoutValueGetsOneCentAndIsCancelled)
 TEST_F(FiscalTest, CouponLeftOpenWithValueIsPaidInCashAndCancelled)
 {
     ASSERT_EQ(printer->AbreCupom(QString()), 1);
-    ASSERT_EQ(printer->VendeItemDepartamento(QStringLiteral("9000000000007"), QStringLiteral("Plano"),
-                                             QStringLiteral("0500"), QStringLiteral("000099900"),
-                                             QStringLiteral("0001000"), QStringLiteral("0"), QStringLiteral("00000000"),
-                                             QStringLiteral("01"), QString()),
-              1);
+    ASSERT_EQ(printer->VendeItemDepartamento(QStringLiteral("9000000000007"), QStringLiteral("Plano"), QStringLiteral("0500"),
+                  QStringLiteral("000099900"), QStringLiteral("0001000"), QStringLiteral("0"), QStringLiteral("00000000"),
+                  QStringLiteral("01"), QString()),
+        1);
     EXPECT_TRUE(FECHA_CUPOM_ABERTO(1, QString(), QString()));
     EXPECT_TRUE(printer->calls().contains(QStringLiteral("EfetuaFormaPagamento(Dinheiro        |00000000009990)")));
     EXPECT_EQ(flags(), 0) << "closed and the closed coupon cancelled";
@@ -208,7 +207,7 @@ TEST_F(FiscalTest, CouponRecoveryFailures)
     // Flags that cannot be read.
     printer->failCall(Call::FlagsFiscais, -5);
     EXPECT_FALSE(FECHA_CUPOM_ABERTO(1, QString(), QString()));
-    EXPECT_EQ(qv::test::messages().texts(), QStringList{QStringLiteral("Erro ao Abrir a Porta de Comunicação")});
+    EXPECT_EQ(qv::test::messages().texts(), QStringList { QStringLiteral("Erro ao Abrir a Porta de Comunicação") });
     printer->clearFailures();
 
     // A subtotal the printer does not give.
@@ -217,7 +216,7 @@ TEST_F(FiscalTest, CouponRecoveryFailures)
     printer->failCall(Call::SubTotal, 0);
     EXPECT_FALSE(FECHA_CUPOM_ABERTO(1, QString(), QString()));
     EXPECT_EQ(qv::test::messages().texts(),
-              (QStringList{QStringLiteral("Cupom Aberto!!!"), QStringLiteral("Erro de Comunicação !")}));
+        (QStringList { QStringLiteral("Cupom Aberto!!!"), QStringLiteral("Erro de Comunicação !") }));
     EXPECT_EQ(captions().last(), QStringLiteral("Erro"));
     EXPECT_EQ(flags(), 1);
 
@@ -235,11 +234,11 @@ TEST_F(FiscalTest, CouponRecoveryFailures)
 
 TEST_F(FiscalTest, RatesAreReadInGroupsOfFour)
 {
-    ASSERT_TRUE(printer->programRates({QStringLiteral("1800"), QStringLiteral("1200"), QStringLiteral("0500")}));
+    ASSERT_TRUE(printer->programRates({ QStringLiteral("1800"), QStringLiteral("1200"), QStringLiteral("0500") }));
     QStringList rates(16, QStringLiteral("old"));
     EXPECT_TRUE(LE_ALIQUOTAS(rates, 1));
     EXPECT_EQ(rates.mid(0, 4),
-              (QStringList{QStringLiteral("1800"), QStringLiteral("1200"), QStringLiteral("0500"), QStringLiteral("old")}));
+        (QStringList { QStringLiteral("1800"), QStringLiteral("1200"), QStringLiteral("0500"), QStringLiteral("old") }));
     EXPECT_EQ(rates.count(QStringLiteral("old")), 13);
 
     QStringList untouched(16, QStringLiteral("old"));
@@ -248,7 +247,7 @@ TEST_F(FiscalTest, RatesAreReadInGroupsOfFour)
 
     printer->failCall(Call::RetornoAliquotas, -1);
     EXPECT_FALSE(LE_ALIQUOTAS(untouched, 1));
-    EXPECT_EQ(qv::test::messages().texts(), QStringList{QStringLiteral("Erro de Execução na Função. Verifique!")});
+    EXPECT_EQ(qv::test::messages().texts(), QStringList { QStringLiteral("Erro de Execução na Função. Verifique!") });
 }
 
 TEST_F(FiscalTest, DatesTimesAndNumbersOfThePrinter)
@@ -290,13 +289,14 @@ TEST_F(FiscalTest, ReadingsPrintOnlyOnAFiscalPrinter)
     EXPECT_TRUE(LEITURA_MEMORIA_FISCAL(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("R"), 1));
     EXPECT_TRUE(LEITURA_MEMORIA_FISCAL(QStringLiteral("01/03/21"), QStringLiteral("31/03/21"), QStringLiteral("D"), 1));
     EXPECT_FALSE(LEITURA_MEMORIA_FISCAL(QStringLiteral("01/03/21"), QStringLiteral("31/03/21"), QStringLiteral("D"), 0));
-    EXPECT_EQ(lastCalls(2), (QStringList{QStringLiteral("LeituraMemoriaFiscalReducao(1|3)"),
-                                         QStringLiteral("LeituraMemoriaFiscalData(01/03/21|31/03/21)")}));
+    EXPECT_EQ(lastCalls(2),
+        (QStringList {
+            QStringLiteral("LeituraMemoriaFiscalReducao(1|3)"), QStringLiteral("LeituraMemoriaFiscalData(01/03/21|31/03/21)") }));
     EXPECT_TRUE(qv::test::messages().shown().isEmpty());
 
     printer->failCall(Call::LeituraX, -6);
     EXPECT_FALSE(LEITURA_X(1));
-    EXPECT_EQ(qv::test::messages().texts(), QStringList{QStringLiteral("Impressora Desligada ou Desconectada")});
+    EXPECT_EQ(qv::test::messages().texts(), QStringList { QStringLiteral("Impressora Desligada ou Desconectada") });
 }
 
 TEST_F(FiscalTest, PortCancellationAndReportRoutines)
@@ -311,13 +311,13 @@ TEST_F(FiscalTest, PortCancellationAndReportRoutines)
 
     qv::test::messages().clear();
     printer->failCall(Call::RelatorioGerencial, -1, 1);
-    EXPECT_FALSE(qv::printing::sendManagementReport({QStringLiteral("part 1"), QStringLiteral("part 2")}, 1));
+    EXPECT_FALSE(qv::printing::sendManagementReport({ QStringLiteral("part 1"), QStringLiteral("part 2") }, 1));
     EXPECT_EQ(printer->calls().filter(QStringLiteral("RelatorioGerencial")).size(), 1) << "the rest is not sent";
 
-    EXPECT_TRUE(qv::printing::sendManagementReport({QStringLiteral("part 1"), QStringLiteral("part 2")}, 1));
-    EXPECT_EQ(lastCalls(3), (QStringList{QStringLiteral("RelatorioGerencial(part 1)"),
-                                         QStringLiteral("RelatorioGerencial(part 2)"),
-                                         QStringLiteral("FechaRelatorioGerencial()")}));
+    EXPECT_TRUE(qv::printing::sendManagementReport({ QStringLiteral("part 1"), QStringLiteral("part 2") }, 1));
+    EXPECT_EQ(lastCalls(3),
+        (QStringList { QStringLiteral("RelatorioGerencial(part 1)"), QStringLiteral("RelatorioGerencial(part 2)"),
+            QStringLiteral("FechaRelatorioGerencial()") }));
     EXPECT_FALSE(printer->state().reportOpen);
     EXPECT_TRUE(RELATORIO_GERENCIAL(QStringLiteral("x"), true, 0));
 }

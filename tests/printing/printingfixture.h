@@ -75,11 +75,14 @@ protected:
     QList<QStringList> pageDocuments;
 };
 
-inline qv::Money reais(double v) { return qv::Money::fromDouble(v); }
+inline qv::Money reais(double v)
+{
+    return qv::Money::fromDouble(v);
+}
 
 inline qv::printing::AcademyHeader academy()
 {
-    return {QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro")};
+    return { QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro") };
 }
 
 // Lines as the port printer writes them, each ended by CR LF.
@@ -98,18 +101,24 @@ inline QString pageMoney(const QString& label, const QString& amount)
 {
     return label.leftJustified(32, u' ') + (QStringLiteral("R$ ") + amount).rightJustified(15, u' ');
 }
-inline QByteArray spaces(int n) { return QByteArray(n, ' '); }
-inline QString blanks(int n) { return QString(n, u' '); }
+inline QByteArray spaces(int n)
+{
+    return QByteArray(n, ' ');
+}
+inline QString blanks(int n)
+{
+    return QString(n, u' ');
+}
 
 // The academy's lines as the port prints them.
-inline const QList<QByteArray> kPortAcademy{"ACADEMIA A\x80\x8EO", "Rua A, 1", "Centro"};
+inline const QList<QByteArray> kPortAcademy { "ACADEMIA A\x80\x8EO", "Rua A, 1", "Centro" };
 
 // Date and time, the title between rules (no title: one rule) and the
 // sequence, on the port.
 inline QList<QByteArray> portTitle(const QByteArray& title, int column, const QByteArray& sequence)
 {
     const QByteArray rule(40, '-');
-    QList<QByteArray> lines{"03/03/2021" + spaces(22) + "14:05:09", rule};
+    QList<QByteArray> lines { "03/03/2021" + spaces(22) + "14:05:09", rule };
     if (!title.isEmpty())
         lines << spaces(column) + title << rule;
     return lines << spaces(28) + "Seq.: " + sequence;
@@ -119,8 +128,8 @@ inline QList<QByteArray> portTitle(const QByteArray& title, int column, const QB
 inline QStringList pageTitle(const QString& title, int column, const QString& sequence)
 {
     const QString rule(47, u'-');
-    return {QStringLiteral("03/03/2021") + blanks(29) + QStringLiteral("14:05:09"), rule, blanks(column) + title, rule,
-            QStringLiteral("PDR: 07") + blanks(28) + QStringLiteral("Seq.: ") + sequence};
+    return { QStringLiteral("03/03/2021") + blanks(29) + QStringLiteral("14:05:09"), rule, blanks(column) + title, rule,
+        QStringLiteral("PDR: 07") + blanks(28) + QStringLiteral("Seq.: ") + sequence };
 }
 
 // The text of the management reports sent, one entry a part.

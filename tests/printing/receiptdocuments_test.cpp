@@ -13,10 +13,8 @@ using qv::Money;
 using Call = qv::printer::VirtualFiscalPrinter::Call;
 using namespace qv::test;
 
-
 // The fields every document has.
-template <typename Document>
-Document document(int type, const char* sequence)
+template <typename Document> Document document(int type, const char* sequence)
 {
     Document d;
     d.academy = academy();
@@ -27,8 +25,7 @@ Document document(int type, const char* sequence)
 }
 
 // And those of the documents the desk signs.
-template <typename Document>
-Document deskDocument(int type, const char* sequence)
+template <typename Document> Document deskDocument(int type, const char* sequence)
 {
     Document d = document<Document>(type, sequence);
     d.footer = QStringLiteral("Obrigado pela preferência");
@@ -37,8 +34,7 @@ Document deskDocument(int type, const char* sequence)
     return d;
 }
 
-template <typename Document>
-Document forMember(Document d)
+template <typename Document> Document forMember(Document d)
 {
     d.memberNumber = QStringLiteral("0000001234");
     d.memberName = QStringLiteral("MARIA DA SILVA");
@@ -73,7 +69,7 @@ FeeReceipt threeMonthReceipt(int type)
     r.card = reais(317);
     r.total = reais(417);
     r.observation = QStringLiteral("Trazer atestado");
-    r.dependants = {QStringLiteral("0000001235  JOAO DA SILVA")};
+    r.dependants = { QStringLiteral("0000001235  JOAO DA SILVA") };
     r.printer.spacing = 1;
     r.cnpj = QStringLiteral("12.345.678/0001-90");
     r.municipalRegistration = QStringLiteral("98765");
@@ -126,48 +122,47 @@ MedicalCertificate certificate(int type)
 EvaluationNotice notice(int type)
 {
     EvaluationNotice n = forMember(document<EvaluationNotice>(type, "000050"));
-    n.medical = {reais(40), QStringLiteral("Avaliacao Medica     : 04/03/2021 09:00")};
-    n.functional = {Money(), QStringLiteral("Avaliacao Funcional  : 05/03/2021")};
-    n.nutritional = {reais(30), QStringLiteral("Avaliacao Nutricional: 06/03/2021")};
+    n.medical = { reais(40), QStringLiteral("Avaliacao Medica     : 04/03/2021 09:00") };
+    n.functional = { Money(), QStringLiteral("Avaliacao Funcional  : 05/03/2021") };
+    n.nutritional = { reais(30), QStringLiteral("Avaliacao Nutricional: 06/03/2021") };
     n.printer.spacing = 1;
     return n;
 }
 
 // Every document of this family, printed with a printer type.
 const std::pair<const char*, std::function<bool(int)>> kDocuments[] = {
-    {"IMPRIME_RECIBO", [](int type) { return IMPRIME_RECIBO(threeMonthReceipt(type)); }},
-    {"IMPRIME_DEPENDENTES", [](int type) { return IMPRIME_DEPENDENTES(dependantReceipt(type)); }},
-    {"IMPRIME_REMARCACAO_AVALIACAO", [](int type) { return IMPRIME_REMARCACAO_AVALIACAO(appointment(type)); }},
-    {"IMPRIME_MONTAGEM_SERIE", [](int type) { return IMPRIME_MONTAGEM_SERIE(appointment(type)); }},
-    {"IMPRIME_TEXTO_LIVRE", [](int type) { return IMPRIME_TEXTO_LIVRE(freeText(type, 3)); }},
-    {"IMPRIME_ATESTADO", [](int type) { return IMPRIME_ATESTADO(certificate(type)); }},
-    {"IMPRIME_COMUNICADO", [](int type) { return IMPRIME_COMUNICADO(notice(type)); }},
+    { "IMPRIME_RECIBO", [](int type) { return IMPRIME_RECIBO(threeMonthReceipt(type)); } },
+    { "IMPRIME_DEPENDENTES", [](int type) { return IMPRIME_DEPENDENTES(dependantReceipt(type)); } },
+    { "IMPRIME_REMARCACAO_AVALIACAO", [](int type) { return IMPRIME_REMARCACAO_AVALIACAO(appointment(type)); } },
+    { "IMPRIME_MONTAGEM_SERIE", [](int type) { return IMPRIME_MONTAGEM_SERIE(appointment(type)); } },
+    { "IMPRIME_TEXTO_LIVRE", [](int type) { return IMPRIME_TEXTO_LIVRE(freeText(type, 3)); } },
+    { "IMPRIME_ATESTADO", [](int type) { return IMPRIME_ATESTADO(certificate(type)); } },
+    { "IMPRIME_COMUNICADO", [](int type) { return IMPRIME_COMUNICADO(notice(type)); } },
 };
 
-class ReceiptDocumentsTest : public qv::test::PrintingTest {};
+class ReceiptDocumentsTest : public qv::test::PrintingTest { };
 
 TEST_F(ReceiptDocumentsTest, FeeReceiptCouponSellsEachChargeAndClosesWithTheMemberAndFooter)
 {
     EXPECT_TRUE(IMPRIME_RECIBO(threeMonthReceipt(1)));
-    const QString message = QStringLiteral("0000001234 - MARIA DA SILVA") + blanks(21)
-                            + QStringLiteral("Mes / Ano : 03/2021") + blanks(29)
-                            + QStringLiteral("Obrigado pela preferência") + blanks(23);
+    const QString message = QStringLiteral("0000001234 - MARIA DA SILVA") + blanks(21) + QStringLiteral("Mes / Ano : 03/2021")
+        + blanks(29) + QStringLiteral("Obrigado pela preferência") + blanks(23);
     EXPECT_EQ(fiscal->calls(),
-              (QStringList{
-                  QStringLiteral("FlagsFiscais()"),
-                  QStringLiteral("VerificaEstadoImpressora()"),
-                  QStringLiteral("AbreCupom()"),
-                  QStringLiteral("VendeItemDepartamento(9000000000001|Matricula                    |0500|000100000|"
-                                 "0001000|0|00002000|01|)"),
-                  QStringLiteral("VendeItemDepartamento(9000000000003|Avaliacao Funcional          |0500|000050000|"
-                                 "0001000|0|00000000|01|)"),
-                  QStringLiteral("VendeItemDepartamento(9000000000006|Mensalidade                  |0500|000100000|"
-                                 "0003000|00000200|00001500|01|)"),
-                  QStringLiteral("IniciaFechamentoCupom(D|%|0000)"),
-                  QStringLiteral("EfetuaFormaPagamento(Dinheiro|00000000010000)"),
-                  QStringLiteral("EfetuaFormaPagamento(Cartao|00000000031700)"),
-                  QStringLiteral("TerminaFechamentoCupom(") + message + u')',
-              }));
+        (QStringList {
+            QStringLiteral("FlagsFiscais()"),
+            QStringLiteral("VerificaEstadoImpressora()"),
+            QStringLiteral("AbreCupom()"),
+            QStringLiteral("VendeItemDepartamento(9000000000001|Matricula                    |0500|000100000|"
+                           "0001000|0|00002000|01|)"),
+            QStringLiteral("VendeItemDepartamento(9000000000003|Avaliacao Funcional          |0500|000050000|"
+                           "0001000|0|00000000|01|)"),
+            QStringLiteral("VendeItemDepartamento(9000000000006|Mensalidade                  |0500|000100000|"
+                           "0003000|00000200|00001500|01|)"),
+            QStringLiteral("IniciaFechamentoCupom(D|%|0000)"),
+            QStringLiteral("EfetuaFormaPagamento(Dinheiro|00000000010000)"),
+            QStringLiteral("EfetuaFormaPagamento(Cartao|00000000031700)"),
+            QStringLiteral("TerminaFechamentoCupom(") + message + u')',
+        }));
     EXPECT_EQ(message.size(), 3 * 48);
     EXPECT_FALSE(fiscal->state().coupon.has_value()) << "the coupon is closed";
     EXPECT_EQ(fiscal->state().day.grossCents, 41700);
@@ -180,50 +175,52 @@ TEST_F(ReceiptDocumentsTest, FeeReceiptOnThePort)
     EXPECT_TRUE(IMPRIME_RECIBO(threeMonthReceipt(0)));
     const QByteArray rule(40, '-');
     EXPECT_EQ(portBytes(),
-              portLines(kPortAcademy.mid(0, 2) + QList<QByteArray>{"CNPJ: 12.345.678/0001-90", "INSCRICAO MUNICIPAL: 98765", "Centro", ""}
-                        + portTitle("RECIBO", 18, "000045") + QList<QByteArray>{
-                  spaces(5) + "03/2021",
-                  "Operador  : 01 - JOSE",
-                  "Usuario   : 99 - MASTER",
-                  "",
-                  "Matricula : 0000001234",
-                  "Nome      : MARIA DA SILVA",
-                  "",
-                  "Dia do Vencimento : 10",
-                  "Numero de meses   : 3",
-                  "",
-                  portMoney("Desc. Matricula     :  ", "20,00"),
-                  portMoney("Matricula           :  ", "80,00"),
-                  portMoney("Avaliacao Funcional :  ", "50,00"),
-                  portMoney("Valor Mensal        :  ", "100,00"),
-                  portMoney("Desconto Cadastro   :  ", "10,00"),
-                  portMoney("Desconto            :  ", "5,00"),
-                  portMoney("Acresc\xA1mo           :  ", "2,00"),
-                  portMoney("Total dos 3 meses   :  ", "287,00"),
-                  portMoney("ISS                 :  ", "20,85"),
-                  portMoney("Total recebido      :  ", "417,00"),
-                  "",
-                  portMoney("Dinheiro            :  ", "100,00"),
-                  portMoney("Cartao              :  ", "317,00"),
-                  portMoney("Total               :  ", "417,00"),
-                  "",
-                  "OBS.:",
-                  "Trazer atestado",
-                  "",
-                  rule,
-                  "Avaliador : CARLOS",
-                  "Observacao Avaliacao Funcional : ",
-                  "Em jejum",
-                  "Avaliacao Funcional  : 05/03/2021 10:00",
-                  "",
-                  "D E P E N D E N T E S",
-                  "MATRICULA   NOME     ",
-                  "0000001235  JOAO DA SILVA",
-                  rule,
-                  "Obrigado pela prefer\x88ncia",
-                  "",
-                  "",
-              }));
+        portLines(kPortAcademy.mid(0, 2)
+            + QList<QByteArray> { "CNPJ: 12.345.678/0001-90", "INSCRICAO MUNICIPAL: 98765", "Centro", "" }
+            + portTitle("RECIBO", 18, "000045")
+            + QList<QByteArray> {
+                spaces(5) + "03/2021",
+                "Operador  : 01 - JOSE",
+                "Usuario   : 99 - MASTER",
+                "",
+                "Matricula : 0000001234",
+                "Nome      : MARIA DA SILVA",
+                "",
+                "Dia do Vencimento : 10",
+                "Numero de meses   : 3",
+                "",
+                portMoney("Desc. Matricula     :  ", "20,00"),
+                portMoney("Matricula           :  ", "80,00"),
+                portMoney("Avaliacao Funcional :  ", "50,00"),
+                portMoney("Valor Mensal        :  ", "100,00"),
+                portMoney("Desconto Cadastro   :  ", "10,00"),
+                portMoney("Desconto            :  ", "5,00"),
+                portMoney("Acresc\xA1mo           :  ", "2,00"),
+                portMoney("Total dos 3 meses   :  ", "287,00"),
+                portMoney("ISS                 :  ", "20,85"),
+                portMoney("Total recebido      :  ", "417,00"),
+                "",
+                portMoney("Dinheiro            :  ", "100,00"),
+                portMoney("Cartao              :  ", "317,00"),
+                portMoney("Total               :  ", "417,00"),
+                "",
+                "OBS.:",
+                "Trazer atestado",
+                "",
+                rule,
+                "Avaliador : CARLOS",
+                "Observacao Avaliacao Funcional : ",
+                "Em jejum",
+                "Avaliacao Funcional  : 05/03/2021 10:00",
+                "",
+                "D E P E N D E N T E S",
+                "MATRICULA   NOME     ",
+                "0000001235  JOAO DA SILVA",
+                rule,
+                "Obrigado pela prefer\x88ncia",
+                "",
+                "",
+            }));
     EXPECT_TRUE(fiscal->calls().isEmpty());
 }
 
@@ -233,52 +230,52 @@ TEST_F(ReceiptDocumentsTest, FeeReceiptOnTheSystemPrinter)
     EXPECT_TRUE(IMPRIME_RECIBO(threeMonthReceipt(0)));
     const QString rule(47, u'-');
     EXPECT_EQ(page->documentLines(),
-              (QStringList{QStringLiteral("CNPJ: 12.345.678/0001-90"), QStringLiteral("INSCRICAO MUNICIPAL: 98765"),
-                          QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"),
-                          QStringLiteral(" ")}
-                  + pageTitle(QStringLiteral("RECIBO"), 21, QStringLiteral("000045")) + QStringList{
-                  blanks(7) + QStringLiteral("03/2021"),
-                  QStringLiteral("Operador: 01 - JOSE"),
-                  QStringLiteral("Usuario : 99 - MASTER"),
-                  QStringLiteral(" "),
-                  QStringLiteral("Matricula : 0000001234"),
-                  QStringLiteral("Nome      : MARIA DA SILVA"),
-                  QStringLiteral(" "),
-                  QStringLiteral("Dia do Vencimento : 10"),
-                  QStringLiteral("Numero de meses   : 3"),
-                  QStringLiteral(" "),
-                  pageMoney(QStringLiteral("Desc. Matricula     :  "), QStringLiteral("20,00")),
-                  pageMoney(QStringLiteral("Matricula           :  "), QStringLiteral("80,00")),
-                  pageMoney(QStringLiteral("Avaliacao Funcional :  "), QStringLiteral("50,00")),
-                  pageMoney(QStringLiteral("Valor Mensal        :  "), QStringLiteral("100,00")),
-                  pageMoney(QStringLiteral("Desconto Cadastro   :  "), QStringLiteral("10,00")),
-                  pageMoney(QStringLiteral("Desconto            :  "), QStringLiteral("5,00")),
-                  pageMoney(QStringLiteral("Acrescimo           :  "), QStringLiteral("2,00")),
-                  pageMoney(QStringLiteral("Total dos 3 meses   :  "), QStringLiteral("287,00")),
-                  pageMoney(QStringLiteral("ISS                 :  "), QStringLiteral("20,85")),
-                  pageMoney(QStringLiteral("Total recebido      :  "), QStringLiteral("417,00")),
-                  QStringLiteral(" "),
-                  pageMoney(QStringLiteral("Dinheiro            :  "), QStringLiteral("100,00")),
-                  pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("317,00")),
-                  pageMoney(QStringLiteral("Total               :  "), QStringLiteral("417,00")),
-                  QStringLiteral(" "),
-                  QStringLiteral("OBS.:"),
-                  QStringLiteral("Trazer atestado"),
-                  QStringLiteral(" "),
-                  rule,
-                  QStringLiteral("Avaliador : CARLOS"),
-                  QStringLiteral("Observacao Avaliacao Funcional : "),
-                  QStringLiteral("Em jejum"),
-                  QStringLiteral("Avaliacao Funcional  : 05/03/2021 10:00"),
-                  QStringLiteral(" "),
-                  QStringLiteral("D E P E N D E N T E S"),
-                  QStringLiteral("MATRICULA   NOME     "),
-                  QStringLiteral("0000001235  JOAO DA SILVA"),
-                  rule,
-                  QStringLiteral("Obrigado pela preferencia"),
-                  QStringLiteral(" "),
-                  QStringLiteral(" "),
-              }));
+        (QStringList { QStringLiteral("CNPJ: 12.345.678/0001-90"), QStringLiteral("INSCRICAO MUNICIPAL: 98765"),
+             QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ") }
+            + pageTitle(QStringLiteral("RECIBO"), 21, QStringLiteral("000045"))
+            + QStringList {
+                blanks(7) + QStringLiteral("03/2021"),
+                QStringLiteral("Operador: 01 - JOSE"),
+                QStringLiteral("Usuario : 99 - MASTER"),
+                QStringLiteral(" "),
+                QStringLiteral("Matricula : 0000001234"),
+                QStringLiteral("Nome      : MARIA DA SILVA"),
+                QStringLiteral(" "),
+                QStringLiteral("Dia do Vencimento : 10"),
+                QStringLiteral("Numero de meses   : 3"),
+                QStringLiteral(" "),
+                pageMoney(QStringLiteral("Desc. Matricula     :  "), QStringLiteral("20,00")),
+                pageMoney(QStringLiteral("Matricula           :  "), QStringLiteral("80,00")),
+                pageMoney(QStringLiteral("Avaliacao Funcional :  "), QStringLiteral("50,00")),
+                pageMoney(QStringLiteral("Valor Mensal        :  "), QStringLiteral("100,00")),
+                pageMoney(QStringLiteral("Desconto Cadastro   :  "), QStringLiteral("10,00")),
+                pageMoney(QStringLiteral("Desconto            :  "), QStringLiteral("5,00")),
+                pageMoney(QStringLiteral("Acrescimo           :  "), QStringLiteral("2,00")),
+                pageMoney(QStringLiteral("Total dos 3 meses   :  "), QStringLiteral("287,00")),
+                pageMoney(QStringLiteral("ISS                 :  "), QStringLiteral("20,85")),
+                pageMoney(QStringLiteral("Total recebido      :  "), QStringLiteral("417,00")),
+                QStringLiteral(" "),
+                pageMoney(QStringLiteral("Dinheiro            :  "), QStringLiteral("100,00")),
+                pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("317,00")),
+                pageMoney(QStringLiteral("Total               :  "), QStringLiteral("417,00")),
+                QStringLiteral(" "),
+                QStringLiteral("OBS.:"),
+                QStringLiteral("Trazer atestado"),
+                QStringLiteral(" "),
+                rule,
+                QStringLiteral("Avaliador : CARLOS"),
+                QStringLiteral("Observacao Avaliacao Funcional : "),
+                QStringLiteral("Em jejum"),
+                QStringLiteral("Avaliacao Funcional  : 05/03/2021 10:00"),
+                QStringLiteral(" "),
+                QStringLiteral("D E P E N D E N T E S"),
+                QStringLiteral("MATRICULA   NOME     "),
+                QStringLiteral("0000001235  JOAO DA SILVA"),
+                rule,
+                QStringLiteral("Obrigado pela preferencia"),
+                QStringLiteral(" "),
+                QStringLiteral(" "),
+            }));
     EXPECT_EQ(page->documentsPrinted(), 1);
     EXPECT_FALSE(QFile::exists(portFile()));
 }
@@ -290,23 +287,24 @@ TEST_F(ReceiptDocumentsTest, ReceiptListsStopAtTwentyOneEntriesOrTheFirstEmptyOn
     r.cash = reais(320);
     r.dependants.clear();
     for (int i = 1; i <= 22; ++i) {
-        r.otherItems << FeeReceipt::OtherItem{QStringLiteral("Item %1").arg(i), reais(10), Money(), reais(10)};
+        r.otherItems << FeeReceipt::OtherItem { QStringLiteral("Item %1").arg(i), reais(10), Money(), reais(10) };
         r.dependants << QStringLiteral("00000020%1  DEPENDENTE %1").arg(i, 2, 10, QLatin1Char('0'));
     }
     EXPECT_TRUE(IMPRIME_RECIBO(r));
     const QStringList items = fiscal->calls().filter(QStringLiteral("VendeItemDepartamento(9000000000009|"));
     ASSERT_EQ(items.size(), 21);
-    EXPECT_EQ(items.last(), QStringLiteral("VendeItemDepartamento(9000000000009|Item 21") + blanks(34)
-                                + QStringLiteral("|0500|000010000|0001000|0|00000000|01|)"));
+    EXPECT_EQ(items.last(),
+        QStringLiteral("VendeItemDepartamento(9000000000009|Item 21") + blanks(34)
+            + QStringLiteral("|0500|000010000|0001000|0|00000000|01|)"));
     EXPECT_FALSE(fiscal->state().coupon.has_value());
 
-    for (const QString& port : {QStringLiteral("LPT1"), QStringLiteral("USBX")}) {
+    for (const QString& port : { QStringLiteral("LPT1"), QStringLiteral("USBX") }) {
         SCOPED_TRACE(port.toStdString());
         qv::globals().PORTA_IMPRESSORA = port;
         r.printer.type = 0;
         EXPECT_TRUE(IMPRIME_RECIBO(r));
-        const QStringList lines = port == QLatin1String("USBX") ? page->documentLines()
-                                                                : QString::fromLatin1(portBytes()).split(u'\n');
+        const QStringList lines
+            = port == QLatin1String("USBX") ? page->documentLines() : QString::fromLatin1(portBytes()).split(u'\n');
         EXPECT_EQ(lines.filter(QStringLiteral("Total Outros Receb. :  ")).size(), 21);
         EXPECT_EQ(lines.filter(QStringLiteral("Item 21:  ")).size(), 1);
         EXPECT_TRUE(lines.filter(QStringLiteral("Item 22")).isEmpty());
@@ -329,8 +327,8 @@ TEST_F(ReceiptDocumentsTest, ReceiptListsStopAtTwentyOneEntriesOrTheFirstEmptyOn
 TEST_F(ReceiptDocumentsTest, TheServiceInvoiceTitleStandsFurtherLeftAndAddsItsNotice)
 {
     const QString rps = QStringLiteral("RECIBO PROVISORIO DE SERVICOS - RPS");
-    for (const QString& title : {QStringLiteral("RECIBO"), QStringLiteral("REEMISSAO"), rps}) {
-        for (const bool dependant : {false, true}) {
+    for (const QString& title : { QStringLiteral("RECIBO"), QStringLiteral("REEMISSAO"), rps }) {
+        for (const bool dependant : { false, true }) {
             SCOPED_TRACE((title + (dependant ? " dependant" : " receipt")).toStdString());
             const auto print = [&] {
                 if (dependant) {
@@ -349,8 +347,8 @@ TEST_F(ReceiptDocumentsTest, TheServiceInvoiceTitleStandsFurtherLeftAndAddsItsNo
             const QByteArray port = portBytes();
             EXPECT_TRUE(port.contains("\r\n" + spaces(isRps ? 3 : 18) + title.toLatin1() + "\r\n"));
             EXPECT_EQ(port.contains("\r\nEste RPS devera ser substituido por NFS-e,\r\n" + spaces(6)
-                                    + "conf. Decreto n.\xF8 6390/2010\r\n"),
-                      isRps && !dependant);
+                          + "conf. Decreto n.\xF8 6390/2010\r\n"),
+                isRps && !dependant);
 
             qv::globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
             EXPECT_TRUE(print());
@@ -380,57 +378,57 @@ TEST_F(ReceiptDocumentsTest, FeeReceiptChargeKinds)
     const struct {
         const char* name;
         std::function<void(FeeReceipt&)> change;
-        QString sale;      // the coupon's item, code to increase and discount
+        QString sale; // the coupon's item, code to increase and discount
         QStringList lines; // on the system printer, in order
     } cases[] = {
-        {"suspension of monthly fees",
-         [](FeeReceipt& r) {
-             r.suspension = true;
-             r.monthlyFee = reais(50);
-             r.discount = reais(5);
-             r.monthsOrPlanTotal = reais(45);
-         },
-         QStringLiteral("9000000000008|Trancamento                  |0500|000050000|0001000|00000000|00000000"),
-         {pageMoney(QStringLiteral("Valor Mensal        :  "), QStringLiteral("100,00")),
-          pageMoney(QStringLiteral("Desc. Trancamento   :  "), QStringLiteral("5,00")),
-          pageMoney(QStringLiteral("Total dos 3 meses   :  "), QStringLiteral("45,00"))}},
-        {"plan with a registration discount",
-         [](FeeReceipt& r) {
-             r.monthlyFee = Money();
-             r.months = 0;
-             r.plan = reais(1200);
-             r.planUnitPrice = reais(1200);
-             r.registrationDiscount = reais(100);
-             r.monthsOrPlanTotal = reais(1100);
-             r.cash = r.total = reais(1100);
-             r.planLine = QStringLiteral("001 - PLANO ANUAL");
-         },
-         QStringLiteral("9000000000007|Plano                        |0500|001200000|0001000|0|00010000"),
-         {pageMoney(QStringLiteral("Valor Plano         :  "), QStringLiteral("1.200,00")),
-          pageMoney(QStringLiteral("Desconto Cadastro   :  "), QStringLiteral("100,00")),
-          pageMoney(QStringLiteral("Valor Plano total   :  "), QStringLiteral("1.100,00")), QStringLiteral(" "),
-          pageMoney(QStringLiteral("Dinheiro            :  "), QStringLiteral("1.100,00")),
-          pageMoney(QStringLiteral("Total               :  "), QStringLiteral("1.100,00")), QStringLiteral(" "),
-          QStringLiteral("001 - PLANO ANUAL"), QStringLiteral(" ")}},
-        {"one month with a fine",
-         [](FeeReceipt& r) {
-             r.months = 1;
-             r.increase = reais(3);
-             r.monthsOrPlanTotal = reais(103);
-         },
-         QStringLiteral("9000000000006|Mensalidade                  |0500|000100000|0001000|00000300|00000000"),
-         {pageMoney(QStringLiteral("Acrescimo           :  "), QStringLiteral("3,00")),
-          pageMoney(QStringLiteral("Valor Mensal total  :  "), QStringLiteral("103,00"))}},
-        {"months without adjustments, a locker and dependants",
-         [](FeeReceipt& r) {
-             r.monthsOrPlanTotal = reais(300);
-             r.locker = reais(15);
-             r.dependantsTotal = reais(60);
-         },
-         QStringLiteral("9000000000010|Armario                      |0500|000015000|0001000|0|00000000"),
-         {pageMoney(QStringLiteral("Total dos 3 meses    :  "), QStringLiteral("300,00")), QStringLiteral(" "),
-          pageMoney(QStringLiteral("Total Dependentes   :  "), QStringLiteral("60,00")),
-          pageMoney(QStringLiteral("Armario             :  "), QStringLiteral("15,00")), QStringLiteral(" ")}},
+        { "suspension of monthly fees",
+            [](FeeReceipt& r) {
+                r.suspension = true;
+                r.monthlyFee = reais(50);
+                r.discount = reais(5);
+                r.monthsOrPlanTotal = reais(45);
+            },
+            QStringLiteral("9000000000008|Trancamento                  |0500|000050000|0001000|00000000|00000000"),
+            { pageMoney(QStringLiteral("Valor Mensal        :  "), QStringLiteral("100,00")),
+                pageMoney(QStringLiteral("Desc. Trancamento   :  "), QStringLiteral("5,00")),
+                pageMoney(QStringLiteral("Total dos 3 meses   :  "), QStringLiteral("45,00")) } },
+        { "plan with a registration discount",
+            [](FeeReceipt& r) {
+                r.monthlyFee = Money();
+                r.months = 0;
+                r.plan = reais(1200);
+                r.planUnitPrice = reais(1200);
+                r.registrationDiscount = reais(100);
+                r.monthsOrPlanTotal = reais(1100);
+                r.cash = r.total = reais(1100);
+                r.planLine = QStringLiteral("001 - PLANO ANUAL");
+            },
+            QStringLiteral("9000000000007|Plano                        |0500|001200000|0001000|0|00010000"),
+            { pageMoney(QStringLiteral("Valor Plano         :  "), QStringLiteral("1.200,00")),
+                pageMoney(QStringLiteral("Desconto Cadastro   :  "), QStringLiteral("100,00")),
+                pageMoney(QStringLiteral("Valor Plano total   :  "), QStringLiteral("1.100,00")), QStringLiteral(" "),
+                pageMoney(QStringLiteral("Dinheiro            :  "), QStringLiteral("1.100,00")),
+                pageMoney(QStringLiteral("Total               :  "), QStringLiteral("1.100,00")), QStringLiteral(" "),
+                QStringLiteral("001 - PLANO ANUAL"), QStringLiteral(" ") } },
+        { "one month with a fine",
+            [](FeeReceipt& r) {
+                r.months = 1;
+                r.increase = reais(3);
+                r.monthsOrPlanTotal = reais(103);
+            },
+            QStringLiteral("9000000000006|Mensalidade                  |0500|000100000|0001000|00000300|00000000"),
+            { pageMoney(QStringLiteral("Acrescimo           :  "), QStringLiteral("3,00")),
+                pageMoney(QStringLiteral("Valor Mensal total  :  "), QStringLiteral("103,00")) } },
+        { "months without adjustments, a locker and dependants",
+            [](FeeReceipt& r) {
+                r.monthsOrPlanTotal = reais(300);
+                r.locker = reais(15);
+                r.dependantsTotal = reais(60);
+            },
+            QStringLiteral("9000000000010|Armario                      |0500|000015000|0001000|0|00000000"),
+            { pageMoney(QStringLiteral("Total dos 3 meses    :  "), QStringLiteral("300,00")), QStringLiteral(" "),
+                pageMoney(QStringLiteral("Total Dependentes   :  "), QStringLiteral("60,00")),
+                pageMoney(QStringLiteral("Armario             :  "), QStringLiteral("15,00")), QStringLiteral(" ") } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,8 +457,8 @@ TEST_F(ReceiptDocumentsTest, WithoutReferenceMonthTheCouponMessageHasTwoLines)
     r.referenceMonth.clear();
     r.footer.clear();
     EXPECT_TRUE(IMPRIME_RECIBO(r));
-    EXPECT_EQ(fiscal->calls().last(), QStringLiteral("TerminaFechamentoCupom(0000001234 - MARIA DA SILVA") + blanks(21)
-                                          + blanks(48) + u')');
+    EXPECT_EQ(fiscal->calls().last(),
+        QStringLiteral("TerminaFechamentoCupom(0000001234 - MARIA DA SILVA") + blanks(21) + blanks(48) + u')');
     r.printer.type = 0;
     EXPECT_TRUE(IMPRIME_RECIBO(r));
     EXPECT_TRUE(portBytes().contains("Seq.: 000045\r\n" + spaces(5) + "\r\nOperador  : "));
@@ -470,23 +468,25 @@ TEST_F(ReceiptDocumentsTest, DependantReceipt)
 {
     EXPECT_TRUE(IMPRIME_DEPENDENTES(dependantReceipt(0)));
     const QByteArray rule(40, '-');
-    EXPECT_EQ(portBytes(), portLines(QList<QByteArray>{"CNPJ: 12.345.678/0001-90"} + kPortAcademy + QList<QByteArray>{""}
-                                     + portTitle("RECIBO", 18, "000046") + QList<QByteArray>{
-                               spaces(5) + "03/2021",
-                               "Operador  : 01 - JOSE",
-                               "Usuario   : 99 - MASTER",
-                               "",
-                               "Matricula : 0000001235",
-                               "Nome      : JOAO DA SILVA",
-                               "",
-                               portMoney("Valor               :  ", "90,00"),
-                               portMoney("Desconto            :  ", "6,00"),
-                               portMoney("Acrescimo           :  ", "1,50"),
-                               "Valor Total dos 3 meses :  R$      85,50",
-                               rule,
-                               "Obrigado pela prefer\x88ncia",
-                               "",
-                           }));
+    EXPECT_EQ(portBytes(),
+        portLines(QList<QByteArray> { "CNPJ: 12.345.678/0001-90" } + kPortAcademy + QList<QByteArray> { "" }
+            + portTitle("RECIBO", 18, "000046")
+            + QList<QByteArray> {
+                spaces(5) + "03/2021",
+                "Operador  : 01 - JOSE",
+                "Usuario   : 99 - MASTER",
+                "",
+                "Matricula : 0000001235",
+                "Nome      : JOAO DA SILVA",
+                "",
+                portMoney("Valor               :  ", "90,00"),
+                portMoney("Desconto            :  ", "6,00"),
+                portMoney("Acrescimo           :  ", "1,50"),
+                "Valor Total dos 3 meses :  R$      85,50",
+                rule,
+                "Obrigado pela prefer\x88ncia",
+                "",
+            }));
 
     qv::globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
     const struct {
@@ -494,14 +494,14 @@ TEST_F(ReceiptDocumentsTest, DependantReceipt)
         Money discount;
         QStringList tail; // the system printer's lines after "Valor"
     } cases[] = {
-        {3, reais(6),
-         {pageMoney(QStringLiteral("Desconto            :  "), QStringLiteral("6,00")),
-          pageMoney(QStringLiteral("Acrescimo           :  "), QStringLiteral("1,50")),
-          pageMoney(QStringLiteral("Valor Total dos 3 meses : "), QStringLiteral("85,50"))}},
-        {1, reais(6),
-         {pageMoney(QStringLiteral("Desconto            :  "), QStringLiteral("6,00")),
-          pageMoney(QStringLiteral("Acrescimo           :  "), QStringLiteral("1,50")),
-          pageMoney(QStringLiteral("Valor Total         :  "), QStringLiteral("85,50"))}},
+        { 3, reais(6),
+            { pageMoney(QStringLiteral("Desconto            :  "), QStringLiteral("6,00")),
+                pageMoney(QStringLiteral("Acrescimo           :  "), QStringLiteral("1,50")),
+                pageMoney(QStringLiteral("Valor Total dos 3 meses : "), QStringLiteral("85,50")) } },
+        { 1, reais(6),
+            { pageMoney(QStringLiteral("Desconto            :  "), QStringLiteral("6,00")),
+                pageMoney(QStringLiteral("Acrescimo           :  "), QStringLiteral("1,50")),
+                pageMoney(QStringLiteral("Valor Total         :  "), QStringLiteral("85,50")) } },
     };
     for (const auto& c : cases) {
         DependantReceipt d = dependantReceipt(0);
@@ -513,7 +513,7 @@ TEST_F(ReceiptDocumentsTest, DependantReceipt)
         EXPECT_EQ(lines.value(11), QStringLiteral("Operador  : 01 - JOSE"));
         const int value = int(lines.indexOf(pageMoney(QStringLiteral("Valor               :  "), QStringLiteral("90,00"))));
         ASSERT_GE(value, 0);
-        const QStringList end{QString(47, u'-'), QStringLiteral("Obrigado pela preferencia"), QStringLiteral(" ")};
+        const QStringList end { QString(47, u'-'), QStringLiteral("Obrigado pela preferencia"), QStringLiteral(" ") };
         EXPECT_EQ(lines.mid(value + 1), c.tail + end);
     }
 
@@ -538,24 +538,25 @@ TEST_F(ReceiptDocumentsTest, RescheduledEvaluationTicketOnThePort)
 {
     EXPECT_TRUE(IMPRIME_REMARCACAO_AVALIACAO(appointment(0)));
     const QByteArray rule(40, '-');
-    EXPECT_EQ(portBytes(), portLines(kPortAcademy + QList<QByteArray>{""}
-                                     + portTitle("REMARCACAO DE AVALIACAO", 10, "000047") + QList<QByteArray>{
-                               "Operador  : 01 - JOSE",
-                               "Usuario   : 99 - MASTER",
-                               "",
-                               "Matricula : 0000001234",
-                               "Nome      : MARIA DA SILVA",
-                               "",
-                               "Avaliacao Funcional",
-                               "Data da Avaliacao : 05/03/2021 10:00",
-                               rule,
-                               "Avaliador : CARLOS",
-                               "Observacao : ",
-                               "Em jejum",
-                               rule,
-                               "Obrigado pela prefer\x88ncia",
-                               "",
-                           }));
+    EXPECT_EQ(portBytes(),
+        portLines(kPortAcademy + QList<QByteArray> { "" } + portTitle("REMARCACAO DE AVALIACAO", 10, "000047")
+            + QList<QByteArray> {
+                "Operador  : 01 - JOSE",
+                "Usuario   : 99 - MASTER",
+                "",
+                "Matricula : 0000001234",
+                "Nome      : MARIA DA SILVA",
+                "",
+                "Avaliacao Funcional",
+                "Data da Avaliacao : 05/03/2021 10:00",
+                rule,
+                "Avaliador : CARLOS",
+                "Observacao : ",
+                "Em jejum",
+                rule,
+                "Obrigado pela prefer\x88ncia",
+                "",
+            }));
 }
 
 TEST_F(ReceiptDocumentsTest, SeriesSetUpReportInTwoParts)
@@ -566,16 +567,14 @@ TEST_F(ReceiptDocumentsTest, SeriesSetUpReportInTwoParts)
     const QString rule(48, u'-');
     const QString blank = blanks(48);
     EXPECT_EQ(reportParts(fiscal->calls()),
-              (QStringList{rule + QStringLiteral("                MONTAGEM DE SERIE               ") + rule + blank
-                               + QStringLiteral("Operador           : 01 - JOSE") + blanks(18)
-                               + QStringLiteral("Usuario            : 99 - MASTER") + blanks(16) + blank,
-                           QStringLiteral("Matricula          : 0000001234") + blanks(17)
-                               + QStringLiteral("Nome               : MARIA DA SILVA") + blanks(13) + blank
-                               + QStringLiteral("Montagem de Serie") + blanks(31)
-                               + QStringLiteral("Data da Montagem   : 05/03/2021 10:00") + blanks(11) + rule
-                               + QStringLiteral("Avaliador          : CARLOS") + blanks(21)
-                               + QStringLiteral("Observacao         :") + blanks(28) + QStringLiteral("Em jejum")
-                               + blanks(40)}));
+        (QStringList { rule + QStringLiteral("                MONTAGEM DE SERIE               ") + rule + blank
+                + QStringLiteral("Operador           : 01 - JOSE") + blanks(18)
+                + QStringLiteral("Usuario            : 99 - MASTER") + blanks(16) + blank,
+            QStringLiteral("Matricula          : 0000001234") + blanks(17) + QStringLiteral("Nome               : MARIA DA SILVA")
+                + blanks(13) + blank + QStringLiteral("Montagem de Serie") + blanks(31)
+                + QStringLiteral("Data da Montagem   : 05/03/2021 10:00") + blanks(11) + rule
+                + QStringLiteral("Avaliador          : CARLOS") + blanks(21) + QStringLiteral("Observacao         :") + blanks(28)
+                + QStringLiteral("Em jejum") + blanks(40) }));
     EXPECT_EQ(fiscal->calls().last(), QStringLiteral("FechaRelatorioGerencial()"));
 
     // Without trainer and note the report ends with the rule after the date.
@@ -594,9 +593,8 @@ TEST_F(ReceiptDocumentsTest, AppointmentTicketsShareOneLayout)
         int portColumn;
         QByteArray title, dateLine;
     } cases[] = {
-        {"rescheduling", &IMPRIME_REMARCACAO_AVALIACAO, 10, "REMARCACAO DE AVALIACAO",
-         "Data da Avaliacao : 05/03/2021 10:00"},
-        {"series", &IMPRIME_MONTAGEM_SERIE, 16, "MONTAGEM DE SERIE", "Data da Montagem  : 05/03/2021 10:00"},
+        { "rescheduling", &IMPRIME_REMARCACAO_AVALIACAO, 10, "REMARCACAO DE AVALIACAO", "Data da Avaliacao : 05/03/2021 10:00" },
+        { "series", &IMPRIME_MONTAGEM_SERIE, 16, "MONTAGEM DE SERIE", "Data da Montagem  : 05/03/2021 10:00" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -640,9 +638,9 @@ TEST_F(ReceiptDocumentsTest, FreeTextGoesToTheFiscalPrinterElevenLinesAtATime)
     QString eleven;
     for (int i = 1; i <= 11; ++i)
         eleven += QStringLiteral("Linha %1 da carta de apresentação").arg(i).leftJustified(48, u' ');
-    EXPECT_EQ(fiscal->calls(), (QStringList{QStringLiteral("RelatorioGerencial(") + eleven + u')',
-                                            QStringLiteral("RelatorioGerencial()"),
-                                            QStringLiteral("FechaRelatorioGerencial()")}));
+    EXPECT_EQ(fiscal->calls(),
+        (QStringList { QStringLiteral("RelatorioGerencial(") + eleven + u')', QStringLiteral("RelatorioGerencial()"),
+            QStringLiteral("FechaRelatorioGerencial()") }));
 
     // Empty lines are skipped; a long one is cut to 48; a failed part does
     // not stop the rest.
@@ -657,7 +655,7 @@ TEST_F(ReceiptDocumentsTest, FreeTextGoesToTheFiscalPrinterElevenLinesAtATime)
     EXPECT_EQ(parts[0].size(), 11 * 48);
     EXPECT_TRUE(parts[0].startsWith(QString(48, u'x') + QStringLiteral("Linha 2 ")));
     EXPECT_EQ(parts[1], QStringLiteral("Linha 12 da carta de apresentação").leftJustified(48, u' '));
-    EXPECT_EQ(qv::test::messages().texts(), QStringList{QStringLiteral("Erro de Execução na Função. Verifique!")});
+    EXPECT_EQ(qv::test::messages().texts(), QStringList { QStringLiteral("Erro de Execução na Função. Verifique!") });
 }
 
 TEST_F(ReceiptDocumentsTest, FreeTextTicketPrintsItsLinesOnceWithoutAccents)
@@ -670,17 +668,18 @@ TEST_F(ReceiptDocumentsTest, FreeTextTicketPrintsItsLinesOnceWithoutAccents)
     f.printer.copies = 3;
     EXPECT_TRUE(IMPRIME_TEXTO_LIVRE(f));
     const QByteArray rule(40, '-');
-    EXPECT_EQ(portBytes(), portLines(QList<QByteArray>{"CNPJ: 12.345.678/0001-90",
-                                                       "ACADEMIA DE GINASTICA E NATACAO DO BAIRRO ALTO", "Rua A, 1",
-                                                       "Centro", ""}
-                                     + portTitle(QByteArray(), 0, "000048") + QList<QByteArray>{
-                               "Linha 1 da carta de apresentacao",
-                               "",
-                               "Linha 2 da carta de apresentacao",
-                               rule,
-                               "",
-                               "",
-                           }));
+    EXPECT_EQ(portBytes(),
+        portLines(QList<QByteArray> {
+                      "CNPJ: 12.345.678/0001-90", "ACADEMIA DE GINASTICA E NATACAO DO BAIRRO ALTO", "Rua A, 1", "Centro", "" }
+            + portTitle(QByteArray(), 0, "000048")
+            + QList<QByteArray> {
+                "Linha 1 da carta de apresentacao",
+                "",
+                "Linha 2 da carta de apresentacao",
+                rule,
+                "",
+                "",
+            }));
 }
 
 TEST_F(ReceiptDocumentsTest, EvaluationNoticeTellsTheHoursOfTheSettingOnTheTicket)
@@ -688,55 +687,57 @@ TEST_F(ReceiptDocumentsTest, EvaluationNoticeTellsTheHoursOfTheSettingOnTheTicke
     qv::globals().CONTROLE2_COMUNICADO_HORAS = 48;
     EXPECT_TRUE(IMPRIME_COMUNICADO(notice(0)));
     const QByteArray rule(40, '-');
-    EXPECT_EQ(portBytes(), portLines(kPortAcademy + QList<QByteArray>{""}
-                                     + portTitle("******** COMUNICADO ********", 8, "000050") + QList<QByteArray>{
-                               "1)Nao realizar atividade fisica antes da",
-                               "  avaliacao.                            ",
-                               "2)Mulheres preferencialmente de short e ",
-                               "  top.                                  ",
-                               "3)Em caso de falta, o aluno que nao     ",
-                               "  desmarcar com 48 horas de antecedencia",
-                               "  perdera o direito de reembolso da     ",
-                               "  avaliacao.                            ",
-                               "4)Tolerancia de atraso: 10 minutos.     ",
-                               "",
-                               rule,
-                               "Matricula : 0000001234",
-                               "Nome      : MARIA DA SILVA",
-                               "",
-                               "Avaliacao Medica     : 04/03/2021 09:00",
-                               "Avaliacao Nutricional: 06/03/2021",
-                               "",
-                               "",
-                               "    ----------------------------",
-                               "              Assinatura        ",
-                               "",
-                               "",
-                           }));
+    EXPECT_EQ(portBytes(),
+        portLines(kPortAcademy + QList<QByteArray> { "" } + portTitle("******** COMUNICADO ********", 8, "000050")
+            + QList<QByteArray> {
+                "1)Nao realizar atividade fisica antes da",
+                "  avaliacao.                            ",
+                "2)Mulheres preferencialmente de short e ",
+                "  top.                                  ",
+                "3)Em caso de falta, o aluno que nao     ",
+                "  desmarcar com 48 horas de antecedencia",
+                "  perdera o direito de reembolso da     ",
+                "  avaliacao.                            ",
+                "4)Tolerancia de atraso: 10 minutos.     ",
+                "",
+                rule,
+                "Matricula : 0000001234",
+                "Nome      : MARIA DA SILVA",
+                "",
+                "Avaliacao Medica     : 04/03/2021 09:00",
+                "Avaliacao Nutricional: 06/03/2021",
+                "",
+                "",
+                "    ----------------------------",
+                "              Assinatura        ",
+                "",
+                "",
+            }));
 
     qv::globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
     qv::globals().CONTROLE2_COMUNICADO_HORAS = 6;
     EXPECT_TRUE(IMPRIME_COMUNICADO(notice(0)));
     const QStringList lines = page->documentLines();
-    EXPECT_EQ(lines.mid(8, 4), (QStringList{QStringLiteral("PDR: 07") + blanks(28) + QStringLiteral("Seq.: 000050"),
-                                            QStringLiteral(" "),
-                                            QStringLiteral("1)Nao realizar atividade fisica antes da"),
-                                            QStringLiteral("  avaliacao.                            ")}));
+    EXPECT_EQ(lines.mid(8, 4),
+        (QStringList { QStringLiteral("PDR: 07") + blanks(28) + QStringLiteral("Seq.: 000050"), QStringLiteral(" "),
+            QStringLiteral("1)Nao realizar atividade fisica antes da"),
+            QStringLiteral("  avaliacao.                            ") }));
     EXPECT_TRUE(lines.contains(QStringLiteral("  com 06 horas de antecedencia perdera o ")));
-    EXPECT_EQ(lines.mid(lines.size() - 4), (QStringList{blanks(8) + QStringLiteral("----------------------------"),
-                                                        blanks(18) + QStringLiteral("Assinatura        "),
-                                                        QStringLiteral(" "), QStringLiteral(" ")}));
+    EXPECT_EQ(lines.mid(lines.size() - 4),
+        (QStringList { blanks(8) + QStringLiteral("----------------------------"),
+            blanks(18) + QStringLiteral("Assinatura        "), QStringLiteral(" "), QStringLiteral(" ") }));
 
     // The fiscal notice keeps its 24 hours and leaves the nutritional evaluation out.
     EXPECT_TRUE(IMPRIME_COMUNICADO(notice(1)));
     const QStringList parts = reportParts(fiscal->calls());
     ASSERT_EQ(parts.size(), 3);
     EXPECT_TRUE(parts[0].contains(QStringLiteral("   com 24 horas de antecedencia perdera o       ")));
-    EXPECT_EQ(parts[1].right(96), QStringLiteral("Matricula : 0000001234") + blanks(26) + QStringLiteral("Nome      : MARIA DA SILVA")
-                                      + blanks(22));
-    EXPECT_EQ(parts[2], blanks(48) + QStringLiteral("Avaliacao Medica     : 04/03/2021 09:00") + blanks(9) + blanks(96)
-                            + QStringLiteral("    ----------------------------                ")
-                            + QStringLiteral("              Assinatura                        ") + blanks(48));
+    EXPECT_EQ(parts[1].right(96),
+        QStringLiteral("Matricula : 0000001234") + blanks(26) + QStringLiteral("Nome      : MARIA DA SILVA") + blanks(22));
+    EXPECT_EQ(parts[2],
+        blanks(48) + QStringLiteral("Avaliacao Medica     : 04/03/2021 09:00") + blanks(9) + blanks(96)
+            + QStringLiteral("    ----------------------------                ")
+            + QStringLiteral("              Assinatura                        ") + blanks(48));
 }
 
 TEST_F(ReceiptDocumentsTest, MedicalCertificate)
@@ -747,32 +748,19 @@ TEST_F(ReceiptDocumentsTest, MedicalCertificate)
     EXPECT_TRUE(IMPRIME_ATESTADO(c));
     const QString rule(47, u'-');
     EXPECT_EQ(page->documentLines(),
-              (QStringList{QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"),
-                          QStringLiteral(" ")}
-                  + pageTitle(QStringLiteral("***** ATESTADO MEDICO  *****"), 11, QStringLiteral("000049"))
-                  + QStringList{QStringLiteral(" "),
-                           QStringLiteral("Matricula : 0000001234"),
-                           QStringLiteral("Nome      : MARIA DA SILVA"),
-                           QStringLiteral(" "),
-                           QStringLiteral("Atesto, para fins de comprovacao junto a"),
-                           QStringLiteral("ACADEMIA AÇÃO,"),
-                           QStringLiteral("que o(a) aluno(a) acima foi por mim"),
-                           QStringLiteral("examinado(a) e teve o seguinte pararecer"),
-                           QStringLiteral("medico, em relacao as atividades da     "),
-                           QStringLiteral("academia:"),
-                           QStringLiteral(" "),
-                           QStringLiteral("(  ) Apto(a)             PA :_____/_____     "),
-                           QStringLiteral("(  ) Inapto(a)"),
-                           QStringLiteral("(  ) Apto(a), com restricoes descrita"),
-                           QStringLiteral("     no verso"),
-                           QStringLiteral(" "),
-                           QStringLiteral("Data do exame : _____/______/_____            "),
-                           QStringLiteral(" "),
-                           QStringLiteral(" "),
-                           QStringLiteral("         ----------------------------"),
-                           QStringLiteral("                    Medico           "),
-                           QStringLiteral(" "),
-                           QStringLiteral(" ")}));
+        (QStringList {
+             QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ") }
+            + pageTitle(QStringLiteral("***** ATESTADO MEDICO  *****"), 11, QStringLiteral("000049"))
+            + QStringList { QStringLiteral(" "), QStringLiteral("Matricula : 0000001234"),
+                QStringLiteral("Nome      : MARIA DA SILVA"), QStringLiteral(" "),
+                QStringLiteral("Atesto, para fins de comprovacao junto a"), QStringLiteral("ACADEMIA AÇÃO,"),
+                QStringLiteral("que o(a) aluno(a) acima foi por mim"), QStringLiteral("examinado(a) e teve o seguinte pararecer"),
+                QStringLiteral("medico, em relacao as atividades da     "), QStringLiteral("academia:"), QStringLiteral(" "),
+                QStringLiteral("(  ) Apto(a)             PA :_____/_____     "), QStringLiteral("(  ) Inapto(a)"),
+                QStringLiteral("(  ) Apto(a), com restricoes descrita"), QStringLiteral("     no verso"), QStringLiteral(" "),
+                QStringLiteral("Data do exame : _____/______/_____            "), QStringLiteral(" "), QStringLiteral(" "),
+                QStringLiteral("         ----------------------------"), QStringLiteral("                    Medico           "),
+                QStringLiteral(" "), QStringLiteral(" ") }));
 
     // The port prints the plan line even when it is empty.
     qv::globals().PORTA_IMPRESSORA = QStringLiteral("LPT1");
@@ -785,10 +773,10 @@ TEST_F(ReceiptDocumentsTest, MedicalCertificate)
     EXPECT_TRUE(IMPRIME_ATESTADO(c));
     const QStringList parts = reportParts(fiscal->calls());
     ASSERT_EQ(parts.size(), 2);
-    EXPECT_EQ(parts[0].left(6 * 48), QStringLiteral("               Atestado Medico                  ") + blanks(48)
-                                         + QStringLiteral("Matricula : 0000001234") + blanks(26)
-                                         + QStringLiteral("Nome      : ") + QString(36, u'n') + blanks(48)
-                                         + QStringLiteral("001 - PLANO ANUAL") + blanks(31));
+    EXPECT_EQ(parts[0].left(6 * 48),
+        QStringLiteral("               Atestado Medico                  ") + blanks(48) + QStringLiteral("Matricula : 0000001234")
+            + blanks(26) + QStringLiteral("Nome      : ") + QString(36, u'n') + blanks(48) + QStringLiteral("001 - PLANO ANUAL")
+            + blanks(31));
     EXPECT_EQ(parts[0].mid(8 * 48, 48), QStringLiteral("ACADEMIA AÇÃO") + blanks(35));
     EXPECT_TRUE(parts[1].startsWith(QStringLiteral("medico, em relacao as atividades da academia:   ")));
 }
@@ -827,7 +815,7 @@ TEST_F(ReceiptDocumentsTest, APrinterNotReady)
         const bool fiscalDocument = QLatin1String(name) != QLatin1String("IMPRIME_DEPENDENTES");
         EXPECT_EQ(print(1), !fiscalDocument);
         EXPECT_EQ(qv::test::messages().texts(),
-                  fiscalDocument ? QStringList{QStringLiteral("Impressora Desligada ou Desconectada")} : QStringList{});
+            fiscalDocument ? QStringList { QStringLiteral("Impressora Desligada ou Desconectada") } : QStringList {});
     }
     EXPECT_TRUE(fiscal->calls().filter(QStringLiteral("FechaRelatorioGerencial")).isEmpty());
     EXPECT_TRUE(fiscal->calls().filter(QStringLiteral("AbreCupom")).isEmpty());
@@ -840,8 +828,16 @@ TEST_F(ReceiptDocumentsTest, WhichDocumentsClearTheLowPaperWarning)
         int type;
         bool clears;
     } cases[] = {
-        {0, 1, true},  {0, 0, false}, {1, 1, false}, {2, 1, true},  {2, 0, false}, {3, 0, true},
-        {3, 2, true},  {4, 1, false}, {5, 1, false}, {6, 1, false},
+        { 0, 1, true },
+        { 0, 0, false },
+        { 1, 1, false },
+        { 2, 1, true },
+        { 2, 0, false },
+        { 3, 0, true },
+        { 3, 2, true },
+        { 4, 1, false },
+        { 5, 1, false },
+        { 6, 1, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(kDocuments[c.document].first) + " type " + std::to_string(c.type));
@@ -886,11 +882,11 @@ TEST(FiscalDigitsTest, AmountsWithoutTheirComma)
         double value;
         QString digits;
     } cases[] = {
-        {QStringLiteral("000000.000"), 3, 123.45, QStringLiteral("000123450")},
-        {QStringLiteral("00.00"), 2, 5, QStringLiteral("0500")},
-        {QStringLiteral("0000.000"), 3, 1, QStringLiteral("0001000")},
-        {QStringLiteral("000000.00"), 2, 15, QStringLiteral("00001500")},
-        {QStringLiteral("000000000000.00"), 2, 1234.5, QStringLiteral("00000000123450")},
+        { QStringLiteral("000000.000"), 3, 123.45, QStringLiteral("000123450") },
+        { QStringLiteral("00.00"), 2, 5, QStringLiteral("0500") },
+        { QStringLiteral("0000.000"), 3, 1, QStringLiteral("0001000") },
+        { QStringLiteral("000000.00"), 2, 15, QStringLiteral("00001500") },
+        { QStringLiteral("000000000000.00"), 2, 1234.5, QStringLiteral("00000000123450") },
     };
     for (const auto& c : cases) {
         QString out;

@@ -12,8 +12,7 @@ using namespace qv::printing;
 using namespace qv::test;
 using qv::Money;
 
-template <typename Document>
-Document document(int type, const char* sequence)
+template <typename Document> Document document(int type, const char* sequence)
 {
     Document d;
     d.academy = academy();
@@ -48,7 +47,7 @@ ReversalReceipt reversal(int type)
     r.locker = reais(15);
     r.dependantsTotal = reais(60);
     r.otherItemsTotal = reais(8);
-    r.otherItems = {{QStringLiteral("Toalha"), reais(10), reais(2), reais(8)}};
+    r.otherItems = { { QStringLiteral("Toalha"), reais(10), reais(2), reais(8) } };
     r.cash = reais(200);
     r.card = reais(100);
     r.total = reais(300);
@@ -57,7 +56,7 @@ ReversalReceipt reversal(int type)
     r.resultingBalance = reais(-23);
     r.planLine = QStringLiteral("001-MUSCULACAO");
     r.planListValue = reais(99.999);
-    r.dependants = {QStringLiteral("0000001235  JOAO DA SILVA"), QString(), QStringLiteral("after the end")};
+    r.dependants = { QStringLiteral("0000001235  JOAO DA SILVA"), QString(), QStringLiteral("after the end") };
     return r;
 }
 
@@ -83,9 +82,9 @@ ShopSale shopSale(int type)
     s.operatorText = QStringLiteral("01 - JOSE");
     s.user = QStringLiteral("99 - MASTER");
     s.items = {
-        {QStringLiteral("7890000000017 Água mineral"), 5, reais(2.5), Money()},
-        {QString(), 1, reais(1), Money()},
-        {QStringLiteral("7890000000024 Barra de proteína"), 12, reais(1000), reais(1.5)},
+        { QStringLiteral("7890000000017 Água mineral"), 5, reais(2.5), Money() },
+        { QString(), 1, reais(1), Money() },
+        { QStringLiteral("7890000000024 Barra de proteína"), 12, reais(1000), reais(1.5) },
     };
     s.cash = reais(12000);
     s.card = reais(11);
@@ -93,7 +92,7 @@ ShopSale shopSale(int type)
     return s;
 }
 
-class SaleDocumentsTest : public PrintingTest {};
+class SaleDocumentsTest : public PrintingTest { };
 
 // ---- reversal ------------------------------------------------------------------------------
 
@@ -103,52 +102,53 @@ TEST_F(SaleDocumentsTest, ReversalOnThePort)
     r.printer.copies = 2;
     EXPECT_TRUE(IMPRIME_ESTORNO(r));
     const QByteArray rule(40, '-');
-    const QList<QByteArray> copy = QList<QByteArray>{"CNPJ: 12.345.678/0001-90"} + kPortAcademy + QList<QByteArray>{""}
-                                   + portTitle("ESTORNO", 18, "000201") + QList<QByteArray>{
-                                         spaces(5) + "02/2021",
-                                         "Operador  : RE",
-                                         "Usuario   : 99 - MASTER",
-                                         "",
-                                         "Matricula : 0000001234",
-                                         "Nome      : MARIA DA SILVA",
-                                         "",
-                                         "Dia do Vencimento : 10",
-                                         "Numero de meses   : 2",
-                                         "",
-                                         portMoney("Desc. Matricula     :  ", "10,00"),
-                                         portMoney("Matricula           :  ", "50,00"),
-                                         portMoney("Valor Mensal        :  ", "100,00"),
-                                         portMoney("Desconto            :  ", "10,00"),
-                                         portMoney("Total dos 2 meses   :  ", "190,00"),
-                                         "",
-                                         portMoney("Total Dependentes   :  ", "60,00"),
-                                         portMoney("Armario             :  ", "15,00"),
-                                         "",
-                                         portMoney("Toalha:  " + spaces(9), "10,00"),
-                                         portMoney("           Desconto :  ", "2,00"),
-                                         portMoney("Total Outros Receb. :  ", "8,00"),
-                                         "",
-                                         spaces(24) + QByteArray(16, '-'),
-                                         portMoney("Geral Outros Receb. :  ", "8,00"),
-                                         "",
-                                         portMoney("Dinheiro            :  ", "200,00"),
-                                         portMoney("Cartao              :  ", "100,00"),
-                                         portMoney("Total               :  ", "300,00"),
-                                         "",
-                                         portMoney("Valor a devolver   :  ", "23,00"),
-                                         "",
-                                         portMoney("Nova Pendencia     :  ", "23,00"),
-                                         "",
-                                         "001-MUSCULACAO",
-                                         "",
-                                         "",
-                                         "D E P E N D E N T E S",
-                                         "MATRICULA   NOME     ",
-                                         "0000001235  JOAO DA SILVA",
-                                         rule,
-                                         "Volte sempre",
-                                         "",
-                                     };
+    const QList<QByteArray> copy = QList<QByteArray> { "CNPJ: 12.345.678/0001-90" } + kPortAcademy + QList<QByteArray> { "" }
+        + portTitle("ESTORNO", 18, "000201")
+        + QList<QByteArray> {
+              spaces(5) + "02/2021",
+              "Operador  : RE",
+              "Usuario   : 99 - MASTER",
+              "",
+              "Matricula : 0000001234",
+              "Nome      : MARIA DA SILVA",
+              "",
+              "Dia do Vencimento : 10",
+              "Numero de meses   : 2",
+              "",
+              portMoney("Desc. Matricula     :  ", "10,00"),
+              portMoney("Matricula           :  ", "50,00"),
+              portMoney("Valor Mensal        :  ", "100,00"),
+              portMoney("Desconto            :  ", "10,00"),
+              portMoney("Total dos 2 meses   :  ", "190,00"),
+              "",
+              portMoney("Total Dependentes   :  ", "60,00"),
+              portMoney("Armario             :  ", "15,00"),
+              "",
+              portMoney("Toalha:  " + spaces(9), "10,00"),
+              portMoney("           Desconto :  ", "2,00"),
+              portMoney("Total Outros Receb. :  ", "8,00"),
+              "",
+              spaces(24) + QByteArray(16, '-'),
+              portMoney("Geral Outros Receb. :  ", "8,00"),
+              "",
+              portMoney("Dinheiro            :  ", "200,00"),
+              portMoney("Cartao              :  ", "100,00"),
+              portMoney("Total               :  ", "300,00"),
+              "",
+              portMoney("Valor a devolver   :  ", "23,00"),
+              "",
+              portMoney("Nova Pendencia     :  ", "23,00"),
+              "",
+              "001-MUSCULACAO",
+              "",
+              "",
+              "D E P E N D E N T E S",
+              "MATRICULA   NOME     ",
+              "0000001235  JOAO DA SILVA",
+              rule,
+              "Volte sempre",
+              "",
+          };
     EXPECT_EQ(portBytes(), portLines(copy + copy));
     EXPECT_TRUE(fiscal->calls().isEmpty());
 }
@@ -166,15 +166,16 @@ TEST_F(SaleDocumentsTest, ReversalOnTheSystemPrinterShowsThePlanListValue)
     EXPECT_TRUE(IMPRIME_ESTORNO(r));
     ASSERT_EQ(pageDocuments.size(), 1);
     const QStringList lines = pageDocuments[0];
-    EXPECT_EQ(lines.mid(10, 4), (QStringList{blanks(7) + QStringLiteral("02/2021"), QStringLiteral("Operador: RE"),
-                                             QStringLiteral("Usuario : 99 - MASTER"), QStringLiteral(" ")}));
+    EXPECT_EQ(lines.mid(10, 4),
+        (QStringList { blanks(7) + QStringLiteral("02/2021"), QStringLiteral("Operador: RE"),
+            QStringLiteral("Usuario : 99 - MASTER"), QStringLiteral(" ") }));
     const int plan = int(lines.indexOf(pageMoney(QStringLiteral("Valor Plano         :  "), QStringLiteral("100,00"))));
     ASSERT_GE(plan, 0);
     EXPECT_EQ(lines.mid(plan + 1, 3),
-              (QStringList{pageMoney(QStringLiteral("Desconto            :  "), QStringLiteral("10,00")),
-                           pageMoney(QStringLiteral("Acrescimo           :  "), QStringLiteral("3,00")),
-                           pageMoney(QStringLiteral("Valor Plano total   :  "), QStringLiteral("1.190,00"))}));
-    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{QString(47, u'-'), QStringLiteral("Ate logo"), QStringLiteral(" ")}));
+        (QStringList { pageMoney(QStringLiteral("Desconto            :  "), QStringLiteral("10,00")),
+            pageMoney(QStringLiteral("Acrescimo           :  "), QStringLiteral("3,00")),
+            pageMoney(QStringLiteral("Valor Plano total   :  "), QStringLiteral("1.190,00")) }));
+    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList { QString(47, u'-'), QStringLiteral("Ate logo"), QStringLiteral(" ") }));
 }
 
 TEST_F(SaleDocumentsTest, ReversalTotalsAndWhatIsGivenBack)
@@ -190,12 +191,12 @@ TEST_F(SaleDocumentsTest, ReversalTotalsAndWhatIsGivenBack)
         QStringList pageLines; // between "Valor Mensal" and the blank line before the items
         bool giveBack, newDebt;
     } cases[] = {
-        {"two months", 2, 200, 300, 300, 0,
-         {pageMoney(QStringLiteral("Total dos 2 meses   :  "), QStringLiteral("200,00"))}, false, false},
-        {"one month", 1, 100, 300, 250, 10,
-         {pageMoney(QStringLiteral("Total dos 1 meses   :  "), QStringLiteral("100,00"))}, true, false},
-        {"no months", 0, 100, 250, 300, -5, {pageMoney(QString(), QStringLiteral("100,00"))}, false, true},
-        {"months without a total", 3, 0, 300, 300, 0, {QStringLiteral("Total dos 3 meses   :  ")}, false, false},
+        { "two months", 2, 200, 300, 300, 0, { pageMoney(QStringLiteral("Total dos 2 meses   :  "), QStringLiteral("200,00")) },
+            false, false },
+        { "one month", 1, 100, 300, 250, 10, { pageMoney(QStringLiteral("Total dos 1 meses   :  "), QStringLiteral("100,00")) },
+            true, false },
+        { "no months", 0, 100, 250, 300, -5, { pageMoney(QString(), QStringLiteral("100,00")) }, false, true },
+        { "months without a total", 3, 0, 300, 300, 0, { QStringLiteral("Total dos 3 meses   :  ") }, false, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,13 +226,13 @@ TEST_F(SaleDocumentsTest, ReversalTotalsAndWhatIsGivenBack)
         const QStringList lines = pageDocuments[0];
         const int monthly = int(lines.indexOf(pageMoney(QStringLiteral("Valor Mensal        :  "), QStringLiteral("100,00"))));
         ASSERT_GE(monthly, 0);
-        EXPECT_EQ(lines.mid(monthly + 1, c.pageLines.size() + 1), c.pageLines + QStringList{QStringLiteral(" ")});
+        EXPECT_EQ(lines.mid(monthly + 1, c.pageLines.size() + 1), c.pageLines + QStringList { QStringLiteral(" ") });
     }
 }
 
 TEST_F(SaleDocumentsTest, ReversalPrintsOnTheReceiptPrinterOnlyAndClearsTheWarning)
 {
-    for (const int type : {1, 2}) {
+    for (const int type : { 1, 2 }) {
         AVISO_POUCO_PAPEL = true;
         EXPECT_TRUE(IMPRIME_ESTORNO(reversal(type)));
         EXPECT_FALSE(AVISO_POUCO_PAPEL);
@@ -288,24 +289,23 @@ TEST_F(SaleDocumentsTest, CardOnlyExchangeOnBothPrinters)
     e.municipalRegistration.clear();
     EXPECT_TRUE(IMPRIME_TROCA(e));
     EXPECT_EQ(pageDocuments,
-              (QList<QStringList>{
-                  QStringList{QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"),
-                              QStringLiteral(" ")}
-                  + pageTitle(QStringLiteral("Troca de forma pagto Galax Pay"), 8, QStringLiteral("000202"))
-                  + QStringList{
-                        blanks(7) + QStringLiteral("032021"),
-                        QStringLiteral("Operador: 01"),
-                        QStringLiteral("Usuario : 99"),
-                        QStringLiteral(" "),
-                        QStringLiteral("Matricula : 0000001234"),
-                        QStringLiteral("Nome      : MARIA DA SILVA"),
-                        QStringLiteral(" "),
-                        pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("120,00")),
-                        pageMoney(QStringLiteral("Total               :  "), QStringLiteral("120,00")),
-                        QStringLiteral(" "),
-                        QString(47, u'-'),
-                        QStringLiteral(" "),
-                    }}));
+        (QList<QStringList> { QStringList { QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"),
+                                  QStringLiteral(" ") }
+            + pageTitle(QStringLiteral("Troca de forma pagto Galax Pay"), 8, QStringLiteral("000202"))
+            + QStringList {
+                blanks(7) + QStringLiteral("032021"),
+                QStringLiteral("Operador: 01"),
+                QStringLiteral("Usuario : 99"),
+                QStringLiteral(" "),
+                QStringLiteral("Matricula : 0000001234"),
+                QStringLiteral("Nome      : MARIA DA SILVA"),
+                QStringLiteral(" "),
+                pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("120,00")),
+                pageMoney(QStringLiteral("Total               :  "), QStringLiteral("120,00")),
+                QStringLiteral(" "),
+                QString(47, u'-'),
+                QStringLiteral(" "),
+            } }));
 }
 
 // ---- shop sale ------------------------------------------------------------------------------
@@ -322,38 +322,39 @@ TEST_F(SaleDocumentsTest, ShopSaleOnThePort)
     ASSERT_EQ(s.message.size(), 42);
     EXPECT_TRUE(IMPRIME_VENDA_SHOP(s));
     const QByteArray rule(40, '-');
-    const QList<QByteArray> copy = QList<QByteArray>{"CNPJ: 12.345.678/0001-90"} + kPortAcademy + QList<QByteArray>{""}
-                                   + portTitle("ESTORNO SHOP", 14, "000203") + QList<QByteArray>{
-                                         "Operador: 01 - JOSE",
-                                         "Usuario : 99 - MASTER",
-                                         "",
-                                         "Estorno Numero Sequencial.: 000045",
-                                         "",
-                                         "MATRICULA : 0000001234",
-                                         "NOME : MARIA DA SILVA",
-                                         "",
-                                         "Codigo   : 7890000000017",
-                                         "Produto  : Agua mineral",
-                                         spaces(4) + "005 X       R$ 2,50 =       R$ 12,50",
-                                         "",
-                                         "Codigo   : 7890000000024",
-                                         "Produto  : Barra de proteina",
-                                         spaces(4) + "012 X   R$ 1.000,00 =   R$ 12.000,00",
-                                         "Desconto :" + spaces(23) + "R$ 1,50",
-                                         "",
-                                         portMoney("Total               :  ", "12.011,00"),
-                                         "",
-                                         portMoney("Dinheiro            :  ", "12.000,00"),
-                                         portMoney("Cartao              :  ", "11,00"),
-                                         portMoney("Total               :  ", "12.011,00"),
-                                         "",
-                                         "Promocao valida ate o fim do mes corrent",
-                                         "e!",
-                                         "",
-                                         rule,
-                                         "Volte sempre",
-                                     };
-    EXPECT_EQ(portBytes(), portLines(copy + QList<QByteArray>{"", rule} + copy + QList<QByteArray>{""}));
+    const QList<QByteArray> copy = QList<QByteArray> { "CNPJ: 12.345.678/0001-90" } + kPortAcademy + QList<QByteArray> { "" }
+        + portTitle("ESTORNO SHOP", 14, "000203")
+        + QList<QByteArray> {
+              "Operador: 01 - JOSE",
+              "Usuario : 99 - MASTER",
+              "",
+              "Estorno Numero Sequencial.: 000045",
+              "",
+              "MATRICULA : 0000001234",
+              "NOME : MARIA DA SILVA",
+              "",
+              "Codigo   : 7890000000017",
+              "Produto  : Agua mineral",
+              spaces(4) + "005 X       R$ 2,50 =       R$ 12,50",
+              "",
+              "Codigo   : 7890000000024",
+              "Produto  : Barra de proteina",
+              spaces(4) + "012 X   R$ 1.000,00 =   R$ 12.000,00",
+              "Desconto :" + spaces(23) + "R$ 1,50",
+              "",
+              portMoney("Total               :  ", "12.011,00"),
+              "",
+              portMoney("Dinheiro            :  ", "12.000,00"),
+              portMoney("Cartao              :  ", "11,00"),
+              portMoney("Total               :  ", "12.011,00"),
+              "",
+              "Promocao valida ate o fim do mes corrent",
+              "e!",
+              "",
+              rule,
+              "Volte sempre",
+          };
+    EXPECT_EQ(portBytes(), portLines(copy + QList<QByteArray> { "", rule } + copy + QList<QByteArray> { "" }));
 }
 
 TEST_F(SaleDocumentsTest, ShopSaleOnTheSystemPrinter)
@@ -371,27 +372,27 @@ TEST_F(SaleDocumentsTest, ShopSaleOnTheSystemPrinter)
     EXPECT_EQ(lines.at(7), blanks(21) + QStringLiteral("SHOP"));
     const QString rule(47, u'-');
     EXPECT_EQ(lines.mid(13),
-              (QStringList{
-                  QStringLiteral("Codigo   : 7890000000017"),
-                  QStringLiteral("Produto  : Agua mineral"),
-                  QStringLiteral("005 X R$ 2,50 = R$ 12,50"),
-                  QStringLiteral(" "),
-                  QStringLiteral("Codigo   : 7890000000024"),
-                  QStringLiteral("Produto  : Barra de proteina"),
-                  QStringLiteral("1500 X R$ 8,00 = R$ 12.000,00"),
-                  QStringLiteral("Desconto : R$ 1,50"),
-                  QStringLiteral(" "),
-                  pageMoney(QStringLiteral("Total               :  "), QStringLiteral("12.011,00")),
-                  QStringLiteral(" "),
-                  pageMoney(QStringLiteral("Dinheiro            :  "), QStringLiteral("12.000,00")),
-                  pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("11,00")),
-                  pageMoney(QStringLiteral("Total               :  "), QStringLiteral("12.011,00")),
-                  QStringLiteral(" "),
-                  QString(40, u'm'),
-                  QStringLiteral(" "),
-                  rule,
-                  QStringLiteral("Ate logo"),
-              }));
+        (QStringList {
+            QStringLiteral("Codigo   : 7890000000017"),
+            QStringLiteral("Produto  : Agua mineral"),
+            QStringLiteral("005 X R$ 2,50 = R$ 12,50"),
+            QStringLiteral(" "),
+            QStringLiteral("Codigo   : 7890000000024"),
+            QStringLiteral("Produto  : Barra de proteina"),
+            QStringLiteral("1500 X R$ 8,00 = R$ 12.000,00"),
+            QStringLiteral("Desconto : R$ 1,50"),
+            QStringLiteral(" "),
+            pageMoney(QStringLiteral("Total               :  "), QStringLiteral("12.011,00")),
+            QStringLiteral(" "),
+            pageMoney(QStringLiteral("Dinheiro            :  "), QStringLiteral("12.000,00")),
+            pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("11,00")),
+            pageMoney(QStringLiteral("Total               :  "), QStringLiteral("12.011,00")),
+            QStringLiteral(" "),
+            QString(40, u'm'),
+            QStringLiteral(" "),
+            rule,
+            QStringLiteral("Ate logo"),
+        }));
     EXPECT_EQ(lines.at(12), QStringLiteral(" ")) << "no member: straight from the user's blank line to the items";
 }
 
@@ -400,7 +401,7 @@ TEST_F(SaleDocumentsTest, ShopSaleWithMoreThanAHundredItems)
     ShopSale s = shopSale(0);
     s.items.clear();
     for (int i = 1; i <= 150; ++i)
-        s.items << ShopSale::Item{QStringLiteral("%1 Item %2").arg(i, 13, 10, QLatin1Char('0')).arg(i), 1, reais(1), Money()};
+        s.items << ShopSale::Item { QStringLiteral("%1 Item %2").arg(i, 13, 10, QLatin1Char('0')).arg(i), 1, reais(1), Money() };
     EXPECT_TRUE(IMPRIME_VENDA_SHOP(s));
     EXPECT_EQ(portBytes().count("Codigo   : "), 150);
     EXPECT_TRUE(portBytes().contains("Produto  : Item 150\r\n"));

@@ -10,7 +10,10 @@ using namespace qv::receipts;
 
 namespace {
 
-Money reais(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money reais(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
 
 // July 2019: Saturday the 6th, Sunday the 7th, Wednesday the 10th; Monday
 // the 1st after Sunday 30 June. June 2019 has 30 days; 30 June 2018 was a
@@ -46,26 +49,37 @@ TEST(FeeRules, OneMonthAsTheDeskValuesIt)
     };
     const QDate long_ago(2010, 1, 1);
     const Case cases[] = {
-        {"next year: on time", Plain, {2019, 7, 20}, 202001, 10, "100", 0, {}, long_ago, "90", "0", 10, 0},
-        {"two months back: fine", Plain, {2019, 7, 8}, 201905, 6, "100", 0, {}, long_ago, "102", "0", 0, 2},
-        {"due today: on time", Plain, {2019, 7, 10}, 201907, 10, "100", 0, {}, long_ago, "90", "0", 10, 0},
-        {"a Wednesday due day, paid the 11th", Plain, {2019, 7, 11}, 201907, 10, "100", 0, {}, long_ago, "102", "0", 0, 2},
-        {"grace over a Saturday rest day", SaturdayRest, {2019, 7, 8}, 201907, 6, "100", 0, {}, long_ago, "90", "0", 10, 0},
-        {"a working Saturday: no grace", Plain, {2019, 7, 8}, 201907, 6, "100", 0, {}, long_ago, "102", "0", 0, 2},
-        {"grace over a holiday", SixthHoliday, {2019, 7, 8}, 201907, 6, "100", 0, {}, long_ago, "90", "0", 10, 0},
-        {"grace ends at a working day", SaturdayRest, {2019, 7, 9}, 201907, 6, "100", 0, {}, long_ago, "102", "0", 0, 2},
-        {"fine waived: Monday 1st after a Sunday due date", Plain, {2019, 7, 1}, 201906, 30, "100", 0, {}, long_ago, "100", "0", 0, 2},
-        {"no waiver on Tuesday the 2nd", Plain, {2019, 7, 2}, 201906, 30, "100", 0, {}, long_ago, "102", "0", 0, 2},
-        {"no waiver for the same month a year earlier", SaturdayRest, {2019, 7, 1}, 201806, 30, "100", 0, {}, long_ago, "102", "0", 0, 2},
-        {"pro-rata: registered today, due day 10", NoAdjustments, {2019, 6, 20}, 201906, 10, "100", 0, {}, {2019, 6, 20}, "66,67", "0", 0, 0},
-        {"no pro-rata before the due day", NoAdjustments, {2019, 6, 20}, 201906, 25, "100", 0, {}, {2019, 6, 20}, "100", "0", 0, 0},
-        {"no pro-rata registered yesterday", NoAdjustments, {2019, 6, 20}, 201906, 10, "100", 0, {}, {2019, 6, 19}, "100", "0", 0, 0},
-        {"no pro-rata of a later month", NoAdjustments, {2019, 6, 20}, 201907, 10, "100", 0, {}, {2019, 6, 20}, "100", "0", 0, 0},
-        {"half cent to even: 11,115", NoAdjustments, {2019, 7, 1}, 202001, 10, "12,35", 10, {}, long_ago, "11,12", "1,24", 0, 0},
-        {"half cent to even: 11,025", NoAdjustments, {2019, 7, 1}, 202001, 10, "12,25", 10, {}, long_ago, "11,02", "1,22", 0, 0},
-        {"member, agreement and on-time discounts", Plain, {2019, 7, 1}, 201908, 10, "150", 10, 5.0, long_ago, "115,42", "21,75", 10, 0},
-        {"member discount as an amount", MemberAmount, {2019, 7, 1}, 201908, 10, "100", 15, {}, long_ago, "76,50", "15", 10, 0},
-        {"an amount not below the month is not applied", MemberAmount, {2019, 7, 1}, 201908, 10, "100", 120, {}, long_ago, "90", "0", 10, 0},
+        { "next year: on time", Plain, { 2019, 7, 20 }, 202001, 10, "100", 0, {}, long_ago, "90", "0", 10, 0 },
+        { "two months back: fine", Plain, { 2019, 7, 8 }, 201905, 6, "100", 0, {}, long_ago, "102", "0", 0, 2 },
+        { "due today: on time", Plain, { 2019, 7, 10 }, 201907, 10, "100", 0, {}, long_ago, "90", "0", 10, 0 },
+        { "a Wednesday due day, paid the 11th", Plain, { 2019, 7, 11 }, 201907, 10, "100", 0, {}, long_ago, "102", "0", 0, 2 },
+        { "grace over a Saturday rest day", SaturdayRest, { 2019, 7, 8 }, 201907, 6, "100", 0, {}, long_ago, "90", "0", 10, 0 },
+        { "a working Saturday: no grace", Plain, { 2019, 7, 8 }, 201907, 6, "100", 0, {}, long_ago, "102", "0", 0, 2 },
+        { "grace over a holiday", SixthHoliday, { 2019, 7, 8 }, 201907, 6, "100", 0, {}, long_ago, "90", "0", 10, 0 },
+        { "grace ends at a working day", SaturdayRest, { 2019, 7, 9 }, 201907, 6, "100", 0, {}, long_ago, "102", "0", 0, 2 },
+        { "fine waived: Monday 1st after a Sunday due date", Plain, { 2019, 7, 1 }, 201906, 30, "100", 0, {}, long_ago, "100",
+            "0", 0, 2 },
+        { "no waiver on Tuesday the 2nd", Plain, { 2019, 7, 2 }, 201906, 30, "100", 0, {}, long_ago, "102", "0", 0, 2 },
+        { "no waiver for the same month a year earlier", SaturdayRest, { 2019, 7, 1 }, 201806, 30, "100", 0, {}, long_ago, "102",
+            "0", 0, 2 },
+        { "pro-rata: registered today, due day 10", NoAdjustments, { 2019, 6, 20 }, 201906, 10, "100", 0, {}, { 2019, 6, 20 },
+            "66,67", "0", 0, 0 },
+        { "no pro-rata before the due day", NoAdjustments, { 2019, 6, 20 }, 201906, 25, "100", 0, {}, { 2019, 6, 20 }, "100", "0",
+            0, 0 },
+        { "no pro-rata registered yesterday", NoAdjustments, { 2019, 6, 20 }, 201906, 10, "100", 0, {}, { 2019, 6, 19 }, "100",
+            "0", 0, 0 },
+        { "no pro-rata of a later month", NoAdjustments, { 2019, 6, 20 }, 201907, 10, "100", 0, {}, { 2019, 6, 20 }, "100", "0",
+            0, 0 },
+        { "half cent to even: 11,115", NoAdjustments, { 2019, 7, 1 }, 202001, 10, "12,35", 10, {}, long_ago, "11,12", "1,24", 0,
+            0 },
+        { "half cent to even: 11,025", NoAdjustments, { 2019, 7, 1 }, 202001, 10, "12,25", 10, {}, long_ago, "11,02", "1,22", 0,
+            0 },
+        { "member, agreement and on-time discounts", Plain, { 2019, 7, 1 }, 201908, 10, "150", 10, 5.0, long_ago, "115,42",
+            "21,75", 10, 0 },
+        { "member discount as an amount", MemberAmount, { 2019, 7, 1 }, 201908, 10, "100", 15, {}, long_ago, "76,50", "15", 10,
+            0 },
+        { "an amount not below the month is not applied", MemberAmount, { 2019, 7, 1 }, 201908, 10, "100", 120, {}, long_ago,
+            "90", "0", 10, 0 },
     };
     for (const Case& c : cases) {
         FeeSettings s = academy();
@@ -198,15 +212,15 @@ TEST(FeeRules, AnActivitysValueOnItsRow)
         const char* value;
     };
     const Case cases[] = {
-        {"fixed fee, member percentage", false, true, 0, "0", "0", "0", 10, 1, {}, "72"},
-        {"fixed fee, member percentage and agreement", false, true, 0, "0", "0", "0", 10, 1, 5.0, "68,40"},
-        {"fixed fee, member amount over two activities", false, false, 0, "0", "0", "0", 16, 2, {}, "72"},
-        {"fixed fee, plan: the member's amount off the activities", false, false, 3, "270", "270", "150", 15, 1, {}, "72"},
-        {"fixed fee, plan, activities at zero", false, false, 3, "270", "270", "0", 15, 1, {}, "80"},
-        {"dynamic, no plan", true, true, 10, "0", "0", "150", 0, 1, {}, "72"},
-        {"dynamic, plan below the activities", true, true, 3, "270", "270", "100", 0, 1, {}, "72"},
-        {"dynamic, plan above the activities", true, true, 3, "330", "330", "100", 0, 1, {}, "87,27"},
-        {"dynamic, plan, nothing priced", true, true, 3, "270", "0", "0", 0, 1, {}, "80"},
+        { "fixed fee, member percentage", false, true, 0, "0", "0", "0", 10, 1, {}, "72" },
+        { "fixed fee, member percentage and agreement", false, true, 0, "0", "0", "0", 10, 1, 5.0, "68,40" },
+        { "fixed fee, member amount over two activities", false, false, 0, "0", "0", "0", 16, 2, {}, "72" },
+        { "fixed fee, plan: the member's amount off the activities", false, false, 3, "270", "270", "150", 15, 1, {}, "72" },
+        { "fixed fee, plan, activities at zero", false, false, 3, "270", "270", "0", 15, 1, {}, "80" },
+        { "dynamic, no plan", true, true, 10, "0", "0", "150", 0, 1, {}, "72" },
+        { "dynamic, plan below the activities", true, true, 3, "270", "270", "100", 0, 1, {}, "72" },
+        { "dynamic, plan above the activities", true, true, 3, "330", "330", "100", 0, 1, {}, "87,27" },
+        { "dynamic, plan, nothing priced", true, true, 3, "270", "0", "0", 0, 1, {}, "80" },
     };
     for (const Case& c : cases) {
         FeeSettings s = academy();
@@ -221,8 +235,8 @@ TEST(FeeRules, AnActivitysValueOnItsRow)
         in.memberDiscount = c.memberDiscount;
         in.feeTypeActivities = c.feeTypeActivities;
         in.agreementPercent = c.agreement;
-        EXPECT_EQ(CALCULA_DESCONTO_ATIVIDADE(s, in), reais(c.value)) << c.what << ": "
-                                                                       << CALCULA_DESCONTO_ATIVIDADE(s, in).format().toStdString();
+        EXPECT_EQ(CALCULA_DESCONTO_ATIVIDADE(s, in), reais(c.value))
+            << c.what << ": " << CALCULA_DESCONTO_ATIVIDADE(s, in).format().toStdString();
     }
 }
 
@@ -236,10 +250,17 @@ TEST(FeeRules, TheDependantsDiscountAsAPercentageOrAnAmount)
         double discount;
         const char* expected;
     } cases[] = {
-        {true, "100", 10, "90"},       {false, "100", 10, "90"},    {true, "95", 7.5, "87,88"},
-        {false, "95", 7.5, "87,5"},    {false, "95", 0, "95"},      {true, "0", 10, "0"},
-        {false, "0", 10, "0"},         {false, "95", 95, "0"},      {false, "95", 120, "0"},
-        {false, "33,33", 3.33, "30"},  {true, "150", 0, "150"},
+        { true, "100", 10, "90" },
+        { false, "100", 10, "90" },
+        { true, "95", 7.5, "87,88" },
+        { false, "95", 7.5, "87,5" },
+        { false, "95", 0, "95" },
+        { true, "0", 10, "0" },
+        { false, "0", 10, "0" },
+        { false, "95", 95, "0" },
+        { false, "95", 120, "0" },
+        { false, "33,33", 3.33, "30" },
+        { true, "150", 0, "150" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.value) + " " + std::to_string(c.discount) + (c.percent ? " %" : " R$"));

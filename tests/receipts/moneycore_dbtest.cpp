@@ -8,11 +8,11 @@ namespace moneycore_dbtest {
 
 using namespace qv;
 using namespace qv::receipts;
+using qv::test::kMember;
 using qv::test::messages;
-using qv::test::RefusedWrites;
 using qv::test::reais;
 using qv::test::ReceiptPostingTest;
-using qv::test::kMember;
+using qv::test::RefusedWrites;
 using qv::test::tickFee;
 
 namespace {
@@ -20,17 +20,19 @@ namespace {
 // 104,85 at 2,99 %: 101,714985 stored as 101,7150, whose half cent goes to the even 101,72.
 TEST_F(ReceiptPostingTest, ACardPartIsNetOfTheFeeInTwoRoundingsAndItsNumberIsMasked)
 {
-    insert(QStringLiteral("Cartao"), {{"CODIGO", "08"}, {"DESCRICAO", "MASTER"}, {"DIAS_PRAZO", 30}, {"TAXA_ADM", 2.99}, {"CREDITO_DEBITO", "C"}});
-    insert(QStringLiteral("Cartao"), {{"CODIGO", "09"}, {"DESCRICAO", "ELO"}, {"DIAS_PRAZO", 1}, {"TAXA_ADM", 2.99}, {"CREDITO_DEBITO", "D"}});
+    insert(QStringLiteral("Cartao"),
+        { { "CODIGO", "08" }, { "DESCRICAO", "MASTER" }, { "DIAS_PRAZO", 30 }, { "TAXA_ADM", 2.99 }, { "CREDITO_DEBITO", "C" } });
+    insert(QStringLiteral("Cartao"),
+        { { "CODIGO", "09" }, { "DESCRICAO", "ELO" }, { "DIAS_PRAZO", 1 }, { "TAXA_ADM", 2.99 }, { "CREDITO_DEBITO", "D" } });
     const struct {
         bool debit;
         int instalments;
         const char* typed;
         QStringList rows; // VALOR, NCHEQUE
     } cases[] = {
-        {false, 1, "4111111111111111", {QStringLiteral("101.72|************1111")}},
-        {false, 2, "4111111111111111", {QStringLiteral("50.86|************1111"), QStringLiteral("50.86|************1111")}},
-        {true, 1, "A1B2C3", {QStringLiteral("101.72|A1B2C3")}},
+        { false, 1, "4111111111111111", { QStringLiteral("101.72|************1111") } },
+        { false, 2, "4111111111111111", { QStringLiteral("50.86|************1111"), QStringLiteral("50.86|************1111") } },
+        { true, 1, "A1B2C3", { QStringLiteral("101.72|A1B2C3") } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed + std::to_string(c.instalments));
@@ -52,8 +54,8 @@ TEST_F(ReceiptPostingTest, ACardPartIsNetOfTheFeeInTwoRoundingsAndItsNumberIsMas
             x.creditCardNumber = QString::fromLatin1(c.typed);
         }
         ASSERT_EQ(post(), db::PostingResult::Committed);
-        EXPECT_EQ(rows(QStringLiteral("SELECT VALOR, NCHEQUE FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A' ORDER BY ID")),
-                  c.rows);
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT VALOR, NCHEQUE FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A' ORDER BY ID")), c.rows);
     }
 }
 
@@ -67,10 +69,10 @@ TEST_F(ReceiptPostingTest, AFeeMonthAfterATypedPercentageIsPostedInCents)
         const char* percent;
         const char* panel;
         const char* month; // RECEBE, RECEB and RecebAtividade
-    } cases[] = {{"10", "R$93,00", "93"}, {"7,5", "R$95,58", "95,58"}, {"33", "R$69,23", "69,23"}};
+    } cases[] = { { "10", "R$93,00", "93" }, { "7,5", "R$95,58", "95,58" }, { "33", "R$69,23", "69,23" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.percent);
-        for (const char* t : {"RECEBE", "RECEB", "RecebAtividade"})
+        for (const char* t : { "RECEBE", "RECEB", "RecebAtividade" })
             db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
         desk = newDesk(db());
         desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
@@ -97,14 +99,15 @@ TEST_F(ReceiptPostingTest, ALockEndsOneMonthOnTheLastDayOfAShortFebruary)
         int year;
         const char* end;
         int days;
-    } cases[] = {{2027, "2027-02-28", 28}, {2028, "2028-02-29", 29}};
+    } cases[] = { { 2027, "2027-02-28", 28 }, { 2028, "2028-02-29", 29 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.year);
-        for (const char* t : {"RECEBE", "RECEB", "Trancamento", "HistoricoTrancamento"})
+        for (const char* t : { "RECEBE", "RECEB", "Trancamento", "HistoricoTrancamento" })
             db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
-        db().exec(QStringLiteral("UPDATE Caixa SET DATAABERTURA = :D"), {{QStringLiteral(":D"), QDate(c.year, 1, 31)}});
+        db().exec(QStringLiteral("UPDATE Caixa SET DATAABERTURA = :D"), { { QStringLiteral(":D"), QDate(c.year, 1, 31) } });
         // January paid: the lock keeps that month's period.
-        insert(QStringLiteral("RECEB"), {{"MATRICULA", kMember}, {"ANO", QString::number(c.year)}, {"MES", "01"}, {"VALOR", 95.0}});
+        insert(QStringLiteral("RECEB"),
+            { { "MATRICULA", kMember }, { "ANO", QString::number(c.year) }, { "MES", "01" }, { "VALOR", 95.0 } });
         desk = newDesk(db());
         desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
         ReceiptInProgress& x = r();
@@ -114,10 +117,12 @@ TEST_F(ReceiptPostingTest, ALockEndsOneMonthOnTheLastDayOfAShortFebruary)
         ASSERT_EQ(post(), db::PostingResult::Committed);
         const QString end = QString::fromLatin1(c.end);
         const QString days = QString::number(c.days);
-        EXPECT_EQ(rows(QStringLiteral("SELECT PRAZO_TRANCAMENTO, DIAS_TRANCAMENTO FROM AlunosAtivos")), QStringList{end + u'|' + days});
-        EXPECT_EQ(rows(QStringLiteral("SELECT PRAZO_TRANCAMENTO, DIAS_TRANCAMENTO FROM Alunos")), QStringList{end + u'|' + days});
+        EXPECT_EQ(rows(QStringLiteral("SELECT PRAZO_TRANCAMENTO, DIAS_TRANCAMENTO FROM AlunosAtivos")),
+            QStringList { end + u'|' + days });
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT PRAZO_TRANCAMENTO, DIAS_TRANCAMENTO FROM Alunos")), QStringList { end + u'|' + days });
         EXPECT_EQ(rows(QStringLiteral("SELECT TRANCAMENTO, PRAZO, DIAS FROM HistoricoTrancamento")),
-                  QStringList{QStringLiteral("%1-01-31|%2|%3").arg(c.year).arg(end, days)});
+            QStringList { QStringLiteral("%1-01-31|%2|%3").arg(c.year).arg(end, days) });
         db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_TRANCAMENTO = NULL, PRAZO_TRANCAMENTO = NULL"));
     }
 }
@@ -134,14 +139,15 @@ TEST_F(ReceiptPostingTest, TimeColumnsHoldWhatEachTableKeepsAndChequesSortInEntr
     x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = x.VALOR_CHEQUE = reais("30");
     x.meansTicked[std::size_t(Means::Cheque)] = true;
     x.QUANTIDADE_CHEQUES = 3;
-    x.CHEQUES[0] = {QDate(2020, 4, 10), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("900001"), reais("10")};
-    x.CHEQUES[1] = {QDate(2020, 5, 10), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("900002"), reais("10")};
-    x.CHEQUES[2] = {QDate(2020, 6, 10), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("900003"), reais("10")};
+    x.CHEQUES[0] = { QDate(2020, 4, 10), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("900001"), reais("10") };
+    x.CHEQUES[1] = { QDate(2020, 5, 10), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("900002"), reais("10") };
+    x.CHEQUES[2] = { QDate(2020, 6, 10), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("900003"), reais("10") };
     ASSERT_EQ(post(), db::PostingResult::Committed);
     EXPECT_EQ(rows(QStringLiteral("SELECT HORA, NCHEQUE FROM Formarecebe ORDER BY HORA")),
-              (QStringList{QStringLiteral("23:59:57|900001"), QStringLiteral("23:59:58|900002"), QStringLiteral("23:59:59|900003")}));
+        (QStringList {
+            QStringLiteral("23:59:57|900001"), QStringLiteral("23:59:58|900002"), QStringLiteral("23:59:59|900003") }));
     const QDateTime timeOnly(QDate(1899, 12, 30), QTime(23, 59, 58));
-    for (const char* table : {"LancamentoDiario", "RecebimentoDiario"}) {
+    for (const char* table : { "LancamentoDiario", "RecebimentoDiario" }) {
         db::Query q(db(), QStringLiteral("SELECT HORA FROM %1").arg(QString::fromLatin1(table)));
         q.exec();
         ASSERT_TRUE(q.next()) << table;
@@ -165,9 +171,8 @@ TEST_F(ReceiptPostingTest, AFailedNumberIsToldAfterTheRollback)
     messages().clear();
     messages().onPresent([&](const qv::MessageRequest&) {
         depth = db().transactionDepth();
-        otherWrote = db::attempt(*other, [&] {
-            other->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('33', 'OUTRA MESA')"));
-        });
+        otherWrote = db::attempt(
+            *other, [&] { other->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('33', 'OUTRA MESA')")); });
     });
     DbTest::schemaChanged();
     qv::test::LoggedErrors logged;
@@ -218,9 +223,10 @@ TEST_F(ReceiptPostingTest, ARefusalBeforeThePostingKeepsTheReceiptOnTheWindow)
     messages().clear();
     button(*w, "BBNCONFIRMA")->click();
     EXPECT_TRUE(messages().shown().isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("SELECT VALOR_ABR, VALOR_MAI, VALOR_JUN FROM RECEBE")), QStringList{QStringLiteral("50|50|50")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR FROM Formarecebe")), QStringList{QStringLiteral("D|150")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT PLANO, DINHEIRO FROM Caixa")), QStringList{QStringLiteral("150|150")});
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT VALOR_ABR, VALOR_MAI, VALOR_JUN FROM RECEBE")), QStringList { QStringLiteral("50|50|50") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR FROM Formarecebe")), QStringList { QStringLiteral("D|150") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLANO, DINHEIRO FROM Caixa")), QStringList { QStringLiteral("150|150") });
     expectCleared(*w);
 }
 

@@ -13,8 +13,14 @@ namespace {
 
 const QDate kCashDay(2025, 3, 10);
 
-Money reais(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
-std::optional<QString> detail(const Outcome& o) { return o ? std::optional<QString>(o->detail) : std::nullopt; }
+Money reais(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+std::optional<QString> detail(const Outcome& o)
+{
+    return o ? std::optional<QString>(o->detail) : std::nullopt;
+}
 
 class Forms : public ::testing::Test {
 protected:
@@ -23,8 +29,8 @@ protected:
     void open(Means m, const char* received = "12,50") { ASSERT_EQ(forms.tick(m, QString::fromLatin1(received)), std::nullopt); }
     Outcome cheque(const char* due, const char* number, const char* value, const char* bank = "341")
     {
-        return forms.confirmCheque({QString::fromLatin1(due), QString::fromLatin1(bank), QStringLiteral("0123"),
-                                    QString::fromLatin1(number), QString::fromLatin1(value)});
+        return forms.confirmCheque({ QString::fromLatin1(due), QString::fromLatin1(bank), QStringLiteral("0123"),
+            QString::fromLatin1(number), QString::fromLatin1(value) });
     }
     PaymentForms forms;
 };
@@ -48,9 +54,9 @@ TEST_F(Forms, ChangeThenCashAndCreditCardCloseTheReceiptAndAnUntickGivesBack)
     open(Means::Cash, "20,00");
     ASSERT_EQ(forms.confirm(QStringLiteral("5")), std::nullopt);
     open(Means::Card, "20,00");
-    ASSERT_EQ(forms.confirmCard(Means::Card, {QStringLiteral("07 - VISA"), QStringLiteral("4111"), QStringLiteral("7,50"),
-                                              QStringLiteral("3")}),
-              std::nullopt);
+    ASSERT_EQ(forms.confirmCard(Means::Card,
+                  { QStringLiteral("07 - VISA"), QStringLiteral("4111"), QStringLiteral("7,50"), QStringLiteral("3") }),
+        std::nullopt);
     EXPECT_TRUE(forms.complete());
     EXPECT_EQ(forms.cardCode(Means::Card), QStringLiteral("07"));
     EXPECT_EQ(forms.instalments(Means::Card), 3);
@@ -77,7 +83,7 @@ TEST_F(Forms, NothingOpensBeforeTheAmountReceivedIsAcceptedAndItIsFixedOnceAccep
     EXPECT_EQ(detail(forms.accept(QStringLiteral(","))), QStringLiteral("Valor"));
     EXPECT_EQ(detail(forms.accept(QStringLiteral("12,49"))), QStringLiteral("Valor Recebido menor que a Receber!"));
     // A box ticked with too little, or nothing, in the field opens no panel.
-    for (const char* typed : {"12,49", ""}) {
+    for (const char* typed : { "12,49", "" }) {
         const Outcome o = forms.tick(Means::Cheque, QString::fromLatin1(typed));
         ASSERT_TRUE(o);
         EXPECT_EQ(o->detail, QStringLiteral("Valor Recebido menor que a Receber!"));
@@ -102,11 +108,11 @@ TEST_F(Forms, APendingDebtUpToTheLimit)
         const char* value;
         const char* refused; // detail, or null when booked
     } cases[] = {
-        {"10", "10", nullptr},
-        {"10", "10,01", "Valor Pendência maior que o Limite!"},
-        {"0", "0", nullptr}, // a limit never set lets only nothing through
-        {"0", "0,01", "Valor Pendência maior que o Limite!"},
-        {"100", "12,51", "Valor Pendênciaa maior que a Receber!"},
+        { "10", "10", nullptr },
+        { "10", "10,01", "Valor Pendência maior que o Limite!" },
+        { "0", "0", nullptr }, // a limit never set lets only nothing through
+        { "0", "0,01", "Valor Pendência maior que o Limite!" },
+        { "100", "12,51", "Valor Pendênciaa maior que a Receber!" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.limit) + " / " + c.value);
@@ -147,15 +153,17 @@ TEST_F(Forms, ThreeChequesDueThirtyDaysApartNumberedOnFromTheFirst)
     ASSERT_EQ(cheque("10/03/2025", "000123", "100"), std::nullopt);
     EXPECT_EQ(forms.openMeans(), Means::Cheque); // the panel waits for the next cheque
     const PaymentForms::ChequeEntry next = forms.nextCheque();
-    EXPECT_EQ(next, (PaymentForms::ChequeEntry{QStringLiteral("09/04/2025"), QStringLiteral("341"), QStringLiteral("0123"),
-                                               QStringLiteral("124"), QStringLiteral("200,00")}));
-    ASSERT_EQ(forms.confirmCheque({next.dueDate, next.bank, next.agency, next.number, QStringLiteral("100")}), std::nullopt);
+    EXPECT_EQ(next,
+        (PaymentForms::ChequeEntry { QStringLiteral("09/04/2025"), QStringLiteral("341"), QStringLiteral("0123"),
+            QStringLiteral("124"), QStringLiteral("200,00") }));
+    ASSERT_EQ(forms.confirmCheque({ next.dueDate, next.bank, next.agency, next.number, QStringLiteral("100") }), std::nullopt);
     ASSERT_EQ(cheque("09/05/2025", "125", "100"), std::nullopt);
     EXPECT_TRUE(forms.complete());
     EXPECT_FALSE(forms.openMeans());
     EXPECT_EQ(forms.part(Means::Cheque), reais("300"));
     ASSERT_EQ(forms.cheques().size(), 3);
-    EXPECT_EQ(forms.cheques()[0], (ListedCheque{kCashDay, QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000123"), reais("100")}));
+    EXPECT_EQ(forms.cheques()[0],
+        (ListedCheque { kCashDay, QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000123"), reais("100") }));
     EXPECT_EQ(forms.cheques()[1].dueDate, QDate(2025, 4, 9));
     EXPECT_EQ(forms.cheques()[1].number, QStringLiteral("124"));
 
@@ -180,13 +188,13 @@ TEST_F(Forms, AChequeIsRefusedFieldByFieldAndNothingIsListed)
         const char* detail;
         Field field;
     } refused[] = {
-        {"31/02/2025", "341", "1", "10", "Data de Vencimento!", Field::DueDate},
-        {"09/03/2025", "341", "1", "10", "Data de Vencimento inferior a Data do Caixa", Field::DueDate},
-        {"10/03/2025", "", "1", "10", "Banco!", Field::Bank},
-        {"10/03/2025", "341", "", "10", "Nº do Cheque!", Field::ChequeNumber},
-        {"10/03/2025", "341", "1", "300,01", "Valor Cheque maior que a Receber!", Field::Value},
-        {"10/03/2025", "341", "1", "0", "Valor Cheque NÃO pode ser Zero!", Field::Value},
-        {"10/03/2025", "341", "1", "", "Valor Cheque NÃO pode ser Zero!", Field::Value},
+        { "31/02/2025", "341", "1", "10", "Data de Vencimento!", Field::DueDate },
+        { "09/03/2025", "341", "1", "10", "Data de Vencimento inferior a Data do Caixa", Field::DueDate },
+        { "10/03/2025", "", "1", "10", "Banco!", Field::Bank },
+        { "10/03/2025", "341", "", "10", "Nº do Cheque!", Field::ChequeNumber },
+        { "10/03/2025", "341", "1", "300,01", "Valor Cheque maior que a Receber!", Field::Value },
+        { "10/03/2025", "341", "1", "0", "Valor Cheque NÃO pode ser Zero!", Field::Value },
+        { "10/03/2025", "341", "1", "", "Valor Cheque NÃO pode ser Zero!", Field::Value },
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.detail);
@@ -240,7 +248,7 @@ TEST_F(Forms, TheNextChequeNumberIsOneMoreWhileItFitsItsField)
     const struct {
         const char* typed;
         const char* next;
-    } cases[] = {{"000123", "124"}, {"9", "10"}, {"999999999", "1000000000"}, {"9999999999", ""}};
+    } cases[] = { { "000123", "124" }, { "9", "10" }, { "999999999", "1000000000" }, { "9999999999", "" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         forms.start(reais("300"), kCashDay, Money());
@@ -255,13 +263,13 @@ TEST_F(Forms, CardsTakeOneToTwentyFourInstalmentsAndANumber)
     const struct {
         const char* count;
         bool taken;
-    } cases[] = {{"0", false}, {"25", false}, {"", false}, {"1", true}, {"24", true}};
+    } cases[] = { { "0", false }, { "25", false }, { "", false }, { "1", true }, { "24", true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         forms.start(reais("12,50"), kCashDay, Money());
         open(Means::DebitCard);
-        const Outcome o = forms.confirmCard(Means::DebitCard, {QStringLiteral("08 - ELO"), QStringLiteral("5500"), QStringLiteral("12,50"),
-                                                              QString::fromLatin1(c.count)});
+        const Outcome o = forms.confirmCard(Means::DebitCard,
+            { QStringLiteral("08 - ELO"), QStringLiteral("5500"), QStringLiteral("12,50"), QString::fromLatin1(c.count) });
         EXPECT_EQ(!o, c.taken);
         if (o) {
             EXPECT_EQ(o->text, QStringLiteral("Nº de Parcelas INCORRETA (entre 1 a 24)!"));
@@ -275,14 +283,16 @@ TEST_F(Forms, CardsTakeOneToTwentyFourInstalmentsAndANumber)
     }
     forms.start(reais("12,50"), kCashDay, Money());
     open(Means::Card);
-    EXPECT_EQ(detail(forms.confirmCard(Means::Card, {QStringLiteral("07 - VISA"), QString(), QStringLiteral("1"), QStringLiteral("1")})),
-              QStringLiteral("Nº do Cartão!"));
-    EXPECT_EQ(detail(forms.confirmCard(Means::Card, {QStringLiteral("07 - VISA"), QStringLiteral("1"), QStringLiteral("13"),
-                                                     QStringLiteral("1")})),
-              QStringLiteral("Valor Cartão maior que a Receber!"));
+    EXPECT_EQ(detail(forms.confirmCard(
+                  Means::Card, { QStringLiteral("07 - VISA"), QString(), QStringLiteral("1"), QStringLiteral("1") })),
+        QStringLiteral("Nº do Cartão!"));
+    EXPECT_EQ(detail(forms.confirmCard(
+                  Means::Card, { QStringLiteral("07 - VISA"), QStringLiteral("1"), QStringLiteral("13"), QStringLiteral("1") })),
+        QStringLiteral("Valor Cartão maior que a Receber!"));
     // A card part given back forgets its operator and number.
-    ASSERT_EQ(forms.confirmCard(Means::Card, {QStringLiteral("07 - VISA"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2")}),
-              std::nullopt);
+    ASSERT_EQ(forms.confirmCard(
+                  Means::Card, { QStringLiteral("07 - VISA"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("2") }),
+        std::nullopt);
     forms.untick(Means::Card);
     EXPECT_TRUE(forms.cardCode(Means::Card).isEmpty());
     EXPECT_TRUE(forms.cardNumber(Means::Card).isEmpty());
@@ -292,8 +302,9 @@ TEST_F(Forms, CardsTakeOneToTwentyFourInstalmentsAndANumber)
 TEST_F(Forms, CancelaLeavesNothingReceivedAndTheNextOpeningStartsAtZero)
 {
     open(Means::DebitCard);
-    ASSERT_EQ(forms.confirmCard(Means::DebitCard, {QStringLiteral("08 - ELO"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")}),
-              std::nullopt);
+    ASSERT_EQ(forms.confirmCard(Means::DebitCard,
+                  { QStringLiteral("08 - ELO"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1") }),
+        std::nullopt);
     forms.abandon();
     ReceiptInProgress r;
     forms.handOver(r);
@@ -311,19 +322,19 @@ TEST_F(Forms, CancelaLeavesNothingReceivedAndTheNextOpeningStartsAtZero)
 TEST(PaymentOffer, OperatorsAndThePendingDebtAsOffered)
 {
     using cashregister::CardOperator;
-    const QList<CardOperator> operators{{QStringLiteral("07"), QStringLiteral("VISA"), 30, 2, QStringLiteral("C")},
-                                        {QStringLiteral("08"), QStringLiteral("ELO"), 1, 1, QStringLiteral("D")},
-                                        {QStringLiteral("09"), QStringLiteral("OUTRO"), 1, 1, QStringLiteral("c")},
-                                        {QStringLiteral("99"), QStringLiteral("RECORRENTE"), 30, 0, QStringLiteral("C")}};
-    EXPECT_EQ(cardLines(operators, QStringLiteral("C")), QStringList{QStringLiteral("07 - VISA")});
-    EXPECT_EQ(cardLines(operators, QStringLiteral("D")), QStringList{QStringLiteral("08 - ELO")});
+    const QList<CardOperator> operators { { QStringLiteral("07"), QStringLiteral("VISA"), 30, 2, QStringLiteral("C") },
+        { QStringLiteral("08"), QStringLiteral("ELO"), 1, 1, QStringLiteral("D") },
+        { QStringLiteral("09"), QStringLiteral("OUTRO"), 1, 1, QStringLiteral("c") },
+        { QStringLiteral("99"), QStringLiteral("RECORRENTE"), 30, 0, QStringLiteral("C") } };
+    EXPECT_EQ(cardLines(operators, QStringLiteral("C")), QStringList { QStringLiteral("07 - VISA") });
+    EXPECT_EQ(cardLines(operators, QStringLiteral("D")), QStringList { QStringLiteral("08 - ELO") });
     EXPECT_TRUE(cardLines(operators.mid(3), QStringLiteral("C")).isEmpty());
 
     const struct {
         const char* right;
         int printer;
         bool offered;
-    } cases[] = {{"Sim", 1, false}, {"", 1, false}, {"Não", 1, true}, {"Sim", 0, true}, {"Não", 0, true}};
+    } cases[] = { { "Sim", 1, false }, { "", 1, false }, { "Não", 1, true }, { "Sim", 0, true }, { "Não", 0, true } };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.right) + " " + std::to_string(c.printer));
         EXPECT_EQ(pendingOffered(QString::fromUtf8(c.right), c.printer), c.offered);
@@ -334,13 +345,13 @@ TEST(PaymentOffer, OperatorsAndThePendingDebtAsOffered)
 TEST_F(Forms, ACardNumberIsHandedOverMasked)
 {
     open(Means::Card);
-    ASSERT_EQ(forms.confirmCard(Means::Card, {QStringLiteral("07 - VISA"), QStringLiteral("4111111111111111"), QStringLiteral("10"),
-                                              QStringLiteral("1")}),
-              std::nullopt);
+    ASSERT_EQ(forms.confirmCard(Means::Card,
+                  { QStringLiteral("07 - VISA"), QStringLiteral("4111111111111111"), QStringLiteral("10"), QStringLiteral("1") }),
+        std::nullopt);
     open(Means::DebitCard);
-    ASSERT_EQ(forms.confirmCard(Means::DebitCard, {QStringLiteral("08 - ELO"), QStringLiteral("A1B2C3"), QStringLiteral("2,50"),
-                                                   QStringLiteral("1")}),
-              std::nullopt);
+    ASSERT_EQ(forms.confirmCard(Means::DebitCard,
+                  { QStringLiteral("08 - ELO"), QStringLiteral("A1B2C3"), QStringLiteral("2,50"), QStringLiteral("1") }),
+        std::nullopt);
     ReceiptInProgress r;
     forms.handOver(r);
     EXPECT_EQ(r.creditCardNumber, QStringLiteral("************1111"));

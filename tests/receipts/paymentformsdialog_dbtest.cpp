@@ -21,15 +21,19 @@ protected:
     void SetUp() override
     {
         ReceiptsWindow::SetUp();
-        insert(QStringLiteral("Cartao"), {{"CODIGO", "07"}, {"DESCRICAO", "VISA"}, {"DIAS_PRAZO", 30}, {"CREDITO_DEBITO", "C"}});
-        insert(QStringLiteral("Cartao"), {{"CODIGO", "08"}, {"DESCRICAO", "ELO"}, {"DIAS_PRAZO", 1}, {"CREDITO_DEBITO", "D"}});
-        insert(QStringLiteral("Cartao"), {{"CODIGO", "09"}, {"DESCRICAO", "MASTER"}, {"DIAS_PRAZO", 30}, {"CREDITO_DEBITO", "C"}});
+        insert(QStringLiteral("Cartao"),
+            { { "CODIGO", "07" }, { "DESCRICAO", "VISA" }, { "DIAS_PRAZO", 30 }, { "CREDITO_DEBITO", "C" } });
+        insert(QStringLiteral("Cartao"),
+            { { "CODIGO", "08" }, { "DESCRICAO", "ELO" }, { "DIAS_PRAZO", 1 }, { "CREDITO_DEBITO", "D" } });
+        insert(QStringLiteral("Cartao"),
+            { { "CODIGO", "09" }, { "DESCRICAO", "MASTER" }, { "DIAS_PRAZO", 30 }, { "CREDITO_DEBITO", "C" } });
     }
 
     // The dialog over that total as the receipts window would open it.
     std::unique_ptr<TFRMFORMARECEBIMENTOS> dialog(const char* total, const char* limit = "10", bool dependants = false)
     {
-        offer_ = {{QStringLiteral("07 - VISA"), QStringLiteral("09 - MASTER")}, {QStringLiteral("08 - ELO")}, true, reais(limit), false, {}};
+        offer_ = { { QStringLiteral("07 - VISA"), QStringLiteral("09 - MASTER") }, { QStringLiteral("08 - ELO") }, true,
+            reais(limit), false, {} };
         forms_.start(reais(total), QDate(2020, 3, 10), offer_.pendingLimit);
         auto d = std::make_unique<TFRMFORMARECEBIMENTOS>(forms_, offer_, dependants, nullptr);
         qv::test::activate(*d);
@@ -270,9 +274,10 @@ TEST_F(PaymentFormsDialog, ChequeFieldsRefusedOneByOne)
     QStringList details;
     for (const MessageRequest& m : messages().shown())
         details << m.detail;
-    EXPECT_EQ(details, (QStringList{QStringLiteral("Banco!"), QStringLiteral("Data de Vencimento!"),
-                                    QStringLiteral("Data de Vencimento inferior a Data do Caixa"),
-                                    QStringLiteral("Valor Cheque maior que a Receber!"), QStringLiteral("Valor Cheque NÃO pode ser Zero!")}));
+    EXPECT_EQ(details,
+        (QStringList { QStringLiteral("Banco!"), QStringLiteral("Data de Vencimento!"),
+            QStringLiteral("Data de Vencimento inferior a Data do Caixa"), QStringLiteral("Valor Cheque maior que a Receber!"),
+            QStringLiteral("Valor Cheque NÃO pode ser Zero!") }));
     EXPECT_TRUE(forms_.cheques().isEmpty());
     EXPECT_EQ(labelText(*d, "LBLNUMCHEQUE"), QStringLiteral("0"));
 }
@@ -323,7 +328,7 @@ TEST_F(PaymentFormsDialog, WhatTheDeskOffersFollowsRightsPrinterOperatorsAndGate
         const char* right;
         int printer;
         bool pending;
-    } cases[] = {{"Sim", 1, false}, {"Não", 1, true}, {"Sim", 0, true}};
+    } cases[] = { { "Sim", 1, false }, { "Não", 1, true }, { "Sim", 0, true } };
     auto w = open();
     w->desk().r.VALOR_TOTAL_RECEBER = reais("10");
     w->desk().r.INCLUI_DEPENDENTES = true;

@@ -29,8 +29,11 @@ protected:
     {
         ReceiptsWindow::SetUp();
         globals().OPERADOR_ATUAL = "01";
-        db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}});
-        insert(QStringLiteral("Cartao"), {{"CODIGO", "07"}, {"DESCRICAO", "VISA"}, {"DIAS_PRAZO", 30}, {"TAXA_ADM", 2.5}, {"CREDITO_DEBITO", "C"}});
+        db::insertRow(db(), QStringLiteral("Operadores"),
+            { { QStringLiteral("CODIGO"), QStringLiteral("01") }, { QStringLiteral("NOME"), QStringLiteral("ANA") } });
+        insert(QStringLiteral("Cartao"),
+            { { "CODIGO", "07" }, { "DESCRICAO", "VISA" }, { "DIAS_PRAZO", 30 }, { "TAXA_ADM", 2.5 },
+                { "CREDITO_DEBITO", "C" } });
         db().exec(QStringLiteral("UPDATE AlunosAtivos SET ARMARIO = '007'"));
         members::copyToAlunos(db(), kMember);
         scratchTables(db());
@@ -39,7 +42,7 @@ protected:
 
     static void scratchTables(db::Connection& c)
     {
-        for (auto kind : {ScratchList::Kind::OtherItems, ScratchList::Kind::Lockers})
+        for (auto kind : { ScratchList::Kind::OtherItems, ScratchList::Kind::Lockers })
             db::createScratchTable(c, ScratchList::definition(kind));
     }
 
@@ -47,7 +50,9 @@ protected:
         settings::ParameterRow sacvar, sacvar2;
         ReceiptDesk desk;
         explicit Desk(db::Connection& c)
-            : sacvar(c, settings::ParameterTable::Sacvar), sacvar2(c, settings::ParameterTable::Sacvar2), desk(c, sacvar, sacvar2)
+            : sacvar(c, settings::ParameterTable::Sacvar)
+            , sacvar2(c, settings::ParameterTable::Sacvar2)
+            , desk(c, sacvar, sacvar2)
         {
             sacvar.open();
             sacvar2.open();
@@ -72,7 +77,7 @@ protected:
     }
 
     QVariant value(const QString& sql) { return db().scalar(sql); }
-    QVariant value(const QString& sql, const QVariant& t) { return db().scalar(sql, {{QStringLiteral(":T"), t}}); }
+    QVariant value(const QString& sql, const QVariant& t) { return db().scalar(sql, { { QStringLiteral(":T"), t } }); }
     Money money(const QString& sql) { return Money::fromVariant(db().scalar(sql)); }
     QStringList rows(const QString& sql) { return queryRows(db(), sql); }
     static QString cell(const QVariant& v) { return cellText(v); }
@@ -80,10 +85,10 @@ protected:
     QStringList snapshot()
     {
         QStringList all;
-        for (const char* t : {"Caixa", "Sequencial1", "LancamentoDiario", "Formarecebe", "RecebimentoDiario", "Matricula", "Medica",
-                              "Nutricionista", "AgendadoMedica", "Trancamento", "HistoricoTrancamento", "OutrosReceb", "RecebArmario",
-                              "Pendencia", "PLANOMENSALIDADE", "AlunosAtivos", "Alunos", "RECEBE", "RECEB", "RecebAtividade",
-                              "RecorrenteDependentes"})
+        for (const char* t : { "Caixa", "Sequencial1", "LancamentoDiario", "Formarecebe", "RecebimentoDiario", "Matricula",
+                 "Medica", "Nutricionista", "AgendadoMedica", "Trancamento", "HistoricoTrancamento", "OutrosReceb",
+                 "RecebArmario", "Pendencia", "PLANOMENSALIDADE", "AlunosAtivos", "Alunos", "RECEBE", "RECEB", "RecebAtividade",
+                 "RecorrenteDependentes" })
             all << rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(t)));
         return all;
     }
@@ -102,13 +107,16 @@ protected:
         DbTest::schemaChanged();
         const QString numberBefore = globals().NUMERO_CUPOM_ATUAL;
         for (const Fault& f : faults) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(f.table), QString::fromLatin1(f.when ? f.when : "")).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1 %2")
+                             .arg(QString::fromLatin1(f.table), QString::fromLatin1(f.when ? f.when : ""))
+                             .toStdString());
             const QStringList before = snapshot();
             messages().clear();
             messages().answer(IDYES); // a rescheduling ticket, when the receipt moves a booking
             db::PostingResult result;
             {
-                RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event), QString::fromLatin1(f.when));
+                RefusedWrites refused(
+                    db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event), QString::fromLatin1(f.when));
                 result = post(change);
             }
             EXPECT_NE(result, db::PostingResult::Committed);
@@ -131,25 +139,25 @@ protected:
             gateway_ = std::make_unique<net::FakeGateway>();
             set("Sacvar2", "galaxUrl", gateway_->address());
             gateway_->setDefault(QStringLiteral("createPaymentBill"),
-                                 net::FakeGateway::Reply::typed(QStringLiteral("True"), QStringLiteral("Contrato/Venda cadastrado com sucesso.")));
+                net::FakeGateway::Reply::typed(QStringLiteral("True"), QStringLiteral("Contrato/Venda cadastrado com sucesso.")));
             gateway_->setDefault(QStringLiteral("getPaymentBillInfo"), billInfo("captured", "Capturada na Operadora"));
         }
         return *gateway_;
     }
     static net::FakeGateway::Reply billInfo(const char* status, const char* description, bool accepted = true)
     {
-        return net::FakeGateway::Reply::json(QStringLiteral(R"({"type":%1,"paymentBill":{"transactions":[{"status":"%2","statusDescription":"%3"},)"
-                                                            R"({"status":"captured","statusDescription":"Capturada na Operadora"}]}})")
-                                                 .arg(accepted ? QStringLiteral("true") : QStringLiteral("false"),
-                                                      QString::fromUtf8(status), QString::fromUtf8(description))
-                                                 .toUtf8());
+        return net::FakeGateway::Reply::json(
+            QStringLiteral(R"({"type":%1,"paymentBill":{"transactions":[{"status":"%2","statusDescription":"%3"},)"
+                           R"({"status":"captured","statusDescription":"Capturada na Operadora"}]}})")
+                .arg(accepted ? QStringLiteral("true") : QStringLiteral("false"), QString::fromUtf8(status),
+                    QString::fromUtf8(description))
+                .toUtf8());
     }
 
     std::unique_ptr<net::FakeGateway> gateway_;
     std::unique_ptr<Desk> desk;
-    ClockOverride clock_{QDateTime(kDay, QTime(10, 0))};
+    ClockOverride clock_ { QDateTime(kDay, QTime(10, 0)) };
 };
-
 
 // The fee months of the member as the grid charges them.
 inline void tickFee(ReceiptInProgress& r, int tab, int month, const char* value, double onTimePercent = 0)
@@ -159,7 +167,7 @@ inline void tickFee(ReceiptInProgress& r, int tab, int month, const char* value,
     c.base = c.value;
     if (onTimePercent > 0) {
         const Money list = c.value.percent(100 * 100 / (100 - onTimePercent), 4, Rounding::HalfEven);
-        c.automatic = {onTimePercent, (list - c.value).toDouble(), 0, 0, 0};
+        c.automatic = { onTimePercent, (list - c.value).toDouble(), 0, 0, 0 };
     }
     ASSERT_TRUE(r.tickFeeMonth(gridPosition(tab, month), c, monthPanelText(c.value)));
     r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = r.VALOR_TOTAL_RECEBER;

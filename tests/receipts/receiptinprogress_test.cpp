@@ -10,7 +10,10 @@ using namespace qv::receipts;
 
 namespace {
 
-Money reais(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money reais(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
 
 MonthCharge chargeOf(const char* value)
 {
@@ -27,8 +30,8 @@ struct Totals {
 
 Totals totalsOf(const ReceiptInProgress& r)
 {
-    return {r.VALOR_TOTAL_RECEBER, r.VALOR_MENSALIDADE, r.VALOR_DESCONTO_ALUNO, r.DESCONTO_MENSALIDADE, r.ACRESCIMO_MENSALIDADE,
-            r.MESES_MARCADOS};
+    return { r.VALOR_TOTAL_RECEBER, r.VALOR_MENSALIDADE, r.VALOR_DESCONTO_ALUNO, r.DESCONTO_MENSALIDADE, r.ACRESCIMO_MENSALIDADE,
+        r.MESES_MARCADOS };
 }
 
 } // namespace
@@ -58,7 +61,7 @@ TEST(ReceiptInProgress, TickingAndUntickingFeeMonthsGivesEveryTotalBack)
         const char* value;
         const char* memberDiscount;
     };
-    const Case cases[] = {{13, "85,50", "9,50"}, {14, "85,50", "9,50"}, {47, "100", "0"}, {2, "103,33", "0"}};
+    const Case cases[] = { { 13, "85,50", "9,50" }, { 14, "85,50", "9,50" }, { 47, "100", "0" }, { 2, "103,33", "0" } };
     for (const Case& c : cases) {
         MonthCharge charge;
         charge.value = reais(c.value);
@@ -82,10 +85,10 @@ TEST(ReceiptInProgress, TickingAndUntickingFeeMonthsGivesEveryTotalBack)
     EXPECT_EQ(r.VALOR_TOTAL_RECEBER, reais("421,25"));
 
     // Unticked in another order than ticked.
-    for (int p : {47, 13, 2, 14})
+    for (int p : { 47, 13, 2, 14 })
         ASSERT_TRUE(r.DESCONTO_FIM(p));
     EXPECT_EQ(totalsOf(r), before);
-    for (int p : {2, 13, 14, 47}) {
+    for (int p : { 2, 13, 14, 47 }) {
         EXPECT_EQ(r.DESCONTO_PROMOCIONAL_MES.at(p - 1).discountAmount, 0);
         EXPECT_EQ(r.DESCONTO_ACRESCIMO_MES.at(p - 1).discountAmount, 0);
         EXPECT_TRUE(r.grid.at(p - 1).panel.isEmpty());
@@ -114,7 +117,7 @@ TEST(ReceiptInProgress, APlanConfirmsOnlyWithItsMonths)
     ReceiptInProgress r;
     r.chargePlan(reais("300"), 3);
     // January of next year, March of this year, December of the year after next.
-    for (int p : {25, 15})
+    for (int p : { 25, 15 })
         r.tickPlanMonth(p);
     EXPECT_EQ(r.checkPlanGrid(), ReceiptInProgress::GridCheck::WrongMonthCount);
     r.tickPlanMonth(48);
@@ -148,8 +151,8 @@ TEST(ReceiptInProgress, InicializarClearsTheReceiptButKeepsTheDesk)
     r.MATRICULA_ATUAL = QStringLiteral("0000000123");
     r.VALOR_TOTAL_RECEBER = reais("128,25");
     r.VALOR_PLANO = reais("128,25");
-    r.PAGANTES = {QStringLiteral("0000000123"), QStringLiteral("0000000124")};
-    r.VALOR_PAGANTE = {reais("128,25"), reais("1")};
+    r.PAGANTES = { QStringLiteral("0000000123"), QStringLiteral("0000000124") };
+    r.VALOR_PAGANTE = { reais("128,25"), reais("1") };
     r.ID_GALAX = QStringLiteral("1202001011200");
     r.VERIFICA_AGENDADO = false;
     r.OPCOES_MARCADAS = 2;
@@ -187,11 +190,11 @@ TEST(PlanValue, RegistrationThenAgreementDiscount)
         const char* added;
         bool refused;
     } cases[] = {
-        {"10", true, std::nullopt, "135", "0", false},
-        {"20", false, std::nullopt, "130", "20", false},
-        {"150", false, std::nullopt, "150", "0", true},
-        {"10", true, 5.0, "128,25", "6,75", false},
-        {"0", true, 5.0, "142,50", "7,50", false},
+        { "10", true, std::nullopt, "135", "0", false },
+        { "20", false, std::nullopt, "130", "20", false },
+        { "150", false, std::nullopt, "150", "0", true },
+        { "10", true, 5.0, "128,25", "6,75", false },
+        { "0", true, 5.0, "142,50", "7,50", false },
     };
     for (const Case& c : cases) {
         const PlanValue v = planValue(reais("150"), QString::fromLatin1(c.discount).toDouble(), c.percent, c.agreement);
@@ -218,10 +221,10 @@ TEST(ManualAdjustments, NothingIsDividedByAZeroMonthAndNothingLeftIsRefused)
         double percentRecorded;
         double amountRecorded;
     } cases[] = {
-        {Adjustment::Discount, "0", false, Adjusted::Applied, 0, 0},
-        {Adjustment::Discount, "5", false, Adjusted::TooLarge, 0, 0},
-        {Adjustment::Discount, "10", true, Adjusted::Applied, 10, 0},
-        {Adjustment::Surcharge, "5", false, Adjusted::Applied, 0, 5},
+        { Adjustment::Discount, "0", false, Adjusted::Applied, 0, 0 },
+        { Adjustment::Discount, "5", false, Adjusted::TooLarge, 0, 0 },
+        { Adjustment::Discount, "10", true, Adjusted::Applied, 10, 0 },
+        { Adjustment::Surcharge, "5", false, Adjusted::Applied, 0, 5 },
     };
     for (const Case& c : cases) {
         r.DESCONTO_ACRESCIMO_MES.at(12) = MonthAdjustment();

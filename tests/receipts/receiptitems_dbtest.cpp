@@ -54,7 +54,10 @@ protected:
     }
 
     static QTableWidget* grid(QWidget& w, const char* name) { return child<QTableWidget>(w, QString::fromLatin1(name)); }
-    static QString cell(QTableWidget* g, int row, int column) { return g->item(row, column) ? g->item(row, column)->text() : QString(); }
+    static QString cell(QTableWidget* g, int row, int column)
+    {
+        return g->item(row, column) ? g->item(row, column)->text() : QString();
+    }
     // A value typed into a cell of a list, as the cashier types it.
     static void typeCell(QTableWidget* g, int row, int column, const QString& text)
     {
@@ -98,7 +101,7 @@ TEST_F(ReceiptItems, AFutureBookingIsMovedForNothingOrLeftAlone)
 {
     set("Sacvar", "QUAL_AVALIACAO", QStringLiteral("Médica   "));
     insert(QStringLiteral("AgendadoMedica"),
-           {{"MATRICULA", "0000000123"}, {"DATA", QDate(2020, 3, 12)}, {"HORA", "09:00"}, {"VALOR", 40.0}});
+        { { "MATRICULA", "0000000123" }, { "DATA", QDate(2020, 3, 12) }, { "HORA", "09:00" }, { "VALOR", 40.0 } });
     auto w = served();
 
     // Yes: the calendar (date only: no medical timetable) books it again at 0,00.
@@ -146,19 +149,22 @@ TEST_F(ReceiptItems, TheTimetableCalendarDemandsAFreeHourOfAComingDay)
 {
     set("Sacvar", "QUAL_AVALIACAO", QStringLiteral("Funcional"));
     // 10/03/2020 is a Tuesday.
-    insert(QStringLiteral("AgendaFuncional"), {{"HORA", "08:00"}, {"AVALIADOR_TERCA", "ANA"}});
-    insert(QStringLiteral("AgendaFuncional"), {{"HORA", "09:00"}, {"AVALIADOR_TERCA", "BIA"}});
-    insert(QStringLiteral("AgendaFuncional"), {{"HORA", "10:00"}, {"AVALIADOR_TERCA", "CAIO"}});
-    insert(QStringLiteral("AgendaFuncional"), {{"HORA", "11:00"}, {"AVALIADOR_TERCA", "  "}});
-    insert(QStringLiteral("AgendadoFuncional"), {{"MATRICULA", "0000000777"}, {"DATA", QDate(2020, 3, 10)}, {"HORA", "08:00"}});
+    insert(QStringLiteral("AgendaFuncional"), { { "HORA", "08:00" }, { "AVALIADOR_TERCA", "ANA" } });
+    insert(QStringLiteral("AgendaFuncional"), { { "HORA", "09:00" }, { "AVALIADOR_TERCA", "BIA" } });
+    insert(QStringLiteral("AgendaFuncional"), { { "HORA", "10:00" }, { "AVALIADOR_TERCA", "CAIO" } });
+    insert(QStringLiteral("AgendaFuncional"), { { "HORA", "11:00" }, { "AVALIADOR_TERCA", "  " } });
+    insert(QStringLiteral("AgendadoFuncional"),
+        { { "MATRICULA", "0000000777" }, { "DATA", QDate(2020, 3, 10) }, { "HORA", "08:00" } });
     // A booking stored with its time of day is still one of that day.
-    insert(QStringLiteral("AgendadoFuncional"), {{"MATRICULA", "0000000888"}, {"DATA", QDateTime(QDate(2020, 3, 10), QTime(10, 0))}, {"HORA", "10:00"}});
-    insert(QStringLiteral("AgendadoFuncional"), {{"MATRICULA", "0000000999"}, {"DATA", QDate(2020, 3, 11)}, {"HORA", "09:00"}});
-    insert(QStringLiteral("Funcionarios"), {{"MATRICULA", "0000000002"}, {"NOME", "ZECA"}, {"CARGO", "PROFESSOR"}});
-    insert(QStringLiteral("Funcionarios"), {{"MATRICULA", "0000000001"}, {"NOME", "ANA"}, {"CARGO", "PROF. AVALIADOR"}});
-    insert(QStringLiteral("Funcionarios"), {{"MATRICULA", "0000000003"}, {"NOME", "RITA"}, {"CARGO", "RECEPCAO"}});
+    insert(QStringLiteral("AgendadoFuncional"),
+        { { "MATRICULA", "0000000888" }, { "DATA", QDateTime(QDate(2020, 3, 10), QTime(10, 0)) }, { "HORA", "10:00" } });
+    insert(QStringLiteral("AgendadoFuncional"),
+        { { "MATRICULA", "0000000999" }, { "DATA", QDate(2020, 3, 11) }, { "HORA", "09:00" } });
+    insert(QStringLiteral("Funcionarios"), { { "MATRICULA", "0000000002" }, { "NOME", "ZECA" }, { "CARGO", "PROFESSOR" } });
+    insert(QStringLiteral("Funcionarios"), { { "MATRICULA", "0000000001" }, { "NOME", "ANA" }, { "CARGO", "PROF. AVALIADOR" } });
+    insert(QStringLiteral("Funcionarios"), { { "MATRICULA", "0000000003" }, { "NOME", "RITA" }, { "CARGO", "RECEPCAO" } });
     insert(QStringLiteral("Funcionarios"),
-           {{"MATRICULA", "0000000004"}, {"NOME", "BETO"}, {"CARGO", "PROFESSOR"}, {"DATA_DEMISSAO", QDate(2019, 1, 1)}});
+        { { "MATRICULA", "0000000004" }, { "NOME", "BETO" }, { "CARGO", "PROFESSOR" }, { "DATA_DEMISSAO", QDate(2019, 1, 1) } });
     auto w = served();
     EXPECT_FALSE(box(*w, "CBREAVALIACAO")->isEnabled()); // never evaluated: only the first evaluation
 
@@ -245,10 +251,10 @@ TEST_F(ReceiptItems, ALockChargesItsFeeForTheOneMonthTicked)
         int months;
         const char* detail; // nullptr: charged
     } cases[] = {
-        {QDate(), 0, "Nenhum mês Marcado"},
-        {QDate(), 2, "Trancamento somente 1 mês"},
-        {QDate(2020, 2, 10), 1, "Trancamento só poderá ser realizado após a data 11/03/2020"},
-        {QDate(2020, 2, 9), 1, nullptr},
+        { QDate(), 0, "Nenhum mês Marcado" },
+        { QDate(), 2, "Trancamento somente 1 mês" },
+        { QDate(2020, 2, 10), 1, "Trancamento só poderá ser realizado após a data 11/03/2020" },
+        { QDate(2020, 2, 9), 1, nullptr },
     };
     for (const Case& c : cases) {
         set("AlunosAtivos", "LIBERADO_TRANCAMENTO", c.released.isValid() ? QVariant(c.released) : QVariant());
@@ -286,11 +292,12 @@ TEST_F(ReceiptItems, LockerMonthsFromTheRentLessThosePaidWithDiscountAndSurcharg
 {
     set("AlunosAtivos", "ARMARIO", QStringLiteral("007"));
     set("Sacvar2", "VALORARMARIO", 50.0);
-    insert(QStringLiteral("Armario"), {{"ARMARIO", "007"}, {"MATRICULA", "0000000123"}, {"DATA", QDate(2019, 12, 5)}});
+    insert(QStringLiteral("Armario"), { { "ARMARIO", "007" }, { "MATRICULA", "0000000123" }, { "DATA", QDate(2019, 12, 5) } });
     insert(QStringLiteral("RecebArmario"),
-           {{"ARMARIO", "007"}, {"MATRICULA", "0000000123"}, {"MES", "01"}, {"ANO", "2020"}, {"VALOR_PAGO", 50.0}});
+        { { "ARMARIO", "007" }, { "MATRICULA", "0000000123" }, { "MES", "01" }, { "ANO", "2020" }, { "VALOR_PAGO", 50.0 } });
     // Another member's payment of the same locker does not count.
-    insert(QStringLiteral("RecebArmario"), {{"ARMARIO", "007"}, {"MATRICULA", "0000000555"}, {"MES", "02"}, {"ANO", "2020"}});
+    insert(QStringLiteral("RecebArmario"),
+        { { "ARMARIO", "007" }, { "MATRICULA", "0000000555" }, { "MES", "02" }, { "ANO", "2020" } });
     auto w = served();
     ASSERT_TRUE(box(*w, "CBARMARIO")->isEnabled());
     box(*w, "CBARMARIO")->setChecked(true);
@@ -339,17 +346,21 @@ TEST_F(ReceiptItems, LockerMonthsFromTheRentLessThosePaidWithDiscountAndSurcharg
 
 TEST_F(ReceiptItems, OtherItemsAddUpAndOneReceivedTodayIsUnmarked)
 {
-    const char* items[][3] = {{"001", "ITEM UM", "10"}, {"002", "ITEM DOIS", "20"}, {"003", "ITEM TRES", "30"}, {"004", "ITEM QUATRO", "25"}};
+    const char* items[][3] = { { "001", "ITEM UM", "10" }, { "002", "ITEM DOIS", "20" }, { "003", "ITEM TRES", "30" },
+        { "004", "ITEM QUATRO", "25" } };
     for (const auto& i : items)
-        insert(QStringLiteral("Outros"), {{"CODIGO", i[0]}, {"DESCRICAO", i[1]}, {"VALOR", QString::fromLatin1(i[2]).toDouble()}, {"Parc_Meses", 1}});
+        insert(QStringLiteral("Outros"),
+            { { "CODIGO", i[0] }, { "DESCRICAO", i[1] }, { "VALOR", QString::fromLatin1(i[2]).toDouble() },
+                { "Parc_Meses", 1 } });
     // Received today at two in the afternoon; yesterday's does not count.
-    insert(QStringLiteral("OutrosReceb"), {{"MATRICULA", "0000000123"}, {"DATA", QDateTime(QDate(2020, 3, 10), QTime(14, 0))}, {"OUTRO", "002"}});
-    insert(QStringLiteral("OutrosReceb"), {{"MATRICULA", "0000000123"}, {"DATA", QDate(2020, 3, 9)}, {"OUTRO", "003"}});
+    insert(QStringLiteral("OutrosReceb"),
+        { { "MATRICULA", "0000000123" }, { "DATA", QDateTime(QDate(2020, 3, 10), QTime(14, 0)) }, { "OUTRO", "002" } });
+    insert(QStringLiteral("OutrosReceb"), { { "MATRICULA", "0000000123" }, { "DATA", QDate(2020, 3, 9) }, { "OUTRO", "003" } });
     auto w = served();
     box(*w, "CBOUTROS")->setChecked(true);
     QTableWidget* g = grid(*w, "DBGTEMPOUTROS");
     ASSERT_EQ(g->rowCount(), 4);
-    for (int row : {0, 1, 2})
+    for (int row : { 0, 1, 2 })
         doubleClickRow(*w, g, row, false);
     EXPECT_EQ(labelText(*w, "LBLTOTALOUTROS"), QStringLiteral("3"));
     EXPECT_EQ(labelText(*w, "LBLVALORTOTAL"), QStringLiteral("R$60,00"));
@@ -385,7 +396,8 @@ TEST_F(ReceiptItems, OtherItemsAddUpAndOneReceivedTodayIsUnmarked)
 TEST_F(ReceiptItems, NoMoreOtherItemsThanTheReceiptPrints)
 {
     for (int i = 1; i <= 22; ++i)
-        insert(QStringLiteral("Outros"), {{"CODIGO", QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))}, {"DESCRICAO", "ITEM"}, {"VALOR", 1.0}});
+        insert(QStringLiteral("Outros"),
+            { { "CODIGO", QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')) }, { "DESCRICAO", "ITEM" }, { "VALOR", 1.0 } });
     auto w = served();
     box(*w, "CBOUTROS")->setChecked(true);
     QTableWidget* g = grid(*w, "DBGTEMPOUTROS");
@@ -404,7 +416,7 @@ TEST_F(ReceiptItems, NoMoreOtherItemsThanTheReceiptPrints)
 
 TEST_F(ReceiptItems, AScratchRowThatCannotBeWrittenClosesTheWindow)
 {
-    insert(QStringLiteral("Outros"), {{"CODIGO", "001"}, {"DESCRICAO", "ITEM"}, {"VALOR", 10.0}});
+    insert(QStringLiteral("Outros"), { { "CODIGO", "001" }, { "DESCRICAO", "ITEM" }, { "VALOR", 10.0 } });
     auto w = served();
     box(*w, "CBOUTROS")->setChecked(true);
     db().exec(QStringLiteral("DROP TABLE %1").arg(TFRMRECEBIMENTOS::otherItemsTable()));
@@ -424,17 +436,18 @@ TEST_F(ReceiptItems, TheAgendaPanelShowsADayOfEachTimetable)
     EXPECT_FALSE(child(*w, QStringLiteral("PNLAGENDA"))->isVisible());
 
     set("Sacvar", "QUAL_AVALIACAO", QStringLiteral("Todas"));
-    insert(QStringLiteral("AgendaNutricionista"), {{"HORA", "07:00"}, {"AVALIADOR_QUARTA", "LIA"}});
-    insert(QStringLiteral("AgendadoNutricionista"), {{"MATRICULA", "0000000123"}, {"DATA", QDate(2020, 3, 11)}, {"HORA", "07:00"}});
+    insert(QStringLiteral("AgendaNutricionista"), { { "HORA", "07:00" }, { "AVALIADOR_QUARTA", "LIA" } });
+    insert(QStringLiteral("AgendadoNutricionista"),
+        { { "MATRICULA", "0000000123" }, { "DATA", QDate(2020, 3, 11) }, { "HORA", "07:00" } });
     w = open();
     button(*w, "BBNAGENDA")->click();
     ASSERT_TRUE(child(*w, QStringLiteral("PNLAGENDA"))->isVisible());
     EXPECT_FALSE(child(*w, QStringLiteral("EDTMATRICULA"))->isEnabled());
     w->RGAGENDAAVALIACAOClick(2);
     EXPECT_EQ(w->agendaGrid().weekday, QStringLiteral("Terça"));
-    EXPECT_EQ(w->agendaGrid().cells, QStringList{QString()});
+    EXPECT_EQ(w->agendaGrid().cells, QStringList { QString() });
     w->agendaDayClick(QDate(2020, 3, 11));
-    EXPECT_EQ(w->agendaGrid().cells, QStringList{QStringLiteral(" MT 0000000123")});
+    EXPECT_EQ(w->agendaGrid().cells, QStringList { QStringLiteral(" MT 0000000123") });
     screenshot(*w, "33-agenda.png");
     button(*w, "BBNRETONAAGENDA")->click();
     EXPECT_FALSE(child(*w, QStringLiteral("PNLAGENDA"))->isVisible());

@@ -28,14 +28,14 @@ TEST_F(ReceiptMembers, NamesAreFoundAndListedAsTheMemberWindowListsThem)
         const char* matricula;
         const char* nome;
         bool left;
-    } members[] = {{"0000000001", "ZÉLIA MOURA", false},   {"0000000002", "ÁLVARO NUNES", false},
-                   {"0000000003", "ALBERTO LIMA", false},  {"0000000004", "alvaro costa", false},
-                   {"0000000005", "ALVARO ANTUNES", true}, {"0000000006", "ÁLVARO NUNES", false}};
+    } members[] = { { "0000000001", "ZÉLIA MOURA", false }, { "0000000002", "ÁLVARO NUNES", false },
+        { "0000000003", "ALBERTO LIMA", false }, { "0000000004", "alvaro costa", false },
+        { "0000000005", "ALVARO ANTUNES", true }, { "0000000006", "ÁLVARO NUNES", false } };
     for (const auto& m : members)
         db::insertRow(db(), QStringLiteral("AlunosAtivos"),
-                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(m.matricula)},
-                       {QStringLiteral("NOME"), QString::fromUtf8(m.nome)},
-                       {QStringLiteral("SAIDA"), m.left ? QVariant(QDate(2024, 1, 10)) : QVariant()}});
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(m.matricula) },
+                { QStringLiteral("NOME"), QString::fromUtf8(m.nome) },
+                { QStringLiteral("SAIDA"), m.left ? QVariant(QDate(2024, 1, 10)) : QVariant() } });
     const auto numbers = [this](const QString& from) {
         QStringList out;
         for (const MemberRow& r : memberRowsFrom(db(), true, from, 10))
@@ -48,8 +48,8 @@ TEST_F(ReceiptMembers, NamesAreFoundAndListedAsTheMemberWindowListsThem)
         const char* typed;
         const char* first; // null: nobody
         const char* grid;
-    } cases[] = {{"alv", "alvaro costa", "4261"}, {"ÁLVARO N", "ÁLVARO NUNES", "261"}, {"Z", "ZÉLIA MOURA", "1"},
-                 {"alvaro a", nullptr, ""},        {"x", nullptr, ""}};
+    } cases[] = { { "alv", "alvaro costa", "4261" }, { "ÁLVARO N", "ÁLVARO NUNES", "261" }, { "Z", "ZÉLIA MOURA", "1" },
+        { "alvaro a", nullptr, "" }, { "x", nullptr, "" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         const std::optional<QString> first = firstNameFrom(db(), QString::fromUtf8(c.typed));
@@ -71,8 +71,8 @@ TEST_F(ReceiptsWindow, TheMemberGridAndItsPhotoFollowTheTypedNumber)
         addMember(QStringLiteral("0000000%1").arg(i), QStringLiteral("SOCIO %1").arg(i));
     QImage red(4, 4, QImage::Format_RGB32);
     red.fill(Qt::red);
-    insert(QStringLiteral("FotosAlunos"), {{"MATRICULA", "0000000201"}, {"FOTO1", media::encodeJpeg(red)}});
-    insert(QStringLiteral("FotosAlunos"), {{"MATRICULA", "0000000202"}, {"FOTO1", QByteArray("")}});
+    insert(QStringLiteral("FotosAlunos"), { { "MATRICULA", "0000000201" }, { "FOTO1", media::encodeJpeg(red) } });
+    insert(QStringLiteral("FotosAlunos"), { { "MATRICULA", "0000000202" }, { "FOTO1", QByteArray("") } });
 
     auto w = open();
     auto* grid = child<QTableView>(*w, QStringLiteral("DBGALUNOS"));
@@ -85,10 +85,10 @@ TEST_F(ReceiptsWindow, TheMemberGridAndItsPhotoFollowTheTypedNumber)
         const char* first;
         const char* last;
         Photo photo;
-    } steps[] = {{"202", 50, "0000000202 FOTO VAZIA", "0000000348", Hidden}, {"201", 50, "0000000201 COM FOTO", "0000000347", Shown},
-                 {"202", 50, "0000000202 FOTO VAZIA", "0000000348", Hidden}, {"350", 10, "0000000350 SOCIO 350", "0000000359", Hidden},
-                 {"201", 50, "0000000201 COM FOTO", "0000000347", Shown},    {"2", 50, "0000000123 MARIA DA SILVA", "0000000346", AsBefore},
-                 {"99999", 0, "", "", AsBefore}};
+    } steps[] = { { "202", 50, "0000000202 FOTO VAZIA", "0000000348", Hidden },
+        { "201", 50, "0000000201 COM FOTO", "0000000347", Shown }, { "202", 50, "0000000202 FOTO VAZIA", "0000000348", Hidden },
+        { "350", 10, "0000000350 SOCIO 350", "0000000359", Hidden }, { "201", 50, "0000000201 COM FOTO", "0000000347", Shown },
+        { "2", 50, "0000000123 MARIA DA SILVA", "0000000346", AsBefore }, { "99999", 0, "", "", AsBefore } };
     for (const auto& s : steps) {
         edit->setText(QString::fromLatin1(s.typed));
         const QAbstractItemModel* m = grid->model();
@@ -117,7 +117,7 @@ TEST_F(ReceiptsWindow, CancelReadsTheFirstMembersPhotoOnce)
         GTEST_SKIP() << "the statements run are traced on SQLite";
     QImage red(4, 4, QImage::Format_RGB32);
     red.fill(Qt::red);
-    insert(QStringLiteral("FotosAlunos"), {{"MATRICULA", "0000000123"}, {"FOTO1", media::encodeJpeg(red)}});
+    insert(QStringLiteral("FotosAlunos"), { { "MATRICULA", "0000000123" }, { "FOTO1", media::encodeJpeg(red) } });
     for (int i = 300; i < 360; ++i)
         addMember(QStringLiteral("0000000%1").arg(i), QStringLiteral("SOCIO %1").arg(i));
     auto w = open();
@@ -146,7 +146,7 @@ TEST_F(ReceiptsWindow, AResetShowsTheFirstMembersAgainAndEmptiesOnlyWhatWasFille
     for (int i = 300; i < 360; ++i)
         addMember(QStringLiteral("0000000%1").arg(i), QStringLiteral("SOCIO %1").arg(i));
     addMember(QStringLiteral("0000000400"), QStringLiteral("ANA ALVES"));
-    insert(QStringLiteral("Outros"), {{"CODIGO", "001"}, {"DESCRICAO", "ITEM"}, {"VALOR", 10.0}, {"Parc_Meses", 1}});
+    insert(QStringLiteral("Outros"), { { "CODIGO", "001" }, { "DESCRICAO", "ITEM" }, { "VALOR", 10.0 }, { "Parc_Meses", 1 } });
     auto w = open();
     auto* grid = child<QTableView>(*w, QStringLiteral("DBGALUNOS"));
     QStringList ran;
@@ -154,7 +154,7 @@ TEST_F(ReceiptsWindow, AResetShowsTheFirstMembersAgainAndEmptiesOnlyWhatWasFille
     struct Stop {
         db::Connection& c;
         ~Stop() { db::setStatementObserver(c, nullptr); }
-    } stop{db()};
+    } stop { db() };
     const auto reset = [&] {
         ran.clear();
         QMetaObject::invokeMethod(w.get(), "BBNCANCELAClick");
@@ -182,12 +182,13 @@ TEST_F(ReceiptsWindow, AResetShowsTheFirstMembersAgainAndEmptiesOnlyWhatWasFille
     ASSERT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TempOutrosReceb")).toInt(), 1);
     reset();
     standsOnFirst("0000000123 MARIA DA SILVA", "0000000348", "after the other items");
-    EXPECT_EQ(ran.filter(QStringLiteral("DELETE")), QStringList{QStringLiteral("DELETE FROM TempOutrosReceb")});
+    EXPECT_EQ(ran.filter(QStringLiteral("DELETE")), QStringList { QStringLiteral("DELETE FROM TempOutrosReceb") });
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TempOutrosReceb")).toInt(), 0);
     reset();
     EXPECT_TRUE(ran.filter(QStringLiteral("DELETE")).isEmpty()) << ran.join(u'\n').toStdString();
     box(*w, "CBOUTROS")->setChecked(true);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TempOutrosReceb WHERE STATUS = 'X'")).toInt(), 0) << "loaded afresh";
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TempOutrosReceb WHERE STATUS = 'X'")).toInt(), 0)
+        << "loaded afresh";
 
     // By name: the names' first page, read once, after a name typed too.
     reset();

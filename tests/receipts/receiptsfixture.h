@@ -30,12 +30,14 @@
 #include <QTest>
 #include <QToolButton>
 
-
 namespace qv::test {
 
 using namespace qv::receipts;
 
-inline Money reais(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+inline Money reais(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
 
 class ReceiptsWindow : public qv::test::DbTest {
 protected:
@@ -49,46 +51,45 @@ protected:
         g.USUARIO_ATUAL = QStringLiteral("99");
         cashregister::ensureSequencialTable(db(), 1);
         openRegister(db(), 1, QDate(2020, 3, 10));
-        insert(QStringLiteral("Atividades"), {{"CODIGO", "01"}, {"DESCRICAO", "MUSCULACAO"}, {"VALOR", 80.0}});
-        insert(QStringLiteral("Mensalidades"), {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"NUMERO", 1}, {"VALOR", 95.0}});
+        insert(QStringLiteral("Atividades"), { { "CODIGO", "01" }, { "DESCRICAO", "MUSCULACAO" }, { "VALOR", 80.0 } });
+        insert(QStringLiteral("Mensalidades"),
+            { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "NUMERO", 1 }, { "VALOR", 95.0 } });
         insert(QStringLiteral("Planos"),
-               {{"CODIGO", "003"}, {"DESCRICAO", "TRIMESTRAL"}, {"MESES", 3}, {"NUMERO", 1}, {"VALOR", 150.0}});
-        insert(QStringLiteral("Convenio"), {{"CODIGO", "05"}, {"DESCRICAO", "EMPRESA"}, {"DESCONTO", 5.0}});
+            { { "CODIGO", "003" }, { "DESCRICAO", "TRIMESTRAL" }, { "MESES", 3 }, { "NUMERO", 1 }, { "VALOR", 150.0 } });
+        insert(QStringLiteral("Convenio"), { { "CODIGO", "05" }, { "DESCRICAO", "EMPRESA" }, { "DESCONTO", 5.0 } });
         addMember(QStringLiteral("0000000123"), QStringLiteral("MARIA DA SILVA"));
     }
 
     static void openRegister(db::Connection& c, int pdr, const QDate& day)
     {
         db::insertRow(c, QStringLiteral("Caixa"),
-                      {{QStringLiteral("PDR"), pdr}, {QStringLiteral("OPERADOR"), QStringLiteral("01")},
-                       {QStringLiteral("DATAABERTURA"), day}, {QStringLiteral("ATIVO"), 1}});
+            { { QStringLiteral("PDR"), pdr }, { QStringLiteral("OPERADOR"), QStringLiteral("01") },
+                { QStringLiteral("DATAABERTURA"), day }, { QStringLiteral("ATIVO"), 1 } });
     }
 
     void insert(const QString& table, const QList<QPair<const char*, QVariant>>& values)
     {
         db::Values v;
         for (const auto& [column, value] : values)
-            v.append({QString::fromLatin1(column), value});
+            v.append({ QString::fromLatin1(column), value });
         db::insertRow(db(), table, v);
     }
 
     // An active member with one activity on the monthly fee 001.
     void addMember(const QString& number, const QString& name, const QList<QPair<const char*, QVariant>>& more = {})
     {
-        QList<QPair<const char*, QVariant>> row = {{"MATRICULA", number},     {"NOME", name},
-                                                   {"MODALIDADE", "001"},     {"PLANOS", ""},
-                                                   {"CONVENIO", "99"},        {"DESCONTO", 0.0},
-                                                   {"DIA_VENCIMENTO", 10},    {"DATA_CADASTRADO", QDate(2019, 6, 1)},
-                                                   {"DATA_NASCIMENTO", QDate(1990, 1, 1)}};
+        QList<QPair<const char*, QVariant>> row = { { "MATRICULA", number }, { "NOME", name }, { "MODALIDADE", "001" },
+            { "PLANOS", "" }, { "CONVENIO", "99" }, { "DESCONTO", 0.0 }, { "DIA_VENCIMENTO", 10 },
+            { "DATA_CADASTRADO", QDate(2019, 6, 1) }, { "DATA_NASCIMENTO", QDate(1990, 1, 1) } };
         row += more;
         insert(QStringLiteral("AlunosAtivos"), row);
-        insert(QStringLiteral("AlunosAtividades"), {{"MATRICULA", number}, {"ATIVIDADE", "01"}});
+        insert(QStringLiteral("AlunosAtividades"), { { "MATRICULA", number }, { "ATIVIDADE", "01" } });
     }
 
     void set(const char* table, const char* column, const QVariant& value)
     {
         db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QString::fromLatin1(table), QString::fromLatin1(column)),
-                  {{QStringLiteral(":V"), value}});
+            { { QStringLiteral(":V"), value } });
     }
 
     std::unique_ptr<TFRMRECEBIMENTOS> open(db::Connection& c)
@@ -100,8 +101,7 @@ protected:
     }
     std::unique_ptr<TFRMRECEBIMENTOS> open() { return open(db()); }
 
-    template <typename T = QWidget>
-    static T* child(QWidget& w, const QString& name)
+    template <typename T = QWidget> static T* child(QWidget& w, const QString& name)
     {
         auto* c = w.findChild<T*>(name);
         EXPECT_NE(c, nullptr) << name.toStdString();

@@ -36,8 +36,8 @@ namespace receiptswindow_dbtest {
 using namespace qv;
 using namespace qv::receipts;
 using qv::test::messages;
-using qv::test::ReceiptsWindow;
 using qv::test::reais;
+using qv::test::ReceiptsWindow;
 
 TEST_F(ReceiptsWindow, TypedNumberIsPaddedAndAccepted)
 {
@@ -69,10 +69,10 @@ TEST_F(ReceiptsWindow, EachRefusalClearsTheWindowWithItsMessage)
     addMember(QStringLiteral("0000000200"), QStringLiteral("SEM ATIVIDADE"));
     db().exec(QStringLiteral("DELETE FROM AlunosAtividades WHERE MATRICULA = '0000000200'"));
     addMember(QStringLiteral("0000000300"), QStringLiteral("TRANCADO"));
-    insert(QStringLiteral("HistoricoTrancamento"), {{"MATRICULA", "0000000300"}, {"TRANCAMENTO", QDate(2020, 3, 1)}});
-    addMember(QStringLiteral("0000000400"), QStringLiteral("DEVEDOR"), {{"PENDENCIA", 0.01}});
-    insert(QStringLiteral("Pendencia"), {{"MATRICULA", "0000000400"}, {"VALOR", 0.01}, {"DESCRICAO", "SALDO DE MARCO"}});
-    addMember(QStringLiteral("0000000500"), QStringLiteral("SAIU"), {{"SAIDA", QDate(2020, 1, 1)}});
+    insert(QStringLiteral("HistoricoTrancamento"), { { "MATRICULA", "0000000300" }, { "TRANCAMENTO", QDate(2020, 3, 1) } });
+    addMember(QStringLiteral("0000000400"), QStringLiteral("DEVEDOR"), { { "PENDENCIA", 0.01 } });
+    insert(QStringLiteral("Pendencia"), { { "MATRICULA", "0000000400" }, { "VALOR", 0.01 }, { "DESCRICAO", "SALDO DE MARCO" } });
+    addMember(QStringLiteral("0000000500"), QStringLiteral("SAIU"), { { "SAIDA", QDate(2020, 1, 1) } });
     set("Sacvar2", "ALUNO_PENDENCIA", QStringLiteral("Sim"));
 
     struct Case {
@@ -80,11 +80,11 @@ TEST_F(ReceiptsWindow, EachRefusalClearsTheWindowWithItsMessage)
         const char* text;
         const char* detail;
     } cases[] = {
-        {"999", "Matrícula INCORRETA !", "ou Aluno Inativo !"},
-        {"500", "Matrícula INCORRETA !", "ou Aluno Inativo !"},
-        {"200", "Dado INCORRETO !", "Atualizar Atividade(s) no Cadastro !\rMatrícula : 0000000200"},
-        {"300", "Matrícula Trancada !", ""},
-        {"400", "Recebimento só poderá ser realizado após Baixa da Pendência !", "Valor pendente R$ 0,01\rSALDO DE MARCO"},
+        { "999", "Matrícula INCORRETA !", "ou Aluno Inativo !" },
+        { "500", "Matrícula INCORRETA !", "ou Aluno Inativo !" },
+        { "200", "Dado INCORRETO !", "Atualizar Atividade(s) no Cadastro !\rMatrícula : 0000000200" },
+        { "300", "Matrícula Trancada !", "" },
+        { "400", "Recebimento só poderá ser realizado após Baixa da Pendência !", "Valor pendente R$ 0,01\rSALDO DE MARCO" },
     };
     auto w = open();
     for (const Case& c : cases) {
@@ -175,9 +175,10 @@ TEST_F(ReceiptsWindow, APlanConfirmsWithItsMonthsAfterBothDiscounts)
 TEST_F(ReceiptsWindow, OnlyMonthsWithAPlanCountAsPlansPaid)
 {
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET PLANOS = '003'"));
-    for (const QVariant& plan : {QVariant(QStringLiteral("003")), QVariant(QStringLiteral("")), QVariant(QMetaType(QMetaType::QString))})
-        insert(QStringLiteral("RECEB"), {{"MATRICULA", "0000000123"}, {"MES", "01"}, {"ANO", "2020"}, {"PLANO", plan}});
-    insert(QStringLiteral("RECEB"), {{"MATRICULA", "0000000999"}, {"MES", "01"}, {"ANO", "2020"}, {"PLANO", "003"}});
+    for (const QVariant& plan :
+        { QVariant(QStringLiteral("003")), QVariant(QStringLiteral("")), QVariant(QMetaType(QMetaType::QString)) })
+        insert(QStringLiteral("RECEB"), { { "MATRICULA", "0000000123" }, { "MES", "01" }, { "ANO", "2020" }, { "PLANO", plan } });
+    insert(QStringLiteral("RECEB"), { { "MATRICULA", "0000000999" }, { "MES", "01" }, { "ANO", "2020" }, { "PLANO", "003" } });
     auto w = open();
     qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
     EXPECT_EQ(w->receipt().QUANTIDADE_PLANOS_PAGOS, 1);
@@ -185,7 +186,7 @@ TEST_F(ReceiptsWindow, OnlyMonthsWithAPlanCountAsPlansPaid)
 
 TEST_F(ReceiptsWindow, AMonthBeforeRegistrationIsRefusedOnce)
 {
-    db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_CADASTRADO = :D"), {{QStringLiteral(":D"), QDate(2020, 2, 15)}});
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_CADASTRADO = :D"), { { QStringLiteral(":D"), QDate(2020, 2, 15) } });
     set("Sacvar", "LIBERAPGANTERIORES", QStringLiteral("Não"));
     auto w = open();
     qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
@@ -256,7 +257,7 @@ TEST_F(ReceiptsWindow, TheMemberWindowHandsItsMemberOver)
     main.show();
     ASSERT_TRUE(main.FormShow(&db()));
     main.setItemEnabled(QStringLiteral("MNRECEBIMENTOS"), true);
-    ui::WindowContext context{main, db()};
+    ui::WindowContext context { main, db() };
     members::TFRMALUNOS members(context);
     members.show();
     qv::test::settle();
@@ -279,11 +280,11 @@ TEST_F(ReceiptsWindow, TheMemberWindowHandsItsMemberToTheOpenReceiptsWindow)
     auto w = open();
     test::FakeFrame frame(&db());
     frame.windows.insert(QStringLiteral("TFRMRECEBIMENTOS"), w.get());
-    ui::WindowContext context{frame, db()};
+    ui::WindowContext context { frame, db() };
     members::TFRMALUNOS members(context);
     members.show();
     qv::test::settle();
-    for (const char* number : {"0000000123", "0000000124"}) {
+    for (const char* number : { "0000000123", "0000000124" }) {
         SCOPED_TRACE(number);
         members.standOn(QString::fromLatin1(number));
         auto* handOver = members.findChild<QToolButton*>(QStringLiteral("SBRECEBIMENTO"));
@@ -292,7 +293,7 @@ TEST_F(ReceiptsWindow, TheMemberWindowHandsItsMemberToTheOpenReceiptsWindow)
         EXPECT_EQ(w->receipt().MATRICULA_ATUAL, QString::fromLatin1(number));
     }
     EXPECT_TRUE(frame.entries.isEmpty());
-    EXPECT_EQ(frame.fronted, (QList<QWidget*>{w.get(), w.get()}));
+    EXPECT_EQ(frame.fronted, (QList<QWidget*> { w.get(), w.get() }));
 }
 
 TEST_F(ReceiptsWindow, ANameSearchMovesToTheFirstMatch)
@@ -321,7 +322,7 @@ TEST_F(ReceiptsWindow, OpensFromItsMenuEntryAndGivesItBackOnClose)
     // The cash register is open: the login enables the cash desk.
     main.setItemEnabled(QStringLiteral("MNRECEBIMENTOS"), true);
     main.setItemEnabled(QStringLiteral("SBRECEBIMENTO"), true);
-    for (const char* entry : {"MNRECEBIMENTOS", "SBRECEBIMENTO"}) {
+    for (const char* entry : { "MNRECEBIMENTOS", "SBRECEBIMENTO" }) {
         const int before = globals().JANELAS_ABERTAS;
         main.openEntry(QString::fromLatin1(entry));
         QWidget* window = main.openWindow(QStringLiteral("TFRMRECEBIMENTOS"));
@@ -355,7 +356,7 @@ TEST_F(ReceiptsWindow, OpensAtItsSizeAndClosesByKeyboard)
         qv::test::settle();
         return main.openWindow(QStringLiteral("TFRMRECEBIMENTOS"));
     };
-    for (const char* how : {"Esc", "Ctrl+F4", "Esc after a maximised window", "Ctrl+F4 after a maximised window"}) {
+    for (const char* how : { "Esc", "Ctrl+F4", "Esc after a maximised window", "Ctrl+F4 after a maximised window" }) {
         SCOPED_TRACE(how);
         QWidget* w = open();
         ASSERT_NE(w, nullptr) << messages().texts().join(u'|').toStdString();
@@ -395,7 +396,8 @@ TEST_F(ReceiptsWindow, AWorkstationWithoutARegisterCannotOpenIt)
     cashregister::ensureSequencialTable(db(), 3);
     TFRMRECEBIMENTOS w(db());
     EXPECT_FALSE(w.FormShow());
-    EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Abertura de tabela !"), QStringLiteral("Registro já alocado")}));
+    EXPECT_EQ(
+        messages().texts(), (QStringList { QStringLiteral("Abertura de tabela !"), QStringLiteral("Registro já alocado") }));
     EXPECT_EQ(messages().shown().first().detail, QStringLiteral("Caixa"));
 }
 
@@ -411,15 +413,15 @@ TEST_F(ReceiptsWindow, FeeMonthsAreValuedByTheAcademysRules)
     struct Case {
         QDate born;
         const char* february; // late: the fine
-        const char* march;    // due today: on time
+        const char* march; // due today: on time
     } cases[] = {
-        {{1998, 1, 1}, "82,84", "73,10"}, // 22: in the band, 10 % then the agreement's 5 %: 81,22
-        {{1990, 1, 1}, "92,06", "81,22"}, // 30: past the band; 90,25 after the agreement
-        {{2005, 1, 1}, "92,06", "81,22"}, // 15: below the band
+        { { 1998, 1, 1 }, "82,84", "73,10" }, // 22: in the band, 10 % then the agreement's 5 %: 81,22
+        { { 1990, 1, 1 }, "92,06", "81,22" }, // 30: past the band; 90,25 after the agreement
+        { { 2005, 1, 1 }, "92,06", "81,22" }, // 15: below the band
     };
     const ClockOverride clock(QDateTime(QDate(2020, 3, 10), QTime(9, 0)));
     for (const Case& c : cases) {
-        db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_NASCIMENTO = :D"), {{QStringLiteral(":D"), c.born}});
+        db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_NASCIMENTO = :D"), { { QStringLiteral(":D"), c.born } });
         auto w = open();
         qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
         box(*w, "CBMENSAL")->setChecked(true);
@@ -442,7 +444,7 @@ TEST_F(ReceiptsWindow, APlanTakesOneManualDiscountAsAPercentageOrAnAmount)
         const char* unit;
         const char* plan;
         const char* discount;
-    } cases[] = {{"Sim", " %", "135", "15"}, {"Não", "R$", "140", "10"}};
+    } cases[] = { { "Sim", " %", "135", "15" }, { "Não", "R$", "140", "10" } };
     for (const Case& c : cases) {
         set("Sacvar", "DESCONTOACRESCIMO", QString::fromUtf8(c.setting));
         auto w = planWithAMonth();
@@ -476,10 +478,10 @@ TEST_F(ReceiptsWindow, ADiscountThatLeavesNothingOrTooMuchIsRefused)
         const char* text;
         const char* detail;
     } refusals[] = {
-        {"150", "Valor receber não pode ser 0 (ZERO) !", ""},
-        {"150,01", "Dado INCORRETO !", "Valor do Desconto maior que a Receber !"},
-        {"", "Dado INCORRETO !", "Desconto ou Acréscimo"},
-        {",", "Dado INCORRETO !", "Desconto ou Acréscimo"},
+        { "150", "Valor receber não pode ser 0 (ZERO) !", "" },
+        { "150,01", "Dado INCORRETO !", "Valor do Desconto maior que a Receber !" },
+        { "", "Dado INCORRETO !", "Desconto ou Acréscimo" },
+        { ",", "Dado INCORRETO !", "Desconto ou Acréscimo" },
     };
     for (const Refusal& c : refusals) {
         messages().clear();
@@ -515,7 +517,8 @@ TEST_F(ReceiptsWindow, AMonthsDiscountShowsOnItsPanelAndGoesWithTheMonth)
     box(*w, "CBMENSAL")->setChecked(true);
     const ReceiptInProgress& r = w->receipt();
     // Nothing ticked yet.
-    for (const auto& [b, detail] : {std::pair{"PNLDESCONTO", "Número de meses"}, std::pair{"PNLACRESCIMO", "Nenhum mês Marcado"}}) {
+    for (const auto& [b, detail] :
+        { std::pair { "PNLDESCONTO", "Número de meses" }, std::pair { "PNLACRESCIMO", "Nenhum mês Marcado" } }) {
         messages().clear();
         button(*w, b)->click();
         EXPECT_EQ(messages().shown().first().detail, QString::fromUtf8(detail));
@@ -604,7 +607,7 @@ TEST_F(ReceiptsWindow, AnItemDiscountLowersOnlyThePendingItem)
     w->itemDiscountClick(1);
     messages().clear();
     typeAmount(*w, "EDTEXTRA", QStringLiteral("100"));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Valor receber não pode ser 0 (ZERO) !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Valor receber não pode ser 0 (ZERO) !") });
     EXPECT_EQ(r.VALOR_MATRICULA, reais("60")); // 100 % of it is refused first
     typeAmount(*w, "EDTEXTRA", QStringLiteral("50"));
     EXPECT_EQ(r.VALOR_MATRICULA, reais("30"));
@@ -618,8 +621,10 @@ TEST_F(ReceiptsWindow, TheMemberNoteIsWrittenToBothRowsOrToNeither)
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET MENSAGEM = 'ANTES'"));
     db().exec(QStringLiteral("UPDATE Alunos SET MENSAGEM = 'ANTES'"));
     const auto notes = [this] {
-        return QStringList{db().scalar(QStringLiteral("SELECT MENSAGEM FROM AlunosAtivos WHERE MATRICULA = '0000000123'")).toString(),
-                           db().scalar(QStringLiteral("SELECT MENSAGEM FROM Alunos WHERE MATRICULA = '0000000123'")).toString()};
+        return QStringList {
+            db().scalar(QStringLiteral("SELECT MENSAGEM FROM AlunosAtivos WHERE MATRICULA = '0000000123'")).toString(),
+            db().scalar(QStringLiteral("SELECT MENSAGEM FROM Alunos WHERE MATRICULA = '0000000123'")).toString()
+        };
     };
     auto w = open();
     messages().clear();
@@ -631,9 +636,11 @@ TEST_F(ReceiptsWindow, TheMemberNoteIsWrittenToBothRowsOrToNeither)
         const char* mends;
         const char* detail;
     } faults[] = {
-        {"first write fails", "ALTER TABLE AlunosAtivos RENAME TO AlunosFora", "ALTER TABLE AlunosFora RENAME TO AlunosAtivos", "AlunosAtivos"},
-        {"second write fails", "ALTER TABLE Alunos RENAME TO AlunosFora", "ALTER TABLE AlunosFora RENAME TO Alunos", "Alunos"},
-        {"second write finds no row", "UPDATE Alunos SET MATRICULA = '0000000999'", "UPDATE Alunos SET MATRICULA = '0000000123'", "Alunos"},
+        { "first write fails", "ALTER TABLE AlunosAtivos RENAME TO AlunosFora", "ALTER TABLE AlunosFora RENAME TO AlunosAtivos",
+            "AlunosAtivos" },
+        { "second write fails", "ALTER TABLE Alunos RENAME TO AlunosFora", "ALTER TABLE AlunosFora RENAME TO Alunos", "Alunos" },
+        { "second write finds no row", "UPDATE Alunos SET MATRICULA = '0000000999'", "UPDATE Alunos SET MATRICULA = '0000000123'",
+            "Alunos" },
     };
     for (const Fault& f : faults) {
         button(*w, "BBNMENSAGEM")->click();
@@ -648,7 +655,7 @@ TEST_F(ReceiptsWindow, TheMemberNoteIsWrittenToBothRowsOrToNeither)
         ASSERT_EQ(messages().shown().size(), 1) << f.what;
         EXPECT_EQ(messages().shown().first().text, QStringLiteral("Gravando na tabela !")) << f.what;
         EXPECT_EQ(messages().shown().first().detail, QString::fromLatin1(f.detail)) << f.what;
-        EXPECT_EQ(notes(), (QStringList{QStringLiteral("ANTES"), QStringLiteral("ANTES")})) << f.what;
+        EXPECT_EQ(notes(), (QStringList { QStringLiteral("ANTES"), QStringLiteral("ANTES") })) << f.what;
         EXPECT_TRUE(w->isVisible()) << f.what;
     }
     DbTest::schemaChanged();
@@ -658,15 +665,16 @@ TEST_F(ReceiptsWindow, TheMemberNoteIsWrittenToBothRowsOrToNeither)
     messages().clear();
     button(*w, "BBNCONFIRMA1")->click();
     EXPECT_TRUE(messages().shown().isEmpty());
-    EXPECT_EQ(notes(), (QStringList{QStringLiteral("LIGAR PARA A MÃE"), QStringLiteral("LIGAR PARA A MÃE")}));
+    EXPECT_EQ(notes(), (QStringList { QStringLiteral("LIGAR PARA A MÃE"), QStringLiteral("LIGAR PARA A MÃE") }));
     EXPECT_FALSE(child(*w, QStringLiteral("PNLMENSAGEM"))->isVisible());
     EXPECT_TRUE(button(*w, "BBNCANCELA")->isEnabled());
 }
 
 TEST_F(ReceiptsWindow, TheActivitiesListComesAndGoes)
 {
-    insert(QStringLiteral("Turma"), {{"CODIGO", "T1"}, {"DESCRICAO", "SPINNING"}, {"HORA_INICIAL", QDateTime(QDate(1899, 12, 30), QTime(7, 0))},
-                                     {"HORA_FINAL", QDateTime(QDate(1899, 12, 30), QTime(8, 0))}});
+    insert(QStringLiteral("Turma"),
+        { { "CODIGO", "T1" }, { "DESCRICAO", "SPINNING" }, { "HORA_INICIAL", QDateTime(QDate(1899, 12, 30), QTime(7, 0)) },
+            { "HORA_FINAL", QDateTime(QDate(1899, 12, 30), QTime(8, 0)) } });
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET TURMA_A = 'T1', TURMA_B = 'XX'"));
     auto w = open();
     qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));

@@ -15,9 +15,10 @@ using Reply = net::FakeGateway::Reply;
 namespace {
 
 const QString kBill = QStringLiteral("120200310140709");
-const QByteArray kRequest = R"({"Auth":{"galaxId":"4321","galaxHash":"hash"},"Request":{"integrationId":"120200310140709",)"
-                            R"("customerIntegrationId":"0000000123","typeBill":"sale","payday":"2020-03-10","value":"45,00",)"
-                            R"("numberOfInstallments":"2","paymentType":"newCard","operator":"cielo","Card":{"number":"4111111111111111"}}})";
+const QByteArray kRequest
+    = R"({"Auth":{"galaxId":"4321","galaxHash":"hash"},"Request":{"integrationId":"120200310140709",)"
+      R"("customerIntegrationId":"0000000123","typeBill":"sale","payday":"2020-03-10","value":"45,00",)"
+      R"("numberOfInstallments":"2","paymentType":"newCard","operator":"cielo","Card":{"number":"4111111111111111"}}})";
 
 // A receipt of 90,00 paid by recurring card in two instalments, as the
 // payment forms hand it over.
@@ -62,19 +63,20 @@ TEST_F(RecurringBill, AnAcceptedBillIsCreatedWithThePreparedBodyThenCheckedAndTh
     ASSERT_EQ(post(), db::PostingResult::Committed);
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
     const QList<net::FakeGateway::Request> calls = gateway().requests();
-    ASSERT_EQ(gateway().operations(), QStringList({QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo")}));
+    ASSERT_EQ(gateway().operations(), QStringList({ QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo") }));
     EXPECT_EQ(calls[0].body, kRequest); // byte for byte as the dialog left it
     const QJsonObject info = calls[1].json();
     EXPECT_EQ(info[QStringLiteral("Request")].toObject()[QStringLiteral("integrationId")].toString(), kBill);
     EXPECT_EQ(info[QStringLiteral("Auth")].toObject()[QStringLiteral("galaxId")].toString(), QStringLiteral("4321"));
     EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, IdGalax, NumParcelasGalax FROM Formarecebe ORDER BY ID")),
-              (QStringList{QStringLiteral("A|120200310140709|1"), QStringLiteral("A|120200310140709|2")}));
-    EXPECT_EQ(rows(QStringLiteral("SELECT Recorrente FROM Caixa")), QStringList{QStringLiteral("90")});
+        (QStringList { QStringLiteral("A|120200310140709|1"), QStringLiteral("A|120200310140709|2") }));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Recorrente FROM Caixa")), QStringList { QStringLiteral("90") });
 }
 
 TEST_F(RecurringBill, ARefusedBillKeepsNothingAndTheReceiptCanBePaidOtherwise)
 {
-    gateway().reply(QStringLiteral("createPaymentBill"), Reply::typed(QStringLiteral("False"), QStringLiteral("Cartão recusado")));
+    gateway().reply(
+        QStringLiteral("createPaymentBill"), Reply::typed(QStringLiteral("False"), QStringLiteral("Cartão recusado")));
     const QStringList before = snapshot();
     const QString number = globals().NUMERO_CUPOM_ATUAL;
     bool refused = false;
@@ -86,7 +88,7 @@ TEST_F(RecurringBill, ARefusedBillKeepsNothingAndTheReceiptCanBePaidOtherwise)
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Cartão recusado"));
-    EXPECT_EQ(gateway().operations(), QStringList{QStringLiteral("createPaymentBill")});
+    EXPECT_EQ(gateway().operations(), QStringList { QStringLiteral("createPaymentBill") });
     // The receipt in progress as before: a second try paid in cash creates no bill.
     EXPECT_EQ(r().VALOR_RECORRENTE, reais("90"));
     gateway().clearRequests();
@@ -95,7 +97,8 @@ TEST_F(RecurringBill, ARefusedBillKeepsNothingAndTheReceiptCanBePaidOtherwise)
     r().meansTicked[std::size_t(Means::Cash)] = true;
     ASSERT_EQ(post(), db::PostingResult::Committed);
     EXPECT_TRUE(gateway().requests().isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A'")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A'")),
+        QStringList { QStringLiteral("0") });
 }
 
 TEST_F(RecurringBill, TheFirstChargeDecidesAndWhatTheServiceSaysOfAnAcceptedBillIsShownAfterTheCommit)
@@ -105,14 +108,14 @@ TEST_F(RecurringBill, TheFirstChargeDecidesAndWhatTheServiceSaysOfAnAcceptedBill
         bool committed;
         const char* told; // "" for nothing
     } cases[] = {
-        {billInfo("  processError  ", "Não autorizada"), false, "Não autorizada"},
-        {billInfo("captured", "Negada", false), false, "Negada"},
-        {billInfo("captured", "Aguardando captura"), true, "Aguardando captura"},
-        {billInfo("captured", "Capturada na Operadora"), true, ""},
+        { billInfo("  processError  ", "Não autorizada"), false, "Não autorizada" },
+        { billInfo("captured", "Negada", false), false, "Negada" },
+        { billInfo("captured", "Aguardando captura"), true, "Aguardando captura" },
+        { billInfo("captured", "Capturada na Operadora"), true, "" },
         // No status said: there is nothing to tell, and no empty box.
-        {billInfo("", ""), true, ""},
-        {billInfo("captured", "  "), true, ""},
-        {net::FakeGateway::Reply::json(R"({"type":true,"paymentBill":{"transactions":[]}})"), true, ""},
+        { billInfo("", ""), true, "" },
+        { billInfo("captured", "  "), true, "" },
+        { net::FakeGateway::Reply::json(R"({"type":true,"paymentBill":{"transactions":[]}})"), true, "" },
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.told);
@@ -133,7 +136,7 @@ TEST_F(RecurringBill, TheFirstChargeDecidesAndWhatTheServiceSaysOfAnAcceptedBill
         recurring();
     }
     // An accepted bill in other words is told too, once committed; in no words, not at all.
-    for (const char* said : {"Contrato em análise", ""}) {
+    for (const char* said : { "Contrato em análise", "" }) {
         SCOPED_TRACE(said);
         messages().clear();
         gateway().reply(QStringLiteral("createPaymentBill"), Reply::typed(QStringLiteral("True"), QString::fromUtf8(said)));
@@ -178,10 +181,10 @@ TEST_F(RecurringBill, AnAcceptedBillIsCancelledBeforeTheCashierIsToldWhenTheRece
         Reply info;
         const char* detail;
     } cases[] = {
-        {"HTTP 500 with a page", Reply::html(500, "<html>Internal Server Error</html>"), "Falha na Conexão!"},
-        {"HTTP 500 with a refusal", Reply::json(R"({"type":"False","message":"Erro interno"})", 500), ""},
-        {"processError", billInfo("processError", "Não autorizada"), "Não autorizada"},
-        {"connection closed", Reply::drop(), "Falha na Conexão!"},
+        { "HTTP 500 with a page", Reply::html(500, "<html>Internal Server Error</html>"), "Falha na Conexão!" },
+        { "HTTP 500 with a refusal", Reply::json(R"({"type":"False","message":"Erro interno"})", 500), "" },
+        { "processError", billInfo("processError", "Não autorizada"), "Não autorizada" },
+        { "connection closed", Reply::drop(), "Falha na Conexão!" },
     };
     const QStringList before = snapshot();
     for (const auto& k : cases) {
@@ -194,11 +197,17 @@ TEST_F(RecurringBill, AnAcceptedBillIsCancelledBeforeTheCashierIsToldWhenTheRece
         EXPECT_NE(post(), db::PostingResult::Committed);
         EXPECT_EQ(db().transactionDepth(), 0);
         EXPECT_EQ(snapshot(), before);
-        const QStringList sent{QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill")};
+        const QStringList sent { QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo"),
+            QStringLiteral("cancelPaymentBill") };
         EXPECT_EQ(gateway().operations(), sent);
         EXPECT_EQ(heardWhenTold, sent);
-        EXPECT_EQ(gateway().requests().last().json()[QStringLiteral("Request")].toObject()[QStringLiteral("paymentBillIntegrationId")].toString(),
-                  kBill);
+        EXPECT_EQ(gateway()
+                      .requests()
+                      .last()
+                      .json()[QStringLiteral("Request")]
+                      .toObject()[QStringLiteral("paymentBillIntegrationId")]
+                      .toString(),
+            kBill);
         ASSERT_EQ(messages().shown().size(), 1);
         EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
         EXPECT_EQ(lastDetail(), QString::fromUtf8(k.detail));
@@ -216,19 +225,23 @@ TEST_F(RecurringBill, AFailedCommitCancelsTheBillBeforeTheCashierIsTold)
         db().exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         db().exec(QStringLiteral("CREATE TABLE qv_parent (id INTEGER PRIMARY KEY)"));
         db().exec(QStringLiteral("CREATE TABLE qv_child (p INTEGER REFERENCES qv_parent (id) DEFERRABLE INITIALLY DEFERRED)"));
-        db().exec(QStringLiteral("CREATE TRIGGER qv_late AFTER INSERT ON LancamentoDiario BEGIN INSERT INTO qv_child VALUES (1); END"));
+        db().exec(
+            QStringLiteral("CREATE TRIGGER qv_late AFTER INSERT ON LancamentoDiario BEGIN INSERT INTO qv_child VALUES (1); END"));
     } else {
-        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION qv_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; END $$ "
-                                 "LANGUAGE plpgsql"));
-        db().exec(QStringLiteral("CREATE CONSTRAINT TRIGGER qv_late AFTER INSERT ON LancamentoDiario DEFERRABLE INITIALLY DEFERRED "
-                                 "FOR EACH ROW EXECUTE FUNCTION qv_refuse()"));
+        db().exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION qv_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; END $$ "
+            "LANGUAGE plpgsql"));
+        db().exec(
+            QStringLiteral("CREATE CONSTRAINT TRIGGER qv_late AFTER INSERT ON LancamentoDiario DEFERRABLE INITIALLY DEFERRED "
+                           "FOR EACH ROW EXECUTE FUNCTION qv_refuse()"));
     }
     const QStringList before = snapshot();
     QStringList heardWhenTold;
     messages().onPresent([&](const MessageRequest&) { heardWhenTold = gateway().operations(); });
     EXPECT_EQ(post(), db::PostingResult::Failed);
     EXPECT_EQ(db().transactionDepth(), 0);
-    const QStringList sent{QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill")};
+    const QStringList sent { QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo"),
+        QStringLiteral("cancelPaymentBill") };
     EXPECT_EQ(heardWhenTold, sent);
     EXPECT_EQ(gateway().operations(), sent);
     ASSERT_EQ(messages().shown().size(), 1);
@@ -251,8 +264,8 @@ TEST_F(RecurringBill, ABillThatCannotBeCancelledIsToldWithItsIdAndLogged)
         const char* what;
         Reply cancel;
     } cases[] = {
-        {"connection closed", Reply::drop()},
-        {"refused", Reply::typed(QStringLiteral("False"), QStringLiteral("Contrato/Venda não pode ser cancelado."))},
+        { "connection closed", Reply::drop() },
+        { "refused", Reply::typed(QStringLiteral("False"), QStringLiteral("Contrato/Venda não pode ser cancelado.")) },
     };
     const QStringList before = snapshot();
     for (const auto& k : cases) {
@@ -267,7 +280,8 @@ TEST_F(RecurringBill, ABillThatCannotBeCancelledIsToldWithItsIdAndLogged)
         EXPECT_EQ(gateway().operations().count(QStringLiteral("cancelPaymentBill")), 1);
         ASSERT_EQ(messages().shown().size(), 1);
         EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
-        EXPECT_EQ(lastDetail(), QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento da fatura %1.\n\rNão autorizada").arg(kBill));
+        EXPECT_EQ(lastDetail(),
+            QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento da fatura %1.\n\rNão autorizada").arg(kBill));
         EXPECT_EQ(log.lines().filter(kBill).size(), 1) << log.lines().join(u'|').toStdString();
         recurring();
     }
@@ -283,21 +297,23 @@ TEST_F(RecurringBill, ABillCreatedWithNoAnswerIsAskedForBeforeTheNextConfirmatio
     sameChargeOtherId.replace(kBill.toUtf8(), otherBill.toUtf8());
     const struct {
         const char* what;
-        Reply found;          // getPaymentBillInfo of the unanswered bill
-        bool paidInCash;      // the second try pays otherwise
-        bool bookedAgain;     // the second try books the same charge anew
-        QStringList sent;     // at the second try
+        Reply found; // getPaymentBillInfo of the unanswered bill
+        bool paidInCash; // the second try pays otherwise
+        bool bookedAgain; // the second try books the same charge anew
+        QStringList sent; // at the second try
         const char* billRows; // the bill the recurring rows name, "" for none; nullptr: not kept
     } cases[] = {
-        {"the bill exists and its first charge failed", billInfo("processError", "Não autorizada"), false, false,
-         {QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill")}, nullptr},
-        {"the bill exists", billInfo("captured", "Capturada na Operadora"), false, false, {QStringLiteral("getPaymentBillInfo")}, "120200310140709"},
-        {"the same charge booked again", billInfo("captured", "Capturada na Operadora"), false, true, {QStringLiteral("getPaymentBillInfo")},
-         "120200310140709"},
-        {"no such bill", Reply::typed(QStringLiteral("False"), QStringLiteral("Fatura inexistente")), false, false,
-         {QStringLiteral("getPaymentBillInfo"), QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo")}, "120200310140709"},
-        {"paid in cash instead", billInfo("captured", "Capturada na Operadora"), true, false,
-         {QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill")}, ""},
+        { "the bill exists and its first charge failed", billInfo("processError", "Não autorizada"), false, false,
+            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill") }, nullptr },
+        { "the bill exists", billInfo("captured", "Capturada na Operadora"), false, false,
+            { QStringLiteral("getPaymentBillInfo") }, "120200310140709" },
+        { "the same charge booked again", billInfo("captured", "Capturada na Operadora"), false, true,
+            { QStringLiteral("getPaymentBillInfo") }, "120200310140709" },
+        { "no such bill", Reply::typed(QStringLiteral("False"), QStringLiteral("Fatura inexistente")), false, false,
+            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo") },
+            "120200310140709" },
+        { "paid in cash instead", billInfo("captured", "Capturada na Operadora"), true, false,
+            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill") }, "" },
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -311,7 +327,7 @@ TEST_F(RecurringBill, ABillCreatedWithNoAnswerIsAskedForBeforeTheNextConfirmatio
         EXPECT_NE(postKeeping(), db::PostingResult::Committed);
         EXPECT_EQ(db().transactionDepth(), 0);
         EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(gateway().operations(), QStringList{QStringLiteral("createPaymentBill")}) << "sent once";
+        EXPECT_EQ(gateway().operations(), QStringList { QStringLiteral("createPaymentBill") }) << "sent once";
         ASSERT_EQ(messages().shown().size(), 1);
         EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
         EXPECT_EQ(lastDetail(), QStringLiteral("Falha na Conexão!"));
@@ -333,10 +349,12 @@ TEST_F(RecurringBill, ABillCreatedWithNoAnswerIsAskedForBeforeTheNextConfirmatio
         gateway().reply(QStringLiteral("getPaymentBillInfo"), k.found);
         EXPECT_EQ(post() == db::PostingResult::Committed, k.billRows != nullptr) << messages().texts().join(u'|').toStdString();
         EXPECT_EQ(gateway().operations(), k.sent);
-        EXPECT_EQ(gateway().requests()[0].json()[QStringLiteral("Request")].toObject()[QStringLiteral("integrationId")].toString(), kBill);
+        EXPECT_EQ(
+            gateway().requests()[0].json()[QStringLiteral("Request")].toObject()[QStringLiteral("integrationId")].toString(),
+            kBill);
         if (k.billRows)
             EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT COALESCE(IdGalax, '') FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A'")),
-                      *k.billRows ? QStringList{QString::fromLatin1(k.billRows)} : QStringList());
+                *k.billRows ? QStringList { QString::fromLatin1(k.billRows) } : QStringList());
         else
             EXPECT_EQ(snapshot(), before);
         EXPECT_TRUE(r().unansweredBill.isEmpty());
@@ -354,7 +372,7 @@ TEST_F(RecurringBill, AnUnansweredBillStaysToBeAskedForWhileTheServiceIsOutOfRea
     messages().clear();
     gateway().reply(QStringLiteral("getPaymentBillInfo"), Reply::drop());
     EXPECT_NE(post(), db::PostingResult::Committed);
-    EXPECT_EQ(gateway().operations(), QStringList{QStringLiteral("getPaymentBillInfo")});
+    EXPECT_EQ(gateway().operations(), QStringList { QStringLiteral("getPaymentBillInfo") });
     EXPECT_EQ(lastDetail(), QStringLiteral("Falha na Conexão!"));
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(r().unansweredBill, kBill);
@@ -369,7 +387,7 @@ TEST_F(RecurringBill, TheContractGoesToTheMemberAloneAfterTheCommit)
     db().exec(QStringLiteral("UPDATE Sacvar2 SET EnvioContrato = 'Sim', EMAIL_PROVEDOR = 'contato@corpoativo.com.br', "
                              "NOME_PROVEDOR = 'Corpo Ativo', USERNAME = NULL, PASSWORD = 'segredo', "
                              "IdSMTP_UseTLS = 'utNoTLSSupport', TEXTO_CONTRATO = 'Cláusula 1' , STMP_PROVEDOR = :S"),
-              {{QStringLiteral(":S"), smtp.setting()}});
+        { { QStringLiteral(":S"), smtp.setting() } });
     db().exec(QStringLiteral("UPDATE Sacvar SET ACADEMIA = 'CORPO ATIVO', COMPLEMENTO1 = 'RUA A, 1'"));
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET EMAIL = 'maria@example.com'"));
     desk = newDesk(db());
@@ -378,7 +396,7 @@ TEST_F(RecurringBill, TheContractGoesToTheMemberAloneAfterTheCommit)
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
     const QList<SmtpServer::Received> got = smtp.received();
     ASSERT_EQ(got.size(), 1);
-    EXPECT_EQ(got[0].recipients, QStringList{QStringLiteral("maria@example.com")});
+    EXPECT_EQ(got[0].recipients, QStringList { QStringLiteral("maria@example.com") });
     EXPECT_TRUE(got[0].user.isEmpty()); // no USERNAME, no login
     const QString data = QString::fromUtf8(got[0].data);
     EXPECT_FALSE(data.contains(QStringLiteral("\nTo:"))) << data.toStdString();
@@ -393,7 +411,8 @@ TEST_F(RecurringBill, TheContractGoesToTheMemberAloneAfterTheCommit)
     EXPECT_EQ(smtp.received().size(), 1);
     // Not "Sim": no contract.
     messages().clear();
-    db().exec(QStringLiteral("UPDATE Sacvar2 SET EnvioContrato = 'sim', STMP_PROVEDOR = :S"), {{QStringLiteral(":S"), smtp.setting()}});
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET EnvioContrato = 'sim', STMP_PROVEDOR = :S"),
+        { { QStringLiteral(":S"), smtp.setting() } });
     desk = newDesk(db());
     recurring();
     ASSERT_EQ(post(), db::PostingResult::Committed);

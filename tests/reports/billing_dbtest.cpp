@@ -29,7 +29,10 @@ using qv::test::messages;
 
 namespace {
 
-QDateTime at(int y, int m, int d, int h = 10) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
+QDateTime at(int y, int m, int d, int h = 10)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, 0));
+}
 
 class Billing : public test::DbTest {
 protected:
@@ -41,52 +44,55 @@ protected:
     void member(const QString& m, const QDate& included = QDate(2023, 1, 10))
     {
         db::insertRow(db(), QStringLiteral("ALUNOS"),
-                      {{QStringLiteral("MATRICULA"), m}, {QStringLiteral("NOME"), QStringLiteral("ALUNO ") + m.right(2)},
-                       {QStringLiteral("DATA_INCLUSAO"), QDateTime(included, QTime(0, 0))},
-                       {QStringLiteral("DATA_CADASTRADO"), QDateTime(included, QTime(0, 0))}, {QStringLiteral("BOLSISTA"), 0},
-                       {QStringLiteral("MODALIDADE"), QStringLiteral("MUS")}});
+            { { QStringLiteral("MATRICULA"), m }, { QStringLiteral("NOME"), QStringLiteral("ALUNO ") + m.right(2) },
+                { QStringLiteral("DATA_INCLUSAO"), QDateTime(included, QTime(0, 0)) },
+                { QStringLiteral("DATA_CADASTRADO"), QDateTime(included, QTime(0, 0)) }, { QStringLiteral("BOLSISTA"), 0 },
+                { QStringLiteral("MODALIDADE"), QStringLiteral("MUS") } });
     }
     void period(const QString& m, const QDate& start, const QDate& end = {}, const char* bolsista = "N")
     {
         db::insertRow(db(), QStringLiteral("ENTRADASAIDA"),
-                      {{QStringLiteral("MATRICULA"), m}, {QStringLiteral("INICIAL"), QDateTime(start, QTime(0, 0))},
-                       {QStringLiteral("FINAL"), end.isValid() ? QVariant(QDateTime(end, QTime(0, 0))) : QVariant()},
-                       {QStringLiteral("BOLSISTA"), QString::fromLatin1(bolsista)},
-                       {QStringLiteral("ANOMESI"), start.toString(QStringLiteral("yyyyMM"))},
-                       {QStringLiteral("ANOMESF"), QStringLiteral("200001")}});
+            { { QStringLiteral("MATRICULA"), m }, { QStringLiteral("INICIAL"), QDateTime(start, QTime(0, 0)) },
+                { QStringLiteral("FINAL"), end.isValid() ? QVariant(QDateTime(end, QTime(0, 0))) : QVariant() },
+                { QStringLiteral("BOLSISTA"), QString::fromLatin1(bolsista) },
+                { QStringLiteral("ANOMESI"), start.toString(QStringLiteral("yyyyMM")) },
+                { QStringLiteral("ANOMESF"), QStringLiteral("200001") } });
     }
     void receb(const QString& m, const char* month, const char* year, const QDateTime& paid, double value, const char* fee,
-               const char* plan = "")
+        const char* plan = "")
     {
         db::insertRow(db(), QStringLiteral("RECEB"),
-                      {{QStringLiteral("MATRICULA"), m}, {QStringLiteral("MES"), QString::fromLatin1(month)},
-                       {QStringLiteral("ANO"), QString::fromLatin1(year)}, {QStringLiteral("DATA"), paid}, {QStringLiteral("VALOR"), value},
-                       {QStringLiteral("MODALIDADE"), QString::fromLatin1(fee)}, {QStringLiteral("PLANO"), QString::fromLatin1(plan)},
-                       {QStringLiteral("DESCRICAO"), QString::fromLatin1(*fee ? "MUSCULAÇÃO" : "TRIMESTRAL")}});
+            { { QStringLiteral("MATRICULA"), m }, { QStringLiteral("MES"), QString::fromLatin1(month) },
+                { QStringLiteral("ANO"), QString::fromLatin1(year) }, { QStringLiteral("DATA"), paid },
+                { QStringLiteral("VALOR"), value }, { QStringLiteral("MODALIDADE"), QString::fromLatin1(fee) },
+                { QStringLiteral("PLANO"), QString::fromLatin1(plan) },
+                { QStringLiteral("DESCRICAO"), QString::fromLatin1(*fee ? "MUSCULAÇÃO" : "TRIMESTRAL") } });
     }
     // The March 2024 fixture of the statement.
     void march()
     {
         member(QStringLiteral("0000000001"));
         db::insertRow(db(), QStringLiteral("MATRICULA"),
-                      {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("VALOR_MATRICULA"), 80.0},
-                       {QStringLiteral("DATA_PAGTO"), at(2024, 3, 5)}});
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000001") }, { QStringLiteral("VALOR_MATRICULA"), 80.0 },
+                { QStringLiteral("DATA_PAGTO"), at(2024, 3, 5) } });
         receb(QStringLiteral("0000000001"), "03", "2024", at(2024, 2, 20), 100, "MUS");
         receb(QStringLiteral("0000000001"), "04", "2024", at(2024, 3, 15), 110, "MUS");
-        db::insertRow(db(), QStringLiteral("SUPRIMENTO"), {{QStringLiteral("VALOR"), 20.0}, {QStringLiteral("DATASUPRIMENTO"), at(2024, 3, 2)}});
-        for (const auto& [what, value] : {std::pair{"TROCO", 30.0}, std::pair{"ESCRITÓRIO", 50.0}})
+        db::insertRow(db(), QStringLiteral("SUPRIMENTO"),
+            { { QStringLiteral("VALOR"), 20.0 }, { QStringLiteral("DATASUPRIMENTO"), at(2024, 3, 2) } });
+        for (const auto& [what, value] : { std::pair { "TROCO", 30.0 }, std::pair { "ESCRITÓRIO", 50.0 } })
             db::insertRow(db(), QStringLiteral("SANGRIA"),
-                          {{QStringLiteral("VALOR"), value}, {QStringLiteral("DATASANGRIA"), at(2024, 3, 31, 23)},
-                           {QStringLiteral("DESCRICAO"), QString::fromUtf8(what)}});
-        for (const auto& [type, investment, value] : {std::tuple{"01", 0, 200.0}, std::tuple{"02", 1, 500.0}}) {
+                { { QStringLiteral("VALOR"), value }, { QStringLiteral("DATASANGRIA"), at(2024, 3, 31, 23) },
+                    { QStringLiteral("DESCRICAO"), QString::fromUtf8(what) } });
+        for (const auto& [type, investment, value] : { std::tuple { "01", 0, 200.0 }, std::tuple { "02", 1, 500.0 } }) {
             db::insertRow(db(), QStringLiteral("TIPOAPAGAR"),
-                          {{QStringLiteral("TIPO"), QString::fromLatin1(type)}, {QStringLiteral("INVESTIMENTO"), investment}});
+                { { QStringLiteral("TIPO"), QString::fromLatin1(type) }, { QStringLiteral("INVESTIMENTO"), investment } });
             db::insertRow(db(), QStringLiteral("APAGAR"),
-                          {{QStringLiteral("TIPO"), QString::fromLatin1(type)}, {QStringLiteral("VALOR_PAGO"), value},
-                           {QStringLiteral("DATA_PAGO"), at(2024, 3, 10)}});
+                { { QStringLiteral("TIPO"), QString::fromLatin1(type) }, { QStringLiteral("VALOR_PAGO"), value },
+                    { QStringLiteral("DATA_PAGO"), at(2024, 3, 10) } });
         }
     }
-    static BillingChoice months(const char* first, const char* last, const char* year, BillingKind kind = BillingKind::Competencia)
+    static BillingChoice months(
+        const char* first, const char* last, const char* year, BillingKind kind = BillingKind::Competencia)
     {
         BillingChoice c;
         c.kind = kind;
@@ -106,10 +112,13 @@ protected:
         const auto items = d.find(QString::fromLatin1(name));
         return items.empty() ? QStringLiteral("(none)") : items.front()->text;
     }
-    static QColor colourOf(const report::Document& d, const char* name) { return d.find(QString::fromLatin1(name)).front()->style->color; }
+    static QColor colourOf(const report::Document& d, const char* name)
+    {
+        return d.find(QString::fromLatin1(name)).front()->style->color;
+    }
 
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 4, 2)};
+    ClockOverride clock { QDate(2024, 4, 2) };
     report::OutputOverride output;
 };
 
@@ -124,10 +133,10 @@ TEST_F(Billing, MarchStatementByReferenceMonthAndByPaymentDay)
     test::keepPdf(d, QStringLiteral("billing-competencia.pdf"));
     EXPECT_EQ(d.title(), "Relatório Descriminado");
     EXPECT_EQ(named(d, "QRLBLTITULO"), "Relatório de Faturamento Mensal Competência");
-    const std::vector<std::pair<const char*, const char*>> expected{
-        {"QRLBLMENSAL", "R$ 100,00"},       {"QRLBLRECEBIMENTOS", "R$ 180,00"}, {"QRLBLEXTRA", "-R$ 10,00"},
-        {"QRLBLRECEBIDO", "R$ 200,00"},     {"QRLBLPAGO", "R$ 730,00"},         {"QRLBLSALDO", "-R$ 530,00"},
-        {"QRLBLFATURAMENTO", "-R$ 30,00"},  {"QRLBLTICKET", "R$ 180,00"},       {"QRLBLBREAKEVEN", "R$ 230,00"}};
+    const std::vector<std::pair<const char*, const char*>> expected { { "QRLBLMENSAL", "R$ 100,00" },
+        { "QRLBLRECEBIMENTOS", "R$ 180,00" }, { "QRLBLEXTRA", "-R$ 10,00" }, { "QRLBLRECEBIDO", "R$ 200,00" },
+        { "QRLBLPAGO", "R$ 730,00" }, { "QRLBLSALDO", "-R$ 530,00" }, { "QRLBLFATURAMENTO", "-R$ 30,00" },
+        { "QRLBLTICKET", "R$ 180,00" }, { "QRLBLBREAKEVEN", "R$ 230,00" } };
     for (const auto& [name, text] : expected)
         EXPECT_EQ(named(d, name), QString::fromUtf8(text)) << name;
     EXPECT_EQ(colourOf(d, "QRLBLEXTRA"), QColor(Qt::red));
@@ -152,11 +161,12 @@ TEST_F(Billing, MarchStatementByReferenceMonthAndByPaymentDay)
 // one without a description too, not the office's nor the operator closing's.
 TEST_F(Billing, WithdrawalsAsTheCashMovementListsThem)
 {
-    for (const auto& [what, value] : {std::pair{"TROCO", 10.0}, std::pair{"", 20.0}, std::pair{"ESCRITÓRIO", 50.0},
-                                      std::pair{"FECHAMENTO DE OPERADOR", 200.0}})
+    for (const auto& [what, value] : { std::pair { "TROCO", 10.0 }, std::pair { "", 20.0 }, std::pair { "ESCRITÓRIO", 50.0 },
+             std::pair { "FECHAMENTO DE OPERADOR", 200.0 } })
         db::insertRow(db(), QStringLiteral("SANGRIA"),
-                      {{QStringLiteral("VALOR"), value}, {QStringLiteral("DATASANGRIA"), at(2024, 3, 12)}, {QStringLiteral("PDR"), 1},
-                       {QStringLiteral("DESCRICAO"), *what ? QVariant(QString::fromUtf8(what)) : QVariant()}});
+            { { QStringLiteral("VALOR"), value }, { QStringLiteral("DATASANGRIA"), at(2024, 3, 12) },
+                { QStringLiteral("PDR"), 1 },
+                { QStringLiteral("DESCRICAO"), *what ? QVariant(QString::fromUtf8(what)) : QVariant() } });
     const BillingChoice day = [] {
         BillingChoice c;
         c.kind = BillingKind::Recebido;
@@ -175,7 +185,7 @@ TEST_F(Billing, WithdrawalsAsTheCashMovementListsThem)
     const auto listed = movementDocument(db(), c, QStringLiteral("12/03/2024"), QStringLiteral("12/03/2024"));
     ASSERT_TRUE(listed);
     EXPECT_EQ(test::bandTexts(*listed, QStringLiteral("summary")),
-              QStringList({QStringLiteral("Total Geral de Sangrias : "), QStringLiteral("2"), QStringLiteral("R$ 30,00")}));
+        QStringList({ QStringLiteral("Total Geral de Sangrias : "), QStringLiteral("2"), QStringLiteral("R$ 30,00") }));
 }
 
 TEST_F(Billing, MonthRangeAndLeapFebruary)
@@ -190,8 +200,8 @@ TEST_F(Billing, MonthRangeAndLeapFebruary)
     EXPECT_TRUE(texts.contains("Saldo do Período"));
     EXPECT_TRUE(texts.contains("Faturamento do Período"));
     EXPECT_TRUE(texts.contains("Ticket Médio"));
-    for (const char* gone : {"Break Even Point", "Total de Pagantes", "Total de Inadimplentes", "Total de Alunos Novos", "Total por Atividade",
-                             "Total por Mensalidade"})
+    for (const char* gone : { "Break Even Point", "Total de Pagantes", "Total de Inadimplentes", "Total de Alunos Novos",
+             "Total por Atividade", "Total por Mensalidade" })
         EXPECT_FALSE(texts.contains(QString::fromUtf8(gone))) << gone;
     EXPECT_EQ(d.pageCount(), 1);
 
@@ -211,11 +221,11 @@ TEST_F(Billing, MonthRangeAndLeapFebruary)
 TEST_F(Billing, HeadCountsOfOneMonth)
 {
     // 01 pays March; 02 owes it; 03 is a scholarship member; 04 has a free-access fee; 05 left in March.
-    for (const char* m : {"0000000001", "0000000002", "0000000003", "0000000004", "0000000005"})
+    for (const char* m : { "0000000001", "0000000002", "0000000003", "0000000004", "0000000005" })
         member(QString::fromLatin1(m));
     db::insertRow(db(), QStringLiteral("MENSALIDADES"),
-                  {{QStringLiteral("CODIGO"), QStringLiteral("LIV")}, {QStringLiteral("DESCRICAO"), QStringLiteral("LIVRE")},
-                   {QStringLiteral("ACESSOLIVRE"), 1}});
+        { { QStringLiteral("CODIGO"), QStringLiteral("LIV") }, { QStringLiteral("DESCRICAO"), QStringLiteral("LIVRE") },
+            { QStringLiteral("ACESSOLIVRE"), 1 } });
     db().exec(QStringLiteral("UPDATE ALUNOS SET MODALIDADE = 'LIV' WHERE MATRICULA = '0000000004'"));
     period(QStringLiteral("0000000001"), QDate(2024, 1, 5));
     period(QStringLiteral("0000000002"), QDate(2024, 1, 5));
@@ -245,7 +255,7 @@ TEST_F(Billing, WindowStampsTheLastMonthAndAFailedStampPrintsNothing)
     auto w = std::make_unique<TFRMREFATURAMENTO>(db());
     test::activate(*w);
     EXPECT_EQ(test::focused(), "EDTMESINICIAL");
-    for (const char* e : {"EDTMESINICIAL", "EDTMESFINAL", "EDTANO"})
+    for (const char* e : { "EDTMESINICIAL", "EDTMESFINAL", "EDTANO" })
         test::lineEdit(*w, e)->clear();
     test::enter(QStringLiteral("1"));
     test::enter(QStringLiteral("12"));
@@ -255,8 +265,10 @@ TEST_F(Billing, WindowStampsTheLastMonthAndAFailedStampPrintsNothing)
     test::click(*w, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_TRUE(output->jobs[0].previewed);
-    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT ANOMESF FROM ENTRADASAIDA WHERE FINAL IS NULL")), QStringList({"202312"}));
-    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT ANOMESF FROM ENTRADASAIDA WHERE FINAL IS NOT NULL")), QStringList({"200001"}));
+    EXPECT_EQ(
+        test::queryRows(db(), QStringLiteral("SELECT ANOMESF FROM ENTRADASAIDA WHERE FINAL IS NULL")), QStringList({ "202312" }));
+    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT ANOMESF FROM ENTRADASAIDA WHERE FINAL IS NOT NULL")),
+        QStringList({ "200001" }));
 
     // Bad months are refused before anything runs.
     test::lineEdit(*w, "EDTMESFINAL")->setText(QStringLiteral("05"));
@@ -285,7 +297,7 @@ TEST_F(Billing, WindowStampsTheLastMonthAndAFailedStampPrintsNothing)
     w->findChild<QCheckBox*>(QStringLiteral("CBPERIODO"))->setChecked(false);
     test::lineEdit(*w, "EDTMESINICIAL")->setText(QStringLiteral("03"));
     test::lineEdit(*w, "EDTMESFINAL")->setText(QStringLiteral("03"));
-    const QStringList before = test::tableRows(db(), {QStringLiteral("EntradaSaida")});
+    const QStringList before = test::tableRows(db(), { QStringLiteral("EntradaSaida") });
     test::LoggedErrors logged;
     {
         RefuseWrites refuse(db(), QStringLiteral("EntradaSaida"), QStringLiteral("UPDATE"));
@@ -299,7 +311,7 @@ TEST_F(Billing, WindowStampsTheLastMonthAndAFailedStampPrintsNothing)
     EXPECT_EQ(messages().shown().at(0).text, "Gravando na tabela !");
     EXPECT_EQ(messages().shown().at(0).detail, "EntradaSaida");
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(test::tableRows(db(), {QStringLiteral("EntradaSaida")}), before);
+    EXPECT_EQ(test::tableRows(db(), { QStringLiteral("EntradaSaida") }), before);
 }
 
 // ---------------------------------------------------------------- processes
@@ -320,15 +332,16 @@ protected:
     }
     QStringList rowsOf(const char* columns)
     {
-        return test::queryRows(db(), QStringLiteral("SELECT %1 FROM TempProcessos ORDER BY SUBSTR(Periodo, 4, 4), SUBSTR(Periodo, 1, 2)")
-                                         .arg(QString::fromLatin1(columns)));
+        return test::queryRows(db(),
+            QStringLiteral("SELECT %1 FROM TempProcessos ORDER BY SUBSTR(Periodo, 4, 4), SUBSTR(Periodo, 1, 2)")
+                .arg(QString::fromLatin1(columns)));
     }
 };
 
 TEST_F(Processes, FourMonthsAcrossTheYearWithDropoutsAndRenewals)
 {
     // 01 went from a plan in 02/2024 to a fee for 03/2024; 02 renewed the plan; 03 paid a fee after a fee.
-    for (const char* m : {"0000000001", "0000000002", "0000000003"}) {
+    for (const char* m : { "0000000001", "0000000002", "0000000003" }) {
         member(QString::fromLatin1(m), QDate(2023, 11, 3));
         period(QString::fromLatin1(m), QDate(2023, 11, 3));
     }
@@ -340,23 +353,23 @@ TEST_F(Processes, FourMonthsAcrossTheYearWithDropoutsAndRenewals)
     receb(QStringLiteral("0000000003"), "02", "2024", at(2024, 2, 1), 100, "MUS");
     receb(QStringLiteral("0000000003"), "03", "2024", at(2024, 3, 12), 100, "MUS");
     // 01 enrols on the day he is included; 02 enrols again in January, twice.
-    for (const auto& [m, paid] : {std::pair{"0000000001", at(2023, 11, 3)}, std::pair{"0000000002", at(2024, 1, 5)},
-                                  std::pair{"0000000002", at(2024, 1, 20)}})
+    for (const auto& [m, paid] : { std::pair { "0000000001", at(2023, 11, 3) }, std::pair { "0000000002", at(2024, 1, 5) },
+             std::pair { "0000000002", at(2024, 1, 20) } })
         db::insertRow(db(), QStringLiteral("MATRICULA"),
-                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(m)}, {QStringLiteral("VALOR_MATRICULA"), 80.0},
-                       {QStringLiteral("DATA_PAGTO"), paid}});
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(m) }, { QStringLiteral("VALOR_MATRICULA"), 80.0 },
+                { QStringLiteral("DATA_PAGTO"), paid } });
 
     auto w = openWindow(db());
     test::activate(*w);
     test::screenshot(*w, "processes-window.png");
     runMonths(*w, "11/2023", "02/2024");
     ASSERT_EQ(output->jobs.size(), 1u);
-    EXPECT_EQ(rowsOf("Periodo"), QStringList({"11/2023", "12/2023", "01/2024", "02/2024"}));
-    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT DISTINCT ANOMESF FROM ENTRADASAIDA")), QStringList({"202311"}));
+    EXPECT_EQ(rowsOf("Periodo"), QStringList({ "11/2023", "12/2023", "01/2024", "02/2024" }));
+    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT DISTINCT ANOMESF FROM ENTRADASAIDA")), QStringList({ "202311" }));
     // Three new members in November, all of them; nobody paid in December or January, so all three owe those months.
-    EXPECT_EQ(rowsOf("Cadastro, CadastroPercentual"), QStringList({"3|100", "0|0", "0|0", "0|0"}));
-    EXPECT_EQ(rowsOf("Matricula, ReMatricula"), QStringList({"1|0", "0|0", "0|1", "0|0"}));
-    EXPECT_EQ(rowsOf("Inadimplencia, InadimplenciaPercentual"), QStringList({"3|33.33", "3|33.33", "3|33.33", "0|0"}));
+    EXPECT_EQ(rowsOf("Cadastro, CadastroPercentual"), QStringList({ "3|100", "0|0", "0|0", "0|0" }));
+    EXPECT_EQ(rowsOf("Matricula, ReMatricula"), QStringList({ "1|0", "0|0", "0|1", "0|0" }));
+    EXPECT_EQ(rowsOf("Inadimplencia, InadimplenciaPercentual"), QStringList({ "3|33.33", "3|33.33", "3|33.33", "0|0" }));
     const report::Document& d = output->last();
     test::keepPdf(d, QStringLiteral("processes.pdf"));
     EXPECT_EQ(d.orientation(), QPageLayout::Landscape);
@@ -367,14 +380,14 @@ TEST_F(Processes, FourMonthsAcrossTheYearWithDropoutsAndRenewals)
     runMonths(*w, "03/2024", "03/2024", "I");
     ASSERT_EQ(output->jobs.size(), 2u);
     EXPECT_EQ(rowsOf("Periodo, Desistencia, DesistenciaPercentual, Renovacao, RenovacaoPercentual, Adimplencia"),
-              QStringList({"03/2024|1|100|1|100|4"}));
+        QStringList({ "03/2024|1|100|1|100|4" }));
     EXPECT_EQ(w->totals()[size_t(Process::Adimplencia)], 4); // two fee rows of 01, one of 03, one plan member
 }
 
 // The month before January is the December before it.
 TEST_F(Processes, AJanuaryAfterADecemberPlan)
 {
-    for (const char* m : {"0000000005", "0000000006", "0000000007"}) {
+    for (const char* m : { "0000000005", "0000000006", "0000000007" }) {
         member(QString::fromLatin1(m), QDate(2023, 11, 3));
         period(QString::fromLatin1(m), QDate(2023, 11, 3));
     }
@@ -386,23 +399,23 @@ TEST_F(Processes, AJanuaryAfterADecemberPlan)
 
     auto w = openWindow(db());
     runMonths(*w, "01/2024", "01/2024");
-    EXPECT_EQ(rowsOf("Periodo, Desistencia, Renovacao"), QStringList({"01/2024|1|1"}));
+    EXPECT_EQ(rowsOf("Periodo, Desistencia, Renovacao"), QStringList({ "01/2024|1|1" }));
 }
 
 // A member leaves in the month his period ends, unless he opens another in that month.
 TEST_F(Processes, InactivationsOfEachMonth)
 {
-    for (const char* m : {"0000000011", "0000000012", "0000000013", "0000000014"})
+    for (const char* m : { "0000000011", "0000000012", "0000000013", "0000000014" })
         member(QString::fromLatin1(m));
     period(QStringLiteral("0000000011"), QDate(2023, 6, 1), QDate(2023, 12, 15));
     period(QStringLiteral("0000000012"), QDate(2023, 6, 1), QDate(2024, 1, 10));
-    period(QStringLiteral("0000000012"), QDate(2024, 1, 20));                   // back within the month
+    period(QStringLiteral("0000000012"), QDate(2024, 1, 20)); // back within the month
     period(QStringLiteral("0000000013"), QDate(2023, 6, 1), QDate(2024, 1, 31));
     period(QStringLiteral("0000000014"), QDate(2023, 6, 1), QDate(2023, 12, 20), "S");
 
     auto w = openWindow(db());
     runMonths(*w, "11/2023", "01/2024");
-    EXPECT_EQ(rowsOf("Periodo, Inativacao"), QStringList({"11/2023|0", "12/2023|1", "01/2024|1"}));
+    EXPECT_EQ(rowsOf("Periodo, Inativacao"), QStringList({ "11/2023|0", "12/2023|1", "01/2024|1" }));
     EXPECT_EQ(TOTAL_EVASAO_ALUNOS(db(), QDate(2024, 1, 15)), 1);
     EXPECT_EQ(TOTAL_EVASAO_ALUNOS(db(), QDate(2024, 2, 1)), 0);
 }
@@ -415,8 +428,8 @@ TEST_F(Processes, TwoDesksOpenAtOnceAndAnEmptyRangeStillPrints)
     runMonths(*first, "01/2024", "02/2024");
     runMonths(*second, "05/2024", "05/2024");
     ASSERT_EQ(output->jobs.size(), 2u);
-    EXPECT_EQ(rowsOf("Periodo"), QStringList({"01/2024", "02/2024"}));
-    EXPECT_EQ(test::queryRows(*other, QStringLiteral("SELECT Periodo FROM TempProcessos")), QStringList({"05/2024"}));
+    EXPECT_EQ(rowsOf("Periodo"), QStringList({ "01/2024", "02/2024" }));
+    EXPECT_EQ(test::queryRows(*other, QStringLiteral("SELECT Periodo FROM TempProcessos")), QStringList({ "05/2024" }));
     EXPECT_TRUE(output->jobs[1].document.texts().contains("Totais:"));
     second.reset();
     EXPECT_FALSE(other->dialect().scratchTableExists(*other, kProcessesTable));

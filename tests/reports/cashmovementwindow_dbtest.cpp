@@ -35,20 +35,22 @@ protected:
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
         for (int i = 1; i <= 3; ++i)
             db::insertRow(db(), QStringLiteral("ALUNOS"),
-                          {{QStringLiteral("MATRICULA"), QStringLiteral("000000000%1").arg(i)},
-                           {QStringLiteral("NOME"), QStringLiteral("ALUNO %1").arg(i)}, {QStringLiteral("SEXO"), QStringLiteral("F")},
-                           {QStringLiteral("DIA_VENCIMENTO"), 5}});
+                { { QStringLiteral("MATRICULA"), QStringLiteral("000000000%1").arg(i) },
+                    { QStringLiteral("NOME"), QStringLiteral("ALUNO %1").arg(i) },
+                    { QStringLiteral("SEXO"), QStringLiteral("F") }, { QStringLiteral("DIA_VENCIMENTO"), 5 } });
         // Many days of fees, so that the listing runs over pages.
         for (int day = 1; day <= 28; ++day)
             for (int i = 1; i <= 3; ++i)
                 db::insertRow(db(), QStringLiteral("RECEB"),
-                              {{QStringLiteral("MATRICULA"), QStringLiteral("000000000%1").arg(i)}, {QStringLiteral("MES"), QStringLiteral("03")},
-                               {QStringLiteral("ANO"), QStringLiteral("2024")}, {QStringLiteral("DATA"), QDate(2024, 3, day)},
-                               {QStringLiteral("VALOR"), 95.5}, {QStringLiteral("VALOR_CADASTRO"), 100.0}, {QStringLiteral("DESCONTO"), 4.5},
-                               {QStringLiteral("ACRESCIMO"), 0.0}, {QStringLiteral("MODALIDADE"), QStringLiteral("MUS")},
-                               {QStringLiteral("DESCRICAO"), QStringLiteral("MUSCULACAO")}, {QStringLiteral("OPERADOR"), QStringLiteral("01")},
-                               {QStringLiteral("USUARIO"), QStringLiteral("99")}, {QStringLiteral("RECEPCIONISTA"), QStringLiteral("03")},
-                               {QStringLiteral("PDR"), 1}, {QStringLiteral("NumeroSequencial"), day * 10 + i}});
+                    { { QStringLiteral("MATRICULA"), QStringLiteral("000000000%1").arg(i) },
+                        { QStringLiteral("MES"), QStringLiteral("03") }, { QStringLiteral("ANO"), QStringLiteral("2024") },
+                        { QStringLiteral("DATA"), QDate(2024, 3, day) }, { QStringLiteral("VALOR"), 95.5 },
+                        { QStringLiteral("VALOR_CADASTRO"), 100.0 }, { QStringLiteral("DESCONTO"), 4.5 },
+                        { QStringLiteral("ACRESCIMO"), 0.0 }, { QStringLiteral("MODALIDADE"), QStringLiteral("MUS") },
+                        { QStringLiteral("DESCRICAO"), QStringLiteral("MUSCULACAO") },
+                        { QStringLiteral("OPERADOR"), QStringLiteral("01") }, { QStringLiteral("USUARIO"), QStringLiteral("99") },
+                        { QStringLiteral("RECEPCIONISTA"), QStringLiteral("03") }, { QStringLiteral("PDR"), 1 },
+                        { QStringLiteral("NumeroSequencial"), day * 10 + i } });
         window = std::make_unique<TFRMREMOVIMENTACAO>(db());
         window->resize(900, 560);
         test::activate(*window);
@@ -58,11 +60,7 @@ protected:
         window.reset();
         DbTest::TearDown();
     }
-    template <class T>
-    T* child(const char* name) const
-    {
-        return window->findChild<T*>(QString::fromLatin1(name));
-    }
+    template <class T> T* child(const char* name) const { return window->findChild<T*>(QString::fromLatin1(name)); }
     static void save(QWidget& w, const char* name)
     {
         const QByteArray folder = qgetenv("QV_SCREENS");
@@ -73,7 +71,7 @@ protected:
     }
 
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 4, 10)};
+    ClockOverride clock { QDate(2024, 4, 10) };
     report::OutputOverride output;
     std::unique_ptr<TFRMREMOVIMENTACAO> window;
 };
@@ -91,7 +89,7 @@ TEST_F(CashMovementWindowTest, OpensOnSuppliesWithThisMonth)
     EXPECT_EQ(test::focused(), "EDTDATAINICIAL");
 
     filtro->setIndex(9); // Estorno
-    EXPECT_EQ(child<ui::RadioGroup>("RGORDENADO")->items(), QStringList({"Matrícula", "Recebimento"}));
+    EXPECT_EQ(child<ui::RadioGroup>("RGORDENADO")->items(), QStringList({ "Matrícula", "Recebimento" }));
     EXPECT_FALSE(child<QWidget>("RGSEXO")->isEnabled());
     EXPECT_TRUE(child<QWidget>("EDTCODIGOINICIAL")->isEnabled());
     filtro->setIndex(7);
@@ -169,12 +167,12 @@ TEST_F(CashMovementWindowTest, MonthlyFeesByKeyboard)
     const report::Document& d = output->last();
     EXPECT_GT(d.pageCount(), 1);
     const QStringList first = d.texts(0);
-    for (const char* t : {"Relatório de Mensalidade", "ACADEMIA CORPO ATIVO", "01/03/2024", "à", "31/03/2024", "Página: 1"})
+    for (const char* t : { "Relatório de Mensalidade", "ACADEMIA CORPO ATIVO", "01/03/2024", "à", "31/03/2024", "Página: 1" })
         EXPECT_TRUE(first.contains(QString::fromUtf8(t))) << t;
     const QStringList last = d.texts(d.pageCount() - 1);
     const qsizetype at = last.indexOf(QStringLiteral("Total Geral de Mensalidades : "));
     ASSERT_GE(at, 0);
-    EXPECT_EQ(last.mid(at + 1, 5), QStringList({"84", "R$ 8.400,00", "R$ 0,00", "R$ 378,00", "R$ 8.022,00"}));
+    EXPECT_EQ(last.mid(at + 1, 5), QStringList({ "84", "R$ 8.400,00", "R$ 0,00", "R$ 378,00", "R$ 8.022,00" }));
     const QByteArray folder = qgetenv("QV_SCREENS");
     if (!folder.isEmpty())
         report::writePdf(d, QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("cashmovement-fees.pdf")));

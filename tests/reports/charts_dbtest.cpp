@@ -25,7 +25,6 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-
 // Its own namespace: the folder's test files are compiled together.
 namespace charts_dbtest {
 
@@ -35,10 +34,16 @@ using qv::test::messages;
 
 namespace {
 
-QDateTime at(int y, int m, int d, int h = 10, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
+QDateTime at(int y, int m, int d, int h = 10, int min = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min));
+}
 
 // The view a chart is drawn in.
-QGraphicsView* viewOf(const report::ChartPanel& panel) { return panel.findChild<QGraphicsView*>(); }
+QGraphicsView* viewOf(const report::ChartPanel& panel)
+{
+    return panel.findChild<QGraphicsView*>();
+}
 
 // A bar's mark as drawn: its text and where it stands in the chart's scene.
 struct DrawnMark {
@@ -52,7 +57,7 @@ std::vector<DrawnMark> drawnMarks(const report::ChartPanel& panel)
     std::vector<DrawnMark> out;
     for (QGraphicsItem* i : viewOf(panel)->scene()->items())
         if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(i); t && t->isVisible() && t->data(0).toString() == u"mark")
-            out.push_back({t->text(), t->sceneBoundingRect()});
+            out.push_back({ t->text(), t->sceneBoundingRect() });
     return out;
 }
 
@@ -95,24 +100,26 @@ protected:
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
     }
     void receb(const char* month, const char* year, const QDateTime& paid, double value, const char* fee, const char* plan = "",
-               const char* member = "0000000001")
+        const char* member = "0000000001")
     {
         db::insertRow(db(), QStringLiteral("RECEB"),
-                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(member)}, {QStringLiteral("MES"), QString::fromLatin1(month)},
-                       {QStringLiteral("ANO"), QString::fromLatin1(year)}, {QStringLiteral("DATA"), paid}, {QStringLiteral("VALOR"), value},
-                       {QStringLiteral("MODALIDADE"), QString::fromLatin1(fee)}, {QStringLiteral("PLANO"), QString::fromLatin1(plan)}});
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(member) }, { QStringLiteral("MES"), QString::fromLatin1(month) },
+                { QStringLiteral("ANO"), QString::fromLatin1(year) }, { QStringLiteral("DATA"), paid },
+                { QStringLiteral("VALOR"), value }, { QStringLiteral("MODALIDADE"), QString::fromLatin1(fee) },
+                { QStringLiteral("PLANO"), QString::fromLatin1(plan) } });
     }
     void sale(const QDateTime& when, double quantity, double price, double discount)
     {
         db::insertRow(db(), QStringLiteral("VENDAS"),
-                      {{QStringLiteral("DATA_VENDA"), when}, {QStringLiteral("QUANTIDADE"), quantity},
-                       {QStringLiteral("VALOR_UNITARIO"), price}, {QStringLiteral("DESCONTO"), discount}});
+            { { QStringLiteral("DATA_VENDA"), when }, { QStringLiteral("QUANTIDADE"), quantity },
+                { QStringLiteral("VALOR_UNITARIO"), price }, { QStringLiteral("DESCONTO"), discount } });
     }
     void access(const QDate& day, const QTime& time, const char* status = "L")
     {
         db::insertRow(db(), QStringLiteral("ACESSO"),
-                      {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("DATA"), day},
-                       {QStringLiteral("HORA"), QDateTime(QDate(1899, 12, 30), time)}, {QStringLiteral("STATUS"), QString::fromLatin1(status)}});
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000001") }, { QStringLiteral("DATA"), day },
+                { QStringLiteral("HORA"), QDateTime(QDate(1899, 12, 30), time) },
+                { QStringLiteral("STATUS"), QString::fromLatin1(status) } });
     }
     static double valueOf(const report::ChartSpec& s, const char* series)
     {
@@ -135,15 +142,15 @@ protected:
     }
 
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 3, 2)};
+    ClockOverride clock { QDate(2024, 3, 2) };
     report::OutputOverride output;
 };
 
 TEST_F(Charts, MonthlyRevenuePerKind)
 {
     db::insertRow(db(), QStringLiteral("MATRICULA"),
-                  {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("VALOR_MATRICULA"), 80.0},
-                   {QStringLiteral("DATA_PAGTO"), at(2020, 8, 10)}});
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000001") }, { QStringLiteral("VALOR_MATRICULA"), 80.0 },
+            { QStringLiteral("DATA_PAGTO"), at(2020, 8, 10) } });
     sale(at(2020, 8, 11), 2, 10, 1);
     sale(at(2020, 7, 31, 23), 1, 50, 0);
     receb("08", "2020", at(2020, 8, 5), 100, "MUS");
@@ -156,12 +163,13 @@ TEST_F(Charts, MonthlyRevenuePerKind)
     test::lineEdit(*w, "EDTANO")->setText(QStringLiteral("2020"));
     test::click(*w, "BBNGRAFICO");
     const report::ChartSpec& s = w->chart()->definition();
-    EXPECT_EQ(s.title, QStringList({"Faturamento 08/2020"}));
+    EXPECT_EQ(s.title, QStringList({ "Faturamento 08/2020" }));
     QStringList names;
     for (const auto& x : s.series)
         names << x.name;
-    EXPECT_EQ(names, QStringList({"Matrícula", "Avaliação Médica", "Avaliação Funcional", "Reavaliação Funcional", "Nutricionista",
-                                  "Mensal", "Trancamento", "Armário", "Outros Recebimentos", "Shop"}));
+    EXPECT_EQ(names,
+        QStringList({ "Matrícula", "Avaliação Médica", "Avaliação Funcional", "Reavaliação Funcional", "Nutricionista", "Mensal",
+            "Trancamento", "Armário", "Outros Recebimentos", "Shop" }));
     EXPECT_EQ(valueOf(s, "Matrícula"), 80.0);
     EXPECT_EQ(valueOf(s, "Shop"), 19.0); // the July sale is not counted
     EXPECT_EQ(valueOf(s, "Mensal"), 250.0);
@@ -171,7 +179,7 @@ TEST_F(Charts, MonthlyRevenuePerKind)
     EXPECT_TRUE(output->last().texts().contains("Faturamento 08/2020"));
 
     // A month "00" or a year "20" finds nothing.
-    for (const auto& [month, year] : {std::pair{"00", "2020"}, std::pair{"08", "20"}}) {
+    for (const auto& [month, year] : { std::pair { "00", "2020" }, std::pair { "08", "20" } }) {
         for (const RevenueKind& k : monthlyRevenue(db(), QString::fromLatin1(month), QString::fromLatin1(year)))
             EXPECT_FALSE(k.value) << month << "/" << year << " " << k.title.toStdString();
     }
@@ -180,21 +188,23 @@ TEST_F(Charts, MonthlyRevenuePerKind)
 TEST_F(Charts, YearlyRevenueBesideTheYearBefore)
 {
     db::insertRow(db(), QStringLiteral("CAIXA"),
-                  {{QStringLiteral("DATAABERTURA"), at(2020, 3, 15)}, {QStringLiteral("MENSAL"), 100.0}, {QStringLiteral("SHOP"), QVariant()}});
-    db::insertRow(db(), QStringLiteral("CAIXA"), {{QStringLiteral("DATAABERTURA"), at(2019, 3, 2)}, {QStringLiteral("MATRICULA"), 50.0}});
+        { { QStringLiteral("DATAABERTURA"), at(2020, 3, 15) }, { QStringLiteral("MENSAL"), 100.0 },
+            { QStringLiteral("SHOP"), QVariant() } });
+    db::insertRow(db(), QStringLiteral("CAIXA"),
+        { { QStringLiteral("DATAABERTURA"), at(2019, 3, 2) }, { QStringLiteral("MATRICULA"), 50.0 } });
     auto w = std::make_unique<TFRMREGANUAL>(db());
     test::activate(*w);
     EXPECT_EQ(test::lineEdit(*w, "EDTANO")->text(), "2024");
     test::lineEdit(*w, "EDTANO")->setText(QStringLiteral("2020"));
     test::click(*w, "BBNGRAFICO");
     const report::ChartSpec& s = w->chart()->definition();
-    EXPECT_EQ(s.title, QStringList({"Faturamento 2019 e 2020"}));
+    EXPECT_EQ(s.title, QStringList({ "Faturamento 2019 e 2020" }));
     ASSERT_EQ(s.series.size(), 2);
     EXPECT_EQ(s.series[0].name, "Series1");
     EXPECT_EQ(s.categories.first(), "Jan");
     EXPECT_EQ(s.categories.last(), "Dez");
-    const QList<double> expected2020{0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const QList<double> expected2019{0, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const QList<double> expected2020 { 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    const QList<double> expected2019 { 0, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     EXPECT_EQ(s.series[1].values, expected2020);
     EXPECT_EQ(s.series[0].values, expected2019);
     test::screenshot(*w, "chart-yearly.png");
@@ -205,7 +215,7 @@ TEST_F(Charts, YearlyRevenueBesideTheYearBefore)
     test::lineEdit(*w, "EDTANO")->clear();
     test::click(*w, "BBNGRAFICO");
     EXPECT_EQ(logged.lines().size(), 1);
-    EXPECT_EQ(w->chart()->definition().title, QStringList({"Faturamento 2019 e 2020"}));
+    EXPECT_EQ(w->chart()->definition().title, QStringList({ "Faturamento 2019 e 2020" }));
 }
 
 // Each bar of a year carries its month's share of that year's total; the
@@ -217,15 +227,16 @@ TEST_F(Charts, YearlyMarksAreEachMonthsShareOfItsYear)
         QStringList series1, series2; // the marks of the months with registers, in month order
     };
     const Case cases[] = {
-        {{{QDate(2025, 1, 10), 100}, {QDate(2025, 2, 10), 300}, {QDate(2024, 3, 10), 200}}, {"100 %"}, {"25 %", "75 %"}},
-        {{{QDate(2025, 1, 10), 50}, {QDate(2025, 2, 10), 150}, {QDate(2025, 3, 10), 200}, {QDate(2024, 4, 10), 80}},
-         {"100 %"},
-         {"12,5 %", "37,5 %", "50 %"}},
+        { { { QDate(2025, 1, 10), 100 }, { QDate(2025, 2, 10), 300 }, { QDate(2024, 3, 10), 200 } }, { "100 %" },
+            { "25 %", "75 %" } },
+        { { { QDate(2025, 1, 10), 50 }, { QDate(2025, 2, 10), 150 }, { QDate(2025, 3, 10), 200 }, { QDate(2024, 4, 10), 80 } },
+            { "100 %" }, { "12,5 %", "37,5 %", "50 %" } },
     };
     for (const Case& c : cases) {
         db().exec(QStringLiteral("DELETE FROM CAIXA"));
         for (const auto& [day, value] : c.registers)
-            db::insertRow(db(), QStringLiteral("CAIXA"), {{QStringLiteral("DATAABERTURA"), QDateTime(day, QTime(8, 0))}, {QStringLiteral("MENSAL"), value}});
+            db::insertRow(db(), QStringLiteral("CAIXA"),
+                { { QStringLiteral("DATAABERTURA"), QDateTime(day, QTime(8, 0)) }, { QStringLiteral("MENSAL"), value } });
         auto w = std::make_unique<TFRMREGANUAL>(db());
         test::activate(*w);
         test::lineEdit(*w, "EDTANO")->setText(QStringLiteral("2025"));
@@ -304,25 +315,25 @@ TEST_F(Charts, AFailedQueryClosesTheRevenueWindow)
 TEST_F(Charts, MembersPerFeeAndPlanLength)
 {
     db::insertRow(db(), QStringLiteral("PLANOS"),
-                  {{QStringLiteral("CODIGO"), QStringLiteral("MEN")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")},
-                   {QStringLiteral("MESES"), 1}});
-    for (const char* month : {"01", "02", "03"}) {
+        { { QStringLiteral("CODIGO"), QStringLiteral("MEN") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL") },
+            { QStringLiteral("MESES"), 1 } });
+    for (const char* month : { "01", "02", "03" }) {
         receb(month, "2024", at(2024, 1, 5), 100, "MUS");
         receb(month, "2024", at(2024, 1, 5), 90, "", "MEN", "0000000002");
     }
     receb("02", "2024", at(2024, 1, 5), 90, "", "XXX", "0000000003"); // no such plan
-    receb("04", "2024", at(2024, 1, 5), 100, "MUS");                  // after the period
+    receb("04", "2024", at(2024, 1, 5), 100, "MUS"); // after the period
     auto w = std::make_unique<TFRMREGMENSALPLANO>(db());
     test::activate(*w);
     EXPECT_EQ(test::lineEdit(*w, "EDTDATAINICIAL")->text(), "03/2024");
     test::lineEdit(*w, "EDTDATAINICIAL")->setText(QStringLiteral("01/2024"));
     test::click(*w, "BBNGRAFICO");
     const report::ChartSpec& s = w->chart()->definition();
-    EXPECT_EQ(s.title, QStringList({"Total Alunos por Mensalidade / Planos - Período 01/2024 à 03/2024"}));
+    EXPECT_EQ(s.title, QStringList({ "Total Alunos por Mensalidade / Planos - Período 01/2024 à 03/2024" }));
     ASSERT_EQ(s.series.size(), 2); // equal counts stay two slices
     for (const auto& slice : s.series) {
         EXPECT_EQ(slice.name, "1");
-        EXPECT_EQ(slice.values, QList<double>({3}));
+        EXPECT_EQ(slice.values, QList<double>({ 3 }));
     }
     EXPECT_EQ(s.legendTitle, "Mês(es)");
     test::screenshot(*w, "chart-feeplan.png");
@@ -333,7 +344,8 @@ TEST_F(Charts, MembersPerFeeAndPlanLength)
     test::click(*w, "BBNGRAFICO");
     QRectF title, legendTitle;
     for (QGraphicsItem* i : viewOf(*w->chart())->scene()->items()) {
-        if (auto* t = dynamic_cast<QGraphicsTextItem*>(i); t && t->toPlainText().startsWith(QStringLiteral("Total Alunos por Mensalidade")))
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(i);
+            t && t->toPlainText().startsWith(QStringLiteral("Total Alunos por Mensalidade")))
             title = t->sceneBoundingRect();
         if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(i); t && t->text() == u"Mês(es)")
             legendTitle = t->sceneBoundingRect();
@@ -384,10 +396,10 @@ TEST_F(Attendance, HoursOfADayAndTheOrders)
     test::click(*w, "BBNGRAFICO");
     const report::ChartSpec& s = w->chart()->definition();
     EXPECT_EQ(w->chart()->objectName(), "DBCFREQUENCIADEFAULT");
-    EXPECT_EQ(s.title, QStringList({"Frequência (Quantidade X Hora) - Data 02/03/2024", "Total Alunos 3"}));
-    EXPECT_EQ(s.categories, QStringList({"00", "23"}));
+    EXPECT_EQ(s.title, QStringList({ "Frequência (Quantidade X Hora) - Data 02/03/2024", "Total Alunos 3" }));
+    EXPECT_EQ(s.categories, QStringList({ "00", "23" }));
     EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT HORA, QUANTIDADE FROM TempFrequencia ORDER BY HORA")),
-              QStringList({"0|1", "23|2"}));
+        QStringList({ "0|1", "23|2" }));
     test::screenshot(*w, "chart-frequency.png");
 
     // Another order shows its chart without a statement.
@@ -397,7 +409,7 @@ TEST_F(Attendance, HoursOfADayAndTheOrders)
     else
         choose();
     EXPECT_EQ(w->chart()->objectName(), "DBCFREQUENCIADECRESCENTE");
-    EXPECT_EQ(w->chart()->definition().categories, QStringList({"23", "00"}));
+    EXPECT_EQ(w->chart()->definition().categories, QStringList({ "23", "00" }));
     printAndKeep(*w, "chart-frequency.pdf");
 
     // A period without accesses.
@@ -405,7 +417,7 @@ TEST_F(Attendance, HoursOfADayAndTheOrders)
     test::click(*w, "BBNGRAFICO");
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().shown().at(0).text, "Nenhum resultado encontrado !");
-    EXPECT_EQ(w->chart()->definition().categories, QStringList({"23", "00"}));
+    EXPECT_EQ(w->chart()->definition().categories, QStringList({ "23", "00" }));
 }
 
 TEST_F(Attendance, OneWeekdayOfThePeriodAndTwoDesksAtOnce)
@@ -420,20 +432,20 @@ TEST_F(Attendance, OneWeekdayOfThePeriodAndTwoDesksAtOnce)
     w->findChild<ui::RadioGroup*>(QStringLiteral("RGDIASEMANA"))->setIndex(5);
     test::click(*w, "BBNGRAFICO");
     EXPECT_EQ(w->chart()->definition().title,
-              QStringList({"Frequência (Quantidade X Hora) - Período 01/03/2024 à 05/03/2024 - Sábado", "Total Alunos 2"}));
+        QStringList({ "Frequência (Quantidade X Hora) - Período 01/03/2024 à 05/03/2024 - Sábado", "Total Alunos 2" }));
     test::screenshot(*w, "chart-weekday.png");
 
     w->findChild<ui::RadioGroup*>(QStringLiteral("RGDIASEMANA"))->setIndex(2);
-    EXPECT_EQ(w->chart()->definition().title, QStringList({"Frequência (Quantidade X Hora)"}));
+    EXPECT_EQ(w->chart()->definition().title, QStringList({ "Frequência (Quantidade X Hora)" }));
     test::click(*w, "BBNGRAFICO");
     EXPECT_EQ(w->chart()->definition().title,
-              QStringList({"Frequência (Quantidade X Hora) - Período 01/03/2024 à 05/03/2024 - Quata", "Total Alunos 0"}));
+        QStringList({ "Frequência (Quantidade X Hora) - Período 01/03/2024 à 05/03/2024 - Quata", "Total Alunos 0" }));
     EXPECT_TRUE(w->chart()->definition().series.isEmpty());
 
     // The other desk's table is its own.
     period(*second, "04/03/2024", "04/03/2024");
     test::click(*second, "BBNGRAFICO");
-    EXPECT_EQ(test::queryRows(*other, QStringLiteral("SELECT HORA, QUANTIDADE FROM TempFrequencia")), QStringList({"8|1"}));
+    EXPECT_EQ(test::queryRows(*other, QStringLiteral("SELECT HORA, QUANTIDADE FROM TempFrequencia")), QStringList({ "8|1" }));
     EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT HORA, QUANTIDADE FROM TempFrequencia")), QStringList());
     second.reset();
     EXPECT_FALSE(other->dialect().scratchTableExists(*other, kFrequencyTable));

@@ -33,9 +33,9 @@ protected:
         DbTest::SetUp();
         for (int i = 1; i <= 3; ++i)
             db::insertRow(db(), QStringLiteral("RECEB"),
-                          {{QStringLiteral("MATRICULA"), QStringLiteral("000000000%1").arg(i)}, {QStringLiteral("MES"), QStringLiteral("03")},
-                           {QStringLiteral("ANO"), QStringLiteral("2024")}, {QStringLiteral("DATA"), QDate(2024, 3, i)},
-                           {QStringLiteral("VALOR"), 100.0}});
+                { { QStringLiteral("MATRICULA"), QStringLiteral("000000000%1").arg(i) },
+                    { QStringLiteral("MES"), QStringLiteral("03") }, { QStringLiteral("ANO"), QStringLiteral("2024") },
+                    { QStringLiteral("DATA"), QDate(2024, 3, i) }, { QStringLiteral("VALOR"), 100.0 } });
     }
     int receipts() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM RECEB")).toInt(); }
     // A table of eight text columns of these lengths.
@@ -68,25 +68,25 @@ protected:
 
 TEST_F(DynamicReportTest, OnlyOneReadingStatementPasses)
 {
-    const char* refused[] = {" SELECT 1", "SELECT 1; DELETE FROM RECEB", "select NOME from usuarios", "SELECT * FROM \"Usuarios\"",
-                             "SELECT R.* FROM RECEB R, USUARIOS U", "DELETE FROM RECEB", "SELECT 1 /* ok */; DROP TABLE RECEB",
-                             "SELECT * FROM public.usuarios"};
-    const char* passed[] = {"SELECT 'a;b' AS T", "SELECT 'usuarios' AS T", "SELECT 1;", "select 1 -- usuarios",
-                            "SELECT 1; -- the end", "SELECT \"MATRICULA\" FROM RECEB"};
+    const char* refused[] = { " SELECT 1", "SELECT 1; DELETE FROM RECEB", "select NOME from usuarios",
+        "SELECT * FROM \"Usuarios\"", "SELECT R.* FROM RECEB R, USUARIOS U", "DELETE FROM RECEB",
+        "SELECT 1 /* ok */; DROP TABLE RECEB", "SELECT * FROM public.usuarios" };
+    const char* passed[] = { "SELECT 'a;b' AS T", "SELECT 'usuarios' AS T", "SELECT 1;", "select 1 -- usuarios",
+        "SELECT 1; -- the end", "SELECT \"MATRICULA\" FROM RECEB" };
     for (const char* t : refused)
         EXPECT_FALSE(isReadingStatement(QString::fromUtf8(t), engine())) << t;
     for (const char* t : passed)
         EXPECT_TRUE(isReadingStatement(QString::fromUtf8(t), engine())) << t;
     // What PostgreSQL reads otherwise than plain SQL.
-    for (const char* t : {"SELECT $$'$$, (SELECT NOME FROM usuarios)", "SELECT E'\\'', (SELECT NOME FROM usuarios) --'",
-                          "SELECT query_to_xml('select * from usu' || 'arios', true, false, '')", "SELECT * FROM U&\"\\0075suarios\""})
+    for (const char* t : { "SELECT $$'$$, (SELECT NOME FROM usuarios)", "SELECT E'\\'', (SELECT NOME FROM usuarios) --'",
+             "SELECT query_to_xml('select * from usu' || 'arios', true, false, '')", "SELECT * FROM U&\"\\0075suarios\"" })
         EXPECT_FALSE(isReadingStatement(QString::fromUtf8(t), db::Engine::PostgreSQL)) << t;
 
     auto w = open();
     for (const char* t : refused) {
         messages().clear();
         generate(*w, QString::fromUtf8(t));
-        ASSERT_EQ(messages().texts(), QStringList{QStringLiteral("Comando Inválido")}) << t;
+        ASSERT_EQ(messages().texts(), QStringList { QStringLiteral("Comando Inválido") }) << t;
         EXPECT_EQ(memo(*w), QString::fromUtf8(t));
     }
     EXPECT_EQ(receipts(), 3);
@@ -106,7 +106,7 @@ TEST_F(DynamicReportTest, AReportOfTheFirstEightColumns)
     QStringList heads = test::bandTexts(d, QStringLiteral("columnHeader"));
     for (QString& h : heads)
         h = h.toUpper();
-    EXPECT_EQ(heads, QStringList({"ID", "MATRICULA", "MES", "ANO", "DATA", "VALOR", "OPERADOR", "USUARIO"}));
+    EXPECT_EQ(heads, QStringList({ "ID", "MATRICULA", "MES", "ANO", "DATA", "VALOR", "OPERADOR", "USUARIO" }));
     EXPECT_TRUE(test::bandTexts(d, QStringLiteral("detail")).contains(QStringLiteral("0000000002")));
     EXPECT_EQ(memo(*w), "");
     test::keepPdf(d, QStringLiteral("dynamic.pdf"));
@@ -127,12 +127,12 @@ TEST_F(DynamicReportTest, AReportOfTheFirstEightColumns)
 TEST_F(DynamicReportTest, DatesPrintAsDates)
 {
     db::insertRow(db(), QStringLiteral("ALUNOS"),
-                  {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("NOME"), QStringLiteral("ANA")},
-                   {QStringLiteral("DATA_NASCIMENTO"), QDate(1988, 2, 28)}});
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000001") }, { QStringLiteral("NOME"), QStringLiteral("ANA") },
+            { QStringLiteral("DATA_NASCIMENTO"), QDate(1988, 2, 28) } });
     auto w = open();
     generate(*w, QStringLiteral("select DATA_NASCIMENTO from ALUNOS"));
     ASSERT_EQ(output->jobs.size(), 1u);
-    EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("detail")), QStringList{QStringLiteral("28/02/1988")});
+    EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("detail")), QStringList { QStringLiteral("28/02/1988") });
 }
 
 // A reading connection that cannot open is "Comando Inválido" as any
@@ -147,7 +147,7 @@ TEST_F(DynamicReportTest, AReadingConnectionThatCannotOpenIsLogged)
     ASSERT_TRUE(QFile::remove(file));
     test::LoggedErrors logged;
     generate(w, QStringLiteral("SELECT 1 AS UM"));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Comando Inválido")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Comando Inválido") });
     EXPECT_EQ(memo(w), "SELECT 1 AS UM");
     EXPECT_EQ(logged.lines().size(), 1);
 }
@@ -159,11 +159,12 @@ TEST_F(DynamicReportTest, TheReportsConnectionCannotWrite)
         auto w = open();
         test::LoggedErrors logged;
         generate(*w, QStringLiteral("SELECT * INTO COPIA FROM RECEB"));
-        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Comando Inválido")});
+        EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Comando Inválido") });
         EXPECT_EQ(logged.lines().size(), 1);
         EXPECT_FALSE(db().dialect().tableExists(db(), QStringLiteral("COPIA")));
-        EXPECT_EQ(runDynamic(*reading, QStringLiteral("SELECT set_config('transaction_read_only', 'off', true), * FROM RECEB")).outcome,
-                  DynamicRun::Outcome::Invalid);
+        EXPECT_EQ(
+            runDynamic(*reading, QStringLiteral("SELECT set_config('transaction_read_only', 'off', true), * FROM RECEB")).outcome,
+            DynamicRun::Outcome::Invalid);
     } else {
         EXPECT_THROW(reading->exec(QStringLiteral("DELETE FROM RECEB")), db::DbError);
         EXPECT_THROW(reading->scalar(QStringLiteral("SELECT COUNT(*) FROM 'usuarios'")), db::DbError);
@@ -174,11 +175,11 @@ TEST_F(DynamicReportTest, TheReportsConnectionCannotWrite)
 
 TEST_F(DynamicReportTest, EightColumnsUpToTheWidthOfThePage)
 {
-    widths(QStringLiteral("LARGO"), {17, 17, 17, 17, 17, 17, 17, 20});   // 139
-    widths(QStringLiteral("JUSTO"), {17, 17, 17, 17, 17, 17, 17, 19});   // 138
+    widths(QStringLiteral("LARGO"), { 17, 17, 17, 17, 17, 17, 17, 20 }); // 139
+    widths(QStringLiteral("JUSTO"), { 17, 17, 17, 17, 17, 17, 17, 19 }); // 138
     auto w = open();
     generate(*w, QStringLiteral("SELECT * FROM LARGO"));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Campos Supera o Tamanho da Página")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Campos Supera o Tamanho da Página") });
     EXPECT_EQ(memo(*w), "SELECT * FROM LARGO");
     generate(*w, QStringLiteral("SELECT * FROM JUSTO"));
     ASSERT_EQ(output->jobs.size(), 1u);
@@ -204,7 +205,7 @@ TEST_F(DynamicReportTest, TablesToStartFrom)
         if (names.last() == QLatin1String("receb"))
             receb = r;
     }
-    for (const char* hidden : {"usuarios", "sacvar", "sacvar2", "sequencial1", "tempprocessos"})
+    for (const char* hidden : { "usuarios", "sacvar", "sacvar2", "sequencial1", "tempprocessos" })
         EXPECT_FALSE(names.contains(QString::fromLatin1(hidden))) << hidden;
     ASSERT_GE(receb, 0);
     grid->setCurrentIndex(model->index(receb, 0));

@@ -29,15 +29,18 @@ using qv::test::messages;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 const QDate kFirst(2024, 3, 1), kLast(2024, 3, 31);
 
 // The evaluation program's database as far as the report reads it.
 db::SchemaRegistry evaluationSchema()
 {
-    static const db::ColumnSpec avaliacao[] = {
-        {"MATRICULA", "nvarchar(10)", nullptr}, {"DATAEXAME", "datetime", nullptr}, {"USUARIO", "nvarchar(2)", nullptr}};
-    static const db::ColumnSpec usuarios[] = {{"CODIGO", "nvarchar(2)", nullptr}, {"NOME", "nvarchar(26)", nullptr}};
+    static const db::ColumnSpec avaliacao[] = { { "MATRICULA", "nvarchar(10)", nullptr }, { "DATAEXAME", "datetime", nullptr },
+        { "USUARIO", "nvarchar(2)", nullptr } };
+    static const db::ColumnSpec usuarios[] = { { "CODIGO", "nvarchar(2)", nullptr }, { "NOME", "nvarchar(26)", nullptr } };
     db::SchemaRegistry r;
     r.add(db::tableFromSpecs(s("AVALIACAO"), avaliacao));
     r.add(db::tableFromSpecs(s("USUARIOS"), usuarios));
@@ -54,7 +57,7 @@ protected:
         member("0000000002", "BRUNA");
         member("0000000015", "CARLOS");
         member("0000000016", "DENISE");
-        db::insertRow(db(), s("FUNCIONARIOS"), {{s("MATRICULA"), s("0000000009")}, {s("NOME"), s("PEDRO")}});
+        db::insertRow(db(), s("FUNCIONARIOS"), { { s("MATRICULA"), s("0000000009") }, { s("NOME"), s("PEDRO") } });
         book("AgendadoFuncional", "0000000001", QDate(2024, 3, 4), "09:00", "0000000009");
         book("AgendadoFuncional", "0000000002", QDate(2024, 3, 4), "08:30", "0000000009");
         book("AgendadoFuncional", "0000000001", QDate(2024, 3, 5), "10:00", "0000000009");
@@ -64,13 +67,13 @@ protected:
     }
     void member(const char* matricula, const char* nome)
     {
-        db::insertRow(db(), s("ALUNOS"), {{s("MATRICULA"), s(matricula)}, {s("NOME"), s(nome)}});
+        db::insertRow(db(), s("ALUNOS"), { { s("MATRICULA"), s(matricula) }, { s("NOME"), s(nome) } });
     }
     void book(const char* table, const char* matricula, const QDate& day, const char* hora, const char* evaluator)
     {
         db::insertRow(db(), s(table),
-                      {{s("MATRICULA"), s(matricula)}, {s("DATA"), day}, {s("HORA"), s(hora)}, {s("AVALIADOR"), s(evaluator)},
-                       {s("RECEPCIONISTA"), s("R1")}, {s("USUARIO"), s("01")}});
+            { { s("MATRICULA"), s(matricula) }, { s("DATA"), day }, { s("HORA"), s(hora) }, { s("AVALIADOR"), s(evaluator) },
+                { s("RECEPCIONISTA"), s("R1") }, { s("USUARIO"), s("01") } });
     }
 
     // The evaluation database, linked from the SA folder.
@@ -91,12 +94,13 @@ protected:
     }
     void user(const char* code, const char* name)
     {
-        db::insertRow(evaluations(), s("USUARIOS"), {{s("CODIGO"), s(code)}, {s("NOME"), s(name)}});
+        db::insertRow(evaluations(), s("USUARIOS"), { { s("CODIGO"), s(code) }, { s("NOME"), s(name) } });
     }
     void done(const char* matricula, const char* usuario, const QDate& day)
     {
         db::insertRow(evaluations(), s("AVALIACAO"),
-                      {{s("MATRICULA"), s(matricula)}, {s("USUARIO"), s(usuario)}, {s("DATAEXAME"), QDateTime(day, QTime(14, 30))}});
+            { { s("MATRICULA"), s(matricula) }, { s("USUARIO"), s(usuario) },
+                { s("DATAEXAME"), QDateTime(day, QTime(14, 30)) } });
     }
     std::optional<report::Document> doneReport(const QString& evaluator)
     {
@@ -107,57 +111,56 @@ protected:
     static QComboBox* evaluators(QWidget& w) { return w.findChild<QComboBox*>(s("CBFUNCIONARIOS")); }
 
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 3, 31)};
+    ClockOverride clock { QDate(2024, 3, 31) };
     report::OutputOverride output;
     std::unique_ptr<test::SideDatabase> evaluations_;
 };
 
 TEST_F(Evaluations, BookedByDayInTimeOrderWithDayAndPeriodCounts)
 {
-    const report::Document d =
-        bookedDocument(db(), EvaluationKind::Funcional, kFirst, kLast, s("01/03/2024"), s("31/03/2024"));
+    const report::Document d = bookedDocument(db(), EvaluationKind::Funcional, kFirst, kLast, s("01/03/2024"), s("31/03/2024"));
     EXPECT_EQ(d.title(), "Relatório de Avaliação Funcional Agendada");
     // Neither the booking without its evaluator nor the one without its member.
-    EXPECT_EQ(test::bandTexts(d, s("groupHeader:DATA")), QStringList({"04/03/2024", "05/03/2024"}));
+    EXPECT_EQ(test::bandTexts(d, s("groupHeader:DATA")), QStringList({ "04/03/2024", "05/03/2024" }));
     EXPECT_EQ(test::bandTexts(d, s("detail")),
-              QStringList({"08:30", "0000000002", "BRUNA", "PEDRO", "R1 01", "09:00", "0000000001", "ANTONIO", "PEDRO", "R1 01",
-                           "10:00", "0000000001", "ANTONIO", "PEDRO", "R1 01"}));
-    EXPECT_EQ(test::bandTexts(d, s("groupFooter:DATA")), QStringList({"Total da Data :", "2", "Total da Data :", "1"}));
-    EXPECT_EQ(test::bandTexts(d, s("summary")), QStringList({"Total do Período :", "3"}));
+        QStringList({ "08:30", "0000000002", "BRUNA", "PEDRO", "R1 01", "09:00", "0000000001", "ANTONIO", "PEDRO", "R1 01",
+            "10:00", "0000000001", "ANTONIO", "PEDRO", "R1 01" }));
+    EXPECT_EQ(test::bandTexts(d, s("groupFooter:DATA")), QStringList({ "Total da Data :", "2", "Total da Data :", "1" }));
+    EXPECT_EQ(test::bandTexts(d, s("summary")), QStringList({ "Total do Período :", "3" }));
     test::keepPdf(d, s("evaluations-booked.pdf"));
 
     // One day alone; the kind picks the table; an empty period prints its zero.
     const report::Document day = bookedDocument(db(), EvaluationKind::Funcional, QDate(2024, 3, 5), QDate(2024, 3, 5), {}, {});
-    EXPECT_EQ(test::bandTexts(day, s("summary")), QStringList({"Total do Período :", "1"}));
+    EXPECT_EQ(test::bandTexts(day, s("summary")), QStringList({ "Total do Período :", "1" }));
     const report::Document medical = bookedDocument(db(), EvaluationKind::Medica, kFirst, kLast, {}, {});
     EXPECT_EQ(medical.title(), "Relatório de Avaliação Médica Agendada");
-    EXPECT_EQ(test::bandTexts(medical, s("summary")), QStringList({"Total do Período :", "1"}));
+    EXPECT_EQ(test::bandTexts(medical, s("summary")), QStringList({ "Total do Período :", "1" }));
     const report::Document none = bookedDocument(db(), EvaluationKind::Nutricional, kFirst, kLast, {}, {});
     EXPECT_EQ(none.title(), "Relatório de Avaliação Nutricional Agendada");
-    EXPECT_EQ(test::bandTexts(none, s("summary")), QStringList({"Total do Período :", "0"}));
+    EXPECT_EQ(test::bandTexts(none, s("summary")), QStringList({ "Total do Período :", "0" }));
 }
 
 TEST_F(Evaluations, DonePerEvaluatorAndDayWithNamesFromTheMainDatabase)
 {
-    EXPECT_EQ(evaluatorItems(evaluations()), QStringList({"TODOS", "01 - ANA", "02 - RUI"}));
+    EXPECT_EQ(evaluatorItems(evaluations()), QStringList({ "TODOS", "01 - ANA", "02 - RUI" }));
 
     const auto all = doneReport(kAllEvaluators);
     ASSERT_TRUE(all);
     EXPECT_EQ(all->title(), "Avaliações Feitas");
-    EXPECT_EQ(test::bandTexts(*all, s("groupHeader:USUARIO")), QStringList({"01", "ANA", "02", "RUI"}));
+    EXPECT_EQ(test::bandTexts(*all, s("groupHeader:USUARIO")), QStringList({ "01", "ANA", "02", "RUI" }));
     // Leading zeros aside, the number is the member's; one missing is "Excluido".
-    EXPECT_EQ(test::bandTexts(*all, s("detail")), QStringList({"15", "CARLOS", "0000000016", "DENISE", "20", "Excluido"}));
+    EXPECT_EQ(test::bandTexts(*all, s("detail")), QStringList({ "15", "CARLOS", "0000000016", "DENISE", "20", "Excluido" }));
     EXPECT_EQ(test::bandTexts(*all, s("groupFooter:USUARIO")),
-              QStringList({"Total Geral de Alunos :", "2", "Total Geral de Alunos :", "1"}));
+        QStringList({ "Total Geral de Alunos :", "2", "Total Geral de Alunos :", "1" }));
     EXPECT_EQ(test::bandTexts(*all, s("groupFooter:DATAEXAME")),
-              QStringList({"Total de Alunos :", "1", "Total de Alunos :", "1", "Total de Alunos :", "1"}));
-    EXPECT_EQ(test::bandTexts(*all, s("summary")), QStringList({"Total do Período :", "3"}));
+        QStringList({ "Total de Alunos :", "1", "Total de Alunos :", "1", "Total de Alunos :", "1" }));
+    EXPECT_EQ(test::bandTexts(*all, s("summary")), QStringList({ "Total do Período :", "3" }));
     test::keepPdf(*all, s("evaluations-done.pdf"));
 
     const auto ana = doneReport(s("01 - ANA"));
     ASSERT_TRUE(ana);
-    EXPECT_EQ(test::bandTexts(*ana, s("groupHeader:USUARIO")), QStringList({"01", "ANA"}));
-    EXPECT_EQ(test::bandTexts(*ana, s("summary")), QStringList({"Total do Período :", "2"}));
+    EXPECT_EQ(test::bandTexts(*ana, s("groupHeader:USUARIO")), QStringList({ "01", "ANA" }));
+    EXPECT_EQ(test::bandTexts(*ana, s("summary")), QStringList({ "Total do Período :", "2" }));
 
     user("03", "LIA");
     EXPECT_FALSE(doneReport(s("03 - LIA")));
@@ -169,9 +172,9 @@ TEST_F(Evaluations, TheOtherProgramsMemberNumberIsBoundAndLookedUpOncePerMember)
     const struct {
         const char* typed;
         std::optional<QString> stored;
-    } cases[] = {{"15", s("0000000015")}, {" 015 ", s("0000000015")}, {"0000000016", s("0000000016")},
-                 {"000000000016", s("0000000016")}, {"0", s("0000000000")}, {"12345678901", std::nullopt},
-                 {"15 OR 1=1", std::nullopt}, {"1'5", std::nullopt}, {"", std::nullopt}, {"-15", std::nullopt}};
+    } cases[] = { { "15", s("0000000015") }, { " 015 ", s("0000000015") }, { "0000000016", s("0000000016") },
+        { "000000000016", s("0000000016") }, { "0", s("0000000000") }, { "12345678901", std::nullopt },
+        { "15 OR 1=1", std::nullopt }, { "1'5", std::nullopt }, { "", std::nullopt }, { "-15", std::nullopt } };
     for (const auto& c : cases)
         EXPECT_EQ(Names::storedNumber(s(c.typed)), c.stored) << c.typed;
 
@@ -192,7 +195,7 @@ TEST_F(Evaluations, TheOtherProgramsMemberNumberIsBoundAndLookedUpOncePerMember)
     }
     ASSERT_TRUE(d);
     EXPECT_EQ(test::bandTexts(*d, s("detail")),
-              QStringList({"15 OR 1=1", "Excluido", "20", "Excluido", "0000000016", "DENISE", "015", "CARLOS"}));
+        QStringList({ "15 OR 1=1", "Excluido", "20", "Excluido", "0000000016", "DENISE", "015", "CARLOS" }));
 }
 
 TEST_F(Evaluations, BookedWindowByKeyboardAndItsRefusals)
@@ -212,7 +215,7 @@ TEST_F(Evaluations, BookedWindowByKeyboardAndItsRefusals)
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_TRUE(output->jobs.back().previewed);
     EXPECT_EQ(output->last().title(), "Relatório de Avaliação Funcional Agendada");
-    EXPECT_EQ(test::bandTexts(output->last(), s("summary")), QStringList({"Total do Período :", "3"}));
+    EXPECT_EQ(test::bandTexts(output->last(), s("summary")), QStringList({ "Total do Período :", "3" }));
 
     // An empty period still previews.
     test::lineEdit(*w, "EDTDATAINICIAL")->setText(s("01/01/2024"));
@@ -220,7 +223,7 @@ TEST_F(Evaluations, BookedWindowByKeyboardAndItsRefusals)
     test::click(*w, "BBNIMPRIME");
     ASSERT_EQ(output->jobs.size(), 2u);
     EXPECT_FALSE(output->jobs.back().previewed);
-    EXPECT_EQ(test::bandTexts(output->last(), s("summary")), QStringList({"Total do Período :", "0"}));
+    EXPECT_EQ(test::bandTexts(output->last(), s("summary")), QStringList({ "Total do Período :", "0" }));
 
     test::lineEdit(*w, "EDTDATAINICIAL")->setText(s("31/02/2024"));
     test::click(*w, "BBNVIDEO");
@@ -262,8 +265,8 @@ TEST_F(Evaluations, DoneWindowByKeyboardThenEmptyThenTheDatabaseGone)
     test::press(Qt::Key_Space);
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_TRUE(output->jobs.back().previewed);
-    EXPECT_EQ(test::bandTexts(output->last(), s("groupHeader:USUARIO")), QStringList({"01", "ANA"}));
-    EXPECT_EQ(test::bandTexts(output->last(), s("summary")), QStringList({"Total do Período :", "2"}));
+    EXPECT_EQ(test::bandTexts(output->last(), s("groupHeader:USUARIO")), QStringList({ "01", "ANA" }));
+    EXPECT_EQ(test::bandTexts(output->last(), s("summary")), QStringList({ "Total do Período :", "2" }));
 
     test::lineEdit(*w, "EDTDATAINICIAL")->setText(s("01/01/2024"));
     test::lineEdit(*w, "EDTDATAFINAL")->setText(s("31/01/2024"));

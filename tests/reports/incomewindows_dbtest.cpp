@@ -31,23 +31,23 @@ protected:
         DbTest::SetUp();
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
         db::insertRow(db(), QStringLiteral("MENSALIDADES"),
-                      {{QStringLiteral("CODIGO"), QStringLiteral("MUS")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MUSCULACAO")},
-                       {QStringLiteral("VALOR"), 89.90}, {QStringLiteral("ACESSOLIVRE"), 0}});
+            { { QStringLiteral("CODIGO"), QStringLiteral("MUS") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MUSCULACAO") },
+                { QStringLiteral("VALOR"), 89.90 }, { QStringLiteral("ACESSOLIVRE"), 0 } });
         for (int i = 1; i <= 4; ++i) {
             const QString m = QStringLiteral("000000000%1").arg(i);
             db::insertRow(db(), QStringLiteral("ALUNOS"),
-                          {{QStringLiteral("MATRICULA"), m}, {QStringLiteral("NOME"), QStringLiteral("ALUNO %1").arg(i)},
-                           {QStringLiteral("BOLSISTA"), 0}, {QStringLiteral("DIA_VENCIMENTO"), i <= 2 ? 5 : 12},
-                           {QStringLiteral("MODALIDADE"), QStringLiteral("MUS")}, {QStringLiteral("DESCONTO"), 10.0}});
+                { { QStringLiteral("MATRICULA"), m }, { QStringLiteral("NOME"), QStringLiteral("ALUNO %1").arg(i) },
+                    { QStringLiteral("BOLSISTA"), 0 }, { QStringLiteral("DIA_VENCIMENTO"), i <= 2 ? 5 : 12 },
+                    { QStringLiteral("MODALIDADE"), QStringLiteral("MUS") }, { QStringLiteral("DESCONTO"), 10.0 } });
             db::insertRow(db(), QStringLiteral("FORMARECEBE"),
-                          {{QStringLiteral("MATRICULA"), m}, {QStringLiteral("DATA_PAGTO"), QDate(2024, 3, i)},
-                           {QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D")}, {QStringLiteral("VALOR"), 10.0 * i},
-                           {QStringLiteral("OPERACAO"), QStringLiteral("RECEBIMENTO")}, {QStringLiteral("USUARIO"), QStringLiteral("99")},
-                           {QStringLiteral("RECEPCIONISTA"), QStringLiteral("03")}});
+                { { QStringLiteral("MATRICULA"), m }, { QStringLiteral("DATA_PAGTO"), QDate(2024, 3, i) },
+                    { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D") }, { QStringLiteral("VALOR"), 10.0 * i },
+                    { QStringLiteral("OPERACAO"), QStringLiteral("RECEBIMENTO") },
+                    { QStringLiteral("USUARIO"), QStringLiteral("99") },
+                    { QStringLiteral("RECEPCIONISTA"), QStringLiteral("03") } });
         }
     }
-    template <class W>
-    std::unique_ptr<W> open()
+    template <class W> std::unique_ptr<W> open()
     {
         auto w = std::make_unique<W>(db());
         w->resize(520, 200);
@@ -66,7 +66,7 @@ protected:
     }
 
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 4, 10)};
+    ClockOverride clock { QDate(2024, 4, 10) };
     report::OutputOverride output;
 };
 
@@ -85,7 +85,8 @@ TEST_F(IncomeWindowsTest, CashReceivedByKeyboard)
     const report::Document& d = output->last();
     EXPECT_EQ(d.title(), "Relatório de Dinheiro Recebido");
     const QStringList texts = d.texts();
-    for (const char* t : {"ACADEMIA CORPO ATIVO", "01/03/2024", "31/03/2024", "Total da Data :", "Total do Período :", "R$100,00"})
+    for (const char* t :
+        { "ACADEMIA CORPO ATIVO", "01/03/2024", "31/03/2024", "Total da Data :", "Total do Período :", "R$100,00" })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     EXPECT_EQ(test::focused(), "BBNRETORNA");
     keep(*w, d, QStringLiteral("cashreceived-window"));
@@ -141,7 +142,7 @@ TEST_F(IncomeWindowsTest, ForecastDaysOfTheCurrentMonth)
     const report::Document& d = output->last();
     EXPECT_EQ(d.title(), "Relatório de Previsão de Faturamento Mensal");
     const QStringList texts = d.texts();
-    for (const char* t : {"Total de Aluno(s) : ", "R$ 161,82", "Geral de Aluno(s) : ", "R$ 323,64"})
+    for (const char* t : { "Total de Aluno(s) : ", "R$ 161,82", "Geral de Aluno(s) : ", "R$ 323,64" })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
     keep(*w, d, QStringLiteral("forecast-window"));
     // The days go back after every run.

@@ -32,25 +32,26 @@ protected:
     {
         DbTest::SetUp();
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        for (const auto& [m, n] : {std::pair{"0000000003", "CARLA"}, std::pair{"0000000009", "ANA"}, std::pair{"0000000123", "BRUNO"}})
-            db::insertRow(db(), QStringLiteral("Alunos"), {{QStringLiteral("MATRICULA"), QString::fromLatin1(m)}, {QStringLiteral("NOME"), QString::fromLatin1(n)}});
+        for (const auto& [m, n] :
+            { std::pair { "0000000003", "CARLA" }, std::pair { "0000000009", "ANA" }, std::pair { "0000000123", "BRUNO" } })
+            db::insertRow(db(), QStringLiteral("Alunos"),
+                { { QStringLiteral("MATRICULA"), QString::fromLatin1(m) }, { QStringLiteral("NOME"), QString::fromLatin1(n) } });
         db::insertRow(db(), QStringLiteral("Mudanca"),
-                      {{QStringLiteral("MATRICULA"), QStringLiteral("0000000123")}, {QStringLiteral("DATA"), QDateTime(QDate(2024, 3, 5), QTime(10, 0))},
-                       {QStringLiteral("MODALIDADE_ANT"), QStringLiteral("MUSCULAÇÃO")}, {QStringLiteral("VALOR_ANT"), 120.0},
-                       {QStringLiteral("MODALIDADE_ATU"), QStringLiteral("TRIMESTRAL")}, {QStringLiteral("VALOR_ATU"), 99.90}});
-        for (const char* m : {"0000000003", "0000000009"})
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000123") },
+                { QStringLiteral("DATA"), QDateTime(QDate(2024, 3, 5), QTime(10, 0)) },
+                { QStringLiteral("MODALIDADE_ANT"), QStringLiteral("MUSCULAÇÃO") }, { QStringLiteral("VALOR_ANT"), 120.0 },
+                { QStringLiteral("MODALIDADE_ATU"), QStringLiteral("TRIMESTRAL") }, { QStringLiteral("VALOR_ATU"), 99.90 } });
+        for (const char* m : { "0000000003", "0000000009" })
             db::insertRow(db(), QStringLiteral("HistoricoTrancamento"),
-                          {{QStringLiteral("MATRICULA"), QString::fromLatin1(m)}, {QStringLiteral("TRANCAMENTO"), QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
-                           {QStringLiteral("USUARIO_TRANCADO"), QStringLiteral("U1")}, {QStringLiteral("RECEPCIONISTA_TRANCADO"), QStringLiteral("R1")}});
+                { { QStringLiteral("MATRICULA"), QString::fromLatin1(m) },
+                    { QStringLiteral("TRANCAMENTO"), QDateTime(QDate(2024, 3, 5), QTime(0, 0)) },
+                    { QStringLiteral("USUARIO_TRANCADO"), QStringLiteral("U1") },
+                    { QStringLiteral("RECEPCIONISTA_TRANCADO"), QStringLiteral("R1") } });
     }
-    template <class W>
-    std::unique_ptr<W> open()
-    {
-        return test::openReportWindow<W>(db());
-    }
+    template <class W> std::unique_ptr<W> open() { return test::openReportWindow<W>(db()); }
     static QLineEdit* edit(QWidget& w, const char* name) { return test::lineEdit(w, name); }
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 3, 31)};
+    ClockOverride clock { QDate(2024, 3, 31) };
     report::OutputOverride output;
 };
 
@@ -95,7 +96,8 @@ TEST_F(MemberChangeWindows, ChangesByKeyboard)
 
 TEST_F(MemberChangeWindows, LockHistoryOnlyMembersWithLocksAndANewRangeEachTime)
 {
-    db().exec(QStringLiteral("UPDATE %1 SET CONTROLEPORRECEPCIONISTA = 'Sim'").arg(settings::tableName(settings::ParameterTable::Sacvar2)));
+    db().exec(QStringLiteral("UPDATE %1 SET CONTROLEPORRECEPCIONISTA = 'Sim'")
+                  .arg(settings::tableName(settings::ParameterTable::Sacvar2)));
     auto w = open<TFRMHISTORICOTRACAMENTO>();
     test::type(*w, "EDTCODIGOINICIAL", QStringLiteral("123")); // no lock
     EXPECT_EQ(messages().shown().back().text, "Matrícula não Cadastrada");
@@ -104,10 +106,10 @@ TEST_F(MemberChangeWindows, LockHistoryOnlyMembersWithLocksAndANewRangeEachTime)
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_TRUE(output->jobs.back().previewed);
     const report::Document& d = output->last();
-    EXPECT_EQ(test::bandTexts(d, QStringLiteral("groupHeader")), QStringList({"0000000003  CARLA", "0000000009  ANA"}));
+    EXPECT_EQ(test::bandTexts(d, QStringLiteral("groupHeader")), QStringList({ "0000000003  CARLA", "0000000009  ANA" }));
     EXPECT_TRUE(test::bandTexts(d, QStringLiteral("columnHeader")).contains(QStringLiteral("Recepcionista")));
     EXPECT_TRUE(test::bandTexts(d, QStringLiteral("detail")).contains(QStringLiteral("R1")));
-    for (const char* e : {"EDTCODIGOINICIAL", "EDTCODIGOFINAL"}) {
+    for (const char* e : { "EDTCODIGOINICIAL", "EDTCODIGOFINAL" }) {
         EXPECT_EQ(edit(*w, e)->text(), "") << e;
         EXPECT_TRUE(edit(*w, e)->isEnabled()) << e;
     }
@@ -132,8 +134,10 @@ TEST_F(MemberChangeWindows, LockHistoryClosesWhenItsSettingsCannotBeRead)
 
 TEST_F(MemberChangeWindows, MigrationListsAndAHeadingLeftChosen)
 {
-    db::insertRow(db(), QStringLiteral("Mensalidades"), {{QStringLiteral("CODIGO"), QStringLiteral("MUS")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MUSCULAÇÃO")}});
-    db::insertRow(db(), QStringLiteral("Planos"), {{QStringLiteral("CODIGO"), QStringLiteral("T3")}, {QStringLiteral("DESCRICAO"), QStringLiteral("TRIMESTRAL")}});
+    db::insertRow(db(), QStringLiteral("Mensalidades"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("MUS") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MUSCULAÇÃO") } });
+    db::insertRow(db(), QStringLiteral("Planos"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("T3") }, { QStringLiteral("DESCRICAO"), QStringLiteral("TRIMESTRAL") } });
     TFRMMIGRACAO w(db());
     ASSERT_TRUE(w.FormShow());
     test::activate(w);
@@ -147,7 +151,7 @@ TEST_F(MemberChangeWindows, MigrationListsAndAHeadingLeftChosen)
     to->setCurrentIndex(3);
     test::click(w, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 1u);
-    EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("summary")), QStringList({"Total de Aluno(s) : ", "1"}));
+    EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("summary")), QStringList({ "Total de Aluno(s) : ", "1" }));
     test::screenshot(w, "migration-window.png");
 }
 

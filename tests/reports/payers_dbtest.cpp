@@ -29,34 +29,41 @@ protected:
         member("0000000015", "MARIA", QDate(2023, 1, 10), QDate(2024, 3, 5));
         member("0000000016", "ANA", QDate(2024, 3, 2), QDate(2024, 3, 2));
         // Pilates for January to March, paid on 04/03.
-        for (const char* m : {"01", "02", "03"})
+        for (const char* m : { "01", "02", "03" })
             activity("0000000015", "05", "PILATES", m, kPaid);
     }
     void member(const char* matricula, const char* name, const QDate& inclusao, const QDate& cadastrado)
     {
         db::insertRow(db(), QStringLiteral("Alunos"),
-                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(matricula)}, {QStringLiteral("NOME"), QString::fromLatin1(name)},
-                       {QStringLiteral("DATA_INCLUSAO"), inclusao}, {QStringLiteral("DATA_CADASTRADO"), cadastrado}});
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(matricula) },
+                { QStringLiteral("NOME"), QString::fromLatin1(name) }, { QStringLiteral("DATA_INCLUSAO"), inclusao },
+                { QStringLiteral("DATA_CADASTRADO"), cadastrado } });
     }
     void activity(const char* matricula, const char* code, const char* description, const char* month, const QDate& paid,
-                  const QString& turmaD = QString())
+        const QString& turmaD = QString())
     {
         db::insertRow(db(), QStringLiteral("RecebAtividade"),
-                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(matricula)}, {QStringLiteral("DATA"), QDateTime(paid, QTime(0, 0))},
-                       {QStringLiteral("ATIVIDADE"), QString::fromLatin1(code)}, {QStringLiteral("DESCRICAO"), QString::fromLatin1(description)},
-                       {QStringLiteral("MES"), QString::fromLatin1(month)}, {QStringLiteral("ANO"), QStringLiteral("2024")},
-                       {QStringLiteral("VALOR"), 54.0}, {QStringLiteral("VALOR_ATIVIDADE"), 60.0}, {QStringLiteral("DESCONTO"), 6.0},
-                       {QStringLiteral("ACRESCIMO"), 0.0}, {QStringLiteral("TURMA_D"), turmaD}});
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(matricula) },
+                { QStringLiteral("DATA"), QDateTime(paid, QTime(0, 0)) },
+                { QStringLiteral("ATIVIDADE"), QString::fromLatin1(code) },
+                { QStringLiteral("DESCRICAO"), QString::fromLatin1(description) },
+                { QStringLiteral("MES"), QString::fromLatin1(month) }, { QStringLiteral("ANO"), QStringLiteral("2024") },
+                { QStringLiteral("VALOR"), 54.0 }, { QStringLiteral("VALOR_ATIVIDADE"), 60.0 },
+                { QStringLiteral("DESCONTO"), 6.0 }, { QStringLiteral("ACRESCIMO"), 0.0 },
+                { QStringLiteral("TURMA_D"), turmaD } });
     }
     void fee(const char* matricula, const char* modalidade, const char* plano, const char* description, const char* month,
-             const QDate& paid, double value)
+        const QDate& paid, double value)
     {
         db::insertRow(db(), QStringLiteral("RECEB"),
-                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(matricula)}, {QStringLiteral("DATA"), QDateTime(paid, QTime(0, 0))},
-                       {QStringLiteral("MODALIDADE"), QString::fromLatin1(modalidade)}, {QStringLiteral("PLANO"), QString::fromLatin1(plano)},
-                       {QStringLiteral("DESCRICAO"), QString::fromLatin1(description)}, {QStringLiteral("MES"), QString::fromLatin1(month)},
-                       {QStringLiteral("ANO"), QStringLiteral("2024")}, {QStringLiteral("VALOR"), value},
-                       {QStringLiteral("VALOR_CADASTRO"), value}, {QStringLiteral("DESCONTO"), 0.0}, {QStringLiteral("ACRESCIMO"), 0.0}});
+            { { QStringLiteral("MATRICULA"), QString::fromLatin1(matricula) },
+                { QStringLiteral("DATA"), QDateTime(paid, QTime(0, 0)) },
+                { QStringLiteral("MODALIDADE"), QString::fromLatin1(modalidade) },
+                { QStringLiteral("PLANO"), QString::fromLatin1(plano) },
+                { QStringLiteral("DESCRICAO"), QString::fromLatin1(description) },
+                { QStringLiteral("MES"), QString::fromLatin1(month) }, { QStringLiteral("ANO"), QStringLiteral("2024") },
+                { QStringLiteral("VALOR"), value }, { QStringLiteral("VALOR_CADASTRO"), value },
+                { QStringLiteral("DESCONTO"), 0.0 }, { QStringLiteral("ACRESCIMO"), 0.0 } });
     }
     static PayersChoice march(PayersKind kind = PayersKind::Activities)
     {
@@ -84,7 +91,7 @@ protected:
         return n;
     }
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 3, 10)};
+    ClockOverride clock { QDate(2024, 3, 10) };
 };
 
 TEST_F(Payers, ActivitiesByPaymentDateAndByReferenceMonth)
@@ -96,13 +103,15 @@ TEST_F(Payers, ActivitiesByPaymentDateAndByReferenceMonth)
     test::keepPdf(*d, QStringLiteral("payers-activities-date.pdf"));
     EXPECT_EQ(d->title(), "Relatório de Total por Atividade");
     const QStringList detail = test::bandTexts(*d, QStringLiteral("detail"));
-    EXPECT_EQ(detail.mid(0, 8), QStringList({"0000000015", "MARIA", "01", "2024", "R$ 60,00", "R$ 0,00", "R$ 6,00", "R$54,00"}));
+    EXPECT_EQ(
+        detail.mid(0, 8), QStringList({ "0000000015", "MARIA", "01", "2024", "R$ 60,00", "R$ 0,00", "R$ 6,00", "R$54,00" }));
     EXPECT_EQ(detail.count(QStringLiteral("MARIA")), 3);
     EXPECT_EQ(test::bandTexts(*d, QStringLiteral("groupFooter")),
-              QStringList({"Total de Aluno(s) ", "3", "R$ 180,00", "R$ 0,00", "R$ 18,00", "R$162,00"}));
-    EXPECT_EQ(test::bandTexts(*d, QStringLiteral("summary")), QStringList({"Total Recebido ", "R$ 180,00", "R$ 0,00", "R$ 18,00", "R$162,00"}));
+        QStringList({ "Total de Aluno(s) ", "3", "R$ 180,00", "R$ 0,00", "R$ 18,00", "R$162,00" }));
+    EXPECT_EQ(test::bandTexts(*d, QStringLiteral("summary")),
+        QStringList({ "Total Recebido ", "R$ 180,00", "R$ 0,00", "R$ 18,00", "R$162,00" }));
     const QStringList head = test::bandTexts(*d, QStringLiteral("pageHeader"));
-    for (const char* t : {"Atividade:", "Todas", "Mês:", "03", "Ano:", "2024", "Turma:", "Nenhuma", "Dia:", "Todos"})
+    for (const char* t : { "Atividade:", "Todas", "Mês:", "03", "Ano:", "2024", "Turma:", "Nenhuma", "Dia:", "Todos" })
         EXPECT_TRUE(head.contains(QString::fromUtf8(t))) << t;
 
     const auto reference = payersDocument(db(), march());
@@ -126,15 +135,15 @@ TEST_F(Payers, FiltersOfActivityClassAndPaymentDay)
         int rows;
     };
     const Case cases[] = {
-        {"every activity", {}, {}, {}, 0, 0, 2},
-        {"code and description", QStringLiteral("05"), QStringLiteral("PILATES"), {}, 0, 0, 1},
-        {"the other description", QStringLiteral("05"), QStringLiteral("PILATES SOLO"), {}, 0, 0, 1},
-        {"class in TURMA_D", {}, {}, QStringLiteral("T3"), 0, 0, 1},
-        {"another class", {}, {}, QStringLiteral("T4"), 0, 0, 0},
-        {"day 4", {}, {}, {}, 4, 0, 1},
-        {"days 1 to 15", {}, {}, {}, 1, 15, 1},
-        {"days 5 to 20", {}, {}, {}, 5, 20, 1},
-        {"day 31", {}, {}, {}, 31, 0, 0},
+        { "every activity", {}, {}, {}, 0, 0, 2 },
+        { "code and description", QStringLiteral("05"), QStringLiteral("PILATES"), {}, 0, 0, 1 },
+        { "the other description", QStringLiteral("05"), QStringLiteral("PILATES SOLO"), {}, 0, 0, 1 },
+        { "class in TURMA_D", {}, {}, QStringLiteral("T3"), 0, 0, 1 },
+        { "another class", {}, {}, QStringLiteral("T4"), 0, 0, 0 },
+        { "day 4", {}, {}, {}, 4, 0, 1 },
+        { "days 1 to 15", {}, {}, {}, 1, 15, 1 },
+        { "days 5 to 20", {}, {}, {}, 5, 20, 1 },
+        { "day 31", {}, {}, {}, 31, 0, 0 },
     };
     for (const Case& k : cases) {
         PayersChoice c = march();
@@ -169,15 +178,15 @@ TEST_F(Payers, ActivityGridHasSixteenBoxesPerLineAndNoAmounts)
     EXPECT_EQ(boxCount(*d, QStringLiteral("groupHeader")), 16);
     for (const QString& t : d->texts())
         EXPECT_FALSE(t.startsWith(QLatin1String("R$"))) << t.toStdString();
-    EXPECT_EQ(test::bandTexts(*d, QStringLiteral("groupFooter")), QStringList({"Total de Aluno(s) ", "1"}));
+    EXPECT_EQ(test::bandTexts(*d, QStringLiteral("groupFooter")), QStringList({ "Total de Aluno(s) ", "1" }));
 }
 
 TEST_F(Payers, FeesAndPlansNewAndReturningMembers)
 {
     fee("0000000015", "MUS", "", "MUSCULACAO", "03", kPaid, 100);
-    fee("0000000016", "MUS", "", "MUSCULAÇÃO", "03", kPaid, 90);   // another description under the code
+    fee("0000000016", "MUS", "", "MUSCULAÇÃO", "03", kPaid, 90); // another description under the code
     fee("0000000016", "", "T3", "TRIMESTRAL", "03", kPaid, 250);
-    fee("0000000015", "MUS", "T3", "AMBOS", "03", kPaid, 70);     // both codes: neither a fee nor a plan month
+    fee("0000000015", "MUS", "T3", "AMBOS", "03", kPaid, 70); // both codes: neither a fee nor a plan month
 
     PayersChoice fees = march(PayersKind::Fees);
     const auto d = payersDocument(db(), fees);
@@ -187,7 +196,7 @@ TEST_F(Payers, FeesAndPlansNewAndReturningMembers)
     EXPECT_FALSE(d->texts().contains(QStringLiteral("AMBOS")));
     EXPECT_EQ(test::bandTexts(*d, QStringLiteral("groupFooter")).size(), 12); // two descriptions, two groups
     EXPECT_EQ(test::bandTexts(*d, QStringLiteral("summary")),
-              QStringList({"Total Recebido ", "2", "R$ 190,00", "R$ 0,00", "R$ 0,00", "R$ 190,00"}));
+        QStringList({ "Total Recebido ", "2", "R$ 190,00", "R$ 0,00", "R$ 0,00", "R$ 190,00" }));
     PayersChoice plans = march(PayersKind::Plans);
     EXPECT_EQ(rows(plans), 1);
     plans.competencia = false;
@@ -198,11 +207,11 @@ TEST_F(Payers, FeesAndPlansNewAndReturningMembers)
     const auto grid = payersDocument(db(), fees);
     test::keepPdf(*grid, QStringLiteral("payers-fees-grid.pdf"));
     EXPECT_EQ(grid->title(), "Relatório de Total por Mensalidade (Grade)");
-    EXPECT_EQ(test::bandTexts(*grid, QStringLiteral("groupFooter")), QStringList({"Total de Aluno(s) ", "2"}));
+    EXPECT_EQ(test::bandTexts(*grid, QStringLiteral("groupFooter")), QStringList({ "Total de Aluno(s) ", "2" }));
     EXPECT_TRUE(test::bandTexts(*grid, QStringLiteral("pageHeader")).contains(QStringLiteral("Mensalidades:")));
 
     // Returning: registered again in March, included earlier.
-    for (bool competencia : {true, false}) {
+    for (bool competencia : { true, false }) {
         PayersChoice r = march(PayersKind::Fees);
         r.competencia = competencia;
         r.members = NewOrReturning::Returning;

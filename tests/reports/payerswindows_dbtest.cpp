@@ -36,29 +36,32 @@ protected:
     {
         DbTest::SetUp();
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        db::insertRow(db(), QStringLiteral("Alunos"), {{QStringLiteral("MATRICULA"), QStringLiteral("0000000015")}, {QStringLiteral("NOME"), QStringLiteral("MARIA")}});
-        for (const char* m : {"01", "02", "03"})
+        db::insertRow(db(), QStringLiteral("Alunos"),
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000015") },
+                { QStringLiteral("NOME"), QStringLiteral("MARIA") } });
+        for (const char* m : { "01", "02", "03" })
             db::insertRow(db(), QStringLiteral("RecebAtividade"),
-                          {{QStringLiteral("MATRICULA"), QStringLiteral("0000000015")}, {QStringLiteral("DATA"), QDateTime(QDate(2024, 3, 4), QTime(0, 0))},
-                           {QStringLiteral("ATIVIDADE"), QStringLiteral("05")}, {QStringLiteral("DESCRICAO"), QStringLiteral("PILATES")},
-                           {QStringLiteral("MES"), QString::fromLatin1(m)}, {QStringLiteral("ANO"), QStringLiteral("2024")},
-                           {QStringLiteral("VALOR"), 54.0}, {QStringLiteral("VALOR_ATIVIDADE"), 60.0}, {QStringLiteral("DESCONTO"), 6.0}});
-        for (const auto& [mod, plan, desc] : {std::tuple{"MUS", "", "MUSCULACAO"}, std::tuple{"", "T3", "TRIMESTRAL"}})
+                { { QStringLiteral("MATRICULA"), QStringLiteral("0000000015") },
+                    { QStringLiteral("DATA"), QDateTime(QDate(2024, 3, 4), QTime(0, 0)) },
+                    { QStringLiteral("ATIVIDADE"), QStringLiteral("05") },
+                    { QStringLiteral("DESCRICAO"), QStringLiteral("PILATES") }, { QStringLiteral("MES"), QString::fromLatin1(m) },
+                    { QStringLiteral("ANO"), QStringLiteral("2024") }, { QStringLiteral("VALOR"), 54.0 },
+                    { QStringLiteral("VALOR_ATIVIDADE"), 60.0 }, { QStringLiteral("DESCONTO"), 6.0 } });
+        for (const auto& [mod, plan, desc] : { std::tuple { "MUS", "", "MUSCULACAO" }, std::tuple { "", "T3", "TRIMESTRAL" } })
             db::insertRow(db(), QStringLiteral("RECEB"),
-                          {{QStringLiteral("MATRICULA"), QStringLiteral("0000000015")}, {QStringLiteral("DATA"), QDateTime(QDate(2024, 3, 4), QTime(0, 0))},
-                           {QStringLiteral("MODALIDADE"), QString::fromLatin1(mod)}, {QStringLiteral("PLANO"), QString::fromLatin1(plan)},
-                           {QStringLiteral("DESCRICAO"), QString::fromLatin1(desc)}, {QStringLiteral("MES"), QStringLiteral("03")},
-                           {QStringLiteral("ANO"), QStringLiteral("2024")}, {QStringLiteral("VALOR"), 100.0}, {QStringLiteral("VALOR_CADASTRO"), 100.0}});
+                { { QStringLiteral("MATRICULA"), QStringLiteral("0000000015") },
+                    { QStringLiteral("DATA"), QDateTime(QDate(2024, 3, 4), QTime(0, 0)) },
+                    { QStringLiteral("MODALIDADE"), QString::fromLatin1(mod) },
+                    { QStringLiteral("PLANO"), QString::fromLatin1(plan) },
+                    { QStringLiteral("DESCRICAO"), QString::fromLatin1(desc) }, { QStringLiteral("MES"), QStringLiteral("03") },
+                    { QStringLiteral("ANO"), QStringLiteral("2024") }, { QStringLiteral("VALOR"), 100.0 },
+                    { QStringLiteral("VALOR_CADASTRO"), 100.0 } });
     }
-    template <class W>
-    std::unique_ptr<W> open()
-    {
-        return test::openReportWindow<W>(db());
-    }
+    template <class W> std::unique_ptr<W> open() { return test::openReportWindow<W>(db()); }
     static QLineEdit* edit(QWidget& w, const char* name) { return test::lineEdit(w, name); }
     static ui::RadioGroup* group(QWidget& w, const char* name) { return w.findChild<ui::RadioGroup*>(QString::fromLatin1(name)); }
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 3, 10)};
+    ClockOverride clock { QDate(2024, 3, 10) };
     report::OutputOverride output;
 };
 
@@ -71,7 +74,7 @@ TEST_F(PayersWindows, ActivitiesByKeyboardWithDayFilters)
     EXPECT_EQ(w->chosenDay(), "99");
 
     // Month "0" and "00" and none: "Nº de Meses".
-    for (const char* m : {"0", "00", ""}) {
+    for (const char* m : { "0", "00", "" }) {
         edit(*w, "EDTMES")->setText(QString::fromLatin1(m));
         test::click(*w, "BBNVIDEO");
         EXPECT_EQ(messages().shown().back().detail, "Nº de Meses") << m;
@@ -172,7 +175,7 @@ TEST_F(PayersWindows, ListThatCannotBeReadClosesTheWindow)
     test::LoggedErrors logged;
     TFRMRESUBATIVIDADES w(db());
     EXPECT_FALSE(w.ABRE_TABELAS());
-    EXPECT_EQ(messages().texts(), QStringList({"Abertura de tabela !", "Registro já alocado"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Abertura de tabela !", "Registro já alocado" }));
     EXPECT_EQ(messages().shown().front().detail, "Atividades");
 }
 

@@ -30,13 +30,15 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        db::insertRow(db(), QStringLiteral("Alunos"), {{QStringLiteral("MATRICULA"), QStringLiteral("0000000003")}, {QStringLiteral("NOME"), QStringLiteral("CARLA")}});
+        db::insertRow(db(), QStringLiteral("Alunos"),
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000003") },
+                { QStringLiteral("NOME"), QStringLiteral("CARLA") } });
         db::insertRow(db(), QStringLiteral("HistoricoTrancamento"),
-                      {{QStringLiteral("MATRICULA"), QStringLiteral("0000000003")},
-                       {QStringLiteral("TRANCAMENTO"), QDateTime(QDate(2024, 3, 5), QTime(0, 0))}});
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000003") },
+                { QStringLiteral("TRANCAMENTO"), QDateTime(QDate(2024, 3, 5), QTime(0, 0)) } });
     }
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 3, 31)};
+    ClockOverride clock { QDate(2024, 3, 31) };
 };
 
 // Enter on a final date before the initial one is refused at once, each
@@ -46,43 +48,46 @@ TEST_F(PeriodEnter, AFinalDateBeforeTheInitialIsRefusedOnEnter)
     struct Case {
         const char* window;
         std::function<std::unique_ptr<QWidget>()> open;
-        const char* first;   // the initial date
-        const char* before;  // a final one before it
-        const char* after;   // and one after it
+        const char* first; // the initial date
+        const char* before; // a final one before it
+        const char* after; // and one after it
         const char* text;
         const char* detail;
         bool cleared;
-        const char* next;    // where Enter moves on
+        const char* next; // where Enter moves on
     };
     const Case cases[] = {
-        {"billing",
-         [&]() -> std::unique_ptr<QWidget> {
-             auto w = std::make_unique<TFRMREFATURAMENTO>(db());
-             test::activate(*w);
-             w->findChild<QCheckBox*>(QStringLiteral("CBPERIODO"))->setChecked(true);
-             return w;
-         },
-         "10/03/2024", "05/03/2024", "20/03/2024", "Dado INCORRETO !", "Data final Menor que Data inicial", false, "BBNVIDEO"},
-        {"members per fee and plan",
-         [&]() -> std::unique_ptr<QWidget> {
-             auto w = std::make_unique<TFRMREGMENSALPLANO>(db());
-             test::activate(*w);
-             return w;
-         },
-         "05/2024", "03/2024", "06/2024", "Dado INCORRETO !", "Final menor que inicial", false, "BBNGRAFICO"},
-        {"lock history", [&]() -> std::unique_ptr<QWidget> { return test::openReportWindow<TFRMHISTORICOTRACAMENTO>(db()); },
-         "10/03/2024", "05/03/2024", "20/03/2024", "Dado INCORRETO !", "Data final Menor que Data inicial!", false, "BBNVIDEO"},
-        {"receipt productivity",
-         [&]() -> std::unique_ptr<QWidget> { return test::openReportWindow<TFRMRESUBPRODUTIVIDADE_USU_RECEP>(db()); }, "10/03/2024",
-         "05/03/2024", "20/03/2024", "Dado INCORRETO !", "Data final Menor que Data inicial", true, "BBNVIDEO"},
-        {"plan migration",
-         [&]() -> std::unique_ptr<QWidget> {
-             auto w = std::make_unique<TFRMMIGRACAO>(db());
-             EXPECT_TRUE(w->FormShow());
-             test::activate(*w);
-             return w;
-         },
-         "10/03/2024", "05/03/2024", "20/03/2024", "Intervalo Inválido !", "Data final Menor que Data inicial", true, "BBNVIDEO"},
+        { "billing",
+            [&]() -> std::unique_ptr<QWidget> {
+                auto w = std::make_unique<TFRMREFATURAMENTO>(db());
+                test::activate(*w);
+                w->findChild<QCheckBox*>(QStringLiteral("CBPERIODO"))->setChecked(true);
+                return w;
+            },
+            "10/03/2024", "05/03/2024", "20/03/2024", "Dado INCORRETO !", "Data final Menor que Data inicial", false,
+            "BBNVIDEO" },
+        { "members per fee and plan",
+            [&]() -> std::unique_ptr<QWidget> {
+                auto w = std::make_unique<TFRMREGMENSALPLANO>(db());
+                test::activate(*w);
+                return w;
+            },
+            "05/2024", "03/2024", "06/2024", "Dado INCORRETO !", "Final menor que inicial", false, "BBNGRAFICO" },
+        { "lock history", [&]() -> std::unique_ptr<QWidget> { return test::openReportWindow<TFRMHISTORICOTRACAMENTO>(db()); },
+            "10/03/2024", "05/03/2024", "20/03/2024", "Dado INCORRETO !", "Data final Menor que Data inicial!", false,
+            "BBNVIDEO" },
+        { "receipt productivity",
+            [&]() -> std::unique_ptr<QWidget> { return test::openReportWindow<TFRMRESUBPRODUTIVIDADE_USU_RECEP>(db()); },
+            "10/03/2024", "05/03/2024", "20/03/2024", "Dado INCORRETO !", "Data final Menor que Data inicial", true, "BBNVIDEO" },
+        { "plan migration",
+            [&]() -> std::unique_ptr<QWidget> {
+                auto w = std::make_unique<TFRMMIGRACAO>(db());
+                EXPECT_TRUE(w->FormShow());
+                test::activate(*w);
+                return w;
+            },
+            "10/03/2024", "05/03/2024", "20/03/2024", "Intervalo Inválido !", "Data final Menor que Data inicial", true,
+            "BBNVIDEO" },
     };
     for (const Case& c : cases) {
         messages().clear();

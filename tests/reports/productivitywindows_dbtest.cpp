@@ -31,26 +31,25 @@ protected:
     {
         DbTest::SetUp();
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        db::insertRow(db(), QStringLiteral("Usuarios"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}});
+        db::insertRow(db(), QStringLiteral("Usuarios"),
+            { { QStringLiteral("CODIGO"), QStringLiteral("01") }, { QStringLiteral("NOME"), QStringLiteral("ANA") } });
         db::insertRow(db(), QStringLiteral("ALUNOS"),
-                      {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("NOME"), QStringLiteral("CARLA")},
-                       {QStringLiteral("USUARIO"), QStringLiteral("01")}, {QStringLiteral("DATA_CADASTRADO"), QDateTime(QDate(2024, 3, 4), QTime(9, 0))},
-                       {QStringLiteral("DATA_INCLUSAO"), QDateTime(QDate(2024, 3, 4), QTime(0, 0))}});
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000001") }, { QStringLiteral("NOME"), QStringLiteral("CARLA") },
+                { QStringLiteral("USUARIO"), QStringLiteral("01") },
+                { QStringLiteral("DATA_CADASTRADO"), QDateTime(QDate(2024, 3, 4), QTime(9, 0)) },
+                { QStringLiteral("DATA_INCLUSAO"), QDateTime(QDate(2024, 3, 4), QTime(0, 0)) } });
         db::insertRow(db(), QStringLiteral("RECEB"),
-                      {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("MES"), QStringLiteral("03")},
-                       {QStringLiteral("ANO"), QStringLiteral("2024")}, {QStringLiteral("DATA"), QDateTime(QDate(2024, 3, 5), QTime(15, 0))},
-                       {QStringLiteral("USUARIO"), QStringLiteral("01")}, {QStringLiteral("MODALIDADE"), QStringLiteral("MUS")},
-                       {QStringLiteral("NumeroSequencial"), 7}, {QStringLiteral("COMISSAO_MENSAL_PLANO"), 4.5}});
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000001") }, { QStringLiteral("MES"), QStringLiteral("03") },
+                { QStringLiteral("ANO"), QStringLiteral("2024") },
+                { QStringLiteral("DATA"), QDateTime(QDate(2024, 3, 5), QTime(15, 0)) },
+                { QStringLiteral("USUARIO"), QStringLiteral("01") }, { QStringLiteral("MODALIDADE"), QStringLiteral("MUS") },
+                { QStringLiteral("NumeroSequencial"), 7 }, { QStringLiteral("COMISSAO_MENSAL_PLANO"), 4.5 } });
     }
-    template <class W>
-    std::unique_ptr<W> open()
-    {
-        return test::openReportWindow<W>(db());
-    }
+    template <class W> std::unique_ptr<W> open() { return test::openReportWindow<W>(db()); }
     static QLineEdit* edit(QWidget& w, const char* name) { return test::lineEdit(w, name); }
     static QComboBox* staff(QWidget& w) { return w.findChild<QComboBox*>(QStringLiteral("CBUSUOPE")); }
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 3, 31)};
+    ClockOverride clock { QDate(2024, 3, 31) };
     report::OutputOverride output;
 };
 
@@ -78,7 +77,7 @@ TEST_F(ProductivityWindows, ReceiptsByKeyboardAndTheirRefusals)
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_TRUE(output->jobs.back().previewed);
     EXPECT_EQ(output->last().title(), "Relatório de Produtividade de Recebimento");
-    EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("summary")), QStringList({"Total do Período :", "1", "R$ 4,50"}));
+    EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("summary")), QStringList({ "Total do Período :", "1", "R$ 4,50" }));
 
     // A typed code that is nobody's.
     staff(*w)->setEditText(QStringLiteral("XX"));
@@ -112,7 +111,7 @@ TEST_F(ProductivityWindows, RecordWindowsPickOnlyEmptyPrintAndAFailedQueryCloses
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_FALSE(output->jobs.back().previewed);
     EXPECT_EQ(output->last().title(), "Relatório de Produtividade - Cadastro de Alunos");
-    EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("detail")), QStringList({"0000000001", "CARLA"}));
+    EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("detail")), QStringList({ "0000000001", "CARLA" }));
     test::screenshot(*w, "productivity-registrations-window.png");
 
     // An empty period prints all the same.
@@ -120,7 +119,7 @@ TEST_F(ProductivityWindows, RecordWindowsPickOnlyEmptyPrintAndAFailedQueryCloses
     test::click(*locks, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 2u);
     EXPECT_EQ(output->last().title(), "Relatório de Produtividade - Trancamento");
-    EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("summary")), QStringList({"Total do Período :", "0"}));
+    EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("summary")), QStringList({ "Total do Período :", "0" }));
 
     auto imports = open<TFRMREPRODIMPORTACAO>();
     QPointer<QWidget> alive(imports.release());

@@ -9,8 +9,7 @@
 namespace qv::test {
 
 // A report window opened as its menu opens it, then shown and active.
-template <class W, auto open = &W::ABRE_TABELAS>
-std::unique_ptr<W> openReportWindow(db::Connection& c)
+template <class W, auto open = &W::ABRE_TABELAS> std::unique_ptr<W> openReportWindow(db::Connection& c)
 {
     auto w = std::make_unique<W>(c);
     EXPECT_TRUE(((*w).*open)());
@@ -18,6 +17,9 @@ std::unique_ptr<W> openReportWindow(db::Connection& c)
     return w;
 }
 
-inline QLineEdit* lineEdit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+inline QLineEdit* lineEdit(QWidget& w, const char* name)
+{
+    return w.findChild<QLineEdit*>(QString::fromLatin1(name));
+}
 
 } // namespace qv::test

@@ -38,21 +38,24 @@ protected:
     {
         DbTest::SetUp();
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        db::insertRow(db(), QStringLiteral("Grupo"), {{QStringLiteral("GRUPO"), QStringLiteral("01")}, {QStringLiteral("DESCRICAO"), QStringLiteral("BEBIDAS")}});
+        db::insertRow(db(), QStringLiteral("Grupo"),
+            { { QStringLiteral("GRUPO"), QStringLiteral("01") }, { QStringLiteral("DESCRICAO"), QStringLiteral("BEBIDAS") } });
         db::insertRow(db(), QStringLiteral("Produtos"),
-                      {{QStringLiteral("CODIGO"), QStringLiteral("0000000000001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("ISOTONICO")},
-                       {QStringLiteral("GRUPO"), QStringLiteral("01")}, {QStringLiteral("ULTIMO_CUSTO"), 12.0}, {QStringLiteral("SALDO"), 10.0},
-                       {QStringLiteral("PRECO_VENDA"), 10.0}});
-        for (const auto& [m, n] : {std::pair{"0000000015", "MARIA"}, std::pair{"0000000020", "JOSE"}})
-            db::insertRow(db(), QStringLiteral("Alunos"), {{QStringLiteral("MATRICULA"), QString::fromLatin1(m)}, {QStringLiteral("NOME"), QString::fromLatin1(n)}});
+            { { QStringLiteral("CODIGO"), QStringLiteral("0000000000001") },
+                { QStringLiteral("DESCRICAO"), QStringLiteral("ISOTONICO") }, { QStringLiteral("GRUPO"), QStringLiteral("01") },
+                { QStringLiteral("ULTIMO_CUSTO"), 12.0 }, { QStringLiteral("SALDO"), 10.0 },
+                { QStringLiteral("PRECO_VENDA"), 10.0 } });
+        for (const auto& [m, n] : { std::pair { "0000000015", "MARIA" }, std::pair { "0000000020", "JOSE" } })
+            db::insertRow(db(), QStringLiteral("Alunos"),
+                { { QStringLiteral("MATRICULA"), QString::fromLatin1(m) }, { QStringLiteral("NOME"), QString::fromLatin1(n) } });
         // A sale tied to no member.
         db::insertRow(db(), QStringLiteral("Vendas"),
-                      {{QStringLiteral("NUMEROSEQUENCIAL"), 7}, {QStringLiteral("ITEM"), 1}, {QStringLiteral("PRODUTO"), QStringLiteral("0000000000001")},
-                       {QStringLiteral("DATA_VENDA"), QDateTime(kDay, QTime(0, 0))}, {QStringLiteral("QUANTIDADE"), 2.0},
-                       {QStringLiteral("VALOR_UNITARIO"), 10.0}, {QStringLiteral("DESCONTO"), 1.0}, {QStringLiteral("PDR"), 1}});
+            { { QStringLiteral("NUMEROSEQUENCIAL"), 7 }, { QStringLiteral("ITEM"), 1 },
+                { QStringLiteral("PRODUTO"), QStringLiteral("0000000000001") },
+                { QStringLiteral("DATA_VENDA"), QDateTime(kDay, QTime(0, 0)) }, { QStringLiteral("QUANTIDADE"), 2.0 },
+                { QStringLiteral("VALOR_UNITARIO"), 10.0 }, { QStringLiteral("DESCONTO"), 1.0 }, { QStringLiteral("PDR"), 1 } });
     }
-    template <class W>
-    std::unique_ptr<W> open()
+    template <class W> std::unique_ptr<W> open()
     {
         auto w = std::make_unique<W>(db());
         test::activate(*w);
@@ -79,7 +82,7 @@ protected:
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 3, 10)};
+    ClockOverride clock { QDate(2024, 3, 10) };
     report::OutputOverride output;
 };
 
@@ -137,7 +140,7 @@ TEST_F(ShopReportWindows, GroupListThatCannotBeReadClosesTheWindow)
     test::LoggedErrors logged;
     TFRMPRODUTOSVENDIDOS w(db());
     EXPECT_FALSE(w.ABRE_TABELAS());
-    EXPECT_EQ(messages().texts(), QStringList({"Abertura de tabela !", "Registro já alocado"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Abertura de tabela !", "Registro já alocado" }));
     EXPECT_EQ(messages().shown().front().detail, "Grupo");
 }
 
@@ -156,14 +159,19 @@ TEST_F(ShopReportWindows, StockPositionPrintsEvenWithoutProducts)
 
 TEST_F(ShopReportWindows, StockMovementEventChoiceAndEmployeeMode)
 {
-    for (const auto& [c, d] : {std::pair{"01", "COMPRA #C"}, std::pair{"03", "QUEBRA"}, std::pair{"99", "VENDA FUNCIONARIO"}})
-        db::insertRow(db(), QStringLiteral("Eventos"), {{QStringLiteral("CODIGO"), QString::fromLatin1(c)}, {QStringLiteral("DESCRICAO"), QString::fromLatin1(d)}});
-    db::insertRow(db(), QStringLiteral("Fornecedor"), {{QStringLiteral("CODIGO"), QStringLiteral("0001")}, {QStringLiteral("FANTASIA"), QStringLiteral("DISTRIBUIDORA")}});
-    db::insertRow(db(), QStringLiteral("Funcionarios"), {{QStringLiteral("MATRICULA"), QStringLiteral("0001")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}});
+    for (const auto& [c, d] :
+        { std::pair { "01", "COMPRA #C" }, std::pair { "03", "QUEBRA" }, std::pair { "99", "VENDA FUNCIONARIO" } })
+        db::insertRow(db(), QStringLiteral("Eventos"),
+            { { QStringLiteral("CODIGO"), QString::fromLatin1(c) }, { QStringLiteral("DESCRICAO"), QString::fromLatin1(d) } });
+    db::insertRow(db(), QStringLiteral("Fornecedor"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("0001") },
+            { QStringLiteral("FANTASIA"), QStringLiteral("DISTRIBUIDORA") } });
+    db::insertRow(db(), QStringLiteral("Funcionarios"),
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0001") }, { QStringLiteral("NOME"), QStringLiteral("ANA") } });
     db::insertRow(db(), QStringLiteral("Movimentacao"),
-                  {{QStringLiteral("DATA_MOV"), QDateTime(kDay, QTime(0, 0))}, {QStringLiteral("EVENTO"), QStringLiteral("99")},
-                   {QStringLiteral("PRODUTO"), QStringLiteral("0000000000001")}, {QStringLiteral("QUANTIDADE"), 2.0},
-                   {QStringLiteral("VALOR_UNITARIO"), 12.0}, {QStringLiteral("HISTORICO"), QStringLiteral("ANA")}});
+        { { QStringLiteral("DATA_MOV"), QDateTime(kDay, QTime(0, 0)) }, { QStringLiteral("EVENTO"), QStringLiteral("99") },
+            { QStringLiteral("PRODUTO"), QStringLiteral("0000000000001") }, { QStringLiteral("QUANTIDADE"), 2.0 },
+            { QStringLiteral("VALOR_UNITARIO"), 12.0 }, { QStringLiteral("HISTORICO"), QStringLiteral("ANA") } });
 
     auto w = std::make_unique<TFRMRESUBMOVESTOQUE>(db());
     ASSERT_TRUE(w->ABRE_TABELAS());

@@ -26,12 +26,13 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
         const char* operation;
         QStringList sent;
     } cases[] = {
-        {"cancelPaymentBill", {QStringLiteral("cancelPaymentBill")}},
-        {"chargeBackTransaction",
-         {QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction")}},
-        {"cancelTransaction",
-         {QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction"),
-          QStringLiteral("cancelTransaction")}},
+        { "cancelPaymentBill", { QStringLiteral("cancelPaymentBill") } },
+        { "chargeBackTransaction",
+            { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("chargeBackTransaction") } },
+        { "cancelTransaction",
+            { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") } },
     };
     gatewayReceipt();
     net::FakeGateway& fake = fakeGateway();
@@ -60,12 +61,14 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
     // The service did both: the bill is no longer cancellable and the
     // transactions are back. The second try only reads them.
     fake.clearRequests();
-    fake.reply(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("False"), QStringLiteral("Contrato/Venda não pode ser cancelado.")));
+    fake.reply(QStringLiteral("cancelPaymentBill"),
+        Reply::typed(QStringLiteral("False"), QStringLiteral("Contrato/Venda não pode ser cancelado.")));
     fake.reply(QStringLiteral("getTransactionsByPaymentBill"),
-               Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"chargeback"},)"
-                           R"({"internalId":"12","status":"cancel"}]})"));
+        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"chargeback"},)"
+                    R"({"internalId":"12","status":"cancel"}]})"));
     EXPECT_EQ(reverse().end, ReversalEnd::Reversed);
-    EXPECT_EQ(fake.operations(), (QStringList{QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill")}));
+    EXPECT_EQ(
+        fake.operations(), (QStringList { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill") }));
     EXPECT_EQ(count("Formarecebe"), 0);
     EXPECT_EQ(count("Estorno"), 1);
 }

@@ -39,7 +39,7 @@ inline void expectOneReversed(const std::array<reversals::ReversalOutcome, 2>& o
         EXPECT_EQ(o.end, reversals::ReversalEnd::Refused);
         EXPECT_FALSE(o.closeWindow);
     }
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum valor a ser ESTORNADO !") });
 }
 
 } // namespace qv::test

@@ -23,16 +23,19 @@ protected:
     void SetUp() override
     {
         CashDayTest::SetUp();
-        addRegister(1, kToday.addDays(-5), {{QStringLiteral("TERMINO"), 1}});
-        addRegister(2, kToday, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("03")}});
+        addRegister(1, kToday.addDays(-5), { { QStringLiteral("TERMINO"), 1 } });
+        addRegister(2, kToday, { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("OPERADOR"), QStringLiteral("03") } });
     }
-    void payment(const QDateTime& at, int number, const QVariant& rps, const char* operacao = "RECEBIMENTOS", const char* op = "02")
+    void payment(
+        const QDateTime& at, int number, const QVariant& rps, const char* operacao = "RECEBIMENTOS", const char* op = "02")
     {
         db::insertRow(db(), QStringLiteral("Formarecebe"),
-                      {{QStringLiteral("MATRICULA"), kMember}, {QStringLiteral("DATA_PAGTO"), at}, {QStringLiteral("OPERADOR"), QString::fromLatin1(op)},
-                       {QStringLiteral("OPERACAO"), QString::fromLatin1(operacao)}, {QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D")},
-                       {QStringLiteral("VALOR"), rps}, {QStringLiteral("VALOR_RPS"), rps}, {QStringLiteral("NumeroSequencial"), number},
-                       {QStringLiteral("PDR"), 1}});
+            { { QStringLiteral("MATRICULA"), kMember }, { QStringLiteral("DATA_PAGTO"), at },
+                { QStringLiteral("OPERADOR"), QString::fromLatin1(op) },
+                { QStringLiteral("OPERACAO"), QString::fromLatin1(operacao) },
+                { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D") }, { QStringLiteral("VALOR"), rps },
+                { QStringLiteral("VALOR_RPS"), rps }, { QStringLiteral("NumeroSequencial"), number },
+                { QStringLiteral("PDR"), 1 } });
     }
     cashregister::CashRow newest() { return *cashregister::newestRegister(db()); }
     QStringList listed()
@@ -40,7 +43,10 @@ protected:
         messages().clear();
         QStringList out;
         for (const EarlierReceipt& e : FILTRA_RECEBIMENTOS(db(), kMember, newest()))
-            out << QStringLiteral("%1 %2 %3 %4").arg(e.day.toString(Qt::ISODate)).arg(e.number).arg(e.operador, e.total.format(QStringLiteral("0.00")));
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(e.day.toString(Qt::ISODate))
+                       .arg(e.number)
+                       .arg(e.operador, e.total.format(QStringLiteral("0.00")));
         return out;
     }
 };
@@ -53,32 +59,35 @@ TEST_F(EarlierDayTest, ReceiptsBeforeTheNewestRegistersDayAreListedAndItsOwnDayO
     payment(QDateTime(kToday.addDays(-1), QTime(10, 0)), 6, 30.0, "SHOP");
     payment(QDateTime(kToday.addDays(-1), QTime(10, 0)), 7, 30.0, "BAIXA PENDENC");
     payment(QDateTime(kToday, QTime(22, 30)), 8, 90.0);
-    EXPECT_EQ(listed(), QStringList{QStringLiteral("2026-12-09 4 02 100,00")});
+    EXPECT_EQ(listed(), QStringList { QStringLiteral("2026-12-09 4 02 100,00") });
     EXPECT_TRUE(messages().shown().isEmpty());
 
     db().exec(QStringLiteral("UPDATE Caixa SET TERMINO = 1 WHERE PDR = 2"));
-    EXPECT_EQ(listed(), (QStringList{QStringLiteral("2026-12-09 4 02 100,00"), QStringLiteral("2026-12-11 8 02 90,00")}));
+    EXPECT_EQ(listed(), (QStringList { QStringLiteral("2026-12-09 4 02 100,00"), QStringLiteral("2026-12-11 8 02 90,00") }));
 
     db().exec(QStringLiteral("UPDATE Caixa SET TERMINO = 0 WHERE PDR = 2"));
     db().exec(QStringLiteral("DELETE FROM Formarecebe WHERE NumeroSequencial = 4"));
     EXPECT_TRUE(listed().isEmpty());
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum valor a ser ESTORNADO !") });
 }
 
 TEST_F(EarlierDayTest, AChosenReceiptIsReadWithItsOwnOperatorAndKinds)
 {
     const QDate day = kToday.addDays(-2);
     payment(QDateTime(day, QTime(9, 0)), 4, 150.0);
-    db::insertRow(db(), QStringLiteral("Matricula"), {{QStringLiteral("MATRICULA"), kMember}, {QStringLiteral("DATA_PAGTO"), day},
-                                                      {QStringLiteral("OPERADOR"), QStringLiteral("02")}, {QStringLiteral("VALOR_MATRICULA"), 50.0},
-                                                      {QStringLiteral("NumeroSequencial"), 4}});
+    db::insertRow(db(), QStringLiteral("Matricula"),
+        { { QStringLiteral("MATRICULA"), kMember }, { QStringLiteral("DATA_PAGTO"), day },
+            { QStringLiteral("OPERADOR"), QStringLiteral("02") }, { QStringLiteral("VALOR_MATRICULA"), 50.0 },
+            { QStringLiteral("NumeroSequencial"), 4 } });
     members::ensureYearRow(db(), kMember, 2026, QStringLiteral("01"));
-    members::writeMonth(db(), kMember, 2026, 12, {formatDate(day), Money::fromReais(100), 4, QStringLiteral("02"), QStringLiteral("02"), QStringLiteral("99")});
-    db::insertRow(db(), QStringLiteral("RECEB"), {{QStringLiteral("MATRICULA"), kMember}, {QStringLiteral("ANO"), QStringLiteral("2026")},
-                                                  {QStringLiteral("MES"), QStringLiteral("12")}, {QStringLiteral("DATA"), day},
-                                                  {QStringLiteral("VALOR"), 100.0}, {QStringLiteral("OPERADOR"), QStringLiteral("02")},
-                                                  {QStringLiteral("NumeroSequencial"), 4}, {QStringLiteral("PLANO"), QStringLiteral("003")},
-                                                  {QStringLiteral("DESCRICAO"), QStringLiteral("TRIMESTRAL")}, {QStringLiteral("IdGalax"), QStringLiteral("77")}});
+    members::writeMonth(db(), kMember, 2026, 12,
+        { formatDate(day), Money::fromReais(100), 4, QStringLiteral("02"), QStringLiteral("02"), QStringLiteral("99") });
+    db::insertRow(db(), QStringLiteral("RECEB"),
+        { { QStringLiteral("MATRICULA"), kMember }, { QStringLiteral("ANO"), QStringLiteral("2026") },
+            { QStringLiteral("MES"), QStringLiteral("12") }, { QStringLiteral("DATA"), day }, { QStringLiteral("VALOR"), 100.0 },
+            { QStringLiteral("OPERADOR"), QStringLiteral("02") }, { QStringLiteral("NumeroSequencial"), 4 },
+            { QStringLiteral("PLANO"), QStringLiteral("003") }, { QStringLiteral("DESCRICAO"), QStringLiteral("TRIMESTRAL") },
+            { QStringLiteral("IdGalax"), QStringLiteral("77") } });
     const QList<EarlierReceipt> list = FILTRA_RECEBIMENTOS(db(), kMember, newest());
     ASSERT_EQ(list.size(), 1);
     EarlierDayReversal r;
@@ -115,17 +124,22 @@ TEST_F(EarlierDayTest, TheBackOfficeReissueIsTheOfficesWithTheReceiptsOwnPrice)
     const QDate day = kToday.addDays(-2);
     payment(QDateTime(day, QTime(9, 0)), 4, 170.0);
     members::ensureYearRow(db(), kMember, 2026, QStringLiteral("01"));
-    for (int m : {11, 12}) {
-        members::writeMonth(db(), kMember, 2026, m, {formatDate(day), Money::fromReais(85), 4, QStringLiteral("02"), QStringLiteral("02"), QStringLiteral("99")});
-        db::insertRow(db(), QStringLiteral("RECEB"), {{QStringLiteral("MATRICULA"), kMember}, {QStringLiteral("ANO"), QStringLiteral("2026")},
-                                                      {QStringLiteral("MES"), members::monthText(m)}, {QStringLiteral("DATA"), day},
-                                                      {QStringLiteral("VALOR"), 85.0}, {QStringLiteral("VALOR_CADASTRO"), 90.0},
-                                                      {QStringLiteral("OPERADOR"), QStringLiteral("02")}, {QStringLiteral("NumeroSequencial"), 4},
-                                                      {QStringLiteral("MODALIDADE"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")}});
+    for (int m : { 11, 12 }) {
+        members::writeMonth(db(), kMember, 2026, m,
+            { formatDate(day), Money::fromReais(85), 4, QStringLiteral("02"), QStringLiteral("02"), QStringLiteral("99") });
+        db::insertRow(db(), QStringLiteral("RECEB"),
+            { { QStringLiteral("MATRICULA"), kMember }, { QStringLiteral("ANO"), QStringLiteral("2026") },
+                { QStringLiteral("MES"), members::monthText(m) }, { QStringLiteral("DATA"), day },
+                { QStringLiteral("VALOR"), 85.0 }, { QStringLiteral("VALOR_CADASTRO"), 90.0 },
+                { QStringLiteral("OPERADOR"), QStringLiteral("02") }, { QStringLiteral("NumeroSequencial"), 4 },
+                { QStringLiteral("MODALIDADE"), QStringLiteral("001") },
+                { QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL") } });
     }
-    db::insertRow(db(), QStringLiteral("Mensalidades"), {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("VALOR"), 120.0}});
-    db::insertRow(db(), QStringLiteral("AlunosAtivos"), {{QStringLiteral("MATRICULA"), kMember}, {QStringLiteral("NOME"), QStringLiteral("ANA")},
-                                                         {QStringLiteral("MODALIDADE"), QStringLiteral("001")}});
+    db::insertRow(db(), QStringLiteral("Mensalidades"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("001") }, { QStringLiteral("VALOR"), 120.0 } });
+    db::insertRow(db(), QStringLiteral("AlunosAtivos"),
+        { { QStringLiteral("MATRICULA"), kMember }, { QStringLiteral("NOME"), QStringLiteral("ANA") },
+            { QStringLiteral("MODALIDADE"), QStringLiteral("001") } });
     EarlierDayReversal r;
     ASSERT_TRUE(PROCURA_RECEBIMENTOS(db(), FILTRA_RECEBIMENTOS(db(), kMember, newest()).value(0), r));
     ReceiptDependants d;
@@ -139,7 +153,7 @@ TEST_F(EarlierDayTest, TheBackOfficeReissueIsTheOfficesWithTheReceiptsOwnPrice)
     ASSERT_EQ(reissue.run(), ReissueEnd::Printed);
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
     EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT OPERACAO, OPERADOR, DATA_PAGTO, VALOR FROM LancamentoDiario")),
-              QStringList{QStringLiteral("REEMISSAO - RETAGUARDA|RE|2026-12-11|170")});
+        QStringList { QStringLiteral("REEMISSAO - RETAGUARDA|RE|2026-12-11|170") });
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].operatorText, QStringLiteral("RE"));
     EXPECT_EQ(printed[0].monthlyUnitPrice, Money::fromReais(90));

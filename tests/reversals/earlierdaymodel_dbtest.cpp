@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         CashDayTest::SetUp();
-        addRegister(2, kBackOfficeDay, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("03")}});
+        addRegister(2, kBackOfficeDay, { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("OPERADOR"), QStringLiteral("03") } });
         rows_.emplace(db());
         model_.emplace(db());
         rows().member("ANA");
@@ -144,7 +144,7 @@ TEST_F(EarlierDayModelTest, FutureDueRowsMarkTheirMonthsAndRetornaWithoutAMonthU
     // Every cheque falls due after the receipt's day.
     EXPECT_EQ(marked(), 3);
     db().exec(QStringLiteral("UPDATE Formarecebe SET DATA_VENCIMENTO = :D WHERE ID = (SELECT MIN(ID) FROM Formarecebe)"),
-              {{QStringLiteral(":D"), kEarlierDay}});
+        { { QStringLiteral(":D"), kEarlierDay } });
     model().BBRETORNAClick();
     model().BTNPLANOSClick();
     EXPECT_EQ(marked(), 2);

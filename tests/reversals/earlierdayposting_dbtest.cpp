@@ -23,14 +23,17 @@ using Reply = qv::net::FakeGateway::Reply;
 
 namespace {
 
-Money reais(double v) { return Money::fromDouble(v); }
+Money reais(double v)
+{
+    return Money::fromDouble(v);
+}
 
 TEST(TakeBackPayments, EachMeansInItsOrder)
 {
     const QDate day(2026, 12, 11);
     const auto row = [&](qint64 id, const char* kind, double value, int dueIn, const QString& galax = QString(),
                          std::optional<int> parcela = std::nullopt) {
-        return PaymentRow{id, QString::fromLatin1(kind), reais(value), reais(value), day.addDays(dueIn), galax, parcela};
+        return PaymentRow { id, QString::fromLatin1(kind), reais(value), reais(value), day.addDays(dueIn), galax, parcela };
     };
     const auto changed = [](const TakeBack& t) {
         QStringList out;
@@ -49,22 +52,29 @@ TEST(TakeBackPayments, EachMeansInItsOrder)
         QList<int> instalments = {};
     };
     const Case cases[] = {
-        {"a future cheque, then cash", {row(1, "D", 80, 0), row(2, "C", 100, 7)}, 150, QStringLiteral("-2 1=30,00"), 0, 0, 50, 100, 0},
-        {"a cheque due on the register's day stays", {row(1, "C", 100, 0), row(2, "D", 200, 0)}, 150, QStringLiteral("2=50,00"), 0, 0, 150, 0, 0},
-        {"latest cheque first", {row(1, "C", 60, 3), row(2, "C", 60, 9), row(3, "C", 60, 9)}, 100, QStringLiteral("-2 -3"), -20, 0, 0, 120, 0},
-        {"a pending row reduced", {row(1, "P", 90, 0)}, 50, QStringLiteral("1=40,00"), 0, 50, 0, 0, 0},
-        {"a pending row used up", {row(1, "P", 30, 0), row(2, "D", 10, 0)}, 50, QStringLiteral("-1 2=0,00"), 10, 30, 10, 0, 0},
-        {"cash exactly used", {row(1, "D", 50, 0)}, 50, QStringLiteral("-1"), 0, 0, 50, 0, 0},
-        {"every future card instalment", {row(1, "A", 50, 30), row(2, "A", 50, 60), row(3, "A", 50, 0)}, 60, QStringLiteral("-2 -1"), -40, 0, 0, 0, 100},
-        {"the gateway's marked instalments", {row(1, "A", 50, 30, QStringLiteral("9"), 1), row(2, "A", 50, 60, QStringLiteral("9"), 2),
-                                              row(3, "A", 50, 90, QStringLiteral("9"), 3)},
-         100, QStringLiteral("-1 -3"), 0, 0, 0, 0, 100, {1, 3}},
-        {"nothing left to take", {row(1, "A", 50, 30)}, 0, QString(), 0, 0, 0, 0, 0},
+        { "a future cheque, then cash", { row(1, "D", 80, 0), row(2, "C", 100, 7) }, 150, QStringLiteral("-2 1=30,00"), 0, 0, 50,
+            100, 0 },
+        { "a cheque due on the register's day stays", { row(1, "C", 100, 0), row(2, "D", 200, 0) }, 150,
+            QStringLiteral("2=50,00"), 0, 0, 150, 0, 0 },
+        { "latest cheque first", { row(1, "C", 60, 3), row(2, "C", 60, 9), row(3, "C", 60, 9) }, 100, QStringLiteral("-2 -3"),
+            -20, 0, 0, 120, 0 },
+        { "a pending row reduced", { row(1, "P", 90, 0) }, 50, QStringLiteral("1=40,00"), 0, 50, 0, 0, 0 },
+        { "a pending row used up", { row(1, "P", 30, 0), row(2, "D", 10, 0) }, 50, QStringLiteral("-1 2=0,00"), 10, 30, 10, 0,
+            0 },
+        { "cash exactly used", { row(1, "D", 50, 0) }, 50, QStringLiteral("-1"), 0, 0, 50, 0, 0 },
+        { "every future card instalment", { row(1, "A", 50, 30), row(2, "A", 50, 60), row(3, "A", 50, 0) }, 60,
+            QStringLiteral("-2 -1"), -40, 0, 0, 0, 100 },
+        { "the gateway's marked instalments",
+            { row(1, "A", 50, 30, QStringLiteral("9"), 1), row(2, "A", 50, 60, QStringLiteral("9"), 2),
+                row(3, "A", 50, 90, QStringLiteral("9"), 3) },
+            100, QStringLiteral("-1 -3"), 0, 0, 0, 0, 100, { 1, 3 } },
+        { "nothing left to take", { row(1, "A", 50, 30) }, 0, QString(), 0, 0, 0, 0, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool gateway = !c.instalments.isEmpty();
-        const TakeBack t = takeBackPayments(c.rows, reais(c.amount), day, gateway ? QStringLiteral("9") : QString(), c.instalments);
+        const TakeBack t
+            = takeBackPayments(c.rows, reais(c.amount), day, gateway ? QStringLiteral("9") : QString(), c.instalments);
         EXPECT_EQ(changed(t), c.changes);
         EXPECT_EQ(t.LCur_ValorEstorno, reais(c.left));
         EXPECT_EQ(t.LCur_Pendencia, reais(c.pending));
@@ -81,7 +91,7 @@ protected:
     void SetUp() override
     {
         CashDayTest::SetUp();
-        addRegister(2, kBackOfficeDay, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("03")}});
+        addRegister(2, kBackOfficeDay, { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("OPERADOR"), QStringLiteral("03") } });
         rows_.emplace(db());
         model_.emplace(db());
         rows().member("ANA", "AlunosAtivos", 300);
@@ -100,8 +110,8 @@ protected:
     bool choose() { return choose(db(), model()); }
     // The confirmation's part before the posting (the dependants' months
     // join the total), then the posting.
-    static ReversalOutcome confirm(db::Connection& c, EarlierDayModel& m, const std::function<bool(const printing::ReversalReceipt&)>& print,
-                                   Money* pendenciaAluno = nullptr)
+    static ReversalOutcome confirm(db::Connection& c, EarlierDayModel& m,
+        const std::function<bool(const printing::ReversalReceipt&)>& print, Money* pendenciaAluno = nullptr)
     {
         EXPECT_TRUE(m.verifyDependants());
         m.r.VALOR_TOTAL += m.dependants.PCurTotalPlanos + m.dependants.PCurTotalMensal;
@@ -118,8 +128,8 @@ protected:
         const Money total = model().r.VALOR_TOTAL;
         messages().clear();
         printed.clear();
-        const ReversalOutcome out =
-            confirm(db(), model(), [this](const printing::ReversalReceipt& v) { return printed << v, printerWorks; }, &pendenciaAluno);
+        const ReversalOutcome out = confirm(
+            db(), model(), [this](const printing::ReversalReceipt& v) { return printed << v, printerWorks; }, &pendenciaAluno);
         if (!out.kept())
             model().r.VALOR_TOTAL = total;
         return out;
@@ -139,10 +149,11 @@ protected:
     int count(const char* table) { return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
     QStringList everything()
     {
-        return snapshot({QStringLiteral("Matricula"), QStringLiteral("Funcional"), QStringLiteral("AgendadoFuncional"), QStringLiteral("RECEBE"),
-                         QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("Pendencia"), QStringLiteral("AlunosAtivos"),
-                         QStringLiteral("Alunos"), QStringLiteral("Estorno"), QStringLiteral("Trancamento"), QStringLiteral("HistoricoTrancamento"),
-                         QStringLiteral("OutrosReceb"), QStringLiteral("RecebArmario"), QStringLiteral("RecorrenteDependentes")});
+        return snapshot({ QStringLiteral("Matricula"), QStringLiteral("Funcional"), QStringLiteral("AgendadoFuncional"),
+            QStringLiteral("RECEBE"), QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("Pendencia"),
+            QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos"), QStringLiteral("Estorno"), QStringLiteral("Trancamento"),
+            QStringLiteral("HistoricoTrancamento"), QStringLiteral("OutrosReceb"), QStringLiteral("RecebArmario"),
+            QStringLiteral("RecorrenteDependentes") });
     }
     net::FakeGateway& fakeGateway() { return fakeGatewayIn(db(), fake_); }
 
@@ -171,15 +182,15 @@ TEST_F(EarlierDayPostingTest, TakingBackMoreThanReversedLeavesTheMemberADebt)
     EXPECT_EQ(count("Matricula"), 1);
     EXPECT_EQ(count("RECEB"), 0);
     EXPECT_EQ(q(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR, OPERADOR, NumeroSequencial FROM Formarecebe")),
-              QStringList{QStringLiteral("P|40|RE|1")});
+        QStringList { QStringLiteral("P|40|RE|1") });
     EXPECT_EQ(q(QStringLiteral("SELECT VALOR, OPERADOR, RECEPCIONISTA, DESCRICAO, NumeroSequencial FROM Pendencia")),
-              QStringList{QStringLiteral("40|RE|RE|Estorno na retaguarda - 4|1")});
+        QStringList { QStringLiteral("40|RE|RE|Estorno na retaguarda - 4|1") });
     EXPECT_EQ(q(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos UNION ALL SELECT PENDENCIA FROM Alunos")),
-              (QStringList{QStringLiteral("340"), QStringLiteral("340")}));
+        (QStringList { QStringLiteral("340"), QStringLiteral("340") }));
     EXPECT_EQ(q(QStringLiteral("SELECT DATA, VALOR, OPERADOR, RECEPCIONISTA, SequencialEstornado FROM Estorno")),
-              QStringList{QStringLiteral("2026-12-11|60|02|RE|4")});
+        QStringList { QStringLiteral("2026-12-11|60|02|RE|4") });
     EXPECT_EQ(q(QStringLiteral("SELECT OPERACAO, OPERADOR, DATA_PAGTO, VALOR FROM LancamentoDiario")),
-              QStringList{QStringLiteral("ESTORNO - RETAGUARDA|RE|2026-12-11|60")});
+        QStringList { QStringLiteral("ESTORNO - RETAGUARDA|RE|2026-12-11|60") });
     EXPECT_EQ(q(QStringLiteral("SELECT * FROM Caixa ORDER BY ID")), registers);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].card, reais(100));
@@ -204,11 +215,11 @@ TEST_F(EarlierDayPostingTest, TwoDesksReverseTheReceiptOnce)
         std::array<QList<ReceiptKind>, 2> keep; // what each desk unticks
     };
     const Case cases[] = {
-        {"its cash used up", 4, 40, 60, 0, 0, 100, {}},
-        {"its cash kept with the rest", 5, 40, 60, 0, 0, 130, {}},
-        {"a plan's months, its cash kept with the rest", 6, 0, 50, 3, 0, 200, {}},
-        {"each desk keeping another kind", 7, 40, 60, 0, 25, 130,
-         {QList<ReceiptKind>{ReceiptKind::Outros}, QList<ReceiptKind>{ReceiptKind::Matricula}}},
+        { "its cash used up", 4, 40, 60, 0, 0, 100, {} },
+        { "its cash kept with the rest", 5, 40, 60, 0, 0, 130, {} },
+        { "a plan's months, its cash kept with the rest", 6, 0, 50, 3, 0, 200, {} },
+        { "each desk keeping another kind", 7, 40, 60, 0, 25, 130,
+            { QList<ReceiptKind> { ReceiptKind::Outros }, QList<ReceiptKind> { ReceiptKind::Matricula } } },
     };
     cashregister::ensureSequencialTable(db(), 2);
     const QStringList registers = q(QStringLiteral("SELECT * FROM Caixa ORDER BY ID"));
@@ -219,8 +230,9 @@ TEST_F(EarlierDayPostingTest, TwoDesksReverseTheReceiptOnce)
         if (c.enrolment > 0)
             receipt.enrolment(c.enrolment);
         if (c.other > 0)
-            receipt.add("OutrosReceb", {{"MATRICULA", kEarlierMember}, {"DATA", kEarlierDay}, {"OPERADOR", "02"}, {"VALOR_PAGO", c.other},
-                                        {"NumeroSequencial", c.number}});
+            receipt.add("OutrosReceb",
+                { { "MATRICULA", kEarlierMember }, { "DATA", kEarlierDay }, { "OPERADOR", "02" }, { "VALOR_PAGO", c.other },
+                    { "NumeroSequencial", c.number } });
         receipt.months(c.planMonths ? c.planMonths : 1, c.month, c.planMonths ? "003" : nullptr);
         receipt.payment("D", c.cash);
 
@@ -232,12 +244,14 @@ TEST_F(EarlierDayPostingTest, TwoDesksReverseTheReceiptOnce)
         for (ReceiptKind k : c.keep[out[0].kept() ? 0 : 1])
             total -= k == ReceiptKind::Matricula ? c.enrolment : c.other;
         EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Estorno WHERE SequencialEstornado = %1").arg(c.number)),
-                  QStringList{QString::number(total)});
-        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO - RETAGUARDA'")).toInt(), reversed);
+            QStringList { QString::number(total) });
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO - RETAGUARDA'")).toInt(),
+            reversed);
         EXPECT_EQ(q(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR FROM Formarecebe WHERE NumeroSequencial = %1").arg(c.number)),
-                  c.cash > total ? QStringList{QStringLiteral("D|") + QString::number(c.cash - total)} : QStringList());
-        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE NumeroSequencial = %1").arg(c.number)), QStringList{QStringLiteral("0")});
-        EXPECT_EQ(q(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos")), QStringList{QStringLiteral("300")});
+            c.cash > total ? QStringList { QStringLiteral("D|") + QString::number(c.cash - total) } : QStringList());
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE NumeroSequencial = %1").arg(c.number)),
+            QStringList { QStringLiteral("0") });
+        EXPECT_EQ(q(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos")), QStringList { QStringLiteral("300") });
     }
     EXPECT_EQ(count("Estorno"), reversed);
     EXPECT_EQ(q(QStringLiteral("SELECT * FROM Caixa ORDER BY ID")), registers);
@@ -249,12 +263,14 @@ protected:
     void SetUp() override
     {
         EarlierDayPostingTest::SetUp();
-        rows().add("Funcional", {{"MATRICULA", kEarlierMember}, {"DATA_PAGTO", kEarlierDay}, {"OPERADOR", "02"}, {"VALOR_FUNCIONAL", 30.0},
-                                 {"NumeroSequencial", kEarlierReceipt}});
+        rows().add("Funcional",
+            { { "MATRICULA", kEarlierMember }, { "DATA_PAGTO", kEarlierDay }, { "OPERADOR", "02" }, { "VALOR_FUNCIONAL", 30.0 },
+                { "NumeroSequencial", kEarlierReceipt } });
         rows().months(12, 50);
         rows().payment("D", 630);
-        rows().add("Trancamento", {{"MATRICULA", kEarlierMember}, {"DATA_PAGTO", kEarlierDay}, {"OPERADOR", "02"},
-                                   {"NumeroSequencial", kEarlierReceipt}});
+        rows().add("Trancamento",
+            { { "MATRICULA", kEarlierMember }, { "DATA_PAGTO", kEarlierDay }, { "OPERADOR", "02" },
+                { "NumeroSequencial", kEarlierReceipt } });
         ASSERT_TRUE(choose());
     }
     // Only the first three months marked.
@@ -277,15 +293,15 @@ TEST_F(EarlierPlanTest, OnlyTheMarkedMonthsAreReversed)
     model().click(ReceiptKind::Funcional, false);
     ASSERT_EQ(model().r.VALOR_TOTAL, reais(150));
     ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
-    EXPECT_EQ(paidMonths(), QStringList{QStringLiteral("2027||||09/12/2026")});
+    EXPECT_EQ(paidMonths(), QStringList { QStringLiteral("2027||||09/12/2026") });
     EXPECT_EQ(count("RECEB"), 9);
     EXPECT_EQ(count("RecebAtividade"), 9);
     EXPECT_EQ(value(QStringLiteral("SELECT MIN(MES) FROM RECEB")).toString(), QStringLiteral("04"));
     EXPECT_EQ(count("Funcional"), 1);
     EXPECT_EQ(count("Trancamento"), 0);
     // The evaluation kept is due again all the same.
-    EXPECT_EQ(q(QStringLiteral("SELECT DATA_FUNCIONAL FROM AlunosAtivos")), QStringList{QStringLiteral("2026-11-09")});
-    EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Formarecebe")), QStringList{QStringLiteral("480")});
+    EXPECT_EQ(q(QStringLiteral("SELECT DATA_FUNCIONAL FROM AlunosAtivos")), QStringList { QStringLiteral("2026-11-09") });
+    EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Formarecebe")), QStringList { QStringLiteral("480") });
 }
 
 // A dependant's month paid on the receipt goes with the holder's marked
@@ -298,10 +314,12 @@ TEST_F(EarlierPlanTest, ADependantsMonthGoesAndTheHoldersUnmarkedMonthsStay)
     ASSERT_TRUE(choose());
     markThree();
     ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
-    EXPECT_EQ(q(QStringLiteral("SELECT MATRICULA, COUNT(*) FROM RECEB GROUP BY MATRICULA")), QStringList{QStringLiteral("0000000001|9")});
-    EXPECT_EQ(q(QStringLiteral("SELECT MATRICULA, COUNT(*) FROM RecebAtividade GROUP BY MATRICULA")), QStringList{QStringLiteral("0000000001|9")});
-    EXPECT_EQ(q(QStringLiteral("SELECT JAN FROM RECEBE WHERE MATRICULA = '0000000002'")), QStringList{QString()});
-    EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Estorno")), QStringList{QStringLiteral("220")});
+    EXPECT_EQ(q(QStringLiteral("SELECT MATRICULA, COUNT(*) FROM RECEB GROUP BY MATRICULA")),
+        QStringList { QStringLiteral("0000000001|9") });
+    EXPECT_EQ(q(QStringLiteral("SELECT MATRICULA, COUNT(*) FROM RecebAtividade GROUP BY MATRICULA")),
+        QStringList { QStringLiteral("0000000001|9") });
+    EXPECT_EQ(q(QStringLiteral("SELECT JAN FROM RECEBE WHERE MATRICULA = '0000000002'")), QStringList { QString() });
+    EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Estorno")), QStringList { QStringLiteral("220") });
 }
 
 TEST_F(EarlierPlanTest, TheMonthsKeptTouchNothingOfThem)
@@ -321,39 +339,44 @@ TEST_F(EarlierPlanTest, AFailureAtEachStepKeepsNothing)
 {
     qv::test::LoggedErrors logged;
     DbTest::schemaChanged();
-    rows().add("AgendadoFuncional", {{"MATRICULA", kEarlierMember}, {"DATA", kBackOfficeDay}, {"HORA", "10:00"}, {"NumeroSequencial", kEarlierReceipt}});
+    rows().add("AgendadoFuncional",
+        { { "MATRICULA", kEarlierMember }, { "DATA", kBackOfficeDay }, { "HORA", "10:00" },
+            { "NumeroSequencial", kEarlierReceipt } });
     markThree();
     db().exec(QStringLiteral("INSERT INTO HistoricoTrancamento (MATRICULA, TRANCAMENTO) VALUES ('0000000001', :D)"),
-              {{QStringLiteral(":D"), kEarlierDay}});
+        { { QStringLiteral(":D"), kEarlierDay } });
     // Cash of 100,00 and a card instalment of 100,00 due later: 20,00 too much is taken back.
     db().exec(QStringLiteral("UPDATE Formarecebe SET VALOR = 100"));
     rows().payment("A", 100, kBackOfficeDay.addDays(30));
-    qv::test::expectEachFaultKeepsNothing(db(), {
-        {"Sequencial1", "INSERT", "Sequencial1"},
-        {"Funcional", "DELETE", "Funcional"},
-        {"AgendadoFuncional", "DELETE", "AgendadoFuncional"},
-        {"AlunosAtivos", "UPDATE", "Alunos Ativos"},
-        {"Alunos", "UPDATE", "Alunos"},
-        {"Trancamento", "DELETE", "Trancamento"},
-        {"HistoricoTrancamento", "DELETE", "HistoricoTrancamento"},
-        {"RECEBE", "UPDATE", "Recebe"},
-        {"RecebAtividade", "DELETE", "RecebAtividade"},
-        {"RECEB", "DELETE", "Receb"},
-        {"Formarecebe", "UPDATE", "Fomarecebe"},
-        {"Formarecebe", "DELETE", "Fomarecebe"},
-        {"Formarecebe", "INSERT", "Formarecebe"},
-        {"Pendencia", "INSERT", "Pendência"},
-        {"Estorno", "INSERT", "Estorno"},
-        {"LancamentoDiario", "INSERT", "LancamentoDiario"},
-    }, [this] { return everything(); }, [this] { return reverse().end == ReversalEnd::Failed && printed.isEmpty(); });
+    qv::test::expectEachFaultKeepsNothing(
+        db(),
+        {
+            { "Sequencial1", "INSERT", "Sequencial1" },
+            { "Funcional", "DELETE", "Funcional" },
+            { "AgendadoFuncional", "DELETE", "AgendadoFuncional" },
+            { "AlunosAtivos", "UPDATE", "Alunos Ativos" },
+            { "Alunos", "UPDATE", "Alunos" },
+            { "Trancamento", "DELETE", "Trancamento" },
+            { "HistoricoTrancamento", "DELETE", "HistoricoTrancamento" },
+            { "RECEBE", "UPDATE", "Recebe" },
+            { "RecebAtividade", "DELETE", "RecebAtividade" },
+            { "RECEB", "DELETE", "Receb" },
+            { "Formarecebe", "UPDATE", "Fomarecebe" },
+            { "Formarecebe", "DELETE", "Fomarecebe" },
+            { "Formarecebe", "INSERT", "Formarecebe" },
+            { "Pendencia", "INSERT", "Pendência" },
+            { "Estorno", "INSERT", "Estorno" },
+            { "LancamentoDiario", "INSERT", "LancamentoDiario" },
+        },
+        [this] { return everything(); }, [this] { return reverse().end == ReversalEnd::Failed && printed.isEmpty(); });
     ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
     EXPECT_EQ(pendenciaAluno, reais(20));
     EXPECT_EQ(q(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR FROM Formarecebe ORDER BY ID")),
-              (QStringList{QStringLiteral("D|0"), QStringLiteral("P|20")}));
+        (QStringList { QStringLiteral("D|0"), QStringLiteral("P|20") }));
     // Confirmed again, as from a second desk: nothing is left to reverse.
     const QStringList after = everything();
     EXPECT_EQ(reverse().end, ReversalEnd::Refused);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum valor a ser ESTORNADO !") });
     EXPECT_EQ(everything(), after);
     EXPECT_EQ(count("Estorno"), 1);
 }
@@ -367,12 +390,12 @@ protected:
         rows().months(3, 50, "003", QStringLiteral("900"));
         for (int i = 1; i <= 3; ++i)
             rows().payment("A", 50, kBackOfficeDay.addDays(30 * i), QStringLiteral("900"), i);
-        rows().add("RecorrenteDependentes", {{"IdGalax", "900"}, {"MATRICULA", "0000000002"}});
+        rows().add("RecorrenteDependentes", { { "IdGalax", "900" }, { "MATRICULA", "0000000002" } });
         net::FakeGateway& fake = fakeGateway();
         fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
-                        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"captured","installmentNumber":1},)"
-                                    R"({"internalId":"12","status":"captured","installmentNumber":2},)"
-                                    R"({"internalId":"13","status":"notSend","installmentNumber":3}]})"));
+            Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"captured","installmentNumber":1},)"
+                        R"({"internalId":"12","status":"captured","installmentNumber":2},)"
+                        R"({"internalId":"13","status":"notSend","installmentNumber":3}]})"));
         ASSERT_TRUE(choose());
     }
     QStringList transactions()
@@ -396,9 +419,10 @@ TEST_F(EarlierGatewayTest, APartialReversalChargesBackOnlyTheMarkedMonths)
     model().BBRETORNAClick();
     ASSERT_EQ(model().r.VALOR_TOTAL, reais(50));
     ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
-    EXPECT_EQ(transactions(), QStringList{QStringLiteral("12")});
+    EXPECT_EQ(transactions(), QStringList { QStringLiteral("12") });
     EXPECT_FALSE(fakeGateway().operations().contains(QStringLiteral("cancelPaymentBill")));
-    EXPECT_EQ(q(QStringLiteral("SELECT NumParcelasGalax FROM Formarecebe ORDER BY ID")), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(q(QStringLiteral("SELECT NumParcelasGalax FROM Formarecebe ORDER BY ID")),
+        (QStringList { QStringLiteral("1"), QStringLiteral("3") }));
     EXPECT_EQ(count("RecorrenteDependentes"), 1);
 }
 
@@ -406,7 +430,7 @@ TEST_F(EarlierGatewayTest, AWholeReversalCancelsTheBill)
 {
     ASSERT_EQ(model().r.VALOR_TOTAL, reais(150));
     ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
-    EXPECT_EQ(transactions(), (QStringList{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")}));
+    EXPECT_EQ(transactions(), (QStringList { QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13") }));
     EXPECT_TRUE(fakeGateway().operations().contains(QStringLiteral("cancelPaymentBill")));
     EXPECT_EQ(count("Formarecebe"), 0);
     EXPECT_EQ(count("RecorrenteDependentes"), 0);
@@ -419,7 +443,7 @@ TEST_F(EarlierGatewayTest, TwoDesksTakeTheChargesBackOnce)
     cashregister::ensureSequencialTable(db(), 2);
     fakeGateway().clearRequests();
     expectOneReversed(reverseOnTwoDesks(link(), [](int n, db::Connection& c) { return desk(n, c); }));
-    EXPECT_EQ(transactions(), (QStringList{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")}));
+    EXPECT_EQ(transactions(), (QStringList { QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13") }));
     EXPECT_EQ(fakeGateway().operations().count(QStringLiteral("cancelPaymentBill")), 1);
     EXPECT_EQ(fakeGateway().operations().count(QStringLiteral("getTransactionsByPaymentBill")), 1);
     EXPECT_EQ(count("Estorno"), 1);
@@ -435,8 +459,8 @@ TEST_F(EarlierDayPostingTest, OnlyAFiscalPrinterReversesNothingButItsLastCoupon)
     rows().payment("D", 40);
     QTemporaryDir dir;
     auto* p = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride fiscal{std::unique_ptr<printer::FiscalPrinter>(p)};
-    for (const int type : {1, 2}) {
+    printer::FiscalPrinterOverride fiscal { std::unique_ptr<printer::FiscalPrinter>(p) };
+    for (const int type : { 1, 2 }) {
         SCOPED_TRACE(type);
         ASSERT_TRUE(choose());
         globals().CONTROLE_TIPO_IMPRESSORA = qint16(type);
@@ -452,7 +476,8 @@ TEST_F(EarlierDayPostingTest, OnlyAFiscalPrinterReversesNothingButItsLastCoupon)
         } else {
             EXPECT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
             EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
-            EXPECT_EQ(q(QStringLiteral("SELECT VALOR, NumeroSequencial, SequencialEstornado FROM Estorno")), QStringList{QStringLiteral("40|1|4")});
+            EXPECT_EQ(q(QStringLiteral("SELECT VALOR, NumeroSequencial, SequencialEstornado FROM Estorno")),
+                QStringList { QStringLiteral("40|1|4") });
             EXPECT_EQ(count("Matricula"), 0);
             EXPECT_EQ(count("Formarecebe"), 0);
         }

@@ -28,8 +28,8 @@ class BackOfficeWindowTest : public CashWindowTest {
 protected:
     void backOffice(const QDate& newest, bool byNumber)
     {
-        addRegister(2, newest, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("03")}});
-        const db::Params mode{{QStringLiteral(":M"), byNumber ? QStringLiteral("Sim") : QStringLiteral("Não")}};
+        addRegister(2, newest, { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("OPERADOR"), QStringLiteral("03") } });
+        const db::Params mode { { QStringLiteral(":M"), byNumber ? QStringLiteral("Sim") : QStringLiteral("Não") } };
         if (db().exec(QStringLiteral("UPDATE Sacvar SET PROCURAMATRICULANOME = :M"), mode) == 0)
             db().exec(QStringLiteral("INSERT INTO Sacvar (PROCURAMATRICULANOME) VALUES (:M)"), mode);
     }
@@ -100,7 +100,7 @@ TEST_F(EarlierDayWindowTest, AKeyboardRunChoosesAPlanReceiptAndReissuesIt)
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].operatorText, QStringLiteral("RE"));
     EXPECT_EQ(queryRows(db(), QStringLiteral("SELECT OPERACAO, OPERADOR, DATA_PAGTO, VALOR FROM LancamentoDiario")),
-              QStringList{QStringLiteral("REEMISSAO - RETAGUARDA|RE|2026-12-11|650")});
+        QStringList { QStringLiteral("REEMISSAO - RETAGUARDA|RE|2026-12-11|650") });
     // Back to the member search.
     EXPECT_TRUE(shown(*w, "DBGALUNOS"));
     EXPECT_TRUE(w->findChild<QLineEdit*>(QStringLiteral("EDTPROCURA"))->isEnabled());
@@ -123,7 +123,7 @@ TEST_F(EarlierDayWindowTest, WhileThePlansMonthsAreChosenNothingIsConfirmed)
     EXPECT_FALSE(button(*w, "BBNCONFIRMA")->isEnabled());
     EXPECT_FALSE(button(*w, "BBNREEMISSAO")->isEnabled());
     EXPECT_EQ(label(*w, "LBLVALORPLANO"), QStringLiteral("R$ 0,00"));
-    for (int row : {0, 1}) {
+    for (int row : { 0, 1 }) {
         const QRect cell = months->visualItemRect(months->item(row, 0));
         QTest::mouseClick(months->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(months->viewport(), Qt::LeftButton, {}, cell.center());
@@ -161,14 +161,15 @@ TEST_F(EarlierDayWindowTest, AConfirmedReversalWhoseVoucherFailsIsKept)
     messages().clear();
     messages().answer(IDYES);
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Deseja realmente estornar o recebimento deste Aluno ? "),
-                                               QStringLiteral("Impressora com problema !")}));
+    EXPECT_EQ(messages().texts(),
+        (QStringList { QStringLiteral("Deseja realmente estornar o recebimento deste Aluno ? "),
+            QStringLiteral("Impressora com problema !") }));
     EXPECT_EQ(globals().JANELAS_ABERTAS, 1);
     EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("99"));
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(shown(*w, "DBGALUNOS"));
     EXPECT_TRUE(box(*w, "CBXMATRICULA")->isChecked());
-    EXPECT_EQ(queryRows(db(), QStringLiteral("SELECT VALOR FROM Estorno")), QStringList{QStringLiteral("600")});
+    EXPECT_EQ(queryRows(db(), QStringLiteral("SELECT VALOR FROM Estorno")), QStringList { QStringLiteral("600") });
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Matricula")).toInt(), 1);
 }
 
@@ -215,23 +216,24 @@ protected:
     // The member's row in his list and in Alunos, and nothing else of him.
     void member(const QString& list, double owed, bool locked)
     {
-        for (const char* table : {"AlunosAtivos", "AlunosInativos", "Alunos", "Formarecebe", "Pendencia", "Funcional", "Trancamento",
-                                  "HistoricoTrancamento", "RECEB", "RECEBE", "RecebAtividade"})
-            db().exec(QStringLiteral("DELETE FROM %1 WHERE MATRICULA = :M").arg(QLatin1String(table)), {{QStringLiteral(":M"), kMember}});
+        for (const char* table : { "AlunosAtivos", "AlunosInativos", "Alunos", "Formarecebe", "Pendencia", "Funcional",
+                 "Trancamento", "HistoricoTrancamento", "RECEB", "RECEBE", "RecebAtividade" })
+            db().exec(QStringLiteral("DELETE FROM %1 WHERE MATRICULA = :M").arg(QLatin1String(table)),
+                { { QStringLiteral(":M"), kMember } });
         const QVariant none(QMetaType::fromType<QDate>());
-        for (const QString& table : {list, QStringLiteral("Alunos")})
+        for (const QString& table : { list, QStringLiteral("Alunos") })
             db::insertRow(db(), table,
-                          {{QStringLiteral("MATRICULA"), kMember}, {QStringLiteral("NOME"), QStringLiteral("CLARA")},
-                           {QStringLiteral("DIA_VENCIMENTO"), 10}, {QStringLiteral("MODALIDADE"), QStringLiteral("001")},
-                           {QStringLiteral("PLANOS"), QString()}, {QStringLiteral("DATA_FUNCIONAL"), QDate(2025, 2, 15)},
-                           {QStringLiteral("DATA_TRANCAMENTO"), locked ? QVariant(kPaid) : none},
-                           {QStringLiteral("PRAZO_TRANCAMENTO"), locked ? QVariant(QDate(2025, 3, 31)) : none},
-                           {QStringLiteral("DIAS_TRANCAMENTO"), locked ? 30 : 0}, {QStringLiteral("PENDENCIA"), owed},
-                           {QStringLiteral("DATA_PENDENCIA"), owed > 0 ? QVariant(QDate(2025, 2, 1)) : none}});
+                { { QStringLiteral("MATRICULA"), kMember }, { QStringLiteral("NOME"), QStringLiteral("CLARA") },
+                    { QStringLiteral("DIA_VENCIMENTO"), 10 }, { QStringLiteral("MODALIDADE"), QStringLiteral("001") },
+                    { QStringLiteral("PLANOS"), QString() }, { QStringLiteral("DATA_FUNCIONAL"), QDate(2025, 2, 15) },
+                    { QStringLiteral("DATA_TRANCAMENTO"), locked ? QVariant(kPaid) : none },
+                    { QStringLiteral("PRAZO_TRANCAMENTO"), locked ? QVariant(QDate(2025, 3, 31)) : none },
+                    { QStringLiteral("DIAS_TRANCAMENTO"), locked ? 30 : 0 }, { QStringLiteral("PENDENCIA"), owed },
+                    { QStringLiteral("DATA_PENDENCIA"), owed > 0 ? QVariant(QDate(2025, 2, 1)) : none } });
     }
 
     static inline const QString kMember = QStringLiteral("0000000123");
-    static inline const QDate kPaid{2025, 3, 1}, kNewest{2025, 3, 10};
+    static inline const QDate kPaid { 2025, 3, 1 }, kNewest { 2025, 3, 10 };
 };
 
 // Found among the active members or, with "Inativos", among those who left,
@@ -249,40 +251,46 @@ TEST_F(MemberListReversalTest, TheRowOfTheMembersOwnListTakesWhatTheReversalGive
         QString debtTold; // "Foi gerada uma pendência no valor" with this amount
     };
     const Case cases[] = {
-        {"a functional evaluation and a month, in cash",
-         [](EarlierReceiptRows& r) {
-             r.add("Funcional", {{"MATRICULA", kMember}, {"DATA_PAGTO", kPaid}, {"OPERADOR", "02"}, {"VALOR_FUNCIONAL", 50.0},
-                                 {"NumeroSequencial", kEarlierReceipt}});
-             r.months(1, 100, nullptr);
-             r.payment("D", 150);
-         },
-         0, false, QStringLiteral("2025-01-30||||0|0|"), {}, {}, {}},
-        {"a month with its lock",
-         [](EarlierReceiptRows& r) {
-             r.months(1, 100, nullptr);
-             r.add("Trancamento", {{"MATRICULA", kMember}, {"DATA_PAGTO", kPaid}, {"OPERADOR", "02"}, {"NumeroSequencial", kEarlierReceipt}});
-             r.add("HistoricoTrancamento", {{"MATRICULA", kMember}, {"TRANCAMENTO", kPaid}, {"PRAZO", QDate(2025, 3, 31)}});
-             r.payment("D", 100);
-         },
-         0, true, QStringLiteral("2025-02-15||||0|0|"), {}, {}, {}},
-        {"two future cheques taking back too much",
-         [](EarlierReceiptRows& r) {
-             r.months(1, 60, nullptr);
-             r.payment("C", 50, QDate(2025, 3, 20));
-             r.payment("C", 50, QDate(2025, 4, 25));
-         },
-         0, false, QStringLiteral("2025-02-15||||0|40|2025-03-01"), {QStringLiteral("P|40|RE")},
-         {QStringLiteral("40|Estorno na retaguarda - 4")}, QStringLiteral("R$ 40,00")},
-        {"cash and the pending debt the member owes",
-         [](EarlierReceiptRows& r) {
-             r.months(1, 100, nullptr);
-             r.payment("D", 60);
-             r.payment("P", 40);
-             r.add("Pendencia", {{"MATRICULA", kMember}, {"DATA", kPaid}, {"OPERADOR", "02"}, {"VALOR", 40.0}, {"NumeroSequencial", kEarlierReceipt}});
-         },
-         40, false, QStringLiteral("2025-02-15||||0|0|2025-03-01"), {}, {}, {}},
+        { "a functional evaluation and a month, in cash",
+            [](EarlierReceiptRows& r) {
+                r.add("Funcional",
+                    { { "MATRICULA", kMember }, { "DATA_PAGTO", kPaid }, { "OPERADOR", "02" }, { "VALOR_FUNCIONAL", 50.0 },
+                        { "NumeroSequencial", kEarlierReceipt } });
+                r.months(1, 100, nullptr);
+                r.payment("D", 150);
+            },
+            0, false, QStringLiteral("2025-01-30||||0|0|"), {}, {}, {} },
+        { "a month with its lock",
+            [](EarlierReceiptRows& r) {
+                r.months(1, 100, nullptr);
+                r.add("Trancamento",
+                    { { "MATRICULA", kMember }, { "DATA_PAGTO", kPaid }, { "OPERADOR", "02" },
+                        { "NumeroSequencial", kEarlierReceipt } });
+                r.add("HistoricoTrancamento",
+                    { { "MATRICULA", kMember }, { "TRANCAMENTO", kPaid }, { "PRAZO", QDate(2025, 3, 31) } });
+                r.payment("D", 100);
+            },
+            0, true, QStringLiteral("2025-02-15||||0|0|"), {}, {}, {} },
+        { "two future cheques taking back too much",
+            [](EarlierReceiptRows& r) {
+                r.months(1, 60, nullptr);
+                r.payment("C", 50, QDate(2025, 3, 20));
+                r.payment("C", 50, QDate(2025, 4, 25));
+            },
+            0, false, QStringLiteral("2025-02-15||||0|40|2025-03-01"), { QStringLiteral("P|40|RE") },
+            { QStringLiteral("40|Estorno na retaguarda - 4") }, QStringLiteral("R$ 40,00") },
+        { "cash and the pending debt the member owes",
+            [](EarlierReceiptRows& r) {
+                r.months(1, 100, nullptr);
+                r.payment("D", 60);
+                r.payment("P", 40);
+                r.add("Pendencia",
+                    { { "MATRICULA", kMember }, { "DATA", kPaid }, { "OPERADOR", "02" }, { "VALOR", 40.0 },
+                        { "NumeroSequencial", kEarlierReceipt } });
+            },
+            40, false, QStringLiteral("2025-02-15||||0|0|2025-03-01"), {}, {}, {} },
     };
-    for (const bool inactive : {false, true}) {
+    for (const bool inactive : { false, true }) {
         const QString list = inactive ? QStringLiteral("AlunosInativos") : QStringLiteral("AlunosAtivos");
         for (const Case& c : cases) {
             SCOPED_TRACE(list.toStdString() + ": " + c.what);
@@ -307,7 +315,7 @@ TEST_F(MemberListReversalTest, TheRowOfTheMembersOwnListTakesWhatTheReversalGive
             messages().clear();
             messages().answer(IDYES);
             click(*w, "BBNCONFIRMA");
-            QStringList told{QStringLiteral("Deseja realmente estornar o recebimento deste Aluno ? ")};
+            QStringList told { QStringLiteral("Deseja realmente estornar o recebimento deste Aluno ? ") };
             if (!c.debtTold.isEmpty())
                 told << QStringLiteral("Foi gerada uma pendência no valor");
             EXPECT_EQ(messages().texts(), told);
@@ -315,16 +323,19 @@ TEST_F(MemberListReversalTest, TheRowOfTheMembersOwnListTakesWhatTheReversalGive
                 EXPECT_EQ(messages().shown().last().detail, c.debtTold);
             }
             EXPECT_TRUE(w->isVisible());
-            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Estorno WHERE SequencialEstornado = %1").arg(kEarlierReceipt)).toInt(), 1);
+            EXPECT_EQ(
+                value(QStringLiteral("SELECT COUNT(*) FROM Estorno WHERE SequencialEstornado = %1").arg(kEarlierReceipt)).toInt(),
+                1);
             db().exec(QStringLiteral("DELETE FROM Estorno"));
 
-            const QString columns = QStringLiteral("SELECT DATA_FUNCIONAL, DATA_TRANCAMENTO, PRAZO_TRANCAMENTO, LIBERADO_TRANCAMENTO, "
-                                                   "DIAS_TRANCAMENTO, PENDENCIA, DATA_PENDENCIA FROM %1");
-            EXPECT_EQ(queryRows(db(), columns.arg(list)), QStringList{c.row});
-            EXPECT_EQ(queryRows(db(), columns.arg(QStringLiteral("Alunos"))), QStringList{c.row});
+            const QString columns
+                = QStringLiteral("SELECT DATA_FUNCIONAL, DATA_TRANCAMENTO, PRAZO_TRANCAMENTO, LIBERADO_TRANCAMENTO, "
+                                 "DIAS_TRANCAMENTO, PENDENCIA, DATA_PENDENCIA FROM %1");
+            EXPECT_EQ(queryRows(db(), columns.arg(list)), QStringList { c.row });
+            EXPECT_EQ(queryRows(db(), columns.arg(QStringLiteral("Alunos"))), QStringList { c.row });
             EXPECT_EQ(queryRows(db(), QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR, OPERADOR FROM Formarecebe")), c.payments);
             EXPECT_EQ(queryRows(db(), QStringLiteral("SELECT VALOR, DESCRICAO FROM Pendencia")), c.debts);
-            for (const char* table : {"Funcional", "Trancamento", "HistoricoTrancamento", "RECEB"})
+            for (const char* table : { "Funcional", "Trancamento", "HistoricoTrancamento", "RECEB" })
                 EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(), 0) << table;
             ASSERT_EQ(printed.size(), 1);
             EXPECT_EQ(printed[0].memberName, QStringLiteral("CLARA"));

@@ -10,7 +10,7 @@
 
 namespace qv::test {
 
-inline const QDate kBackOfficeDay(2026, 12, 11);            // the newest register's day
+inline const QDate kBackOfficeDay(2026, 12, 11); // the newest register's day
 inline const QDate kEarlierDay = kBackOfficeDay.addDays(-2); // the receipt's
 inline const QString kEarlierMember = QStringLiteral("0000000001");
 inline constexpr int kEarlierReceipt = 4;
@@ -32,39 +32,46 @@ inline net::FakeGateway& fakeGatewayIn(db::Connection& c, std::unique_ptr<net::F
 // Writes the rows of one receipt of operator 02 on kEarlierDay, or on the day given.
 class EarlierReceiptRows {
 public:
-    explicit EarlierReceiptRows(db::Connection& c, QString member = kEarlierMember, int number = kEarlierReceipt, QDate day = kEarlierDay)
-        : c_(c), member_(std::move(member)), number_(number), day_(day)
+    explicit EarlierReceiptRows(
+        db::Connection& c, QString member = kEarlierMember, int number = kEarlierReceipt, QDate day = kEarlierDay)
+        : c_(c)
+        , member_(std::move(member))
+        , number_(number)
+        , day_(day)
     {
     }
     void add(const char* table, const QList<QPair<const char*, QVariant>>& values)
     {
         db::Values v;
         for (const auto& [column, value] : values)
-            v.append({QString::fromLatin1(column), value});
+            v.append({ QString::fromLatin1(column), value });
         db::insertRow(c_, QString::fromLatin1(table), v);
     }
     void member(const char* name, const char* table = "AlunosAtivos", double pendencia = 0)
     {
-        add(table, {{"MATRICULA", member_}, {"NOME", name}, {"MODALIDADE", "001"}, {"PLANOS", ""}, {"PENDENCIA", pendencia},
-                    {"DATA_FUNCIONAL", day_}});
+        add(table,
+            { { "MATRICULA", member_ }, { "NOME", name }, { "MODALIDADE", "001" }, { "PLANOS", "" }, { "PENDENCIA", pendencia },
+                { "DATA_FUNCIONAL", day_ } });
         if (QLatin1String(table) == QLatin1String("AlunosAtivos"))
             members::copyToAlunos(c_, member_);
     }
     // A payment row; due on the receipt's day unless told.
     void payment(const char* kind, double value, const QDate& due = QDate(), const QVariant& idGalax = QVariant(),
-                 const QVariant& parcela = QVariant())
+        const QVariant& parcela = QVariant())
     {
         const bool card = QLatin1String(kind) == QLatin1String("A");
-        add("Formarecebe", {{"MATRICULA", member_}, {"DATA_PAGTO", QDateTime(day_, QTime(18, 30))}, {"OPERADOR", "02"},
-                            {"OPERACAO", "RECEBIMENTOS"}, {"TIPO_RECEBIMENTO", kind}, {"VALOR", value},
-                            {"VALOR_CARTAO", card ? QVariant(value) : QVariant()}, {"VALOR_RPS", value},
-                            {"DATA_VENCIMENTO", due.isValid() ? due : day_}, {"NumeroSequencial", number_}, {"PDR", 1},
-                            {"IdGalax", idGalax}, {"NumParcelasGalax", parcela}});
+        add("Formarecebe",
+            { { "MATRICULA", member_ }, { "DATA_PAGTO", QDateTime(day_, QTime(18, 30)) }, { "OPERADOR", "02" },
+                { "OPERACAO", "RECEBIMENTOS" }, { "TIPO_RECEBIMENTO", kind }, { "VALOR", value },
+                { "VALOR_CARTAO", card ? QVariant(value) : QVariant() }, { "VALOR_RPS", value },
+                { "DATA_VENCIMENTO", due.isValid() ? due : day_ }, { "NumeroSequencial", number_ }, { "PDR", 1 },
+                { "IdGalax", idGalax }, { "NumParcelasGalax", parcela } });
     }
     void enrolment(double value)
     {
-        add("Matricula", {{"MATRICULA", member_}, {"DATA_PAGTO", day_}, {"OPERADOR", "02"}, {"VALOR_MATRICULA", value},
-                          {"NumeroSequencial", number_}});
+        add("Matricula",
+            { { "MATRICULA", member_ }, { "DATA_PAGTO", day_ }, { "OPERADOR", "02" }, { "VALOR_MATRICULA", value },
+                { "NumeroSequencial", number_ } });
     }
     // Months of a plan (plan code given) or of the monthly fee, from January 2027.
     void months(int count, double value, const char* plan = "003", const QVariant& idGalax = QVariant())
@@ -73,14 +80,18 @@ public:
             const int year = 2027 + i / 12, month = 1 + i % 12;
             members::ensureYearRow(c_, member_, year, QStringLiteral("01"));
             members::writeMonth(c_, member_, year, month,
-                                {formatDate(day_), Money::fromDouble(value), number_, QStringLiteral("02"), QStringLiteral("02"), QStringLiteral("99")});
-            add("RECEB", {{"MATRICULA", member_}, {"ANO", QString::number(year)}, {"MES", members::monthText(month)}, {"DATA", day_},
-                          {"VALOR", value}, {"VALOR_CADASTRO", value}, {"DESCONTO", 0.0}, {"ACRESCIMO", 0.0}, {"OPERADOR", "02"},
-                          {"NumeroSequencial", number_}, {"PLANO", plan ? QVariant(QString::fromLatin1(plan)) : QVariant()},
-                          {"MODALIDADE", plan ? QVariant() : QVariant(QStringLiteral("001"))}, {"DESCRICAO", plan ? "ANUAL" : "MENSAL"},
-                          {"IdGalax", idGalax}});
-            add("RecebAtividade", {{"MATRICULA", member_}, {"ANO", QString::number(year)}, {"MES", members::monthText(month)},
-                                   {"DATA", day_}, {"VALOR", value}, {"OPERADOR", "02"}, {"NumeroSequencial", number_}});
+                { formatDate(day_), Money::fromDouble(value), number_, QStringLiteral("02"), QStringLiteral("02"),
+                    QStringLiteral("99") });
+            add("RECEB",
+                { { "MATRICULA", member_ }, { "ANO", QString::number(year) }, { "MES", members::monthText(month) },
+                    { "DATA", day_ }, { "VALOR", value }, { "VALOR_CADASTRO", value }, { "DESCONTO", 0.0 }, { "ACRESCIMO", 0.0 },
+                    { "OPERADOR", "02" }, { "NumeroSequencial", number_ },
+                    { "PLANO", plan ? QVariant(QString::fromLatin1(plan)) : QVariant() },
+                    { "MODALIDADE", plan ? QVariant() : QVariant(QStringLiteral("001")) },
+                    { "DESCRICAO", plan ? "ANUAL" : "MENSAL" }, { "IdGalax", idGalax } });
+            add("RecebAtividade",
+                { { "MATRICULA", member_ }, { "ANO", QString::number(year) }, { "MES", members::monthText(month) },
+                    { "DATA", day_ }, { "VALOR", value }, { "OPERADOR", "02" }, { "NumeroSequencial", number_ } });
         }
     }
 

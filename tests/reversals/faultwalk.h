@@ -10,7 +10,7 @@ namespace qv::test {
 
 struct WriteFault {
     const char* table;
-    const char* event;  // INSERT, UPDATE or DELETE
+    const char* event; // INSERT, UPDATE or DELETE
     const char* detail; // what "Gravando na tabela !" names
     const char* when = ""; // only the rows this condition on NEW picks out
 };
@@ -18,7 +18,7 @@ struct WriteFault {
 // fails runs the posting and says whether it ended as a failure should (and
 // printed nothing); state reads every table the posting writes.
 inline void expectEachFaultKeepsNothing(db::Connection& c, std::initializer_list<WriteFault> faults,
-                                        const std::function<QStringList()>& state, const std::function<bool()>& fails)
+    const std::function<QStringList()>& state, const std::function<bool()>& fails)
 {
     const QString numberBefore = globals().NUMERO_CUPOM_ATUAL;
     for (const WriteFault& f : faults) {

@@ -12,7 +12,6 @@
 
 #include <QTemporaryDir>
 
-
 namespace qv::test {
 
 using namespace qv::reversals;
@@ -31,25 +30,35 @@ protected:
     {
         CashDayTest::SetUp();
         ASSERT_EQ(open("01 - ANA", kReversalDay), db::PostingResult::Committed);
-        db().exec(QStringLiteral("UPDATE Caixa SET MATRICULA = 500, MEDICA = 500, FUNCIONAL = 500, REAVALIACAOFUNCIONAL = 500, "
-                                 "NUTRICIONISTA = 500, MENSAL = 500, PLANO = 500, OUTROS = 500, ARMARIO = 500, ESTORNO = 10, "
-                                 "DINHEIRO = 500, DINHEIRO_OP = 400, CHEQUE = 500, CHEQUE_OP = 400, CARTAO = 500, CARTAO_OP = 400, "
-                                 "Recorrente = 500, Recorrente_OP = 400, PENDENCIA = 500, PENDENCIA_OP = 400"));
-        add("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 100.0}});
-        add("AlunosAtivos", {{"MATRICULA", kReversalMember}, {"NOME", "JOSÉ"}, {"MODALIDADE", "001"}, {"PLANOS", ""}, {"PENDENCIA", 300.0},
-                             {"DIA_VENCIMENTO", 10}, {"DATA_FUNCIONAL", kReversalDay}});
+        db().exec(
+            QStringLiteral("UPDATE Caixa SET MATRICULA = 500, MEDICA = 500, FUNCIONAL = 500, REAVALIACAOFUNCIONAL = 500, "
+                           "NUTRICIONISTA = 500, MENSAL = 500, PLANO = 500, OUTROS = 500, ARMARIO = 500, ESTORNO = 10, "
+                           "DINHEIRO = 500, DINHEIRO_OP = 400, CHEQUE = 500, CHEQUE_OP = 400, CARTAO = 500, CARTAO_OP = 400, "
+                           "Recorrente = 500, Recorrente_OP = 400, PENDENCIA = 500, PENDENCIA_OP = 400"));
+        add("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "VALOR", 100.0 } });
+        add("AlunosAtivos",
+            { { "MATRICULA", kReversalMember }, { "NOME", "JOSÉ" }, { "MODALIDADE", "001" }, { "PLANOS", "" },
+                { "PENDENCIA", 300.0 }, { "DIA_VENCIMENTO", 10 }, { "DATA_FUNCIONAL", kReversalDay } });
         members::copyToAlunos(db(), kReversalMember);
         receipt();
     }
     void receipt()
     {
-        add("Matricula", {{"MATRICULA", kReversalMember}, {"DATA_PAGTO", kReversalDay}, {"OPERADOR", "01"}, {"VALOR_MATRICULA", 80.0}, {"NumeroSequencial", kReversalReceipt}});
-        add("Funcional", {{"MATRICULA", kReversalMember}, {"DATA_PAGTO", kReversalDay}, {"OPERADOR", "01"}, {"VALOR_FUNCIONAL", 60.0}, {"NumeroSequencial", kReversalReceipt}});
-        add("AgendadoFuncional", {{"MATRICULA", kReversalMember}, {"DATA", kReversalDay.addDays(2)}, {"HORA", "10:00"}, {"NumeroSequencial", kReversalReceipt}});
+        add("Matricula",
+            { { "MATRICULA", kReversalMember }, { "DATA_PAGTO", kReversalDay }, { "OPERADOR", "01" }, { "VALOR_MATRICULA", 80.0 },
+                { "NumeroSequencial", kReversalReceipt } });
+        add("Funcional",
+            { { "MATRICULA", kReversalMember }, { "DATA_PAGTO", kReversalDay }, { "OPERADOR", "01" }, { "VALOR_FUNCIONAL", 60.0 },
+                { "NumeroSequencial", kReversalReceipt } });
+        add("AgendadoFuncional",
+            { { "MATRICULA", kReversalMember }, { "DATA", kReversalDay.addDays(2) }, { "HORA", "10:00" },
+                { "NumeroSequencial", kReversalReceipt } });
         month(kReversalMember, 12, 100);
         payment("D", 150);
         payment("P", 90);
-        add("Pendencia", {{"MATRICULA", kReversalMember}, {"DATA", kReversalDay}, {"OPERADOR", "01"}, {"VALOR", 90.0}, {"NumeroSequencial", kReversalReceipt}});
+        add("Pendencia",
+            { { "MATRICULA", kReversalMember }, { "DATA", kReversalDay }, { "OPERADOR", "01" }, { "VALOR", 90.0 },
+                { "NumeroSequencial", kReversalReceipt } });
     }
     QStringList rows(const QString& sql) { return queryRows(db(), sql); }
 
@@ -57,27 +66,31 @@ protected:
     {
         db::Values v;
         for (const auto& [column, value] : values)
-            v.append({QString::fromLatin1(column), value});
+            v.append({ QString::fromLatin1(column), value });
         db::insertRow(db(), QString::fromLatin1(table), v);
     }
     void payment(const char* kind, double value, const QVariant& idGalax = QVariant(), const char* operacao = "RECEBIMENTOS")
     {
         const bool card = QLatin1String(kind) == QLatin1String("A");
-        add("Formarecebe", {{"MATRICULA", kReversalMember}, {"DATA_PAGTO", kReversalDay}, {"OPERADOR", "01"}, {"OPERACAO", operacao},
-                            {"TIPO_RECEBIMENTO", kind}, {"VALOR", value}, {"VALOR_CARTAO", card ? QVariant(value) : QVariant()},
-                            {"NumeroSequencial", kReversalReceipt}, {"IdGalax", idGalax}});
+        add("Formarecebe",
+            { { "MATRICULA", kReversalMember }, { "DATA_PAGTO", kReversalDay }, { "OPERADOR", "01" }, { "OPERACAO", operacao },
+                { "TIPO_RECEBIMENTO", kind }, { "VALOR", value }, { "VALOR_CARTAO", card ? QVariant(value) : QVariant() },
+                { "NumeroSequencial", kReversalReceipt }, { "IdGalax", idGalax } });
     }
     // A month paid on the receipt: its RECEBE month, RECEB and activity rows.
     void month(const QString& member, int m, double value)
     {
         members::ensureYearRow(db(), member, 2026, QStringLiteral("01"));
-        members::writeMonth(db(), member, 2026, m, {QStringLiteral("11/12/2026"), Money::fromDouble(value), kReversalReceipt, QStringLiteral("01"), QStringLiteral("01"),
-                                                    QStringLiteral("99")});
-        add("RECEB", {{"MATRICULA", member}, {"ANO", "2026"}, {"MES", members::monthText(m)}, {"DATA", kReversalDay}, {"VALOR", value},
-                      {"VALOR_CADASTRO", value}, {"DESCONTO", 0.0}, {"ACRESCIMO", 0.0}, {"OPERADOR", "01"}, {"NumeroSequencial", kReversalReceipt},
-                      {"MODALIDADE", "001"}, {"DESCRICAO", "MENSAL"}});
-        add("RecebAtividade", {{"MATRICULA", member}, {"ANO", "2026"}, {"MES", members::monthText(m)}, {"DATA", kReversalDay}, {"VALOR", value},
-                               {"OPERADOR", "01"}, {"NumeroSequencial", kReversalReceipt}});
+        members::writeMonth(db(), member, 2026, m,
+            { QStringLiteral("11/12/2026"), Money::fromDouble(value), kReversalReceipt, QStringLiteral("01"),
+                QStringLiteral("01"), QStringLiteral("99") });
+        add("RECEB",
+            { { "MATRICULA", member }, { "ANO", "2026" }, { "MES", members::monthText(m) }, { "DATA", kReversalDay },
+                { "VALOR", value }, { "VALOR_CADASTRO", value }, { "DESCONTO", 0.0 }, { "ACRESCIMO", 0.0 }, { "OPERADOR", "01" },
+                { "NumeroSequencial", kReversalReceipt }, { "MODALIDADE", "001" }, { "DESCRICAO", "MENSAL" } });
+        add("RecebAtividade",
+            { { "MATRICULA", member }, { "ANO", "2026" }, { "MES", members::monthText(m) }, { "DATA", kReversalDay },
+                { "VALOR", value }, { "OPERADOR", "01" }, { "NumeroSequencial", kReversalReceipt } });
     }
 
     // The window's search of the member's receipt and its dependants.
@@ -93,7 +106,7 @@ protected:
     }
     // The reversal of what the search found; the voucher goes to print.
     static ReversalOutcome confirm(db::Connection& c, SameDayReversal& r, const ReceiptDependants& d, const ReversalDesk& desk,
-                                   const std::function<bool(const printing::FeeReceipt&)>& print)
+        const std::function<bool(const printing::FeeReceipt&)>& print)
     {
         SameDayReversalPosting posting(c, r, d, desk);
         posting.print = print;
@@ -115,10 +128,11 @@ protected:
     // Every table the reversal writes.
     QStringList everything()
     {
-        return snapshot({QStringLiteral("Matricula"), QStringLiteral("Funcional"), QStringLiteral("AgendadoFuncional"), QStringLiteral("RECEBE"),
-                         QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("Pendencia"), QStringLiteral("AlunosAtivos"),
-                         QStringLiteral("Alunos"), QStringLiteral("Estorno"), QStringLiteral("Trancamento"), QStringLiteral("HistoricoTrancamento"),
-                         QStringLiteral("OutrosReceb"), QStringLiteral("RecebArmario"), QStringLiteral("RecorrenteDependentes")});
+        return snapshot({ QStringLiteral("Matricula"), QStringLiteral("Funcional"), QStringLiteral("AgendadoFuncional"),
+            QStringLiteral("RECEBE"), QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("Pendencia"),
+            QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos"), QStringLiteral("Estorno"), QStringLiteral("Trancamento"),
+            QStringLiteral("HistoricoTrancamento"), QStringLiteral("OutrosReceb"), QStringLiteral("RecebArmario"),
+            QStringLiteral("RecorrenteDependentes") });
     }
 
     // The gateway's stand-in, named in the academy's settings.
@@ -130,8 +144,8 @@ protected:
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
         db().exec(QStringLiteral("DELETE FROM RecorrenteDependentes"));
         payment("A", 240, QStringLiteral("1202612111000"));
-        add("RecorrenteDependentes", {{"IdGalax", "1202612111000"}, {"MATRICULA", "0000000002"}});
-        add("RecorrenteDependentes", {{"IdGalax", "1202600000000"}, {"MATRICULA", "0000000003"}});
+        add("RecorrenteDependentes", { { "IdGalax", "1202612111000" }, { "MATRICULA", "0000000002" } });
+        add("RecorrenteDependentes", { { "IdGalax", "1202600000000" }, { "MATRICULA", "0000000003" } });
     }
     // A fiscal printer whose last coupon is the receipt's number.
     printer::VirtualFiscalPrinter& fiscalPrinter(int coupons)
@@ -141,10 +155,10 @@ protected:
         fiscal_ = std::make_unique<printer::FiscalPrinterOverride>(std::unique_ptr<printer::FiscalPrinter>(p));
         for (int i = 0; i < coupons; ++i) {
             EXPECT_EQ(p->AbreCupom(QString()), 1);
-            EXPECT_EQ(p->VendeItemDepartamento(QStringLiteral("9000000000006"), QStringLiteral("Mensalidade"), QStringLiteral("0500"),
-                                               QStringLiteral("000100000"), QStringLiteral("0001000"), QStringLiteral("0"),
-                                               QStringLiteral("00000000"), QStringLiteral("01"), QString()),
-                      1);
+            EXPECT_EQ(p->VendeItemDepartamento(QStringLiteral("9000000000006"), QStringLiteral("Mensalidade"),
+                          QStringLiteral("0500"), QStringLiteral("000100000"), QStringLiteral("0001000"), QStringLiteral("0"),
+                          QStringLiteral("00000000"), QStringLiteral("01"), QString()),
+                1);
             EXPECT_EQ(p->IniciaFechamentoCupom(QStringLiteral("D"), QStringLiteral("%"), QStringLiteral("0000")), 1);
             EXPECT_EQ(p->EfetuaFormaPagamento(QStringLiteral("Dinheiro"), QStringLiteral("00000000010000")), 1);
             EXPECT_EQ(p->TerminaFechamentoCupom(QString()), 1);

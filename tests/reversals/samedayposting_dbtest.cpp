@@ -16,31 +16,39 @@ namespace {
 const QDate kDay = qv::test::kReversalDay;
 const QString kMember = qv::test::kReversalMember;
 const int kReceipt = qv::test::kReversalReceipt;
-Money reais(double v) { return Money::fromDouble(v); }
+Money reais(double v)
+{
+    return Money::fromDouble(v);
+}
 
 using SameDayPostingTest = qv::test::SameDayReceiptTest;
 
 TEST_F(SameDayPostingTest, TheReceiptIsUndoneAndTheRegisterLosesWhatItTook)
 {
     // A dependant's December on the same receipt, and another receipt of the day that stays.
-    add("AlunosAtivos", {{"MATRICULA", "0000000002"}, {"NOME", "FILHO"}, {"MODALIDADE", "001"}, {"DESCONTO", 0.0}});
-    add("AlunosDependentes", {{"MATRICULA", kMember}, {"DEPENDENTE", "0000000002"}, {"DESCONTO", 15.0}});
+    add("AlunosAtivos", { { "MATRICULA", "0000000002" }, { "NOME", "FILHO" }, { "MODALIDADE", "001" }, { "DESCONTO", 0.0 } });
+    add("AlunosDependentes", { { "MATRICULA", kMember }, { "DEPENDENTE", "0000000002" }, { "DESCONTO", 15.0 } });
     month(QStringLiteral("0000000002"), 12, 70);
-    add("Medica", {{"MATRICULA", kMember}, {"DATA_PAGTO", kDay}, {"OPERADOR", "01"}, {"VALOR_MEDICA", 40.0}, {"NumeroSequencial", 8}});
+    add("Medica",
+        { { "MATRICULA", kMember }, { "DATA_PAGTO", kDay }, { "OPERADOR", "01" }, { "VALOR_MEDICA", 40.0 },
+            { "NumeroSequencial", 8 } });
 
     const ReversalOutcome out = reverse();
     EXPECT_EQ(out.end, ReversalEnd::Reversed);
     EXPECT_FALSE(out.closeWindow);
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
 
-    for (const char* t : {"Matricula", "Funcional", "AgendadoFuncional", "RECEB", "RecebAtividade", "Formarecebe", "Pendencia"})
+    for (const char* t : { "Matricula", "Funcional", "AgendadoFuncional", "RECEB", "RecebAtividade", "Formarecebe", "Pendencia" })
         EXPECT_EQ(count(t), 0) << t;
     EXPECT_EQ(count("Medica"), 1);
     // The months stay, emptied.
-    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, DEZ, DEZ_OPE, VALOR_DEZ, DEZ_NumeroSequencial FROM RECEBE ORDER BY MATRICULA")),
-              (QStringList{kMember + QStringLiteral("|||0|0"), QStringLiteral("0000000002|||0|0")}));
-    EXPECT_EQ(value(QStringLiteral("SELECT DATA_FUNCIONAL FROM AlunosAtivos WHERE MATRICULA = '0000000001'")).toDate(), kDay.addDays(-30));
-    EXPECT_EQ(value(QStringLiteral("SELECT DATA_FUNCIONAL FROM Alunos WHERE MATRICULA = '0000000001'")).toDate(), kDay.addDays(-30));
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT MATRICULA, DEZ, DEZ_OPE, VALOR_DEZ, DEZ_NumeroSequencial FROM RECEBE ORDER BY MATRICULA")),
+        (QStringList { kMember + QStringLiteral("|||0|0"), QStringLiteral("0000000002|||0|0") }));
+    EXPECT_EQ(value(QStringLiteral("SELECT DATA_FUNCIONAL FROM AlunosAtivos WHERE MATRICULA = '0000000001'")).toDate(),
+        kDay.addDays(-30));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT DATA_FUNCIONAL FROM Alunos WHERE MATRICULA = '0000000001'")).toDate(), kDay.addDays(-30));
     EXPECT_EQ(money(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = '0000000001'")), reais(210));
     EXPECT_EQ(money(QStringLiteral("SELECT PENDENCIA FROM Alunos WHERE MATRICULA = '0000000001'")), reais(210));
     EXPECT_EQ(value(QStringLiteral("SELECT DESCONTO FROM AlunosAtivos WHERE MATRICULA = '0000000002'")).toDouble(), 15.0);
@@ -49,18 +57,19 @@ TEST_F(SameDayPostingTest, TheReceiptIsUndoneAndTheRegisterLosesWhatItTook)
     const struct {
         const char* column;
         double expected;
-    } register_[] = {{"MATRICULA", 420}, {"FUNCIONAL", 440}, {"MEDICA", 500}, {"MENSAL", 330}, {"PLANO", 500}, {"ESTORNO", 320},
-                     {"DINHEIRO", 350}, {"DINHEIRO_OP", 250}, {"PENDENCIA", 410}, {"PENDENCIA_OP", 310}, {"CARTAO", 500},
-                     {"Recorrente", 500}, {"CHEQUE", 500}, {"OUTROS", 500}};
+    } register_[] = { { "MATRICULA", 420 }, { "FUNCIONAL", 440 }, { "MEDICA", 500 }, { "MENSAL", 330 }, { "PLANO", 500 },
+        { "ESTORNO", 320 }, { "DINHEIRO", 350 }, { "DINHEIRO_OP", 250 }, { "PENDENCIA", 410 }, { "PENDENCIA_OP", 310 },
+        { "CARTAO", 500 }, { "Recorrente", 500 }, { "CHEQUE", 500 }, { "OUTROS", 500 } };
     for (const auto& c : register_)
         EXPECT_EQ(caixa(c.column), reais(c.expected)) << c.column;
 
-    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, DATA, OPERADOR, NumeroSequencial, VALOR, USUARIO, FILIAL, PDR, RECEPCIONISTA, "
-                                  "SequencialEstornado FROM Estorno")),
-              QStringList{kMember + QStringLiteral("|2026-12-11|01|2|310|99|01|1|01|7")});
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT MATRICULA, DATA, OPERADOR, NumeroSequencial, VALOR, USUARIO, FILIAL, PDR, RECEPCIONISTA, "
+                            "SequencialEstornado FROM Estorno")),
+        QStringList { kMember + QStringLiteral("|2026-12-11|01|2|310|99|01|1|01|7") });
     EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, OPERACAO, VALOR, OPERADOR, NumeroSequencial FROM LancamentoDiario "
                                   "WHERE OPERACAO = 'ESTORNO'")),
-              QStringList{kMember + QStringLiteral("|ESTORNO|310|01|2")});
+        QStringList { kMember + QStringLiteral("|ESTORNO|310|01|2") });
 
     ASSERT_EQ(printed.size(), 1);
     const printing::FeeReceipt& v = printed[0];
@@ -98,7 +107,7 @@ TEST_F(SameDayPostingTest, ARecurringCardComesOffTheRecurringTotalsAndTheVoucher
     const struct {
         double paid;
         double discount, surcharge;
-    } cases[] = {{180, 20, 0}, {230, 0, 30}, {200, 0, 0}};
+    } cases[] = { { 180, 20, 0 }, { 230, 0, 30 }, { 200, 0, 0 } };
     fakeGateway().setDefault(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(R"({"type":"True","transactions":[]})"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paid);
@@ -170,25 +179,25 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
         QStringList operations;
         QString detail; // of the last message
     };
-    const QStringList walk{QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
-                           QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction")};
+    const QStringList walk { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
+        QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") };
     const Case cases[] = {
-        {"every call accepted", Reply::typed("True"), Reply::json(list), {Reply::typed("True"), Reply::typed("True")}, ReversalEnd::Reversed,
-         false, walk, QString()},
-        {"the bill no longer cancellable", Reply::typed("False", QStringLiteral("Contrato/Venda não pode ser cancelado.")), Reply::json(list),
-         {Reply::typed("True"), Reply::typed("True")}, ReversalEnd::Reversed, false, walk,
-         QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento.\n\rContrato/Venda não pode ser cancelado.")},
-        {"the bill refused", Reply::typed("False", QStringLiteral("Fatura inexistente")), Reply::json(list), {}, ReversalEnd::GatewayRefused,
-         true, {QStringLiteral("cancelPaymentBill")}, QStringLiteral("Fatura inexistente")},
-        {"the list refused", Reply::typed("True"), Reply::typed("False", QStringLiteral("Lista indisponível")), {},
-         ReversalEnd::GatewayRefused, false, walk.mid(0, 2), QStringLiteral("Lista indisponível")},
-        {"a charge-back refused", Reply::typed("True"), Reply::json(list),
-         {Reply::json(R"({"type":"False","massage":"Estorno negado"})")}, ReversalEnd::GatewayRefused, false, walk.mid(0, 3),
-         QStringLiteral("Estorno negado")},
-        {"frozen during a charge-back", Reply::typed("True"), Reply::json(list), {Reply::hang()}, ReversalEnd::GatewayRefused, true,
-         walk.mid(0, 3), QStringLiteral("Falha na Conexão!")},
-        {"an unreadable bill answer", Reply::html(200, "<html>erro</html>"), Reply::json(list), {}, ReversalEnd::GatewayRefused, true,
-         {QStringLiteral("cancelPaymentBill")}, QStringLiteral("Falha na Conexão!")},
+        { "every call accepted", Reply::typed("True"), Reply::json(list), { Reply::typed("True"), Reply::typed("True") },
+            ReversalEnd::Reversed, false, walk, QString() },
+        { "the bill no longer cancellable", Reply::typed("False", QStringLiteral("Contrato/Venda não pode ser cancelado.")),
+            Reply::json(list), { Reply::typed("True"), Reply::typed("True") }, ReversalEnd::Reversed, false, walk,
+            QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento.\n\rContrato/Venda não pode ser cancelado.") },
+        { "the bill refused", Reply::typed("False", QStringLiteral("Fatura inexistente")), Reply::json(list), {},
+            ReversalEnd::GatewayRefused, true, { QStringLiteral("cancelPaymentBill") }, QStringLiteral("Fatura inexistente") },
+        { "the list refused", Reply::typed("True"), Reply::typed("False", QStringLiteral("Lista indisponível")), {},
+            ReversalEnd::GatewayRefused, false, walk.mid(0, 2), QStringLiteral("Lista indisponível") },
+        { "a charge-back refused", Reply::typed("True"), Reply::json(list),
+            { Reply::json(R"({"type":"False","massage":"Estorno negado"})") }, ReversalEnd::GatewayRefused, false, walk.mid(0, 3),
+            QStringLiteral("Estorno negado") },
+        { "frozen during a charge-back", Reply::typed("True"), Reply::json(list), { Reply::hang() }, ReversalEnd::GatewayRefused,
+            true, walk.mid(0, 3), QStringLiteral("Falha na Conexão!") },
+        { "an unreadable bill answer", Reply::html(200, "<html>erro</html>"), Reply::json(list), {}, ReversalEnd::GatewayRefused,
+            true, { QStringLiteral("cancelPaymentBill") }, QStringLiteral("Falha na Conexão!") },
     };
     gatewayReceipt();
     net::FakeGateway& fake = fakeGateway();
@@ -215,12 +224,14 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
         }
         if (c.end == ReversalEnd::Reversed) {
             EXPECT_EQ(count("Formarecebe"), 0);
-            EXPECT_EQ(rows(QStringLiteral("SELECT IdGalax FROM RecorrenteDependentes")), QStringList{QStringLiteral("1202600000000")});
+            EXPECT_EQ(rows(QStringLiteral("SELECT IdGalax FROM RecorrenteDependentes")),
+                QStringList { QStringLiteral("1202600000000") });
             const QList<net::FakeGateway::Request> sent = fake.requests();
             EXPECT_EQ(sent[0].json()[QStringLiteral("Request")].toObject()[QStringLiteral("paymentBillIntegrationId")].toString(),
-                      QStringLiteral("1202612111000"));
-            EXPECT_EQ(sent.last().json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(),
-                      QStringLiteral("12"));
+                QStringLiteral("1202612111000"));
+            EXPECT_EQ(
+                sent.last().json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(),
+                QStringLiteral("12"));
             // Back as it was for the next case.
             db().exec(QStringLiteral("DELETE FROM Estorno"));
             db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'"));
@@ -242,21 +253,26 @@ TEST_F(SameDayPostingTest, TwoDesksReverseTheReceiptOnce)
         const char* what;
         bool gateway;
         QList<QPair<const char*, double>> moved; // the register's columns that change, by how much
-        double debt;                             // the member's debt taken off
+        double debt; // the member's debt taken off
     };
-    const QList<QPair<const char*, double>> kinds{{"MATRICULA", -80}, {"FUNCIONAL", -60}, {"MENSAL", -100}, {"ESTORNO", 240}};
+    const QList<QPair<const char*, double>> kinds { { "MATRICULA", -80 }, { "FUNCIONAL", -60 }, { "MENSAL", -100 },
+        { "ESTORNO", 240 } };
     const Case cases[] = {
-        {"paid in cash and debt", false, kinds + QList<QPair<const char*, double>>{{"DINHEIRO", -150}, {"DINHEIRO_OP", -150},
-                                                                                {"PENDENCIA", -90}, {"PENDENCIA_OP", -90}}, 90},
-        {"charged by the gateway", true, kinds + QList<QPair<const char*, double>>{{"Recorrente", -240}, {"Recorrente_OP", -240}}, 0},
+        { "paid in cash and debt", false,
+            kinds
+                + QList<QPair<const char*, double>> { { "DINHEIRO", -150 }, { "DINHEIRO_OP", -150 }, { "PENDENCIA", -90 },
+                    { "PENDENCIA_OP", -90 } },
+            90 },
+        { "charged by the gateway", true,
+            kinds + QList<QPair<const char*, double>> { { "Recorrente", -240 }, { "Recorrente_OP", -240 } }, 0 },
     };
-    const QStringList columns{QStringLiteral("MATRICULA"), QStringLiteral("FUNCIONAL"), QStringLiteral("MEDICA"), QStringLiteral("MENSAL"),
-                              QStringLiteral("PLANO"), QStringLiteral("ESTORNO"), QStringLiteral("DINHEIRO"), QStringLiteral("DINHEIRO_OP"),
-                              QStringLiteral("PENDENCIA"), QStringLiteral("PENDENCIA_OP"), QStringLiteral("CARTAO"), QStringLiteral("Recorrente"),
-                              QStringLiteral("Recorrente_OP")};
+    const QStringList columns { QStringLiteral("MATRICULA"), QStringLiteral("FUNCIONAL"), QStringLiteral("MEDICA"),
+        QStringLiteral("MENSAL"), QStringLiteral("PLANO"), QStringLiteral("ESTORNO"), QStringLiteral("DINHEIRO"),
+        QStringLiteral("DINHEIRO_OP"), QStringLiteral("PENDENCIA"), QStringLiteral("PENDENCIA_OP"), QStringLiteral("CARTAO"),
+        QStringLiteral("Recorrente"), QStringLiteral("Recorrente_OP") };
     net::FakeGateway& fake = fakeGateway();
     fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
-                    Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"captured"}]})"));
+        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"captured"}]})"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.gateway) {
@@ -280,8 +296,10 @@ TEST_F(SameDayPostingTest, TwoDesksReverseTheReceiptOnce)
         });
         qv::test::expectOneReversed(out);
 
-        EXPECT_EQ(rows(QStringLiteral("SELECT VALOR, SequencialEstornado FROM Estorno")), QStringList{QStringLiteral("240|7")});
-        EXPECT_EQ(rows(QStringLiteral("SELECT VALOR FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'")), QStringList{QStringLiteral("240")});
+        EXPECT_EQ(
+            rows(QStringLiteral("SELECT VALOR, SequencialEstornado FROM Estorno")), QStringList { QStringLiteral("240|7") });
+        EXPECT_EQ(rows(QStringLiteral("SELECT VALOR FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'")),
+            QStringList { QStringLiteral("240") });
         for (int i = 0; i < columns.size(); ++i) {
             double moved = 0;
             for (const auto& [column, by] : c.moved)
@@ -289,10 +307,11 @@ TEST_F(SameDayPostingTest, TwoDesksReverseTheReceiptOnce)
                     moved = by;
             EXPECT_EQ(caixa(columns[i].toLatin1().constData()) - before[i], reais(moved)) << columns[i].toStdString();
         }
-        EXPECT_EQ(money(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = '0000000001'")), debt - reais(c.debt));
+        EXPECT_EQ(
+            money(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = '0000000001'")), debt - reais(c.debt));
         EXPECT_EQ(count("Formarecebe"), 0);
-        const QStringList taken{QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
-                                QStringLiteral("chargeBackTransaction")};
+        const QStringList taken { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
+            QStringLiteral("chargeBackTransaction") };
         EXPECT_EQ(fake.operations(), c.gateway ? taken : QStringList());
     }
 }
@@ -306,15 +325,16 @@ TEST_F(SameDayPostingTest, AReceiptChangedSinceTheSearchIsRefused)
         bool gateway;
         const char* change;
     } cases[] = {
-        {"its payment rows gone", false, "DELETE FROM Formarecebe"},
-        {"its enrolment gone", false, "DELETE FROM Matricula"},
-        {"its month paid for less", false, "UPDATE RECEBE SET VALOR_DEZ = 50"},
-        {"its gateway charge's payment rows gone", true, "DELETE FROM Formarecebe"},
+        { "its payment rows gone", false, "DELETE FROM Formarecebe" },
+        { "its enrolment gone", false, "DELETE FROM Matricula" },
+        { "its month paid for less", false, "UPDATE RECEBE SET VALOR_DEZ = 50" },
+        { "its gateway charge's payment rows gone", true, "DELETE FROM Formarecebe" },
     };
     net::FakeGateway& fake = fakeGateway();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* t : {"Matricula", "Funcional", "AgendadoFuncional", "RECEB", "RecebAtividade", "Formarecebe", "Pendencia"})
+        for (const char* t :
+            { "Matricula", "Funcional", "AgendadoFuncional", "RECEB", "RecebAtividade", "Formarecebe", "Pendencia" })
             db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         receipt();
         if (c.gateway)
@@ -329,7 +349,7 @@ TEST_F(SameDayPostingTest, AReceiptChangedSinceTheSearchIsRefused)
         const ReversalOutcome out = confirm(db(), r, d, {}, [this](const printing::FeeReceipt& v) { return printed << v, true; });
         EXPECT_EQ(out.end, ReversalEnd::Refused);
         EXPECT_FALSE(out.closeWindow);
-        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+        EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum valor a ser ESTORNADO !") });
         EXPECT_EQ(everything(), before);
         EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, number);
         EXPECT_TRUE(printed.isEmpty());
@@ -343,40 +363,48 @@ TEST_F(SameDayPostingTest, AFailureAtEachStepKeepsNothing)
 {
     qv::test::LoggedErrors logged;
     DbTest::schemaChanged();
-    add("Trancamento", {{"MATRICULA", kMember}, {"DATA_PAGTO", kDay}, {"OPERADOR", "01"}, {"NumeroSequencial", kReceipt}});
-    add("HistoricoTrancamento", {{"MATRICULA", kMember}, {"TRANCAMENTO", kDay}});
-    add("OutrosReceb", {{"MATRICULA", kMember}, {"DATA", kDay}, {"OPERADOR", "01"}, {"VALOR_PAGO", 10.0}, {"NumeroSequencial", kReceipt}});
-    add("RecebArmario", {{"MATRICULA", kMember}, {"DATA", kDay}, {"OPERADOR", "01"}, {"VALOR_PAGO", 20.0}, {"NUMEROSEQUENCIAL", kReceipt}});
-    add("AlunosAtivos", {{"MATRICULA", "0000000002"}, {"NOME", "FILHO"}, {"MODALIDADE", "001"}, {"DESCONTO", 0.0}});
+    add("Trancamento",
+        { { "MATRICULA", kMember }, { "DATA_PAGTO", kDay }, { "OPERADOR", "01" }, { "NumeroSequencial", kReceipt } });
+    add("HistoricoTrancamento", { { "MATRICULA", kMember }, { "TRANCAMENTO", kDay } });
+    add("OutrosReceb",
+        { { "MATRICULA", kMember }, { "DATA", kDay }, { "OPERADOR", "01" }, { "VALOR_PAGO", 10.0 },
+            { "NumeroSequencial", kReceipt } });
+    add("RecebArmario",
+        { { "MATRICULA", kMember }, { "DATA", kDay }, { "OPERADOR", "01" }, { "VALOR_PAGO", 20.0 },
+            { "NUMEROSEQUENCIAL", kReceipt } });
+    add("AlunosAtivos", { { "MATRICULA", "0000000002" }, { "NOME", "FILHO" }, { "MODALIDADE", "001" }, { "DESCONTO", 0.0 } });
     members::copyToAlunos(db(), QStringLiteral("0000000002"));
-    add("AlunosDependentes", {{"MATRICULA", kMember}, {"DEPENDENTE", "0000000002"}, {"DESCONTO", 15.0}});
+    add("AlunosDependentes", { { "MATRICULA", kMember }, { "DEPENDENTE", "0000000002" }, { "DESCONTO", 15.0 } });
     month(QStringLiteral("0000000002"), 12, 70);
     gatewayReceipt();
     fakeGateway().setDefault(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(R"({"type":"True","transactions":[]})"));
-    qv::test::expectEachFaultKeepsNothing(db(), {
-        {"Sequencial1", "UPDATE", "Sequencial1"},
-        {"Matricula", "DELETE", "Matricula"},
-        {"Funcional", "DELETE", "Funcional"},
-        {"AgendadoFuncional", "DELETE", "AgendadoFuncional"},
-        {"AlunosAtivos", "UPDATE", "Alunos Ativos"},
-        {"Alunos", "UPDATE", "Alunos"},
-        {"Trancamento", "DELETE", "Trancamento"},
-        {"HistoricoTrancamento", "DELETE", "HistoricoTrancamento"},
-        {"RecebArmario", "DELETE", "RecebArmario"},
-        {"OutrosReceb", "DELETE", "OutrosReceb"},
-        {"RECEBE", "UPDATE", "Recebe"},
-        {"RecebAtividade", "DELETE", "RecebAtividade"},
-        {"RECEB", "DELETE", "Receb"},
-        {"Formarecebe", "DELETE", "Formarecebe"},
-        {"Pendencia", "DELETE", "Pendencia"},
-        {"Caixa", "UPDATE", "Caixa"},
-        {"Estorno", "INSERT", "Estorno"},
-        {"LancamentoDiario", "INSERT", "LancamentoDiario"},
-        {"RecorrenteDependentes", "DELETE", "RecorrenteDependentes"},
-    }, [this] { return everything(); }, [this] { return reverse().end == ReversalEnd::Failed && printed.isEmpty(); });
+    qv::test::expectEachFaultKeepsNothing(
+        db(),
+        {
+            { "Sequencial1", "UPDATE", "Sequencial1" },
+            { "Matricula", "DELETE", "Matricula" },
+            { "Funcional", "DELETE", "Funcional" },
+            { "AgendadoFuncional", "DELETE", "AgendadoFuncional" },
+            { "AlunosAtivos", "UPDATE", "Alunos Ativos" },
+            { "Alunos", "UPDATE", "Alunos" },
+            { "Trancamento", "DELETE", "Trancamento" },
+            { "HistoricoTrancamento", "DELETE", "HistoricoTrancamento" },
+            { "RecebArmario", "DELETE", "RecebArmario" },
+            { "OutrosReceb", "DELETE", "OutrosReceb" },
+            { "RECEBE", "UPDATE", "Recebe" },
+            { "RecebAtividade", "DELETE", "RecebAtividade" },
+            { "RECEB", "DELETE", "Receb" },
+            { "Formarecebe", "DELETE", "Formarecebe" },
+            { "Pendencia", "DELETE", "Pendencia" },
+            { "Caixa", "UPDATE", "Caixa" },
+            { "Estorno", "INSERT", "Estorno" },
+            { "LancamentoDiario", "INSERT", "LancamentoDiario" },
+            { "RecorrenteDependentes", "DELETE", "RecorrenteDependentes" },
+        },
+        [this] { return everything(); }, [this] { return reverse().end == ReversalEnd::Failed && printed.isEmpty(); });
     // And without a fault everything goes: the lock of this operator too.
     ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
-    for (const char* t : {"Trancamento", "HistoricoTrancamento", "OutrosReceb", "RecebArmario", "RECEB"})
+    for (const char* t : { "Trancamento", "HistoricoTrancamento", "OutrosReceb", "RecebArmario", "RECEB" })
         EXPECT_EQ(count(t), 0) << t;
     EXPECT_EQ(caixa("OUTROS"), reais(490));
     EXPECT_EQ(caixa("ARMARIO"), reais(480));
@@ -384,14 +412,16 @@ TEST_F(SameDayPostingTest, AFailureAtEachStepKeepsNothing)
 
 TEST_F(SameDayPostingTest, AnotherOperatorsLockStaysWhileTheMemberIsFreed)
 {
-    add("Trancamento", {{"MATRICULA", kMember}, {"DATA_PAGTO", kDay}, {"OPERADOR", "02"}, {"NumeroSequencial", kReceipt}});
-    add("HistoricoTrancamento", {{"MATRICULA", kMember}, {"TRANCAMENTO", kDay}});
-    db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_TRANCAMENTO = :D, DIAS_TRANCAMENTO = 30"), {{QStringLiteral(":D"), kDay}});
+    add("Trancamento",
+        { { "MATRICULA", kMember }, { "DATA_PAGTO", kDay }, { "OPERADOR", "02" }, { "NumeroSequencial", kReceipt } });
+    add("HistoricoTrancamento", { { "MATRICULA", kMember }, { "TRANCAMENTO", kDay } });
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_TRANCAMENTO = :D, DIAS_TRANCAMENTO = 30"),
+        { { QStringLiteral(":D"), kDay } });
     ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
     EXPECT_EQ(count("Trancamento"), 1);
     EXPECT_EQ(count("HistoricoTrancamento"), 0);
     EXPECT_EQ(rows(QStringLiteral("SELECT DATA_TRANCAMENTO, DIAS_TRANCAMENTO FROM AlunosAtivos WHERE MATRICULA = '0000000001'")),
-              QStringList{QStringLiteral("|0")});
+        QStringList { QStringLiteral("|0") });
 }
 
 // The voucher that does not print leaves the reversal in place and says so once.
@@ -401,7 +431,7 @@ TEST_F(SameDayPostingTest, AVoucherThatDoesNotPrintKeepsTheReversal)
     const ReversalOutcome out = reverse();
     EXPECT_EQ(out.end, ReversalEnd::NotPrinted);
     EXPECT_TRUE(out.closeWindow);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Impressora com problema !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Impressora com problema !") });
     EXPECT_EQ(count("Estorno"), 1);
     EXPECT_EQ(count("Formarecebe"), 0);
 }

@@ -33,25 +33,31 @@ protected:
     {
         CashWindowTest::SetUp();
         ASSERT_EQ(open("01 - ANA", kDay), db::PostingResult::Committed);
-        db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("NOME"), QStringLiteral("SETE")}});
+        db::insertRow(db(), QStringLiteral("Operadores"),
+            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("NOME"), QStringLiteral("SETE") } });
         if (db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Sim'")) == 0)
             db().exec(QStringLiteral("INSERT INTO Sacvar2 (CONTROLEPORRECEPCIONISTA) VALUES ('Sim')"));
         if (db().exec(QStringLiteral("UPDATE Sacvar SET PROCURAMATRICULANOME = 'Sim'")) == 0)
             db().exec(QStringLiteral("INSERT INTO Sacvar (PROCURAMATRICULANOME) VALUES ('Sim')"));
-        add("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 100.0}});
-        add("AlunosAtivos", {{"MATRICULA", kMember}, {"NOME", "MARIA"}, {"MODALIDADE", "001"}, {"PLANOS", ""}});
+        add("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "VALOR", 100.0 } });
+        add("AlunosAtivos", { { "MATRICULA", kMember }, { "NOME", "MARIA" }, { "MODALIDADE", "001" }, { "PLANOS", "" } });
         members::copyToAlunos(db(), kMember);
-        add("Formarecebe", {{"MATRICULA", kMember}, {"DATA_PAGTO", kDay}, {"OPERADOR", "01"}, {"OPERACAO", "RECEBIMENTOS"},
-                            {"TIPO_RECEBIMENTO", "D"}, {"VALOR", 150.0}, {"NumeroSequencial", 5}});
-        add("Matricula", {{"MATRICULA", kMember}, {"DATA_PAGTO", kDay}, {"OPERADOR", "01"}, {"VALOR_MATRICULA", 50.0},
-                          {"NumeroSequencial", 5}});
+        add("Formarecebe",
+            { { "MATRICULA", kMember }, { "DATA_PAGTO", kDay }, { "OPERADOR", "01" }, { "OPERACAO", "RECEBIMENTOS" },
+                { "TIPO_RECEBIMENTO", "D" }, { "VALOR", 150.0 }, { "NumeroSequencial", 5 } });
+        add("Matricula",
+            { { "MATRICULA", kMember }, { "DATA_PAGTO", kDay }, { "OPERADOR", "01" }, { "VALOR_MATRICULA", 50.0 },
+                { "NumeroSequencial", 5 } });
         members::ensureYearRow(db(), kMember, 2026, QStringLiteral("01"));
         members::writeMonth(db(), kMember, 2026, 12,
-                            {QStringLiteral("11/12/2026"), Money::fromReais(100), 5, QStringLiteral("07"), QStringLiteral("01"), QStringLiteral("99")});
-        add("RECEB", {{"MATRICULA", kMember}, {"ANO", "2026"}, {"MES", "12"}, {"DATA", kDay}, {"VALOR", 100.0}, {"OPERADOR", "01"},
-                      {"NumeroSequencial", 5}, {"MODALIDADE", "001"}, {"DESCRICAO", "MENSAL"}});
-        add("Usuarios", {{"CODIGO", "05"}, {"NOME", "SEM ESTORNO"}, {"SENHA", "123"}, {"TIPO_USUARIO", "RECEPCIONISTA"},
-                         {"M_ESTORNOS", "Não"}});
+            { QStringLiteral("11/12/2026"), Money::fromReais(100), 5, QStringLiteral("07"), QStringLiteral("01"),
+                QStringLiteral("99") });
+        add("RECEB",
+            { { "MATRICULA", kMember }, { "ANO", "2026" }, { "MES", "12" }, { "DATA", kDay }, { "VALOR", 100.0 },
+                { "OPERADOR", "01" }, { "NumeroSequencial", 5 }, { "MODALIDADE", "001" }, { "DESCRICAO", "MENSAL" } });
+        add("Usuarios",
+            { { "CODIGO", "05" }, { "NOME", "SEM ESTORNO" }, { "SENHA", "123" }, { "TIPO_USUARIO", "RECEPCIONISTA" },
+                { "M_ESTORNOS", "Não" } });
         globals().USUARIO_ATUAL = QStringLiteral("05");
         globals().NOME_USUARIO_ATUAL = QStringLiteral("SEM ESTORNO");
     }
@@ -59,7 +65,7 @@ protected:
     {
         db::Values v;
         for (const auto& [column, value] : values)
-            v.append({QString::fromLatin1(column), value});
+            v.append({ QString::fromLatin1(column), value });
         db::insertRow(db(), QString::fromLatin1(table), v);
     }
     QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
@@ -128,7 +134,7 @@ TEST_F(SameDayWindowTest, AMemberWithoutAReceiptOfTheDayIsTold)
     qv::test::settle();
     messages().clear();
     qv::test::type(*w, "EDTPROCURA", QStringLiteral("123"));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum valor a ser ESTORNADO !") });
     EXPECT_FALSE(w->findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"))->isVisible());
     EXPECT_TRUE(edit(*w, "EDTPROCURA")->text().isEmpty());
 }
@@ -142,7 +148,9 @@ class SameDayConfirmTest : public SameDayWindowTest {
 protected:
     std::unique_ptr<TFRMESTORNO> found()
     {
-        add("Usuarios", {{"CODIGO", "06"}, {"NOME", "COM ESTORNO"}, {"SENHA", "123"}, {"TIPO_USUARIO", "GERENTE"}, {"M_ESTORNOS", "Sim"}});
+        add("Usuarios",
+            { { "CODIGO", "06" }, { "NOME", "COM ESTORNO" }, { "SENHA", "123" }, { "TIPO_USUARIO", "GERENTE" },
+                { "M_ESTORNOS", "Sim" } });
         globals().USUARIO_ATUAL = QStringLiteral("06");
         globals().JANELAS_ABERTAS = 1;
         auto w = window<TFRMESTORNO>();
@@ -178,9 +186,10 @@ TEST_F(SameDayConfirmTest, AConfirmedReversalIsPostedAndTheSearchComesBack)
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
     expectSearching(*w);
     EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT VALOR, RECEPCIONISTA, SequencialEstornado FROM Estorno")),
-              QStringList{QStringLiteral("150|07|5")});
-    EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT OPERADOR, VALOR FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'")),
-              QStringList{QStringLiteral("07|150")});
+        QStringList { QStringLiteral("150|07|5") });
+    EXPECT_EQ(
+        qv::test::queryRows(db(), QStringLiteral("SELECT OPERADOR, VALOR FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'")),
+        QStringList { QStringLiteral("07|150") });
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe")).toInt(), 0);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].operatorText, QStringLiteral("07 - SETE"));
@@ -194,7 +203,7 @@ TEST_F(SameDayConfirmTest, AReceiptChangedElsewhereIsRefusedAndTheSearchComesBac
     openConnection()->exec(QStringLiteral("DELETE FROM Matricula"));
     messages().clear();
     button(*w, "BBNCONFIRMA")->click();
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum valor a ser ESTORNADO !") });
     expectSearching(*w);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Estorno")).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe")).toInt(), 1);
@@ -223,9 +232,10 @@ TEST_F(SameDayWindowTest, AReissueFromTheWindowKeepsTheReceiptFound)
     messages().clear();
     button(*w, "BBNREEMISSAO")->click();
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
-    EXPECT_EQ(printed, QStringList{QStringLiteral("REEMISSAO 000002")});
-    EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT OPERADOR, VALOR FROM LancamentoDiario WHERE OPERACAO = 'REEMISSAO'")),
-              QStringList{QStringLiteral("07|150")});
+    EXPECT_EQ(printed, QStringList { QStringLiteral("REEMISSAO 000002") });
+    EXPECT_EQ(
+        qv::test::queryRows(db(), QStringLiteral("SELECT OPERADOR, VALOR FROM LancamentoDiario WHERE OPERACAO = 'REEMISSAO'")),
+        QStringList { QStringLiteral("07|150") });
     EXPECT_TRUE(w->findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"))->isVisible());
     EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
     EXPECT_EQ(w->reversal().VALOR_TOTAL, Money::fromReais(150));

@@ -28,19 +28,18 @@ protected:
     {
         qv::test::ShopWindowTest::SetUp();
         db::insertRow(db(), QStringLiteral("Usuarios"),
-                      {{QStringLiteral("CODIGO"), QStringLiteral("06")}, {QStringLiteral("NOME"), QStringLiteral("COM ESTORNO")},
-                       {QStringLiteral("SENHA"), QStringLiteral("123")}, {QStringLiteral("TIPO_USUARIO"), QStringLiteral("GERENTE")},
-                       {QStringLiteral("M_ESTORNOS"), QStringLiteral("Sim")}});
+            { { QStringLiteral("CODIGO"), QStringLiteral("06") }, { QStringLiteral("NOME"), QStringLiteral("COM ESTORNO") },
+                { QStringLiteral("SENHA"), QStringLiteral("123") }, { QStringLiteral("TIPO_USUARIO"), QStringLiteral("GERENTE") },
+                { QStringLiteral("M_ESTORNOS"), QStringLiteral("Sim") } });
         globals().USUARIO_ATUAL = QStringLiteral("06");
         globals().JANELAS_ABERTAS = 1;
-        const shop::ShopSale s = sale({{"123", 1}, {"124", 1}});
+        const shop::ShopSale s = sale({ { "123", 1 }, { "124", 1 } });
         shop::ShopPayment pay;
         payCash(pay, s.SUBTOTAL_SHOP);
         ASSERT_EQ(post(s, pay), db::PostingResult::Committed);
         number = globals().NUMERO_CUPOM_ATUAL.toInt();
     }
-    template <class W>
-    std::unique_ptr<W> shopWindow()
+    template <class W> std::unique_ptr<W> shopWindow()
     {
         auto w = window<W>();
         w->printVoucher = [this](const printing::ShopSale& v) {
@@ -93,7 +92,7 @@ TEST_F(ShopReversalWindowTest, AKeyboardRunReversesTheChosenSale)
     // The empty list has nothing to choose.
     messages().clear();
     EXPECT_FALSE(w->DBSHOPDblClick());
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum valor a ser ESTORNADO !") });
 }
 
 // Per receptionist the list waits for a known code; the back office lists
@@ -111,7 +110,7 @@ TEST_F(ShopReversalWindowTest, TheBackOfficeWaitsForTheReceptionistAndReissues)
 
     messages().clear();
     qv::test::type(*w, "EDTRECEPCIONISTA", QStringLiteral("9"));
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Código não cadastrado !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Código não cadastrado !") });
     EXPECT_FALSE(grid->isEnabled());
     qv::test::type(*w, "EDTRECEPCIONISTA", QStringLiteral("3"));
     EXPECT_TRUE(grid->isEnabled());
@@ -124,9 +123,10 @@ TEST_F(ShopReversalWindowTest, TheBackOfficeWaitsForTheReceptionistAndReissues)
     ASSERT_EQ(vouchers.size(), 1);
     EXPECT_EQ(vouchers[0].title, QStringLiteral("REEMISSAO SHOP"));
     EXPECT_EQ(vouchers[0].operatorText, QStringLiteral("03 - CELIA"));
-    EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT OPERADOR, VALOR FROM LancamentoDiario WHERE OPERACAO = "
-                                                       "'REEMISSAO SHOP - RETAGUARDA'")),
-              QStringList{QStringLiteral("03|30")});
+    EXPECT_EQ(qv::test::queryRows(db(),
+                  QStringLiteral("SELECT OPERADOR, VALOR FROM LancamentoDiario WHERE OPERACAO = "
+                                 "'REEMISSAO SHOP - RETAGUARDA'")),
+        QStringList { QStringLiteral("03|30") });
     EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
     EXPECT_EQ(grid->rowCount(), 1);
 }

@@ -23,16 +23,13 @@ protected:
     void chooseTurnstile(SettingsPage& access, const char* button, const std::function<void(SettingsPage&)>& work)
     {
         onModal([&] { access.findChild<QRadioButton*>(QString::fromLatin1(button))->click(); },
-                [&](QDialog& d) {
-                    auto* sub = dynamic_cast<SettingsPage*>(&d);
-                    ASSERT_NE(sub, nullptr);
-                    work(*sub);
-                });
+            [&](QDialog& d) {
+                auto* sub = dynamic_cast<SettingsPage*>(&d);
+                ASSERT_NE(sub, nullptr);
+                work(*sub);
+            });
     }
-    static QString checked(SettingsPage& p, const char* radios)
-    {
-        return p.text(QString::fromLatin1(radios));
-    }
+    static QString checked(SettingsPage& p, const char* radios) { return p.text(QString::fromLatin1(radios)); }
 };
 
 TEST_F(AccessPages, TheTurnstilePagePreselectsThePortStored)
@@ -41,11 +38,15 @@ TEST_F(AccessPages, TheTurnstilePagePreselectsThePortStored)
         const char* tipo;
         const char* roleta;
         const char* button; // clicked on the access page
-        const char* shown;  // "" none
+        const char* shown; // "" none
     };
     const Case cases[] = {
-        {"R", "LPT3", "RBDIMEP", "LPT3"}, {"R", "COM2", "RBDIMEP", ""},   {"R", "LPTX", "RBDIMEP", ""},
-        {"A", "LPT1", "RBKELDRA", "COM1"}, {"A", "COM2", "RBKELDRA", "COM2"}, {"R", "COM1", "RBKELDRA", "COM1"},
+        { "R", "LPT3", "RBDIMEP", "LPT3" },
+        { "R", "COM2", "RBDIMEP", "" },
+        { "R", "LPTX", "RBDIMEP", "" },
+        { "A", "LPT1", "RBKELDRA", "COM1" },
+        { "A", "COM2", "RBKELDRA", "COM2" },
+        { "R", "COM1", "RBKELDRA", "COM1" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.roleta) + " " + c.button);
@@ -149,7 +150,7 @@ TEST_F(AccessPages, TheReaderPortAndTypeAreStoredWhole)
     const struct {
         const char* port;
         const char* type;
-    } cases[] = {{"Nenhum", "Tec12"}, {"COM3", "Mini Scan"}};
+    } cases[] = { { "Nenhum", "Tec12" }, { "COM3", "Mini Scan" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
         run("RGACESSO", [&](SettingsPage& access) {
@@ -181,7 +182,7 @@ TEST_F(AccessPages, ToleranceAfterTheDueDateStaysWithinThe28th)
         bool refused;
         int stored;
     };
-    for (const Case& c : {Case{"9", true, 0}, Case{"8", false, 8}, Case{"", false, 0}}) {
+    for (const Case& c : { Case { "9", true, 0 }, Case { "8", false, 8 }, Case { "", false, 0 } }) {
         SCOPED_TRACE(c.typed);
         messages().clear();
         run("RGACESSO", [&](SettingsPage& p) {
@@ -209,16 +210,16 @@ TEST_F(AccessPages, TheDoorsNumbersAreCheckedAtEnter)
             const char* edit;
             const char* typed;
             const char* detail; // "" nothing told
-            const char* after;  // the edit's text after Enter
+            const char* after; // the edit's text after Enter
             bool stays;
         };
         const Step steps[] = {
-            {"DBEDTULTIMO_DIA", "", "", "0", true},
-            {"DBEDTULTIMO_DIA", "19", "Valor entre 20 a 28 dias!", "", true},
-            {"DBEDTULTIMO_DIA", "25", "", "25", false},
-            {"DBEDTTOLERANCIA_AVALIACAO", "", "", "0", false},
-            {"DBEDTTOLERANCIAENTRADA", "", "", "", true},
-            {"DBEDTQDTACESSO", "999", "", "999", false},
+            { "DBEDTULTIMO_DIA", "", "", "0", true },
+            { "DBEDTULTIMO_DIA", "19", "Valor entre 20 a 28 dias!", "", true },
+            { "DBEDTULTIMO_DIA", "25", "", "25", false },
+            { "DBEDTTOLERANCIA_AVALIACAO", "", "", "0", false },
+            { "DBEDTTOLERANCIAENTRADA", "", "", "", true },
+            { "DBEDTQDTACESSO", "999", "", "999", false },
         };
         for (const Step& s : steps) {
             SCOPED_TRACE(std::string(s.edit) + "=" + s.typed);
@@ -279,7 +280,7 @@ TEST_F(Branches, UnitsAreKeptByCodeAndADuplicateCodeIsRefused)
     auto c = openConnection();
     EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM Filial")).toInt(), 2);
     EXPECT_EQ(c->scalar(QStringLiteral("SELECT Caminho_Unidade FROM Filial WHERE CLIENTE = 12")).toString(),
-              QStringLiteral("CENTRO.DDNS.NET"));
+        QStringLiteral("CENTRO.DDNS.NET"));
     EXPECT_TRUE(c->scalar(QStringLiteral("SELECT FILIAL FROM Filial WHERE CLIENTE = 12")).isNull());
 }
 

@@ -26,10 +26,10 @@ protected:
 
 TEST_F(Backup, RestoredCopyHasTheSameTablesAndRows)
 {
-    for (const char* m : {"0000000001", "0000000002", "0000000003"})
-        db::insertRow(db(), QStringLiteral("AlunosAtivos"), {{QStringLiteral("MATRICULA"), QString::fromLatin1(m)}});
+    for (const char* m : { "0000000001", "0000000002", "0000000003" })
+        db::insertRow(db(), QStringLiteral("AlunosAtivos"), { { QStringLiteral("MATRICULA"), QString::fromLatin1(m) } });
     db::insertRow(db(), QStringLiteral("Cartao"),
-                  {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("DESCRICAO"), QStringLiteral("VISA")}});
+        { { QStringLiteral("CODIGO"), QStringLiteral("01") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") } });
     const QMap<QString, int> before = rowCounts();
     const QString file = dir_.filePath(QStringLiteral("Quorvale20240315102030.bak"));
 
@@ -40,7 +40,7 @@ TEST_F(Backup, RestoredCopyHasTheSameTablesAndRows)
     // Work after the backup, then the way back.
     schemaChanged();
     db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
-    db::insertRow(db(), QStringLiteral("Cartao"), {{QStringLiteral("CODIGO"), QStringLiteral("02")}});
+    db::insertRow(db(), QStringLiteral("Cartao"), { { QStringLiteral("CODIGO"), QStringLiteral("02") } });
     db().exec(QStringLiteral("DROP TABLE Mudanca"));
     db::restoreDatabase(link(), file);
 

@@ -45,7 +45,7 @@ void touch(const QString& path)
 QString backupOf(const QString& folder, const QDate& day, const char* suffix = ".bak")
 {
     return QDir(folder).filePath(QStringLiteral("Quorvale") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("080000")
-                                 + QString::fromLatin1(suffix));
+        + QString::fromLatin1(suffix));
 }
 
 class BackupWindows : public test::DbTest {
@@ -78,7 +78,7 @@ protected:
 
 class BackupOnDemand : public BackupWindows {
 protected:
-    ClockOverride clock_{QDateTime(QDate(2020, 9, 30), QTime(14, 5, 9))};
+    ClockOverride clock_ { QDateTime(QDate(2020, 9, 30), QTime(14, 5, 9)) };
 };
 
 TEST_F(BackupOnDemand, ABackupOnDemandIsCopiedAndKeepsFourteenDays)
@@ -105,8 +105,8 @@ TEST_F(BackupOnDemand, ABackupOnDemandIsCopiedAndKeepsFourteenDays)
     pickDrive(w, QStringLiteral("E"));
     test::click(w, "BBNCONFIRMA");
 
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(71)});
-    EXPECT_EQ(progress, QStringList{QStringLiteral("Aguarde... Backup sendo processado")});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(71) });
+    EXPECT_EQ(progress, QStringList { QStringLiteral("Aguarde... Backup sendo processado") });
     EXPECT_FALSE(shown(w, "LBLBACKUPRESTORE"));
     EXPECT_TRUE(enabled(w, "BBNCONFIRMA"));
     EXPECT_TRUE(enabled(w, "BBNRETORNA"));
@@ -126,7 +126,7 @@ TEST_F(BackupOnDemand, TheDriveIsPickedOnlyAndOneThatIsNotThereIsTold)
     TFRMBACKUP w(db());
     test::activate(w);
     w.findChild<QComboBox*>(QStringLiteral("CBDRIVE"))->setFocus();
-    for (Qt::Key k : {Qt::Key_F, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Backspace})
+    for (Qt::Key k : { Qt::Key_F, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Backspace })
         test::press(k);
     EXPECT_EQ(drive(w), QStringLiteral("A"));
     test::press(Qt::Key_Down);
@@ -134,7 +134,7 @@ TEST_F(BackupOnDemand, TheDriveIsPickedOnlyAndOneThatIsNotThereIsTold)
 
     pickDrive(w, QStringLiteral("F"));
     test::click(w, "BBNCONFIRMA");
-    ASSERT_EQ(messages().texts(), QStringList{MENSAGENS(73)});
+    ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(73) });
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("\rUnidade inválida -> F"));
     EXPECT_TRUE(QDir(shell::backupFolder()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(enabled(w, "BBNCONFIRMA"));
@@ -149,8 +149,8 @@ TEST_F(BackupOnDemand, OnDriveCNothingIsCopiedNorSearched)
     w.show();
     pickDrive(w, QStringLiteral("C"));
     test::click(w, "BBNCONFIRMA");
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(71)});
-    EXPECT_EQ(QDir(shell::backupFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Quorvale20200930140509.bak")});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(71) });
+    EXPECT_EQ(QDir(shell::backupFolder()).entryList(QDir::Files), QStringList { QStringLiteral("Quorvale20200930140509.bak") });
     EXPECT_TRUE(QFile::exists(old));
     EXPECT_FALSE(QFile::exists(QDir(saDir()).filePath(QStringLiteral("Quorvale20200930140509.bak"))));
 }
@@ -169,7 +169,7 @@ protected:
     void TearDown() override
     {
         main_.reset();
-        for (const char* w : {"TFRMBACKUP", "TFRMRESTAURACAODOBACKUP", "TFRMREESVAZIARARQUIVOS"})
+        for (const char* w : { "TFRMBACKUP", "TFRMRESTAURACAODOBACKUP", "TFRMREESVAZIARARQUIVOS" })
             ui::FunctionWindows::global().remove(QString::fromLatin1(w));
         BackupWindows::TearDown();
     }
@@ -206,26 +206,26 @@ protected:
         TFRMBACKUP b(db());
         pickDrive(b, QStringLiteral("C"));
         test::click(b, "BBNCONFIRMA");
-        EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(71)});
+        EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(71) });
         messages().clear();
         return QDir(shell::backupFolder()).filePath(shell::backupFileName(Clock::now()));
     }
 
-    ClockOverride clock_{QDateTime(QDate(2020, 9, 23), QTime(14, 5, 9))};
+    ClockOverride clock_ { QDateTime(QDate(2020, 9, 23), QTime(14, 5, 9)) };
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
     QString openedIn_;
 };
 
 TEST_F(Restore, TheRowsOfTheBackupComeBackAndTheProgramEnds)
 {
-    for (const char* m : {"0000000001", "0000000002", "0000000003"})
-        row("AlunosAtivos", {{"MATRICULA", m}});
+    for (const char* m : { "0000000001", "0000000002", "0000000003" })
+        row("AlunosAtivos", { { "MATRICULA", m } });
     const QString file = takeBackup();
     ASSERT_EQ(QFileInfo(file).fileName(), QStringLiteral("Quorvale20200923140509.bak"));
 
     db().exec(QStringLiteral("DELETE FROM AlunosAtivos WHERE MATRICULA <> '0000000002'"));
-    row("AlunosAtivos", {{"MATRICULA", "0000000009"}});
-    ASSERT_EQ(members(db()), (QStringList{"0000000002", "0000000009"}));
+    row("AlunosAtivos", { { "MATRICULA", "0000000009" } });
+    ASSERT_EQ(members(db()), (QStringList { "0000000002", "0000000009" }));
 
     TFRMRESTAURACAODOBACKUP w(*main_);
     w.show();
@@ -237,17 +237,17 @@ TEST_F(Restore, TheRowsOfTheBackupComeBackAndTheProgramEnds)
 
     EXPECT_EQ(QDir(openedIn_), QDir(saDir())) << "drive C is the SA folder";
     EXPECT_EQ(w.PStrArquivo(), file);
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(72)});
-    EXPECT_EQ(progress, QStringList{QStringLiteral("Aguarde... Restore sendo processado")});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(72) });
+    EXPECT_EQ(progress, QStringList { QStringLiteral("Aguarde... Restore sendo processado") });
     EXPECT_EQ(main_->ADOConnectionQuorvale(), nullptr) << "the program let go of the database";
     EXPECT_EQ(shell::programEnding(), std::optional<int>(0));
     auto after = openConnection(QStringLiteral("next start"));
-    EXPECT_EQ(members(*after), (QStringList{"0000000001", "0000000002", "0000000003"}));
+    EXPECT_EQ(members(*after), (QStringList { "0000000001", "0000000002", "0000000003" }));
 }
 
 TEST_F(Restore, OnlyAnOrdinaryBackupIsTaken)
 {
-    row("AlunosAtivos", {{"MATRICULA", "0000000001"}});
+    row("AlunosAtivos", { { "MATRICULA", "0000000001" } });
     const QString good = takeBackup();
     const QString purge = QDir(shell::backupFolder()).filePath(QStringLiteral("Quorvale20200923140509-2018.bak"));
     const QString other = QDir(shell::backupFolder()).filePath(QStringLiteral("copia.bak"));
@@ -257,10 +257,10 @@ TEST_F(Restore, OnlyAnOrdinaryBackupIsTaken)
 
     TFRMRESTAURACAODOBACKUP w(*main_);
     w.show();
-    for (const QString& file : {purge, other}) {
+    for (const QString& file : { purge, other }) {
         messages().clear();
         choose(w, file);
-        ASSERT_EQ(messages().texts(), QStringList{MENSAGENS(12)}) << file.toStdString();
+        ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(12) }) << file.toStdString();
         EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Extensão Inaválida"));
         EXPECT_EQ(main_->ADOConnectionQuorvale(), &db()) << file.toStdString();
         EXPECT_FALSE(shell::programEnding().has_value()) << file.toStdString();
@@ -276,7 +276,7 @@ TEST_F(Restore, OnlyAnOrdinaryBackupIsTaken)
 
 TEST_F(Restore, ARestoreThatFailsIsToldChangesNothingAndTheProgramEnds)
 {
-    row("AlunosAtivos", {{"MATRICULA", "0000000001"}});
+    row("AlunosAtivos", { { "MATRICULA", "0000000001" } });
     ASSERT_TRUE(QDir().mkpath(shell::backupFolder()));
     const QString file = QDir(shell::backupFolder()).filePath(QStringLiteral("Quorvale20200101080000.bak"));
     touch(file);
@@ -284,17 +284,17 @@ TEST_F(Restore, ARestoreThatFailsIsToldChangesNothingAndTheProgramEnds)
     w.show();
     test::LoggedErrors logged;
     choose(w, file);
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(74)});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(74) });
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(file)) << logged.lines()[0].toStdString();
     EXPECT_EQ(shell::programEnding(), std::optional<int>(1));
     auto after = openConnection(QStringLiteral("next start"));
-    EXPECT_EQ(members(*after), QStringList{"0000000001"});
+    EXPECT_EQ(members(*after), QStringList { "0000000001" });
 }
 
 TEST_F(Restore, TheRunningProgramEndsAfterTheRestore)
 {
-    row("AlunosAtivos", {{"MATRICULA", "0000000001"}});
+    row("AlunosAtivos", { { "MATRICULA", "0000000001" } });
     const QString file = takeBackup();
     db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
     // A loop that does not end is ended here, with a code no restore gives.
@@ -313,9 +313,9 @@ TEST_F(Restore, TheRunningProgramEndsAfterTheRestore)
     EXPECT_EQ(shell::runMessageLoop(), 0);
     limit.stop();
 
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(72)});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(72) });
     EXPECT_EQ(main_->openWindow(QStringLiteral("TFRMRESTAURACAODOBACKUP")), nullptr);
-    EXPECT_EQ(members(*openConnection(QStringLiteral("next start"))), QStringList{"0000000001"});
+    EXPECT_EQ(members(*openConnection(QStringLiteral("next start"))), QStringList { "0000000001" });
 }
 
 TEST_F(Restore, TheMenuStopsTheHeartbeatAndSairStartsItAgain)
@@ -411,7 +411,7 @@ protected:
     void rows(const char* table, const char* column, std::initializer_list<int> years)
     {
         for (int y : years)
-            row(table, {{column, QDate(y, 6, 30)}});
+            row(table, { { column, QDate(y, 6, 30) } });
     }
     int yearsLeft(const char* table, const char* column, int year)
     {
@@ -426,7 +426,7 @@ protected:
         test::click(w(), "BBNCONFIRMA");
     }
 
-    ClockOverride clock_{QDateTime(QDate(2020, 3, 2), QTime(10, 0, 0))};
+    ClockOverride clock_ { QDateTime(QDate(2020, 3, 2), QTime(10, 0, 0)) };
     std::unique_ptr<TFRMREESVAZIARARQUIVOS> window_;
 };
 
@@ -448,17 +448,17 @@ TEST_F(Purge, TheYearIsTypedAsADateYearAndOnlyAPastOneIsTaken)
         const char* text;
         const char* detail;
     } refused[] = {
-        {"", "Ano"},
-        {"19/5", "Ano"},
-        {"0000", "Ano"},
-        {"2020", "Ano selecionado não pode ser esvaziado"},
-        {"2021", "Ano selecionado não pode ser esvaziado"},
-        {"20", "Ano selecionado não pode ser esvaziado"},
+        { "", "Ano" },
+        { "19/5", "Ano" },
+        { "0000", "Ano" },
+        { "2020", "Ano selecionado não pode ser esvaziado" },
+        { "2021", "Ano selecionado não pode ser esvaziado" },
+        { "20", "Ano selecionado não pode ser esvaziado" },
     };
     for (const auto& r : refused) {
         messages().clear();
         confirm(QString::fromLatin1(r.text));
-        ASSERT_EQ(messages().texts(), QStringList{MENSAGENS(12)}) << r.text;
+        ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(12) }) << r.text;
         EXPECT_EQ(messages().shown()[0].detail, QString::fromUtf8(r.detail)) << r.text;
         EXPECT_EQ(year()->text(), QString()) << r.text;
         EXPECT_FALSE(shown(w(), "PNLBACKUP")) << r.text;
@@ -503,21 +503,21 @@ TEST_F(Purge, ThePreviousYearAsksAndOnNoNothingMoves)
 
 TEST_F(Purge, ThePreviousYearLosesOnlyItsAccessLogsAndClosedPeriods)
 {
-    rows("Acesso", "DATA", {2018, 2019, 2020});
-    rows("AcessoFuncionarios", "DATA", {2019, 2020});
-    rows("AcessoVisitantes", "DATA", {2019});
-    rows("RECEB", "DATA", {2018, 2019});
-    rows("Caixa", "DATAABERTURA", {2019});
-    row("EntradaSaida", {{"MATRICULA", "0000000001"}, {"INICIAL", QDate(2019, 2, 1)}, {"FINAL", QDate(2019, 5, 1)}});
-    row("EntradaSaida", {{"MATRICULA", "0000000002"}, {"INICIAL", QDate(2017, 3, 1)}});
-    row("EntradaSaida", {{"MATRICULA", "0000000003"}, {"INICIAL", QDate(2020, 1, 2)}, {"FINAL", QDate(2020, 2, 1)}});
+    rows("Acesso", "DATA", { 2018, 2019, 2020 });
+    rows("AcessoFuncionarios", "DATA", { 2019, 2020 });
+    rows("AcessoVisitantes", "DATA", { 2019 });
+    rows("RECEB", "DATA", { 2018, 2019 });
+    rows("Caixa", "DATAABERTURA", { 2019 });
+    row("EntradaSaida", { { "MATRICULA", "0000000001" }, { "INICIAL", QDate(2019, 2, 1) }, { "FINAL", QDate(2019, 5, 1) } });
+    row("EntradaSaida", { { "MATRICULA", "0000000002" }, { "INICIAL", QDate(2017, 3, 1) } });
+    row("EntradaSaida", { { "MATRICULA", "0000000003" }, { "INICIAL", QDate(2020, 1, 2) }, { "FINAL", QDate(2020, 2, 1) } });
     schemaChanged();
     db().exec(QStringLiteral("CREATE TABLE Temporada (ID INTEGER)"));
     w().box(20)->setChecked(false); // by hand, before: stays as it was
 
     messages().answer(IDYES);
     confirm(QStringLiteral("2019"));
-    EXPECT_EQ(ticked(), (QList<int>{1, 2, 3, 16}));
+    EXPECT_EQ(ticked(), (QList<int> { 1, 2, 3, 16 }));
     EXPECT_FALSE(w().findChild<QCheckBox*>(QStringLiteral("CBTODOS"))->isEnabled());
     EXPECT_FALSE(w().box(1)->isEnabled());
     EXPECT_FALSE(w().box(30)->isEnabled());
@@ -525,8 +525,9 @@ TEST_F(Purge, ThePreviousYearLosesOnlyItsAccessLogsAndClosedPeriods)
     messages().clear();
     test::click(w(), "BBNBACKUP");
 
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(71), MENSAGENS(27)}));
-    EXPECT_TRUE(db::backupIsSound(engine(), QDir(shell::backupFolder()).filePath(QStringLiteral("Quorvale20200302100000-2019.bak"))));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(71), MENSAGENS(27) }));
+    EXPECT_TRUE(
+        db::backupIsSound(engine(), QDir(shell::backupFolder()).filePath(QStringLiteral("Quorvale20200302100000-2019.bak"))));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Acesso")), 1);
     EXPECT_EQ(yearsLeft("Acesso", "DATA", 2020), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AcessoFuncionarios")), 1);
@@ -548,21 +549,26 @@ TEST_F(Purge, ThePreviousYearLosesOnlyItsAccessLogsAndClosedPeriods)
 TEST_F(Purge, AnEarlierYearTakesEveryTickedTableThroughThatYear)
 {
     const std::pair<const char*, const char*> tables[] = {
-        {"Acesso", "DATA"},          {"Caixa", "DATAABERTURA"},   {"RECEB", "DATA"},
-        {"Formarecebe", "DATA_PAGTO"}, {"FrequenciaAula", "DATA"},
-        {"TeleAusentes", "DATA"},    {"TransfCC", "DATA"},        {"AlunosExcluidos", "DATA"},
+        { "Acesso", "DATA" },
+        { "Caixa", "DATAABERTURA" },
+        { "RECEB", "DATA" },
+        { "Formarecebe", "DATA_PAGTO" },
+        { "FrequenciaAula", "DATA" },
+        { "TeleAusentes", "DATA" },
+        { "TransfCC", "DATA" },
+        { "AlunosExcluidos", "DATA" },
     };
     for (const auto& [t, c] : tables)
-        rows(t, c, {2016, 2018, 2019});
-    row("EntradaSaida", {{"MATRICULA", "0000000002"}, {"INICIAL", QDate(2017, 3, 1)}});
-    row("EntradaSaida", {{"MATRICULA", "0000000003"}, {"INICIAL", QDate(2017, 3, 1)}, {"FINAL", QDate(2017, 9, 1)}});
+        rows(t, c, { 2016, 2018, 2019 });
+    row("EntradaSaida", { { "MATRICULA", "0000000002" }, { "INICIAL", QDate(2017, 3, 1) } });
+    row("EntradaSaida", { { "MATRICULA", "0000000003" }, { "INICIAL", QDate(2017, 3, 1) }, { "FINAL", QDate(2017, 9, 1) } });
     // Left out by hand: keeps its rows.
     w().box(11)->setChecked(false);
 
     confirm(QStringLiteral("2018"));
     pickDrive(w(), QStringLiteral("C"));
     test::click(w(), "BBNBACKUP");
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(71), MENSAGENS(27)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(71), MENSAGENS(27) }));
     for (const auto& [t, c] : tables) {
         const int left = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t)));
         if (QByteArray(t) == "Caixa") {
@@ -578,9 +584,9 @@ TEST_F(Purge, AnEarlierYearTakesEveryTickedTableThroughThatYear)
 
 TEST_F(Purge, AFailingDeleteUndoesTheWholePurgeAndTheBackupStays)
 {
-    rows("Acesso", "DATA", {2017});
-    rows("RECEB", "DATA", {2017});
-    row("EntradaSaida", {{"MATRICULA", "0000000003"}, {"INICIAL", QDate(2017, 3, 1)}, {"FINAL", QDate(2017, 9, 1)}});
+    rows("Acesso", "DATA", { 2017 });
+    rows("RECEB", "DATA", { 2017 });
+    row("EntradaSaida", { { "MATRICULA", "0000000003" }, { "INICIAL", QDate(2017, 3, 1) }, { "FINAL", QDate(2017, 9, 1) } });
     // The last but one table of another layout than the purge expects: its DELETE fails.
     schemaChanged();
     db().exec(QStringLiteral("DROP TABLE TransfCC"));
@@ -590,7 +596,7 @@ TEST_F(Purge, AFailingDeleteUndoesTheWholePurgeAndTheBackupStays)
     pickDrive(w(), QStringLiteral("C"));
     test::LoggedErrors logged;
     test::click(w(), "BBNBACKUP");
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(71), MENSAGENS(65)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(71), MENSAGENS(65) }));
     EXPECT_EQ(messages().shown().value(1).detail, QStringLiteral("Banco de Dados"));
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("TransfCC"), Qt::CaseInsensitive)) << logged.lines()[0].toStdString();
@@ -604,11 +610,11 @@ TEST_F(Purge, AFailingDeleteUndoesTheWholePurgeAndTheBackupStays)
 
 TEST_F(Purge, ABackupThatFailsPurgesNothing)
 {
-    rows("Acesso", "DATA", {2017});
+    rows("Acesso", "DATA", { 2017 });
     confirm(QStringLiteral("2018"));
     pickDrive(w(), QStringLiteral("G"));
     test::click(w(), "BBNBACKUP");
-    ASSERT_EQ(messages().texts(), QStringList{MENSAGENS(73)});
+    ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(73) });
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("\rUnidade inválida -> G"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Acesso")), 1);
     EXPECT_FALSE(shown(w(), "PNLBACKUP"));
@@ -624,7 +630,7 @@ TEST_F(Purge, AnotherOpenWindowKeepsItShut)
     globals().JANELAS_ABERTAS = 2;
     TFRMREESVAZIARARQUIVOS other(db());
     other.show();
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(28)});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(28) });
     test::settle();
     EXPECT_FALSE(other.isVisible());
 }

@@ -27,12 +27,12 @@ TEST(Holidays, EachHolidayComesBackInItsOwnBox)
         QStringList back;
     };
     const Case cases[] = {
-        {boxes({"25/12", "01/01"}), "25/1201/01", boxes({"25/12", "01/01"})},
+        { boxes({ "25/12", "01/01" }), "25/1201/01", boxes({ "25/12", "01/01" }) },
         // An empty box keeps its slot, so the holidays after it stay in theirs.
-        {boxes({"", "", "21/04"}), "  /    /  21/04", boxes({"", "", "21/04"})},
+        { boxes({ "", "", "21/04" }), "  /    /  21/04", boxes({ "", "", "21/04" }) },
         // A day and month typed short get their zeros; other short texts are padded.
-        {boxes({"1/5", " 7/9", "x"}), "01/0507/09x    ", boxes({"01/05", "07/09", "x"})},
-        {boxes({}), "", boxes({})},
+        { boxes({ "1/5", " 7/9", "x" }), "01/0507/09x    ", boxes({ "01/05", "07/09", "x" }) },
+        { boxes({}), "", boxes({}) },
     };
     for (const Case& c : cases) {
         const QString stored = feriadosOf(c.typed);
@@ -53,7 +53,7 @@ TEST(Holidays, TwentyOneHolidaysFillTheColumnAndAreReadInFiveCharacterSlots)
 
     // The staff-pay window writes empty slots as "  /  "; a short column ends early.
     const QStringList staff = holidaysOf(QStringLiteral("  /  15/11  /  "));
-    EXPECT_EQ(staff.mid(0, 4), (QStringList{QString(), QStringLiteral("15/11"), QString(), QString()}));
+    EXPECT_EQ(staff.mid(0, 4), (QStringList { QString(), QStringLiteral("15/11"), QString(), QString() }));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ using qv::test::messages;
 
 namespace {
 
-class Hub : public test::SettingsTest {};
+class Hub : public test::SettingsTest { };
 
 TEST_F(Hub, OffersThePagesThatAreBuilt)
 {
@@ -30,15 +30,16 @@ TEST_F(Hub, OffersThePagesThatAreBuilt)
 TEST_F(Hub, ATableThatCannotBeOpenedIsToldAndTheWindowCloses)
 {
     schemaChanged();
-    const std::pair<const char*, const char*> cases[] = {
-        {"Sacvar", "Controle"}, {"Sacvar2", "Controle2"}, {"Filial", "Filial"}, {"Grupo", "Grupo"}};
+    const std::pair<const char*, const char*> cases[]
+        = { { "Sacvar", "Controle" }, { "Sacvar2", "Controle2" }, { "Filial", "Filial" }, { "Grupo", "Grupo" } };
     for (const auto& [table, detail] : cases) {
         SCOPED_TRACE(table);
         messages().clear();
         db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO Fora").arg(QString::fromLatin1(table)));
         hub().show();
         hub().openPage(QStringLiteral("RGCONTROLE"));
-        EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Abertura de tabela !"), QStringLiteral("Registro já alocado")}));
+        EXPECT_EQ(
+            messages().texts(), (QStringList { QStringLiteral("Abertura de tabela !"), QStringLiteral("Registro já alocado") }));
         EXPECT_EQ(messages().shown().first().detail, QString::fromLatin1(detail));
         EXPECT_EQ(hub().page(), nullptr);
         EXPECT_FALSE(hub().isVisible());
@@ -65,7 +66,11 @@ TEST_F(Hub, EveryPageStartsFromTheRowsAsStored)
 // A page that fails while shown.
 class FailingPage : public QDialog {
 public:
-    explicit FailingPage(QWidget* parent, bool* freed) : QDialog(parent), freed_(freed) {}
+    explicit FailingPage(QWidget* parent, bool* freed)
+        : QDialog(parent)
+        , freed_(freed)
+    {
+    }
     ~FailingPage() override { *freed_ = true; }
     int exec() override { throw std::runtime_error("falha"); }
 
@@ -77,7 +82,8 @@ TEST_F(Hub, APageThatFailsIsFreedAndTheNextStartsAfresh)
 {
     bool freed = false;
     const HubPageFactory built = hubPages().value(QStringLiteral("RGCONTROLE"));
-    hubPages().insert(QStringLiteral("RGCONTROLE"), [&freed](TFRMREPARAMETRIZACAODOSISTEMA& h) { return new FailingPage(&h, &freed); });
+    hubPages().insert(
+        QStringLiteral("RGCONTROLE"), [&freed](TFRMREPARAMETRIZACAODOSISTEMA& h) { return new FailingPage(&h, &freed); });
     EXPECT_THROW(hub().openPage(QStringLiteral("RGCONTROLE")), std::runtime_error);
     hubPages().insert(QStringLiteral("RGCONTROLE"), built);
     EXPECT_TRUE(freed);

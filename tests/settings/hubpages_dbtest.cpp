@@ -113,9 +113,9 @@ TEST_F(HubPages, TheLetterTemplateIsStoredWithThePageAndItsTestPrintShowsTheSamp
     EXPECT_EQ(stored(S, "C_MEMOAPRESENTA").text(), QStringLiteral("Prezado #NOME_ALUNO#\r\n#DATA# e #DATA#"));
 
     // Only the first of two tokens in a line is replaced.
-    EXPECT_EQ(sampleLetter({QStringLiteral("Prezado #NOME_ALUNO#"), QStringLiteral("#DATA# e #DATA# #HORA#")}),
-              (QStringList{QStringLiteral("Prezado XXXXXXXXXX NOME DO ALUNO XXXXXXXXX "),
-                           QStringLiteral("03/03/2021 e #DATA# 14:05:09")}));
+    EXPECT_EQ(sampleLetter({ QStringLiteral("Prezado #NOME_ALUNO#"), QStringLiteral("#DATA# e #DATA# #HORA#") }),
+        (QStringList {
+            QStringLiteral("Prezado XXXXXXXXXX NOME DO ALUNO XXXXXXXXX "), QStringLiteral("03/03/2021 e #DATA# 14:05:09") }));
 }
 
 // The test print goes to the printer the login set up: the port printer
@@ -130,7 +130,7 @@ TEST_F(HubPages, TheTestPrintReachesTheReceiptPrinter)
     globals().NOME_IMPRESSORA = QStringLiteral("Epson 9 pinos");
     globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
     openConnection()->exec(QStringLiteral("UPDATE Sacvar SET C_MEMOAPRESENTA = 'Olá #NOME_ALUNO#'"));
-    for (const char* portName : {"LPT1", "USBX"}) {
+    for (const char* portName : { "LPT1", "USBX" }) {
         SCOPED_TRACE(portName);
         globals().PORTA_IMPRESSORA = QString::fromLatin1(portName);
         port->PrinterPort = dir.filePath(QStringLiteral("lpt1.out"));
@@ -139,7 +139,7 @@ TEST_F(HubPages, TheTestPrintReachesTheReceiptPrinter)
             test::click(p, "SBAPRESENTACAO");
             test::click(p, "BBNTESTE");
             EXPECT_EQ(p.findChild<QPlainTextEdit*>(QStringLiteral("MEMOAPRESENTA"))->toPlainText(),
-                      QStringLiteral("Olá XXXXXXXXXX NOME DO ALUNO XXXXXXXXX "));
+                QStringLiteral("Olá XXXXXXXXXX NOME DO ALUNO XXXXXXXXX "));
             EXPECT_FALSE(p.findChild<QToolButton*>(QStringLiteral("BbnConfirma1"))->isEnabled());
         });
         EXPECT_EQ(lastText(), QStringLiteral("Deseja imprimir teste?"));
@@ -157,7 +157,7 @@ TEST_F(HubPages, TheTestPrintReachesTheReceiptPrinter)
 TEST_F(HubPages, ShopGroupsFillOneSetAndEmptyTheOther)
 {
     auto c = openConnection();
-    for (const char* g : {"01", "02", "03", "04", "05"})
+    for (const char* g : { "01", "02", "03", "04", "05" })
         c->exec(QStringLiteral("INSERT INTO Grupo (GRUPO, DESCRICAO) VALUES ('%1', 'G%1')").arg(QString::fromLatin1(g)));
     c->exec(QStringLiteral("UPDATE Sacvar SET FILTROLOCAL1 = '04', FILTRO1 = '', FILTRO2 = ''"));
 
@@ -262,11 +262,9 @@ TEST_F(HubPages, ReaderSettingsFollowOneAnother)
         const char* storedSeparate;
     };
     const Case cases[] = {
-        {"Sim", "2", "Sim", "Não", "Sim", "Sim"}, // type 2: "Separados" follows "Digital + Matrícula"
-        {"Sim", "2", "Não", "Sim", "Não", "Não"},
-        {"Sim", "1", "Sim", "Não", "Sim", "Não"},
-        {"Sim", "1", "Não", "Sim", "Não", "Não"},
-        {"Não", "1", "Sim", "Sim", "Não", "Não"}, // no reader: both off
+        { "Sim", "2", "Sim", "Não", "Sim", "Sim" }, // type 2: "Separados" follows "Digital + Matrícula"
+        { "Sim", "2", "Não", "Sim", "Não", "Não" }, { "Sim", "1", "Sim", "Não", "Sim", "Não" },
+        { "Sim", "1", "Não", "Sim", "Não", "Não" }, { "Não", "1", "Sim", "Sim", "Não", "Não" }, // no reader: both off
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.reader) + c.type + c.together + c.separate);
@@ -375,7 +373,7 @@ TEST_F(HubPages, CommissionsShowTheirUnitAndAnEmptyBoxStoresZero)
         typeOver(p, "DBEDTCOMISSAO_MENSAL", QStringLiteral("2,5"));
         test::click(p, "BBNCONFIRMA");
     });
-    for (const char* column : {"COMISSAO_SHOP", "COMISSAO_PLANO"}) {
+    for (const char* column : { "COMISSAO_SHOP", "COMISSAO_PLANO" }) {
         EXPECT_FALSE(stored(S2, column).isNull()) << column;
         EXPECT_EQ(stored(S2, column).number(), 0.0) << column;
     }
@@ -386,8 +384,11 @@ TEST_F(HubPages, CommissionsShowTheirUnitAndAnEmptyBoxStoresZero)
 TEST_F(HubPages, RetornaLeavesEveryPageUnchanged)
 {
     const std::pair<const char*, const char*> edits[] = {
-        {"RGIMPRESSAO", "DBEDTCOMPLEMENTO2"}, {"RBRPS", "DBEDTCIDADE"},       {"RBOSTREVANE", "DBEDTMARKETING_MEDICA"},
-        {"RBCOMISSOES", "DBEDTCOMISSAO_MATRICULA"}, {"RGACESSO", "DBEDTGERAL"},
+        { "RGIMPRESSAO", "DBEDTCOMPLEMENTO2" },
+        { "RBRPS", "DBEDTCIDADE" },
+        { "RBOSTREVANE", "DBEDTMARKETING_MEDICA" },
+        { "RBCOMISSOES", "DBEDTCOMISSAO_MATRICULA" },
+        { "RGACESSO", "DBEDTGERAL" },
     };
     for (const auto& [button, edit] : edits) {
         SCOPED_TRACE(edit);

@@ -16,9 +16,9 @@ using qv::test::messages;
 
 namespace {
 
-class Pages : public test::SettingsTest {};
+class Pages : public test::SettingsTest { };
 
-PageConfig (*const kPages[])() = {controlPage, receiptsPage};
+PageConfig (*const kPages[])() = { controlPage, receiptsPage };
 
 TEST_F(Pages, EveryListShowsTheValueOfANewDatabase)
 {
@@ -50,22 +50,22 @@ TEST_F(Pages, ConfirmaStoresThePageAndRetornaLeavesTheRowAsStored)
         const char* shownAgain;
     };
     const Case cases[] = {
-        {"RGCONTROLE", "DBCBDESCONTOCADASTRO", false, "Não", S, "DESCONTOCADASTRO", "Não", "Não"},
-        {"RGCONTROLE", "DBCBPRAZOAVALMED", false, "06", S, "PRAZOAVALMED", 6, "06"},
-        {"RGCONTROLE", "DBCBINATIVAR_GYMPASS", false, "03", S2, "Inativa_Gympass", 3, "03"},
-        {"RGCONTROLE", "DBEDTLIBERATURMA", true, "15", S, "SAIDAALUNODIAS", 15, "15"},
-        {"RGCONTROLE", "CBSMTP", true, "mail.academia.com.br * 465", S2, "STMP_PROVEDOR", "mail.academia.com.br * 465",
-         "mail.academia.com.br * 465"},
-        {"RGCONTROLE", "CBUseTLS", false, "utNoTLSSupport", S2, "IdSMTP_UseTLS", "utNoTLSSupport", "utNoTLSSupport"},
-        {"RGCONTROLE", "DBCBTIPOCARTEIRA", false, "Paisagem 5.5 x 7.5", S, "CARTEIRATIPO", "Paisagem 5.5 x 7.5",
-         "Paisagem 5.5 x 7.5"},
-        {"RGRecebimentos", "DBEDTVALORMATRICULA", true, "12,50", S, "VALORMATRICULA", 12.5, "12,50"},
-        {"RGRecebimentos", "DBEDARMARIO", true, "7.5", S2, "VALORARMARIO", 7.5, "7,50"},
-        {"RGRecebimentos", "DBEDTPERCENTUAL_MULTA", true, "99,99", S, "PERCENTUAL_MULTA", 99.99, "99,99"},
-        {"RGRecebimentos", "DBEDTDESCONTODEPENDENTE", true, "12,5", S2, "Desconto_Dependente", 12.5, "12,5"},
+        { "RGCONTROLE", "DBCBDESCONTOCADASTRO", false, "Não", S, "DESCONTOCADASTRO", "Não", "Não" },
+        { "RGCONTROLE", "DBCBPRAZOAVALMED", false, "06", S, "PRAZOAVALMED", 6, "06" },
+        { "RGCONTROLE", "DBCBINATIVAR_GYMPASS", false, "03", S2, "Inativa_Gympass", 3, "03" },
+        { "RGCONTROLE", "DBEDTLIBERATURMA", true, "15", S, "SAIDAALUNODIAS", 15, "15" },
+        { "RGCONTROLE", "CBSMTP", true, "mail.academia.com.br * 465", S2, "STMP_PROVEDOR", "mail.academia.com.br * 465",
+            "mail.academia.com.br * 465" },
+        { "RGCONTROLE", "CBUseTLS", false, "utNoTLSSupport", S2, "IdSMTP_UseTLS", "utNoTLSSupport", "utNoTLSSupport" },
+        { "RGCONTROLE", "DBCBTIPOCARTEIRA", false, "Paisagem 5.5 x 7.5", S, "CARTEIRATIPO", "Paisagem 5.5 x 7.5",
+            "Paisagem 5.5 x 7.5" },
+        { "RGRecebimentos", "DBEDTVALORMATRICULA", true, "12,50", S, "VALORMATRICULA", 12.5, "12,50" },
+        { "RGRecebimentos", "DBEDARMARIO", true, "7.5", S2, "VALORARMARIO", 7.5, "7,50" },
+        { "RGRecebimentos", "DBEDTPERCENTUAL_MULTA", true, "99,99", S, "PERCENTUAL_MULTA", 99.99, "99,99" },
+        { "RGRecebimentos", "DBEDTDESCONTODEPENDENTE", true, "12,5", S2, "Desconto_Dependente", 12.5, "12,5" },
         // The column keeps 9 characters of it.
-        {"RGRecebimentos", "DBCQUAL_AVALIACAO", false, "Nutricional", S, "QUAL_AVALIACAO", "Nutricion", "Nutricional"},
-        {"RGRecebimentos", "DBCBZERA_REPASSE", false, "Sim", S2, "ZERA_REPASSE", "Sim", "Sim"},
+        { "RGRecebimentos", "DBCQUAL_AVALIACAO", false, "Nutricional", S, "QUAL_AVALIACAO", "Nutricion", "Nutricional" },
+        { "RGRecebimentos", "DBCBZERA_REPASSE", false, "Sim", S2, "ZERA_REPASSE", "Sim", "Sim" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
@@ -94,7 +94,8 @@ TEST_F(Pages, ConfirmaStoresThePageAndRetornaLeavesTheRowAsStored)
         else
             EXPECT_DOUBLE_EQ(now.number(), c.expected.toDouble());
 
-        run(c.button, [&](SettingsPage& p) { EXPECT_EQ(p.text(QString::fromLatin1(c.control)), QString::fromUtf8(c.shownAgain)); });
+        run(c.button,
+            [&](SettingsPage& p) { EXPECT_EQ(p.text(QString::fromLatin1(c.control)), QString::fromUtf8(c.shownAgain)); });
     }
 }
 
@@ -123,7 +124,7 @@ TEST_F(Pages, AFailedSaveRollsBothTablesBackAndClosesThePage)
     openConnection()->exec(QStringLiteral("DELETE FROM Sacvar2"));
     test::click(*page, "BBNCONFIRMA");
 
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Gravando na tabela !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Gravando na tabela !") });
     EXPECT_EQ(lastDetail(), QStringLiteral("Controle/Controle2"));
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(stored(S, "DESCONTOCADASTRO").text(), QStringLiteral("Sim"));
@@ -139,7 +140,8 @@ TEST_F(Pages, TheBranchIsStoredWithTwoDigitsAndNeverAsZero)
         bool refused;
         const char* stored;
     };
-    const Case cases[] = {{"", true, "01"}, {"0", true, "01"}, {"00", true, "01"}, {"7", false, "07"}, {"12", false, "12"}};
+    const Case cases[]
+        = { { "", true, "01" }, { "0", true, "01" }, { "00", true, "01" }, { "7", false, "07" }, { "12", false, "12" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         messages().clear();
@@ -181,7 +183,7 @@ TEST_F(Pages, AFixedDueDayPast28IsToldAndStoredAsZero)
     typeOver(*page, "DBEDTVENCIMENTOFIXO", QStringLiteral("35"));
     typeOver(*page, "DBEDTINATIVA_POR_DIAS", QString());
     test::click(*page, "BBNCONFIRMA");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(stored(S, "VENCIMENTOFIXO").integer(), 0);
     EXPECT_FALSE(stored(S, "INATIVA_POR_DIA").isNull()) << "an empty term is stored as 0";
@@ -189,12 +191,12 @@ TEST_F(Pages, AFixedDueDayPast28IsToldAndStoredAsZero)
 
 TEST_F(Pages, OnlyTheMasterUserChangesTheIntegrations)
 {
-    for (const char* user : {"05", "99"}) {
+    for (const char* user : { "05", "99" }) {
         SCOPED_TRACE(user);
         globals().USUARIO_ATUAL = user;
         const bool master = QLatin1String(user) == QLatin1String("99");
         auto page = open(controlPage);
-        for (const char* combo : {"DBCBPERSONAL_INTEGRADO", "DBCBTRAINER_INTEGRADO", "DBCBAGENTAMENTOAULAPORTAL"})
+        for (const char* combo : { "DBCBPERSONAL_INTEGRADO", "DBCBTRAINER_INTEGRADO", "DBCBAGENTAMENTOAULAPORTAL" })
             EXPECT_EQ(page->control(QString::fromLatin1(combo))->isEnabled(), master) << combo;
         enter(*page, "DBCBUNIDADEBACKUP");
         EXPECT_EQ(focused(*page), master ? QStringLiteral("DBCBPERSONAL_INTEGRADO") : QStringLiteral("BBNCONFIRMA"));
@@ -280,18 +282,19 @@ TEST_F(Pages, FineAndDiscountLieBetweenZeroAnd9999)
         const char* next;
     };
     const Case cases[] = {
-        {"DBEDTPERCENTUAL_MULTA", "99,99", "99,99", nullptr, "DBEDTPERCENTUAL_DESCONTO"},
-        {"DBEDTPERCENTUAL_MULTA", "12.5", "12.5", nullptr, "DBEDTPERCENTUAL_DESCONTO"}, // the keypad's decimal key, read as 12,5
-        {"DBEDTPERCENTUAL_MULTA", "100", "0", "fine", nullptr},
-        {"DBEDTPERCENTUAL_MULTA", "", "0", "fine", nullptr},
-        {"DBEDTPERCENTUAL_MULTA", ",", "0", "fine", nullptr},
-        {"DBEDTPERCENTUAL_DESCONTO", "0", "0", nullptr, "DBCBC_MULTA_SABADO"},
-        {"DBEDTPERCENTUAL_DESCONTO", "100,5", "0", "discount", nullptr},
+        { "DBEDTPERCENTUAL_MULTA", "99,99", "99,99", nullptr, "DBEDTPERCENTUAL_DESCONTO" },
+        { "DBEDTPERCENTUAL_MULTA", "12.5", "12.5", nullptr,
+            "DBEDTPERCENTUAL_DESCONTO" }, // the keypad's decimal key, read as 12,5
+        { "DBEDTPERCENTUAL_MULTA", "100", "0", "fine", nullptr },
+        { "DBEDTPERCENTUAL_MULTA", "", "0", "fine", nullptr },
+        { "DBEDTPERCENTUAL_MULTA", ",", "0", "fine", nullptr },
+        { "DBEDTPERCENTUAL_DESCONTO", "0", "0", nullptr, "DBCBC_MULTA_SABADO" },
+        { "DBEDTPERCENTUAL_DESCONTO", "100,5", "0", "discount", nullptr },
     };
     auto page = open(receiptsPage);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.edit) + " " + c.typed);
-        for (bool byEnter : {true, false}) {
+        for (bool byEnter : { true, false }) {
             messages().clear();
             typeOver(*page, c.edit, QString::fromLatin1(c.typed));
             page->focus(QString::fromLatin1(c.edit));
@@ -333,21 +336,23 @@ TEST_F(Pages, TheDependantDiscountIsAPercentageBelow100WhenTheCashDeskDiscountIs
         const char* refusal; // null: accepted
     };
     const Case cases[] = {
-        {"Não", "150", nullptr},
-        {"Sim", "99,99", nullptr},
-        {"Sim", "150", "Entre 0 a 99,99%"},
-        {"Sim", "100", "Entre 0 a 99,99%"},
-        {"Sim", "", "Entre 0 a 99,99%"},
-        {"Não", "", "Valor"},
+        { "Não", "150", nullptr },
+        { "Sim", "99,99", nullptr },
+        { "Sim", "150", "Entre 0 a 99,99%" },
+        { "Sim", "100", "Entre 0 a 99,99%" },
+        { "Sim", "", "Entre 0 a 99,99%" },
+        { "Não", "", "Valor" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cashDeskPercent) + " " + c.typed);
-        db().exec(QStringLiteral("UPDATE Sacvar SET DESCONTOACRESCIMO = :V"), {{QStringLiteral(":V"), QString::fromUtf8(c.cashDeskPercent)}});
+        db().exec(QStringLiteral("UPDATE Sacvar SET DESCONTOACRESCIMO = :V"),
+            { { QStringLiteral(":V"), QString::fromUtf8(c.cashDeskPercent) } });
         messages().clear();
         auto page = open(receiptsPage);
         typeOver(*page, "DBEDTDESCONTODEPENDENTE", QString::fromLatin1(c.typed));
         enter(*page, "DBEDTDESCONTODEPENDENTE");
-        EXPECT_EQ(focused(*page), c.refusal ? QStringLiteral("DBEDTDESCONTODEPENDENTE") : QStringLiteral("DBCBMODALIDADEDINAMICA"));
+        EXPECT_EQ(
+            focused(*page), c.refusal ? QStringLiteral("DBEDTDESCONTODEPENDENTE") : QStringLiteral("DBCBMODALIDADEDINAMICA"));
         EXPECT_EQ(lastDetail(), c.refusal ? QString::fromUtf8(c.refusal) : QString());
 
         messages().clear();

@@ -28,17 +28,38 @@ struct Later {
     QVariant value;
 };
 const Later kLaterColumns[] = {
-    {"ENDERECO_LPT", "0378"},          {"ZERA_REPASSE", "Não"},         {"LIMITE_PENDENCIA", 10},
-    {"MARKETING_AUSENTES", "Não"},     {"MARKETING_EVASAO", "Não"},     {"MARKETING_TRANCAMENTO", "Não"},
-    {"MARKETING_DESTRANCAMENTO", "Não"}, {"MARKETING_INADIMPLENTES", "Não"}, {"MARKETING_FIDELIDADE", "Não"},
-    {"FIDELIDADE_MESES", 0},           {"AUSENTES_DIAS", 0},            {"TRANCAMENTO_DIAS", 0},
-    {"COMUNICADO_HORAS", 24},          {"Tec12ouBiometria", "Não"},     {"IdSMTP_UseTLS", "utUseExplicitTLS"},
-    {"Multa_Sabado", "Não"},           {"Agrupar_Plano", "Não"},        {"Tipo_Recebimento", "Não"},
-    {"Dinamica_Perc_Valor", "Sim"},    {"Impressora_80", "Sim"},        {"Tec12USB", "Não"},
-    {"GalaxIntAuto", "Não"},           {"EnvioContrato", "Não"},        {"MARKETING_AUTOMATICO", "Não"},
-    {"Parc_Outros", "Não"},            {"Verificar_CPF", "Não"},        {"Tipo_Leitor", "1"},
-    {"Inativa_Gympass", 0},            {"AgendamentoAulaPortal", "Não"}, {"Acesso_Agendamento", "Não"},
-    {"Controle_Agendamento_Turma", "Não"}, {"Controle_Agendamento_Dia", "Não"},
+    { "ENDERECO_LPT", "0378" },
+    { "ZERA_REPASSE", "Não" },
+    { "LIMITE_PENDENCIA", 10 },
+    { "MARKETING_AUSENTES", "Não" },
+    { "MARKETING_EVASAO", "Não" },
+    { "MARKETING_TRANCAMENTO", "Não" },
+    { "MARKETING_DESTRANCAMENTO", "Não" },
+    { "MARKETING_INADIMPLENTES", "Não" },
+    { "MARKETING_FIDELIDADE", "Não" },
+    { "FIDELIDADE_MESES", 0 },
+    { "AUSENTES_DIAS", 0 },
+    { "TRANCAMENTO_DIAS", 0 },
+    { "COMUNICADO_HORAS", 24 },
+    { "Tec12ouBiometria", "Não" },
+    { "IdSMTP_UseTLS", "utUseExplicitTLS" },
+    { "Multa_Sabado", "Não" },
+    { "Agrupar_Plano", "Não" },
+    { "Tipo_Recebimento", "Não" },
+    { "Dinamica_Perc_Valor", "Sim" },
+    { "Impressora_80", "Sim" },
+    { "Tec12USB", "Não" },
+    { "GalaxIntAuto", "Não" },
+    { "EnvioContrato", "Não" },
+    { "MARKETING_AUTOMATICO", "Não" },
+    { "Parc_Outros", "Não" },
+    { "Verificar_CPF", "Não" },
+    { "Tipo_Leitor", "1" },
+    { "Inativa_Gympass", 0 },
+    { "AgendamentoAulaPortal", "Não" },
+    { "Acesso_Agendamento", "Não" },
+    { "Controle_Agendamento_Turma", "Não" },
+    { "Controle_Agendamento_Dia", "Não" },
 };
 
 void expectLaterColumns(db::Connection& c, const char* where)
@@ -54,11 +75,11 @@ void expectLaterColumns(db::Connection& c, const char* where)
 
 TEST_F(Parameters, ANewDatabaseHasOneRowEachWithValuesThePagesOffer)
 {
-    for (ParameterTable t : {S, S2})
+    for (ParameterTable t : { S, S2 })
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tableName(t))).toInt(), 1);
 
     // Every yes/no setting starts as one of its two values.
-    for (ParameterTable t : {S, S2}) {
+    for (ParameterTable t : { S, S2 }) {
         for (const db::Column& c : db::SchemaRegistry::global().find(tableName(t))->columns()) {
             if (c.type != db::ColumnType::Text || c.width != 3 || c.name == QLatin1String("PADRAOTEC12"))
                 continue;
@@ -73,19 +94,19 @@ TEST_F(Parameters, ANewDatabaseHasOneRowEachWithValuesThePagesOffer)
         QStringList values;
     };
     const Listed listed[] = {
-        {S, "TIPO_ROLETA", {"R", "A", "N"}},
-        {S, "ROLETA", {"LPT1", "COM1", "COM2", "NADA"}},
-        {S, "BLOQUEIA_AVALIACAO_ACESSO", {"MÉDICA", "FUNCIONAL", "TODAS", "NENHUMA"}},
-        {S, "IMPRESSORA_ETIQ", {"Padrão IBM", "Deskjet 500", "Bematech", "40 Colunas"}},
-        {S, "ACESSO_TEMPO", {"1000"}},
-        {S, "ACESSO_PULSO", {"700"}},
-        {S2, "FILIAL", {"01"}},
-        {S2, "PORTARECIBO", {"LPT1", "LPT2", "LPT3", "USBX"}},
-        {S2, "STOPBIT", {"0", "1"}},
-        {S2, "DATABIT", {"7", "8"}},
-        {S2, "PARIDADE", {"PAR", "IMPAR", "NADA"}},
-        {S2, "VELOCIDADE", {"1200", "2400", "4800", "9600", "19200", "115200"}},
-        {S2, "NIVAL_SEGURANCA_BIO", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        { S, "TIPO_ROLETA", { "R", "A", "N" } },
+        { S, "ROLETA", { "LPT1", "COM1", "COM2", "NADA" } },
+        { S, "BLOQUEIA_AVALIACAO_ACESSO", { "MÉDICA", "FUNCIONAL", "TODAS", "NENHUMA" } },
+        { S, "IMPRESSORA_ETIQ", { "Padrão IBM", "Deskjet 500", "Bematech", "40 Colunas" } },
+        { S, "ACESSO_TEMPO", { "1000" } },
+        { S, "ACESSO_PULSO", { "700" } },
+        { S2, "FILIAL", { "01" } },
+        { S2, "PORTARECIBO", { "LPT1", "LPT2", "LPT3", "USBX" } },
+        { S2, "STOPBIT", { "0", "1" } },
+        { S2, "DATABIT", { "7", "8" } },
+        { S2, "PARIDADE", { "PAR", "IMPAR", "NADA" } },
+        { S2, "VELOCIDADE", { "1200", "2400", "4800", "9600", "19200", "115200" } },
+        { S2, "NIVAL_SEGURANCA_BIO", { "1", "2", "3", "4", "5", "6", "7", "8", "9" } },
     };
     for (const Listed& l : listed)
         EXPECT_TRUE(l.values.contains(stored(l.table, l.column).text())) << l.column;
@@ -104,7 +125,7 @@ TEST_F(Parameters, AnOlderDatabaseGetsTheLaterColumnsWithTheirValues)
     }
     db::ensureSchema(db(), shell::upgrade::layoutBefore(1));
     ASSERT_FALSE(db().dialect().columnExists(db(), QStringLiteral("Sacvar2"), QStringLiteral("Multa_Sabado")));
-    db::insertRow(db(), QStringLiteral("Sacvar2"), {{QStringLiteral("FILIAL"), QStringLiteral("01")}});
+    db::insertRow(db(), QStringLiteral("Sacvar2"), { { QStringLiteral("FILIAL"), QStringLiteral("01") } });
 
     const shell::upgrade::Result r = shell::upgrade::run(db());
     ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -120,17 +141,21 @@ TEST_F(Parameters, OnlySimIsOnAndOnlyNaoIsNao)
         bool nao;
     };
     const Case cases[] = {
-        {QStringLiteral("Sim"), true, false},  {QStringLiteral("Não"), false, true},
-        {QStringLiteral("SIM"), false, false}, {QStringLiteral("sim"), false, false},
-        {QStringLiteral("Nao"), false, false}, {QStringLiteral("S"), false, false},
-        {QStringLiteral(""), false, false},    {QVariant(QMetaType::fromType<QString>()), false, false},
+        { QStringLiteral("Sim"), true, false },
+        { QStringLiteral("Não"), false, true },
+        { QStringLiteral("SIM"), false, false },
+        { QStringLiteral("sim"), false, false },
+        { QStringLiteral("Nao"), false, false },
+        { QStringLiteral("S"), false, false },
+        { QStringLiteral(""), false, false },
+        { QVariant(QMetaType::fromType<QString>()), false, false },
     };
     const QString column = QStringLiteral("INATIVA_AUTOMATICAMENTE");
     for (const Case& c : cases) {
-        db().exec(QStringLiteral("UPDATE Sacvar2 SET INATIVA_AUTOMATICAMENTE = :V"), {{QStringLiteral(":V"), c.value}});
+        db().exec(QStringLiteral("UPDATE Sacvar2 SET INATIVA_AUTOMATICAMENTE = :V"), { { QStringLiteral(":V"), c.value } });
         ParameterRow row(db(), S2);
         row.open();
-        for (const Setting& s : {setting(db(), S2, column), row.setting(column)}) {
+        for (const Setting& s : { setting(db(), S2, column), row.setting(column) }) {
             EXPECT_EQ(s.isOn(), c.on) << c.value.toString().toStdString();
             EXPECT_EQ(s.isNao(), c.nao) << c.value.toString().toStdString();
         }

@@ -64,18 +64,18 @@ TEST_F(About, SupportRequest)
     w.show();
     messages().answer(IDNO);
     w.Label5DblClick();
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Solicitação de Suporte")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Solicitação de Suporte") });
     EXPECT_EQ(messages().shown()[0].detail, MENSAGENS(76));
     EXPECT_EQ(server_.connections(), 0);
 
     messages().clear();
     messages().answer(IDYES);
     w.Label5DblClick();
-    EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Solicitação de Suporte"), MENSAGENS(68)}));
+    EXPECT_EQ(messages().texts(), (QStringList { QStringLiteral("Solicitação de Suporte"), MENSAGENS(68) }));
     const auto got = server_.received();
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].from, QStringLiteral("contato@corpoativo.com.br"));
-    EXPECT_EQ(got[0].recipients, QStringList{TFRMSOBRE::supportAddress()});
+    EXPECT_EQ(got[0].recipients, QStringList { TFRMSOBRE::supportAddress() });
     EXPECT_EQ(got[0].user, QStringLiteral("contato"));
     EXPECT_EQ(got[0].password, QStringLiteral("segredo"));
     EXPECT_FALSE(got[0].data.contains(TFRMSOBRE::supportAddress().toUtf8())) << "a blind copy";
@@ -91,14 +91,15 @@ TEST_F(About, SupportRequestFailures)
         SmtpServer::Refuse refuse;
         const char* detail; // empty: the server's error text
     } cases[] = {
-        {"smtp.corpoativo.com.br", SmtpServer::Refuse::Nothing, "Endereço de Porta"},
-        {"", SmtpServer::Refuse::Greeting, ""},
-        {"", SmtpServer::Refuse::Sender, ""},
+        { "smtp.corpoativo.com.br", SmtpServer::Refuse::Nothing, "Endereço de Porta" },
+        { "", SmtpServer::Refuse::Greeting, "" },
+        { "", SmtpServer::Refuse::Sender, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);
         messages().clear();
-        db().exec(QStringLiteral("UPDATE Sacvar2 SET STMP_PROVEDOR = '%1'").arg(*c.server ? QString::fromUtf8(c.server) : server_.setting()));
+        db().exec(QStringLiteral("UPDATE Sacvar2 SET STMP_PROVEDOR = '%1'")
+                      .arg(*c.server ? QString::fromUtf8(c.server) : server_.setting()));
         server_.setRefuse(c.refuse);
         const int before = server_.connections();
         TFRMSOBRE w(db());

@@ -18,7 +18,7 @@ TEST(BackupFiles, NameCarriesTheMomentOfTheBackup)
 {
     EXPECT_EQ(backupFileName(QDateTime(QDate(2020, 9, 23), QTime(14, 5, 9))), QStringLiteral("Quorvale20200923140509.bak"));
     EXPECT_EQ(purgeBackupFileName(QDateTime(QDate(2020, 3, 2), QTime(10, 0, 0)), 2018),
-              QStringLiteral("Quorvale20200302100000-2018.bak"));
+        QStringLiteral("Quorvale20200302100000-2018.bak"));
 }
 
 TEST(BackupFiles, OnlyAnOrdinaryBackupIsRestored)
@@ -27,15 +27,15 @@ TEST(BackupFiles, OnlyAnOrdinaryBackupIsRestored)
         const char* path;
         bool restorable;
     } cases[] = {
-        {"/home/ana/SA/Backup/Quorvale20200923140509.bak", true},
-        {"Quorvale20200923140509.bak", true},
-        {"/media/E/xQuorvale20200923140509.bak", true},        // only the last 26 characters count
-        {"/media/E/Quorvale20200923140509-2018.bak", false},   // a purge backup
-        {"/media/E/copia.bak", false},
-        {"/media/E/Quorvale20200923140509.BAK", false},
-        {"/media/E/quorvale20200923140509.bak", false},
-        {"/media/E/Quorvale2020092314050.bak", false},          // 25 characters
-        {"uorvale20200923140509.bak", false},
+        { "/home/ana/SA/Backup/Quorvale20200923140509.bak", true },
+        { "Quorvale20200923140509.bak", true },
+        { "/media/E/xQuorvale20200923140509.bak", true }, // only the last 26 characters count
+        { "/media/E/Quorvale20200923140509-2018.bak", false }, // a purge backup
+        { "/media/E/copia.bak", false },
+        { "/media/E/Quorvale20200923140509.BAK", false },
+        { "/media/E/quorvale20200923140509.bak", false },
+        { "/media/E/Quorvale2020092314050.bak", false }, // 25 characters
+        { "uorvale20200923140509.bak", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(restorableBackupName(QString::fromLatin1(c.path)), c.restorable) << c.path;
@@ -48,13 +48,13 @@ TEST(BackupFiles, OrdinaryBackupsAreKeptFourteenDays)
         const char* name;
         bool expired;
     } cases[] = {
-        {"Quorvale20200915080000.bak", true},       // 15 days
-        {"Quorvale20200910235959.bak", true},       // 20 days
-        {"Quorvale20200916080000.bak", false},      // 14 days
-        {"Quorvale20200930080000.bak", false},      // today
-        {"Quorvale20180101080000-2018.bak", false}, // a purge backup, whatever its age
-        {"Quorvale2020091508000.bak", false},       // 25 characters
-        {"QuorvaleABCDEFGH080000.bak", false},      // no date in it
+        { "Quorvale20200915080000.bak", true }, // 15 days
+        { "Quorvale20200910235959.bak", true }, // 20 days
+        { "Quorvale20200916080000.bak", false }, // 14 days
+        { "Quorvale20200930080000.bak", false }, // today
+        { "Quorvale20180101080000-2018.bak", false }, // a purge backup, whatever its age
+        { "Quorvale2020091508000.bak", false }, // 25 characters
+        { "QuorvaleABCDEFGH080000.bak", false }, // no date in it
     };
     for (const auto& c : cases)
         EXPECT_EQ(backupExpired(QString::fromLatin1(c.name), today), c.expired) << c.name;
@@ -63,13 +63,13 @@ TEST(BackupFiles, OrdinaryBackupsAreKeptFourteenDays)
 TEST(BackupFiles, OnlyExpiredBackupsOfTheFolderAreDeleted)
 {
     QTemporaryDir dir;
-    const QStringList names{"Quorvale20200915080000.bak", "Quorvale20200916080000.bak", "Quorvale20100101080000-2009.bak",
-                            "Other20200101080000000.bak"};
+    const QStringList names { "Quorvale20200915080000.bak", "Quorvale20200916080000.bak", "Quorvale20100101080000-2009.bak",
+        "Other20200101080000000.bak" };
     for (const QString& n : names) {
         QFile f(dir.filePath(n));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    EXPECT_EQ(deleteExpiredBackups(dir.path(), QDate(2020, 9, 30)), QStringList{"Quorvale20200915080000.bak"});
+    EXPECT_EQ(deleteExpiredBackups(dir.path(), QDate(2020, 9, 30)), QStringList { "Quorvale20200915080000.bak" });
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 

@@ -73,7 +73,7 @@ protected:
     SmtpServer server_;
     QTemporaryDir files_;
     QStringList chosen_; // what the file dialogs answer, in turn
-    ClockOverride clock_{QDateTime(QDate(2025, 3, 14), QTime(10, 30))};
+    ClockOverride clock_ { QDateTime(QDate(2025, 3, 14), QTime(10, 30)) };
 };
 
 TEST_F(Composer, HandOverKeepsTheValidAddresses)
@@ -90,7 +90,7 @@ TEST_F(Composer, HandOverKeepsTheValidAddresses)
 TEST_F(Composer, WithoutHandOverFileTheWindowCloses)
 {
     auto w = open();
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("E-mail(s) inválidos !!!")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("E-mail(s) inválidos !!!") });
     qv::test::settle();
     EXPECT_FALSE(w->isVisible());
 }
@@ -102,8 +102,8 @@ TEST_F(Composer, MailsInGroupsOfTenAfterTheAcademysCopy)
     ASSERT_TRUE(writeHandOver(addresses(23)));
     const QByteArray pdf("%PDF-1.4 tabela de precos\n");
     const QByteArray jpeg("\xff\xd8\xff\xe0 logotipo", 13);
-    chosen_ = {file(QStringLiteral("precos.pdf"), pdf), file(QStringLiteral("outra.jpg"), "jpg"),
-               file(QStringLiteral("logo.jpg"), jpeg)};
+    chosen_ = { file(QStringLiteral("precos.pdf"), pdf), file(QStringLiteral("outra.jpg"), "jpg"),
+        file(QStringLiteral("logo.jpg"), jpeg) };
     auto w = open();
     child<QLineEdit>(*w, "EDTASSUNTO")->setText(QStringLiteral("Horários de março"));
     child<QPlainTextEdit>(*w, "MemMensagem")->setPlainText(QStringLiteral("Novas aulas <spinning> & yoga\nVenha!"));
@@ -115,14 +115,14 @@ TEST_F(Composer, MailsInGroupsOfTenAfterTheAcademysCopy)
 
     QTest::mouseClick(child<QPushButton>(*w, "BBNENVIAR"), Qt::LeftButton);
 
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(68)});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(68) });
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_EQ(child<QLabel>(*w, "LBLEMAIL")->text(), QStringLiteral("Enviando e-mail... 00003/00003"));
     EXPECT_TRUE(child<QPlainTextEdit>(*w, "MemoEmails")->toPlainText().isEmpty());
 
     const auto got = server_.received();
     ASSERT_EQ(got.size(), 4);
-    EXPECT_EQ(got[0].recipients, QStringList{QStringLiteral("academia@corpo.com.br")});
+    EXPECT_EQ(got[0].recipients, QStringList { QStringLiteral("academia@corpo.com.br") });
     EXPECT_TRUE(got[0].data.contains("Subject: Envio de e-mail para aluno. 14/03/2025\r\n"));
     EXPECT_TRUE(got[0].data.contains("To: academia@corpo.com.br\r\n"));
     EXPECT_EQ(got[1].recipients, addresses(23).mid(0, 10));
@@ -145,7 +145,8 @@ TEST_F(Composer, MailsInGroupsOfTenAfterTheAcademysCopy)
         EXPECT_TRUE(mime.contains(jpeg.toBase64()));
         const QByteArray html = QStringLiteral("<HTML><BODY>\r\n<H2>Novas aulas &lt;spinning&gt; &amp; yoga</H2>\r\n"
                                                "<H2>Venha!</H2>\r\n<IMG SRC=\"cid:")
-                                    .toUtf8() + id + "\">";
+                                    .toUtf8()
+            + id + "\">";
         EXPECT_TRUE(mime.contains(html.toBase64().left(60))) << "the body as escaped HTML naming the picture";
     }
 }
@@ -155,7 +156,7 @@ TEST_F(Composer, TwentyAddressesCountAnEmptyThirdGroup)
     ASSERT_TRUE(writeHandOver(addresses(20)));
     auto w = open();
     w->BBNENVIARClick();
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(68)});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(68) });
     EXPECT_EQ(child<QLabel>(*w, "LBLEMAIL")->text(), QStringLiteral("Enviando e-mail... 00003/00003"));
     EXPECT_EQ(server_.received().size(), 3);
 }
@@ -163,11 +164,11 @@ TEST_F(Composer, TwentyAddressesCountAnEmptyThirdGroup)
 // Nothing to send is no success.
 TEST_F(Composer, NoValidAddressSendsNothing)
 {
-    ASSERT_TRUE(writeHandOver({QStringLiteral("semarroba.com"), QStringLiteral("x@.com")}));
+    ASSERT_TRUE(writeHandOver({ QStringLiteral("semarroba.com"), QStringLiteral("x@.com") }));
     auto w = open();
     EXPECT_TRUE(child<QPlainTextEdit>(*w, "MemoEmails")->toPlainText().isEmpty());
     w->BBNENVIARClick();
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("E-mail(s) inválidos !!!")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("E-mail(s) inválidos !!!") });
     EXPECT_EQ(server_.connections(), 0);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(enabled(*w, "BBNENVIAR"));
@@ -205,7 +206,7 @@ TEST_F(Composer, RefusingServerEndsInFailure)
     for (int i = 0; i < 4; ++i)
         messages().answer(IDYES);
     w->BBNENVIARClick();
-    EXPECT_EQ(progressAtQuestion, (QStringList{"00001/00003", "00001/00003", "00002/00003", "00003/00003"}));
+    EXPECT_EQ(progressAtQuestion, (QStringList { "00001/00003", "00001/00003", "00002/00003", "00003/00003" }));
     const auto shown = messages().shown();
     ASSERT_EQ(shown.size(), 9);
     for (int i = 0; i < 8; i += 2) {
@@ -226,7 +227,7 @@ TEST_F(Composer, NoStopsTheMailing)
     struct Case {
         SmtpServer::Refuse refuse;
         bool pictureButton;
-    } cases[] = {{SmtpServer::Refuse::Sender, true}, {SmtpServer::Refuse::Greeting, false}};
+    } cases[] = { { SmtpServer::Refuse::Sender, true }, { SmtpServer::Refuse::Greeting, false } };
     ASSERT_TRUE(writeHandOver(addresses(23)));
     for (const Case& c : cases) {
         messages().clear();
@@ -234,7 +235,7 @@ TEST_F(Composer, NoStopsTheMailing)
         auto w = open();
         messages().answer(IDNO);
         w->BBNENVIARClick();
-        EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(69), QStringLiteral("Deseja tentar novamente ?")}));
+        EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(69), QStringLiteral("Deseja tentar novamente ?") }));
         EXPECT_TRUE(enabled(*w, "BBNENVIAR"));
         EXPECT_TRUE(enabled(*w, "BBNARQUIVOS"));
         EXPECT_EQ(enabled(*w, "BBNCORPOEMAIL"), c.pictureButton);
@@ -246,7 +247,7 @@ TEST_F(Composer, NoStopsTheMailing)
 TEST_F(Composer, FileListAndPicture)
 {
     ASSERT_TRUE(writeHandOver(addresses(1)));
-    chosen_ = {QStringLiteral("/tmp/a.pdf"), QString(), QStringLiteral("/tmp/b.pdf")};
+    chosen_ = { QStringLiteral("/tmp/a.pdf"), QString(), QStringLiteral("/tmp/b.pdf") };
     auto w = open();
     auto* list = child<QListWidget>(*w, "TLBARQUIVOS");
     w->BBNARQUIVOSClick();
@@ -264,7 +265,7 @@ TEST_F(Composer, FileListAndPicture)
     EXPECT_EQ(messages().count(QStringLiteral("Excluir este arquivo da lista ?")), 2);
 
     auto* picture = child<QLabel>(*w, "LBLCORPOEMAIL");
-    chosen_ = {QStringLiteral("/tmp/logo.jpg"), QString()};
+    chosen_ = { QStringLiteral("/tmp/logo.jpg"), QString() };
     w->BBNCORPOEMAILClick();
     EXPECT_EQ(picture->text(), QStringLiteral("/tmp/logo.jpg"));
     w->BBNCORPOEMAILClick(); // a cancel is no picture
@@ -295,7 +296,7 @@ TEST_F(Composer, OfferedMailingAsksFirst)
 {
     messages().answer(IDNO);
     offerMailing(db(), addresses(2), nullptr);
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(58)});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(58) });
     EXPECT_EQ(readHandOver(), std::optional<QString>(QStringLiteral("aluno1@mail.com.br;aluno2@mail.com.br;")));
 }
 

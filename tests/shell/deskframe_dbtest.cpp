@@ -71,19 +71,30 @@ protected:
         // A desk at work: its register open, a catalogue and a member.
         cashregister::ensureSequencialTable(db(), 1);
         const QList<QPair<QString, db::Values>> rows = {
-            {QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}}},
-            {QStringLiteral("Caixa"),
-             {{QStringLiteral("PDR"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("01")}, {QStringLiteral("DATAABERTURA"), QDate::currentDate()},
-              {QStringLiteral("ATIVO"), 1}, {QStringLiteral("TERMINO"), 0}}},
-            {QStringLiteral("Atividades"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MUSCULACAO")}, {QStringLiteral("VALOR"), 80.0}}},
-            {QStringLiteral("Mensalidades"),
-             {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")}, {QStringLiteral("NUMERO"), 1}, {QStringLiteral("VALOR"), 95.0}}},
-            {QStringLiteral("Planos"),
-             {{QStringLiteral("CODIGO"), QStringLiteral("003")}, {QStringLiteral("DESCRICAO"), QStringLiteral("TRIMESTRAL")}, {QStringLiteral("MESES"), 3}, {QStringLiteral("NUMERO"), 1}, {QStringLiteral("VALOR"), 150.0}}},
-            {QStringLiteral("AlunosAtivos"),
-             {{QStringLiteral("MATRICULA"), QStringLiteral("0000000123")}, {QStringLiteral("NOME"), QStringLiteral("MARIA DA SILVA")}, {QStringLiteral("MODALIDADE"), QStringLiteral("001")},
-              {QStringLiteral("CONVENIO"), QStringLiteral("99")}, {QStringLiteral("DIA_VENCIMENTO"), 10}, {QStringLiteral("DATA_CADASTRADO"), QDate(2019, 6, 1)}}},
-            {QStringLiteral("AlunosAtividades"), {{QStringLiteral("MATRICULA"), QStringLiteral("0000000123")}, {QStringLiteral("ATIVIDADE"), QStringLiteral("01")}}},
+            { QStringLiteral("Operadores"),
+                { { QStringLiteral("CODIGO"), QStringLiteral("01") }, { QStringLiteral("NOME"), QStringLiteral("ANA") } } },
+            { QStringLiteral("Caixa"),
+                { { QStringLiteral("PDR"), 1 }, { QStringLiteral("OPERADOR"), QStringLiteral("01") },
+                    { QStringLiteral("DATAABERTURA"), QDate::currentDate() }, { QStringLiteral("ATIVO"), 1 },
+                    { QStringLiteral("TERMINO"), 0 } } },
+            { QStringLiteral("Atividades"),
+                { { QStringLiteral("CODIGO"), QStringLiteral("01") },
+                    { QStringLiteral("DESCRICAO"), QStringLiteral("MUSCULACAO") }, { QStringLiteral("VALOR"), 80.0 } } },
+            { QStringLiteral("Mensalidades"),
+                { { QStringLiteral("CODIGO"), QStringLiteral("001") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL") },
+                    { QStringLiteral("NUMERO"), 1 }, { QStringLiteral("VALOR"), 95.0 } } },
+            { QStringLiteral("Planos"),
+                { { QStringLiteral("CODIGO"), QStringLiteral("003") },
+                    { QStringLiteral("DESCRICAO"), QStringLiteral("TRIMESTRAL") }, { QStringLiteral("MESES"), 3 },
+                    { QStringLiteral("NUMERO"), 1 }, { QStringLiteral("VALOR"), 150.0 } } },
+            { QStringLiteral("AlunosAtivos"),
+                { { QStringLiteral("MATRICULA"), QStringLiteral("0000000123") },
+                    { QStringLiteral("NOME"), QStringLiteral("MARIA DA SILVA") },
+                    { QStringLiteral("MODALIDADE"), QStringLiteral("001") }, { QStringLiteral("CONVENIO"), QStringLiteral("99") },
+                    { QStringLiteral("DIA_VENCIMENTO"), 10 }, { QStringLiteral("DATA_CADASTRADO"), QDate(2019, 6, 1) } } },
+            { QStringLiteral("AlunosAtividades"),
+                { { QStringLiteral("MATRICULA"), QStringLiteral("0000000123") },
+                    { QStringLiteral("ATIVIDADE"), QStringLiteral("01") } } },
         };
         for (const auto& [table, values] : rows)
             db::insertRow(db(), table, values);
@@ -140,9 +151,18 @@ TEST_F(DeskFrame, EveryFunctionWindowOpensWholeInTheFrame)
                     qv::test::settle();
                     const QRect g = d->frameGeometry();
                     if (!main_->frameGeometry().contains(g))
-                        faults << QStringLiteral("dialog %1,%2 %3x%4 outside the frame %5,%6 %7x%8").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(main_->x()).arg(main_->y()).arg(main_->width()).arg(main_->height());
+                        faults << QStringLiteral("dialog %1,%2 %3x%4 outside the frame %5,%6 %7x%8")
+                                      .arg(g.x())
+                                      .arg(g.y())
+                                      .arg(g.width())
+                                      .arg(g.height())
+                                      .arg(main_->x())
+                                      .arg(main_->y())
+                                      .arg(main_->width())
+                                      .arg(main_->height());
                     faults << qv::test::whatIsCut(*d);
-                    qv::test::screenshot(*d, (windowClass + QStringLiteral("-%1.png").arg(screen.width())).toLatin1().constData());
+                    qv::test::screenshot(
+                        *d, (windowClass + QStringLiteral("-%1.png").arg(screen.width())).toLatin1().constData());
                     d->done(QDialog::Rejected);
                 });
                 poll.start();
@@ -164,9 +184,14 @@ TEST_F(DeskFrame, EveryFunctionWindowOpensWholeInTheFrame)
                     const QRect g = sub->geometry();
                     if (!area.contains(g))
                         faults << QStringLiteral("%1,%2 %3x%4 outside the frame %5x%6")
-                                      .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(area.width()).arg(area.height());
+                                      .arg(g.x())
+                                      .arg(g.y())
+                                      .arg(g.width())
+                                      .arg(g.height())
+                                      .arg(area.width())
+                                      .arg(area.height());
                     else if (!sub->isMaximized()
-                             && (qAbs(g.center().x() - area.center().x()) > 1 || qAbs(g.center().y() - area.center().y()) > 1))
+                        && (qAbs(g.center().x() - area.center().x()) > 1 || qAbs(g.center().y() - area.center().y()) > 1))
                         faults << QStringLiteral("%1,%2 %3x%4 not centred").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
                     // One frame for all: no minimise or maximise button, no toolkit icon.
                     if (sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
@@ -175,7 +200,8 @@ TEST_F(DeskFrame, EveryFunctionWindowOpensWholeInTheFrame)
                         faults << QStringLiteral("the toolkit's icon");
                 }
                 faults << qv::test::whatIsCut(*w);
-                qv::test::screenshot(*main_, (windowClass + QStringLiteral("-%1.png").arg(screen.width())).toLatin1().constData());
+                qv::test::screenshot(
+                    *main_, (windowClass + QStringLiteral("-%1.png").arg(screen.width())).toLatin1().constData());
                 if (sub)
                     sub->close();
                 qv::test::settle();
@@ -222,7 +248,7 @@ TEST_F(DeskFrame, EveryMenuIsReachedByItsOwnLetter)
             ASSERT_EQ(QApplication::activePopupWidget(), menu) << path.toStdString();
         }
     };
-    for (const char* name : {"MNPRINCIPAL", "MNRETAGUARDA"}) {
+    for (const char* name : { "MNPRINCIPAL", "MNRETAGUARDA" }) {
         SCOPED_TRACE(name);
         if (QLatin1String(name) == QLatin1String("MNRETAGUARDA"))
             main_->RetaguardaClick();
@@ -233,7 +259,7 @@ TEST_F(DeskFrame, EveryMenuIsReachedByItsOwnLetter)
             if (a->isVisible())
                 titles << a;
 
-        for (const Qt::Key key : {Qt::Key_Alt, Qt::Key_F10}) {
+        for (const Qt::Key key : { Qt::Key_Alt, Qt::Key_F10 }) {
             QWidget* before = keyTarget();
             QTest::keyPress(before, key, key == Qt::Key_Alt ? Qt::AltModifier : Qt::NoModifier);
             QTest::keyRelease(keyTarget(), key);
@@ -283,11 +309,12 @@ TEST_F(DeskFrame, TheCloseBoxAndCtrlF4CloseAWindowOnlyWhenItsSairWould)
         const char* entry;
         const char* window;
         std::function<void(QWidget&)> begin; // a change under way
-        const char* title;                    // what the window shows meanwhile
+        const char* title; // what the window shows meanwhile
     } cases[] = {
-        {"MNALUNOS", "TFRMALUNOS", [](QWidget& w) { qv::test::click(w, "SBINCLUIR"); }, "INCLUSÃO DE ALUNOS"},
-        {"MNRECEBIMENTOS", "TFRMRECEBIMENTOS", [](QWidget& w) { qv::test::type(w, "EDTMATRICULA", QStringLiteral("123")); }, nullptr},
-        {"MNVisitante", "TFRMALUNOSVIS", [](QWidget& w) { qv::test::click(w, "SBINCLUIR"); }, "INCLUSÃO DE VISITANTE"},
+        { "MNALUNOS", "TFRMALUNOS", [](QWidget& w) { qv::test::click(w, "SBINCLUIR"); }, "INCLUSÃO DE ALUNOS" },
+        { "MNRECEBIMENTOS", "TFRMRECEBIMENTOS", [](QWidget& w) { qv::test::type(w, "EDTMATRICULA", QStringLiteral("123")); },
+            nullptr },
+        { "MNVisitante", "TFRMALUNOSVIS", [](QWidget& w) { qv::test::click(w, "SBINCLUIR"); }, "INCLUSÃO DE VISITANTE" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
@@ -306,7 +333,9 @@ TEST_F(DeskFrame, TheCloseBoxAndCtrlF4CloseAWindowOnlyWhenItsSairWould)
             }
         auto ctrlF4 = [&] {
             sub->widget()->activateWindow();
-            QWidget* target = QApplication::focusWidget() && sub->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : w.data();
+            QWidget* target = QApplication::focusWidget() && sub->isAncestorOf(QApplication::focusWidget())
+                ? QApplication::focusWidget()
+                : w.data();
             QTest::keyClick(target, Qt::Key_F4, Qt::ControlModifier);
             qv::test::settle();
         };
@@ -355,7 +384,7 @@ TEST_F(DeskFrame, TheCloseBoxAndCtrlF4CloseAWindowOnlyWhenItsSairWould)
 TEST_F(DeskFrame, HelpTellsOnlyOfTheFieldsItsWindowShows)
 {
     main_->showMaximized();
-    for (const bool dynamic : {true, false}) {
+    for (const bool dynamic : { true, false }) {
         SCOPED_TRACE(dynamic ? "dynamic fees" : "fixed fees");
         globals().CONTROLE_MODALIDADE_DINAMICA = dynamic ? QStringLiteral("Sim") : QStringLiteral("Não");
         main_->openEntry(QStringLiteral("MnAtividades"));
@@ -363,16 +392,17 @@ TEST_F(DeskFrame, HelpTellsOnlyOfTheFieldsItsWindowShows)
         ASSERT_TRUE(w);
         const bool valueShown = w->findChild<QWidget*>(QStringLiteral("DBEDTVALOR"))->isVisibleTo(w);
         EXPECT_EQ(valueShown, dynamic);
-        qv::test::onModal([&] { qv::test::click(*w, "SBAJUDAATIV"); }, [&](QDialog& help) {
-            qv::test::settle();
-            QStringList told;
-            for (const QLabel* l : help.findChildren<QLabel*>())
-                told << l->text().section(u' ', 0, 0);
-            EXPECT_EQ(told.contains(QStringLiteral("Valor")), valueShown) << told.join(u'|').toStdString();
-            EXPECT_EQ(qv::test::whatIsCut(help), QStringList());
-            EXPECT_TRUE(main_->frameGeometry().contains(help.frameGeometry()));
-            qv::test::screenshot(help, dynamic ? "ajuda-atividades-dinamica.png" : "ajuda-atividades.png");
-        });
+        qv::test::onModal([&] { qv::test::click(*w, "SBAJUDAATIV"); },
+            [&](QDialog& help) {
+                qv::test::settle();
+                QStringList told;
+                for (const QLabel* l : help.findChildren<QLabel*>())
+                    told << l->text().section(u' ', 0, 0);
+                EXPECT_EQ(told.contains(QStringLiteral("Valor")), valueShown) << told.join(u'|').toStdString();
+                EXPECT_EQ(qv::test::whatIsCut(help), QStringList());
+                EXPECT_TRUE(main_->frameGeometry().contains(help.frameGeometry()));
+                qv::test::screenshot(help, dynamic ? "ajuda-atividades-dinamica.png" : "ajuda-atividades.png");
+            });
         delete w.data();
         qv::test::settle();
     }

@@ -96,8 +96,8 @@ protected:
     void addOpening(int pdr, const QDate& day, bool ativo, bool termino, const char* operador = "01")
     {
         db::insertRow(db(), QStringLiteral("Caixa"),
-                      {{QStringLiteral("PDR"), pdr}, {QStringLiteral("DATAABERTURA"), day}, {QStringLiteral("ATIVO"), ativo ? 1 : 0},
-                       {QStringLiteral("TERMINO"), termino ? 1 : 0}, {QStringLiteral("OPERADOR"), QString::fromLatin1(operador)}});
+            { { QStringLiteral("PDR"), pdr }, { QStringLiteral("DATAABERTURA"), day }, { QStringLiteral("ATIVO"), ativo ? 1 : 0 },
+                { QStringLiteral("TERMINO"), termino ? 1 : 0 }, { QStringLiteral("OPERADOR"), QString::fromLatin1(operador) } });
     }
     bool available(const char* item) { return main_->menuItem(QString::fromLatin1(item))->isEnabled(); }
     bool checked(const char* item) { return main_->menuItem(QString::fromLatin1(item))->isChecked(); }
@@ -210,7 +210,7 @@ TEST_F(Login, ThirdWrongPasswordEndsTheProgram)
     main_->show();
     open();
     type("EDTCODIGOUSUARIO", QStringLiteral("99"));
-    for (const char* wrong : {"AAAAAA", "BBBBBB"}) {
+    for (const char* wrong : { "AAAAAA", "BBBBBB" }) {
         type("EDTSENHA", QString::fromLatin1(wrong));
         EXPECT_FALSE(dialog_->programEnded());
         EXPECT_FALSE(dialog_->close()); // no way out without a password
@@ -219,18 +219,18 @@ TEST_F(Login, ThirdWrongPasswordEndsTheProgram)
     EXPECT_TRUE(dialog_->programEnded());
     EXPECT_EQ(programEnding(), std::optional<int>(1));
     EXPECT_FALSE(main_->isVisible());
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(9), MENSAGENS(9), MENSAGENS(9), MENSAGENS(4)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(9), MENSAGENS(9), MENSAGENS(9), MENSAGENS(4) }));
 }
 
 TEST_F(Login, ThirdUnregisteredCodeEndsTheProgram)
 {
     main_->show();
     open();
-    for (const char* code : {"11", "12", "13"})
+    for (const char* code : { "11", "12", "13" })
         type("EDTCODIGOUSUARIO", QString::fromLatin1(code));
     EXPECT_TRUE(dialog_->programEnded());
     EXPECT_EQ(programEnding(), std::optional<int>(1));
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(8), MENSAGENS(8), MENSAGENS(8), MENSAGENS(4)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(8), MENSAGENS(8), MENSAGENS(8), MENSAGENS(4) }));
 }
 
 TEST_F(Login, UserChangeCountsNoFailures)
@@ -254,7 +254,8 @@ TEST_F(Login, CashMenusFollowTheRegisterOfThisWorkstation)
     const QDate today(2026, 12, 11);
     addOpening(1, today.addDays(-3), true, false); // an old register left active elsewhere
     addOpening(2, today, true, false, "07");
-    db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("NOME"), QStringLiteral("CARLA")}});
+    db::insertRow(db(), QStringLiteral("Operadores"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("NOME"), QStringLiteral("CARLA") } });
     open();
     logIn(QStringLiteral("99"), QStringLiteral("QUORVA"));
     EXPECT_EQ(main_->panelText(1), QStringLiteral("Operador: CARLA"));
@@ -273,7 +274,7 @@ TEST_F(Login, NoRegisterOpenMeansOnlyTheOpeningIsOffered)
     writeFile(folder_.filePath(QStringLiteral("PDR.txt")), "1\r\n");
     open();
     logIn(QStringLiteral("99"), QStringLiteral("QUORVA"));
-    for (const char* item : {"MNSUBFECHAMENTODEOPERADOR", "MNSUPRIMENTODECAIXA", "MNRECEBIMENTOS", "MNFECHAMENTODECAIXA"}) {
+    for (const char* item : { "MNSUBFECHAMENTODEOPERADOR", "MNSUPRIMENTODECAIXA", "MNRECEBIMENTOS", "MNFECHAMENTODECAIXA" }) {
         EXPECT_FALSE(available(item)) << item;
         EXPECT_TRUE(checked(item)) << item;
     }
@@ -369,13 +370,13 @@ TEST_F(Login, TablesThatCannotBeReadAtTheStartAreToldLoggedAndEndTheProgram)
         QString detail;
         const char* cause;
     } cases[] = {
-        {"ALTER TABLE Sacvar2 DROP COLUMN Impressora_80", true, "Abertura de tabela !", QStringLiteral("Controle2"),
-         "Impressora_80"},
-        {"ALTER TABLE Sacvar2 DROP COLUMN CONTROLEPORRECEPCIONISTA", true, "Gravando na tabela !",
-         QStringLiteral("Controle2"), "CONTROLEPORRECEPCIONISTA"},
-        {"DROP TABLE Balanco", true, "Abertura de tabela !", QStringLiteral("Balanco"), "Balanco"},
-        {"DELETE FROM Sacvar", false, "Entre em contato com SUPORTE !", network, "Sacvar"},
-        {"DROP TABLE Sacvar", false, "Entre em contato com SUPORTE !", network, "Sacvar"},
+        { "ALTER TABLE Sacvar2 DROP COLUMN Impressora_80", true, "Abertura de tabela !", QStringLiteral("Controle2"),
+            "Impressora_80" },
+        { "ALTER TABLE Sacvar2 DROP COLUMN CONTROLEPORRECEPCIONISTA", true, "Gravando na tabela !", QStringLiteral("Controle2"),
+            "CONTROLEPORRECEPCIONISTA" },
+        { "DROP TABLE Balanco", true, "Abertura de tabela !", QStringLiteral("Balanco"), "Balanco" },
+        { "DELETE FROM Sacvar", false, "Entre em contato com SUPORTE !", network, "Sacvar" },
+        { "DROP TABLE Sacvar", false, "Entre em contato com SUPORTE !", network, "Sacvar" },
     };
     schemaChanged();
     for (const auto& c : cases) {
@@ -386,7 +387,7 @@ TEST_F(Login, TablesThatCannotBeReadAtTheStartAreToldLoggedAndEndTheProgram)
         TFRMSAPRINCIPAL frame;
         EXPECT_EQ(frame.FormShow(&db()), c.frameStarts) << c.breaks;
         runStartupLogin(frame); // a failed read is told: it does not escape the start
-        ASSERT_EQ(messages().texts(), QStringList{QString::fromUtf8(c.message)}) << c.breaks;
+        ASSERT_EQ(messages().texts(), QStringList { QString::fromUtf8(c.message) }) << c.breaks;
         EXPECT_EQ(messages().shown()[0].detail, c.detail) << c.breaks;
         EXPECT_EQ(programEnding(), std::optional<int>(1)) << c.breaks;
         ASSERT_EQ(logged.lines().size(), 1) << c.breaks << ": the cause is logged";
@@ -410,7 +411,7 @@ TEST_F(Login, FiscalPrinterChecksSetThePostLoginAction)
 {
     QTemporaryDir journal;
     auto* printer = new printer::VirtualFiscalPrinter(journal.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride fiscal{std::unique_ptr<printer::FiscalPrinter>(printer)};
+    printer::FiscalPrinterOverride fiscal { std::unique_ptr<printer::FiscalPrinter>(printer) };
     {
         ClockOverride yesterday(QDateTime(QDate(2026, 12, 10), QTime(22, 0)));
         ASSERT_EQ(printer->ReducaoZ(), 1);
@@ -437,7 +438,7 @@ TEST_F(Login, FailedFiscalCheckLocksTheCashDesk)
     QTemporaryDir journal;
     auto* printer = new printer::VirtualFiscalPrinter(journal.filePath(QStringLiteral("fiscal.txt")));
     printer->failCall(printer::VirtualFiscalPrinter::Call::RetornoAliquotas, 0);
-    printer::FiscalPrinterOverride fiscal{std::unique_ptr<printer::FiscalPrinter>(printer)};
+    printer::FiscalPrinterOverride fiscal { std::unique_ptr<printer::FiscalPrinter>(printer) };
     db().exec(QStringLiteral("UPDATE Sacvar SET TIPO_IMPRESSORA = 1"));
     ASSERT_TRUE(main_->ABRE_CONTROLE());
     writeFile(folder_.filePath(QStringLiteral("PDR.txt")), "1\r\n");
@@ -451,16 +452,19 @@ TEST_F(Login, FailedFiscalCheckLocksTheCashDesk)
 
 TEST(InactivationTrigger, NextWorkingDayInALaterMonth)
 {
-    struct Case { QDate lastOpening; bool due; };
+    struct Case {
+        QDate lastOpening;
+        bool due;
+    };
     const Case cases[] = {
-        {QDate(2026, 7, 31), true},   // Friday, last day of the month: Monday is in August
-        {QDate(2026, 7, 30), false},  // Thursday the 30th of a 31-day month
-        {QDate(2026, 10, 30), true},  // Friday the 30th, October has 31: Monday is November 2
-        {QDate(2026, 2, 27), true},   // Friday, last working day of February
-        {QDate(2026, 2, 26), false},  // Thursday: Friday the 27th is still February
-        {QDate(2026, 12, 31), true},  // the year turns too
-        {QDate(2026, 5, 30), true},   // a Saturday opening: Monday is June 1
-        {QDate(), true},              // no register ever opened
+        { QDate(2026, 7, 31), true }, // Friday, last day of the month: Monday is in August
+        { QDate(2026, 7, 30), false }, // Thursday the 30th of a 31-day month
+        { QDate(2026, 10, 30), true }, // Friday the 30th, October has 31: Monday is November 2
+        { QDate(2026, 2, 27), true }, // Friday, last working day of February
+        { QDate(2026, 2, 26), false }, // Thursday: Friday the 27th is still February
+        { QDate(2026, 12, 31), true }, // the year turns too
+        { QDate(2026, 5, 30), true }, // a Saturday opening: Monday is June 1
+        { QDate(), true }, // no register ever opened
     };
     for (const Case& c : cases)
         EXPECT_EQ(inactivationDue(c.lastOpening), c.due) << c.lastOpening.toString(Qt::ISODate).toStdString();

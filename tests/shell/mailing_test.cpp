@@ -15,29 +15,16 @@ TEST(ComposerAddresses, ValidaEMail)
         const char* address;
         bool ok;
     } cases[] = {
-        {"", true},
-        {"joao.silva@academia.com.br", true},
-        {"maria@gmail.com", true},
-        {"ana_souza@x.org", true},
-        {"joao@.com", false},       // "." right after "@"
-        {"@academia.com", false},
-        {"joao@academia.com.", false},
-        {"joao silva@x.com", false},
-        {"joao@x@y.com", false},
-        {"joao..silva@x.com", false},
-        {"-joao@x.com", false},
-        {"_joao@x.com", false},
-        {"joao@comercial.net", false}, // domain begins with "com" right after "@"
-        {"joao-@x.com", false},
-        {"joao@-x.com", false},
-        {"joao@academia", false},    // no "."
-        {"joaoacademia.com", false}, // no "@"
-        {"joão#1@x.com", false},
-        {"ação@x.com", false},       // "ç"
-        {"josé@x.com", true},        // "é" is no forbidden character
-        {"joao(1)@x.com", false},
-        {"joao@x.com;", false},
-        {"名@x.com", false},         // outside the code page
+        { "", true }, { "joao.silva@academia.com.br", true }, { "maria@gmail.com", true }, { "ana_souza@x.org", true },
+        { "joao@.com", false }, // "." right after "@"
+        { "@academia.com", false }, { "joao@academia.com.", false }, { "joao silva@x.com", false }, { "joao@x@y.com", false },
+        { "joao..silva@x.com", false }, { "-joao@x.com", false }, { "_joao@x.com", false },
+        { "joao@comercial.net", false }, // domain begins with "com" right after "@"
+        { "joao-@x.com", false }, { "joao@-x.com", false }, { "joao@academia", false }, // no "."
+        { "joaoacademia.com", false }, // no "@"
+        { "joão#1@x.com", false }, { "ação@x.com", false }, // "ç"
+        { "josé@x.com", true }, // "é" is no forbidden character
+        { "joao(1)@x.com", false }, { "joao@x.com;", false }, { "名@x.com", false }, // outside the code page
     };
     for (const Case& c : cases)
         EXPECT_EQ(ValidaEMail(QString::fromUtf8(c.address)), c.ok) << c.address;
@@ -46,7 +33,7 @@ TEST(ComposerAddresses, ValidaEMail)
 TEST(ComposerAddresses, KeptAddressesDropTheInvalidSilently)
 {
     EXPECT_EQ(keptAddresses(QStringLiteral("a@x.com;semponto@xcom; b@y.com ;;@z.com;c@w.com")),
-              (QStringList{"a@x.com", "b@y.com", "c@w.com"}));
+        (QStringList { "a@x.com", "b@y.com", "c@w.com" }));
     EXPECT_TRUE(keptAddresses(QStringLiteral(";;")).isEmpty());
 }
 
@@ -57,7 +44,7 @@ TEST(ComposerAddresses, GroupsOfTen)
     struct Case {
         int addresses;
         QList<int> sizes;
-    } cases[] = {{23, {10, 10, 3}}, {20, {10, 10, 0}}, {1, {1}}, {10, {10, 0}}, {0, {0}}};
+    } cases[] = { { 23, { 10, 10, 3 } }, { 20, { 10, 10, 0 } }, { 1, { 1 } }, { 10, { 10, 0 } }, { 0, { 0 } } };
     for (const Case& c : cases) {
         QStringList list;
         for (int i = 0; i < c.addresses; ++i)
@@ -78,12 +65,13 @@ TEST(ComposerAddresses, GroupsOfTen)
 TEST(ComposerMessage, UniqueIdAndBody)
 {
     // 01/01/2000 12:00 is day 36526.5 after 30/12/1899.
-    EXPECT_EQ(CreateUniqueID(QDateTime(QDate(2000, 1, 1), QTime(12, 0))), QStringLiteral("%1").arg(3652650000000LL, 14, 16, QLatin1Char('0')).toUpper());
+    EXPECT_EQ(CreateUniqueID(QDateTime(QDate(2000, 1, 1), QTime(12, 0))),
+        QStringLiteral("%1").arg(3652650000000LL, 14, 16, QLatin1Char('0')).toUpper());
     EXPECT_EQ(CreateUniqueID(QDateTime(QDate(2024, 6, 30), QTime(18, 30))).size(), 14);
 
     // The text cannot break the markup.
-    EXPECT_EQ(composerHtml({QStringLiteral("Aulas <novas> & horários"), QString()}, QStringLiteral("00AB")),
-              QStringLiteral("<HTML><BODY>\r\n<H2>Aulas &lt;novas&gt; &amp; horários</H2>\r\n<H2></H2>\r\n<IMG SRC=\"cid:00AB\">"));
+    EXPECT_EQ(composerHtml({ QStringLiteral("Aulas <novas> & horários"), QString() }, QStringLiteral("00AB")),
+        QStringLiteral("<HTML><BODY>\r\n<H2>Aulas &lt;novas&gt; &amp; horários</H2>\r\n<H2></H2>\r\n<IMG SRC=\"cid:00AB\">"));
 }
 
 TEST(ComposerMessage, PicturesInTheFileListAreNotAttached)
@@ -92,9 +80,9 @@ TEST(ComposerMessage, PicturesInTheFileListAreNotAttached)
         const char* path;
         bool attached;
     } cases[] = {
-        {"/home/recepcao/contrato.pdf", true}, {"/home/recepcao/foto.jpg", false}, {"/tmp/FOTO.JPEG", false},
-        {"/tmp/a.gif", false},                 {"/tmp/planilha.xlsx", true},       {"/tmp/semtipo", true},
-        {"/home/joao.silva/foto.jpg", true}, // the type is read after the path's first "."
+        { "/home/recepcao/contrato.pdf", true }, { "/home/recepcao/foto.jpg", false }, { "/tmp/FOTO.JPEG", false },
+        { "/tmp/a.gif", false }, { "/tmp/planilha.xlsx", true }, { "/tmp/semtipo", true },
+        { "/home/joao.silva/foto.jpg", true }, // the type is read after the path's first "."
     };
     for (const Case& c : cases)
         EXPECT_EQ(attachedAsFile(QString::fromUtf8(c.path)), c.attached) << c.path;

@@ -65,27 +65,28 @@ TEST_F(MainDatabase, EverySetUpFailureIsToldAlikeAndItsCauseLogged)
     struct Case {
         const char* name;
         QByteArray udl;
-        QStringList logged;   // parts of the log line
-        QString notLogged;    // never in the log
+        QStringList logged; // parts of the log line
+        QString notLogged; // never in the log
     };
     QList<Case> cases = {
-        {"wrong password",
-         QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1;Port=%1;Initial Catalog=quorvale;User ID=recepcao;"
-                        "Password=errada")
-             .arg(refusing.port())
-             .toUtf8(),
-         {QStringLiteral("password authentication failed"), QStringLiteral("recepcao"), QStringLiteral("127.0.0.1")},
-         QStringLiteral("errada")},
-        {"unknown provider", "[oledb]\r\nProvider=SQLOLEDB.1;Data Source=SERVIDOR;Password=segredo\r\n",
-         {udl(), QStringLiteral("sqloledb.1"), QStringLiteral("Data Source=SERVIDOR")}, QStringLiteral("segredo")},
-        {"missing embedded database", "Provider=SQLite;Data Source=compartilhado/Quorvale.db\r\n", {missingFile}, QString()},
-        {"garbage data-link file", QByteArray("\x01\x02MZ\x90\x00\x03\xC3\x28\x7F lixo", 15), {udl(), QStringLiteral("(linha: ")},
-         QString()},
+        { "wrong password",
+            QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1;Port=%1;Initial Catalog=quorvale;User ID=recepcao;"
+                           "Password=errada")
+                .arg(refusing.port())
+                .toUtf8(),
+            { QStringLiteral("password authentication failed"), QStringLiteral("recepcao"), QStringLiteral("127.0.0.1") },
+            QStringLiteral("errada") },
+        { "unknown provider", "[oledb]\r\nProvider=SQLOLEDB.1;Data Source=SERVIDOR;Password=segredo\r\n",
+            { udl(), QStringLiteral("sqloledb.1"), QStringLiteral("Data Source=SERVIDOR") }, QStringLiteral("segredo") },
+        { "missing embedded database", "Provider=SQLite;Data Source=compartilhado/Quorvale.db\r\n", { missingFile }, QString() },
+        { "garbage data-link file", QByteArray("\x01\x02MZ\x90\x00\x03\xC3\x28\x7F lixo", 15),
+            { udl(), QStringLiteral("(linha: ") }, QString() },
     };
     if (engine() == db::Engine::PostgreSQL) {
         db::DataLink missing = link();
         missing.database = QStringLiteral("qvt_inexistente");
-        cases.append({"missing server database", missing.connectionLine().toUtf8(), {QStringLiteral("qvt_inexistente")}, QString()});
+        cases.append(
+            { "missing server database", missing.connectionLine().toUtf8(), { QStringLiteral("qvt_inexistente") }, QString() });
     }
     EXPECT_TRUE(exceptionlog::path().startsWith(saDir())) << "the log is kept in the SA folder";
 
@@ -99,7 +100,7 @@ TEST_F(MainDatabase, EverySetUpFailureIsToldAlikeAndItsCauseLogged)
             TFRMSAPRINCIPAL frame;
             EXPECT_FALSE(frame.FormShow()) << c.name;
         }
-        ASSERT_EQ(messages().texts(), QStringList{MENSAGENS(6)}) << c.name;
+        ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(6) }) << c.name;
         EXPECT_EQ(messages().shown()[0].detail, TFRMSAPRINCIPAL::databaseHint()) << c.name;
         EXPECT_EQ(programEnding(), std::optional<int>(1)) << c.name;
         const QStringList lines = logLines().mid(before);
@@ -130,7 +131,8 @@ protected:
         file_ = QDir(sa_.path()).filePath(QStringLiteral("Quorvale.db"));
         db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         ASSERT_TRUE(QFile::copy(link().file, file_));
-        ASSERT_TRUE(db::DataLink::sqlite(QStringLiteral("Quorvale.db")).write(QDir(sa_.path()).filePath(QStringLiteral("Quorvale.udl"))));
+        ASSERT_TRUE(
+            db::DataLink::sqlite(QStringLiteral("Quorvale.db")).write(QDir(sa_.path()).filePath(QStringLiteral("Quorvale.udl"))));
         addRows(QStringLiteral("CREATE TABLE Ensaio (ID INTEGER PRIMARY KEY, TEXTO VARCHAR(200))"));
     }
     // Runs the statement, then writes 500 rows more to Ensaio.
@@ -143,7 +145,7 @@ protected:
         db::Transaction tx(*c);
         for (int i = from + 1; i <= from + 500; ++i)
             c->exec(QStringLiteral("INSERT INTO Ensaio (ID, TEXTO) VALUES (:I, :T)"),
-                    {{QStringLiteral(":I"), i}, {QStringLiteral(":T"), QString(150, u'x')}});
+                { { QStringLiteral(":I"), i }, { QStringLiteral(":T"), QString(150, u'x') } });
         tx.commit();
     }
     // The start's database step on the copy: true when it is fit for work.
@@ -177,7 +179,7 @@ TEST_F(EmbeddedCopy, ADamagedEmbeddedDatabaseIsToldAndNotWrittenTo)
         TFRMSAPRINCIPAL frame;
         EXPECT_FALSE(frame.FormShow());
     }
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(6)});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(6) });
     EXPECT_EQ(messages().shown().value(0).detail, TFRMSAPRINCIPAL::databaseHint());
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(file)) << logged.lines()[0].toStdString();
@@ -254,16 +256,19 @@ TEST_F(EmbeddedCopy, DamageFoundWhileTheDeskWorksRefusesEveryWrite)
 
     const int events = c->scalar(QStringLiteral("SELECT COUNT(*) FROM Eventos")).toInt();
     messages().clear();
-    EXPECT_EQ(db::post(*c, [](db::Posting& p) {
-                  p.insert(QStringLiteral("Eventos"), {{QStringLiteral("CODIGO"), QStringLiteral("99")}});
-                  return true;
-              }),
-              db::PostingResult::Failed);
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(65)});
+    EXPECT_EQ(db::post(*c,
+                  [](db::Posting& p) {
+                      p.insert(QStringLiteral("Eventos"), { { QStringLiteral("CODIGO"), QStringLiteral("99") } });
+                      return true;
+                  }),
+        db::PostingResult::Failed);
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
     EXPECT_THROW(c->exec(QStringLiteral("INSERT INTO Eventos (CODIGO) VALUES ('98')")), db::DbError);
     EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM Eventos")).toInt(), events) << "the desk still reads";
-    EXPECT_EQ(db::Connection::open(db::DataLink::sqlite(file_), QStringLiteral("other"))->scalar(QStringLiteral("SELECT COUNT(*) FROM Eventos")).toInt(),
-              events);
+    EXPECT_EQ(db::Connection::open(db::DataLink::sqlite(file_), QStringLiteral("other"))
+                  ->scalar(QStringLiteral("SELECT COUNT(*) FROM Eventos"))
+                  .toInt(),
+        events);
     markCleanEnd();
     EXPECT_FALSE(QFile::exists(file_ + QStringLiteral("-clean")));
 }
@@ -276,21 +281,23 @@ TEST_F(EmbeddedCopy, DamageTheStartCannotDoWithoutIsRefusedAtOnce)
         const char* what;
         std::function<void()> damage;
     } cases[] = {
-        {"header", [&] {
-             QFile f(file_);
-             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             f.write(QByteArray(16, 'x'));
-         }},
-        {"a table the start reads", [&] {
-             auto c = db::Connection::open(db::DataLink::sqlite(file_), QStringLiteral("copy"));
-             db::Transaction tx(*c);
-             for (int i = 0; i < 1000; ++i)
-                 c->exec(QStringLiteral("INSERT INTO Caixa (OPERADOR, PDR, FILIAL) VALUES ('01', 1, :F)"),
-                         {{QStringLiteral(":F"), QString(2, QChar(u'0' + i % 10))}});
-             tx.commit();
-             c.reset();
-             test::damageTable(file_, QStringLiteral("Caixa"));
-         }},
+        { "header",
+            [&] {
+                QFile f(file_);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                f.write(QByteArray(16, 'x'));
+            } },
+        { "a table the start reads",
+            [&] {
+                auto c = db::Connection::open(db::DataLink::sqlite(file_), QStringLiteral("copy"));
+                db::Transaction tx(*c);
+                for (int i = 0; i < 1000; ++i)
+                    c->exec(QStringLiteral("INSERT INTO Caixa (OPERADOR, PDR, FILIAL) VALUES ('01', 1, :F)"),
+                        { { QStringLiteral(":F"), QString(2, QChar(u'0' + i % 10)) } });
+                tx.commit();
+                c.reset();
+                test::damageTable(file_, QStringLiteral("Caixa"));
+            } },
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

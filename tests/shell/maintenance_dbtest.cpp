@@ -53,11 +53,12 @@ protected:
     }
     void setting(const char* column, const QString& value)
     {
-        db().exec(QStringLiteral("UPDATE Sacvar2 SET %1 = :V").arg(QString::fromLatin1(column)), {{QStringLiteral(":V"), value}});
+        db().exec(
+            QStringLiteral("UPDATE Sacvar2 SET %1 = :V").arg(QString::fromLatin1(column)), { { QStringLiteral(":V"), value } });
     }
     void opening(int pdr, const QDate& day)
     {
-        db::insertRow(db(), QStringLiteral("Caixa"), {{QStringLiteral("PDR"), pdr}, {QStringLiteral("DATAABERTURA"), day}});
+        db::insertRow(db(), QStringLiteral("Caixa"), { { QStringLiteral("PDR"), pdr }, { QStringLiteral("DATAABERTURA"), day } });
     }
     QString backupOfNow() const { return QDir(backupFolder()).filePath(backupFileName(kNow)); }
     QString inFolder(const QString& folder, const QDate& day, const char* suffix = ".bak")
@@ -69,7 +70,7 @@ protected:
     void watchProgress() { qv::test::watchShownTexts(dialog_->LBLATUALIZACAO(), &progress_); }
 
     GlobalsOverride globals_;
-    ClockOverride clock_{kNow};
+    ClockOverride clock_ { kNow };
     std::unique_ptr<TFRMSAPRINCIPAL> main_;
     std::unique_ptr<TPDLGACESSO> dialog_;
     QStringList progress_;
@@ -85,12 +86,12 @@ TEST_F(Maintenance, DailyBackupOnWorkstationOneAtTheFirstLoginOfTheDay)
         const char* setting;
         bool backedUp;
     } cases[] = {
-        {"first login of workstation 1", 1, false, -1, "Sim", true},
-        {"register opened yesterday", 1, false, 1, "Sim", true},
-        {"register opened today", 1, false, 0, "Sim", false},
-        {"second time in the run", 1, true, -1, "Sim", false},
-        {"workstation 2", 2, false, -1, "Sim", false},
-        {"setting not exactly Sim", 1, false, -1, "SIM", false},
+        { "first login of workstation 1", 1, false, -1, "Sim", true },
+        { "register opened yesterday", 1, false, 1, "Sim", true },
+        { "register opened today", 1, false, 0, "Sim", false },
+        { "second time in the run", 1, true, -1, "Sim", false },
+        { "workstation 2", 2, false, -1, "Sim", false },
+        { "setting not exactly Sim", 1, false, -1, "SIM", false },
     };
     for (const auto& c : cases) {
         QDir(backupFolder()).removeRecursively();
@@ -108,7 +109,7 @@ TEST_F(Maintenance, DailyBackupOnWorkstationOneAtTheFirstLoginOfTheDay)
         if (c.backedUp) {
             EXPECT_TRUE(db::backupIsSound(engine(), backupOfNow())) << c.name;
         }
-        EXPECT_EQ(messages().texts(), c.backedUp ? QStringList{MENSAGENS(71)} : QStringList()) << c.name;
+        EXPECT_EQ(messages().texts(), c.backedUp ? QStringList { MENSAGENS(71) } : QStringList()) << c.name;
         EXPECT_EQ(globals().BACKUP_REALIZADO, c.backedUp || c.doneThisRun) << c.name;
     }
 }
@@ -129,8 +130,8 @@ TEST_F(Maintenance, CopyOnTheChosenDriveAndFifteenDaysOfBackups)
 
     watchProgress();
     BACKUP_SISTEMA(*dialog_);
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(71)});
-    EXPECT_EQ(progress_, QStringList{QStringLiteral("Aguarde...Backup sendo processado")});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(71) });
+    EXPECT_EQ(progress_, QStringList { QStringLiteral("Aguarde...Backup sendo processado") });
     EXPECT_FALSE(dialog_->LBLATUALIZACAO()->isVisibleTo(dialog_.get()));
 
     const QString name = backupFileName(kNow);
@@ -149,12 +150,12 @@ TEST_F(Maintenance, ADriveThatIsNotThereIsToldAndNothingIsWritten)
 {
     const struct {
         const char* unit;
-    } cases[] = {{"F"}, {"1"}, {""}};
+    } cases[] = { { "F" }, { "1" }, { "" } };
     for (const auto& c : cases) {
         messages().clear();
         setting("BACKUP_UNIDADE", QString::fromLatin1(c.unit));
         BACKUP_SISTEMA(*dialog_);
-        ASSERT_EQ(messages().texts(), QStringList{MENSAGENS(73)}) << c.unit;
+        ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(73) }) << c.unit;
         EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("\rUnidade inválida -> ") + QString::fromLatin1(c.unit)) << c.unit;
         EXPECT_FALSE(QFile::exists(backupOfNow())) << c.unit;
         EXPECT_FALSE(globals().BACKUP_REALIZADO) << c.unit;
@@ -169,7 +170,7 @@ TEST_F(Maintenance, ABackupThatFailsIsToldAndItsCauseLogged)
     touch(backupOfNow()); // never written over
     test::LoggedErrors logged;
     BACKUP_SISTEMA(*dialog_);
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(73)});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(73) });
     EXPECT_EQ(messages().shown().value(0).detail, QString());
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(backupOfNow())) << logged.lines()[0].toStdString();
@@ -184,11 +185,11 @@ TEST_F(Maintenance, SizeOfTheDatabaseAgainstItsLimits)
         qint64 mb;
         QStringList texts;
     } cases[] = {
-        {5000, {}},
-        {14999, {}},
-        {15000, {MENSAGENS(81)}},
-        {16000, {MENSAGENS(81)}},
-        {18000, {MENSAGENS(81)}},
+        { 5000, {} },
+        { 14999, {} },
+        { 15000, { MENSAGENS(81) } },
+        { 16000, { MENSAGENS(81) } },
+        { 18000, { MENSAGENS(81) } },
     };
     for (const auto& c : cases) {
         messages().clear();
@@ -207,23 +208,23 @@ TEST_F(Maintenance, PastTheLimitTheOldestYearOfMovementGoes)
     opening(1, QDate(2019, 3, 1));
     opening(1, QDate(2020, 5, 5));
     auto row = [this](const char* table, const db::Values& v) { db::insertRow(db(), QString::fromLatin1(table), v); };
-    row("RECEB", {{"MATRICULA", "0000000001"}, {"DATA", QDate(2019, 6, 1)}});
-    row("RECEB", {{"MATRICULA", "0000000001"}, {"DATA", QDate(2019, 12, 31)}});
-    row("RECEB", {{"MATRICULA", "0000000001"}, {"DATA", QDate(2020, 1, 1)}});
-    row("Acesso", {{"MATRICULA", "0000000001"}, {"DATA", QDate(2019, 6, 1)}});
-    row("Formarecebe", {{"MATRICULA", "0000000001"}, {"DATA_PAGTO", QDateTime(QDate(2019, 6, 1), QTime(9, 30))}});
-    row("EntradaSaida", {{"MATRICULA", "0000000001"}, {"INICIAL", QDate(2019, 2, 1)}, {"FINAL", QDate(2019, 5, 1)}});
-    row("EntradaSaida", {{"MATRICULA", "0000000002"}, {"INICIAL", QDate(2019, 3, 1)}});
-    row("AlunosAtivos", {{"MATRICULA", "0000000002"}, {"DATA_CADASTRADO", QDate(2019, 3, 1)}});
-    row("Cartao", {{"CODIGO", "01"}, {"DESCRICAO", "VISA"}});
+    row("RECEB", { { "MATRICULA", "0000000001" }, { "DATA", QDate(2019, 6, 1) } });
+    row("RECEB", { { "MATRICULA", "0000000001" }, { "DATA", QDate(2019, 12, 31) } });
+    row("RECEB", { { "MATRICULA", "0000000001" }, { "DATA", QDate(2020, 1, 1) } });
+    row("Acesso", { { "MATRICULA", "0000000001" }, { "DATA", QDate(2019, 6, 1) } });
+    row("Formarecebe", { { "MATRICULA", "0000000001" }, { "DATA_PAGTO", QDateTime(QDate(2019, 6, 1), QTime(9, 30)) } });
+    row("EntradaSaida", { { "MATRICULA", "0000000001" }, { "INICIAL", QDate(2019, 2, 1) }, { "FINAL", QDate(2019, 5, 1) } });
+    row("EntradaSaida", { { "MATRICULA", "0000000002" }, { "INICIAL", QDate(2019, 3, 1) } });
+    row("AlunosAtivos", { { "MATRICULA", "0000000002" }, { "DATA_CADASTRADO", QDate(2019, 3, 1) } });
+    row("Cartao", { { "CODIGO", "01" }, { "DESCRICAO", "VISA" } });
     auto count = [this](const char* sql) { return db().scalar(QString::fromLatin1(sql)).toInt(); };
 
     setDatabaseSizeSource([](db::Connection&) { return qint64(18001); });
     watchProgress();
     Verifica_Tamanho_Banco(*dialog_);
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(82), MENSAGENS(27)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(82), MENSAGENS(27) }));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Tamanho: 18001 MB"));
-    EXPECT_EQ(progress_, QStringList{QStringLiteral("Aguarde... Excluíndo dados antigos")});
+    EXPECT_EQ(progress_, QStringList { QStringLiteral("Aguarde... Excluíndo dados antigos") });
     EXPECT_FALSE(dialog_->LBLATUALIZACAO()->isVisibleTo(dialog_.get()));
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM Caixa"), 1);
@@ -247,7 +248,7 @@ TEST_F(Maintenance, PastTheLimitTheOldestYearOfMovementGoes)
 TEST_F(Maintenance, APurgeThatFailsIsUndoneWhole)
 {
     opening(1, QDate(2019, 3, 1));
-    db::insertRow(db(), QStringLiteral("RECEB"), {{QStringLiteral("DATA"), QDate(2019, 6, 1)}});
+    db::insertRow(db(), QStringLiteral("RECEB"), { { QStringLiteral("DATA"), QDate(2019, 6, 1) } });
     // A movement table of another layout than the purge expects: its DELETE fails.
     schemaChanged();
     db().exec(QStringLiteral("DROP TABLE Vendas"));
@@ -255,7 +256,7 @@ TEST_F(Maintenance, APurgeThatFailsIsUndoneWhole)
     setDatabaseSizeSource([](db::Connection&) { return qint64(20000); });
     test::LoggedErrors logged;
     Verifica_Tamanho_Banco(*dialog_);
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(82), MENSAGENS(65)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(82), MENSAGENS(65) }));
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("DATA_VENDA"), Qt::CaseInsensitive)) << logged.lines()[0].toStdString();
     EXPECT_EQ(messages().shown().value(1).detail, QStringLiteral("Banco de Dados"));
@@ -269,7 +270,7 @@ TEST_F(Maintenance, TheYearInCourseIsNeverPurged)
     opening(1, Clock::today().addDays(-30));
     setDatabaseSizeSource([](db::Connection&) { return qint64(25000); });
     Verifica_Tamanho_Banco(*dialog_);
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(82)});
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(82) });
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Caixa")).toInt(), 1);
 }
 

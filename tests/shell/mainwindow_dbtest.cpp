@@ -49,7 +49,8 @@ namespace {
 // fails the way an unhandled error does.
 class SampleWindow : public QWidget {
 public:
-    explicit SampleWindow(QWidget* parent = nullptr) : QWidget(parent)
+    explicit SampleWindow(QWidget* parent = nullptr)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("SampleWindow"));
         auto* b = new QPushButton(QStringLiteral("falha"), this);
@@ -61,7 +62,11 @@ public:
 // A modal window that closes itself as soon as it is shown, noting the order.
 class SelfClosingDialog : public QDialog {
 public:
-    SelfClosingDialog(QStringList* log, const QString& name) : log_(log), name_(name) {}
+    SelfClosingDialog(QStringList* log, const QString& name)
+        : log_(log)
+        , name_(name)
+    {
+    }
     int exec() override
     {
         log_->append(name_ + QStringLiteral(":") + QString::number(globals().JANELAS_ABERTAS));
@@ -86,9 +91,9 @@ protected:
         w.add(QStringLiteral("TFRMMODALIDADES"), [](ui::WindowContext&) { return new SampleWindow; });
         w.add(QStringLiteral("TFRMREVISOR"), [](ui::WindowContext&) { return new SampleWindow; });
         w.add(QStringLiteral("TFRMSUBFECHAMENTODEOPERADOR"),
-              [this](ui::WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("operador")); });
+            [this](ui::WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("operador")); });
         w.add(QStringLiteral("TFRMFECHAMENTODECAIXA"),
-              [this](ui::WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("caixa")); });
+            [this](ui::WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("caixa")); });
         // The cash desk's receipts stand for an entry whose window is not there.
         if (const ui::WindowFactory* receipts = w.find(QStringLiteral("TFRMRECEBIMENTOS"))) {
             receipts_ = *receipts;
@@ -103,7 +108,7 @@ protected:
     {
         main_.reset();
         for (const char* c :
-             {"TFRMATIVIDADES", "TFRMMODALIDADES", "TFRMREVISOR", "TFRMSUBFECHAMENTODEOPERADOR", "TFRMFECHAMENTODECAIXA"})
+            { "TFRMATIVIDADES", "TFRMMODALIDADES", "TFRMREVISOR", "TFRMSUBFECHAMENTODEOPERADOR", "TFRMFECHAMENTODECAIXA" })
             ui::FunctionWindows::global().remove(QString::fromLatin1(c));
         if (receipts_)
             ui::FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"), receipts_);
@@ -123,9 +128,9 @@ protected:
     void addUser(const QString& code, const QString& name, const QString& password, const QVariant& atividades)
     {
         db::insertRow(db(), QStringLiteral("Usuarios"),
-                      {{QStringLiteral("CODIGO"), code}, {QStringLiteral("NOME"), name}, {QStringLiteral("SENHA"), password},
-                       {QStringLiteral("TIPO_USUARIO"), QStringLiteral("RECEPCIONISTA")},
-                       {QStringLiteral("C_ATIVIDADE"), atividades}});
+            { { QStringLiteral("CODIGO"), code }, { QStringLiteral("NOME"), name }, { QStringLiteral("SENHA"), password },
+                { QStringLiteral("TIPO_USUARIO"), QStringLiteral("RECEPCIONISTA") },
+                { QStringLiteral("C_ATIVIDADE"), atividades } });
     }
     // Types into the switch dialog once it is up: each pair is a code or a password.
     void typeIntoSwitchDialog(const QStringList& codes, const QStringList& passwords)
@@ -257,7 +262,7 @@ TEST_F(Shell, ChildWindowsOpenCentredInTheFrame)
         w->resize(420, 260);
         return w;
     });
-    for (const char* entry : {"MnAtividades", "MNMODALIDADES"}) {
+    for (const char* entry : { "MnAtividades", "MNMODALIDADES" }) {
         SCOPED_TRACE(entry);
         main_->openEntry(QString::fromLatin1(entry));
         qv::test::settle();
@@ -274,12 +279,11 @@ TEST_F(Shell, ChildWindowsOpenCentredInTheFrame)
 
 TEST_F(Shell, AWindowThatCannotReadItsTablesLeavesItsEntryAsItWas)
 {
-    ui::FunctionWindows::global().add(QStringLiteral("TFRMMODALIDADES"), [](ui::WindowContext&) -> QWidget* {
-        throw db::DbError(QStringLiteral("database disk image is malformed"));
-    });
+    ui::FunctionWindows::global().add(QStringLiteral("TFRMMODALIDADES"),
+        [](ui::WindowContext&) -> QWidget* { throw db::DbError(QStringLiteral("database disk image is malformed")); });
     qv::test::LoggedErrors logged;
     main_->openEntry(QStringLiteral("MNMODALIDADES"));
-    EXPECT_EQ(logged.lines(), QStringList{QStringLiteral("database disk image is malformed")});
+    EXPECT_EQ(logged.lines(), QStringList { QStringLiteral("database disk image is malformed") });
     EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
     EXPECT_TRUE(item("MNMODALIDADES")->isEnabled());
     EXPECT_FALSE(item("MNMODALIDADES")->isChecked());
@@ -299,21 +303,21 @@ TEST_F(Shell, ModalWindowsAndPostLoginActions)
 
     globals().ACAO_POS_ACESSO = 1;
     runPostLoginAction(*main_);
-    EXPECT_EQ(modalLog_, (QStringList{QStringLiteral("operador:1"), QStringLiteral("caixa:1")}));
+    EXPECT_EQ(modalLog_, (QStringList { QStringLiteral("operador:1"), QStringLiteral("caixa:1") }));
     EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
     EXPECT_EQ(globals().ACAO_POS_ACESSO, 0);
 
     modalLog_.clear();
     globals().ACAO_POS_ACESSO = 2;
     runPostLoginAction(*main_);
-    EXPECT_EQ(modalLog_, (QStringList{QStringLiteral("caixa:1")}));
+    EXPECT_EQ(modalLog_, (QStringList { QStringLiteral("caixa:1") }));
 }
 
 TEST_F(Shell, ExitTellsThenAsks)
 {
     main_->openEntry(QStringLiteral("MnAtividades"));
     main_->Sair1Click();
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(1)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(1) }));
     EXPECT_TRUE(main_->isVisible());
 
     messages().answer(IDNO);
@@ -334,7 +338,7 @@ TEST_F(Shell, ClosingTheMainWindowAsksWhatSairAsks)
     forgetProgramEnding();
     main_->openEntry(QStringLiteral("MnAtividades"));
     EXPECT_FALSE(main_->close());
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(1)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(1) }));
     EXPECT_TRUE(main_->isVisible());
 
     messages().answer(IDNO);
@@ -361,7 +365,7 @@ TEST_F(Shell, RefusedUserIsOfferedTheSwitchAndGetsHisNameBack)
 {
     addUser(QStringLiteral("05"), QStringLiteral("JOANA"), QStringLiteral("SENHA5"), QStringLiteral("Não"));
     login(QStringLiteral("05"), QStringLiteral("JOANA"));
-    typeIntoSwitchDialog({QStringLiteral("99")}, {QStringLiteral("QUORVA")});
+    typeIntoSwitchDialog({ QStringLiteral("99") }, { QStringLiteral("QUORVA") });
     main_->openEntry(QStringLiteral("MnAtividades"));
     QWidget* w = main_->openWindow(QStringLiteral("TFRMATIVIDADES"));
     ASSERT_NE(w, nullptr);
@@ -380,7 +384,8 @@ TEST_F(Shell, ThirdWrongPasswordEndsTheSwitch)
 {
     addUser(QStringLiteral("05"), QStringLiteral("JOANA"), QStringLiteral("SENHA5"), QStringLiteral("Não"));
     login(QStringLiteral("05"), QStringLiteral("JOANA"));
-    typeIntoSwitchDialog({QStringLiteral("99")}, {QStringLiteral("AAAAAA"), QStringLiteral("BBBBBB"), QStringLiteral("CCCCCC")});
+    typeIntoSwitchDialog(
+        { QStringLiteral("99") }, { QStringLiteral("AAAAAA"), QStringLiteral("BBBBBB"), QStringLiteral("CCCCCC") });
     main_->openEntry(QStringLiteral("MnAtividades"));
     EXPECT_EQ(main_->openWindow(QStringLiteral("TFRMATIVIDADES")), nullptr);
     EXPECT_EQ(messages().count(MENSAGENS(9)), 3); // the third one also closes the dialog
@@ -393,8 +398,11 @@ TEST_F(Shell, ThirdWrongPasswordEndsTheSwitch)
 
 TEST_F(Shell, RightsOtherThanSimOrNaoRefuseWithoutTheSwitch)
 {
-    struct Case { QVariant value; const char* code; };
-    const Case cases[] = {{QStringLiteral("sim"), "06"}, {QVariant(), "07"}, {QStringLiteral(""), "08"}};
+    struct Case {
+        QVariant value;
+        const char* code;
+    };
+    const Case cases[] = { { QStringLiteral("sim"), "06" }, { QVariant(), "07" }, { QStringLiteral(""), "08" } };
     for (const Case& c : cases) {
         const QString code = QString::fromLatin1(c.code);
         addUser(code, QStringLiteral("X") + code, QStringLiteral("SENHA1"), c.value);
@@ -413,20 +421,20 @@ TEST_F(Shell, UnregisteredUserIsRefused)
     login(QStringLiteral("42"), QStringLiteral("APAGADO"));
     main_->openEntry(QStringLiteral("MnAtividades"));
     EXPECT_EQ(main_->openWindow(QStringLiteral("TFRMATIVIDADES")), nullptr);
-    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(4)}));
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(4) }));
 }
 
 TEST_F(Shell, EvaluationAgendasAreGuardedByTheAgendaRight)
 {
     ui::FunctionWindows::global().add(QStringLiteral("TFRMAGENDAMEDICA"),
-                                  [this](ui::WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("medica")); });
+        [this](ui::WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("medica")); });
     main_.reset();
     main_ = std::make_unique<TFRMSAPRINCIPAL>();
     ASSERT_TRUE(main_->FormShow(&db()));
 
-    db::insertRow(db(), QStringLiteral("Usuarios"), {{QStringLiteral("CODIGO"), QStringLiteral("05")},
-                                                     {QStringLiteral("NOME"), QStringLiteral("JOANA")},
-                                                     {QStringLiteral("E_REAVALIACAO"), QVariant()}});
+    db::insertRow(db(), QStringLiteral("Usuarios"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("05") }, { QStringLiteral("NOME"), QStringLiteral("JOANA") },
+            { QStringLiteral("E_REAVALIACAO"), QVariant() } });
     login(QStringLiteral("05"), QStringLiteral("JOANA"));
     emit main_->submenu(QStringLiteral("MNREAGENDA"))->aboutToShow(); // opening the submenu checks nothing
     main_->openEntry(QStringLiteral("MNSUMEDICA"));
@@ -437,7 +445,7 @@ TEST_F(Shell, EvaluationAgendasAreGuardedByTheAgendaRight)
 
     login(QStringLiteral("99"), QStringLiteral("MASTER"));
     main_->openEntry(QStringLiteral("MNSUMEDICA"));
-    EXPECT_EQ(modalLog_, (QStringList{QStringLiteral("medica:1")}));
+    EXPECT_EQ(modalLog_, (QStringList { QStringLiteral("medica:1") }));
     EXPECT_TRUE(main_->menuItem(QStringLiteral("MNREAGENDA"))->isEnabled());
     ui::FunctionWindows::global().remove(QStringLiteral("TFRMAGENDAMEDICA"));
 }
@@ -456,10 +464,9 @@ TEST_F(Shell, EvaluationAgendaSwitchesTheUserOnlyAroundItsOwnWindow)
     main_.reset();
     main_ = std::make_unique<TFRMSAPRINCIPAL>();
     ASSERT_TRUE(main_->FormShow(&db()));
-    db::insertRow(db(), QStringLiteral("Usuarios"), {{QStringLiteral("CODIGO"), QStringLiteral("05")},
-                                                     {QStringLiteral("NOME"), QStringLiteral("JOANA")},
-                                                     {QStringLiteral("SENHA"), QStringLiteral("SENHA5")},
-                                                     {QStringLiteral("E_REAVALIACAO"), QStringLiteral("Não")}});
+    db::insertRow(db(), QStringLiteral("Usuarios"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("05") }, { QStringLiteral("NOME"), QStringLiteral("JOANA") },
+            { QStringLiteral("SENHA"), QStringLiteral("SENHA5") }, { QStringLiteral("E_REAVALIACAO"), QStringLiteral("Não") } });
     login(QStringLiteral("05"), QStringLiteral("JOANA"));
 
     // Whoever asks for an authorisation gets the master's.
@@ -483,7 +490,7 @@ TEST_F(Shell, EvaluationAgendaSwitchesTheUserOnlyAroundItsOwnWindow)
 
     main_->openEntry(QStringLiteral("MNSUBFUNCIONAL"));
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(underUser, QStringList{QStringLiteral("99")});
+    EXPECT_EQ(underUser, QStringList { QStringLiteral("99") });
     EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("05"));
     EXPECT_EQ(globals().NOME_USUARIO_ATUAL, QStringLiteral("JOANA"));
     EXPECT_EQ(main_->panelText(0), QStringLiteral("Usuário: JOANA"));
@@ -494,9 +501,9 @@ TEST_F(Shell, EvaluationAgendaSwitchesTheUserOnlyAroundItsOwnWindow)
 TEST_F(Shell, ParameterCopies)
 {
     db::updateRows(db(), QStringLiteral("Sacvar"),
-                   {{QStringLiteral("ACADEMIA"), QStringLiteral("ACADEMIA DE GINÁSTICA E MUSCULAÇÃO DO BAIRRO ALTO")},
-                    {QStringLiteral("MOSTRA_RETAGUARDA"), QStringLiteral("Não")}},
-                   QString());
+        { { QStringLiteral("ACADEMIA"), QStringLiteral("ACADEMIA DE GINÁSTICA E MUSCULAÇÃO DO BAIRRO ALTO") },
+            { QStringLiteral("MOSTRA_RETAGUARDA"), QStringLiteral("Não") } },
+        QString());
     db().exec(QStringLiteral("UPDATE Sacvar2 SET galaxId = 'conta-1', AgendamentoAulaPortal = 'Sim'"));
     ASSERT_TRUE(main_->ABRE_CONTROLE());
     EXPECT_EQ(globals().NOME_ACADEMIA.str(), QStringLiteral("ACADEMIA DE GINÁSTICA E MUSCULAÇÃO "));
@@ -540,8 +547,9 @@ TEST_F(Shell, ErrorInAnEventHandlerIsLoggedAndTheProgramGoesOn)
     QFile log(exceptionlog::path());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromLocal8Bit(log.readAll());
-    EXPECT_EQ(text, QStringLiteral("12/12/2026 09:05:07:Erro de conversão: '  /  /    '\r\n"
-                                   "12/12/2026 09:05:07:Erro de conversão: '  /  /    '\r\n"));
+    EXPECT_EQ(text,
+        QStringLiteral("12/12/2026 09:05:07:Erro de conversão: '  /  /    '\r\n"
+                       "12/12/2026 09:05:07:Erro de conversão: '  /  /    '\r\n"));
     EXPECT_EQ(seen.lines().size(), 2);
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_NE(main_->openWindow(QStringLiteral("TFRMATIVIDADES")), nullptr); // still open and usable
@@ -597,7 +605,7 @@ TEST_F(Shell, HeartbeatGivesUpOnAServerThatStopsAnswering)
     proxy.setForwarding(false);
     // Without a deadline the tick would wait for the server for ever: the
     // server comes back after a while so that the test ends even then.
-    std::atomic<bool> ticked{false};
+    std::atomic<bool> ticked { false };
     std::thread comesBack([&] {
         for (int i = 0; i < 100 && !ticked; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -48,10 +48,7 @@ protected:
         DbTest::TearDown();
     }
     // What a statement left in the middle of its rows would hide.
-    void expectNoReadLeftOpen(const char* after)
-    {
-        EXPECT_EQ(db::openReads(db()), QStringList()) << after;
-    }
+    void expectNoReadLeftOpen(const char* after) { EXPECT_EQ(db::openReads(db()), QStringList()) << after; }
 
     GlobalsOverride globals_;
     std::unique_ptr<TFRMSAPRINCIPAL> main_;
@@ -60,11 +57,10 @@ protected:
 void receiptOf(db::Connection& c, const QString& number, const QString& name, double value)
 {
     const db::PostingResult r = db::post(c, [&](db::Posting& p) {
-        p.insert(QStringLiteral("ALUNOS"), {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("NOME"), name}});
-        p.insert(QStringLiteral("Formarecebe"), {{QStringLiteral("MATRICULA"), number},
-                                                 {QStringLiteral("VALOR_RPS"), value},
-                                                 {QStringLiteral("DATA_RPS"), QDate(2025, 5, 5)},
-                                                 {QStringLiteral("OPERACAO"), QStringLiteral("MENSAL")}});
+        p.insert(QStringLiteral("ALUNOS"), { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("NOME"), name } });
+        p.insert(QStringLiteral("Formarecebe"),
+            { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("VALOR_RPS"), value },
+                { QStringLiteral("DATA_RPS"), QDate(2025, 5, 5) }, { QStringLiteral("OPERACAO"), QStringLiteral("MENSAL") } });
         return true;
     });
     ASSERT_EQ(r, db::PostingResult::Committed);
@@ -98,18 +94,20 @@ TEST_F(OtherDesks, WhatAnotherDeskCommitsIsSeenByThisDesksNextWindow)
     ASSERT_TRUE(w);
     EXPECT_EQ(listed(w), 1);
     qv::test::click(*w, "BBNTXT");
-    ASSERT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    ASSERT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("CNPJCPF"));
     expectNoReadLeftOpen("the refusal");
 
     // The other desk saves the academy's CNPJ and posts a receipt.
     {
         auto other = openConnection();
-        ASSERT_EQ(db::post(*other, [](db::Posting& p) {
-                      p.update(QStringLiteral("Sacvar"), {{QStringLiteral("CNPJCPF"), QStringLiteral("12.345.678/0001-95")}}, QStringLiteral("1 = 1"));
-                      return true;
-                  }),
-                  db::PostingResult::Committed);
+        ASSERT_EQ(db::post(*other,
+                      [](db::Posting& p) {
+                          p.update(QStringLiteral("Sacvar"),
+                              { { QStringLiteral("CNPJCPF"), QStringLiteral("12.345.678/0001-95") } }, QStringLiteral("1 = 1"));
+                          return true;
+                      }),
+            db::PostingResult::Committed);
         receiptOf(*other, QStringLiteral("0000000002"), QStringLiteral("BRUNO"), 40);
     }
 
@@ -126,11 +124,13 @@ TEST_F(OtherDesks, WhatAnotherDeskCommitsIsSeenByThisDesksNextWindow)
     expectNoReadLeftOpen("the listing");
 
     // And this desk's own posting still goes through.
-    EXPECT_EQ(db::post(db(), [](db::Posting& p) {
-                  p.update(QStringLiteral("Sacvar"), {{QStringLiteral("CNPJCPF"), QStringLiteral("12.345.678/0001-96")}}, QStringLiteral("1 = 1"));
-                  return true;
-              }),
-              db::PostingResult::Committed);
+    EXPECT_EQ(db::post(db(),
+                  [](db::Posting& p) {
+                      p.update(QStringLiteral("Sacvar"), { { QStringLiteral("CNPJCPF"), QStringLiteral("12.345.678/0001-96") } },
+                          QStringLiteral("1 = 1"));
+                      return true;
+                  }),
+        db::PostingResult::Committed);
 }
 
 // No function window leaves a statement open on the desk's connection, as it
@@ -147,7 +147,7 @@ TEST_F(OtherDesks, NoWindowLeavesAReadOpenOnTheDesksConnection)
         const QString windowClass = QString::fromLatin1(e->window);
         if (qv::test::touchesTheDatabaseFile(windowClass))
             continue;
-        ui::WindowContext context{*main_, db()};
+        ui::WindowContext context { *main_, db() };
         QPointer<QWidget> w;
         try {
             w = (*ui::FunctionWindows::global().find(windowClass))(context);

@@ -16,7 +16,7 @@ using namespace qv::shell;
 
 namespace {
 
-class Rights : public qv::test::DbTest {};
+class Rights : public qv::test::DbTest { };
 
 TEST_F(Rights, EveryRightOfTheMenusIsAColumnAndInTheRightsData)
 {

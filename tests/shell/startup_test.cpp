@@ -78,13 +78,15 @@ TEST(Startup, ReleaseNotesNewestFirst)
 {
     // Listed out of order; 0.10 is newer than 0.9.
     const QString notes = TFRMNOVIDADES::releaseNotes({
-        {QStringLiteral("0.9.0"), QStringLiteral("2 de março de 2026."), {QStringLiteral("Caixa")}},
-        {QStringLiteral("0.10.0"), QStringLiteral("10 de junho de 2026."), {QStringLiteral("Recibos"), QStringLiteral("Shop")}},
-        {QStringLiteral("0.1.0"), QStringLiteral("5 de janeiro de 2026."), {}},
+        { QStringLiteral("0.9.0"), QStringLiteral("2 de março de 2026."), { QStringLiteral("Caixa") } },
+        { QStringLiteral("0.10.0"), QStringLiteral("10 de junho de 2026."),
+            { QStringLiteral("Recibos"), QStringLiteral("Shop") } },
+        { QStringLiteral("0.1.0"), QStringLiteral("5 de janeiro de 2026."), {} },
     });
-    EXPECT_EQ(notes, QStringLiteral("Versão 0.10.0\n10 de junho de 2026.\n\n- Recibos\n- Shop\n\n"
-                                    "Versão 0.9.0\n2 de março de 2026.\n\n- Caixa\n\n"
-                                    "Versão 0.1.0\n5 de janeiro de 2026.\n\n\n"));
+    EXPECT_EQ(notes,
+        QStringLiteral("Versão 0.10.0\n10 de junho de 2026.\n\n- Recibos\n- Shop\n\n"
+                       "Versão 0.9.0\n2 de março de 2026.\n\n- Caixa\n\n"
+                       "Versão 0.1.0\n5 de janeiro de 2026.\n\n\n"));
 
     // The program's own notes have the same make-up.
     const QStringList lines = TFRMNOVIDADES::releaseNotes().split(u'\n');
@@ -100,7 +102,10 @@ protected:
     void SetUp() override
     {
         saved = fiscalReadings();
-        fiscalReadings().leituraX = [this](int type) { calls << QStringLiteral("X%1").arg(type); return okay; };
+        fiscalReadings().leituraX = [this](int type) {
+            calls << QStringLiteral("X%1").arg(type);
+            return okay;
+        };
         fiscalReadings().leituraMemoriaFiscal = [this](const QString& a, const QString& b, const QString& k, int type) {
             calls << QStringLiteral("MF %1 %2 %3 %4").arg(a, b, k).arg(type);
             return okay;
@@ -142,7 +147,7 @@ TEST_F(Fiscal, ReadingsByNumberRefuseAWrongRange)
     EXPECT_TRUE(edit("EDTNUMEROFINAL")->text().isEmpty());
     enter("EDTNUMEROFINAL", QStringLiteral("20"));
     panel->BBNCONFIRMAClick();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("MF 15 20 R 1")}));
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("MF 15 20 R 1") }));
 }
 
 TEST_F(Fiscal, ReadingsByDateAndPrinterFailure)
@@ -161,7 +166,7 @@ TEST_F(Fiscal, ReadingsByDateAndPrinterFailure)
     edit("MaskDataFinal")->setText(QStringLiteral("11/12/26"));
     okay = false;
     panel->BBNCONFIRMAClick();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("MF 10/12/26 11/12/26 D 1")}));
+    EXPECT_EQ(calls, (QStringList { QStringLiteral("MF 10/12/26 11/12/26 D 1") }));
     EXPECT_EQ(messages().shown().last().text, QStringLiteral("Impressora com problema !"));
     panel->SBLEITURAXClick();
     EXPECT_EQ(calls.last(), QStringLiteral("X1"));

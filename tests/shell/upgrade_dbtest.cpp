@@ -41,14 +41,15 @@ Layout layoutOf(db::Connection& c)
             while (q.next())
                 cols[q.value(0).toString().toLower()] = q.value(1).toString().section(u'(', 0, 0).toUpper();
         } else {
-            db::Query q(c, QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_precision, "
-                                          "numeric_scale FROM information_schema.columns WHERE table_schema = current_schema() "
-                                          "AND table_name = :T"));
+            db::Query q(c,
+                QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_precision, "
+                               "numeric_scale FROM information_schema.columns WHERE table_schema = current_schema() "
+                               "AND table_name = :T"));
             q.bind(QStringLiteral(":T"), table).exec();
             while (q.next())
-                cols[q.value(0).toString().toLower()] = QStringLiteral("%1(%2,%3,%4)")
-                                                            .arg(q.value(1).toString(), q.value(2).toString(),
-                                                                 q.value(3).toString(), q.value(4).toString());
+                cols[q.value(0).toString().toLower()]
+                    = QStringLiteral("%1(%2,%3,%4)")
+                          .arg(q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
         }
     }
     return out;
@@ -93,7 +94,7 @@ protected:
         dropAllTables();
         db::ensureSchema(db(), upgrade::layoutBefore(step));
         if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM Sacvar")).toInt() == 0)
-            insert("Sacvar", {{"ACADEMIA", "ACADEMIA"}});
+            insert("Sacvar", { { "ACADEMIA", "ACADEMIA" } });
     }
     void insert(const char* table, const db::Values& values) { db::insertRow(db(), QString::fromLatin1(table), values); }
     QVariant value(const QString& sql) { return db().scalar(sql); }
@@ -117,42 +118,43 @@ protected:
 };
 
 const db::Values kMemberCodes[] = {
-    {{"MATRICULA", "0000000001"}, {"PLANOS", "7"}, {"MODALIDADE", ""}, {"TELEFONE", "(21) 2222-3333"}, {"TELEFONECOM", "   "}},
-    {{"MATRICULA", "0000000002"}, {"PLANOS", "12"}, {"MODALIDADE", "3"}, {"TELEFONE_CELULAR", "21 99999-8888"}},
-    {{"MATRICULA", "0000000003"}, {"PLANOS", "5"}, {"MODALIDADE", QVariant(QMetaType::fromType<QString>())}},
+    { { "MATRICULA", "0000000001" }, { "PLANOS", "7" }, { "MODALIDADE", "" }, { "TELEFONE", "(21) 2222-3333" },
+        { "TELEFONECOM", "   " } },
+    { { "MATRICULA", "0000000002" }, { "PLANOS", "12" }, { "MODALIDADE", "3" }, { "TELEFONE_CELULAR", "21 99999-8888" } },
+    { { "MATRICULA", "0000000003" }, { "PLANOS", "5" }, { "MODALIDADE", QVariant(QMetaType::fromType<QString>()) } },
 };
 
 TEST_F(Upgrade, OldDatabaseComesOutAsAFreshOneWithItsDataConverted)
 {
     rebuildAt(1);
-    insert("Sacvar2", {{"FILIAL", "01"}});
-    insert("Usuarios", {{"CODIGO", "99"}, {"NOME", "MASTER"}, {"TIPO_USUARIO", "ADMINISTRADOR"}});
-    insert("Usuarios", {{"CODIGO", "01"}, {"NOME", "ANA"}, {"TIPO_USUARIO", "RECEPCIONISTA"}});
-    insert("Usuarios", {{"CODIGO", "02"}, {"NOME", "SEM TIPO"}});
-    for (const char* t : {"AlunosAtivos", "ALUNOS"})
+    insert("Sacvar2", { { "FILIAL", "01" } });
+    insert("Usuarios", { { "CODIGO", "99" }, { "NOME", "MASTER" }, { "TIPO_USUARIO", "ADMINISTRADOR" } });
+    insert("Usuarios", { { "CODIGO", "01" }, { "NOME", "ANA" }, { "TIPO_USUARIO", "RECEPCIONISTA" } });
+    insert("Usuarios", { { "CODIGO", "02" }, { "NOME", "SEM TIPO" } });
+    for (const char* t : { "AlunosAtivos", "ALUNOS" })
         for (const db::Values& v : kMemberCodes)
             insert(t, v);
-    insert("AlunosInativos", {{"MATRICULA", "0000000004"}, {"PLANOS", QVariant(QMetaType::fromType<QString>())}});
-    insert("Planos", {{"CODIGO", "7"}, {"DESCRICAO", "TRIMESTRAL"}});
-    insert("Planos", {{"CODIGO", "12"}, {"DESCRICAO", "ANUAL"}});
-    insert("Mensalidades", {{"CODIGO", "3"}, {"DESCRICAO", "MUSCULACAO"}});
-    insert("PlanoMensalidade", {{"MATRICULA", "0000000001"}, {"PLANO", "7"}, {"MODALIDADE", ""}});
-    insert("RECEB", {{"MATRICULA", "0000000001"}, {"PLANO", "7"}, {"MODALIDADE", ""}, {"DESCRICAO", "TRIMESTRAL"}});
-    insert("Cartao", {{"CODIGO", "01"}, {"DESCRICAO", "VISA"}, {"DIAS_PRAZO", 30}});
-    insert("Funcionarios", {{"MATRICULA", "0000000001"}, {"TELEFONE", "2222-3333"}, {"TELEFONE_CELULAR", ""}});
+    insert("AlunosInativos", { { "MATRICULA", "0000000004" }, { "PLANOS", QVariant(QMetaType::fromType<QString>()) } });
+    insert("Planos", { { "CODIGO", "7" }, { "DESCRICAO", "TRIMESTRAL" } });
+    insert("Planos", { { "CODIGO", "12" }, { "DESCRICAO", "ANUAL" } });
+    insert("Mensalidades", { { "CODIGO", "3" }, { "DESCRICAO", "MUSCULACAO" } });
+    insert("PlanoMensalidade", { { "MATRICULA", "0000000001" }, { "PLANO", "7" }, { "MODALIDADE", "" } });
+    insert("RECEB", { { "MATRICULA", "0000000001" }, { "PLANO", "7" }, { "MODALIDADE", "" }, { "DESCRICAO", "TRIMESTRAL" } });
+    insert("Cartao", { { "CODIGO", "01" }, { "DESCRICAO", "VISA" }, { "DIAS_PRAZO", 30 } });
+    insert("Funcionarios", { { "MATRICULA", "0000000001" }, { "TELEFONE", "2222-3333" }, { "TELEFONE_CELULAR", "" } });
     // Fits its column as stored; with "021" in front it does not.
-    insert("Visitantes", {{"MATRICULA", "0000000001"}, {"TELEFONE", " 552198888777 "}});
-    insert("ControleEmail", {{"DATA", QDate(2020, 5, 4)}});
-    insert("Filial", {{"FILIAL", "01"}, {"CLIENTE", 7}});
-    insert("OutrosReceb", {{"MATRICULA", "0000000001"}, {"DATA", QDate(2020, 5, 4)}, {"OUTRO", "001"}});
-    insert("Outros", {{"CODIGO", "001"}, {"DESCRICAO", "TOALHA"}});
-    insert("Formarecebe", {{"MATRICULA", "0000000001"}, {"DATA_PAGTO", QDate(2020, 5, 4)}, {"TIPO_RECEBIMENTO", "D"}});
-    insert("Caixa", {{"PDR", 1}, {"DATAABERTURA", QDate(2020, 5, 4)}});
+    insert("Visitantes", { { "MATRICULA", "0000000001" }, { "TELEFONE", " 552198888777 " } });
+    insert("ControleEmail", { { "DATA", QDate(2020, 5, 4) } });
+    insert("Filial", { { "FILIAL", "01" }, { "CLIENTE", 7 } });
+    insert("OutrosReceb", { { "MATRICULA", "0000000001" }, { "DATA", QDate(2020, 5, 4) }, { "OUTRO", "001" } });
+    insert("Outros", { { "CODIGO", "001" }, { "DESCRICAO", "TOALHA" } });
+    insert("Formarecebe", { { "MATRICULA", "0000000001" }, { "DATA_PAGTO", QDate(2020, 5, 4) }, { "TIPO_RECEBIMENTO", "D" } });
+    insert("Caixa", { { "PDR", 1 }, { "DATAABERTURA", QDate(2020, 5, 4) } });
 
     TPDLGACESSO& login = dialog();
     watchProgress();
     ATUALIZA_VERSAO(login);
-    EXPECT_EQ(progress_, QStringList{QStringLiteral("Aguarde...Atualizando a Versão")});
+    EXPECT_EQ(progress_, QStringList { QStringLiteral("Aguarde...Atualizando a Versão") });
     EXPECT_FALSE(main_->LBLATUALIZACAO()->isVisibleTo(main_.get()));
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_TRUE(upgrade::isCurrent(db()));
@@ -183,8 +185,8 @@ TEST_F(Upgrade, OldDatabaseComesOutAsAFreshOneWithItsDataConverted)
     EXPECT_EQ(text("SELECT TELEFONE FROM Visitantes"), "02155219888877");
 
     // Rights: 'Sim' for administrators, 'Não' for everybody else.
-    for (const char* right : {"Tele_Ausentes", "Tele_Novos_Retornos", "Gestor_Marketing", "Tele_Evasao", "Tele_Visitantes",
-                              "Historico_trancamento", "Tele_inadimplentes", "G_MesalPlano", "F_TransfContaCorrente"}) {
+    for (const char* right : { "Tele_Ausentes", "Tele_Novos_Retornos", "Gestor_Marketing", "Tele_Evasao", "Tele_Visitantes",
+             "Historico_trancamento", "Tele_inadimplentes", "G_MesalPlano", "F_TransfContaCorrente" }) {
         const QString r = QString::fromLatin1(right);
         EXPECT_EQ(text("SELECT " + r + " FROM Usuarios WHERE CODIGO = '99'"), "Sim") << right;
         EXPECT_EQ(text("SELECT " + r + " FROM Usuarios WHERE CODIGO = '01'"), "Não") << right;
@@ -200,11 +202,11 @@ TEST_F(Upgrade, OldDatabaseComesOutAsAFreshOneWithItsDataConverted)
     EXPECT_EQ(value("SELECT COUNT(*) FROM ProdutividadeRec WHERE Ausentes = 0 AND Evasao = 0 AND Novos = 0 AND Retornos = 0 "
                     "AND Visitantes = 0 AND Inadimplentes = 0")
                   .toInt(),
-              1);
+        1);
     EXPECT_EQ(value("SELECT COUNT(*) FROM ProdutividadeRec").toInt(), 1);
     EXPECT_EQ(value("SELECT COUNT(*) FROM Filial").toInt(), 0);
     EXPECT_EQ(text("SELECT ENDERECO_LPT || ZERA_REPASSE || COMUNICADO_HORAS || MARKETING_AUSENTES || Tipo_Leitor FROM Sacvar2"),
-              "0378Não24Não1");
+        "0378Não24Não1");
     EXPECT_EQ(Money::fromVariant(value("SELECT LIMITE_PENDENCIA FROM Sacvar2")), Money::fromReais(10));
     EXPECT_TRUE(value("SELECT Atividade_Agendamento_Dia FROM Sacvar2").isNull());
     EXPECT_EQ(text("SELECT RECEBER_EMAIL FROM AlunosAtivos WHERE MATRICULA = '0000000001'"), "Sim");
@@ -241,8 +243,8 @@ TEST_F(Upgrade, AFreshDatabaseIsAlreadyCurrent)
 TEST_F(Upgrade, TablesTheStartUpCreatedDoNotStopTheConversions)
 {
     rebuildAt(1);
-    insert("Sacvar2", {{"FILIAL", "01"}});
-    insert("AlunosAtivos", {{"MATRICULA", "0000000001"}, {"PLANOS", "7"}});
+    insert("Sacvar2", { { "FILIAL", "01" } });
+    insert("AlunosAtivos", { { "MATRICULA", "0000000001" }, { "PLANOS", "7" } });
     const QStringList created = db::ensureSchema(db());
     EXPECT_TRUE(created.contains(QStringLiteral("ProdutividadeRec")));
     EXPECT_TRUE(created.contains(QStringLiteral("TeleAusentes")));
@@ -259,13 +261,13 @@ TEST_F(Upgrade, TablesTheStartUpCreatedDoNotStopTheConversions)
 TEST_F(Upgrade, ADatabaseWithTheFirstTwentyStepsRunsTheRest)
 {
     rebuildAt(21);
-    insert("Sacvar2", {{"FILIAL", "01"}, {"ENDERECO_LPT", "0999"}});
-    insert("AlunosAtivos", {{"MATRICULA", "0000000001"}, {"TELEFONE", "(21) 2222-3333"}, {"PLANOS", "123"}});
+    insert("Sacvar2", { { "FILIAL", "01" }, { "ENDERECO_LPT", "0999" } });
+    insert("AlunosAtivos", { { "MATRICULA", "0000000001" }, { "TELEFONE", "(21) 2222-3333" }, { "PLANOS", "123" } });
     const upgrade::Result r = upgrade::run(db());
     ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
     // The step whose marker is the table it creates cannot tell an older
     // database by it, and runs again; its changes leave their results alone.
-    QList<int> expected{19};
+    QList<int> expected { 19 };
     for (int n = 21; n <= 44; ++n)
         expected << n;
     // Where text widths are kept, the reader settings are widened too.
@@ -292,12 +294,12 @@ TEST_F(Upgrade, TheReaderSettingsAreWidenedWithTheirValues)
         const char* tipo;
         const char* pinpadAfter;
         const char* tipoAfter;
-    } cases[] = {{"Nenh", "Tec", "Nenhum", "Tec12"}, {"COM2", "Min", "COM2", "Mini Scan"}};
+    } cases[] = { { "Nenh", "Tec", "Nenhum", "Tec12" }, { "COM2", "Min", "COM2", "Mini Scan" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pinpad);
         rebuildAt(45);
         db().exec(QStringLiteral("UPDATE Sacvar SET PINPAD = :P, PADRAOTEC12 = :T"),
-                  {{QStringLiteral(":P"), QString::fromLatin1(c.pinpad)}, {QStringLiteral(":T"), QString::fromLatin1(c.tipo)}});
+            { { QStringLiteral(":P"), QString::fromLatin1(c.pinpad) }, { QStringLiteral(":T"), QString::fromLatin1(c.tipo) } });
         EXPECT_FALSE(upgrade::isCurrent(db()));
         const upgrade::Result r = upgrade::run(db());
         ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
@@ -314,8 +316,8 @@ TEST_F(Upgrade, TheReaderSettingsAreWidenedWithTheirValues)
 TEST_F(Upgrade, AStepThatFailsIsRolledBackAndTheNextLoginStartsThere)
 {
     rebuildAt(1);
-    insert("Sacvar2", {{"FILIAL", "01"}});
-    insert("Cartao", {{"CODIGO", "01"}, {"DESCRICAO", "VISA"}});
+    insert("Sacvar2", { { "FILIAL", "01" } });
+    insert("Cartao", { { "CODIGO", "01" }, { "DESCRICAO", "VISA" } });
     // Step 3 changes Cartao and Sacvar2 before it reaches ControleEmail.
     const db::TableDef controleEmail = *upgrade::layoutBefore(1).find(QStringLiteral("ControleEmail"));
     db().exec(QStringLiteral("DROP TABLE ControleEmail"));
@@ -324,10 +326,11 @@ TEST_F(Upgrade, AStepThatFailsIsRolledBackAndTheNextLoginStartsThere)
     login.LBLATUALIZACAO()->setVisible(true);
     test::LoggedErrors logged;
     ATUALIZA_VERSAO(login);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Gravando na tabela !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Gravando na tabela !") });
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("(passo 3)"))) << logged.lines()[0].toStdString();
-    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("ControleEmail"), Qt::CaseInsensitive)) << logged.lines()[0].toStdString();
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("ControleEmail"), Qt::CaseInsensitive))
+        << logged.lines()[0].toStdString();
     EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Banco de Dados"));
     EXPECT_FALSE(login.LBLATUALIZACAO()->isVisibleTo(&login));
     EXPECT_FALSE(main_->LBLATUALIZACAO()->isVisibleTo(main_.get()));
@@ -351,13 +354,13 @@ TEST_F(Upgrade, TwoWorkstationsStartingTogetherBothStart)
     const struct {
         const char* name;
         int step; // 0: no table at all
-    } cases[] = {{"an empty database", 0}, {"an older database", 1}};
+    } cases[] = { { "an empty database", 0 }, { "an older database", 1 } };
     for (const auto& c : cases) {
         if (c.step == 0) {
             dropAllTables();
         } else {
             rebuildAt(c.step);
-            insert("Sacvar2", {{"FILIAL", "01"}});
+            insert("Sacvar2", { { "FILIAL", "01" } });
         }
         std::latch ready(2);
         upgrade::Result results[2];
@@ -374,7 +377,7 @@ TEST_F(Upgrade, TwoWorkstationsStartingTogetherBothStart)
         std::thread a(start, 0), b(start, 1);
         a.join();
         b.join();
-        for (int desk : {0, 1}) {
+        for (int desk : { 0, 1 }) {
             EXPECT_EQ(errors[desk], QString()) << c.name << ", desk " << desk;
             EXPECT_TRUE(results[desk].ok) << c.name << ", desk " << desk << ": step " << results[desk].failedStep << ": "
                                           << results[desk].error.toStdString();
@@ -388,7 +391,7 @@ TEST_F(Upgrade, TwoWorkstationsStartingTogetherBothStart)
 TEST_F(Upgrade, TheLoginWaitsForAnotherWorkstationThatIsUpgrading)
 {
     rebuildAt(1);
-    insert("Sacvar2", {{"FILIAL", "01"}});
+    insert("Sacvar2", { { "FILIAL", "01" } });
     TPDLGACESSO& login = dialog();
     std::latch locked(1);
     upgrade::Result other;
@@ -420,11 +423,11 @@ TEST_F(Upgrade, TheLoginWaitsForAnotherWorkstationThatIsUpgrading)
 TEST_F(Upgrade, ReceptionistOfOlderFollowUpRows)
 {
     rebuildAt(5);
-    insert("Sacvar2", {{"FILIAL", "01"}});
-    for (const char* t : {"TeleAusentes", "TeleNovos", "TeleRetornos"})
-        insert(t, {{"MATRICULA", "0000000001"}});
+    insert("Sacvar2", { { "FILIAL", "01" } });
+    for (const char* t : { "TeleAusentes", "TeleNovos", "TeleRetornos" })
+        insert(t, { { "MATRICULA", "0000000001" } });
     ASSERT_TRUE(upgrade::run(db()).ok);
-    for (const char* t : {"TeleAusentes", "TeleNovos", "TeleRetornos"})
+    for (const char* t : { "TeleAusentes", "TeleNovos", "TeleRetornos" })
         EXPECT_EQ(text(QStringLiteral("SELECT RECEPCIONISTA FROM %1").arg(QString::fromLatin1(t))), "01") << t;
 }
 
@@ -433,7 +436,7 @@ TEST_F(Upgrade, ReceptionistOfOlderFollowUpRows)
 // were made 15 wide.
 TEST_F(Upgrade, GatewayLinksTakeTheWholeBillIdOfAWorkstationPastNine)
 {
-    const char* const tables[] = {"FORMARECEBE", "RECEB", "RecebAtividade", "RecorrenteDependentes"};
+    const char* const tables[] = { "FORMARECEBE", "RECEB", "RecebAtividade", "RecorrenteDependentes" };
     const QString id = QStringLiteral("1220240305140709");
     auto width = [this](const char* table) {
         return value(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = "
@@ -444,7 +447,7 @@ TEST_F(Upgrade, GatewayLinksTakeTheWholeBillIdOfAWorkstationPastNine)
     auto keptWhole = [&] {
         for (const char* t : tables) {
             db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
-            insert(t, {{"IdGalax", id}, {"MATRICULA", "0000000001"}});
+            insert(t, { { "IdGalax", id }, { "MATRICULA", "0000000001" } });
             EXPECT_EQ(text(QStringLiteral("SELECT IdGalax FROM %1").arg(QString::fromLatin1(t))), id) << t;
             if (engine() == db::Engine::PostgreSQL) {
                 EXPECT_EQ(width(t), 20) << t;
@@ -454,7 +457,7 @@ TEST_F(Upgrade, GatewayLinksTakeTheWholeBillIdOfAWorkstationPastNine)
     keptWhole();
 
     rebuildAt(44);
-    insert("Sacvar2", {{"FILIAL", "01"}});
+    insert("Sacvar2", { { "FILIAL", "01" } });
     if (engine() == db::Engine::PostgreSQL) {
         for (const char* t : tables)
             EXPECT_EQ(width(t), 15) << t;
@@ -477,27 +480,29 @@ TEST_F(Upgrade, ReleasesRepeatedOnADayKeepTheFirstAndTheDayBecomesAKey)
         QDateTime data;
         const char* operador;
     } rows[] = {
-        {"0000000001", QDate(2024, 3, 13).startOfDay(), "01"},
-        {"0000000001", QDate(2024, 3, 13).startOfDay(), "02"},
-        {"0000000001", QDateTime(QDate(2024, 3, 13), QTime(15, 30)), "03"},
-        {"0000000001", QDate(2024, 3, 14).startOfDay(), "04"},
-        {"0000000002", QDate(2024, 3, 13).startOfDay(), "05"},
-        {nullptr, QDate(2024, 3, 13).startOfDay(), "06"},
-        {nullptr, QDate(2024, 3, 13).startOfDay(), "07"},
+        { "0000000001", QDate(2024, 3, 13).startOfDay(), "01" },
+        { "0000000001", QDate(2024, 3, 13).startOfDay(), "02" },
+        { "0000000001", QDateTime(QDate(2024, 3, 13), QTime(15, 30)), "03" },
+        { "0000000001", QDate(2024, 3, 14).startOfDay(), "04" },
+        { "0000000002", QDate(2024, 3, 13).startOfDay(), "05" },
+        { nullptr, QDate(2024, 3, 13).startOfDay(), "06" },
+        { nullptr, QDate(2024, 3, 13).startOfDay(), "07" },
     };
     for (const auto& r : rows)
-        insert("LiberaGympass", {{"Matricula", r.matricula ? QVariant(QString::fromLatin1(r.matricula)) : QVariant(QMetaType::fromType<QString>())},
-                                 {"Data", r.data},
-                                 {"Operador", r.operador}});
+        insert("LiberaGympass",
+            { { "Matricula",
+                  r.matricula ? QVariant(QString::fromLatin1(r.matricula)) : QVariant(QMetaType::fromType<QString>()) },
+                { "Data", r.data }, { "Operador", r.operador } });
     EXPECT_FALSE(upgrade::isCurrent(db()));
     const upgrade::Result r = prepareSchema(db());
     ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
     EXPECT_TRUE(r.ran.contains(46));
     EXPECT_TRUE(upgrade::isCurrent(db()));
     EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT Operador FROM LiberaGympass ORDER BY Operador")),
-              (QStringList{"01", "04", "05", "06", "07"}));
-    EXPECT_THROW(insert("LiberaGympass", {{"Matricula", "0000000002"}, {"Data", QDateTime(QDate(2024, 3, 13), QTime(9, 0))}}),
-                 db::DbError);
+        (QStringList { "01", "04", "05", "06", "07" }));
+    EXPECT_THROW(
+        insert("LiberaGympass", { { "Matricula", "0000000002" }, { "Data", QDateTime(QDate(2024, 3, 13), QTime(9, 0)) } }),
+        db::DbError);
 }
 
 TEST(UpgradeSteps, DigitsOfATelephone)

@@ -51,10 +51,9 @@ protected:
     }
     void addUser(const char* code, const char* name, const char* password, const char* type)
     {
-        db::Values v{{QStringLiteral("CODIGO"), QString::fromLatin1(code)},
-                     {QStringLiteral("NOME"), QString::fromLatin1(name)},
-                     {QStringLiteral("SENHA"), QString::fromLatin1(password)},
-                     {QStringLiteral("TIPO_USUARIO"), QString::fromLatin1(type)}};
+        db::Values v { { QStringLiteral("CODIGO"), QString::fromLatin1(code) },
+            { QStringLiteral("NOME"), QString::fromLatin1(name) }, { QStringLiteral("SENHA"), QString::fromLatin1(password) },
+            { QStringLiteral("TIPO_USUARIO"), QString::fromLatin1(type) } };
         v.append(initialRights(QString::fromLatin1(type)));
         db::insertRow(db(), QStringLiteral("Usuarios"), v);
     }
@@ -69,7 +68,7 @@ protected:
     {
         return db()
             .scalar(QStringLiteral("SELECT %1 FROM Usuarios WHERE CODIGO = :C").arg(QString::fromLatin1(column)),
-                    {{QStringLiteral(":C"), QString::fromLatin1(code)}})
+                { { QStringLiteral(":C"), QString::fromLatin1(code) } })
             .toString();
     }
     QStringList codes()
@@ -92,15 +91,15 @@ protected:
 };
 
 // The columns with "Sim" for a new user of each type; every other right is "Não".
-const QSet<QString> kReceptionist{"C_ALUNOS", "M_SUBABERTURADEOPERADOR", "M_SUBFECHAMENTODEOPERADOR", "M_SUPRIMENTODECAIXA",
-                                  "M_SANGRIADECAIXA", "M_RECEBIMENTOS", "M_SHOP", "M_FECHAMENTODECAIXA", "U_BACKUP",
-                                  "C_BLOQUEIAVENCIMENTO", "C_VISITANTE", "C_ALUNOSLIMPAFOTO"};
-const QSet<QString> kManager{"C_ALUNOS", "M_SUBABERTURADEOPERADOR", "M_SUBFECHAMENTODEOPERADOR", "M_SUPRIMENTODECAIXA",
-                             "M_SANGRIADECAIXA", "M_RECEBIMENTOS", "M_ESTORNOS", "M_SHOP", "M_FECHAMENTODECAIXA", "U_BACKUP",
-                             "U_RPS", "R_RECEBE_DESC_MATRICULA", "R_RECEBE_DESC_MEDICA", "R_RECEBE_DESC_FISICA",
-                             "R_RECEBE_DESC_FUNCIONAL", "R_RECEBE_DESC_NUTRICIO", "R_RECEBE_DESC_MENSALIDADE", "C_BOLSISTA",
-                             "C_VISITANTE", "C_ALUNOSLIMPAFOTO", "C_TRANCAMENTO", "C_REPASSE"};
-const QSet<QString> kAdministratorRefused{"U_RESTAURACAODOBACKUP", "U_REESVAZIARMOVIMENTACAO"};
+const QSet<QString> kReceptionist { "C_ALUNOS", "M_SUBABERTURADEOPERADOR", "M_SUBFECHAMENTODEOPERADOR", "M_SUPRIMENTODECAIXA",
+    "M_SANGRIADECAIXA", "M_RECEBIMENTOS", "M_SHOP", "M_FECHAMENTODECAIXA", "U_BACKUP", "C_BLOQUEIAVENCIMENTO", "C_VISITANTE",
+    "C_ALUNOSLIMPAFOTO" };
+const QSet<QString> kManager { "C_ALUNOS", "M_SUBABERTURADEOPERADOR", "M_SUBFECHAMENTODEOPERADOR", "M_SUPRIMENTODECAIXA",
+    "M_SANGRIADECAIXA", "M_RECEBIMENTOS", "M_ESTORNOS", "M_SHOP", "M_FECHAMENTODECAIXA", "U_BACKUP", "U_RPS",
+    "R_RECEBE_DESC_MATRICULA", "R_RECEBE_DESC_MEDICA", "R_RECEBE_DESC_FISICA", "R_RECEBE_DESC_FUNCIONAL",
+    "R_RECEBE_DESC_NUTRICIO", "R_RECEBE_DESC_MENSALIDADE", "C_BOLSISTA", "C_VISITANTE", "C_ALUNOSLIMPAFOTO", "C_TRANCAMENTO",
+    "C_REPASSE" };
+const QSet<QString> kAdministratorRefused { "U_RESTAURACAODOBACKUP", "U_REESVAZIARMOVIMENTACAO" };
 
 TEST_F(UsersRegister, NewUserGetsTheRightsOfItsType)
 {
@@ -109,7 +108,7 @@ TEST_F(UsersRegister, NewUserGetsTheRightsOfItsType)
         int downs; // arrow presses in the type box from "RECEPCIONISTA"
         const char* type;
     };
-    const Case cases[] = {{"3", 0, "RECEPCIONISTA"}, {"4", 1, "GERENTE"}, {"5", 2, "ADMINISTRADOR"}};
+    const Case cases[] = { { "3", 0, "RECEPCIONISTA" }, { "4", 1, "GERENTE" }, { "5", 2, "ADMINISTRADOR" } };
     auto w = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -149,14 +148,15 @@ TEST_F(UsersRegister, NewUserGetsTheRightsOfItsType)
             const QString column = QString::fromLatin1(r.column);
             const QString type = QString::fromLatin1(c.type);
             const bool sim = type == QLatin1String("RECEPCIONISTA") ? kReceptionist.contains(column)
-                             : type == QLatin1String("GERENTE")     ? kManager.contains(column)
+                : type == QLatin1String("GERENTE")                  ? kManager.contains(column)
                                                                     : !kAdministratorRefused.contains(column);
             EXPECT_EQ(q.text(column), sim ? QStringLiteral("Sim") : QStringLiteral("Não")) << c.type << " " << r.column;
             granted += sim ? 1 : 0;
         }
-        EXPECT_EQ(granted, QLatin1String(c.type) == QLatin1String("RECEPCIONISTA") ? 12
-                           : QLatin1String(c.type) == QLatin1String("GERENTE")     ? 22
-                                                                                   : 122);
+        EXPECT_EQ(granted,
+            QLatin1String(c.type) == QLatin1String("RECEPCIONISTA") ? 12
+                : QLatin1String(c.type) == QLatin1String("GERENTE") ? 22
+                                                                    : 122);
     }
 }
 
@@ -166,11 +166,11 @@ TEST_F(UsersRegister, CodeIsPaddedAndMustBeFree)
     auto w = open();
     click(*w, "SBINCLUIR");
     type(*w, "DBEDTCODIGO", QStringLiteral("7"));
-    EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Código já Cadastrado !")}));
+    EXPECT_EQ(messages().texts(), (QStringList { QStringLiteral("Código já Cadastrado !") }));
     EXPECT_TRUE(w->codeEdit()->text().isEmpty());
     EXPECT_FALSE(w->EDTSENHANOVA->isVisible());
     click(*w, "BBNCANCELA");
-    EXPECT_EQ(codes(), (QStringList{QStringLiteral("07"), QStringLiteral("99")}));
+    EXPECT_EQ(codes(), (QStringList { QStringLiteral("07"), QStringLiteral("99") }));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Usuários"));
 }
 
@@ -181,10 +181,8 @@ TEST_F(UsersRegister, PasswordsOfSixEqualCharacters)
         const char* second;
         const char* detail;
     };
-    const Case cases[] = {{"ABCDE", "ABCDE", "Senha"},
-                          {"", "", "Senha"},
-                          {"ABCDEF", "ABC", "Senha"},
-                          {"ABCDEF", "ABCDEG", "Senha não confere"}};
+    const Case cases[] = { { "ABCDE", "ABCDE", "Senha" }, { "", "", "Senha" }, { "ABCDEF", "ABC", "Senha" },
+        { "ABCDEF", "ABCDEG", "Senha não confere" } };
     auto w = open();
     click(*w, "SBINCLUIR");
     type(*w, "DBEDTCODIGO", QStringLiteral("12"));
@@ -208,7 +206,7 @@ TEST_F(UsersRegister, PasswordsOfSixEqualCharacters)
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Senha não confere"));
     EXPECT_TRUE(w->EDTSENHANOVA->text().isEmpty());
     EXPECT_EQ(w->focusWidget(), w->EDTSENHANOVA);
-    EXPECT_EQ(codes(), (QStringList{QStringLiteral("99")}));
+    EXPECT_EQ(codes(), (QStringList { QStringLiteral("99") }));
 }
 
 TEST_F(UsersRegister, PasswordChangeNeedsTheCurrentPassword)
@@ -275,7 +273,7 @@ TEST_F(UsersRegister, MasterAndOneselfAreProtected)
     expectMasterRefusal();
     EXPECT_EQ(w->mode(), ui::RegisterWindow::Mode::Browse);
     EXPECT_FALSE(w->EDTSENHAATUAL->isVisible());
-    for (const char* code : {"99", "05"}) {
+    for (const char* code : { "99", "05" }) {
         messages().clear();
         select(*w, code);
         click(*w, "SBEXCLUIR");
@@ -289,7 +287,7 @@ TEST_F(UsersRegister, MasterAndOneselfAreProtected)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("EXCLUSÃO DE USUÁRIO"));
     click(*w, "BBNCONFIRMA");
     EXPECT_TRUE(messages().shown().isEmpty());
-    EXPECT_EQ(codes(), (QStringList{QStringLiteral("05"), QStringLiteral("99")}));
+    EXPECT_EQ(codes(), (QStringList { QStringLiteral("05"), QStringLiteral("99") }));
 
     // The master may start a change of his own row, and still has to know its password.
     w.reset();
@@ -305,7 +303,7 @@ TEST_F(UsersRegister, MasterAndOneselfAreProtected)
     messages().clear();
     click(*w, "SBEXCLUIR");
     expectMasterRefusal();
-    EXPECT_EQ(codes(), (QStringList{QStringLiteral("05"), QStringLiteral("99")}));
+    EXPECT_EQ(codes(), (QStringList { QStringLiteral("05"), QStringLiteral("99") }));
 }
 
 TEST_F(UsersRegister, QueryHelpAndTheListing)
@@ -345,13 +343,13 @@ TEST_F(UsersRegister, QueryHelpAndTheListing)
     q.show();
     type(q, "EDTCODIGOINICIAL", QStringLiteral("5"));
     type(q, "EDTCODIGOFINAL", QStringLiteral("3"));
-    EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Intervalo Inválido !")}));
+    EXPECT_EQ(messages().texts(), (QStringList { QStringLiteral("Intervalo Inválido !") }));
     type(q, "EDTCODIGOFINAL", QStringLiteral("99"));
     q.VIDEO_IMPRESSORA(QStringLiteral("V"));
     ASSERT_EQ(output->jobs.size(), 1u);
     QString dump = output->last().dump();
-    for (const char* text : {"Consulta de Usuários", "ACADEMIA CENTRAL", "Nome do Usuário", "Nível de Acesso", "CAIO",
-                             "ADMINISTRADOR", "MASTER"})
+    for (const char* text :
+        { "Consulta de Usuários", "ACADEMIA CENTRAL", "Nome do Usuário", "Nível de Acesso", "CAIO", "ADMINISTRADOR", "MASTER" })
         EXPECT_TRUE(dump.contains(QString::fromUtf8(text))) << text;
     EXPECT_FALSE(dump.contains(QStringLiteral("BRUNO")));
 
@@ -363,7 +361,7 @@ TEST_F(UsersRegister, QueryHelpAndTheListing)
     q.VIDEO_IMPRESSORA(QStringLiteral("I"));
     ASSERT_EQ(output->jobs.size(), 2u);
     dump = output->last().dump();
-    for (const char* text : {"ANA", "BRUNO", "CAIO", "MASTER", "GERENTE", "RECEPCIONISTA"})
+    for (const char* text : { "ANA", "BRUNO", "CAIO", "MASTER", "GERENTE", "RECEPCIONISTA" })
         EXPECT_TRUE(dump.contains(QString::fromUtf8(text))) << text;
 }
 

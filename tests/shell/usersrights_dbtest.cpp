@@ -45,10 +45,9 @@ protected:
     }
     void addUser(const char* code, const char* name, const char* type)
     {
-        db::Values v{{QStringLiteral("CODIGO"), QString::fromLatin1(code)},
-                     {QStringLiteral("NOME"), QString::fromLatin1(name)},
-                     {QStringLiteral("SENHA"), QStringLiteral("SENHA1")},
-                     {QStringLiteral("TIPO_USUARIO"), QString::fromLatin1(type)}};
+        db::Values v { { QStringLiteral("CODIGO"), QString::fromLatin1(code) },
+            { QStringLiteral("NOME"), QString::fromLatin1(name) }, { QStringLiteral("SENHA"), QStringLiteral("SENHA1") },
+            { QStringLiteral("TIPO_USUARIO"), QString::fromLatin1(type) } };
         v.append(initialRights(QString::fromLatin1(type)));
         db::insertRow(db(), QStringLiteral("Usuarios"), v);
     }
@@ -67,8 +66,7 @@ protected:
         }
         FAIL() << "no user " << code;
     }
-    template <class T>
-    T* child(QWidget& w, const char* name)
+    template <class T> T* child(QWidget& w, const char* name)
     {
         T* c = w.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(c, nullptr) << name;
@@ -106,12 +104,18 @@ TEST_F(UserRights, PagesMirrorTheTwoMenus)
         const char* sample;
     };
     const PageCase pages[] = {
-        {"PNLCADASTROPRINC", "Panel2", 10, "C_ALUNOS"},       {"PNLMOVIMENTACAO", "Panel2", 16, "R_RECEBE_DESC_MEDICA"},
-        {"PNLUTILITARIO_P", "Panel2", 3, "U_BACKUP"},         {"PNLCADASTRORETA", "Panel1", 14, "U_RECADASTRODEUSUARIOS"},
-        {"PNLFINANCEIRO", "Panel1", 14, "F_TransfContaCorrente"}, {"PNLUTILITARIO_R", "Panel1", 5, "RELATORIO_DINAMICO"},
-        {"PNLGERENCIAL", "Panel1", 16, "Historico_trancamento"}, {"PNLADMINISTRATIVO", "Panel1", 15, "R_DINHEIRO"},
-        {"PNLGRAFICOS", "Panel1", 5, "G_MesalPlano"},         {"PNLESTABELECE", "Panel1", 3, "E_REAVALIACAO"},
-        {"PNLSHOP", "Panel1", 5, "FECHAMENTO_BALANCO"},       {"PNLMARKETING", "Panel1", 18, "Tele_inadimplentes"},
+        { "PNLCADASTROPRINC", "Panel2", 10, "C_ALUNOS" },
+        { "PNLMOVIMENTACAO", "Panel2", 16, "R_RECEBE_DESC_MEDICA" },
+        { "PNLUTILITARIO_P", "Panel2", 3, "U_BACKUP" },
+        { "PNLCADASTRORETA", "Panel1", 14, "U_RECADASTRODEUSUARIOS" },
+        { "PNLFINANCEIRO", "Panel1", 14, "F_TransfContaCorrente" },
+        { "PNLUTILITARIO_R", "Panel1", 5, "RELATORIO_DINAMICO" },
+        { "PNLGERENCIAL", "Panel1", 16, "Historico_trancamento" },
+        { "PNLADMINISTRATIVO", "Panel1", 15, "R_DINHEIRO" },
+        { "PNLGRAFICOS", "Panel1", 5, "G_MesalPlano" },
+        { "PNLESTABELECE", "Panel1", 3, "E_REAVALIACAO" },
+        { "PNLSHOP", "Panel1", 5, "FECHAMENTO_BALANCO" },
+        { "PNLMARKETING", "Panel1", 18, "Tele_inadimplentes" },
     };
     auto w = open();
     int total = 0;
@@ -270,7 +274,7 @@ TEST_F(UserRights, OnlyTheMasterEditsTheMaster)
 TEST_F(UserRights, AFailedWriteChangesNothingAndCloses)
 {
     enum class Failure { Refused, UserGone };
-    for (Failure failure : {Failure::Refused, Failure::UserGone}) {
+    for (Failure failure : { Failure::Refused, Failure::UserGone }) {
         SCOPED_TRACE(failure == Failure::Refused ? "refused" : "user gone");
         messages().clear();
         auto w = open();
@@ -348,7 +352,7 @@ TEST_F(UserRights, DoubleClickFlipsOneBoxAndTypingChoosesNothing)
     contas->hidePopup();
 
     click(*w, "RBMARKETING");
-    for (const char* column : {"Tele_inadimplentes", "Tele_Visitantes"}) {
+    for (const char* column : { "Tele_inadimplentes", "Tele_Visitantes" }) {
         const QHash<QString, QString> before = shownRights(*w);
         QTest::mouseDClick(w->box(QString::fromLatin1(column)), Qt::LeftButton);
         const QHash<QString, QString> after = shownRights(*w);
@@ -366,18 +370,18 @@ TEST_F(UserRights, EnterFollowsThePage)
         const char* to; // a column, or the page whose "Retorna" comes next
     };
     const Step steps[] = {
-        {"RBPRINCIPAL", "RBCADASTROPRINC", "C_ALUNOS", "C_EXCLUI_ALUNOS"},
-        {"RBPRINCIPAL", "RBCADASTROPRINC", "C_BOLSISTA", "C_REPASSE"},
-        {"RBPRINCIPAL", "RBCADASTROPRINC", "C_VISITANTE", "C_REPASSE"},
-        {"RBPRINCIPAL", "RBCADASTROPRINC", "ALT_USU_RECEP", "PNLCADASTROPRINC"},
-        {"RBPRINCIPAL", "RBMOVIMENTACAO", "LX_ANTERIORES", "R_RECEBE_DESC_MATRICULA"},
-        {"RadioButton7", "RBESTABELECE", "E_REFUNCIONARIO", "E_REPAGFUNCIONARIO"},
-        {"RadioButton7", "RBESTABELECE", "E_REPAGFUNCIONARIO", "PNLESTABELECE"}, // without the evaluation integration
-        {"RadioButton7", "RBMARKETING", "MARKETING_VISITANTES", "Tele_Ausentes"},
-        {"RadioButton7", "RBMARKETING", "Gestor_Marketing", "PNLMARKETING"},
+        { "RBPRINCIPAL", "RBCADASTROPRINC", "C_ALUNOS", "C_EXCLUI_ALUNOS" },
+        { "RBPRINCIPAL", "RBCADASTROPRINC", "C_BOLSISTA", "C_REPASSE" },
+        { "RBPRINCIPAL", "RBCADASTROPRINC", "C_VISITANTE", "C_REPASSE" },
+        { "RBPRINCIPAL", "RBCADASTROPRINC", "ALT_USU_RECEP", "PNLCADASTROPRINC" },
+        { "RBPRINCIPAL", "RBMOVIMENTACAO", "LX_ANTERIORES", "R_RECEBE_DESC_MATRICULA" },
+        { "RadioButton7", "RBESTABELECE", "E_REFUNCIONARIO", "E_REPAGFUNCIONARIO" },
+        { "RadioButton7", "RBESTABELECE", "E_REPAGFUNCIONARIO", "PNLESTABELECE" }, // without the evaluation integration
+        { "RadioButton7", "RBMARKETING", "MARKETING_VISITANTES", "Tele_Ausentes" },
+        { "RadioButton7", "RBMARKETING", "Gestor_Marketing", "PNLMARKETING" },
     };
     db().exec(QStringLiteral("UPDATE Sacvar SET INTEGRACAO_AVALIACAO = 'Não'"));
-    for (bool integrated : {false, true}) {
+    for (bool integrated : { false, true }) {
         SCOPED_TRACE(integrated ? "integrated" : "not integrated");
         if (integrated)
             db().exec(QStringLiteral("UPDATE Sacvar SET INTEGRACAO_AVALIACAO = 'Sim'"));
@@ -406,7 +410,8 @@ TEST_F(UserRights, UnreadableSettingsCloseTheEditor)
     DbTest::schemaChanged();
     qv::test::LoggedErrors logged;
     auto w = open();
-    EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Abertura de tabela !"), QStringLiteral("Registro já alocado")}));
+    EXPECT_EQ(
+        messages().texts(), (QStringList { QStringLiteral("Abertura de tabela !"), QStringLiteral("Registro já alocado") }));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Controle"));
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("Sacvar"), Qt::CaseInsensitive)) << logged.lines()[0].toStdString();
@@ -421,8 +426,8 @@ TEST_F(UserRights, AListOfUsersThatCannotBeReadIsToldNotCutShort)
     const QString digits = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     for (int i = 0; i < 200; ++i) {
         const QString code = QString(digits[10 + i / 36]) + digits[i % 36];
-        db::Values v{{QStringLiteral("CODIGO"), code}, {QStringLiteral("NOME"), QStringLiteral("USUÁRIO ") + code},
-                     {QStringLiteral("TIPO_USUARIO"), QStringLiteral("RECEPCIONISTA")}};
+        db::Values v { { QStringLiteral("CODIGO"), code }, { QStringLiteral("NOME"), QStringLiteral("USUÁRIO ") + code },
+            { QStringLiteral("TIPO_USUARIO"), QStringLiteral("RECEPCIONISTA") } };
         v.append(initialRights(QStringLiteral("RECEPCIONISTA")));
         db::insertRow(db(), QStringLiteral("Usuarios"), v);
     }

@@ -33,8 +33,9 @@ protected:
     {
         DbTest::SetUp();
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        for (const auto& [g, d] : {std::pair{"01", "ROUPAS"}, std::pair{"05", "BEBIDAS"}, std::pair{"09", "VAZIO"}})
-            db::insertRow(db(), QStringLiteral("Grupo"), {{QStringLiteral("GRUPO"), QString::fromLatin1(g)}, {QStringLiteral("DESCRICAO"), QString::fromLatin1(d)}});
+        for (const auto& [g, d] : { std::pair { "01", "ROUPAS" }, std::pair { "05", "BEBIDAS" }, std::pair { "09", "VAZIO" } })
+            db::insertRow(db(), QStringLiteral("Grupo"),
+                { { QStringLiteral("GRUPO"), QString::fromLatin1(g) }, { QStringLiteral("DESCRICAO"), QString::fromLatin1(d) } });
         product("0000000000003", "ISOTONICO", "05");
         product("0000000000001", "AGUA", "05");
         product("0000000000002", "CAMISETA", "01");
@@ -43,11 +44,11 @@ protected:
     void product(const char* code, const char* name, const char* group)
     {
         db::insertRow(db(), QStringLiteral("Produtos"),
-                      {{QStringLiteral("CODIGO"), QString::fromLatin1(code)}, {QStringLiteral("DESCRICAO"), QString::fromLatin1(name)},
-                       {QStringLiteral("GRUPO"), QString::fromLatin1(group)}, {QStringLiteral("SALDO"), 3.0}});
+            { { QStringLiteral("CODIGO"), QString::fromLatin1(code) }, { QStringLiteral("DESCRICAO"), QString::fromLatin1(name) },
+                { QStringLiteral("GRUPO"), QString::fromLatin1(group) }, { QStringLiteral("SALDO"), 3.0 } });
     }
     GlobalsOverride state;
-    ClockOverride clock{QDate(2024, 3, 10)};
+    ClockOverride clock { QDate(2024, 3, 10) };
 };
 
 TEST_F(CountMap, OneGroupWithOneTotalOrEveryGroupWithATotalEach)
@@ -60,16 +61,16 @@ TEST_F(CountMap, OneGroupWithOneTotalOrEveryGroupWithATotalEach)
     EXPECT_TRUE(head.contains(QStringLiteral("GRUPO 05 - BEBIDAS"))) << head.join(u'|').toStdString();
     EXPECT_TRUE(head.contains(QStringLiteral("ACADEMIA CORPO ATIVO")));
     EXPECT_EQ(test::bandTexts(*one, QStringLiteral("detail")),
-              QStringList({"0000000000001", "AGUA", "________", "0000000000003", "ISOTONICO", "________"}));
-    EXPECT_EQ(test::bandTexts(*one, QStringLiteral("summary")), QStringList({"Total de Produto(s): ", "2"}));
+        QStringList({ "0000000000001", "AGUA", "________", "0000000000003", "ISOTONICO", "________" }));
+    EXPECT_EQ(test::bandTexts(*one, QStringLiteral("summary")), QStringList({ "Total de Produto(s): ", "2" }));
     EXPECT_TRUE(test::bandTexts(*one, QStringLiteral("group")).isEmpty());
 
     const auto all = countMapDocument(db(), QStringLiteral("99"), QStringLiteral(" ( 99 ) = Todos "));
     ASSERT_TRUE(all);
     test::keepPdf(*all, QStringLiteral("countmap-99.pdf"));
-    EXPECT_EQ(test::bandTexts(*all, QStringLiteral("groupHeader")), QStringList({"01 - ROUPAS", "05 - BEBIDAS"}));
+    EXPECT_EQ(test::bandTexts(*all, QStringLiteral("groupHeader")), QStringList({ "01 - ROUPAS", "05 - BEBIDAS" }));
     EXPECT_EQ(test::bandTexts(*all, QStringLiteral("groupFooter")),
-              QStringList({"Total de Produto(s): ", "1", "Total de Produto(s): ", "2"}));
+        QStringList({ "Total de Produto(s): ", "1", "Total de Produto(s): ", "2" }));
     EXPECT_FALSE(all->texts().contains(QStringLiteral("SEM GRUPO")));
     EXPECT_TRUE(test::bandTexts(*all, QStringLiteral("summary")).isEmpty());
 

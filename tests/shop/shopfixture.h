@@ -12,26 +12,30 @@ namespace qv::test {
 inline const QDate kFriday(2024, 3, 1);
 inline const QString kMember = QStringLiteral("0000000015");
 
-inline Money reais(double value) { return Money::fromDouble(value); }
+inline Money reais(double value)
+{
+    return Money::fromDouble(value);
+}
 
-template <class Base>
-class ShopFixture : public Base {
+template <class Base> class ShopFixture : public Base {
 protected:
     using Base::db;
-    using Base::value;
     using Base::open;
     using Base::snapshot;
+    using Base::value;
     void SetUp() override
     {
         Base::SetUp();
         addProduct("0000000000123", "CAMISETA", "01", 10, 10.0);
         addProduct("0000000000124", "GARRAFA", "02", 5, 20.0);
         db::insertRow(db(), QStringLiteral("Cartao"),
-                      {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("DESCRICAO"), QStringLiteral("VISA")},
-                       {QStringLiteral("DIAS_PRAZO"), 30}, {QStringLiteral("TAXA_ADM"), 2.5}, {QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C")}});
-        for (const QString& table : {QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos")})
-            db::insertRow(db(), table, {{QStringLiteral("MATRICULA"), kMember}, {QStringLiteral("NOME"), QStringLiteral("MARIA JOSÉ")},
-                                        {QStringLiteral("PENDENCIA"), 0.0}});
+            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") },
+                { QStringLiteral("DIAS_PRAZO"), 30 }, { QStringLiteral("TAXA_ADM"), 2.5 },
+                { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C") } });
+        for (const QString& table : { QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos") })
+            db::insertRow(db(), table,
+                { { QStringLiteral("MATRICULA"), kMember }, { QStringLiteral("NOME"), QStringLiteral("MARIA JOSÉ") },
+                    { QStringLiteral("PENDENCIA"), 0.0 } });
         setSetting(settings::ParameterTable::Sacvar2, "LIMITE_PENDENCIA", 1000.0);
         ASSERT_EQ(open("01 - ANA", kFriday, 0), db::PostingResult::Committed);
         globals().OPERADOR_ATUAL = "01";
@@ -39,19 +43,16 @@ protected:
     void addProduct(const char* code, const char* name, const char* group, double saldo, double price)
     {
         db::insertRow(db(), QStringLiteral("Produtos"),
-                      {{QStringLiteral("CODIGO"), QString::fromLatin1(code)}, {QStringLiteral("DESCRICAO"), QString::fromUtf8(name)},
-                       {QStringLiteral("GRUPO"), QString::fromLatin1(group)}, {QStringLiteral("SALDO"), saldo},
-                       {QStringLiteral("VENDAS"), 0.0}, {QStringLiteral("PRECO_VENDA"), price}});
+            { { QStringLiteral("CODIGO"), QString::fromLatin1(code) }, { QStringLiteral("DESCRICAO"), QString::fromUtf8(name) },
+                { QStringLiteral("GRUPO"), QString::fromLatin1(group) }, { QStringLiteral("SALDO"), saldo },
+                { QStringLiteral("VENDAS"), 0.0 }, { QStringLiteral("PRECO_VENDA"), price } });
     }
     void setSetting(settings::ParameterTable t, const char* column, const QVariant& value)
     {
         db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(settings::tableName(t), QString::fromLatin1(column)),
-                  {{QStringLiteral(":V"), value}});
+            { { QStringLiteral(":V"), value } });
     }
-    shop::Product product(const char* code)
-    {
-        return *shop::findProduct(db(), shop::productCode(QString::fromLatin1(code)), {});
-    }
+    shop::Product product(const char* code) { return *shop::findProduct(db(), shop::productCode(QString::fromLatin1(code)), {}); }
     // A sale of these lines (code, quantity).
     shop::ShopSale sale(const QList<QPair<const char*, int>>& lines)
     {
@@ -84,13 +85,14 @@ protected:
     }
     double stock(const char* code, const char* column = "SALDO")
     {
-        return value(QStringLiteral("SELECT %1 FROM Produtos WHERE CODIGO = '%2'").arg(QString::fromLatin1(column), QString::fromLatin1(code)))
+        return value(QStringLiteral("SELECT %1 FROM Produtos WHERE CODIGO = '%2'")
+                         .arg(QString::fromLatin1(column), QString::fromLatin1(code)))
             .toDouble();
     }
     QStringList shopSnapshot()
     {
-        return snapshot({QStringLiteral("Produtos"), QStringLiteral("Vendas"), QStringLiteral("Pendencia"), QStringLiteral("AlunosAtivos"),
-                         QStringLiteral("Alunos")});
+        return snapshot({ QStringLiteral("Produtos"), QStringLiteral("Vendas"), QStringLiteral("Pendencia"),
+            QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos") });
     }
 
     QList<printing::ShopSale> printed;

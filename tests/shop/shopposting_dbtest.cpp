@@ -25,7 +25,7 @@ protected:
 
 TEST_F(ShopPosting, ACashSaleWithADiscountWritesItsLinesStockRegisterAndLedger)
 {
-    ShopSale s = sale({{"123", 3}});
+    ShopSale s = sale({ { "123", 3 } });
     Money discount;
     ASSERT_EQ(s.discountRefusal(QStringLiteral("10"), true, discount), std::nullopt);
     EXPECT_EQ(discount, reais(3));
@@ -56,7 +56,9 @@ TEST_F(ShopPosting, ACashSaleWithADiscountWritesItsLinesStockRegisterAndLedger)
     EXPECT_EQ(v.text(QStringLiteral("OPERADOR")), QStringLiteral("01"));
     EXPECT_EQ(v.integer(QStringLiteral("PDR")), 1);
     EXPECT_FALSE(v.next());
-    EXPECT_EQ(count(QStringLiteral("Formarecebe WHERE OPERACAO = 'SHOP' AND TIPO_RECEBIMENTO = 'D' AND VALOR = 27 AND NumeroSequencial = 2")), 1);
+    EXPECT_EQ(count(QStringLiteral(
+                  "Formarecebe WHERE OPERACAO = 'SHOP' AND TIPO_RECEBIMENTO = 'D' AND VALOR = 27 AND NumeroSequencial = 2")),
+        1);
     EXPECT_EQ(count(QStringLiteral("RecebimentoDiario WHERE TipoRecebimento = 'DINHEIRO' AND Valor = 27")), 1);
     EXPECT_EQ(count(QStringLiteral("LancamentoDiario WHERE OPERACAO = 'SHOP' AND VALOR = 27 AND NumeroSequencial = 2")), 1);
     const cashregister::CashRow reg = *cashregister::currentRegister(db(), 1);
@@ -89,7 +91,7 @@ TEST_F(ShopPosting, TheStockChecksOfTheCounter)
     EXPECT_EQ(s.quantityRefusal(p, QStringLiteral("2"), true), std::nullopt);
     // Without the check any quantity goes.
     EXPECT_EQ(s.quantityRefusal(p, QStringLiteral("30"), false), std::nullopt);
-    for (const char* zero : {"", "0"})
+    for (const char* zero : { "", "0" })
         EXPECT_EQ(s.quantityRefusal(p, QString::fromLatin1(zero), false)->detail, QStringLiteral("Quantidade não pode ZERO (0)"));
 
     Product empty = p;
@@ -99,8 +101,10 @@ TEST_F(ShopPosting, TheStockChecksOfTheCounter)
 
     // A discount must stay below the last line's value.
     Money d;
-    EXPECT_EQ(s.discountRefusal(QStringLiteral("100"), true, d)->detail, QStringLiteral("Desconto igual ou superior ao valor do item vendido"));
-    EXPECT_EQ(s.discountRefusal(QStringLiteral("30"), false, d)->detail, QStringLiteral("Desconto igual ou superior ao valor do item vendido"));
+    EXPECT_EQ(s.discountRefusal(QStringLiteral("100"), true, d)->detail,
+        QStringLiteral("Desconto igual ou superior ao valor do item vendido"));
+    EXPECT_EQ(s.discountRefusal(QStringLiteral("30"), false, d)->detail,
+        QStringLiteral("Desconto igual ou superior ao valor do item vendido"));
     EXPECT_EQ(s.discountRefusal(QStringLiteral("29,99"), false, d), std::nullopt);
     ShopSale none;
     none.clear();
@@ -129,23 +133,27 @@ TEST_F(ShopPosting, ACardPartInInstalmentsFollowsTheOperatorsTermAndFee)
 {
     // Stock for both sales below.
     db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 20 WHERE CODIGO = '0000000000123'"));
-    const ShopSale s = sale({{"123", 10}});
+    const ShopSale s = sale({ { "123", 10 } });
     ShopPayment pay;
     pay.start(s.SUBTOTAL_SHOP, kFriday, reais(1000));
     ASSERT_EQ(pay.takeReceived(QStringLiteral("100")), std::nullopt);
     ASSERT_EQ(pay.tick(Means::Card), std::nullopt);
-    ASSERT_EQ(pay.confirmCard({QStringLiteral("07 - VISA - Crédito"), QString(), QStringLiteral("100"), QStringLiteral("3")})->detail,
-              QStringLiteral("Nº do Cartão!"));
-    ASSERT_EQ(pay.confirmCard({QStringLiteral("07 - VISA - Crédito"), QStringLiteral("4111"), QStringLiteral("100"), QStringLiteral("25")})->text,
-              QStringLiteral("Nº de Parcelas INCORRETA (entre 1 a 24)!"));
-    ASSERT_EQ(pay.confirmCard({QStringLiteral("07 - VISA - Crédito"), QStringLiteral("4111"), QStringLiteral("100"), QStringLiteral("3")}),
-              std::nullopt);
+    ASSERT_EQ(
+        pay.confirmCard({ QStringLiteral("07 - VISA - Crédito"), QString(), QStringLiteral("100"), QStringLiteral("3") })->detail,
+        QStringLiteral("Nº do Cartão!"));
+    ASSERT_EQ(pay.confirmCard({ QStringLiteral("07 - VISA - Crédito"), QStringLiteral("4111"), QStringLiteral("100"),
+                                  QStringLiteral("25") })
+                  ->text,
+        QStringLiteral("Nº de Parcelas INCORRETA (entre 1 a 24)!"));
+    ASSERT_EQ(pay.confirmCard(
+                  { QStringLiteral("07 - VISA - Crédito"), QStringLiteral("4111"), QStringLiteral("100"), QStringLiteral("3") }),
+        std::nullopt);
     ASSERT_EQ(post(s, pay), db::PostingResult::Committed);
 
     db::Query q(db(), QStringLiteral("SELECT * FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A' ORDER BY DATA_VENCIMENTO"));
     q.exec();
-    const QDate dues[] = {QDate(2024, 4, 1), QDate(2024, 5, 1), QDate(2024, 5, 31)};
-    const QDate rps[] = {QDate(2024, 3, 1), QDate(2024, 4, 1), QDate(2024, 5, 1)};
+    const QDate dues[] = { QDate(2024, 4, 1), QDate(2024, 5, 1), QDate(2024, 5, 31) };
+    const QDate rps[] = { QDate(2024, 3, 1), QDate(2024, 4, 1), QDate(2024, 5, 1) };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_TRUE(q.next());
@@ -179,7 +187,7 @@ TEST_F(ShopPosting, CashAndAPendingDebtOfAMemberWithCommissionOnEachLine)
     setSetting(settings::ParameterTable::Sacvar2, "COMISSAO_SHOP", 5.0);
     // Stock for both sales below.
     db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 40 WHERE CODIGO = '0000000000123'"));
-    ShopSale s = sale({{"123", 1}, {"124", 2}, {"123", 15}});
+    ShopSale s = sale({ { "123", 1 }, { "124", 2 }, { "123", 15 } });
     EXPECT_EQ(s.SUBTOTAL_SHOP, reais(200));
     s.MATRICULA_SHOP = kMember;
     s.memberName = QStringLiteral("MARIA JOSÉ");
@@ -187,7 +195,8 @@ TEST_F(ShopPosting, CashAndAPendingDebtOfAMemberWithCommissionOnEachLine)
     pay.start(s.SUBTOTAL_SHOP, kFriday, reais(170));
     ASSERT_EQ(pay.takeReceived(QStringLiteral("200")), std::nullopt);
     ASSERT_EQ(pay.tick(Means::Pending), std::nullopt);
-    EXPECT_EQ(pay.confirmPending(QStringLiteral("CAMISETAS"), QStringLiteral("170,01"))->detail, QStringLiteral("Valor Pendência maior que o Limite!"));
+    EXPECT_EQ(pay.confirmPending(QStringLiteral("CAMISETAS"), QStringLiteral("170,01"))->detail,
+        QStringLiteral("Valor Pendência maior que o Limite!"));
     ASSERT_EQ(pay.confirmPending(QStringLiteral("CAMISETAS"), QStringLiteral("170")), std::nullopt);
     ASSERT_EQ(pay.tick(Means::Cash), std::nullopt);
     ASSERT_EQ(pay.confirm(QStringLiteral("30")), std::nullopt);
@@ -198,7 +207,7 @@ TEST_F(ShopPosting, CashAndAPendingDebtOfAMemberWithCommissionOnEachLine)
     EXPECT_EQ(count(QStringLiteral("Formarecebe WHERE TIPO_RECEBIMENTO = 'P' AND VALOR = 170")), 1);
     EXPECT_EQ(count(QStringLiteral("RecebimentoDiario")), 2);
     EXPECT_EQ(count(QStringLiteral("RecebimentoDiario WHERE TipoRecebimento = 'PENDENCIA' AND MATRICULA = '0000000015'")), 1);
-    for (const char* table : {"AlunosAtivos", "Alunos"}) {
+    for (const char* table : { "AlunosAtivos", "Alunos" }) {
         db::Query m(db(), QStringLiteral("SELECT PENDENCIA, DATA_PENDENCIA FROM %1").arg(QString::fromLatin1(table)));
         ASSERT_TRUE(m.first());
         EXPECT_EQ(m.money(QStringLiteral("PENDENCIA")), reais(170)) << table;
@@ -236,21 +245,25 @@ TEST_F(ShopPosting, CashAndAPendingDebtOfAMemberWithCommissionOnEachLine)
 
 TEST_F(ShopPosting, ChequesAreWrittenOneSecondApartWithTheirDueDates)
 {
-    const ShopSale s = sale({{"123", 6}});
+    const ShopSale s = sale({ { "123", 6 } });
     ShopPayment pay;
     pay.start(s.SUBTOTAL_SHOP, kFriday, reais(0));
     ASSERT_EQ(pay.takeReceived(QStringLiteral("60")), std::nullopt);
     ASSERT_EQ(pay.tick(Means::Cheque), std::nullopt);
-    EXPECT_EQ(pay.confirmCheque({QStringLiteral("29/02/2024"), QStringLiteral("341"), QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("10")})->detail,
-              QStringLiteral("Data de Vencimento inferior a Data do Caixa"));
-    for (const char* v : {"10", "20", "30"})
-        ASSERT_EQ(pay.confirmCheque({QStringLiteral("01/03/2024"), QStringLiteral("341"), QStringLiteral("1"), QStringLiteral("9"), QString::fromLatin1(v)}),
-                  std::nullopt);
+    EXPECT_EQ(pay.confirmCheque({ QStringLiteral("29/02/2024"), QStringLiteral("341"), QStringLiteral("1"), QStringLiteral("9"),
+                                    QStringLiteral("10") })
+                  ->detail,
+        QStringLiteral("Data de Vencimento inferior a Data do Caixa"));
+    for (const char* v : { "10", "20", "30" })
+        ASSERT_EQ(pay.confirmCheque({ QStringLiteral("01/03/2024"), QStringLiteral("341"), QStringLiteral("1"),
+                      QStringLiteral("9"), QString::fromLatin1(v) }),
+            std::nullopt);
     ASSERT_TRUE(pay.complete());
     ASSERT_EQ(post(s, pay), db::PostingResult::Committed);
-    db::Query q(db(), QStringLiteral("SELECT HORA, VALOR, DATA_VENCIMENTO FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'C' ORDER BY HORA"));
+    db::Query q(
+        db(), QStringLiteral("SELECT HORA, VALOR, DATA_VENCIMENTO FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'C' ORDER BY HORA"));
     q.exec();
-    const char* hours[] = {"10:00:01", "10:00:02", "10:00:03"};
+    const char* hours[] = { "10:00:01", "10:00:02", "10:00:03" };
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.text(QStringLiteral("HORA")), QString::fromLatin1(hours[i]));
@@ -261,23 +274,25 @@ TEST_F(ShopPosting, ChequesAreWrittenOneSecondApartWithTheirDueDates)
 
 TEST_F(ShopPosting, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
 {
-    ShopSale s = sale({{"123", 1}, {"124", 1}});
+    ShopSale s = sale({ { "123", 1 }, { "124", 1 } });
     s.MATRICULA_SHOP = kMember;
     ShopPayment pay;
     pay.start(s.SUBTOTAL_SHOP, kFriday, reais(1000));
     ASSERT_EQ(pay.takeReceived(QStringLiteral("30")), std::nullopt);
-    for (auto [m, v] : {std::pair{Means::Cash, "5"}, std::pair{Means::Pending, "5"}, std::pair{Means::Card, "10"}}) {
+    for (auto [m, v] : { std::pair { Means::Cash, "5" }, std::pair { Means::Pending, "5" }, std::pair { Means::Card, "10" } }) {
         ASSERT_EQ(pay.tick(m), std::nullopt);
         if (m == Means::Pending)
             ASSERT_EQ(pay.confirmPending(QStringLiteral("X"), QString::fromLatin1(v)), std::nullopt);
         else if (m == Means::Card)
-            ASSERT_EQ(pay.confirmCard({QStringLiteral("07"), QStringLiteral("1"), QString::fromLatin1(v), QStringLiteral("2")}), std::nullopt);
+            ASSERT_EQ(pay.confirmCard({ QStringLiteral("07"), QStringLiteral("1"), QString::fromLatin1(v), QStringLiteral("2") }),
+                std::nullopt);
         else
             ASSERT_EQ(pay.confirm(QString::fromLatin1(v)), std::nullopt);
     }
     ASSERT_EQ(pay.tick(Means::Cheque), std::nullopt);
-    ASSERT_EQ(pay.confirmCheque({QStringLiteral("01/03/2024"), QStringLiteral("341"), QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("10")}),
-              std::nullopt);
+    ASSERT_EQ(pay.confirmCheque({ QStringLiteral("01/03/2024"), QStringLiteral("341"), QStringLiteral("1"), QStringLiteral("9"),
+                  QStringLiteral("10") }),
+        std::nullopt);
     ASSERT_TRUE(pay.complete());
     const struct {
         const char* table;
@@ -285,22 +300,22 @@ TEST_F(ShopPosting, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
         const char* detail;
         const char* when;
     } cases[] = {
-        {"Sequencial1", "UPDATE", "Sequencial1", ""},
-        {"Alunos", "UPDATE", "Alunos", ""},
-        {"AlunosAtivos", "UPDATE", "Alunos", ""},
-        {"Pendencia", "INSERT", "Pendencia", ""},
-        {"Caixa", "UPDATE", "Caixa", ""},
-        {"Formarecebe", "INSERT", "Formarecebe", "NEW.TIPO_RECEBIMENTO = 'D'"},
-        {"Formarecebe", "INSERT", "Formarecebe", "NEW.TIPO_RECEBIMENTO = 'C'"},
-        {"Formarecebe", "INSERT", "Formarecebe", "NEW.TIPO_RECEBIMENTO = 'A'"},
-        {"Formarecebe", "INSERT", "Formarecebe", "NEW.TIPO_RECEBIMENTO = 'P'"},
-        {"RecebimentoDiario", "INSERT", "RecebimentoDiario", "NEW.TipoRecebimento = 'DINHEIRO'"},
-        {"RecebimentoDiario", "INSERT", "RecebimentoDiario", "NEW.TipoRecebimento = 'CHEQUE'"},
-        {"RecebimentoDiario", "INSERT", "RecebimentoDiario", "NEW.TipoRecebimento = 'CARTAO C'"},
-        {"RecebimentoDiario", "INSERT", "RecebimentoDiario", "NEW.TipoRecebimento = 'PENDENCIA'"},
-        {"Produtos", "UPDATE", "Produtos", "NEW.CODIGO = '0000000000124'"},
-        {"Vendas", "INSERT", "Vendas", "NEW.ITEM = 2"},
-        {"LancamentoDiario", "INSERT", "LancamentoDiario", ""},
+        { "Sequencial1", "UPDATE", "Sequencial1", "" },
+        { "Alunos", "UPDATE", "Alunos", "" },
+        { "AlunosAtivos", "UPDATE", "Alunos", "" },
+        { "Pendencia", "INSERT", "Pendencia", "" },
+        { "Caixa", "UPDATE", "Caixa", "" },
+        { "Formarecebe", "INSERT", "Formarecebe", "NEW.TIPO_RECEBIMENTO = 'D'" },
+        { "Formarecebe", "INSERT", "Formarecebe", "NEW.TIPO_RECEBIMENTO = 'C'" },
+        { "Formarecebe", "INSERT", "Formarecebe", "NEW.TIPO_RECEBIMENTO = 'A'" },
+        { "Formarecebe", "INSERT", "Formarecebe", "NEW.TIPO_RECEBIMENTO = 'P'" },
+        { "RecebimentoDiario", "INSERT", "RecebimentoDiario", "NEW.TipoRecebimento = 'DINHEIRO'" },
+        { "RecebimentoDiario", "INSERT", "RecebimentoDiario", "NEW.TipoRecebimento = 'CHEQUE'" },
+        { "RecebimentoDiario", "INSERT", "RecebimentoDiario", "NEW.TipoRecebimento = 'CARTAO C'" },
+        { "RecebimentoDiario", "INSERT", "RecebimentoDiario", "NEW.TipoRecebimento = 'PENDENCIA'" },
+        { "Produtos", "UPDATE", "Produtos", "NEW.CODIGO = '0000000000124'" },
+        { "Vendas", "INSERT", "Vendas", "NEW.ITEM = 2" },
+        { "LancamentoDiario", "INSERT", "LancamentoDiario", "" },
     };
     qv::test::LoggedErrors logged;
     DbTest::schemaChanged();
@@ -329,12 +344,12 @@ TEST_F(ShopPosting, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
 
 TEST_F(ShopPosting, APrintFailureKeepsTheSale)
 {
-    const ShopSale s = sale({{"123", 1}});
+    const ShopSale s = sale({ { "123", 1 } });
     ShopPayment pay;
     payCash(pay, s.SUBTOTAL_SHOP);
     messages().clear();
     ASSERT_EQ(post(s, pay, false), db::PostingResult::Committed);
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Impressora com problema !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Impressora com problema !") });
     EXPECT_EQ(count(QStringLiteral("Vendas")), 1);
     EXPECT_EQ(stock("0000000000123"), 9);
 }
@@ -345,7 +360,7 @@ TEST_F(ShopPosting, TwoDesksSellingOneProductBothTakeTheirPart)
     auto second = openConnection();
     const Product readBefore = *findProduct(*second, QStringLiteral("0000000000123"), {});
     EXPECT_EQ(readBefore.saldo, 10);
-    const ShopSale three = sale({{"123", 3}});
+    const ShopSale three = sale({ { "123", 3 } });
     ShopPayment pay3;
     payCash(pay3, three.SUBTOTAL_SHOP);
     ASSERT_EQ(post(three, pay3), db::PostingResult::Committed);
@@ -371,7 +386,7 @@ TEST_F(ShopPosting, TheLastUnitSoldOnTwoDesksAtOnce)
         const char* setting;
         int committed;
         double saldo;
-    } cases[] = {{"Não", 1, 0}, {"Sim", 2, -1}};
+    } cases[] = { { "Não", 1, 0 }, { "Sim", 2, -1 } };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.setting);
         setSetting(settings::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QString::fromUtf8(k.setting));
@@ -381,7 +396,7 @@ TEST_F(ShopPosting, TheLastUnitSoldOnTwoDesksAtOnce)
         const Money shopBefore = cashregister::currentRegister(db(), 1)->shop;
         messages().clear();
         db::PostingResult result[2];
-        bool stockShort[2] = {false, false};
+        bool stockShort[2] = { false, false };
         qv::test::twoDesks(link(), [&](int desk, db::Connection& c, const std::function<void()>& meet) {
             const Product p = *findProduct(c, QStringLiteral("0000000000123"), {});
             ShopSale s;

@@ -37,7 +37,8 @@ protected:
             printed.append(s);
             return true;
         };
-        db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("NOME"), QStringLiteral("GIL")}});
+        db::insertRow(db(), QStringLiteral("Operadores"),
+            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("NOME"), QStringLiteral("GIL") } });
     }
     void TearDown() override
     {
@@ -104,8 +105,9 @@ TEST_F(ShopWindow, AKeyboardRunWithReceptionistDiscountAndChange)
     EXPECT_EQ(label(*w, "LBLDESCONTO"), QStringLiteral("%"));
     type(*w, "EDTVALOR", QStringLiteral("10"));
     EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("27,00"));
-    EXPECT_EQ(listed(*w), (QStringList{QStringLiteral(" Produtos Selecionados"), QString(), QStringLiteral("CAMISETA"),
-                                       QStringLiteral("3  X  10,00  =  30,00"), QStringLiteral(" "), QStringLiteral("DESCONTO  = 3,00")}));
+    EXPECT_EQ(listed(*w),
+        (QStringList { QStringLiteral(" Produtos Selecionados"), QString(), QStringLiteral("CAMISETA"),
+            QStringLiteral("3  X  10,00  =  30,00"), QStringLiteral(" "), QStringLiteral("DESCONTO  = 3,00") }));
     EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("BBNDESCONTO"))->isEnabled());
     shot(*w, "60-shop");
 
@@ -129,10 +131,11 @@ TEST_F(ShopWindow, AKeyboardRunWithReceptionistDiscountAndChange)
     EXPECT_EQ(printed[0].total, reais(27));
     EXPECT_EQ(printed[0].operatorText, QStringLiteral("07 - GIL"));
     EXPECT_EQ(value(QStringLiteral("SELECT RECEPCIONISTA FROM Vendas")).toString(), QStringLiteral("07"));
-    EXPECT_EQ(value(QStringLiteral("SELECT OPERADOR FROM LancamentoDiario WHERE OPERACAO = 'SHOP'")).toString(), QStringLiteral("07"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT OPERADOR FROM LancamentoDiario WHERE OPERACAO = 'SHOP'")).toString(), QStringLiteral("07"));
     // Ready for the next sale; the receptionist stays.
     EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("0,00"));
-    EXPECT_EQ(listed(*w), QStringList{QStringLiteral(" Produtos Selecionados")});
+    EXPECT_EQ(listed(*w), QStringList { QStringLiteral(" Produtos Selecionados") });
     EXPECT_EQ(text(*w, "EDTRECEPCIONISTA"), QStringLiteral("07"));
     EXPECT_TRUE(w->isVisible());
 }
@@ -208,9 +211,10 @@ TEST_F(ShopWindow, ALineSoldOutByAnotherDeskKeepsTheSaleOnScreen)
 TEST_F(ShopWindow, AMemberWithADebtIsWarnedOrRefusedAsTheSettingSays)
 {
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET PENDENCIA = 12.5"));
-    db::insertRow(db(), QStringLiteral("Pendencia"), {{QStringLiteral("MATRICULA"), kMember}, {QStringLiteral("DESCRICAO"), QStringLiteral("CAMISETA")},
-                                                      {QStringLiteral("VALOR"), 12.5}});
-    for (const bool refused : {false, true}) {
+    db::insertRow(db(), QStringLiteral("Pendencia"),
+        { { QStringLiteral("MATRICULA"), kMember }, { QStringLiteral("DESCRICAO"), QStringLiteral("CAMISETA") },
+            { QStringLiteral("VALOR"), 12.5 } });
+    for (const bool refused : { false, true }) {
         SCOPED_TRACE(refused);
         setSetting(settings::ParameterTable::Sacvar2, "ALUNO_PENDENCIA", refused ? QStringLiteral("Sim") : QStringLiteral("Não"));
         auto w = shopWindow();
@@ -227,7 +231,7 @@ TEST_F(ShopWindow, AMemberWithADebtIsWarnedOrRefusedAsTheSettingSays)
         // An unknown number clears the sale.
         messages().clear();
         w->memberChosen(QStringLiteral("0000009999"));
-        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Matrícula INCORRETA !")});
+        EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Matrícula INCORRETA !") });
         EXPECT_EQ(w->sale().count(), 0);
     }
 }
@@ -237,15 +241,16 @@ TEST_F(ShopWindow, AMemberWithADebtIsWarnedOrRefusedAsTheSettingSays)
 TEST_F(ShopWindow, AMemberFoundStaysOnThePanelUntilRetorna)
 {
     const QString pedro = QStringLiteral("0000000003");
-    for (const QString& table : {QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos")})
-        db::insertRow(db(), table, {{QStringLiteral("MATRICULA"), pedro}, {QStringLiteral("NOME"), QStringLiteral("PEDRO")},
-                                    {QStringLiteral("PENDENCIA"), 0.0}});
+    for (const QString& table : { QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos") })
+        db::insertRow(db(), table,
+            { { QStringLiteral("MATRICULA"), pedro }, { QStringLiteral("NOME"), QStringLiteral("PEDRO") },
+                { QStringLiteral("PENDENCIA"), 0.0 } });
     setSetting(settings::ParameterTable::Sacvar, "PROCURAMATRICULANOME", QStringLiteral("Sim"));
     auto w = shopWindow();
     type(*w, "EDTCODIGO", QStringLiteral("123"));
     type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
     QWidget* panel = w->findChild<QWidget*>(QStringLiteral("PNLALUNOS"));
-    for (const bool kept : {true, false}) {
+    for (const bool kept : { true, false }) {
         SCOPED_TRACE(kept ? "Retorna" : "Cancela");
         click(*w, "BBNALUNO");
         ASSERT_TRUE(panel->isVisible());
@@ -285,13 +290,13 @@ TEST_F(ShopWindow, AReceiptThatFailsToPrintLeavesTheSalePostedAndTheWindowReady)
     messages().clear();
     click(*w, "BBNCONFIRMA");
     QApplication::processEvents();
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Impressora com problema !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Impressora com problema !") });
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(DISTINCT NUMEROSEQUENCIAL) FROM Vendas")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario WHERE OPERACAO = 'SHOP'")).toInt(), 1);
     EXPECT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->sale().count(), 0);
-    EXPECT_EQ(listed(*w), QStringList{QStringLiteral(" Produtos Selecionados")});
+    EXPECT_EQ(listed(*w), QStringList { QStringLiteral(" Produtos Selecionados") });
     EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("0,00"));
 }
 

@@ -33,12 +33,13 @@ protected:
     {
         db().exec(QStringLiteral("UPDATE Produtos SET SALDO_INICIAL = :A, COMPRAS = :B, ENTRADAS = :C, VENDAS = :D, SAIDAS = :E "
                                  "WHERE CODIGO = '0000000000123'"),
-                  {{QStringLiteral(":A"), inicial}, {QStringLiteral(":B"), compras}, {QStringLiteral(":C"), entradas},
-                   {QStringLiteral(":D"), vendas}, {QStringLiteral(":E"), saidas}});
+            { { QStringLiteral(":A"), inicial }, { QStringLiteral(":B"), compras }, { QStringLiteral(":C"), entradas },
+                { QStringLiteral(":D"), vendas }, { QStringLiteral(":E"), saidas } });
     }
     double counted(const char* column, const char* code = "0000000000123")
     {
-        return value(QStringLiteral("SELECT %1 FROM LancamentoBalanco WHERE CODIGO = '%2'").arg(QString::fromLatin1(column), QString::fromLatin1(code)))
+        return value(QStringLiteral("SELECT %1 FROM LancamentoBalanco WHERE CODIGO = '%2'")
+                         .arg(QString::fromLatin1(column), QString::fromLatin1(code)))
             .toDouble();
     }
 };
@@ -50,7 +51,8 @@ TEST_F(Stock, MovementsMoveTheProductsFiguresByTheirKind)
     EXPECT_EQ(stock("0000000000123", "COMPRAS"), 10);
     EXPECT_EQ(stock("0000000000123", "ULTIMO_CUSTO"), 6.5);
     EXPECT_EQ(stock("0000000000123", "PRECO_VENDA"), 12);
-    EXPECT_EQ(value(QStringLiteral("SELECT FORNECEDOR FROM Movimentacao WHERE EVENTO = '01'")).toString(), QStringLiteral("0001"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT FORNECEDOR FROM Movimentacao WHERE EVENTO = '01'")).toString(), QStringLiteral("0001"));
 
     StockMovement other = movement("02", true, 10);
     other.fornecedor.clear();
@@ -74,14 +76,14 @@ TEST_F(Stock, ARefusedMovementRowLeavesTheProductAsItWas)
 {
     qv::test::LoggedErrors logged;
     DbTest::schemaChanged();
-    for (const auto& [table, event] : {std::pair{"Movimentacao", "INSERT"}, std::pair{"Produtos", "UPDATE"}}) {
-        const QStringList before = shopSnapshot() + qv::test::tableRows(db(), {QStringLiteral("Movimentacao")});
+    for (const auto& [table, event] : { std::pair { "Movimentacao", "INSERT" }, std::pair { "Produtos", "UPDATE" } }) {
+        const QStringList before = shopSnapshot() + qv::test::tableRows(db(), { QStringLiteral("Movimentacao") });
         messages().clear();
         {
             RefusedWrites refused(db(), QString::fromLatin1(table), QString::fromLatin1(event));
             EXPECT_EQ(postMovement(db(), movement("01", true, 10)), db::PostingResult::Failed);
         }
-        EXPECT_EQ(shopSnapshot() + qv::test::tableRows(db(), {QStringLiteral("Movimentacao")}), before);
+        EXPECT_EQ(shopSnapshot() + qv::test::tableRows(db(), { QStringLiteral("Movimentacao") }), before);
         ASSERT_EQ(messages().shown().size(), 1);
         EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Movimentacao"));
     }
@@ -104,7 +106,7 @@ TEST_F(Stock, OpeningACountFollowsTheLastOne)
     EXPECT_FALSE(last->open);
     EXPECT_EQ(openingRefusal(last, day, QStringLiteral("X"))->detail, QStringLiteral("Balanço do dia 10/03/2024 já fechado"));
     EXPECT_EQ(openingRefusal(last, day.addDays(-1), QStringLiteral("X"))->detail,
-              QStringLiteral("Data não pode ser retroativa a do último balanço"));
+        QStringLiteral("Data não pode ser retroativa a do último balanço"));
     EXPECT_EQ(openingRefusal(last, day.addDays(1), QStringLiteral("X")), std::nullopt);
 }
 
@@ -113,12 +115,16 @@ TEST_F(Stock, TheCountCalculatedAndClosed)
     const QDate day(2024, 3, 10);
     ASSERT_EQ(openCount(db(), day, QStringLiteral("MARÇO")), db::PostingResult::Committed);
     setFigures(10, 5, 1, 4, 2);
-    db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 77, SALDO_INICIAL = -3, COMPRAS = 0, ENTRADAS = 0, VENDAS = 0, SAIDAS = 0 "
-                             "WHERE CODIGO = '0000000000124'"));
-    ASSERT_EQ(recordCount(db(), QStringLiteral("0000000000123"), QStringLiteral("CAMISETA"), day, 7), db::PostingResult::Committed);
+    db().exec(
+        QStringLiteral("UPDATE Produtos SET SALDO = 77, SALDO_INICIAL = -3, COMPRAS = 0, ENTRADAS = 0, VENDAS = 0, SAIDAS = 0 "
+                       "WHERE CODIGO = '0000000000124'"));
+    ASSERT_EQ(
+        recordCount(db(), QStringLiteral("0000000000123"), QStringLiteral("CAMISETA"), day, 7), db::PostingResult::Committed);
     // A recount replaces the first.
-    ASSERT_EQ(recordCount(db(), QStringLiteral("0000000000123"), QStringLiteral("CAMISETA"), day, 9), db::PostingResult::Committed);
-    ASSERT_EQ(recordCount(db(), QStringLiteral("0000000000124"), QStringLiteral("GARRAFA"), day, 2), db::PostingResult::Committed);
+    ASSERT_EQ(
+        recordCount(db(), QStringLiteral("0000000000123"), QStringLiteral("CAMISETA"), day, 9), db::PostingResult::Committed);
+    ASSERT_EQ(
+        recordCount(db(), QStringLiteral("0000000000124"), QStringLiteral("GARRAFA"), day, 2), db::PostingResult::Committed);
     ASSERT_EQ(recordCount(db(), QStringLiteral("0000000009999"), QStringLiteral("SUMIU"), day, 1), db::PostingResult::Committed);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LancamentoBalanco")).toInt(), 3);
     addProduct("0000000000300", "NAO CONTADO", "01", 8, 1);
@@ -135,7 +141,7 @@ TEST_F(Stock, TheCountCalculatedAndClosed)
     ASSERT_EQ(closeCount(db(), *lastCount(db())), db::PostingResult::Committed);
     EXPECT_EQ(stock("0000000000123"), 9);
     EXPECT_EQ(stock("0000000000123", "SALDO_INICIAL"), 9);
-    for (const char* figure : {"COMPRAS", "VENDAS", "ENTRADAS", "SAIDAS"})
+    for (const char* figure : { "COMPRAS", "VENDAS", "ENTRADAS", "SAIDAS" })
         EXPECT_EQ(stock("0000000000123", figure), 0) << figure;
     EXPECT_EQ(stock("0000000000124"), 2);
     // Products not counted keep their figures.
@@ -148,9 +154,10 @@ TEST_F(Stock, AFailedCalculationLeavesAReceiptPostedMeanwhile)
 {
     const QDate day(2024, 3, 10);
     ASSERT_EQ(openCount(db(), day, QStringLiteral("MARÇO")), db::PostingResult::Committed);
-    ASSERT_EQ(recordCount(db(), QStringLiteral("0000000000123"), QStringLiteral("CAMISETA"), day, 9), db::PostingResult::Committed);
+    ASSERT_EQ(
+        recordCount(db(), QStringLiteral("0000000000123"), QStringLiteral("CAMISETA"), day, 9), db::PostingResult::Committed);
     // A sale posted while the calculation window stands open.
-    const ShopSale s = sale({{"123", 1}});
+    const ShopSale s = sale({ { "123", 1 } });
     ShopPayment pay;
     payCash(pay, s.SUBTOTAL_SHOP);
     ASSERT_EQ(post(s, pay), db::PostingResult::Committed);

@@ -23,8 +23,7 @@ namespace {
 
 class StockWindows : public qv::test::ShopWindowTest {
 protected:
-    template <class W>
-    std::unique_ptr<W> shown()
+    template <class W> std::unique_ptr<W> shown()
     {
         auto w = window<W>();
         EXPECT_TRUE(w->FormShow());
@@ -60,7 +59,8 @@ TEST_F(StockWindows, ACountOpenedEnteredCalculatedAndClosedSwitchesTheMenus)
         EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("BBNCONFIRMA"))->isEnabled());
         EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("EDTDATAABERTURA"))->text(), QStringLiteral("10/03/2024"));
     }
-    db().exec(QStringLiteral("UPDATE Produtos SET SALDO_INICIAL = 10, COMPRAS = 5, ENTRADAS = 1, VENDAS = 4, SAIDAS = 2 WHERE CODIGO = '0000000000123'"));
+    db().exec(QStringLiteral("UPDATE Produtos SET SALDO_INICIAL = 10, COMPRAS = 5, ENTRADAS = 1, VENDAS = 4, SAIDAS = 2 WHERE "
+                             "CODIGO = '0000000000123'"));
     {
         auto w = shown<TFRMRECONTAGEM>();
         type(*w, "EDTCODIGO", QStringLiteral("123"));
@@ -73,7 +73,7 @@ TEST_F(StockWindows, ACountOpenedEnteredCalculatedAndClosedSwitchesTheMenus)
         EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("9"));
         messages().clear();
         type(*w, "EDTCODIGO", QStringLiteral("4545"));
-        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Código não cadastrado !")});
+        EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Código não cadastrado !") });
     }
     {
         auto w = shown<TFRMREGERACALCULO>();
@@ -87,8 +87,9 @@ TEST_F(StockWindows, ACountOpenedEnteredCalculatedAndClosedSwitchesTheMenus)
         messages().clear();
         messages().answer(IDYES);
         click(*w, "BBNFECHABALANCO");
-        EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Verificar se existe notas de compra sem lançar"),
-                                                   QStringLiteral("Confirma Fechamento do Balanço"), QStringLiteral("Balanço Fechado")}));
+        EXPECT_EQ(messages().texts(),
+            (QStringList { QStringLiteral("Verificar se existe notas de compra sem lançar"),
+                QStringLiteral("Confirma Fechamento do Balanço"), QStringLiteral("Balanço Fechado") }));
         if (engine() == db::Engine::SQLite && !qEnvironmentVariable("QV_SCREENS").isEmpty())
             shoot(*w, QStringLiteral("61-fechamento"));
         w->reject();
@@ -100,11 +101,16 @@ TEST_F(StockWindows, ACountOpenedEnteredCalculatedAndClosedSwitchesTheMenus)
 
 TEST_F(StockWindows, AKeyboardRunOfTheStockMovementWindow)
 {
-    for (const auto& [code, name, kind] : {std::tuple{"01", "COMPRA", "C"}, std::tuple{"03", "PERDA", "D"}, std::tuple{"99", "VENDA FUNCIONARIO", "D"}})
-        db::insertRow(db(), QStringLiteral("Eventos"), {{QStringLiteral("CODIGO"), QString::fromLatin1(code)}, {QStringLiteral("DESCRICAO"), QString::fromLatin1(name)},
-                                                        {QStringLiteral("TIPO"), QString::fromLatin1(kind)}});
-    db::insertRow(db(), QStringLiteral("Fornecedor"), {{QStringLiteral("CODIGO"), QStringLiteral("0007")}, {QStringLiteral("FANTASIA"), QStringLiteral("ACME")}});
-    db::insertRow(db(), QStringLiteral("Funcionarios"), {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("NOME"), QStringLiteral("JOANA PRADO")}});
+    for (const auto& [code, name, kind] :
+        { std::tuple { "01", "COMPRA", "C" }, std::tuple { "03", "PERDA", "D" }, std::tuple { "99", "VENDA FUNCIONARIO", "D" } })
+        db::insertRow(db(), QStringLiteral("Eventos"),
+            { { QStringLiteral("CODIGO"), QString::fromLatin1(code) }, { QStringLiteral("DESCRICAO"), QString::fromLatin1(name) },
+                { QStringLiteral("TIPO"), QString::fromLatin1(kind) } });
+    db::insertRow(db(), QStringLiteral("Fornecedor"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("0007") }, { QStringLiteral("FANTASIA"), QStringLiteral("ACME") } });
+    db::insertRow(db(), QStringLiteral("Funcionarios"),
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000001") },
+            { QStringLiteral("NOME"), QStringLiteral("JOANA PRADO") } });
     auto w = shown<TFRMREMOVESTOQUE>();
     auto* events = w->findChild<QComboBox*>(QStringLiteral("CBEVENTOS"));
     ASSERT_EQ(events->count(), 3);
@@ -148,7 +154,8 @@ TEST_F(StockWindows, AKeyboardRunOfTheStockMovementWindow)
     type(*w, "EDTCODIGO", QStringLiteral("123"));
     type(*w, "EDTQUANTIDADE", QStringLiteral("2"));
     click(*w, "BBNCONFIRMA");
-    EXPECT_EQ(value(QStringLiteral("SELECT HISTORICO FROM Movimentacao WHERE EVENTO = '99'")).toString(), QStringLiteral("JOANA PRADO"));
+    EXPECT_EQ(value(QStringLiteral("SELECT HISTORICO FROM Movimentacao WHERE EVENTO = '99'")).toString(),
+        QStringLiteral("JOANA PRADO"));
     EXPECT_EQ(stock("0000000000123"), 18);
     EXPECT_EQ(stock("0000000000123", "SAIDAS"), 2);
     EXPECT_EQ(stock("0000000000123", "ULTIMO_CUSTO"), 6.5);

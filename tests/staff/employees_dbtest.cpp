@@ -36,34 +36,37 @@ protected:
     static EmployeeSave employee(const char* number, const char* name = "ANA LIMA", const char* job = "PROFESSOR")
     {
         EmployeeSave s;
-        s.employee = {{"MATRICULA", number},       {"NOME", name},     {"ENDERECO", "RUA A, 1"},
-                      {"BAIRRO", "CENTRO"},        {"CIDADE", "RIO"},  {"ESTADO", "RJ"},
-                      {"CEP", "20040-002"},        {"SEXO", "F"},      {"CARGO", job},
-                      {"SALARIO", 1500.0},         {"TIPO", "M"},      {"MENSALIDADE", 0.0},
-                      {"REPASSE", 0.0},            {"TERCERIZADO", 0}, {"ESCOLARIDADE", "04"},
-                      {"DATA_NASCIMENTO", QDate(1990, 3, 15)}, {"DATA_ADMISSAO", QDate(2020, 1, 2)},
-                      {"EMAIL", "ana@exemplo.com.br"}};
+        s.employee = { { "MATRICULA", number }, { "NOME", name }, { "ENDERECO", "RUA A, 1" }, { "BAIRRO", "CENTRO" },
+            { "CIDADE", "RIO" }, { "ESTADO", "RJ" }, { "CEP", "20040-002" }, { "SEXO", "F" }, { "CARGO", job },
+            { "SALARIO", 1500.0 }, { "TIPO", "M" }, { "MENSALIDADE", 0.0 }, { "REPASSE", 0.0 }, { "TERCERIZADO", 0 },
+            { "ESCOLARIDADE", "04" }, { "DATA_NASCIMENTO", QDate(1990, 3, 15) }, { "DATA_ADMISSAO", QDate(2020, 1, 2) },
+            { "EMAIL", "ana@exemplo.com.br" } };
         return s;
     }
 
     QStringList snapshot()
     {
         QStringList rows;
-        db::Query q(db(), QStringLiteral("SELECT MATRICULA, NOME, FILIAL, MATRICULACLIENTE FROM Funcionarios ORDER BY MATRICULA"));
+        db::Query q(
+            db(), QStringLiteral("SELECT MATRICULA, NOME, FILIAL, MATRICULACLIENTE FROM Funcionarios ORDER BY MATRICULA"));
         q.exec();
         while (q.next())
             rows << q.text(QStringLiteral("MATRICULA")) + u'|' + q.text(QStringLiteral("NOME")) + u'|'
-                        + q.text(QStringLiteral("FILIAL")) + u'|' + q.text(QStringLiteral("MATRICULACLIENTE"));
+                    + q.text(QStringLiteral("FILIAL")) + u'|' + q.text(QStringLiteral("MATRICULACLIENTE"));
         db::Query f(db(), QStringLiteral("SELECT MATRICULA, FOTO1 FROM FotosFuncionarios ORDER BY MATRICULA"));
         f.exec();
         while (f.next())
-            rows << QStringLiteral("foto ") + f.text(QStringLiteral("MATRICULA")) + u'|' + QString::fromLatin1(f.blob(QStringLiteral("FOTO1")));
+            rows << QStringLiteral("foto ") + f.text(QStringLiteral("MATRICULA")) + u'|'
+                    + QString::fromLatin1(f.blob(QStringLiteral("FOTO1")));
         return rows;
     }
 
     int photoRows(const char* number)
     {
-        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM FotosFuncionarios WHERE MATRICULA = :M"), {{QStringLiteral(":M"), number}}).toInt();
+        return db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM FotosFuncionarios WHERE MATRICULA = :M"),
+                { { QStringLiteral(":M"), number } })
+            .toInt();
     }
 };
 
@@ -144,8 +147,8 @@ TEST_F(Employees, TwoStationsCannotTakeTheSameNumber)
     EXPECT_EQ(messages().shown().back().text, QStringLiteral("Matrícula já Cadastrada !"));
 
     test::LoggedErrors logged;
-    EXPECT_THROW(second->exec(QStringLiteral("INSERT INTO Funcionarios (MATRICULA, NOME) VALUES ('0000000001', 'DUPLO')")),
-                 db::DbError);
+    EXPECT_THROW(
+        second->exec(QStringLiteral("INSERT INTO Funcionarios (MATRICULA, NOME) VALUES ('0000000001', 'DUPLO')")), db::DbError);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -166,9 +169,12 @@ TEST_F(Employees, AFaultAtAnyWriteStepChangesNothing)
         const char* operation; // insert, change, delete
     };
     const Case cases[] = {
-        {"FotosFuncionarios", "INSERT", "insert"}, {"Funcionarios", "INSERT", "insert"},
-        {"FotosFuncionarios", "UPDATE", "change"}, {"Funcionarios", "UPDATE", "change"},
-        {"FotosFuncionarios", "DELETE", "delete"}, {"Funcionarios", "DELETE", "delete"},
+        { "FotosFuncionarios", "INSERT", "insert" },
+        { "Funcionarios", "INSERT", "insert" },
+        { "FotosFuncionarios", "UPDATE", "change" },
+        { "Funcionarios", "UPDATE", "change" },
+        { "FotosFuncionarios", "DELETE", "delete" },
+        { "Funcionarios", "DELETE", "delete" },
     };
     test::LoggedErrors logged;
     for (const Case& c : cases) {
@@ -180,7 +186,7 @@ TEST_F(Employees, AFaultAtAnyWriteStepChangesNothing)
         {
             RefuseWrites refuse(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.write));
             const std::string op = c.operation;
-            r = op == "insert" ? saveEmployee(db(), employee("0000000003"))
+            r = op == "insert"   ? saveEmployee(db(), employee("0000000003"))
                 : op == "change" ? saveEmployee(db(), change)
                                  : deleteEmployee(db(), QStringLiteral("0000000002"));
         }
@@ -202,34 +208,33 @@ TEST_F(Employees, AFaultAtAnyWriteStepChangesNothing)
 
 TEST_F(Employees, ConfirmChecksInTheirOrder)
 {
-    const QHash<QString, QString> good{
-        {"MATRICULA", "0000000001"}, {"NOME", "ANA"},       {"ENDERECO", "RUA A"}, {"BAIRRO", "CENTRO"},
-        {"CIDADE", "RIO"},           {"ESTADO", "RJ"},      {"SEXO", "F"},         {"CEP", "20040-002"},
-        {"DATA_NASCIMENTO", "15/03/1990"}, {"DATA_ADMISSAO", "02/01/2020"}, {"DATA_DEMISSAO", "  /  /    "},
-        {"SALARIO", "1.500,00"},     {"TIPO", "M"},         {"CARGO", "PROFESSOR"}, {"MENSALIDADE", "0,00"},
-        {"REPASSE", "0,00"},         {"ESCOLARIDADE", "2º grau completo"}, {"CPF", "   .   .   -  "}, {"SEMANA", ""}};
+    const QHash<QString, QString> good { { "MATRICULA", "0000000001" }, { "NOME", "ANA" }, { "ENDERECO", "RUA A" },
+        { "BAIRRO", "CENTRO" }, { "CIDADE", "RIO" }, { "ESTADO", "RJ" }, { "SEXO", "F" }, { "CEP", "20040-002" },
+        { "DATA_NASCIMENTO", "15/03/1990" }, { "DATA_ADMISSAO", "02/01/2020" }, { "DATA_DEMISSAO", "  /  /    " },
+        { "SALARIO", "1.500,00" }, { "TIPO", "M" }, { "CARGO", "PROFESSOR" }, { "MENSALIDADE", "0,00" }, { "REPASSE", "0,00" },
+        { "ESCOLARIDADE", "2º grau completo" }, { "CPF", "   .   .   -  " }, { "SEMANA", "" } };
     struct Case {
         const char* column;
         const char* typed;
         const char* detail; // "" passes
     };
     const Case cases[] = {
-        {"CPF", "111.111.111-11", "CPF"},
-        {"MATRICULA", "", ""},
-        {"NOME", "", "Nome!"},
-        {"ESTADO", "", "Estado!"},
-        {"CEP", "2004 -002", "CEP!"},
-        {"DATA_NASCIMENTO", "  /  /    ", "Data de Nascimento !"},
-        {"DATA_NASCIMENTO", "31/02/1990", "Data de Nascimento !"},
-        {"DATA_NASCIMENTO", "31/12/1899", "Data de Nascimento - Ano !"},
-        {"DATA_ADMISSAO", "", "Data de Admissão !"},
-        {"DATA_DEMISSAO", "01/01/1899", "Data de Demissão - Ano !"},
-        {"SALARIO", "", "Salário!"},
-        {"TIPO", "", "Tipo!"},
-        {"CARGO", "", "Cargo"},
-        {"REPASSE", "", "Repasse!"},
-        {"ESCOLARIDADE", "", "Escolaridade"},
-        {"DATA_DEMISSAO", "10/10/2024", nullptr},
+        { "CPF", "111.111.111-11", "CPF" },
+        { "MATRICULA", "", "" },
+        { "NOME", "", "Nome!" },
+        { "ESTADO", "", "Estado!" },
+        { "CEP", "2004 -002", "CEP!" },
+        { "DATA_NASCIMENTO", "  /  /    ", "Data de Nascimento !" },
+        { "DATA_NASCIMENTO", "31/02/1990", "Data de Nascimento !" },
+        { "DATA_NASCIMENTO", "31/12/1899", "Data de Nascimento - Ano !" },
+        { "DATA_ADMISSAO", "", "Data de Admissão !" },
+        { "DATA_DEMISSAO", "01/01/1899", "Data de Demissão - Ano !" },
+        { "SALARIO", "", "Salário!" },
+        { "TIPO", "", "Tipo!" },
+        { "CARGO", "", "Cargo" },
+        { "REPASSE", "", "Repasse!" },
+        { "ESCOLARIDADE", "", "Escolaridade" },
+        { "DATA_DEMISSAO", "10/10/2024", nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.column) + " '" + c.typed + "'");
@@ -280,11 +285,11 @@ protected:
             const char* email;
         };
         const Staff staff[] = {
-            {"0000000003", "CARLOS", "RECEPCAO", "M", QDate(1980, 5, 3), false, false, "carlos@x.com"},
-            {"0000000005", "BEATRIZ", "PROFESSOR", "F", QDate(1985, 5, 10), false, false, ""},
-            {"0000000007", "ANDRE", "PROFESSOR", "M", QDate(1990, 5, 20), false, true, "andre@x.com"},
-            {"0000000012", "DANIELA", "LIMPEZA", "F", QDate(1992, 6, 10), true, false, "dani@x.com"},
-            {"0000000015", "EDUARDO", "PROFESSOR", "M", QDate(1970, 5, 10), false, false, "edu@x.com"},
+            { "0000000003", "CARLOS", "RECEPCAO", "M", QDate(1980, 5, 3), false, false, "carlos@x.com" },
+            { "0000000005", "BEATRIZ", "PROFESSOR", "F", QDate(1985, 5, 10), false, false, "" },
+            { "0000000007", "ANDRE", "PROFESSOR", "M", QDate(1990, 5, 20), false, true, "andre@x.com" },
+            { "0000000012", "DANIELA", "LIMPEZA", "F", QDate(1992, 6, 10), true, false, "dani@x.com" },
+            { "0000000015", "EDUARDO", "PROFESSOR", "M", QDate(1970, 5, 10), false, false, "edu@x.com" },
         };
         for (const Staff& s : staff) {
             EmployeeSave e = employee(s.number, s.name, s.job);
@@ -313,20 +318,20 @@ TEST_F(EmployeeQueries, TheListTakesTheRangeAndTheFilters)
     q.first = QStringLiteral("0000000005");
     q.last = QStringLiteral("0000000012");
     // By job, then by name.
-    EXPECT_EQ(numbers(employeeListQuery(db(), q)), (QStringList{"07", "05"}));
+    EXPECT_EQ(numbers(employeeListQuery(db(), q)), (QStringList { "07", "05" }));
     q.outsourced = true;
-    EXPECT_EQ(numbers(employeeListQuery(db(), q)), (QStringList{"12"}));
+    EXPECT_EQ(numbers(employeeListQuery(db(), q)), (QStringList { "12" }));
     q.outsourced = false;
     q.first = QStringLiteral("0000000001");
     q.last = QStringLiteral("0000000099");
     q.situation = EmployeeQuery::Situation::Active;
     q.byNumber = true;
-    EXPECT_EQ(numbers(employeeListQuery(db(), q)), (QStringList{"05", "15", "03"}));
+    EXPECT_EQ(numbers(employeeListQuery(db(), q)), (QStringList { "05", "15", "03" }));
     q.situation = EmployeeQuery::Situation::Inactive;
-    EXPECT_EQ(numbers(employeeListQuery(db(), q)), (QStringList{"07"}));
+    EXPECT_EQ(numbers(employeeListQuery(db(), q)), (QStringList { "07" }));
     q.situation = EmployeeQuery::Situation::All;
     q.sex = u'F';
-    EXPECT_EQ(numbers(employeeListQuery(db(), q)), (QStringList{"05"}));
+    EXPECT_EQ(numbers(employeeListQuery(db(), q)), (QStringList { "05" }));
 }
 
 TEST_F(EmployeeQueries, BirthdaysOfADayRangeOfAMonth)
@@ -336,10 +341,10 @@ TEST_F(EmployeeQueries, BirthdaysOfADayRangeOfAMonth)
     q.firstDay = 5;
     q.lastDay = 20;
     // By day, then by name; the range and the outsourcing do not apply.
-    EXPECT_EQ(numbers(birthdayQuery(db(), q)), (QStringList{"05", "15", "07"}));
+    EXPECT_EQ(numbers(birthdayQuery(db(), q)), (QStringList { "05", "15", "07" }));
     q.situation = EmployeeQuery::Situation::Active;
     q.sex = u'M';
-    EXPECT_EQ(numbers(birthdayQuery(db(), q)), (QStringList{"15"}));
+    EXPECT_EQ(numbers(birthdayQuery(db(), q)), (QStringList { "15" }));
 
     db::Query all = birthdayQuery(db(), q);
     all.exec();
@@ -366,7 +371,7 @@ TEST_F(EmployeeQueries, TheMailingSkipsEmployeesWithoutAnAddress)
     q.byNumber = true;
     db::Query rows = employeeListQuery(db(), q);
     rows.exec();
-    EXPECT_EQ(mailingAddresses(rows), (QStringList{"andre@x.com", "edu@x.com", "carlos@x.com"}));
+    EXPECT_EQ(mailingAddresses(rows), (QStringList { "andre@x.com", "edu@x.com", "carlos@x.com" }));
 }
 
 // A job group that runs over a page goes on under "cont."; totals per job and overall.
@@ -374,7 +379,7 @@ TEST_F(EmployeeQueries, TheListLayoutGroupsByJob)
 {
     for (int i = 20; i < 90; ++i)
         ASSERT_EQ(saveEmployee(db(), employee(qPrintable(QString::number(i).rightJustified(10, u'0')), "PROF", "PROFESSOR")),
-                  db::PostingResult::Committed);
+            db::PostingResult::Committed);
     EmployeeQuery q;
     q.first = QStringLiteral("0000000001");
     q.last = QStringLiteral("0000000099");
@@ -387,7 +392,7 @@ TEST_F(EmployeeQueries, TheListLayoutGroupsByJob)
     const QStringList texts = doc.texts();
     EXPECT_TRUE(texts.contains(QStringLiteral("PROFESSOR    cont.")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Total Geral de Funcionário(s) :")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("74")));            // every employee but the outsourced one
+    EXPECT_TRUE(texts.contains(QStringLiteral("74"))); // every employee but the outsourced one
     EXPECT_TRUE(texts.contains(QStringLiteral("R$ 111.000,00"))); // 74 salaries of 1.500,00
 }
 

@@ -56,7 +56,8 @@ protected:
 
     void setting(const char* table, const char* column, const char* value)
     {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), {{":V", QString::fromUtf8(value)}});
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)),
+            { { ":V", QString::fromUtf8(value) } });
     }
 
     TFRMREFUNCIONARIO& open()
@@ -161,10 +162,12 @@ TEST_F(EmployeeWindow, DeletingAsksFirstAndSkipsTheFieldChecks)
 TEST_F(EmployeeWindow, AnImportedPhotoIsKeptOnlyByConfirma)
 {
     const QByteArray old = jpegOf(60, 80);
-    db().exec(QStringLiteral("INSERT INTO Funcionarios (MATRICULA, NOME, ENDERECO, BAIRRO, CIDADE, ESTADO, CEP, SEXO, CARGO, SALARIO, TIPO, "
-                             "MENSALIDADE, REPASSE, ESCOLARIDADE, DATA_NASCIMENTO, DATA_ADMISSAO) VALUES ('0000000123', 'JOSE', 'RUA B', "
-                             "'CENTRO', 'RIO', 'RJ', '20040-002', 'M', 'PROFESSOR', 1000, 'M', 0, 0, '04', '1980-01-01', '2020-01-01')"));
-    db().exec(QStringLiteral("INSERT INTO FotosFuncionarios (MATRICULA, FILIAL, FOTO1) VALUES ('0000000123', '01', :F)"), {{":F", QVariant(old)}});
+    db().exec(QStringLiteral(
+        "INSERT INTO Funcionarios (MATRICULA, NOME, ENDERECO, BAIRRO, CIDADE, ESTADO, CEP, SEXO, CARGO, SALARIO, TIPO, "
+        "MENSALIDADE, REPASSE, ESCOLARIDADE, DATA_NASCIMENTO, DATA_ADMISSAO) VALUES ('0000000123', 'JOSE', 'RUA B', "
+        "'CENTRO', 'RIO', 'RJ', '20040-002', 'M', 'PROFESSOR', 1000, 'M', 0, 0, '04', '1980-01-01', '2020-01-01')"));
+    db().exec(QStringLiteral("INSERT INTO FotosFuncionarios (MATRICULA, FILIAL, FOTO1) VALUES ('0000000123', '01', :F)"),
+        { { ":F", QVariant(old) } });
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("nova.jpg"));
     {
@@ -200,14 +203,15 @@ TEST_F(EmployeeWindow, AnImportedPhotoIsKeptOnlyByConfirma)
 // is stored by Confirma.
 TEST_F(EmployeeWindow, AnEmployeeEnrolsUnderNinetyOne)
 {
-    db().exec(QStringLiteral("INSERT INTO Funcionarios (MATRICULA, NOME, ENDERECO, BAIRRO, CIDADE, ESTADO, CEP, SEXO, CARGO, SALARIO, TIPO, "
-                             "MENSALIDADE, REPASSE, ESCOLARIDADE, DATA_NASCIMENTO, DATA_ADMISSAO) VALUES ('0000000123', 'JOSE', 'RUA B', "
-                             "'CENTRO', 'RIO', 'RJ', '20040-002', 'M', 'PROFESSOR', 1000, 'M', 0, 0, '04', '1980-01-01', '2020-01-01')"));
+    db().exec(QStringLiteral(
+        "INSERT INTO Funcionarios (MATRICULA, NOME, ENDERECO, BAIRRO, CIDADE, ESTADO, CEP, SEXO, CARGO, SALARIO, TIPO, "
+        "MENSALIDADE, REPASSE, ESCOLARIDADE, DATA_NASCIMENTO, DATA_ADMISSAO) VALUES ('0000000123', 'JOSE', 'RUA B', "
+        "'CENTRO', 'RIO', 'RJ', '20040-002', 'M', 'PROFESSOR', 1000, 'M', 0, 0, '04', '1980-01-01', '2020-01-01')"));
     setting("Sacvar2", "LEITOR_BIOMETRICO", "Sim");
     setting("Sacvar2", "Tipo_Leitor", "1");
     FakeIndexReader* reader = nullptr;
     media::setIndexReaderFactory([&reader] {
-        auto r = std::make_unique<FakeIndexReader>(ReaderPlan{});
+        auto r = std::make_unique<FakeIndexReader>(ReaderPlan {});
         reader = r.get();
         return r;
     });
@@ -254,7 +258,7 @@ TEST_F(EmployeeWindow, TheQueryRefusesARangeBackwardsAndAFalseBirthday)
     for (int i = 1; i <= 15; ++i)
         db().exec(QStringLiteral("INSERT INTO Funcionarios (MATRICULA, NOME, CARGO, SALARIO, TERCERIZADO, DATA_NASCIMENTO) "
                                  "VALUES (:M, :N, 'PROFESSOR', 100, 0, '1990-02-10')"),
-                  {{":M", QString::number(i).rightJustified(10, u'0')}, {":N", QStringLiteral("NOME %1").arg(i)}});
+            { { ":M", QString::number(i).rightJustified(10, u'0') }, { ":N", QStringLiteral("NOME %1").arg(i) } });
     report::OutputOverride output;
     TFRMCONSULTAFUNCIONARIO q(db());
     q.show();
@@ -319,7 +323,7 @@ TEST_F(EmployeeWindow, TheMailingListGoesThroughTheHandOverFile)
     messages().clear();
     q.findChild<QCheckBox*>(QStringLiteral("CBTERCERIZADO"))->setChecked(true);
     test::click(q, "BBNEMAIL");
-    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum resultado encontrado !")});
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum resultado encontrado !") });
 }
 
 TEST_F(EmployeeWindow, HelpTurnsItsPages)

@@ -46,13 +46,16 @@ protected:
         DbTest::TearDown();
     }
 
-    void employee(const char* number, const char* name, const char* tipo, double salario, const QStringList& week = {}, double semana = 0)
+    void employee(
+        const char* number, const char* name, const char* tipo, double salario, const QStringList& week = {}, double semana = 0)
     {
-        db::Values row{{"MATRICULA", number}, {"NOME", name}, {"CARGO", "PROFESSOR"}, {"TIPO", tipo}, {"SALARIO", salario}, {"SEMANA", semana}};
-        const QStringList columns{"DOMINGO_HORA", "SEGUNDA_HORA", "TERCA_HORA", "QUARTA_HORA", "QUINTA_HORA", "SEXTA_HORA", "SABADO_HORA"};
+        db::Values row { { "MATRICULA", number }, { "NOME", name }, { "CARGO", "PROFESSOR" }, { "TIPO", tipo },
+            { "SALARIO", salario }, { "SEMANA", semana } };
+        const QStringList columns { "DOMINGO_HORA", "SEGUNDA_HORA", "TERCA_HORA", "QUARTA_HORA", "QUINTA_HORA", "SEXTA_HORA",
+            "SABADO_HORA" };
         for (int d = 0; d < week.size(); ++d)
             if (!week[d].isEmpty())
-                row.append({columns[d], QDateTime(QDate(1899, 12, 30), QTime::fromString(week[d], QStringLiteral("hh:mm")))});
+                row.append({ columns[d], QDateTime(QDate(1899, 12, 30), QTime::fromString(week[d], QStringLiteral("hh:mm"))) });
         db::insertRow(db(), QStringLiteral("Funcionarios"), row);
     }
 
@@ -117,7 +120,7 @@ protected:
             w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("42-%1.png").arg(QLatin1String(name))));
     }
 
-    ClockOverride clock_{QDate(2024, 8, 5)};
+    ClockOverride clock_ { QDate(2024, 8, 5) };
     std::unique_ptr<TFRMREPAGFUNCIONARIO> window_;
 };
 
@@ -139,7 +142,7 @@ TEST_F(PayWindow, HoursAreEnteredTotalledAndSavedWithTheMonth)
     EXPECT_FALSE(enabled("BBNHORAS"));
     dayLine("02", "8.00", "15:3");
     dayLine("02", "18:00", "22:50");
-    EXPECT_EQ(grid("SGDIA"), QStringList({"01|08:00|16:45|08:45", "02|08:00|15:30|07:30", "02|18:00|22:50|04:50"}));
+    EXPECT_EQ(grid("SGDIA"), QStringList({ "01|08:00|16:45|08:45", "02|08:00|15:30|07:30", "02|18:00|22:50|04:50" }));
     EXPECT_EQ(total(), QStringLiteral("21:05"));
     EXPECT_EQ(test::focused(), QStringLiteral("EDTDIA"));
     shot(*window_, "hours");
@@ -149,11 +152,11 @@ TEST_F(PayWindow, HoursAreEnteredTotalledAndSavedWithTheMonth)
     dayLine("03", "13:00", "09:00");
     put("EDTDIA", QStringLiteral("32"));
     put("EDTENTRADA", QStringLiteral("25:00"));
-    EXPECT_EQ(messages().texts(), QStringList({"Dado INCORRETO !", "Dado INCORRETO !", "Dado INCORRETO !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Dado INCORRETO !", "Dado INCORRETO !", "Dado INCORRETO !" }));
     QStringList details;
     for (const MessageRequest& m : messages().shown())
         details << m.detail;
-    EXPECT_EQ(details, QStringList({"Hora Saída", "Dia", "Hora"}));
+    EXPECT_EQ(details, QStringList({ "Hora Saída", "Dia", "Hora" }));
     EXPECT_EQ(grid("SGDIA").size(), 3);
 
     // A line picked for change is replaced; a line deleted on Yes goes.
@@ -179,7 +182,7 @@ TEST_F(PayWindow, HoursAreEnteredTotalledAndSavedWithTheMonth)
 
     // Opened again, the month comes back as it was saved.
     openMonth(0, "07");
-    EXPECT_EQ(grid("SGDIA"), QStringList({"01|08:00|16:45|08:45", "02|09:00|15:30|06:30"}));
+    EXPECT_EQ(grid("SGDIA"), QStringList({ "01|08:00|16:45|08:45", "02|09:00|15:30|06:30" }));
     EXPECT_EQ(total(), QStringLiteral("15:15"));
     EXPECT_FALSE(enabled("BBNHORAS"));
     test::click(*window_, "BBNCANCELA");
@@ -195,7 +198,7 @@ TEST_F(PayWindow, MonthAndYearAreChecked)
         const char* month;
         const char* detail;
     };
-    for (const Case& c : {Case{"", "Mês"}, Case{"0", "Entre 1 a 12 meses"}, Case{"13", "Entre 1 a 12 meses"}}) {
+    for (const Case& c : { Case { "", "Mês" }, Case { "0", "Entre 1 a 12 meses" }, Case { "13", "Entre 1 a 12 meses" } }) {
         messages().clear();
         put("EDTMES", QString::fromLatin1(c.month));
         ASSERT_FALSE(messages().shown().isEmpty()) << c.month;
@@ -234,13 +237,13 @@ TEST_F(PayWindow, CreditAndDebitLinesNeedADateAndAValue)
     EXPECT_FALSE(enabled("BBNHORAS"));
 
     creditDebit("10/07/2024", "BONUS", "c", "1234,5");
-    EXPECT_EQ(grid("SGCD"), QStringList({"10/07/2024|BONUS|C|1.234,50"}));
+    EXPECT_EQ(grid("SGCD"), QStringList({ "10/07/2024|BONUS|C|1.234,50" }));
     messages().clear();
     // No date typed: the line is refused and nothing else changes.
     put("EDTDESCRICAO", QStringLiteral("VALE"));
     put("EDTCD", QStringLiteral("D"));
     put("EDTVALOR", QStringLiteral("50"));
-    EXPECT_EQ(messages().texts(), QStringList({"Dado INCORRETO !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Dado INCORRETO !" }));
     EXPECT_EQ(messages().shown().back().detail, QStringLiteral("Data"));
     EXPECT_EQ(grid("SGCD").size(), 1);
     EXPECT_EQ(test::focused(), QStringLiteral("EDTDATA"));
@@ -251,7 +254,7 @@ TEST_F(PayWindow, CreditAndDebitLinesNeedADateAndAValue)
     QStringList details;
     for (const MessageRequest& m : messages().shown())
         details << m.detail;
-    EXPECT_EQ(details, QStringList({"Valor não pode ZERO (0)", "Valor"}));
+    EXPECT_EQ(details, QStringList({ "Valor não pode ZERO (0)", "Valor" }));
     // A value left without Enter is entered by Confirma.
     put("EDTDATA", QStringLiteral("11/07/2024"));
     put("EDTDESCRICAO", QStringLiteral("VALE"));
@@ -305,7 +308,7 @@ TEST_F(PayWindow, AFailedSaveKeepsTheOldMonthAndClosesTheWindow)
         messages().clear();
         test::click(*window_, "BBNCONFIRMA");
     }
-    EXPECT_EQ(messages().texts(), QStringList({"Gravando na tabela !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Gravando na tabela !" }));
     EXPECT_EQ(messages().shown().back().detail, QStringLiteral("PagFuncionario"));
     EXPECT_FALSE(window_->isVisible());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT DIA FROM PagFuncionario")).toString(), QStringLiteral("01"));
@@ -332,14 +335,14 @@ TEST_F(PayWindow, DeleteModeRemovesTheMonth)
 
 TEST_F(PayWindow, FixedHoursFollowTheScheduleAndTheHolidays)
 {
-    employee("0000000001", "ANA LIMA", "H", 10, {"", "08:00", "", "04:30"});
+    employee("0000000001", "ANA LIMA", "H", 10, { "", "08:00", "", "04:30" });
     employee("0000000002", "CAIO", "H", 10);
     db().exec(QStringLiteral("UPDATE Sacvar SET FERIADOS = '15/07'"));
     open();
     openMonth(0, "07");
     messages().answer(IDYES);
     test::click(*window_, "BBNHORAS");
-    EXPECT_EQ(messages().texts(), QStringList({"Deseja calcular feriados ?"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Deseja calcular feriados ?" }));
     EXPECT_EQ(grid("SGDIA").size(), 9);
     EXPECT_FALSE(grid("SGDIA").join(u' ').contains(QStringLiteral("15|")));
     EXPECT_EQ(total(), QStringLiteral("54:30"));
@@ -383,7 +386,7 @@ TEST_F(PayWindow, TheHolidayListIsKeptInTheSettings)
     put("Edit2", QStringLiteral("29/02")); // 2024 is a leap year
     put("Edit4", QStringLiteral("31/04"));
     put("Edit5", QString());
-    EXPECT_EQ(messages().texts(), QStringList({"Dado INCORRETO !", "Dado INCORRETO !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Dado INCORRETO !", "Dado INCORRETO !" }));
     test::click(*window_, "BBNFERIADOS");
     EXPECT_TRUE(enabled("SBINCLUIR"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT FERIADOS FROM Sacvar")).toString(), QStringLiteral("01/0529/0225/12"));
@@ -404,7 +407,7 @@ TEST_F(PayWindow, SearchByNameAndNumber)
     test::click(*window_, "PNLMATRICULA");
     messages().clear();
     test::type(*window_, "EDTMATRICULA", QStringLiteral("7"));
-    EXPECT_EQ(messages().texts(), QStringList({"Matrícula não Cadastrada"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Matrícula não Cadastrada" }));
     window_->findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA"))->clear();
     test::type(*window_, "EDTMATRICULA", QStringLiteral("2"));
     EXPECT_EQ(window_->currentNumber(), QStringLiteral("0000000002"));
@@ -417,13 +420,15 @@ TEST_F(PayWindow, TheReceiptWindowPreviewsPrintsOrRefuses)
 {
     employee("0000000001", "ANA LIMA", "H", 12.5);
     employee("0000000002", "BIA", "M", 2000);
-    PayMonth july{{{QStringLiteral("01"), QStringLiteral("08:00"), QStringLiteral("16:45"), QStringLiteral("08:45")}},
-                  {{QStringLiteral("05/07/2024"), QStringLiteral("VALE TRANSPORTE"), QStringLiteral("D"), QStringLiteral("50,00")},
-                   {QStringLiteral("06/07/2024"), QStringLiteral("HORA EXTRA"), QStringLiteral("C"), QStringLiteral("100,00")}},
-                  QStringLiteral("168:30")};
-    ASSERT_EQ(savePayMonth(db(), {QStringLiteral("0000000001"), QStringLiteral("2024"), QStringLiteral("07")}, july), db::PostingResult::Committed);
-    ASSERT_EQ(savePayMonth(db(), {QStringLiteral("0000000002"), QStringLiteral("2024"), QStringLiteral("07")}, PayMonth{{}, {}, QStringLiteral("00:00")}),
-              db::PostingResult::Committed);
+    PayMonth july { { { QStringLiteral("01"), QStringLiteral("08:00"), QStringLiteral("16:45"), QStringLiteral("08:45") } },
+        { { QStringLiteral("05/07/2024"), QStringLiteral("VALE TRANSPORTE"), QStringLiteral("D"), QStringLiteral("50,00") },
+            { QStringLiteral("06/07/2024"), QStringLiteral("HORA EXTRA"), QStringLiteral("C"), QStringLiteral("100,00") } },
+        QStringLiteral("168:30") };
+    ASSERT_EQ(savePayMonth(db(), { QStringLiteral("0000000001"), QStringLiteral("2024"), QStringLiteral("07") }, july),
+        db::PostingResult::Committed);
+    ASSERT_EQ(savePayMonth(db(), { QStringLiteral("0000000002"), QStringLiteral("2024"), QStringLiteral("07") },
+                  PayMonth { {}, {}, QStringLiteral("00:00") }),
+        db::PostingResult::Committed);
 
     report::OutputOverride output;
     TFRMRECIBOFUNCIONARIO w(db());
@@ -435,7 +440,7 @@ TEST_F(PayWindow, TheReceiptWindowPreviewsPrintsOrRefuses)
     // August has no month saved.
     messages().clear();
     test::click(w, "BBNVIDEO");
-    EXPECT_EQ(messages().texts(), QStringList({"Nenhum resultado encontrado !"}));
+    EXPECT_EQ(messages().texts(), QStringList({ "Nenhum resultado encontrado !" }));
     EXPECT_EQ(messages().shown().back().detail, QStringLiteral("Falta finalizar pagamento do Funcionário"));
     EXPECT_TRUE(output->jobs.empty());
 

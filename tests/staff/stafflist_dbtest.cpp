@@ -14,7 +14,8 @@ class StaffList : public test::DbTest {
 protected:
     void insert(const char* table, const char* code, const char* name)
     {
-        db::insertRow(db(), QString::fromLatin1(table), {{QStringLiteral("CODIGO"), QString::fromLatin1(code)}, {QStringLiteral("NOME"), QString::fromUtf8(name)}});
+        db::insertRow(db(), QString::fromLatin1(table),
+            { { QStringLiteral("CODIGO"), QString::fromLatin1(code) }, { QStringLiteral("NOME"), QString::fromUtf8(name) } });
     }
 };
 
@@ -34,7 +35,7 @@ TEST_F(StaffList, ReceptionistsWhenTheCashIsKeptPerReceptionistElseUsers)
     db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Sim'"));
     EXPECT_EQ(staffKind(db()), StaffKind::Receptionists);
     EXPECT_EQ(staffItems(db(), StaffKind::Receptionists, QStringLiteral("XX - Todos")),
-              QStringList({QStringLiteral("XX - Todos"), QStringLiteral("02 - PAULO"), QStringLiteral("07 - JOANA")}));
+        QStringList({ QStringLiteral("XX - Todos"), QStringLiteral("02 - PAULO"), QStringLiteral("07 - JOANA") }));
 }
 
 } // namespace
@@ -49,21 +50,22 @@ TEST_F(StaffList, TeachersAreCurrentEmployeesWithProfInTheirTitleAsStored)
         bool dismissed;
         bool teacher;
     };
-    const Case cases[] = {{"0000000003", "PROFESSOR", false, true},  {"0000000001", "PROF. NATAÇÃO", false, true},
-                          {"0000000002", "Prof", false, false},       {"0000000004", "PROFESSOR", true, false},
-                          {"0000000005", "RECEPCAO", false, false},   {"0000000006", nullptr, false, false}};
+    const Case cases[] = { { "0000000003", "PROFESSOR", false, true }, { "0000000001", "PROF. NATAÇÃO", false, true },
+        { "0000000002", "Prof", false, false }, { "0000000004", "PROFESSOR", true, false },
+        { "0000000005", "RECEPCAO", false, false }, { "0000000006", nullptr, false, false } };
     for (const Case& c : cases) {
-        db::Values row{{QStringLiteral("MATRICULA"), QString::fromLatin1(c.matricula)}, {QStringLiteral("NOME"), QStringLiteral("N") + QString::fromLatin1(c.matricula).right(1)}};
+        db::Values row { { QStringLiteral("MATRICULA"), QString::fromLatin1(c.matricula) },
+            { QStringLiteral("NOME"), QStringLiteral("N") + QString::fromLatin1(c.matricula).right(1) } };
         if (c.cargo)
-            row.append({QStringLiteral("CARGO"), QString::fromUtf8(c.cargo)});
+            row.append({ QStringLiteral("CARGO"), QString::fromUtf8(c.cargo) });
         if (c.dismissed)
-            row.append({QStringLiteral("DATA_DEMISSAO"), QDate(2024, 1, 2)});
+            row.append({ QStringLiteral("DATA_DEMISSAO"), QDate(2024, 1, 2) });
         db::insertRow(db(), QStringLiteral("Funcionarios"), row);
     }
     QStringList got;
     for (const StaffMember& m : teacherList(db()))
         got << m.code + u'-' + m.name;
-    EXPECT_EQ(got, QStringList({QStringLiteral("0000000001-N1"), QStringLiteral("0000000003-N3")}));
+    EXPECT_EQ(got, QStringList({ QStringLiteral("0000000001-N1"), QStringLiteral("0000000003-N3") }));
 }
 
 } // namespace

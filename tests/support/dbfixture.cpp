@@ -55,8 +55,9 @@ db::DataLink pgLink(const QString& database)
 void createPgDatabase(db::Connection& admin, const QString& name, const QString& source = QStringLiteral("template0"))
 {
     // Copying the files is quicker than logging every page of so small a database.
-    const QString strategy =
-        admin.scalar(QStringLiteral("SHOW server_version_num")).toInt() >= 150000 ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
+    const QString strategy = admin.scalar(QStringLiteral("SHOW server_version_num")).toInt() >= 150000
+        ? QStringLiteral(" STRATEGY FILE_COPY")
+        : QString();
     admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
     admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2%3").arg(name, source, strategy));
 }
@@ -82,19 +83,20 @@ QString sqliteTemplate()
 QString pgSchemaPrint(db::Connection& c)
 {
     // Catalogue fields only: printing definitions as text takes longer than a test.
-    return c.scalar(QStringLiteral(
-                        "SELECT md5(string_agg(x, ',' ORDER BY x)) FROM ("
-                        " SELECT c.relname || '.' || a.attname || ':' || a.atttypid || ':' || a.atttypmod || a.attnotnull::text"
-                        "  || a.attidentity::text || coalesce(d.adbin::text, '') AS x"
-                        " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid"
-                        " LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
-                        " WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped"
-                        " UNION ALL SELECT c.relname || ':' || t.relname || i.indkey::text || i.indisunique::text"
-                        "  || coalesce(i.indexprs::text, '') || coalesce(i.indpred::text, '')"
-                        " FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_class t ON t.oid = i.indrelid"
-                        " WHERE c.relnamespace = current_schema()::regnamespace"
-                        " UNION ALL SELECT conrelid::regclass || conname || contype::text || coalesce(conbin::text, '') FROM pg_constraint"
-                        "  WHERE connamespace = current_schema()::regnamespace) s"))
+    return c
+        .scalar(QStringLiteral(
+            "SELECT md5(string_agg(x, ',' ORDER BY x)) FROM ("
+            " SELECT c.relname || '.' || a.attname || ':' || a.atttypid || ':' || a.atttypmod || a.attnotnull::text"
+            "  || a.attidentity::text || coalesce(d.adbin::text, '') AS x"
+            " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid"
+            " LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
+            " WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped"
+            " UNION ALL SELECT c.relname || ':' || t.relname || i.indkey::text || i.indisunique::text"
+            "  || coalesce(i.indexprs::text, '') || coalesce(i.indpred::text, '')"
+            " FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_class t ON t.oid = i.indrelid"
+            " WHERE c.relnamespace = current_schema()::regnamespace"
+            " UNION ALL SELECT conrelid::regclass || conname || contype::text || coalesce(conbin::text, '') FROM pg_constraint"
+            "  WHERE connamespace = current_schema()::regnamespace) s"))
         .toString();
 }
 
@@ -129,8 +131,9 @@ void resetPgDatabase(db::Connection& c)
         s.pgSchemaDirty = false;
         return;
     }
-    QStringList probes{QStringLiteral("SELECT 'ALTER SEQUENCE ' || quote_ident(sequencename) || ' RESTART WITH 1' FROM pg_sequences "
-                                      "WHERE schemaname = current_schema() AND last_value IS NOT NULL")};
+    QStringList probes { QStringLiteral(
+        "SELECT 'ALTER SEQUENCE ' || quote_ident(sequencename) || ' RESTART WITH 1' FROM pg_sequences "
+        "WHERE schemaname = current_schema() AND last_value IS NOT NULL") };
     for (const QString& t : known)
         probes << QStringLiteral("SELECT 'DELETE FROM %1' WHERE EXISTS (SELECT 1 FROM %1)").arg(t);
     db::Transaction tx(c);
@@ -160,7 +163,9 @@ QString pgTemplate(db::Connection& admin)
     const QString name = QStringLiteral("qvt_tpl_") + QString::fromLatin1(hash.result().toHex().left(16));
     const db::UnlimitedTime wait(admin);
     admin.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kTemplateLockKey));
-    if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :N"), {{QStringLiteral(":N"), name}}).toInt() == 0) {
+    if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :N"), { { QStringLiteral(":N"), name } })
+            .toInt()
+        == 0) {
         // Built under another name first: a process killed half-way leaves no template behind.
         const QString building = name + QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
         createPgDatabase(admin, building);
@@ -195,8 +200,8 @@ QString pgDatabase()
 db::Engine testEngine()
 {
     return qEnvironmentVariable("QV_TEST_ENGINE").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0
-               ? db::Engine::PostgreSQL
-               : db::Engine::SQLite;
+        ? db::Engine::PostgreSQL
+        : db::Engine::SQLite;
 }
 
 int checkTestEngine()
@@ -225,9 +230,15 @@ void releaseTestDatabases()
     s.templateDir.reset();
 }
 
-std::unique_ptr<db::Connection> postgresAdmin() { return db::Connection::open(pgLink(QStringLiteral("postgres")), QStringLiteral("admin")); }
+std::unique_ptr<db::Connection> postgresAdmin()
+{
+    return db::Connection::open(pgLink(QStringLiteral("postgres")), QStringLiteral("admin"));
+}
 
-void DbTest::schemaChanged() { state().pgSchemaDirty = true; }
+void DbTest::schemaChanged()
+{
+    state().pgSchemaDirty = true;
+}
 
 void DbTest::SetUp()
 {
@@ -265,7 +276,10 @@ void DbTest::TearDown()
     sa_.reset();
 }
 
-std::unique_ptr<db::Connection> DbTest::openConnection(const QString& purpose) { return db::Connection::open(link_, purpose); }
+std::unique_ptr<db::Connection> DbTest::openConnection(const QString& purpose)
+{
+    return db::Connection::open(link_, purpose);
+}
 
 namespace {
 
@@ -394,6 +408,9 @@ LoggedErrors::LoggedErrors()
 {
 }
 
-LoggedErrors::~LoggedErrors() { shell::exceptionlog::setObserver(std::move(previous_)); }
+LoggedErrors::~LoggedErrors()
+{
+    shell::exceptionlog::setObserver(std::move(previous_));
+}
 
 } // namespace qv::test

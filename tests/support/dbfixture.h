@@ -54,7 +54,7 @@ private:
 class SideDatabase {
 public:
     SideDatabase(db::Engine engine, const QString& folder, const QString& name,
-                 const db::SchemaRegistry& registry = db::SchemaRegistry::global());
+        const db::SchemaRegistry& registry = db::SchemaRegistry::global());
     ~SideDatabase();
     SideDatabase(const SideDatabase&) = delete;
     SideDatabase& operator=(const SideDatabase&) = delete;

@@ -14,7 +14,9 @@ namespace qv::test {
 class FakeFrame : public ui::FrameServices {
 public:
     explicit FakeFrame(db::Connection* db = nullptr, db::Connection* portal = nullptr)
-        : db_(db), portal_(portal), users_([this] { return db_; })
+        : db_(db)
+        , portal_(portal)
+        , users_([this] { return db_; })
     {
     }
 

@@ -47,8 +47,14 @@ AnswerEverything::AnswerEverything()
     previous_ = installMessagePresenter(std::move(mine));
 }
 
-AnswerEverything::~AnswerEverything() { installMessagePresenter(std::move(previous_)); }
+AnswerEverything::~AnswerEverything()
+{
+    installMessagePresenter(std::move(previous_));
+}
 
-const QStringList& AnswerEverything::texts() const { return *texts_; }
+const QStringList& AnswerEverything::texts() const
+{
+    return *texts_;
+}
 
 } // namespace qv::test

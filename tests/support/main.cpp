@@ -18,7 +18,10 @@ class ResetMessages : public ::testing::EmptyTestEventListener {
 };
 } // namespace
 
-ScriptedMessages& messages() { return *g_messages; }
+ScriptedMessages& messages()
+{
+    return *g_messages;
+}
 
 // A test program holds the files of a folder; QV_TEST_FILE names the one file
 // whose tests this run takes, so that each file still runs in a process of its own.
@@ -51,9 +54,8 @@ int main(int argc, char** argv)
     qv::shell::QuorvaleApplication app(argc, argv);
     // An error that escapes an event handler is a test failure unless a test
     // watches the exception log itself.
-    qv::shell::exceptionlog::setObserver([](const QString& message) {
-        ADD_FAILURE() << "unhandled error in an event handler: " << message.toStdString();
-    });
+    qv::shell::exceptionlog::setObserver(
+        [](const QString& message) { ADD_FAILURE() << "unhandled error in an event handler: " << message.toStdString(); });
     ::testing::InitGoogleTest(&argc, argv);
     qv::test::onlyTestsOfFile(qgetenv("QV_TEST_FILE"));
 

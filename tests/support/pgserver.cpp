@@ -30,7 +30,8 @@ QString serverPrograms()
 
 } // namespace
 
-ThrowawayServer::ThrowawayServer() : dir_(QDir::tempPath() + QStringLiteral("/qv-pgt-XXXXXX"))
+ThrowawayServer::ThrowawayServer()
+    : dir_(QDir::tempPath() + QStringLiteral("/qv-pgt-XXXXXX"))
 {
     bin_ = serverPrograms();
     if (bin_.isEmpty() || !dir_.isValid()) {
@@ -39,12 +40,12 @@ ThrowawayServer::ThrowawayServer() : dir_(QDir::tempPath() + QStringLiteral("/qv
     }
     // The server refuses to run as root: it then runs as the postgres user.
     asRoot_ = geteuid() == 0;
-    if (asRoot_ && !run(QStringLiteral("chown"), {QStringLiteral("postgres"), dir_.path()}))
+    if (asRoot_ && !run(QStringLiteral("chown"), { QStringLiteral("postgres"), dir_.path() }))
         return;
     initialised_ = run(bin_ + QStringLiteral("/initdb"),
-                       {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-U"), QStringLiteral("postgres"),
-                        QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
-                        QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")});
+        { QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-U"), QStringLiteral("postgres"),
+            QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+            QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync") });
 }
 
 ThrowawayServer::~ThrowawayServer()
@@ -59,7 +60,8 @@ bool ThrowawayServer::run(const QString& program, const QStringList& args)
     p.setProcessChannelMode(QProcess::MergedChannels);
     const bool asPostgres = asRoot_ && program.startsWith(bin_);
     if (asPostgres)
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} + args);
+        p.start(QStringLiteral("runuser"),
+            QStringList { QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program } + args);
     else
         p.start(program, args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -73,19 +75,22 @@ bool ThrowawayServer::start(const QStringList& settings)
 {
     if (!initialised_)
         return false;
-    QString options = QStringLiteral("-k %1 -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off")
-                          .arg(dir_.path());
+    QString options
+        = QStringLiteral("-k %1 -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off")
+              .arg(dir_.path());
     for (const QString& s : settings)
         options += QStringLiteral(" -c ") + s;
     return run(bin_ + QStringLiteral("/pg_ctl"),
-               {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-l"), dir_.filePath(QStringLiteral("server.log")),
-                QStringLiteral("-w"), QStringLiteral("-o"), options, QStringLiteral("start")});
+        { QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-l"),
+            dir_.filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("-o"), options,
+            QStringLiteral("start") });
 }
 
 bool ThrowawayServer::stop(const QString& mode)
 {
     return run(bin_ + QStringLiteral("/pg_ctl"),
-               {QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"), mode, QStringLiteral("-w"), QStringLiteral("stop")});
+        { QStringLiteral("-D"), dir_.filePath(QStringLiteral("data")), QStringLiteral("-m"), mode, QStringLiteral("-w"),
+            QStringLiteral("stop") });
 }
 
 db::DataLink ThrowawayServer::link(const QString& database) const

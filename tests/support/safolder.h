@@ -8,7 +8,8 @@ namespace qv::test {
 // absence, comes back when it goes, a failed assertion included.
 class SaPointedAt {
 public:
-    explicit SaPointedAt(const QString& folder) : before_(qgetenv("QUORVALE_SA"))
+    explicit SaPointedAt(const QString& folder)
+        : before_(qgetenv("QUORVALE_SA"))
     {
         qputenv("QUORVALE_SA", folder.toLocal8Bit());
     }

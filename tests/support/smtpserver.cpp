@@ -1,13 +1,22 @@
 #include "support/smtpserver.h"
 
-
 namespace qv::test {
 
-SmtpServer::SmtpServer() : LoopbackServer("SMTP test server") { start(); }
+SmtpServer::SmtpServer()
+    : LoopbackServer("SMTP test server")
+{
+    start();
+}
 
-SmtpServer::~SmtpServer() { stop(); }
+SmtpServer::~SmtpServer()
+{
+    stop();
+}
 
-QString SmtpServer::setting() const { return QStringLiteral("127.0.0.1 * %1").arg(port()); }
+QString SmtpServer::setting() const
+{
+    return QStringLiteral("127.0.0.1 * %1").arg(port());
+}
 
 QList<SmtpServer::Received> SmtpServer::received() const
 {
@@ -17,7 +26,10 @@ QList<SmtpServer::Received> SmtpServer::received() const
 
 namespace {
 
-void reply(int fd, const QByteArray& line) { net::sendAll(fd, line + "\r\n"); }
+void reply(int fd, const QByteArray& line)
+{
+    net::sendAll(fd, line + "\r\n");
+}
 
 QString between(const QByteArray& line, char open, char close)
 {
@@ -58,7 +70,7 @@ bool SmtpServer::received(Client& c)
                 std::lock_guard lock(mutex_);
                 received_ << c.current;
             }
-            c.current = Received{};
+            c.current = Received {};
             c.inData = false;
             reply(c.fd, "250 Queued");
             continue;
@@ -93,7 +105,7 @@ bool SmtpServer::received(Client& c)
             reply(c.fd, "250 8BITMIME");
         } else if (verb == "HELO" || verb == "NOOP" || verb == "RSET") {
             if (verb == "RSET")
-                c.current = Received{};
+                c.current = Received {};
             reply(c.fd, "250 OK");
         } else if (verb == "AUTH" && auth_) {
             const QList<QByteArray> words = line.split(' ');

@@ -15,7 +15,7 @@ struct SmtpServerReceived {
     QString from;
     QStringList recipients;
     QByteArray data; // as sent, dot-stuffing undone
-    QString user;    // who logged in, "" for nobody
+    QString user; // who logged in, "" for nobody
     QString password;
 };
 
@@ -52,9 +52,9 @@ private:
     using Client = SmtpClient;
     bool accepted(Client& c) override;
     bool received(Client& c) override; // false: the client is done
-    std::atomic<Refuse> refuse_{Refuse::Nothing};
-    std::atomic<bool> auth_{false};
-    std::atomic<int> connections_{0};
+    std::atomic<Refuse> refuse_ { Refuse::Nothing };
+    std::atomic<bool> auth_ { false };
+    std::atomic<int> connections_ { 0 };
     mutable std::mutex mutex_;
     QList<Received> received_;
 };

@@ -21,7 +21,7 @@ namespace {
 struct Peer {
     int client = -1;
     int upstream = -1;
-    QByteArray in;       // RefuseLogin: what the client has sent so far
+    QByteArray in; // RefuseLogin: what the client has sent so far
     bool askedPassword = false;
     QByteArray user;
 };
@@ -33,7 +33,7 @@ int connectTo(const db::DataLink& server)
                                     .arg(server.host.isEmpty() ? QStringLiteral("/var/run/postgresql") : server.host)
                                     .arg(server.port)
                                     .toLocal8Bit();
-        sockaddr_un a{};
+        sockaddr_un a {};
         a.sun_family = AF_UNIX;
         if (size_t(path.size()) >= sizeof a.sun_path)
             return -1;
@@ -45,7 +45,7 @@ int connectTo(const db::DataLink& server)
             close(fd);
         return -1;
     }
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (getaddrinfo(server.host.toLocal8Bit().constData(), QByteArray::number(server.port).constData(), &hints, &found) != 0)
@@ -148,7 +148,9 @@ bool refuseLogin(Peer& p)
 
 } // namespace
 
-TcpProxy::TcpProxy(const db::DataLink& server, Mode mode) : server_(server), mode_(mode)
+TcpProxy::TcpProxy(const db::DataLink& server, Mode mode)
+    : server_(server)
+    , mode_(mode)
 {
     listener_ = net::listenOnLoopback(port_, "proxy");
     thread_ = std::thread(&TcpProxy::run, this);
@@ -175,10 +177,10 @@ void TcpProxy::run()
     while (!stop_) {
         const bool flowing = forwarding_ || mode_ == Mode::RefuseLogin;
         // A held connection is not even watched: a client that gives up goes unnoticed, as by a frozen server.
-        std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+        std::vector<pollfd> fds { { listener_, POLLIN, 0 } };
         for (const Peer& p : peers) {
-            fds.push_back({flowing ? p.client : -1, POLLIN, 0});
-            fds.push_back({flowing ? p.upstream : -1, POLLIN, 0});
+            fds.push_back({ flowing ? p.client : -1, POLLIN, 0 });
+            fds.push_back({ flowing ? p.upstream : -1, POLLIN, 0 });
         }
         if (poll(fds.data(), fds.size(), 20) <= 0)
             continue;

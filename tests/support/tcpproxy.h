@@ -32,8 +32,8 @@ private:
     Mode mode_;
     int listener_ = -1;
     quint16 port_ = 0;
-    std::atomic<bool> forwarding_{true};
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> forwarding_ { true };
+    std::atomic<bool> stop_ { false };
     std::thread thread_;
 };
 

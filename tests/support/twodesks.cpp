@@ -9,7 +9,8 @@
 
 namespace qv::test {
 
-void twoDesks(const db::DataLink& link, const std::function<void(int desk, db::Connection& c, const std::function<void()>& meet)>& desk)
+void twoDesks(
+    const db::DataLink& link, const std::function<void(int desk, db::Connection& c, const std::function<void()>& meet)>& desk)
 {
     const LoginGlobals state = globals();
     std::mutex m;

@@ -11,6 +11,7 @@ namespace qv::test {
 // post (its search done, its window filled); neither goes past meet() until
 // both have reached it, so both post on what they read before either
 // committed. A desk that never calls meet() lets the other go when it ends.
-void twoDesks(const db::DataLink& link, const std::function<void(int desk, db::Connection& c, const std::function<void()>& meet)>& desk);
+void twoDesks(
+    const db::DataLink& link, const std::function<void(int desk, db::Connection& c, const std::function<void()>& meet)>& desk);
 
 } // namespace qv::test

@@ -71,7 +71,12 @@ QStringList whatIsCut(QWidget& window)
             return;
         const QSize need = l->totalMinimumSize();
         if (need.width() > w->width() + 1 || need.height() > w->height() + 1)
-            found << QStringLiteral("%1 squeezed: %2x%3 < %4x%5").arg(name).arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
+            found << QStringLiteral("%1 squeezed: %2x%3 < %4x%5")
+                         .arg(name)
+                         .arg(w->width())
+                         .arg(w->height())
+                         .arg(need.width())
+                         .arg(need.height());
     };
     squeezed(&window, QStringLiteral("the window"));
     for (QWidget* w : window.findChildren<QWidget*>()) {
@@ -80,7 +85,8 @@ QStringList whatIsCut(QWidget& window)
         QWidget* parent = w->parentWidget();
         squeezed(w, nameOf(w));
         // What scrolls inside a viewport may lie beyond it.
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent ? parent->parentWidget() : nullptr); area && area->viewport() == parent)
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent ? parent->parentWidget() : nullptr);
+            area && area->viewport() == parent)
             continue;
         if (parent && !parent->rect().contains(w->geometry()))
             found << QStringLiteral("%1 outside its parent (%2 in %3x%4)")
@@ -89,12 +95,18 @@ QStringList whatIsCut(QWidget& window)
                          .arg(parent->width())
                          .arg(parent->height());
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && !shownCaption(b).isEmpty() && captionWidth(b) > b->width())
-            found << QStringLiteral("%1 caption \"%2\" cut (%3 < %4)").arg(nameOf(w), shownCaption(b)).arg(b->width()).arg(captionWidth(b));
+            found << QStringLiteral("%1 caption \"%2\" cut (%3 < %4)")
+                         .arg(nameOf(w), shownCaption(b))
+                         .arg(b->width())
+                         .arg(captionWidth(b));
         if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && !l->text().isEmpty() && !l->text().contains(u'\n')
-                                               && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text())) {
+            && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text())) {
             const int needed = int(std::ceil(QFontMetricsF(l->font()).horizontalAdvance(l->text().remove(u'&'))));
             if (needed > l->contentsRect().width())
-                found << QStringLiteral("%1 text \"%2\" cut (%3 < %4)").arg(nameOf(w), l->text()).arg(l->contentsRect().width()).arg(needed);
+                found << QStringLiteral("%1 text \"%2\" cut (%3 < %4)")
+                             .arg(nameOf(w), l->text())
+                             .arg(l->contentsRect().width())
+                             .arg(needed);
         }
         if (auto* h = qobject_cast<QHeaderView*>(w); h && h->orientation() == Qt::Horizontal && h->model()) {
             const QFontMetricsF fm(h->font());
@@ -105,7 +117,10 @@ QStringList whatIsCut(QWidget& window)
                 const QString title = h->model()->headerData(i, Qt::Horizontal).toString();
                 const int needed = qMax(h->sectionSizeHint(i), int(std::ceil(fm.horizontalAdvance(title))) + 8);
                 if (needed > h->sectionSize(i))
-                    found << QStringLiteral("%1 title \"%2\" cut (%3 < %4)").arg(nameOf(w), title).arg(h->sectionSize(i)).arg(needed);
+                    found << QStringLiteral("%1 title \"%2\" cut (%3 < %4)")
+                                 .arg(nameOf(w), title)
+                                 .arg(h->sectionSize(i))
+                                 .arg(needed);
             }
         }
         // Siblings drawn over each other, unless the upper one is an opaque

@@ -29,10 +29,16 @@ using members::MemberOrder;
 constexpr int kBefore = 20;
 constexpr int kAfter = 40;
 
-db::Params one(const char* name, const QVariant& value) { return {{QString::fromLatin1(name), value}}; }
+db::Params one(const char* name, const QVariant& value)
+{
+    return { { QString::fromLatin1(name), value } };
+}
 
 // What the cashier types for a name: the first word and two letters more.
-QString typedName(const QString& nome) { return nome.left(nome.indexOf(u' ') + 3); }
+QString typedName(const QString& nome)
+{
+    return nome.left(nome.indexOf(u' ') + 3);
+}
 
 // ------------------------------------------------------------ member window
 
@@ -40,7 +46,7 @@ void memberWindowLookup(db::Connection& c, const SampleMember& m, bool byName, c
 {
     // As the window reads them: number and name for the grid, the member it stands on whole.
     MemberList list(c, table);
-    list.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
+    list.setColumns({ QStringLiteral("MATRICULA"), QStringLiteral("NOME") });
     list.setOrder(byName ? MemberOrder::Name : MemberOrder::Number);
     const std::optional<QString> found = byName ? list.byNamePrefix(typedName(m.nome)) : list.byNumber(m.matricula);
     if (!found)
@@ -52,7 +58,10 @@ void memberWindowLookup(db::Connection& c, const SampleMember& m, bool byName, c
 
 // ------------------------------------------------------------ receipts window
 
-void call(QObject* w, const char* slot) { QMetaObject::invokeMethod(w, slot); }
+void call(QObject* w, const char* slot)
+{
+    QMetaObject::invokeMethod(w, slot);
+}
 
 // As typed into the member edit: its change handler runs on the text's change.
 void typeMember(receipts::TFRMRECEBIMENTOS* w, const QString& text)
@@ -60,7 +69,10 @@ void typeMember(receipts::TFRMRECEBIMENTOS* w, const QString& text)
     w->findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA"))->setText(text);
 }
 
-QString withoutZeros(const QString& matricula) { return QString::number(matricula.toLongLong()); }
+QString withoutZeros(const QString& matricula)
+{
+    return QString::number(matricula.toLongLong());
+}
 
 void openMember(receipts::TFRMRECEBIMENTOS* w, const SampleMember& m)
 {
@@ -101,8 +113,8 @@ void postTwelveItems(db::Connection& c, const SampleMember& m)
         c.exec(QStringLiteral("INSERT INTO %1 (STATUS, CODIGO, DESCRICAO, VALOR, VALOR_PAGO, VALORDESCONTO, Parc_Meses) "
                               "VALUES ('X', :C, :D, 10, 10, 0, 1)")
                    .arg(scratch),
-               {{QStringLiteral(":C"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0'))},
-                {QStringLiteral(":D"), QStringLiteral("ITEM %1").arg(i)}});
+            { { QStringLiteral(":C"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')) },
+                { QStringLiteral(":D"), QStringLiteral("ITEM %1").arg(i) } });
     receipts::ReceiptInProgress& r = desk.r;
     r.VALOR_MATRICULA = Money::fromReais(80);
     r.VALOR_MEDICA = Money::fromReais(30);
@@ -129,14 +141,15 @@ struct BusyDay {
     {
         if (row)
             return *row;
-        db::Query q(c, QStringLiteral("SELECT PDR, DATAABERTURA FROM Caixa WHERE DATAFECHAMENTO IS NOT NULL "
-                                      "ORDER BY COALESCE(MENSAL, 0) + COALESCE(PLANO, 0) DESC, ID")
-                           + c.dialect().limit(1));
+        db::Query q(c,
+            QStringLiteral("SELECT PDR, DATAABERTURA FROM Caixa WHERE DATAFECHAMENTO IS NOT NULL "
+                           "ORDER BY COALESCE(MENSAL, 0) + COALESCE(PLANO, 0) DESC, ID")
+                + c.dialect().limit(1));
         q.exec();
         if (!q.next())
             throw std::runtime_error("operator closing: no register was ever closed");
-        const QList<cashregister::CashRow> day = cashregister::registersOfDay(c, q.integer(QStringLiteral("PDR")),
-                                                                               q.date(QStringLiteral("DATAABERTURA")));
+        const QList<cashregister::CashRow> day
+            = cashregister::registersOfDay(c, q.integer(QStringLiteral("PDR")), q.date(QStringLiteral("DATAABERTURA")));
         if (day.isEmpty())
             throw std::runtime_error("operator closing: the busy day's register was not found");
         row = day.first();
@@ -175,7 +188,7 @@ void closingReportRaw(RawSql& raw, BusyDay& busy)
                             "WHERE A.OPERADOR = :JOPERADOR AND A.DATA_PAGTO = :JDATA "
                             "GROUP BY A.MATRICULA, A.NUMEROSEQUENCIAL, A.TIPO_RECEBIMENTO, A.CARTAO, B.CODIGO, B.CREDITO_DEBITO "
                             "ORDER BY A.MATRICULA, A.NUMEROSEQUENCIAL, PRIMEIRO"),
-             {{QStringLiteral(":JOPERADOR"), s.operador}, {QStringLiteral(":JDATA"), s.day}});
+        { { QStringLiteral(":JOPERADOR"), s.operador }, { QStringLiteral(":JDATA"), s.day } });
 }
 
 // ------------------------------------------------------------ pending debts
@@ -215,11 +228,13 @@ void pendingDebtReport(db::Connection& c)
 QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& table)
 {
     QList<SampleMember> all;
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, PLANOS FROM %1 WHERE %2 ORDER BY MATRICULA")
-                       .arg(table, table == members::kActiveMembers ? QStringLiteral("SAIDA IS NULL") : QStringLiteral("1 = 1")));
+    db::Query q(c,
+        QStringLiteral("SELECT MATRICULA, NOME, PLANOS FROM %1 WHERE %2 ORDER BY MATRICULA")
+            .arg(table, table == members::kActiveMembers ? QStringLiteral("SAIDA IS NULL") : QStringLiteral("1 = 1")));
     q.exec();
     while (q.next())
-        all.append({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")), !q.text(QStringLiteral("PLANOS")).isEmpty()});
+        all.append(
+            { q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")), !q.text(QStringLiteral("PLANOS")).isEmpty() });
     QList<SampleMember> picked;
     const int step = qMax(1, int(all.size()) / qMax(1, count));
     for (int i = step / 2; i < all.size() && picked.size() < count; i += step)
@@ -230,7 +245,7 @@ QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& t
 DeskAction replayed(BenchContext& x, const QString& name, double targetMs, std::function<void(int)> project, bool report)
 {
     auto replay = std::make_shared<Replay>(x.raw, project);
-    DeskAction a{name, targetMs, std::move(project), [replay](int i) { replay->run(i); }, QString(), !report};
+    DeskAction a { name, targetMs, std::move(project), [replay](int i) { replay->run(i); }, QString(), !report };
     a.replay = replay;
     return a;
 }
@@ -238,13 +253,13 @@ DeskAction replayed(BenchContext& x, const QString& name, double targetMs, std::
 QList<DeskAction> deskActions(BenchContext& x)
 {
     QList<DeskAction> actions;
-    actions.append(replayed(x, QStringLiteral("member window: lookup by number"), 20,
-                            [&x](int i) { memberWindowLookup(x.c, x.member(i), false); }));
+    actions.append(replayed(
+        x, QStringLiteral("member window: lookup by number"), 20, [&x](int i) { memberWindowLookup(x.c, x.member(i), false); }));
     actions.append(replayed(x, QStringLiteral("member window: lookup by name prefix"), 20,
-                            [&x](int i) { memberWindowLookup(x.c, x.member(i), true); }));
+        [&x](int i) { memberWindowLookup(x.c, x.member(i), true); }));
     // Browsing the inactive members: the same look-ups over the larger table.
     actions.append(replayed(x, QStringLiteral("member window, inactive: lookup by name prefix"), 20,
-                            [&x](int i) { memberWindowLookup(x.c, x.formerMember(i), true, members::kInactiveMembers); }));
+        [&x](int i) { memberWindowLookup(x.c, x.formerMember(i), true, members::kInactiveMembers); }));
     actions.append(replayed(x, QStringLiteral("receipts window: member by number"), 20, [&x](int i) {
         call(x.receiptsWindow, "PNLMATRICULAClick");
         typeMember(x.receiptsWindow, withoutZeros(x.member(i).matricula));
@@ -257,16 +272,16 @@ QList<DeskAction> deskActions(BenchContext& x)
         call(x.receiptsWindow, "PNLMATRICULAClick");
         openMember(x.receiptsWindow, x.member(i));
     }));
-    actions.append({QStringLiteral("receipt posting, 12 items (rolled back)"), 30,
-                    [&x](int i) { postTwelveItems(x.c, x.member(i)); }, nullptr, QString()});
+    actions.append({ QStringLiteral("receipt posting, 12 items (rolled back)"), 30,
+        [&x](int i) { postTwelveItems(x.c, x.member(i)); }, nullptr, QString() });
     auto busy = std::make_shared<BusyDay>();
-    actions.append({QStringLiteral("operator-closing report of a busy day (queries, pages)"), 500,
-                    [&x, busy](int) { closingReport(x.c, *busy); }, [&x, busy](int) { closingReportRaw(x.raw, *busy); }, QString(),
-                    false});
-    actions.append({QStringLiteral("pending-debt list (settlement window)"), 20, [&x](int) { debtorList(x.c); },
-                    [&x](int) { debtorListRaw(x.raw); }, QString()});
-    actions.append({QStringLiteral("pending-debt report, every member (query, pages)"), 500, [&x](int) { pendingDebtReport(x.c); },
-                    [&x](int) { x.raw.rows(cashregister::pendingReportSql(x.c.dialect(), {})); }, QString(), false});
+    actions.append({ QStringLiteral("operator-closing report of a busy day (queries, pages)"), 500,
+        [&x, busy](int) { closingReport(x.c, *busy); }, [&x, busy](int) { closingReportRaw(x.raw, *busy); }, QString(), false });
+    actions.append({ QStringLiteral("pending-debt list (settlement window)"), 20, [&x](int) { debtorList(x.c); },
+        [&x](int) { debtorListRaw(x.raw); }, QString() });
+    actions.append(
+        { QStringLiteral("pending-debt report, every member (query, pages)"), 500, [&x](int) { pendingDebtReport(x.c); },
+            [&x](int) { x.raw.rows(cashregister::pendingReportSql(x.c.dialect(), {})); }, QString(), false });
     addSubsystemActions(actions, x);
     return actions;
 }

@@ -42,7 +42,7 @@ struct DeskAction {
     double targetMs = 20;
     std::function<void(int)> project;
     std::function<void(int)> raw; // none: no raw counterpart to compare with
-    QString notBuilt;             // set while the code to time does not exist yet
+    QString notBuilt; // set while the code to time does not exist yet
     // Reports lay out their pages as well: raw SQL is shown beside them, only their time is a target.
     bool withinRawRatio = true;
     // Set when raw is the replay of project's own statements: recorded before the timing.

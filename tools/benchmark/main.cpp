@@ -37,15 +37,14 @@ namespace {
 using namespace qv;
 using namespace qv::tools;
 
-const char kUsage[] =
-    "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) [--iterations N] [--program QUORVALE]\n"
-    "                    [--only TEXT] [--trace] [--no-startup] [--no-memory]\n"
-    "  Times each desk action through the program's code and as the same statements in raw SQL\n"
-    "  on the same connection, and prints the median of each and their ratio; then the program's\n"
-    "  start-up to its login window (an embedded database as after an unclean end) and its memory\n"
-    "  with the member, receipts and a member query window open.\n"
-    "  --only times just the actions whose name holds TEXT; --trace lists, after each action, the\n"
-    "  statements of one run with the time from each to the next (the statement and our code after it).\n";
+const char kUsage[] = "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) [--iterations N] [--program QUORVALE]\n"
+                      "                    [--only TEXT] [--trace] [--no-startup] [--no-memory]\n"
+                      "  Times each desk action through the program's code and as the same statements in raw SQL\n"
+                      "  on the same connection, and prints the median of each and their ratio; then the program's\n"
+                      "  start-up to its login window (an embedded database as after an unclean end) and its memory\n"
+                      "  with the member, receipts and a member query window open.\n"
+                      "  --only times just the actions whose name holds TEXT; --trace lists, after each action, the\n"
+                      "  statements of one run with the time from each to the next (the statement and our code after it).\n";
 
 // Messages the desk shows while the actions run are answered as a person
 // would to go on (OK, No) and counted: a refusal would make a timing a lie.
@@ -106,11 +105,11 @@ void trace(db::Connection& c, const DeskAction& a)
     db::setStatementObserver(c, [&](const QString& sql, const db::Params&) {
         const double now = clock.nsecsElapsed() / 1e6;
         if (steps.isEmpty())
-            steps.append({QStringLiteral("(our code before the first statement)"), now});
+            steps.append({ QStringLiteral("(our code before the first statement)"), now });
         else
             steps.last().ms = now - last;
         last = now;
-        steps.append({sql.simplified().left(120), 0});
+        steps.append({ sql.simplified().left(120), 0 });
     });
     a.project(0);
     const double end = clock.nsecsElapsed() / 1e6;
@@ -123,7 +122,7 @@ void trace(db::Connection& c, const DeskAction& a)
 
 bool runActions(db::Connection& c, int iterations, const QString& only, bool traced)
 {
-    BenchContext x{c, RawSql(c), sampleMembers(c, 25), sampleMembers(c, 25, QStringLiteral("AlunosInativos")), nullptr};
+    BenchContext x { c, RawSql(c), sampleMembers(c, 25), sampleMembers(c, 25, QStringLiteral("AlunosInativos")), nullptr };
     if (x.members.isEmpty() || x.formerMembers.isEmpty()) {
         std::fprintf(stderr, "qv-benchmark: the database has no active or no inactive member: fill it with qv-generate first\n");
         return false;
@@ -151,7 +150,8 @@ bool runActions(db::Connection& c, int iterations, const QString& only, bool tra
         if (!a.name.contains(only))
             continue;
         if (!a.notBuilt.isEmpty()) {
-            std::printf("%-58s %10s %10s %7s %7.0fms  %s\n", qPrintable(a.name), "-", "-", "-", a.targetMs, qPrintable(a.notBuilt));
+            std::printf(
+                "%-58s %10s %10s %7s %7.0fms  %s\n", qPrintable(a.name), "-", "-", "-", a.targetMs, qPrintable(a.notBuilt));
             continue;
         }
         const int runs = a.iterations > 0 ? std::min(a.iterations, iterations) : iterations;
@@ -164,13 +164,15 @@ bool runActions(db::Connection& c, int iterations, const QString& only, bool tra
         const bool met = ours < a.targetMs && (!a.raw || !a.withinRawRatio || ratio <= 1.5);
         allMet = allMet && met;
         std::printf("%-58s %10.3f %10.3f %7.2f %7.0fms  %s\n", qPrintable(a.name), ours, raw, ratio, a.targetMs,
-                    met ? "ok" : ours >= a.targetMs ? "SLOW" : "over 1.5x raw");
+            met                      ? "ok"
+                : ours >= a.targetMs ? "SLOW"
+                                     : "over 1.5x raw");
         if (traced)
             trace(c, a);
     }
     if (!QuietMessages::seen.isEmpty())
-        std::printf("messages shown during the actions: %s\n", qPrintable(QuietMessages::seen.join(QStringLiteral(" | "))
-                                                                        .replace(u'\n', u' ').replace(u'\r', u' ')));
+        std::printf("messages shown during the actions: %s\n",
+            qPrintable(QuietMessages::seen.join(QStringLiteral(" | ")).replace(u'\n', u' ').replace(u'\r', u' ')));
     std::fflush(stdout);
     return allMet;
 }
@@ -234,8 +236,8 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
     const double login = std::max(0.0, total - splashMs - keyMs);
     std::printf("start-up to the login window: %.0f ms (process %.0f ms less the %.0f ms splash and %.0f ms of typed keys%s)"
                 "  target 1000 ms  %s\n",
-                login, total, splashMs, keyMs, link.engine == db::Engine::SQLite ? ", after an unclean end" : "",
-                login < 1000 ? "ok" : "SLOW");
+        login, total, splashMs, keyMs, link.engine == db::Engine::SQLite ? ", after an unclean end" : "",
+        login < 1000 ? "ok" : "SLOW");
 }
 
 // Run in a process of its own (--memory-probe): the main window with the
@@ -265,7 +267,7 @@ int memoryProbe(db::Connection& c)
     const QList<SampleMember> sample = sampleMembers(c, 1);
     if (sample.isEmpty())
         return 1;
-    ui::WindowContext context{main, c};
+    ui::WindowContext context { main, c };
     auto* membersWindow = new members::TFRMALUNOS(context);
     membersWindow->show();
     membersWindow->standOn(sample.first().matricula);
@@ -274,7 +276,8 @@ int memoryProbe(db::Connection& c)
     auto* receiptsWindow = qobject_cast<receipts::TFRMRECEBIMENTOS*>(main.openWindow(QStringLiteral("TFRMRECEBIMENTOS")));
     if (!receiptsWindow)
         return 1;
-    receiptsWindow->findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA"))->setText(QString::number(sample.first().matricula.toLongLong()));
+    receiptsWindow->findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA"))
+        ->setText(QString::number(sample.first().matricula.toLongLong()));
     bool taken = false;
     QMetaObject::invokeMethod(receiptsWindow, "EDTMATRICULAKeyPress", Q_RETURN_ARG(bool, taken), Q_ARG(int, 13));
     std::unique_ptr<ui::QueryWindow> query(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions()));
@@ -283,9 +286,9 @@ int memoryProbe(db::Connection& c)
     printResident("opened");
     cashregister::refreshPendingDebts(c);
     (void)cashregister::debtors(c, false);
-    const QString account = c.scalar(QStringLiteral("SELECT NCONTA FROM Apagar GROUP BY NCONTA ORDER BY COUNT(*) DESC")
-                                     + c.dialect().limit(1))
-                                .toString();
+    const QString account
+        = c.scalar(QStringLiteral("SELECT NCONTA FROM Apagar GROUP BY NCONTA ORDER BY COUNT(*) DESC") + c.dialect().limit(1))
+              .toString();
     const QDate day = cashregister::newestCashDay(c);
     (void)finance::RELATORIO_CONTA_CORRENTE(c, account, day.addMonths(-1), day);
     printResident("worked");
@@ -297,7 +300,7 @@ void measureMemory(const QStringList& databaseArgs)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--memory-probe")} + databaseArgs);
+    p.start(QCoreApplication::applicationFilePath(), QStringList { QStringLiteral("--memory-probe") } + databaseArgs);
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         std::printf("memory with the member, receipts and a member query window open: the probe failed\n");
         return;
@@ -310,8 +313,8 @@ void measureMemory(const QStringList& databaseArgs)
         else if (words.value(0) == "worked")
             workedKb = words.value(2).toLongLong();
     }
-    for (const auto& [what, kb] : {std::pair("memory with the member, receipts and a member query window open", openedKb),
-                                   std::pair("  and after the debtors and a month of an account's statements", workedKb)})
+    for (const auto& [what, kb] : { std::pair("memory with the member, receipts and a member query window open", openedKb),
+             std::pair("  and after the debtors and a month of an account's statements", workedKb) })
         std::printf("%s: %.1f MB resident  target 100 MB  %s\n", what, kb / 1024.0, kb < 100 * 1024 ? "ok" : "OVER");
 }
 
@@ -320,7 +323,8 @@ void measureMemory(const QStringList& databaseArgs)
 // Qt's offscreen platform warns of what it cannot do at every window shown.
 void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (type == QtWarningMsg && (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("XDG_RUNTIME_DIR"))))
+    if (type == QtWarningMsg
+        && (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("XDG_RUNTIME_DIR"))))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(message));
 }
@@ -364,8 +368,9 @@ int main(int argc, char** argv)
         } catch (const db::DbError&) {
         }
         if (!academy) {
-            std::fprintf(stderr, "qv-benchmark: %s holds no academy (no active member): fill an empty database with qv-generate first\n",
-                         qPrintable(choice->link.describe()));
+            std::fprintf(stderr,
+                "qv-benchmark: %s holds no academy (no active member): fill an empty database with qv-generate first\n",
+                qPrintable(choice->link.describe()));
             return 1;
         }
         // The layout the program's own start-up leaves: its upgrade steps,
@@ -379,14 +384,14 @@ int main(int argc, char** argv)
         if (!runActions(*c, iterations, optionValue(args, QStringLiteral("--only")), args.contains(QStringLiteral("--trace"))))
             std::printf("some actions miss their targets\n");
         QStringList databaseArgs;
-        for (const char* option : {"--link", "--sqlite"})
+        for (const char* option : { "--link", "--sqlite" })
             if (args.contains(QString::fromLatin1(option)))
                 databaseArgs << QString::fromLatin1(option) << optionValue(args, QString::fromLatin1(option));
         if (!args.contains(QStringLiteral("--no-memory")))
             measureMemory(databaseArgs);
         if (!args.contains(QStringLiteral("--no-startup")))
             measureStartup(optionValue(args, QStringLiteral("--program"), QStringLiteral(QUORVALE_EXE)), choice->link,
-                           iterations >= 10 ? 3 : 1);
+                iterations >= 10 ? 3 : 1);
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "qv-benchmark: %s\n", qPrintable(e.message()));
         return 1;

@@ -38,7 +38,7 @@ void Replay::record(int iteration)
         return;
     QList<Statement> run;
     db::Connection& c = raw_.connection();
-    db::setStatementObserver(c, [&run](const QString& sql, const db::Params& params) { run.append({sql, params}); });
+    db::setStatementObserver(c, [&run](const QString& sql, const db::Params& params) { run.append({ sql, params }); });
     try {
         project_(iteration);
     } catch (...) {

@@ -11,7 +11,10 @@ namespace qv::tools {
 // without our layer.
 class RawSql {
 public:
-    explicit RawSql(db::Connection& c) : c_(c) {}
+    explicit RawSql(db::Connection& c)
+        : c_(c)
+    {
+    }
     int rows(const QString& sql, const db::Params& params = {});
     db::Connection& connection() { return c_; }
 
@@ -26,7 +29,11 @@ private:
 // savepoints, COMMIT and ROLLBACK are recorded with the rest).
 class Replay {
 public:
-    Replay(RawSql& raw, std::function<void(int)> project) : raw_(raw), project_(std::move(project)) {}
+    Replay(RawSql& raw, std::function<void(int)> project)
+        : raw_(raw)
+        , project_(std::move(project))
+    {
+    }
     void record(int iteration);
     void run(int iteration);
 

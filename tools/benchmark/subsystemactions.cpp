@@ -50,10 +50,11 @@ struct DayReceipt {
 QList<DayReceipt> dayReceipts(db::Connection& c, const QDate& day, int count)
 {
     QList<DayReceipt> all;
-    db::Query q(c, QStringLiteral("SELECT DISTINCT MATRICULA, OPERADOR FROM RECEB WHERE DATA = :D AND IdGalax IS NULL ORDER BY MATRICULA"));
+    db::Query q(c,
+        QStringLiteral("SELECT DISTINCT MATRICULA, OPERADOR FROM RECEB WHERE DATA = :D AND IdGalax IS NULL ORDER BY MATRICULA"));
     q.bind(QStringLiteral(":D"), day).exec();
     while (q.next())
-        all.append({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("OPERADOR"))});
+        all.append({ q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("OPERADOR")) });
     QList<DayReceipt> picked;
     const int step = qMax(1, int(all.size()) / qMax(1, count));
     for (int i = 0; i < all.size() && picked.size() < count; i += step)
@@ -151,7 +152,7 @@ void absentList(db::Connection& c, const QDate& today)
     const followup::Candidates k = followup::absentCandidates(today, 30, false, {});
     members::MemberList list(c, members::kActiveMembers);
     list.setCondition(k.condition, k.params);
-    list.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
+    list.setColumns({ QStringLiteral("MATRICULA"), QStringLiteral("NOME") });
     if (const std::optional<QString> first = list.first())
         (void)list.after(*first, 40, true);
 }
@@ -195,14 +196,13 @@ void scrolledToTheEnd(ui::QueryWindow& w, const QString& lastMember)
     }
     const QString last = model->index(model->rowCount() - 1, 0).data().toString();
     if (last != lastMember)
-        throw std::runtime_error("query window: the grid ends on " + last.toStdString() + ", not on the last member "
-                                 + lastMember.toStdString());
+        throw std::runtime_error(
+            "query window: the grid ends on " + last.toStdString() + ", not on the last member " + lastMember.toStdString());
 }
 
 QString busiestAccount(db::Connection& c)
 {
-    return c.scalar(QStringLiteral("SELECT NCONTA FROM Apagar GROUP BY NCONTA ORDER BY COUNT(*) DESC")
-                    + c.dialect().limit(1))
+    return c.scalar(QStringLiteral("SELECT NCONTA FROM Apagar GROUP BY NCONTA ORDER BY COUNT(*) DESC") + c.dialect().limit(1))
         .toString();
 }
 
@@ -215,73 +215,78 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     const QDate day = reg ? reg->dataAbertura : QDate::currentDate();
     auto receipts = std::make_shared<QList<DayReceipt>>(dayReceipts(c, day, 25));
     if (receipts->isEmpty()) {
-        actions.append({QStringLiteral("reversal: the day's receipt found"), 20, nullptr, nullptr, QStringLiteral("no receipt on the open day")});
+        actions.append({ QStringLiteral("reversal: the day's receipt found"), 20, nullptr, nullptr,
+            QStringLiteral("no receipt on the open day") });
     } else {
         auto receipt = [receipts](int i) -> const DayReceipt& { return receipts->at(i % receipts->size()); };
         actions.append(replayed(x, QStringLiteral("reversal: the day's receipt found"), 20,
-                                [&c, receipt, day](int i) { (void)findReversal(c, receipt(i), day); }));
-        actions.append({QStringLiteral("reversal: found and posted (rolled back)"), 30,
-                        [&c, receipt, day](int i) { reverse(c, receipt(i), day); }, nullptr, QString()});
+            [&c, receipt, day](int i) { (void)findReversal(c, receipt(i), day); }));
+        actions.append({ QStringLiteral("reversal: found and posted (rolled back)"), 30,
+            [&c, receipt, day](int i) { reverse(c, receipt(i), day); }, nullptr, QString() });
     }
     auto products = std::make_shared<QStringList>(productCodes(c));
     if (products->size() < 5)
-        actions.append({QStringLiteral("shop sale of 5 items (rolled back)"), 30, nullptr, nullptr, QStringLiteral("no products")});
+        actions.append(
+            { QStringLiteral("shop sale of 5 items (rolled back)"), 30, nullptr, nullptr, QStringLiteral("no products") });
     else
-        actions.append({QStringLiteral("shop sale of 5 items (rolled back)"), 30,
-                        [&c, products, day](int i) { shopSale(c, *products, i, day); }, nullptr, QString()});
+        actions.append({ QStringLiteral("shop sale of 5 items (rolled back)"), 30,
+            [&c, products, day](int i) { shopSale(c, *products, i, day); }, nullptr, QString() });
     if (x.main) {
         // The window stays open between runs, as at a desk; each run chooses another member.
-        auto context = std::make_shared<ui::WindowContext>(ui::WindowContext{*x.main, c});
+        auto context = std::make_shared<ui::WindowContext>(ui::WindowContext { *x.main, c });
         auto window = std::shared_ptr<memberstatus::TFRMALUNOSONLINE>(new memberstatus::TFRMALUNOSONLINE(*context));
         window->show();
         actions.append(replayed(x, QStringLiteral("member status window: a member's year shown"), 20,
-                                [&x, window, context](int i) { window->selectMember(x.member(i).matricula); }));
+            [&x, window, context](int i) { window->selectMember(x.member(i).matricula); }));
     }
     const memberstatus::MemberQueryOptions all;
-    actions.append(replayed(x, QStringLiteral("member query: good-standing list (query, pages)"), 1000,
-                            [&c, all, day](int) { (void)memberstatus::goodStandingDocument(c, all, day); }, true));
-    actions.append(replayed(x, QStringLiteral("member query: holders and dependants (query, pages)"), 1000,
-                            [&c, all](int) {
-                                const db::BuiltQuery b = memberstatus::holderQuery(c.dialect(), all, QStringLiteral("0000000001"),
-                                                                                   QStringLiteral("9999999999"));
-                                db::Query q = b.query(c);
-                                q.setStreaming(true);
-                                q.exec();
-                                (void)report::layoutRows(*memberstatus::TFRMCONSULTAPORDEPENDENTE(QStringLiteral("0000000001"), QStringLiteral("9999999999")), q);
-                            },
-                            true));
+    actions.append(replayed(
+        x, QStringLiteral("member query: good-standing list (query, pages)"), 1000,
+        [&c, all, day](int) { (void)memberstatus::goodStandingDocument(c, all, day); }, true));
+    actions.append(replayed(
+        x, QStringLiteral("member query: holders and dependants (query, pages)"), 1000,
+        [&c, all](int) {
+            const db::BuiltQuery b
+                = memberstatus::holderQuery(c.dialect(), all, QStringLiteral("0000000001"), QStringLiteral("9999999999"));
+            db::Query q = b.query(c);
+            q.setStreaming(true);
+            q.exec();
+            (void)report::layoutRows(
+                *memberstatus::TFRMCONSULTAPORDEPENDENTE(QStringLiteral("0000000001"), QStringLiteral("9999999999")), q);
+        },
+        true));
     // The query windows read the register on a connection of their own: their
     // raw counterpart is the statement of their grid's first page, or of the
     // member's row, beside a window that opens or takes the number (no ratio).
     const QString firstPage = QStringLiteral("SELECT MATRICULA, NOME FROM Alunos ORDER BY MATRICULA") + c.dialect().limit(60);
-    actions.append({QStringLiteral("member query window: opened (Consulta de Alunos por ...)"), 100,
-                    [&c](int) { (void)shownQueryWindow(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions())); },
-                    [&x, firstPage](int) { x.raw.rows(firstPage); }, QString(), false});
-    actions.append({QStringLiteral("members' label window: opened"), 100,
-                    [&c](int) { (void)shownQueryWindow(followup::TFRMETIQUETAPORALUNOS(c)); },
-                    [&x, firstPage](int) { x.raw.rows(firstPage); }, QString(), false});
+    actions.append({ QStringLiteral("member query window: opened (Consulta de Alunos por ...)"), 100,
+        [&c](int) { (void)shownQueryWindow(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions())); },
+        [&x, firstPage](int) { x.raw.rows(firstPage); }, QString(), false });
+    actions.append({ QStringLiteral("members' label window: opened"), 100,
+        [&c](int) { (void)shownQueryWindow(followup::TFRMETIQUETAPORALUNOS(c)); },
+        [&x, firstPage](int) { x.raw.rows(firstPage); }, QString(), false });
     auto queryWindow = std::shared_ptr<ui::QueryWindow>(
         shownQueryWindow(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions())).release());
-    actions.append({QStringLiteral("member query window: a typed number found"), 20,
-                    [&x, queryWindow](int i) { typedNumber(*queryWindow, x.formerMember(i)); },
-                    [&x](int i) {
-                        x.raw.rows(QStringLiteral("SELECT MATRICULA, NOME FROM Alunos WHERE MATRICULA = :K"),
-                                   {{QStringLiteral(":K"), x.formerMember(i).matricula}});
-                    },
-                    QString(), false});
+    actions.append({ QStringLiteral("member query window: a typed number found"), 20,
+        [&x, queryWindow](int i) { typedNumber(*queryWindow, x.formerMember(i)); },
+        [&x](int i) {
+            x.raw.rows(QStringLiteral("SELECT MATRICULA, NOME FROM Alunos WHERE MATRICULA = :K"),
+                { { QStringLiteral(":K"), x.formerMember(i).matricula } });
+        },
+        QString(), false });
     const QString lastMember = c.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM Alunos")).toString();
-    DeskAction scrolled{QStringLiteral("member query window: opened and scrolled to the last member"), 1000,
-                        [&c, lastMember](int) {
-                            auto w = shownQueryWindow(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions()));
-                            scrolledToTheEnd(*w, lastMember);
-                        },
-                        [&x](int) { x.raw.rows(QStringLiteral("SELECT MATRICULA, NOME FROM Alunos ORDER BY MATRICULA")); }, QString(),
-                        false};
+    DeskAction scrolled { QStringLiteral("member query window: opened and scrolled to the last member"), 1000,
+        [&c, lastMember](int) {
+            auto w = shownQueryWindow(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions()));
+            scrolledToTheEnd(*w, lastMember);
+        },
+        [&x](int) { x.raw.rows(QStringLiteral("SELECT MATRICULA, NOME FROM Alunos ORDER BY MATRICULA")); }, QString(), false };
     scrolled.iterations = 3;
     actions.append(scrolled);
     actions.append(replayed(x, QStringLiteral("class booking: the member's checks and the day's places"), 20,
-                            [&x, day](int i) { bookingChecks(x.c, x.member(i), day); }));
-    actions.append(replayed(x, QStringLiteral("follow-up: the absent list's first page"), 20, [&c, day](int) { absentList(c, day); }));
+        [&x, day](int i) { bookingChecks(x.c, x.member(i), day); }));
+    actions.append(
+        replayed(x, QStringLiteral("follow-up: the absent list's first page"), 20, [&c, day](int) { absentList(c, day); }));
     const QString account = busiestAccount(c);
     // The balances kept at the starts of the months asked, as the month
     // closing or the first statement after a month leaves them.
@@ -294,32 +299,34 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     // Last year's reports; each stamps the open membership periods, so the run is rolled back.
     const int year = day.year() - 1;
     db::createScratchTable(c, reports::processesTable()); // as the processes window makes it on opening
-    actions.append(replayed(x, QStringLiteral("management report: a year's billing statement (query, pages)"), 1000,
-                            [&c, year](int) {
-                                db::Transaction kept(c);
-                                reports::BillingChoice choice;
-                                choice.firstMonth = QStringLiteral("01");
-                                choice.lastMonth = QStringLiteral("12");
-                                choice.year = QString::number(year);
-                                const std::optional<reports::BillingFigures> figures = reports::RELATORIO_MENSAL(c, choice);
-                                if (!figures)
-                                    throw std::runtime_error("billing statement: the month stamp failed");
-                                (void)reports::TFRMREIMPMENSAL(choice, *figures);
-                                kept.rollback();
-                            },
-                            true));
-    actions.append(replayed(x, QStringLiteral("management report: a year's processes (query, pages)"), 1000,
-                            [&c, year](int) {
-                                db::Transaction kept(c);
-                                const QString first = QStringLiteral("01/%1").arg(year);
-                                reports::ProcessTotals totals{};
-                                if (reports::RELATORIO_PROCESSOS(c, QDate(year, 1, 1), QDate(year, 12, 1), first, totals)
-                                    != reports::ProcessesFailure::None)
-                                    throw std::runtime_error("processes report: the run failed");
-                                (void)reports::TFRMREIMPPROCESSOS(c, totals, first, QStringLiteral("12/%1").arg(year));
-                                kept.rollback();
-                            },
-                            true));
+    actions.append(replayed(
+        x, QStringLiteral("management report: a year's billing statement (query, pages)"), 1000,
+        [&c, year](int) {
+            db::Transaction kept(c);
+            reports::BillingChoice choice;
+            choice.firstMonth = QStringLiteral("01");
+            choice.lastMonth = QStringLiteral("12");
+            choice.year = QString::number(year);
+            const std::optional<reports::BillingFigures> figures = reports::RELATORIO_MENSAL(c, choice);
+            if (!figures)
+                throw std::runtime_error("billing statement: the month stamp failed");
+            (void)reports::TFRMREIMPMENSAL(choice, *figures);
+            kept.rollback();
+        },
+        true));
+    actions.append(replayed(
+        x, QStringLiteral("management report: a year's processes (query, pages)"), 1000,
+        [&c, year](int) {
+            db::Transaction kept(c);
+            const QString first = QStringLiteral("01/%1").arg(year);
+            reports::ProcessTotals totals {};
+            if (reports::RELATORIO_PROCESSOS(c, QDate(year, 1, 1), QDate(year, 12, 1), first, totals)
+                != reports::ProcessesFailure::None)
+                throw std::runtime_error("processes report: the run failed");
+            (void)reports::TFRMREIMPPROCESSOS(c, totals, first, QStringLiteral("12/%1").arg(year));
+            kept.rollback();
+        },
+        true));
     actions.append(replayed(x, QStringLiteral("front desk: today's access list"), 20, [&c, day](int) {
         (void)classes::accessesOfDay(c, day);
         (void)classes::accessList(c, day, classes::AccessSearch::Number, true, QString(), true);
@@ -331,25 +338,40 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     // Each chart over last year, as its window draws it and prints its page.
     const QDate first(year, 1, 1), last(year, 12, 31);
     const QString yearText = QString::number(year);
-    actions.append(replayed(x, QStringLiteral("chart: a month's revenue per kind (page)"), 1000, [&c, yearText](int i) {
-        const QString month = QStringLiteral("%1").arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
-        (void)report::chartDocument(reports::monthlyRevenueChart(reports::monthlyRevenue(c, month, yearText), month, yearText), QString());
-    }, true));
-    actions.append(replayed(x, QStringLiteral("chart: a year's revenue beside the year before (page)"), 1000, [&c, year](int) {
-        (void)report::chartDocument(reports::yearlyRevenueChart(reports::yearlyRevenue(c, year - 1), reports::yearlyRevenue(c, year), year),
-                                    QString());
-    }, true));
-    actions.append(replayed(x, QStringLiteral("chart: a year's paid months per fee and plan (page)"), 1000, [&c, first, last](int) {
-        (void)report::chartDocument(reports::membersPerFeeAndPlanChart(reports::membersPerFeeAndPlan(c, first, last),
-                                                                       first.toString(QStringLiteral("dd/MM/yyyy")),
-                                                                       last.toString(QStringLiteral("dd/MM/yyyy"))),
-                                    QString());
-    }, true));
-    actions.append(replayed(x, QStringLiteral("chart: a month's accesses per hour (page)"), 1000, [&c, year](int i) {
-        const QDate from(year, i % 12 + 1, 1);
-        const QDate to = from.addMonths(1).addDays(-1);
-        (void)report::chartDocument(reports::attendanceChart(reports::attendance(c, from, to), reports::HourOrder::Default, from, to), QString());
-    }, true));
+    actions.append(replayed(
+        x, QStringLiteral("chart: a month's revenue per kind (page)"), 1000,
+        [&c, yearText](int i) {
+            const QString month = QStringLiteral("%1").arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
+            (void)report::chartDocument(
+                reports::monthlyRevenueChart(reports::monthlyRevenue(c, month, yearText), month, yearText), QString());
+        },
+        true));
+    actions.append(replayed(
+        x, QStringLiteral("chart: a year's revenue beside the year before (page)"), 1000,
+        [&c, year](int) {
+            (void)report::chartDocument(
+                reports::yearlyRevenueChart(reports::yearlyRevenue(c, year - 1), reports::yearlyRevenue(c, year), year),
+                QString());
+        },
+        true));
+    actions.append(replayed(
+        x, QStringLiteral("chart: a year's paid months per fee and plan (page)"), 1000,
+        [&c, first, last](int) {
+            (void)report::chartDocument(
+                reports::membersPerFeeAndPlanChart(reports::membersPerFeeAndPlan(c, first, last),
+                    first.toString(QStringLiteral("dd/MM/yyyy")), last.toString(QStringLiteral("dd/MM/yyyy"))),
+                QString());
+        },
+        true));
+    actions.append(replayed(
+        x, QStringLiteral("chart: a month's accesses per hour (page)"), 1000,
+        [&c, year](int i) {
+            const QDate from(year, i % 12 + 1, 1);
+            const QDate to = from.addMonths(1).addDays(-1);
+            (void)report::chartDocument(
+                reports::attendanceChart(reports::attendance(c, from, to), reports::HourOrder::Default, from, to), QString());
+        },
+        true));
 }
 
 } // namespace qv::tools

@@ -39,11 +39,14 @@ std::optional<DatabaseChoice> databaseChoice(const QStringList& args, bool mayCr
 
 std::unique_ptr<db::Connection> openDatabase(const DatabaseChoice& choice)
 {
-    return db::Connection::open(choice.link, QStringLiteral("main"),
-                                choice.createFile ? db::CreateIfMissing::Yes : db::CreateIfMissing::No);
+    return db::Connection::open(
+        choice.link, QStringLiteral("main"), choice.createFile ? db::CreateIfMissing::Yes : db::CreateIfMissing::No);
 }
 
-Progress::Progress(QString stage, qint64 total) : stage_(std::move(stage)), total_(qMax<qint64>(total, 1)), tty_(isatty(2))
+Progress::Progress(QString stage, qint64 total)
+    : stage_(std::move(stage))
+    , total_(qMax<qint64>(total, 1))
+    , tty_(isatty(2))
 {
     clock_.start();
 }
@@ -56,8 +59,8 @@ void Progress::step(qint64 done)
         if (now - lastShownMs_ < 200 && done < total_)
             return;
         lastShownMs_ = now;
-        std::fprintf(stderr, "\r%-22s %3d%%  %lld/%lld  %.1fs", qPrintable(stage_), int(done * 100 / total_), done, total_,
-                     now / 1000.0);
+        std::fprintf(
+            stderr, "\r%-22s %3d%%  %lld/%lld  %.1fs", qPrintable(stage_), int(done * 100 / total_), done, total_, now / 1000.0);
         std::fflush(stderr);
         return;
     }
@@ -95,8 +98,11 @@ QString insertStatement(db::Connection& c, const QString& table, const QStringLi
 } // namespace
 
 RowWriter::RowWriter(db::Connection& c, const QString& table, const QStringList& columns, int rowsPerStatement)
-    : c_(c), table_(table), columns_(columns), perStatement_(std::max(1, rowsPerStatement)),
-      q_(c, insertStatement(c, table, columns, perStatement_, &params_))
+    : c_(c)
+    , table_(table)
+    , columns_(columns)
+    , perStatement_(std::max(1, rowsPerStatement))
+    , q_(c, insertStatement(c, table, columns, perStatement_, &params_))
 {
 }
 

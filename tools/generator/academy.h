@@ -9,10 +9,10 @@ namespace qv::tools {
 // The size of the academy to make.
 struct AcademySize {
     int members = 100000;
-    int active = 7000;       // members still training at the end
-    int years = 5;           // of daily receipts, up to the end date
-    int workstations = 3;    // each opens and closes its register every day
-    QDate end;               // the last business day (the registers stay open)
+    int active = 7000; // members still training at the end
+    int years = 5; // of daily receipts, up to the end date
+    int workstations = 3; // each opens and closes its register every day
+    QDate end; // the last business day (the registers stay open)
     quint64 seed = 38;
 };
 
@@ -22,7 +22,11 @@ struct AcademySize {
 // std::runtime_error when the database already has members.
 class AcademyGenerator {
 public:
-    AcademyGenerator(db::Connection& c, const AcademySize& size) : c_(c), size_(size) {}
+    AcademyGenerator(db::Connection& c, const AcademySize& size)
+        : c_(c)
+        , size_(size)
+    {
+    }
     // Rows written per table.
     QMap<QString, qint64> run();
 

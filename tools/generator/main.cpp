@@ -13,12 +13,11 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: qv-generate (--link FILE.udl | --sqlite FILE.db) [--members N] [--active N] [--years N]\n"
-    "                   [--workstations N] [--end YYYY-MM-DD] [--seed N]\n"
-    "  Fills an empty database (a new SQLite file, or an empty PostgreSQL database named by a\n"
-    "  data-link file) with an academy: by default 100000 members of whom 7000 active, 5 years of\n"
-    "  daily receipts up to today, 3 workstations. --active defaults to 7% of --members.\n";
+const char kUsage[] = "usage: qv-generate (--link FILE.udl | --sqlite FILE.db) [--members N] [--active N] [--years N]\n"
+                      "                   [--workstations N] [--end YYYY-MM-DD] [--seed N]\n"
+                      "  Fills an empty database (a new SQLite file, or an empty PostgreSQL database named by a\n"
+                      "  data-link file) with an academy: by default 100000 members of whom 7000 active, 5 years of\n"
+                      "  daily receipts up to today, 3 workstations. --active defaults to 7% of --members.\n";
 
 int number(const QStringList& args, const char* option, int fallback, bool* ok)
 {
@@ -71,7 +70,7 @@ int main(int argc, char** argv)
     try {
         auto c = qv::tools::openDatabase(*choice);
         std::fprintf(stderr, "Generating %d members (%d active), %d years of receipts, %d workstations into %s\n", size.members,
-                     size.active, size.years, size.workstations, qPrintable(choice->link.describe()));
+            size.active, size.years, size.workstations, qPrintable(choice->link.describe()));
         const QMap<QString, qint64> counts = qv::tools::AcademyGenerator(*c, size).run();
         // A server that has run for years has its statistics and visibility
         // map: the planner and index-only scans see the academy as it is.

@@ -7,29 +7,27 @@
 namespace qv::tools {
 namespace {
 
-const char* const kWomen[] = {"MARIA", "ANA", "JÚLIA", "LÚCIA", "CÉLIA", "CONCEIÇÃO", "ÂNGELA", "MÔNICA", "PATRÍCIA",
-                              "BEATRIZ", "LETÍCIA", "FERNANDA", "GABRIELA", "LARISSA", "VITÓRIA", "CAMILA", "ROSÂNGELA",
-                              "SÔNIA", "INÊS", "ALINE", "JOSEFA", "MÁRCIA", "CLÁUDIA", "DÉBORA", "ISABEL", "HELENA",
-                              "LÍVIA", "SIMONE", "TATIANE", "RAQUEL", "FLÁVIA", "GLÓRIA", "NATÁLIA", "LUÍSA", "ELIANE"};
-const char* const kMen[] = {"JOSÉ", "JOÃO", "ANTÔNIO", "FRANCISCO", "CARLOS", "PAULO", "PEDRO", "LUCAS", "LUIZ",
-                            "MARCOS", "ANDRÉ", "MÁRCIO", "FÁBIO", "SÉRGIO", "RAFAEL", "GUSTAVO", "VINÍCIUS", "CAIO",
-                            "THIAGO", "RODRIGO", "EDUARDO", "MATHEUS", "CÉSAR", "DOUGLAS", "NICOLAS", "ÍTALO", "OTÁVIO",
-                            "RÔMULO", "FLÁVIO", "JOAQUIM", "BENEDITO", "RAIMUNDO", "HÉLIO", "ÉRICO", "SEBASTIÃO"};
-const char* const kSurnames[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES", "FERREIRA", "ALVES", "PEREIRA",
-                                 "LIMA", "GOMES", "COSTA", "RIBEIRO", "MARTINS", "CARVALHO", "ARAÚJO", "MELO", "BARBOSA",
-                                 "CONCEIÇÃO", "GONÇALVES", "MAGALHÃES", "SIMÕES", "BRANDÃO", "ROMÃO", "FALCÃO", "GUSMÃO",
-                                 "DAMIÃO", "ASSUNÇÃO", "ESTEVÃO", "LOURENÇO", "MONTEIRO", "CAVALCANTI", "PIMENTEL",
-                                 "NASCIMENTO", "MENDONÇA", "BRAGANÇA", "AZEVÊDO", "PORTUGAL", "MACHADO", "ROCHA", "DIAS"};
-const char* const kLinks[] = {"", "", "", "DA ", "DE ", "DOS ", "DO "};
-const char* const kStreets[] = {"RUA DAS LARANJEIRAS", "AVENIDA ATLÂNTICA", "RUA VOLUNTÁRIOS DA PÁTRIA", "RUA SÃO CLEMENTE",
-                                "AVENIDA NOSSA SENHORA DE COPACABANA", "RUA CONDE DE BONFIM", "RUA JARDIM BOTÂNICO",
-                                "RUA DO CATETE", "AVENIDA DAS AMÉRICAS", "RUA BARÃO DA TORRE", "RUA MARQUÊS DE ABRANTES",
-                                "ESTRADA DO GALEÃO", "RUA GENERAL OSÓRIO", "AVENIDA MARACANÃ", "RUA VISCONDE DE PIRAJÁ"};
-const char* const kBairros[] = {"COPACABANA", "BOTAFOGO", "TIJUCA", "IPANEMA", "LEBLON", "FLAMENGO", "MÉIER", "GÁVEA",
-                                "LARANJEIRAS", "CATETE", "MARACANÃ", "BARRA DA TIJUCA", "ILHA DO GOVERNADOR", "GRAJAÚ"};
+const char* const kWomen[] = { "MARIA", "ANA", "JÚLIA", "LÚCIA", "CÉLIA", "CONCEIÇÃO", "ÂNGELA", "MÔNICA", "PATRÍCIA", "BEATRIZ",
+    "LETÍCIA", "FERNANDA", "GABRIELA", "LARISSA", "VITÓRIA", "CAMILA", "ROSÂNGELA", "SÔNIA", "INÊS", "ALINE", "JOSEFA", "MÁRCIA",
+    "CLÁUDIA", "DÉBORA", "ISABEL", "HELENA", "LÍVIA", "SIMONE", "TATIANE", "RAQUEL", "FLÁVIA", "GLÓRIA", "NATÁLIA", "LUÍSA",
+    "ELIANE" };
+const char* const kMen[]
+    = { "JOSÉ", "JOÃO", "ANTÔNIO", "FRANCISCO", "CARLOS", "PAULO", "PEDRO", "LUCAS", "LUIZ", "MARCOS", "ANDRÉ", "MÁRCIO", "FÁBIO",
+          "SÉRGIO", "RAFAEL", "GUSTAVO", "VINÍCIUS", "CAIO", "THIAGO", "RODRIGO", "EDUARDO", "MATHEUS", "CÉSAR", "DOUGLAS",
+          "NICOLAS", "ÍTALO", "OTÁVIO", "RÔMULO", "FLÁVIO", "JOAQUIM", "BENEDITO", "RAIMUNDO", "HÉLIO", "ÉRICO", "SEBASTIÃO" };
+const char* const kSurnames[] = { "SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "RODRIGUES", "FERREIRA", "ALVES", "PEREIRA", "LIMA",
+    "GOMES", "COSTA", "RIBEIRO", "MARTINS", "CARVALHO", "ARAÚJO", "MELO", "BARBOSA", "CONCEIÇÃO", "GONÇALVES", "MAGALHÃES",
+    "SIMÕES", "BRANDÃO", "ROMÃO", "FALCÃO", "GUSMÃO", "DAMIÃO", "ASSUNÇÃO", "ESTEVÃO", "LOURENÇO", "MONTEIRO", "CAVALCANTI",
+    "PIMENTEL", "NASCIMENTO", "MENDONÇA", "BRAGANÇA", "AZEVÊDO", "PORTUGAL", "MACHADO", "ROCHA", "DIAS" };
+const char* const kLinks[] = { "", "", "", "DA ", "DE ", "DOS ", "DO " };
+const char* const kStreets[] = { "RUA DAS LARANJEIRAS", "AVENIDA ATLÂNTICA", "RUA VOLUNTÁRIOS DA PÁTRIA", "RUA SÃO CLEMENTE",
+    "AVENIDA NOSSA SENHORA DE COPACABANA", "RUA CONDE DE BONFIM", "RUA JARDIM BOTÂNICO", "RUA DO CATETE", "AVENIDA DAS AMÉRICAS",
+    "RUA BARÃO DA TORRE", "RUA MARQUÊS DE ABRANTES", "ESTRADA DO GALEÃO", "RUA GENERAL OSÓRIO", "AVENIDA MARACANÃ",
+    "RUA VISCONDE DE PIRAJÁ" };
+const char* const kBairros[] = { "COPACABANA", "BOTAFOGO", "TIJUCA", "IPANEMA", "LEBLON", "FLAMENGO", "MÉIER", "GÁVEA",
+    "LARANJEIRAS", "CATETE", "MARACANÃ", "BARRA DA TIJUCA", "ILHA DO GOVERNADOR", "GRAJAÚ" };
 
-template <std::size_t N>
-QString pick(People& p, const char* const (&list)[N])
+template <std::size_t N> QString pick(People& p, const char* const (&list)[N])
 {
     return QString::fromUtf8(list[p.uniform(0, int(N) - 1)]);
 }
@@ -49,7 +47,7 @@ QString People::cpf()
     int d[11];
     for (int i = 0; i < 9; ++i)
         d[i] = uniform(0, 9);
-    for (int count : {9, 10}) {
+    for (int count : { 9, 10 }) {
         int sum = 0;
         for (int i = 0; i < count; ++i)
             sum += d[i] * (count + 1 - i);
@@ -87,7 +85,7 @@ People::Person People::next(const QDate& today)
     p.telefone = QStringLiteral("0212") + digits(*this, 7);
     p.celular = QStringLiteral("0219") + digits(*this, 8);
     p.email = RETIRA_ACENTOS(p.nome.section(u' ', 0, 0)).toLower() + QStringLiteral(".") + digits(*this, 5)
-              + QStringLiteral("@exemplo.com.br");
+        + QStringLiteral("@exemplo.com.br");
     p.nascimento = today.addYears(-uniform(12, 75)).addDays(-uniform(0, 364));
     return p;
 }

@@ -9,7 +9,10 @@ namespace qv::tools {
 // member window stores them), addresses and CPF numbers that validate.
 class People {
 public:
-    explicit People(std::uint64_t seed) : rng_(seed) {}
+    explicit People(std::uint64_t seed)
+        : rng_(seed)
+    {
+    }
 
     struct Person {
         QString nome;
@@ -21,7 +24,7 @@ public:
         QString estado;
         QString cep;
         QString telefone; // digits only: "021" and 8 digits
-        QString celular;  // "021" and 9 digits
+        QString celular; // "021" and 9 digits
         QString email;
         QDate nascimento;
     };

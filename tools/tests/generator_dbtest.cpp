@@ -44,10 +44,10 @@ TEST_F(Generator, StoresWhatTheProgramWrites)
         const char* shape;
     };
     const Case cases[] = {
-        {"home telephone", "SELECT TELEFONE FROM ALUNOS", "^021\\d{8}$"},
-        {"mobile", "SELECT TELEFONE_CELULAR FROM ALUNOS", "^021\\d{9}$"},
-        {"visitor's mobile", "SELECT TELEFONE FROM Visitantes", "^021\\d{9}$"},
-        {"free-access flag", "SELECT COALESCE(CAST(ACESSOLIVRE AS VARCHAR(1)), 'NULL') FROM MENSALIDADES", "^0$"},
+        { "home telephone", "SELECT TELEFONE FROM ALUNOS", "^021\\d{8}$" },
+        { "mobile", "SELECT TELEFONE_CELULAR FROM ALUNOS", "^021\\d{9}$" },
+        { "visitor's mobile", "SELECT TELEFONE FROM Visitantes", "^021\\d{9}$" },
+        { "free-access flag", "SELECT COALESCE(CAST(ACESSOLIVRE AS VARCHAR(1)), 'NULL') FROM MENSALIDADES", "^0$" },
     };
     for (const Case& c : cases) {
         const QStringList values = column(QString::fromLatin1(c.sql));
@@ -86,7 +86,8 @@ TEST_F(Generator, StoresWhatTheProgramWrites)
 TEST_F(Generator, AnAccountsOpeningIsTheFullSumWithOrWithoutKeptBalances)
 {
     ClockOverride clock(QDate(2025, 6, 10));
-    const QStringList accounts = column(QStringLiteral("SELECT DISTINCT CONTA_CORRENTE FROM Cartao WHERE CONTA_CORRENTE IS NOT NULL"));
+    const QStringList accounts
+        = column(QStringLiteral("SELECT DISTINCT CONTA_CORRENTE FROM Cartao WHERE CONTA_CORRENTE IS NOT NULL"));
     ASSERT_FALSE(accounts.isEmpty());
     auto compare = [&](const char* when) {
         bool moved = false;
@@ -107,8 +108,13 @@ TEST_F(Generator, AnAccountsOpeningIsTheFullSumWithOrWithoutKeptBalances)
     const QVariant day = db().scalar(QStringLiteral("SELECT MIN(DATA_VENCIMENTO) FROM Formarecebe WHERE CARTAO IS NOT NULL "
                                                     "AND DATA_VENCIMENTO >= '2024-10-01'"));
     ASSERT_TRUE(day.isValid() && !day.isNull());
-    EXPECT_GT(db().exec(QStringLiteral("DELETE FROM Formarecebe WHERE CARTAO IS NOT NULL AND DATA_VENCIMENTO = :D"), {{QStringLiteral(":D"), day}}), 0);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM SaldoContaMes WHERE INICIO > :D"), {{QStringLiteral(":D"), day}}).toInt(), 0);
+    EXPECT_GT(db().exec(QStringLiteral("DELETE FROM Formarecebe WHERE CARTAO IS NOT NULL AND DATA_VENCIMENTO = :D"),
+                  { { QStringLiteral(":D"), day } }),
+        0);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM SaldoContaMes WHERE INICIO > :D"), { { QStringLiteral(":D"), day } })
+            .toInt(),
+        0);
     compare("after a payment of a kept month was taken back");
 }
 

@@ -55,9 +55,11 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
         "SELECT TIPO_RECEBIMENTO, CARTAO FROM Formarecebe WHERE OPERADOR = '01' AND DATA_PAGTO = '2026-12-10' "
         "AND MATRICULA = '0000000141' AND NumeroSequencial = 5 GROUP BY TIPO_RECEBIMENTO, CARTAO",
         "SELECT SUM(VALOR) FROM LancamentoDiario WHERE DATA_PAGTO = '2026-12-10' AND PDR = 1",
-        "SELECT TipoRecebimento, SUM(Valor) FROM RecebimentoDiario WHERE DATA_PAGTO = '2026-12-10' AND PDR = 1 GROUP BY TipoRecebimento",
+        "SELECT TipoRecebimento, SUM(Valor) FROM RecebimentoDiario WHERE DATA_PAGTO = '2026-12-10' AND PDR = 1 GROUP BY "
+        "TipoRecebimento",
         // the itemised closing's sections: an operator's rows of a cash day
-        "SELECT NUMEROSEQUENCIAL, MATRICULA, MES, ANO, VALOR FROM RECEB WHERE OPERADOR = '01' AND DATA = '2026-12-10' AND VALOR >= 0",
+        "SELECT NUMEROSEQUENCIAL, MATRICULA, MES, ANO, VALOR FROM RECEB WHERE OPERADOR = '01' AND DATA = '2026-12-10' AND VALOR "
+        ">= 0",
         "SELECT NUMEROSEQUENCIAL, VALOR_MATRICULA FROM Matricula WHERE OPERADOR = '01' AND DATA_PAGTO = '2026-12-10'",
         "SELECT NUMEROSEQUENCIAL, VALOR_PAGO FROM RecebArmario WHERE OPERADOR = '01' AND DATA = '2026-12-10'",
         "SELECT NUMEROSEQUENCIAL, VALOR FROM Estorno WHERE OPERADOR = '01' AND DATA = '2026-12-10'",
@@ -72,10 +74,12 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
     // The receipts window's member grid in name order, and its look-up of a typed name.
     const db::Dialect& d = db().dialect();
     const QString key = d.codeOrder(QStringLiteral("NOME_BUSCA"));
-    all << QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= '%2' ORDER BY %1, MATRICULA LIMIT 50")
+    all << QStringLiteral(
+        "SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= '%2' ORDER BY %1, MATRICULA LIMIT 50")
                .arg(key, db::plainKey(QStringLiteral("JOSÉ")))
         << QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA LIMIT 1")
-               .arg(d.keyBegins(QStringLiteral("NOME_BUSCA"), QStringLiteral("'%1'").arg(db::plainKey(QStringLiteral("jose s")))), key);
+               .arg(d.keyBegins(QStringLiteral("NOME_BUSCA"), QStringLiteral("'%1'").arg(db::plainKey(QStringLiteral("jose s")))),
+                   key);
     for (const QString& statement : all) {
         const QStringList p = plan(statement);
         EXPECT_FALSE(readsWholeTable(p)) << statement.toStdString() << "\n  " << p.join(QStringLiteral("\n  ")).toStdString();

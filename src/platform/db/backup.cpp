@@ -48,7 +48,10 @@ void copyPages(sqlite3* from, sqlite3* to, const QString& what)
         throw DbError(QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(": ") + what);
 }
 
-bool corruptCode(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
+bool corruptCode(int rc)
+{
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
 
 // damaged: the check read the file and found it damaged (not merely unreadable).
 bool sqliteSound(const QString& file, QString* why, bool* damaged = nullptr)
@@ -224,7 +227,7 @@ bool backupIsSound(Engine engine, const QString& file, QString* why)
     if (engine == Engine::SQLite)
         return sqliteSound(file, why);
     try {
-        runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, QString(), kToolTimeLimitMs);
+        runTool(QStringLiteral("pg_restore"), { QStringLiteral("--list"), file }, QString(), kToolTimeLimitMs);
     } catch (const DbError& e) {
         if (why)
             *why = e.message();

@@ -76,7 +76,7 @@ public:
         const quint64 token = ++serial_;
         const auto now = std::chrono::steady_clock::now();
         const std::chrono::milliseconds limit(ms);
-        Entry e{fd, now + limit, false, limit, std::move(calls), 0, now};
+        Entry e { fd, now + limit, false, limit, std::move(calls), 0, now };
         if (e.calls) {
             e.seen = e.calls->load(std::memory_order_relaxed);
             e.deadline = now + look(limit);
@@ -107,8 +107,8 @@ private:
         bool fired;
         std::chrono::milliseconds limit;
         std::shared_ptr<const std::atomic<quint64>> calls; // a streaming read's, or none
-        quint64 seen;                                      // calls when last looked at
-        std::chrono::steady_clock::time_point since;       // when seen was first seen
+        quint64 seen; // calls when last looked at
+        std::chrono::steady_clock::time_point since; // when seen was first seen
     };
     static std::chrono::milliseconds look(std::chrono::milliseconds limit)
     {
@@ -129,7 +129,10 @@ private:
         e.deadline = std::min(now + look(e.limit), e.since + e.limit);
         return false;
     }
-    Watchdog() { std::thread([this] { run(); }).detach(); }
+    Watchdog()
+    {
+        std::thread([this] { run(); }).detach();
+    }
     void run()
     {
         std::unique_lock lock(m_);
@@ -163,13 +166,18 @@ private:
 
 // Upper case for every letter, accented ones included, so that searches by
 // name ignore case on SQLite as they do on PostgreSQL.
-QString upperOf(const QString& t) { return t.toUpper(); }
+QString upperOf(const QString& t)
+{
+    return t.toUpper();
+}
 // Upper case without accents, as the name searches compare names.
-QString plainOf(const QString& t) { return plainKey(t); }
+QString plainOf(const QString& t)
+{
+    return plainKey(t);
+}
 
 // A text function of SQL over one of those; NULL stays NULL.
-template <QString (*transform)(const QString&)>
-void sqliteText(sqlite3_context* ctx, int, sqlite3_value** argv)
+template <QString (*transform)(const QString&)> void sqliteText(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -181,14 +189,17 @@ void sqliteText(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text16(ctx, result.utf16(), int(result.size() * 2), SQLITE_TRANSIENT);
 }
 
-QString driverFor(Engine engine) { return engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"); }
+QString driverFor(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL");
+}
 
 // What the layer keeps of each open connection besides the class's own.
 struct Session {
     TimeLimits limits;
-    int socket = -1;     // PostgreSQL: the connection's socket, for the watchdog
-    int shorterMs = -1;  // a ShorterLimit's, -1 when none
-    bool lost = false;   // transactions cut off by a reconnection are still open
+    int socket = -1; // PostgreSQL: the connection's socket, for the watchdog
+    int shorterMs = -1; // a ShorterLimit's, -1 when none
+    bool lost = false; // transactions cut off by a reconnection are still open
 };
 
 std::mutex& sessionsMutex()
@@ -201,8 +212,7 @@ std::unordered_map<const Connection*, Session>& sessions()
     static std::unordered_map<const Connection*, Session> s;
     return s;
 }
-template <typename F>
-auto withSession(const Connection& c, F&& f)
+template <typename F> auto withSession(const Connection& c, F&& f)
 {
     std::lock_guard lock(sessionsMutex());
     return f(sessions()[&c]);
@@ -213,7 +223,10 @@ auto withSession(const Connection& c, F&& f)
 // The thread and connection of Connection::ping, shared with that thread: a
 // round trip the server never answers keeps only them waiting.
 struct Prober {
-    explicit Prober(const DataLink& l) : link(l) {}
+    explicit Prober(const DataLink& l)
+        : link(l)
+    {
+    }
     DataLink link;
     std::mutex m;
     std::condition_variable cv;
@@ -251,7 +264,7 @@ struct Prober {
                             std::lock_guard lock(p.m);
                             p.opening = false;
                         }
-                    } opened{*p};
+                    } opened { *p };
                     c = Connection::open(p->link, QStringLiteral("probe"));
                 }
                 // Reads the file's first page on SQLite; a round trip to the server on PostgreSQL.
@@ -300,7 +313,10 @@ void addTextFunctions(sqlite3* handle)
     sqlite3_create_function_v2(handle, "QV_PLAIN", 1, flags, nullptr, sqliteText<plainOf>, nullptr, nullptr, nullptr);
 }
 
-Connection::Connection(const DataLink& link, const QString& name) : link_(link), name_(name), dialect_(link.engine)
+Connection::Connection(const DataLink& link, const QString& name)
+    : link_(link)
+    , name_(name)
+    , dialect_(link.engine)
 {
     withSession(*this, [](Session& s) { s.limits = defaultTimeLimits(); });
 }
@@ -316,7 +332,8 @@ std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString
     if (link.engine == Engine::SQLite) {
         db.setDatabaseName(link.file);
         // Another workstation may hold the write lock for a moment.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeLimits(*c).lockMs > 0 ? timeLimits(*c).lockMs : kDefaultLockMs));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeLimits(*c).lockMs > 0 ? timeLimits(*c).lockMs : kDefaultLockMs));
     } else {
         db.setHostName(link.host);
         db.setPort(link.port);
@@ -332,7 +349,7 @@ std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString
                 application += ch;
         db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
                                             "keepalives_count=3;tcp_user_timeout=30000;application_name=")
-                             + application);
+            + application);
     }
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open())
@@ -364,7 +381,7 @@ void Connection::configure()
                 // Only another desk's hold is waited for; a folder that cannot
                 // be written to is told at once.
                 const bool held = e.message().contains(QStringLiteral("locked"), Qt::CaseInsensitive)
-                                  || e.message().contains(QStringLiteral("busy"), Qt::CaseInsensitive);
+                    || e.message().contains(QStringLiteral("busy"), Qt::CaseInsensitive);
                 if (!held || attempt == 150)
                     throw;
                 QThread::msleep(100);
@@ -400,8 +417,8 @@ TimeLimits defaultTimeLimits()
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("QUORVALE_DB_TIMEOUT_MS", &ok);
     if (ok && ms > 0)
-        return {ms, ms};
-    return {kDefaultStatementMs, kDefaultLockMs};
+        return { ms, ms };
+    return { kDefaultStatementMs, kDefaultLockMs };
 }
 
 TimeLimits timeLimits(const Connection& c)
@@ -438,7 +455,9 @@ int clientLimitMs(const Connection& c)
     return withSession(c, [](Session& s) { return clientLimitOf(s); });
 }
 
-ShorterLimit::ShorterLimit(Connection& c, int limitMs) : c_(c), before_(withSession(c, [](Session& s) { return s.shorterMs; }))
+ShorterLimit::ShorterLimit(Connection& c, int limitMs)
+    : c_(c)
+    , before_(withSession(c, [](Session& s) { return s.shorterMs; }))
 {
     const int now = clientLimitMs(c);
     withSession(c_, [&](Session& s) { s.shorterMs = now > 0 ? qMin(now, limitMs) : limitMs; });
@@ -464,7 +483,9 @@ QString lostTransactionText()
     return QStringLiteral("a conexão com o banco de dados foi refeita durante a transação; nada foi gravado");
 }
 
-UnlimitedTime::UnlimitedTime(Connection& c) : c_(c), before_(timeLimits(c))
+UnlimitedTime::UnlimitedTime(Connection& c)
+    : c_(c)
+    , before_(timeLimits(c))
 {
     if (c_.engine() == Engine::PostgreSQL)
         setTimeLimits(c_, {});
@@ -511,9 +532,15 @@ StatementWatch::~StatementWatch()
         Watchdog::instance().disarm(token_);
 }
 
-bool StatementWatch::fired() const { return token_ && Watchdog::instance().fired(token_); }
+bool StatementWatch::fired() const
+{
+    return token_ && Watchdog::instance().fired(token_);
+}
 
-QString StatementWatch::why() const { return notAnswered(limitMs_); }
+QString StatementWatch::why() const
+{
+    return notAnswered(limitMs_);
+}
 
 StreamWatch::StreamWatch(const Connection& c)
 {
@@ -530,9 +557,15 @@ StreamWatch::~StreamWatch()
         Watchdog::instance().disarm(token_);
 }
 
-bool StreamWatch::fired() const { return token_ && Watchdog::instance().fired(token_); }
+bool StreamWatch::fired() const
+{
+    return token_ && Watchdog::instance().fired(token_);
+}
 
-QString StreamWatch::why() const { return notAnswered(limitMs_); }
+QString StreamWatch::why() const
+{
+    return notAnswered(limitMs_);
+}
 
 bool watched(const Connection& c, const std::function<bool()>& call, QString* cut)
 {
@@ -571,7 +604,10 @@ Connection::~Connection()
     sessions().erase(this);
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(name_, false); }
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(name_, false);
+}
 
 bool Connection::ping(int deadlineMs)
 {
@@ -607,7 +643,7 @@ QString Connection::quickCheck()
     } catch (const DbError& e) {
         problems << e.message();
     }
-    if (problems == QStringList{QStringLiteral("ok")})
+    if (problems == QStringList { QStringLiteral("ok") })
         return QString();
     return problems.join(u'\n');
 }
@@ -764,7 +800,7 @@ std::optional<std::pair<QDate, QTime>> storedDateTime(const QString& s)
     const int hour = digitsAt(s, 11, 2), minute = digitsAt(s, 14, 2), second = digitsAt(s, 17, 2);
     if (!date.isValid() || !QTime::isValid(hour, minute, second))
         return std::nullopt;
-    return std::pair{date, QTime(hour, minute, second)};
+    return std::pair { date, QTime(hour, minute, second) };
 }
 
 } // namespace
@@ -841,7 +877,7 @@ Params boundParams(const QString& sql, const QSqlQuery& q)
             continue;
         const QString name = sql.mid(i, end - i);
         if (std::none_of(params.cbegin(), params.cend(), [&name](const Param& p) { return p.name == name; }))
-            params.append({name, q.boundValue(name)});
+            params.append({ name, q.boundValue(name) });
         i = end - 1;
     }
     return params;
@@ -861,7 +897,10 @@ void observeStatement(const Connection& c, const QString& sql)
         statementObserver()(sql, {});
 }
 
-Query::Query(Connection& connection, const QString& sql) : c_(connection), sql_(sql), q_(connection.database())
+Query::Query(Connection& connection, const QString& sql)
+    : c_(connection)
+    , sql_(sql)
+    , q_(connection.database())
 {
     // No caller walks back, and otherwise SQLite's driver sets aside room for
     // 128 rows of every column at each run. On PostgreSQL forward-only means
@@ -877,7 +916,8 @@ Query& Query::bind(const QString& name, const QVariant& value)
     if (!prepared_) {
         // Preparing is a round trip on PostgreSQL, and waits for the table's lock.
         QString cut;
-        if (!watched(c_, [this] { return q_.prepare(sql_); }, &cut))
+        if (!watched(
+                c_, [this] { return q_.prepare(sql_); }, &cut))
             throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_);
         prepared_ = true;
     }
@@ -906,7 +946,7 @@ namespace {
 bool changesSchema(const QString& sql)
 {
     const QStringView s = QStringView(sql).trimmed();
-    for (const QLatin1StringView word : {QLatin1StringView("ALTER "), QLatin1StringView("CREATE "), QLatin1StringView("DROP ")})
+    for (const QLatin1StringView word : { QLatin1StringView("ALTER "), QLatin1StringView("CREATE "), QLatin1StringView("DROP ") })
         if (s.startsWith(word, Qt::CaseInsensitive))
             return true;
     return false;
@@ -923,10 +963,11 @@ Query& Query::exec()
     if (anyDamage() && c_.configured_ && !c_.writesRefused_)
         c_.refuseWritesWhenDamaged();
     if (observedConnection == &c_)
-        statementObserver()(sql_, prepared_ ? boundParams(sql_, q_) : Params{});
+        statementObserver()(sql_, prepared_ ? boundParams(sql_, q_) : Params {});
     QString cut;
     stream_.reset();
-    if (!watched(c_, [this] { return prepared_ ? q_.exec() : q_.exec(sql_); }, &cut))
+    if (!watched(
+            c_, [this] { return prepared_ ? q_.exec() : q_.exec(sql_); }, &cut))
         throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_);
     // Rows still coming from the server are watched from here to the last.
     if (streaming_ && c_.engine() == Engine::PostgreSQL)
@@ -984,9 +1025,15 @@ QVariant Query::value(const QString& column) const
     return q_.value(i);
 }
 
-QVariant Query::value(int index) const { return q_.value(index); }
+QVariant Query::value(int index) const
+{
+    return q_.value(index);
+}
 
-bool Query::isNull(const QString& column) const { return value(column).isNull(); }
+bool Query::isNull(const QString& column) const
+{
+    return value(column).isNull();
+}
 
 QString Query::text(const QString& column) const
 {
@@ -994,19 +1041,40 @@ QString Query::text(const QString& column) const
     return v.isNull() ? QStringLiteral("") : v.toString();
 }
 
-int Query::integer(const QString& column) const { return value(column).toInt(); }
+int Query::integer(const QString& column) const
+{
+    return value(column).toInt();
+}
 
-double Query::real(const QString& column) const { return value(column).toDouble(); }
+double Query::real(const QString& column) const
+{
+    return value(column).toDouble();
+}
 
-Money Query::money(const QString& column) const { return Money::fromVariant(value(column)); }
+Money Query::money(const QString& column) const
+{
+    return Money::fromVariant(value(column));
+}
 
-QDate Query::date(const QString& column) const { return dateFromDatabase(value(column)); }
+QDate Query::date(const QString& column) const
+{
+    return dateFromDatabase(value(column));
+}
 
-QDateTime Query::dateTime(const QString& column) const { return dateTimeFromDatabase(value(column)); }
+QDateTime Query::dateTime(const QString& column) const
+{
+    return dateTimeFromDatabase(value(column));
+}
 
-QTime Query::time(const QString& column) const { return timeFromDatabase(value(column)); }
+QTime Query::time(const QString& column) const
+{
+    return timeFromDatabase(value(column));
+}
 
-QByteArray Query::blob(const QString& column) const { return value(column).toByteArray(); }
+QByteArray Query::blob(const QString& column) const
+{
+    return value(column).toByteArray();
+}
 
 QHash<QString, QVariant> Query::row() const
 {

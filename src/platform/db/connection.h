@@ -22,10 +22,26 @@ namespace qv::db {
 struct Param {
     QString name;
     QVariant value;
-    Param(const QString& n, const QVariant& v) : name(n), value(v) {}
-    Param(const QString& n, const char* v) : name(n), value(QString::fromUtf8(v)) {}
-    Param(const QString& n, const QString& v) : name(n), value(v) {}
-    Param(const QString& n, const Money& v) : name(n), value(v.toVariant()) {}
+    Param(const QString& n, const QVariant& v)
+        : name(n)
+        , value(v)
+    {
+    }
+    Param(const QString& n, const char* v)
+        : name(n)
+        , value(QString::fromUtf8(v))
+    {
+    }
+    Param(const QString& n, const QString& v)
+        : name(n)
+        , value(v)
+    {
+    }
+    Param(const QString& n, const Money& v)
+        : name(n)
+        , value(v.toVariant())
+    {
+    }
 };
 using Params = QList<Param>;
 
@@ -49,8 +65,8 @@ inline CreateIfMissing createIfMissingFor(const DataLink& link)
 class Connection {
 public:
     // Throws DbError, saying what could not be opened and why.
-    static std::unique_ptr<Connection> open(const DataLink& link, const QString& purpose = QStringLiteral("main"),
-                                            CreateIfMissing create = CreateIfMissing::No);
+    static std::unique_ptr<Connection> open(
+        const DataLink& link, const QString& purpose = QStringLiteral("main"), CreateIfMissing create = CreateIfMissing::No);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -132,13 +148,13 @@ public:
     QVariant value(const QString& column) const;
     QVariant value(int index) const;
     bool isNull(const QString& column) const;
-    QString text(const QString& column) const;      // NULL gives ""
-    int integer(const QString& column) const;       // NULL gives 0
-    double real(const QString& column) const;       // NULL gives 0
-    Money money(const QString& column) const;       // NULL gives 0
-    QDate date(const QString& column) const;        // NULL gives a null date
+    QString text(const QString& column) const; // NULL gives ""
+    int integer(const QString& column) const; // NULL gives 0
+    double real(const QString& column) const; // NULL gives 0
+    Money money(const QString& column) const; // NULL gives 0
+    QDate date(const QString& column) const; // NULL gives a null date
     QDateTime dateTime(const QString& column) const;
-    QTime time(const QString& column) const;        // NULL gives a null time
+    QTime time(const QString& column) const; // NULL gives a null time
     QByteArray blob(const QString& column) const;
     // The current row by its columns' names in upper case.
     QHash<QString, QVariant> row() const;

@@ -11,7 +11,10 @@
 
 namespace qv::db {
 
-QString engineName(Engine engine) { return engine == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"); }
+QString engineName(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+}
 
 DataLink DataLink::sqlite(const QString& file)
 {
@@ -58,7 +61,7 @@ QList<QPair<QString, QString>> splitPairs(const QString& line)
     QChar quote;
     auto flush = [&] {
         if (!key.trimmed().isEmpty())
-            pairs.append({key.trimmed().toLower(), value.trimmed()});
+            pairs.append({ key.trimmed().toLower(), value.trimmed() });
         key.clear();
         value.clear();
         inValue = false;
@@ -87,8 +90,8 @@ QList<QPair<QString, QString>> splitPairs(const QString& line)
 // a long (binary) line cut.
 QString shownLine(const QString& line)
 {
-    static const QRegularExpression secret(QStringLiteral("((?:password|pwd)\\s*=)\\s*(\"[^\"]*\"|'[^']*'|[^;]*)"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression secret(
+        QStringLiteral("((?:password|pwd)\\s*=)\\s*(\"[^\"]*\"|'[^']*'|[^;]*)"), QRegularExpression::CaseInsensitiveOption);
     QString shown = line;
     shown.replace(secret, QStringLiteral("\\1***"));
     for (QChar& c : shown)
@@ -203,8 +206,8 @@ bool DataLink::write(const QString& path, QString* error) const
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
-    const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
-                         + connectionLine() + QStringLiteral("\r\n");
+    const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n") + connectionLine()
+        + QStringLiteral("\r\n");
     if (f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit())
         return true;
     if (error)

@@ -15,8 +15,8 @@ QString engineName(Engine engine);
 //   Provider=PostgreSQL;Data Source=dbhost;Port=5432;Initial Catalog=quorvale;User ID=desk;Password=secret
 struct DataLink {
     Engine engine = Engine::SQLite;
-    QString file;     // SQLite: the database file (relative names lie beside the link file)
-    QString host;     // PostgreSQL: host name, or a socket folder
+    QString file; // SQLite: the database file (relative names lie beside the link file)
+    QString host; // PostgreSQL: host name, or a socket folder
     int port = 5432;
     QString database;
     QString user;

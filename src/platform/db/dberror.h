@@ -9,7 +9,11 @@ namespace qv::db {
 class DbError : public std::runtime_error {
 public:
     DbError(const QString& message, const QString& sql = QString())
-        : std::runtime_error(message.toStdString()), message_(message), sql_(sql) {}
+        : std::runtime_error(message.toStdString())
+        , message_(message)
+        , sql_(sql)
+    {
+    }
     const QString& message() const { return message_; }
     const QString& sql() const { return sql_; }
 

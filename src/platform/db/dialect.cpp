@@ -14,25 +14,51 @@ QString Dialect::datePart(DatePart part, const QString& expr) const
     if (engine_ == Engine::SQLite) {
         const char* f = "%Y";
         switch (part) {
-        case DatePart::Year: f = "%Y"; break;
-        case DatePart::Month: f = "%m"; break;
-        case DatePart::Day: f = "%d"; break;
-        case DatePart::Hour: f = "%H"; break;
-        case DatePart::Minute: f = "%M"; break;
-        case DatePart::Second: f = "%S"; break;
-        case DatePart::Weekday: return QStringLiteral("(CAST(strftime('%w', %1) AS INTEGER) + 1)").arg(expr);
+        case DatePart::Year:
+            f = "%Y";
+            break;
+        case DatePart::Month:
+            f = "%m";
+            break;
+        case DatePart::Day:
+            f = "%d";
+            break;
+        case DatePart::Hour:
+            f = "%H";
+            break;
+        case DatePart::Minute:
+            f = "%M";
+            break;
+        case DatePart::Second:
+            f = "%S";
+            break;
+        case DatePart::Weekday:
+            return QStringLiteral("(CAST(strftime('%w', %1) AS INTEGER) + 1)").arg(expr);
         }
         return QStringLiteral("CAST(strftime('%1', %2) AS INTEGER)").arg(QLatin1String(f), expr);
     }
     const char* f = "YEAR";
     switch (part) {
-    case DatePart::Year: f = "YEAR"; break;
-    case DatePart::Month: f = "MONTH"; break;
-    case DatePart::Day: f = "DAY"; break;
-    case DatePart::Hour: f = "HOUR"; break;
-    case DatePart::Minute: f = "MINUTE"; break;
-    case DatePart::Second: f = "SECOND"; break;
-    case DatePart::Weekday: return QStringLiteral("(CAST(EXTRACT(DOW FROM %1) AS INTEGER) + 1)").arg(expr);
+    case DatePart::Year:
+        f = "YEAR";
+        break;
+    case DatePart::Month:
+        f = "MONTH";
+        break;
+    case DatePart::Day:
+        f = "DAY";
+        break;
+    case DatePart::Hour:
+        f = "HOUR";
+        break;
+    case DatePart::Minute:
+        f = "MINUTE";
+        break;
+    case DatePart::Second:
+        f = "SECOND";
+        break;
+    case DatePart::Weekday:
+        return QStringLiteral("(CAST(EXTRACT(DOW FROM %1) AS INTEGER) + 1)").arg(expr);
     }
     return QStringLiteral("CAST(EXTRACT(%1 FROM %2) AS INTEGER)").arg(QLatin1String(f), expr);
 }
@@ -44,7 +70,8 @@ QString Dialect::dateOf(const QString& expr) const
 
 QString timeOfDayOf(const Dialect& dialect, const QString& expr)
 {
-    return dialect.engine() == Engine::SQLite ? QStringLiteral("time(%1)").arg(expr) : QStringLiteral("CAST(%1 AS TIME)").arg(expr);
+    return dialect.engine() == Engine::SQLite ? QStringLiteral("time(%1)").arg(expr)
+                                              : QStringLiteral("CAST(%1 AS TIME)").arg(expr);
 }
 
 QString timeOfDayRead(const Dialect& dialect, const QString& column)
@@ -71,14 +98,14 @@ QString translatedPlain(const QString& column)
     static const auto letters = [] {
         QString accented, plain;
         for (char16_t c = 0xC0; c <= 0xFF; ++c) {
-            const QString a(QChar{c});
+            const QString a(QChar { c });
             const QString p = RETIRA_ACENTOS(a);
             if (p != a && p.size() == 1) {
                 accented += a;
                 plain += p;
             }
         }
-        return std::pair{accented, plain};
+        return std::pair { accented, plain };
     }();
     return QStringLiteral("translate(%1, '%2', '%3')").arg(column, letters.first, letters.second);
 }
@@ -113,7 +140,10 @@ QString Dialect::keyBegins(const QString& keyColumn, const QString& param) const
     return QStringLiteral("(%1 >= %2 AND %1 < %2 || %3)").arg(key, param, last);
 }
 
-QString plainKey(const QString& text) { return RETIRA_ACENTOS(text).toUpper(); }
+QString plainKey(const QString& text)
+{
+    return RETIRA_ACENTOS(text).toUpper();
+}
 
 QString Dialect::nameMatches(const QString& column, const QString& param) const
 {
@@ -133,14 +163,20 @@ QString Dialect::nameBegins(const QString& column, const QString& param) const
 QString namePattern(const QString& typed, bool anywhere)
 {
     QString pattern = RETIRA_ACENTOS(typed);
-    for (const QChar wildcard : {u'\\', u'%', u'_'})
+    for (const QChar wildcard : { u'\\', u'%', u'_' })
         pattern.replace(wildcard, QStringLiteral("\\") + wildcard);
     return (anywhere ? QStringLiteral("%") : QString()) + pattern + u'%';
 }
 
-QString Dialect::limit(int n) const { return QStringLiteral(" LIMIT %1").arg(n); }
+QString Dialect::limit(int n) const
+{
+    return QStringLiteral(" LIMIT %1").arg(n);
+}
 
-QString Dialect::forUpdate() const { return engine_ == Engine::SQLite ? QString() : QStringLiteral(" FOR UPDATE"); }
+QString Dialect::forUpdate() const
+{
+    return engine_ == Engine::SQLite ? QString() : QStringLiteral(" FOR UPDATE");
+}
 
 QString Dialect::rare(const QString& condition) const
 {
@@ -149,27 +185,25 @@ QString Dialect::rare(const QString& condition) const
 
 QString Dialect::ident(const QString& name) const
 {
-    static const QSet<QString> reserved = {
-        QStringLiteral("ALL"), QStringLiteral("ANALYSE"), QStringLiteral("ANALYZE"), QStringLiteral("AND"),
-        QStringLiteral("ANY"), QStringLiteral("ARRAY"), QStringLiteral("AS"), QStringLiteral("ASC"),
+    static const QSet<QString> reserved = { QStringLiteral("ALL"), QStringLiteral("ANALYSE"), QStringLiteral("ANALYZE"),
+        QStringLiteral("AND"), QStringLiteral("ANY"), QStringLiteral("ARRAY"), QStringLiteral("AS"), QStringLiteral("ASC"),
         QStringLiteral("BOTH"), QStringLiteral("CASE"), QStringLiteral("CAST"), QStringLiteral("CHECK"),
         QStringLiteral("COLLATE"), QStringLiteral("COLUMN"), QStringLiteral("CONSTRAINT"), QStringLiteral("CREATE"),
         QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIME"), QStringLiteral("CURRENT_TIMESTAMP"),
         QStringLiteral("CURRENT_USER"), QStringLiteral("DEFAULT"), QStringLiteral("DEFERRABLE"), QStringLiteral("DESC"),
-        QStringLiteral("DISTINCT"), QStringLiteral("DO"), QStringLiteral("ELSE"), QStringLiteral("END"),
-        QStringLiteral("EXCEPT"), QStringLiteral("FALSE"), QStringLiteral("FETCH"), QStringLiteral("FOR"),
-        QStringLiteral("FOREIGN"), QStringLiteral("FROM"), QStringLiteral("GRANT"), QStringLiteral("GROUP"),
-        QStringLiteral("HAVING"), QStringLiteral("IN"), QStringLiteral("INDEX"), QStringLiteral("INITIALLY"),
-        QStringLiteral("INTERSECT"), QStringLiteral("INTO"), QStringLiteral("IS"), QStringLiteral("JOIN"),
-        QStringLiteral("KEY"), QStringLiteral("LATERAL"), QStringLiteral("LEADING"), QStringLiteral("LIMIT"),
-        QStringLiteral("NOT"), QStringLiteral("NULL"), QStringLiteral("OFFSET"), QStringLiteral("ON"),
+        QStringLiteral("DISTINCT"), QStringLiteral("DO"), QStringLiteral("ELSE"), QStringLiteral("END"), QStringLiteral("EXCEPT"),
+        QStringLiteral("FALSE"), QStringLiteral("FETCH"), QStringLiteral("FOR"), QStringLiteral("FOREIGN"),
+        QStringLiteral("FROM"), QStringLiteral("GRANT"), QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("IN"),
+        QStringLiteral("INDEX"), QStringLiteral("INITIALLY"), QStringLiteral("INTERSECT"), QStringLiteral("INTO"),
+        QStringLiteral("IS"), QStringLiteral("JOIN"), QStringLiteral("KEY"), QStringLiteral("LATERAL"), QStringLiteral("LEADING"),
+        QStringLiteral("LIMIT"), QStringLiteral("NOT"), QStringLiteral("NULL"), QStringLiteral("OFFSET"), QStringLiteral("ON"),
         QStringLiteral("ONLY"), QStringLiteral("OR"), QStringLiteral("ORDER"), QStringLiteral("PLACING"),
         QStringLiteral("PRIMARY"), QStringLiteral("REFERENCES"), QStringLiteral("RETURNING"), QStringLiteral("SELECT"),
         QStringLiteral("SESSION_USER"), QStringLiteral("SOME"), QStringLiteral("SYMMETRIC"), QStringLiteral("TABLE"),
-        QStringLiteral("THEN"), QStringLiteral("TO"), QStringLiteral("TRAILING"), QStringLiteral("TRUE"),
-        QStringLiteral("UNION"), QStringLiteral("UNIQUE"), QStringLiteral("USER"), QStringLiteral("USING"),
-        QStringLiteral("VALUES"), QStringLiteral("VARIADIC"), QStringLiteral("WHEN"), QStringLiteral("WHERE"),
-        QStringLiteral("WINDOW"), QStringLiteral("WITH")};
+        QStringLiteral("THEN"), QStringLiteral("TO"), QStringLiteral("TRAILING"), QStringLiteral("TRUE"), QStringLiteral("UNION"),
+        QStringLiteral("UNIQUE"), QStringLiteral("USER"), QStringLiteral("USING"), QStringLiteral("VALUES"),
+        QStringLiteral("VARIADIC"), QStringLiteral("WHEN"), QStringLiteral("WHERE"), QStringLiteral("WINDOW"),
+        QStringLiteral("WITH") };
     if (!reserved.contains(name.toUpper()))
         return name;
     // PostgreSQL folds unquoted names to lower case; quote them the same way.
@@ -195,7 +229,7 @@ bool Dialect::tableExists(Connection& c, const QString& table) const
         ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:T)")
         : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
                          "AND table_type = 'BASE TABLE' AND lower(table_name) = lower(:T)");
-    return c.scalar(sql, {{QStringLiteral(":T"), table}}).isValid();
+    return c.scalar(sql, { { QStringLiteral(":T"), table } }).isValid();
 }
 
 bool Dialect::scratchTableExists(Connection& c, const QString& table) const
@@ -204,7 +238,7 @@ bool Dialect::scratchTableExists(Connection& c, const QString& table) const
         ? QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE type = 'table' AND lower(name) = lower(:T)")
         : QStringLiteral("SELECT 1 FROM pg_catalog.pg_class WHERE relnamespace = pg_my_temp_schema() "
                          "AND relkind = 'r' AND relname = lower(:T)");
-    return c.scalar(sql, {{QStringLiteral(":T"), table}}).isValid();
+    return c.scalar(sql, { { QStringLiteral(":T"), table } }).isValid();
 }
 
 bool Dialect::columnExists(Connection& c, const QString& table, const QString& column) const
@@ -214,17 +248,19 @@ bool Dialect::columnExists(Connection& c, const QString& table, const QString& c
         q.bind(QStringLiteral(":T"), table).bind(QStringLiteral(":C"), column);
         return q.first();
     }
-    return c.scalar(QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
-                                   "AND lower(table_name) = lower(:T) AND lower(column_name) = lower(:C)"),
-                    {{QStringLiteral(":T"), table}, {QStringLiteral(":C"), column}})
+    return c
+        .scalar(QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+                               "AND lower(table_name) = lower(:T) AND lower(column_name) = lower(:C)"),
+            { { QStringLiteral(":T"), table }, { QStringLiteral(":C"), column } })
         .isValid();
 }
 
 QStringList Dialect::columnNames(Connection& c, const QString& table) const
 {
-    Query q(c, engine_ == Engine::SQLite ? QStringLiteral("SELECT lower(name) FROM pragma_table_info(:T)")
-                                         : QStringLiteral("SELECT lower(column_name) FROM information_schema.columns WHERE "
-                                                          "table_schema = current_schema() AND lower(table_name) = lower(:T)"));
+    Query q(c,
+        engine_ == Engine::SQLite ? QStringLiteral("SELECT lower(name) FROM pragma_table_info(:T)")
+                                  : QStringLiteral("SELECT lower(column_name) FROM information_schema.columns WHERE "
+                                                   "table_schema = current_schema() AND lower(table_name) = lower(:T)"));
     q.bind(QStringLiteral(":T"), table).exec();
     QStringList names;
     while (q.next())
@@ -234,10 +270,11 @@ QStringList Dialect::columnNames(Connection& c, const QString& table) const
 
 QStringList Dialect::tables(Connection& c) const
 {
-    Query q(c, engine_ == Engine::SQLite
-                   ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")
-                   : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                                    "AND table_type = 'BASE TABLE' ORDER BY table_name"));
+    Query q(c,
+        engine_ == Engine::SQLite
+            ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")
+            : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
+                             "AND table_type = 'BASE TABLE' ORDER BY table_name"));
     q.exec();
     QStringList names;
     while (q.next())
@@ -248,7 +285,8 @@ QStringList Dialect::tables(Connection& c) const
 qint64 Dialect::databaseSize(Connection& c) const
 {
     if (engine_ == Engine::SQLite)
-        return c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong() * c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        return c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()
+            * c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
     return c.scalar(QStringLiteral("SELECT pg_database_size(current_database())")).toLongLong();
 }
 

@@ -13,7 +13,10 @@ enum class DatePart { Year, Month, Day, Hour, Minute, Second, Weekday };
 // small queries. Everything else is written once in portable SQL.
 class Dialect {
 public:
-    explicit Dialect(Engine engine) : engine_(engine) {}
+    explicit Dialect(Engine engine)
+        : engine_(engine)
+    {
+    }
     Engine engine() const { return engine_; }
 
     // An integer part of a date or date-time expression. Weekday counts

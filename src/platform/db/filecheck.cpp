@@ -15,7 +15,7 @@ namespace {
 struct Damage {
     std::mutex m;
     QHash<QString, QString> byFile; // absolute path: damageText
-    std::atomic<bool> any{false};
+    std::atomic<bool> any { false };
 };
 
 Damage& damage()
@@ -24,7 +24,10 @@ Damage& damage()
     return *d;
 }
 
-QString key(const QString& file) { return QFileInfo(file).absoluteFilePath(); }
+QString key(const QString& file)
+{
+    return QFileInfo(file).absoluteFilePath();
+}
 
 } // namespace
 
@@ -55,10 +58,11 @@ QString startCheck(Connection& c, const QStringList& tables)
         return QString();
     QStringList problems;
     try {
-        QStringList checked{QStringLiteral("sqlite_master")};
+        QStringList checked { QStringLiteral("sqlite_master") };
         for (const QString& table : tables) {
-            const QVariant name = c.scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:T)"),
-                                           {{QStringLiteral(":T"), table}});
+            const QVariant name
+                = c.scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:T)"),
+                    { { QStringLiteral(":T"), table } });
             if (name.isValid())
                 checked << name.toString();
         }
@@ -97,7 +101,7 @@ QString WholeFileCheck::run(QString* notRun)
                 std::lock_guard lock(check.m_);
                 check.handle_ = nullptr;
             }
-        } forget{*this};
+        } forget { *this };
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(f.get(), "PRAGMA quick_check", -1, &st, nullptr);
         if (rc == SQLITE_OK)
@@ -154,7 +158,10 @@ QString damageOf(const QString& file)
     return d.byFile.value(key(file));
 }
 
-bool anyDamage() { return damage().any; }
+bool anyDamage()
+{
+    return damage().any;
+}
 
 void forgetDamage()
 {

@@ -33,7 +33,10 @@ QString startCheck(Connection& c, const QStringList& tables);
 // file, says so in notRun and finds nothing.
 class WholeFileCheck {
 public:
-    explicit WholeFileCheck(QString file) : file_(std::move(file)) {}
+    explicit WholeFileCheck(QString file)
+        : file_(std::move(file))
+    {
+    }
     QString run(QString* notRun = nullptr);
     // From any thread: the check ends as soon as it can.
     void stop();

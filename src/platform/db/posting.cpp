@@ -24,7 +24,7 @@ void Posting::step(const QString& table, const std::function<void()>& work, cons
         work();
     } catch (const DbError& e) {
         exceptionlog::append(table + QStringLiteral(": ") + e.message());
-        throw StepFailed{table, text};
+        throw StepFailed { table, text };
     }
 }
 
@@ -57,7 +57,10 @@ void Posting::onFailure(const QString& text, const QString& detail)
     failureDetail_ = detail;
 }
 
-void Posting::onRollback(std::function<void(QString&, QString&)> undo) { undo_.push_back(std::move(undo)); }
+void Posting::onRollback(std::function<void(QString&, QString&)> undo)
+{
+    undo_.push_back(std::move(undo));
+}
 
 void Posting::undo(QString& text, QString& detail)
 {
@@ -70,7 +73,10 @@ void Posting::undo(QString& text, QString& detail)
     }
 }
 
-bool Posting::printed(bool ok) { return ok || refuse(QStringLiteral("Impressora com problema !"), QString(), true); }
+bool Posting::printed(bool ok)
+{
+    return ok || refuse(QStringLiteral("Impressora com problema !"), QString(), true);
+}
 
 PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
 {

@@ -10,7 +10,7 @@ namespace qv::db {
 enum class PostingResult {
     Committed,
     Refused, // nothing kept; the user was told why, or chose so
-    Failed,  // a write or the commit failed; nothing kept, the user was told
+    Failed, // a write or the commit failed; nothing kept, the user was told
 };
 
 class Posting;
@@ -24,7 +24,10 @@ PostingResult post(Connection& c, const std::function<bool(Posting&)>& body);
 // told, so no message box waits with the tables locked.
 class Posting {
 public:
-    explicit Posting(Connection& c) : c_(c) {}
+    explicit Posting(Connection& c)
+        : c_(c)
+    {
+    }
     Connection& db() { return c_; }
 
     // One table step. A refused statement ends the posting with the table's

@@ -30,13 +30,12 @@ Values withPlainKeys(Connection& c, const QString& table, const Values& values)
         return values;
     Values out = values;
     for (const TableDef::PlainKey& k : t->plainKeys()) {
-        const auto source = std::find_if(values.cbegin(), values.cend(), [&k](const auto& v) {
-            return v.first.compare(k.source, Qt::CaseInsensitive) == 0;
-        });
+        const auto source = std::find_if(
+            values.cbegin(), values.cend(), [&k](const auto& v) { return v.first.compare(k.source, Qt::CaseInsensitive) == 0; });
         if (source == values.cend() || !c.hasColumn(table, k.key))
             continue;
         out.removeIf([&k](const auto& v) { return v.first.compare(k.key, Qt::CaseInsensitive) == 0; });
-        out.append({k.key, source->second.isNull() ? QVariant() : QVariant(plainKey(source->second.toString()))});
+        out.append({ k.key, source->second.isNull() ? QVariant() : QVariant(plainKey(source->second.toString())) });
     }
     return out;
 }
@@ -51,7 +50,8 @@ QVariant insertRow(Connection& c, const QString& table, const Values& given, con
         cols << c.dialect().ident(values[i].first);
         marks << QStringLiteral(":v%1").arg(i);
     }
-    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     if (!identityColumn.isEmpty())
         sql += QStringLiteral(" RETURNING ") + c.dialect().ident(identityColumn);
     Query q(c, sql);

@@ -36,7 +36,7 @@ Column parseColumn(const QString& name, const QString& declaredType)
         c.type = ColumnType::LongText;
         c.unicode = base != QLatin1String("text");
     } else if (base == QLatin1String("money") || base == QLatin1String("smallmoney") || base == QLatin1String("numeric")
-               || base == QLatin1String("decimal")) {
+        || base == QLatin1String("decimal")) {
         c.type = ColumnType::Money;
     } else if (base == QLatin1String("float") || base == QLatin1String("real") || base == QLatin1String("double")) {
         c.type = ColumnType::Float;
@@ -52,7 +52,8 @@ Column parseColumn(const QString& name, const QString& declaredType)
         c.type = ColumnType::Image;
     } else if (base == QLatin1String("date")) {
         c.type = ColumnType::Date;
-    } else if (base == QLatin1String("datetime") || base == QLatin1String("smalldatetime") || base == QLatin1String("timestamp")) {
+    } else if (base == QLatin1String("datetime") || base == QLatin1String("smalldatetime")
+        || base == QLatin1String("timestamp")) {
         c.type = ColumnType::DateTime;
     } else if (base == QLatin1String("identity")) {
         c.type = ColumnType::Identity;
@@ -66,18 +67,30 @@ QString sqlType(const Column& c, const Dialect& d)
 {
     const bool pg = d.engine() == Engine::PostgreSQL;
     switch (c.type) {
-    case ColumnType::Text: return QStringLiteral("VARCHAR(%1)").arg(c.width);
-    case ColumnType::LongText: return QStringLiteral("TEXT");
-    case ColumnType::Money: return QStringLiteral("NUMERIC(19,4)");
-    case ColumnType::Float: return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
-    case ColumnType::SmallInt: return QStringLiteral("SMALLINT");
-    case ColumnType::Int: return QStringLiteral("INTEGER");
-    case ColumnType::BigInt: return QStringLiteral("BIGINT");
-    case ColumnType::Bit: return QStringLiteral("SMALLINT");
-    case ColumnType::Image: return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
-    case ColumnType::Date: return QStringLiteral("DATE");
-    case ColumnType::DateTime: return QStringLiteral("TIMESTAMP");
-    case ColumnType::Identity: return d.identityColumn();
+    case ColumnType::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(c.width);
+    case ColumnType::LongText:
+        return QStringLiteral("TEXT");
+    case ColumnType::Money:
+        return QStringLiteral("NUMERIC(19,4)");
+    case ColumnType::Float:
+        return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    case ColumnType::SmallInt:
+        return QStringLiteral("SMALLINT");
+    case ColumnType::Int:
+        return QStringLiteral("INTEGER");
+    case ColumnType::BigInt:
+        return QStringLiteral("BIGINT");
+    case ColumnType::Bit:
+        return QStringLiteral("SMALLINT");
+    case ColumnType::Image:
+        return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    case ColumnType::Date:
+        return QStringLiteral("DATE");
+    case ColumnType::DateTime:
+        return QStringLiteral("TIMESTAMP");
+    case ColumnType::Identity:
+        return d.identityColumn();
     }
     return QString();
 }
@@ -103,7 +116,7 @@ TableDef& TableDef::primaryKey(const QStringList& columns)
 
 TableDef& TableDef::index(const QString& name, const QStringList& columns, bool unique)
 {
-    return index(IndexDef{name, columns, unique, nullptr});
+    return index(IndexDef { name, columns, unique, nullptr });
 }
 
 TableDef& TableDef::index(const IndexDef& index)
@@ -121,7 +134,7 @@ TableDef& TableDef::seed(std::function<void(Connection&)> writer)
 TableDef& TableDef::plainKey(const QString& keyColumn, const QString& sourceColumn, int width)
 {
     col(keyColumn, QStringLiteral("nvarchar(%1)").arg(width));
-    plainKeys_.append({keyColumn, sourceColumn});
+    plainKeys_.append({ keyColumn, sourceColumn });
     return *this;
 }
 
@@ -170,7 +183,7 @@ QStringList TableDef::createStatements(const Dialect& d, bool scratch) const
     }
     QStringList out;
     out << (scratch ? d.createScratchPrefix() : QStringLiteral("CREATE TABLE ")) + name_ + QStringLiteral(" (")
-               + defs.join(QStringLiteral(", ")) + u')';
+            + defs.join(QStringLiteral(", ")) + u')';
     for (const IndexDef& ix : indexes_)
         out << indexStatement(d, ix);
     return out;
@@ -183,8 +196,8 @@ QString TableDef::indexStatement(const Dialect& d, const IndexDef& ix, bool ifMi
         cols << (ix.firstKey && cols.isEmpty() ? (d.*ix.firstKey)(d.ident(k)) : d.ident(k));
     return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
                .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(),
-                    ix.name, name_, cols.join(QStringLiteral(", ")))
-           + (ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where);
+                   ix.name, name_, cols.join(QStringLiteral(", ")))
+        + (ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where);
 }
 
 SchemaRegistry& SchemaRegistry::global()
@@ -219,14 +232,16 @@ QStringList hookStatements(const Dialect& d, const RowHook& h)
 {
     const QString asIs = h.action.arg(QStringLiteral("NEW")), asWas = h.action.arg(QStringLiteral("OLD"));
     if (d.engine() == Engine::SQLite)
-        return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_I AFTER INSERT ON %2 BEGIN %3; END").arg(h.name, h.table, asIs),
-                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_U AFTER UPDATE ON %2 BEGIN %3; %4; END").arg(h.name, h.table, asIs, asWas),
-                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_D AFTER DELETE ON %2 BEGIN %3; END").arg(h.name, h.table, asWas)};
-    return {QStringLiteral("CREATE OR REPLACE FUNCTION %1_F() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-                           " IF TG_OP <> 'DELETE' THEN %2; END IF; IF TG_OP <> 'INSERT' THEN %3; END IF; RETURN NULL; END $$")
-                .arg(h.name, asIs, asWas),
-            QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(h.name, h.table),
-            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION %1_F()").arg(h.name, h.table)};
+        return { QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_I AFTER INSERT ON %2 BEGIN %3; END").arg(h.name, h.table, asIs),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_U AFTER UPDATE ON %2 BEGIN %3; %4; END")
+                .arg(h.name, h.table, asIs, asWas),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_D AFTER DELETE ON %2 BEGIN %3; END").arg(h.name, h.table, asWas) };
+    return { QStringLiteral("CREATE OR REPLACE FUNCTION %1_F() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                            " IF TG_OP <> 'DELETE' THEN %2; END IF; IF TG_OP <> 'INSERT' THEN %3; END IF; RETURN NULL; END $$")
+                 .arg(h.name, asIs, asWas),
+        QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(h.name, h.table),
+        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION %1_F()")
+            .arg(h.name, h.table) };
 }
 
 const TableDef* SchemaRegistry::find(const QString& table) const
@@ -277,9 +292,11 @@ QList<RowHook> usableHooks(const SchemaRegistry& registry)
 QSet<QString> installedHooks(Connection& c)
 {
     QSet<QString> names;
-    Query q(c, c.engine() == Engine::SQLite ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'trigger'")
-                                            : QStringLiteral("SELECT lower(t.tgname) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid"
-                                                             " WHERE NOT t.tgisinternal AND r.relnamespace = current_schema()::regnamespace"));
+    Query q(c,
+        c.engine() == Engine::SQLite
+            ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'trigger'")
+            : QStringLiteral("SELECT lower(t.tgname) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid"
+                             " WHERE NOT t.tgisinternal AND r.relnamespace = current_schema()::regnamespace"));
     q.exec();
     while (q.next()) {
         QString name = q.value(0).toString();
@@ -306,7 +323,9 @@ QStringList ensureSchema(Connection& c, const SchemaRegistry& registry, QStringL
             // Indexes declared after the table was made.
             for (const IndexDef& ix : t.indexes()) {
                 QString why;
-                if (!attempt(c, [&] { c.exec(t.indexStatement(c.dialect(), ix, true)); }, &why) && indexesLeftOut)
+                if (!attempt(
+                        c, [&] { c.exec(t.indexStatement(c.dialect(), ix, true)); }, &why)
+                    && indexesLeftOut)
                     *indexesLeftOut << ix.name + QStringLiteral(": ") + why;
             }
             continue;
@@ -333,9 +352,10 @@ bool schemaComplete(Connection& c, const SchemaRegistry& registry)
     QSet<QString> tables, indexes;
     for (const QString& t : c.dialect().tables(c))
         tables << t.toLower();
-    Query q(c, c.engine() == Engine::SQLite
-                   ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")
-                   : QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = current_schema()"));
+    Query q(c,
+        c.engine() == Engine::SQLite
+            ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")
+            : QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = current_schema()"));
     q.exec();
     while (q.next())
         indexes << q.value(0).toString();
@@ -359,14 +379,14 @@ bool schemaComplete(Connection& c, const SchemaRegistry& registry)
     return true;
 }
 
-SchemaLock::SchemaLock(Connection& c) : c_(c)
+SchemaLock::SchemaLock(Connection& c)
+    : c_(c)
 {
     // An upgrade may take long, and so may another desk's that this one waits for.
     if (c_.engine() == Engine::PostgreSQL) {
         setTimeLimits(c_, {});
         c_.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kSchemaLockKey));
-    }
-    else
+    } else
         tx_ = std::make_unique<Transaction>(c_);
 }
 
@@ -398,13 +418,21 @@ void insertFirstRow(Connection& c, const QString& table, const ColumnSpec* specs
         case ColumnType::SmallInt:
         case ColumnType::Int:
         case ColumnType::BigInt:
-        case ColumnType::Bit: v = text.toLongLong(); break;
+        case ColumnType::Bit:
+            v = text.toLongLong();
+            break;
         case ColumnType::Float:
-        case ColumnType::Money: v = text.toDouble(); break;
-        case ColumnType::Date: v = QDate::fromString(text, Qt::ISODate); break;
-        default: v = text; break;
+        case ColumnType::Money:
+            v = text.toDouble();
+            break;
+        case ColumnType::Date:
+            v = QDate::fromString(text, Qt::ISODate);
+            break;
+        default:
+            v = text;
+            break;
         }
-        values.append({name, v});
+        values.append({ name, v });
     }
     insertRow(c, table, values);
 }
@@ -416,6 +444,9 @@ void createScratchTable(Connection& c, const TableDef& table)
         c.exec(sql);
 }
 
-void dropScratchTable(Connection& c, const QString& name) { c.exec(c.dialect().dropScratch(name)); }
+void dropScratchTable(Connection& c, const QString& name)
+{
+    c.exec(c.dialect().dropScratch(name));
+}
 
 } // namespace qv::db

@@ -18,8 +18,8 @@ enum class ColumnType { Text, LongText, Money, Float, SmallInt, Int, BigInt, Bit
 struct Column {
     QString name;
     ColumnType type = ColumnType::Text;
-    int width = 0;        // characters of a Text column
-    bool unicode = true;  // nvarchar rather than varchar: kept for the rights data and reports
+    int width = 0; // characters of a Text column
+    bool unicode = true; // nvarchar rather than varchar: kept for the rights data and reports
     bool notNull = false;
 };
 
@@ -32,7 +32,7 @@ struct IndexDef {
     QStringList columns;
     bool unique = false;
     KeyExpression firstKey = nullptr; // when set, the first column is indexed through it
-    QString where;                    // not empty: a partial index of the rows of this condition
+    QString where; // not empty: a partial index of the rows of this condition
 };
 
 // Figures kept from a table's rows (a month's balance, a month's counts) and
@@ -41,8 +41,8 @@ struct IndexDef {
 // `action` is run for the row as it was and as it is (its columns as
 // %1.COLUMN), after every insert, update and delete of `table`.
 struct RowHook {
-    QString name;   // the trigger's name
-    QString table;  // the table whose rows are watched
+    QString name; // the trigger's name
+    QString table; // the table whose rows are watched
     QString target; // the table the action writes
     QString action; // one statement
 };
@@ -53,7 +53,10 @@ struct RowHook {
 class TableDef {
 public:
     TableDef() = default;
-    explicit TableDef(const QString& name) : name_(name) {}
+    explicit TableDef(const QString& name)
+        : name_(name)
+    {
+    }
 
     TableDef& col(const QString& name, const QString& declaredType, bool notNull = false);
     TableDef& col(const Column& column);
@@ -110,8 +113,7 @@ struct ColumnSpec {
 };
 
 // A table of the given columns, each declared as written in the data model.
-template <std::size_t N>
-TableDef tableFromSpecs(const QString& name, const ColumnSpec (&specs)[N])
+template <std::size_t N> TableDef tableFromSpecs(const QString& name, const ColumnSpec (&specs)[N])
 {
     TableDef t(name);
     for (const ColumnSpec& s : specs)
@@ -128,8 +130,7 @@ inline TableDef tableFromSpecs(const QString& name, const QList<ColumnSpec>& spe
 }
 // Inserts the row of first values of the given columns.
 void insertFirstRow(Connection& c, const QString& table, const ColumnSpec* specs, std::size_t count);
-template <std::size_t N>
-void insertFirstRow(Connection& c, const QString& table, const ColumnSpec (&specs)[N])
+template <std::size_t N> void insertFirstRow(Connection& c, const QString& table, const ColumnSpec (&specs)[N])
 {
     insertFirstRow(c, table, specs, N);
 }
@@ -170,8 +171,8 @@ QStringList hookStatements(const Dialect& dialect, const RowHook& hook);
 // then finds the tables there. An index the existing rows cannot take (a
 // unique one over repeated values) is left out and named, with the cause, in
 // *indexesLeftOut, so that the start-up goes on and the cause is known.
-QStringList ensureSchema(Connection& c, const SchemaRegistry& registry = SchemaRegistry::global(),
-                         QStringList* indexesLeftOut = nullptr);
+QStringList ensureSchema(
+    Connection& c, const SchemaRegistry& registry = SchemaRegistry::global(), QStringList* indexesLeftOut = nullptr);
 
 // True when ensureSchema would find nothing to do: every registered table,
 // stored key column, index and row hook is there, and no index it drops. Throws DbError.

@@ -6,7 +6,10 @@
 
 namespace qv::db {
 
-bool sideDatabaseLinked(const QString& linkFileName) { return QFileInfo::exists(saPath(linkFileName)); }
+bool sideDatabaseLinked(const QString& linkFileName)
+{
+    return QFileInfo::exists(saPath(linkFileName));
+}
 
 std::unique_ptr<Connection> openSideDatabase(const QString& linkFileName, const QString& purpose, QString* why)
 {

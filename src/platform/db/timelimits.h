@@ -88,8 +88,7 @@ public:
     StreamWatch& operator=(const StreamWatch&) = delete;
     // One fetch under the watch; false when it failed, and then *cut says
     // why when the watch ended it.
-    template <typename Fetch>
-    bool fetch(Fetch&& call, QString* cut)
+    template <typename Fetch> bool fetch(Fetch&& call, QString* cut)
     {
         if (!token_)
             return call();

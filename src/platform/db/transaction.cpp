@@ -17,7 +17,8 @@ void control(Connection& c, const QString& sql)
     observeStatement(c, sql);
     QSqlQuery q(c.database());
     QString cut;
-    if (!watched(c, [&] { return q.exec(sql); }, &cut)) {
+    if (!watched(
+            c, [&] { return q.exec(sql); }, &cut)) {
         QString why = q.lastError().text().trimmed();
         if (!cut.isEmpty())
             why = cut;
@@ -29,7 +30,8 @@ void control(Connection& c, const QString& sql)
 
 } // namespace
 
-Transaction::Transaction(Connection& connection) : c_(connection)
+Transaction::Transaction(Connection& connection)
+    : c_(connection)
 {
     if (c_.txDepth_ == 0) {
         // Nothing is written to a damaged file: it only gets worse with every write.
@@ -51,7 +53,10 @@ Transaction::Transaction(Connection& connection) : c_(connection)
     active_ = true;
 }
 
-Transaction::~Transaction() { rollback(); }
+Transaction::~Transaction()
+{
+    rollback();
+}
 
 void Transaction::commit()
 {
@@ -86,9 +91,9 @@ void Transaction::rollback()
     }
     StatementWatch watch(c_);
     QSqlQuery q(c_.database());
-    const QStringList undo = savepoint_.isEmpty()
-                                 ? QStringList{QStringLiteral("ROLLBACK")}
-                                 : QStringList{QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_, QStringLiteral("RELEASE SAVEPOINT ") + savepoint_};
+    const QStringList undo = savepoint_.isEmpty() ? QStringList { QStringLiteral("ROLLBACK") }
+                                                  : QStringList { QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_,
+                                                        QStringLiteral("RELEASE SAVEPOINT ") + savepoint_ };
     for (const QString& sql : undo) {
         observeStatement(c_, sql);
         q.exec(sql);

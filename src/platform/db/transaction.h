@@ -18,7 +18,7 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    void commit();   // throws DbError; then nothing is kept
+    void commit(); // throws DbError; then nothing is kept
     void rollback(); // never throws
     bool isActive() const { return active_; }
 

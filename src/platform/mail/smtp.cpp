@@ -28,10 +28,13 @@ std::optional<Server> serverOf(const QString& setting)
     const int port = setting.mid(star + 1).trimmed().toInt(&ok);
     if (!ok || port <= 0 || port > 65535)
         return std::nullopt;
-    return Server{setting.left(star).trimmed(), port};
+    return Server { setting.left(star).trimmed(), port };
 }
 
-QString escapeHtml(const QString& text) { return text.toHtmlEscaped().replace(QLatin1String("&quot;"), QLatin1String("\"")); }
+QString escapeHtml(const QString& text)
+{
+    return text.toHtmlEscaped().replace(QLatin1String("&quot;"), QLatin1String("\""));
+}
 
 namespace {
 
@@ -75,14 +78,14 @@ QByteArray mailbox(const QString& name, const QString& address)
 
 QByteArray boundary()
 {
-    return "=_qv_" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
-           QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    return "=_qv_" + QByteArray::number(QRandomGenerator::global()->generate64(), 36)
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
 }
 
 QByteArray textPart(const QString& body, const char* type)
 {
-    return QByteArray("Content-Type: ") + type + "; charset=UTF-8" + CRLF + "Content-Transfer-Encoding: base64" + CRLF +
-           CRLF + base64Lines(body.toUtf8());
+    return QByteArray("Content-Type: ") + type + "; charset=UTF-8" + CRLF + "Content-Transfer-Encoding: base64" + CRLF + CRLF
+        + base64Lines(body.toUtf8());
 }
 
 QByteArray filePart(const Attachment& a)
@@ -91,13 +94,13 @@ QByteArray filePart(const Attachment& a)
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: %2").arg(a.path, f.errorString()));
     const QByteArray name = headerText(QFileInfo(a.path).fileName());
-    QByteArray head = "Content-Type: " + a.contentType + "; name=\"" + name + '"' + CRLF +
-                      "Content-Transfer-Encoding: base64" + CRLF;
+    QByteArray head
+        = "Content-Type: " + a.contentType + "; name=\"" + name + '"' + CRLF + "Content-Transfer-Encoding: base64" + CRLF;
     if (a.contentId.isEmpty())
         head += "Content-Disposition: attachment; filename=\"" + name + '"' + CRLF;
     else
-        head += "Content-Disposition: inline; filename=\"" + name + '"' + CRLF + "Content-ID: <" +
-                a.contentId.toLatin1() + '>' + CRLF;
+        head += "Content-Disposition: inline; filename=\"" + name + '"' + CRLF + "Content-ID: <" + a.contentId.toLatin1() + '>'
+            + CRLF;
     return head + CRLF + base64Lines(f.readAll());
 }
 
@@ -116,9 +119,9 @@ QByteArray mimeText(const Message& m, const QDateTime& date)
 {
     QByteArray head;
     const int offset = date.offsetFromUtc() / 60;
-    head += "Date: " + QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1() +
-            (offset < 0 ? '-' : '+') + QByteArray::number(qAbs(offset) / 60 * 100 + qAbs(offset) % 60).rightJustified(4, '0') +
-            CRLF;
+    head += "Date: " + QLocale::c().toString(date, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1()
+        + (offset < 0 ? '-' : '+') + QByteArray::number(qAbs(offset) / 60 * 100 + qAbs(offset) % 60).rightJustified(4, '0')
+        + CRLF;
     head += "From: " + mailbox(m.fromName, m.fromAddress) + CRLF;
     if (!m.to.isEmpty())
         head += "To: " + m.to.join(QStringLiteral(", ")).toLatin1() + CRLF;
@@ -131,9 +134,9 @@ QByteArray mimeText(const Message& m, const QDateTime& date)
     for (const Attachment& a : m.attachments)
         (a.contentId.isEmpty() ? attached : shownInside) << filePart(a);
     if (!shownInside.isEmpty())
-        body = multipart("related", QList<QByteArray>{body} + shownInside);
+        body = multipart("related", QList<QByteArray> { body } + shownInside);
     if (!attached.isEmpty())
-        body = multipart("mixed", QList<QByteArray>{body} + attached);
+        body = multipart("mixed", QList<QByteArray> { body } + attached);
     return head + body;
 }
 
@@ -164,7 +167,10 @@ struct Library {
     Library() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+size_t discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
 
 struct Upload {
     QByteArray data;
@@ -180,17 +186,24 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* user)
     return n;
 }
 
-QByteArray angled(const QString& address) { return '<' + address.trimmed().toUtf8() + '>'; }
+QByteArray angled(const QString& address)
+{
+    return '<' + address.trimmed().toUtf8() + '>';
+}
 
 } // namespace
 
 Connection::Connection(const Account& account, const Server& server)
-    : account_(account), setup_(connectionSetup(account, server))
+    : account_(account)
+    , setup_(connectionSetup(account, server))
 {
     static Library library;
 }
 
-Connection::~Connection() { disconnect(); }
+Connection::~Connection()
+{
+    disconnect();
+}
 
 void Connection::connect()
 {
@@ -205,9 +218,9 @@ void Connection::connect()
     // A server that stops answering ends the call instead of freezing the desk.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
-    const long useSsl = setup_.startTls == ConnectionSetup::StartTls::Required    ? CURLUSESSL_ALL
-                        : setup_.startTls == ConnectionSetup::StartTls::IfOffered ? CURLUSESSL_TRY
-                                                                                  : CURLUSESSL_NONE;
+    const long useSsl = setup_.startTls == ConnectionSetup::StartTls::Required ? CURLUSESSL_ALL
+        : setup_.startTls == ConnectionSetup::StartTls::IfOffered              ? CURLUSESSL_TRY
+                                                                               : CURLUSESSL_NONE;
     curl_easy_setopt(h, CURLOPT_USE_SSL, useSsl);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, setup_.verifyPeer ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, setup_.verifyHost ? 2L : 0L);
@@ -234,7 +247,7 @@ void Connection::send(const Message& message)
     if (!handle_)
         throw Error(QStringLiteral("Não conectado"));
     CURL* h = static_cast<CURL*>(handle_);
-    Upload upload{mimeText(message, QDateTime::currentDateTime()), 0};
+    Upload upload { mimeText(message, QDateTime::currentDateTime()), 0 };
     curl_slist* recipients = nullptr;
     for (const QString& r : message.to + message.bcc)
         if (!r.trimmed().isEmpty())
@@ -254,7 +267,7 @@ void Connection::send(const Message& message)
             curl_easy_setopt(h, CURLOPT_UPLOAD, 0L);
             curl_slist_free_all(r);
         }
-    } reset{h, recipients};
+    } reset { h, recipients };
     perform();
 }
 

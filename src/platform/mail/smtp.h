@@ -16,9 +16,9 @@ namespace qv::mail {
 
 // The TLS modes the settings name; any other value keeps Explicit.
 enum class Tls {
-    None,     // "utNoTLSSupport": plain text
+    None, // "utNoTLSSupport": plain text
     Implicit, // "utUseImplicitTLS": TLS from the first byte (smtps)
-    Require,  // "utUseRequireTLS": STARTTLS, refused when the server lacks it
+    Require, // "utUseRequireTLS": STARTTLS, refused when the server lacks it
     Explicit, // "utUseExplicitTLS": STARTTLS when the server offers it
 };
 Tls tlsMode(const QString& setting);
@@ -33,11 +33,11 @@ std::optional<Server> serverOf(const QString& setting);
 
 // The SMTP columns of the parameter table.
 struct Account {
-    QString server;        // STMP_PROVEDOR, "host * port"
-    QString senderName;    // NOME_PROVEDOR
+    QString server; // STMP_PROVEDOR, "host * port"
+    QString senderName; // NOME_PROVEDOR
     QString senderAddress; // EMAIL_PROVEDOR
     std::optional<QString> user; // USERNAME; none: no authentication
-    QString password;      // PASSWORD
+    QString password; // PASSWORD
     Tls tls = Tls::Explicit;
 };
 
@@ -67,7 +67,11 @@ QString escapeHtml(const QString& text);
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit Error(const QString& text)
+        : std::runtime_error(text.toStdString())
+        , text_(text)
+    {
+    }
     const QString& text() const { return text_; }
 
 private:

@@ -15,7 +15,10 @@ constexpr int kWaitMs = 1000;
 
 } // namespace
 
-void setAccessControlServer(const QString& name) { serverName() = name; }
+void setAccessControlServer(const QString& name)
+{
+    serverName() = name;
+}
 
 bool notifyAccessControl(int message)
 {

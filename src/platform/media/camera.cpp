@@ -40,13 +40,14 @@ public:
         sink_ = std::make_unique<QVideoSink>();
         // The sink may call from the streaming thread: the frame is copied
         // under the lock there and the window hears of it queued.
-        connect(sink_.get(), &QVideoSink::videoFrameChanged, this,
-                [this](const QVideoFrame& f) {
-                    const QImage image = f.toImage();
-                    if (!image.isNull())
-                        deliver(image);
-                },
-                Qt::DirectConnection);
+        connect(
+            sink_.get(), &QVideoSink::videoFrameChanged, this,
+            [this](const QVideoFrame& f) {
+                const QImage image = f.toImage();
+                if (!image.isNull())
+                    deliver(image);
+            },
+            Qt::DirectConnection);
         session_.setCamera(camera_.get());
         session_.setVideoSink(sink_.get());
         camera_->start();
@@ -77,11 +78,20 @@ FrameSourceFactory& factory()
 
 } // namespace
 
-std::unique_ptr<FrameSource> firstCamera() { return std::make_unique<QtCamera>(); }
+std::unique_ptr<FrameSource> firstCamera()
+{
+    return std::make_unique<QtCamera>();
+}
 
-std::unique_ptr<FrameSource> openCamera() { return factory() ? factory()() : firstCamera(); }
+std::unique_ptr<FrameSource> openCamera()
+{
+    return factory() ? factory()() : firstCamera();
+}
 
-void setCameraFactory(FrameSourceFactory f) { factory() = std::move(f); }
+void setCameraFactory(FrameSourceFactory f)
+{
+    factory() = std::move(f);
+}
 
 QByteArray encodeJpeg(const QImage& frame)
 {

@@ -48,7 +48,10 @@ void setCameraFactory(FrameSourceFactory factory);
 class StillFrameSource : public FrameSource {
     Q_OBJECT
 public:
-    explicit StillFrameSource(bool present = true) : present_(present) {}
+    explicit StillFrameSource(bool present = true)
+        : present_(present)
+    {
+    }
     bool start() override
     {
         running_ = present_;

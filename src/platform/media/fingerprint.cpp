@@ -17,9 +17,21 @@ EnrollmentReaderFactory& enrollmentFactory()
 
 } // namespace
 
-std::unique_ptr<IndexReader> openIndexReader() { return indexFactory() ? indexFactory()() : nullptr; }
-std::unique_ptr<EnrollmentReader> openEnrollmentReader() { return enrollmentFactory() ? enrollmentFactory()() : nullptr; }
-void setIndexReaderFactory(IndexReaderFactory f) { indexFactory() = std::move(f); }
-void setEnrollmentReaderFactory(EnrollmentReaderFactory f) { enrollmentFactory() = std::move(f); }
+std::unique_ptr<IndexReader> openIndexReader()
+{
+    return indexFactory() ? indexFactory()() : nullptr;
+}
+std::unique_ptr<EnrollmentReader> openEnrollmentReader()
+{
+    return enrollmentFactory() ? enrollmentFactory()() : nullptr;
+}
+void setIndexReaderFactory(IndexReaderFactory f)
+{
+    indexFactory() = std::move(f);
+}
+void setEnrollmentReaderFactory(EnrollmentReaderFactory f)
+{
+    enrollmentFactory() = std::move(f);
+}
 
 } // namespace qv::media

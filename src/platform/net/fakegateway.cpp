@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 
-
 namespace qv::net {
 
 FakeGateway::Reply FakeGateway::Reply::json(const QByteArray& body, int status)
@@ -15,7 +14,7 @@ FakeGateway::Reply FakeGateway::Reply::json(const QByteArray& body, int status)
 
 FakeGateway::Reply FakeGateway::Reply::typed(const QString& type, const QString& message, int status)
 {
-    QJsonObject o{{QStringLiteral("type"), type}, {QStringLiteral("message"), message}};
+    QJsonObject o { { QStringLiteral("type"), type }, { QStringLiteral("message"), message } };
     return json(QJsonDocument(o).toJson(QJsonDocument::Compact), status);
 }
 
@@ -64,13 +63,26 @@ QByteArray FakeGateway::Request::header(const QByteArray& name) const
     return QByteArray();
 }
 
-QJsonObject FakeGateway::Request::json() const { return QJsonDocument::fromJson(body).object(); }
+QJsonObject FakeGateway::Request::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
 
-FakeGateway::FakeGateway() : LoopbackServer("fake gateway") { start(); }
+FakeGateway::FakeGateway()
+    : LoopbackServer("fake gateway")
+{
+    start();
+}
 
-FakeGateway::~FakeGateway() { stop(); }
+FakeGateway::~FakeGateway()
+{
+    stop();
+}
 
-QString FakeGateway::address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+QString FakeGateway::address() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
 
 void FakeGateway::reply(const QString& operation, const Reply& reply)
 {
@@ -118,14 +130,22 @@ namespace {
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    default:
+        return "Status";
     }
 }
 
@@ -153,7 +173,7 @@ bool FakeGateway::received(FakeGatewayClient& c)
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             continue;
-        r.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        r.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
         if (line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0)
             length = line.mid(colon + 1).trimmed().toLongLong();
     }
@@ -168,21 +188,26 @@ bool FakeGateway::received(FakeGatewayClient& c)
 
     const Reply reply = next(r.operation);
     switch (reply.kind) {
-    case Reply::Kind::Hang: c.hung = true; return true;
-    case Reply::Kind::Drop: return false;
+    case Reply::Kind::Hang:
+        c.hung = true;
+        return true;
+    case Reply::Kind::Drop:
+        return false;
     case Reply::Kind::Redirect:
-        sendAll(c.fd, "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\nLocation: "
-                          + reply.location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        sendAll(c.fd,
+            "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\nLocation: " + reply.location
+                + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return false;
     case Reply::Kind::BrokenOff:
-        sendAll(c.fd, "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: "
-                          + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n"
-                          + reply.body.left(reply.body.size() / 2));
+        sendAll(c.fd,
+            "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType
+                + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n"
+                + reply.body.left(reply.body.size() / 2));
         return false;
     case Reply::Kind::Answer:
-        sendAll(c.fd, "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\nContent-Type: "
-                          + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
-                          + "\r\nConnection: close\r\n\r\n" + reply.body);
+        sendAll(c.fd,
+            "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\nContent-Type: " + reply.contentType
+                + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
         return false;
     }
     return false;

@@ -26,10 +26,10 @@ class FakeGateway : public LoopbackServer<FakeGatewayClient> {
 public:
     struct Reply {
         enum class Kind {
-            Answer,    // status, content type and body
-            Redirect,  // status with a Location
-            Hang,      // reads the request and never answers
-            Drop,      // reads the request, then closes the connection without a byte
+            Answer, // status, content type and body
+            Redirect, // status with a Location
+            Hang, // reads the request and never answers
+            Drop, // reads the request, then closes the connection without a byte
             BrokenOff, // a status line and half the body promised
         };
         Kind kind = Kind::Answer;

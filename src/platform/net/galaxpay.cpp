@@ -19,20 +19,20 @@ struct OperationInfo {
 };
 
 const OperationInfo kOperations[] = {
-    {Operation::getCustomerInfo, "getCustomerInfo", Test::TrimmedTrue},
-    {Operation::createCustomer, "createCustomer", Test::TrimmedTrue},
-    {Operation::updateCustomer, "updateCustomer", Test::TrimmedTrue},
-    {Operation::getOperatorList, "getOperatorList", Test::NotFalse},
-    {Operation::getCardBrandsByOperator, "getCardBrandsByOperator", Test::NotFalse},
-    {Operation::createPaymentBill, "createPaymentBill", Test::True},
-    {Operation::getPaymentBillInfo, "getPaymentBillInfo", Test::True},
-    {Operation::getPaymentBillsByCustomer, "getPaymentBillsByCustomer", Test::True},
-    {Operation::getTransactionsByPaymentBill, "getTransactionsByPaymentBill", Test::True},
-    {Operation::chargeBackTransaction, "chargeBackTransaction", Test::NotFalse},
-    {Operation::cancelTransaction, "cancelTransaction", Test::NotFalse},
-    {Operation::cancelPaymentBill, "cancelPaymentBill", Test::NotFalse},
-    {Operation::getTransactions, "getTransactions", Test::True},
-    {Operation::getAllStatusTransaction, "getAllStatusTransaction", Test::True},
+    { Operation::getCustomerInfo, "getCustomerInfo", Test::TrimmedTrue },
+    { Operation::createCustomer, "createCustomer", Test::TrimmedTrue },
+    { Operation::updateCustomer, "updateCustomer", Test::TrimmedTrue },
+    { Operation::getOperatorList, "getOperatorList", Test::NotFalse },
+    { Operation::getCardBrandsByOperator, "getCardBrandsByOperator", Test::NotFalse },
+    { Operation::createPaymentBill, "createPaymentBill", Test::True },
+    { Operation::getPaymentBillInfo, "getPaymentBillInfo", Test::True },
+    { Operation::getPaymentBillsByCustomer, "getPaymentBillsByCustomer", Test::True },
+    { Operation::getTransactionsByPaymentBill, "getTransactionsByPaymentBill", Test::True },
+    { Operation::chargeBackTransaction, "chargeBackTransaction", Test::NotFalse },
+    { Operation::cancelTransaction, "cancelTransaction", Test::NotFalse },
+    { Operation::cancelPaymentBill, "cancelPaymentBill", Test::NotFalse },
+    { Operation::getTransactions, "getTransactions", Test::True },
+    { Operation::getAllStatusTransaction, "getAllStatusTransaction", Test::True },
 };
 
 const OperationInfo& infoOf(Operation op)
@@ -53,11 +53,21 @@ QByteArray jsonString(const QString& text)
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         switch (c) {
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
         default:
             if (c < 0x20)
                 out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
@@ -72,17 +82,22 @@ QByteArray jsonString(const QString& text)
 QString leafText(const QJsonValue& v)
 {
     switch (v.type()) {
-    case QJsonValue::String: return v.toString();
-    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QJsonValue::Double: {
         const double d = v.toDouble();
         if (d == double(qint64(d)) && qAbs(d) < 1e15)
             return QString::number(qint64(d));
         return QString::number(d, 'f', QLocale::FloatingPointShortest);
     }
-    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    default: return QString();
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QString();
     }
 }
 
@@ -94,19 +109,28 @@ Row rowOf(const QJsonObject& o)
     return Row(std::move(values));
 }
 
-QByteArray header(const char* name) { return QByteArray(name); }
+QByteArray header(const char* name)
+{
+    return QByteArray(name);
+}
 
 } // namespace
 
-QString operationName(Operation op) { return QString::fromLatin1(infoOf(op).name); }
+QString operationName(Operation op)
+{
+    return QString::fromLatin1(infoOf(op).name);
+}
 
 int defaultTimeoutMs(Operation op)
 {
     switch (op) {
     case Operation::createPaymentBill:
-    case Operation::getPaymentBillInfo: return kPostingTimeoutMs;
-    case Operation::getPaymentBillsByCustomer: return kBillsByCustomerTimeoutMs;
-    default: return kDefaultTimeoutMs;
+    case Operation::getPaymentBillInfo:
+        return kPostingTimeoutMs;
+    case Operation::getPaymentBillsByCustomer:
+        return kBillsByCustomerTimeoutMs;
+    default:
+        return kDefaultTimeoutMs;
     }
 }
 
@@ -114,13 +138,13 @@ int defaultTimeoutMs(Operation op)
 
 Fields& Fields::add(const QString& key, const QString& value)
 {
-    entries_.append({key, value, nullptr});
+    entries_.append({ key, value, nullptr });
     return *this;
 }
 
 Fields& Fields::add(const QString& key, const Fields& object)
 {
-    entries_.append({key, QString(), std::make_shared<const Fields>(object)});
+    entries_.append({ key, QString(), std::make_shared<const Fields>(object) });
     return *this;
 }
 
@@ -217,14 +241,20 @@ QList<Row> Answer::rows(const QString& path) const
     return out;
 }
 
-Test testOf(Operation op) { return infoOf(op).test; }
+Test testOf(Operation op)
+{
+    return infoOf(op).test;
+}
 
 bool passes(Operation op, const QString& type)
 {
     switch (testOf(op)) {
-    case Test::True: return type == QLatin1String("True");
-    case Test::TrimmedTrue: return type.trimmed() == QLatin1String("True");
-    case Test::NotFalse: return type != QLatin1String("False");
+    case Test::True:
+        return type == QLatin1String("True");
+    case Test::TrimmedTrue:
+        return type.trimmed() == QLatin1String("True");
+    case Test::NotFalse:
+        return type != QLatin1String("False");
     }
     return false;
 }
@@ -250,8 +280,8 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
         base.chop(1);
     r.url = base.isEmpty() ? QString() : base + QStringLiteral("/webservice/") + operationName(op);
     r.contentType = "application/json";
-    r.headers = {{header("Accept"), "application/json, text/plain; q=0.9, text/html;q=0.8,"},
-                 {header("Accept-Charset"), "UTF-8, *;q=0.8"}};
+    r.headers = { { header("Accept"), "application/json, text/plain; q=0.9, text/html;q=0.8," },
+        { header("Accept-Charset"), "UTF-8, *;q=0.8" } };
     r.body = requestBody;
     r.timeoutMs = timeoutMs > 0 ? timeoutMs : defaultTimeoutMs(op);
 
@@ -289,7 +319,7 @@ void tell(const Outcome& outcome)
     if (outcome.accepted())
         return;
     MENSAGEM(QStringLiteral("!"), QStringLiteral("Rider Urar"),
-             outcome.transportFailed() ? QStringLiteral("Falha na Conexão!") : outcome.message);
+        outcome.transportFailed() ? QStringLiteral("Falha na Conexão!") : outcome.message);
 }
 
 Outcome billInfo(const Client& client, const QString& billId, int timeoutMs)
@@ -299,14 +329,14 @@ Outcome billInfo(const Client& client, const QString& billId, int timeoutMs)
 
 Outcome cancelBill(const Client& client, const QString& billId, int timeoutMs)
 {
-    return client.call(Operation::cancelPaymentBill, Fields().add(QStringLiteral("paymentBillIntegrationId"), billId.trimmed()),
-                       timeoutMs);
+    return client.call(
+        Operation::cancelPaymentBill, Fields().add(QStringLiteral("paymentBillIntegrationId"), billId.trimmed()), timeoutMs);
 }
 
 Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope, int timeoutMs)
 {
-    Outcome list = client.call(Operation::getTransactionsByPaymentBill,
-                               Fields().add(QStringLiteral("integrationId"), billId), timeoutMs);
+    Outcome list
+        = client.call(Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), billId), timeoutMs);
     if (!list.accepted())
         return list;
     Outcome last = list;
@@ -322,8 +352,8 @@ Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Sc
         else if (status == QLatin1String("notSend"))
             op = Operation::cancelTransaction;
         if (op) {
-            last = client.call(*op, Fields().add(QStringLiteral("transactionInternalId"),
-                                                 t[QStringLiteral("internalId")].trimmed()), timeoutMs);
+            last = client.call(
+                *op, Fields().add(QStringLiteral("transactionInternalId"), t[QStringLiteral("internalId")].trimmed()), timeoutMs);
             if (!last.accepted())
                 return last;
         }
@@ -335,12 +365,12 @@ Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Sc
 
 // ---------------------------------------------------------------- values
 
-Fields customerRequest(Operation op, const QString& matricula, const QString& cpf, const QString& name,
-                       const QString& email, const QString& storedMobile)
+Fields customerRequest(Operation op, const QString& matricula, const QString& cpf, const QString& name, const QString& email,
+    const QString& storedMobile)
 {
     Fields f;
     f.add(op == Operation::createCustomer ? QStringLiteral("integrationId") : QStringLiteral("customerIntegrationId"),
-          matricula.trimmed())
+         matricula.trimmed())
         .add(QStringLiteral("document"), cpf.trimmed())
         .add(QStringLiteral("name"), name.trimmed())
         .add(QStringLiteral("email"), email.trimmed())
@@ -348,7 +378,10 @@ Fields customerRequest(Operation op, const QString& matricula, const QString& cp
     return f;
 }
 
-QString phone(const QString& storedMobile) { return storedMobile.mid(1, 13).trimmed(); }
+QString phone(const QString& storedMobile)
+{
+    return storedMobile.mid(1, 13).trimmed();
+}
 
 QString billId(int workstation, const QDate& opening, const QTime& at)
 {
@@ -371,7 +404,10 @@ QString dateText(const QString& serviceDate)
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-QString serviceDate(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString serviceDate(const QDate& date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 std::optional<Money> amountOf(const QString& serviceAmount)
 {

@@ -47,7 +47,7 @@ int defaultTimeoutMs(Operation op);
 
 // Where the service is and the academy's credentials there.
 struct Account {
-    QString address;   // base address; empty: every call fails as a transport failure
+    QString address; // base address; empty: every call fails as a transport failure
     QString galaxId;
     QString galaxHash;
 };
@@ -84,7 +84,10 @@ Fields body(const Account& account, const std::optional<Fields>& request);
 class Row {
 public:
     Row() = default;
-    explicit Row(QHash<QString, QString> values) : values_(std::move(values)) {}
+    explicit Row(QHash<QString, QString> values)
+        : values_(std::move(values))
+    {
+    }
     QString operator[](const QString& field) const { return values_.value(field); }
     bool has(const QString& field) const { return values_.contains(field); }
 
@@ -111,9 +114,9 @@ private:
 
 // How an operation judges its answer's "type".
 enum class Test {
-    True,        // success only for "True"
+    True, // success only for "True"
     TrimmedTrue, // the same after trimming (the customer calls)
-    NotFalse,    // refused only by "False"; anything else, nothing included, passes
+    NotFalse, // refused only by "False"; anything else, nothing included, passes
 };
 Test testOf(Operation op);
 bool passes(Operation op, const QString& type);
@@ -124,7 +127,7 @@ QString refusalField(Operation op);
 struct Outcome {
     enum class Kind { Accepted, Refused, TransportFailure };
     Kind kind = Kind::TransportFailure;
-    Answer answer;   // as read, also for a refusal
+    Answer answer; // as read, also for a refusal
     QString message; // a refusal's text
     QString failure; // a transport failure's cause (for the log)
     // A transport failure after the request may have reached the service:
@@ -139,7 +142,10 @@ struct Outcome {
 
 class Client {
 public:
-    explicit Client(Account account) : account_(std::move(account)) {}
+    explicit Client(Account account)
+        : account_(std::move(account))
+    {
+    }
     const Account& account() const { return account_; }
 
     // Sends the operation with the request (none: Auth alone). timeoutMs 0:
@@ -165,16 +171,16 @@ Outcome cancelBill(const Client& client, const QString& billId, int timeoutMs = 
 // Which of a bill's transactions a charge back or cancellation acts on.
 struct Scope {
     enum class Kind {
-        WholeBill,        // every transaction
-        Instalments,      // those whose installmentNumber is listed
+        WholeBill, // every transaction
+        Instalments, // those whose installmentNumber is listed
         FirstOfInstalment // the first whose installmentNumber is the one given
     };
     Kind kind = Kind::WholeBill;
     QList<int> instalments;
 
     static Scope wholeBill() { return {}; }
-    static Scope listed(QList<int> numbers) { return {Kind::Instalments, std::move(numbers)}; }
-    static Scope firstOf(int number) { return {Kind::FirstOfInstalment, {number}}; }
+    static Scope listed(QList<int> numbers) { return { Kind::Instalments, std::move(numbers) }; }
+    static Scope firstOf(int number) { return { Kind::FirstOfInstalment, { number } }; }
 };
 
 // Reads the bill's transactions and charges back each "captured" one and
@@ -186,8 +192,8 @@ Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Sc
 // The customer calls' request: the member's number (as integrationId for
 // createCustomer, customerIntegrationId otherwise), CPF, name, e-mail and
 // mobile, trimmed.
-Fields customerRequest(Operation op, const QString& matricula, const QString& cpf, const QString& name,
-                       const QString& email, const QString& storedMobile);
+Fields customerRequest(Operation op, const QString& matricula, const QString& cpf, const QString& name, const QString& email,
+    const QString& storedMobile);
 // The stored mobile ("021987654321") as the service takes it: without the
 // area code's leading 0, at most 13 characters, trimmed.
 QString phone(const QString& storedMobile);
@@ -200,7 +206,7 @@ QString billId(int workstation, const QDate& opening, const QTime& at);
 // point. Neither depends on the machine's locale.
 QDate dateOf(const QString& serviceDate);
 QString dateText(const QString& serviceDate); // "dd/mm/yyyy"; "" when not a date
-QString serviceDate(const QDate& date);       // "yyyy-mm-dd"
+QString serviceDate(const QDate& date); // "yyyy-mm-dd"
 std::optional<Money> amountOf(const QString& serviceAmount);
 
 } // namespace qv::net::galaxpay

@@ -57,18 +57,26 @@ bool neverSent(CURLcode rc)
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_FAILED_INIT:
-    case CURLE_OUT_OF_MEMORY: return true;
-    default: return false;
+    case CURLE_OUT_OF_MEMORY:
+        return true;
+    default:
+        return false;
     }
 }
 
-bool redirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool redirect(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 constexpr int kMaxRedirects = 5;
 
 class Handle {
 public:
-    Handle() : h_(curl_easy_init()) {}
+    Handle()
+        : h_(curl_easy_init())
+    {
+    }
     ~Handle()
     {
         if (h_)
@@ -116,9 +124,10 @@ PostReply transportFailure(const QString& why, bool maybeReceived)
 PostReply post(const PostRequest& request)
 {
     if (!addressAllowed(request.url))
-        return transportFailure(request.url.trimmed().isEmpty() ? QStringLiteral("endereço do serviço não configurado")
-                                                                : QStringLiteral("endereço do serviço não aceito: ") + request.url,
-                                false);
+        return transportFailure(request.url.trimmed().isEmpty()
+                ? QStringLiteral("endereço do serviço não configurado")
+                : QStringLiteral("endereço do serviço não aceito: ") + request.url,
+            false);
     static Library library;
     Handle h;
     if (!h.get())
@@ -177,7 +186,7 @@ PostReply post(const PostRequest& request)
             // Never from https down to http, and never away from an address
             // that may be called.
             const bool lessSafe = QUrl(QString::fromUtf8(url)).scheme().toLower() == QLatin1String("https")
-                                  && QUrl(next).scheme().toLower() != QLatin1String("https");
+                && QUrl(next).scheme().toLower() != QLatin1String("https");
             if (redirects == kMaxRedirects || lessSafe || !addressAllowed(next))
                 return transportFailure(QStringLiteral("redirecionamento recusado: HTTP %1 para %2").arg(status).arg(next), true);
             // As browsers do: 303, and 301/302 after a POST, go on as a GET.

@@ -20,7 +20,7 @@ namespace qv::net {
 inline int listenOnLoopback(quint16& port, const char* what)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
@@ -49,8 +49,7 @@ inline void sendAll(int fd, const QByteArray& out)
 // Client: the per-connection state, with at least `int fd` and `QByteArray in`.
 // A derived server calls start() once built and stop() before it goes, so
 // that the thread never calls into a half-destroyed object.
-template <class Client>
-class LoopbackServer {
+template <class Client> class LoopbackServer {
 public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -69,9 +68,15 @@ public:
     }
 
 protected:
-    explicit LoopbackServer(const char* what) : listener_(listenOnLoopback(port_, what)) {}
+    explicit LoopbackServer(const char* what)
+        : listener_(listenOnLoopback(port_, what))
+    {
+    }
     virtual ~LoopbackServer() { stop(); }
-    void start() { thread_ = std::thread([this] { run(); }); }
+    void start()
+    {
+        thread_ = std::thread([this] { run(); });
+    }
 
     // A new connection; false closes it at once.
     virtual bool accepted(Client&) { return true; }
@@ -83,9 +88,9 @@ private:
     {
         std::vector<Client> clients;
         while (!stop_) {
-            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            std::vector<pollfd> fds { { listener_, POLLIN, 0 } };
             for (const Client& c : clients)
-                fds.push_back({c.fd, POLLIN, 0});
+                fds.push_back({ c.fd, POLLIN, 0 });
             if (poll(fds.data(), fds.size(), 20) <= 0)
                 continue;
             for (size_t i = fds.size() - 1; i >= 1; --i) {
@@ -108,7 +113,7 @@ private:
                 const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd < 0)
                     continue;
-                Client c{};
+                Client c {};
                 c.fd = fd;
                 if (accepted(c))
                     clients.push_back(std::move(c));
@@ -122,7 +127,7 @@ private:
 
     quint16 port_ = 0;
     int listener_ = -1;
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_ { false };
     std::thread thread_;
 };
 

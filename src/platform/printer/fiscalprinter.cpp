@@ -29,6 +29,9 @@ FiscalPrinterOverride::FiscalPrinterOverride(std::unique_ptr<FiscalPrinter> prin
 {
 }
 
-FiscalPrinterOverride::~FiscalPrinterOverride() { setFiscalPrinter(std::move(previous_)); }
+FiscalPrinterOverride::~FiscalPrinterOverride()
+{
+    setFiscalPrinter(std::move(previous_));
+}
 
 } // namespace qv::printer

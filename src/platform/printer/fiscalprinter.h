@@ -29,13 +29,13 @@ public:
     virtual int NumeroCupom(QString& number) = 0;
     virtual int SubTotal(QString& subtotal) = 0;
     virtual int AbreCupom(const QString& customerDocument) = 0;
-    virtual int VendeItem(const QString& code, const QString& description, const QString& rate,
-                          const QString& quantityKind, const QString& quantity, int decimals,
-                          const QString& unitPrice, const QString& discountKind, const QString& discount) = 0;
+    virtual int VendeItem(const QString& code, const QString& description, const QString& rate, const QString& quantityKind,
+        const QString& quantity, int decimals, const QString& unitPrice, const QString& discountKind, const QString& discount)
+        = 0;
     virtual int VendeItemDepartamento(const QString& code, const QString& description, const QString& rate,
-                                      const QString& unitPrice, const QString& quantity, const QString& increase,
-                                      const QString& discount, const QString& department,
-                                      const QString& unit) = 0;
+        const QString& unitPrice, const QString& quantity, const QString& increase, const QString& discount,
+        const QString& department, const QString& unit)
+        = 0;
     // kind "D" discount or "A" increase; "%" a percentage (4 digits, 2
     // decimals) or "$" an amount (14 digits, 2 decimals).
     virtual int IniciaFechamentoCupom(const QString& kind, const QString& mode, const QString& value) = 0;

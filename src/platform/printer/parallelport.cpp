@@ -32,7 +32,7 @@ public:
     {
         // /proc/sys/dev/parport/parportN/base-addr holds the base address in decimal.
         const QDir dir(QStringLiteral("/proc/sys/dev/parport"));
-        for (const QString& entry : dir.entryList({QStringLiteral("parport*")}, QDir::Dirs)) {
+        for (const QString& entry : dir.entryList({ QStringLiteral("parport*") }, QDir::Dirs)) {
             QFile f(dir.filePath(entry + QStringLiteral("/base-addr")));
             if (!f.open(QIODevice::ReadOnly))
                 continue;
@@ -107,7 +107,10 @@ std::unique_ptr<ParallelPortDriver> makeParallelPortDriver()
 #endif
 }
 
-void setParallelPortFactory(ParallelPortFactory f) { factory() = std::move(f); }
+void setParallelPortFactory(ParallelPortFactory f)
+{
+    factory() = std::move(f);
+}
 
 void FakeParallelPort::open()
 {
@@ -138,8 +141,8 @@ bool IMPRESSORA_PRONTA(const QString& address, const QString& port)
         driver->open();
         driver->addLpt(base);
         driver->selectLpt(driver->addLpt(base));
-        const bool notReady = driver->acknowledge() || driver->busy() || driver->error() || driver->paperEnd()
-                              || driver->select();
+        const bool notReady
+            = driver->acknowledge() || driver->busy() || driver->error() || driver->paperEnd() || driver->select();
         driver->close();
         return !notReady;
     } catch (const std::exception&) {

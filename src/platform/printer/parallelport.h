@@ -46,7 +46,11 @@ public:
     };
 
     FakeParallelPort(std::shared_ptr<Log> log, Lines lines, bool failOpen = false)
-        : log_(std::move(log)), lines_(lines), failOpen_(failOpen) {}
+        : log_(std::move(log))
+        , lines_(lines)
+        , failOpen_(failOpen)
+    {
+    }
     void open() override;
     int addLpt(unsigned address) override;
     void selectLpt(int number) override { log_->selected = number; }

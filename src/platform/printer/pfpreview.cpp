@@ -13,7 +13,9 @@
 
 namespace qv::printer {
 
-TPFPreview::TPFPreview(QWidget* parent) : QDialog(parent), PrintFast1(this)
+TPFPreview::TPFPreview(QWidget* parent)
+    : QDialog(parent)
+    , PrintFast1(this)
 {
     PrintFast1.setObjectName(QStringLiteral("PrintFast1"));
     PrintFast1.PageHeader = false;
@@ -35,11 +37,10 @@ TPFPreview::TPFPreview(QWidget* parent) : QDialog(parent), PrintFast1(this)
         bar->addWidget(b);
     };
     button("SpeedButton3", QStringLiteral("Selecionar Impressora"), QStyle::SP_FileDialogDetailedView,
-           &TPFPreview::SpeedButton3Click);
-    button("SpeedButton2", QStringLiteral("Imprime Relatório"), QStyle::SP_DialogSaveButton,
-           &TPFPreview::SpeedButton2Click);
+        &TPFPreview::SpeedButton3Click);
+    button("SpeedButton2", QStringLiteral("Imprime Relatório"), QStyle::SP_DialogSaveButton, &TPFPreview::SpeedButton2Click);
     button("SpeedButton1", QStringLiteral("Sair do Preview de Impressão"), QStyle::SP_DialogCloseButton,
-           &TPFPreview::SpeedButton1Click);
+        &TPFPreview::SpeedButton1Click);
 
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("previewText"));
@@ -59,9 +60,15 @@ TPFPreview::TPFPreview(QWidget* parent) : QDialog(parent), PrintFast1(this)
 
 TPFPreview::~TPFPreview() = default;
 
-void TPFPreview::appendLine(const QString& line) { text_->appendPlainText(line); }
+void TPFPreview::appendLine(const QString& line)
+{
+    text_->appendPlainText(line);
+}
 
-QString TPFPreview::visibleText() const { return text_->toPlainText(); }
+QString TPFPreview::visibleText() const
+{
+    return text_->toPlainText();
+}
 
 void TPFPreview::setJob(const QByteArray& job)
 {
@@ -69,7 +76,10 @@ void TPFPreview::setJob(const QByteArray& job)
     text_->moveCursor(QTextCursor::Start);
 }
 
-void TPFPreview::SpeedButton1Click() { close(); }
+void TPFPreview::SpeedButton1Click()
+{
+    close();
+}
 
 void TPFPreview::SpeedButton2Click()
 {

@@ -15,7 +15,10 @@ namespace {
 
 const QChar ESC(0x1B);
 
-QString esc(const char* rest) { return ESC + QString::fromLatin1(rest); }
+QString esc(const char* rest)
+{
+    return ESC + QString::fromLatin1(rest);
+}
 QString bytes(std::initializer_list<int> codes)
 {
     QString s;
@@ -32,7 +35,7 @@ struct Family {
 
 Family familyOf(TPrinterName name)
 {
-    const QString SI = bytes({0x0F}), DC2 = bytes({0x12}), RS = bytes({0x1E}), FF = bytes({0x0C});
+    const QString SI = bytes({ 0x0F }), DC2 = bytes({ 0x12 }), RS = bytes({ 0x1E }), FF = bytes({ 0x0C });
     Family f;
     auto epsonLike = [&](const QString& on, const QString& off) {
         f.slot[1] = on;
@@ -43,8 +46,8 @@ Family familyOf(TPrinterName name)
         f.slot[6] = esc("P");
         f.slot[7] = esc("E");
         f.slot[8] = esc("F");
-        f.slot[10] = esc("W") + bytes({0x01});
-        f.slot[11] = esc("W") + bytes({0x00});
+        f.slot[10] = esc("W") + bytes({ 0x01 });
+        f.slot[11] = esc("W") + bytes({ 0x00 });
         f.slot[12] = esc("0");
         f.slot[13] = esc("2");
         f.slot[14] = FF;
@@ -82,15 +85,15 @@ Family familyOf(TPrinterName name)
         break;
     case pfRima:
         epsonLike(SI, DC2);
-        f.slot[3] = esc("[") + bytes({0x05});
-        f.slot[4] = esc("[") + bytes({0x00});
-        f.slot[5] = esc("[") + bytes({0x02});
-        f.slot[6] = esc("[") + bytes({0x01});
+        f.slot[3] = esc("[") + bytes({ 0x05 });
+        f.slot[4] = esc("[") + bytes({ 0x00 });
+        f.slot[5] = esc("[") + bytes({ 0x02 });
+        f.slot[6] = esc("[") + bytes({ 0x01 });
         break;
     case pfEpson9pinos:
         epsonLike(SI, DC2);
         f.slot[8] = QString();
-        f.slot[9] = bytes({0x0D});
+        f.slot[9] = bytes({ 0x0D });
         break;
     case pfEpsonStylusC2:
     case pfCanonBJC4000:
@@ -114,46 +117,86 @@ Family familyOf(TPrinterName name)
 int printerByte(QChar c)
 {
     switch (c.unicode()) {
-    case u'á': return 0xA0;
-    case u'Á': return 'A';
-    case u'ã': return 0x84;
-    case u'Ã': return 0x8E;
-    case u'â': return 0x83;
-    case u'Â': return 'A';
-    case u'ä': return 0x84;
-    case u'Ä': return 0x8E;
-    case u'à': return 0x85;
-    case u'À': return 0xB7;
-    case u'ç': return 0x87;
-    case u'Ç': return 0x80;
-    case u'º': return 0xF8;
-    case u'é': return 0x82;
-    case u'É': return 'E';
-    case u'ê': return 0x88;
-    case u'Ê': return 'E';
-    case u'ë': return 0x89;
-    case u'Ë': return 0xD3;
-    case u'í': return 0xA1;
-    case u'Í': return 0xD6;
-    case u'î': return 0x8C;
-    case u'Î': return 0xD7;
-    case u'ï': return 0x8B;
-    case u'Ï': return 0xD8;
-    case u'ü': return 0x81;
-    case u'ó': return 0xA2;
-    case u'Ó': return 'O';
-    case u'õ': return 0x94;
-    case u'Õ': return 0xE5;
-    case u'ô': return 0x93;
-    case u'Ô': return 0xE2;
-    case u'ö': return 0x94;
-    case u'Ö': return 0x99;
-    case u'ú': return 0xA3;
-    case u'Ú': return 0xE9;
-    case u'û': return 0x96;
-    case u'Û': return 0xEA;
-    case u'Ü': return 0x9A;
-    default: return -1;
+    case u'á':
+        return 0xA0;
+    case u'Á':
+        return 'A';
+    case u'ã':
+        return 0x84;
+    case u'Ã':
+        return 0x8E;
+    case u'â':
+        return 0x83;
+    case u'Â':
+        return 'A';
+    case u'ä':
+        return 0x84;
+    case u'Ä':
+        return 0x8E;
+    case u'à':
+        return 0x85;
+    case u'À':
+        return 0xB7;
+    case u'ç':
+        return 0x87;
+    case u'Ç':
+        return 0x80;
+    case u'º':
+        return 0xF8;
+    case u'é':
+        return 0x82;
+    case u'É':
+        return 'E';
+    case u'ê':
+        return 0x88;
+    case u'Ê':
+        return 'E';
+    case u'ë':
+        return 0x89;
+    case u'Ë':
+        return 0xD3;
+    case u'í':
+        return 0xA1;
+    case u'Í':
+        return 0xD6;
+    case u'î':
+        return 0x8C;
+    case u'Î':
+        return 0xD7;
+    case u'ï':
+        return 0x8B;
+    case u'Ï':
+        return 0xD8;
+    case u'ü':
+        return 0x81;
+    case u'ó':
+        return 0xA2;
+    case u'Ó':
+        return 'O';
+    case u'õ':
+        return 0x94;
+    case u'Õ':
+        return 0xE5;
+    case u'ô':
+        return 0x93;
+    case u'Ô':
+        return 0xE2;
+    case u'ö':
+        return 0x94;
+    case u'Ö':
+        return 0x99;
+    case u'ú':
+        return 0xA3;
+    case u'Ú':
+        return 0xE9;
+    case u'û':
+        return 0x96;
+    case u'Û':
+        return 0xEA;
+    case u'Ü':
+        return 0x9A;
+    default:
+        return -1;
     }
 }
 
@@ -161,11 +204,17 @@ const QLatin1String kDoubleStrike("NegritoEPSON");
 
 } // namespace
 
-TPrintFast::TPrintFast(QObject* owner) : QObject(owner) {}
+TPrintFast::TPrintFast(QObject* owner)
+    : QObject(owner)
+{
+}
 
 TPrintFast::~TPrintFast() = default;
 
-QString TPrintFast::UpdatePrinter() const { return defaultPrinterPort(); }
+QString TPrintFast::UpdatePrinter() const
+{
+    return defaultPrinterPort();
+}
 
 bool TPrintFast::IniciaImpr()
 {
@@ -190,8 +239,8 @@ bool TPrintFast::IniciaImpr()
         mode |= QIODevice::ExistingOnly;
     if (!out_->open(mode)) {
         out_.reset();
-        showPrinterBox(QStringLiteral("Impressora sendo utilizada ou não Pronta."), QString::fromLatin1(PRODUCT_NAME),
-                       BoxIcon::Warning);
+        showPrinterBox(
+            QStringLiteral("Impressora sendo utilizada ou não Pronta."), QString::fromLatin1(PRODUCT_NAME), BoxIcon::Warning);
         return false;
     }
     previewLine_.clear();
@@ -212,18 +261,24 @@ void TPrintFast::PegaPadroes()
     }
 }
 
-QString TPrintFast::effect(int slot) const { return slot >= 1 && slot <= 15 ? effects_[slot] : QString(); }
+QString TPrintFast::effect(int slot) const
+{
+    return slot >= 1 && slot <= 15 ? effects_[slot] : QString();
+}
 
 void TPrintFast::write(const QByteArray& data)
 {
     if (!out_ || !out_->isOpen())
         throw PrinterIoError("the printer port is not open");
     if (out_->write(data) != data.size() || !out_->flush())
-        throw PrinterIoError("cannot write to the printer port " + port_.toStdString() + ": "
-                             + out_->errorString().toStdString());
+        throw PrinterIoError(
+            "cannot write to the printer port " + port_.toStdString() + ": " + out_->errorString().toStdString());
 }
 
-void TPrintFast::writeRaw(const QByteArray& data) { write(data); }
+void TPrintFast::writeRaw(const QByteArray& data)
+{
+    write(data);
+}
 
 void TPrintFast::place(const QString& effect, const QString& text, int column, bool endLine)
 {
@@ -264,7 +319,10 @@ void TPrintFast::ImprString(const QString& Efeito, const QString& aString, int c
     }
 }
 
-void TPrintFast::ImprComo(const QString& Efeito) { write(toWindows1252(Efeito)); }
+void TPrintFast::ImprComo(const QString& Efeito)
+{
+    write(toWindows1252(Efeito));
+}
 
 void TPrintFast::Ejeta()
 {
@@ -326,7 +384,7 @@ void TPrintFast::Cabec()
     }
     place(QString(), QStringLiteral(" "), 0, true);
 
-    for (const QString* columns : {&HeaderData.ColHeader1, &HeaderData.ColHeader2, &HeaderData.ColHeader3}) {
+    for (const QString* columns : { &HeaderData.ColHeader1, &HeaderData.ColHeader2, &HeaderData.ColHeader3 }) {
         if (columns->isEmpty())
             continue;
         QStringList items = columns->split(u';');

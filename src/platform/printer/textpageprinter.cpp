@@ -8,7 +8,10 @@
 
 namespace qv::printer {
 
-TextPagePrinter::TextPagePrinter(QObject* owner) : QObject(owner) {}
+TextPagePrinter::TextPagePrinter(QObject* owner)
+    : QObject(owner)
+{
+}
 
 TextPagePrinter::~TextPagePrinter() = default;
 
@@ -28,7 +31,7 @@ void TextPagePrinter::BeginDoc()
 void TextPagePrinter::Print(int column, const QString& text, bool lineFeed)
 {
     requireOpen();
-    pieces_.append({line_, qMax(0, column), text});
+    pieces_.append({ line_, qMax(0, column), text });
     if (lineFeed)
         ++line_;
 }
@@ -52,8 +55,7 @@ QStringList TextPagePrinter::documentLines() const
     return lines;
 }
 
-void TextPagePrinter::paintDocument(QPainter& painter, const QRectF& pageRect,
-                                    const std::function<void()>& newPage) const
+void TextPagePrinter::paintDocument(QPainter& painter, const QRectF& pageRect, const std::function<void()>& newPage) const
 {
     QFont font(FontName);
     font.setPointSizeF(FontSize);

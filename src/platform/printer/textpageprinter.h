@@ -28,7 +28,7 @@ public:
     int LineSpacing = 10; // points from one line to the next
     int Columns = 119;
     int Lines = 72;
-    QMarginsF Margins;    // millimetres
+    QMarginsF Margins; // millimetres
     QPageLayout::Orientation Orientation = QPageLayout::Portrait;
     QString OutputFileName; // a PDF file instead of the printer
 

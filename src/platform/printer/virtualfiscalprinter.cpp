@@ -57,9 +57,15 @@ qint64 roundedDivision(qint64 numerator, qint64 denominator)
     return (numerator + denominator / 2) / denominator; // both not negative
 }
 
-QString money(qint64 cents) { return qv::formatFloat(QStringLiteral("#,##0.00"), qv::Decimal{cents, 2}); }
+QString money(qint64 cents)
+{
+    return qv::formatFloat(QStringLiteral("#,##0.00"), qv::Decimal { cents, 2 });
+}
 
-QString quantityText(qint64 milli) { return qv::formatFloat(QStringLiteral("0.###"), qv::Decimal{milli, 3}); }
+QString quantityText(qint64 milli)
+{
+    return qv::formatFloat(QStringLiteral("0.###"), qv::Decimal { milli, 3 });
+}
 
 // ---- printed lines -------------------------------------------------------
 
@@ -95,23 +101,24 @@ QStringList wrapped(const QString& text)
     return out;
 }
 
-QString sixDigits(int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
+QString sixDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+}
 
 // Fills a text the caller passed long enough, from its start.
-void fillFromStart(QString& buffer, const QString& value) { buffer.replace(0, value.size(), value); }
+void fillFromStart(QString& buffer, const QString& value)
+{
+    buffer.replace(0, value.size(), value);
+}
 
 // ---- journal records -----------------------------------------------------
 
 QJsonObject itemToJson(const VirtualFiscalPrinter::Item& i)
 {
-    return {{"code", i.code},
-            {"description", i.description},
-            {"rate", i.rate},
-            {"quantityMilli", double(i.quantityMilli)},
-            {"unitPriceMilli", double(i.unitPriceMilli)},
-            {"increase", double(i.increaseCents)},
-            {"discount", double(i.discountCents)},
-            {"total", double(i.totalCents)}};
+    return { { "code", i.code }, { "description", i.description }, { "rate", i.rate },
+        { "quantityMilli", double(i.quantityMilli) }, { "unitPriceMilli", double(i.unitPriceMilli) },
+        { "increase", double(i.increaseCents) }, { "discount", double(i.discountCents) }, { "total", double(i.totalCents) } };
 }
 
 VirtualFiscalPrinter::Item itemFromJson(const QJsonObject& o)
@@ -152,7 +159,7 @@ QJsonObject stateToJson(const VirtualFiscalPrinter::State& s)
         c[u"adjustment"] = double(s.coupon->adjustmentCents);
         QJsonArray payments;
         for (const auto& p : s.coupon->payments)
-            payments.append(QJsonObject{{"form", p.form}, {"cents", double(p.cents)}});
+            payments.append(QJsonObject { { "form", p.form }, { "cents", double(p.cents) } });
         c[u"payments"] = payments;
         o[u"coupon"] = c;
     }
@@ -160,15 +167,10 @@ QJsonObject stateToJson(const VirtualFiscalPrinter::State& s)
     QJsonObject forms;
     for (auto it = d.byForm.begin(); it != d.byForm.end(); ++it)
         forms[it.key()] = double(it.value());
-    o[u"day"] = QJsonObject{{"coupons", d.coupons},
-                            {"cancellations", d.cancellations},
-                            {"gross", double(d.grossCents)},
-                            {"cancelled", double(d.cancelledCents)},
-                            {"discounts", double(d.discountCents)},
-                            {"increases", double(d.increaseCents)},
-                            {"supplies", double(d.supplyCents)},
-                            {"withdrawals", double(d.withdrawalCents)},
-                            {"forms", forms}};
+    o[u"day"] = QJsonObject { { "coupons", d.coupons }, { "cancellations", d.cancellations }, { "gross", double(d.grossCents) },
+        { "cancelled", double(d.cancelledCents) }, { "discounts", double(d.discountCents) },
+        { "increases", double(d.increaseCents) }, { "supplies", double(d.supplyCents) },
+        { "withdrawals", double(d.withdrawalCents) }, { "forms", forms } };
     return o;
 }
 
@@ -197,7 +199,7 @@ VirtualFiscalPrinter::State stateFromJson(const QJsonObject& o)
         coupon.adjustmentCents = qint64(c[u"adjustment"].toDouble());
         for (const auto& p : c[u"payments"].toArray()) {
             const QJsonObject po = p.toObject();
-            coupon.payments.append({po[u"form"].toString(), qint64(po[u"cents"].toDouble())});
+            coupon.payments.append({ po[u"form"].toString(), qint64(po[u"cents"].toDouble()) });
         }
         s.coupon = coupon;
     }
@@ -226,8 +228,7 @@ QStringList totalsLines(const VirtualFiscalPrinter::State& s)
         << spread(QStringLiteral("Cancelamentos"), money(d.cancelledCents))
         << spread(QStringLiteral("Descontos"), money(d.discountCents))
         << spread(QStringLiteral("Acréscimos"), money(d.increaseCents))
-        << spread(QStringLiteral("Venda líquida"),
-                  money(d.grossCents - d.cancelledCents - d.discountCents + d.increaseCents))
+        << spread(QStringLiteral("Venda líquida"), money(d.grossCents - d.cancelledCents - d.discountCents + d.increaseCents))
         << spread(QStringLiteral("Suprimentos"), money(d.supplyCents))
         << spread(QStringLiteral("Sangrias"), money(d.withdrawalCents));
     for (auto it = d.byForm.begin(); it != d.byForm.end(); ++it)
@@ -266,16 +267,18 @@ qint64 VirtualFiscalPrinter::Coupon::paidCents() const
     return sum;
 }
 
-VirtualFiscalPrinter::VirtualFiscalPrinter(QString journalPath) : path_(std::move(journalPath)) {}
+VirtualFiscalPrinter::VirtualFiscalPrinter(QString journalPath)
+    : path_(std::move(journalPath))
+{
+}
 
 QString VirtualFiscalPrinter::callName(Call call)
 {
-    static const char* names[] = {
-        "AbrePortaSerial", "VerificaEstadoImpressora", "FlagsFiscais", "RetornoAliquotas", "DataHoraReducao",
-        "DataHoraImpressora", "NumeroCupom", "SubTotal", "AbreCupom", "VendeItem", "VendeItemDepartamento",
-        "IniciaFechamentoCupom", "EfetuaFormaPagamento", "TerminaFechamentoCupom", "CancelaCupom", "Suprimento",
-        "Sangria", "RelatorioGerencial", "FechaRelatorioGerencial", "LeituraX", "LeituraMemoriaFiscalData",
-        "LeituraMemoriaFiscalReducao", "ReducaoZ"};
+    static const char* names[] = { "AbrePortaSerial", "VerificaEstadoImpressora", "FlagsFiscais", "RetornoAliquotas",
+        "DataHoraReducao", "DataHoraImpressora", "NumeroCupom", "SubTotal", "AbreCupom", "VendeItem", "VendeItemDepartamento",
+        "IniciaFechamentoCupom", "EfetuaFormaPagamento", "TerminaFechamentoCupom", "CancelaCupom", "Suprimento", "Sangria",
+        "RelatorioGerencial", "FechaRelatorioGerencial", "LeituraX", "LeituraMemoriaFiscalData", "LeituraMemoriaFiscalReducao",
+        "ReducaoZ" };
     return QString::fromLatin1(names[int(call)]);
 }
 
@@ -350,10 +353,9 @@ QStringList VirtualFiscalPrinter::documentHeader(State& next, const QString& tit
 {
     ++next.documentNumber;
     const QDateTime now = qv::Clock::now();
-    return {QString(kWidth, u'='),
-            spread(QStringLiteral("COO: ") + sixDigits(next.documentNumber),
-                   now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))),
-            centred(title), QString(kWidth, u'-')};
+    return { QString(kWidth, u'='),
+        spread(QStringLiteral("COO: ") + sixDigits(next.documentNumber), now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))),
+        centred(title), QString(kWidth, u'-') };
 }
 
 // Another document closes a management report left open.
@@ -475,7 +477,7 @@ int VirtualFiscalPrinter::SubTotal(QString& subtotal)
 
 int VirtualFiscalPrinter::AbreCupom(const QString& customerDocument)
 {
-    if (auto f = enter(Call::AbreCupom, {customerDocument}))
+    if (auto f = enter(Call::AbreCupom, { customerDocument }))
         return *f;
     if (state_.paper == Paper::End || state_.coupon || blockedForTheDay())
         return kExecution;
@@ -486,7 +488,7 @@ int VirtualFiscalPrinter::AbreCupom(const QString& customerDocument)
     if (!customerDocument.trimmed().isEmpty())
         printed << QStringLiteral("Consumidor: ") + customerDocument.trimmed();
     printed << QStringLiteral("ITEM CÓDIGO        DESCRIÇÃO");
-    next.coupon = Coupon{};
+    next.coupon = Coupon {};
     next.coupon->number = next.documentNumber;
     next.lastCouponCancellable = false;
     return commit(next, printed) ? kOk : kCommunication;
@@ -499,8 +501,8 @@ QStringList itemLines(int index, const VirtualFiscalPrinter::Item& i)
     out << QStringLiteral("%1 %2 %3").arg(index, 3, 10, QLatin1Char('0')).arg(i.code, i.description.trimmed());
     out << spread(QStringLiteral("    %1 x %2  %3")
                       .arg(quantityText(i.quantityMilli),
-                           qv::formatFloat(QStringLiteral("#,##0.00#"), qv::Decimal{i.unitPriceMilli, 3}), i.rate),
-                  money(i.totalCents + i.discountCents - i.increaseCents));
+                          qv::formatFloat(QStringLiteral("#,##0.00#"), qv::Decimal { i.unitPriceMilli, 3 }), i.rate),
+        money(i.totalCents + i.discountCents - i.increaseCents));
     if (i.increaseCents)
         out << spread(QStringLiteral("    acréscimo"), money(i.increaseCents));
     if (i.discountCents)
@@ -510,11 +512,11 @@ QStringList itemLines(int index, const VirtualFiscalPrinter::Item& i)
 } // namespace
 
 int VirtualFiscalPrinter::VendeItem(const QString& code, const QString& description, const QString& rate,
-                                    const QString& quantityKind, const QString& quantity, int decimals,
-                                    const QString& unitPrice, const QString& discountKind, const QString& discount)
+    const QString& quantityKind, const QString& quantity, int decimals, const QString& unitPrice, const QString& discountKind,
+    const QString& discount)
 {
-    if (auto f = enter(Call::VendeItem, {code, description, rate, quantityKind, quantity, QString::number(decimals),
-                                         unitPrice, discountKind, discount}))
+    if (auto f = enter(Call::VendeItem,
+            { code, description, rate, quantityKind, quantity, QString::number(decimals), unitPrice, discountKind, discount }))
         return *f;
     if (state_.paper == Paper::End || !state_.coupon || state_.coupon->closing)
         return kExecution;
@@ -544,12 +546,11 @@ int VirtualFiscalPrinter::VendeItem(const QString& code, const QString& descript
 }
 
 int VirtualFiscalPrinter::VendeItemDepartamento(const QString& code, const QString& description, const QString& rate,
-                                                const QString& unitPrice, const QString& quantity,
-                                                const QString& increase, const QString& discount,
-                                                const QString& department, const QString& unit)
+    const QString& unitPrice, const QString& quantity, const QString& increase, const QString& discount,
+    const QString& department, const QString& unit)
 {
-    if (auto f = enter(Call::VendeItemDepartamento,
-                       {code, description, rate, unitPrice, quantity, increase, discount, department, unit}))
+    if (auto f = enter(
+            Call::VendeItemDepartamento, { code, description, rate, unitPrice, quantity, increase, discount, department, unit }))
         return *f;
     if (state_.paper == Paper::End || !state_.coupon || state_.coupon->closing)
         return kExecution;
@@ -579,7 +580,7 @@ int VirtualFiscalPrinter::VendeItemDepartamento(const QString& code, const QStri
 
 int VirtualFiscalPrinter::IniciaFechamentoCupom(const QString& kind, const QString& mode, const QString& value)
 {
-    if (auto f = enter(Call::IniciaFechamentoCupom, {kind, mode, value}))
+    if (auto f = enter(Call::IniciaFechamentoCupom, { kind, mode, value }))
         return *f;
     if (state_.paper == Paper::End || !state_.coupon || state_.coupon->closing || state_.coupon->items.isEmpty())
         return kExecution;
@@ -594,7 +595,7 @@ int VirtualFiscalPrinter::IniciaFechamentoCupom(const QString& kind, const QStri
     if (c.totalCents() < 0)
         return kParameter;
     c.closing = true;
-    QStringList printed{spread(QStringLiteral("SUBTOTAL R$"), money(c.subtotalCents()))};
+    QStringList printed { spread(QStringLiteral("SUBTOTAL R$"), money(c.subtotalCents())) };
     if (c.adjustmentCents < 0)
         printed << spread(QStringLiteral("DESCONTO R$"), money(-c.adjustmentCents));
     if (c.adjustmentCents > 0)
@@ -605,7 +606,7 @@ int VirtualFiscalPrinter::IniciaFechamentoCupom(const QString& kind, const QStri
 
 int VirtualFiscalPrinter::EfetuaFormaPagamento(const QString& form, const QString& amount)
 {
-    if (auto f = enter(Call::EfetuaFormaPagamento, {form, amount}))
+    if (auto f = enter(Call::EfetuaFormaPagamento, { form, amount }))
         return *f;
     if (state_.paper == Paper::End || !state_.coupon || !state_.coupon->closing)
         return kExecution;
@@ -613,13 +614,13 @@ int VirtualFiscalPrinter::EfetuaFormaPagamento(const QString& form, const QStrin
     if (form.trimmed().isEmpty() || !cents || *cents <= 0)
         return kParameter;
     State next = state_;
-    next.coupon->payments.append({form.trimmed(), *cents});
-    return commit(next, {spread(form.trimmed(), money(*cents))}) ? kOk : kCommunication;
+    next.coupon->payments.append({ form.trimmed(), *cents });
+    return commit(next, { spread(form.trimmed(), money(*cents)) }) ? kOk : kCommunication;
 }
 
 int VirtualFiscalPrinter::TerminaFechamentoCupom(const QString& message)
 {
-    if (auto f = enter(Call::TerminaFechamentoCupom, {message}))
+    if (auto f = enter(Call::TerminaFechamentoCupom, { message }))
         return *f;
     if (state_.paper == Paper::End || !state_.coupon || !state_.coupon->closing
         || state_.coupon->paidCents() < state_.coupon->totalCents())
@@ -689,7 +690,7 @@ int VirtualFiscalPrinter::CancelaCupom()
 
 int VirtualFiscalPrinter::Suprimento(const QString& amount, const QString& form)
 {
-    if (auto f = enter(Call::Suprimento, {amount, form}))
+    if (auto f = enter(Call::Suprimento, { amount, form }))
         return *f;
     if (state_.paper == Paper::End || state_.coupon || blockedForTheDay())
         return kExecution;
@@ -710,7 +711,7 @@ int VirtualFiscalPrinter::Suprimento(const QString& amount, const QString& form)
 
 int VirtualFiscalPrinter::Sangria(const QString& amount)
 {
-    if (auto f = enter(Call::Sangria, {amount}))
+    if (auto f = enter(Call::Sangria, { amount }))
         return *f;
     if (state_.paper == Paper::End || state_.coupon || blockedForTheDay())
         return kExecution;
@@ -729,7 +730,7 @@ int VirtualFiscalPrinter::Sangria(const QString& amount)
 
 int VirtualFiscalPrinter::RelatorioGerencial(const QString& text)
 {
-    if (auto f = enter(Call::RelatorioGerencial, {text}))
+    if (auto f = enter(Call::RelatorioGerencial, { text }))
         return *f;
     if (state_.paper == Paper::End || state_.coupon || blockedForTheDay())
         return kExecution;
@@ -752,7 +753,7 @@ int VirtualFiscalPrinter::FechaRelatorioGerencial()
         return kExecution;
     State next = state_;
     next.reportOpen = false;
-    return commit(next, {QString(kWidth, u'=')}) ? kOk : kCommunication;
+    return commit(next, { QString(kWidth, u'=') }) ? kOk : kCommunication;
 }
 
 int VirtualFiscalPrinter::LeituraX()
@@ -783,14 +784,11 @@ int VirtualFiscalPrinter::ReducaoZ()
     printed << spread(QStringLiteral("CRZ"), QStringLiteral("%1").arg(next.reductions, 4, 10, QLatin1Char('0')))
             << totalsLines(next) << QString(kWidth, u'=');
     const QDateTime now = qv::Clock::now();
-    const QJsonObject z{{"crz", next.reductions},
-                        {"at", now.toString(Qt::ISODate)},
-                        {"coo", next.documentNumber},
-                        {"gt", double(next.grandTotalCents)},
-                        {"gross", double(next.day.grossCents)},
-                        {"cancelled", double(next.day.cancelledCents)}};
+    const QJsonObject z { { "crz", next.reductions }, { "at", now.toString(Qt::ISODate) }, { "coo", next.documentNumber },
+        { "gt", double(next.grandTotalCents) }, { "gross", double(next.day.grossCents) },
+        { "cancelled", double(next.day.cancelledCents) } };
     next.lastReduction = now;
-    next.day = DayTotals{};
+    next.day = DayTotals {};
     next.lastCouponCancellable = false;
     const QString record = QStringLiteral("@Z ") + QString::fromUtf8(QJsonDocument(z).toJson(QJsonDocument::Compact));
     return commit(next, printed, record) ? kOk : kCommunication;
@@ -824,14 +822,15 @@ QList<VirtualFiscalPrinter::Reduction> VirtualFiscalPrinter::reductionsInJournal
 namespace {
 QString reductionLine(const VirtualFiscalPrinter::Reduction& r)
 {
-    return spread(QStringLiteral("CRZ %1 %2").arg(r.number, 4, 10, QLatin1Char('0')).arg(r.at.toString(QStringLiteral("dd/MM/yyyy"))),
-                  money(r.grossCents - r.cancelledCents));
+    return spread(
+        QStringLiteral("CRZ %1 %2").arg(r.number, 4, 10, QLatin1Char('0')).arg(r.at.toString(QStringLiteral("dd/MM/yyyy"))),
+        money(r.grossCents - r.cancelledCents));
 }
 } // namespace
 
 int VirtualFiscalPrinter::LeituraMemoriaFiscalData(const QString& firstDate, const QString& lastDate)
 {
-    if (auto f = enter(Call::LeituraMemoriaFiscalData, {firstDate, lastDate}))
+    if (auto f = enter(Call::LeituraMemoriaFiscalData, { firstDate, lastDate }))
         return *f;
     const QDate first = memoryDate(firstDate), last = memoryDate(lastDate);
     if (!first.isValid() || !last.isValid() || first > last)
@@ -842,8 +841,8 @@ int VirtualFiscalPrinter::LeituraMemoriaFiscalData(const QString& firstDate, con
     QStringList printed;
     closeReportInto(next, printed);
     printed << documentHeader(next, QStringLiteral("LEITURA DA MEMÓRIA FISCAL"))
-            << QStringLiteral("Período: %1 a %2").arg(first.toString(QStringLiteral("dd/MM/yyyy")),
-                                                       last.toString(QStringLiteral("dd/MM/yyyy")));
+            << QStringLiteral("Período: %1 a %2")
+                   .arg(first.toString(QStringLiteral("dd/MM/yyyy")), last.toString(QStringLiteral("dd/MM/yyyy")));
     int found = 0;
     for (const Reduction& r : reductionsInJournal()) {
         if (r.at.date() >= first && r.at.date() <= last) {
@@ -860,7 +859,7 @@ int VirtualFiscalPrinter::LeituraMemoriaFiscalData(const QString& firstDate, con
 
 int VirtualFiscalPrinter::LeituraMemoriaFiscalReducao(const QString& firstReduction, const QString& lastReduction)
 {
-    if (auto f = enter(Call::LeituraMemoriaFiscalReducao, {firstReduction, lastReduction}))
+    if (auto f = enter(Call::LeituraMemoriaFiscalReducao, { firstReduction, lastReduction }))
         return *f;
     const auto first = digits(firstReduction.trimmed()), last = digits(lastReduction.trimmed());
     if (!first || !last || *first > *last)
@@ -910,12 +909,24 @@ bool VirtualFiscalPrinter::setPaper(Paper paper)
     return commit(next, {});
 }
 
-void VirtualFiscalPrinter::failCall(Call call, int code, int times) { failures_[int(call)] = {code, times}; }
+void VirtualFiscalPrinter::failCall(Call call, int code, int times)
+{
+    failures_[int(call)] = { code, times };
+}
 
-void VirtualFiscalPrinter::clearFailures() { failures_.clear(); }
+void VirtualFiscalPrinter::clearFailures()
+{
+    failures_.clear();
+}
 
-void VirtualFiscalPrinter::forceStatus(int ack, int st1, int st2) { forcedStatus_ = std::array<int, 3>{ack, st1, st2}; }
+void VirtualFiscalPrinter::forceStatus(int ack, int st1, int st2)
+{
+    forcedStatus_ = std::array<int, 3> { ack, st1, st2 };
+}
 
-void VirtualFiscalPrinter::clearForcedStatus() { forcedStatus_.reset(); }
+void VirtualFiscalPrinter::clearForcedStatus()
+{
+    forcedStatus_.reset();
+}
 
 } // namespace qv::printer

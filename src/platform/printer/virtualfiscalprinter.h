@@ -23,11 +23,29 @@ namespace qv::printer {
 class VirtualFiscalPrinter final : public FiscalPrinter {
 public:
     enum class Call {
-        AbrePortaSerial, VerificaEstadoImpressora, FlagsFiscais, RetornoAliquotas, DataHoraReducao,
-        DataHoraImpressora, NumeroCupom, SubTotal, AbreCupom, VendeItem, VendeItemDepartamento,
-        IniciaFechamentoCupom, EfetuaFormaPagamento, TerminaFechamentoCupom, CancelaCupom, Suprimento, Sangria,
-        RelatorioGerencial, FechaRelatorioGerencial, LeituraX, LeituraMemoriaFiscalData,
-        LeituraMemoriaFiscalReducao, ReducaoZ
+        AbrePortaSerial,
+        VerificaEstadoImpressora,
+        FlagsFiscais,
+        RetornoAliquotas,
+        DataHoraReducao,
+        DataHoraImpressora,
+        NumeroCupom,
+        SubTotal,
+        AbreCupom,
+        VendeItem,
+        VendeItemDepartamento,
+        IniciaFechamentoCupom,
+        EfetuaFormaPagamento,
+        TerminaFechamentoCupom,
+        CancelaCupom,
+        Suprimento,
+        Sangria,
+        RelatorioGerencial,
+        FechaRelatorioGerencial,
+        LeituraX,
+        LeituraMemoriaFiscalData,
+        LeituraMemoriaFiscalReducao,
+        ReducaoZ
     };
     enum class Paper { Normal, Low, End };
 
@@ -46,8 +64,8 @@ public:
     struct Coupon {
         int number = 0;
         QList<Item> items;
-        bool closing = false;        // payment begun
-        qint64 adjustmentCents = 0;  // increase (+) or discount (-) on the subtotal
+        bool closing = false; // payment begun
+        qint64 adjustmentCents = 0; // increase (+) or discount (-) on the subtotal
         QList<Payment> payments;
         qint64 subtotalCents() const;
         qint64 totalCents() const { return subtotalCents() + adjustmentCents; }
@@ -66,11 +84,11 @@ public:
     };
     struct State {
         int documentNumber = 0; // COO of the last document
-        int reductions = 0;     // CRZ
+        int reductions = 0; // CRZ
         QDateTime lastReduction;
         qint64 grandTotalCents = 0;
-        QStringList rates = {QStringLiteral("1800"), QStringLiteral("1200"), QStringLiteral("0700"),
-                             QStringLiteral("0500"), QStringLiteral("0300"), QStringLiteral("0200")};
+        QStringList rates = { QStringLiteral("1800"), QStringLiteral("1200"), QStringLiteral("0700"), QStringLiteral("0500"),
+            QStringLiteral("0300"), QStringLiteral("0200") };
         Paper paper = Paper::Normal;
         std::optional<Coupon> coupon;
         bool reportOpen = false;
@@ -102,11 +120,11 @@ public:
     int SubTotal(QString& subtotal) override;
     int AbreCupom(const QString& customerDocument) override;
     int VendeItem(const QString& code, const QString& description, const QString& rate, const QString& quantityKind,
-                  const QString& quantity, int decimals, const QString& unitPrice, const QString& discountKind,
-                  const QString& discount) override;
-    int VendeItemDepartamento(const QString& code, const QString& description, const QString& rate,
-                              const QString& unitPrice, const QString& quantity, const QString& increase,
-                              const QString& discount, const QString& department, const QString& unit) override;
+        const QString& quantity, int decimals, const QString& unitPrice, const QString& discountKind,
+        const QString& discount) override;
+    int VendeItemDepartamento(const QString& code, const QString& description, const QString& rate, const QString& unitPrice,
+        const QString& quantity, const QString& increase, const QString& discount, const QString& department,
+        const QString& unit) override;
     int IniciaFechamentoCupom(const QString& kind, const QString& mode, const QString& value) override;
     int EfetuaFormaPagamento(const QString& form, const QString& amount) override;
     int TerminaFechamentoCupom(const QString& message) override;

@@ -29,7 +29,7 @@ namespace qv::report {
 // One mark: its text over the bar of a series at a category.
 struct ChartMark {
     QGraphicsSimpleTextItem* item;
-    double x;     // the bar's centre, in categories
+    double x; // the bar's centre, in categories
     double value; // the bar's top
 };
 
@@ -41,9 +41,9 @@ struct ChartOverlay {
     QAbstractSeries* bars = nullptr;
     QCategoryAxis* axis = nullptr;
     QString axisMask;
-    double top = 0;          // the tallest bar
-    double slot = 1;         // categories between the centres of two neighbouring bars
-    double baseFont = 0;     // the marks' font size, points
+    double top = 0; // the tallest bar
+    double slot = 1; // categories between the centres of two neighbouring bars
+    double baseFont = 0; // the marks' font size, points
 };
 
 namespace {
@@ -77,7 +77,7 @@ double niceStep(double top)
 {
     const double rough = top / 5;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double f : {1.0, 2.0, 2.5, 5.0})
+    for (const double f : { 1.0, 2.0, 2.5, 5.0 })
         if (rough <= f * power)
             return f * power;
     return 10 * power;
@@ -195,7 +195,8 @@ QChart* buildChart(const ChartSpec& definition, ChartOverlay& overlay)
     chart->setTitleBrush(kTitleColour);
     chart->setTitle(definition.title.join(QStringLiteral("<br>")));
     const bool marks = !definition.valueMask.isEmpty()
-        || std::any_of(definition.series.begin(), definition.series.end(), [](const ChartSeries& s) { return !s.marks.isEmpty(); });
+        || std::any_of(
+            definition.series.begin(), definition.series.end(), [](const ChartSeries& s) { return !s.marks.isEmpty(); });
 
     if (definition.kind == ChartSpec::Kind::Pie) {
         auto* pie = new QPieSeries(chart);
@@ -242,7 +243,7 @@ QChart* buildChart(const ChartSpec& definition, ChartOverlay& overlay)
                 item->setData(0, QStringLiteral("mark"));
                 item->setZValue(10);
                 const double x = oneEach ? i : k - kBarWidth / 2 + (i + 0.5) * kBarWidth / sets;
-                overlay.marks.push_back({item, x, value});
+                overlay.marks.push_back({ item, x, value });
             }
         }
         chart->addSeries(bars);
@@ -273,7 +274,8 @@ QChart* buildChart(const ChartSpec& definition, ChartOverlay& overlay)
         }
     }
     chart->legend()->setVisible(definition.legend);
-    chart->legend()->setAlignment(definition.kind == ChartSpec::Kind::Bars && definition.categories.size() > 1 ? Qt::AlignBottom : Qt::AlignRight);
+    chart->legend()->setAlignment(
+        definition.kind == ChartSpec::Kind::Bars && definition.categories.size() > 1 ? Qt::AlignBottom : Qt::AlignRight);
     if (definition.legend && !definition.legendTitle.isEmpty()) {
         overlay.legendTitle = new QGraphicsSimpleTextItem(definition.legendTitle, chart);
         QFont f = overlay.legendTitle->font();
@@ -311,7 +313,11 @@ double ChartSpec::total() const
 
 class ChartPanel::View : public QChartView {
 public:
-    explicit View(QWidget* parent) : QChartView(parent) { setRenderHint(QPainter::Antialiasing); }
+    explicit View(QWidget* parent)
+        : QChartView(parent)
+    {
+        setRenderHint(QPainter::Antialiasing);
+    }
     void showChart(const ChartSpec& definition)
     {
         QChart* old = this->chart();
@@ -332,14 +338,15 @@ private:
     ChartOverlay overlay_;
 };
 
-ChartPanel::ChartPanel(QWidget* parent, const QString& name, const QString& initialTitle) : QWidget(parent)
+ChartPanel::ChartPanel(QWidget* parent, const QString& name, const QString& initialTitle)
+    : QWidget(parent)
 {
     setObjectName(name);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new View(this);
     layout->addWidget(view_);
-    definition_.title = {initialTitle};
+    definition_.title = { initialTitle };
     definition_.legend = false;
     definition_.kind = ChartSpec::Kind::Bars;
     view_->showChart(definition_);
@@ -353,7 +360,10 @@ void ChartPanel::show(const ChartSpec& definition)
     view_->showChart(definition_);
 }
 
-QString ChartPanel::titleText() const { return definition_.title.join(u'\n'); }
+QString ChartPanel::titleText() const
+{
+    return definition_.title.join(u'\n');
+}
 
 Document chartDocument(const ChartSpec& definition, const QString& documentTitle)
 {

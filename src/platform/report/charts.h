@@ -33,7 +33,7 @@ struct ChartSeries {
 
 struct ChartSpec {
     enum class Kind {
-        Bars,    // the series side by side in each category
+        Bars, // the series side by side in each category
         OneEach, // one bar per category, each a series of its own colour and legend line
         Pie,
     };

@@ -17,7 +17,9 @@ QFont Style::font() const
 }
 
 Document::Document(const QString& title, const QSizeF& paperMm, QPageLayout::Orientation orientation)
-    : title_(title), paper_(paperMm), orientation_(orientation)
+    : title_(title)
+    , paper_(paperMm)
+    , orientation_(orientation)
 {
 }
 
@@ -27,7 +29,10 @@ QPageLayout Document::pageLayout() const
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), orientation_, QMarginsF());
 }
 
-void Document::addPage(Page&& page) { pages_.push_back(std::move(page)); }
+void Document::addPage(Page&& page)
+{
+    pages_.push_back(std::move(page));
+}
 
 void Document::finish(int pageCount)
 {
@@ -43,15 +48,22 @@ namespace {
 const char* kindName(Item::Kind kind)
 {
     switch (kind) {
-    case Item::Kind::Text: return "text";
-    case Item::Kind::Line: return "line";
-    case Item::Kind::Rect: return "rect";
-    case Item::Kind::Picture: return "picture";
+    case Item::Kind::Text:
+        return "text";
+    case Item::Kind::Line:
+        return "line";
+    case Item::Kind::Rect:
+        return "rect";
+    case Item::Kind::Picture:
+        return "picture";
     }
     return "?";
 }
 
-QString mm(double v) { return QString::number(v, 'f', 1); }
+QString mm(double v)
+{
+    return QString::number(v, 'f', 1);
+}
 } // namespace
 
 QString Document::dumpItem(int page, const Item& item)

@@ -23,7 +23,7 @@ struct Style {
     QColor color = Qt::black;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     double pen = 0.2; // millimetres; 0 draws no line
-    QColor fill;      // invalid: not filled
+    QColor fill; // invalid: not filled
     bool keepAspect = false;
 
     // The font at its size in points.
@@ -37,9 +37,9 @@ struct Item {
     Kind kind = Kind::Text;
     bool pendingPageCount = false; // text still holds "%2" for the number of pages
     QRectF rect;
-    QString text;  // the lines of a text, separated by '\n'
-    QString band;  // the band it came from: "detail", "groupHeader:GRUPO", ...
-    QString name;  // the element's name, when it has one
+    QString text; // the lines of a text, separated by '\n'
+    QString band; // the band it came from: "detail", "groupHeader:GRUPO", ...
+    QString name; // the element's name, when it has one
     std::shared_ptr<const Style> style;
     QImage image;
 };
@@ -90,7 +90,7 @@ public:
 
 private:
     QString title_;
-    QSizeF paper_{210, 297};
+    QSizeF paper_ { 210, 297 };
     QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
     std::vector<Page> pages_;
 };

@@ -24,7 +24,7 @@ LabelPrinter choose(const QString& setting, std::initializer_list<Known> table)
     LabelPrinter lp;
     for (const Known& k : table)
         if (setting == QString::fromUtf8(k.name))
-            return LabelPrinter{k.mode, k.family, k.condensed, k.oneColumn};
+            return LabelPrinter { k.mode, k.family, k.condensed, k.oneColumn };
     return lp;
 }
 
@@ -68,31 +68,24 @@ void standardLabel(Band& label, bool withNumber)
 LabelPrinter mostrar_impressora(const QString& setting)
 {
     using namespace printer;
-    return choose(setting, {{"Padrão IBM", pfPadraoIBM, 1, false, false},
-                            {"Deskjet 500", pfDeskjet500, 2, true, false},
-                            {"Deskjet 600", pfDeskjet600, 2, true, false},
-                            {"Epson Stylus C2", pfEpsonStylusC2, 1, false, false},
-                            {"CanonBJC 4000", pfCanonBJC4000, 2, true, false},
-                            {"Rima", pfRima, 1, false, true},
-                            {"Epson 9 pinos", pfEpson9pinos, 1, false, true},
-                            {"Emilia PS", pfEmiliaPS, 1, false, true},
-                            {"Epson 24 pinos", pfEpson24pinos, 1, false, true}});
+    return choose(setting,
+        { { "Padrão IBM", pfPadraoIBM, 1, false, false }, { "Deskjet 500", pfDeskjet500, 2, true, false },
+            { "Deskjet 600", pfDeskjet600, 2, true, false }, { "Epson Stylus C2", pfEpsonStylusC2, 1, false, false },
+            { "CanonBJC 4000", pfCanonBJC4000, 2, true, false }, { "Rima", pfRima, 1, false, true },
+            { "Epson 9 pinos", pfEpson9pinos, 1, false, true }, { "Emilia PS", pfEmiliaPS, 1, false, true },
+            { "Epson 24 pinos", pfEpson24pinos, 1, false, true } });
 }
 
 LabelPrinter hubLabelPrinter(const QString& setting)
 {
     using namespace printer;
-    return choose(setting, {{"Bematech", pfPadraoIBM, 1, false, false},
-                            {"40 Colunas", pfPadraoIBM, 1, false, false},
-                            {"Padrão IBM", pfPadraoIBM, 1, false, false},
-                            {"Deskjet 500", pfDeskjet500, 2, true, false},
-                            {"Deskjet 600", pfDeskjet600, 2, true, false},
-                            {"Rima", pfRima, 1, true, false},
-                            {"Epson 9 pinos", pfEpson9pinos, 1, true, false},
-                            {"Emilia PS", pfEmiliaPS, 1, true, false},
-                            {"Epson Stylus C2", pfEpsonStylusC2, 2, true, false},
-                            {"CanonBJC 4000", pfCanonBJC4000, 2, true, false},
-                            {"Epson 24 pinos", pfEpson24pinos, 1, true, false}});
+    return choose(setting,
+        { { "Bematech", pfPadraoIBM, 1, false, false }, { "40 Colunas", pfPadraoIBM, 1, false, false },
+            { "Padrão IBM", pfPadraoIBM, 1, false, false }, { "Deskjet 500", pfDeskjet500, 2, true, false },
+            { "Deskjet 600", pfDeskjet600, 2, true, false }, { "Rima", pfRima, 1, true, false },
+            { "Epson 9 pinos", pfEpson9pinos, 1, true, false }, { "Emilia PS", pfEmiliaPS, 1, true, false },
+            { "Epson Stylus C2", pfEpsonStylusC2, 2, true, false }, { "CanonBJC 4000", pfCanonBJC4000, 2, true, false },
+            { "Epson 24 pinos", pfEpson24pinos, 1, true, false } });
 }
 
 TextLabel PrintEtiq(const Row& row, int indent, bool withNumber)
@@ -101,19 +94,16 @@ TextLabel PrintEtiq(const Row& row, int indent, bool withNumber)
         const QString c = QString::fromLatin1(column);
         return row.has(c) ? row.text(c).left(width) : QString();
     };
-    TextLine postal{{indent, cut("CEP", 9)}};
+    TextLine postal { { indent, cut("CEP", 9) } };
     if (withNumber)
-        postal.append({16 + indent, cut("MATRICULA", 10)});
-    return {TextLine{},
-            TextLine{{indent, RETIRA_ACENTOS(cut("NOME", 35))}},
-            TextLine{{indent, RETIRA_ACENTOS(cut("ENDERECO", 45))}},
-            TextLine{{indent, RETIRA_ACENTOS(cut("BAIRRO", 15))}, {24 + indent, cut("ESTADO", 2)}},
-            postal,
-            TextLine{}};
+        postal.append({ 16 + indent, cut("MATRICULA", 10) });
+    return { TextLine {}, TextLine { { indent, RETIRA_ACENTOS(cut("NOME", 35)) } },
+        TextLine { { indent, RETIRA_ACENTOS(cut("ENDERECO", 45)) } },
+        TextLine { { indent, RETIRA_ACENTOS(cut("BAIRRO", 15)) }, { 24 + indent, cut("ESTADO", 2) } }, postal, TextLine {} };
 }
 
 bool Etiquetas_1colunas(printer::TPrintFast& pf, const LabelPrinter& lp, bool contaEtiqueta, RowSource& rows,
-                        const std::function<TextLabel(const Row&)>& block, bool ownPort)
+    const std::function<TextLabel(const Row&)>& block, bool ownPort)
 {
     const LoginGlobals& g = globals();
     if (g.ENDERECO_PORTA_IMPRESSORA != u"0000" && !IMPRESSORA_PRONTA(g.ENDERECO_PORTA_IMPRESSORA, g.PORTA_IMPRESSORA)) {

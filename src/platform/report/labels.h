@@ -63,7 +63,7 @@ TextLabel PrintEtiq(const Row& row, int indent, bool withNumber = true);
 // nothing was printed. The job goes to the receipt printer's port unless the
 // component keeps its own (ownPort false: the main window's component).
 bool Etiquetas_1colunas(printer::TPrintFast& pf, const LabelPrinter& lp, bool contaEtiqueta, RowSource& rows,
-                        const std::function<TextLabel(const Row&)>& block, bool ownPort = true);
+    const std::function<TextLabel(const Row&)>& block, bool ownPort = true);
 
 // The print step of a label window: family 1 prints the rows on the text
 // printer (four empty lines first), anything else lays them out on the sheet

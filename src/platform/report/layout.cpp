@@ -63,7 +63,7 @@ public:
         Row first;
         void reset(size_t n)
         {
-            sums.assign(n, Decimal{});
+            sums.assign(n, Decimal {});
             count = 0;
             first = Row();
         }
@@ -129,7 +129,12 @@ private:
 };
 
 Layouter::Layouter(const Report& report, RowSource& rows, PageSink& sink, int firstPage)
-    : r_(report), rows_(rows), sink_(sink), groupCount_(int(report.groups_.size())), firstPage_(firstPage), pageNo_(firstPage - 1)
+    : r_(report)
+    , rows_(rows)
+    , sink_(sink)
+    , groupCount_(int(report.groups_.size()))
+    , firstPage_(firstPage)
+    , pageNo_(firstPage - 1)
 {
     const QSizeF paper = r_.paperSize();
     left_ = r_.margins_.left();
@@ -151,10 +156,16 @@ const Layouter::Totals& Layouter::totals(const Band& band, Scope scope) const
         switch (band.kind()) {
         case Band::Kind::GroupHeader:
         case Band::Kind::GroupFooter:
-        case Band::Kind::Continuation: scope = Scope::Group; break;
+        case Band::Kind::Continuation:
+            scope = Scope::Group;
+            break;
         case Band::Kind::PageHeader:
-        case Band::Kind::PageFooter: scope = Scope::Page; break;
-        default: scope = Scope::Report; break;
+        case Band::Kind::PageFooter:
+            scope = Scope::Page;
+            break;
+        default:
+            scope = Scope::Report;
+            break;
         }
     }
     switch (scope) {
@@ -162,8 +173,10 @@ const Layouter::Totals& Layouter::totals(const Band& band, Scope scope) const
         const int level = band.groupLevel() >= 0 ? band.groupLevel() : groupCount_ - 1;
         return level >= 0 ? groupTotals_[size_t(level)] : reportTotals_;
     }
-    case Scope::Page: return pageTotals_;
-    default: return reportTotals_;
+    case Scope::Page:
+        return pageTotals_;
+    default:
+        return reportTotals_;
     }
 }
 
@@ -196,18 +209,21 @@ QString Layouter::textOf(const Element& e, const Context& c) const
     if (!e.timeFormat_.isEmpty())
         return timeOf(v).toString(e.timeFormat_);
     switch (v.typeId()) {
-    case QMetaType::QDate: return formatDate(v.toDate());
-    case QMetaType::QDateTime: return formatDateTime(v.toDateTime());
+    case QMetaType::QDate:
+        return formatDate(v.toDate());
+    case QMetaType::QDateTime:
+        return formatDateTime(v.toDateTime());
     case QMetaType::Double:
-    case QMetaType::Float: return formatFloat(QStringLiteral("0.##########"), v.toDouble());
-    default: return v.toString();
+    case QMetaType::Float:
+        return formatFloat(QStringLiteral("0.##########"), v.toDouble());
+    default:
+        return v.toString();
     }
 }
 
 QImage Layouter::pictureOf(const Element& e, const Context& c) const
 {
-    const QSize target(int(std::ceil(e.box_.width() / 25.4 * kPictureDpi)),
-                       int(std::ceil(e.box_.height() / 25.4 * kPictureDpi)));
+    const QSize target(int(std::ceil(e.box_.width() / 25.4 * kPictureDpi)), int(std::ceil(e.box_.height() / 25.4 * kPictureDpi)));
     const Qt::AspectRatioMode mode = e.style_->keepAspect ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio;
     const auto fit = [&](QImage image) {
         if (!image.isNull() && (image.width() > target.width() || image.height() > target.height())) {
@@ -278,8 +294,12 @@ std::optional<Layouter::Prepared> Layouter::prepare(const Band* band)
             }
             break;
         }
-        case Element::Kind::Line: item.kind = Item::Kind::Line; break;
-        case Element::Kind::Rect: item.kind = Item::Kind::Rect; break;
+        case Element::Kind::Line:
+            item.kind = Item::Kind::Line;
+            break;
+        case Element::Kind::Rect:
+            item.kind = Item::Kind::Rect;
+            break;
         case Element::Kind::Picture:
             item.kind = Item::Kind::Picture;
             item.image = pictureOf(e, c);
@@ -453,7 +473,7 @@ void Layouter::newPage()
     if (pageOpen_)
         finishPage();
     ++pageNo_;
-    page_ = Page{pageNo_, {}};
+    page_ = Page { pageNo_, {} };
     pageOpen_ = true;
     pageTotals_.reset(r_.totals_.size());
     y_ = top_;
@@ -474,7 +494,7 @@ void Layouter::finishPage()
     if (auto p = prepare(r_.pageFooter_.get()))
         put(*p, left_, footerTop_);
     sink_.addPage(std::move(page_));
-    page_ = Page{};
+    page_ = Page {};
     pageOpen_ = false;
 }
 
@@ -559,9 +579,18 @@ int Layouter::run()
 
 // ---- Context ---------------------------------------------------------------
 
-const Row& Context::row() const { return l_.row(); }
-int Context::page() const { return l_.page(); }
-qint64 Context::rowNumber() const { return l_.rowNumber(); }
+const Row& Context::row() const
+{
+    return l_.row();
+}
+int Context::page() const
+{
+    return l_.page();
+}
+qint64 Context::rowNumber() const
+{
+    return l_.rowNumber();
+}
 
 Decimal Context::sum(const QString& total, Scope scope) const
 {
@@ -571,9 +600,15 @@ Decimal Context::sum(const QString& total, Scope scope) const
     return l_.totals(band_, scope).sums[size_t(i)];
 }
 
-qint64 Context::count(Scope scope) const { return l_.totals(band_, scope).count; }
+qint64 Context::count(Scope scope) const
+{
+    return l_.totals(band_, scope).count;
+}
 
-const Row& Context::firstRow(Scope scope) const { return l_.totals(band_, scope).first; }
+const Row& Context::firstRow(Scope scope) const
+{
+    return l_.totals(band_, scope).first;
+}
 
 void Report::layout(RowSource& rows, PageSink& sink) const
 {
@@ -586,7 +621,10 @@ namespace {
 // Hands the pages on; the page count is told once, after the last report.
 class Forward final : public PageSink {
 public:
-    explicit Forward(Document& document) : d_(document) {}
+    explicit Forward(Document& document)
+        : d_(document)
+    {
+    }
     void addPage(Page&& page) override { d_.addPage(std::move(page)); }
 
 private:

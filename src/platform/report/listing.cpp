@@ -25,9 +25,9 @@ Band& pageOf(Report& report)
         .center()
         .bold();
     head.expr(w - 60, 14, 60, 5, [](const Context&) { return QStringLiteral("Data : ") + formatDate(Clock::today()); }).right();
-    head.expr(w - 60, 19, 60, 5, [](const Context&) {
-            return QStringLiteral("Hora : ") + Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
-        }).right();
+    head.expr(w - 60, 19, 60, 5,
+            [](const Context&) { return QStringLiteral("Hora : ") + Clock::now().time().toString(QStringLiteral("hh:mm:ss")); })
+        .right();
     report.pageFooter(6).pageNumber(w - 60, 1, 60, 5, QStringLiteral("Página: %1")).right();
     return head;
 }
@@ -54,7 +54,10 @@ Band& listingPage(Report& report, const QString& criterion)
     return head;
 }
 
-Band& listingColumns(Report& report, const QList<Column>& columns) { return listingLines(report, {columns}); }
+Band& listingColumns(Report& report, const QList<Column>& columns)
+{
+    return listingLines(report, { columns });
+}
 
 Band& listingLines(Report& report, const QList<QList<Column>>& lines)
 {
@@ -88,8 +91,8 @@ Band& listingLines(Report& report, const QList<QList<Column>>& lines)
     return detail;
 }
 
-void listingTotals(Band& band, const QString& label, const QList<Column>& columns, const QString& sumMask, const QString& countMask,
-                   int countColumn)
+void listingTotals(Band& band, const QString& label, const QList<Column>& columns, const QString& sumMask,
+    const QString& countMask, int countColumn)
 {
     const double width = listingColumnLeft(columns, int(columns.size()));
     band.line(0, 0.3, width - kGap, 0.3);
@@ -99,12 +102,15 @@ void listingTotals(Band& band, const QString& label, const QList<Column>& column
     band.count(countLeft, 1, 16, kRowHeight).mask(countMask).right().bold();
     for (int i = 0; i < columns.size(); ++i)
         if (columns.at(i).total)
-            band.sum(listingColumnLeft(columns, i), 1, columns.at(i).width, kRowHeight, columns.at(i).field).mask(sumMask).right().bold();
+            band.sum(listingColumnLeft(columns, i), 1, columns.at(i).width, kRowHeight, columns.at(i).field)
+                .mask(sumMask)
+                .right()
+                .bold();
 }
 
 Column opUsColumn(double width)
 {
-    Column c{QStringLiteral("Op/Us"), QString(), width};
+    Column c { QStringLiteral("Op/Us"), QString(), width };
     c.text = [](const Context& x) {
         return x.text(QStringLiteral("RECEPCIONISTA")).leftJustified(2) + u' ' + x.text(QStringLiteral("USUARIO"));
     };

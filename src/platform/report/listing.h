@@ -13,7 +13,10 @@ namespace qv::report {
 inline const QString kCountMask = QStringLiteral("######0");
 inline const QString kShortCountMask = QStringLiteral("###0");
 // A cell left empty whatever the row.
-inline TextFn blank() { return [](const Context&) { return QString(); }; }
+inline TextFn blank()
+{
+    return [](const Context&) { return QString(); };
+}
 
 // One column of a listing: its caption over its field.
 struct Column {
@@ -23,9 +26,9 @@ struct Column {
     Qt::Alignment align = Qt::AlignLeft;
     QString mask = {}; // numbers: "#,##0.00"
     bool date = false; // dd/mm/yyyy
-    TextFn text = {};  // a computed text in place of the field ("Op/Us", a looked-up name)
+    TextFn text = {}; // a computed text in place of the field ("Op/Us", a looked-up name)
     bool total = false; // summed on the totals lines (listingTotals)
-    QString over = {};  // a heading on a line above the caption ("Telefone" over "Celular")
+    QString over = {}; // a heading on a line above the caption ("Telefone" over "Celular")
     bool italic = false; // the detail field in italics
 };
 
@@ -53,8 +56,8 @@ double listingColumnLeft(const QList<Column>& columns, int index);
 // label, or at the right of the column countColumn when one is given (a
 // listing whose first money column comes early).
 void listingTotals(Band& band, const QString& label, const QList<Column>& columns,
-                   const QString& sumMask = QStringLiteral("R$ ###,###,##0.00"),
-                   const QString& countMask = QStringLiteral("######0"), int countColumn = -1);
+    const QString& sumMask = QStringLiteral("R$ ###,###,##0.00"), const QString& countMask = QStringLiteral("######0"),
+    int countColumn = -1);
 
 // "Op/Us": the receptionist's and the user's two-character codes of the row side by side.
 Column opUsColumn(double width = 14);

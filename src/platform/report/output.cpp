@@ -11,8 +11,14 @@
 
 namespace qv::report {
 
-QString printFailedText() { return QStringLiteral("Não foi possível imprimir !"); }
-QString pdfFailedText() { return QStringLiteral("Não foi possível gravar o arquivo PDF !"); }
+QString printFailedText()
+{
+    return QStringLiteral("Não foi possível imprimir !");
+}
+QString pdfFailedText()
+{
+    return QStringLiteral("Não foi possível gravar o arquivo PDF !");
+}
 
 namespace {
 
@@ -42,8 +48,8 @@ public:
 
     QString pdfFileName(const QString& suggested, QWidget* parent) override
     {
-        QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar PDF"), suggested,
-                                                    QStringLiteral("PDF (*.pdf)"));
+        QString name
+            = QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".pdf");
         return name;
@@ -84,13 +90,16 @@ bool previewOrPrint(const Report& report, RowSource& rows, const QString& kind, 
     return previewOrPrint(report.layout(rows), kind, parent);
 }
 
-void RecordingOutput::preview(const Document& document, QWidget*) { jobs.push_back({true, false, document}); }
+void RecordingOutput::preview(const Document& document, QWidget*)
+{
+    jobs.push_back({ true, false, document });
+}
 
 bool RecordingOutput::print(const Document& document, bool choosePrinter, QWidget*)
 {
     if (!printerWorks)
         return false;
-    jobs.push_back({false, choosePrinter, document});
+    jobs.push_back({ false, choosePrinter, document });
     return true;
 }
 
@@ -107,6 +116,9 @@ OutputOverride::OutputOverride()
     previous_ = installOutput(std::move(recorder));
 }
 
-OutputOverride::~OutputOverride() { installOutput(std::move(previous_)); }
+OutputOverride::~OutputOverride()
+{
+    installOutput(std::move(previous_));
+}
 
 } // namespace qv::report

@@ -43,7 +43,7 @@ QString pdfFailedText();
 class RecordingOutput final : public Output {
 public:
     struct Job {
-        bool previewed = false;     // false: printed
+        bool previewed = false; // false: printed
         bool choosePrinter = false; // the user was to pick the printer
         Document document;
     };
@@ -54,7 +54,7 @@ public:
 
     std::vector<Job> jobs;
     bool printerWorks = true;
-    QString pdfFile;         // what the save dialog answers
+    QString pdfFile; // what the save dialog answers
     QStringList pdfSuggestions;
     const Document& last() const { return jobs.back().document; }
 };

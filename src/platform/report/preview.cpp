@@ -23,13 +23,18 @@ constexpr double kMaxZoom = 4.0;
 constexpr double kZoomStep = 1.25;
 } // namespace
 
-PageView::PageView(const Document& document, QWidget* parent) : QWidget(parent), document_(document)
+PageView::PageView(const Document& document, QWidget* parent)
+    : QWidget(parent)
+    , document_(document)
 {
     setObjectName(QStringLiteral("pageView"));
     resizeToPage();
 }
 
-double PageView::dotsPerMmAtFullSize() const { return logicalDpiX() / 25.4; }
+double PageView::dotsPerMmAtFullSize() const
+{
+    return logicalDpiX() / 25.4;
+}
 
 void PageView::setPage(int index)
 {
@@ -63,7 +68,9 @@ void PageView::paintEvent(QPaintEvent*)
         paintPage(painter, document_.page(page_), d);
 }
 
-PreviewDialog::PreviewDialog(const Document& document, QWidget* parent) : QDialog(parent), document_(document)
+PreviewDialog::PreviewDialog(const Document& document, QWidget* parent)
+    : QDialog(parent)
+    , document_(document)
 {
     setObjectName(QStringLiteral("PreviewDialog"));
     setWindowTitle(document.title());
@@ -85,8 +92,8 @@ PreviewDialog::PreviewDialog(const Document& document, QWidget* parent) : QDialo
     close_ = button("closeButton", QStringLiteral("Fechar"), QStringLiteral("Fechar"));
 
     auto* bar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{first_, previous_, pageLabel_, next_, last_, zoomOut_, zoomLabel_,
-                                                      zoomIn_, fit_, print_, pdf_})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             first_, previous_, pageLabel_, next_, last_, zoomOut_, zoomLabel_, zoomIn_, fit_, print_, pdf_ })
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(close_);
@@ -166,15 +173,17 @@ void PreviewDialog::refresh()
     zoomOut_->setEnabled(zoom() > kMinZoom + 1e-9);
 }
 
-void PreviewDialog::printDocument() { output().print(document_, true, this); }
+void PreviewDialog::printDocument()
+{
+    output().print(document_, true, this);
+}
 
 void PreviewDialog::exportPdf()
 {
     QString suggested = document_.title().trimmed();
     suggested.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
-    const QString file = output().pdfFileName((suggested.isEmpty() ? QStringLiteral("relatorio") : suggested)
-                                                  + QStringLiteral(".pdf"),
-                                              this);
+    const QString file
+        = output().pdfFileName((suggested.isEmpty() ? QStringLiteral("relatorio") : suggested) + QStringLiteral(".pdf"), this);
     if (!file.isEmpty() && !writePdf(document_, file))
         MENSAGEM(QStringLiteral("!"), pdfFailedText(), file);
 }
@@ -182,11 +191,20 @@ void PreviewDialog::exportPdf()
 void PreviewDialog::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_PageDown: showPage(currentPage() + 1); return;
-    case Qt::Key_PageUp: showPage(currentPage() - 1); return;
-    case Qt::Key_Home: showPage(0); return;
-    case Qt::Key_End: showPage(document_.pageCount() - 1); return;
-    default: QDialog::keyPressEvent(event);
+    case Qt::Key_PageDown:
+        showPage(currentPage() + 1);
+        return;
+    case Qt::Key_PageUp:
+        showPage(currentPage() - 1);
+        return;
+    case Qt::Key_Home:
+        showPage(0);
+        return;
+    case Qt::Key_End:
+        showPage(document_.pageCount() - 1);
+        return;
+    default:
+        QDialog::keyPressEvent(event);
     }
 }
 

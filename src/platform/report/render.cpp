@@ -105,12 +105,12 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm)
             if (style.pen <= 0)
                 break;
             painter.setPen(QPen(style.color, style.pen * d, Qt::SolidLine, Qt::FlatCap));
-            painter.drawLine(QPointF(item.rect.left() * d, item.rect.top() * d),
-                             QPointF(item.rect.right() * d, item.rect.bottom() * d));
+            painter.drawLine(
+                QPointF(item.rect.left() * d, item.rect.top() * d), QPointF(item.rect.right() * d, item.rect.bottom() * d));
             break;
         case Item::Kind::Rect:
-            painter.setPen(style.pen > 0 ? QPen(style.color, style.pen * d, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)
-                                         : QPen(Qt::NoPen));
+            painter.setPen(
+                style.pen > 0 ? QPen(style.color, style.pen * d, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin) : QPen(Qt::NoPen));
             painter.setBrush(style.fill.isValid() ? QBrush(style.fill) : QBrush(Qt::NoBrush));
             painter.drawRect(px(item.rect));
             painter.setBrush(Qt::NoBrush);

@@ -187,7 +187,10 @@ Element& Band::line(double x1, double y1, double x2, double y2)
     return add(Element::Kind::Line, QRectF(QPointF(x1, y1), QPointF(x2, y2)));
 }
 
-Element& Band::rect(double x, double y, double w, double h) { return add(Element::Kind::Rect, QRectF(x, y, w, h)); }
+Element& Band::rect(double x, double y, double w, double h)
+{
+    return add(Element::Kind::Rect, QRectF(x, y, w, h));
+}
 
 Element& Band::picture(double x, double y, double w, double h, const QString& column)
 {
@@ -245,13 +248,25 @@ Band& Group::band(std::unique_ptr<Band>& slot, Band::Kind kind, const char* pref
     return *slot;
 }
 
-Band& Group::header(double height) { return band(header_, Band::Kind::GroupHeader, "groupHeader", height); }
-Band& Group::footer(double height) { return band(footer_, Band::Kind::GroupFooter, "groupFooter", height); }
-Band& Group::continuation(double height) { return band(continuation_, Band::Kind::Continuation, "continuation", height); }
+Band& Group::header(double height)
+{
+    return band(header_, Band::Kind::GroupHeader, "groupHeader", height);
+}
+Band& Group::footer(double height)
+{
+    return band(footer_, Band::Kind::GroupFooter, "groupFooter", height);
+}
+Band& Group::continuation(double height)
+{
+    return band(continuation_, Band::Kind::Continuation, "continuation", height);
+}
 
 // ---- Report ----------------------------------------------------------------
 
-Report::Report(const QString& title) : caption_(title) {}
+Report::Report(const QString& title)
+    : caption_(title)
+{
+}
 Report::~Report() = default;
 
 Report& Report::landscape()
@@ -300,7 +315,7 @@ Report& Report::total(const QString& name, ValueFn value)
     if (i >= 0)
         totals_[size_t(i)].value = std::move(value);
     else
-        totals_.push_back({name, std::move(value)});
+        totals_.push_back({ name, std::move(value) });
     return *this;
 }
 
@@ -326,12 +341,30 @@ Band& Report::band(std::unique_ptr<Band>& slot, Band::Kind kind, const char* nam
     return *slot;
 }
 
-Band& Report::title(double height) { return band(title_, Band::Kind::Title, "title", height); }
-Band& Report::pageHeader(double height) { return band(pageHeader_, Band::Kind::PageHeader, "pageHeader", height); }
-Band& Report::columnHeader(double height) { return band(columnHeader_, Band::Kind::ColumnHeader, "columnHeader", height); }
-Band& Report::detail(double height) { return band(detail_, Band::Kind::Detail, "detail", height); }
-Band& Report::summary(double height) { return band(summary_, Band::Kind::Summary, "summary", height); }
-Band& Report::pageFooter(double height) { return band(pageFooter_, Band::Kind::PageFooter, "pageFooter", height); }
+Band& Report::title(double height)
+{
+    return band(title_, Band::Kind::Title, "title", height);
+}
+Band& Report::pageHeader(double height)
+{
+    return band(pageHeader_, Band::Kind::PageHeader, "pageHeader", height);
+}
+Band& Report::columnHeader(double height)
+{
+    return band(columnHeader_, Band::Kind::ColumnHeader, "columnHeader", height);
+}
+Band& Report::detail(double height)
+{
+    return band(detail_, Band::Kind::Detail, "detail", height);
+}
+Band& Report::summary(double height)
+{
+    return band(summary_, Band::Kind::Summary, "summary", height);
+}
+Band& Report::pageFooter(double height)
+{
+    return band(pageFooter_, Band::Kind::PageFooter, "pageFooter", height);
+}
 
 Group& Report::group(const QString& column)
 {
@@ -347,11 +380,20 @@ Group& Report::group(const QString& name, std::function<QString(const Row&)> key
     return *groups_.back();
 }
 
-QSizeF Report::paperSize() const { return orientation_ == QPageLayout::Landscape ? paper_.transposed() : paper_; }
+QSizeF Report::paperSize() const
+{
+    return orientation_ == QPageLayout::Landscape ? paper_.transposed() : paper_;
+}
 
-double Report::width() const { return paperSize().width() - margins_.left() - margins_.right(); }
+double Report::width() const
+{
+    return paperSize().width() - margins_.left() - margins_.right();
+}
 
-double Report::columnWidth() const { return (width() - (columns_ - 1) * columnSpacing_) / columns_; }
+double Report::columnWidth() const
+{
+    return (width() - (columns_ - 1) * columnSpacing_) / columns_;
+}
 
 Document Report::layout(RowSource& rows) const
 {

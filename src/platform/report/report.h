@@ -59,7 +59,11 @@ public:
 
 private:
     friend class Layouter;
-    Context(const Layouter& layouter, const Band& band) : l_(layouter), band_(band) {}
+    Context(const Layouter& layouter, const Band& band)
+        : l_(layouter)
+        , band_(band)
+    {
+    }
     const Layouter& l_;
     const Band& band_;
 };
@@ -108,7 +112,12 @@ public:
 private:
     friend class Band;
     friend class Layouter;
-    Element(Kind kind, const QRectF& box, const Style& style) : kind_(kind), box_(box), style_(std::make_shared<Style>(style)) {}
+    Element(Kind kind, const QRectF& box, const Style& style)
+        : kind_(kind)
+        , box_(box)
+        , style_(std::make_shared<Style>(style))
+    {
+    }
     Style& style();
 
     Kind kind_;
@@ -171,7 +180,13 @@ private:
     friend class Group;
     friend class Layouter;
     Band(Report& report, Kind kind, const QString& name, double height, int level = -1)
-        : report_(report), kind_(kind), name_(name), height_(height), level_(level) {}
+        : report_(report)
+        , kind_(kind)
+        , name_(name)
+        , height_(height)
+        , level_(level)
+    {
+    }
     Element& add(Element::Kind kind, const QRectF& box);
 
     Report& report_;
@@ -199,7 +214,12 @@ private:
     friend class Report;
     friend class Layouter;
     Group(Report& report, const QString& name, std::function<QString(const Row&)> key, int level)
-        : report_(report), name_(name), key_(std::move(key)), level_(level) {}
+        : report_(report)
+        , name_(name)
+        , key_(std::move(key))
+        , level_(level)
+    {
+    }
     Band& band(std::unique_ptr<Band>& slot, Band::Kind kind, const char* prefix, double height);
 
     Report& report_;
@@ -282,9 +302,9 @@ private:
 
     QString caption_;
     QString heading_;
-    QSizeF paper_{210, 297};
+    QSizeF paper_ { 210, 297 };
     QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
-    QMarginsF margins_{10, 10, 10, 10};
+    QMarginsF margins_ { 10, 10, 10, 10 };
     int columns_ = 1;
     double columnSpacing_ = 0;
     bool columnsDown_ = false;
@@ -298,7 +318,10 @@ private:
 // pages numbered on through all of them.
 class Composite {
 public:
-    explicit Composite(const QString& title) : title_(title) {}
+    explicit Composite(const QString& title)
+        : title_(title)
+    {
+    }
     // Lays the report out over its rows now; the document takes the first
     // report's paper.
     void add(const Report& report, RowSource& rows);

@@ -12,12 +12,15 @@
 
 namespace qv::report {
 
-QList<QWidget*> ReportButtons::runButtons() const { return {video, print}; }
+QList<QWidget*> ReportButtons::runButtons() const
+{
+    return { video, print };
+}
 
 QVBoxLayout* ReportButtons::column() const
 {
     auto* c = new QVBoxLayout;
-    for (QToolButton* b : {video, print, close})
+    for (QToolButton* b : { video, print, close })
         c->addWidget(b);
     c->addStretch();
     return c;
@@ -27,7 +30,7 @@ QHBoxLayout* ReportButtons::row() const
 {
     auto* r = new QHBoxLayout;
     r->addStretch();
-    for (QToolButton* b : {video, print, close})
+    for (QToolButton* b : { video, print, close })
         r->addWidget(b);
     return r;
 }

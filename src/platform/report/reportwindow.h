@@ -48,8 +48,8 @@ struct ReportButtons {
     // Vídeo runs "V", the print button "I", the close button closes the window.
     void connectRun(QWidget* window, const std::function<void(const QString& kind)>& run) const;
 };
-ReportButtons reportButtons(QWidget* parent, const QString& printHint = QStringLiteral("Impressora"),
-                            const QString& closeHint = QStringLiteral("Sair"));
+ReportButtons reportButtons(
+    QWidget* parent, const QString& printHint = QStringLiteral("Impressora"), const QString& closeHint = QStringLiteral("Sair"));
 
 // What one run needs of its window.
 struct RunSettings {
@@ -64,7 +64,7 @@ enum class RunOutcome { Shown, Empty, Failed, Refused };
 // Thrown by a builder that gives up before its report (a write it must make
 // first failed and was rolled back): the run ends quietly with Refused, and
 // the window tells the user and does what its failure asks.
-struct RunRefused {};
+struct RunRefused { };
 
 // The document of a run; none when nothing was found. May throw db::DbError.
 using DocumentBuilder = std::function<std::optional<Document>()>;

@@ -7,7 +7,8 @@
 
 namespace qv::report {
 
-Row::Columns::Columns(const QStringList& names) : names_(names)
+Row::Columns::Columns(const QStringList& names)
+    : names_(names)
 {
     for (int i = 0; i < names.size(); ++i) {
         const QString key = names[i].toLower();
@@ -17,7 +18,8 @@ Row::Columns::Columns(const QStringList& names) : names_(names)
 }
 
 Row::Row(std::shared_ptr<const Columns> columns, QVector<QVariant> values)
-    : columns_(std::move(columns)), values_(std::move(values))
+    : columns_(std::move(columns))
+    , values_(std::move(values))
 {
 }
 
@@ -37,12 +39,19 @@ QString Row::text(const QString& column) const
     return v.isNull() ? QStringLiteral("") : v.toString();
 }
 
-QDate Row::date(const QString& column) const { return db::dateFromDatabase(value(column)); }
+QDate Row::date(const QString& column) const
+{
+    return db::dateFromDatabase(value(column));
+}
 
-QDateTime Row::dateTime(const QString& column) const { return db::dateTimeFromDatabase(value(column)); }
+QDateTime Row::dateTime(const QString& column) const
+{
+    return db::dateTimeFromDatabase(value(column));
+}
 
 ListRows::ListRows(const QStringList& columns, QList<QVariantList> rows)
-    : columns_(std::make_shared<const Row::Columns>(columns)), rows_(std::move(rows))
+    : columns_(std::make_shared<const Row::Columns>(columns))
+    , rows_(std::move(rows))
 {
 }
 
@@ -55,7 +64,8 @@ bool ListRows::next(Row& row)
     return true;
 }
 
-QueryRows::QueryRows(db::Query& query) : query_(query)
+QueryRows::QueryRows(db::Query& query)
+    : query_(query)
 {
     if (!query_.sqlQuery().isActive()) {
         query_.setStreaming(true);

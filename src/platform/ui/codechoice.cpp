@@ -11,7 +11,9 @@
 
 namespace qv::ui {
 
-CodeChoice::CodeChoice(QWidget* parent, CodeChoiceConfig config) : QObject(parent), config_(std::move(config))
+CodeChoice::CodeChoice(QWidget* parent, CodeChoiceConfig config)
+    : QObject(parent)
+    , config_(std::move(config))
 {
     grid_ = readOnlyGrid(parent, config_.grid, config_.columns, model_);
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
@@ -48,9 +50,18 @@ void CodeChoice::setDescriptionTitle(const QString& title)
     model_->setHeaderData(1, Qt::Horizontal, title);
 }
 
-bool CodeChoice::all() const { return code_->text().trimmed() == config_.allCode; }
-QString CodeChoice::code() const { return code_->text().trimmed(); }
-QString CodeChoice::description() const { return label_->text(); }
+bool CodeChoice::all() const
+{
+    return code_->text().trimmed() == config_.allCode;
+}
+QString CodeChoice::code() const
+{
+    return code_->text().trimmed();
+}
+QString CodeChoice::description() const
+{
+    return label_->text();
+}
 
 void CodeChoice::choose(int row)
 {

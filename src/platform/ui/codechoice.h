@@ -22,11 +22,11 @@ namespace qv::ui {
 // chooses it (and, where asked, any character typed on the list); Insert and
 // Delete do nothing. Nothing goes back to "all" but reset().
 struct CodeChoiceConfig {
-    QString grid;       // DBGGRUPO
-    QString edit;       // EDTGRUPO
-    QString label;      // Label3
-    QString allCode;    // "99"
-    QString allText;    // " ( 99 ) = Todos "
+    QString grid; // DBGGRUPO
+    QString edit; // EDTGRUPO
+    QString label; // Label3
+    QString allCode; // "99"
+    QString allText; // " ( 99 ) = Todos "
     QList<GridColumn> columns; // code first, description second
     bool typingChooses = false;
 };

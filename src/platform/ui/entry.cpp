@@ -12,7 +12,10 @@
 
 namespace qv::ui {
 
-bool isEnter(const QKeyEvent& k) { return k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter; }
+bool isEnter(const QKeyEvent& k)
+{
+    return k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter;
+}
 
 bool typesText(const QKeyEvent& k)
 {
@@ -43,7 +46,10 @@ bool codeEditKey(const QKeyEvent& key, const std::function<void()>& enter)
     return !codeKeyAllowed(key);
 }
 
-QString padLeft(const QString& code, int width) { return code.rightJustified(width, u'0'); }
+QString padLeft(const QString& code, int width)
+{
+    return code.rightJustified(width, u'0');
+}
 
 bool moneyKey(QLineEdit& edit, QKeyEvent& key)
 {

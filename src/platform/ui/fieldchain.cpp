@@ -15,7 +15,7 @@ int FieldChain::add(Link link)
 
 int FieldChain::add(QWidget* field, std::function<bool()> onEnter, std::function<QWidget*()> next)
 {
-    return add(Link{field, std::move(onEnter), std::move(next), {}, {}});
+    return add(Link { field, std::move(onEnter), std::move(next), {}, {} });
 }
 
 int FieldChain::indexOf(const QObject* field) const
@@ -42,7 +42,10 @@ bool FieldChain::enter(int index)
     return true;
 }
 
-bool FieldChain::enter(QWidget* field) { return enter(indexOf(field)); }
+bool FieldChain::enter(QWidget* field)
+{
+    return enter(indexOf(field));
+}
 
 void FieldChain::focus(QWidget* field)
 {

@@ -18,8 +18,8 @@ public:
     // What an event on a control comes to for a field.
     enum class Key {
         NotMine, // on a control of another field, or of none
-        Pass,    // the control handles it as usual
-        Drop,    // swallowed
+        Pass, // the control handles it as usual
+        Drop, // swallowed
         Entered, // Enter, accepted by the field's key rule: the chain runs the field's Enter
     };
     struct Link {
@@ -35,7 +35,10 @@ public:
         std::function<void()> focus;
     };
 
-    explicit FieldChain(QWidget& form) : form_(form) {}
+    explicit FieldChain(QWidget& form)
+        : form_(form)
+    {
+    }
 
     // Where the chain ends: Confirma.
     void setEnd(QWidget* end) { end_ = end; }

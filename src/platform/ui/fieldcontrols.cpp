@@ -27,9 +27,15 @@
 namespace qv::ui {
 namespace {
 
-bool insertOrDelete(const QKeyEvent& key) { return key.key() == Qt::Key_Insert || key.key() == Qt::Key_Delete; }
+bool insertOrDelete(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Insert || key.key() == Qt::Key_Delete;
+}
 
-bool entered(const QEvent* event) { return event->type() == QEvent::KeyPress && isEnter(*static_cast<const QKeyEvent*>(event)); }
+bool entered(const QEvent* event)
+{
+    return event->type() == QEvent::KeyPress && isEnter(*static_cast<const QKeyEvent*>(event));
+}
 
 // -1 for the arrows up and left, 1 for down and right, 0 for any other key.
 int arrowStep(const QKeyEvent& key)
@@ -64,7 +70,9 @@ bool digitsOrKeys(const RegisterField& field, const QKeyEvent& key)
 // A field typed into an edit.
 class LineControl : public FieldControl {
 public:
-    LineControl(RegisterWindow& window, const RegisterField& field) : FieldControl(window, field), edit_(new QLineEdit(&window))
+    LineControl(RegisterWindow& window, const RegisterField& field)
+        : FieldControl(window, field)
+        , edit_(new QLineEdit(&window))
     {
         if (field.maxLength > 0)
             edit_->setMaxLength(field.maxLength);
@@ -81,7 +89,8 @@ protected:
 // Upper-case text; only the register's characters when it names them.
 class TextControl : public LineControl {
 public:
-    TextControl(RegisterWindow& window, const RegisterField& field) : LineControl(window, field)
+    TextControl(RegisterWindow& window, const RegisterField& field)
+        : LineControl(window, field)
     {
         // Typed in upper case, as the register keeps it.
         upperCaseAsTyped(edit_);
@@ -113,8 +122,8 @@ public:
     using LineControl::LineControl;
     void load(const QVariant& v, bool) override
     {
-        edit_->setText(v.isNull() ? QString()
-                                  : formatFloat(field_.mask.isEmpty() ? QStringLiteral("##0.###") : field_.mask, v.toDouble()));
+        edit_->setText(
+            v.isNull() ? QString() : formatFloat(field_.mask.isEmpty() ? QStringLiteral("##0.###") : field_.mask, v.toDouble()));
     }
     QVariant stored() const override { return numberOf(edit_->text()).value_or(0); }
 
@@ -141,8 +150,9 @@ public:
     using DecimalControl::DecimalControl;
     void load(const QVariant& v, bool) override
     {
-        edit_->setText(v.isNull() ? QString()
-                                  : Money::fromVariant(v).format(field_.mask.isEmpty() ? QStringLiteral("#,##0.00") : field_.mask));
+        edit_->setText(v.isNull()
+                ? QString()
+                : Money::fromVariant(v).format(field_.mask.isEmpty() ? QStringLiteral("#,##0.00") : field_.mask));
     }
     QVariant stored() const override { return Money::fromDouble(numberOf(edit_->text()).value_or(0)).toVariant(); }
 
@@ -164,7 +174,8 @@ protected:
 // A day, dd/mm/yyyy, in a masked edit.
 class DateControl : public LineControl {
 public:
-    DateControl(RegisterWindow& window, const RegisterField& field) : LineControl(window, field)
+    DateControl(RegisterWindow& window, const RegisterField& field)
+        : LineControl(window, field)
     {
         edit_->setInputMask(QStringLiteral("99/99/9999;_"));
     }
@@ -209,7 +220,8 @@ private:
 // A time of day, hh:mm; "." is typed as ":".
 class TimeControl : public LineControl {
 public:
-    TimeControl(RegisterWindow& window, const RegisterField& field) : LineControl(window, field)
+    TimeControl(RegisterWindow& window, const RegisterField& field)
+        : LineControl(window, field)
     {
         if (field.maxLength <= 0)
             edit_->setMaxLength(5);
@@ -256,7 +268,8 @@ protected:
 class CheckControl : public FieldControl {
 public:
     CheckControl(RegisterWindow& window, const RegisterField& field)
-        : FieldControl(window, field), box_(new QCheckBox(field.label, &window))
+        : FieldControl(window, field)
+        , box_(new QCheckBox(field.label, &window))
     {
         box_->installEventFilter(&window);
     }
@@ -281,7 +294,8 @@ private:
 class ChoiceControl : public FieldControl {
 public:
     ChoiceControl(RegisterWindow& window, const RegisterField& field)
-        : FieldControl(window, field), box_(new QGroupBox(field.label, &window))
+        : FieldControl(window, field)
+        , box_(new QGroupBox(field.label, &window))
     {
         auto* layout = new QHBoxLayout(box_);
         group_ = new QButtonGroup(box_);
@@ -367,7 +381,9 @@ private:
 // A drop-down list the value is chosen from; nothing is typed into it.
 class ListControl : public FieldControl {
 public:
-    ListControl(RegisterWindow& window, const RegisterField& field) : FieldControl(window, field), box_(new QComboBox(&window))
+    ListControl(RegisterWindow& window, const RegisterField& field)
+        : FieldControl(window, field)
+        , box_(new QComboBox(&window))
     {
         // Editable only so that a stored value outside the list can be shown.
         box_->setEditable(true);
@@ -429,7 +445,8 @@ private:
 // ---------------------------------------------------------------- the code of another table
 
 LookupControl::LookupControl(RegisterWindow& window, const RegisterField& field)
-    : FieldControl(window, field), holder_(new QWidget(&window))
+    : FieldControl(window, field)
+    , holder_(new QWidget(&window))
 {
     auto* layout = new QHBoxLayout(holder_);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -453,14 +470,14 @@ LookupControl::LookupControl(RegisterWindow& window, const RegisterField& field)
     picker_->hide();
     const QString column = field.column;
     QObject::connect(picker_, &QTableView::doubleClicked, &window,
-                     [&window, column](const QModelIndex& i) { window.pickLookup(column, i.row()); });
+        [&window, column](const QModelIndex& i) { window.pickLookup(column, i.row()); });
     QObject::connect(button_, &QToolButton::clicked, &window, [this] { showPicker(); });
 }
 
 QList<GridColumn> LookupControl::pickerColumns() const
 {
     const RegisterField::Lookup& l = field_.lookup;
-    return {{l.gridCaptions.value(0), l.key}, {l.gridCaptions.value(1), l.name}};
+    return { { l.gridCaptions.value(0), l.key }, { l.gridCaptions.value(1), l.name } };
 }
 
 void LookupControl::showPicker()
@@ -476,8 +493,9 @@ void LookupControl::showPicker()
     fitColumns(picker_, columns);
     // Over the window, under the code it fills, or over it where the window ends too soon.
     const int rows = qBound(1, model->rowCount(), 8);
-    const int height = qMin(window_.height(), picker_->horizontalHeader()->sizeHint().height()
-                                                  + rows * picker_->verticalHeader()->defaultSectionSize() + 2 * picker_->frameWidth());
+    const int height = qMin(window_.height(),
+        picker_->horizontalHeader()->sizeHint().height() + rows * picker_->verticalHeader()->defaultSectionSize()
+            + 2 * picker_->frameWidth());
     const QPoint at = holder_->mapTo(&window_, QPoint(0, 0));
     int y = at.y() + holder_->height();
     if (y + height > window_.height())
@@ -489,11 +507,20 @@ void LookupControl::showPicker()
     picker_->setCurrentIndex(model->index(0, 0));
 }
 
-QWidget* LookupControl::control() const { return edit_; }
+QWidget* LookupControl::control() const
+{
+    return edit_;
+}
 
-QWidget* LookupControl::placed() const { return holder_; }
+QWidget* LookupControl::placed() const
+{
+    return holder_;
+}
 
-QLineEdit* LookupControl::lineEdit() const { return edit_; }
+QLineEdit* LookupControl::lineEdit() const
+{
+    return edit_;
+}
 
 void LookupControl::clear()
 {
@@ -507,7 +534,10 @@ void LookupControl::load(const QVariant& v, bool tell)
     show(tell);
 }
 
-QVariant LookupControl::stored() const { return edit_->text().trimmed(); }
+QVariant LookupControl::stored() const
+{
+    return edit_->text().trimmed();
+}
 
 void LookupControl::setEnabled(bool enabled)
 {
@@ -522,7 +552,7 @@ bool LookupControl::show(bool tell)
 {
     const RegisterField::Lookup& l = field_.lookup;
     const QVariant found = window_.db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :K").arg(l.name, l.table, l.key),
-                                               {{QStringLiteral(":K"), edit_->text()}});
+        { { QStringLiteral(":K"), edit_->text() } });
     if (found.isValid()) {
         name_->setText(found.toString());
         return true;
@@ -586,7 +616,10 @@ FieldControl::Outcome LookupControl::handle(QObject* watched, QEvent* event)
     return FieldControl::handle(watched, event);
 }
 
-bool LookupControl::typed(QKeyEvent& key) { return digitsOrKeys(field_, key); }
+bool LookupControl::typed(QKeyEvent& key)
+{
+    return digitsOrKeys(field_, key);
+}
 
 bool LookupControl::acceptEnter()
 {
@@ -601,13 +634,23 @@ bool LookupControl::acceptEnter()
     return true;
 }
 
-bool LookupControl::acceptConfirm() { return textGiven(); }
+bool LookupControl::acceptConfirm()
+{
+    return textGiven();
+}
 
 // ---------------------------------------------------------------- every kind
 
-FieldControl::FieldControl(RegisterWindow& window, const RegisterField& field) : window_(window), field_(field) {}
+FieldControl::FieldControl(RegisterWindow& window, const RegisterField& field)
+    : window_(window)
+    , field_(field)
+{
+}
 
-QString FieldControl::text() const { return lineEdit() ? lineEdit()->text() : QString(); }
+QString FieldControl::text() const
+{
+    return lineEdit() ? lineEdit()->text() : QString();
+}
 
 void FieldControl::setText(const QString& text)
 {
@@ -621,9 +664,15 @@ void FieldControl::clear()
         e->clear();
 }
 
-void FieldControl::setEnabled(bool enabled) { control()->setEnabled(enabled); }
+void FieldControl::setEnabled(bool enabled)
+{
+    control()->setEnabled(enabled);
+}
 
-void FieldControl::focus() { control()->setFocus(); }
+void FieldControl::focus()
+{
+    control()->setFocus();
+}
 
 FieldControl::Outcome FieldControl::handle(QObject* watched, QEvent* event)
 {
@@ -639,7 +688,10 @@ FieldControl::Outcome FieldControl::handle(QObject* watched, QEvent* event)
     return isEnter(*key) ? Outcome::Entered : Outcome::Pass;
 }
 
-bool FieldControl::typed(QKeyEvent&) { return true; }
+bool FieldControl::typed(QKeyEvent&)
+{
+    return true;
+}
 
 bool FieldControl::enter()
 {

@@ -52,7 +52,7 @@ public:
     virtual QVariant stored() const = 0;
     virtual void setEnabled(bool enabled);
     // Reads again what the field offers to choose from.
-    virtual void refresh() {}
+    virtual void refresh() { }
     // Puts the focus where the field is typed into or chosen.
     virtual void focus();
 

@@ -23,9 +23,15 @@ void enable(const QList<QPointer<QWidget>>& widgets, bool enabled)
 
 } // namespace
 
-void FormModes::setToolbar(const QList<QWidget*>& buttons) { toolbar_ = guarded(buttons); }
+void FormModes::setToolbar(const QList<QWidget*>& buttons)
+{
+    toolbar_ = guarded(buttons);
+}
 
-void FormModes::setActions(const QList<QWidget*>& buttons) { actions_ = guarded(buttons); }
+void FormModes::setActions(const QList<QWidget*>& buttons)
+{
+    actions_ = guarded(buttons);
+}
 
 void FormModes::addField(QWidget* field)
 {
@@ -36,7 +42,10 @@ void FormModes::addField(QWidget* field)
     });
 }
 
-void FormModes::addField(std::function<void(bool)> enable) { fields_.append(std::move(enable)); }
+void FormModes::addField(std::function<void(bool)> enable)
+{
+    fields_.append(std::move(enable));
+}
 
 QString FormModes::caption(Mode mode) const
 {
@@ -53,7 +62,10 @@ QString FormModes::caption(Mode mode) const
     return captions_.browse;
 }
 
-void FormModes::enter(Mode mode) { enter(mode, caption(mode)); }
+void FormModes::enter(Mode mode)
+{
+    enter(mode, caption(mode));
+}
 
 void FormModes::enter(Mode mode, const QString& caption)
 {
@@ -63,9 +75,15 @@ void FormModes::enter(Mode mode, const QString& caption)
     setToolbarEnabled(!active());
 }
 
-void FormModes::setToolbarEnabled(bool enabled) { enable(toolbar_, enabled); }
+void FormModes::setToolbarEnabled(bool enabled)
+{
+    enable(toolbar_, enabled);
+}
 
-void FormModes::setActionsEnabled(bool enabled) { enable(actions_, enabled); }
+void FormModes::setActionsEnabled(bool enabled)
+{
+    enable(actions_, enabled);
+}
 
 void FormModes::setFieldsEnabled(bool enabled)
 {

@@ -19,7 +19,10 @@ public:
         QString browse, insert, edit, remove;
     };
 
-    explicit FormModes(QWidget& window) : window_(window) {}
+    explicit FormModes(QWidget& window)
+        : window_(window)
+    {
+    }
 
     // The buttons usable only while idle, and those only outside it (Confirma, Cancela).
     void setToolbar(const QList<QWidget*>& buttons);

@@ -6,8 +6,14 @@ namespace {
 FrameServices* currentFrame = nullptr;
 }
 
-FrameServices* FrameServices::current() { return currentFrame; }
+FrameServices* FrameServices::current()
+{
+    return currentFrame;
+}
 
-void FrameServices::setCurrent(FrameServices* f) { currentFrame = f; }
+void FrameServices::setCurrent(FrameServices* f)
+{
+    currentFrame = f;
+}
 
 } // namespace qv::ui

@@ -72,7 +72,7 @@ public:
 // The cash desk as the login finds it after a good password.
 struct CashDeskAtLogin {
     bool operatorOpen = false; // on this workstation
-    QDate newestDay;           // the newest opening of any workstation; null when none
+    QDate newestDay; // the newest opening of any workstation; null when none
     // This workstation's current register.
     bool registerExists = false;
     QDate opening;

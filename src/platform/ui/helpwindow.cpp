@@ -9,8 +9,8 @@
 
 namespace qv::ui {
 
-HelpWindow::HelpWindow(const QString& windowClass, const QString& caption, const QString& heading, const QStringList& lines,
-                       QWidget* parent)
+HelpWindow::HelpWindow(
+    const QString& windowClass, const QString& caption, const QString& heading, const QStringList& lines, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(windowClass);

@@ -9,7 +9,7 @@ class HelpWindow : public QDialog {
     Q_OBJECT
 public:
     HelpWindow(const QString& windowClass, const QString& caption, const QString& heading, const QStringList& lines,
-               QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 };
 
 } // namespace qv::ui

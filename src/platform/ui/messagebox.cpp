@@ -74,7 +74,8 @@ bool openTables(std::initializer_list<OpenStep> steps, bool recordTaken)
     return true;
 }
 
-bool openOnFirstShow(QWidget* window, bool& opened, const std::function<bool()>& open, bool recordTaken, std::function<void()> close)
+bool openOnFirstShow(
+    QWidget* window, bool& opened, const std::function<bool()>& open, bool recordTaken, std::function<void()> close)
 {
     if (opened)
         return false;

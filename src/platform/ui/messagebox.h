@@ -39,8 +39,8 @@ bool openTables(std::initializer_list<OpenStep> steps, bool recordTaken = false)
 // recordTaken "Registro já alocado" is told, and the window closes later (as
 // it may still be showing) by close, or else by rejecting or closing it.
 // True when the window goes on with this show.
-bool openOnFirstShow(QWidget* window, bool& opened, const std::function<bool()>& open, bool recordTaken = false,
-                     std::function<void()> close = {});
+bool openOnFirstShow(
+    QWidget* window, bool& opened, const std::function<bool()>& open, bool recordTaken = false, std::function<void()> close = {});
 // A write that failed: logged, and "Gravando na tabela !" with the table.
 void writeFailed(const db::DbError& e, const QString& table);
 

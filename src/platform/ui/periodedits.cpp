@@ -35,7 +35,8 @@ QLineEdit* periodEdit(QWidget* parent, const QString& name, PeriodUnit unit)
 
 // ---------------------------------------------------------------- competence
 
-CompetenceEdit::CompetenceEdit(QWidget* parent, const QDate& month) : QObject(parent)
+CompetenceEdit::CompetenceEdit(QWidget* parent, const QDate& month)
+    : QObject(parent)
 {
     row_ = new QHBoxLayout;
     row_->addWidget(new QLabel(QStringLiteral("Competência"), parent));
@@ -75,7 +76,10 @@ bool CompetenceEdit::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- period
 
 PeriodEdits::PeriodEdits(QLineEdit* first, QLineEdit* last, PeriodRules rules, QObject* parent)
-    : QObject(parent), first_(first), last_(last), rules_(std::move(rules))
+    : QObject(parent)
+    , first_(first)
+    , last_(last)
+    , rules_(std::move(rules))
 {
     first_->installEventFilter(this);
     last_->installEventFilter(this);
@@ -155,7 +159,8 @@ bool PeriodEdits::inOrder(bool atEnter)
 {
     // Compared as yyyymmdd texts, as the dates are kept.
     if (dateKey(dateOf(last_->text(), rules_.unit)) < dateKey(dateOf(first_->text(), rules_.unit))) {
-        MENSAGEM(kInfo, atEnter && !rules_.enterOrderText.isEmpty() ? rules_.enterOrderText : rules_.orderText, rules_.orderDetail);
+        MENSAGEM(
+            kInfo, atEnter && !rules_.enterOrderText.isEmpty() ? rules_.enterOrderText : rules_.orderText, rules_.orderDetail);
         if (rules_.clearRefused && !(atEnter && rules_.keptAtEnter))
             last_->clear();
         last_->setFocus();
@@ -164,7 +169,10 @@ bool PeriodEdits::inOrder(bool atEnter)
     return true;
 }
 
-QDate PeriodEdits::first() const { return dateOf(first_->text(), rules_.unit); }
+QDate PeriodEdits::first() const
+{
+    return dateOf(first_->text(), rules_.unit);
+}
 
 QDate PeriodEdits::last() const
 {
@@ -174,8 +182,14 @@ QDate PeriodEdits::last() const
     return d;
 }
 
-QString PeriodEdits::firstText() const { return first_->text(); }
-QString PeriodEdits::lastText() const { return last_->text(); }
+QString PeriodEdits::firstText() const
+{
+    return first_->text();
+}
+QString PeriodEdits::lastText() const
+{
+    return last_->text();
+}
 
 bool PeriodEdits::eventFilter(QObject* watched, QEvent* event)
 {
@@ -218,7 +232,10 @@ QLineEdit* hourEdit(QWidget* parent, const QString& name)
     return e;
 }
 
-HourEdits::HourEdits(QLineEdit* first, QLineEdit* last, QObject* parent) : QObject(parent), first_(first), last_(last)
+HourEdits::HourEdits(QLineEdit* first, QLineEdit* last, QObject* parent)
+    : QObject(parent)
+    , first_(first)
+    , last_(last)
 {
     first_->installEventFilter(this);
     last_->installEventFilter(this);
@@ -230,10 +247,19 @@ void HourEdits::setDefaults()
     last_->setText(QStringLiteral("23:59"));
 }
 
-QTime HourEdits::timeOf(const QString& text) { return ui::timeOf(text).value_or(QTime()); }
+QTime HourEdits::timeOf(const QString& text)
+{
+    return ui::timeOf(text).value_or(QTime());
+}
 
-QTime HourEdits::first() const { return timeOf(first_->text()); }
-QTime HourEdits::last() const { return timeOf(last_->text()); }
+QTime HourEdits::first() const
+{
+    return timeOf(first_->text());
+}
+QTime HourEdits::last() const
+{
+    return timeOf(last_->text());
+}
 
 bool HourEdits::rewrite(QLineEdit* edit)
 {
@@ -308,12 +334,21 @@ QLineEdit* shortEdit(QWidget* parent, const QString& name, int length)
 }
 } // namespace
 
-QLineEdit* monthEdit(QWidget* parent, const QString& name) { return shortEdit(parent, name, 2); }
+QLineEdit* monthEdit(QWidget* parent, const QString& name)
+{
+    return shortEdit(parent, name, 2);
+}
 
-QLineEdit* yearEdit(QWidget* parent, const QString& name) { return shortEdit(parent, name, 4); }
+QLineEdit* yearEdit(QWidget* parent, const QString& name)
+{
+    return shortEdit(parent, name, 4);
+}
 
 MonthYearEdits::MonthYearEdits(QLineEdit* month, QLineEdit* year, const QString& emptyMonthDetail, QObject* parent)
-    : QObject(parent), month_(month), year_(year), emptyMonthDetail_(emptyMonthDetail)
+    : QObject(parent)
+    , month_(month)
+    , year_(year)
+    , emptyMonthDetail_(emptyMonthDetail)
 {
     month_->installEventFilter(this);
     year_->installEventFilter(this);
@@ -427,12 +462,30 @@ bool MonthYearEdits::check()
     return true;
 }
 
-int MonthYearEdits::month() const { return month_->text().toInt(); }
-int MonthYearEdits::year() const { return year_->text().toInt(); }
-QString MonthYearEdits::monthText() const { return month_->text(); }
-QString MonthYearEdits::yearText() const { return year_->text(); }
-int MonthYearEdits::lastMonth() const { return lastMonth_ ? lastMonth_->text().toInt() : month(); }
-QString MonthYearEdits::lastMonthText() const { return lastMonth_ ? lastMonth_->text() : monthText(); }
+int MonthYearEdits::month() const
+{
+    return month_->text().toInt();
+}
+int MonthYearEdits::year() const
+{
+    return year_->text().toInt();
+}
+QString MonthYearEdits::monthText() const
+{
+    return month_->text();
+}
+QString MonthYearEdits::yearText() const
+{
+    return year_->text();
+}
+int MonthYearEdits::lastMonth() const
+{
+    return lastMonth_ ? lastMonth_->text().toInt() : month();
+}
+QString MonthYearEdits::lastMonthText() const
+{
+    return lastMonth_ ? lastMonth_->text() : monthText();
+}
 
 bool MonthYearEdits::eventFilter(QObject* watched, QEvent* event)
 {

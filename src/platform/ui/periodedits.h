@@ -113,8 +113,8 @@ private:
 
 // The group " Período " of a report window: "Data Inicial" over
 // EDTDATAINICIAL beside "Data Final" over EDTDATAFINAL, and their PeriodEdits.
-QGroupBox* periodGroup(QWidget* parent, PeriodEdits*& edits, const PeriodRules& rules = {},
-                       const QString& title = QStringLiteral(" Período "));
+QGroupBox* periodGroup(
+    QWidget* parent, PeriodEdits*& edits, const PeriodRules& rules = {}, const QString& title = QStringLiteral(" Período "));
 
 // The hours of a report window (EDTHORA_INICIAL, EDTHORA_FINAL): digits, ":"
 // ("." is taken as ":"), Backspace and Enter. Enter completes the minutes
@@ -152,8 +152,8 @@ class MonthYearEdits : public QObject {
     Q_OBJECT
 public:
     // emptyMonthDetail: the detail when the month is left empty ("Mês", or "Nº de Meses").
-    MonthYearEdits(QLineEdit* month, QLineEdit* year, const QString& emptyMonthDetail = QStringLiteral("Mês"),
-                   QObject* parent = nullptr);
+    MonthYearEdits(
+        QLineEdit* month, QLineEdit* year, const QString& emptyMonthDetail = QStringLiteral("Mês"), QObject* parent = nullptr);
 
     // Where Enter on the year moves the focus.
     std::function<QWidget*()> next;

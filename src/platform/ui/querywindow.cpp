@@ -66,7 +66,11 @@ constexpr int kGridPageMost = 10000;
 // to its end.
 class QueryWindow::Rows final : public QAbstractTableModel {
 public:
-    Rows(const QList<GridColumn>& grid, QObject* parent) : QAbstractTableModel(parent) { setGrid(grid, {}); }
+    Rows(const QList<GridColumn>& grid, QObject* parent)
+        : QAbstractTableModel(parent)
+    {
+        setGrid(grid, {});
+    }
 
     // The grid's columns and where each stands in a read row.
     void setGrid(const QList<GridColumn>& grid, const QStringList& read)
@@ -145,7 +149,8 @@ private:
 };
 
 QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWidget* parent)
-    : QDialog(parent), config_(std::move(config))
+    : QDialog(parent)
+    , config_(std::move(config))
 {
     setObjectName(config_.windowClass);
     setWindowTitle(config_.caption);
@@ -180,7 +185,7 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
     g->addWidget(new QLabel(config_.lastLabel, box), 1, 0);
     g->addWidget(last_, 1, 1);
     g->addWidget(lastName_, 1, 2);
-    for (QLineEdit* e : {first_, last_}) {
+    for (QLineEdit* e : { first_, last_ }) {
         e->setMaxLength(config_.rangeWidth);
         e->installEventFilter(this);
         upperCaseAsTyped(e);
@@ -259,7 +264,7 @@ QueryWindow::~QueryWindow() = default;
 QStringList QueryWindow::readColumns() const
 {
     // The code and the name first, then what else the grid shows.
-    QStringList columns{config_.rangeColumn, config_.nameColumn};
+    QStringList columns { config_.rangeColumn, config_.nameColumn };
     for (const auto& c : config_.grid)
         if (!columns.contains(c.column, Qt::CaseInsensitive))
             columns << c.column;
@@ -274,7 +279,7 @@ QString QueryWindow::gridFrom() const
 QList<QVariantList> QueryWindow::readPage(const QString& code, int count, bool forward, bool inclusive) const
 {
     const QStringList columns = readColumns();
-    const db::KeysetPage page{columns.join(QStringLiteral(", ")), gridFrom(), config_.rangeColumn, QString()};
+    const db::KeysetPage page { columns.join(QStringLiteral(", ")), gridFrom(), config_.rangeColumn, QString() };
     db::Query q(*own_, page.sql(own_->dialect(), count, forward, code.isEmpty() ? QString() : QStringLiteral(":K"), inclusive));
     if (!code.isEmpty())
         q.bind(QStringLiteral(":K"), code);
@@ -350,20 +355,20 @@ std::optional<QueryWindow::Code> QueryWindow::find(const QString& code) const
 {
     if (!config_.paged) {
         if (const int row = findCode(code); row >= 0)
-            return Code{model_->code(row), model_->name(row)};
+            return Code { model_->code(row), model_->name(row) };
     } else if (!config_.nameOf) {
         // By key in the register, not among the rows the grid has read.
         try {
             const QList<QVariantList> rows = readPage(code, 1, true, true);
             if (!rows.isEmpty() && rows.first().value(0).toString() == code)
-                return Code{code, rows.first().value(1).toString()};
+                return Code { code, rows.first().value(1).toString() };
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }
         return std::nullopt;
     }
     if (const std::optional<QString> name = lookUp(code))
-        return Code{code, *name};
+        return Code { code, *name };
     return std::nullopt;
 }
 
@@ -371,7 +376,7 @@ std::optional<QueryWindow::Code> QueryWindow::firstCode() const
 {
     if (model_->rowCount() == 0)
         return std::nullopt;
-    return Code{model_->code(0), model_->name(0)};
+    return Code { model_->code(0), model_->name(0) };
 }
 
 std::optional<QueryWindow::Code> QueryWindow::lastCode() const
@@ -380,11 +385,11 @@ std::optional<QueryWindow::Code> QueryWindow::lastCode() const
     if (rows == 0)
         return std::nullopt;
     if (model_->complete())
-        return Code{model_->code(rows - 1), model_->name(rows - 1)};
+        return Code { model_->code(rows - 1), model_->name(rows - 1) };
     try {
         const QList<QVariantList> last = readPage(QString(), 1, false);
         if (!last.isEmpty())
-            return Code{last.first().value(0).toString(), last.first().value(1).toString()};
+            return Code { last.first().value(0).toString(), last.first().value(1).toString() };
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
@@ -449,7 +454,10 @@ bool QueryWindow::lastBelowFirst(const QString& first, const QString& last) cons
     return false;
 }
 
-QString QueryWindow::firstName() const { return firstName_->text(); }
+QString QueryWindow::firstName() const
+{
+    return firstName_->text();
+}
 
 bool QueryWindow::checked(const QString& name) const
 {
@@ -457,9 +465,15 @@ bool QueryWindow::checked(const QString& name) const
     return b && b->isChecked();
 }
 
-QDate QueryWindow::exitFrom() const { return exitBox_ && !exitBox_->isHidden() ? exitDates_->first() : QDate(); }
+QDate QueryWindow::exitFrom() const
+{
+    return exitBox_ && !exitBox_->isHidden() ? exitDates_->first() : QDate();
+}
 
-QDate QueryWindow::exitTo() const { return exitBox_ && !exitBox_->isHidden() ? exitDates_->last() : QDate(); }
+QDate QueryWindow::exitTo() const
+{
+    return exitBox_ && !exitBox_->isHidden() ? exitDates_->last() : QDate();
+}
 
 void QueryWindow::BBNEMAILClick()
 {
@@ -473,9 +487,15 @@ void QueryWindow::BBNEMAILClick()
     email_->setEnabled(true);
 }
 
-QString QueryWindow::lastName() const { return lastName_->text(); }
+QString QueryWindow::lastName() const
+{
+    return lastName_->text();
+}
 
-bool QueryWindow::takeFirst(int row) { return takeFirst(model_->code(row), model_->name(row)); }
+bool QueryWindow::takeFirst(int row)
+{
+    return takeFirst(model_->code(row), model_->name(row));
+}
 
 bool QueryWindow::takeFirst(const QString& code, const QString& name)
 {
@@ -487,7 +507,10 @@ bool QueryWindow::takeFirst(const QString& code, const QString& name)
     return true;
 }
 
-bool QueryWindow::takeLast(int row) { return takeLast(model_->code(row), model_->name(row)); }
+bool QueryWindow::takeLast(int row)
+{
+    return takeLast(model_->code(row), model_->name(row));
+}
 
 bool QueryWindow::takeLast(const QString& code, const QString& name)
 {
@@ -596,7 +619,7 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
     if (exitDates_ && !exitDates_->check())
         return;
     if (config_.emptyRange == QueryConfig::EmptyRange::WholeTable) {
-        for (QLineEdit* e : {first_, last_})
+        for (QLineEdit* e : { first_, last_ })
             if (!e->text().trimmed().isEmpty())
                 e->setText(complete(e->text().trimmed()));
         if (first_->text().trimmed().isEmpty())
@@ -627,9 +650,10 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
                 report::listingPage(*r, first_->text(), last_->text());
             else
                 report::listingPage(*r, QString());
-            report::listingColumns(*r, config_.columnsFor ? config_.columnsFor(*this)
-                                       : config_.printColumns ? config_.printColumns()
-                                                              : QList<report::Column>());
+            report::listingColumns(*r,
+                config_.columnsFor         ? config_.columnsFor(*this)
+                    : config_.printColumns ? config_.printColumns()
+                                           : QList<report::Column>());
             if (config_.extendReport)
                 config_.extendReport(*r);
         }
@@ -695,7 +719,10 @@ void QueryWindow::reset()
         grid_->setCurrentIndex(model_->index(0, 0));
 }
 
-void QueryWindow::BBNRETORNAClick() { accept(); }
+void QueryWindow::BBNRETORNAClick()
+{
+    accept();
+}
 
 void QueryWindow::switchRegister(const QString& table, const QString& descriptionCaption, const QString& groupTitle)
 {

@@ -27,47 +27,47 @@ class QueryWindow;
 // The query window of a register: a range of codes, previewed or printed as
 // an A4 listing.
 struct QueryConfig {
-    QString windowClass;  // "TFRMCONSULTAOPERADORES"
-    QString caption;      // "Consulta de Operadores"
-    QString entity;       // "OPERADORES": DBGCONSULTAOPERADORES
-    QString table;        // "Operadores"
-    QString detail;       // detail of its messages ("Operadores")
-    QString groupTitle;   // " Intervalo de Operadores "
+    QString windowClass; // "TFRMCONSULTAOPERADORES"
+    QString caption; // "Consulta de Operadores"
+    QString entity; // "OPERADORES": DBGCONSULTAOPERADORES
+    QString table; // "Operadores"
+    QString detail; // detail of its messages ("Operadores")
+    QString groupTitle; // " Intervalo de Operadores "
     QString firstLabel = QStringLiteral("Código Inicial ");
     QString lastLabel = QStringLiteral("Código Final ");
     QString rangeColumn = QStringLiteral("CODIGO");
     QString nameColumn = QStringLiteral("NOME");
-    int rangeWidth = 2;   // width of the range edits and of the range texts
+    int rangeWidth = 2; // width of the range edits and of the range texts
     std::function<QString(const QString&)> completeCode; // default: zeros in front up to the width
-    bool digitsOnly = true;      // the key filter
+    bool digitsOnly = true; // the key filter
     bool emptyTableMessage = true;
     enum class Order { Whole, Decimal, Text } order = Order::Whole;
     // What an empty range edit means at Vídeo or Impressora; WholeTable: the
     // first or the last row of the table.
     enum class EmptyRange { Intervalo, CodigoNaoCadastrado, None, WholeTable } emptyRange = EmptyRange::Intervalo;
-    bool ownHandlers = false;    // a table that cannot be opened leaves the window open
+    bool ownHandlers = false; // a table that cannot be opened leaves the window open
     using GridColumn = ui::GridColumn;
-    QList<GridColumn> grid;      // the code and the name, and further columns to show
-    QString sql;                 // with :MINICIAL and :MFINAL
-    QString reportTitle;         // "Consulta de Operadores"; empty: the caption
-    QString pageTitle;           // printed at the head of the pages; empty: the report's title
-    bool landscape = false;      // the listing on A4 landscape
-    bool rangeLine = true;       // the page header shows the range
+    QList<GridColumn> grid; // the code and the name, and further columns to show
+    QString sql; // with :MINICIAL and :MFINAL
+    QString reportTitle; // "Consulta de Operadores"; empty: the caption
+    QString pageTitle; // printed at the head of the pages; empty: the report's title
+    bool landscape = false; // the listing on A4 landscape
+    bool rangeLine = true; // the page header shows the range
     std::function<QList<report::Column>()> printColumns;
     // A listing that needs more than columns (groups) builds its report here.
     std::function<void(report::Report&)> extendReport;
-    QString browseCaption;       // the register's caption after "Retorna"
+    QString browseCaption; // the register's caption after "Retorna"
 
     // Choices of the listing (radio groups, the first item chosen when the
     // window opens); the SQL and the columns may depend on them.
     struct Option {
-        QString name;            // object name of the radio group
-        QString title;           // " Ordenado por "
-        QStringList items;       // "Código", "Descrição"
+        QString name; // object name of the radio group
+        QString title; // " Ordenado por "
+        QStringList items; // "Código", "Descrição"
     };
     QList<Option> options;
-    int defaultOption = 0;       // the item chosen in each option when the window opens
-    std::function<QString(const QueryWindow&)> sqlFor;                    // instead of sql
+    int defaultOption = 0; // the item chosen in each option when the window opens
+    std::function<QString(const QueryWindow&)> sqlFor; // instead of sql
     std::function<QList<report::Column>(const QueryWindow&)> columnsFor; // instead of printColumns
 
     // The statement with all its values, instead of sql and the range's binds.

@@ -7,9 +7,12 @@
 
 namespace qv::ui {
 
-RadioGroup::RadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items, int chosen,
-                       int columns)
-    : QGroupBox(title, parent), columns_(qMax(1, columns)), grid_(new QGridLayout(this)), group_(new QButtonGroup(this))
+RadioGroup::RadioGroup(
+    QWidget* parent, const QString& name, const QString& title, const QStringList& items, int chosen, int columns)
+    : QGroupBox(title, parent)
+    , columns_(qMax(1, columns))
+    , grid_(new QGridLayout(this))
+    , group_(new QButtonGroup(this))
 {
     setObjectName(name);
     connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
@@ -56,7 +59,10 @@ void RadioGroup::addItem(const QString& item)
     }
 }
 
-int RadioGroup::index() const { return group_->checkedId(); }
+int RadioGroup::index() const
+{
+    return group_->checkedId();
+}
 
 void RadioGroup::setIndex(int index)
 {
@@ -64,7 +70,10 @@ void RadioGroup::setIndex(int index)
         b->setChecked(true);
 }
 
-QString RadioGroup::text() const { return items_.value(index()); }
+QString RadioGroup::text() const
+{
+    return items_.value(index());
+}
 
 bool RadioGroup::eventFilter(QObject* watched, QEvent* event)
 {
@@ -79,6 +88,9 @@ bool RadioGroup::eventFilter(QObject* watched, QEvent* event)
     return QGroupBox::eventFilter(watched, event);
 }
 
-QRadioButton* RadioGroup::button(int index) const { return qobject_cast<QRadioButton*>(group_->button(index)); }
+QRadioButton* RadioGroup::button(int index) const
+{
+    return qobject_cast<QRadioButton*>(group_->button(index));
+}
 
 } // namespace qv::ui

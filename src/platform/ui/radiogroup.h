@@ -14,8 +14,8 @@ namespace qv::ui {
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
-    RadioGroup(QWidget* parent, const QString& name, const QString& title, const QStringList& items, int chosen = 0,
-               int columns = 1);
+    RadioGroup(
+        QWidget* parent, const QString& name, const QString& title, const QStringList& items, int chosen = 0, int columns = 1);
 
     int index() const;
     void setIndex(int index);

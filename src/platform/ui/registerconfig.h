@@ -19,25 +19,25 @@ class RegisterWindow;
 // table, list) bound to a column.
 struct RegisterField {
     enum class Kind {
-        Text,    // upper-case text; required unless said otherwise
-        Money,   // digits, one decimal comma ("." typed becomes ",")
-        Number,  // whole number, digits only
+        Text, // upper-case text; required unless said otherwise
+        Money, // digits, one decimal comma ("." typed becomes ",")
+        Number, // whole number, digits only
         Decimal, // a number with decimals, typed like money
-        Time,    // a time of day typed as hh:mm ("." typed becomes ":"); Enter on a bad one: "Intervalo Inválido !"
-        Check,   // a check box (stored 1/0)
-        Choice,  // radio buttons, each storing its own text; required: one must be chosen
-        Lookup,  // the code of a row of another table, its name shown beside it, picked from a grid too
-        List,    // a drop-down list the value is chosen from; nothing can be typed into it
-        Date,    // a day typed as dd/mm/yyyy; Enter or Confirma on a bad one: "Dado INCORRETO !"
+        Time, // a time of day typed as hh:mm ("." typed becomes ":"); Enter on a bad one: "Intervalo Inválido !"
+        Check, // a check box (stored 1/0)
+        Choice, // radio buttons, each storing its own text; required: one must be chosen
+        Lookup, // the code of a row of another table, its name shown beside it, picked from a grid too
+        List, // a drop-down list the value is chosen from; nothing can be typed into it
+        Date, // a day typed as dd/mm/yyyy; Enter or Confirma on a bad one: "Dado INCORRETO !"
     };
     QString column;
-    QString name;    // object name of the control ("DBEDTNOME")
-    QString label;   // its caption ("Nome do Operador")
-    QString detail;  // the detail of its messages ("Nome")
+    QString name; // object name of the control ("DBEDTNOME")
+    QString label; // its caption ("Nome do Operador")
+    QString detail; // the detail of its messages ("Nome")
     Kind kind = Kind::Text;
     int maxLength = 0;
     bool required = true;
-    QStringList choices;      // Choice: "Crédito=C", "Débito=D"
+    QStringList choices; // Choice: "Crédito=C", "Débito=D"
     // Text and Number: the only characters that can be typed (besides
     // Backspace and Enter); empty: any for a text, digits and blank for a number.
     QString keys;
@@ -52,15 +52,15 @@ struct RegisterField {
 
     // Lookup: the table the code is a row of.
     struct Lookup {
-        QString table;      // "Grupo"
-        QString key;        // "GRUPO"
-        QString name;       // "DESCRICAO"
-        QString nameLabel;  // object name of the label with the row's name ("LBLDESCRICAOGRUPO")
-        QString button;     // the button that shows the picking grid ("SBGRUPO")
+        QString table; // "Grupo"
+        QString key; // "GRUPO"
+        QString name; // "DESCRICAO"
+        QString nameLabel; // object name of the label with the row's name ("LBLDESCRICAOGRUPO")
+        QString button; // the button that shows the picking grid ("SBGRUPO")
         QString buttonHint; // "Grupo"
-        QString grid;       // the picking grid ("DBGGRUPO"), a double click picks
+        QString grid; // the picking grid ("DBGGRUPO"), a double click picks
         QStringList gridCaptions; // "Grupo", "Descrição"
-        int width = 2;      // a shorter code typed gets zeros in front at Enter
+        int width = 2; // a shorter code typed gets zeros in front at Enter
         // The standard message shown when the current row names a code the
         // table does not have (-1: none).
         int missingMessage = 11;
@@ -85,8 +85,8 @@ struct RegisterField {
     // List: an item picked with the mouse or the arrows is taken as Enter on it.
     bool pickIsEnter = false;
 
-    static RegisterField make(Kind kind, const QString& column, const QString& name, const QString& label,
-                              const QString& detail, int maxLength = 0, bool required = true)
+    static RegisterField make(Kind kind, const QString& column, const QString& name, const QString& label, const QString& detail,
+        int maxLength = 0, bool required = true)
     {
         RegisterField f;
         f.kind = kind;
@@ -103,18 +103,18 @@ struct RegisterField {
 // How a register differs from the pattern. Everything a register is: its
 // table, its code, its fields, its texts, and the few rules of its own.
 struct RegisterConfig {
-    QString windowClass;   // "TFRMOPERADORES"
-    QString entity;        // "OPERADORES": PNLOPERADORES, DBGOPERADORES
-    QString table;         // "Operadores"
-    QString title;         // "Operadores": the detail of messages, and the caption after Cancela
-    QString caption;       // the caption as the window opens; empty: the title
+    QString windowClass; // "TFRMOPERADORES"
+    QString entity; // "OPERADORES": PNLOPERADORES, DBGOPERADORES
+    QString table; // "Operadores"
+    QString title; // "Operadores": the detail of messages, and the caption after Cancela
+    QString caption; // the caption as the window opens; empty: the title
     QString captionInsert; // "INCLUSÃO DE OPERADOR"
     QString captionEdit;
     QString captionDelete;
-    QString captionQuery;  // "CONSULTA DE OPERADORES"
+    QString captionQuery; // "CONSULTA DE OPERADORES"
     QString captionAfterConfirm; // empty: the title
-    QString captionAfterCancel;  // empty: the title
-    QString toolbar;             // object name of the toolbar; empty: "PNL" + entity
+    QString captionAfterCancel; // empty: the title
+    QString toolbar; // object name of the toolbar; empty: "PNL" + entity
     QString helpButton = QStringLiteral("SBAJUDAATIV");
     bool hasHelp = true;
     // The register's own rows of a table that other installations share
@@ -127,8 +127,8 @@ struct RegisterConfig {
     QString codeLabel = QStringLiteral("Código");
     QString codeName = QStringLiteral("DBEDTCODIGO");
     int codeWidth = 2;
-    bool digitsOnlyCode = true;   // otherwise any character, in upper case
-    bool zeroCodeRefused = true;  // "00", "0000000000000" are no codes
+    bool digitsOnlyCode = true; // otherwise any character, in upper case
+    bool zeroCodeRefused = true; // "00", "0000000000000" are no codes
     // Completes a typed code ("7" becomes "07"); default: zeros in front up to the width.
     std::function<QString(const QString&)> completeCode;
     // A key typed freely: entered with the other fields in one pass, neither
@@ -152,8 +152,8 @@ struct RegisterConfig {
     // A table that cannot be opened is told, then "Registro já alocado" follows
     // unless this is false; the window closes either way.
     bool allocatedAfterFailedOpening = true;
-    bool hasQuery = true;         // a Consultar button
-    bool hasBranch = true;        // FILIAL := FILIAL_ATUAL at every write
+    bool hasQuery = true; // a Consultar button
+    bool hasBranch = true; // FILIAL := FILIAL_ATUAL at every write
     // Excluir leaves the grid enabled: the row chosen when Confirma is pressed goes.
     bool gridEnabledOnDelete = false;
     // Rows keyed by a column of their own (an identity "ID") rather than by
@@ -172,7 +172,7 @@ struct RegisterConfig {
     std::function<Written(RegisterWindow&)> write;
     bool refreshAfterPost = true; // reread and stand on the last row after a write
     bool firstRowAfterConfirm = false; // then stand on the first row
-    bool firstRowAfterCancel = false;  // Cancela rereads the table and stands on its first row
+    bool firstRowAfterCancel = false; // Cancela rereads the table and stands on its first row
     // The columns in the order Confirma checks the required fields, when it
     // is not the order of the fields.
     QStringList checkOrder;
@@ -181,13 +181,13 @@ struct RegisterConfig {
     // each locating the first row that begins with what is typed.
     struct Search {
         bool enabled = false;
-        QString box;          // "GBCFORNECEDOR"
-        QString edit;         // "EDTFORNECEDOR"
+        QString box; // "GBCFORNECEDOR"
+        QString edit; // "EDTFORNECEDOR"
         QString returnButton; // "BBNCANCELAFORNECEDOR"
-        QString hint;         // hint of SBPROCURA
-        QString nameColumn;   // "FANTASIA"
-        QString nameLabel;    // "Fantasia": the name panel and the detail of its message
-        int codeWidth = 0;    // 0: the code's width
+        QString hint; // hint of SBPROCURA
+        QString nameColumn; // "FANTASIA"
+        QString nameLabel; // "Fantasia": the name panel and the detail of its message
+        int codeWidth = 0; // 0: the code's width
         int nameWidth = 20;
         bool emptyTableMessage = true; // "Tabela vazia !" instead of opening on an empty table
         bool startInNameMode = false;
@@ -200,16 +200,16 @@ struct RegisterConfig {
     } search;
 
     // Hooks, all optional.
-    std::function<void(RegisterWindow&)> onOpen;                       // layout by settings
-    std::function<void(RegisterWindow&)> onActivate;                   // shown or made active again
-    std::function<bool(RegisterWindow&)> canInsert;                    // false: refused (told)
-    std::function<void(RegisterWindow&)> onNewRow;                     // defaults of a new row
-    std::function<bool(RegisterWindow&)> canAlter;                     // false: refused (told)
+    std::function<void(RegisterWindow&)> onOpen; // layout by settings
+    std::function<void(RegisterWindow&)> onActivate; // shown or made active again
+    std::function<bool(RegisterWindow&)> canInsert; // false: refused (told)
+    std::function<void(RegisterWindow&)> onNewRow; // defaults of a new row
+    std::function<bool(RegisterWindow&)> canAlter; // false: refused (told)
     std::function<bool(RegisterWindow&)> canDelete;
-    std::function<bool(RegisterWindow&)> checks;                       // Confirma checks after the required fields
-    std::function<void(RegisterWindow&, db::Values&)> beforeWrite;     // further columns of the row
-    std::function<QDialog*(RegisterWindow&)> queryWindow;              // Consultar
-    std::function<QDialog*(RegisterWindow&)> helpWindow;               // Ajuda
+    std::function<bool(RegisterWindow&)> checks; // Confirma checks after the required fields
+    std::function<void(RegisterWindow&, db::Values&)> beforeWrite; // further columns of the row
+    std::function<QDialog*(RegisterWindow&)> queryWindow; // Consultar
+    std::function<QDialog*(RegisterWindow&)> helpWindow; // Ajuda
 };
 
 } // namespace qv::ui

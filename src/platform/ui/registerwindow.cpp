@@ -29,12 +29,17 @@
 namespace qv::ui {
 namespace {
 
-QString upperKey(const QString& column) { return column.toUpper(); }
+QString upperKey(const QString& column)
+{
+    return column.toUpper();
+}
 
 } // namespace
 
 RegisterWindow::RegisterWindow(db::Connection& db, RegisterConfig config, QWidget* parent)
-    : QWidget(parent), db_(db), config_(std::move(config))
+    : QWidget(parent)
+    , db_(db)
+    , config_(std::move(config))
 {
     setObjectName(config_.windowClass);
     // Closed only through "Sair": no system menu, no close button.
@@ -75,9 +80,10 @@ void RegisterWindow::buildWindow()
     sbIncluir_ = glyphButton(toolbar, QStringLiteral("SBINCLUIR"), QStringLiteral("Incluir"), QStyle::SP_FileDialogNewFolder);
     sbAlterar_ = glyphButton(toolbar, QStringLiteral("SBALTERAR"), QStringLiteral("Alterar"), QStyle::SP_FileDialogDetailedView);
     sbExcluir_ = glyphButton(toolbar, QStringLiteral("SBEXCLUIR"), QStringLiteral("Excluir"), QStyle::SP_TrashIcon);
-    sbConsultar_ = glyphButton(toolbar, QStringLiteral("SBCONSULTAR"), QStringLiteral("Consultar"), QStyle::SP_FileDialogContentsView);
+    sbConsultar_
+        = glyphButton(toolbar, QStringLiteral("SBCONSULTAR"), QStringLiteral("Consultar"), QStyle::SP_FileDialogContentsView);
     sbSair_ = glyphButton(toolbar, QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
-    for (QToolButton* b : {sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_})
+    for (QToolButton* b : { sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_ })
         tl->addWidget(b);
     sbConsultar_->setVisible(config_.hasQuery);
     if (config_.search.enabled) {
@@ -172,8 +178,8 @@ void RegisterWindow::buildWindow()
     tl->addWidget(cancela_);
     connect(confirma_, &QToolButton::clicked, this, &RegisterWindow::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &RegisterWindow::BBNCANCELAClick);
-    modes_.setToolbar({sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_, sbProcura_});
-    modes_.setActions({confirma_, cancela_});
+    modes_.setToolbar({ sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_, sbProcura_ });
+    modes_.setActions({ confirma_, cancela_ });
     chainFields();
 }
 
@@ -308,7 +314,10 @@ void RegisterWindow::setOrder(const QString& column)
     reload();
 }
 
-int RegisterWindow::rowCount() const { return int(rows_.size()); }
+int RegisterWindow::rowCount() const
+{
+    return int(rows_.size());
+}
 
 int RegisterWindow::currentRow() const
 {
@@ -329,18 +338,30 @@ void RegisterWindow::setCurrentRow(int row)
         loadFields(row);
 }
 
-QVariant RegisterWindow::rowValue(const QString& column) const { return rowValue(currentRow(), column); }
+QVariant RegisterWindow::rowValue(const QString& column) const
+{
+    return rowValue(currentRow(), column);
+}
 
 QVariant RegisterWindow::rowValue(int row, const QString& column) const
 {
     return row >= 0 && row < rows_.size() ? rows_[row].value(upperKey(column)) : QVariant();
 }
 
-QLineEdit* RegisterWindow::edit(const QString& column) const { return qobject_cast<QLineEdit*>(control(column)); }
+QLineEdit* RegisterWindow::edit(const QString& column) const
+{
+    return qobject_cast<QLineEdit*>(control(column));
+}
 
-QCheckBox* RegisterWindow::check(const QString& column) const { return qobject_cast<QCheckBox*>(control(column)); }
+QCheckBox* RegisterWindow::check(const QString& column) const
+{
+    return qobject_cast<QCheckBox*>(control(column));
+}
 
-QComboBox* RegisterWindow::list(const QString& column) const { return qobject_cast<QComboBox*>(control(column)); }
+QComboBox* RegisterWindow::list(const QString& column) const
+{
+    return qobject_cast<QComboBox*>(control(column));
+}
 
 QWidget* RegisterWindow::control(const QString& column) const
 {
@@ -350,9 +371,15 @@ QWidget* RegisterWindow::control(const QString& column) const
     return f ? f->control() : nullptr;
 }
 
-QLabel* RegisterWindow::label(const QString& column) const { return labels_.value(upperKey(column)); }
+QLabel* RegisterWindow::label(const QString& column) const
+{
+    return labels_.value(upperKey(column));
+}
 
-QAbstractButton* RegisterWindow::confirmButton() const { return confirma_; }
+QAbstractButton* RegisterWindow::confirmButton() const
+{
+    return confirma_;
+}
 
 int RegisterWindow::fieldIndex(const QString& column) const
 {
@@ -368,7 +395,10 @@ FieldControl* RegisterWindow::fieldControl(const QString& column) const
     return i >= 0 ? fields_[i].get() : nullptr;
 }
 
-LookupControl* RegisterWindow::lookup(const QString& column) const { return dynamic_cast<LookupControl*>(fieldControl(column)); }
+LookupControl* RegisterWindow::lookup(const QString& column) const
+{
+    return dynamic_cast<LookupControl*>(fieldControl(column));
+}
 
 QTableView* RegisterWindow::lookupGrid(const QString& column) const
 {
@@ -550,10 +580,10 @@ void RegisterWindow::SBALTERARClick()
     setFieldsEnabled(true, false);
     code_->setEnabled(config_.keyTypedFreely);
     // The row may have gone since the grid was read.
-    const bool stillThere =
-        db_.scalar(QStringLiteral("SELECT %1 FROM %2%3").arg(key, config_.table, where(key + QStringLiteral(" = :C"))),
-                   scoped({{QStringLiteral(":C"), code}}))
-            .isValid();
+    const bool stillThere
+        = db_.scalar(QStringLiteral("SELECT %1 FROM %2%3").arg(key, config_.table, where(key + QStringLiteral(" = :C"))),
+                 scoped({ { QStringLiteral(":C"), code } }))
+              .isValid();
     if (!stillThere) {
         MENSAGEM(kInfo, MENSAGENS(0), config_.title);
         BBNCANCELAClick();
@@ -599,7 +629,10 @@ void RegisterWindow::SBCONSULTARClick()
         setWindowTitle(back);
 }
 
-void RegisterWindow::SBSAIRClick() { close(); }
+void RegisterWindow::SBSAIRClick()
+{
+    close();
+}
 
 void RegisterWindow::SBAJUDAClick()
 {
@@ -678,11 +711,11 @@ bool RegisterWindow::locate(const QString& text, bool exact)
     } else {
         // Names as the database compares them, case and accents aside, in the grid's order.
         const QString& name = config_.search.nameColumn;
-        db::Query q(db_, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4, %1")
-                             .arg(config_.codeColumn, config_.table,
-                                  where(db_.dialect().nameMatches(name, QStringLiteral(":N"))), name)
-                         + db_.dialect().limit(1));
-        q.bind(scoped({{QStringLiteral(":N"), db::namePattern(text)}}));
+        db::Query q(db_,
+            QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4, %1")
+                    .arg(config_.codeColumn, config_.table, where(db_.dialect().nameMatches(name, QStringLiteral(":N"))), name)
+                + db_.dialect().limit(1));
+        q.bind(scoped({ { QStringLiteral(":N"), db::namePattern(text) } }));
         if (q.first()) {
             const QString match = q.value(0).toString();
             for (int i = 0; i < rows_.size() && found < 0; ++i)
@@ -719,15 +752,16 @@ void RegisterWindow::searchEnter()
         return;
     }
     if (config_.search.staysOpen) {
-        const bool found = searchCodeMode_ ? locate(searchCode_.isEmpty() ? completedCode(text) : searchCode_, true) : locate(text, false);
+        const bool found
+            = searchCodeMode_ ? locate(searchCode_.isEmpty() ? completedCode(text) : searchCode_, true) : locate(text, false);
         if (!found) {
             MENSAGEM(kInfo, MENSAGENS(12));
             searchEdit_->clear();
             setCurrentRow(0);
             return;
         }
-        searchEdit_->setText(rowValue(config_.codeColumn).toString() + QStringLiteral(" - ")
-                             + rowValue(config_.search.nameColumn).toString());
+        searchEdit_->setText(
+            rowValue(config_.codeColumn).toString() + QStringLiteral(" - ") + rowValue(config_.search.nameColumn).toString());
         ATIVA_BOTOES();
         return;
     }
@@ -762,9 +796,15 @@ bool RegisterWindow::searchKeyAllowed(const QKeyEvent& key) const
 
 // ---------------------------------------------------------------- keys
 
-std::optional<double> RegisterWindow::numberOf(const QString& text) { return ui::numberOf(text); }
+std::optional<double> RegisterWindow::numberOf(const QString& text)
+{
+    return ui::numberOf(text);
+}
 
-std::optional<QTime> RegisterWindow::timeOf(const QString& text) { return ui::timeOf(text); }
+std::optional<QTime> RegisterWindow::timeOf(const QString& text)
+{
+    return ui::timeOf(text);
+}
 
 bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
 {
@@ -861,7 +901,7 @@ QString RegisterWindow::where(const QString& condition) const
 db::Params RegisterWindow::scoped(db::Params params) const
 {
     for (int i = 0; i < config_.scope.size(); ++i)
-        params.append({QStringLiteral(":SCOPE%1").arg(i), config_.scope[i].second});
+        params.append({ QStringLiteral(":SCOPE%1").arg(i), config_.scope[i].second });
     return params;
 }
 
@@ -869,15 +909,22 @@ bool RegisterWindow::codeExists(const QString& code) const
 {
     if (config_.codeTaken)
         return config_.codeTaken(const_cast<RegisterWindow&>(*this), code);
-    return db_.scalar(QStringLiteral("SELECT %1 FROM %2%3")
-                          .arg(config_.codeColumn, config_.table, where(config_.codeColumn + QStringLiteral(" = :C"))),
-                      scoped({{QStringLiteral(":C"), code}}))
+    return db_
+        .scalar(QStringLiteral("SELECT %1 FROM %2%3")
+                    .arg(config_.codeColumn, config_.table, where(config_.codeColumn + QStringLiteral(" = :C"))),
+            scoped({ { QStringLiteral(":C"), code } }))
         .isValid();
 }
 
-bool RegisterWindow::fieldEnter(int index) { return chain_.enter(index); }
+bool RegisterWindow::fieldEnter(int index)
+{
+    return chain_.enter(index);
+}
 
-void RegisterWindow::focusAfter(int index) { chain_.focusAfter(index); }
+void RegisterWindow::focusAfter(int index)
+{
+    chain_.focusAfter(index);
+}
 
 // ---------------------------------------------------------------- Confirma
 
@@ -952,7 +999,7 @@ void RegisterWindow::BBNCONFIRMAClick()
     }
     const QString oldCode = rowValue(config_.codeColumn).toString();
     const QString code = newCode();
-    const db::Params key = scoped({{QStringLiteral(":CODIGO"), modes_.mode() == Mode::Insert ? code : oldCode}});
+    const db::Params key = scoped({ { QStringLiteral(":CODIGO"), modes_.mode() == Mode::Insert ? code : oldCode } });
     const QString rowWhere = where(config_.codeColumn + QStringLiteral(" = :CODIGO")).mid(7); // without " WHERE "
     try {
         db::Transaction tx(db_);
@@ -962,18 +1009,18 @@ void RegisterWindow::BBNCONFIRMAClick()
         } else {
             db::Values values;
             for (const auto& f : fields_)
-                values.append({f->field().column, f->stored()});
+                values.append({ f->field().column, f->stored() });
             if (config_.hasBranch)
-                values.append({QStringLiteral("FILIAL"), globals().FILIAL_ATUAL});
+                values.append({ QStringLiteral("FILIAL"), globals().FILIAL_ATUAL });
             if (config_.beforeWrite)
                 config_.beforeWrite(*this, values);
             if (modes_.mode() == Mode::Insert) {
-                values.prepend({config_.codeColumn, code});
+                values.prepend({ config_.codeColumn, code });
                 values.append(config_.scope);
                 db::insertRow(db_, config_.table, values);
             } else {
                 if (config_.keyTypedFreely)
-                    values.prepend({config_.codeColumn, code});
+                    values.prepend({ config_.codeColumn, code });
                 touched = db::updateRows(db_, config_.table, values, rowWhere, key);
             }
         }

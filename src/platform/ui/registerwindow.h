@@ -162,15 +162,15 @@ private:
 
     db::Connection& db_;
     RegisterConfig config_;
-    FormModes modes_{*this};
-    FieldChain chain_{*this};
+    FormModes modes_ { *this };
+    FieldChain chain_ { *this };
     QString browseCaption_;
     QString pendingCode_; // the code accepted for a new row
-    QString order_;       // the column the grid is in order of
+    QString order_; // the column the grid is in order of
     bool opened_ = false;
     bool closing_ = false;
     bool searchCodeMode_ = true;
-    QString searchCode_;  // the completed code of the search box
+    QString searchCode_; // the completed code of the search box
 
     QToolButton* sbIncluir_ = nullptr;
     QToolButton* sbAlterar_ = nullptr;

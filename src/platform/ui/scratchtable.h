@@ -12,7 +12,11 @@ namespace qv::ui {
 // dropped as it closes (or goes).
 class WindowScratchTable {
 public:
-    WindowScratchTable(db::Connection& c, const QString& name) : c_(c), name_(name) {}
+    WindowScratchTable(db::Connection& c, const QString& name)
+        : c_(c)
+        , name_(name)
+    {
+    }
     ~WindowScratchTable() { drop(); }
     WindowScratchTable(const WindowScratchTable&) = delete;
     WindowScratchTable& operator=(const WindowScratchTable&) = delete;

@@ -11,7 +11,10 @@ namespace qv::ui {
 // afterwards is how the switch dialog tells its caller the outcome.
 class UsersTable {
 public:
-    explicit UsersTable(std::function<db::Connection*()> connection) : connection_(std::move(connection)) {}
+    explicit UsersTable(std::function<db::Connection*()> connection)
+        : connection_(std::move(connection))
+    {
+    }
 
     // True when the table could be read.
     bool open();

@@ -52,7 +52,10 @@ public:
 
 } // namespace
 
-void pickOnly(QComboBox* list) { list->installEventFilter(new PickOnlyFilter(list)); }
+void pickOnly(QComboBox* list)
+{
+    list->installEventFilter(new PickOnlyFilter(list));
+}
 
 void shownOnly(QLineEdit* edit)
 {
@@ -74,7 +77,10 @@ void closeWithHost(QWidget* window)
     window->close();
 }
 
-bool closedByItsWindow(const QWidget* subWindow) { return subWindow->property(kClosedByItsWindow).toBool(); }
+bool closedByItsWindow(const QWidget* subWindow)
+{
+    return subWindow->property(kClosedByItsWindow).toBool();
+}
 
 QAbstractButton* exitButton(QWidget* window)
 {
@@ -137,7 +143,10 @@ namespace {
 // was most of showing a grid again.
 class RowHeader : public QHeaderView {
 public:
-    explicit RowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    explicit RowHeader(QWidget* parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+    }
 
     QSize sizeHint() const override
     {
@@ -158,8 +167,8 @@ public:
         QHeaderView::setModel(model);
         if (!model)
             return;
-        watched_ = {connect(model, &QAbstractItemModel::headerDataChanged, this, &RowHeader::forget),
-                    connect(model, &QAbstractItemModel::modelReset, this, &RowHeader::forget)};
+        watched_ = { connect(model, &QAbstractItemModel::headerDataChanged, this, &RowHeader::forget),
+            connect(model, &QAbstractItemModel::modelReset, this, &RowHeader::forget) };
     }
 
 protected:
@@ -183,14 +192,17 @@ class TitleHeader : public QHeaderView {
     static constexpr int kTitlePadding = 4;
 
 public:
-    TitleHeader(const QList<GridColumn>& columns, QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    TitleHeader(const QList<GridColumn>& columns, QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
     {
         for (const GridColumn& c : columns)
             colors_ << c.titleColor;
         boldFont();
         keepTitlesWhole();
     }
-    TitleHeader(const QList<QColor>& colors, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), colors_(colors)
+    TitleHeader(const QList<QColor>& colors, QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+        , colors_(colors)
     {
         boldFont();
         keepTitlesWhole();
@@ -246,7 +258,7 @@ protected:
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         painter->setPen(Qt::white);
         painter->drawText(rect.adjusted(kTitlePadding, 0, -kTitlePadding, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          model()->headerData(section, orientation()).toString());
+            model()->headerData(section, orientation()).toString());
         painter->restore();
     }
 
@@ -363,13 +375,17 @@ void showChars(QLineEdit* edit, int chars)
     edit->setMinimumWidth(size.width());
 }
 
-WaitCursor::WaitCursor(bool on) : on_(on)
+WaitCursor::WaitCursor(bool on)
+    : on_(on)
 {
     if (on_)
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-WaitCursor::~WaitCursor() { release(); }
+WaitCursor::~WaitCursor()
+{
+    release();
+}
 
 void WaitCursor::release()
 {

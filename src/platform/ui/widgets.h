@@ -42,20 +42,24 @@ QAbstractButton* exitButton(QWidget* window);
 QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption);
 
 // The program's grid titles: white bold text on this blue.
-inline const QColor kGridTitleColor{0x00, 0x00, 0x80};
+inline const QColor kGridTitleColor { 0x00, 0x00, 0x80 };
 
 // A column of a read-only grid: its caption over a column of the rows.
 struct GridColumn {
-    GridColumn(const QString& caption, const QString& column, const QString& mask = QString(), Qt::Alignment align = {},
-               int width = 0)
-        : caption(caption), column(column), mask(mask), align(align), width(width)
+    GridColumn(
+        const QString& caption, const QString& column, const QString& mask = QString(), Qt::Alignment align = {}, int width = 0)
+        : caption(caption)
+        , column(column)
+        , mask(mask)
+        , align(align)
+        , width(width)
     {
     }
     QString caption;
     QString column;
-    QString mask;        // numbers through their mask ("#,##0.00"), times through "hh:mm"
+    QString mask; // numbers through their mask ("#,##0.00"), times through "hh:mm"
     Qt::Alignment align; // none: numbers to the right, times centred, texts to the left
-    int width;           // pixels at least; the column widens to what it shows
+    int width; // pixels at least; the column widens to what it shows
     QColor titleColor = kGridTitleColor; // the title cell; the data cells keep the grid's colour
 
     Qt::Alignment alignmentOf(const QVariant& value) const;

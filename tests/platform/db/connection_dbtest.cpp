@@ -27,7 +27,7 @@ protected:
             .col(QStringLiteral("VALOR"), QStringLiteral("money"))
             .col(QStringLiteral("DATA"), QStringLiteral("datetime"))
             .col(QStringLiteral("DIA"), QStringLiteral("date"))
-            .primaryKey({QStringLiteral("CODIGO")});
+            .primaryKey({ QStringLiteral("CODIGO") });
         for (const QString& sql : t.createStatements(db().dialect()))
             db().exec(sql);
         SchemaRegistry::global().add(t); // so that writes know the column widths
@@ -40,7 +40,7 @@ protected:
     int count(Connection& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM Ensaio")).toInt(); }
     void insert(Connection& c, const QString& code, const QString& name = QStringLiteral("x"))
     {
-        insertRow(c, QStringLiteral("Ensaio"), {{QStringLiteral("CODIGO"), code}, {QStringLiteral("NOME"), name}});
+        insertRow(c, QStringLiteral("Ensaio"), { { QStringLiteral("CODIGO"), code }, { QStringLiteral("NOME"), name } });
     }
 };
 
@@ -75,7 +75,8 @@ TEST_F(Db, FailedStatementInsideASavepointLetsTheTransactionGoOn)
     Transaction tx(db());
     insert(db(), QStringLiteral("01"));
     QString error;
-    EXPECT_FALSE(attempt(db(), [&] { insert(db(), QStringLiteral("01")); }, &error));
+    EXPECT_FALSE(attempt(
+        db(), [&] { insert(db(), QStringLiteral("01")); }, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(attempt(db(), [&] { insert(db(), QStringLiteral("02")); }));
     insert(db(), QStringLiteral("03"));
@@ -102,17 +103,17 @@ TEST_F(Db, NestedTransactionUndoesOnlyItsOwnWork)
     QStringList codes;
     while (q.next())
         codes << q.text(QStringLiteral("CODIGO"));
-    EXPECT_EQ(codes, (QStringList{QStringLiteral("01"), QStringLiteral("03")}));
+    EXPECT_EQ(codes, (QStringList { QStringLiteral("01"), QStringLiteral("03") }));
 }
 
 TEST_F(Db, CodesAreTexts)
 {
     insert(db(), QStringLiteral("07"));
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM Ensaio WHERE CODIGO = :C");
-    EXPECT_EQ(db().scalar(sql, {{QStringLiteral(":C"), QStringLiteral("07")}}).toInt(), 1);
+    EXPECT_EQ(db().scalar(sql, { { QStringLiteral(":C"), QStringLiteral("07") } }).toInt(), 1);
     int byNumber = 0;
     try {
-        byNumber = db().scalar(sql, {{QStringLiteral(":C"), 7}}).toInt();
+        byNumber = db().scalar(sql, { { QStringLiteral(":C"), 7 } }).toInt();
     } catch (const DbError&) {
         byNumber = 0; // an engine may refuse the comparison outright: still no match
     }
@@ -123,14 +124,12 @@ TEST_F(Db, ValuesRoundTripExactly)
 {
     const QDateTime when(QDate(2026, 3, 8), QTime(23, 59, 58));
     insertRow(db(), QStringLiteral("Ensaio"),
-              {{QStringLiteral("CODIGO"), QStringLiteral("01")},
-               {QStringLiteral("NOME"), QStringLiteral("Ação")},
-               {QStringLiteral("VALOR"), Money::fromRaw(123456).toVariant()},
-               {QStringLiteral("DATA"), when},
-               {QStringLiteral("DIA"), QDate(2026, 2, 28)}});
+        { { QStringLiteral("CODIGO"), QStringLiteral("01") }, { QStringLiteral("NOME"), QStringLiteral("Ação") },
+            { QStringLiteral("VALOR"), Money::fromRaw(123456).toVariant() }, { QStringLiteral("DATA"), when },
+            { QStringLiteral("DIA"), QDate(2026, 2, 28) } });
     insertRow(db(), QStringLiteral("Ensaio"),
-              {{QStringLiteral("CODIGO"), QStringLiteral("02")}, {QStringLiteral("NOME"), QStringLiteral("")},
-               {QStringLiteral("VALOR"), QVariant()}, {QStringLiteral("DIA"), QDate()}});
+        { { QStringLiteral("CODIGO"), QStringLiteral("02") }, { QStringLiteral("NOME"), QStringLiteral("") },
+            { QStringLiteral("VALOR"), QVariant() }, { QStringLiteral("DIA"), QDate() } });
 
     Query q(db(), QStringLiteral("SELECT * FROM Ensaio WHERE CODIGO = :C"));
     q.bind(QStringLiteral(":C"), QStringLiteral("01"));
@@ -141,14 +140,18 @@ TEST_F(Db, ValuesRoundTripExactly)
     EXPECT_EQ(q.date(QStringLiteral("DIA")), QDate(2026, 2, 28));
 
     // Equality on a date-only column matches a bound date on both engines.
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CODIGO FROM Ensaio WHERE DIA = :D"), {{QStringLiteral(":D"), QDate(2026, 2, 28)}})
-                  .toString(),
-              QStringLiteral("01"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT CODIGO FROM Ensaio WHERE DIA = :D"), { { QStringLiteral(":D"), QDate(2026, 2, 28) } })
+            .toString(),
+        QStringLiteral("01"));
 
     // A cash day kept as midnight is found by a date and by a midnight date-time alike.
-    db().exec(QStringLiteral("UPDATE Ensaio SET DATA = :D WHERE CODIGO = '01'"), {{QStringLiteral(":D"), QDateTime(QDate(2026, 3, 9), QTime(0, 0))}});
-    for (const QVariant& key : {QVariant(QDate(2026, 3, 9)), QVariant(QDateTime(QDate(2026, 3, 9), QTime(0, 0)))})
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ensaio WHERE DATA = :D"), {{QStringLiteral(":D"), key}}).toInt(), 1);
+    db().exec(QStringLiteral("UPDATE Ensaio SET DATA = :D WHERE CODIGO = '01'"),
+        { { QStringLiteral(":D"), QDateTime(QDate(2026, 3, 9), QTime(0, 0)) } });
+    for (const QVariant& key : { QVariant(QDate(2026, 3, 9)), QVariant(QDateTime(QDate(2026, 3, 9), QTime(0, 0))) })
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ensaio WHERE DATA = :D"), { { QStringLiteral(":D"), key } }).toInt(),
+            1);
 
     q.bind(QStringLiteral(":C"), QStringLiteral("02"));
     ASSERT_TRUE(q.first());
@@ -163,9 +166,9 @@ TEST_F(Db, ValuesRoundTripExactly)
 // "yyyy-MM-dd" format reads it, calendar checks included.
 TEST(StoredDates, ReadAsTheirFormatReadsThem)
 {
-    for (const char* text : {"2026-02-28", "2024-02-29", "2026-02-29", "2026-02-30", "2026-13-01", "2026-00-10", "2026-04-00",
-                             "2026-04-31", "0000-01-01", "0001-01-01", "9999-12-31", "2026-03-08 23:59:58", "2026-03-08T00:00:00",
-                             "2026-3-08", "2026/03/08", "2026-03-8", "26-03-08", "abcd-ef-gh", "2026-0a-01", "", "2026"}) {
+    for (const char* text : { "2026-02-28", "2024-02-29", "2026-02-29", "2026-02-30", "2026-13-01", "2026-00-10", "2026-04-00",
+             "2026-04-31", "0000-01-01", "0001-01-01", "9999-12-31", "2026-03-08 23:59:58", "2026-03-08T00:00:00", "2026-3-08",
+             "2026/03/08", "2026-03-8", "26-03-08", "abcd-ef-gh", "2026-0a-01", "", "2026" }) {
         const QString s = QString::fromLatin1(text);
         EXPECT_EQ(isoDate(s), QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"))) << text;
     }
@@ -174,10 +177,10 @@ TEST(StoredDates, ReadAsTheirFormatReadsThem)
 // Stored date-times likewise: every text reads as the format reads it.
 TEST(StoredDates, DateTimesReadAsTheirFormatReadsThem)
 {
-    for (const char* text : {"2026-03-08 23:59:58", "2026-03-08T07:05:09", "2026-03-08 07:05:09.250", "1899-12-30 18:12:30",
-                             "2024-02-29 12:00:00", "2026-02-29 12:00:00", "2026-03-08 24:00:00", "2026-03-08 23:60:00",
-                             "2026-03-08 23:59:60", "2026-03-08 2a:00:00", "2026-03-08 23-59-58", "2026-03-08", "2026-03-08 23:59",
-                             "abcd-ef-gh ij:kl:mn", "", "2026"}) {
+    for (const char* text :
+        { "2026-03-08 23:59:58", "2026-03-08T07:05:09", "2026-03-08 07:05:09.250", "1899-12-30 18:12:30", "2024-02-29 12:00:00",
+            "2026-02-29 12:00:00", "2026-03-08 24:00:00", "2026-03-08 23:60:00", "2026-03-08 23:59:60", "2026-03-08 2a:00:00",
+            "2026-03-08 23-59-58", "2026-03-08", "2026-03-08 23:59", "abcd-ef-gh ij:kl:mn", "", "2026" }) {
         const QString s = QString::fromLatin1(text);
         QString expected = s.left(19);
         if (expected.size() > 10)
@@ -197,8 +200,8 @@ TEST(StoredDates, DateTimesReadAsTheirFormatReadsThem)
 // reads as the format reads it.
 TEST(StoredDates, TimesOfDayAloneReadAsTheirFormatReadsThem)
 {
-    for (const char* text : {"07:05:09", "23:59:59", "00:00:00", "24:00:00", "23:60:00", "23:59:60", "7:05:09", "07-05-09",
-                             "ab:cd:ef", "07:05:0x"}) {
+    for (const char* text : { "07:05:09", "23:59:59", "00:00:00", "24:00:00", "23:60:00", "23:59:60", "7:05:09", "07-05-09",
+             "ab:cd:ef", "07:05:0x" }) {
         const QString s = QString::fromLatin1(text);
         EXPECT_EQ(timeFromDatabase(s), QTime::fromString(s, QStringLiteral("hh:mm:ss"))) << text;
     }
@@ -222,8 +225,8 @@ TEST_F(Db, SumsOfMoneyStayExact)
 {
     for (int i = 0; i < 30; ++i)
         insertRow(db(), QStringLiteral("Ensaio"),
-                  {{QStringLiteral("CODIGO"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))},
-                   {QStringLiteral("VALOR"), Money::fromRaw(1001).toVariant()}}); // 0,1001
+            { { QStringLiteral("CODIGO"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) },
+                { QStringLiteral("VALOR"), Money::fromRaw(1001).toVariant() } }); // 0,1001
     EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("SELECT SUM(VALOR) FROM Ensaio"))).raw(), 30030);
 }
 
@@ -231,8 +234,8 @@ TEST_F(Db, TextsAreCutToTheirColumnWidth)
 {
     insert(db(), QStringLiteral("01"), QStringLiteral("ABCDEFGHIJKLMNOP"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Ensaio")).toString(), QStringLiteral("ABCDEFGHIJ"));
-    updateRows(db(), QStringLiteral("Ensaio"), {{QStringLiteral("NOME"), QStringLiteral("çãoçãoçãoçã")}},
-               QStringLiteral("CODIGO = :C"), {{QStringLiteral(":C"), QStringLiteral("01")}});
+    updateRows(db(), QStringLiteral("Ensaio"), { { QStringLiteral("NOME"), QStringLiteral("çãoçãoçãoçã") } },
+        QStringLiteral("CODIGO = :C"), { { QStringLiteral(":C"), QStringLiteral("01") } });
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Ensaio")).toString(), QStringLiteral("çãoçãoçãoç"));
 }
 
@@ -261,16 +264,17 @@ TEST_F(Db, DialectFragments)
 {
     const Dialect& d = db().dialect();
     insertRow(db(), QStringLiteral("Ensaio"),
-              {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("NOME"), QStringLiteral("José Ávila")},
-               {QStringLiteral("DATA"), QDateTime(QDate(2026, 12, 12), QTime(18, 30, 5))}});
+        { { QStringLiteral("CODIGO"), QStringLiteral("01") }, { QStringLiteral("NOME"), QStringLiteral("José Ávila") },
+            { QStringLiteral("DATA"), QDateTime(QDate(2026, 12, 12), QTime(18, 30, 5)) } });
     insertRow(db(), QStringLiteral("Ensaio"),
-              {{QStringLiteral("CODIGO"), QStringLiteral("02")}, {QStringLiteral("NOME"), QStringLiteral("MARIA")},
-               {QStringLiteral("DATA"), QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0))}});
+        { { QStringLiteral("CODIGO"), QStringLiteral("02") }, { QStringLiteral("NOME"), QStringLiteral("MARIA") },
+            { QStringLiteral("DATA"), QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0)) } });
 
-    Query parts(db(), QStringLiteral("SELECT %1 AS A, %2 AS M, %3 AS D, %4 AS H, %5 AS W FROM Ensaio WHERE CODIGO = '01'")
-                          .arg(d.datePart(DatePart::Year, QStringLiteral("DATA")), d.datePart(DatePart::Month, QStringLiteral("DATA")),
-                               d.datePart(DatePart::Day, QStringLiteral("DATA")), d.datePart(DatePart::Hour, QStringLiteral("DATA")),
-                               d.datePart(DatePart::Weekday, QStringLiteral("DATA"))));
+    Query parts(db(),
+        QStringLiteral("SELECT %1 AS A, %2 AS M, %3 AS D, %4 AS H, %5 AS W FROM Ensaio WHERE CODIGO = '01'")
+            .arg(d.datePart(DatePart::Year, QStringLiteral("DATA")), d.datePart(DatePart::Month, QStringLiteral("DATA")),
+                d.datePart(DatePart::Day, QStringLiteral("DATA")), d.datePart(DatePart::Hour, QStringLiteral("DATA")),
+                d.datePart(DatePart::Weekday, QStringLiteral("DATA"))));
     ASSERT_TRUE(parts.first());
     EXPECT_EQ(parts.integer(QStringLiteral("A")), 2026);
     EXPECT_EQ(parts.integer(QStringLiteral("M")), 12);
@@ -279,17 +283,23 @@ TEST_F(Db, DialectFragments)
     EXPECT_EQ(parts.integer(QStringLiteral("W")), 7); // a Saturday
 
     // One day: the 12th, whatever its time; the row at midnight of the 13th is out.
-    const QString range = QStringLiteral("SELECT COUNT(*) FROM Ensaio WHERE ") + d.dayRange(QStringLiteral("DATA"), QStringLiteral(":DI"), QStringLiteral(":DF"));
-    EXPECT_EQ(db().scalar(range, {{QStringLiteral(":DI"), QDate(2026, 12, 12)}, {QStringLiteral(":DF"), QDate(2026, 12, 13)}}).toInt(), 1);
+    const QString range = QStringLiteral("SELECT COUNT(*) FROM Ensaio WHERE ")
+        + d.dayRange(QStringLiteral("DATA"), QStringLiteral(":DI"), QStringLiteral(":DF"));
+    EXPECT_EQ(
+        db().scalar(range, { { QStringLiteral(":DI"), QDate(2026, 12, 12) }, { QStringLiteral(":DF"), QDate(2026, 12, 13) } })
+            .toInt(),
+        1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ensaio WHERE %1 = :D").arg(d.dateOf(QStringLiteral("DATA"))),
-                          {{QStringLiteral(":D"), QDate(2026, 12, 13)}})
+                      { { QStringLiteral(":D"), QDate(2026, 12, 13) } })
                   .toInt(),
-              1);
+        1);
 
-    const QString like = QStringLiteral("SELECT CODIGO FROM Ensaio WHERE ") + d.likeCi(QStringLiteral("NOME"), QStringLiteral(":N"));
-    EXPECT_EQ(db().scalar(like, {{QStringLiteral(":N"), QStringLiteral("%josé ávila%")}}).toString(), QStringLiteral("01"));
-    EXPECT_EQ(db().scalar(like, {{QStringLiteral(":N"), QStringLiteral("mar%")}}).toString(), QStringLiteral("02"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CODIGO FROM Ensaio ORDER BY CODIGO DESC") + d.limit(1)).toString(), QStringLiteral("02"));
+    const QString like
+        = QStringLiteral("SELECT CODIGO FROM Ensaio WHERE ") + d.likeCi(QStringLiteral("NOME"), QStringLiteral(":N"));
+    EXPECT_EQ(db().scalar(like, { { QStringLiteral(":N"), QStringLiteral("%josé ávila%") } }).toString(), QStringLiteral("01"));
+    EXPECT_EQ(db().scalar(like, { { QStringLiteral(":N"), QStringLiteral("mar%") } }).toString(), QStringLiteral("02"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CODIGO FROM Ensaio ORDER BY CODIGO DESC") + d.limit(1)).toString(),
+        QStringLiteral("02"));
 
     EXPECT_TRUE(d.tableExists(db(), QStringLiteral("ENSAIO")));
     EXPECT_TRUE(d.columnExists(db(), QStringLiteral("Ensaio"), QStringLiteral("valor")));
@@ -303,13 +313,14 @@ TEST_F(Db, IdentityAndReservedNames)
     t.col(QStringLiteral("ID"), QStringLiteral("identity")).col(QStringLiteral("ORDER"), QStringLiteral("int"));
     for (const QString& sql : t.createStatements(db().dialect()))
         db().exec(sql);
-    const QVariant first = insertRow(db(), QStringLiteral("EnsaioId"), {{QStringLiteral("ORDER"), 5}}, QStringLiteral("ID"));
-    const QVariant second = insertRow(db(), QStringLiteral("EnsaioId"), {{QStringLiteral("ORDER"), 6}}, QStringLiteral("ID"));
+    const QVariant first = insertRow(db(), QStringLiteral("EnsaioId"), { { QStringLiteral("ORDER"), 5 } }, QStringLiteral("ID"));
+    const QVariant second = insertRow(db(), QStringLiteral("EnsaioId"), { { QStringLiteral("ORDER"), 6 } }, QStringLiteral("ID"));
     EXPECT_EQ(second.toInt(), first.toInt() + 1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM EnsaioId WHERE ID = :I").arg(db().dialect().ident(QStringLiteral("ORDER"))),
-                          {{QStringLiteral(":I"), second}})
-                  .toInt(),
-              6);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT %1 FROM EnsaioId WHERE ID = :I").arg(db().dialect().ident(QStringLiteral("ORDER"))),
+                { { QStringLiteral(":I"), second } })
+            .toInt(),
+        6);
 }
 
 TEST_F(Db, SecondWorkstationSeesOnlyCommittedRows)
@@ -345,22 +356,23 @@ TEST_F(Db, StoredKeysAskTheSchemaOncePerConnectionAndTable)
     struct Stop {
         Connection& c;
         ~Stop() { setStatementObserver(c, nullptr); }
-    } stop{db()};
+    } stop { db() };
     const auto write = [this](const QString& matricula, const QString& name) {
-        for (const char* table : {"ALUNOS", "AlunosAtivos"}) {
-            insertRow(db(), QString::fromLatin1(table), {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("NOME"), name}});
-            updateRows(db(), QString::fromLatin1(table), {{QStringLiteral("NOME"), name + QStringLiteral(" JÚNIOR")}},
-                       QStringLiteral("MATRICULA = :M"), {{QStringLiteral(":M"), matricula}});
+        for (const char* table : { "ALUNOS", "AlunosAtivos" }) {
+            insertRow(db(), QString::fromLatin1(table),
+                { { QStringLiteral("MATRICULA"), matricula }, { QStringLiteral("NOME"), name } });
+            updateRows(db(), QString::fromLatin1(table), { { QStringLiteral("NOME"), name + QStringLiteral(" JÚNIOR") } },
+                QStringLiteral("MATRICULA = :M"), { { QStringLiteral(":M"), matricula } });
             // A row without the key's source needs no answer at all.
-            updateRows(db(), QString::fromLatin1(table), {{QStringLiteral("SEXO"), QStringLiteral("M")}}, QStringLiteral("MATRICULA = :M"),
-                       {{QStringLiteral(":M"), matricula}});
+            updateRows(db(), QString::fromLatin1(table), { { QStringLiteral("SEXO"), QStringLiteral("M") } },
+                QStringLiteral("MATRICULA = :M"), { { QStringLiteral(":M"), matricula } });
         }
     };
     for (int i = 1; i <= 3; ++i)
         write(QStringLiteral("000000000%1").arg(i), QStringLiteral("JOSÉ %1").arg(i));
     EXPECT_EQ(asked.size(), 2) << asked.join(QStringLiteral("\n")).toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME_BUSCA FROM AlunosAtivos WHERE MATRICULA = '0000000003'")).toString(),
-              plainKey(QStringLiteral("JOSÉ 3 JÚNIOR")))
+        plainKey(QStringLiteral("JOSÉ 3 JÚNIOR")))
         << "the key is kept in step all the same";
 
     asked.clear();
@@ -387,7 +399,7 @@ TEST_F(Db, TheObserverSeesWhereTransactionsBeginAndEnd)
     struct Stop {
         Connection& c;
         ~Stop() { setStatementObserver(c, nullptr); }
-    } stop{db()};
+    } stop { db() };
     insert(db(), QStringLiteral("01"));
     {
         Transaction kept(db());
@@ -404,9 +416,10 @@ TEST_F(Db, TheObserverSeesWhereTransactionsBeginAndEnd)
         insert(db(), QStringLiteral("04"));
     }
     const QString begin = engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("INSERT INTO"), begin, QStringLiteral("INSERT INTO"), QStringLiteral("SAVEPOINT"),
-                                 QStringLiteral("INSERT INTO"), QStringLiteral("ROLLBACK TO"), QStringLiteral("RELEASE SAVEPOINT"),
-                                 QStringLiteral("COMMIT"), begin, QStringLiteral("INSERT INTO"), QStringLiteral("ROLLBACK")}))
+    EXPECT_EQ(seen,
+        (QStringList { QStringLiteral("INSERT INTO"), begin, QStringLiteral("INSERT INTO"), QStringLiteral("SAVEPOINT"),
+            QStringLiteral("INSERT INTO"), QStringLiteral("ROLLBACK TO"), QStringLiteral("RELEASE SAVEPOINT"),
+            QStringLiteral("COMMIT"), begin, QStringLiteral("INSERT INTO"), QStringLiteral("ROLLBACK") }))
         << seen.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(count(db()), 2);
 }
@@ -422,7 +435,8 @@ TEST_F(Db, AStreamIsCutOnlyWhenOneRowWaitsPastTheLimit)
     std::unique_ptr<Connection> c = Connection::open(link(), QStringLiteral("stream"));
     const ShorterLimit limit(*c, 600);
     // Rows wider than the server's send buffer go out one by one as they are made.
-    Query steady(*c, QStringLiteral("SELECT x, repeat('x', 9000) AS PAD, pg_sleep(0.2) AS PAUSA FROM generate_series(1, 6) AS x"));
+    Query steady(
+        *c, QStringLiteral("SELECT x, repeat('x', 9000) AS PAD, pg_sleep(0.2) AS PAUSA FROM generate_series(1, 6) AS x"));
     steady.setStreaming(true).exec();
     int rows = 0;
     while (steady.next())
@@ -430,8 +444,9 @@ TEST_F(Db, AStreamIsCutOnlyWhenOneRowWaitsPastTheLimit)
             QThread::msleep(900);
     EXPECT_EQ(rows, 6);
 
-    Query stalled(*c, QStringLiteral("SELECT x, repeat('x', 9000) AS PAD, CASE WHEN x = 3 THEN pg_sleep(10) END AS PAUSA "
-                                     "FROM generate_series(1, 4) AS x"));
+    Query stalled(*c,
+        QStringLiteral("SELECT x, repeat('x', 9000) AS PAD, CASE WHEN x = 3 THEN pg_sleep(10) END AS PAUSA "
+                       "FROM generate_series(1, 4) AS x"));
     stalled.setStreaming(true).exec();
     QElapsedTimer t;
     t.start();

@@ -31,7 +31,7 @@ protected:
             Transaction tx(*c);
             for (int i = 1; i <= kRows; ++i)
                 c->exec(QStringLiteral("INSERT INTO Produtos (CODIGO, NOME) VALUES (:C, :N)"),
-                        {{QStringLiteral(":C"), i}, {QStringLiteral(":N"), QString(150, QChar(u'a' + i % 26))}});
+                    { { QStringLiteral(":C"), i }, { QStringLiteral(":N"), QString(150, QChar(u'a' + i % 26)) } });
             tx.commit();
         }
         ASSERT_TRUE(QFile::copy(sound_, damaged_));
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(DamagedFile, ReadErrorIsReportedNotTakenForTheEndOfTheRows)
 {
-    for (const QString& file : {sound_, damaged_}) {
+    for (const QString& file : { sound_, damaged_ }) {
         auto c = Connection::open(DataLink::sqlite(file), QStringLiteral("desk"));
         Query q(*c, QStringLiteral("SELECT CODIGO, NOME FROM Produtos ORDER BY CODIGO"));
         int rows = 0;
@@ -85,7 +85,7 @@ TEST_F(DamagedFile, TheWholeFileCheckNamesTheDamage)
         QString file;
         bool stopped;
         bool finds;
-    } cases[] = {{"sound", sound_, false, false}, {"damaged", damaged_, false, true}, {"stopped", damaged_, true, false}};
+    } cases[] = { { "sound", sound_, false, false }, { "damaged", damaged_, false, true }, { "stopped", damaged_, true, false } };
     for (const auto& c : cases) {
         WholeFileCheck check(c.file);
         if (c.stopped)

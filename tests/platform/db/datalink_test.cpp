@@ -45,7 +45,7 @@ TEST(DataLink, ReadsUtf16SavedWithoutByteOrderMark)
     QTemporaryDir dir;
     const QString text = QStringLiteral("[oledb]\r\nProvider=PostgreSQL;User ID=recepção;Initial Catalog=quorvale;"
                                         "Data Source=servidor;Port=5433\r\n");
-    for (const auto encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+    for (const auto encoding : { QStringEncoder::Utf16LE, QStringEncoder::Utf16BE }) {
         writeBytes(dir.filePath(QStringLiteral("Quorvale.udl")), QStringEncoder(encoding).encode(text));
         QString error;
         const auto link = DataLink::read(dir.filePath(QStringLiteral("Quorvale.udl")), &error);
@@ -86,15 +86,16 @@ TEST(DataLink, RefusalsNameTheFileTheCauseAndTheLine)
         QByteArray bytes;
         QStringList said;
     } cases[] = {
-        {"provedor.udl", "[oledb]\r\nProvider=SQLOLEDB.1;Password=segredo;User ID=sa;Data Source=SERVIDOR\r\n",
-         {QStringLiteral("provedor desconhecido: sqloledb.1"), QStringLiteral("Data Source=SERVIDOR")}},
-        {"lixo.udl", QByteArray("PK\x03\x04\x00\x14 conteudo\xC3 qualquer", 26),
-         {QStringLiteral("nenhum provedor"), QStringLiteral("conteudo")}},
-        {"porta.udl", "Provider=PostgreSQL;Data Source=srv;Port=54x2\n",
-         {QStringLiteral("porta inválida: 54x2"), QStringLiteral("Data Source=srv")}},
-        {"vazio.udl", "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n",
-         {QStringLiteral("nenhuma linha de conexão")}},
-        {"semarquivo.udl", "Provider=SQLite;PWD='a;b'\n", {QStringLiteral("(Data Source)"), QStringLiteral("Provider=SQLite")}},
+        { "provedor.udl", "[oledb]\r\nProvider=SQLOLEDB.1;Password=segredo;User ID=sa;Data Source=SERVIDOR\r\n",
+            { QStringLiteral("provedor desconhecido: sqloledb.1"), QStringLiteral("Data Source=SERVIDOR") } },
+        { "lixo.udl", QByteArray("PK\x03\x04\x00\x14 conteudo\xC3 qualquer", 26),
+            { QStringLiteral("nenhum provedor"), QStringLiteral("conteudo") } },
+        { "porta.udl", "Provider=PostgreSQL;Data Source=srv;Port=54x2\n",
+            { QStringLiteral("porta inválida: 54x2"), QStringLiteral("Data Source=srv") } },
+        { "vazio.udl", "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n",
+            { QStringLiteral("nenhuma linha de conexão") } },
+        { "semarquivo.udl", "Provider=SQLite;PWD='a;b'\n",
+            { QStringLiteral("(Data Source)"), QStringLiteral("Provider=SQLite") } },
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.file));
@@ -133,11 +134,11 @@ TEST(DataLink, OnlyTheProgramsOwnLinkMayCreateItsDatabase)
         DataLink link;
         bool own;
     } cases[] = {
-        {"as the program wrote it", DataLink::sqlite(QStringLiteral("Quorvale.db")), true},
-        {"the same file by its full path", DataLink::sqlite(own), true},
-        {"a database elsewhere", DataLink::sqlite(QStringLiteral("/mnt/servidor/SA/Quorvale.db")), false},
-        {"another name beside the link", DataLink::sqlite(QStringLiteral("Outro.db")), false},
-        {"a server", pg, false},
+        { "as the program wrote it", DataLink::sqlite(QStringLiteral("Quorvale.db")), true },
+        { "the same file by its full path", DataLink::sqlite(own), true },
+        { "a database elsewhere", DataLink::sqlite(QStringLiteral("/mnt/servidor/SA/Quorvale.db")), false },
+        { "another name beside the link", DataLink::sqlite(QStringLiteral("Outro.db")), false },
+        { "a server", pg, false },
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(c.link.write(path));

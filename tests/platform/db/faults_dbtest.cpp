@@ -26,7 +26,7 @@ using qv::test::TcpProxy;
 
 namespace {
 
-class Faults : public qv::test::DbTest {};
+class Faults : public qv::test::DbTest { };
 
 const char* const kNoServer = "the embedded database has no server nor network";
 
@@ -35,7 +35,7 @@ QList<int> socketsTo(quint16 port)
 {
     QList<int> found;
     for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
-        sockaddr_in peer{};
+        sockaddr_in peer {};
         socklen_t size = sizeof peer;
         const int fd = name.toInt();
         if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0 && peer.sin_family == AF_INET
@@ -77,7 +77,7 @@ TEST_F(Faults, AStatementTheServerNeverAnswersEndsAtItsLimit)
         GTEST_SKIP() << kNoServer;
     TcpProxy proxy(link());
     auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
-    setTimeLimits(*desk, {500, 500});
+    setTimeLimits(*desk, { 500, 500 });
     proxy.setForwarding(false);
     QElapsedTimer t;
     t.start();
@@ -102,7 +102,7 @@ TEST_F(Faults, AWaitForAnotherDesksLockEndsAtTheLockLimitWithNothingWritten)
     lockTable(*other, QStringLiteral("Operadores"));
     other->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')"));
 
-    setTimeLimits(db(), {5000, 300});
+    setTimeLimits(db(), { 5000, 300 });
     QElapsedTimer t;
     t.start();
     EXPECT_THROW(
@@ -128,7 +128,7 @@ TEST_F(Faults, AReconnectionInTheMiddleOfATransactionKeepsItsRestUnwritten)
         // The heartbeat reconnects while the posting's handler waits in a box.
         ASSERT_TRUE(desk->reconnect());
         EXPECT_THROW(desk->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('02', 'BETO')")), DbError);
-        EXPECT_THROW(Transaction{*desk}, DbError);
+        EXPECT_THROW(Transaction { *desk }, DbError);
         EXPECT_THROW(tx.commit(), DbError);
     }
     // Once that transaction has ended the connection works again.
@@ -196,8 +196,8 @@ TEST_F(Faults, ClientToolsThatHangAreStoppedAndSayWhy)
         const char* tool;
         std::function<void()> run;
     } cases[] = {
-        {"pg_dump", [&] { backupDatabase(*desk, dump, 1000); }},
-        {"pg_restore", [&] { restoreDatabase(proxy.link(), good, 1000); }},
+        { "pg_dump", [&] { backupDatabase(*desk, dump, 1000); } },
+        { "pg_restore", [&] { restoreDatabase(proxy.link(), good, 1000); } },
     };
     for (const Case& c : cases) {
         QElapsedTimer t;
@@ -273,7 +273,7 @@ TEST_F(Faults, TwoWorkstationsStartingOnAnEmptyDatabaseBothStart)
 
 TEST_F(Faults, SchemaLockLetsOneWorkstationInAtATime)
 {
-    std::atomic<bool> firstInside{false}, secondInside{false}, overlapped{false}, secondSawTheWork{false};
+    std::atomic<bool> firstInside { false }, secondInside { false }, overlapped { false }, secondSawTheWork { false };
     std::latch firstHasIt(1);
     QString error;
     std::thread second([&] {
@@ -324,10 +324,9 @@ TEST_F(Faults, OpeningFailuresSayWhatAndWhy)
         DataLink link;
         QStringList said;
     } cases[] = {
-        {"wrong password", wrongPassword,
-         {QStringLiteral("password authentication failed"), QStringLiteral("recepcao"), QStringLiteral("127.0.0.1")}},
-        {"missing database", missing,
-         {engine() == Engine::SQLite ? missing.file : missing.database, missing.describe()}},
+        { "wrong password", wrongPassword,
+            { QStringLiteral("password authentication failed"), QStringLiteral("recepcao"), QStringLiteral("127.0.0.1") } },
+        { "missing database", missing, { engine() == Engine::SQLite ? missing.file : missing.database, missing.describe() } },
     };
     for (const Case& c : cases) {
         try {
@@ -335,7 +334,8 @@ TEST_F(Faults, OpeningFailuresSayWhatAndWhy)
             ADD_FAILURE() << c.what << ": opened";
         } catch (const DbError& e) {
             for (const QString& part : c.said)
-                EXPECT_TRUE(e.message().contains(part)) << c.what << ": " << e.message().toStdString() << " lacks " << part.toStdString();
+                EXPECT_TRUE(e.message().contains(part))
+                    << c.what << ": " << e.message().toStdString() << " lacks " << part.toStdString();
         }
     }
     if (engine() == Engine::SQLite) {

@@ -36,15 +36,15 @@ TEST_F(PostingUndo, WorkOutsideTheDatabaseIsUndoneAfterTheRollbackAndBeforeTheUs
         db::PostingResult result;
         const char *text, *detail;
     } cases[] = {
-        {"refused", [](db::Posting& p) { return p.refuse(QStringLiteral("Rider Urar"), QStringLiteral("Falha na Conexão!")); },
-         db::PostingResult::Refused, "Rider Urar", "Falha na Conexão!"},
-        {"a step failed",
-         [](db::Posting& p) {
-             p.step(QStringLiteral("Caixa"), [] { throw db::DbError(QStringLiteral("recusado")); });
-             return true;
-         },
-         db::PostingResult::Failed, "Gravando na tabela !", "Caixa"},
-        {"committed", [](db::Posting&) { return true; }, db::PostingResult::Committed, nullptr, nullptr},
+        { "refused", [](db::Posting& p) { return p.refuse(QStringLiteral("Rider Urar"), QStringLiteral("Falha na Conexão!")); },
+            db::PostingResult::Refused, "Rider Urar", "Falha na Conexão!" },
+        { "a step failed",
+            [](db::Posting& p) {
+                p.step(QStringLiteral("Caixa"), [] { throw db::DbError(QStringLiteral("recusado")); });
+                return true;
+            },
+            db::PostingResult::Failed, "Gravando na tabela !", "Caixa" },
+        { "committed", [](db::Posting&) { return true; }, db::PostingResult::Committed, nullptr, nullptr },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -54,7 +54,11 @@ TEST_F(PostingUndo, WorkOutsideTheDatabaseIsUndoneAfterTheRollbackAndBeforeTheUs
         const db::PostingResult result = db::post(db(), [&](db::Posting& p) {
             p.db().exec(QStringLiteral("INSERT INTO qv_undo (v) VALUES (1)"));
             p.onRollback([&](QString& text, QString& detail) {
-                seen << QStringLiteral("%1 %2 %3 %4").arg(db().transactionDepth()).arg(rows()).arg(messages().shown().size()).arg(text + u'/' + detail);
+                seen << QStringLiteral("%1 %2 %3 %4")
+                            .arg(db().transactionDepth())
+                            .arg(rows())
+                            .arg(messages().shown().size())
+                            .arg(text + u'/' + detail);
                 detail += QStringLiteral(" (desfeito)");
             });
             return c.end(p);
@@ -67,7 +71,8 @@ TEST_F(PostingUndo, WorkOutsideTheDatabaseIsUndoneAfterTheRollbackAndBeforeTheUs
             continue;
         }
         // Rolled back, nothing shown yet, what would be shown.
-        EXPECT_EQ(seen, QStringList{QStringLiteral("0 0 0 %1/%2").arg(QString::fromUtf8(c.text), QString::fromUtf8(c.detail))});
+        EXPECT_EQ(
+            seen, QStringList { QStringLiteral("0 0 0 %1/%2").arg(QString::fromUtf8(c.text), QString::fromUtf8(c.detail)) });
         ASSERT_EQ(messages().shown().size(), 1);
         EXPECT_EQ(messages().shown()[0].text, QString::fromUtf8(c.text));
         EXPECT_EQ(messages().shown()[0].detail, QString::fromUtf8(c.detail) + QStringLiteral(" (desfeito)"));

@@ -9,12 +9,12 @@ using namespace qv::db;
 
 namespace {
 
-class Schema : public qv::test::DbTest {};
+class Schema : public qv::test::DbTest { };
 
 TEST_F(Schema, NewDatabaseHasTheParameterTablesWithOneRowEach)
 {
     Connection& c = db();
-    for (const char* table : {"Sacvar", "Sacvar2"}) {
+    for (const char* table : { "Sacvar", "Sacvar2" }) {
         EXPECT_TRUE(c.dialect().tableExists(c, QString::fromLatin1(table))) << table;
         EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table))).toInt(), 1) << table;
     }
@@ -38,7 +38,8 @@ TEST_F(Schema, NewDatabaseHasTheParameterTablesWithOneRowEach)
     EXPECT_EQ(s2.integer(QStringLiteral("COMUNICADO_HORAS")), 24);
     EXPECT_EQ(s2.money(QStringLiteral("LIMITE_PENDENCIA")), qv::Money::fromReais(10));
     EXPECT_EQ(s2.text(QStringLiteral("MARKETING_DESTRANCAMENTO")), QStringLiteral("Não"));
-    EXPECT_TRUE(s2.isNull(QStringLiteral("Atividade_Agendamento_Dia")) || s2.text(QStringLiteral("Atividade_Agendamento_Dia")).isEmpty());
+    EXPECT_TRUE(
+        s2.isNull(QStringLiteral("Atividade_Agendamento_Dia")) || s2.text(QStringLiteral("Atividade_Agendamento_Dia")).isEmpty());
 }
 
 TEST_F(Schema, EnsuringAgainChangesNothing)
@@ -61,7 +62,11 @@ TEST_F(Schema, FailedSeedCreatesNothing)
 
 TEST_F(Schema, IndexesDeclaredAfterTheTableAreAddedToIt)
 {
-    auto table = [] { return TableDef(QStringLiteral("Idx")).col(QStringLiteral("A"), QStringLiteral("int")).col(QStringLiteral("B"), QStringLiteral("int")); };
+    auto table = [] {
+        return TableDef(QStringLiteral("Idx"))
+            .col(QStringLiteral("A"), QStringLiteral("int"))
+            .col(QStringLiteral("B"), QStringLiteral("int"));
+    };
     SchemaRegistry before;
     before.add(table());
     ensureSchema(db(), before);
@@ -69,7 +74,9 @@ TEST_F(Schema, IndexesDeclaredAfterTheTableAreAddedToIt)
     db().exec(QStringLiteral("INSERT INTO Idx (A, B) VALUES (2, 1)"));
 
     SchemaRegistry after;
-    after.add(table().index(QStringLiteral("IX_IDX_A"), {QStringLiteral("A")}, true).index(QStringLiteral("IX_IDX_B"), {QStringLiteral("B")}, true));
+    after.add(table()
+                  .index(QStringLiteral("IX_IDX_A"), { QStringLiteral("A") }, true)
+                  .index(QStringLiteral("IX_IDX_B"), { QStringLiteral("B") }, true));
     for (int pass = 0; pass < 2; ++pass) {
         QStringList leftOut;
         EXPECT_TRUE(ensureSchema(db(), after, &leftOut).isEmpty());

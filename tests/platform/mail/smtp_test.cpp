@@ -23,13 +23,13 @@ TEST(SmtpSettings, ServerIsHostStarPort)
         const char* host;
         int port;
     } cases[] = {
-        {"smtp.academia.com.br * 587", true, "smtp.academia.com.br", 587},
-        {"  smtp.x.com    *25", true, "smtp.x.com", 25},
-        {"smtp.x.com*465 ", true, "smtp.x.com", 465},
-        {"smtp.x.com", false, "", 0},       // no "*": no port
-        {"smtp.x.com * porta", false, "", 0},
-        {"smtp.x.com * ", false, "", 0},
-        {"smtp.x.com * 25.5", false, "", 0},
+        { "smtp.academia.com.br * 587", true, "smtp.academia.com.br", 587 },
+        { "  smtp.x.com    *25", true, "smtp.x.com", 25 },
+        { "smtp.x.com*465 ", true, "smtp.x.com", 465 },
+        { "smtp.x.com", false, "", 0 }, // no "*": no port
+        { "smtp.x.com * porta", false, "", 0 },
+        { "smtp.x.com * ", false, "", 0 },
+        { "smtp.x.com * 25.5", false, "", 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
@@ -53,19 +53,19 @@ TEST(SmtpSettings, TlsModesAndVerification)
         const char* url;
         St startTls;
     } cases[] = {
-        {"utNoTLSSupport", Tls::None, "smtp://mail.x:25", St::No},
-        {"utUseImplicitTLS", Tls::Implicit, "smtps://mail.x:25", St::No},
-        {"utUseRequireTLS", Tls::Require, "smtp://mail.x:25", St::Required},
-        {"utUseExplicitTLS", Tls::Explicit, "smtp://mail.x:25", St::IfOffered},
-        {"", Tls::Explicit, "smtp://mail.x:25", St::IfOffered},
-        {"qualquer", Tls::Explicit, "smtp://mail.x:25", St::IfOffered},
+        { "utNoTLSSupport", Tls::None, "smtp://mail.x:25", St::No },
+        { "utUseImplicitTLS", Tls::Implicit, "smtps://mail.x:25", St::No },
+        { "utUseRequireTLS", Tls::Require, "smtp://mail.x:25", St::Required },
+        { "utUseExplicitTLS", Tls::Explicit, "smtp://mail.x:25", St::IfOffered },
+        { "", Tls::Explicit, "smtp://mail.x:25", St::IfOffered },
+        { "qualquer", Tls::Explicit, "smtp://mail.x:25", St::IfOffered },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         Account a;
         a.tls = tlsMode(QString::fromUtf8(c.setting));
         EXPECT_EQ(a.tls, c.mode);
-        const ConnectionSetup s = connectionSetup(a, Server{QStringLiteral("mail.x"), 25});
+        const ConnectionSetup s = connectionSetup(a, Server { QStringLiteral("mail.x"), 25 });
         EXPECT_EQ(s.url, QByteArray(c.url));
         EXPECT_EQ(s.startTls, c.startTls);
         EXPECT_TRUE(s.verifyPeer);
@@ -75,7 +75,7 @@ TEST(SmtpSettings, TlsModesAndVerification)
     }
     Account a;
     a.user = QStringLiteral("academia");
-    EXPECT_TRUE(connectionSetup(a, Server{QStringLiteral("mail.x"), 25}).authenticate);
+    EXPECT_TRUE(connectionSetup(a, Server { QStringLiteral("mail.x"), 25 }).authenticate);
 }
 
 TEST(SmtpMessage, HtmlEscapesMarkup)
@@ -109,7 +109,7 @@ TEST(SmtpConnection, SendsEnvelopeHeadersPartsAndLogin)
     QTemporaryDir dir;
     const QByteArray pdf("%PDF-1.4 contrato\n\x01\x02\xff", 24);
     const QByteArray jpeg("\xff\xd8\xff\xe0 foto", 9);
-    for (auto [name, bytes] : {std::pair{"contrato.pdf", pdf}, std::pair{"foto.jpg", jpeg}}) {
+    for (auto [name, bytes] : { std::pair { "contrato.pdf", pdf }, std::pair { "foto.jpg", jpeg } }) {
         QFile f(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -123,12 +123,12 @@ TEST(SmtpConnection, SendsEnvelopeHeadersPartsAndLogin)
     Message m;
     m.fromAddress = a.senderAddress;
     m.fromName = a.senderName;
-    m.to = {QStringLiteral("copia@x.com.br")};
-    m.bcc = {QStringLiteral("a@y.com"), QStringLiteral("b@y.com")};
+    m.to = { QStringLiteral("copia@x.com.br") };
+    m.bcc = { QStringLiteral("a@y.com"), QStringLiteral("b@y.com") };
     m.subject = QStringLiteral("Promoção de março");
     m.html = QStringLiteral("<HTML><BODY><H2>Olá</H2><IMG SRC=\"cid:ABC123\">");
-    m.attachments = {{dir.filePath(QStringLiteral("contrato.pdf")), "application/pdf", QString()},
-                     {dir.filePath(QStringLiteral("foto.jpg")), "image/jpeg", QStringLiteral("ABC123")}};
+    m.attachments = { { dir.filePath(QStringLiteral("contrato.pdf")), "application/pdf", QString() },
+        { dir.filePath(QStringLiteral("foto.jpg")), "image/jpeg", QStringLiteral("ABC123") } };
 
     Connection c(a, *serverOf(a.server));
     c.connect();
@@ -141,7 +141,7 @@ TEST(SmtpConnection, SendsEnvelopeHeadersPartsAndLogin)
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(server.connections(), 1);
     EXPECT_EQ(got[0].from, QStringLiteral("academia@x.com.br"));
-    EXPECT_EQ(got[0].recipients, (QStringList{"copia@x.com.br", "a@y.com", "b@y.com"}));
+    EXPECT_EQ(got[0].recipients, (QStringList { "copia@x.com.br", "a@y.com", "b@y.com" }));
     EXPECT_EQ(got[0].user, QStringLiteral("usuario"));
     EXPECT_EQ(got[0].password, QStringLiteral("senha"));
     const QByteArray& mime = got[0].data;
@@ -164,7 +164,7 @@ TEST(SmtpConnection, FailuresCarryTheirText)
         c.connect();
         Message m;
         m.fromAddress = a.senderAddress;
-        m.bcc = {QStringLiteral("a@y.com")};
+        m.bcc = { QStringLiteral("a@y.com") };
         try {
             c.send(m);
             FAIL() << "a refused sender must fail";
@@ -174,7 +174,7 @@ TEST(SmtpConnection, FailuresCarryTheirText)
     }
     server.setRefuse(SmtpServer::Refuse::Nothing);
     // TLS demanded from a server that has none is no connection.
-    for (Tls mode : {Tls::Require, Tls::Implicit}) {
+    for (Tls mode : { Tls::Require, Tls::Implicit }) {
         Account a = plainAccount(server);
         a.tls = mode;
         Connection c(a, *serverOf(a.server));

@@ -28,7 +28,7 @@ QImage frame(int w, int h, QColor colour)
 // frame, and carries the baseline frame marker, not the progressive one.
 TEST(Camera, PhotosAreBaselineJpegsOfTheFramesSize)
 {
-    for (const QSize size : {QSize(640, 480), QSize(1280, 720), QSize(278, 320)}) {
+    for (const QSize size : { QSize(640, 480), QSize(1280, 720), QSize(278, 320) }) {
         SCOPED_TRACE(size.width());
         const QByteArray jpeg = media::encodeJpeg(frame(size.width(), size.height(), QColor(200, 40, 40)));
         ASSERT_TRUE(jpeg.startsWith("\xFF\xD8"));

@@ -20,7 +20,7 @@ namespace {
 
 class GalaxPay : public ::testing::Test {
 protected:
-    Account account() const { return {fake_.address(), QStringLiteral(" 4321 "), QStringLiteral(" segredo-hash ")}; }
+    Account account() const { return { fake_.address(), QStringLiteral(" 4321 "), QStringLiteral(" segredo-hash ") }; }
     Client client() const { return Client(account()); }
 
     FakeGateway fake_;
@@ -29,8 +29,7 @@ protected:
 Fields customer()
 {
     return customerRequest(Operation::getCustomerInfo, QStringLiteral("0000000001"), QStringLiteral("123.456.789-09"),
-                           QStringLiteral(" JOSÉ DA SILVA "), QStringLiteral("jose@exemplo.com.br"),
-                           QStringLiteral("021987654321"));
+        QStringLiteral(" JOSÉ DA SILVA "), QStringLiteral("jose@exemplo.com.br"), QStringLiteral("021987654321"));
 }
 
 TEST_F(GalaxPay, ACallPostsTheBodyInItsOrderWithBothHeaders)
@@ -46,9 +45,9 @@ TEST_F(GalaxPay, ACallPostsTheBodyInItsOrderWithBothHeaders)
     EXPECT_EQ(r.header("Accept-Charset"), "UTF-8, *;q=0.8");
     // Auth before Request, the fields in their order, every leaf a string.
     EXPECT_EQ(QString::fromUtf8(r.body),
-              QStringLiteral(R"({"Auth":{"galaxId":"4321","galaxHash":"segredo-hash"},"Request":{"customerIntegrationId":)"
-                             R"("0000000001","document":"123.456.789-09","name":"JOSÉ DA SILVA","email":)"
-                             R"("jose@exemplo.com.br","phone":"21987654321"}})"));
+        QStringLiteral(R"({"Auth":{"galaxId":"4321","galaxHash":"segredo-hash"},"Request":{"customerIntegrationId":)"
+                       R"("0000000001","document":"123.456.789-09","name":"JOSÉ DA SILVA","email":)"
+                       R"("jose@exemplo.com.br","phone":"21987654321"}})"));
 }
 
 TEST_F(GalaxPay, TheConnectionTestSendsAuthAlone)
@@ -56,7 +55,7 @@ TEST_F(GalaxPay, TheConnectionTestSendsAuthAlone)
     client().call(Operation::getAllStatusTransaction);
     ASSERT_EQ(fake_.requests().size(), 1);
     const QJsonObject body = fake_.requests().first().json();
-    EXPECT_EQ(body.keys(), QStringList{QStringLiteral("Auth")});
+    EXPECT_EQ(body.keys(), QStringList { QStringLiteral("Auth") });
     EXPECT_EQ(fake_.requests().first().path, "/webservice/getAllStatusTransaction");
 }
 
@@ -70,19 +69,19 @@ TEST_F(GalaxPay, EachOperationJudgesItsTypeItsOwnWay)
     };
     const Case cases[] = {
         // No type at all: the "False" test passes, the "True" test refuses.
-        {Operation::getOperatorList, Reply::json(R"({"operators":[{"name":"cielo","displayName":"Cielo"}]})"),
-         Outcome::Kind::Accepted, ""},
-        {Operation::getPaymentBillInfo, Reply::json(R"({"message":"sem tipo"})"), Outcome::Kind::Refused, "sem tipo"},
-        {Operation::getCustomerInfo, Reply::typed("true", "minúsculo"), Outcome::Kind::Refused, "minúsculo"},
-        {Operation::cancelTransaction, Reply::typed("true"), Outcome::Kind::Accepted, ""},
-        {Operation::getCustomerInfo, Reply::typed(" True ", "Aluno já cadastrado"), Outcome::Kind::Accepted, ""},
-        {Operation::createPaymentBill, Reply::typed(" True "), Outcome::Kind::Refused, ""},
-        {Operation::chargeBackTransaction, Reply::json(R"({"type":"False","massage":"Transação negada","message":"x"})"),
-         Outcome::Kind::Refused, "Transação negada"},
-        {Operation::cancelPaymentBill, Reply::typed("False", "Fatura paga"), Outcome::Kind::Refused, "Fatura paga"},
+        { Operation::getOperatorList, Reply::json(R"({"operators":[{"name":"cielo","displayName":"Cielo"}]})"),
+            Outcome::Kind::Accepted, "" },
+        { Operation::getPaymentBillInfo, Reply::json(R"({"message":"sem tipo"})"), Outcome::Kind::Refused, "sem tipo" },
+        { Operation::getCustomerInfo, Reply::typed("true", "minúsculo"), Outcome::Kind::Refused, "minúsculo" },
+        { Operation::cancelTransaction, Reply::typed("true"), Outcome::Kind::Accepted, "" },
+        { Operation::getCustomerInfo, Reply::typed(" True ", "Aluno já cadastrado"), Outcome::Kind::Accepted, "" },
+        { Operation::createPaymentBill, Reply::typed(" True "), Outcome::Kind::Refused, "" },
+        { Operation::chargeBackTransaction, Reply::json(R"({"type":"False","massage":"Transação negada","message":"x"})"),
+            Outcome::Kind::Refused, "Transação negada" },
+        { Operation::cancelPaymentBill, Reply::typed("False", "Fatura paga"), Outcome::Kind::Refused, "Fatura paga" },
         // A 500 carries the service's own answer.
-        {Operation::getCustomerInfo, Reply::typed("False", "Erro interno", 500), Outcome::Kind::Refused, "Erro interno"},
-        {Operation::getCardBrandsByOperator, Reply::json(R"({"type":"True","brands":[]})", 500), Outcome::Kind::Accepted, ""},
+        { Operation::getCustomerInfo, Reply::typed("False", "Erro interno", 500), Outcome::Kind::Refused, "Erro interno" },
+        { Operation::getCardBrandsByOperator, Reply::json(R"({"type":"True","brands":[]})", 500), Outcome::Kind::Accepted, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(operationName(c.op).toStdString() + " " + c.reply.body.toStdString());
@@ -96,7 +95,7 @@ TEST_F(GalaxPay, EachOperationJudgesItsTypeItsOwnWay)
 TEST_F(GalaxPay, AnswersReadAsRowsOfTexts)
 {
     fake_.reply(QStringLiteral("getOperatorList"),
-                Reply::json(R"({"operators":[{"name":"cielo","displayName":"Cielo"},{"name":"rede"}]})"));
+        Reply::json(R"({"operators":[{"name":"cielo","displayName":"Cielo"},{"name":"rede"}]})"));
     const Outcome ops = client().call(Operation::getOperatorList);
     const QList<Row> operators = ops.answer.rows(QStringLiteral("operators"));
     ASSERT_EQ(operators.size(), 2);
@@ -104,7 +103,7 @@ TEST_F(GalaxPay, AnswersReadAsRowsOfTexts)
     EXPECT_EQ(operators[1][QStringLiteral("displayName")], QString());
 
     fake_.reply(QStringLiteral("getTransactions"),
-                Reply::json(R"({"type":true,"paymentBills":[{"integrationId":"1"},{"integrationId":"2","transactions":[
+        Reply::json(R"({"type":true,"paymentBills":[{"integrationId":"1"},{"integrationId":"2","transactions":[
                     {"installmentNumber":3,"value":100.5,"status":"captured","lastUpdateDate":"2024-03-05 10:00:00",
                      "captured":false}]}]})"));
     const Outcome t = client().call(Operation::getTransactions);
@@ -120,11 +119,11 @@ TEST_F(GalaxPay, AnswersReadAsRowsOfTexts)
     EXPECT_EQ(dateText(second[0][QStringLiteral("lastUpdateDate")]), QStringLiteral("05/03/2024"));
 
     fake_.reply(QStringLiteral("getPaymentBillInfo"),
-                Reply::json(R"({"type":"True","paymentBill":{"transactions":[{"status":"processError"}]}})"));
+        Reply::json(R"({"type":"True","paymentBill":{"transactions":[{"status":"processError"}]}})"));
     const Outcome bill = client().call(Operation::getPaymentBillInfo);
     ASSERT_EQ(bill.answer.rows(QStringLiteral("paymentBill.transactions")).size(), 1);
     EXPECT_EQ(bill.answer.rows(QStringLiteral("paymentBill.transactions"))[0][QStringLiteral("status")],
-              QStringLiteral("processError"));
+        QStringLiteral("processError"));
 }
 
 // What never was an answer of the service is a transport failure, and the
@@ -137,12 +136,12 @@ TEST_F(GalaxPay, TransportFailuresAreToldApartFromAnyAnswer)
         Reply reply;
     };
     const Case cases[] = {
-        {"dropped", Reply::drop()},
-        {"broken off", Reply::brokenOff()},
-        {"hang", Reply::hang()},
-        {"HTML 502", Reply::html(502, "<html><body>Bad Gateway</body></html>")},
-        {"proxy page with 200", Reply::html(200, "<html>login</html>")},
-        {"404", Reply::typed("False", "not found", 404)},
+        { "dropped", Reply::drop() },
+        { "broken off", Reply::brokenOff() },
+        { "hang", Reply::hang() },
+        { "HTML 502", Reply::html(502, "<html><body>Bad Gateway</body></html>") },
+        { "proxy page with 200", Reply::html(200, "<html>login</html>") },
+        { "404", Reply::typed("False", "not found", 404) },
     };
     Fields card;
     card.add(QStringLiteral("number"), QStringLiteral("4111111111111111")).add(QStringLiteral("cvv"), QStringLiteral("737"));
@@ -161,7 +160,8 @@ TEST_F(GalaxPay, TransportFailuresAreToldApartFromAnyAnswer)
         EXPECT_EQ(messages().shown().first().detail, QStringLiteral("Falha na Conexão!"));
     }
     // No address, an address that is neither https nor on this machine, nobody listening.
-    for (const QString& address : {QString(), QStringLiteral("http://gateway.example.com"), QStringLiteral("ftp://127.0.0.1")}) {
+    for (const QString& address :
+        { QString(), QStringLiteral("http://gateway.example.com"), QStringLiteral("ftp://127.0.0.1") }) {
         Account a = account();
         a.address = address;
         const Outcome o = Client(a).call(Operation::getAllStatusTransaction);
@@ -177,7 +177,7 @@ TEST_F(GalaxPay, TransportFailuresAreToldApartFromAnyAnswer)
     ASSERT_FALSE(log.lines().isEmpty());
     for (const QString& line : log.lines()) {
         EXPECT_TRUE(line.contains(QStringLiteral("GalaxPay"))) << line.toStdString();
-        for (const char* secret : {"4111111111111111", "737", "segredo-hash"})
+        for (const char* secret : { "4111111111111111", "737", "segredo-hash" })
             EXPECT_FALSE(line.contains(QString::fromLatin1(secret))) << line.toStdString();
     }
 }
@@ -236,31 +236,37 @@ TEST_F(GalaxPay, TheWalkChargesBackCapturedAndCancelsNotSent)
     auto sent = [this] {
         QStringList out;
         for (const FakeGateway::Request& r : fake_.requests())
-            out << r.operation + u':' + r.json().value(QStringLiteral("Request")).toObject().value(QStringLiteral("transactionInternalId")).toString();
+            out << r.operation + u':'
+                    + r.json()
+                          .value(QStringLiteral("Request"))
+                          .toObject()
+                          .value(QStringLiteral("transactionInternalId"))
+                          .toString();
         return out;
     };
 
     fake_.reply(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(three));
     EXPECT_TRUE(chargeBackOrCancel(client(), QStringLiteral("120240305140709"), Scope::wholeBill()).accepted());
-    EXPECT_EQ(sent(), (QStringList{"getTransactionsByPaymentBill:", "chargeBackTransaction:11", "cancelTransaction:12"}));
+    EXPECT_EQ(sent(), (QStringList { "getTransactionsByPaymentBill:", "chargeBackTransaction:11", "cancelTransaction:12" }));
     EXPECT_EQ(fake_.requests()[0].json()["Request"].toObject()["integrationId"].toString(), "120240305140709");
 
     // Only the instalments listed; only the first of one instalment.
     fake_.clearRequests();
     fake_.reply(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(three));
-    EXPECT_TRUE(chargeBackOrCancel(client(), QStringLiteral("1"), Scope::listed({2, 3})).accepted());
-    EXPECT_EQ(sent(), (QStringList{"getTransactionsByPaymentBill:", "cancelTransaction:12"}));
+    EXPECT_TRUE(chargeBackOrCancel(client(), QStringLiteral("1"), Scope::listed({ 2, 3 })).accepted());
+    EXPECT_EQ(sent(), (QStringList { "getTransactionsByPaymentBill:", "cancelTransaction:12" }));
     fake_.clearRequests();
     fake_.reply(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(three));
     EXPECT_TRUE(chargeBackOrCancel(client(), QStringLiteral("1"), Scope::firstOf(1)).accepted());
-    EXPECT_EQ(sent(), (QStringList{"getTransactionsByPaymentBill:", "chargeBackTransaction:11"}));
+    EXPECT_EQ(sent(), (QStringList { "getTransactionsByPaymentBill:", "chargeBackTransaction:11" }));
 
     // Everything cancelled already: nothing more is sent.
     fake_.clearRequests();
     fake_.reply(QStringLiteral("getTransactionsByPaymentBill"),
-                Reply::json(R"({"type":"True","transactions":[{"internalId":"1","status":"cancel"},{"internalId":"2","status":"cancel"}]})"));
+        Reply::json(
+            R"({"type":"True","transactions":[{"internalId":"1","status":"cancel"},{"internalId":"2","status":"cancel"}]})"));
     EXPECT_TRUE(chargeBackOrCancel(client(), QStringLiteral("1"), Scope::wholeBill()).accepted());
-    EXPECT_EQ(sent(), QStringList{"getTransactionsByPaymentBill:"});
+    EXPECT_EQ(sent(), QStringList { "getTransactionsByPaymentBill:" });
 
     // A refusal on 11 stops the walk with its text.
     fake_.clearRequests();
@@ -269,7 +275,7 @@ TEST_F(GalaxPay, TheWalkChargesBackCapturedAndCancelsNotSent)
     const Outcome refused = chargeBackOrCancel(client(), QStringLiteral("1"), Scope::wholeBill());
     EXPECT_TRUE(refused.refused());
     EXPECT_EQ(refused.message, QStringLiteral("Transação negada"));
-    EXPECT_EQ(sent(), (QStringList{"getTransactionsByPaymentBill:", "chargeBackTransaction:11"}));
+    EXPECT_EQ(sent(), (QStringList { "getTransactionsByPaymentBill:", "chargeBackTransaction:11" }));
 
     // The list refused: nothing is charged back.
     fake_.clearRequests();
@@ -282,7 +288,7 @@ TEST_F(GalaxPay, TheWalkChargesBackCapturedAndCancelsNotSent)
 
 TEST(GalaxPayValues, IdsPhonesDatesAndAmountsAreTheSameInEveryLocale)
 {
-    for (const char* name : {"C", "pt_BR"}) {
+    for (const char* name : { "C", "pt_BR" }) {
         SCOPED_TRACE(name);
         const QLocale before;
         QLocale::setDefault(QLocale(QString::fromLatin1(name)));

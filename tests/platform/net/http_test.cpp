@@ -32,7 +32,7 @@ TEST(Http, ARequestReadAndLeftUnansweredIsSentOnceAndIsATransportFailure)
 {
     test::LoggedErrors log;
     FakeGateway fake;
-    for (const char* op : {"createPaymentBill", "chargeBackTransaction", "cancelTransaction", "cancelPaymentBill"}) {
+    for (const char* op : { "createPaymentBill", "chargeBackTransaction", "cancelTransaction", "cancelPaymentBill" }) {
         SCOPED_TRACE(op);
         fake.clearRequests();
         const QString operation = QString::fromLatin1(op);
@@ -41,9 +41,10 @@ TEST(Http, ARequestReadAndLeftUnansweredIsSentOnceAndIsATransportFailure)
         const PostReply reply = post(to(fake, op));
         EXPECT_TRUE(reply.transportFailed);
         EXPECT_TRUE(reply.maybeReceived);
-        EXPECT_EQ(fake.operations(), QStringList{operation});
+        EXPECT_EQ(fake.operations(), QStringList { operation });
         // The answer queued for a second request is still there for the next call.
-        EXPECT_EQ(QJsonDocument::fromJson(post(to(fake, op)).body)[QStringLiteral("message")].toString(), QStringLiteral("segunda vez"));
+        EXPECT_EQ(QJsonDocument::fromJson(post(to(fake, op)).body)[QStringLiteral("message")].toString(),
+            QStringLiteral("segunda vez"));
         EXPECT_EQ(fake.requests().size(), 2);
     }
 
@@ -51,11 +52,12 @@ TEST(Http, ARequestReadAndLeftUnansweredIsSentOnceAndIsATransportFailure)
     fake.clearRequests();
     fake.reply(QStringLiteral("chargeBackTransaction"), Reply::drop());
     fake.reply(QStringLiteral("chargeBackTransaction"), Reply::typed(QStringLiteral("True")));
-    const Outcome o = Client({fake.address(), QStringLiteral("1"), QStringLiteral("h")})
-                          .call(Operation::chargeBackTransaction, Fields().add(QStringLiteral("transactionInternalId"), QStringLiteral("11")));
+    const Outcome o = Client({ fake.address(), QStringLiteral("1"), QStringLiteral("h") })
+                          .call(Operation::chargeBackTransaction,
+                              Fields().add(QStringLiteral("transactionInternalId"), QStringLiteral("11")));
     EXPECT_TRUE(o.transportFailed());
     EXPECT_TRUE(o.outcomeUnknown());
-    EXPECT_EQ(fake.operations(), QStringList{QStringLiteral("chargeBackTransaction")});
+    EXPECT_EQ(fake.operations(), QStringList { QStringLiteral("chargeBackTransaction") });
 }
 
 TEST(Http, ARequestThatNeverLeftIsKnownNotToHaveArrived)

@@ -38,13 +38,13 @@ TEST_F(ReadyTest, ReadyOnlyWhenNoLineIsSet)
 {
     install({});
     EXPECT_TRUE(IMPRESSORA_PRONTA(QStringLiteral("0378"), QStringLiteral("LPT1")));
-    EXPECT_EQ(log->addresses, (QList<unsigned>{0x378, 0x378}));
+    EXPECT_EQ(log->addresses, (QList<unsigned> { 0x378, 0x378 }));
     EXPECT_EQ(log->selected, 2); // the number the second registration gave
     EXPECT_EQ(log->closes, 1);
 
     for (int line = 0; line < 5; ++line) {
         FakeParallelPort::Lines lines;
-        bool* flags[] = {&lines.acknowledge, &lines.busy, &lines.error, &lines.paperEnd, &lines.select};
+        bool* flags[] = { &lines.acknowledge, &lines.busy, &lines.error, &lines.paperEnd, &lines.select };
         *flags[line] = true;
         install(lines);
         EXPECT_FALSE(IMPRESSORA_PRONTA(QStringLiteral("0378"), QStringLiteral("LPT1"))) << "line " << line;

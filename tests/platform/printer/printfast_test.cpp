@@ -25,7 +25,10 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+QByteArray hex(const char* h)
+{
+    return QByteArray::fromHex(h);
+}
 
 class PrintFastTest : public ::testing::Test {
 protected:
@@ -60,9 +63,8 @@ void printShortReceipt(TPrintFast& pf)
 
 TEST_F(PrintFastTest, ShortReceiptIsWrittenByteForByteInEachFamily)
 {
-    const QByteArray body = QByteArray("Academia A") + hex("8784") + "o\r\n"
-                            + "CNPJ: 123\r\n"
-                            + "  Usu" + hex("A0") + "rio   " + hex("D6") + "NDICE\r\n";
+    const QByteArray body = QByteArray("Academia A") + hex("8784") + "o\r\n" + "CNPJ: 123\r\n" + "  Usu" + hex("A0") + "rio   "
+        + hex("D6") + "NDICE\r\n";
 
     pf.PrinterName = pfEpson9pinos;
     printShortReceipt(pf);
@@ -79,12 +81,12 @@ TEST_F(PrintFastTest, AccentedLettersBecomeThePrintersBytes)
         QString text;
         QByteArray bytes;
     } cases[] = {
-        {QStringLiteral("Ação"), QByteArray("A") + hex("8784") + "o"},
-        {QStringLiteral("ÍNDICE"), hex("D6") + "NDICE"},
-        {QStringLiteral("ÔÕÉÁÓ"), hex("E2E5") + "EAO"}, // letters whose bytes are other letters in Windows-1252
-        {QStringLiteral("nº ü ÿ ñ"), QByteArray("n") + hex("F8") + " " + hex("81") + " " + hex("FF") + " " + hex("F1")},
-        {QStringLiteral("€ ✓"), hex("80") + " ?"},
-        {QStringLiteral("aaá á"), QByteArray("aa") + hex("A0") + " " + hex("A0")},
+        { QStringLiteral("Ação"), QByteArray("A") + hex("8784") + "o" },
+        { QStringLiteral("ÍNDICE"), hex("D6") + "NDICE" },
+        { QStringLiteral("ÔÕÉÁÓ"), hex("E2E5") + "EAO" }, // letters whose bytes are other letters in Windows-1252
+        { QStringLiteral("nº ü ÿ ñ"), QByteArray("n") + hex("F8") + " " + hex("81") + " " + hex("FF") + " " + hex("F1") },
+        { QStringLiteral("€ ✓"), hex("80") + " ?" },
+        { QStringLiteral("aaá á"), QByteArray("aa") + hex("A0") + " " + hex("A0") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(TPrintFast::ConvASC(c.text).toHex(' '), c.bytes.toHex(' ')) << c.text.toStdString();
@@ -117,10 +119,12 @@ TEST_F(PrintFastTest, FamiliesHaveTheirOwnControlSequences)
         TPrinterName family;
         QByteArray condensedOn, condensedOff, eject;
     } cases[] = {
-        {pfPadraoIBM, hex("0F"), hex("12"), hex("0C")},
-        {pfDeskjet500, "\x1b(s16.67H", "\x1b(s10H", hex("0C")},
-        {pfImp40col, "\x1bP", "\x1bP", hex("0C")},
-        {pfImpBema, "\x1bP", "\x1bP", "\x1b" "2"},
+        { pfPadraoIBM, hex("0F"), hex("12"), hex("0C") },
+        { pfDeskjet500, "\x1b(s16.67H", "\x1b(s10H", hex("0C") },
+        { pfImp40col, "\x1bP", "\x1bP", hex("0C") },
+        { pfImpBema, "\x1bP", "\x1bP",
+            "\x1b"
+            "2" },
     };
     for (const auto& c : cases) {
         pf.PrinterName = c.family;
@@ -156,8 +160,7 @@ TEST_F(PrintFastTest, DoubleStrikeSlotIsOnlyLoadedByTheNinePinFamily)
 TEST_F(PrintFastTest, MaskedValuesAreRightAlignedToTheMask)
 {
     EXPECT_EQ(TPrintFast::MascaraVlr(QStringLiteral("###,##0.00"), 5.0), QStringLiteral("      5,00"));
-    EXPECT_EQ(TPrintFast::MascaraVlr(QStringLiteral("###,##0.00"), qv::Money::fromCents(123450)),
-              QStringLiteral("  1.234,50"));
+    EXPECT_EQ(TPrintFast::MascaraVlr(QStringLiteral("###,##0.00"), qv::Money::fromCents(123450)), QStringLiteral("  1.234,50"));
     EXPECT_EQ(TPrintFast::Repete(u'-', 0), QString());
     EXPECT_EQ(TPrintFast::Repete(u'=', 3), QStringLiteral("==="));
 }
@@ -211,10 +214,12 @@ TEST_F(PrintFastTest, PageHeaderStartsEveryPage)
 
     // The title follows the time straight on, being placed left of it.
     const QByteArray header3 = "03/03/2021 14:05:09ALUNOS     Pagina: 0003\r\n"
-                               "L2" + QByteArray(36, ' ') + "R2\r\n"
-                               " \r\n"
-                               "Nome" + QByteArray(16, ' ') + "Idade\r\n"
-                               + QByteArray(40, '-') + "\r\n";
+                               "L2"
+        + QByteArray(36, ' ')
+        + "R2\r\n"
+          " \r\n"
+          "Nome"
+        + QByteArray(16, ' ') + "Idade\r\n" + QByteArray(40, '-') + "\r\n";
     QByteArray header4 = header3;
     header4.replace("0003", "0004");
     // The header counts four of its five lines (not the blank one); the page
@@ -253,7 +258,7 @@ protected:
 TEST_F(PreviewTest, PreviewShowsTheJobAndPrintsItUnchangedOnThePort)
 {
     auto log = std::make_shared<FakeParallelPort::Log>();
-    setParallelPortFactory([log] { return std::make_unique<FakeParallelPort>(log, FakeParallelPort::Lines{}); });
+    setParallelPortFactory([log] { return std::make_unique<FakeParallelPort>(log, FakeParallelPort::Lines {}); });
 
     pf.Preview = true;
     ASSERT_TRUE(pf.IniciaImpr());
@@ -291,7 +296,7 @@ TEST_F(PreviewTest, PrinterNotReadyAsksBeforePrinting)
     qv::test::messages().answer(qv::IDNO);
     whenShown([](TPFPreview& preview) { preview.SpeedButton2Click(); });
     pf.FimImpr();
-    ASSERT_EQ(qv::test::messages().texts(), QStringList{QStringLiteral("A impressora não esta pronta! Deseja continuar?")});
+    ASSERT_EQ(qv::test::messages().texts(), QStringList { QStringLiteral("A impressora não esta pronta! Deseja continuar?") });
     EXPECT_TRUE(output().isEmpty());
 }
 
@@ -302,18 +307,18 @@ TEST(SetPrinterOnTest, StatusLinesGiveThePreviewsCodes)
         Lines lines;
         int code;
     } cases[] = {
-        {Lines{}, 0},                                            // selected, not busy
-        {Lines{.acknowledge = true, .error = true}, 1},          // not busy, acknowledging, error
-        {Lines{.busy = true, .error = true}, 2},                 // selected with an error
-        {Lines{.busy = true}, 3},                                // busy
-        {Lines{.select = true}, 3},                              // off line
+        { Lines {}, 0 }, // selected, not busy
+        { Lines { .acknowledge = true, .error = true }, 1 }, // not busy, acknowledging, error
+        { Lines { .busy = true, .error = true }, 2 }, // selected with an error
+        { Lines { .busy = true }, 3 }, // busy
+        { Lines { .select = true }, 3 }, // off line
     };
     auto log = std::make_shared<FakeParallelPort::Log>();
     for (const auto& c : cases) {
         setParallelPortFactory([&] { return std::make_unique<FakeParallelPort>(log, c.lines); });
         EXPECT_EQ(TPFPreview::SetPrinterOn(), c.code);
     }
-    setParallelPortFactory([&] { return std::make_unique<FakeParallelPort>(log, Lines{}, true); });
+    setParallelPortFactory([&] { return std::make_unique<FakeParallelPort>(log, Lines {}, true); });
     EXPECT_EQ(TPFPreview::SetPrinterOn(), 3) << "a status that cannot be read is not ready";
     setParallelPortFactory({});
 }

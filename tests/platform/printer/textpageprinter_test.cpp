@@ -25,8 +25,9 @@ TEST(TextPagePrinterTest, TextsArePlacedAtColumnsOfTheirLines)
     p.Replicate(0, 47, true, u'-');
     p.Print(0, QStringLiteral("ABCDEF"), false);
     p.Print(2, QStringLiteral("x"), true); // on a page a text lies where it is put
-    EXPECT_EQ(p.documentLines(), (QStringList{QStringLiteral("03/03/2021") + QString(29, u' ') + QStringLiteral("14:05:09"),
-                                              QString(47, u'-'), QStringLiteral("ABxDEF")}));
+    EXPECT_EQ(p.documentLines(),
+        (QStringList { QStringLiteral("03/03/2021") + QString(29, u' ') + QStringLiteral("14:05:09"), QString(47, u'-'),
+            QStringLiteral("ABxDEF") }));
 }
 
 TEST(TextPagePrinterTest, EachDocumentBecomesAPrintedPage)
@@ -43,9 +44,9 @@ TEST(TextPagePrinterTest, EachDocumentBecomesAPrintedPage)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
-    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page/")
-                  + bytes.count("/Type /Page>"),
-              1);
+    EXPECT_EQ(
+        bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page/") + bytes.count("/Type /Page>"),
+        1);
     EXPECT_THROW(p.EndDoc(), PrinterIoError) << "the document was already printed";
 
     p.OutputFileName = dir.filePath(QStringLiteral("no/such/folder/x.pdf"));

@@ -48,18 +48,18 @@ protected:
     static void openCouponWithItems(VirtualFiscalPrinter& p)
     {
         ASSERT_EQ(p.AbreCupom(QString()), 1);
-        ASSERT_EQ(p.VendeItemDepartamento(QStringLiteral("9000000000006"), QStringLiteral("Mensalidade"),
-                                          QStringLiteral("0500"), QStringLiteral("000150000"), QStringLiteral("0001000"),
-                                          QStringLiteral("0"), QStringLiteral("00001000"), QStringLiteral("01"), QString()),
-                  1);
-        ASSERT_EQ(p.VendeItemDepartamento(QStringLiteral("9000000000010"), QStringLiteral("Armario"),
-                                          QStringLiteral("0500"), QStringLiteral("000020000"), QStringLiteral("0001000"),
-                                          QStringLiteral("0"), QStringLiteral("00000000"), QStringLiteral("01"), QString()),
-                  1);
+        ASSERT_EQ(p.VendeItemDepartamento(QStringLiteral("9000000000006"), QStringLiteral("Mensalidade"), QStringLiteral("0500"),
+                      QStringLiteral("000150000"), QStringLiteral("0001000"), QStringLiteral("0"), QStringLiteral("00001000"),
+                      QStringLiteral("01"), QString()),
+            1);
+        ASSERT_EQ(p.VendeItemDepartamento(QStringLiteral("9000000000010"), QStringLiteral("Armario"), QStringLiteral("0500"),
+                      QStringLiteral("000020000"), QStringLiteral("0001000"), QStringLiteral("0"), QStringLiteral("00000000"),
+                      QStringLiteral("01"), QString()),
+            1);
     }
 
     QTemporaryDir dir;
-    qv::ClockOverride clock{QDateTime(QDate(2021, 3, 3), QTime(14, 5, 9))};
+    qv::ClockOverride clock { QDateTime(QDate(2021, 3, 3), QTime(14, 5, 9)) };
 };
 
 TEST_F(VirtualFiscalPrinterTest, CouponRunsFromOpeningToPaymentAndIsJournalled)
@@ -77,10 +77,10 @@ TEST_F(VirtualFiscalPrinterTest, CouponRunsFromOpeningToPaymentAndIsJournalled)
     EXPECT_EQ(p.TerminaFechamentoCupom(QString()), -1) << "payment not begun";
     ASSERT_EQ(p.IniciaFechamentoCupom(QStringLiteral("D"), QStringLiteral("%"), QStringLiteral("0000")), 1);
     EXPECT_EQ(flags(p), 1 + 2);
-    EXPECT_EQ(p.VendeItemDepartamento(QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("0500"),
-                                      QStringLiteral("000001000"), QStringLiteral("0001000"), QStringLiteral("0"),
-                                      QStringLiteral("00000000"), QStringLiteral("01"), QString()),
-              -1)
+    EXPECT_EQ(
+        p.VendeItemDepartamento(QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("0500"), QStringLiteral("000001000"),
+            QStringLiteral("0001000"), QStringLiteral("0"), QStringLiteral("00000000"), QStringLiteral("01"), QString()),
+        -1)
         << "no items once payment has begun";
     ASSERT_EQ(p.EfetuaFormaPagamento(QStringLiteral("Dinheiro"), QStringLiteral("00000000010000")), 1);
     EXPECT_EQ(p.TerminaFechamentoCupom(QString()), -1) << "not paid in full";
@@ -102,7 +102,7 @@ TEST_F(VirtualFiscalPrinterTest, StateSurvivesARestart)
 {
     {
         VirtualFiscalPrinter p(journal());
-        ASSERT_TRUE(p.programRates({QStringLiteral("0500"), QStringLiteral("0279")}));
+        ASSERT_TRUE(p.programRates({ QStringLiteral("0500"), QStringLiteral("0279") }));
         ASSERT_TRUE(p.setPaper(VirtualFiscalPrinter::Paper::Low));
         openCouponWithItems(p);
     }
@@ -193,18 +193,16 @@ TEST_F(VirtualFiscalPrinterTest, RefusesWhatAFiscalPrinterRefuses)
     ASSERT_EQ(p.AbreCupom(QString()), 1);
     EXPECT_EQ(p.AbreCupom(QString()), -1) << "one coupon at a time";
     EXPECT_EQ(p.Suprimento(QStringLiteral("10,00"), QString()), -1) << "not inside a coupon";
-    EXPECT_EQ(p.VendeItemDepartamento(QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("0250"),
-                                      QStringLiteral("000001000"), QStringLiteral("0001000"), QStringLiteral("0"),
-                                      QStringLiteral("00000000"), QStringLiteral("01"), QString()),
-              -3)
+    EXPECT_EQ(
+        p.VendeItemDepartamento(QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("0250"), QStringLiteral("000001000"),
+            QStringLiteral("0001000"), QStringLiteral("0"), QStringLiteral("00000000"), QStringLiteral("01"), QString()),
+        -3)
         << "rate not programmed";
-    EXPECT_EQ(p.VendeItemDepartamento(QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("0500"),
-                                      QStringLiteral("1,00"), QStringLiteral("0001000"), QStringLiteral("0"),
-                                      QStringLiteral("00000000"), QStringLiteral("01"), QString()),
-              -2)
+    EXPECT_EQ(p.VendeItemDepartamento(QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("0500"), QStringLiteral("1,00"),
+                  QStringLiteral("0001000"), QStringLiteral("0"), QStringLiteral("00000000"), QStringLiteral("01"), QString()),
+        -2)
         << "amounts are digits";
-    EXPECT_EQ(p.IniciaFechamentoCupom(QStringLiteral("D"), QStringLiteral("%"), QStringLiteral("0000")), -1)
-        << "no items";
+    EXPECT_EQ(p.IniciaFechamentoCupom(QStringLiteral("D"), QStringLiteral("%"), QStringLiteral("0000")), -1) << "no items";
     ASSERT_EQ(p.CancelaCupom(), 1);
 
     ASSERT_TRUE(p.setPaper(VirtualFiscalPrinter::Paper::End));

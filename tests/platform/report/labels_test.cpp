@@ -15,13 +15,13 @@ namespace {
 
 using namespace qv::report;
 
-const QStringList kColumns = {QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("ENDERECO"),
-                              QStringLiteral("BAIRRO"), QStringLiteral("ESTADO"), QStringLiteral("CEP")};
+const QStringList kColumns = { QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("ENDERECO"),
+    QStringLiteral("BAIRRO"), QStringLiteral("ESTADO"), QStringLiteral("CEP") };
 
 QVariantList person(int n, const QString& name = QString(), const QString& district = QStringLiteral("CENTRO"))
 {
-    return {QStringLiteral("%1").arg(n, 10, 10, QChar(u'0')), name.isEmpty() ? QStringLiteral("PESSOA %1").arg(n) : name,
-            QStringLiteral("RUA DAS FLORES, 10"), district, QStringLiteral("RJ"), QStringLiteral("20040-002")};
+    return { QStringLiteral("%1").arg(n, 10, 10, QChar(u'0')), name.isEmpty() ? QStringLiteral("PESSOA %1").arg(n) : name,
+        QStringLiteral("RUA DAS FLORES, 10"), district, QStringLiteral("RJ"), QStringLiteral("20040-002") };
 }
 
 ListRows people(int count)
@@ -58,10 +58,11 @@ TEST_F(TextLabels, VisitorLabelsOnTheNinePinPrinterByteForByte)
 {
     // A district of exactly 15 still leaves blanks before the state; one of
     // 17 is cut; accents go from name, address and district only.
-    ListRows rows(kColumns, {{QStringLiteral("0000000001"), QStringLiteral("JOSÉ AÇÃO"), QStringLiteral("AV. SÃO JOÃO"),
-                              QStringLiteral("JARDIM BOTÂNICO"), QStringLiteral("SP"), QStringLiteral("01000-000")},
-                             {QStringLiteral("0000000002"), QStringLiteral("ANA"), QString(), QStringLiteral("RECREIO DOS BAND"),
-                              QStringLiteral("RJ"), QStringLiteral("22790-000")}});
+    ListRows rows(kColumns,
+        { { QStringLiteral("0000000001"), QStringLiteral("JOSÉ AÇÃO"), QStringLiteral("AV. SÃO JOÃO"),
+              QStringLiteral("JARDIM BOTÂNICO"), QStringLiteral("SP"), QStringLiteral("01000-000") },
+            { QStringLiteral("0000000002"), QStringLiteral("ANA"), QString(), QStringLiteral("RECREIO DOS BAND"),
+                QStringLiteral("RJ"), QStringLiteral("22790-000") } });
     const LabelPrinter lp = mostrar_impressora(QStringLiteral("Epson 9 pinos"));
     ASSERT_TRUE(lp.textPrinter());
     ASSERT_TRUE(Etiquetas_1colunas(pf, lp, true, rows, [](const Row& r) { return PrintEtiq(r, 0, false); }));
@@ -98,9 +99,11 @@ TEST_F(TextLabels, CondensedFormFeedAndTheReadyTest)
     // The hub's own block of one line over a sheet printer: condensed on, no
     // leading lines, the form feed, condensed off.
     const LabelPrinter lp = hubLabelPrinter(QStringLiteral("Deskjet 500"));
-    ListRows three(QStringList{QStringLiteral("X")}, {{1}, {2}, {3}});
-    const auto block = [](const Row&) { return TextLabel{TextLine{}, TextLine{{0, QStringLiteral("ACADEMIA")}}, TextLine{}, TextLine{},
-                                                         TextLine{}, TextLine{}}; };
+    ListRows three(QStringList { QStringLiteral("X") }, { { 1 }, { 2 }, { 3 } });
+    const auto block = [](const Row&) {
+        return TextLabel { TextLine {}, TextLine { { 0, QStringLiteral("ACADEMIA") } }, TextLine {}, TextLine {}, TextLine {},
+            TextLine {} };
+    };
     ASSERT_TRUE(Etiquetas_1colunas(pf, lp, lp.textPrinter(), three, block));
     const QByteArray out = output();
     EXPECT_TRUE(out.startsWith("\x1b(s16.67H\r\nACADEMIA\r\n"));
@@ -124,8 +127,8 @@ TEST(LabelPrinterFamily, WindowsAndHubReadTheSettingEachByTheirTable)
         int window;
         int hub;
     };
-    for (const Case& c : {Case{"Epson Stylus C2", 1, 2}, Case{"Bematech", 0, 1}, Case{"40 Colunas", 0, 1}, Case{"Deskjet 600", 2, 2},
-                          Case{"epson 9 pinos", 0, 0}, Case{"", 0, 0}}) {
+    for (const Case& c : { Case { "Epson Stylus C2", 1, 2 }, Case { "Bematech", 0, 1 }, Case { "40 Colunas", 0, 1 },
+             Case { "Deskjet 600", 2, 2 }, Case { "epson 9 pinos", 0, 0 }, Case { "", 0, 0 } }) {
         SCOPED_TRACE(c.setting);
         EXPECT_EQ(mostrar_impressora(QString::fromUtf8(c.setting)).MIMPRESSORA, c.window);
         EXPECT_EQ(hubLabelPrinter(QString::fromUtf8(c.setting)).MIMPRESSORA, c.hub);

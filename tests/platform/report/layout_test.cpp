@@ -22,7 +22,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
 
-const QStringList kProductColumns{"CODIGO", "DESCRICAO", "ULTIMO_CUSTO", "PRECO_VENDA", "SALDO", "GRUPO", "GRUPODESCRICAO"};
+const QStringList kProductColumns { "CODIGO", "DESCRICAO", "ULTIMO_CUSTO", "PRECO_VENDA", "SALDO", "GRUPO", "GRUPODESCRICAO" };
 
 // Product rows, `count` per group, codes numbered through; price = 2.25 x code.
 ListRows products(const QList<QPair<QString, int>>& groups)
@@ -32,13 +32,16 @@ ListRows products(const QList<QPair<QString, int>>& groups)
     for (const auto& [group, count] : groups)
         for (int i = 0; i < count; ++i) {
             ++code;
-            rows.append({QStringLiteral("%1").arg(code, 13, 10, QChar(u'0')), QStringLiteral("PRODUTO %1").arg(code), 1.5 * code,
-                         2.25 * code, code % 2 ? QVariant(double(code)) : QVariant(), group, QStringLiteral("GRUPO ") + group});
+            rows.append({ QStringLiteral("%1").arg(code, 13, 10, QChar(u'0')), QStringLiteral("PRODUTO %1").arg(code), 1.5 * code,
+                2.25 * code, code % 2 ? QVariant(double(code)) : QVariant(), group, QStringLiteral("GRUPO ") + group });
         }
     return ListRows(kProductColumns, rows);
 }
 
-QStringList dumpLines(const Document& d) { return d.dump().split(u'\n', Qt::SkipEmptyParts); }
+QStringList dumpLines(const Document& d)
+{
+    return d.dump().split(u'\n', Qt::SkipEmptyParts);
+}
 
 // The bands of a page in printing order, a band printed twice in a row counted once.
 QStringList bandsOfPage(const Document& d, int page, const QStringList& skip = {})
@@ -76,14 +79,14 @@ std::vector<const Item*> itemsOfBand(const Document& d, int page, const QString&
 class ListingTest : public ::testing::Test {
 protected:
     qv::GlobalsOverride globals;
-    qv::ClockOverride clock{QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15))};
+    qv::ClockOverride clock { QDateTime(QDate(2024, 3, 5), QTime(14, 30, 15)) };
     void SetUp() override { qv::globals().NOME_ACADEMIA = "ACADEMIA CORPO LEVE"; }
 };
 
 TEST_F(ListingTest, GroupedListingWithContinuationCountsAndPageNumbers)
 {
     auto report = qv::test::productListing(QStringLiteral("0000000000001"), QStringLiteral("0000000000065"));
-    ListRows rows = products({{"01", 3}, {"02", 60}, {"03", 2}});
+    ListRows rows = products({ { "01", 3 }, { "02", 60 }, { "03", 2 } });
     const Document doc = report->layout(rows);
     const QStringList lines = dumpLines(doc);
 
@@ -127,23 +130,23 @@ TEST_F(ListingTest, GroupedListingWithContinuationCountsAndPageNumbers)
 // continuation line: only while the group is still open.
 TEST_F(ListingTest, ContinuationOnlyWhileTheGroupGoesOn)
 {
-    const QStringList headers{"pageHeader", "columnHeader", "pageFooter"};
+    const QStringList headers { "pageHeader", "columnHeader", "pageFooter" };
     const struct {
         int rowsOfFirstGroup;
         QStringList page2;
     } cases[] = {
         // A's footer ends 2 mm above the foot; B's header and first row need 11.
-        {45, {"groupHeader:GRUPO", "detail", "groupFooter:GRUPO"}},
+        { 45, { "groupHeader:GRUPO", "detail", "groupFooter:GRUPO" } },
         // Room for B's header alone (7 mm): it moves on with its first row.
-        {44, {"groupHeader:GRUPO", "detail", "groupFooter:GRUPO"}},
+        { 44, { "groupHeader:GRUPO", "detail", "groupFooter:GRUPO" } },
         // A's footer no longer fits: A goes on, so its continuation heads the footer.
-        {46, {"continuation:GRUPO", "groupFooter:GRUPO", "groupHeader:GRUPO", "detail", "groupFooter:GRUPO"}},
+        { 46, { "continuation:GRUPO", "groupFooter:GRUPO", "groupHeader:GRUPO", "detail", "groupFooter:GRUPO" } },
         // A's rows run over.
-        {50, {"continuation:GRUPO", "detail", "groupFooter:GRUPO", "groupHeader:GRUPO", "detail", "groupFooter:GRUPO"}},
+        { 50, { "continuation:GRUPO", "detail", "groupFooter:GRUPO", "groupHeader:GRUPO", "detail", "groupFooter:GRUPO" } },
     };
     for (const auto& c : cases) {
         auto report = qv::test::productListing("1", "9");
-        ListRows rows = products({{"01", c.rowsOfFirstGroup}, {"02", 1}});
+        ListRows rows = products({ { "01", c.rowsOfFirstGroup }, { "02", 1 } });
         const Document doc = report->layout(rows);
         ASSERT_EQ(doc.pageCount(), 2) << c.rowsOfFirstGroup;
         EXPECT_EQ(bandsOfPage(doc, 1, headers), c.page2) << c.rowsOfFirstGroup;
@@ -165,7 +168,7 @@ TEST_F(ListingTest, TotalsCoverTheirGroupPageOrReport)
     summary.count(0, 0, 20, 5);
     summary.sum(30, 0, 30, 5, "PRECO_VENDA").mask("#,##0.00");
     summary.expr(70, 0, 30, 5, [](const Context& c) { return c.firstRow().text("CODIGO"); });
-    ListRows rows = products({{"01", 3}, {"02", 60}, {"03", 2}});
+    ListRows rows = products({ { "01", 3 }, { "02", 60 }, { "03", 2 } });
     const Document doc = report->layout(rows);
 
     ASSERT_EQ(doc.pageCount(), 2);
@@ -183,11 +186,11 @@ TEST_F(ListingTest, CriterionListingWithoutALeftOutColumn)
     Report r("Consulta de Atividades");
     listingPage(r, "Todas");
     const bool valueShown = false;
-    QList<Column> columns{{"Código", "CODIGO", 20}, {"Atividade", "DESCRICAO", 80}};
+    QList<Column> columns { { "Código", "CODIGO", 20 }, { "Atividade", "DESCRICAO", 80 } };
     if (valueShown)
-        columns.append({"Valor", "VALOR", 30, Qt::AlignRight, "#,##0.00"});
+        columns.append({ "Valor", "VALOR", 30, Qt::AlignRight, "#,##0.00" });
     listingColumns(r, columns);
-    ListRows rows({"CODIGO", "DESCRICAO", "VALOR"}, {{"01", "NATAÇÃO", 120.0}});
+    ListRows rows({ "CODIGO", "DESCRICAO", "VALOR" }, { { "01", "NATAÇÃO", 120.0 } });
     const Document doc = r.layout(rows);
     const QStringList lines = dumpLines(doc);
     EXPECT_THAT(lines, Contains("1 pageHeader text #QRLBLCRITERIO (10.0,24.0 128.0x5.0) \"Todas\""));
@@ -200,10 +203,10 @@ TEST_F(ListingTest, EmptyReportPrintsItsHeadersOnOnePage)
 {
     auto report = qv::test::productListing("", "");
     report->summary(6).count(0, 0, 30, 5).mask("###0");
-    ListRows rows({"CODIGO", "GRUPO"}, {});
+    ListRows rows({ "CODIGO", "GRUPO" }, {});
     const Document doc = report->layout(rows);
     ASSERT_EQ(doc.pageCount(), 1);
-    EXPECT_EQ(bandsOfPage(doc, 0), (QStringList{"pageHeader", "columnHeader", "summary", "pageFooter"}));
+    EXPECT_EQ(bandsOfPage(doc, 0), (QStringList { "pageHeader", "columnHeader", "summary", "pageFooter" }));
     EXPECT_THAT(textsOfBand(doc, 0, "summary"), ElementsAre("0"));
     EXPECT_THAT(textsOfBand(doc, 0, "pageFooter"), ElementsAre("Página: 1"));
 }
@@ -218,10 +221,10 @@ TEST(Layout, NestedGroupsCloseInnermostFirst)
     r.detail(5).field(0, 0, 10, 5, "N");
     inner.footer(5).count(0, 0, 10, 5);
     outer.footer(5).count(0, 0, 10, 5);
-    ListRows rows({"A", "B", "N"}, {{"a", "x", 1}, {"a", "y", 2}, {"a", "y", 3}, {"b", "y", 4}});
+    ListRows rows({ "A", "B", "N" }, { { "a", "x", 1 }, { "a", "y", 2 }, { "a", "y", 3 }, { "b", "y", 4 } });
     const Document doc = r.layout(rows);
     // An outer change closes the inner group even when its own key stays "y".
-    EXPECT_EQ(doc.texts(), (QStringList{"a", "x", "1", "1", "y", "2", "3", "2", "3", "b", "y", "4", "1", "1"}));
+    EXPECT_EQ(doc.texts(), (QStringList { "a", "x", "1", "1", "y", "2", "3", "2", "3", "b", "y", "4", "1", "1" }));
 }
 
 TEST(Layout, ValuesAreFormattedAsTheSystemShowsThem)
@@ -231,25 +234,25 @@ TEST(Layout, ValuesAreFormattedAsTheSystemShowsThem)
         std::function<void(Element&)> options;
         QString shown;
     } cases[] = {
-        {1234.5, [](Element& e) { e.mask("#,##0.00"); }, "1.234,50"},
-        {QVariant::fromValue(qv::Money::fromCents(123456)), [](Element& e) { e.mask("R$ ###,###,##0.00"); }, "R$ 1.234,56"},
-        {QVariant::fromValue(qv::Money::fromCents(-123456)), [](Element&) {}, "-R$ 1.234,56"},
-        {"1234.5", [](Element& e) { e.mask("#,##0.00"); }, "1.234,50"}, // NUMERIC as text
-        {7, [](Element& e) { e.mask("###0"); }, "7"},
-        {QVariant(), [](Element& e) { e.mask("#,##0.00"); }, ""},
-        {"2024-03-05", [](Element& e) { e.date(); }, "05/03/2024"},
-        {QDate(2024, 3, 5), [](Element&) {}, "05/03/2024"},
-        {"08:30:00", [](Element& e) { e.time(); }, "08:30"},
-        {QDateTime(QDate(2024, 3, 5), QTime(8, 30)), [](Element& e) { e.time(); }, "08:30"},
-        {2.5, [](Element&) {}, "2,5"},
-        {7, [](Element&) {}, "7"},
-        {"ÁGUA", [](Element&) {}, "ÁGUA"},
+        { 1234.5, [](Element& e) { e.mask("#,##0.00"); }, "1.234,50" },
+        { QVariant::fromValue(qv::Money::fromCents(123456)), [](Element& e) { e.mask("R$ ###,###,##0.00"); }, "R$ 1.234,56" },
+        { QVariant::fromValue(qv::Money::fromCents(-123456)), [](Element&) {}, "-R$ 1.234,56" },
+        { "1234.5", [](Element& e) { e.mask("#,##0.00"); }, "1.234,50" }, // NUMERIC as text
+        { 7, [](Element& e) { e.mask("###0"); }, "7" },
+        { QVariant(), [](Element& e) { e.mask("#,##0.00"); }, "" },
+        { "2024-03-05", [](Element& e) { e.date(); }, "05/03/2024" },
+        { QDate(2024, 3, 5), [](Element&) {}, "05/03/2024" },
+        { "08:30:00", [](Element& e) { e.time(); }, "08:30" },
+        { QDateTime(QDate(2024, 3, 5), QTime(8, 30)), [](Element& e) { e.time(); }, "08:30" },
+        { 2.5, [](Element&) {}, "2,5" },
+        { 7, [](Element&) {}, "7" },
+        { "ÁGUA", [](Element&) {}, "ÁGUA" },
     };
     for (const auto& c : cases) {
         Report r("x");
         c.options(r.detail(5).field(0, 0, 50, 5, "V"));
-        ListRows rows({"V"}, {{c.value}});
-        EXPECT_EQ(r.layout(rows).texts(), QStringList{c.shown}) << c.value.toString().toStdString();
+        ListRows rows({ "V" }, { { c.value } });
+        EXPECT_EQ(r.layout(rows).texts(), QStringList { c.shown }) << c.value.toString().toStdString();
     }
 }
 
@@ -260,26 +263,26 @@ TEST(Layout, TotalsAreExactDecimals)
     r.summary(5).expr(0, 0, 50, 5, [](const Context& c) { return QString::number(c.sum("V").toDouble() == 1.0); });
     QList<QVariantList> ten;
     for (int i = 0; i < 10; ++i)
-        ten.append(QVariantList{0.1}); // ten times 0.1 is not 1 in binary floating point
-    ListRows rows({"V"}, ten);
-    EXPECT_EQ(r.layout(rows).texts(), QStringList{"1"});
+        ten.append(QVariantList { 0.1 }); // ten times 0.1 is not 1 in binary floating point
+    ListRows rows({ "V" }, ten);
+    EXPECT_EQ(r.layout(rows).texts(), QStringList { "1" });
 }
 
 TEST(Layout, ConditionsLeaveBandsAndElementsOut)
 {
     // The closing summary only when the day's last register is closed; its
     // opening balance from the day's first row.
-    for (const bool closed : {true, false}) {
+    for (const bool closed : { true, false }) {
         Report r("Conferência");
         Band& d = r.detail(5);
         d.field(0, 0, 20, 5, "SALDO_INICIAL");
         d.field(30, 0, 20, 5, "VALOR").visible(false);
         d.label(60, 0, 20, 5, "alto").printIf([](const Context& c) { return c.value("SALDO_INICIAL").toInt() > 15; });
-        r.summary(5)
-            .printIf([](const Context& c) { return c.row().flag("TERMINO"); })
-            .expr(0, 0, 40, 5, [](const Context& c) { return "TOTAL " + c.firstRow().text("SALDO_INICIAL"); });
-        ListRows rows({"SALDO_INICIAL", "VALOR", "TERMINO"}, {{10, 1, 1}, {20, 2, closed ? 1 : 0}});
-        const QStringList expected = closed ? QStringList{"10", "20", "alto", "TOTAL 10"} : QStringList{"10", "20", "alto"};
+        r.summary(5).printIf([](const Context& c) { return c.row().flag("TERMINO"); }).expr(0, 0, 40, 5, [](const Context& c) {
+            return "TOTAL " + c.firstRow().text("SALDO_INICIAL");
+        });
+        ListRows rows({ "SALDO_INICIAL", "VALOR", "TERMINO" }, { { 10, 1, 1 }, { 20, 2, closed ? 1 : 0 } });
+        const QStringList expected = closed ? QStringList { "10", "20", "alto", "TOTAL 10" } : QStringList { "10", "20", "alto" };
         EXPECT_EQ(r.layout(rows).texts(), expected);
     }
 }
@@ -288,12 +291,12 @@ TEST(Layout, MistakesInAConfigurationAreNotPrintedAsBlanks)
 {
     Report r("x");
     r.detail(5).field(0, 0, 10, 5, "NOEXISTE");
-    ListRows rows({"CODIGO"}, {{"01"}});
+    ListRows rows({ "CODIGO" }, { { "01" } });
     EXPECT_THROW(r.layout(rows), std::out_of_range);
 
     Report s("x");
     s.summary(5).expr(0, 0, 10, 5, [](const Context& c) { return QString::number(c.sum("VALOR").toDouble()); });
-    ListRows more({"VALOR"}, {{1}});
+    ListRows more({ "VALOR" }, { { 1 } });
     EXPECT_THROW(s.layout(more), std::logic_error);
 }
 
@@ -305,7 +308,7 @@ TEST(Layout, StretchingTextGrowsItsBandAndFrame)
     d.field(0, 2, 40, 5, "OBS").stretch();
     d.field(100, 2, 20, 5, "N");
     const QString three = "primeira linha\nsegunda linha\nterceira linha";
-    ListRows rows({"OBS", "N"}, {{three, 1}, {"curta", 2}});
+    ListRows rows({ "OBS", "N" }, { { three, 1 }, { "curta", 2 } });
     const Document doc = r.layout(rows);
 
     const WrappedText wrapped = wrapText(three, r.defaultStyle(), 40);
@@ -336,14 +339,14 @@ TEST(Layout, LongTextGoesOnOverPagesAndEachMemberStartsAPage)
     QString longText;
     for (int i = 1; i <= 150; ++i)
         longText += QStringLiteral("Cláusula %1: o aluno se compromete a cumprir as normas da academia.\n").arg(i);
-    ListRows rows({"NOME", "CONTRATO"}, {{"ANA", "Curto."}, {"BRUNO", longText}, {"CARLA", "Curto."}});
+    ListRows rows({ "NOME", "CONTRATO" }, { { "ANA", "Curto." }, { "BRUNO", longText }, { "CARLA", "Curto." } });
     const Document doc = r.layout(rows);
 
     ASSERT_GE(doc.pageCount(), 4);
     QStringList headers;
     for (const Item* item : doc.find("QRDBTNOME"))
         headers << item->text;
-    QStringList expectedHeaders{"ANA"};
+    QStringList expectedHeaders { "ANA" };
     for (int p = 1; p < doc.pageCount() - 1; ++p)
         expectedHeaders << "BRUNO";
     expectedHeaders << "CARLA";
@@ -391,7 +394,9 @@ TEST(Layout, CardSheetInColumnsWithPictures)
     card.field(0, 66, 58.2, 5, "NOME").center().bold();
     card.rect(0, 0, 138.6, 83.3).fill(QColor()).pen(0.3);
     const QByteArray photo = pictureBytes(Qt::red, "JPG");
-    ListRows rows({"NOME", "FOTO1"}, {{"ANA", photo}, {"BRUNO", photo}, {"CARLA", QVariant()}, {"DIEGO", QByteArray("not a picture")}, {"EVA", photo}});
+    ListRows rows({ "NOME", "FOTO1" },
+        { { "ANA", photo }, { "BRUNO", photo }, { "CARLA", QVariant() }, { "DIEGO", QByteArray("not a picture") },
+            { "EVA", photo } });
     const Document doc = r.layout(rows);
 
     ASSERT_EQ(doc.pageCount(), 2);
@@ -415,12 +420,16 @@ TEST(Layout, CardSheetInColumnsWithPictures)
 // Counts the rows a source has handed out, and notes it as each page arrives.
 class CountingRows final : public RowSource {
 public:
-    explicit CountingRows(int total) : total_(total), columns_(std::make_shared<const Row::Columns>(QStringList{"N"})) {}
+    explicit CountingRows(int total)
+        : total_(total)
+        , columns_(std::make_shared<const Row::Columns>(QStringList { "N" }))
+    {
+    }
     bool next(Row& row) override
     {
         if (read == total_)
             return false;
-        row = Row(columns_, {++read});
+        row = Row(columns_, { ++read });
         return true;
     }
     int read = 0;
@@ -432,7 +441,10 @@ private:
 
 class ReadsAtEachPage final : public PageSink {
 public:
-    explicit ReadsAtEachPage(const CountingRows& rows) : rows_(rows) {}
+    explicit ReadsAtEachPage(const CountingRows& rows)
+        : rows_(rows)
+    {
+    }
     void addPage(Page&&) override { reads.push_back(rows_.read); }
     void finish(int pages) override { finished = pages; }
     std::vector<int> reads;

@@ -28,8 +28,8 @@ Document productDocument(int rows)
     auto report = qv::test::productListing("1", "9");
     QList<QVariantList> list;
     for (int i = 1; i <= rows; ++i)
-        list.append({QString::number(i), QStringLiteral("PRODUTO %1").arg(i), 1.0, 2.0, 3.0, "01", "BEBIDAS"});
-    ListRows source({"CODIGO", "DESCRICAO", "ULTIMO_CUSTO", "PRECO_VENDA", "SALDO", "GRUPO", "GRUPODESCRICAO"}, list);
+        list.append({ QString::number(i), QStringLiteral("PRODUTO %1").arg(i), 1.0, 2.0, 3.0, "01", "BEBIDAS" });
+    ListRows source({ "CODIGO", "DESCRICAO", "ULTIMO_CUSTO", "PRECO_VENDA", "SALDO", "GRUPO", "GRUPODESCRICAO" }, list);
     return report->layout(source);
 }
 
@@ -51,7 +51,7 @@ PdfFacts readPdf(const QString& path)
     for (auto m = box.globalMatch(text); m.hasNext();) {
         const auto g = m.next();
         facts.mediaBoxes << QRectF(QPointF(g.captured(1).toDouble(), g.captured(2).toDouble()),
-                                   QPointF(g.captured(3).toDouble(), g.captured(4).toDouble()));
+            QPointF(g.captured(3).toDouble(), g.captured(4).toDouble()));
     }
     return facts;
 }
@@ -63,15 +63,15 @@ TEST(Pdf, OneSheetPerPageOnTheReportsPaper)
         bool landscape;
         int rows;
         int pages;
-    } cases[] = {{false, 10, 1}, {false, 150, 4}, {true, 150, 6}};
+    } cases[] = { { false, 10, 1 }, { false, 150, 4 }, { true, 150, 6 } };
     for (const auto& c : cases) {
         auto report = qv::test::productListing("1", "9");
         if (c.landscape)
             report->landscape();
         QList<QVariantList> list;
         for (int i = 1; i <= c.rows; ++i)
-            list.append({QString::number(i), "P", 1.0, 2.0, 3.0, "01", "BEBIDAS"});
-        ListRows source({"CODIGO", "DESCRICAO", "ULTIMO_CUSTO", "PRECO_VENDA", "SALDO", "GRUPO", "GRUPODESCRICAO"}, list);
+            list.append({ QString::number(i), "P", 1.0, 2.0, 3.0, "01", "BEBIDAS" });
+        ListRows source({ "CODIGO", "DESCRICAO", "ULTIMO_CUSTO", "PRECO_VENDA", "SALDO", "GRUPO", "GRUPODESCRICAO" }, list);
         const Document doc = report->layout(source);
         ASSERT_EQ(doc.pageCount(), c.pages);
 
@@ -116,7 +116,7 @@ TEST(Paint, ItemsLandWhereTheLayoutPutThem)
     d.picture(20, 5, 30, 20, red);
     d.rect(100, 5, 40, 20).pen(0).fill(Qt::blue);
     d.label(150, 5, 40, 10, "MMMM").size(24).bold();
-    ListRows rows({"N"}, {{1}});
+    ListRows rows({ "N" }, { { 1 } });
     const Document doc = r.layout(rows);
 
     const double dotsPerMm = 2;
@@ -127,7 +127,7 @@ TEST(Paint, ItemsLandWhereTheLayoutPutThem)
         paintPage(painter, doc.page(0), dotsPerMm);
     }
     const auto at = [&](double xMm, double yMm) { return sheet.pixelColor(int(xMm * dotsPerMm), int(yMm * dotsPerMm)); };
-    EXPECT_EQ(at(45, 25), QColor(Qt::red));  // picture at 30..60, 15..35
+    EXPECT_EQ(at(45, 25), QColor(Qt::red)); // picture at 30..60, 15..35
     EXPECT_EQ(at(25, 25), QColor(Qt::white)); // left of it
     EXPECT_EQ(at(130, 25), QColor(Qt::blue)); // frame at 110..150
     int dark = 0;
@@ -141,9 +141,9 @@ TEST(Output, KindVPreviewsAndAnyOtherKindPrints)
 {
     OutputOverride recorder;
     auto report = qv::test::productListing("1", "9");
-    for (const QString kind : {"V", "I", "X"}) {
-        ListRows rows({"CODIGO", "DESCRICAO", "ULTIMO_CUSTO", "PRECO_VENDA", "SALDO", "GRUPO", "GRUPODESCRICAO"},
-                      {{"01", "AGUA", 1.0, 2.0, 3.0, "01", "BEBIDAS"}});
+    for (const QString kind : { "V", "I", "X" }) {
+        ListRows rows({ "CODIGO", "DESCRICAO", "ULTIMO_CUSTO", "PRECO_VENDA", "SALDO", "GRUPO", "GRUPODESCRICAO" },
+            { { "01", "AGUA", 1.0, 2.0, 3.0, "01", "BEBIDAS" } });
         EXPECT_TRUE(previewOrPrint(*report, rows, kind));
         ASSERT_FALSE(recorder->jobs.empty());
         EXPECT_EQ(recorder->jobs.back().previewed, kind == "V") << kind.toStdString();
@@ -209,7 +209,7 @@ TEST_F(PreviewTest, PrintsAndExportsThroughTheOutput)
 
     // No file chosen: nothing written.
     QTest::mouseClick(button(preview, "pdfButton"), Qt::LeftButton);
-    EXPECT_EQ(recorder->pdfSuggestions, QStringList{"Consulta de Produtos.pdf"});
+    EXPECT_EQ(recorder->pdfSuggestions, QStringList { "Consulta de Produtos.pdf" });
 
     recorder->pdfFile = dir.filePath("produtos.pdf");
     QTest::mouseClick(button(preview, "pdfButton"), Qt::LeftButton);

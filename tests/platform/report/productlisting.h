@@ -15,14 +15,16 @@ inline std::unique_ptr<report::Report> productListing(const QString& first, cons
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Consulta de Produtos"));
     report::listingPage(*r, first, last);
-    report::listingColumns(*r, {
-        {QStringLiteral("Código"), QStringLiteral("CODIGO"), 30},
-        {QStringLiteral("Produto"), QStringLiteral("DESCRICAO"), 66},
-        {QStringLiteral("Útimo Custo"), QStringLiteral("ULTIMO_CUSTO"), 28, Qt::AlignRight, QStringLiteral("#,##0.00")},
-        {QStringLiteral("Preço de Venda"), QStringLiteral("PRECO_VENDA"), 28, Qt::AlignRight, QStringLiteral("#,##0.00")},
-        {QStringLiteral("Saldo"), QStringLiteral("SALDO"), 30, Qt::AlignRight, QStringLiteral("#,##0.##")},
-    });
-    const auto group = [](const Context& c) { return QStringLiteral("Grupo : ") + c.text("GRUPO") + u' ' + c.text("GRUPODESCRICAO"); };
+    report::listingColumns(*r,
+        {
+            { QStringLiteral("Código"), QStringLiteral("CODIGO"), 30 },
+            { QStringLiteral("Produto"), QStringLiteral("DESCRICAO"), 66 },
+            { QStringLiteral("Útimo Custo"), QStringLiteral("ULTIMO_CUSTO"), 28, Qt::AlignRight, QStringLiteral("#,##0.00") },
+            { QStringLiteral("Preço de Venda"), QStringLiteral("PRECO_VENDA"), 28, Qt::AlignRight, QStringLiteral("#,##0.00") },
+            { QStringLiteral("Saldo"), QStringLiteral("SALDO"), 30, Qt::AlignRight, QStringLiteral("#,##0.##") },
+        });
+    const auto group
+        = [](const Context& c) { return QStringLiteral("Grupo : ") + c.text("GRUPO") + u' ' + c.text("GRUPODESCRICAO"); };
     report::Group& g = r->group(QStringLiteral("GRUPO"));
     g.header(6).expr(0, 0, 190, 5, group).bold();
     g.continuation(6).expr(0, 0, 190, 5, [group](const Context& c) { return group(c) + QStringLiteral("    cont."); });

@@ -26,14 +26,17 @@ protected:
         DbTest::SetUp();
         buttons = report::reportButtons(&window);
     }
-    report::RunSettings settings() const { return {buttons.runButtons(), QStringLiteral("Mensalidade")}; }
+    report::RunSettings settings() const { return { buttons.runButtons(), QStringLiteral("Mensalidade") }; }
     // A listing of the users, with the management page header.
     std::optional<report::Document> users(const QString& where, bool emptyReport = false)
     {
-        db::Query q(db(), QStringLiteral("SELECT CODIGO, NOME FROM Usuarios WHERE ") + where + QStringLiteral(" ORDER BY CODIGO"));
+        db::Query q(
+            db(), QStringLiteral("SELECT CODIGO, NOME FROM Usuarios WHERE ") + where + QStringLiteral(" ORDER BY CODIGO"));
         report::Report r(QStringLiteral("Relatório de Usuários"));
         report::listingPage(r, QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"), QStringLiteral("Ordenado por Código"));
-        report::listingColumns(r, {{QStringLiteral("Código"), QStringLiteral("CODIGO"), 20}, {QStringLiteral("Nome"), QStringLiteral("NOME"), 60}});
+        report::listingColumns(r,
+            { { QStringLiteral("Código"), QStringLiteral("CODIGO"), 20 },
+                { QStringLiteral("Nome"), QStringLiteral("NOME"), 60 } });
         return report::layoutRows(r, q, emptyReport);
     }
     QWidget window;
@@ -55,7 +58,7 @@ TEST_F(ReportRunTest, PreviewsOrPrintsWhatWasFoundWithTheButtonsOffMeanwhile)
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_TRUE(output->jobs[0].previewed);
     const QStringList texts = output->last().texts(0);
-    for (const char* t : {"Relatório de Usuários", "01/03/2024", "à", "31/03/2024", "Ordenado por Código", "Página: 1"})
+    for (const char* t : { "Relatório de Usuários", "01/03/2024", "à", "31/03/2024", "Ordenado por Código", "Página: 1" })
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << "\n" << texts.join(u'|').toStdString();
     EXPECT_EQ(output->last().find(QStringLiteral("QRLBLCRITERIO")).size(), 1u);
 
@@ -68,7 +71,7 @@ TEST_F(ReportRunTest, PreviewsOrPrintsWhatWasFoundWithTheButtonsOffMeanwhile)
 TEST_F(ReportRunTest, NothingFoundIsToldWithTheWindowsDetail)
 {
     EXPECT_EQ(report::runReport(&window, QStringLiteral("V"), settings(), [&] { return users(QStringLiteral("1 = 0")); }),
-              report::RunOutcome::Empty);
+        report::RunOutcome::Empty);
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().shown()[0].text, "Nenhum resultado encontrado !");
     EXPECT_EQ(messages().shown()[0].detail, "Mensalidade");

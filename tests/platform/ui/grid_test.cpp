@@ -20,12 +20,14 @@ namespace {
 TEST(Grid, TitlesInTheirColumnsColour)
 {
     QWidget window;
-    QList<GridColumn> columns{{QStringLiteral("Código"), QStringLiteral("CODIGO")},
-                              {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}};
+    QList<GridColumn> columns { { QStringLiteral("Código"), QStringLiteral("CODIGO") },
+        { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") } };
     columns[1].titleColor = QColor(0x00, 0x80, 0x00);
     QStandardItemModel* model = nullptr;
     QTableView* grid = readOnlyGrid(&window, QStringLiteral("DBGTESTE"), columns, model);
-    model->appendRow(gridRow(columns, [](const QString& c) { return QVariant(c == QLatin1String("CODIGO") ? QStringLiteral("01") : QStringLiteral("MUSCULAÇÃO")); }));
+    model->appendRow(gridRow(columns, [](const QString& c) {
+        return QVariant(c == QLatin1String("CODIGO") ? QStringLiteral("01") : QStringLiteral("MUSCULAÇÃO"));
+    }));
     grid->resize(400, 200);
     window.resize(400, 200);
     window.show();
@@ -82,7 +84,7 @@ public:
 TEST(Grid, RowNumbersShowInFullAsTheRowsChange)
 {
     QWidget window;
-    const QList<GridColumn> columns{{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}};
+    const QList<GridColumn> columns { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA") } };
     QStandardItemModel* model = nullptr;
     QTableView* grid = readOnlyGrid(&window, QStringLiteral("DBGTESTE"), columns, model);
     MeasuredRows rows;
@@ -100,7 +102,7 @@ TEST(Grid, RowNumbersShowInFullAsTheRowsChange)
     };
     const auto fits = [&](const QString& label) { return header->width() >= header->fontMetrics().horizontalAdvance(label) + 4; };
 
-    for (const int count : {9, 50, 120}) {
+    for (const int count : { 9, 50, 120 }) {
         while (model->rowCount() < count)
             model->appendRow(gridRow(columns, [](const QString&) { return QVariant(QStringLiteral("0000000001")); }));
         hideAndShow();

@@ -39,7 +39,8 @@ TEST(MessageBox, QuestionAnswersYesOrNo)
 
     // The real box, answered by a click while it is shown.
     qv::ui::QtMessagePresenter presenter;
-    for (auto [button, expected] : {std::pair{QMessageBox::Yes, int(qv::IDYES)}, std::pair{QMessageBox::No, int(qv::IDNO)}}) {
+    for (auto [button, expected] :
+        { std::pair { QMessageBox::Yes, int(qv::IDYES) }, std::pair { QMessageBox::No, int(qv::IDNO) } }) {
         QTimer::singleShot(0, [button = button] {
             auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(shown, nullptr);

@@ -39,8 +39,8 @@ protected:
     // The statements of work that read a whole table to count it.
     QStringList countsOf(const std::function<bool()>& work)
     {
-        static const QRegularExpression whole(QStringLiteral("^\\s*SELECT\\s+COUNT\\(\\*\\)\\s+FROM\\s+\\w+\\s*$"),
-                                              QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression whole(
+            QStringLiteral("^\\s*SELECT\\s+COUNT\\(\\*\\)\\s+FROM\\s+\\w+\\s*$"), QRegularExpression::CaseInsensitiveOption);
         QStringList counts;
         db::setStatementObserver(db(), [&](const QString& sql, const db::Params&) {
             if (whole.match(sql).hasMatch())
@@ -57,17 +57,18 @@ TEST_F(OpeningCheck, NoWindowCountsATableToOpenIt)
     shell::TFRMSAPRINCIPAL main;
     main.show();
     ASSERT_TRUE(main.FormShow(&db()));
-    ui::WindowContext context{main, db()};
+    ui::WindowContext context { main, db() };
     db().exec(QStringLiteral("INSERT INTO Atividades (CODIGO, DESCRICAO) VALUES ('01', 'MUSCULACAO')"));
     db().exec(QStringLiteral("INSERT INTO Mensalidades (CODIGO, DESCRICAO) VALUES ('001', 'MENSAL')"));
     const struct {
         const char* window;
         std::function<bool()> open;
     } cases[] = {
-        {"TFRMALUNOS", [&] { return members::TFRMALUNOS(context).ABRE_TABELAS(); }},
-        {"TFRMREFUNCIONARIO", [&] { return staff::TFRMREFUNCIONARIO(db()).ABRE_TABELAS(); }},
-        {"TFRMALUNOSCEP", [&] { return members::TFRMALUNOSCEP(db(), [](const members::PostalAddress&) {}).ABRE_TABELAS(); }},
-        {"TFRMREPARAMETRIZACAODOSISTEMA", [&] { return settings::TFRMREPARAMETRIZACAODOSISTEMA(db(), nullptr).ABRE_TABELAS(); }},
+        { "TFRMALUNOS", [&] { return members::TFRMALUNOS(context).ABRE_TABELAS(); } },
+        { "TFRMREFUNCIONARIO", [&] { return staff::TFRMREFUNCIONARIO(db()).ABRE_TABELAS(); } },
+        { "TFRMALUNOSCEP", [&] { return members::TFRMALUNOSCEP(db(), [](const members::PostalAddress&) {}).ABRE_TABELAS(); } },
+        { "TFRMREPARAMETRIZACAODOSISTEMA",
+            [&] { return settings::TFRMREPARAMETRIZACAODOSISTEMA(db(), nullptr).ABRE_TABELAS(); } },
     };
     for (const auto& c : cases) {
         messages().clear();
@@ -80,10 +81,11 @@ TEST_F(OpeningCheck, NoWindowCountsATableToOpenIt)
 TEST_F(OpeningCheck, TheFirstTableThatCannotBeReadIsTold)
 {
     test::LoggedErrors logged;
-    EXPECT_FALSE(ui::openTables(db(), {{QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                                       {QStringLiteral("TabelaInexistente"), QStringLiteral("Inexistente")},
-                                       {QStringLiteral("OutraInexistente"), QStringLiteral("Outra")}}));
-    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(64)});
+    EXPECT_FALSE(ui::openTables(db(),
+        { { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+            { QStringLiteral("TabelaInexistente"), QStringLiteral("Inexistente") },
+            { QStringLiteral("OutraInexistente"), QStringLiteral("Outra") } }));
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(64) });
     EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Inexistente"));
     EXPECT_EQ(logged.lines().size(), 1);
 }

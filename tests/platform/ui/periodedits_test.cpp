@@ -27,7 +27,7 @@ struct PeriodWindow {
         last = ui::periodEdit(&window, QStringLiteral("EDTDATAFINAL"), rules.unit);
         video = new QPushButton(QStringLiteral("Vídeo"), &window);
         video->setObjectName(QStringLiteral("BBNVIDEO"));
-        for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(last), static_cast<QWidget*>(video)})
+        for (QWidget* w : { static_cast<QWidget*>(first), static_cast<QWidget*>(last), static_cast<QWidget*>(video) })
             box->addWidget(w);
         period = new ui::PeriodEdits(first, last, rules, &window);
         period->next = [this] { return video; };
@@ -69,7 +69,7 @@ TEST(PeriodEdits, EnterTakesAGoodDateAndRefusesABadOne)
     EXPECT_EQ(test::focused(), "EDTDATAINICIAL");
 
     messages().clear();
-    w.typeInto(w.first, QStringLiteral("0a2/0x3/2024"));   // letters are not taken
+    w.typeInto(w.first, QStringLiteral("0a2/0x3/2024")); // letters are not taken
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_EQ(w.first->text(), "02/03/2024");
     EXPECT_EQ(test::focused(), "EDTDATAFINAL");

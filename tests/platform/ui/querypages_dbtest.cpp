@@ -29,8 +29,14 @@ namespace {
 // More codes than three pages of a grid hold.
 constexpr int kCodes = 200;
 
-QString code(int i) { return QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')); }
-QString name(int i) { return QStringLiteral("PESSOA %1").arg(i, 3, 10, QLatin1Char('0')); }
+QString code(int i)
+{
+    return QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'));
+}
+QString name(int i)
+{
+    return QStringLiteral("PESSOA %1").arg(i, 3, 10, QLatin1Char('0'));
+}
 
 class QueryPages : public test::DbTest {
 protected:
@@ -40,8 +46,9 @@ protected:
         globals().USUARIO_ATUAL = QStringLiteral("99");
         // Numbered from 3 on, in steps of two: a typed code lies between others.
         for (int i = 1; i <= kCodes; ++i)
-            for (const char* table : {"ALUNOS", "Visitantes"})
-                db::insertRow(db(), QString::fromLatin1(table), {{QStringLiteral("MATRICULA"), code(2 * i + 1)}, {QStringLiteral("NOME"), name(2 * i + 1)}});
+            for (const char* table : { "ALUNOS", "Visitantes" })
+                db::insertRow(db(), QString::fromLatin1(table),
+                    { { QStringLiteral("MATRICULA"), code(2 * i + 1) }, { QStringLiteral("NOME"), name(2 * i + 1) } });
     }
 };
 
@@ -53,11 +60,11 @@ struct Window {
 
 QList<Window> windows()
 {
-    return {{"TFRMCONSULTAPORALUNOS", "DBGCONSULTAAALUNOS",
-             [](db::Connection& c) { return memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::MemberQueryOptions{}); }},
-            {"TFRMETIQUETAPORALUNOS", "DBGCONSULTAAALUNOS", [](db::Connection& c) { return followup::TFRMETIQUETAPORALUNOS(c); }},
-            {"TFRMCONSULTAVISITANTES", "DBGCONSULTAVISITANTES",
-             [](db::Connection& c) { return new ui::QueryWindow(c, followup::visitorQueryConfig()); }}};
+    return { { "TFRMCONSULTAPORALUNOS", "DBGCONSULTAAALUNOS",
+                 [](db::Connection& c) { return memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::MemberQueryOptions {}); } },
+        { "TFRMETIQUETAPORALUNOS", "DBGCONSULTAAALUNOS", [](db::Connection& c) { return followup::TFRMETIQUETAPORALUNOS(c); } },
+        { "TFRMCONSULTAVISITANTES", "DBGCONSULTAVISITANTES",
+            [](db::Connection& c) { return new ui::QueryWindow(c, followup::visitorQueryConfig()); } } };
 }
 
 // The grid dragged to its end as often as it goes on.

@@ -17,9 +17,20 @@ TEST(TimeEntry, TypedTimesOfDay)
         QTime time; // invalid: refused
     };
     const Case cases[] = {
-        {"14:30", QTime(14, 30)}, {"14:3", QTime(14, 30)}, {"7.15", QTime(7, 15)}, {"9", QTime(9, 0)},   {"9:", QTime(9, 0)},
-        {"00:00", QTime(0, 0)},   {"23:59", QTime(23, 59)}, {"24:00", QTime()},    {"12:60", QTime()},  {"", QTime()},
-        {":30", QTime()},         {"1a:00", QTime()},      {"-1:00", QTime()},    {"123:0", QTime()},
+        { "14:30", QTime(14, 30) },
+        { "14:3", QTime(14, 30) },
+        { "7.15", QTime(7, 15) },
+        { "9", QTime(9, 0) },
+        { "9:", QTime(9, 0) },
+        { "00:00", QTime(0, 0) },
+        { "23:59", QTime(23, 59) },
+        { "24:00", QTime() },
+        { "12:60", QTime() },
+        { "", QTime() },
+        { ":30", QTime() },
+        { "1a:00", QTime() },
+        { "-1:00", QTime() },
+        { "123:0", QTime() },
     };
     for (const Case& c : cases) {
         const std::optional<QTime> t = RegisterWindow::timeOf(QString::fromLatin1(c.typed));
