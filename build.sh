@@ -23,7 +23,7 @@ packages=(build-essential cmake ninja-build ccache lld pkg-config
           libgtest-dev libgmock-dev postgresql-client libpq-dev tzdata qt6-translations-l10n
           libcurl4-openssl-dev libzint-dev libzbar-dev
           qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev)
-if [ "$what" = test ]; then packages+=(postgresql locales sqlite3); fi
+if [ "$what" = test ]; then packages+=(postgresql locales sqlite3 clang-format); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -39,6 +39,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$buildtype >/dev/null
 fi
 if [ "$what" = test ]; then
+  # One layout for the whole tree: a file the formatter would change fails CI.
+  find src tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
   # The tests' build is CI's: a compiler warning fails it.
   cmake "$build" -DQV_WERROR=ON >/dev/null
 fi
