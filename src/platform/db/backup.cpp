@@ -48,11 +48,6 @@ void copyPages(sqlite3* from, sqlite3* to, const QString& what)
         throw DbError(QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(": ") + what);
 }
 
-bool corruptCode(int rc)
-{
-    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
-}
-
 // damaged: the check read the file and found it damaged (not merely unreadable).
 bool sqliteSound(const QString& file, QString* why, bool* damaged = nullptr)
 {

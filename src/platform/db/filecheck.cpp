@@ -113,7 +113,7 @@ QString WholeFileCheck::run(QString* notRun)
         sqlite3_finalize(st);
         // The file itself refused to be read: that is damage; a stop or a busy
         // file is no finding.
-        if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+        if (corruptCode(rc))
             problems << why;
         else if (rc != SQLITE_DONE && rc != SQLITE_OK) {
             if (notRun)

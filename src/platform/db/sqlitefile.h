@@ -34,4 +34,11 @@ private:
     sqlite3* h_ = nullptr;
 };
 
+// The file itself refused to be read (damaged, or not a database at all), as
+// opposed to a busy file or an interrupted statement.
+inline bool corruptCode(int rc)
+{
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
 } // namespace qv::db

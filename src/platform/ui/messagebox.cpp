@@ -52,17 +52,13 @@ bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken)
 
 bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables, bool recordTaken)
 {
-    for (const auto& [table, detail] : tables) {
-        try {
-            db::probeTable(c, table);
-        } catch (const db::DbError& e) {
-            return tableFailed(e, detail, recordTaken);
-        }
-    }
-    return true;
+    QList<OpenStep> steps;
+    for (const auto& [table, detail] : tables)
+        steps.append({ detail, [&c, table] { db::probeTable(c, table); } });
+    return openTables(steps, recordTaken);
 }
 
-bool openTables(std::initializer_list<OpenStep> steps, bool recordTaken)
+bool openTables(const QList<OpenStep>& steps, bool recordTaken)
 {
     for (const OpenStep& s : steps) {
         try {

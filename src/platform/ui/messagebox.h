@@ -4,7 +4,6 @@
 
 #include <QMessageBox>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 
 namespace qv::ui {
@@ -34,7 +33,7 @@ struct OpenStep {
     QString detail;
     std::function<void()> open;
 };
-bool openTables(std::initializer_list<OpenStep> steps, bool recordTaken = false);
+bool openTables(const QList<OpenStep>& steps, bool recordTaken = false);
 // The first show of a window runs its check (open()); when it fails, with
 // recordTaken "Registro já alocado" is told, and the window closes later (as
 // it may still be showing) by close, or else by rejecting or closing it.
