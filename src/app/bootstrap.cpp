@@ -26,6 +26,7 @@
 #include "members/memberwindow.h"
 #include "memberstatus/statuswindow.h"
 #include "receipts/receiptsschema.h"
+#include "reports/reportsschema.h"
 #include "reports/reportswindows.h"
 #include "receipts/receiptswindow.h"
 #include "reversals/reversalsschema.h"
@@ -61,6 +62,7 @@ void registerAllSchemas(db::SchemaRegistry& registry)
     classes::registerSchema(registry);
     staff::registerSchema(registry);
     finance::registerSchema(registry);
+    reports::registerSchema(registry);
     settings::registerFilialSchema(registry);
 }
 

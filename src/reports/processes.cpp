@@ -1,10 +1,12 @@
 #include "reports/processes.h"
 
+#include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/numbers.h"
 #include "core/routines.h"
 #include "finance/monthcounts.h"
 #include "memberstatus/defaulters.h"
+#include "platform/db/rows.h"
 #include "platform/db/transaction.h"
 #include "platform/report/listing.h"
 #include "platform/report/report.h"
@@ -116,9 +118,65 @@ std::vector<QHash<int, int>> enrolmentMonths(db::Connection& c, const db::Params
         range, { QStringLiteral("NOVAS"), QStringLiteral("OUTRAS") });
 }
 
+// The counts receipts alone decide, of one month.
+struct ReceiptCounts {
+    int dropouts = 0, renewals = 0, payers = 0;
+};
+
+int payersOf(db::Connection& c, const QDate& first)
+{
+    const QDate last(first.year(), first.month(), DIAS_DO_MES(first.year(), first.month()));
+    return scalarOf(c,
+        QStringLiteral("SELECT (SELECT COUNT(DISTINCT MATRICULA) FROM RECEB WHERE PLANO <> '' AND %1)"
+                       " + (SELECT COUNT(MATRICULA) FROM RECEB WHERE MODALIDADE <> '' AND %1)")
+            .arg(c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))),
+        { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), last.addDays(1) } });
+}
+
+// Worked out for the months from `from` to `to` (first days), by month.
+QHash<int, ReceiptCounts> countReceipts(db::Connection& c, const QDate& from, const QDate& to)
+{
+    const db::Params dates { { QStringLiteral(":MINICIAL"), from }, { QStringLiteral(":MFINAL"), to.addMonths(1) } };
+    const auto [dropouts, renewals] = afterPlanMonths(c, dates);
+    QHash<int, ReceiptCounts> out;
+    for (QDate d = from; d <= to; d = d.addMonths(1)) {
+        const int key = monthKey(d);
+        out.insert(key, { dropouts.value(key), renewals.value(key), payersOf(c, d) });
+    }
+    return out;
+}
+
+// Those kept for the months from `from` to `to`.
+QHash<int, ReceiptCounts> keptReceipts(db::Connection& c, const QDate& from, const QDate& to)
+{
+    db::Query q(c,
+        QStringLiteral("SELECT INICIO, Desistencia, Renovacao, Adimplencia FROM %1 WHERE INICIO >= :DE AND INICIO <= :ATE")
+            .arg(kKeptProcessesTable));
+    q.bind(QStringLiteral(":DE"), from);
+    q.bind(QStringLiteral(":ATE"), to);
+    q.exec();
+    QHash<int, ReceiptCounts> out;
+    while (q.next())
+        out.insert(monthKey(q.date(QStringLiteral("INICIO"))),
+            { q.integer(QStringLiteral("Desistencia")), q.integer(QStringLiteral("Renovacao")),
+                q.integer(QStringLiteral("Adimplencia")) });
+    return out;
+}
+
+// The months from `from` on, `months` of them, that `have` lacks.
+QList<QDate> lacking(const QHash<int, ReceiptCounts>& have, const QDate& from, int months)
+{
+    QList<QDate> out;
+    for (int i = 0; i < months; ++i)
+        if (!have.contains(monthKey(from.addMonths(i))))
+            out << from.addMonths(i);
+    return out;
+}
+
 // The counts taken once for the whole range, by month.
 struct RangeCounts {
-    QHash<int, int> dropouts, renewals, enrolments, reEnrolments, defaulters, evasion;
+    QHash<int, ReceiptCounts> receipts;
+    QHash<int, int> enrolments, reEnrolments, defaulters, evasion;
 };
 
 ProcessTotals countMonth(db::Connection& c, const QDate& first, const RangeCounts& range)
@@ -131,24 +189,21 @@ ProcessTotals countMonth(db::Connection& c, const QDate& first, const RangeCount
     ProcessTotals n {};
     auto at = [&n](Process p) -> int& { return n[size_t(p)]; };
     const int key = monthKey(first);
+    const ReceiptCounts receipts = range.receipts.value(key);
     at(Process::Matricula) = range.enrolments.value(key);
     at(Process::ReMatricula) = range.reEnrolments.value(key);
     at(Process::Trancamento) = finance::TOTAL_TRANCAMENTO(c, first, last);
     at(Process::Destrancamento) = scalarOf(c,
         QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM HISTORICOTRANCAMENTO WHERE ") + inMonth(QStringLiteral("LIBERADO")),
         month);
-    at(Process::Desistencia) = range.dropouts.value(key);
-    at(Process::Renovacao) = range.renewals.value(key);
+    at(Process::Desistencia) = receipts.dropouts;
+    at(Process::Renovacao) = receipts.renewals;
     at(Process::TrocaAtividade) = scalarOf(
         c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM MUDANCA WHERE ") + inMonth(QStringLiteral("DATA")), month);
     at(Process::Cadastro) = scalarOf(c,
         QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM ALUNOS WHERE ") + inMonth(QStringLiteral("DATA_INCLUSAO")), month);
     at(Process::Inadimplencia) = range.defaulters.value(key);
-    at(Process::Adimplencia) = scalarOf(c,
-        QStringLiteral("SELECT (SELECT COUNT(DISTINCT MATRICULA) FROM RECEB WHERE PLANO <> '' AND %1)"
-                       " + (SELECT COUNT(MATRICULA) FROM RECEB WHERE MODALIDADE <> '' AND %1)")
-            .arg(inMonth(QStringLiteral("DATA"))),
-        month);
+    at(Process::Adimplencia) = receipts.payers;
     at(Process::Inativacao) = range.evasion.value(key);
     return n;
 }
@@ -171,11 +226,67 @@ db::TableDef processesTable()
     return t;
 }
 
+db::TableDef keptProcessesTable()
+{
+    db::TableDef t(kKeptProcessesTable);
+    t.col(QStringLiteral("INICIO"), QStringLiteral("date"), true);
+    t.col(QStringLiteral("FIM"), QStringLiteral("date"), true); // the next month's first day
+    for (const char* column : { "Desistencia", "Renovacao", "Adimplencia" })
+        t.col(QString::fromLatin1(column), QStringLiteral("int"), true);
+    t.primaryKey({ QStringLiteral("INICIO") });
+    return t;
+}
+
+db::RowHook keptProcessesHook()
+{
+    // A receipt counts in the month it was paid in; as a plan's month it also
+    // counts in the months in which the member paid for the month after it
+    // (any January after a December: a year is not worked out in SQL here).
+    QString nextMonth;
+    for (int m = 1; m < 12; ++m)
+        nextMonth += QStringLiteral(" WHEN '%1' THEN '%2'").arg(m, 2, 10, QLatin1Char('0')).arg(m + 1, 2, 10, QLatin1Char('0'));
+    const QString action = QStringLiteral(
+        "DELETE FROM %1 WHERE (INICIO <= %2.DATA AND FIM > %2.DATA) OR INICIO IN (SELECT K.INICIO FROM %1 K"
+        " JOIN RECEB P ON K.INICIO <= P.DATA AND K.FIM > P.DATA WHERE %2.PLANO <> '' AND P.MATRICULA = %2.MATRICULA"
+        " AND ((%2.MES = '12' AND P.MES = '01' AND P.ANO > %2.ANO) OR (P.ANO = %2.ANO AND P.MES = CASE %2.MES%3 END)))")
+                               .arg(kKeptProcessesTable, QStringLiteral("%1"), nextMonth);
+    return { QStringLiteral("HK_PROCESSOSMES_RECEB"), QStringLiteral("RECEB"), kKeptProcessesTable, action };
+}
+
+bool keepProcessMonths(db::Connection& c, const QDate& first, int months)
+{
+    const QDate today = Clock::today();
+    const QDate from(first.year(), first.month(), 1);
+    const int over = std::min(months, CONTA_MESES(from, QDate(today.year(), today.month(), 1)) - 1);
+    if (over < 1)
+        return true;
+    // Worked out and written under the table's lock: a receipt written
+    // meanwhile at another desk either is in the counts or drops them when
+    // its hook runs after this commit.
+    return db::attempt(c, [&] {
+        db::Transaction tx(c);
+        db::lockTable(c, kKeptProcessesTable);
+        const QList<QDate> missing = lacking(keptReceipts(c, from, from.addMonths(over - 1)), from, over);
+        if (!missing.isEmpty()) {
+            const QHash<int, ReceiptCounts> counts = countReceipts(c, missing.front(), missing.back());
+            for (const QDate& d : missing) {
+                const ReceiptCounts n = counts.value(monthKey(d));
+                db::insertRow(c, kKeptProcessesTable,
+                    { { QStringLiteral("INICIO"), d }, { QStringLiteral("FIM"), d.addMonths(1) },
+                        { QStringLiteral("Desistencia"), n.dropouts }, { QStringLiteral("Renovacao"), n.renewals },
+                        { QStringLiteral("Adimplencia"), n.payers } });
+            }
+        }
+        tx.commit();
+    });
+}
+
 ProcessesFailure RELATORIO_PROCESSOS(
     db::Connection& c, const QDate& first, const QDate& last, const QString& firstText, ProcessTotals& totals)
 {
     totals.fill(0);
     ProcessesFailure failure = ProcessesFailure::None;
+    keepProcessMonths(c, first, CONTA_MESES(first, last));
     try {
         db::Transaction t(c);
         c.exec(QStringLiteral("DELETE FROM ") + kProcessesTable);
@@ -200,7 +311,10 @@ ProcessesFailure RELATORIO_PROCESSOS(
         const QDate after(end.year(), end.month(), DIAS_DO_MES(end.year(), end.month()));
         const db::Params dates { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), after.addDays(1) } };
         RangeCounts range;
-        std::tie(range.dropouts, range.renewals) = afterPlanMonths(c, dates);
+        range.receipts = keptReceipts(c, first, end);
+        if (const QList<QDate> missing = lacking(range.receipts, first, n); !missing.isEmpty())
+            for (const auto& [key, counts] : countReceipts(c, missing.front(), missing.back()).asKeyValueRange())
+                range.receipts.insert(key, counts); // a kept month between them counts the same
         const std::vector<QHash<int, int>> enrolments = enrolmentMonths(c, dates);
         range.enrolments = enrolments[0];
         range.reEnrolments = enrolments[1];

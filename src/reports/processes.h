@@ -39,6 +39,17 @@ inline const QString kProcessesTable = QStringLiteral("TempProcessos");
 // The totals of the last run.
 using ProcessTotals = std::array<int, kProcessCount>;
 
+// The dropouts, renewals and payers of the months that are over, kept per
+// month: receipts alone decide them. Every write of a receipt drops the kept
+// months it can change, in the writer's own transaction (keptProcessesHook).
+inline const QString kKeptProcessesTable = QStringLiteral("ProcessosMes");
+db::TableDef keptProcessesTable();
+db::RowHook keptProcessesHook();
+// Keeps those of the months over from `first` (a first day), `months` of
+// them, that are not kept yet. False when they could not be written (the
+// report then counts them again).
+bool keepProcessMonths(db::Connection& c, const QDate& first, int months);
+
 // Why a run failed, for the message the window shows.
 enum class ProcessesFailure { None, Emptying, Stamp, Counting };
 

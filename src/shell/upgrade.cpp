@@ -328,6 +328,12 @@ QList<Step> buildSteps()
         .sql("CREATE INDEX IF NOT EXISTS IX_RECEB_DATA_MATRICULA ON RECEB (DATA, MATRICULA, ANO, MES, MODALIDADE, PLANO)")
         .sql("CREATE INDEX IF NOT EXISTS IX_FORMARECEBE_DEVOLVIDOS ON Formarecebe (CONTA_CORRENTE, DATA_VENCIMENTO, VALOR) "
              "WHERE BAIXACHEQUE = 'X'");
+    // The processes report's counts that receipts alone decide, kept per
+    // month and dropped by the hook on every write of a receipt.
+    b.step(48, "ProcessosMes", "")
+        .pendingWhile("SELECT 1 FROM ProcessosMes WHERE 1 = 0")
+        .create("ProcessosMes")
+        .hooks("ProcessosMes");
     return b.steps_;
 }
 

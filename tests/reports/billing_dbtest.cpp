@@ -8,16 +8,20 @@
 #include "core/globals.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
+#include "platform/db/transaction.h"
 #include "platform/report/output.h"
 #include "reports/documenttexts.h"
 #include "reports/reportwindowtest.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/twodesks.h"
 #include "support/widgets.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -441,6 +445,115 @@ TEST_F(Processes, TwoDesksOpenAtOnceAndAnEmptyRangeStillPrints)
     EXPECT_EQ(messages().shown().at(0).text, "Intervalo Inválido !");
     EXPECT_EQ(messages().shown().at(0).detail, "Final menor que Inicial");
     EXPECT_EQ(output->jobs.size(), 2u);
+}
+
+// The months over keep their dropouts, renewals and payers; whatever write of
+// a receipt comes later, the report shows what counting them again shows.
+class KeptProcesses : public Processes {
+protected:
+    void SetUp() override
+    {
+        Processes::SetUp();
+        // A generated academy of fifteen months: fees and plans paid for the
+        // month, the month after or the month before.
+        QRandomGenerator rng(20240402);
+        for (int i = 1; i <= 40; ++i) {
+            const QString m = QStringLiteral("00000001%1").arg(i, 2, 10, QLatin1Char('0'));
+            member(m, QDate(2022, 12, 1));
+            for (QDate paid(2023, 1, 3); paid < QDate(2024, 4, 1); paid = paid.addMonths(1)) {
+                if (rng.bounded(4) == 0)
+                    continue;
+                const QDate ref = paid.addMonths(int(rng.bounded(3)) - 1);
+                const bool plan = rng.bounded(3) == 0;
+                receipt(m, ref, QDateTime(paid.addDays(int(rng.bounded(25))), QTime(9, 0)), plan);
+            }
+        }
+        // Fixed cases each write below changes.
+        member(QStringLiteral("0000000201"), QDate(2022, 12, 1)); // a fee in August 2023 after no plan
+        receipt(QStringLiteral("0000000201"), QDate(2023, 8, 1), at(2023, 8, 10), false);
+        member(QStringLiteral("0000000202"), QDate(2022, 12, 1)); // a fee for January 2024 after no plan
+        receipt(QStringLiteral("0000000202"), QDate(2024, 1, 1), at(2023, 12, 28), false);
+    }
+    void receipt(const QString& m, const QDate& month, const QDateTime& paid, bool plan)
+    {
+        const QByteArray mm = month.toString(QStringLiteral("MM")).toLatin1(),
+                         yy = month.toString(QStringLiteral("yyyy")).toLatin1();
+        receb(m, mm.constData(), yy.constData(), paid, plan ? 300 : 100, plan ? "" : "MUS", plan ? "TRI" : "");
+    }
+    // The fifteen months' dropouts, renewals and payers as the report shows them.
+    QStringList report()
+    {
+        auto w = openWindow(db());
+        runMonths(*w, "01/2023", "03/2024");
+        return rowsOf("Periodo, Desistencia, Renovacao, Adimplencia");
+    }
+    QStringList live()
+    {
+        db().exec(QStringLiteral("DELETE FROM ProcessosMes"));
+        return report();
+    }
+    int keptMonths() { return value(QStringLiteral("SELECT COUNT(*) FROM ProcessosMes")).toInt(); }
+    QVariant value(const QString& sql) { return db().scalar(sql); }
+};
+
+TEST_F(KeptProcesses, EveryWriteOfAReceiptLeavesTheReportAsCountingAgain)
+{
+    const struct {
+        const char* write;
+        const char* sql;
+    } writes[] = {
+        { "a fee paid late in a kept month",
+            "INSERT INTO RECEB (MATRICULA, ANO, MES, DATA, MODALIDADE, PLANO) VALUES ('0000000201', '2023', '05', '2023-05-20', "
+            "'MUS', '')" },
+        { "today, a plan for the month before a kept month's fee",
+            "INSERT INTO RECEB (MATRICULA, ANO, MES, DATA, MODALIDADE, PLANO) VALUES ('0000000201', '2023', '07', '2024-04-01', "
+            "'', 'TRI')" },
+        { "today, a December plan before a January's fee paid in December",
+            "INSERT INTO RECEB (MATRICULA, ANO, MES, DATA, MODALIDADE, PLANO) VALUES ('0000000202', '2023', '12', '2024-04-01', "
+            "'', 'TRI')" },
+        { "a receipt of a kept month reversed",
+            "DELETE FROM RECEB WHERE MATRICULA = '0000000201' AND ANO = '2023' AND MES = '08'" },
+        { "a plan made a fee",
+            "UPDATE RECEB SET PLANO = '', MODALIDADE = 'MUS' WHERE MATRICULA = '0000000202' AND PLANO = 'TRI'" },
+        { "a receipt moved to another kept month",
+            "UPDATE RECEB SET DATA = '2023-03-15' WHERE MATRICULA = '0000000201' AND MES = '05'" },
+    };
+    report();
+    ASSERT_EQ(keptMonths(), 15); // January 2023 to March 2024; April is not over
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.write);
+        const QStringList before = report();
+        ASSERT_EQ(keptMonths(), 15);
+        db().exec(QString::fromLatin1(w.sql));
+        EXPECT_LT(keptMonths(), 15); // some month dropped
+        const QStringList after = report();
+        EXPECT_NE(after, before); // the write changes a count
+        EXPECT_EQ(after, live());
+    }
+}
+
+// One desk keeps the months while another posts a late receipt: the months
+// are kept with it, or dropped by it.
+TEST_F(KeptProcesses, AMonthKeptWhileAnotherDeskPostsInIt)
+{
+    test::twoDesks(link(), [&](int desk, db::Connection& c, const std::function<void()>& meet) {
+        if (desk == 1) {
+            db::Transaction t(c);
+            db::insertRow(c, QStringLiteral("RECEB"),
+                { { QStringLiteral("MATRICULA"), QStringLiteral("0000000201") },
+                    { QStringLiteral("ANO"), QStringLiteral("2023") }, { QStringLiteral("MES"), QStringLiteral("06") },
+                    { QStringLiteral("DATA"), at(2023, 6, 12) }, { QStringLiteral("MODALIDADE"), QStringLiteral("MUS") },
+                    { QStringLiteral("PLANO"), QString() } });
+            meet();
+            QThread::msleep(200);
+            t.commit();
+        } else {
+            meet();
+            EXPECT_TRUE(keepProcessMonths(c, QDate(2023, 1, 1), 15));
+        }
+    });
+    const QStringList kept = report();
+    EXPECT_EQ(kept, live());
 }
 
 } // namespace

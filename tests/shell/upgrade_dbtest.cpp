@@ -273,8 +273,8 @@ TEST_F(Upgrade, ADatabaseWithTheFirstTwentyStepsRunsTheRest)
     // Where text widths are kept, the reader settings are widened too.
     if (engine() == db::Engine::PostgreSQL)
         expected << 45;
-    // The kept balances' table is not there yet.
-    expected << 47;
+    // The kept balances' and kept processes' tables are not there yet.
+    expected << 47 << 48;
     EXPECT_EQ(r.ran, expected);
     EXPECT_EQ(text("SELECT ENDERECO_LPT FROM Sacvar2"), "0999");
     EXPECT_EQ(text("SELECT TELEFONE FROM AlunosAtivos"), "0212122223333");
@@ -283,6 +283,11 @@ TEST_F(Upgrade, ADatabaseWithTheFirstTwentyStepsRunsTheRest)
     db().exec(QStringLiteral("INSERT INTO SaldoContaMes (CONTACORRENTE, INICIO) VALUES ('1', '2025-05-01')"));
     db().exec(QStringLiteral("INSERT INTO Deposito (DATA, NCONTA) VALUES ('2025-04-02', '1')"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM SaldoContaMes").toInt(), 0);
+    // And a receipt paid in a kept month drops that month.
+    db().exec(QStringLiteral("INSERT INTO ProcessosMes (INICIO, FIM, Desistencia, Renovacao, Adimplencia)"
+                             " VALUES ('2025-04-01', '2025-05-01', 0, 0, 0)"));
+    db().exec(QStringLiteral("INSERT INTO RECEB (MATRICULA, ANO, MES, DATA) VALUES ('1', '2025', '04', '2025-04-30')"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProcessosMes").toInt(), 0);
 }
 
 // The reader's port and type were kept in columns too narrow for "Nenhum"

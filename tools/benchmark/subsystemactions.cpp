@@ -314,6 +314,9 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
             kept.rollback();
         },
         true));
+    // The months over are kept by the first run after each of them ends.
+    if (!reports::keepProcessMonths(c, QDate(year, 1, 1), 12))
+        throw std::runtime_error("processes report: the months could not be kept");
     actions.append(replayed(
         x, QStringLiteral("management report: a year's processes (query, pages)"), 1000,
         [&c, year](int) {
