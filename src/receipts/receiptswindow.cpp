@@ -13,6 +13,7 @@
 #include "receipts/deskwidgets.h"
 #include "receipts/paymentformsdialog.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 #include "cashregister/receiptnumbers.h"
 
 #include <QAbstractTableModel>
@@ -590,47 +591,38 @@ void TFRMRECEBIMENTOS::build()
 
 bool TFRMRECEBIMENTOS::ABRE_TABELAS()
 {
-    const auto failed = [](const QString& detail) {
-        MENSAGEM(kInfo, MENSAGENS(64), detail);
-        return false;
-    };
+    QList<ui::OpenStep> steps;
     // Scratch tables of this connection only: another desk opening at the
     // same moment has its own.
-    for (const db::TableDef& t :
-        { ScratchList::definition(ScratchList::Kind::OtherItems), ScratchList::definition(ScratchList::Kind::Lockers) }) {
-        try {
-            db::createScratchTable(db_, t);
-            scratchCreated_ = true;
-        } catch (const db::DbError&) {
-            return failed(t.name());
-        }
+    for (const ScratchList::Kind kind : { ScratchList::Kind::OtherItems, ScratchList::Kind::Lockers }) {
+        const db::TableDef t = ScratchList::definition(kind);
+        steps.append({ t.name(), [this, t] {
+                          db::createScratchTable(db_, t);
+                          scratchCreated_ = true;
+                      } });
     }
     const int pdr = globals().NUMERO_PDR;
     for (const OpenedTable& t : kTables) {
         const bool numbers = !*t.table;
         const QString table = numbers ? cashregister::sequencialTable(pdr) : QString::fromLatin1(t.table);
-        try {
-            db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 1 = 0").arg(table));
-        } catch (const db::DbError&) {
-            return failed(numbers ? QStringLiteral("Sequencial%1").arg(pdr) : QString::fromLatin1(t.detail));
-        }
+        steps.append({ numbers ? QStringLiteral("Sequencial%1").arg(pdr) : QString::fromLatin1(t.detail),
+            [this, table] { db::probeTable(db_, table); } });
     }
-    try {
-        sacvar_.open();
-    } catch (const db::DbError&) {
-        return failed(QStringLiteral("Controle"));
+    steps.append({ QStringLiteral("Controle"), [this] { sacvar_.open(); } });
+    steps.append({ QStringLiteral("Controle2"), [this] { sacvar2_.open(); } });
+    // The business date: the opening of this workstation's last register.
+    std::optional<cashregister::CashRow> cash;
+    steps.append({ QStringLiteral("Caixa"), [this, pdr, &cash] { cash = cashregister::currentRegister(db_, pdr); } });
+    if (!ui::openTables(steps, true))
+        return false;
+    if (!cash || !cash->dataAbertura.isValid()) {
+        // Nothing failed to be read: the workstation has no register.
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Caixa"));
+        MENSAGEM(kInfo, MENSAGENS(0));
+        return false;
     }
-    try {
-        sacvar2_.open();
-        // The business date: the opening of this workstation's last register.
-        const std::optional<cashregister::CashRow> cash = cashregister::currentRegister(db_, pdr);
-        if (!cash || !cash->dataAbertura.isValid())
-            return failed(QStringLiteral("Caixa"));
-        globals().OPERADOR_ATUAL = cash->operador.left(2);
-        desk_->setBusinessDay(cash->dataAbertura);
-    } catch (const db::DbError&) {
-        return failed(sacvar2_.isOpen() ? QStringLiteral("Caixa") : QStringLiteral("Controle2"));
-    }
+    globals().OPERADOR_ATUAL = cash->operador.left(2);
+    desk_->setBusinessDay(cash->dataAbertura);
     return true;
 }
 
@@ -655,10 +647,8 @@ bool TFRMRECEBIMENTOS::FormShow()
     r.VALOR_PLANO_RECEBIDO = Money();
     GBooMostraFoto = false;
     firstPages_ = {};
-    if (!ABRE_TABELAS()) {
-        MENSAGEM(kInfo, MENSAGENS(0));
+    if (!ABRE_TABELAS())
         return false;
-    }
     r.TITULO_RECIBO = sacvar2_.isOn(QStringLiteral("IMP_RPS_CABECALHO")) ? QStringLiteral("RECIBO PROVISORIO DE SERVICOS - RPS")
                                                                          : QStringLiteral("RECIBO");
     GBooMostraFoto = true;
