@@ -876,8 +876,8 @@ void TFRMRECEBIMENTOS::lookUp()
         MENSAGEM(kInfo, m.mensagem);
     desk_->setMember(m);
     desk_->PROCURATITULAR();
+    // The activities list is read when it is shown (PNLATIVIDADESClick).
     LBATIVIDADES->clear();
-    LBATIVIDADES->addItems(ATIVIDADES(db_, m));
     {
         const QSignalBlocker quiet(EDTMATRICULA);
         EDTMATRICULA->setMaxLength(60);
@@ -985,7 +985,6 @@ void TFRMRECEBIMENTOS::DBGALUNOSDblClick()
         MENSAGEM(kInfo, QStringLiteral("Aluno é BOLSISTA !"));
     desk_->PROCURATITULAR();
     LBATIVIDADES->clear();
-    LBATIVIDADES->addItems(ATIVIDADES(db_, m));
     CBARMARIO->setEnabled(m.hasArmario);
     showMemberState();
     PNLATIVIDADES->show();
@@ -1129,8 +1128,12 @@ void TFRMRECEBIMENTOS::openGrid()
     GBRECEBIMENTOS->hide();
     GBOPCOES->setEnabled(false);
     const int year = desk_->receipt().ANO_CAIXA;
-    for (int tab = 0; tab < kGridTabs; ++tab)
-        TNANO->setTabText(tab, QString::number(tabYear(year, tab)));
+    for (int tab = 0; tab < kGridTabs; ++tab) {
+        // A tab renamed lays the tab bar out again.
+        const QString text = QString::number(tabYear(year, tab));
+        if (TNANO->tabText(tab) != text)
+            TNANO->setTabText(tab, text);
+    }
     gridPanel_->show();
     gridPanel_->raise();
     {
@@ -1347,10 +1350,13 @@ void TFRMRECEBIMENTOS::refreshGrid()
 {
     const ReceiptInProgress& r = desk_->receipt();
     for (int p = 1; p <= kGridMonths; ++p) {
+        // Only what changed: the grid is shown afresh at every reset.
         const GridMonth& m = r.grid.at(p - 1);
-        setChecked(boxes_[p - 1], m.ticked);
+        if (boxes_[p - 1]->isChecked() != m.ticked)
+            setChecked(boxes_[p - 1], m.ticked);
         boxes_[p - 1]->setEnabled(m.enabled);
-        panels_[p - 1]->setText(m.panel);
+        if (panels_[p - 1]->text() != m.panel)
+            panels_[p - 1]->setText(m.panel);
     }
 }
 
