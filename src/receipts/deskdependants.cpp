@@ -52,17 +52,17 @@ void ReceiptDesk::PROCURATITULAR()
 
 bool ReceiptDesk::MENSAL_PLANO_DEPENDENTE()
 {
-    if (!member)
+    if (!member_)
         return false;
     if (!r.INCLUI_DEPENDENTES) {
-        if (classMissing(*member)) {
+        if (classMissing(*member_)) {
             tell(kSemTurma, r.MATRICULA_ATUAL);
             return false;
         }
         return true;
     }
     // The plan box is offered only to a member with a plan.
-    if (!member->planos.isEmpty() ? TESTA_PLANO_DIFERENTE_TITULAR() : TESTA_MENSAL_DIFERENTE_TITULAR())
+    if (!member_->planos.isEmpty() ? TESTA_PLANO_DIFERENTE_TITULAR() : TESTA_MENSAL_DIFERENTE_TITULAR())
         return true;
     return refuseDependants();
 }
@@ -75,12 +75,12 @@ bool ReceiptDesk::refuseDependants()
 
 bool ReceiptDesk::TESTA_PLANO_DIFERENTE_TITULAR()
 {
-    if (classMissing(*member)) {
+    if (classMissing(*member_)) {
         tell(kSemTurma, r.MATRICULA_ATUAL);
         return false;
     }
-    const int holderMonths = planMonths(db_, member->planos.left(3));
-    const bool holderPlan = !member->planos.left(3).isEmpty();
+    const int holderMonths = planMonths(db_, member_->planos.left(3));
+    const bool holderPlan = !member_->planos.left(3).isEmpty();
     bool result = true;
     for (const HolderDependant& d : holderDependants(db_, r.MATRICULA_ATUAL)) {
         if (!d.member) {
@@ -107,7 +107,7 @@ bool ReceiptDesk::TESTA_PLANO_DIFERENTE_TITULAR()
 
 bool ReceiptDesk::TESTA_MENSAL_DIFERENTE_TITULAR()
 {
-    if (classMissing(*member)) {
+    if (classMissing(*member_)) {
         tell(kSemTurma, r.MATRICULA_ATUAL);
         return false;
     }
@@ -205,7 +205,7 @@ bool ReceiptDesk::CalculaTotalDepentes(bool add)
         r.DEPENDENTES_MESES.clear();
     };
     takeOut();
-    if (!add || !member)
+    if (!add || !member_)
         return true;
     const QList<HolderDependant> dependants = holderDependants(db_, r.MATRICULA_ATUAL);
     if (dependants.isEmpty())
@@ -245,11 +245,11 @@ bool ReceiptDesk::CalculaTotalDepentes(bool add)
             }
             const Money value = DESCONTO_DEPENDENTE(s, base, m.desconto);
             for (int k : months) {
-                const int year = tabYear(businessDay.year(), tabOf(k));
+                const int year = tabYear(businessDay_.year(), tabOf(k));
                 const int month = monthOf(k);
                 // Each month is valued as itself against his own due day.
-                const PunctualMonth v
-                    = DescontoAcrescimoPromocionalConvenio(s, value, agreement, businessDay, m.diaVencimento, year * 100 + month);
+                const PunctualMonth v = DescontoAcrescimoPromocionalConvenio(
+                    s, value, agreement, businessDay_, m.diaVencimento, year * 100 + month);
                 DependantMonth line;
                 line.matricula = m.matricula;
                 line.value = v.value;

@@ -137,7 +137,7 @@ db::PostingResult ReceiptPosting::post()
         fee_ = desk_.MMODALIDADE_RECEBIMENTO.isEmpty() ? std::nullopt : findFee(desk_.db(), desk_.MMODALIDADE_RECEBIMENTO);
         activitiesValue_ = desk_.feeSettings().dynamicFees ? desk_.CALCULA_ATIVIDADES() : Money();
         agreement_
-            = desk_.PBOO_ALUNO_CONVENIO && desk_.member ? agreementPercent(desk_.db(), desk_.member->convenio) : std::nullopt;
+            = desk_.PBOO_ALUNO_CONVENIO && desk_.member() ? agreementPercent(desk_.db(), desk_.member()->convenio) : std::nullopt;
     } catch (const db::DbError&) {
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
         return db::PostingResult::Failed;
@@ -433,7 +433,7 @@ void ReceiptPosting::lock(db::Posting& p)
     p.insert(QStringLiteral("Trancamento"),
         item({ { QStringLiteral("NumeroSequencial"), number_ }, { QStringLiteral("DATA_PAGTO"), today_ },
             { QStringLiteral("VALOR_TRANCAMENTO"), fee.toVariant() } }));
-    const int dueDay = desk_.member ? desk_.member->diaVencimento : 0;
+    const int dueDay = desk_.member() ? desk_.member()->diaVencimento : 0;
     const QDate end = lockEnd(p.db(), r.MATRICULA_ATUAL, dueDay, today_);
     const int days = int(today_.daysTo(end));
     members::SuspensionEdit s;
@@ -473,7 +473,7 @@ void ReceiptPosting::listRows(db::Posting& p)
         ledger(p, row.descricao, row.valorPago);
     }
     const Money lockersCommission = commission(r.TOTAL_ARMARIO, "COMISSAO_ARMARIO");
-    const QString locker = desk_.member ? desk_.member->armario : QString();
+    const QString locker = desk_.member() ? desk_.member()->armario : QString();
     for (const ScratchRow& row : lockers) {
         if (!row.marked())
             continue;
@@ -635,9 +635,9 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     d.operatorText = receptionistLine();
     d.user = cashregister::userLine(QStringLiteral(" - "));
     d.memberNumber = r.MATRICULA_ATUAL;
-    d.memberName = desk_.member ? RETIRA_ACENTOS(desk_.member->nome) : QString();
+    d.memberName = desk_.member() ? RETIRA_ACENTOS(desk_.member()->nome) : QString();
     d.referenceMonth = r.MES_ANO_PAGO;
-    d.dueDay = desk_.member ? QString::number(desk_.member->diaVencimento) : QString();
+    d.dueDay = desk_.member() ? QString::number(desk_.member()->diaVencimento) : QString();
     d.months = r.MESES_MARCADOS;
     d.enrolment = r.VALOR_MATRICULA;
     d.enrolmentDiscount = r.DESCONTO_MATRICULA;
@@ -665,8 +665,8 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     }
     d.planLine = RETIRA_ACENTOS(r.DESCRICAO_PLANO_MENSALIDADE);
     d.planUnitPrice = plan_ ? plan_->valor : Money();
-    if (desk_.sacvar().isOn(QStringLiteral("IMPRIMEMENSAGEM")) && desk_.member)
-        d.observation = desk_.member->mensagem;
+    if (desk_.sacvar().isOn(QStringLiteral("IMPRIMEMENSAGEM")) && desk_.member())
+        d.observation = desk_.member()->mensagem;
     d.dependantsTotal = r.TOTAL_DEPENDENTES;
     d.dependants = r.LINHAS_DEPENDENTES;
     d.discount = r.DESCONTO_MENSALIDADE;

@@ -167,7 +167,7 @@ QString documentSequence(int number)
 
 QString memberName(const ReceiptDesk& desk)
 {
-    return desk.member ? RETIRA_ACENTOS(desk.member->nome) : QString();
+    return desk.member() ? RETIRA_ACENTOS(desk.member()->nome) : QString();
 }
 
 } // namespace

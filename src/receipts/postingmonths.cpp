@@ -25,10 +25,10 @@ std::optional<QString> catalogueRefusal(
     const ReceiptDesk& desk, const std::optional<CatalogueRow>& plan, const std::optional<CatalogueRow>& fee)
 {
     // A lock month has no month row, so nothing is divided.
-    if (!postsMonths(desk.r) || desk.r.TAG_TRANCAMENTO != 0)
+    if (!postsMonths(desk.receipt()) || desk.receipt().TAG_TRANCAMENTO != 0)
         return std::nullopt;
-    if (!desk.MPLANO_RECEBIMENTO.isEmpty()) {
-        if (plan ? plan->meses <= 0 || plan->numero <= 0 : desk.r.MESES_PLANO <= 0)
+    if (!desk.chosenPlan().isEmpty()) {
+        if (plan ? plan->meses <= 0 || plan->numero <= 0 : desk.receipt().MESES_PLANO <= 0)
             return QStringLiteral("Plano: meses ou atividades");
     } else if (fee && fee->numero <= 0) {
         return QStringLiteral("Mensalidade: atividades");
@@ -220,7 +220,7 @@ bool ReceiptPosting::GRAVA_PLANO_MODALIDADE_ATIVIDADE_MES_ANO(
     const bool pilatesPaid = desk_.sacvar2().isOn(QStringLiteral("VALOR_PILATES"));
     const int year = tabYear(today_.year(), tabOf(position));
     const int valued = year * 100 + monthOf(position);
-    const DeskMember* m = desk_.member ? &*desk_.member : nullptr;
+    const DeskMember* m = desk_.member() ? &*desk_.member() : nullptr;
 
     for (const PostedActivity& a : activities) {
         ActivityDiscountInput in;

@@ -4,6 +4,7 @@
 #include "core/routines.h"
 #include "members/paidmonths.h"
 #include "receipts/deskwidgets.h"
+#include "receipts/paymentforms.h"
 #include "settings/parameterrow.h"
 
 namespace qv::receipts {
@@ -29,15 +30,15 @@ ReceiptDesk::ReceiptDesk(db::Connection& db, const settings::ParameterRow& sacva
 
 void ReceiptDesk::setBusinessDay(const QDate& day)
 {
-    businessDay = day;
+    businessDay_ = day;
     MMESANO_INI = monthYear(day.month(), day.year());
 }
 
 void ReceiptDesk::setMember(const DeskMember& m)
 {
-    member = m;
+    member_ = m;
     r.MATRICULA_ATUAL = m.matricula;
-    r.ANO_CAIXA = businessDay.year();
+    r.ANO_CAIXA = businessDay_.year();
     PBOO_ALUNO_CONVENIO = m.convenio != QLatin1String("99");
     MTESTA_DESCONTO_IDADE = m.desconto;
 }
@@ -47,7 +48,7 @@ void ReceiptDesk::clear(const QDate& computerToday)
     r.INICIALIZAR(computerToday);
     r.DESCRICAO_PLANO_MENSALIDADE.clear();
     r.QUANTIDADE_PLANOS_PAGOS = 0;
-    member.reset();
+    member_.reset();
     mode_ = Mode::None;
     MPLANO_RECEBIMENTO.clear();
     MMODALIDADE_RECEBIMENTO.clear();
@@ -56,6 +57,257 @@ void ReceiptDesk::clear(const QDate& computerToday)
     clearWanted_ = false;
     GCurValorMensalidade = Money();
     GDouTitularPercentual = 0;
+}
+
+void ReceiptDesk::resetReceipt(const QDate& computerToday)
+{
+    r.INICIALIZAR(computerToday);
+}
+
+void ReceiptDesk::open(const QString& receiptTitle)
+{
+    setReceptionist(QString(), QString());
+    r.VALOR_PLANO_RECEBIDO = Money();
+    r.TITULO_RECIBO = receiptTitle;
+}
+
+void ReceiptDesk::setReceptionist(const QString& code, const QString& name)
+{
+    r.CODIGO_RECEPCIONISTA = code;
+    r.NOME_RECEPCIONISTA = name;
+}
+
+void ReceiptDesk::forgetLineDescription()
+{
+    r.DESCRICAO_PLANO_MENSALIDADE.clear();
+}
+
+void ReceiptDesk::pointAt(const QString& matricula)
+{
+    r.MATRICULA_ATUAL = matricula;
+}
+
+void ReceiptDesk::newLookUp()
+{
+    r.QUANTIDADE_PLANOS_PAGOS = 0;
+}
+
+void ReceiptDesk::countPaidPlanMonths()
+{
+    if (member_)
+        r.QUANTIDADE_PLANOS_PAGOS = paidPlanMonths(db_, member_->matricula);
+}
+
+void ReceiptDesk::forgetMember()
+{
+    member_.reset();
+}
+
+void ReceiptDesk::keepMemberNote(const QString& note)
+{
+    if (member_)
+        member_->mensagem = note;
+}
+
+void ReceiptDesk::choose(bool plan, const QString& code)
+{
+    MPLANO_RECEBIMENTO = plan ? code : QString();
+    MMODALIDADE_RECEBIMENTO = plan ? QString() : code;
+}
+
+void ReceiptDesk::forgetChoiceOtherThan(bool plan)
+{
+    (plan ? MMODALIDADE_RECEBIMENTO : MPLANO_RECEBIMENTO).clear();
+}
+
+void ReceiptDesk::startAdjustment()
+{
+    r.VIRGULA_DIGITADA = 0;
+    r.DESCONTO_ACRESCIMO_DIGITADO = 0;
+}
+
+std::optional<Adjusted> ReceiptDesk::adjust(Adjustment kind, const QString& text, Money typed, bool percent)
+{
+    r.TEXTO_DESCONTO_ACRESCIMO = text;
+    r.DESCONTO_ACRESCIMO_DIGITADO = typed.toDouble();
+    Adjusted done = Adjusted::Applied;
+    if (mode_ == Mode::Plan) {
+        done = r.adjustPlan(kind, typed, percent);
+    } else {
+        // The month last ticked: unticking one leaves nothing to adjust.
+        const int position = r.MES_ANO_POSICAO.mid(6, 2).toInt();
+        if (position < 1 || position > kGridMonths || !r.grid.at(position - 1).ticked)
+            return std::nullopt;
+        done = r.adjustMonth(position, kind, typed, percent);
+    }
+    if (done == Adjusted::TooLarge && !percent)
+        r.DESCONTO_ACRESCIMO_DIGITADO = 0;
+    return done;
+}
+
+void ReceiptDesk::chargeEnrolment(Money price)
+{
+    r.chargeItem(ItemMatricula, price);
+    r.VALOR_TOTAL_RECEBER += price;
+}
+
+void ReceiptDesk::unchargeItem(int item)
+{
+    r.unchargeItem(item);
+}
+
+void ReceiptDesk::startEvaluation(int item, bool scheduledKind)
+{
+    if (scheduledKind) {
+        EvaluationState e = r.evaluation(item);
+        e.matriculaAgendado.clear();
+        e.hora.clear();
+        e.dataAgendado = businessDay_;
+    }
+    if (item != ItemMedica)
+        r.VERIFICA_AGENDADO = true;
+    r.TIPO_AVALIACAO.clear();
+}
+
+void ReceiptDesk::untickEvaluation(int item, bool countOption)
+{
+    EvaluationState e = r.evaluation(item);
+    r.VERIFICA_AGENDADO = true;
+    if (countOption)
+        r.removeOption();
+    e.tag = 0;
+    r.VALOR_TOTAL_RECEBER -= e.value;
+    e.value = Money();
+    e.data.clear();
+    e.avaliador.clear();
+    if (item == ItemMedica || item == ItemNutricionista)
+        e.obs.clear();
+    r.TIPO_AVALIACAO.clear();
+}
+
+bool ReceiptDesk::lookForBooking(int item, const QString& kind)
+{
+    r.TIPO_AVALIACAO = kind;
+    r.evaluation(item).agenda = kind;
+    return std::exchange(r.VERIFICA_AGENDADO, false);
+}
+
+void ReceiptDesk::keepBooking(int item, const QString& matricula, const QDate& day)
+{
+    EvaluationState e = r.evaluation(item);
+    e.matriculaAgendado = matricula;
+    e.dataAgendado = day;
+}
+
+void ReceiptDesk::chargeEvaluation(int item, Money price)
+{
+    r.chargeItem(item, price);
+    r.evaluation(item).tag = kTagTicked;
+}
+
+void ReceiptDesk::bookEvaluation(const std::function<void(ReceiptInProgress&)>& calendar)
+{
+    calendar(r);
+}
+
+void ReceiptDesk::countEvaluation(int item)
+{
+    r.VALOR_TOTAL_RECEBER += r.itemValue(item);
+    r.TIPO_AVALIACAO.clear();
+}
+
+void ReceiptDesk::startItemDiscount(int item)
+{
+    double* typed[kReceiptItems] = { &r.DESCONTO_MATRICULA_DIGITADO, &r.DESCONTO_MEDICA_DIGITADO,
+        &r.DESCONTO_REAVALIACAO_DIGITADO, &r.DESCONTO_FUNCIONAL_DIGITADO, &r.DESCONTO_NUTRICIONISTA_DIGITADO };
+    *typed[item] = 0;
+}
+
+void ReceiptDesk::noteComma()
+{
+    r.VIRGULA_DIGITADA = 1;
+}
+
+void ReceiptDesk::typeItemDiscount(const QString& text, Money typed)
+{
+    for (QString* t : { &r.TEXTO_DESCONTO_MATRICULA, &r.TEXTO_DESCONTO_MEDICA, &r.TEXTO_DESCONTO_REAVALIACAO,
+             &r.TEXTO_DESCONTO_FUNCIONAL, &r.TEXTO_DESCONTO_NUTRICIONISTA })
+        *t = text;
+    for (double* t : { &r.DESCONTO_MATRICULA_DIGITADO, &r.DESCONTO_MEDICA_DIGITADO, &r.DESCONTO_REAVALIACAO_DIGITADO,
+             &r.DESCONTO_FUNCIONAL_DIGITADO, &r.DESCONTO_NUTRICIONISTA_DIGITADO })
+        *t = typed.toDouble();
+}
+
+Adjusted ReceiptDesk::discountItem(int item, Money typed, bool percent)
+{
+    const Adjusted done = receipts::discountItem(r.itemValue(item), r.itemDiscount(item), r.VALOR_TOTAL_RECEBER, typed, percent);
+    if (done == Adjusted::TooLarge && !percent)
+        startItemDiscount(item);
+    return done;
+}
+
+void ReceiptDesk::chargeLock(bool feeMode, Money fee)
+{
+    r.chargeLock(feeMode, fee);
+}
+
+void ReceiptDesk::tickList(bool otherItems)
+{
+    setListTotal(otherItems, Money());
+    r.addOption();
+}
+
+void ReceiptDesk::setListTotal(bool otherItems, Money total)
+{
+    (otherItems ? r.TOTAL_OUTROS : r.TOTAL_ARMARIO) = total;
+}
+
+void ReceiptDesk::confirmList(bool otherItems)
+{
+    r.VALOR_TOTAL_RECEBER += otherItems ? r.TOTAL_OUTROS : r.TOTAL_ARMARIO;
+}
+
+void ReceiptDesk::untickList(bool otherItems)
+{
+    r.removeOption();
+    r.VALOR_TOTAL_RECEBER -= otherItems ? r.TOTAL_OUTROS : r.TOTAL_ARMARIO;
+    setListTotal(otherItems, Money());
+}
+
+void ReceiptDesk::agendaOpened()
+{
+    r.VERIFICA_AGENDADO = false;
+}
+
+void ReceiptDesk::setAgendaDay(const QDate& day)
+{
+    r.DATA_AGENDA = shortDate(day);
+}
+
+void ReceiptDesk::startConfirmation()
+{
+    r.REQUISICAO_RECORRENTE.clear();
+    r.TOTAL_DEPENDENTES = Money();
+}
+
+void ReceiptDesk::setWithDependants(bool with)
+{
+    r.INCLUI_DEPENDENTES = with;
+}
+
+void ReceiptDesk::resetInstalments()
+{
+    r.PARCELAS_CARTAO_CREDITO = r.PARCELAS_CARTAO_DEBITO = r.PARCELAS_RECORRENTE = 1;
+}
+
+void ReceiptDesk::payAllInCash()
+{
+    r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = r.VALOR_TOTAL_RECEBER;
+}
+
+void ReceiptDesk::takePayment(const PaymentForms& payment)
+{
+    payment.handOver(r);
 }
 
 FeeSettings ReceiptDesk::feeSettings() const
@@ -76,10 +328,10 @@ FeeSettings ReceiptDesk::feeSettings() const
 
 Money ReceiptDesk::CALCULA_ATIVIDADES()
 {
-    if (!member)
+    if (!member_)
         return Money();
     const ActivitiesValue v = receipts::CALCULA_ATIVIDADES(
-        feeSettings(), activitiesTotal(db_, member->matricula), feeTypeDiscount(db_, member->modalidade));
+        feeSettings(), activitiesTotal(db_, member_->matricula), feeTypeDiscount(db_, member_->modalidade));
     GDouPercentual = v.percent;
     if (GDouTitularPercentual == 0)
         GDouTitularPercentual = GDouPercentual;
@@ -93,18 +345,18 @@ MonthCharge ReceiptDesk::DESCONTO_INI()
     if (s.dynamicFees) {
         in.base = CALCULA_ATIVIDADES();
     } else {
-        const QString code = MMODALIDADE_RECEBIMENTO.isEmpty() && member ? member->modalidade : MMODALIDADE_RECEBIMENTO;
+        const QString code = MMODALIDADE_RECEBIMENTO.isEmpty() && member_ ? member_->modalidade : MMODALIDADE_RECEBIMENTO;
         const std::optional<CatalogueRow> fee = findFee(db_, code);
         in.base = fee ? fee->valor : Money();
     }
     GCurValorMensalidade = in.base;
     in.memberDiscount = r.DESCONTO_CADASTRO_ALUNO;
-    if (PBOO_ALUNO_CONVENIO && member)
-        in.agreementPercent = agreementPercent(db_, member->convenio);
-    in.today = businessDay;
-    if (member) {
-        in.registered = member->cadastrado;
-        in.dueDay = member->diaVencimento;
+    if (PBOO_ALUNO_CONVENIO && member_)
+        in.agreementPercent = agreementPercent(db_, member_->convenio);
+    in.today = businessDay_;
+    if (member_) {
+        in.registered = member_->cadastrado;
+        in.dueDay = member_->diaVencimento;
     }
     in.month = monthNumber(MMESANO_MENSAL);
     const FeeMonthValue v = receipts::DESCONTO_INI(s, in);
@@ -126,10 +378,10 @@ void ReceiptDesk::ageDiscountTest()
 {
     const std::optional<int> from = ageLimit(sacvar_, "IDADE_INICIAL");
     const std::optional<int> to = ageLimit(sacvar_, "IDADE_FINAL");
-    if (!from || !to || !member)
+    if (!from || !to || !member_)
         return;
     // Outside the band on either side the member's discount is off.
-    MIDADE = CALCULA_IDADE(member->nascimento);
+    MIDADE = CALCULA_IDADE(member_->nascimento);
     TESTA_DESCONTO_IDADE();
 }
 
@@ -140,11 +392,11 @@ bool ReceiptDesk::RECEBE_DEPENDENTE()
 
 bool ReceiptDesk::VerificaRecebimentoDataCadastro()
 {
-    if (!sacvar_.setting(QStringLiteral("LIBERAPGANTERIORES")).isNao() || !member)
+    if (!sacvar_.setting(QStringLiteral("LIBERAPGANTERIORES")).isNao() || !member_)
         return false;
     const int k = monthNumber(MMESANO_MENSAL);
     const QString text = QStringLiteral("Mês inferior a Data de Cadastro do Aluno !");
-    if (k < yyyymm(member->cadastrado)) {
+    if (k < yyyymm(member_->cadastrado)) {
         MENSAGEM(kInfo, text);
         return true;
     }
@@ -169,12 +421,12 @@ bool ReceiptDesk::VerificaRecebimentoDataCadastro()
 void ReceiptDesk::openLine()
 {
     r.MES_ANO_POSICAO.clear();
-    r.DESCONTO_CADASTRO_ALUNO = member ? member->desconto : 0;
+    r.DESCONTO_CADASTRO_ALUNO = member_ ? member_->desconto : 0;
 }
 
 bool ReceiptDesk::tickPlan()
 {
-    if (mode_ != Mode::None || !member)
+    if (mode_ != Mode::None || !member_)
         return false;
     if (!RECEBE_DEPENDENTE()) {
         MENSAGEM(kInfo, QStringLiteral("Aluno é DEPENDENTE RECEBIMENTO somente pelo TITULAR !"));
@@ -187,12 +439,12 @@ bool ReceiptDesk::tickPlan()
     r.DESCONTO_MENSALIDADE = Money();
     r.ACRESCIMO_MENSALIDADE = Money();
     if (MPLANO_RECEBIMENTO.isEmpty())
-        MPLANO_RECEBIMENTO = member->planos.left(3);
+        MPLANO_RECEBIMENTO = member_->planos.left(3);
     const std::optional<CatalogueRow> plan = findPlan(db_, MPLANO_RECEBIMENTO);
     const CatalogueRow p = plan.value_or(CatalogueRow { MPLANO_RECEBIMENTO, QString(), Money(), 0, 0, Money(), 0 });
     r.DESCRICAO_PLANO_MENSALIDADE = MPLANO_RECEBIMENTO + QStringLiteral("-") + p.descricao;
     ageDiscountTest();
-    const std::optional<double> agreement = PBOO_ALUNO_CONVENIO ? agreementPercent(db_, member->convenio) : std::nullopt;
+    const std::optional<double> agreement = PBOO_ALUNO_CONVENIO ? agreementPercent(db_, member_->convenio) : std::nullopt;
     const PlanValue v
         = planValue(p.valor, r.DESCONTO_CADASTRO_ALUNO, sacvar_.isOn(QStringLiteral("DESCONTOCADASTRO")), agreement);
     if (v.discountTooLarge)
@@ -214,7 +466,7 @@ void ReceiptDesk::untickPlan()
 
 bool ReceiptDesk::tickFee()
 {
-    if (mode_ != Mode::None || !member)
+    if (mode_ != Mode::None || !member_)
         return false;
     if (!RECEBE_DEPENDENTE()) {
         MENSAGEM(kInfo, QStringLiteral("Aluno é DEPENDENTE RECEBIMENTO somente pelo TITULAR !"));
@@ -228,7 +480,7 @@ bool ReceiptDesk::tickFee()
     r.DESCONTO_MENSALIDADE = Money();
     r.ACRESCIMO_MENSALIDADE = Money();
     if (MMODALIDADE_RECEBIMENTO.isEmpty())
-        MMODALIDADE_RECEBIMENTO = member->modalidade.left(3);
+        MMODALIDADE_RECEBIMENTO = member_->modalidade.left(3);
     const std::optional<CatalogueRow> fee = findFee(db_, MMODALIDADE_RECEBIMENTO);
     r.DESCRICAO_PLANO_MENSALIDADE = MMODALIDADE_RECEBIMENTO + QStringLiteral("-") + (fee ? fee->descricao : QString());
     r.chargeFee();
@@ -252,7 +504,7 @@ bool ReceiptDesk::tickMonth(int position)
     if (mode_ == Mode::None || !m.enabled || m.ticked)
         return false;
     const int month = monthOf(position);
-    const int year = tabYear(businessDay.year(), tabOf(position));
+    const int year = tabYear(businessDay_.year(), tabOf(position));
     MMESANO_MENSAL = monthYear(month, year);
     if (VerificaRecebimentoDataCadastro())
         return false;
@@ -271,7 +523,7 @@ bool ReceiptDesk::untickMonth(int position)
     if (mode_ == Mode::None || !m.enabled || !m.ticked)
         return false;
     const int month = monthOf(position);
-    const int year = tabYear(businessDay.year(), tabOf(position));
+    const int year = tabYear(businessDay_.year(), tabOf(position));
     MMESANO_MENSAL = monthYear(month, year);
     if (mode_ == Mode::Plan)
         return r.untickPlanMonth(position);

@@ -5,6 +5,7 @@
 
 #include <QPair>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,8 @@ class ParameterRow;
 }
 
 namespace qv::receipts {
+
+class PaymentForms;
 
 // The rules of the receipt that need the database but no widget: the member
 // served, the choice of plan or monthly fee and the month grid. The receipts
@@ -25,22 +28,16 @@ public:
     const settings::ParameterRow& sacvar() const { return sacvar_; }
     const settings::ParameterRow& sacvar2() const { return sacvar2_; }
 
-    ReceiptInProgress r;
-    std::optional<DeskMember> member;
-    QDate businessDay;
-    QString MMESANO_INI;
-    QString MMESANO_MENSAL;
-    QString MPLANO_RECEBIMENTO;
-    QString MMODALIDADE_RECEBIMENTO;
-    bool PBOO_ALUNO_CONVENIO = false;
-    bool PBOO_TITULAR = false;
-    double MTESTA_DESCONTO_IDADE = 0;
-    int MIDADE = 0;
-    // The base of the last month ticked, and the fee type's discount on the
-    // activities as a percentage (the holder's is kept for the activity rows).
-    Money GCurValorMensalidade;
-    double GDouPercentual = 0;
-    double GDouTitularPercentual = 0;
+    // What the window shows of the receipt and of the member served.
+    const ReceiptInProgress& receipt() const { return r; }
+    const std::optional<DeskMember>& member() const { return member_; }
+    const QDate& businessDay() const { return businessDay_; }
+    // The plan or fee the receipt charges: chosen from the catalogue lists,
+    // or the member's own once its box is ticked.
+    const QString& chosenPlan() const { return MPLANO_RECEBIMENTO; }
+    const QString& chosenFee() const { return MMODALIDADE_RECEBIMENTO; }
+    // The base of the last fee month valued.
+    const Money& monthlyBase() const { return GCurValorMensalidade; }
 
     enum class Mode { None, Plan, Fee };
     Mode mode() const { return mode_; }
@@ -51,6 +48,81 @@ public:
     void setMember(const DeskMember& m);
     // A fresh receipt (the window's Cancela): no member, no plan or fee.
     void clear(const QDate& computerToday);
+    // The receipt's values afresh, the member search as it stands.
+    void resetReceipt(const QDate& computerToday);
+    // The window opened: no receptionist yet, nothing of a plan received, the
+    // receipt's title.
+    void open(const QString& receiptTitle);
+    // The receptionist accepted (or none, both empty).
+    void setReceptionist(const QString& code, const QString& name);
+
+    // The member search: the text typed forgets the plan or fee line; the
+    // member the search stands on; a new look-up counts his paid plan months
+    // again (countPaidPlanMonths, once he is shown with a plan).
+    void forgetLineDescription();
+    void pointAt(const QString& matricula);
+    void newLookUp();
+    void countPaidPlanMonths();
+    // The member refused after the look-up (locked, inactive).
+    void forgetMember();
+    // The member's note as saved.
+    void keepMemberNote(const QString& note);
+
+    // A plan (or fee) chosen from its catalogue list: the other kind's choice
+    // goes. The list of a kind opened: the other kind's choice goes.
+    void choose(bool plan, const QString& code);
+    void forgetChoiceOtherThan(bool plan);
+
+    // A manual discount or surcharge of the plan or of the fee month last
+    // ticked: begun, then typed (as text and amount). None when no month
+    // ticked now is there to take it.
+    void startAdjustment();
+    std::optional<Adjusted> adjust(Adjustment kind, const QString& text, Money typed, bool percent);
+
+    // The enrolment ticked at its price; an item unticked.
+    void chargeEnrolment(Money price);
+    void unchargeItem(int item);
+    // An evaluation box: its booking check begun (a scheduled kind books
+    // afresh from the business day), unticked (with or without giving the
+    // option back), asked whether a booking ahead is looked up (once a
+    // receipt), a booking ahead kept, charged at its price, booked by its
+    // calendar (which writes into the receipt) and counted in the total.
+    void startEvaluation(int item, bool scheduledKind);
+    void untickEvaluation(int item, bool countOption);
+    bool lookForBooking(int item, const QString& kind);
+    void keepBooking(int item, const QString& matricula, const QDate& day);
+    void chargeEvaluation(int item, Money price);
+    void bookEvaluation(const std::function<void(ReceiptInProgress&)>& calendar);
+    void countEvaluation(int item);
+    // An item's discount: its typing begun; the text and amount typed, kept
+    // for every item; applied to one item (an amount too large forgets it).
+    void startItemDiscount(int item);
+    void noteComma();
+    void typeItemDiscount(const QString& text, Money typed);
+    Adjusted discountItem(int item, Money typed, bool percent);
+    // The month ticked locked for its fee.
+    void chargeLock(bool feeMode, Money fee);
+
+    // The other items (or locker months) list: ticked, its total as the list
+    // sums it, confirmed into the receipt's total, unticked (its total given
+    // back).
+    void tickList(bool otherItems);
+    void setListTotal(bool otherItems, Money total);
+    void confirmList(bool otherItems);
+    void untickList(bool otherItems);
+
+    // The agenda panel: opened (no booking check), on a day.
+    void agendaOpened();
+    void setAgendaDay(const QDate& day);
+
+    // Confirma: what a former confirmation left goes; the dependants charged
+    // with the holder, or not; the card instalments reset; all paid in cash;
+    // the split of the payment-forms dialog.
+    void startConfirmation();
+    void setWithDependants(bool with);
+    void resetInstalments();
+    void payAllInCash();
+    void takePayment(const PaymentForms& payment);
 
     // The settings the value rules read, as the window opened them.
     FeeSettings feeSettings() const;
@@ -107,6 +179,28 @@ public:
     void loadPaidMonths(int tab, bool showValue);
 
 private:
+    // The posting writes the receipt's numbers and printed lines.
+    friend class ReceiptPosting;
+    // Tests set a receipt's state directly, as the window's steps leave it.
+    friend struct ReceiptDeskSeam;
+
+    ReceiptInProgress r;
+    std::optional<DeskMember> member_;
+    QDate businessDay_;
+    QString MMESANO_INI;
+    QString MMESANO_MENSAL;
+    QString MPLANO_RECEBIMENTO;
+    QString MMODALIDADE_RECEBIMENTO;
+    bool PBOO_ALUNO_CONVENIO = false;
+    bool PBOO_TITULAR = false;
+    double MTESTA_DESCONTO_IDADE = 0;
+    int MIDADE = 0;
+    // The base of the last month ticked, and the fee type's discount on the
+    // activities as a percentage (the holder's is kept for the activity rows).
+    Money GCurValorMensalidade;
+    double GDouPercentual = 0;
+    double GDouTitularPercentual = 0;
+
     void openLine();
     bool classMissing(const DeskMember& m) const;
     bool refuseDependants();

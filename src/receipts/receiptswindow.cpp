@@ -13,6 +13,7 @@
 #include "receipts/deskwidgets.h"
 #include "receipts/paymentformsdialog.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 #include "cashregister/receiptnumbers.h"
 
 #include <QAbstractTableModel>
@@ -590,47 +591,38 @@ void TFRMRECEBIMENTOS::build()
 
 bool TFRMRECEBIMENTOS::ABRE_TABELAS()
 {
-    const auto failed = [](const QString& detail) {
-        MENSAGEM(kInfo, MENSAGENS(64), detail);
-        return false;
-    };
+    QList<ui::OpenStep> steps;
     // Scratch tables of this connection only: another desk opening at the
     // same moment has its own.
-    for (const db::TableDef& t :
-        { ScratchList::definition(ScratchList::Kind::OtherItems), ScratchList::definition(ScratchList::Kind::Lockers) }) {
-        try {
-            db::createScratchTable(db_, t);
-            scratchCreated_ = true;
-        } catch (const db::DbError&) {
-            return failed(t.name());
-        }
+    for (const ScratchList::Kind kind : { ScratchList::Kind::OtherItems, ScratchList::Kind::Lockers }) {
+        const db::TableDef t = ScratchList::definition(kind);
+        steps.append({ t.name(), [this, t] {
+                          db::createScratchTable(db_, t);
+                          scratchCreated_ = true;
+                      } });
     }
     const int pdr = globals().NUMERO_PDR;
     for (const OpenedTable& t : kTables) {
         const bool numbers = !*t.table;
         const QString table = numbers ? cashregister::sequencialTable(pdr) : QString::fromLatin1(t.table);
-        try {
-            db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 1 = 0").arg(table));
-        } catch (const db::DbError&) {
-            return failed(numbers ? QStringLiteral("Sequencial%1").arg(pdr) : QString::fromLatin1(t.detail));
-        }
+        steps.append({ numbers ? QStringLiteral("Sequencial%1").arg(pdr) : QString::fromLatin1(t.detail),
+            [this, table] { db::probeTable(db_, table); } });
     }
-    try {
-        sacvar_.open();
-    } catch (const db::DbError&) {
-        return failed(QStringLiteral("Controle"));
+    steps.append({ QStringLiteral("Controle"), [this] { sacvar_.open(); } });
+    steps.append({ QStringLiteral("Controle2"), [this] { sacvar2_.open(); } });
+    // The business date: the opening of this workstation's last register.
+    std::optional<cashregister::CashRow> cash;
+    steps.append({ QStringLiteral("Caixa"), [this, pdr, &cash] { cash = cashregister::currentRegister(db_, pdr); } });
+    if (!ui::openTables(steps, true))
+        return false;
+    if (!cash || !cash->dataAbertura.isValid()) {
+        // Nothing failed to be read: the workstation has no register.
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Caixa"));
+        MENSAGEM(kInfo, MENSAGENS(0));
+        return false;
     }
-    try {
-        sacvar2_.open();
-        // The business date: the opening of this workstation's last register.
-        const std::optional<cashregister::CashRow> cash = cashregister::currentRegister(db_, pdr);
-        if (!cash || !cash->dataAbertura.isValid())
-            return failed(QStringLiteral("Caixa"));
-        globals().OPERADOR_ATUAL = cash->operador.left(2);
-        desk_->setBusinessDay(cash->dataAbertura);
-    } catch (const db::DbError&) {
-        return failed(sacvar2_.isOpen() ? QStringLiteral("Caixa") : QStringLiteral("Controle2"));
-    }
+    globals().OPERADOR_ATUAL = cash->operador.left(2);
+    desk_->setBusinessDay(cash->dataAbertura);
     return true;
 }
 
@@ -648,19 +640,13 @@ void TFRMRECEBIMENTOS::takeMember(const QString& number, const std::optional<QSt
 
 bool TFRMRECEBIMENTOS::FormShow()
 {
-    ReceiptInProgress& r = desk_->r;
     resize(604, 415);
-    r.CODIGO_RECEPCIONISTA.clear();
-    r.NOME_RECEPCIONISTA.clear();
-    r.VALOR_PLANO_RECEBIDO = Money();
     GBooMostraFoto = false;
     firstPages_ = {};
-    if (!ABRE_TABELAS()) {
-        MENSAGEM(kInfo, MENSAGENS(0));
+    if (!ABRE_TABELAS())
         return false;
-    }
-    r.TITULO_RECIBO = sacvar2_.isOn(QStringLiteral("IMP_RPS_CABECALHO")) ? QStringLiteral("RECIBO PROVISORIO DE SERVICOS - RPS")
-                                                                         : QStringLiteral("RECIBO");
+    desk_->open(sacvar2_.isOn(QStringLiteral("IMP_RPS_CABECALHO")) ? QStringLiteral("RECIBO PROVISORIO DE SERVICOS - RPS")
+                                                                   : QStringLiteral("RECIBO"));
     GBooMostraFoto = true;
     const auto priced = [this](const char* column) { return !sacvar_.setting(QString::fromLatin1(column)).money().isZero(); };
     CBMATRICULA->setEnabled(priced("VALORMATRICULA"));
@@ -712,7 +698,7 @@ bool TFRMRECEBIMENTOS::FormShow()
 
 void TFRMRECEBIMENTOS::INICIALIZAR()
 {
-    desk_->r.INICIALIZAR(Clock::today());
+    desk_->resetReceipt(Clock::today());
     refreshGrid();
     PNLATIVIDADES->setEnabled(true);
     PNLATIVIDADES->hide();
@@ -813,15 +799,14 @@ QString TFRMRECEBIMENTOS::currentGridMember() const
 
 void TFRMRECEBIMENTOS::EDTMATRICULAChange()
 {
-    ReceiptInProgress& r = desk_->r;
-    r.DESCRICAO_PLANO_MENSALIDADE.clear();
+    desk_->forgetLineDescription();
     const QString text = EDTMATRICULA->text();
     if (numberMode_) {
         if (text.isEmpty() || text.size() > 10)
             return;
         const QString padded = members::padMemberNumber(text);
         showMemberRows(padded);
-        r.MATRICULA_ATUAL = padded;
+        desk_->pointAt(padded);
         return;
     }
     if (PbooDoubleclickAlunos)
@@ -831,12 +816,12 @@ void TFRMRECEBIMENTOS::EDTMATRICULAChange()
             showMemberRows(*nome);
     } catch (const db::DbError&) {
     }
-    r.MATRICULA_ATUAL = currentGridMember();
+    desk_->pointAt(currentGridMember());
 }
 
 bool TFRMRECEBIMENTOS::EDTMATRICULAKeyPress(int key)
 {
-    desk_->r.QUANTIDADE_PLANOS_PAGOS = 0;
+    desk_->newLookUp();
     PbooDoubleclickAlunos = false;
     const bool allowed = key == 8 || key == 13 || key == ' ' || (numberMode_ ? digitKey(key) : nameKey(key));
     if (!allowed)
@@ -866,10 +851,9 @@ void TFRMRECEBIMENTOS::refuse(const QString& text, const QString& detail)
 
 void TFRMRECEBIMENTOS::lookUp()
 {
-    ReceiptInProgress& r = desk_->r;
     std::optional<DeskMember> found;
     try {
-        found = findDeskMember(db_, r.MATRICULA_ATUAL);
+        found = findDeskMember(db_, desk_->receipt().MATRICULA_ATUAL);
     } catch (const db::DbError&) {
     }
     if (!found)
@@ -892,8 +876,8 @@ void TFRMRECEBIMENTOS::lookUp()
         MENSAGEM(kInfo, m.mensagem);
     desk_->setMember(m);
     desk_->PROCURATITULAR();
+    // The activities list is read when it is shown (PNLATIVIDADESClick).
     LBATIVIDADES->clear();
-    LBATIVIDADES->addItems(ATIVIDADES(db_, m));
     {
         const QSignalBlocker quiet(EDTMATRICULA);
         EDTMATRICULA->setMaxLength(60);
@@ -910,20 +894,19 @@ void TFRMRECEBIMENTOS::lookUp()
 
 void TFRMRECEBIMENTOS::showMemberState()
 {
-    const DeskMember& m = *desk_->member;
-    ReceiptInProgress& r = desk_->r;
+    const DeskMember& m = *desk_->member();
     DBGALUNOS->hide();
     GBOPCOES->setEnabled(true);
     desk_->ageDiscountTest();
     if (!m.planos.isEmpty()) {
         CBMENSAL->setEnabled(false);
         Panel24->setText(QStringLiteral("  Plano"));
-        r.QUANTIDADE_PLANOS_PAGOS = paidPlanMonths(db_, m.matricula);
+        desk_->countPaidPlanMonths();
     } else {
         CBPLANO->setEnabled(false);
         Panel24->setText(QStringLiteral("  Mensal"));
     }
-    if (!r.INCLUI_DEPENDENTES)
+    if (!desk_->receipt().INCLUI_DEPENDENTES)
         RGMUDANCA->setEnabled(!sacvar_.isOn(QStringLiteral("MODALIDADE_DINAMICA")));
     if (m.bolsista) {
         CBMENSAL->setEnabled(false);
@@ -942,7 +925,7 @@ void TFRMRECEBIMENTOS::showMemberState()
 
 bool TFRMRECEBIMENTOS::AVALIACAO_E_ATIVO()
 {
-    const DeskMember& m = *desk_->member;
+    const DeskMember& m = *desk_->member();
     (m.dataFuncional.isValid() ? CBFUNCIONAL : CBREAVALIACAO)->setEnabled(false);
     QString refusal;
     if (memberLocked(db_, m.matricula))
@@ -951,22 +934,21 @@ bool TFRMRECEBIMENTOS::AVALIACAO_E_ATIVO()
         refusal = QStringLiteral("Aluno Inativo !");
     if (!refusal.isEmpty()) {
         MENSAGEM(kInfo, refusal);
-        desk_->member.reset();
+        desk_->forgetMember();
         INICIALIZAR();
         return false;
     }
-    for (const auto& [text, detail] : expiredEvaluations(sacvar_, m, desk_->businessDay))
+    for (const auto& [text, detail] : expiredEvaluations(sacvar_, m, desk_->businessDay()))
         MENSAGEM(kInfo, text, detail);
     return true;
 }
 
 void TFRMRECEBIMENTOS::DBGALUNOSDblClick()
 {
-    ReceiptInProgress& r = desk_->r;
     const QString number = currentGridMember();
     if (number.isEmpty())
         return;
-    r.QUANTIDADE_PLANOS_PAGOS = 0;
+    desk_->newLookUp();
     PbooDoubleclickAlunos = true;
     MOSTRA_FOTO();
     std::optional<DeskMember> found = findDeskMember(db_, number);
@@ -981,7 +963,7 @@ void TFRMRECEBIMENTOS::DBGALUNOSDblClick()
         EDTMATRICULA->setMaxLength(60);
         EDTMATRICULA->setText(m.matricula + QStringLiteral(" - ") + m.nome);
     }
-    r.MATRICULA_ATUAL = m.matricula;
+    desk_->pointAt(m.matricula);
     if (!VERIFICA_ATIVIDADES_CADASTRO(db_, m.matricula, m.planos, m.modalidade))
         return refuse(kIncorreto, QStringLiteral("Atualizar Atividade(s) no Cadastro !\rMatrícula : ") + m.matricula);
     if (m.pendencia > Money()) {
@@ -1003,7 +985,6 @@ void TFRMRECEBIMENTOS::DBGALUNOSDblClick()
         MENSAGEM(kInfo, QStringLiteral("Aluno é BOLSISTA !"));
     desk_->PROCURATITULAR();
     LBATIVIDADES->clear();
-    LBATIVIDADES->addItems(ATIVIDADES(db_, m));
     CBARMARIO->setEnabled(m.hasArmario);
     showMemberState();
     PNLATIVIDADES->show();
@@ -1049,9 +1030,7 @@ bool TFRMRECEBIMENTOS::EDTRECEPCIONISTAKeyPress(int key)
 
 bool TFRMRECEBIMENTOS::acceptReceptionist()
 {
-    ReceiptInProgress& r = desk_->r;
-    r.CODIGO_RECEPCIONISTA.clear();
-    r.NOME_RECEPCIONISTA.clear();
+    desk_->setReceptionist(QString(), QString());
     LBLNOME->clear();
     // A text that is no whole number (blanks inside) is no code at all.
     const std::optional<QString> code = receptionistCode(EDTRECEPCIONISTA->text());
@@ -1064,8 +1043,7 @@ bool TFRMRECEBIMENTOS::acceptReceptionist()
         EDTRECEPCIONISTA->setFocus();
         return false;
     }
-    r.CODIGO_RECEPCIONISTA = *code;
-    r.NOME_RECEPCIONISTA = *name;
+    desk_->setReceptionist(*code, *name);
     LBLNOME->setText(*name);
     GBPESQUISA->setEnabled(true);
     DBGALUNOS->setEnabled(true);
@@ -1144,14 +1122,18 @@ void TFRMRECEBIMENTOS::openGrid()
     if (GSTR_HABILITA_DESCONTOS_RECEB.mid(5, 1) == QLatin1String("0"))
         PNLDESCONTO->hide();
     BBNMENSAGEM->setEnabled(false);
-    DBEDTMESES->setText(QString::number(desk_->r.MESES_PLANO));
+    DBEDTMESES->setText(QString::number(desk_->receipt().MESES_PLANO));
     DBEDTMESES->setVisible(plan);
     LBLNUMERODEMESES->setVisible(plan);
     GBRECEBIMENTOS->hide();
     GBOPCOES->setEnabled(false);
-    const int year = desk_->r.ANO_CAIXA;
-    for (int tab = 0; tab < kGridTabs; ++tab)
-        TNANO->setTabText(tab, QString::number(tabYear(year, tab)));
+    const int year = desk_->receipt().ANO_CAIXA;
+    for (int tab = 0; tab < kGridTabs; ++tab) {
+        // A tab renamed lays the tab bar out again.
+        const QString text = QString::number(tabYear(year, tab));
+        if (TNANO->tabText(tab) != text)
+            TNANO->setTabText(tab, text);
+    }
     gridPanel_->show();
     gridPanel_->raise();
     {
@@ -1188,7 +1170,7 @@ void TFRMRECEBIMENTOS::CBPLANOClick(bool checked)
     BBNMENSAGEM->setEnabled(true);
     DBEDTMESES->hide();
     LBLNUMERODEMESES->hide();
-    if (desk_->r.OPCOES_MARCADAS == 0) {
+    if (desk_->receipt().OPCOES_MARCADAS == 0) {
         BBNCONFIRMA->setEnabled(false);
         BBNMENSAGEM->setEnabled(false);
     }
@@ -1210,7 +1192,7 @@ void TFRMRECEBIMENTOS::CBMENSALClick(bool checked)
     }
     desk_->untickFee();
     BBNMENSAGEM->setEnabled(true);
-    if (desk_->r.OPCOES_MARCADAS == 0)
+    if (desk_->receipt().OPCOES_MARCADAS == 0)
         BBNCONFIRMA->setEnabled(false);
     setAdjustButtons(true);
     refreshGrid();
@@ -1233,7 +1215,7 @@ void TFRMRECEBIMENTOS::monthClicked(int position, bool checked)
 
 void TFRMRECEBIMENTOS::TNANOClick()
 {
-    if (desk_->r.MATRICULA_ATUAL.isEmpty())
+    if (desk_->receipt().MATRICULA_ATUAL.isEmpty())
         return;
     try {
         desk_->loadPaidMonths(TNANO->currentIndex(), mostraValor_->isChecked());
@@ -1246,7 +1228,7 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAPMClick()
 {
     if (!desk_->confirmGrid())
         return;
-    const ReceiptInProgress& r = desk_->r;
+    const ReceiptInProgress& r = desk_->receipt();
     BBNMENSAGEM->setEnabled(false);
     GBOPCOES->setEnabled(true);
     GBRECEBIMENTOS->show();
@@ -1310,12 +1292,12 @@ void TFRMRECEBIMENTOS::BBNCANCELAPMClick()
     CBPLANO->setChecked(false);
     CBMENSAL->setChecked(false);
     mostraData_->setChecked(true);
-    BBNCONFIRMA->setEnabled(desk_->r.OPCOES_MARCADAS != 0);
+    BBNCONFIRMA->setEnabled(desk_->receipt().OPCOES_MARCADAS != 0);
 }
 
 void TFRMRECEBIMENTOS::RGMUDANCAClick(bool plan)
 {
-    if (!desk_->r.INCLUI_DEPENDENTES)
+    if (!desk_->receipt().INCLUI_DEPENDENTES)
         RGMUDANCA->setEnabled(!sacvar_.isOn(QStringLiteral("MODALIDADE_DINAMICA")));
     const QList<CatalogueRow> rows = plan ? planRows(db_) : feeRows(db_);
     if (plan && rows.isEmpty()) {
@@ -1332,7 +1314,7 @@ void TFRMRECEBIMENTOS::RGMUDANCAClick(bool plan)
         value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         model->appendRow({ new QStandardItem(row.codigo), new QStandardItem(row.descricao), value });
     }
-    (plan ? desk_->MMODALIDADE_RECEBIMENTO : desk_->MPLANO_RECEBIMENTO).clear();
+    desk_->forgetChoiceOtherThan(plan);
     Label13->setText(plan ? QStringLiteral("Planos") : QStringLiteral(" Mensalidades"));
     PNLPLANOMODALIDADE->show();
     PNLPLANOMODALIDADE->raise();
@@ -1352,8 +1334,7 @@ void TFRMRECEBIMENTOS::chooseFromList(bool plan)
     if (!i.isValid())
         return;
     const QString code = model->item(i.row(), 0)->text().left(3);
-    desk_->MPLANO_RECEBIMENTO = plan ? code : QString();
-    desk_->MMODALIDADE_RECEBIMENTO = plan ? QString() : code;
+    desk_->choose(plan, code);
     PNLPLANOMODALIDADE->hide();
     QCheckBox* chosen = plan ? CBPLANO : CBMENSAL;
     QCheckBox* other = plan ? CBMENSAL : CBPLANO;
@@ -1367,18 +1348,21 @@ void TFRMRECEBIMENTOS::chooseFromList(bool plan)
 
 void TFRMRECEBIMENTOS::refreshGrid()
 {
-    const ReceiptInProgress& r = desk_->r;
+    const ReceiptInProgress& r = desk_->receipt();
     for (int p = 1; p <= kGridMonths; ++p) {
+        // Only what changed: the grid is shown afresh at every reset.
         const GridMonth& m = r.grid.at(p - 1);
-        setChecked(boxes_[p - 1], m.ticked);
+        if (boxes_[p - 1]->isChecked() != m.ticked)
+            setChecked(boxes_[p - 1], m.ticked);
         boxes_[p - 1]->setEnabled(m.enabled);
-        panels_[p - 1]->setText(m.panel);
+        if (panels_[p - 1]->text() != m.panel)
+            panels_[p - 1]->setText(m.panel);
     }
 }
 
 void TFRMRECEBIMENTOS::refreshValues()
 {
-    const ReceiptInProgress& r = desk_->r;
+    const ReceiptInProgress& r = desk_->receipt();
     LBLVALOR->setText(valueText(desk_->mode() == ReceiptDesk::Mode::Plan ? r.VALOR_PLANO : r.VALOR_MENSALIDADE));
     PNLVALTOTAL->setText(valueText(r.VALOR_TOTAL_RECEBER));
     if (desk_->mode() == ReceiptDesk::Mode::None)
@@ -1425,21 +1409,19 @@ bool TFRMRECEBIMENTOS::amountKey(QLineEdit* edit, int key, bool dropSecondComma)
 
 void TFRMRECEBIMENTOS::openAdjustPanel(Adjustment kind)
 {
-    ReceiptInProgress& r = desk_->r;
     const bool discount = kind == Adjustment::Discount;
-    if (r.MESES_MARCADOS == 0) {
+    if (desk_->receipt().MESES_MARCADOS == 0) {
         MENSAGEM(kInfo, kIncorreto, discount ? QStringLiteral("Número de meses") : QStringLiteral("Nenhum mês Marcado"));
         return;
     }
     PNLDESCONTO->setDown(discount);
     PNLACRESCIMO->setDown(!discount);
-    r.VIRGULA_DIGITADA = 0;
+    desk_->startAdjustment();
     PNLDESCONTO->setEnabled(false);
     PNLACRESCIMO->setEnabled(false);
     PNLDESCONTOVALOR->setVisible(discount);
     PNLACRESCIMOVALOR->setVisible(!discount);
     pendingAdjust_ = kind;
-    r.DESCONTO_ACRESCIMO_DIGITADO = 0;
     EDTDESCACRE->clear();
     BBNCONFIRMAPM->setEnabled(false);
     BBNCANCELAPM->setEnabled(false);
@@ -1471,7 +1453,6 @@ bool TFRMRECEBIMENTOS::EDTDESCACREKeyPress(int key)
 
 void TFRMRECEBIMENTOS::BBNCONFIRMADESCACREClick()
 {
-    ReceiptInProgress& r = desk_->r;
     if (!pendingAdjust_)
         return;
     const std::optional<Money> n = typedAmount(EDTDESCACRE->text());
@@ -1481,24 +1462,14 @@ void TFRMRECEBIMENTOS::BBNCONFIRMADESCACREClick()
         EDTDESCACRE->setFocus();
         return;
     }
-    r.TEXTO_DESCONTO_ACRESCIMO = EDTDESCACRE->text();
-    r.DESCONTO_ACRESCIMO_DIGITADO = n->toDouble();
+    const QString text = EDTDESCACRE->text();
     EDTDESCACRE->setText(typedShown(*n));
-    const bool percent = percentTyped();
-    Adjusted done = Adjusted::Applied;
-    if (desk_->mode() == ReceiptDesk::Mode::Plan) {
-        done = r.adjustPlan(*pendingAdjust_, *n, percent);
-    } else {
-        // The month last ticked: unticking one leaves both buttons disabled.
-        const int position = r.MES_ANO_POSICAO.mid(6, 2).toInt();
-        if (position < 1 || position > kGridMonths || !r.grid.at(position - 1).ticked)
-            return closeAdjustPanel();
-        done = r.adjustMonth(position, *pendingAdjust_, *n, percent);
-    }
+    // No fee month ticked now: unticking one leaves both buttons disabled.
+    const std::optional<Adjusted> done = desk_->adjust(*pendingAdjust_, text, *n, percentTyped());
+    if (!done)
+        return closeAdjustPanel();
     if (done == Adjusted::TooLarge) {
         MENSAGEM(kInfo, kIncorreto, QStringLiteral("Valor do Desconto maior que a Receber !"));
-        if (!percent)
-            r.DESCONTO_ACRESCIMO_DIGITADO = 0;
         return;
     }
     if (done == Adjusted::WouldBeZero) {
@@ -1537,7 +1508,7 @@ void TFRMRECEBIMENTOS::BBNCANCELADESCACREClick()
 
 void TFRMRECEBIMENTOS::showItemValues()
 {
-    const ReceiptInProgress& r = desk_->r;
+    const ReceiptInProgress& r = desk_->receipt();
     const Money values[kItems]
         = { r.VALOR_MATRICULA, r.VALOR_MEDICA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_NUTRICIONISTA };
     for (int i = 0; i < kItems; ++i)
@@ -1549,11 +1520,8 @@ void TFRMRECEBIMENTOS::showItemValues()
 
 void TFRMRECEBIMENTOS::itemDiscountClick(int item)
 {
-    ReceiptInProgress& r = desk_->r;
     pendingItems_.at(item) = true;
-    double* typed[kItems] = { &r.DESCONTO_MATRICULA_DIGITADO, &r.DESCONTO_MEDICA_DIGITADO, &r.DESCONTO_REAVALIACAO_DIGITADO,
-        &r.DESCONTO_FUNCIONAL_DIGITADO, &r.DESCONTO_NUTRICIONISTA_DIGITADO };
-    *typed[item] = 0;
+    desk_->startItemDiscount(item);
     EDTEXTRA->clear();
     for (QWidget* w : { static_cast<QWidget*>(RGMUDANCA), static_cast<QWidget*>(GBOPCOES), static_cast<QWidget*>(BBNCONFIRMA),
              static_cast<QWidget*>(BBNCANCELA), static_cast<QWidget*>(BBNMENSAGEM) })
@@ -1570,11 +1538,10 @@ void TFRMRECEBIMENTOS::itemDiscountClick(int item)
 bool TFRMRECEBIMENTOS::EDTEXTRAKeyPress(int key)
 {
     // The first comma since the flag was reset always goes in.
-    ReceiptInProgress& r = desk_->r;
     const bool comma = key == ',' || key == '.';
-    const bool dropSecond = r.VIRGULA_DIGITADA != 0;
+    const bool dropSecond = desk_->receipt().VIRGULA_DIGITADA != 0;
     if (comma)
-        r.VIRGULA_DIGITADA = 1;
+        desk_->noteComma();
     if (!amountKey(EDTEXTRA, key, dropSecond))
         return false;
     if (key == 13)
@@ -1584,7 +1551,6 @@ bool TFRMRECEBIMENTOS::EDTEXTRAKeyPress(int key)
 
 void TFRMRECEBIMENTOS::BBNCONFIRMAEXTRAClick()
 {
-    ReceiptInProgress& r = desk_->r;
     RGMUDANCA->setEnabled(true);
     GBOPCOES->setEnabled(true);
     const std::optional<Money> n = typedAmount(EDTEXTRA->text());
@@ -1594,28 +1560,15 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAEXTRAClick()
         EDTEXTRA->setFocus();
         return;
     }
-    const QString text = EDTEXTRA->text();
-    for (QString* t : { &r.TEXTO_DESCONTO_MATRICULA, &r.TEXTO_DESCONTO_MEDICA, &r.TEXTO_DESCONTO_REAVALIACAO,
-             &r.TEXTO_DESCONTO_FUNCIONAL, &r.TEXTO_DESCONTO_NUTRICIONISTA })
-        *t = text;
-    double* typed[kItems] = { &r.DESCONTO_MATRICULA_DIGITADO, &r.DESCONTO_MEDICA_DIGITADO, &r.DESCONTO_REAVALIACAO_DIGITADO,
-        &r.DESCONTO_FUNCIONAL_DIGITADO, &r.DESCONTO_NUTRICIONISTA_DIGITADO };
-    for (double* t : typed)
-        *t = n->toDouble();
+    desk_->typeItemDiscount(EDTEXTRA->text(), *n);
     EDTEXTRA->setText(n->format(QStringLiteral("#,###,##0.00")));
-    Money* values[kItems]
-        = { &r.VALOR_MATRICULA, &r.VALOR_MEDICA, &r.VALOR_REAVALIACAO, &r.VALOR_FUNCIONAL, &r.VALOR_NUTRICIONISTA };
-    Money* discounts[kItems] = { &r.DESCONTO_MATRICULA, &r.DESCONTO_MEDICA, &r.DESCONTO_REAVALIACAO, &r.DESCONTO_FUNCIONAL,
-        &r.DESCONTO_NUTRICIONISTA };
     const bool percent = percentTyped();
     for (int i = 0; i < kItems; ++i) {
         if (!pendingItems_[i])
             continue;
-        const Adjusted done = discountItem(*values[i], *discounts[i], r.VALOR_TOTAL_RECEBER, *n, percent);
+        const Adjusted done = desk_->discountItem(i, *n, percent);
         if (done == Adjusted::TooLarge) {
             MENSAGEM(kInfo, kIncorreto, QStringLiteral("Valor do Desconto maior que a Receber !"));
-            if (!percent)
-                *typed[i] = 0;
             return;
         }
         if (done == Adjusted::WouldBeZero) {
@@ -1647,8 +1600,8 @@ void TFRMRECEBIMENTOS::BBNMENSAGEMClick()
 {
     std::optional<DeskMember> m;
     try {
-        if (desk_->member)
-            m = findDeskMember(db_, desk_->member->matricula);
+        if (desk_->member())
+            m = findDeskMember(db_, desk_->member()->matricula);
     } catch (const db::DbError&) {
     }
     if (!m) {
@@ -1672,22 +1625,22 @@ void TFRMRECEBIMENTOS::BBNCONFIRMA1Click()
 {
     PNLMENSAGEM->hide();
     BBNCANCELA->setEnabled(true);
-    if (!desk_->member)
+    if (!desk_->member())
         return;
-    const QString failed = saveMemberNote(db_, desk_->member->matricula, DBEDTMENSAGEM->text());
+    const QString failed = saveMemberNote(db_, desk_->member()->matricula, DBEDTMENSAGEM->text());
     if (!failed.isEmpty()) {
         MENSAGEM(kInfo, MENSAGENS(65), failed);
         return;
     }
-    desk_->member->mensagem = DBEDTMENSAGEM->text();
+    desk_->keepMemberNote(DBEDTMENSAGEM->text());
 }
 
 void TFRMRECEBIMENTOS::PNLATIVIDADESClick()
 {
     LBATIVIDADES->clear();
     try {
-        if (desk_->member)
-            LBATIVIDADES->addItems(ATIVIDADES(db_, *desk_->member));
+        if (desk_->member())
+            LBATIVIDADES->addItems(ATIVIDADES(db_, *desk_->member()));
     } catch (const db::DbError&) {
     }
     PNLATIVIDADES->hide();
@@ -1782,7 +1735,7 @@ void TFRMRECEBIMENTOS::keyPressEvent(QKeyEvent* event)
 
 bool TFRMRECEBIMENTOS::paymentForms()
 {
-    ReceiptInProgress& r = desk_->r;
+    const ReceiptInProgress& r = desk_->receipt();
     PaymentOffer offer;
     try {
         offer = paymentOffer(db_, sacvar2_);
@@ -1790,10 +1743,10 @@ bool TFRMRECEBIMENTOS::paymentForms()
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Cartao"));
         return false;
     }
-    payment_.start(r.VALOR_TOTAL_RECEBER, desk_->businessDay, offer.pendingLimit);
+    payment_.start(r.VALOR_TOTAL_RECEBER, desk_->businessDay(), offer.pendingLimit);
     RecurringRequest& rec = offer.recurringRequest;
     rec.matricula = r.MATRICULA_ATUAL;
-    rec.opening = desk_->businessDay;
+    rec.opening = desk_->businessDay();
     rec.fee = CBMENSAL->isChecked();
     rec.plan = CBPLANO->isChecked();
     rec.planMonths = desk_->mode() == ReceiptDesk::Mode::Plan ? r.MESES_PLANO : 0;
@@ -1801,7 +1754,7 @@ bool TFRMRECEBIMENTOS::paymentForms()
     rec.instalments = r.PARCELAS_RECORRENTE;
     TFRMFORMARECEBIMENTOS dialog(payment_, offer, r.INCLUI_DEPENDENTES, this);
     dialog.exec();
-    payment_.handOver(r);
+    desk_->takePayment(payment_);
     return payment_.complete();
 }
 

@@ -50,7 +50,7 @@ public:
     void takeMember(const QString& number, const std::optional<QString>& receptionist) override;
 
     ReceiptDesk& desk() { return *desk_; }
-    const ReceiptInProgress& receipt() const { return desk_->r; }
+    const ReceiptInProgress& receipt() const { return desk_->receipt(); }
     // The scratch tables of this window's connection.
     static QString otherItemsTable() { return ScratchList::tableOf(ScratchList::Kind::OtherItems); }
     static QString lockersTable() { return ScratchList::tableOf(ScratchList::Kind::Lockers); }

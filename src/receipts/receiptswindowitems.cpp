@@ -171,21 +171,18 @@ void TFRMRECEBIMENTOS::buildItemPanels()
 
 void TFRMRECEBIMENTOS::setConfirmByOptions()
 {
-    BBNCONFIRMA->setEnabled(desk_->r.OPCOES_MARCADAS > 0);
+    BBNCONFIRMA->setEnabled(desk_->receipt().OPCOES_MARCADAS > 0);
 }
 
 void TFRMRECEBIMENTOS::CBMATRICULAClick(bool checked)
 {
-    ReceiptInProgress& r = desk_->r;
     if (checked) {
-        const Money price = sacvar_.setting(QString::fromLatin1(kPrices[ItemMatricula])).money();
-        r.chargeItem(ItemMatricula, price);
-        r.VALOR_TOTAL_RECEBER += price;
+        desk_->chargeEnrolment(sacvar_.setting(QString::fromLatin1(kPrices[ItemMatricula])).money());
         itemDiscounts_[ItemMatricula]->setVisible(GSTR_HABILITA_DESCONTOS_RECEB.mid(ItemMatricula, 1) != QLatin1String("0"));
         BBNCONFIRMA->setEnabled(true);
     } else {
-        r.unchargeItem(ItemMatricula);
-        if (r.OPCOES_MARCADAS == 0)
+        desk_->unchargeItem(ItemMatricula);
+        if (desk_->receipt().OPCOES_MARCADAS == 0)
             BBNCONFIRMA->setEnabled(false);
         itemDiscounts_[ItemMatricula]->hide();
     }
@@ -194,108 +191,80 @@ void TFRMRECEBIMENTOS::CBMATRICULAClick(bool checked)
 
 void TFRMRECEBIMENTOS::evaluationClick(int item, bool checked)
 {
-    ReceiptInProgress& r = desk_->r;
     const EvaluationKind kind = kindOfItem(item);
     const QString qual = sacvar_.text(QStringLiteral("QUAL_AVALIACAO"));
     const bool booked = scheduled(qual, kind);
-    EvaluationState e = r.evaluation(item);
     QCheckBox* box = findChild<QCheckBox*>(item == ItemMedica ? QStringLiteral("CBMEDICA")
             : item == ItemReavaliacao                         ? QStringLiteral("CBREAVALIACAO")
             : item == ItemFuncional                           ? QStringLiteral("CBFUNCIONAL")
                                                               : QStringLiteral("CBNUTRICIONISTA"));
-    if (booked) {
-        e.matriculaAgendado.clear();
-        e.hora.clear();
-        e.dataAgendado = desk_->businessDay;
-    }
-    if (item != ItemMedica)
-        r.VERIFICA_AGENDADO = true;
-    r.TIPO_AVALIACAO.clear();
+    desk_->startEvaluation(item, booked);
 
     // The untick, with or without giving the option back.
     const auto untick = [&](bool countOption) {
-        r.VERIFICA_AGENDADO = true;
         itemDiscounts_[item]->hide();
-        if (countOption) {
-            r.removeOption();
-            if (r.OPCOES_MARCADAS == 0)
-                BBNCONFIRMA->setEnabled(false);
-        }
-        e.tag = 0;
-        r.VALOR_TOTAL_RECEBER -= e.value;
-        e.value = Money();
-        e.data.clear();
-        e.avaliador.clear();
-        if (item == ItemMedica || item == ItemNutricionista)
-            e.obs.clear();
+        desk_->untickEvaluation(item, countOption);
+        if (countOption && desk_->receipt().OPCOES_MARCADAS == 0)
+            BBNCONFIRMA->setEnabled(false);
         showItemValues();
-        r.TIPO_AVALIACAO.clear();
     };
     if (!checked)
         return untick(true);
 
-    if (booked) {
-        r.TIPO_AVALIACAO = kindName(kind);
-        e.agenda = kindName(kind);
-        if (r.VERIFICA_AGENDADO) {
-            r.VERIFICA_AGENDADO = false;
-            std::optional<FutureBooking> future;
-            try {
-                future = futureBooking(db_, kind, r.MATRICULA_ATUAL, desk_->businessDay);
-            } catch (const db::DbError&) {
-                MENSAGEM(kInfo, MENSAGENS(64), bookingTable(kind));
-            }
-            if (future) {
-                e.matriculaAgendado = future->matricula;
-                e.dataAgendado = future->data;
-                RESPOSTA = QString::number(MENSAGEM(QStringLiteral("?"),
-                    QStringLiteral("Data : ") + shortDate(future->data) + QStringLiteral("        Hora : ") + future->hora,
-                    QStringLiteral("Deseja alterar DATA ou HORA da Avaliação ?")));
-                if (RESPOSTA.toInt() != IDYES) {
-                    {
-                        const QSignalBlocker quiet(box);
-                        box->setChecked(false);
-                    }
-                    untick(false);
-                    // Whatever else is ticked can still be confirmed.
-                    setConfirmByOptions();
-                    return;
+    if (booked && desk_->lookForBooking(item, kindName(kind))) {
+        std::optional<FutureBooking> future;
+        try {
+            future = futureBooking(db_, kind, desk_->receipt().MATRICULA_ATUAL, desk_->businessDay());
+        } catch (const db::DbError&) {
+            MENSAGEM(kInfo, MENSAGENS(64), bookingTable(kind));
+        }
+        if (future) {
+            desk_->keepBooking(item, future->matricula, future->data);
+            RESPOSTA = QString::number(MENSAGEM(QStringLiteral("?"),
+                QStringLiteral("Data : ") + shortDate(future->data) + QStringLiteral("        Hora : ") + future->hora,
+                QStringLiteral("Deseja alterar DATA ou HORA da Avaliação ?")));
+            if (RESPOSTA.toInt() != IDYES) {
+                {
+                    const QSignalBlocker quiet(box);
+                    box->setChecked(false);
                 }
+                untick(false);
+                // Whatever else is ticked can still be confirmed.
+                setConfirmByOptions();
+                return;
             }
         }
     }
-    r.chargeItem(item, sacvar_.setting(QString::fromLatin1(kPrices[item])).money());
+    desk_->chargeEvaluation(item, sacvar_.setting(QString::fromLatin1(kPrices[item])).money());
     itemDiscounts_[item]->setVisible(GSTR_HABILITA_DESCONTOS_RECEB.mid(item, 1) != QLatin1String("0"));
     BBNCONFIRMA->setEnabled(true);
-    e.tag = kTagTicked;
-    {
-        EvaluationCalendar calendar(db_, r, item, qual, desk_->businessDay, this);
+    desk_->bookEvaluation([&](ReceiptInProgress& r) {
+        EvaluationCalendar calendar(db_, r, item, qual, desk_->businessDay(), this);
         calendar.exec();
-    }
-    r.VALOR_TOTAL_RECEBER += e.value;
+    });
+    desk_->countEvaluation(item);
     showItemValues();
-    r.TIPO_AVALIACAO.clear();
 }
 
 // ---------------------------------------------------------------- lock
 
 void TFRMRECEBIMENTOS::PNLTRANCAMENTOClick()
 {
-    ReceiptInProgress& r = desk_->r;
+    const ReceiptInProgress& r = desk_->receipt();
     if (r.MESES_MARCADOS == 0)
         return void(MENSAGEM(kInfo, kIncorreto, QStringLiteral("Nenhum mês Marcado")));
     if (r.MESES_MARCADOS > 1)
         return void(MENSAGEM(kInfo, kIncorreto, QStringLiteral("Trancamento somente 1 mês")));
     const int wait = sacvar2_.setting(QStringLiteral("PRAZOTRANCAMENTO")).integer();
-    const QDate released = desk_->member ? desk_->member->liberadoTrancamento : QDate();
-    if (wait > 0 && released.isValid() && desk_->businessDay < released.addDays(wait))
+    const QDate released = desk_->member() ? desk_->member()->liberadoTrancamento : QDate();
+    if (wait > 0 && released.isValid() && desk_->businessDay() < released.addDays(wait))
         return void(MENSAGEM(kInfo, kIncorreto,
             QStringLiteral("Trancamento só poderá ser realizado após a data ") + shortDate(released.addDays(wait))));
     const bool feeMode = desk_->mode() == ReceiptDesk::Mode::Fee;
     const Money fee = lockFee(feeMode ? r.VALOR_MENSALIDADE : r.VALOR_PLANO, sacvar_.isOn(QStringLiteral("TIPOTRANCAMENTO")),
         sacvar_.setting(QStringLiteral("PERCENTUALTRANCAMENTO")).number(),
         sacvar_.setting(QStringLiteral("VALORTRANCAMENTO")).money());
-    r.chargeLock(feeMode, fee);
+    desk_->chargeLock(feeMode, fee);
     BBNCONFIRMAPMClick();
 }
 
@@ -351,23 +320,19 @@ void TFRMRECEBIMENTOS::showList(ScratchList& list, QTableWidget* grid, int row, 
 
 void TFRMRECEBIMENTOS::showListTotals(ScratchList::Kind kind, const ScratchTotals& totals)
 {
-    ReceiptInProgress& r = desk_->r;
+    desk_->setListTotal(kind == ScratchList::Kind::OtherItems, totals.sum);
     if (kind == ScratchList::Kind::OtherItems) {
-        r.TOTAL_OUTROS = totals.sum;
         LBLTOTALOUTROS->setText(QString::number(totals.count));
         LBLVALORTOTAL->setText(totals.sum.format(QStringLiteral("R$###,###,##0.00")));
     } else {
-        r.TOTAL_ARMARIO = totals.sum;
         LBLTOTALARMARIO->setText(totals.sum.format(QStringLiteral("R$###,###,##0.00")) + QStringLiteral("  "));
     }
 }
 
 void TFRMRECEBIMENTOS::CBOUTROSClick(bool checked)
 {
-    ReceiptInProgress& r = desk_->r;
     if (checked) {
-        r.TOTAL_OUTROS = Money();
-        r.addOption();
+        desk_->tickList(true);
         LBLRECEPCIONISTA->hide();
         LBLNOME->hide();
         PNLOUTROS->show();
@@ -382,32 +347,28 @@ void TFRMRECEBIMENTOS::CBOUTROSClick(bool checked)
         DBGTEMPOUTROS->setFocus();
         return;
     }
-    r.removeOption();
-    if (r.OPCOES_MARCADAS == 0)
+    desk_->untickList(true);
+    if (desk_->receipt().OPCOES_MARCADAS == 0)
         BBNCONFIRMA->setEnabled(false);
-    r.VALOR_TOTAL_RECEBER -= r.TOTAL_OUTROS;
     try {
         otherItems_.unmarkAll();
     } catch (const db::DbError&) {
     }
-    r.TOTAL_OUTROS = Money();
     showItemValues();
 }
 
 void TFRMRECEBIMENTOS::CBARMARIOClick(bool checked)
 {
-    ReceiptInProgress& r = desk_->r;
     if (checked) {
-        r.TOTAL_ARMARIO = Money();
-        r.addOption();
+        desk_->tickList(false);
         LBLRECEPCIONISTA->hide();
         LBLNOME->hide();
         PNLARMARIORECEB->show();
         PNLARMARIORECEB->raise();
         showListTotals(ScratchList::Kind::Lockers, {});
         try {
-            lockers_.loadLockerMonths(desk_->member ? desk_->member->armario : QString(), r.MATRICULA_ATUAL, desk_->businessDay,
-                sacvar2_.setting(QStringLiteral("VALORARMARIO")).money());
+            lockers_.loadLockerMonths(desk_->member() ? desk_->member()->armario : QString(), desk_->receipt().MATRICULA_ATUAL,
+                desk_->businessDay(), sacvar2_.setting(QStringLiteral("VALORARMARIO")).money());
         } catch (const db::DbError&) {
             return writeFailed(lockersTable());
         }
@@ -415,15 +376,13 @@ void TFRMRECEBIMENTOS::CBARMARIOClick(bool checked)
         DBGARMARIO->setFocus();
         return;
     }
-    r.removeOption();
-    if (r.OPCOES_MARCADAS == 0)
+    desk_->untickList(false);
+    if (desk_->receipt().OPCOES_MARCADAS == 0)
         BBNCONFIRMA->setEnabled(false);
-    r.VALOR_TOTAL_RECEBER -= r.TOTAL_ARMARIO;
     try {
         lockers_.unmarkAll();
     } catch (const db::DbError&) {
     }
-    r.TOTAL_ARMARIO = Money();
     showItemValues();
 }
 
@@ -518,22 +477,22 @@ void TFRMRECEBIMENTOS::listItemChanged(QTableWidgetItem* item)
 
 void TFRMRECEBIMENTOS::BBNCONFIRMAOUTROSClick()
 {
-    ReceiptInProgress& r = desk_->r;
+    const ReceiptInProgress& r = desk_->receipt();
     QList<ScratchRow> received;
     try {
-        received = otherItems_.unmarkReceivedOn(r.MATRICULA_ATUAL, desk_->businessDay);
+        received = otherItems_.unmarkReceivedOn(r.MATRICULA_ATUAL, desk_->businessDay());
     } catch (const db::DbError&) {
         return writeFailed(otherItemsTable());
     }
     for (const ScratchRow& s : received) {
         MENSAGEM(kInfo, QStringLiteral("Já recebida nesta data !"), s.descricao);
-        r.TOTAL_OUTROS -= s.valorPago;
+        desk_->setListTotal(true, r.TOTAL_OUTROS - s.valorPago);
     }
     if (r.TOTAL_OUTROS.isZero())
         CBOUTROS->setChecked(false);
     showReceptionistLabels();
     PNLOUTROS->hide();
-    r.VALOR_TOTAL_RECEBER += r.TOTAL_OUTROS;
+    desk_->confirmList(true);
     setConfirmByOptions();
     showItemValues();
 }
@@ -546,7 +505,7 @@ void TFRMRECEBIMENTOS::BBNCANCELAOUTROSClick()
     } catch (const db::DbError&) {
         return writeFailed(otherItemsTable());
     }
-    desk_->r.TOTAL_OUTROS = Money();
+    desk_->setListTotal(true, Money());
     CBOUTROS->setChecked(false);
     PNLOUTROS->hide();
     LBLVALORTOTAL->setText(QStringLiteral("R$0,00"));
@@ -554,12 +513,11 @@ void TFRMRECEBIMENTOS::BBNCANCELAOUTROSClick()
 
 void TFRMRECEBIMENTOS::BBNCONFIRMAARMARIOClick()
 {
-    ReceiptInProgress& r = desk_->r;
-    if (r.TOTAL_ARMARIO.isZero())
+    if (desk_->receipt().TOTAL_ARMARIO.isZero())
         CBARMARIO->setChecked(false);
     showReceptionistLabels();
     PNLARMARIORECEB->hide();
-    r.VALOR_TOTAL_RECEBER += r.TOTAL_ARMARIO;
+    desk_->confirmList(false);
     setConfirmByOptions();
     showItemValues();
 }
@@ -567,7 +525,7 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAARMARIOClick()
 void TFRMRECEBIMENTOS::BBNCANCELAARMARIOClick()
 {
     showReceptionistLabels();
-    desk_->r.TOTAL_ARMARIO = Money();
+    desk_->setListTotal(false, Money());
     CBARMARIO->setChecked(false);
     PNLARMARIORECEB->hide();
     LBLTOTALARMARIO->setText(QStringLiteral("R$0,00  "));
@@ -603,7 +561,7 @@ void TFRMRECEBIMENTOS::BBNAGENDAClick()
     PNLAGENDA->show();
     PNLAGENDA->raise();
     EDTMATRICULA->setEnabled(false);
-    desk_->r.VERIFICA_AGENDADO = false;
+    desk_->agendaOpened();
     agendaKinds_[0]->setChecked(true);
     RGAGENDAAVALIACAOClick(0);
 }
@@ -616,17 +574,17 @@ void TFRMRECEBIMENTOS::BBNRETONAAGENDAClick()
 
 void TFRMRECEBIMENTOS::agendaDayClick(const QDate& day)
 {
-    desk_->r.VERIFICA_AGENDADO = false;
+    desk_->agendaOpened();
     agendaCalendar_->setSelectedDate(day);
-    desk_->r.DATA_AGENDA = shortDate(day);
+    desk_->setAgendaDay(day);
     VERIFICA_AGENDA();
 }
 
 void TFRMRECEBIMENTOS::RGAGENDAAVALIACAOClick(int kind)
 {
     agendaKinds_[kind]->setChecked(true);
-    agendaCalendar_->setSelectedDate(desk_->businessDay);
-    desk_->r.DATA_AGENDA = shortDate(desk_->businessDay);
+    agendaCalendar_->setSelectedDate(desk_->businessDay());
+    desk_->setAgendaDay(desk_->businessDay());
     agendaGrid_ = DayGrid();
     VERIFICA_AGENDA();
 }

@@ -16,7 +16,7 @@ namespace qv::receipts {
 
 bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
 {
-    ReceiptInProgress& r = desk_->r;
+    const ReceiptInProgress& r = desk_->receipt();
     if (sacvar2_.isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA"))) {
         if (EDTRECEPCIONISTA->text().isEmpty())
             EDTRECEPCIONISTA->setText(QStringLiteral("0"));
@@ -25,11 +25,11 @@ bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
     }
     change = PlanChange::None;
     if (!RGMUDANCA->isEnabled() && !r.INCLUI_DEPENDENTES && !Label13->text().isEmpty()) {
-        if (!desk_->MPLANO_RECEBIMENTO.isEmpty())
+        if (!desk_->chosenPlan().isEmpty())
             change = PlanChange::Plan;
-        else if (!desk_->MMODALIDADE_RECEBIMENTO.isEmpty())
+        else if (!desk_->chosenFee().isEmpty())
             change = PlanChange::Modality;
-        if (change != PlanChange::None && changeMadeOn(db_, r.MATRICULA_ATUAL, desk_->businessDay)) {
+        if (change != PlanChange::None && changeMadeOn(db_, r.MATRICULA_ATUAL, desk_->businessDay())) {
             MENSAGEM(kInfo, QStringLiteral("Aluno com mudança já realizada. Por favor atualizar no cadastro !"));
             return false;
         }
@@ -67,9 +67,8 @@ bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
 
 void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
 {
-    ReceiptInProgress& r = desk_->r;
-    r.REQUISICAO_RECORRENTE.clear();
-    r.TOTAL_DEPENDENTES = Money();
+    const ReceiptInProgress& r = desk_->receipt();
+    desk_->startConfirmation();
     PlanChange change = PlanChange::None;
     try {
         if (!confirmationChecks(change))
@@ -80,15 +79,14 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
     }
     const bool withDependants = r.INCLUI_DEPENDENTES;
     if (!(r.INCLUI_DEPENDENTES && (r.VALOR_MENSALIDADE > Money() || r.VALOR_PLANO > Money())))
-        r.INCLUI_DEPENDENTES = false;
+        desk_->setWithDependants(false);
     // The dependants' amounts go back out whenever the receipt stays on the window.
     const auto keepReceipt = [&] {
         if (r.INCLUI_DEPENDENTES)
             desk_->CalculaTotalDepentes(false);
-        r.INCLUI_DEPENDENTES = withDependants;
+        desk_->setWithDependants(withDependants);
     };
     if (r.INCLUI_DEPENDENTES) {
-        r.TOTAL_DEPENDENTES = Money();
         bool added = false;
         try {
             added = desk_->CalculaTotalDepentes(true);
@@ -104,13 +102,13 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
     }
     if (r.VALOR_TOTAL_RECEBER > Money()) {
         if (sacvar_.setting(QStringLiteral("RECEBIMENTO_DINHEIRO")).isNao()) {
-            r.PARCELAS_CARTAO_CREDITO = r.PARCELAS_CARTAO_DEBITO = r.PARCELAS_RECORRENTE = 1;
+            desk_->resetInstalments();
             if (!paymentForms()) {
                 keepReceipt();
                 return;
             }
         } else {
-            r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = r.VALOR_TOTAL_RECEBER;
+            desk_->payAllInCash();
             if (r.INCLUI_DEPENDENTES
                 && MENSAGEM(QStringLiteral("?"), QStringLiteral("Efetuar Recebimento do TITULAR e dos  DEPENDENTES ? "),
                        QStringLiteral("Valor a Receber R$ ") + r.VALOR_RECEBIDO.format(QStringLiteral("###,###,##0.00")))

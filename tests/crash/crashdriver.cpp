@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "crashstream.h"
+#include "../receipts/deskseam.h"
 #include "platform/db/datalink.h"
 #include "platform/db/schema.h"
 #include "receipts/itemlists.h"
@@ -126,7 +127,7 @@ private:
         receipts::ReceiptDesk d(c_, sacvar_, sacvar2_);
         d.setBusinessDay(day);
         d.setMember(*receipts::findDeskMember(c_, kMembers[rng_.bounded(2)]));
-        receipts::ReceiptInProgress& r = d.r;
+        receipts::ReceiptInProgress& r = receipts::ReceiptDeskSeam::receipt(d);
         r.VALOR_MATRICULA = r.VALOR_TOTAL_RECEBER = r.VALOR_RECEBIDO = shape.total;
         const auto tick = [&r](Means m) { r.meansTicked[std::size_t(m)] = true; };
         if (shape.cash > Money()) {

@@ -50,8 +50,7 @@ protected:
     ReceiptDesk& fresh()
     {
         desk = newDesk(db());
-        desk->desk.r.INCLUI_DEPENDENTES = true;
-        desk->desk.PBOO_TITULAR = true;
+        ReceiptDeskSeam::withDependants(desk->desk);
         return desk->desk;
     }
     ReceiptDesk& d() { return desk->desk; }
@@ -71,7 +70,7 @@ protected:
     QStringList lines() const
     {
         QStringList out;
-        for (const DependantMonth& l : desk->desk.r.DEPENDENTES_MESES)
+        for (const DependantMonth& l : desk->desk.receipt().DEPENDENTES_MESES)
             out << QStringLiteral("%1|%2|%3|%4|%5|%6")
                        .arg(l.matricula, l.monthKey, l.value.toEditText(), l.listValue.toEditText(), l.discount.toEditText(),
                            l.surcharge.toEditText());

@@ -75,7 +75,7 @@ TEST_F(ReceiptPostingTest, AFeeMonthAfterATypedPercentageIsPostedInCents)
         for (const char* t : { "RECEBE", "RECEB", "RecebAtividade" })
             db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
         desk = newDesk(db());
-        desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
+        desk->desk.choose(false, QStringLiteral("001"));
         ReceiptInProgress& x = r();
         tickFee(x, 1, 3, "103,33");
         ASSERT_EQ(x.adjustMonth(gridPosition(1, 3), Adjustment::Discount, reais(c.percent), true), Adjusted::Applied);
@@ -109,7 +109,7 @@ TEST_F(ReceiptPostingTest, ALockEndsOneMonthOnTheLastDayOfAShortFebruary)
         insert(QStringLiteral("RECEB"),
             { { "MATRICULA", kMember }, { "ANO", QString::number(c.year) }, { "MES", "01" }, { "VALOR", 95.0 } });
         desk = newDesk(db());
-        desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
+        desk->desk.choose(false, QStringLiteral("001"));
         ReceiptInProgress& x = r();
         tickFee(x, 1, 2, "95");
         x.chargeLock(true, reais("47,50"));

@@ -1,4 +1,5 @@
 #include "receiptsfixture.h"
+#include "deskseam.h"
 
 #include "receipts/paymentformsdialog.h"
 
@@ -74,7 +75,7 @@ protected:
 TEST_F(PaymentFormsDialog, ChangeCashAndCreditCardThroughTheReceiptsWindow)
 {
     auto w = open();
-    w->desk().r.VALOR_TOTAL_RECEBER = reais("12,50");
+    ReceiptDeskSeam::receipt(w->desk()).VALOR_TOTAL_RECEBER = reais("12,50");
     whenModal([this](QDialog& d) {
         EXPECT_EQ(d.objectName(), QStringLiteral("TFRMFORMARECEBIMENTOS"));
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Forma de Recebimentos"));
@@ -130,7 +131,7 @@ TEST_F(PaymentFormsDialog, ChangeCashAndCreditCardThroughTheReceiptsWindow)
 TEST_F(PaymentFormsDialog, CancelaOnTheWindowLeavesNothingReceived)
 {
     auto w = open();
-    w->desk().r.VALOR_TOTAL_RECEBER = reais("12,50");
+    ReceiptDeskSeam::receipt(w->desk()).VALOR_TOTAL_RECEBER = reais("12,50");
     whenModal([](QDialog& d) {
         tick(d, "CBDINHEIRO");
         enter(d, "EDTVDINHEIRO", QStringLiteral("5"));
@@ -330,8 +331,8 @@ TEST_F(PaymentFormsDialog, WhatTheDeskOffersFollowsRightsPrinterOperatorsAndGate
         bool pending;
     } cases[] = { { "Sim", 1, false }, { "Não", 1, true }, { "Sim", 0, true } };
     auto w = open();
-    w->desk().r.VALOR_TOTAL_RECEBER = reais("10");
-    w->desk().r.INCLUI_DEPENDENTES = true;
+    ReceiptDeskSeam::receipt(w->desk()).VALOR_TOTAL_RECEBER = reais("10");
+    ReceiptDeskSeam::receipt(w->desk()).INCLUI_DEPENDENTES = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.right) + " " + std::to_string(c.printer));
         set("Usuarios", "C_PENDENCIA_BAIXA", QString::fromUtf8(c.right));

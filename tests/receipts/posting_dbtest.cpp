@@ -66,7 +66,7 @@ TEST_F(ReceiptPostingTest, AFaultAtEachWriteLeavesEverythingAsItWasAndTheRetryPo
     x.TOTAL_OUTROS = reais("100");
     x.TOTAL_ARMARIO = reais("24");
     x.DESCONTO_CADASTRO_ALUNO = 10;
-    desk->desk.MPLANO_RECEBIMENTO = QStringLiteral("003");
+    desk->desk.choose(true, QStringLiteral("003"));
     x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = reais("299");
     x.VALOR_PENDENCIA = reais("20");
     x.DESCRICAO_PENDENCIA = QStringLiteral("FALTOU TROCO");
@@ -322,8 +322,9 @@ TEST_F(ReceiptPostingTest, TwoWorkstationsPostAtOnceEachWithItsOwnNumbers)
             ReceiptDesk d(*c, sacvar, sacvar2);
             d.setBusinessDay(kDay);
             d.setMember(*findDeskMember(*c, matricula));
-            d.r.VALOR_MATRICULA = d.r.VALOR_TOTAL_RECEBER = d.r.VALOR_RECEBIDO = d.r.VALOR_DINHEIRO = Money::fromReais(80);
-            d.r.meansTicked[std::size_t(Means::Cash)] = true;
+            ReceiptInProgress& r = ReceiptDeskSeam::receipt(d);
+            r.VALOR_MATRICULA = r.VALOR_TOTAL_RECEBER = r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = Money::fromReais(80);
+            r.meansTicked[std::size_t(Means::Cash)] = true;
             if (ReceiptPosting(d).post() == db::PostingResult::Committed)
                 ++*committed;
         }
@@ -496,7 +497,7 @@ namespace {
 TEST_F(ReceiptPostingTest, FeeMonthsOfTwoYearsFillTheirYearRowsAndOneMonthRowEach)
 {
     insert(QStringLiteral("RECEBE"), { { "MATRICULA", kMember }, { "ANO", "2020" }, { "FILIAL", "01" } });
-    desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
+    desk->desk.choose(false, QStringLiteral("001"));
     ReceiptInProgress& x = r();
     tickFee(x, 1, 1, "95");
     tickFee(x, 1, 2, "1234,56");
@@ -520,7 +521,7 @@ TEST_F(ReceiptPostingTest, FeeMonthsOfTwoYearsFillTheirYearRowsAndOneMonthRowEac
 // A lock fee of 1.000,00 or more is posted as the lock charged, not read back from a caption.
 TEST_F(ReceiptPostingTest, ALockMonthOfAThousandIsPaidInTheYearRowWithoutAMonthRow)
 {
-    desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
+    desk->desk.choose(false, QStringLiteral("001"));
     ReceiptInProgress& x = r();
     tickFee(x, 1, 4, "2400");
     x.chargeLock(true, reais("1200"));
@@ -568,7 +569,7 @@ TEST_F(ReceiptPostingTest, EachPaidMonthIsSharedOverTheMembersActivities)
         desk = newDesk(db());
         ReceiptInProgress& x = r();
         if (c.plan) {
-            desk->desk.MPLANO_RECEBIMENTO = QStringLiteral("006");
+            desk->desk.choose(true, QStringLiteral("006"));
             x.chargePlan(reais("300"), 3);
             ASSERT_EQ(x.adjustPlan(Adjustment::Discount, reais("30"), false), Adjusted::Applied);
             for (int m : { 3, 4, 5 })
@@ -576,7 +577,7 @@ TEST_F(ReceiptPostingTest, EachPaidMonthIsSharedOverTheMembersActivities)
             x.VALOR_RECEBIDO = x.VALOR_DINHEIRO = x.VALOR_TOTAL_RECEBER;
             x.meansTicked[std::size_t(Means::Cash)] = true;
         } else {
-            desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("004");
+            desk->desk.choose(false, QStringLiteral("004"));
             tickFee(x, 1, 3, "108", 10);
         }
         ASSERT_EQ(post(), db::PostingResult::Committed);
@@ -616,12 +617,12 @@ TEST_F(ReceiptPostingTest, APlanOrFeeTypeOfZeroMonthsOrActivitiesIsRefused)
         desk = newDesk(db());
         ReceiptInProgress& x = r();
         if (c.plan) {
-            desk->desk.MPLANO_RECEBIMENTO = QStringLiteral("003");
+            desk->desk.choose(true, QStringLiteral("003"));
             x.chargePlan(reais("150"), 3);
             x.tickPlanMonth(gridPosition(1, 3));
             cash(reais("150"));
         } else {
-            desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
+            desk->desk.choose(false, QStringLiteral("001"));
             tickFee(x, 1, 3, "95");
         }
         const QStringList before = snapshot();
@@ -727,7 +728,7 @@ TEST_F(ReceiptDocumentsTest, AMovedBookingAskedForPrintsItsTicketAndOnlyANutriti
 // Fee months, their activity rows and every document: a fault at each of their steps keeps nothing.
 TEST_F(ReceiptDocumentsTest, AFaultAtEachStepOfTheMonthsAndDocumentsLeavesEverythingAsItWas)
 {
-    desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
+    desk->desk.choose(false, QStringLiteral("001"));
     ReceiptInProgress& x = r();
     x.MATRICULA_AGENDADO_MEDICA = kMember;
     x.AGENDA_MEDICA = QStringLiteral("Médica");

@@ -2,6 +2,7 @@
 // The receipt desk without its window, posting on a fresh database; shared by
 // the posting tests.
 #include "receiptsfixture.h"
+#include "deskseam.h"
 
 #include "../cashregister/cashfixture.h"
 #include "platform/db/transaction.h"
@@ -61,7 +62,7 @@ protected:
         }
     };
     static std::unique_ptr<Desk> newDesk(db::Connection& c) { return std::make_unique<Desk>(c); }
-    ReceiptInProgress& r() { return desk->desk.r; }
+    ReceiptInProgress& r() { return ReceiptDeskSeam::receipt(desk->desk); }
 
     // An amount paid all in cash.
     void cash(Money total)

@@ -9,6 +9,7 @@
 #include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "cashregister/receiptnumbers.h"
+#include "deskseam.h"
 #include "support/dbfixture.h"
 #include "support/fakeframe.h"
 #include "support/messages.h"
@@ -430,7 +431,7 @@ TEST_F(ReceiptsWindow, FeeMonthsAreValuedByTheAcademysRules)
         EXPECT_EQ(labelText(*w, "PNLFEVATUA"), QStringLiteral("R$") + QString::fromLatin1(c.february)) << c.born.year();
         EXPECT_EQ(labelText(*w, "PNLMARATUA"), QStringLiteral("R$") + QString::fromLatin1(c.march)) << c.born.year();
         EXPECT_EQ(w->receipt().VALOR_MENSALIDADE, reais(c.february) + reais(c.march));
-        EXPECT_EQ(w->desk().GCurValorMensalidade, reais("95"));
+        EXPECT_EQ(w->desk().monthlyBase(), reais("95"));
         EXPECT_EQ(w->receipt().DESCONTO_PROMOCIONAL_MES.at(14).discountPercent, 10); // March
         EXPECT_EQ(w->receipt().DESCONTO_PROMOCIONAL_MES.at(13).surchargePercent, 2); // February
         w->close();
@@ -581,7 +582,7 @@ TEST_F(ReceiptsWindow, AnItemDiscountLowersOnlyThePendingItem)
     set("Sacvar", "DESCONTOACRESCIMO", QStringLiteral("Sim"));
     auto w = open();
     qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
-    ReceiptInProgress& r = w->desk().r;
+    ReceiptInProgress& r = ReceiptDeskSeam::receipt(w->desk());
     r.VALOR_MATRICULA = reais("60");
     r.VALOR_MEDICA = reais("40");
     r.VALOR_TOTAL_RECEBER = reais("100");

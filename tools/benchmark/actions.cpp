@@ -12,6 +12,7 @@
 #include "receipts/posting.h"
 #include "receipts/receiptswindow.h"
 #include "settings/parameterrow.h"
+#include "../../tests/receipts/deskseam.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -80,7 +81,7 @@ void openMember(receipts::TFRMRECEBIMENTOS* w, const SampleMember& m)
     typeMember(w, withoutZeros(m.matricula));
     bool taken = false;
     QMetaObject::invokeMethod(w, "EDTMATRICULAKeyPress", Q_RETURN_ARG(bool, taken), Q_ARG(int, 13));
-    if (w->receipt().MATRICULA_ATUAL != m.matricula || !w->desk().member)
+    if (w->receipt().MATRICULA_ATUAL != m.matricula || !w->desk().member())
         throw std::runtime_error("receipts window: member " + m.matricula.toStdString() + " was not taken");
     // The month grid of the plan or the fee.
     auto* box = w->findChild<QCheckBox*>(m.plan ? QStringLiteral("CBPLANO") : QStringLiteral("CBMENSAL"));
@@ -115,7 +116,7 @@ void postTwelveItems(db::Connection& c, const SampleMember& m)
                    .arg(scratch),
             { { QStringLiteral(":C"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')) },
                 { QStringLiteral(":D"), QStringLiteral("ITEM %1").arg(i) } });
-    receipts::ReceiptInProgress& r = desk.r;
+    receipts::ReceiptInProgress& r = receipts::ReceiptDeskSeam::receipt(desk);
     r.VALOR_MATRICULA = Money::fromReais(80);
     r.VALOR_MEDICA = Money::fromReais(30);
     r.DATA_AVALIACAO_MEDICA = reg->dataAbertura.toString(QStringLiteral("dd/MM/yyyy"));

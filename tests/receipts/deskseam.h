@@ -1,0 +1,18 @@
+#pragma once
+#include "receipts/receiptdesk.h"
+
+namespace qv::receipts {
+
+// A receipt's state set directly, as the window's steps would leave it, so
+// that a test starts where the behaviour it checks begins.
+struct ReceiptDeskSeam {
+    static ReceiptInProgress& receipt(ReceiptDesk& d) { return d.r; }
+    // The holder served with his dependants, as the cashier's yes leaves it.
+    static void withDependants(ReceiptDesk& d)
+    {
+        d.r.INCLUI_DEPENDENTES = true;
+        d.PBOO_TITULAR = true;
+    }
+};
+
+} // namespace qv::receipts
