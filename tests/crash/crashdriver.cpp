@@ -10,7 +10,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "crashstream.h"
-#include "../receipts/deskseam.h"
+#include "receipts/receiptdeskseam.h"
 #include "platform/db/datalink.h"
 #include "platform/db/schema.h"
 #include "receipts/itemlists.h"

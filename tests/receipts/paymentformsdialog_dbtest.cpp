@@ -1,5 +1,5 @@
 #include "receiptsfixture.h"
-#include "deskseam.h"
+#include "receipts/receiptdeskseam.h"
 
 #include "receipts/paymentformsdialog.h"
 

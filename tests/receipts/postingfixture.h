@@ -2,7 +2,7 @@
 // The receipt desk without its window, posting on a fresh database; shared by
 // the posting tests.
 #include "receiptsfixture.h"
-#include "deskseam.h"
+#include "receipts/receiptdeskseam.h"
 
 #include "../cashregister/cashfixture.h"
 #include "platform/db/transaction.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "cashregister/receiptnumbers.h"
-#include "deskseam.h"
+#include "receipts/receiptdeskseam.h"
 #include "support/dbfixture.h"
 #include "support/fakeframe.h"
 #include "support/messages.h"

@@ -12,7 +12,7 @@
 #include "receipts/posting.h"
 #include "receipts/receiptswindow.h"
 #include "settings/parameterrow.h"
-#include "../../tests/receipts/deskseam.h"
+#include "receipts/receiptdeskseam.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -4,7 +4,8 @@
 namespace qv::receipts {
 
 // A receipt's state set directly, as the window's steps would leave it, so
-// that a test starts where the behaviour it checks begins.
+// that a test or a measuring tool starts where what it checks begins. The
+// program itself goes through the desk's operations and never includes it.
 struct ReceiptDeskSeam {
     static ReceiptInProgress& receipt(ReceiptDesk& d) { return d.r; }
     // The holder served with his dependants, as the cashier's yes leaves it.
