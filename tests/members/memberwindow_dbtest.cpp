@@ -996,6 +996,68 @@ TEST_F(MemberWindow, EnterWalksEveryFieldInOrderWithItsCheck)
     w.BBNCANCELAClick();
 }
 
+// Each mode is told by the caption and leaves its own buttons usable: the
+// toolbar while idle, only the search while the inactive members are looked
+// through; Cancela brings the idle toolbar back as it was.
+TEST_F(MemberWindow, EachModeHasItsCaptionAndButtons)
+{
+    globals().USUARIO_ANTERIOR = QStringLiteral("99");
+    TFRMALUNOS& w = open();
+    w.standOn(QStringLiteral("0000000002"));
+    // The toolbar's buttons, or Confirma, Cancela and Próximo.
+    const auto usable = [&w](bool toolbar) {
+        static const QStringList actions = { "BBNCONFIRMA", "BBNCANCELA", "BBNPROXIMO" };
+        QStringList names;
+        for (QToolButton* b : w.findChildren<QToolButton*>())
+            if (b->isEnabled()
+                && (toolbar ? b->parentWidget()->objectName() == QLatin1String("PNLALUNOS") : actions.contains(b->objectName())))
+                names << b->objectName();
+        names.sort();
+        return names;
+    };
+    const QStringList idle = usable(true);
+    EXPECT_TRUE(idle.contains(QStringLiteral("SBINCLUIR")));
+    EXPECT_TRUE(idle.contains(QStringLiteral("SBPROCURA")));
+    EXPECT_EQ(usable(false), QStringList());
+    const struct {
+        const char* mode;
+        std::function<void()> enter;
+        const char* caption;
+        QStringList toolbar;
+        QStringList actions;
+    } modes[] = {
+        { "insert", [&w] { w.SBINCLUIRClick(); }, "INCLUSÃO DE ALUNOS", {}, { "BBNCANCELA", "BBNCONFIRMA", "BBNPROXIMO" } },
+        { "change", [&w] { w.SBALTERARClick(); }, "ALTERAÇÃO DE ALUNOS", {}, { "BBNCANCELA", "BBNCONFIRMA", "BBNPROXIMO" } },
+        { "delete", [&w] { w.SBEXCLUIRClick(); }, "EXCLUSÃO DE ALUNOS", {}, { "BBNCANCELA", "BBNCONFIRMA" } },
+        { "inactive", [&w] { w.SBCONSULTAALUNOINATIVOClick(); }, "ALUNOS INATIVOS", { "SBPROCURA" },
+            { "BBNCANCELA", "BBNPROXIMO" } },
+        { "inactive search",
+            [&w] {
+                w.SBCONSULTAALUNOINATIVOClick();
+                w.SBPROCURAClick();
+            },
+            "ALUNOS INATIVOS", { "SBPROCURA" }, { "BBNCANCELA", "BBNPROXIMO" } },
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        m.enter();
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(m.caption));
+        EXPECT_EQ(usable(true), m.toolbar);
+        EXPECT_EQ(usable(false), m.actions);
+        w.BBNCANCELAClick();
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
+        EXPECT_EQ(usable(true), idle);
+        EXPECT_EQ(usable(false), QStringList());
+    }
+    // Confirma does nothing outside the modes that write.
+    w.SBCONSULTAALUNOINATIVOClick();
+    messages().clear();
+    w.BBNCONFIRMAClick();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ALUNOS INATIVOS"));
+    EXPECT_EQ(messages().texts(), QStringList());
+    w.BBNCANCELAClick();
+}
+
 // Each field takes only its own keys; Backspace empties the CPF; a date
 // takes its mask at the first digit.
 TEST_F(MemberWindow, EachFieldTakesItsOwnKeys)
