@@ -86,27 +86,30 @@ bool isBuilt(const QString& windowClass)
 } // namespace
 
 const TFRMALUNOS::Tool TFRMALUNOS::kTools[] = {
-    { &TFRMALUNOS::SBINCLUIR, "SBINCLUIR", "Incluir", QStyle::SP_FileIcon, nullptr },
-    { &TFRMALUNOS::SBALTERAR, "SBALTERAR", "Alterar", QStyle::SP_FileDialogDetailedView, nullptr },
-    { &TFRMALUNOS::SBEXCLUIR, "SBEXCLUIR", "Excluir", QStyle::SP_TrashIcon, nullptr },
-    { &TFRMALUNOS::SBCONSULTAR, "SBCONSULTAR", "Consultar", QStyle::SP_FileDialogInfoView, "TFRMCONSULTAALUNOS" },
-    { &TFRMALUNOS::SBPROCURA, "SBPROCURA", "Procura de Alunos", QStyle::SP_FileDialogContentsView, nullptr },
-    { &TFRMALUNOS::SBRECEBIMENTO, "SBRECEBIMENTO", "Recebimentos", QStyle::SP_DialogApplyButton, nullptr },
-    { &TFRMALUNOS::SBDEPENDENTE, "SBDEPENDENTE", "Dependentes", QStyle::SP_DirHomeIcon, "TFRMALUDEPEND" },
-    { &TFRMALUNOS::SBCARTEIRA, "SBCARTEIRA", "Carteira do Aluno", QStyle::SP_DriveFDIcon, "TFRMALUNOCARTEIRA" },
-    { &TFRMALUNOS::SBCONTRATO, "SBCONTRATO", "Contrato", QStyle::SP_FileDialogListView, "TFRMALUNOCONTRATO" },
-    { &TFRMALUNOS::SBETIQUETA, "SBETIQUETA", "Etiquetas", QStyle::SP_FileLinkIcon, "TFRMALUNOETIQUETAS" },
-    { &TFRMALUNOS::SBLIBERA, "SBLIBERA", "Ativar alunos", QStyle::SP_DialogYesButton, "TFRMALUNOLIBERA" },
-    { &TFRMALUNOS::SBSAIDADEALUNOS, "SBSAIDADEALUNOS", "Inativar alunos", QStyle::SP_DialogNoButton, "TFRMSAIDAALUNOS" },
+    { &TFRMALUNOS::SBINCLUIR, "SBINCLUIR", "Incluir", QStyle::SP_FileIcon, nullptr, &TFRMALUNOS::SBINCLUIRClick },
+    { &TFRMALUNOS::SBALTERAR, "SBALTERAR", "Alterar", QStyle::SP_FileDialogDetailedView, nullptr, &TFRMALUNOS::SBALTERARClick },
+    { &TFRMALUNOS::SBEXCLUIR, "SBEXCLUIR", "Excluir", QStyle::SP_TrashIcon, nullptr, &TFRMALUNOS::SBEXCLUIRClick },
+    { &TFRMALUNOS::SBCONSULTAR, "SBCONSULTAR", "Consultar", QStyle::SP_FileDialogInfoView, "TFRMCONSULTAALUNOS", nullptr },
+    { &TFRMALUNOS::SBPROCURA, "SBPROCURA", "Procura de Alunos", QStyle::SP_FileDialogContentsView, nullptr,
+        &TFRMALUNOS::SBPROCURAClick },
+    { &TFRMALUNOS::SBRECEBIMENTO, "SBRECEBIMENTO", "Recebimentos", QStyle::SP_DialogApplyButton, nullptr,
+        &TFRMALUNOS::SBRECEBIMENTOClick },
+    { &TFRMALUNOS::SBDEPENDENTE, "SBDEPENDENTE", "Dependentes", QStyle::SP_DirHomeIcon, "TFRMALUDEPEND", nullptr },
+    { &TFRMALUNOS::SBCARTEIRA, "SBCARTEIRA", "Carteira do Aluno", QStyle::SP_DriveFDIcon, "TFRMALUNOCARTEIRA", nullptr },
+    { &TFRMALUNOS::SBCONTRATO, "SBCONTRATO", "Contrato", QStyle::SP_FileDialogListView, "TFRMALUNOCONTRATO", nullptr },
+    { &TFRMALUNOS::SBETIQUETA, "SBETIQUETA", "Etiquetas", QStyle::SP_FileLinkIcon, "TFRMALUNOETIQUETAS", nullptr },
+    { &TFRMALUNOS::SBLIBERA, "SBLIBERA", "Ativar alunos", QStyle::SP_DialogYesButton, "TFRMALUNOLIBERA", nullptr },
+    { &TFRMALUNOS::SBSAIDADEALUNOS, "SBSAIDADEALUNOS", "Inativar alunos", QStyle::SP_DialogNoButton, "TFRMSAIDAALUNOS", nullptr },
     { &TFRMALUNOS::SBCONSULTAALUNOINATIVO, "SBCONSULTAALUNOINATIVO", "Consulta de Aluno Inativo", QStyle::SP_DirClosedIcon,
-        nullptr },
-    { &TFRMALUNOS::SBPRESENCA, "SBPRESENCA", "Presença de Alunos", QStyle::SP_DialogOkButton, "TFRMPRESENCA" },
+        nullptr, &TFRMALUNOS::SBCONSULTAALUNOINATIVOClick },
+    { &TFRMALUNOS::SBPRESENCA, "SBPRESENCA", "Presença de Alunos", QStyle::SP_DialogOkButton, "TFRMPRESENCA", nullptr },
     { &TFRMALUNOS::SBPRESENCATURMA, "SBPRESENCATURMA", "Presença de Alunos por Turma", QStyle::SP_DirOpenIcon,
-        "TFRMPRESENCATURMA" },
-    { &TFRMALUNOS::SBTURMAS, "SBTURMAS", "Pesquisa de Turmas", QStyle::SP_FileDialogStart, nullptr },
-    { &TFRMALUNOS::SBIMPORTACAO_VISITANTE, "SBIMPORTACAO_VISITANTE", "Importação de Visitantes", QStyle::SP_ArrowDown, nullptr },
-    { &TFRMALUNOS::SBAJUDAALUNOS, "SBAJUDAALUNOS", "Ajuda", QStyle::SP_DialogHelpButton, "TFRMAJUDAALUNOS" },
-    { &TFRMALUNOS::SBSAIR, "SBSAIR", "Sair", QStyle::SP_DialogCloseButton, nullptr },
+        "TFRMPRESENCATURMA", nullptr },
+    { &TFRMALUNOS::SBTURMAS, "SBTURMAS", "Pesquisa de Turmas", QStyle::SP_FileDialogStart, nullptr, &TFRMALUNOS::classSearch },
+    { &TFRMALUNOS::SBIMPORTACAO_VISITANTE, "SBIMPORTACAO_VISITANTE", "Importação de Visitantes", QStyle::SP_ArrowDown, nullptr,
+        &TFRMALUNOS::SBIMPORTACAO_VISITANTEClick },
+    { &TFRMALUNOS::SBAJUDAALUNOS, "SBAJUDAALUNOS", "Ajuda", QStyle::SP_DialogHelpButton, "TFRMAJUDAALUNOS", nullptr },
+    { &TFRMALUNOS::SBSAIR, "SBSAIR", "Sair", QStyle::SP_DialogCloseButton, nullptr, &TFRMALUNOS::closeWindow },
 };
 
 // The data edits of the first page, in the order they are made. The
@@ -180,6 +183,11 @@ void TFRMALUNOS::buildToolbar()
         bar->addWidget(b, n / 10, n % 10);
         this->*t.button = b;
         tools.append(b);
+        if (t.click)
+            connect(b, &QToolButton::clicked, this, t.click);
+        else
+            connect(b, &QToolButton::clicked, this,
+                [this, b, window = QString::fromLatin1(t.window)] { openFromToolbar(b, window); });
     }
     modes_.setToolbar(tools);
     LBLRECEPCIONISTA = new QLabel(QStringLiteral("Recepcionista"), toolbar_);
@@ -360,20 +368,6 @@ void TFRMALUNOS::buildWindow()
     importPanel_ = new VisitorImportPanel(db_, this);
     importPanel_->setGeometry(10, 42, 585, 300);
 
-    connect(SBINCLUIR, &QToolButton::clicked, this, &TFRMALUNOS::SBINCLUIRClick);
-    connect(SBALTERAR, &QToolButton::clicked, this, &TFRMALUNOS::SBALTERARClick);
-    connect(SBEXCLUIR, &QToolButton::clicked, this, &TFRMALUNOS::SBEXCLUIRClick);
-    connect(SBPROCURA, &QToolButton::clicked, this, &TFRMALUNOS::SBPROCURAClick);
-    connect(SBCONSULTAALUNOINATIVO, &QToolButton::clicked, this, &TFRMALUNOS::SBCONSULTAALUNOINATIVOClick);
-    connect(SBRECEBIMENTO, &QToolButton::clicked, this, &TFRMALUNOS::SBRECEBIMENTOClick);
-    connect(SBSAIR, &QToolButton::clicked, this, &TFRMALUNOS::closeWindow);
-    connect(SBTURMAS, &QToolButton::clicked, this, [this] {
-        try {
-            SBTURMASClick(db_, this);
-        } catch (const db::DbError& e) {
-            ui::tableFailed(e, QStringLiteral("Turma"));
-        }
-    });
     connect(confirma_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCANCELAClick);
     connect(cep_, &QToolButton::clicked, this, &TFRMALUNOS::PNLCEPClick);
@@ -386,32 +380,9 @@ void TFRMALUNOS::buildWindow()
             scholarshipChosen(true);
     });
     connect(proximo_, &QToolButton::clicked, this, &TFRMALUNOS::BBNPROXIMOClick);
-    connect(SBIMPORTACAO_VISITANTE, &QToolButton::clicked, this, &TFRMALUNOS::SBIMPORTACAO_VISITANTEClick);
     connect(importPanel_, &VisitorImportPanel::confirmed, this, &TFRMALUNOS::confirmImport);
     connect(importPanel_, &VisitorImportPanel::cancelled, this, &TFRMALUNOS::ATIVA_BOTOES);
     connect(photoArea_, &MemberPhotoArea::clearRequested, this, &TFRMALUNOS::PNLLIMPAClick);
-    for (const Tool& t : kTools) {
-        if (!t.window)
-            continue;
-        QToolButton* button = this->*t.button;
-        const QString window = QString::fromLatin1(t.window);
-        connect(button, &QToolButton::clicked, this, [this, button, window] {
-            if (button == SBCONSULTAR)
-                setWindowTitle(kQuery);
-            // The cash desk may have moved on meanwhile (another window closed
-            // the operator): these windows open with the receipts button as it is now.
-            if (button == SBCONSULTAR || button == SBETIQUETA || button == SBCARTEIRA || button == SBLIBERA)
-                refreshReceiptsButton();
-            search_->hide();
-            const QPointer<TFRMALUNOS> self(this);
-            openModal(window);
-            if (!self || closing_)
-                return;
-            // The exit pass may have moved members out of the list.
-            if (button == SBSAIDADEALUNOS)
-                returnToIdle(row_.value(QStringLiteral("MATRICULA")).toString());
-        });
-    }
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!loadingGrid_)
             rowChanged();
@@ -592,6 +563,24 @@ bool TFRMALUNOS::openModal(const QString& windowClass)
         dialog->exec();
     delete w;
     return true;
+}
+
+void TFRMALUNOS::openFromToolbar(QToolButton* button, const QString& window)
+{
+    if (button == SBCONSULTAR)
+        setWindowTitle(kQuery);
+    // The cash desk may have moved on meanwhile (another window closed
+    // the operator): these windows open with the receipts button as it is now.
+    if (button == SBCONSULTAR || button == SBETIQUETA || button == SBCARTEIRA || button == SBLIBERA)
+        refreshReceiptsButton();
+    search_->hide();
+    const QPointer<TFRMALUNOS> self(this);
+    openModal(window);
+    if (!self || closing_)
+        return;
+    // The exit pass may have moved members out of the list.
+    if (button == SBSAIDADEALUNOS)
+        returnToIdle(row_.value(QStringLiteral("MATRICULA")).toString());
 }
 
 void TFRMALUNOS::EDTRECEPCIONISTAKeyPress()
@@ -1111,6 +1100,15 @@ void TFRMALUNOS::PNLLIMPAClick()
     if (allowed)
         main.setPanelText(0, QStringLiteral("Usuário: ") + users.name());
     users.close();
+}
+
+void TFRMALUNOS::classSearch()
+{
+    try {
+        SBTURMASClick(db_, this);
+    } catch (const db::DbError& e) {
+        ui::tableFailed(e, QStringLiteral("Turma"));
+    }
 }
 
 void TFRMALUNOS::SBIMPORTACAO_VISITANTEClick()

@@ -97,14 +97,16 @@ protected:
 
 private:
     using Mode = ui::FormModes::Mode;
-    // A toolbar button; window: the window of another part of the program it
-    // opens (the button stays off until that window is registered), or none.
+    // A toolbar button: what its click does, or the window of another part
+    // of the program it opens (the button stays off until that window is
+    // registered).
     struct Tool {
         QToolButton* TFRMALUNOS::*button;
         const char* name;
         const char* hint;
         QStyle::StandardPixmap glyph;
         const char* window;
+        void (TFRMALUNOS::*click)();
     };
     // A data edit: its column, its length and the keys it takes besides
     // Backspace and Enter (empty: any); a date, or the mask a telephone shows.
@@ -147,6 +149,8 @@ private:
     // The focus for the end of the first page: Próximo, when it can take it.
     QWidget* nextPage() const;
     bool openModal(const QString& windowClass);
+    // A toolbar button's window of another part of the program, modal.
+    void openFromToolbar(QToolButton* button, const QString& window);
     void closeWindow();
     void returnToIdle(const QString& standOn);
     void rememberPrevious();
@@ -157,6 +161,8 @@ private:
     void leaveParents();
     void panelFocusChanged(QWidget* old, QWidget* now);
     std::optional<bool> deletionAllowed(QString* authorisedBy);
+    // "Pesquisa de Turmas".
+    void classSearch();
     void confirmImport(const QString& visitor);
     void fillFromVisitor();
 
