@@ -532,10 +532,14 @@ void TFRMALUNOS::ATIVA_BOTOES()
 
 void TFRMALUNOS::DESATIVA_BOTOES()
 {
+    if (!CONSULTA_INATIVOS) {
+        modes_.setToolbarEnabled(false);
+        return;
+    }
     // The search stays as it is while the inactive members are looked through.
-    const bool search = CONSULTA_INATIVOS && SBPROCURA->isEnabled();
-    modes_.setToolbarEnabled(false);
-    SBPROCURA->setEnabled(search);
+    for (const Tool& t : kTools)
+        if (this->*t.button != SBPROCURA)
+            (this->*t.button)->setEnabled(false);
 }
 
 void TFRMALUNOS::refreshReceiptsButton()
@@ -791,6 +795,7 @@ void TFRMALUNOS::BBNPROXIMOClick()
 
 // ---------------------------------------------------------------- modes
 
+// The caption tells the mode; the photo no longer follows the row.
 void TFRMALUNOS::enterMode(Mode mode)
 {
     modes_.enter(mode);
