@@ -67,84 +67,10 @@ const QString kEmptyDate = QStringLiteral("  /  /    ");
 const QStringList kStates = { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PE", "PI",
     "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" };
 
-// The keys each first-page edit takes besides Backspace and Enter; empty: any.
-struct EditSpec {
-    const char* name;
-    const char* column;
-    int maxLength;
-    const char* keys;
-};
-const EditSpec kEdits[] = {
-    { "DBEDTMATRICULA", "MATRICULA", 10, "0123456789" },
-    { "DBEDTNOME", "NOME", 35, "" },
-    { "DBEDTSEXO", "SEXO", 1, "MFmf " },
-    { "DBEDTCEP", "CEP", 9, "0123456789 -" },
-    { "DBEDTENDERECO", "ENDERECO", 45, "" },
-    { "DBEDTBAIRRO", "BAIRRO", 20, "" },
-    { "DBEDTCIDADE", "CIDADE", 20, "" },
-    { "DBEDTDATA_NASCIMENTO", "DATA_NASCIMENTO", 10, "0123456789 " },
-    { "DBEDTIDENTIDADE", "IDENTIDADE", 15, "" },
-    { "DBEDTCPF", "CPF", 15, "0123456789.-" },
-    { "DBEDTTELEFONE", "TELEFONE", 14, "0123456789" },
-    { "DBEDTCELULAR", "TELEFONE_CELULAR", 14, "0123456789" },
-    { "DBEDTRADIO", "RADIO", 20, "0123456789 *" },
-    { "DBEDTRESPONSAVEL", "RESPONSAVEL", 20, "" },
-    { "DBEVALIDADE", "VALIDADE_BOLSA", 10, "0123456789" },
-    // The parents' panel.
-    { "DBEDTPAI", "PAI", 30, "" },
-    { "DBEDTPAI_NASCIMENTO", "PAI_NASCIMENTO", 10, "0123456789" },
-    { "DBEDTPAI_EMAIL", "PAI_EMAIL", 40, "" },
-    { "DBEDTMAE", "MAE", 30, "" },
-    { "DBEDTMAE_NASCIMENTO", "MAE_NASCIMENTO", 10, "0123456789" },
-    { "DBEDTMAE_EMAIL", "MAE_EMAIL", 40, "" },
-};
-
-bool isDateEdit(const QString& name)
-{
-    return name == u"DBEDTDATA_NASCIMENTO" || name == u"DBEVALIDADE" || name == u"DBEDTPAI_NASCIMENTO"
-        || name == u"DBEDTMAE_NASCIMENTO";
-}
-
-// Enter in the parents' panel: the next field, or "" to leave the panel.
-const std::pair<const char*, const char*> kParentsOrder[] = {
-    { "DBEDTPAI", "DBEDTPAI_NASCIMENTO" },
-    { "DBEDTPAI_NASCIMENTO", "DBEDTPAI_EMAIL" },
-    { "DBEDTPAI_EMAIL", "DBEDTMAE" },
-    { "DBEDTMAE", "DBEDTMAE_NASCIMENTO" },
-    { "DBEDTMAE_NASCIMENTO", "DBEDTMAE_EMAIL" },
-    { "DBEDTMAE_EMAIL", "" },
-};
-
 bool isInside(const QWidget* w, const QWidget* panel)
 {
     return w && (w == panel || panel->isAncestorOf(w));
 }
-
-// The telephones show the area code in parentheses and a hyphen before the
-// last four digits; the row keeps the digits.
-QString phoneMask(const QString& name)
-{
-    if (name == u"DBEDTTELEFONE")
-        return QStringLiteral("(999)9999-9999;_");
-    if (name == u"DBEDTCELULAR")
-        return QStringLiteral("(999)99999-9999;_");
-    return QString();
-}
-
-// The buttons that open a window of another part of the program; each stays
-// disabled until that window is registered.
-const std::pair<const char*, const char*> kWindowButtons[] = {
-    { "SBCONSULTAR", "TFRMCONSULTAALUNOS" },
-    { "SBAJUDAALUNOS", "TFRMAJUDAALUNOS" },
-    { "SBETIQUETA", "TFRMALUNOETIQUETAS" },
-    { "SBCARTEIRA", "TFRMALUNOCARTEIRA" },
-    { "SBCONTRATO", "TFRMALUNOCONTRATO" },
-    { "SBLIBERA", "TFRMALUNOLIBERA" },
-    { "SBSAIDADEALUNOS", "TFRMSAIDAALUNOS" },
-    { "SBPRESENCA", "TFRMPRESENCA" },
-    { "SBPRESENCATURMA", "TFRMPRESENCATURMA" },
-    { "SBDEPENDENTE", "TFRMALUDEPEND" },
-};
 
 QString dateText(const QVariant& v)
 {
@@ -158,6 +84,61 @@ bool isBuilt(const QString& windowClass)
 }
 
 } // namespace
+
+const TFRMALUNOS::Tool TFRMALUNOS::kTools[] = {
+    { &TFRMALUNOS::SBINCLUIR, "SBINCLUIR", "Incluir", QStyle::SP_FileIcon, nullptr, &TFRMALUNOS::SBINCLUIRClick },
+    { &TFRMALUNOS::SBALTERAR, "SBALTERAR", "Alterar", QStyle::SP_FileDialogDetailedView, nullptr, &TFRMALUNOS::SBALTERARClick },
+    { &TFRMALUNOS::SBEXCLUIR, "SBEXCLUIR", "Excluir", QStyle::SP_TrashIcon, nullptr, &TFRMALUNOS::SBEXCLUIRClick },
+    { &TFRMALUNOS::SBCONSULTAR, "SBCONSULTAR", "Consultar", QStyle::SP_FileDialogInfoView, "TFRMCONSULTAALUNOS", nullptr },
+    { &TFRMALUNOS::SBPROCURA, "SBPROCURA", "Procura de Alunos", QStyle::SP_FileDialogContentsView, nullptr,
+        &TFRMALUNOS::SBPROCURAClick },
+    { &TFRMALUNOS::SBRECEBIMENTO, "SBRECEBIMENTO", "Recebimentos", QStyle::SP_DialogApplyButton, nullptr,
+        &TFRMALUNOS::SBRECEBIMENTOClick },
+    { &TFRMALUNOS::SBDEPENDENTE, "SBDEPENDENTE", "Dependentes", QStyle::SP_DirHomeIcon, "TFRMALUDEPEND", nullptr },
+    { &TFRMALUNOS::SBCARTEIRA, "SBCARTEIRA", "Carteira do Aluno", QStyle::SP_DriveFDIcon, "TFRMALUNOCARTEIRA", nullptr },
+    { &TFRMALUNOS::SBCONTRATO, "SBCONTRATO", "Contrato", QStyle::SP_FileDialogListView, "TFRMALUNOCONTRATO", nullptr },
+    { &TFRMALUNOS::SBETIQUETA, "SBETIQUETA", "Etiquetas", QStyle::SP_FileLinkIcon, "TFRMALUNOETIQUETAS", nullptr },
+    { &TFRMALUNOS::SBLIBERA, "SBLIBERA", "Ativar alunos", QStyle::SP_DialogYesButton, "TFRMALUNOLIBERA", nullptr },
+    { &TFRMALUNOS::SBSAIDADEALUNOS, "SBSAIDADEALUNOS", "Inativar alunos", QStyle::SP_DialogNoButton, "TFRMSAIDAALUNOS", nullptr },
+    { &TFRMALUNOS::SBCONSULTAALUNOINATIVO, "SBCONSULTAALUNOINATIVO", "Consulta de Aluno Inativo", QStyle::SP_DirClosedIcon,
+        nullptr, &TFRMALUNOS::SBCONSULTAALUNOINATIVOClick },
+    { &TFRMALUNOS::SBPRESENCA, "SBPRESENCA", "Presença de Alunos", QStyle::SP_DialogOkButton, "TFRMPRESENCA", nullptr },
+    { &TFRMALUNOS::SBPRESENCATURMA, "SBPRESENCATURMA", "Presença de Alunos por Turma", QStyle::SP_DirOpenIcon,
+        "TFRMPRESENCATURMA", nullptr },
+    { &TFRMALUNOS::SBTURMAS, "SBTURMAS", "Pesquisa de Turmas", QStyle::SP_FileDialogStart, nullptr, &TFRMALUNOS::classSearch },
+    { &TFRMALUNOS::SBIMPORTACAO_VISITANTE, "SBIMPORTACAO_VISITANTE", "Importação de Visitantes", QStyle::SP_ArrowDown, nullptr,
+        &TFRMALUNOS::SBIMPORTACAO_VISITANTEClick },
+    { &TFRMALUNOS::SBAJUDAALUNOS, "SBAJUDAALUNOS", "Ajuda", QStyle::SP_DialogHelpButton, "TFRMAJUDAALUNOS", nullptr },
+    { &TFRMALUNOS::SBSAIR, "SBSAIR", "Sair", QStyle::SP_DialogCloseButton, nullptr, &TFRMALUNOS::closeWindow },
+};
+
+// The data edits of the first page, in the order they are made. The
+// telephones show the area code in parentheses and a hyphen before the last
+// four digits; the row keeps the digits.
+const TFRMALUNOS::Field TFRMALUNOS::kFields[] = {
+    { &TFRMALUNOS::DBEDTMATRICULA, "DBEDTMATRICULA", "MATRICULA", 10, "0123456789", false, "" },
+    { &TFRMALUNOS::DBEDTNOME, "DBEDTNOME", "NOME", 35, "", false, "" },
+    { &TFRMALUNOS::DBEDTSEXO, "DBEDTSEXO", "SEXO", 1, "MFmf ", false, "" },
+    { &TFRMALUNOS::DBEDTCEP, "DBEDTCEP", "CEP", 9, "0123456789 -", false, "" },
+    { &TFRMALUNOS::DBEDTENDERECO, "DBEDTENDERECO", "ENDERECO", 45, "", false, "" },
+    { &TFRMALUNOS::DBEDTBAIRRO, "DBEDTBAIRRO", "BAIRRO", 20, "", false, "" },
+    { &TFRMALUNOS::DBEDTCIDADE, "DBEDTCIDADE", "CIDADE", 20, "", false, "" },
+    { &TFRMALUNOS::DBEDTDATA_NASCIMENTO, "DBEDTDATA_NASCIMENTO", "DATA_NASCIMENTO", 10, "0123456789 ", true, "" },
+    { &TFRMALUNOS::DBEDTIDENTIDADE, "DBEDTIDENTIDADE", "IDENTIDADE", 15, "", false, "" },
+    { &TFRMALUNOS::DBEDTCPF, "DBEDTCPF", "CPF", 15, "0123456789.-", false, "" },
+    { &TFRMALUNOS::DBEDTTELEFONE, "DBEDTTELEFONE", "TELEFONE", 14, "0123456789", false, "(999)9999-9999;_" },
+    { &TFRMALUNOS::DBEDTCELULAR, "DBEDTCELULAR", "TELEFONE_CELULAR", 14, "0123456789", false, "(999)99999-9999;_" },
+    { &TFRMALUNOS::DBEDTRADIO, "DBEDTRADIO", "RADIO", 20, "0123456789 *", false, "" },
+    { &TFRMALUNOS::DBEDTRESPONSAVEL, "DBEDTRESPONSAVEL", "RESPONSAVEL", 20, "", false, "" },
+    { &TFRMALUNOS::DBEVALIDADE, "DBEVALIDADE", "VALIDADE_BOLSA", 10, "0123456789", true, "" },
+    // The parents' panel.
+    { &TFRMALUNOS::DBEDTPAI, "DBEDTPAI", "PAI", 30, "", false, "" },
+    { &TFRMALUNOS::DBEDTPAI_NASCIMENTO, "DBEDTPAI_NASCIMENTO", "PAI_NASCIMENTO", 10, "0123456789", true, "" },
+    { &TFRMALUNOS::DBEDTPAI_EMAIL, "DBEDTPAI_EMAIL", "PAI_EMAIL", 40, "", false, "" },
+    { &TFRMALUNOS::DBEDTMAE, "DBEDTMAE", "MAE", 30, "", false, "" },
+    { &TFRMALUNOS::DBEDTMAE_NASCIMENTO, "DBEDTMAE_NASCIMENTO", "MAE_NASCIMENTO", 10, "0123456789", true, "" },
+    { &TFRMALUNOS::DBEDTMAE_EMAIL, "DBEDTMAE_EMAIL", "MAE_EMAIL", 40, "", false, "" },
+};
 
 TFRMALUNOS::TFRMALUNOS(ui::WindowContext& context, QWidget* parent)
     : QWidget(parent)
@@ -173,73 +154,44 @@ TFRMALUNOS::TFRMALUNOS(ui::WindowContext& context, QWidget* parent)
     setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // The grid shows number and name; the member it stands on is read whole.
     list_.setColumns({ QStringLiteral("MATRICULA"), QStringLiteral("NOME") });
+    modes_.setCaptions({ kIdle, kInsert, kEdit, kDelete });
     buildWindow();
-    confirma_->setEnabled(false);
-    cancela_->setEnabled(false);
+    modes_.setActionsEnabled(false);
     proximo_->setEnabled(false);
+    chainFields();
 }
 
 TFRMALUNOS::~TFRMALUNOS() = default;
 
-QToolButton* TFRMALUNOS::toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
+void TFRMALUNOS::buildToolbar()
 {
-    QToolButton* b = ui::glyphButton(toolbar_, name, hint, glyph);
-    // A long caption in two lines, so that two rows of buttons fit the
-    // smallest desk's screen with every caption whole.
-    if (const qsizetype blank = hint.indexOf(u' ', hint.size() / 2 - 1); blank > 0 && hint.size() > 12)
-        b->setText(hint.left(blank) + u'\n' + hint.mid(blank + 1));
-    // Two rows, so that the window keeps the width of the desk's screens.
-    auto* grid = static_cast<QGridLayout*>(toolbar_->layout());
-    const int n = int(buttons_.size());
-    grid->addWidget(b, n / 10, n % 10);
-    buttons_.insert(name, b);
-    return b;
-}
-
-QLineEdit* TFRMALUNOS::addEdit(const QString& name, const QString& column, int maxLength)
-{
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    e->installEventFilter(this);
-    edits_.insert(name, e);
-    columns_.insert(name, column);
-    return e;
-}
-
-void TFRMALUNOS::buildWindow()
-{
-    resize(607, 446);
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(2, 2, 2, 2);
-    main->setSpacing(2);
-
     toolbar_ = new QWidget(this);
     toolbar_->setObjectName(QStringLiteral("PNLALUNOS"));
     auto* bar = new QGridLayout(toolbar_);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(1);
-    toolButton(QStringLiteral("SBINCLUIR"), QStringLiteral("Incluir"), QStyle::SP_FileIcon);
-    toolButton(QStringLiteral("SBALTERAR"), QStringLiteral("Alterar"), QStyle::SP_FileDialogDetailedView);
-    toolButton(QStringLiteral("SBEXCLUIR"), QStringLiteral("Excluir"), QStyle::SP_TrashIcon);
-    toolButton(QStringLiteral("SBCONSULTAR"), QStringLiteral("Consultar"), QStyle::SP_FileDialogInfoView);
-    toolButton(QStringLiteral("SBPROCURA"), QStringLiteral("Procura de Alunos"), QStyle::SP_FileDialogContentsView);
-    toolButton(QStringLiteral("SBRECEBIMENTO"), QStringLiteral("Recebimentos"), QStyle::SP_DialogApplyButton);
-    toolButton(QStringLiteral("SBDEPENDENTE"), QStringLiteral("Dependentes"), QStyle::SP_DirHomeIcon);
-    toolButton(QStringLiteral("SBCARTEIRA"), QStringLiteral("Carteira do Aluno"), QStyle::SP_DriveFDIcon);
-    toolButton(QStringLiteral("SBCONTRATO"), QStringLiteral("Contrato"), QStyle::SP_FileDialogListView);
-    toolButton(QStringLiteral("SBETIQUETA"), QStringLiteral("Etiquetas"), QStyle::SP_FileLinkIcon);
-    toolButton(QStringLiteral("SBLIBERA"), QStringLiteral("Ativar alunos"), QStyle::SP_DialogYesButton);
-    toolButton(QStringLiteral("SBSAIDADEALUNOS"), QStringLiteral("Inativar alunos"), QStyle::SP_DialogNoButton);
-    toolButton(QStringLiteral("SBCONSULTAALUNOINATIVO"), QStringLiteral("Consulta de Aluno Inativo"), QStyle::SP_DirClosedIcon);
-    toolButton(QStringLiteral("SBPRESENCA"), QStringLiteral("Presença de Alunos"), QStyle::SP_DialogOkButton);
-    toolButton(QStringLiteral("SBPRESENCATURMA"), QStringLiteral("Presença de Alunos por Turma"), QStyle::SP_DirOpenIcon);
-    toolButton(QStringLiteral("SBTURMAS"), QStringLiteral("Pesquisa de Turmas"), QStyle::SP_FileDialogStart);
-    toolButton(QStringLiteral("SBIMPORTACAO_VISITANTE"), QStringLiteral("Importação de Visitantes"), QStyle::SP_ArrowDown);
-    toolButton(QStringLiteral("SBAJUDAALUNOS"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton);
-    toolButton(QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
-    auto* recLabel = new QLabel(QStringLiteral("Recepcionista"), toolbar_);
-    recLabel->setObjectName(QStringLiteral("LBLRECEPCIONISTA"));
+    QList<QWidget*> tools;
+    for (const Tool& t : kTools) {
+        const QString hint = QString::fromUtf8(t.hint);
+        QToolButton* b = ui::glyphButton(toolbar_, QString::fromLatin1(t.name), hint, t.glyph);
+        // A long caption in two lines, so that two rows of buttons fit the
+        // smallest desk's screen with every caption whole.
+        if (const qsizetype blank = hint.indexOf(u' ', hint.size() / 2 - 1); blank > 0 && hint.size() > 12)
+            b->setText(hint.left(blank) + u'\n' + hint.mid(blank + 1));
+        // Two rows, so that the window keeps the width of the desk's screens.
+        const int n = int(tools.size());
+        bar->addWidget(b, n / 10, n % 10);
+        this->*t.button = b;
+        tools.append(b);
+        if (t.click)
+            connect(b, &QToolButton::clicked, this, t.click);
+        else
+            connect(b, &QToolButton::clicked, this,
+                [this, b, window = QString::fromLatin1(t.window)] { openFromToolbar(b, window); });
+    }
+    modes_.setToolbar(tools);
+    LBLRECEPCIONISTA = new QLabel(QStringLiteral("Recepcionista"), toolbar_);
+    LBLRECEPCIONISTA->setObjectName(QStringLiteral("LBLRECEPCIONISTA"));
     recepcionista_ = new QLineEdit(toolbar_);
     recepcionista_->setObjectName(QStringLiteral("EDTRECEPCIONISTA"));
     recepcionista_->setMaxLength(2);
@@ -248,19 +200,32 @@ void TFRMALUNOS::buildWindow()
     recepcionistaNome_ = new QLabel(toolbar_);
     recepcionistaNome_->setObjectName(QStringLiteral("LBLNOMERECEPCIONISTA"));
     auto* rec = new QHBoxLayout;
-    rec->addWidget(recLabel);
+    rec->addWidget(LBLRECEPCIONISTA);
     rec->addWidget(recepcionista_);
     rec->addWidget(recepcionistaNome_);
     rec->addStretch(1);
     bar->addLayout(rec, 1, 9, 1, 3);
-    main->addWidget(toolbar_);
-    for (const auto& [button, window] : kWindowButtons)
-        buttonWindows_.insert(QString::fromLatin1(button), QString::fromLatin1(window));
+}
 
-    for (const EditSpec& s : kEdits)
-        addEdit(QString::fromLatin1(s.name), QString::fromLatin1(s.column), s.maxLength);
-    for (const char* upper : { "DBEDTNOME", "DBEDTENDERECO", "DBEDTBAIRRO", "DBEDTCIDADE", "DBEDTRESPONSAVEL", "DBEDTSEXO" })
-        ui::upperCaseAsTyped(edits_.value(QString::fromLatin1(upper)));
+void TFRMALUNOS::buildWindow()
+{
+    resize(607, 446);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(2, 2, 2, 2);
+    main->setSpacing(2);
+    buildToolbar();
+    main->addWidget(toolbar_);
+
+    for (const Field& f : kFields) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(f.name));
+        e->setMaxLength(f.maxLength);
+        e->installEventFilter(this);
+        this->*f.edit = e;
+        modes_.addField(e);
+    }
+    for (QLineEdit* upper : { DBEDTNOME, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, DBEDTRESPONSAVEL, DBEDTSEXO })
+        ui::upperCaseAsTyped(upper);
     estado_ = new QComboBox(this);
     estado_->setObjectName(QStringLiteral("DBCBESTADO"));
     estado_->addItems(kStates);
@@ -268,8 +233,10 @@ void TFRMALUNOS::buildWindow()
     convenio_->setObjectName(QStringLiteral("DBCBCONVENIO"));
     bolsista_ = new QCheckBox(QStringLiteral("Bolsista"), this);
     bolsista_->setObjectName(QStringLiteral("DBCBBOLSISTA"));
-    for (QWidget* w : { static_cast<QWidget*>(estado_), static_cast<QWidget*>(convenio_), static_cast<QWidget*>(bolsista_) })
+    for (QWidget* w : { static_cast<QWidget*>(estado_), static_cast<QWidget*>(convenio_), static_cast<QWidget*>(bolsista_) }) {
         w->installEventFilter(this);
+        modes_.addField(w);
+    }
 
     auto* form = new QGridLayout;
     form->setSpacing(2);
@@ -278,30 +245,29 @@ void TFRMALUNOS::buildWindow()
         form->addWidget(l, r * 2, c);
         form->addWidget(w, r * 2 + 1, c, 1, span);
     };
-    auto edit = [this](const char* name) { return edits_.value(QString::fromLatin1(name)); };
-    put(0, 0, QStringLiteral("Matrícula"), edit("DBEDTMATRICULA"));
-    put(0, 1, QStringLiteral("Nome"), edit("DBEDTNOME"), 3);
-    put(0, 4, QStringLiteral("Sexo"), edit("DBEDTSEXO"));
-    put(1, 0, QStringLiteral("CEP"), edit("DBEDTCEP"));
-    put(1, 1, QStringLiteral("Endereço"), edit("DBEDTENDERECO"), 3);
+    put(0, 0, QStringLiteral("Matrícula"), DBEDTMATRICULA);
+    put(0, 1, QStringLiteral("Nome"), DBEDTNOME, 3);
+    put(0, 4, QStringLiteral("Sexo"), DBEDTSEXO);
+    put(1, 0, QStringLiteral("CEP"), DBEDTCEP);
+    put(1, 1, QStringLiteral("Endereço"), DBEDTENDERECO, 3);
     put(1, 4, QStringLiteral("Estado"), estado_);
-    put(2, 0, QStringLiteral("Bairro"), edit("DBEDTBAIRRO"), 2);
-    put(2, 2, QStringLiteral("Cidade"), edit("DBEDTCIDADE"), 2);
-    put(2, 4, QStringLiteral("Nascimento"), edit("DBEDTDATA_NASCIMENTO"));
-    put(3, 0, QStringLiteral("Identidade"), edit("DBEDTIDENTIDADE"));
-    put(3, 1, QStringLiteral("CPF"), edit("DBEDTCPF"));
-    put(3, 2, QStringLiteral("Telefone"), edit("DBEDTTELEFONE"));
-    put(3, 3, QStringLiteral("Celular"), edit("DBEDTCELULAR"));
-    put(3, 4, QStringLiteral("Rádio"), edit("DBEDTRADIO"));
-    put(4, 0, QStringLiteral("Responsável"), edit("DBEDTRESPONSAVEL"), 2);
-    auto* convenioLabel = new QLabel(QStringLiteral("Convênio"), this);
-    convenioLabel->setObjectName(QStringLiteral("Label15"));
-    convenioLabel->installEventFilter(this);
-    form->addWidget(convenioLabel, 8, 2);
+    put(2, 0, QStringLiteral("Bairro"), DBEDTBAIRRO, 2);
+    put(2, 2, QStringLiteral("Cidade"), DBEDTCIDADE, 2);
+    put(2, 4, QStringLiteral("Nascimento"), DBEDTDATA_NASCIMENTO);
+    put(3, 0, QStringLiteral("Identidade"), DBEDTIDENTIDADE);
+    put(3, 1, QStringLiteral("CPF"), DBEDTCPF);
+    put(3, 2, QStringLiteral("Telefone"), DBEDTTELEFONE);
+    put(3, 3, QStringLiteral("Celular"), DBEDTCELULAR);
+    put(3, 4, QStringLiteral("Rádio"), DBEDTRADIO);
+    put(4, 0, QStringLiteral("Responsável"), DBEDTRESPONSAVEL, 2);
+    Label15 = new QLabel(QStringLiteral("Convênio"), this);
+    Label15->setObjectName(QStringLiteral("Label15"));
+    Label15->installEventFilter(this);
+    form->addWidget(Label15, 8, 2);
     form->addWidget(convenio_, 9, 2, 1, 2);
     auto* bolsa = new QHBoxLayout;
     bolsa->addWidget(bolsista_);
-    bolsa->addWidget(edit("DBEVALIDADE"));
+    bolsa->addWidget(DBEVALIDADE);
     form->addLayout(bolsa, 9, 4);
     suspensionGroup_ = new SuspensionGroup(
         db_, row_, suspension_, [this] { return PDatDataCaixa; }, [this] { proximo_->setFocus(); }, this);
@@ -311,7 +277,7 @@ void TFRMALUNOS::buildWindow()
     middle->addLayout(form, 1);
     auto* side = new QVBoxLayout;
     photoArea_ = new MemberPhotoArea(db_, this);
-    photoArea_->setNumberEdit(edits_.value(QStringLiteral("DBEDTMATRICULA")));
+    photoArea_->setNumberEdit(DBEDTMATRICULA);
     photoArea_->setRecord([this] { return record(); });
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("LBLSTATUS"));
@@ -336,6 +302,9 @@ void TFRMALUNOS::buildWindow()
         = ui::glyphButton(this, QStringLiteral("SBHISTORICO"), QStringLiteral("Histórico"), QStyle::SP_FileDialogDetailedView);
     historicoButton_->setText(QStringLiteral("Histórico"));
     historicoButton_->setEnabled(false);
+    modes_.setActions({ confirma_, cancela_ });
+    modes_.addField(cep_);
+    modes_.addField(historicoButton_);
     filiacaoButton_ = ui::glyphButton(this, QStringLiteral("SBFILIACAO"), QStringLiteral("Filiação"), QStyle::SP_DirHomeIcon);
     filiacaoButton_->setText(QStringLiteral("Filiação"));
     for (QToolButton* b : { historicoButton_, filiacaoButton_ })
@@ -367,13 +336,13 @@ void TFRMALUNOS::buildWindow()
     auto* parents = new QGridLayout(parentsPanel_);
     const struct {
         const char* caption;
-        const char* name;
+        QLineEdit* edit;
         int row, column, span;
-    } parentFields[] = { { "Pai", "DBEDTPAI", 0, 0, 2 }, { "Nascimento", "DBEDTPAI_NASCIMENTO", 0, 2, 1 },
-        { "E-mail", "DBEDTPAI_EMAIL", 0, 3, 2 }, { "Mãe", "DBEDTMAE", 2, 0, 2 }, { "Nascimento", "DBEDTMAE_NASCIMENTO", 2, 2, 1 },
-        { "E-mail", "DBEDTMAE_EMAIL", 2, 3, 2 } };
+    } parentFields[] = { { "Pai", DBEDTPAI, 0, 0, 2 }, { "Nascimento", DBEDTPAI_NASCIMENTO, 0, 2, 1 },
+        { "E-mail", DBEDTPAI_EMAIL, 0, 3, 2 }, { "Mãe", DBEDTMAE, 2, 0, 2 }, { "Nascimento", DBEDTMAE_NASCIMENTO, 2, 2, 1 },
+        { "E-mail", DBEDTMAE_EMAIL, 2, 3, 2 } };
     for (const auto& f : parentFields) {
-        QLineEdit* e = edit(f.name);
+        QLineEdit* e = f.edit;
         e->setParent(parentsPanel_);
         parents->addWidget(new QLabel(QString::fromUtf8(f.caption), parentsPanel_), f.row, f.column);
         parents->addWidget(e, f.row + 1, f.column, 1, f.span);
@@ -399,21 +368,6 @@ void TFRMALUNOS::buildWindow()
     importPanel_ = new VisitorImportPanel(db_, this);
     importPanel_->setGeometry(10, 42, 585, 300);
 
-    connect(buttons_.value(QStringLiteral("SBINCLUIR")), &QToolButton::clicked, this, &TFRMALUNOS::SBINCLUIRClick);
-    connect(buttons_.value(QStringLiteral("SBALTERAR")), &QToolButton::clicked, this, &TFRMALUNOS::SBALTERARClick);
-    connect(buttons_.value(QStringLiteral("SBEXCLUIR")), &QToolButton::clicked, this, &TFRMALUNOS::SBEXCLUIRClick);
-    connect(buttons_.value(QStringLiteral("SBPROCURA")), &QToolButton::clicked, this, &TFRMALUNOS::SBPROCURAClick);
-    connect(buttons_.value(QStringLiteral("SBCONSULTAALUNOINATIVO")), &QToolButton::clicked, this,
-        &TFRMALUNOS::SBCONSULTAALUNOINATIVOClick);
-    connect(buttons_.value(QStringLiteral("SBRECEBIMENTO")), &QToolButton::clicked, this, &TFRMALUNOS::SBRECEBIMENTOClick);
-    connect(buttons_.value(QStringLiteral("SBSAIR")), &QToolButton::clicked, this, &TFRMALUNOS::closeWindow);
-    connect(buttons_.value(QStringLiteral("SBTURMAS")), &QToolButton::clicked, this, [this] {
-        try {
-            SBTURMASClick(db_, this);
-        } catch (const db::DbError& e) {
-            ui::tableFailed(e, QStringLiteral("Turma"));
-        }
-    });
     connect(confirma_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCANCELAClick);
     connect(cep_, &QToolButton::clicked, this, &TFRMALUNOS::PNLCEPClick);
@@ -422,37 +376,13 @@ void TFRMALUNOS::buildWindow()
     connect(qApp, &QApplication::focusChanged, this, &TFRMALUNOS::panelFocusChanged);
     connect(bolsista_, &QCheckBox::clicked, this, [this] {
         // A click acts as Enter, in a change only.
-        if (windowTitle() == kEdit)
+        if (modes_.mode() == Mode::Edit)
             scholarshipChosen(true);
     });
     connect(proximo_, &QToolButton::clicked, this, &TFRMALUNOS::BBNPROXIMOClick);
-    connect(buttons_.value(QStringLiteral("SBIMPORTACAO_VISITANTE")), &QToolButton::clicked, this,
-        &TFRMALUNOS::SBIMPORTACAO_VISITANTEClick);
     connect(importPanel_, &VisitorImportPanel::confirmed, this, &TFRMALUNOS::confirmImport);
     connect(importPanel_, &VisitorImportPanel::cancelled, this, &TFRMALUNOS::ATIVA_BOTOES);
     connect(photoArea_, &MemberPhotoArea::clearRequested, this, &TFRMALUNOS::PNLLIMPAClick);
-    for (auto it = buttonWindows_.cbegin(); it != buttonWindows_.cend(); ++it) {
-        const QString button = it.key();
-        const QString window = it.value();
-        connect(buttons_.value(button), &QToolButton::clicked, this, [this, button, window] {
-            if (button == QLatin1String("SBCONSULTAR"))
-                setWindowTitle(kQuery);
-            // The cash desk may have moved on meanwhile (another window closed
-            // the operator): these windows open with the receipts button as it is now.
-            static const QStringList refreshing = { QStringLiteral("SBCONSULTAR"), QStringLiteral("SBETIQUETA"),
-                QStringLiteral("SBCARTEIRA"), QStringLiteral("SBLIBERA") };
-            if (refreshing.contains(button))
-                refreshReceiptsButton();
-            search_->hide();
-            const QPointer<TFRMALUNOS> self(this);
-            openModal(window);
-            if (!self || closing_)
-                return;
-            // The exit pass may have moved members out of the list.
-            if (button == QLatin1String("SBSAIDADEALUNOS"))
-                returnToIdle(row_.value(QStringLiteral("MATRICULA")).toString());
-        });
-    }
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!loadingGrid_)
             rowChanged();
@@ -491,7 +421,7 @@ void TFRMALUNOS::buildWindow()
         if (!CONSULTA_INATIVOS)
             ATIVA_BOTOES();
     });
-    connect(convenio_, &QComboBox::activated, this, [this] { fieldEnter(QStringLiteral("DBCBCONVENIO")); });
+    connect(convenio_, &QComboBox::activated, this, [this] { chain_.enter(convenio_); });
 }
 
 // ---------------------------------------------------------------- opening
@@ -499,12 +429,13 @@ void TFRMALUNOS::buildWindow()
 void TFRMALUNOS::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (opened_)
-        return;
-    opened_ = true;
-    memberEdit_.VALOR_DINAMICO = Money();
-    if (!ABRE_TABELAS())
-        QTimer::singleShot(0, this, &TFRMALUNOS::closeWindow);
+    ui::openOnFirstShow(
+        this, opened_,
+        [this] {
+            memberEdit_.VALOR_DINAMICO = Money();
+            return ABRE_TABELAS();
+        },
+        false, [this] { closeWindow(); });
 }
 
 bool TFRMALUNOS::ABRE_TABELAS()
@@ -519,33 +450,37 @@ bool TFRMALUNOS::ABRE_TABELAS()
                 { s("Operadores"), s("Operadores") }, { s("AlunosInativos"), s("AlunosInativos") },
                 { s("AlunosExcluidos"), s("AlunosExcluidos") } }))
         return false;
-    QString failed;
-    try {
-        failed = QStringLiteral("Controle");
-        controle_.open();
-        failed = QStringLiteral("Controle2");
-        controle2_.open();
-        failed = QStringLiteral("CAIXA");
-        PDatDataCaixa = cashregister::memberCashDate(db_);
-        failed = QStringLiteral("Convenio");
-        agreements_ = agreementItems(db_);
-        convenio_->clear();
-        convenio_->addItems(agreements_);
-        failed = QStringLiteral("AlunosAtivos");
-        list_.setOrder(controle_.isOn(QStringLiteral("PROCURAMATRICULANOME")) ? MemberOrder::Number : MemberOrder::Name);
-        if (const auto first = list_.first())
-            standOn(*first);
-        failed = QStringLiteral("Atividades");
-        if (!db_.scalar(QStringLiteral("SELECT CODIGO FROM Atividades") + db_.dialect().limit(1)).isValid()
-            || !db_.scalar(QStringLiteral("SELECT CODIGO FROM Mensalidades") + db_.dialect().limit(1)).isValid()) {
-            MENSAGEM(kInfo, MENSAGENS(24));
-            return false;
-        }
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, failed);
+    // Members are written with an activity and a fee to choose from.
+    bool catalogues = false;
+    if (!ui::openTables({
+            { s("Controle"), [this] { controle_.open(); } },
+            { s("Controle2"), [this] { controle2_.open(); } },
+            { s("CAIXA"), [this] { PDatDataCaixa = cashregister::memberCashDate(db_); } },
+            { s("Convenio"),
+                [this] {
+                    agreements_ = agreementItems(db_);
+                    convenio_->clear();
+                    convenio_->addItems(agreements_);
+                } },
+            { s("AlunosAtivos"),
+                [this] {
+                    list_.setOrder(
+                        controle_.isOn(QStringLiteral("PROCURAMATRICULANOME")) ? MemberOrder::Number : MemberOrder::Name);
+                    if (const auto first = list_.first())
+                        standOn(*first);
+                } },
+            { s("Atividades"),
+                [this, &catalogues] {
+                    catalogues = db_.scalar(QStringLiteral("SELECT CODIGO FROM Atividades") + db_.dialect().limit(1)).isValid()
+                        && db_.scalar(QStringLiteral("SELECT CODIGO FROM Mensalidades") + db_.dialect().limit(1)).isValid();
+                } },
+        }))
+        return false;
+    if (!catalogues) {
+        MENSAGEM(kInfo, MENSAGENS(24));
+        return false;
     }
-    buttons_.value(QStringLiteral("SBCARTEIRA"))
-        ->setToolTip(QStringLiteral("Carteira - ") + controle_.text(QStringLiteral("CARTEIRATIPO")));
+    SBCARTEIRA->setToolTip(QStringLiteral("Carteira - ") + controle_.text(QStringLiteral("CARTEIRATIPO")));
     status_->setVisible(controle2_.isOn(QStringLiteral("STATUS_CADASTRO")));
     receptionistControl_ = controle2_.isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA"));
     setFieldsEnabled(false);
@@ -553,12 +488,12 @@ bool TFRMALUNOS::ABRE_TABELAS()
     showAgreement();
     if (!receptionistControl_) {
         recepcionista_->hide();
-        toolbar_->findChild<QLabel*>(QStringLiteral("LBLRECEPCIONISTA"))->hide();
+        LBLRECEPCIONISTA->hide();
     } else {
         DESATIVA_BOTOES();
-        buttons_.value(QStringLiteral("SBPROCURA"))->setEnabled(false);
+        SBPROCURA->setEnabled(false);
         // Until a receptionist is known the window can only be left.
-        buttons_.value(QStringLiteral("SBSAIR"))->setEnabled(true);
+        SBSAIR->setEnabled(true);
         recepcionista_->setFocus();
     }
     return true;
@@ -584,10 +519,10 @@ void TFRMALUNOS::closeEvent(QCloseEvent* event)
 
 void TFRMALUNOS::ATIVA_BOTOES()
 {
-    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
-        const QString window = buttonWindows_.value(it.key());
-        it.value()->setEnabled(window.isEmpty() || isBuilt(window));
-    }
+    modes_.setToolbarEnabled(true);
+    for (const Tool& t : kTools)
+        if (t.window)
+            (this->*t.button)->setEnabled(isBuilt(QString::fromLatin1(t.window)));
     refreshReceiptsButton();
     FOTO_AUTOMATICA = true;
     CONSULTA_INATIVOS = false;
@@ -597,14 +532,19 @@ void TFRMALUNOS::ATIVA_BOTOES()
 
 void TFRMALUNOS::DESATIVA_BOTOES()
 {
-    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
-        if (it.key() != QLatin1String("SBPROCURA") || !CONSULTA_INATIVOS)
-            it.value()->setEnabled(false);
+    if (!CONSULTA_INATIVOS) {
+        modes_.setToolbarEnabled(false);
+        return;
+    }
+    // The search stays as it is while the inactive members are looked through.
+    for (const Tool& t : kTools)
+        if (this->*t.button != SBPROCURA)
+            (this->*t.button)->setEnabled(false);
 }
 
 void TFRMALUNOS::refreshReceiptsButton()
 {
-    QToolButton* b = buttons_.value(QStringLiteral("SBRECEBIMENTO"));
+    QToolButton* b = SBRECEBIMENTO;
     bool open = false;
     {
         ui::WaitCursor hourglass;
@@ -629,6 +569,24 @@ bool TFRMALUNOS::openModal(const QString& windowClass)
     return true;
 }
 
+void TFRMALUNOS::openFromToolbar(QToolButton* button, const QString& window)
+{
+    if (button == SBCONSULTAR)
+        setWindowTitle(kQuery);
+    // The cash desk may have moved on meanwhile (another window closed
+    // the operator): these windows open with the receipts button as it is now.
+    if (button == SBCONSULTAR || button == SBETIQUETA || button == SBCARTEIRA || button == SBLIBERA)
+        refreshReceiptsButton();
+    search_->hide();
+    const QPointer<TFRMALUNOS> self(this);
+    openModal(window);
+    if (!self || closing_)
+        return;
+    // The exit pass may have moved members out of the list.
+    if (button == SBSAIDADEALUNOS)
+        returnToIdle(row_.value(QStringLiteral("MATRICULA")).toString());
+}
+
 void TFRMALUNOS::EDTRECEPCIONISTAKeyPress()
 {
     RECEPCIONISTA_CODIGO.clear();
@@ -651,7 +609,7 @@ void TFRMALUNOS::EDTRECEPCIONISTAKeyPress()
     recepcionista_->setText(r->code);
     recepcionistaNome_->setText(r->name);
     ATIVA_BOTOES();
-    buttons_.value(QStringLiteral("SBINCLUIR"))->setFocus();
+    SBINCLUIR->setFocus();
 }
 
 // ---------------------------------------------------------------- the list
@@ -740,10 +698,11 @@ void TFRMALUNOS::rowChanged()
 
 void TFRMALUNOS::showRow(const MemberRow& row)
 {
-    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
-        const QVariant v = row.value(columns_.value(it.key()));
-        it.value()->setInputMask(phoneMask(it.key()));
-        it.value()->setText(isDateEdit(it.key()) ? dateText(v) : v.toString());
+    for (const Field& f : kFields) {
+        QLineEdit* e = this->*f.edit;
+        const QVariant v = row.value(QString::fromLatin1(f.column));
+        e->setInputMask(QString::fromLatin1(f.mask));
+        e->setText(f.date ? dateText(v) : v.toString());
     }
     estado_->setCurrentText(row.value(QStringLiteral("ESTADO")).toString());
     bolsista_->setChecked(row.value(QStringLiteral("BOLSISTA")).toInt() != 0);
@@ -754,15 +713,16 @@ void TFRMALUNOS::showRow(const MemberRow& row)
 MemberRow TFRMALUNOS::record() const
 {
     MemberRow r = row_;
-    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
-        const QString text = it.value()->text();
-        if (isDateEdit(it.key())) {
+    for (const Field& f : kFields) {
+        const QString column = QString::fromLatin1(f.column);
+        const QString text = (this->*f.edit)->text();
+        if (f.date) {
             const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-            r.insert(columns_.value(it.key()), d.isValid() ? QVariant(d) : QVariant());
-        } else if (!phoneMask(it.key()).isEmpty()) {
-            r.insert(columns_.value(it.key()), QString(text).remove(u'(').remove(u')').remove(u'-'));
+            r.insert(column, d.isValid() ? QVariant(d) : QVariant());
+        } else if (*f.mask) {
+            r.insert(column, QString(text).remove(u'(').remove(u')').remove(u'-'));
         } else {
-            r.insert(columns_.value(it.key()), text);
+            r.insert(column, text);
         }
     }
     r.insert(QStringLiteral("ESTADO"), estado_->currentText());
@@ -835,7 +795,14 @@ void TFRMALUNOS::BBNPROXIMOClick()
 
 // ---------------------------------------------------------------- modes
 
-void TFRMALUNOS::setMode(const QString& caption)
+// The caption tells the mode; the photo no longer follows the row.
+void TFRMALUNOS::enterMode(Mode mode)
+{
+    modes_.enter(mode);
+    FOTO_AUTOMATICA = false;
+}
+
+void TFRMALUNOS::setCaption(const QString& caption)
 {
     setWindowTitle(caption);
     FOTO_AUTOMATICA = false;
@@ -843,13 +810,8 @@ void TFRMALUNOS::setMode(const QString& caption)
 
 void TFRMALUNOS::setFieldsEnabled(bool enabled)
 {
-    for (QLineEdit* e : edits_)
-        e->setEnabled(enabled);
-    for (QWidget* w : { static_cast<QWidget*>(estado_), static_cast<QWidget*>(convenio_), static_cast<QWidget*>(bolsista_) })
-        w->setEnabled(enabled);
-    cep_->setEnabled(enabled);
+    modes_.setFieldsEnabled(enabled);
     cep_->setStyleSheet(enabled ? QStringLiteral("background-color: orange;") : QString());
-    historicoButton_->setEnabled(enabled);
     historico_->setReadOnly(!enabled);
     grid_->setEnabled(!enabled);
     suspensionGroup_->setEditing(enabled);
@@ -869,12 +831,12 @@ void TFRMALUNOS::applyScholarshipRight(bool editing)
         }
     }
     bolsista_->setEnabled(allowed);
-    edits_.value(QStringLiteral("DBEVALIDADE"))->setEnabled(allowed);
+    DBEVALIDADE->setEnabled(allowed);
 }
 
 void TFRMALUNOS::scholarshipChosen(bool moveFocus)
 {
-    QLineEdit* validity = edits_.value(QStringLiteral("DBEVALIDADE"));
+    QLineEdit* validity = DBEVALIDADE;
     if (bolsista_->isChecked()) {
         validity->setEnabled(true);
         if (moveFocus)
@@ -897,7 +859,7 @@ void TFRMALUNOS::SBHISTORICOClick()
 
 void TFRMALUNOS::SBFILIACAOClick()
 {
-    togglePanel(parentsPanel_, edits_.value(QStringLiteral("DBEDTPAI")));
+    togglePanel(parentsPanel_, DBEDTPAI);
 }
 
 void TFRMALUNOS::togglePanel(QWidget* panel, QWidget* first)
@@ -934,8 +896,8 @@ void TFRMALUNOS::panelFocusChanged(QWidget* old, QWidget* now)
 void TFRMALUNOS::leaveParents()
 {
     parentsPanel_->hide();
-    if (QLineEdit* identity = edits_.value(QStringLiteral("DBEDTIDENTIDADE")); identity->isEnabled())
-        identity->setFocus();
+    if (DBEDTIDENTIDADE->isEnabled())
+        DBEDTIDENTIDADE->setFocus();
 }
 
 void TFRMALUNOS::SBINCLUIRClick()
@@ -959,20 +921,19 @@ void TFRMALUNOS::SBINCLUIRClick()
     ARMARIO_ANTERIOR.clear();
     BOLSISTA_ANTERIOR = false;
     suspension_ = SuspensionEdit();
-    confirma_->setEnabled(true);
-    cancela_->setEnabled(true);
+    modes_.setActionsEnabled(true);
     proximo_->setEnabled(true);
     setFieldsEnabled(true);
     DESATIVA_BOTOES();
-    setMode(kInsert);
+    enterMode(Mode::Insert);
 
     row_.clear();
     showRow(row_);
     row_.insert(QStringLiteral("BOLSISTA"), 0);
     estado_->setCurrentText(estado);
-    edits_.value(QStringLiteral("DBEDTCIDADE"))->setText(cidade);
-    edits_.value(QStringLiteral("DBEDTTELEFONE"))->setText(QStringLiteral("021"));
-    edits_.value(QStringLiteral("DBEDTCELULAR"))->setText(QStringLiteral("021"));
+    DBEDTCIDADE->setText(cidade);
+    DBEDTTELEFONE->setText(QStringLiteral("021"));
+    DBEDTCELULAR->setText(QStringLiteral("021"));
     const int fixedDay = controle_.setting(QStringLiteral("VENCIMENTOFIXO")).integer();
     row_.insert(QStringLiteral("DIA_VENCIMENTO"), fixedDay >= 1 ? fixedDay : Clock::today().day());
     row_.insert(QStringLiteral("TELEFONECOM"), QStringLiteral("021        "));
@@ -993,13 +954,13 @@ void TFRMALUNOS::SBINCLUIRClick()
     if (visitor_)
         fillFromVisitor();
     refreshReceiptsButton();
-    QLineEdit* number = edits_.value(QStringLiteral("DBEDTMATRICULA"));
+    QLineEdit* number = DBEDTMATRICULA;
     if (automatic) {
         number->setText(proposed);
         number->setEnabled(false);
-        focusField(QStringLiteral("DBEDTNOME"));
+        focusField(DBEDTNOME);
     } else {
-        focusField(QStringLiteral("DBEDTMATRICULA"));
+        focusField(DBEDTMATRICULA);
     }
 }
 
@@ -1012,11 +973,10 @@ void TFRMALUNOS::SBALTERARClick()
     standOn(row_.value(QStringLiteral("MATRICULA")).toString());
     grid_->setFixedHeight(80);
     refreshReceiptsButton();
-    confirma_->setEnabled(true);
-    cancela_->setEnabled(true);
+    modes_.setActionsEnabled(true);
     proximo_->setEnabled(true);
     setFieldsEnabled(true);
-    edits_.value(QStringLiteral("DBEDTMATRICULA"))->setEnabled(false);
+    DBEDTMATRICULA->setEnabled(false);
     MATRICULA_ALUNO = row_.value(QStringLiteral("MATRICULA")).toString();
     rememberPrevious();
     MemberEdit& e = memberEdit_;
@@ -1044,10 +1004,10 @@ void TFRMALUNOS::SBALTERARClick()
     }
     DESATIVA_BOTOES();
     Mostra_Plano_Mensalidade();
-    setMode(kEdit);
+    enterMode(Mode::Edit);
     photoArea_->beginEdit();
     showAgreement();
-    focusField(QStringLiteral("DBEDTENDERECO"));
+    focusField(DBEDTENDERECO);
 }
 
 std::optional<bool> TFRMALUNOS::deletionAllowed(QString* authorisedBy)
@@ -1093,8 +1053,7 @@ void TFRMALUNOS::SBEXCLUIRClick()
     } else {
         if (!row_.isEmpty()) {
             refreshReceiptsButton();
-            confirma_->setEnabled(true);
-            cancela_->setEnabled(true);
+            modes_.setActionsEnabled(true);
             setFieldsEnabled(false);
             grid_->setEnabled(false);
             memberEdit_.PLANO_ANTERIOR = row_.value(QStringLiteral("PLANOS")).toString();
@@ -1104,7 +1063,7 @@ void TFRMALUNOS::SBEXCLUIRClick()
             for (int i = 0; i < 6; ++i)
                 memberEdit_.TURMAS_ANTERIORES[i] = row_.value(kClassColumns[i]).toString();
             DESATIVA_BOTOES();
-            setMode(kDelete);
+            enterMode(Mode::Delete);
             Mostra_Plano_Mensalidade();
             cancela_->setFocus();
         } else {
@@ -1121,7 +1080,7 @@ void TFRMALUNOS::SBEXCLUIRClick()
 
 void TFRMALUNOS::PNLLIMPAClick()
 {
-    if (windowTitle() != kEdit) {
+    if (modes_.mode() != Mode::Edit) {
         photoArea_->removePhoto();
         return;
     }
@@ -1146,6 +1105,15 @@ void TFRMALUNOS::PNLLIMPAClick()
     if (allowed)
         main.setPanelText(0, QStringLiteral("Usuário: ") + users.name());
     users.close();
+}
+
+void TFRMALUNOS::classSearch()
+{
+    try {
+        SBTURMASClick(db_, this);
+    } catch (const db::DbError& e) {
+        ui::tableFailed(e, QStringLiteral("Turma"));
+    }
 }
 
 void TFRMALUNOS::SBIMPORTACAO_VISITANTEClick()
@@ -1179,10 +1147,10 @@ void TFRMALUNOS::confirmImport(const QString& visitor)
 void TFRMALUNOS::fillFromVisitor()
 {
     const MemberRow& v = visitor_->member;
-    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
-        const QString column = columns_.value(it.key());
+    for (const Field& f : kFields) {
+        const QString column = QString::fromLatin1(f.column);
         if (v.contains(column))
-            it.value()->setText(isDateEdit(it.key()) ? dateText(v.value(column)) : v.value(column).toString());
+            (this->*f.edit)->setText(f.date ? dateText(v.value(column)) : v.value(column).toString());
     }
     estado_->setCurrentText(v.value(QStringLiteral("ESTADO")).toString());
     for (const char* column : { "EMAIL", "PUBLICIDADE", "RECEBER_EMAIL" })
@@ -1211,7 +1179,7 @@ void TFRMALUNOS::SBCONSULTAALUNOINATIVOClick()
         exceptionlog::append(e.message());
     }
     DESATIVA_BOTOES();
-    setMode(kInactive);
+    setCaption(kInactive);
     cancela_->setEnabled(true);
     proximo_->setEnabled(true);
     // The history of an inactive member is read, not written.
@@ -1228,8 +1196,7 @@ void TFRMALUNOS::BBNCANCELAClick()
 void TFRMALUNOS::returnToIdle(const QString& at)
 {
     search_->hide();
-    confirma_->setEnabled(false);
-    cancela_->setEnabled(false);
+    modes_.setActionsEnabled(false);
     proximo_->setEnabled(false);
     setFieldsEnabled(false);
     memberEdit_.finish();
@@ -1238,7 +1205,8 @@ void TFRMALUNOS::returnToIdle(const QString& at)
         CONSULTA_INATIVOS = false;
         list_.setTable(kActiveMembers);
     }
-    setWindowTitle(kIdle);
+    modes_.setMode(Mode::Browse);
+    setWindowTitle(modes_.caption(Mode::Browse));
     hideHomonyms();
     hidePanels();
     deletionAuthorisedBy_.clear();
@@ -1283,15 +1251,15 @@ void TFRMALUNOS::rememberPrevious()
 
 void TFRMALUNOS::BBNCONFIRMAClick()
 {
-    const QString mode = windowTitle();
+    const Mode mode = modes_.mode();
     MemberSave s;
-    s.mode = mode == kInsert ? SaveMode::Insert : mode == kEdit ? SaveMode::Change : SaveMode::Delete;
-    if (mode != kInsert && mode != kEdit && mode != kDelete)
+    s.mode = mode == Mode::Insert ? SaveMode::Insert : mode == Mode::Edit ? SaveMode::Change : SaveMode::Delete;
+    if (!modes_.active())
         return;
     s.member = record();
     s.edit = memberEdit_;
     s.MATRICULA_ALUNO = s.mode == SaveMode::Insert ? s.member.value(QStringLiteral("MATRICULA")).toString() : MATRICULA_ALUNO;
-    s.cpfText = edits_.value(QStringLiteral("DBEDTCPF"))->text();
+    s.cpfText = DBEDTCPF->text();
     s.receptionistTyped = recepcionista_->text();
     s.SAIDA_ANTERIOR = SAIDA_ANTERIOR;
     s.ARMARIO_ANTERIOR = ARMARIO_ANTERIOR;
@@ -1333,7 +1301,7 @@ void TFRMALUNOS::BBNCONFIRMAClick()
     case SaveOutcome::Refused:
         if (r.focus == QLatin1String("EDTRECEPCIONISTA"))
             recepcionista_->clear();
-        focusField(r.focus);
+        focusField(findChild<QWidget*>(r.focus));
         if (r.openSecondPage)
             BBNPROXIMOClick();
         break;
@@ -1351,7 +1319,7 @@ void TFRMALUNOS::BBNCONFIRMAClick()
 
 void TFRMALUNOS::SBRECEBIMENTOClick()
 {
-    QToolButton* b = buttons_.value(QStringLiteral("SBRECEBIMENTO"));
+    QToolButton* b = SBRECEBIMENTO;
     bool open = false;
     try {
         open = cashregister::registerOpen(db_, globals().NUMERO_PDR);
@@ -1416,28 +1384,26 @@ void TFRMALUNOS::writeAddress(const PostalAddress& a)
 
 AddressBlock TFRMALUNOS::address()
 {
-    return AddressBlock(db_,
-        { edits_.value(QStringLiteral("DBEDTCEP")), edits_.value(QStringLiteral("DBEDTENDERECO")),
-            edits_.value(QStringLiteral("DBEDTBAIRRO")), edits_.value(QStringLiteral("DBEDTCIDADE")), estado_ });
+    return AddressBlock(db_, { DBEDTCEP, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, estado_ });
 }
 
 void TFRMALUNOS::postalCodeEnter()
 {
     if (address().postalCodeEnter(row_.value(QStringLiteral("CEP")).toString()) == AddressBlock::Entered::District)
-        focusField(QStringLiteral("DBEDTBAIRRO"));
+        focusField(DBEDTBAIRRO);
 }
 
 // ---------------------------------------------------------------- homonyms
 
 void TFRMALUNOS::showHomonyms()
 {
-    if (windowTitle() != kInsert)
+    if (modes_.mode() != Mode::Insert)
         return;
     QList<MemberRow> rows;
     {
         ui::WaitCursor hourglass;
         try {
-            rows = homonyms(db_, edits_.value(QStringLiteral("DBEDTNOME"))->text());
+            rows = homonyms(db_, DBEDTNOME->text());
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }
@@ -1469,37 +1435,25 @@ void TFRMALUNOS::hideHomonyms()
 
 // ---------------------------------------------------------------- field entry
 
-void TFRMALUNOS::focusField(const QString& name)
+void TFRMALUNOS::focusField(QWidget* field)
 {
-    QWidget* w = edits_.value(name);
-    if (!w)
-        w = findChild<QWidget*>(name);
-    if (!w)
-        return;
-    w->setFocus();
-    if (name == QLatin1String("DBEDTTELEFONE") || name == QLatin1String("DBEDTCELULAR"))
-        edits_.value(name)->setCursorPosition(5);
+    chain_.focus(field);
 }
 
-bool TFRMALUNOS::fieldKey(QLineEdit* edit, QKeyEvent& key)
+bool TFRMALUNOS::fieldKey(const Field& field, QKeyEvent& key)
 {
-    const QString name = edit->objectName();
-    if (name == QLatin1String("DBEDTCPF") && key.key() == Qt::Key_Backspace) {
+    QLineEdit* edit = this->*field.edit;
+    if (edit == DBEDTCPF && key.key() == Qt::Key_Backspace) {
         edit->clear();
         return true;
     }
     if (!ui::typesText(key))
         return false;
-    if (isDateEdit(name) && edit->inputMask().isEmpty() && edit->text().isEmpty()) {
+    if (field.date && edit->inputMask().isEmpty() && edit->text().isEmpty()) {
         edit->setInputMask(QStringLiteral("00/00/0000;_"));
         edit->setCursorPosition(0);
     }
-    const QString keys = QString::fromUtf8([&] {
-        for (const EditSpec& s : kEdits)
-            if (name == QLatin1String(s.name))
-                return s.keys;
-        return "";
-    }());
+    const QString keys = QString::fromLatin1(field.keys);
     if (keys.isEmpty())
         return false;
     for (const QChar c : key.text())
@@ -1523,15 +1477,15 @@ bool TFRMALUNOS::dateEnter(QLineEdit* edit)
     return true;
 }
 
-void TFRMALUNOS::numberLeft()
+bool TFRMALUNOS::numberEntered()
 {
-    QLineEdit* number = edits_.value(QStringLiteral("DBEDTMATRICULA"));
+    QLineEdit* number = DBEDTMATRICULA;
     const QString typed = number->text().trimmed();
     if (!isMemberNumberValid(typed)) {
         MENSAGEM(kInfo, MENSAGENS(20));
         number->clear();
         number->setFocus();
-        return;
+        return false;
     }
     QString matricula = padMemberNumber(typed);
     bool taken = false;
@@ -1545,119 +1499,164 @@ void TFRMALUNOS::numberLeft()
     if (taken) {
         MENSAGEM(kInfo, MENSAGENS(14));
         number->setFocus();
-        return;
+        return false;
     }
-    focusField(QStringLiteral("DBEDTNOME"));
+    return true;
 }
 
-void TFRMALUNOS::fieldEnter(const QString& name)
+QWidget* TFRMALUNOS::nextPage() const
 {
-    auto edit = [this](const char* n) { return edits_.value(QString::fromLatin1(n)); };
-    QLineEdit* e = edits_.value(name);
-    const QString text = e ? e->text() : QString();
-    // A required field left empty: the message, and the focus stays.
-    auto required = [&](const char* detail, bool clear) {
-        if (!text.trimmed().isEmpty())
-            return true;
-        MENSAGEM(kInfo, MENSAGENS(12), QString::fromUtf8(detail));
-        if (clear && e)
-            e->clear();
-        return false;
+    return proximo_->isEnabled() && proximo_->isVisible() ? proximo_ : nullptr;
+}
+
+void TFRMALUNOS::chainFields()
+{
+    using Key = ui::FieldChain::Key;
+    const auto to = [](QWidget* next) { return [next] { return next; }; };
+    // A field that may not be left empty: the message, and the focus stays.
+    const auto required = [](QLineEdit* field, const char* detail, bool clear) {
+        return [field, detail, clear] {
+            if (!field->text().trimmed().isEmpty())
+                return true;
+            MENSAGEM(kInfo, MENSAGENS(12), QString::fromUtf8(detail));
+            if (clear)
+                field->clear();
+            return false;
+        };
     };
-    auto firstEnabled = [&](std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(n)); w && w->isEnabled() && w->isVisible()) {
-                w->setFocus();
-                return;
-            }
+    const auto date = [this](QLineEdit* field) { return [this, field] { return dateEnter(field); }; };
+    // A data edit takes its own keys; Enter enters it.
+    const auto editKeys = [this](const Field& f) {
+        return [this, &f](QObject* watched, QEvent* event) {
+            if (watched != this->*f.edit)
+                return Key::NotMine;
+            auto& key = *static_cast<QKeyEvent*>(event);
+            if (ui::isEnter(key))
+                return Key::Entered;
+            return fieldKey(f, key) ? Key::Drop : Key::Pass;
+        };
     };
-    if (name == QLatin1String("DBEDTMATRICULA")) {
-        numberLeft();
-    } else if (name == QLatin1String("DBEDTNOME")) {
-        if (required("Nome", true)) {
+    // A choice is made from its list: Insert and Delete do nothing.
+    const auto choiceKeys = [](QComboBox* box) {
+        return [box](QObject* watched, QEvent* event) {
+            if (watched != box)
+                return Key::NotMine;
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if (ui::isEnter(key))
+                return Key::Entered;
+            return key.key() == Qt::Key_Delete || key.key() == Qt::Key_Insert ? Key::Drop : Key::Pass;
+        };
+    };
+    const auto add = [&](QWidget* field, std::function<bool()> onEnter, std::function<QWidget*()> next) {
+        ui::FieldChain::Link link { field, std::move(onEnter), std::move(next), {}, {} };
+        for (const Field& f : kFields)
+            if (this->*f.edit == field)
+                link.keys = editKeys(f);
+        if (auto* box = qobject_cast<QComboBox*>(field))
+            link.keys = choiceKeys(box);
+        // The telephones are entered after the area code.
+        if (field == DBEDTTELEFONE || field == DBEDTCELULAR)
+            link.focus = [field] {
+                field->setFocus();
+                static_cast<QLineEdit*>(field)->setCursorPosition(5);
+            };
+        chain_.add(std::move(link));
+    };
+    chain_.setEnd(confirma_);
+    add(
+        DBEDTMATRICULA, [this] { return numberEntered(); }, to(DBEDTNOME));
+    add(
+        DBEDTNOME,
+        [this, nameGiven = required(DBEDTNOME, "Nome", true)] {
+            if (!nameGiven())
+                return false;
             showHomonyms();
-            focusField(QStringLiteral("DBEDTSEXO"));
-        }
-    } else if (name == QLatin1String("DBEDTSEXO")) {
-        if (required("Sexo", false))
-            focusField(QStringLiteral("DBEDTCEP"));
-    } else if (name == QLatin1String("DBEDTCEP")) {
-        hideHomonyms();
-        postalCodeEnter();
-    } else if (name == QLatin1String("DBEDTENDERECO")) {
-        if (required("Endereço", true))
-            focusField(QStringLiteral("DBEDTDATA_NASCIMENTO"));
-    } else if (name == QLatin1String("DBEDTBAIRRO")) {
-        if (required("Bairro", true))
-            focusField(QStringLiteral("DBEDTCIDADE"));
-    } else if (name == QLatin1String("DBEDTCIDADE")) {
-        if (required("Cidade", false))
-            estado_->setFocus();
-    } else if (name == QLatin1String("DBCBESTADO")) {
-        if (estado_->currentText().isEmpty())
+            return true;
+        },
+        to(DBEDTSEXO));
+    add(DBEDTSEXO, required(DBEDTSEXO, "Sexo", false), to(DBEDTCEP));
+    // The look-up puts the focus where the address goes on.
+    add(
+        DBEDTCEP,
+        [this] {
+            hideHomonyms();
+            postalCodeEnter();
+            return true;
+        },
+        to(nullptr));
+    add(DBEDTENDERECO, required(DBEDTENDERECO, "Endereço", true), to(DBEDTDATA_NASCIMENTO));
+    add(DBEDTBAIRRO, required(DBEDTBAIRRO, "Bairro", true), to(DBEDTCIDADE));
+    add(DBEDTCIDADE, required(DBEDTCIDADE, "Cidade", false), to(estado_));
+    add(
+        estado_,
+        [this] {
+            if (!estado_->currentText().isEmpty())
+                return true;
             MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Estado"));
-        else
-            focusField(QStringLiteral("DBEDTENDERECO"));
-    } else if (name == QLatin1String("DBEDTDATA_NASCIMENTO")) {
-        if (dateEnter(e))
-            focusField(QStringLiteral("DBEDTIDENTIDADE"));
-    } else if (name == QLatin1String("DBEDTIDENTIDADE")) {
-        if (text != QLatin1String("         -  ") && text.contains(u' ')) {
+            return false;
+        },
+        to(DBEDTENDERECO));
+    add(DBEDTDATA_NASCIMENTO, date(DBEDTDATA_NASCIMENTO), to(DBEDTIDENTIDADE));
+    add(
+        DBEDTIDENTIDADE,
+        [this] {
+            const QString text = DBEDTIDENTIDADE->text();
+            if (text == QLatin1String("         -  ") || !text.contains(u' '))
+                return true;
             MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Identidade"));
-            e->clear();
-        } else {
-            focusField(QStringLiteral("DBEDTCPF"));
-        }
-    } else if (name == QLatin1String("DBEDTCPF")) {
-        if (!text.isEmpty() && !VALIDA_CPF(text)) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("CPF"));
-            return;
-        }
-        if (!text.isEmpty())
-            e->setText(FORMATA_CPF(text));
-        focusField(QStringLiteral("DBEDTTELEFONE"));
-    } else if (name == QLatin1String("DBEDTTELEFONE")) {
-        focusField(QStringLiteral("DBEDTCELULAR"));
-    } else if (name == QLatin1String("DBEDTCELULAR")) {
-        focusField(QStringLiteral("DBEDTRADIO"));
-    } else if (name == QLatin1String("DBEDTRADIO")) {
-        focusField(QStringLiteral("DBEDTRESPONSAVEL"));
-    } else if (name == QLatin1String("DBEDTRESPONSAVEL")) {
-        convenio_->setFocus();
-    } else if (name == QLatin1String("DBCBCONVENIO")) {
-        if (convenio_->currentText().isEmpty()) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Convênio"));
-            return;
-        }
-        row_.insert(QStringLiteral("CONVENIO"), convenio_->currentText().section(u'-', 0, 0));
-        if (bolsista_->isEnabled()) {
-            edit("DBEVALIDADE")->setEnabled(true);
-            edit("DBEVALIDADE")->setFocus();
-        } else {
-            firstEnabled({ "BBNPROXIMO" });
-        }
-    } else if (name == QLatin1String("DBCBBOLSISTA")) {
-        scholarshipChosen(false);
-        if (bolsista_->isChecked())
-            edit("DBEVALIDADE")->setFocus();
-        else
-            firstEnabled({ "BBNPROXIMO" });
-    } else if (name == QLatin1String("DBEVALIDADE")) {
-        if (dateEnter(e))
-            firstEnabled({ "BBNPROXIMO" });
-    } else {
-        for (const auto& [field, next] : kParentsOrder) {
-            if (name != QLatin1String(field))
-                continue;
-            if (isDateEdit(name) && !dateEnter(e))
-                return;
-            if (*next)
-                focusField(QString::fromLatin1(next));
-            else
-                leaveParents();
-            return;
-        }
-    }
+            DBEDTIDENTIDADE->clear();
+            return false;
+        },
+        to(DBEDTCPF));
+    add(
+        DBEDTCPF,
+        [this] {
+            const QString text = DBEDTCPF->text();
+            if (text.isEmpty())
+                return true;
+            if (!VALIDA_CPF(text)) {
+                MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("CPF"));
+                return false;
+            }
+            DBEDTCPF->setText(FORMATA_CPF(text));
+            return true;
+        },
+        to(DBEDTTELEFONE));
+    add(DBEDTTELEFONE, {}, to(DBEDTCELULAR));
+    add(DBEDTCELULAR, {}, to(DBEDTRADIO));
+    add(DBEDTRADIO, {}, to(DBEDTRESPONSAVEL));
+    add(DBEDTRESPONSAVEL, {}, to(convenio_));
+    // The agreement chosen; the validity of a scholarship next, where the user may give one.
+    add(
+        convenio_,
+        [this] {
+            if (convenio_->currentText().isEmpty()) {
+                MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Convênio"));
+                return false;
+            }
+            row_.insert(QStringLiteral("CONVENIO"), convenio_->currentText().section(u'-', 0, 0));
+            if (bolsista_->isEnabled())
+                DBEVALIDADE->setEnabled(true);
+            return true;
+        },
+        [this] { return bolsista_->isEnabled() ? DBEVALIDADE : nextPage(); });
+    add(
+        bolsista_,
+        [this] {
+            scholarshipChosen(false);
+            return true;
+        },
+        [this] { return bolsista_->isChecked() ? DBEVALIDADE : nextPage(); });
+    add(DBEVALIDADE, date(DBEVALIDADE), [this] { return nextPage(); });
+    add(DBEDTPAI, {}, to(DBEDTPAI_NASCIMENTO));
+    add(DBEDTPAI_NASCIMENTO, date(DBEDTPAI_NASCIMENTO), to(DBEDTPAI_EMAIL));
+    add(DBEDTPAI_EMAIL, {}, to(DBEDTMAE));
+    add(DBEDTMAE, {}, to(DBEDTMAE_NASCIMENTO));
+    add(DBEDTMAE_NASCIMENTO, date(DBEDTMAE_NASCIMENTO), to(DBEDTMAE_EMAIL));
+    add(DBEDTMAE_EMAIL, {}, [this]() -> QWidget* {
+        leaveParents();
+        return nullptr;
+    });
 }
 
 bool TFRMALUNOS::eventFilter(QObject* watched, QEvent* event)
@@ -1671,12 +1670,12 @@ bool TFRMALUNOS::eventFilter(QObject* watched, QEvent* event)
         if (CONSULTA_INATIVOS)
             cancela_->setFocus();
         else
-            focusField(QStringLiteral("DBEDTIDENTIDADE"));
+            focusField(DBEDTIDENTIDADE);
         return true;
     }
     if (watched == bolsista_ && event->type() == QEvent::FocusOut && bolsista_->isEnabled())
         scholarshipChosen(false);
-    if (watched->objectName() == QLatin1String("Label15") && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == Label15 && event->type() == QEvent::MouseButtonRelease) {
         BBNCANCELAClick();
         return true;
     }
@@ -1685,22 +1684,10 @@ bool TFRMALUNOS::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert)
             return true;
     }
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString name = watched->objectName();
-        const bool field = edits_.contains(name) || watched == estado_ || watched == convenio_ || watched == bolsista_;
-        if (field) {
-            if (ui::isEnter(*key)) {
-                fieldEnter(name);
-                return true;
-            }
-            if ((watched == estado_ || watched == convenio_) && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert))
-                return true;
-            if (auto* edit = qobject_cast<QLineEdit*>(watched))
-                return fieldKey(edit, *key);
-        }
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edits_.contains(edit->objectName()))
+    if (event->type() == QEvent::KeyPress)
+        if (const std::optional<bool> eaten = chain_.filter(watched, event))
+            return *eaten;
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && chain_.indexOf(edit) >= 0)
         ui::selectOnEntry(*edit, *event);
     return QWidget::eventFilter(watched, event);
 }

@@ -5,9 +5,10 @@
 #include "members/memberservices.h"
 #include "members/visitorimport.h"
 #include "settings/parameterrow.h"
+#include "platform/ui/fieldchain.h"
+#include "platform/ui/formmodes.h"
 #include "platform/ui/functionwindows.h"
 
-#include <QHash>
 #include <QStyle>
 #include <QWidget>
 
@@ -95,10 +96,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    using Mode = ui::FormModes::Mode;
+    // A toolbar button: what its click does, or the window of another part
+    // of the program it opens (the button stays off until that window is
+    // registered).
+    struct Tool {
+        QToolButton* TFRMALUNOS::*button;
+        const char* name;
+        const char* hint;
+        QStyle::StandardPixmap glyph;
+        const char* window;
+        void (TFRMALUNOS::*click)();
+    };
+    // A data edit: its column, its length and the keys it takes besides
+    // Backspace and Enter (empty: any); a date, or the mask a telephone shows.
+    struct Field {
+        QLineEdit* TFRMALUNOS::*edit;
+        const char* name;
+        const char* column;
+        int maxLength;
+        const char* keys;
+        bool date;
+        const char* mask;
+    };
+    static const Tool kTools[];
+    static const Field kFields[];
+
     void buildWindow();
-    QToolButton* toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph);
-    QLineEdit* addEdit(const QString& name, const QString& column, int maxLength);
-    void setMode(const QString& caption);
+    void buildToolbar();
+    void chainFields();
+    void enterMode(Mode mode);
+    void setCaption(const QString& caption);
     void setFieldsEnabled(bool enabled);
     void showRow(const MemberRow& row);
     void reloadGrid();
@@ -106,10 +134,11 @@ private:
     void showAgreement();
     void showSituation();
     void rowChanged();
-    bool fieldKey(QLineEdit* edit, QKeyEvent& key);
-    void fieldEnter(const QString& name);
-    void focusField(const QString& name);
-    void numberLeft();
+    // A key typed into a data edit: true when the edit takes no such key.
+    bool fieldKey(const Field& field, QKeyEvent& key);
+    void focusField(QWidget* field);
+    // Enter's check of the number typed; false keeps the focus there.
+    bool numberEntered();
     void postalCodeEnter();
     void showHomonyms();
     void hideHomonyms();
@@ -117,7 +146,11 @@ private:
     void writeAddress(const PostalAddress& a);
     AddressBlock address();
     bool dateEnter(QLineEdit* edit);
+    // The focus for the end of the first page: Próximo, when it can take it.
+    QWidget* nextPage() const;
     bool openModal(const QString& windowClass);
+    // A toolbar button's window of another part of the program, modal.
+    void openFromToolbar(QToolButton* button, const QString& window);
     void closeWindow();
     void returnToIdle(const QString& standOn);
     void rememberPrevious();
@@ -128,6 +161,8 @@ private:
     void leaveParents();
     void panelFocusChanged(QWidget* old, QWidget* now);
     std::optional<bool> deletionAllowed(QString* authorisedBy);
+    // "Pesquisa de Turmas".
+    void classSearch();
     void confirmImport(const QString& visitor);
     void fillFromVisitor();
 
@@ -156,11 +191,52 @@ private:
     bool closing_ = false;
     bool loadingGrid_ = false;
 
+    ui::FormModes modes_ { *this };
+    ui::FieldChain chain_ { *this };
     QWidget* toolbar_ = nullptr;
-    QHash<QString, QToolButton*> buttons_;
-    QHash<QString, QString> buttonWindows_; // button -> window class it opens
-    QHash<QString, QLineEdit*> edits_; // object name -> edit
-    QHash<QString, QString> columns_; // object name -> column
+    // The controls, by their object names.
+    QToolButton* SBINCLUIR = nullptr;
+    QToolButton* SBALTERAR = nullptr;
+    QToolButton* SBEXCLUIR = nullptr;
+    QToolButton* SBCONSULTAR = nullptr;
+    QToolButton* SBPROCURA = nullptr;
+    QToolButton* SBRECEBIMENTO = nullptr;
+    QToolButton* SBDEPENDENTE = nullptr;
+    QToolButton* SBCARTEIRA = nullptr;
+    QToolButton* SBCONTRATO = nullptr;
+    QToolButton* SBETIQUETA = nullptr;
+    QToolButton* SBLIBERA = nullptr;
+    QToolButton* SBSAIDADEALUNOS = nullptr;
+    QToolButton* SBCONSULTAALUNOINATIVO = nullptr;
+    QToolButton* SBPRESENCA = nullptr;
+    QToolButton* SBPRESENCATURMA = nullptr;
+    QToolButton* SBTURMAS = nullptr;
+    QToolButton* SBIMPORTACAO_VISITANTE = nullptr;
+    QToolButton* SBAJUDAALUNOS = nullptr;
+    QToolButton* SBSAIR = nullptr;
+    QLabel* LBLRECEPCIONISTA = nullptr;
+    QLineEdit* DBEDTMATRICULA = nullptr;
+    QLineEdit* DBEDTNOME = nullptr;
+    QLineEdit* DBEDTSEXO = nullptr;
+    QLineEdit* DBEDTCEP = nullptr;
+    QLineEdit* DBEDTENDERECO = nullptr;
+    QLineEdit* DBEDTBAIRRO = nullptr;
+    QLineEdit* DBEDTCIDADE = nullptr;
+    QLineEdit* DBEDTDATA_NASCIMENTO = nullptr;
+    QLineEdit* DBEDTIDENTIDADE = nullptr;
+    QLineEdit* DBEDTCPF = nullptr;
+    QLineEdit* DBEDTTELEFONE = nullptr;
+    QLineEdit* DBEDTCELULAR = nullptr;
+    QLineEdit* DBEDTRADIO = nullptr;
+    QLineEdit* DBEDTRESPONSAVEL = nullptr;
+    QLineEdit* DBEVALIDADE = nullptr;
+    QLineEdit* DBEDTPAI = nullptr;
+    QLineEdit* DBEDTPAI_NASCIMENTO = nullptr;
+    QLineEdit* DBEDTPAI_EMAIL = nullptr;
+    QLineEdit* DBEDTMAE = nullptr;
+    QLineEdit* DBEDTMAE_NASCIMENTO = nullptr;
+    QLineEdit* DBEDTMAE_EMAIL = nullptr;
+    QLabel* Label15 = nullptr; // Convênio's caption: a click cancels
     QComboBox* estado_ = nullptr;
     QComboBox* convenio_ = nullptr;
     QCheckBox* bolsista_ = nullptr;

@@ -875,6 +875,236 @@ TEST_F(MemberWindow, ReceiptsButtonOffOnceTheOperatorClosingIsConfirmed)
     EXPECT_TRUE(button("SBRECEBIMENTO")->isEnabled());
 }
 
+// ---------------------------------------------------------------- Enter through the fields
+
+// Enter walks a new member's fields in the desk's order: each field's check
+// refuses with its detail and keeps the focus, and a value it takes moves
+// the focus on.
+TEST_F(MemberWindow, EnterWalksEveryFieldInOrderWithItsCheck)
+{
+    setting("Sacvar", "CODIGOSEQ", "Não");
+    TFRMALUNOS& w = open();
+    test::activate(w);
+    messages().clear();
+    test::click(w, "SBINCLUIR");
+    ASSERT_TRUE(w.findChild<QCheckBox*>(QStringLiteral("DBCBBOLSISTA"))->isEnabled());
+    const struct {
+        const char* field;
+        const char* text; // put in the field before Enter; null: as it stands
+        const char* next; // the focus after Enter
+        const char* refused; // the detail told; null: nothing told
+    } steps[] = {
+        { "DBEDTMATRICULA", "0", "DBEDTMATRICULA", "" },
+        { "DBEDTMATRICULA", "777", "DBEDTNOME", nullptr },
+        { "DBEDTNOME", "", "DBEDTNOME", "Nome" },
+        { "DBEDTNOME", "CARLOS MENDES", "DBEDTSEXO", nullptr },
+        { "DBEDTSEXO", "", "DBEDTSEXO", "Sexo" },
+        { "DBEDTSEXO", "M", "DBEDTCEP", nullptr },
+        { "DBEDTCEP", "123", "DBEDTCEP", "CEP" },
+        { "DBEDTCEP", "99999-999", "DBEDTBAIRRO", nullptr },
+        { "DBEDTBAIRRO", "", "DBEDTBAIRRO", "Bairro" },
+        { "DBEDTBAIRRO", "CENTRO", "DBEDTCIDADE", nullptr },
+        { "DBEDTCIDADE", "", "DBEDTCIDADE", "Cidade" },
+        { "DBEDTCIDADE", "RIO DE JANEIRO", "DBCBESTADO", nullptr },
+        { "DBCBESTADO", "", "DBCBESTADO", "Estado" },
+        { "DBCBESTADO", "RJ", "DBEDTENDERECO", nullptr },
+        { "DBEDTENDERECO", "", "DBEDTENDERECO", "Endereço" },
+        { "DBEDTENDERECO", "RUA A, 1", "DBEDTDATA_NASCIMENTO", nullptr },
+        { "DBEDTDATA_NASCIMENTO", "31/02/1990", "DBEDTDATA_NASCIMENTO", "Data" },
+        { "DBEDTDATA_NASCIMENTO", "04/03/1990", "DBEDTIDENTIDADE", nullptr },
+        { "DBEDTIDENTIDADE", "12 34", "DBEDTIDENTIDADE", "Identidade" },
+        { "DBEDTIDENTIDADE", "123456", "DBEDTCPF", nullptr },
+        { "DBEDTCPF", "111.111.111-12", "DBEDTCPF", "CPF" },
+        { "DBEDTCPF", "52998224725", "DBEDTTELEFONE", nullptr },
+        { "DBEDTTELEFONE", nullptr, "DBEDTCELULAR", nullptr },
+        { "DBEDTCELULAR", nullptr, "DBEDTRADIO", nullptr },
+        { "DBEDTRADIO", "12", "DBEDTRESPONSAVEL", nullptr },
+        { "DBEDTRESPONSAVEL", "", "DBCBCONVENIO", nullptr },
+        { "DBCBCONVENIO", nullptr, "DBEVALIDADE", nullptr },
+        { "DBEVALIDADE", "31/13/2026", "DBEVALIDADE", "Data" },
+        { "DBEVALIDADE", "", "BBNPROXIMO", nullptr },
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(std::string(s.field) + " " + (s.text ? s.text : "-"));
+        ASSERT_EQ(test::focused(), QString::fromLatin1(s.field));
+        if (s.text) {
+            if (auto* box = w.findChild<QComboBox*>(QString::fromLatin1(s.field)))
+                box->setCurrentIndex(box->findText(QString::fromUtf8(s.text)));
+            else
+                edit(s.field)->setText(QString::fromUtf8(s.text));
+        }
+        messages().clear();
+        test::press(Qt::Key_Return);
+        EXPECT_EQ(test::focused(), QString::fromLatin1(s.next));
+        if (s.refused) {
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown().value(0).detail, QString::fromUtf8(s.refused));
+        } else {
+            EXPECT_EQ(messages().texts(), QStringList());
+        }
+    }
+    EXPECT_EQ(edit("DBEDTMATRICULA")->text(), QStringLiteral("0000000777"));
+    EXPECT_EQ(edit("DBEDTCPF")->text(), QStringLiteral("529.982.247-25"));
+
+    // The telephones are entered with the caret after the area code.
+    edit("DBEDTCPF")->setFocus();
+    test::press(Qt::Key_Return);
+    EXPECT_EQ(edit("DBEDTTELEFONE")->cursorPosition(), 5);
+    test::press(Qt::Key_Return);
+    EXPECT_EQ(edit("DBEDTCELULAR")->cursorPosition(), 5);
+
+    // The scholarship box: on, to its validity; off, the validity goes and Enter goes on.
+    auto* box = w.findChild<QCheckBox*>(QStringLiteral("DBCBBOLSISTA"));
+    box->setChecked(true);
+    box->setFocus();
+    test::press(Qt::Key_Return);
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEVALIDADE"));
+    edit("DBEVALIDADE")->setText(QStringLiteral("31/12/2026"));
+    box->setChecked(false);
+    box->setFocus();
+    test::press(Qt::Key_Return);
+    EXPECT_EQ(test::focused(), QStringLiteral("BBNPROXIMO"));
+    EXPECT_EQ(edit("DBEVALIDADE")->text(), QString());
+    EXPECT_FALSE(edit("DBEVALIDADE")->isEnabled());
+
+    // The parents' panel, its dates checked, then back to the identity.
+    test::click(w, "SBFILIACAO");
+    const struct {
+        const char* field;
+        const char* text;
+        const char* next;
+        bool refused;
+    } parents[] = {
+        { "DBEDTPAI", "JOSE", "DBEDTPAI_NASCIMENTO", false },
+        { "DBEDTPAI_NASCIMENTO", "99/99/1960", "DBEDTPAI_NASCIMENTO", true },
+        { "DBEDTPAI_NASCIMENTO", "", "DBEDTPAI_EMAIL", false },
+        { "DBEDTPAI_EMAIL", "", "DBEDTMAE", false },
+        { "DBEDTMAE", "ANA", "DBEDTMAE_NASCIMENTO", false },
+        { "DBEDTMAE_NASCIMENTO", "10/05/1962", "DBEDTMAE_EMAIL", false },
+        { "DBEDTMAE_EMAIL", "", "DBEDTIDENTIDADE", false },
+    };
+    for (const auto& s : parents) {
+        SCOPED_TRACE(std::string(s.field) + " " + s.text);
+        ASSERT_EQ(test::focused(), QString::fromLatin1(s.field));
+        edit(s.field)->setText(QString::fromLatin1(s.text));
+        messages().clear();
+        test::press(Qt::Key_Return);
+        EXPECT_EQ(test::focused(), QString::fromLatin1(s.next));
+        EXPECT_EQ(messages().texts().size(), s.refused ? 1 : 0);
+    }
+    EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("PNLFILIACAO"))->isVisible());
+    w.BBNCANCELAClick();
+}
+
+// Each mode is told by the caption and leaves its own buttons usable: the
+// toolbar while idle, only the search while the inactive members are looked
+// through; Cancela brings the idle toolbar back as it was.
+TEST_F(MemberWindow, EachModeHasItsCaptionAndButtons)
+{
+    globals().USUARIO_ANTERIOR = QStringLiteral("99");
+    TFRMALUNOS& w = open();
+    w.standOn(QStringLiteral("0000000002"));
+    // The toolbar's buttons, or Confirma, Cancela and Próximo.
+    const auto usable = [&w](bool toolbar) {
+        static const QStringList actions = { "BBNCONFIRMA", "BBNCANCELA", "BBNPROXIMO" };
+        QStringList names;
+        for (QToolButton* b : w.findChildren<QToolButton*>())
+            if (b->isEnabled()
+                && (toolbar ? b->parentWidget()->objectName() == QLatin1String("PNLALUNOS") : actions.contains(b->objectName())))
+                names << b->objectName();
+        names.sort();
+        return names;
+    };
+    const QStringList idle = usable(true);
+    EXPECT_TRUE(idle.contains(QStringLiteral("SBINCLUIR")));
+    EXPECT_TRUE(idle.contains(QStringLiteral("SBPROCURA")));
+    EXPECT_EQ(usable(false), QStringList());
+    const struct {
+        const char* mode;
+        std::function<void()> enter;
+        const char* caption;
+        QStringList toolbar;
+        QStringList actions;
+    } modes[] = {
+        { "insert", [&w] { w.SBINCLUIRClick(); }, "INCLUSÃO DE ALUNOS", {}, { "BBNCANCELA", "BBNCONFIRMA", "BBNPROXIMO" } },
+        { "change", [&w] { w.SBALTERARClick(); }, "ALTERAÇÃO DE ALUNOS", {}, { "BBNCANCELA", "BBNCONFIRMA", "BBNPROXIMO" } },
+        { "delete", [&w] { w.SBEXCLUIRClick(); }, "EXCLUSÃO DE ALUNOS", {}, { "BBNCANCELA", "BBNCONFIRMA" } },
+        { "inactive", [&w] { w.SBCONSULTAALUNOINATIVOClick(); }, "ALUNOS INATIVOS", { "SBPROCURA" },
+            { "BBNCANCELA", "BBNPROXIMO" } },
+        { "inactive search",
+            [&w] {
+                w.SBCONSULTAALUNOINATIVOClick();
+                w.SBPROCURAClick();
+            },
+            "ALUNOS INATIVOS", { "SBPROCURA" }, { "BBNCANCELA", "BBNPROXIMO" } },
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        m.enter();
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(m.caption));
+        EXPECT_EQ(usable(true), m.toolbar);
+        EXPECT_EQ(usable(false), m.actions);
+        w.BBNCANCELAClick();
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
+        EXPECT_EQ(usable(true), idle);
+        EXPECT_EQ(usable(false), QStringList());
+    }
+    // Confirma does nothing outside the modes that write.
+    w.SBCONSULTAALUNOINATIVOClick();
+    messages().clear();
+    w.BBNCONFIRMAClick();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ALUNOS INATIVOS"));
+    EXPECT_EQ(messages().texts(), QStringList());
+    w.BBNCANCELAClick();
+}
+
+// Each field takes only its own keys; Backspace empties the CPF; a date
+// takes its mask at the first digit.
+TEST_F(MemberWindow, EachFieldTakesItsOwnKeys)
+{
+    TFRMALUNOS& w = open();
+    test::activate(w);
+    test::click(w, "SBALTERAR");
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        { "DBEDTMATRICULA", "12a3", "123" },
+        { "DBEDTSEXO", "xf", "F" },
+        { "DBEDTCEP", "2a0-0 1", "20-0 1" },
+        { "DBEDTCPF", "1a2.3-4", "12.3-4" },
+        { "DBEDTTELEFONE", "12a", "12" },
+        { "DBEDTRADIO", "1a* 2", "1* 2" },
+        { "DBEVALIDADE", "1a2", "12//" },
+        { "DBEDTPAI_NASCIMENTO", "1a0", "10//" },
+        { "DBEDTNOME", "ana 1", "ANA 1" },
+        { "DBEDTIDENTIDADE", "ab-1", "ab-1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        QLineEdit* e = edit(c.field);
+        e->setEnabled(true);
+        e->setInputMask(QString());
+        e->clear();
+        e->setFocus();
+        QTest::keyClicks(e, QString::fromLatin1(c.typed));
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.text));
+    }
+    QLineEdit* cpf = edit("DBEDTCPF");
+    cpf->setText(QStringLiteral("529.982.247-25"));
+    cpf->setFocus();
+    QTest::keyClick(cpf, Qt::Key_Backspace);
+    EXPECT_EQ(cpf->text(), QString());
+    QLineEdit* birth = edit("DBEDTDATA_NASCIMENTO");
+    birth->clear();
+    birth->setInputMask(QString());
+    birth->setFocus();
+    QTest::keyClicks(birth, QStringLiteral("04031990"));
+    EXPECT_EQ(birth->text(), QStringLiteral("04/03/1990"));
+    w.BBNCANCELAClick();
+}
+
 } // namespace
 
 } // namespace memberwindow_dbtest
