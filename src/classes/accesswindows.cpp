@@ -120,27 +120,21 @@ TFRMACESSOONLINE::~TFRMACESSOONLINE() = default;
 bool TFRMACESSOONLINE::ABRE_TABELAS()
 {
     bool numberFirst = false;
-    try {
-        numberFirst = settings::setting(main_, settings::ParameterTable::Sacvar, s("PROCURAMATRICULANOME")).isOn();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Controle"));
-    }
     std::optional<QDate> day;
-    try {
-        day = openAccessDay(main_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Caixa"));
-    }
+    if (!ui::openTables(
+            { { s("Controle"),
+                  [&] {
+                      numberFirst = settings::setting(main_, settings::ParameterTable::Sacvar, s("PROCURAMATRICULANOME")).isOn();
+                  } },
+                { s("Caixa"), [&] { day = openAccessDay(main_); } } }))
+        return false;
     if (!day) {
         MENSAGEM(kInfo, MENSAGENS(5));
         return false;
     }
     day_ = *day;
-    try {
-        counted_ = accessesOfDay(main_, day_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Acesso"));
-    }
+    if (!ui::openTables({ { s("Acesso"), [this] { counted_ = accessesOfDay(main_, day_); } } }))
+        return false;
     setNumberMode(numberFirst);
     timer_->start();
     return true;
@@ -312,11 +306,8 @@ TFRMRECONTROLEACESSO::~TFRMRECONTROLEACESSO() = default;
 
 bool TFRMRECONTROLEACESSO::ABRE_TABELAS()
 {
-    try {
-        grid_->toFirst();
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, s("Alunos"));
-    }
+    // A list that cannot be read is told; the window opens all the same.
+    ui::openTables({ { s("Alunos"), [this] { grid_->toFirst(); } } });
     period_->setDefaults();
     hours_->setDefaults();
     return true;
@@ -475,12 +466,11 @@ TFRMREGESTORESTATISTICAFREQUENCIATURMAS::TFRMREGESTORESTATISTICAFREQUENCIATURMAS
 bool TFRMREGESTORESTATISTICAFREQUENCIATURMAS::ABRE_TABELAS()
 {
     classBox_->addItem(s("TODAS"));
-    try {
-        for (const ClassGroup& g : classGroups(main_))
-            classBox_->addItem(groupEntry(g));
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Turma"));
-    }
+    if (!ui::openTables({ { s("Turma"), [this] {
+                               for (const ClassGroup& g : classGroups(main_))
+                                   classBox_->addItem(groupEntry(g));
+                           } } }))
+        return false;
     classBox_->setCurrentIndex(0);
     period_->setDefaults();
     return true;

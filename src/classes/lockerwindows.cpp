@@ -81,12 +81,11 @@ bool TFRMARMARIO::ABRE_TABELAS()
 {
     QList<LockerRow> rows;
     QDate business;
-    try {
-        business = cashregister::memberCashDate(main_);
-        rows = lockerRows(main_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Armario"));
-    }
+    if (!ui::openTables({ { s("Armario"), [&] {
+                               business = cashregister::memberCashDate(main_);
+                               rows = lockerRows(main_);
+                           } } }))
+        return false;
     for (int i = 0; i < rows.size() && i < panels_.size(); ++i) {
         const LockerState st = lockerState(rows[i], business);
         QLabel* p = panels_[i];

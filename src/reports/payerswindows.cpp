@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/codechoice.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
@@ -297,13 +298,12 @@ TFRMRESUBATIVIDADES::TFRMRESUBATIVIDADES(db::Connection& c, QWidget* parent)
 
 bool TFRMRESUBATIVIDADES::ABRE_TABELAS()
 {
-    try {
-        db::Query q = payersList(PayersKind::Activities).query(db_);
-        list_->fill(q);
-    } catch (const db::DbError& e) {
-        return tableFailed(e, QStringLiteral("Atividades"));
-    }
-    return true;
+    return ui::openTables({ { QStringLiteral("Atividades"),
+                              [this] {
+                                  db::Query q = payersList(PayersKind::Activities).query(db_);
+                                  list_->fill(q);
+                              } } },
+        true);
 }
 
 // ---------------------------------------------------------------- fees and plans
@@ -329,15 +329,16 @@ TFRMRESUBMODALIDADES::TFRMRESUBMODALIDADES(db::Connection& c, QWidget* parent)
 
 bool TFRMRESUBMODALIDADES::ABRE_TABELAS()
 {
-    for (const auto& [kind, table] :
-        { std::pair { PayersKind::Fees, "Mensalidades" }, std::pair { PayersKind::Plans, "Planos" } }) {
-        try {
+    const auto read = [this](PayersKind kind) {
+        return [this, kind] {
             db::Query q = payersList(kind).query(db_);
             q.exec();
-        } catch (const db::DbError& e) {
-            return tableFailed(e, QString::fromLatin1(table));
-        }
-    }
+        };
+    };
+    if (!ui::openTables(
+            { { QStringLiteral("Mensalidades"), read(PayersKind::Fees) }, { QStringLiteral("Planos"), read(PayersKind::Plans) } },
+            true))
+        return false;
     showList();
     return true;
 }

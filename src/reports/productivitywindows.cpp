@@ -90,12 +90,12 @@ bool StaffPeriodReport::ABRE_TABELAS()
     receptionists_ = *on;
     staffLabel_->setText(receptionists_ ? QStringLiteral("Recepcionistas") : QStringLiteral("Usuários"));
     QStringList items;
-    try {
-        items = staff::staffItems(
-            db_, receptionists_ ? staff::StaffKind::Receptionists : staff::StaffKind::Users, kAllStaff, withMaster_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Usuários/Operadores"));
-    }
+    if (!ui::openTables({ { QStringLiteral("Usuários/Operadores"), [&] {
+                               items = staff::staffItems(db_,
+                                   receptionists_ ? staff::StaffKind::Receptionists : staff::StaffKind::Users, kAllStaff,
+                                   withMaster_);
+                           } } }))
+        return false;
     staff_->clear();
     staff_->addItems(items);
     staff_->setCurrentIndex(0);

@@ -42,19 +42,13 @@ void ReportFrame::addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui:
     period->setDefaults();
 }
 
-bool tableFailed(const db::DbError& e, const QString& table)
-{
-    return ui::tableFailed(e, table, true);
-}
-
 std::optional<bool> controlSetting(db::Connection& c, const char* column)
 {
-    try {
-        return settings::setting(c, settings::ParameterTable::Sacvar2, QString::fromLatin1(column)).isOn();
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Controle2"));
+    bool on = false;
+    if (!ui::openTables({ { QStringLiteral("Controle2"),
+            [&] { on = settings::setting(c, settings::ParameterTable::Sacvar2, QString::fromLatin1(column)).isOn(); } } }))
         return std::nullopt;
-    }
+    return on;
 }
 
 MemberRangeGrid::MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth,

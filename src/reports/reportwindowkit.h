@@ -60,10 +60,6 @@ struct ReportFrame {
 ReportFrame reportFrame(QWidget* window, const QString& name, const QString& caption, const QString& printHint,
     const std::function<void(const QString& kind)>& run);
 
-// A list that cannot be read as the window opens: logged, "Abertura de
-// tabela !" with the table, then "Registro já alocado". Always false.
-bool tableFailed(const db::DbError& e, const QString& table);
-
 // A "Sim" setting of Sacvar2 read as a window opens; none when the table
 // cannot be read, after "Abertura de tabela !" "Controle2".
 std::optional<bool> controlSetting(db::Connection& c, const char* column);

@@ -442,13 +442,9 @@ bool TFRMREFUNCIONARIO::ABRE_TABELAS()
     if (!ui::openTables(db_,
             { { QStringLiteral("Rj"), QStringLiteral("CEP") }, { QStringLiteral("Funcionarios"), QStringLiteral("Funcionario") },
                 { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
-                { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") } }))
+                { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") } })
+        || !ui::openTables({ { QStringLiteral("Funcionario"), [this] { reload(); } } }))
         return false;
-    try {
-        reload();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Funcionario"));
-    }
     opened_ = true;
     return true;
 }

@@ -393,16 +393,11 @@ bool TFRMREPAGFUNCIONARIO::ABRE_TABELAS()
 {
     if (opened_)
         return true;
-    try {
-        reload();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, kEmployeesTable);
-    }
-    try {
-        storedHolidays_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FERIADOS")).text();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Controle"));
-    }
+    if (!ui::openTables({ { kEmployeesTable, [this] { reload(); } },
+            { QStringLiteral("Controle"), [this] {
+                 storedHolidays_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FERIADOS")).text();
+             } } }))
+        return false;
     opened_ = true;
     return true;
 }
