@@ -39,9 +39,6 @@
 namespace qv::classes {
 namespace {
 
-// A modeless child of the main window, with a title and no close box of its own.
-constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
 const QList<ui::GridColumn>& accessColumns()
 {
     static const QList<ui::GridColumn> columns { { s("Matrícula"), s("MATRICULA"), {}, {}, 90 },
@@ -228,7 +225,7 @@ bool TFRMACESSOONLINE::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- the access report
 
 TFRMRECONTROLEACESSO::TFRMRECONTROLEACESSO(db::Connection& main, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , main_(main)
 {
     setObjectName(s("TFRMRECONTROLEACESSO"));
@@ -441,7 +438,7 @@ bool TFRMRECONTROLEACESSO::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- class statistics
 
 TFRMREGESTORESTATISTICAFREQUENCIATURMAS::TFRMREGESTORESTATISTICAFREQUENCIATURMAS(db::Connection& main, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , main_(main)
 {
     setObjectName(s("TFRMREGESTORESTATISTICAFREQUENCIATURMAS"));

@@ -7,10 +7,10 @@
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "followup/labelwindows.h"
 #include "members/memberlookups.h"
 #include "platform/ui/messagebox.h"
 #include "platform/report/labels.h"
+#include "settings/labelsettings.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/querywindow.h"
@@ -156,7 +156,7 @@ void TFRMRELATORIOALUNOSARMARIO::VIDEO_IMPRESSORA(const QString& kind, bool emai
         return;
     }
     const bool asLabels = labels_->isChecked();
-    const followup::LabelSettings labels = asLabels ? followup::LabelSettings::read(main_) : followup::LabelSettings {};
+    const report::LabelSettings labels = asLabels ? settings::labelSettings(main_) : report::LabelSettings {};
     if (asLabels && labels.printer.textPrinter()) {
         printTextLabels(order, labels.printer);
         return;

@@ -10,7 +10,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
-#include "reports/reportwindowkit.h"
+#include "platform/report/reportwindow.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/functionwindows.h"
 
@@ -340,7 +340,7 @@ void registerPresenceLists(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMRECONTROLEAUSENTE"),
         [](ui::WindowContext& c) -> QWidget* { return new TFRMRECONTROLEAUSENTE(c.db); });
-    windows.add(QStringLiteral("TFRMREREPRESENCAALUNO"), reports::opened<TFRMREREPRESENCAALUNO>());
+    windows.add(QStringLiteral("TFRMREREPRESENCAALUNO"), report::opened<TFRMREREPRESENCAALUNO>());
 }
 
 } // namespace qv::followup

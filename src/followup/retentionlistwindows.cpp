@@ -8,7 +8,7 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "reports/reportwindowkit.h"
+#include "platform/report/reportwindow.h"
 #include "settings/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 
@@ -286,9 +286,9 @@ bool TFRMREMARKETINGFEDELIDADE::eventFilter(QObject* watched, QEvent* event)
 
 void registerRetentionLists(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREAVALIACAOVENCIDA"), reports::opened<TFRMREAVALIACAOVENCIDA>());
-    windows.add(QStringLiteral("TFRMREMARKETINGPLANOSAVENCER"), reports::opened<TFRMREMARKETINGPLANOSAVENCER>());
-    windows.add(QStringLiteral("TFRMREMARKETINGFEDELIDADE"), reports::opened<TFRMREMARKETINGFEDELIDADE>());
+    windows.add(QStringLiteral("TFRMREAVALIACAOVENCIDA"), report::opened<TFRMREAVALIACAOVENCIDA>());
+    windows.add(QStringLiteral("TFRMREMARKETINGPLANOSAVENCER"), report::opened<TFRMREMARKETINGPLANOSAVENCER>());
+    windows.add(QStringLiteral("TFRMREMARKETINGFEDELIDADE"), report::opened<TFRMREMARKETINGFEDELIDADE>());
 }
 
 } // namespace qv::followup

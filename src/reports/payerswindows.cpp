@@ -9,7 +9,7 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "reports/reportwindowkit.h"
+#include "platform/report/reportwindow.h"
 #include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
@@ -50,7 +50,7 @@ QLineEdit* dayEdit(QWidget* parent, const char* name)
 
 PayersWindow::PayersWindow(
     db::Connection& c, const QString& name, const QString& caption, const ui::CodeChoiceConfig& list, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
     , list_(new ui::CodeChoice(this, list))
 {
@@ -374,8 +374,8 @@ PayersChoice TFRMRESUBMODALIDADES::choice() const
 
 void registerPayersWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMRESUBATIVIDADES"), opened<TFRMRESUBATIVIDADES>());
-    windows.add(QStringLiteral("TFRMRESUBMODALIDADES"), opened<TFRMRESUBMODALIDADES>());
+    windows.add(QStringLiteral("TFRMRESUBATIVIDADES"), report::opened<TFRMRESUBATIVIDADES>());
+    windows.add(QStringLiteral("TFRMRESUBMODALIDADES"), report::opened<TFRMRESUBMODALIDADES>());
 }
 
 } // namespace qv::reports

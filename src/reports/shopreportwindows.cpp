@@ -52,7 +52,7 @@ const QList<ui::GridColumn> kEmployeeColumns { { QStringLiteral("Matrícula"), Q
 // ---------------------------------------------------------------- per group
 
 TFRMPRODUTOSVENDIDOS::TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPRODUTOSVENDIDOS"));
@@ -105,7 +105,7 @@ void TFRMPRODUTOSVENDIDOS::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- per member
 
 TFRMPRODUTOSVENDIDOSALUNO::TFRMPRODUTOSVENDIDOSALUNO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"));
@@ -165,7 +165,7 @@ void TFRMPRODUTOSVENDIDOSALUNO::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- stock position
 
 TFRMRESUBPOSICAOESTOQUE::TFRMRESUBPOSICAOESTOQUE(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBPOSICAOESTOQUE"));
@@ -198,7 +198,7 @@ void TFRMRESUBPOSICAOESTOQUE::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- stock movement
 
 TFRMRESUBMOVESTOQUE::TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBMOVESTOQUE"));
@@ -427,9 +427,9 @@ bool TFRMRESUBMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
 
 void registerShopReportWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOS"), opened<TFRMPRODUTOSVENDIDOS>());
-    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"), opened<TFRMPRODUTOSVENDIDOSALUNO>());
-    windows.add(QStringLiteral("TFRMRESUBMOVESTOQUE"), opened<TFRMRESUBMOVESTOQUE>());
+    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOS"), report::opened<TFRMPRODUTOSVENDIDOS>());
+    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"), report::opened<TFRMPRODUTOSVENDIDOSALUNO>());
+    windows.add(QStringLiteral("TFRMRESUBMOVESTOQUE"), report::opened<TFRMRESUBMOVESTOQUE>());
     windows.add(
         QStringLiteral("TFRMRESUBPOSICAOESTOQUE"), [](ui::WindowContext& c) { return new TFRMRESUBPOSICAOESTOQUE(c.db); });
 }
