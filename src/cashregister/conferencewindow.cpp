@@ -4,7 +4,6 @@
 #include "cashregister/conference.h"
 #include "core/clock.h"
 #include "core/dates.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/report/output.h"
@@ -48,12 +47,6 @@ ConferenceWindow::ConferenceWindow(
     connect(video_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
     connect(print_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
     connect(back_, &QToolButton::clicked, this, &QWidget::close);
-}
-
-bool ConferenceWindow::tableFailed(const QString& detail)
-{
-    MENSAGEM(kInfo, MENSAGENS(64), detail);
-    return false;
 }
 
 void ConferenceWindow::refuse()
@@ -137,19 +130,14 @@ TFRMRECONFERENCIA::TFRMRECONFERENCIA(ui::WindowContext& context)
 bool TFRMRECONFERENCIA::ABRE_TABELAS()
 {
     bool perReceptionist = false;
-    try {
-        perReceptionist
-            = settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return tableFailed(QStringLiteral("Controle2"));
-    }
-    try {
-        db::probeTable(db_, QStringLiteral("ControlePDR"));
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return tableFailed(QStringLiteral("ControlePDR"));
-    }
+    if (!ui::openTables({ { QStringLiteral("Controle2"),
+            [&] {
+                perReceptionist
+                    = settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA"))
+                          .isOn();
+            } } })
+        || !ui::openTables(db_, { { QStringLiteral("ControlePDR"), QStringLiteral("ControlePDR") } }))
+        return false;
     const int pdr = globals().NUMERO_PDR;
     if (pdr >= 1 && pdr <= 10)
         pdr_->setCurrentIndex(pdr - 1);
@@ -230,21 +218,15 @@ TFRMRECONFERENCIADESCRIMINADO::TFRMRECONFERENCIADESCRIMINADO(ui::WindowContext& 
 
 bool TFRMRECONFERENCIADESCRIMINADO::ABRE_TABELAS()
 {
-    try {
-        db::probeTable(db_, QStringLiteral("Cartao"));
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return tableFailed(QStringLiteral("Cartao"));
-    }
-    try {
-        db::Query q(db_, QStringLiteral("SELECT CODIGO, NOME FROM Operadores ORDER BY CODIGO"));
-        q.exec();
-        while (q.next())
-            operators_->addItem(q.text(QStringLiteral("CODIGO")) + QStringLiteral(" - ") + q.text(QStringLiteral("NOME")));
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return tableFailed(QStringLiteral("Operadores"));
-    }
+    if (!ui::openTables(db_, { { QStringLiteral("Cartao"), QStringLiteral("Cartao") } })
+        || !ui::openTables({ { QStringLiteral("Operadores"), [this] {
+                                  db::Query q(db_, QStringLiteral("SELECT CODIGO, NOME FROM Operadores ORDER BY CODIGO"));
+                                  q.exec();
+                                  while (q.next())
+                                      operators_->addItem(q.text(QStringLiteral("CODIGO")) + QStringLiteral(" - ")
+                                          + q.text(QStringLiteral("NOME")));
+                              } } }))
+        return false;
     operators_->setCurrentIndex(operators_->count() ? 0 : -1);
     return true;
 }

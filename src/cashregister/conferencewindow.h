@@ -28,8 +28,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The report of the chosen day; false: nothing found.
     virtual bool run(const QDate& day, const QString& kind) = 0;
-    // "Abertura de tabela !" with the table's name; false.
-    bool tableFailed(const QString& detail);
     // "Registro já alocado" and the window closes.
     void refuse();
     // The focus goes on to the preview button.

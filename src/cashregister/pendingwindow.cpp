@@ -113,11 +113,8 @@ TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(ui::WindowContext& context)
 
 bool TFPMBAIXAPENDENCIA::FormShow()
 {
-    try {
-        refreshPendingDebts(db_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Pendencia"));
-    }
+    if (!ui::openTables({ { QStringLiteral("Pendencia"), [this] { refreshPendingDebts(db_); } } }))
+        return false;
     const int pdr = globals().NUMERO_PDR;
     if (!openTables({ { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
             { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") },

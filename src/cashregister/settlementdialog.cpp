@@ -54,14 +54,14 @@ void TFRMBAIXAPENDECIAVALOR::showEvent(QShowEvent* event)
 {
     TFRMVALORSUPRIMENTO::showEvent(event);
     cardRows_->removeRows(0, cardRows_->rowCount());
-    try {
-        for (const CardOperator& op : cardOperators(db_)) {
-            QList<QStandardItem*> row = ui::gridRow(kCardColumns, [&op](const QString&) { return op.descricao; });
-            row.first()->setData(op.codigo, Qt::UserRole);
-            cardRows_->appendRow(row);
-        }
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Cartao"));
+    if (!ui::openTables({ { QStringLiteral("Cartao"), [this] {
+                               for (const CardOperator& op : cardOperators(db_)) {
+                                   QList<QStandardItem*> row
+                                       = ui::gridRow(kCardColumns, [&op](const QString&) { return op.descricao; });
+                                   row.first()->setData(op.codigo, Qt::UserRole);
+                                   cardRows_->appendRow(row);
+                               }
+                           } } })) {
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }

@@ -39,9 +39,6 @@
 namespace qv::classes {
 namespace {
 
-// A modeless child of the main window, with a title and no close box of its own.
-constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
 const QList<ui::GridColumn>& accessColumns()
 {
     static const QList<ui::GridColumn> columns { { s("Matrícula"), s("MATRICULA"), {}, {}, 90 },
@@ -120,27 +117,21 @@ TFRMACESSOONLINE::~TFRMACESSOONLINE() = default;
 bool TFRMACESSOONLINE::ABRE_TABELAS()
 {
     bool numberFirst = false;
-    try {
-        numberFirst = settings::setting(main_, settings::ParameterTable::Sacvar, s("PROCURAMATRICULANOME")).isOn();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Controle"));
-    }
     std::optional<QDate> day;
-    try {
-        day = openAccessDay(main_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Caixa"));
-    }
+    if (!ui::openTables(
+            { { s("Controle"),
+                  [&] {
+                      numberFirst = settings::setting(main_, settings::ParameterTable::Sacvar, s("PROCURAMATRICULANOME")).isOn();
+                  } },
+                { s("Caixa"), [&] { day = openAccessDay(main_); } } }))
+        return false;
     if (!day) {
         MENSAGEM(kInfo, MENSAGENS(5));
         return false;
     }
     day_ = *day;
-    try {
-        counted_ = accessesOfDay(main_, day_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Acesso"));
-    }
+    if (!ui::openTables({ { s("Acesso"), [this] { counted_ = accessesOfDay(main_, day_); } } }))
+        return false;
     setNumberMode(numberFirst);
     timer_->start();
     return true;
@@ -234,7 +225,7 @@ bool TFRMACESSOONLINE::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- the access report
 
 TFRMRECONTROLEACESSO::TFRMRECONTROLEACESSO(db::Connection& main, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , main_(main)
 {
     setObjectName(s("TFRMRECONTROLEACESSO"));
@@ -312,11 +303,8 @@ TFRMRECONTROLEACESSO::~TFRMRECONTROLEACESSO() = default;
 
 bool TFRMRECONTROLEACESSO::ABRE_TABELAS()
 {
-    try {
-        grid_->toFirst();
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, s("Alunos"));
-    }
+    // A list that cannot be read is told; the window opens all the same.
+    ui::openTables({ { s("Alunos"), [this] { grid_->toFirst(); } } });
     period_->setDefaults();
     hours_->setDefaults();
     return true;
@@ -450,7 +438,7 @@ bool TFRMRECONTROLEACESSO::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- class statistics
 
 TFRMREGESTORESTATISTICAFREQUENCIATURMAS::TFRMREGESTORESTATISTICAFREQUENCIATURMAS(db::Connection& main, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , main_(main)
 {
     setObjectName(s("TFRMREGESTORESTATISTICAFREQUENCIATURMAS"));
@@ -475,12 +463,11 @@ TFRMREGESTORESTATISTICAFREQUENCIATURMAS::TFRMREGESTORESTATISTICAFREQUENCIATURMAS
 bool TFRMREGESTORESTATISTICAFREQUENCIATURMAS::ABRE_TABELAS()
 {
     classBox_->addItem(s("TODAS"));
-    try {
-        for (const ClassGroup& g : classGroups(main_))
-            classBox_->addItem(groupEntry(g));
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Turma"));
-    }
+    if (!ui::openTables({ { s("Turma"), [this] {
+                               for (const ClassGroup& g : classGroups(main_))
+                                   classBox_->addItem(groupEntry(g));
+                           } } }))
+        return false;
     classBox_->setCurrentIndex(0);
     period_->setDefaults();
     return true;

@@ -264,11 +264,8 @@ TFRMAGENDATURMAS::TFRMAGENDATURMAS(db::Connection& main, QWidget* parent)
 bool TFRMAGENDATURMAS::ABRE_TABELAS()
 {
     // "Today" is the business date: the newest register's opening day.
-    try {
-        today_ = cashregister::memberCashDate(main_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Caixa"));
-    }
+    if (!ui::openTables({ { s("Caixa"), [this] { today_ = cashregister::memberCashDate(main_); } } }))
+        return false;
     calendar_->setSelectedDate(today_);
     date_->setText(longDate(today_));
     return VERIFICA_DIA();

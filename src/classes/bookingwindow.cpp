@@ -106,28 +106,32 @@ void TFRMFREQUENCIAAULAS::buildWindow()
 bool TFRMFREQUENCIAAULAS::ABRE_TABELAS()
 {
     Hourglass wait;
-    QString table = s("Controle2");
-    try {
-        BookingSettings settings = BookingSettings::read(main_);
-        receptionist_.open(main_);
-        table = s("AulasColetivas");
-        QString why;
-        data_ = ClassData::open(main_, &why);
-        if (!data_)
-            throw db::DbError(why);
-        booking_ = std::make_unique<ClassBooking>(main_, data_->db(), std::move(settings));
-        table = kMembers;
-        grid_->toFirst();
-        table = s("Caixa");
-        cashDate_ = cashregister::memberCashDate(main_);
-        date_->setText(cashDate_.toString(s("dd/MM/yyyy")));
-        calendar_->setSelectedDate(cashDate_);
-        table = s("AulasColetivas");
-        day_ = cashDate_;
-        Vagas();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, table);
-    }
+    BookingSettings settings;
+    if (!ui::openTables({ { s("Controle2"),
+                              [&] {
+                                  settings = BookingSettings::read(main_);
+                                  receptionist_.open(main_);
+                              } },
+            { s("AulasColetivas"),
+                [&] {
+                    QString why;
+                    data_ = ClassData::open(main_, &why);
+                    if (!data_)
+                        throw db::DbError(why);
+                    booking_ = std::make_unique<ClassBooking>(main_, data_->db(), std::move(settings));
+                } },
+            { kMembers, [this] { grid_->toFirst(); } },
+            { s("Caixa"),
+                [this] {
+                    cashDate_ = cashregister::memberCashDate(main_);
+                    date_->setText(cashDate_.toString(s("dd/MM/yyyy")));
+                    calendar_->setSelectedDate(cashDate_);
+                } },
+            { s("AulasColetivas"), [this] {
+                 day_ = cashDate_;
+                 Vagas();
+             } } }))
+        return false;
     if (receptionist_.on)
         receptionist_.edit->setFocus();
     else

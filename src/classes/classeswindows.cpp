@@ -9,6 +9,7 @@
 #include "classes/portalcopywindow.h"
 #include "classes/seriesagendawindow.h"
 #include "classes/timetablewindow.h"
+#include "platform/report/reportwindow.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/frameservices.h"
 
@@ -22,19 +23,6 @@ template <class Window> ui::WindowFactory opened(bool (Window::*open)())
     return [open](ui::WindowContext& ctx) -> QWidget* {
         auto* window = new Window(ctx.db, ctx.main.frameWidget());
         if (!(window->*open)()) {
-            delete window;
-            return nullptr;
-        }
-        return window;
-    };
-}
-
-// A modeless child of the main window: the shell places it.
-template <class Window> ui::WindowFactory child()
-{
-    return [](ui::WindowContext& ctx) -> QWidget* {
-        auto* window = new Window(ctx.db);
-        if (!window->ABRE_TABELAS()) {
             delete window;
             return nullptr;
         }
@@ -76,12 +64,13 @@ void registerWindows(ui::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMAGENDANUTRI"), timetable(TimetableWindow::nutritional()));
     windows.add(QStringLiteral("TFRMAGENDARTREINOS"), opened<TFRMAGENDARTREINOS>(&TFRMAGENDARTREINOS::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMACESSOONLINE"), opened<TFRMACESSOONLINE>(&TFRMACESSOONLINE::ABRE_TABELAS));
-    windows.add(QStringLiteral("TFRMRECONTROLEACESSO"), child<TFRMRECONTROLEACESSO>());
+    windows.add(QStringLiteral("TFRMRECONTROLEACESSO"), report::opened<TFRMRECONTROLEACESSO>());
     windows.add(QStringLiteral("TFRMARMARIO"), opened<TFRMARMARIO>(&TFRMARMARIO::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMCONTROLEPERSONAL"), opened<TFRMCONTROLEPERSONAL>(&TFRMCONTROLEPERSONAL::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMLIBERAGYMPASS"), opened<TFRMLIBERAGYMPASS>(&TFRMLIBERAGYMPASS::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMMOVIMENTODODIA"), opened<TFRMMOVIMENTODODIA>(&TFRMMOVIMENTODODIA::ABRE_TABELAS));
-    windows.add(QStringLiteral("TFRMREGESTORESTATISTICAFREQUENCIATURMAS"), child<TFRMREGESTORESTATISTICAFREQUENCIATURMAS>());
+    windows.add(
+        QStringLiteral("TFRMREGESTORESTATISTICAFREQUENCIATURMAS"), report::opened<TFRMREGESTORESTATISTICAFREQUENCIATURMAS>());
     windows.add(QStringLiteral("TFRMPRESENCATURMA"), opened<TFRMPRESENCATURMA>(&TFRMPRESENCATURMA::ABRE_TABELAS));
 }
 

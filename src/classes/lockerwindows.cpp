@@ -7,10 +7,10 @@
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "followup/labelwindows.h"
 #include "members/memberlookups.h"
 #include "platform/ui/messagebox.h"
 #include "platform/report/labels.h"
+#include "settings/labelsettings.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/querywindow.h"
@@ -81,12 +81,11 @@ bool TFRMARMARIO::ABRE_TABELAS()
 {
     QList<LockerRow> rows;
     QDate business;
-    try {
-        business = cashregister::memberCashDate(main_);
-        rows = lockerRows(main_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Armario"));
-    }
+    if (!ui::openTables({ { s("Armario"), [&] {
+                               business = cashregister::memberCashDate(main_);
+                               rows = lockerRows(main_);
+                           } } }))
+        return false;
     for (int i = 0; i < rows.size() && i < panels_.size(); ++i) {
         const LockerState st = lockerState(rows[i], business);
         QLabel* p = panels_[i];
@@ -157,7 +156,7 @@ void TFRMRELATORIOALUNOSARMARIO::VIDEO_IMPRESSORA(const QString& kind, bool emai
         return;
     }
     const bool asLabels = labels_->isChecked();
-    const followup::LabelSettings labels = asLabels ? followup::LabelSettings::read(main_) : followup::LabelSettings {};
+    const report::LabelSettings labels = asLabels ? settings::labelSettings(main_) : report::LabelSettings {};
     if (asLabels && labels.printer.textPrinter()) {
         printTextLabels(order, labels.printer);
         return;

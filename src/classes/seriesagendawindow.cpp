@@ -89,24 +89,24 @@ bool TFRMAGENDARTREINOS::ABRE_TABELAS()
             { { s("Funcionarios"), s("Funcionario") }, { table, s("ALUNOS") }, { s("Sacvar"), s("Controle") },
                 { cashregister::sequencialTable(pdr), s("Sequencial%1").arg(pdr) },
                 { s("LancamentoDiario"), s("LancamentoDiario") }, { s("Sacvar2"), s("Controle2") },
-                { s("Operadores"), s("Operadores") }, { s("Caixa"), s("Caixa") }, { s("Usuarios"), s("Usuarios") } })) {
-        MENSAGEM(kInfo, MENSAGENS(0));
+                { s("Operadores"), s("Operadores") }, { s("Caixa"), s("Caixa") }, { s("Usuarios"), s("Usuarios") } },
+            true))
         return false;
-    }
     bool byNumber = false;
-    try {
-        // The business date and the cash operator of one register.
-        const std::optional<cashregister::CashRow> newest = cashregister::newestRegister(main_);
-        businessDay_ = cashregister::memberCashDate(newest ? newest->dataAbertura : QDate());
-        cashOperator_ = newest ? newest->operador : QString();
-        globals().OPERADOR_ATUAL = cashOperator_;
-        settings::ParameterRow controle(main_, settings::ParameterTable::Sacvar);
-        controle.open();
-        byNumber = controle.isOn(s("PROCURAMATRICULANOME"));
-        receptionist_.open(main_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, s("Controle"), true);
-    }
+    if (!ui::openTables({ { s("Controle"),
+                            [&] {
+                                // The business date and the cash operator of one register.
+                                const std::optional<cashregister::CashRow> newest = cashregister::newestRegister(main_);
+                                businessDay_ = cashregister::memberCashDate(newest ? newest->dataAbertura : QDate());
+                                cashOperator_ = newest ? newest->operador : QString();
+                                globals().OPERADOR_ATUAL = cashOperator_;
+                                settings::ParameterRow controle(main_, settings::ParameterTable::Sacvar);
+                                controle.open();
+                                byNumber = controle.isOn(s("PROCURAMATRICULANOME"));
+                                receptionist_.open(main_);
+                            } } },
+            true))
+        return false;
     const DeskMembers members = deskMembers(
         main_, this, [this](const QString& m) { DBGAVALIACOESDblClick(m); }, false, table);
     members_ = members.group;

@@ -370,15 +370,15 @@ TFRMREBAIXACONTASAPAGAR::TFRMREBAIXACONTASAPAGAR(db::Connection& db, QWidget* pa
     connect(account_, &QComboBox::activated, this, [this] { accountChosen(false); });
     // The accounts in the table's order; the empty line pays without one.
     account_->addItem(QString());
-    try {
-        db::Query q(db_, QStringLiteral("SELECT CONTACORRENTE FROM Conta"));
-        q.exec();
-        while (q.next())
-            account_->addItem(q.value(0).toString());
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Conta"), true);
+    if (!ui::openTables({ { QStringLiteral("Conta"),
+                            [this] {
+                                db::Query q(db_, QStringLiteral("SELECT CONTACORRENTE FROM Conta"));
+                                q.exec();
+                                while (q.next())
+                                    account_->addItem(q.value(0).toString());
+                            } } },
+            true))
         closeWindow();
-    }
     clearInputs();
     setInputsEnabled(false);
 }

@@ -10,11 +10,13 @@
 #include "platform/db/connection.h"
 #include "platform/printer/printerport.h"
 #include "platform/report/output.h"
+#include "platform/report/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "printing/naofiscal.h"
+#include "settings/labelsettings.h"
 #include "settings/parameterrow.h"
 
 #include <QFile>
@@ -52,22 +54,6 @@ QString lineOf(const QStringList& lines, int index)
 }
 
 } // namespace
-
-QString labelSetting(db::Connection& c, const QString& column)
-{
-    try {
-        return settings::setting(c, settings::ParameterTable::Sacvar, column).text();
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return QString();
-    }
-}
-
-LabelSettings LabelSettings::read(db::Connection& c)
-{
-    return { report::mostrar_impressora(labelSetting(c, QStringLiteral("IMPRESSORA_ETIQ"))),
-        report::labelHeaderHeight(labelSetting(c, QStringLiteral("ESPACO"))).value_or(0) };
-}
 
 // ---------------------------------------------------------------- the academy label
 
@@ -278,7 +264,7 @@ TFRMALUNOETIQUETAS::TFRMALUNOETIQUETAS(ui::WindowContext& context, QWidget* pare
 
 QString TFRMALUNOETIQUETAS::setting(const QString& column) const
 {
-    return labelSetting(context_.db, column);
+    return settings::labelSetting(context_.db, column);
 }
 
 LabelFilters TFRMALUNOETIQUETAS::filters() const
@@ -437,33 +423,14 @@ ui::QueryConfig visitorLabelsConfig(const report::LabelPrinter& printer, double 
     return q;
 }
 
-void addLabelIndicators(QWidget* window, const report::LabelPrinter& printer)
-{
-    for (const auto& [name, hint, shown] :
-        { std::tuple { QStringLiteral("SB1ETIQUETA"), QStringLiteral("1 Coluna"), printer.oneColumn },
-            std::tuple { QStringLiteral("SB2ETIQUETA"), QStringLiteral("2 Colunas"), !printer.oneColumn } }) {
-        auto* b = new QToolButton(window);
-        b->setObjectName(name);
-        b->setToolTip(hint);
-        b->setText(hint);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setVisible(shown);
-        // Beside the print buttons, at the left of their row.
-        for (QBoxLayout* row : window->findChildren<QBoxLayout*>())
-            if (row->indexOf(window->findChild<QWidget*>(QStringLiteral("BBNVIDEO"))) >= 0)
-                row->insertWidget(0, b);
-    }
-}
-
 namespace {
 
 QWidget* visitorLabelsWindow(ui::WindowContext& c)
 {
-    const LabelSettings s = LabelSettings::read(c.db);
+    const report::LabelSettings s = settings::labelSettings(c.db);
     auto* w = new ui::QueryWindow(c.db, visitorLabelsConfig(s.printer, s.headerMm));
     w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    addLabelIndicators(w, s.printer);
+    report::addLabelIndicators(w, s.printer);
     return w;
 }
 

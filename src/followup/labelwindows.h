@@ -37,20 +37,6 @@ bool printAcademyLabel(const QStringList& lines, int quantity, bool oneColumn, c
 // The academy sheet of so many labels (TFRMIMPETIQACADEMIA).
 std::unique_ptr<report::Report> academySheet(const QStringList& lines);
 
-// ---------------------------------------------------------------- what every label window reads
-
-// A text of Sacvar; empty (logged) when it cannot be read.
-QString labelSetting(db::Connection& c, const QString& column);
-// The label printer and the sheet's header height, read when a label window opens.
-struct LabelSettings {
-    report::LabelPrinter printer;
-    double headerMm = 0;
-    static LabelSettings read(db::Connection& c);
-};
-// The indicator of the printer's label columns ("1 Coluna" or "2 Colunas"),
-// at the left of the row of the window's BBNVIDEO.
-void addLabelIndicators(QWidget* window, const report::LabelPrinter& printer);
-
 // ---------------------------------------------------------------- the hub
 
 // The filters the label windows read from the hub while they print.

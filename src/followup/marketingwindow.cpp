@@ -5,7 +5,7 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "reports/reportwindowkit.h"
+#include "platform/report/reportwindow.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -77,7 +77,7 @@ void TFRMREGESTORMARKETING::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerMarketingWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREGESTORMARKETING"), reports::opened<TFRMREGESTORMARKETING>());
+    windows.add(QStringLiteral("TFRMREGESTORMARKETING"), report::opened<TFRMREGESTORMARKETING>());
 }
 
 } // namespace qv::followup

@@ -6,6 +6,8 @@
 #include "members/membernumbers.h"
 #include "platform/db/connection.h"
 #include "platform/report/labels.h"
+#include "platform/report/reportwindow.h"
+#include "settings/labelsettings.h"
 #include "platform/report/rows.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
@@ -47,8 +49,8 @@ bool inactiveChosen(const QWidget* w)
 
 // The rows of the open query as the criterion's labels: on the text printer
 // for family 1, else on its sheet, previewed ("V") or printed.
-void printMemberLabels(
-    const LabelSettings& s, MemberLabelKind kind, db::Query& query, const QString& videoKind, bool withNumber, QWidget* parent)
+void printMemberLabels(const report::LabelSettings& s, MemberLabelKind kind, db::Query& query, const QString& videoKind,
+    bool withNumber, QWidget* parent)
 {
     const std::unique_ptr<report::Report> sheet = memberLabelSheet(kind, withNumber, s.headerMm);
     report::QueryRows rows(query);
@@ -98,7 +100,7 @@ QComboBox* pickList(QWidget* parent, const QString& name, int last, bool all, co
 ui::QueryWindow* rangeLabelWindow(db::Connection& c, ui::QueryConfig q, MemberLabelKind kind,
     const std::function<void(const ui::QueryWindow&, MemberLabelChoice&)>& fill)
 {
-    const LabelSettings settings = LabelSettings::read(c);
+    const report::LabelSettings settings = qv::settings::labelSettings(c);
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
     q.checks.prepend({ QStringLiteral("CbMatricula"), QStringLiteral("Matrícula") });
@@ -122,7 +124,7 @@ ui::QueryWindow* rangeLabelWindow(db::Connection& c, ui::QueryConfig q, MemberLa
     auto* w = new ui::QueryWindow(c, std::move(q));
     w->setWindowFlags(kLabelWindowFlags);
     *self = w;
-    addLabelIndicators(w, settings.printer);
+    report::addLabelIndicators(w, settings.printer);
     return w;
 }
 
@@ -218,7 +220,7 @@ MemberLabelWindow::MemberLabelWindow(db::Connection& c, MemberLabelKind kind, QW
     : QDialog(parent, kLabelWindowFlags)
     , db_(c)
     , kind_(kind)
-    , settings_(LabelSettings::read(c))
+    , settings_(settings::labelSettings(c))
 {
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -294,7 +296,7 @@ MemberLabelWindow::MemberLabelWindow(db::Connection& c, MemberLabelKind kind, QW
     layout->addLayout(printButtons(this, video_, print_));
     connect(video_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
     connect(print_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    addLabelIndicators(this, settings_.printer);
+    report::addLabelIndicators(this, settings_.printer);
     if (dates_) {
         dates_->setDates(Clock::today(), Clock::today());
         dates_->next = [this] { return video_; };
@@ -573,7 +575,7 @@ TFRMETIQUETAPORCEP::TFRMETIQUETAPORCEP(db::Connection& c, QWidget* parent)
     : QDialog(parent, kLabelWindowFlags)
     , db_(c)
     , picks_(std::make_unique<PostalCodePicks>(c))
-    , settings_(LabelSettings::read(c))
+    , settings_(settings::labelSettings(c))
 {
     setObjectName(QStringLiteral("TFRMETIQUETAPORCEP"));
     setWindowTitle(QStringLiteral("POR CEP"));
@@ -595,7 +597,7 @@ TFRMETIQUETAPORCEP::TFRMETIQUETAPORCEP(db::Connection& c, QWidget* parent)
     layout->addLayout(printButtons(this, video_, print_));
     connect(video_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
     connect(print_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    addLabelIndicators(this, settings_.printer);
+    report::addLabelIndicators(this, settings_.printer);
     dates_->setDates(Clock::today(), Clock::today());
     dates_->next = [this] { return video_; };
 }

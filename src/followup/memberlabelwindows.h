@@ -61,7 +61,7 @@ private:
 
     db::Connection& db_;
     MemberLabelKind kind_;
-    LabelSettings settings_;
+    report::LabelSettings settings_;
     QComboBox* day_ = nullptr;
     QComboBox* month_ = nullptr;
     QLineEdit* text_ = nullptr;
@@ -99,7 +99,7 @@ protected:
 private:
     db::Connection& db_;
     std::unique_ptr<PostalCodePicks> picks_;
-    LabelSettings settings_;
+    report::LabelSettings settings_;
     QWidget* datesBox_;
     ui::PeriodEdits* dates_ = nullptr;
     QCheckBox* number_;

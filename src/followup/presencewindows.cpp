@@ -4,12 +4,13 @@
 #include "core/messages.h"
 #include "followup/presencereports.h"
 #include "followup/telecall.h"
+#include "platform/ui/messagebox.h"
 #include "platform/db/dberror.h"
 #include "platform/report/rows.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
-#include "reports/reportwindowkit.h"
+#include "platform/report/reportwindow.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/functionwindows.h"
 
@@ -238,15 +239,18 @@ TFRMREREPRESENCAALUNO::TFRMREREPRESENCAALUNO(db::Connection& c, QWidget* parent)
 bool TFRMREREPRESENCAALUNO::ABRE_TABELAS()
 {
     for (int i : { 1, 0, 2 }) {
-        try {
-            db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO FROM %1 ORDER BY CODIGO").arg(QLatin1String(kTables[i])));
-            q.exec();
-            while (q.next())
-                models_[i]->appendRow({ new QStandardItem(q.text(QStringLiteral("CODIGO"))),
-                    new QStandardItem(q.text(QStringLiteral("DESCRICAO"))) });
-        } catch (const db::DbError& e) {
-            return reports::tableFailed(e, QString::fromLatin1(kTableNames[i]));
-        }
+        if (!ui::openTables(
+                { { QString::fromLatin1(kTableNames[i]),
+                    [this, i] {
+                        db::Query q(db_,
+                            QStringLiteral("SELECT CODIGO, DESCRICAO FROM %1 ORDER BY CODIGO").arg(QLatin1String(kTables[i])));
+                        q.exec();
+                        while (q.next())
+                            models_[i]->appendRow({ new QStandardItem(q.text(QStringLiteral("CODIGO"))),
+                                new QStandardItem(q.text(QStringLiteral("DESCRICAO"))) });
+                    } } },
+                true))
+            return false;
         if (models_[i]->rowCount() > 0)
             grids_[i]->setCurrentIndex(models_[i]->index(0, 0));
     }
@@ -336,7 +340,7 @@ void registerPresenceLists(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMRECONTROLEAUSENTE"),
         [](ui::WindowContext& c) -> QWidget* { return new TFRMRECONTROLEAUSENTE(c.db); });
-    windows.add(QStringLiteral("TFRMREREPRESENCAALUNO"), reports::opened<TFRMREREPRESENCAALUNO>());
+    windows.add(QStringLiteral("TFRMREREPRESENCAALUNO"), report::opened<TFRMREREPRESENCAALUNO>());
 }
 
 } // namespace qv::followup

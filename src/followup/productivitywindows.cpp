@@ -155,13 +155,16 @@ bool TFRMPRODUTIVIDADEREC::FormShow()
 {
     lists_ = DayLists();
     QStringList items;
-    try {
-        lists_.receptionists = staff::staffKind(db_) == staff::StaffKind::Receptionists;
-        items = staff::staffItems(
-            db_, lists_.receptionists ? staff::StaffKind::Receptionists : staff::StaffKind::Users, QStringLiteral("XX - Todos"));
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, lists_.receptionists ? QStringLiteral("Operadores") : QStringLiteral("Usuarios"));
-    }
+    // The list is told by the table it reads, which the staff kind decides.
+    if (!ui::openTables({ { QStringLiteral("Usuarios"),
+            [this] { lists_.receptionists = staff::staffKind(db_) == staff::StaffKind::Receptionists; } } }))
+        return false;
+    if (!ui::openTables({ { lists_.receptionists ? QStringLiteral("Operadores") : QStringLiteral("Usuarios"), [&] {
+                               items = staff::staffItems(db_,
+                                   lists_.receptionists ? staff::StaffKind::Receptionists : staff::StaffKind::Users,
+                                   QStringLiteral("XX - Todos"));
+                           } } }))
+        return false;
     staffLabel_->setText(lists_.receptionists ? QStringLiteral("Recepcionista") : QStringLiteral("Usuário"));
     staff_->clear();
     staff_->addItems(items);
@@ -326,15 +329,8 @@ bool TFRMTELEPRODUTIVIDADE::FormShow()
         { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") } };
     for (const CallLog* log : { &absentLog(), &dropoutLog(), &newLog(), &returningLog(), &defaulterLog() })
         tables.append({ log->table, log->table });
-    if (!ui::openTables(db_, tables)) {
-        MENSAGEM(kInfo, MENSAGENS(0));
+    if (!ui::openTables(db_, tables, true) || !ui::openTables({ { QStringLiteral("Controle2"), [this] { gate_.open(db_); } } }))
         return false;
-    }
-    try {
-        gate_.open(db_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Controle2"));
-    }
     if (gate_.on) {
         if (lists_.code != kEverybody) {
             // The code chosen for the day is accepted as if typed.

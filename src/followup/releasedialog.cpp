@@ -142,14 +142,11 @@ void TFRMRECONFIGPRODUTIVIDADE::showEvent(QShowEvent* event)
 
 bool TFRMRECONFIGPRODUTIVIDADE::ABRE_TABELAS()
 {
-    try {
-        const StoredDelays stored = readStoredDelays(db_);
-        for (int i = 0; i < edits_.size(); ++i)
-            edits_.at(i)->setText(stored[i] ? QString::number(*stored[i]) : QString());
-        return true;
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("ProdutividadeRec"));
-    }
+    return ui::openTables({ { QStringLiteral("ProdutividadeRec"), [this] {
+                                 const StoredDelays stored = readStoredDelays(db_);
+                                 for (int i = 0; i < edits_.size(); ++i)
+                                     edits_.at(i)->setText(stored[i] ? QString::number(*stored[i]) : QString());
+                             } } });
 }
 
 void TFRMRECONFIGPRODUTIVIDADE::BBNCONFIRMAClick()

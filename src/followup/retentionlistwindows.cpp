@@ -2,12 +2,13 @@
 
 #include "cashregister/cashdesk.h"
 #include "core/messages.h"
+#include "platform/ui/messagebox.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "reports/reportwindowkit.h"
+#include "platform/report/reportwindow.h"
 #include "settings/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 
@@ -33,12 +34,7 @@ const QStringList kOrders { QStringLiteral("Matrícula"), QStringLiteral("Nome")
 // the cash table cannot be read (told).
 bool readReference(db::Connection& c, QDate& reference)
 {
-    try {
-        reference = cashregister::memberCashDate(c);
-    } catch (const db::DbError& e) {
-        return reports::tableFailed(e, QStringLiteral("Caixa"));
-    }
-    return true;
+    return ui::openTables({ { QStringLiteral("Caixa"), [&] { reference = cashregister::memberCashDate(c); } } }, true);
 }
 
 } // namespace
@@ -129,15 +125,16 @@ TFRMREMARKETINGPLANOSAVENCER::TFRMREMARKETINGPLANOSAVENCER(db::Connection& c, QW
 
 bool TFRMREMARKETINGPLANOSAVENCER::ABRE_TABELAS()
 {
-    try {
-        db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO FROM PLANOS ORDER BY CODIGO"));
-        q.exec();
-        while (q.next())
-            model_->appendRow(
-                { new QStandardItem(q.text(QStringLiteral("CODIGO"))), new QStandardItem(q.text(QStringLiteral("DESCRICAO"))) });
-    } catch (const db::DbError& e) {
-        return reports::tableFailed(e, QStringLiteral("Planos"));
-    }
+    if (!ui::openTables({ { QStringLiteral("Planos"),
+                            [this] {
+                                db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO FROM PLANOS ORDER BY CODIGO"));
+                                q.exec();
+                                while (q.next())
+                                    model_->appendRow({ new QStandardItem(q.text(QStringLiteral("CODIGO"))),
+                                        new QStandardItem(q.text(QStringLiteral("DESCRICAO"))) });
+                            } } },
+            true))
+        return false;
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(0, 0));
     return true;
@@ -289,9 +286,9 @@ bool TFRMREMARKETINGFEDELIDADE::eventFilter(QObject* watched, QEvent* event)
 
 void registerRetentionLists(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREAVALIACAOVENCIDA"), reports::opened<TFRMREAVALIACAOVENCIDA>());
-    windows.add(QStringLiteral("TFRMREMARKETINGPLANOSAVENCER"), reports::opened<TFRMREMARKETINGPLANOSAVENCER>());
-    windows.add(QStringLiteral("TFRMREMARKETINGFEDELIDADE"), reports::opened<TFRMREMARKETINGFEDELIDADE>());
+    windows.add(QStringLiteral("TFRMREAVALIACAOVENCIDA"), report::opened<TFRMREAVALIACAOVENCIDA>());
+    windows.add(QStringLiteral("TFRMREMARKETINGPLANOSAVENCER"), report::opened<TFRMREMARKETINGPLANOSAVENCER>());
+    windows.add(QStringLiteral("TFRMREMARKETINGFEDELIDADE"), report::opened<TFRMREMARKETINGFEDELIDADE>());
 }
 
 } // namespace qv::followup

@@ -76,18 +76,15 @@ TFRMHISTORICOGALAXPAY* TFRMHISTORICOGALAXPAY::open(db::Connection& c, QWidget* p
         { QStringLiteral("Cartao"), QStringLiteral("Cartao") }, { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
         { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") }, { QStringLiteral("Caixa"), QStringLiteral("Caixa") } };
     std::unique_ptr<TFRMHISTORICOGALAXPAY> w;
-    try {
-        if (!ui::openTables(c, tables)) {
-            MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
-            return nullptr;
-        }
-        if (const std::optional<cashregister::CashRow> last = cashregister::newestRegister(c))
-            g.OPERADOR_ATUAL = last->operador;
-        w.reset(new TFRMHISTORICOGALAXPAY(c, parent));
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Controle2"), true);
+    if (!ui::openTables(c, tables, true)
+        || !ui::openTables({ { QStringLiteral("Controle2"),
+                               [&] {
+                                   if (const std::optional<cashregister::CashRow> last = cashregister::newestRegister(c))
+                                       g.OPERADOR_ATUAL = last->operador;
+                                   w.reset(new TFRMHISTORICOGALAXPAY(c, parent));
+                               } } },
+            true))
         return nullptr;
-    }
     return w->Historico_GalaxPay() ? w.release() : nullptr;
 }
 

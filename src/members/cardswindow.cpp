@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -166,12 +165,6 @@ void CardSelectionWindow::build()
         observacaoPanel_->setGeometry(20, 150, 490, 110);
         observacaoPanel_->hide();
     }
-}
-
-void CardSelectionWindow::tableFailed(const QString& detail)
-{
-    MENSAGEM(kInfo, MENSAGENS(64), detail);
-    QTimer::singleShot(0, this, &QDialog::reject);
 }
 
 bool CardSelectionWindow::ABRE_TABELAS()

@@ -58,7 +58,6 @@ private:
     QString nameOf(const QString& matricula);
     void fillNumber(int index, const QString& matricula, const QString& name);
     void reset(bool opening);
-    void tableFailed(const QString& detail);
 
     db::Connection& db_;
     Kind kind_;

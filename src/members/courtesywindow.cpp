@@ -185,17 +185,9 @@ TFRMCORTESIA::TFRMCORTESIA(db::Connection& c, QWidget* parent)
 
 bool TFRMCORTESIA::ABRE_TABELAS()
 {
-    try {
-        grid_->toFirst();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Alunos"));
-    }
-    try {
-        settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME"));
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Controle"));
-    }
-    return true;
+    return ui::openTables({ { QStringLiteral("Alunos"), [this] { grid_->toFirst(); } },
+        { QStringLiteral("Controle"),
+            [this] { settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")); } } });
 }
 
 void TFRMCORTESIA::showEvent(QShowEvent* event)

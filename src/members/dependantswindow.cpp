@@ -137,17 +137,19 @@ TFRMALUDEPEND::~TFRMALUDEPEND() = default;
 
 bool TFRMALUDEPEND::ABRE_TABELAS()
 {
-    try {
-        edit_ = std::make_unique<DependantsEdit>(db_, DependantSettings::read(db_, receptionist_));
-        numberFirst_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
-        const QVariant right = db_.scalar(QStringLiteral("SELECT R_RECEBE_DESC_MENSALIDADE FROM Usuarios WHERE CODIGO = :C"),
-            { { QStringLiteral(":C"), globals().USUARIO_ATUAL.str() } });
-        discountEditable_ = !isNao(right.toString());
-        grid_->toFirst();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("AlunosDependentes"), true);
-    }
-    return true;
+    return ui::openTables(
+        { { QStringLiteral("AlunosDependentes"),
+            [this] {
+                edit_ = std::make_unique<DependantsEdit>(db_, DependantSettings::read(db_, receptionist_));
+                numberFirst_
+                    = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
+                const QVariant right
+                    = db_.scalar(QStringLiteral("SELECT R_RECEBE_DESC_MENSALIDADE FROM Usuarios WHERE CODIGO = :C"),
+                        { { QStringLiteral(":C"), globals().USUARIO_ATUAL.str() } });
+                discountEditable_ = !isNao(right.toString());
+                grid_->toFirst();
+            } } },
+        true);
 }
 
 void TFRMALUDEPEND::showEvent(QShowEvent* event)

@@ -52,18 +52,11 @@ ExitPassWindow::ExitPassWindow(db::Connection& c, db::Connection* portal, ExitPa
 
 bool ExitPassWindow::FormShow()
 {
-    QString table;
-    try {
-        table = QStringLiteral("Controle");
-        pass_.rules = ExitRules::read(db_);
-        table = QStringLiteral("CAIXA");
-        // With no register yet the day is today's, as the member window's.
-        pass_.D = cashregister::memberCashDate(db_);
-        table = QStringLiteral("AlunosAtivos");
-        total_ = activeMembers(db_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, table);
-    }
+    if (!ui::openTables({ { QStringLiteral("Controle"), [this] { pass_.rules = ExitRules::read(db_); } },
+            // With no register yet the day is today's, as the member window's.
+            { QStringLiteral("CAIXA"), [this] { pass_.D = cashregister::memberCashDate(db_); } },
+            { QStringLiteral("AlunosAtivos"), [this] { total_ = activeMembers(db_); } } }))
+        return false;
     memo_->clear();
     QFont font = memo_->font();
     font.setPointSize(14);
@@ -155,12 +148,8 @@ void registerExitPassWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMSAIDAALUNOS"), [](ui::WindowContext& c) -> QWidget* {
         bool empty = true;
-        try {
-            empty = activeMembers(c.db) == 0;
-        } catch (const db::DbError& e) {
-            ui::tableFailed(e, kActiveMembers);
+        if (!ui::openTables({ { kActiveMembers, [&] { empty = activeMembers(c.db) == 0; } } }))
             return nullptr;
-        }
         if (empty) {
             MENSAGEM(kInfo, MENSAGENS(10), QStringLiteral("Alunos"));
             return nullptr;

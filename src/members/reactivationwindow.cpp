@@ -97,14 +97,15 @@ TFRMALUNOLIBERA::~TFRMALUNOLIBERA() = default;
 
 bool TFRMALUNOLIBERA::ABRE_TABELAS()
 {
-    try {
-        reactivation_ = std::make_unique<Reactivation>(db_, ReactivationSettings::read(db_, receptionist_));
-        numberFirst_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
-        grid_->toFirst();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, kInactiveMembers, true);
-    }
-    return true;
+    return ui::openTables(
+        { { kInactiveMembers,
+            [this] {
+                reactivation_ = std::make_unique<Reactivation>(db_, ReactivationSettings::read(db_, receptionist_));
+                numberFirst_
+                    = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
+                grid_->toFirst();
+            } } },
+        true);
 }
 
 void TFRMALUNOLIBERA::showEvent(QShowEvent* event)

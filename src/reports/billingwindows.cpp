@@ -27,7 +27,7 @@ namespace qv::reports {
 // ---------------------------------------------------------------- billing
 
 TFRMREFATURAMENTO::TFRMREFATURAMENTO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMREFATURAMENTO"));
@@ -141,7 +141,7 @@ void TFRMREFATURAMENTO::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- processes
 
 TFRMREPROCESSOS::TFRMREPROCESSOS(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
     , scratch_(c, kProcessesTable)
 {
@@ -232,7 +232,7 @@ void TFRMREPROCESSOS::VIDEO_IMPRESSORA(const QString& kind)
 void registerBillingWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREFATURAMENTO"), [](ui::WindowContext& c) { return new TFRMREFATURAMENTO(c.db); });
-    windows.add(QStringLiteral("TFRMREPROCESSOS"), opened<TFRMREPROCESSOS>());
+    windows.add(QStringLiteral("TFRMREPROCESSOS"), report::opened<TFRMREPROCESSOS>());
 }
 
 } // namespace qv::reports

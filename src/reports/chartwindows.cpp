@@ -29,7 +29,7 @@ namespace qv::reports {
 // ---------------------------------------------------------------- the chart window
 
 ChartWindow::ChartWindow(db::Connection& c, const QString& name, const QString& caption, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(name);

@@ -9,7 +9,7 @@
 #include "platform/ui/widgets.h"
 #include "reports/evaluations.h"
 #include "reports/productivitywindows.h"
-#include "reports/reportwindowkit.h"
+#include "platform/report/reportwindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,11 +25,11 @@ namespace qv::reports {
 // ---------------------------------------------------------------- booked
 
 TFRMREAVALIACAOAGENDADA::TFRMREAVALIACAOAGENDADA(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
-    ReportFrame f = reportFrame(this, QStringLiteral("TFRMREAVALIACAOAGENDADA"), QStringLiteral("Avaliação Agendada"),
-        QStringLiteral("Imprime"), [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+    report::ReportFrame f = report::reportFrame(this, QStringLiteral("TFRMREAVALIACAOAGENDADA"),
+        QStringLiteral("Avaliação Agendada"), QStringLiteral("Imprime"), [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     buttons_ = f.buttons;
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral("Tipo"),
         { QStringLiteral("Avaliação Médica"), QStringLiteral("Avaliação Funcional"), QStringLiteral("Avaliação Nutricional") }, 0,
@@ -55,10 +55,10 @@ void TFRMREAVALIACAOAGENDADA::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- done
 
 TFRMREAVALIACAOFEITA::TFRMREAVALIACAOFEITA(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
-    ReportFrame f = reportFrame(this, QStringLiteral("TFRMREAVALIACAOFEITA"), QStringLiteral("Avaliações Feitas"),
+    report::ReportFrame f = report::reportFrame(this, QStringLiteral("TFRMREAVALIACAOFEITA"), QStringLiteral("Avaliações Feitas"),
         QStringLiteral("Imprime"), [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     buttons_ = f.buttons;
     auto* who = new QHBoxLayout;
@@ -153,7 +153,7 @@ void registerEvaluationWindows(ui::FunctionWindows& windows)
 {
     windows.add(
         QStringLiteral("TFRMREAVALIACAOAGENDADA"), [](ui::WindowContext& c) { return new TFRMREAVALIACAOAGENDADA(c.db); });
-    windows.add(QStringLiteral("TFRMREAVALIACAOFEITA"), opened<TFRMREAVALIACAOFEITA>());
+    windows.add(QStringLiteral("TFRMREAVALIACAOFEITA"), report::opened<TFRMREAVALIACAOFEITA>());
 }
 
 } // namespace qv::reports

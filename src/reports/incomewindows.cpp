@@ -7,7 +7,7 @@
 #include "platform/ui/radiogroup.h"
 #include "reports/cashreceived.h"
 #include "reports/forecast.h"
-#include "reports/reportwindowkit.h"
+#include "platform/report/reportwindow.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,7 +24,7 @@ namespace qv::reports {
 // ---------------------------------------------------------------- cash received
 
 TFRMRESUBDINHEIRO::TFRMRESUBDINHEIRO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBDINHEIRO"));
@@ -71,7 +71,7 @@ void TFRMRESUBDINHEIRO::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- forecast
 
 TFRMPREVISAOMENSAL::TFRMPREVISAOMENSAL(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPREVISAOMENSAL"));

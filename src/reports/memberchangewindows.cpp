@@ -33,7 +33,7 @@ namespace {
 
 MemberRangeReport::MemberRangeReport(db::Connection& c, const QString& name, const QString& caption, const QString& gridName,
     const QString& firstNameLabel, const QString& lastNameLabel, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(name);
@@ -197,7 +197,7 @@ void TFRMHISTORICOTRACAMENTO::VIDEO_IMPRESSORA(const QString&)
 // ---------------------------------------------------------------- migration
 
 TFRMMIGRACAO::TFRMMIGRACAO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMMIGRACAO"));
@@ -268,9 +268,9 @@ void TFRMMIGRACAO::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerMemberChangeWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREMUDANCA"), opened<TFRMREMUDANCA>());
-    windows.add(QStringLiteral("TFRMHISTORICOTRACAMENTO"), opened<TFRMHISTORICOTRACAMENTO>());
-    windows.add(QStringLiteral("TFRMMIGRACAO"), opened<TFRMMIGRACAO, &TFRMMIGRACAO::FormShow>());
+    windows.add(QStringLiteral("TFRMREMUDANCA"), report::opened<TFRMREMUDANCA>());
+    windows.add(QStringLiteral("TFRMHISTORICOTRACAMENTO"), report::opened<TFRMHISTORICOTRACAMENTO>());
+    windows.add(QStringLiteral("TFRMMIGRACAO"), report::opened<TFRMMIGRACAO, &TFRMMIGRACAO::FormShow>());
 }
 
 } // namespace qv::reports

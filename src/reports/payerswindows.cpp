@@ -3,12 +3,13 @@
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/codechoice.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "reports/reportwindowkit.h"
+#include "platform/report/reportwindow.h"
 #include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
@@ -49,7 +50,7 @@ QLineEdit* dayEdit(QWidget* parent, const char* name)
 
 PayersWindow::PayersWindow(
     db::Connection& c, const QString& name, const QString& caption, const ui::CodeChoiceConfig& list, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
     , list_(new ui::CodeChoice(this, list))
 {
@@ -297,13 +298,12 @@ TFRMRESUBATIVIDADES::TFRMRESUBATIVIDADES(db::Connection& c, QWidget* parent)
 
 bool TFRMRESUBATIVIDADES::ABRE_TABELAS()
 {
-    try {
-        db::Query q = payersList(PayersKind::Activities).query(db_);
-        list_->fill(q);
-    } catch (const db::DbError& e) {
-        return tableFailed(e, QStringLiteral("Atividades"));
-    }
-    return true;
+    return ui::openTables({ { QStringLiteral("Atividades"),
+                              [this] {
+                                  db::Query q = payersList(PayersKind::Activities).query(db_);
+                                  list_->fill(q);
+                              } } },
+        true);
 }
 
 // ---------------------------------------------------------------- fees and plans
@@ -329,15 +329,16 @@ TFRMRESUBMODALIDADES::TFRMRESUBMODALIDADES(db::Connection& c, QWidget* parent)
 
 bool TFRMRESUBMODALIDADES::ABRE_TABELAS()
 {
-    for (const auto& [kind, table] :
-        { std::pair { PayersKind::Fees, "Mensalidades" }, std::pair { PayersKind::Plans, "Planos" } }) {
-        try {
+    const auto read = [this](PayersKind kind) {
+        return [this, kind] {
             db::Query q = payersList(kind).query(db_);
             q.exec();
-        } catch (const db::DbError& e) {
-            return tableFailed(e, QString::fromLatin1(table));
-        }
-    }
+        };
+    };
+    if (!ui::openTables(
+            { { QStringLiteral("Mensalidades"), read(PayersKind::Fees) }, { QStringLiteral("Planos"), read(PayersKind::Plans) } },
+            true))
+        return false;
     showList();
     return true;
 }
@@ -373,8 +374,8 @@ PayersChoice TFRMRESUBMODALIDADES::choice() const
 
 void registerPayersWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMRESUBATIVIDADES"), opened<TFRMRESUBATIVIDADES>());
-    windows.add(QStringLiteral("TFRMRESUBMODALIDADES"), opened<TFRMRESUBMODALIDADES>());
+    windows.add(QStringLiteral("TFRMRESUBATIVIDADES"), report::opened<TFRMRESUBATIVIDADES>());
+    windows.add(QStringLiteral("TFRMRESUBMODALIDADES"), report::opened<TFRMRESUBMODALIDADES>());
 }
 
 } // namespace qv::reports

@@ -50,7 +50,7 @@ ui::PeriodRules intervalRules()
 
 StaffPeriodReport::StaffPeriodReport(db::Connection& c, const QString& name, const QString& caption, const QString& printHint,
     const ui::PeriodRules& rules, bool withMaster, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
     , withMaster_(withMaster)
 {
@@ -90,12 +90,12 @@ bool StaffPeriodReport::ABRE_TABELAS()
     receptionists_ = *on;
     staffLabel_->setText(receptionists_ ? QStringLiteral("Recepcionistas") : QStringLiteral("Usuários"));
     QStringList items;
-    try {
-        items = staff::staffItems(
-            db_, receptionists_ ? staff::StaffKind::Receptionists : staff::StaffKind::Users, kAllStaff, withMaster_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Usuários/Operadores"));
-    }
+    if (!ui::openTables({ { QStringLiteral("Usuários/Operadores"), [&] {
+                               items = staff::staffItems(db_,
+                                   receptionists_ ? staff::StaffKind::Receptionists : staff::StaffKind::Users, kAllStaff,
+                                   withMaster_);
+                           } } }))
+        return false;
     staff_->clear();
     staff_->addItems(items);
     staff_->setCurrentIndex(0);
@@ -254,10 +254,10 @@ TFRMREPRODTRACDESC::TFRMREPRODTRACDESC(db::Connection& c, QWidget* parent)
 
 void registerProductivityWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMRESUBPRODUTIVIDADE_USU_RECEP"), opened<TFRMRESUBPRODUTIVIDADE_USU_RECEP>());
-    windows.add(QStringLiteral("TFRMREPRODUTIVIDADECADASTRO"), opened<TFRMREPRODUTIVIDADECADASTRO>());
-    windows.add(QStringLiteral("TFRMREPRODIMPORTACAO"), opened<TFRMREPRODIMPORTACAO>());
-    windows.add(QStringLiteral("TFRMREPRODTRACDESC"), opened<TFRMREPRODTRACDESC>());
+    windows.add(QStringLiteral("TFRMRESUBPRODUTIVIDADE_USU_RECEP"), report::opened<TFRMRESUBPRODUTIVIDADE_USU_RECEP>());
+    windows.add(QStringLiteral("TFRMREPRODUTIVIDADECADASTRO"), report::opened<TFRMREPRODUTIVIDADECADASTRO>());
+    windows.add(QStringLiteral("TFRMREPRODIMPORTACAO"), report::opened<TFRMREPRODIMPORTACAO>());
+    windows.add(QStringLiteral("TFRMREPRODTRACDESC"), report::opened<TFRMREPRODTRACDESC>());
 }
 
 } // namespace qv::reports

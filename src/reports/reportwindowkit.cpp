@@ -7,7 +7,7 @@
 #include "platform/db/schema.h"
 #include "members/memberpick.h"
 #include "platform/ui/entry.h"
-#include "platform/ui/periodedits.h"
+#include "platform/db/dberror.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 
@@ -21,40 +21,13 @@
 
 namespace qv::reports {
 
-ReportFrame reportFrame(QWidget* window, const QString& name, const QString& caption, const QString& printHint,
-    const std::function<void(const QString& kind)>& run)
-{
-    window->setObjectName(name);
-    window->setWindowTitle(caption);
-    auto* main = new QHBoxLayout(window);
-    ReportFrame f { new QVBoxLayout, report::reportButtons(window, printHint) };
-    main->addLayout(f.choices, 1);
-    main->addLayout(f.buttons.column());
-    f.buttons.connectRun(window, run);
-    return f;
-}
-
-void ReportFrame::addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui::PeriodRules& rules)
-{
-    choices->addWidget(ui::periodGroup(window, period, rules));
-    choices->addStretch();
-    period->next = [video = buttons.video] { return video; };
-    period->setDefaults();
-}
-
-bool tableFailed(const db::DbError& e, const QString& table)
-{
-    return ui::tableFailed(e, table, true);
-}
-
 std::optional<bool> controlSetting(db::Connection& c, const char* column)
 {
-    try {
-        return settings::setting(c, settings::ParameterTable::Sacvar2, QString::fromLatin1(column)).isOn();
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Controle2"));
+    bool on = false;
+    if (!ui::openTables({ { QStringLiteral("Controle2"),
+            [&] { on = settings::setting(c, settings::ParameterTable::Sacvar2, QString::fromLatin1(column)).isOn(); } } }))
         return std::nullopt;
-    }
+    return on;
 }
 
 MemberRangeGrid::MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth,

@@ -1,8 +1,6 @@
 #pragma once
-#include "platform/db/dberror.h"
 #include "platform/report/reportwindow.h"
 #include "platform/ui/scratchtable.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QWidget>
 #include <functional>
@@ -10,59 +8,22 @@
 #include <optional>
 
 class QGridLayout;
-class QVBoxLayout;
 
 namespace qv::db {
 class Connection;
 class TableDef;
 } // namespace qv::db
-namespace qv::ui {
-class PeriodEdits;
-struct PeriodRules;
-} // namespace qv::ui
 namespace qv::members {
 class MemberListGrid;
 class MemberRangePick;
 struct MemberRangeFields;
 } // namespace qv::members
 
-// What every report window of this folder shares as it is made and opened.
+// What the report windows of this folder share beyond the frame of a report
+// window (platform/report/reportwindow.h): the members range, the Sacvar2
+// settings they open with.
 
 namespace qv::reports {
-
-// A modeless child of the main window, with a title and no close box of its own.
-inline constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
-// The factory of a window that reads its tables as it opens (ABRE_TABELAS,
-// FormShow): none when it cannot, the window having told why.
-template <class W, auto open = &W::ABRE_TABELAS> ui::WindowFactory opened()
-{
-    return [](ui::WindowContext& c) -> QWidget* {
-        auto* w = new W(c.db);
-        if (!(w->*open)()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    };
-}
-
-// The frame of a report window: its name and caption, its choices in a column
-// at the left, for the window to fill, and the run buttons at the right, Vídeo
-// running "V" and the print button "I".
-struct ReportFrame {
-    QVBoxLayout* choices;
-    report::ReportButtons buttons;
-    // The period under the choices: Enter on its final date goes to Vídeo, and
-    // it starts at its defaults. Closes the column.
-    void addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui::PeriodRules& rules);
-};
-ReportFrame reportFrame(QWidget* window, const QString& name, const QString& caption, const QString& printHint,
-    const std::function<void(const QString& kind)>& run);
-
-// A list that cannot be read as the window opens: logged, "Abertura de
-// tabela !" with the table, then "Registro já alocado". Always false.
-bool tableFailed(const db::DbError& e, const QString& table);
 
 // A "Sim" setting of Sacvar2 read as a window opens; none when the table
 // cannot be read, after "Abertura de tabela !" "Controle2".

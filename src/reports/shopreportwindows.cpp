@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/memberpick.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
@@ -51,7 +52,7 @@ const QList<ui::GridColumn> kEmployeeColumns { { QStringLiteral("Matrícula"), Q
 // ---------------------------------------------------------------- per group
 
 TFRMPRODUTOSVENDIDOS::TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPRODUTOSVENDIDOS"));
@@ -79,12 +80,7 @@ TFRMPRODUTOSVENDIDOS::TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent)
 
 bool TFRMPRODUTOSVENDIDOS::ABRE_TABELAS()
 {
-    try {
-        shop::loadGroups(*group_, db_);
-    } catch (const db::DbError& e) {
-        return tableFailed(e, QStringLiteral("Grupo"));
-    }
-    return true;
+    return ui::openTables({ { QStringLiteral("Grupo"), [this] { shop::loadGroups(*group_, db_); } } }, true);
 }
 
 void TFRMPRODUTOSVENDIDOS::VIDEO_IMPRESSORA(const QString& kind)
@@ -109,7 +105,7 @@ void TFRMPRODUTOSVENDIDOS::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- per member
 
 TFRMPRODUTOSVENDIDOSALUNO::TFRMPRODUTOSVENDIDOSALUNO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"));
@@ -139,11 +135,8 @@ TFRMPRODUTOSVENDIDOSALUNO::~TFRMPRODUTOSVENDIDOSALUNO() = default;
 
 bool TFRMPRODUTOSVENDIDOSALUNO::ABRE_TABELAS()
 {
-    try {
-        grid_->toFirst();
-    } catch (const db::DbError& e) {
-        return tableFailed(e, QStringLiteral("Alunos"));
-    }
+    if (!ui::openTables({ { QStringLiteral("Alunos"), [this] { grid_->toFirst(); } } }, true))
+        return false;
     range_->first->setFocus();
     return true;
 }
@@ -172,7 +165,7 @@ void TFRMPRODUTOSVENDIDOSALUNO::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- stock position
 
 TFRMRESUBPOSICAOESTOQUE::TFRMRESUBPOSICAOESTOQUE(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBPOSICAOESTOQUE"));
@@ -205,7 +198,7 @@ void TFRMRESUBPOSICAOESTOQUE::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- stock movement
 
 TFRMRESUBMOVESTOQUE::TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent)
-    : QWidget(parent, kChildFlags)
+    : QWidget(parent, report::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBMOVESTOQUE"));
@@ -281,23 +274,29 @@ TFRMRESUBMOVESTOQUE::TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent)
 
 bool TFRMRESUBMOVESTOQUE::ABRE_TABELAS()
 {
-    QString table = QStringLiteral("Eventos");
-    try {
-        db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO FROM Eventos ORDER BY CODIGO"));
-        q.exec();
-        while (q.next()) {
-            eventCodes_ << q.text(QStringLiteral("CODIGO"));
-            events_->addItem(q.text(QStringLiteral("CODIGO")) + QStringLiteral(" - ") + q.text(QStringLiteral("DESCRICAO")));
-        }
-        table = QStringLiteral("Fornecedor");
-        db::Query s(db_, QStringLiteral("SELECT CODIGO, FANTASIA FROM Fornecedor ORDER BY CODIGO"));
-        fillGrid(supplierModel_, kSupplierColumns, s);
-        table = QStringLiteral("Funcionarios");
-        db::Query e(db_, QStringLiteral("SELECT MATRICULA, NOME FROM Funcionarios ORDER BY MATRICULA"));
-        fillGrid(employeeModel_, kEmployeeColumns, e);
-    } catch (const db::DbError& e) {
-        return tableFailed(e, table);
-    }
+    if (!ui::openTables({ { QStringLiteral("Eventos"),
+                              [this] {
+                                  db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO FROM Eventos ORDER BY CODIGO"));
+                                  q.exec();
+                                  while (q.next()) {
+                                      eventCodes_ << q.text(QStringLiteral("CODIGO"));
+                                      events_->addItem(q.text(QStringLiteral("CODIGO")) + QStringLiteral(" - ")
+                                          + q.text(QStringLiteral("DESCRICAO")));
+                                  }
+                              } },
+                            { QStringLiteral("Fornecedor"),
+                                [this] {
+                                    db::Query s(db_, QStringLiteral("SELECT CODIGO, FANTASIA FROM Fornecedor ORDER BY CODIGO"));
+                                    fillGrid(supplierModel_, kSupplierColumns, s);
+                                } },
+                            { QStringLiteral("Funcionarios"),
+                                [this] {
+                                    db::Query e(
+                                        db_, QStringLiteral("SELECT MATRICULA, NOME FROM Funcionarios ORDER BY MATRICULA"));
+                                    fillGrid(employeeModel_, kEmployeeColumns, e);
+                                } } },
+            true))
+        return false;
     ui::fitColumns(suppliers_, kSupplierColumns);
     ui::fitColumns(employees_, kEmployeeColumns);
     events_->setCurrentIndex(-1);
@@ -428,9 +427,9 @@ bool TFRMRESUBMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
 
 void registerShopReportWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOS"), opened<TFRMPRODUTOSVENDIDOS>());
-    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"), opened<TFRMPRODUTOSVENDIDOSALUNO>());
-    windows.add(QStringLiteral("TFRMRESUBMOVESTOQUE"), opened<TFRMRESUBMOVESTOQUE>());
+    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOS"), report::opened<TFRMPRODUTOSVENDIDOS>());
+    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"), report::opened<TFRMPRODUTOSVENDIDOSALUNO>());
+    windows.add(QStringLiteral("TFRMRESUBMOVESTOQUE"), report::opened<TFRMRESUBMOVESTOQUE>());
     windows.add(
         QStringLiteral("TFRMRESUBPOSICAOESTOQUE"), [](ui::WindowContext& c) { return new TFRMRESUBPOSICAOESTOQUE(c.db); });
 }

@@ -443,15 +443,17 @@ PageConfig accessPage()
         p.control(kBirth)->setEnabled(false);
     };
     c.onShow = [](SettingsPage& p) {
-        try {
-            QStringList activities;
-            db::Query q(p.hub().db(), QStringLiteral("SELECT CODIGO, DESCRICAO FROM Atividades ORDER BY ID"));
-            q.exec();
-            while (q.next())
-                activities << q.text(QStringLiteral("CODIGO")) + u'-' + q.text(QStringLiteral("DESCRICAO"));
-            p.setItems(kActivity, activities);
-        } catch (const db::DbError& e) {
-            ui::tableFailed(e, QStringLiteral("Atividades"), true);
+        if (!ui::openTables(
+                { { QStringLiteral("Atividades"),
+                    [&p] {
+                        QStringList activities;
+                        db::Query q(p.hub().db(), QStringLiteral("SELECT CODIGO, DESCRICAO FROM Atividades ORDER BY ID"));
+                        q.exec();
+                        while (q.next())
+                            activities << q.text(QStringLiteral("CODIGO")) + u'-' + q.text(QStringLiteral("DESCRICAO"));
+                        p.setItems(kActivity, activities);
+                    } } },
+                true)) {
             QMetaObject::invokeMethod(&p, &QDialog::reject, Qt::QueuedConnection);
             return;
         }

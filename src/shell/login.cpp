@@ -234,17 +234,16 @@ bool TPDLGACESSO::ABRE_TABELAS()
 
     QString portaRecibo, enderecoPorta, impressora80;
     int numeroVias = 0;
-    try {
-        db::Query s2(c, QStringLiteral("SELECT PORTARECIBO, ENDERECO_PORTA, Impressora_80 FROM Sacvar2"));
-        if (s2.first()) {
-            portaRecibo = s2.text(QStringLiteral("PORTARECIBO"));
-            enderecoPorta = s2.text(QStringLiteral("ENDERECO_PORTA"));
-            impressora80 = s2.text(QStringLiteral("Impressora_80"));
-        }
-        numeroVias = c.scalar(QStringLiteral("SELECT NUMEROVIAS FROM Sacvar")).toInt();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Controle2"));
-    }
+    if (!ui::openTables({ { QStringLiteral("Controle2"), [&] {
+                               db::Query s2(c, QStringLiteral("SELECT PORTARECIBO, ENDERECO_PORTA, Impressora_80 FROM Sacvar2"));
+                               if (s2.first()) {
+                                   portaRecibo = s2.text(QStringLiteral("PORTARECIBO"));
+                                   enderecoPorta = s2.text(QStringLiteral("ENDERECO_PORTA"));
+                                   impressora80 = s2.text(QStringLiteral("Impressora_80"));
+                               }
+                               numeroVias = c.scalar(QStringLiteral("SELECT NUMEROVIAS FROM Sacvar")).toInt();
+                           } } }))
+        return false;
     try {
         if (const auto config = readPrinterConfig(saFolder())) {
             g.NOME_IMPRESSORA = config->name;

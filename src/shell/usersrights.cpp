@@ -403,17 +403,10 @@ void TFRMREPARAMETRIZACAODOUSUARIO::showEvent(QShowEvent* event)
 
 bool TFRMREPARAMETRIZACAODOUSUARIO::ABRE_TABELAS()
 {
-    try {
-        reload();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, kUsersTable);
-    }
-    try {
-        integracaoAvaliacao_ = db_.scalar(QStringLiteral("SELECT INTEGRACAO_AVALIACAO FROM Sacvar")).toString();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Controle"));
-    }
-    return true;
+    return ui::openTables({ { kUsersTable, [this] { reload(); } },
+        { QStringLiteral("Controle"), [this] {
+             integracaoAvaliacao_ = db_.scalar(QStringLiteral("SELECT INTEGRACAO_AVALIACAO FROM Sacvar")).toString();
+         } } });
 }
 
 void TFRMREPARAMETRIZACAODOUSUARIO::reload()

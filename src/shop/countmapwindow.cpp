@@ -39,11 +39,8 @@ TFRMRELISTAGEM::TFRMRELISTAGEM(db::Connection& c, QWidget* parent)
 
 bool TFRMRELISTAGEM::FormShow()
 {
-    try {
-        loadGroups(*group_, db_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Grupo"));
-    }
+    if (!ui::openTables({ { QStringLiteral("Grupo"), [this] { loadGroups(*group_, db_); } } }))
+        return false;
     group_->grid()->setFocus();
     return true;
 }

@@ -291,7 +291,7 @@ bool TFRMSHOP::FormShow()
     const int pdr = globals().NUMERO_PDR;
     sale_.clear();
     sale_.message.clear();
-    if (!openTables(
+    if (!ui::openTables(db_,
             { { QStringLiteral("Cartao"), QStringLiteral("Cartao") }, { QStringLiteral("Caixa"), QStringLiteral("Caixa") },
                 { QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe") },
                 { QStringLiteral("Pendencia"), QStringLiteral("Pendencia") },
@@ -303,23 +303,22 @@ bool TFRMSHOP::FormShow()
                 { cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr) },
                 { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") },
                 { QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario") },
-                { QStringLiteral("Usuarios"), QStringLiteral("Usuarios") } })) {
-        MENSAGEM(kInfo, MENSAGENS(0));
+                { QStringLiteral("Usuarios"), QStringLiteral("Usuarios") } },
+            true)
+        || !ui::openTables({ { QStringLiteral("Produtos"),
+                               [&] {
+                                   sacvar_ = std::make_unique<settings::ParameterRow>(db_, settings::ParameterTable::Sacvar);
+                                   sacvar2_ = std::make_unique<settings::ParameterRow>(db_, settings::ParameterTable::Sacvar2);
+                                   sacvar_->open();
+                                   sacvar2_->open();
+                                   filter_ = groupFilter(hiddenGroups(*sacvar_));
+                                   if (const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(db_, pdr))
+                                       globals().OPERADOR_ATUAL = reg->operador.left(2);
+                                   search_->setNumberMode(sacvar_->isOn(QStringLiteral("PROCURAMATRICULANOME")));
+                                   loadProducts();
+                               } } },
+            true))
         return false;
-    }
-    try {
-        sacvar_ = std::make_unique<settings::ParameterRow>(db_, settings::ParameterTable::Sacvar);
-        sacvar2_ = std::make_unique<settings::ParameterRow>(db_, settings::ParameterTable::Sacvar2);
-        sacvar_->open();
-        sacvar2_->open();
-        filter_ = groupFilter(hiddenGroups(*sacvar_));
-        if (const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(db_, pdr))
-            globals().OPERADOR_ATUAL = reg->operador.left(2);
-        search_->setNumberMode(sacvar_->isOn(QStringLiteral("PROCURAMATRICULANOME")));
-        loadProducts();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Produtos"), true);
-    }
     showSale();
     clearEntry();
     discount_->setEnabled(false);

@@ -106,11 +106,8 @@ TFRMREABERTURABALANCO::TFRMREABERTURABALANCO(ui::WindowContext& context)
 bool TFRMREABERTURABALANCO::FormShow()
 {
     std::optional<StockCount> last;
-    try {
-        last = lastCount(db_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Balanco"));
-    }
+    if (!ui::openTables({ { QStringLiteral("Balanco"), [&] { last = lastCount(db_); } } }))
+        return false;
     if (last && last->open) {
         date_->setText(last->date.toString(kDateFormat));
         historico_->setText(last->historico);
@@ -220,14 +217,13 @@ TFRMRECONTAGEM::TFRMRECONTAGEM(ui::WindowContext& context)
 
 bool TFRMRECONTAGEM::FormShow()
 {
-    try {
-        const std::optional<StockCount> last = lastCount(db_);
-        if (last && last->open)
-            day_ = last->date;
-        showCounted(QString());
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("LancamentoBalanco"));
-    }
+    if (!ui::openTables({ { QStringLiteral("LancamentoBalanco"), [this] {
+                               const std::optional<StockCount> last = lastCount(db_);
+                               if (last && last->open)
+                                   day_ = last->date;
+                               showCounted(QString());
+                           } } }))
+        return false;
     code_->setFocus();
     return true;
 }
@@ -346,11 +342,10 @@ TFRMREGERACALCULO::TFRMREGERACALCULO(ui::WindowContext& context)
 
 bool TFRMREGERACALCULO::FormShow()
 {
-    try {
-        count_ = lastCount(db_);
-        showRows();
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("LancamentoBalanco"));
+    if (!ui::openTables({ { QStringLiteral("LancamentoBalanco"), [this] {
+                               count_ = lastCount(db_);
+                               showRows();
+                           } } })) {
         MENSAGEM(kInfo, QStringLiteral("Tabela em Atualização "));
         return false;
     }
@@ -646,31 +641,30 @@ bool TFRMREMOVESTOQUE::FormShow()
     } lists[] = { { "Fornecedor", "SELECT CODIGO, FANTASIA FROM Fornecedor ORDER BY FANTASIA", suppliers_, 2 },
         { "Grupo", "SELECT GRUPO, DESCRICAO FROM Grupo ORDER BY GRUPO", groups_, 2 },
         { "Funcionarios", "SELECT MATRICULA, NOME FROM Funcionarios ORDER BY MATRICULA", employees_, 2 } };
-    const char* failing = "Eventos";
-    try {
-        const QVariant right = db_.scalar(QStringLiteral("SELECT S_REMOVIMENTACAO FROM Usuarios WHERE CODIGO = :U"),
-            { { QStringLiteral(":U"), globals().USUARIO_ATUAL.str() } });
-        const bool onlyEmployees = right.toString() == QLatin1String("Não");
-        db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO, TIPO FROM Eventos ORDER BY CODIGO"));
-        q.exec();
-        while (q.next()) {
-            const Event e { q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")),
-                q.text(QStringLiteral("TIPO")) == QLatin1String("C") };
-            if (onlyEmployees && e.codigo != QLatin1String(kEmployeeEvent))
-                continue;
-            events_ << e;
-            eventList_->addItem(e.codigo + QStringLiteral(" - ") + e.descricao);
-        }
-        for (const auto& l : lists) {
-            failing = l.table;
-            db::Query list(db_, QString::fromLatin1(l.sql));
-            fill(l.list, list, l.columns);
-        }
-        failing = "Produtos";
-        loadProducts();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QString::fromLatin1(failing), true);
-    }
+    QList<ui::OpenStep> steps { { QStringLiteral("Eventos"),
+        [this] {
+            const QVariant right = db_.scalar(QStringLiteral("SELECT S_REMOVIMENTACAO FROM Usuarios WHERE CODIGO = :U"),
+                { { QStringLiteral(":U"), globals().USUARIO_ATUAL.str() } });
+            const bool onlyEmployees = right.toString() == QLatin1String("Não");
+            db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO, TIPO FROM Eventos ORDER BY CODIGO"));
+            q.exec();
+            while (q.next()) {
+                const Event e { q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")),
+                    q.text(QStringLiteral("TIPO")) == QLatin1String("C") };
+                if (onlyEmployees && e.codigo != QLatin1String(kEmployeeEvent))
+                    continue;
+                events_ << e;
+                eventList_->addItem(e.codigo + QStringLiteral(" - ") + e.descricao);
+            }
+        } } };
+    for (const auto& l : lists)
+        steps.append({ QString::fromLatin1(l.table), [this, l] {
+                          db::Query list(db_, QString::fromLatin1(l.sql));
+                          fill(l.list, list, l.columns);
+                      } });
+    steps.append({ QStringLiteral("Produtos"), [this] { loadProducts(); } });
+    if (!ui::openTables(steps, true))
+        return false;
     eventList_->setCurrentIndex(-1);
     BBNNOVOEVENTOClick();
     return true;

@@ -10,7 +10,7 @@
 
 namespace qv::staff {
 
-QHBoxLayout* toolBar(QWidget* owner, const QList<BoundTool>& tools, QHash<QString, QToolButton*>& buttons, ToolCaption caption)
+QHBoxLayout* toolBar(QWidget* owner, const QList<BoundTool>& tools, QList<QToolButton*>& buttons, ToolCaption caption)
 {
     auto* bar = new QHBoxLayout;
     for (const BoundTool& t : tools) {
@@ -19,7 +19,7 @@ QHBoxLayout* toolBar(QWidget* owner, const QList<BoundTool>& tools, QHash<QStrin
         b->setText(caption == ToolCaption::FirstWord ? hint.section(u' ', 0, 0) : hint.trimmed());
         if (t.action)
             QObject::connect(b, &QToolButton::clicked, owner, t.action);
-        buttons.insert(name, b);
+        buttons.append(b);
         bar->addWidget(b);
     }
     bar->addStretch();

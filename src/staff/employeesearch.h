@@ -1,6 +1,5 @@
 #pragma once
 #include <QFrame>
-#include <QHash>
 #include <QList>
 #include <QStyle>
 #include <QVariantHash>
@@ -14,35 +13,44 @@ class QValidator;
 
 namespace qv::staff {
 
-// A button of a staff window's tool bar and what it does (none: nothing yet).
+// A button of a staff window's tool bar, what it does (none: nothing yet) and
+// the window's member it lands in (none: the window keeps it nowhere).
 template <class Window> struct Tool {
     const char* name;
     const char* hint;
     QStyle::StandardPixmap glyph;
     void (Window::*slot)();
+    QToolButton* Window::*button = nullptr;
 };
 
 // How a tool's caption comes from its hint.
 enum class ToolCaption { FirstWord, Whole };
 
-// The tool bar, one button a tool in the table's order, kept by name.
+// The tool bar, one button a tool in the table's order; the buttons in that order.
 struct BoundTool {
     const char* name;
     const char* hint;
     QStyle::StandardPixmap glyph;
     std::function<void()> action;
 };
-QHBoxLayout* toolBar(QWidget* owner, const QList<BoundTool>& tools, QHash<QString, QToolButton*>& buttons, ToolCaption caption);
+QHBoxLayout* toolBar(QWidget* owner, const QList<BoundTool>& tools, QList<QToolButton*>& buttons, ToolCaption caption);
 
-template <class Window>
-QHBoxLayout* toolBar(
-    Window* owner, std::initializer_list<Tool<Window>> tools, QHash<QString, QToolButton*>& buttons, ToolCaption caption)
+// The same, each button set into the window's member its tool names.
+template <class Window> QHBoxLayout* toolBar(Window* owner, std::initializer_list<Tool<Window>> tools, ToolCaption caption)
 {
     QList<BoundTool> bound;
     for (const Tool<Window>& t : tools)
         bound.append(
             { t.name, t.hint, t.glyph, t.slot ? std::function<void()>([owner, slot = t.slot] { (owner->*slot)(); }) : nullptr });
-    return toolBar(static_cast<QWidget*>(owner), bound, buttons, caption);
+    QList<QToolButton*> made;
+    QHBoxLayout* bar = toolBar(static_cast<QWidget*>(owner), bound, made, caption);
+    qsizetype i = 0;
+    for (const Tool<Window>& t : tools) {
+        if (t.button)
+            owner->*t.button = made.at(i);
+        ++i;
+    }
+    return bar;
 }
 
 // The employee search over a staff window's list: a "Matrícula" and a "Nome"

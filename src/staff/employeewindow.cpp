@@ -132,31 +132,21 @@ void TFRMREFUNCIONARIO::build()
 {
     auto* main = new QVBoxLayout(this);
     using T = Tool<TFRMREFUNCIONARIO>;
-    QHash<QString, QToolButton*> tools;
+    using W = TFRMREFUNCIONARIO;
     main->addLayout(toolBar(this,
         {
-            T { "SBPROCURA", "Procura de Alunos", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::SBPROCURAClick },
-            T { "SBINCLUIR", "Incluir", QStyle::SP_FileIcon, &TFRMREFUNCIONARIO::SBINCLUIRClick },
-            T { "SBALTERAR", "Alterar", QStyle::SP_FileDialogDetailedView, &TFRMREFUNCIONARIO::SBALTERARClick },
-            T { "SBEXCLUIR", "Excluir", QStyle::SP_TrashIcon, &TFRMREFUNCIONARIO::SBEXCLUIRClick },
-            T { "SBCONSULTAR", "Consultar", QStyle::SP_FileDialogListView, &TFRMREFUNCIONARIO::SBCONSULTARClick },
-            T { "SBCARTEIRA", "Carteira do funcionário", QStyle::SP_DriveCDIcon, &TFRMREFUNCIONARIO::SBCARTEIRAClick },
-            T { "SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, &TFRMREFUNCIONARIO::SBAJUDAFUNCClick },
-            T { "SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &TFRMREFUNCIONARIO::closeWindow },
-            T { "BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREFUNCIONARIO::BBNCONFIRMAClick },
-            T { "BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREFUNCIONARIO::BBNCANCELAClick },
+            T { "SBPROCURA", "Procura de Alunos", QStyle::SP_FileDialogContentsView, &W::SBPROCURAClick, &W::SBPROCURA },
+            T { "SBINCLUIR", "Incluir", QStyle::SP_FileIcon, &W::SBINCLUIRClick, &W::SBINCLUIR },
+            T { "SBALTERAR", "Alterar", QStyle::SP_FileDialogDetailedView, &W::SBALTERARClick, &W::SBALTERAR },
+            T { "SBEXCLUIR", "Excluir", QStyle::SP_TrashIcon, &W::SBEXCLUIRClick, &W::SBEXCLUIR },
+            T { "SBCONSULTAR", "Consultar", QStyle::SP_FileDialogListView, &W::SBCONSULTARClick, &W::SBCONSULTAR },
+            T { "SBCARTEIRA", "Carteira do funcionário", QStyle::SP_DriveCDIcon, &W::SBCARTEIRAClick, &W::SBCARTEIRA },
+            T { "SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, &W::SBAJUDAFUNCClick, &W::SBAJUDAFUNC },
+            T { "SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &W::closeWindow, &W::SBSAIR },
+            T { "BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &W::BBNCONFIRMAClick, &W::BBNCONFIRMA },
+            T { "BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &W::BBNCANCELAClick, &W::BBNCANCELA },
         },
-        tools, ToolCaption::FirstWord));
-    SBPROCURA = tools.value(QStringLiteral("SBPROCURA"));
-    SBINCLUIR = tools.value(QStringLiteral("SBINCLUIR"));
-    SBALTERAR = tools.value(QStringLiteral("SBALTERAR"));
-    SBEXCLUIR = tools.value(QStringLiteral("SBEXCLUIR"));
-    SBCONSULTAR = tools.value(QStringLiteral("SBCONSULTAR"));
-    SBCARTEIRA = tools.value(QStringLiteral("SBCARTEIRA"));
-    SBAJUDAFUNC = tools.value(QStringLiteral("SBAJUDAFUNC"));
-    SBSAIR = tools.value(QStringLiteral("SBSAIR"));
-    BBNCONFIRMA = tools.value(QStringLiteral("BBNCONFIRMA"));
-    BBNCANCELA = tools.value(QStringLiteral("BBNCANCELA"));
+        ToolCaption::FirstWord));
     modes_.setToolbar({ SBPROCURA, SBINCLUIR, SBALTERAR, SBEXCLUIR, SBCONSULTAR, SBCARTEIRA, SBSAIR, SBAJUDAFUNC });
     modes_.setActions({ BBNCONFIRMA, BBNCANCELA });
     modes_.setCaptions({ kBrowse, QStringLiteral("INCLUSÃO DE FUNCIONÁRIOS"), QStringLiteral("ALTERAÇÃO DE FUNCIONÁRIO"),
@@ -442,13 +432,9 @@ bool TFRMREFUNCIONARIO::ABRE_TABELAS()
     if (!ui::openTables(db_,
             { { QStringLiteral("Rj"), QStringLiteral("CEP") }, { QStringLiteral("Funcionarios"), QStringLiteral("Funcionario") },
                 { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
-                { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") } }))
+                { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") } })
+        || !ui::openTables({ { QStringLiteral("Funcionario"), [this] { reload(); } } }))
         return false;
-    try {
-        reload();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Funcionario"));
-    }
     opened_ = true;
     return true;
 }

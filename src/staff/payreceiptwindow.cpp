@@ -108,20 +108,18 @@ TFRMRECIBOFUNCIONARIO::TFRMRECIBOFUNCIONARIO(db::Connection& main, QWidget* pare
         exceptionlog::append(e.message());
     }
     // Its own connection: only what other windows have saved is read.
-    try {
-        db_ = db::Connection::open(main.dataLink(), QStringLiteral("recibo"));
-        db::Query q(*db_, QStringLiteral("SELECT MATRICULA, NOME FROM Funcionarios ORDER BY MATRICULA"));
-        q.exec();
-        while (q.next()) {
-            const QVariantHash row { { QStringLiteral("MATRICULA"), q.text(QStringLiteral("MATRICULA")) },
-                { QStringLiteral("NOME"), q.text(QStringLiteral("NOME")) } };
-            rows_ << row;
-            model_->appendRow(ui::gridRow(columns, [&row](const QString& c) { return row.value(c); }));
-        }
-        ui::fitColumns(grid_, columns);
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Funcionarios"));
-    }
+    ui::openTables({ { QStringLiteral("Funcionarios"), [&] {
+                          db_ = db::Connection::open(main.dataLink(), QStringLiteral("recibo"));
+                          db::Query q(*db_, QStringLiteral("SELECT MATRICULA, NOME FROM Funcionarios ORDER BY MATRICULA"));
+                          q.exec();
+                          while (q.next()) {
+                              const QVariantHash row { { QStringLiteral("MATRICULA"), q.text(QStringLiteral("MATRICULA")) },
+                                  { QStringLiteral("NOME"), q.text(QStringLiteral("NOME")) } };
+                              rows_ << row;
+                              model_->appendRow(ui::gridRow(columns, [&row](const QString& c) { return row.value(c); }));
+                          }
+                          ui::fitColumns(grid_, columns);
+                      } } });
     resize(720, 480);
     number_->setFocus();
 }

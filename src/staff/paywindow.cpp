@@ -97,29 +97,20 @@ void TFRMREPAGFUNCIONARIO::build()
 {
     auto* main = new QVBoxLayout(this);
     using T = Tool<TFRMREPAGFUNCIONARIO>;
-    QHash<QString, QToolButton*> tools;
+    using W = TFRMREPAGFUNCIONARIO;
     main->addLayout(toolBar(this,
         {
-            T { "SBPROCURA", "Procura Funcionário", QStyle::SP_FileDialogContentsView, &TFRMREPAGFUNCIONARIO::SBPROCURAClick },
-            T { "SBINCLUIR", "Atualização Pagamentos ", QStyle::SP_FileDialogDetailedView,
-                &TFRMREPAGFUNCIONARIO::SBINCLUIRClick },
-            T { "SBEXCLUIR", "Excluir Pagamento", QStyle::SP_TrashIcon, &TFRMREPAGFUNCIONARIO::SBEXCLUIRClick },
-            T { "SBRECIBO", "Recibo de Pagamento", QStyle::SP_FileDialogInfoView, &TFRMREPAGFUNCIONARIO::SBRECIBOClick },
-            T { "SBFERIADOS", "Feriados Anuais", QStyle::SP_FileDialogListView, &TFRMREPAGFUNCIONARIO::SBFERIADOSClick },
+            T { "SBPROCURA", "Procura Funcionário", QStyle::SP_FileDialogContentsView, &W::SBPROCURAClick, &W::SBPROCURA },
+            T { "SBINCLUIR", "Atualização Pagamentos ", QStyle::SP_FileDialogDetailedView, &W::SBINCLUIRClick, &W::SBINCLUIR },
+            T { "SBEXCLUIR", "Excluir Pagamento", QStyle::SP_TrashIcon, &W::SBEXCLUIRClick, &W::SBEXCLUIR },
+            T { "SBRECIBO", "Recibo de Pagamento", QStyle::SP_FileDialogInfoView, &W::SBRECIBOClick, &W::SBRECIBO },
+            T { "SBFERIADOS", "Feriados Anuais", QStyle::SP_FileDialogListView, &W::SBFERIADOSClick, &W::SBFERIADOS },
             T { "SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, nullptr },
-            T { "SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &TFRMREPAGFUNCIONARIO::closeWindow },
-            T { "BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREPAGFUNCIONARIO::BBNCONFIRMAClick },
-            T { "BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREPAGFUNCIONARIO::BBNCANCELAClick },
+            T { "SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &W::closeWindow, &W::SBSAIR },
+            T { "BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &W::BBNCONFIRMAClick, &W::BBNCONFIRMA },
+            T { "BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &W::BBNCANCELAClick, &W::BBNCANCELA },
         },
-        tools, ToolCaption::Whole));
-    SBPROCURA = tools.value(QStringLiteral("SBPROCURA"));
-    SBINCLUIR = tools.value(QStringLiteral("SBINCLUIR"));
-    SBEXCLUIR = tools.value(QStringLiteral("SBEXCLUIR"));
-    SBRECIBO = tools.value(QStringLiteral("SBRECIBO"));
-    SBFERIADOS = tools.value(QStringLiteral("SBFERIADOS"));
-    SBSAIR = tools.value(QStringLiteral("SBSAIR"));
-    BBNCONFIRMA = tools.value(QStringLiteral("BBNCONFIRMA"));
-    BBNCANCELA = tools.value(QStringLiteral("BBNCANCELA"));
+        ToolCaption::Whole));
     modes_.setToolbar({ SBPROCURA, SBINCLUIR, SBEXCLUIR, SBRECIBO, SBSAIR, SBFERIADOS });
     modes_.setActions({ BBNCONFIRMA, BBNCANCELA });
     // A month is updated whole: the update is the form's change mode.
@@ -393,16 +384,11 @@ bool TFRMREPAGFUNCIONARIO::ABRE_TABELAS()
 {
     if (opened_)
         return true;
-    try {
-        reload();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, kEmployeesTable);
-    }
-    try {
-        storedHolidays_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FERIADOS")).text();
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("Controle"));
-    }
+    if (!ui::openTables({ { kEmployeesTable, [this] { reload(); } },
+            { QStringLiteral("Controle"), [this] {
+                 storedHolidays_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FERIADOS")).text();
+             } } }))
+        return false;
     opened_ = true;
     return true;
 }

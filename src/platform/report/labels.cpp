@@ -65,6 +65,11 @@ void standardLabel(Band& label, bool withNumber)
         label.field(51.6, 16.2, 74.8 - 51.6, 4, QStringLiteral("MATRICULA")).right();
 }
 
+LabelSettings LabelSettings::from(const QString& IMPRESSORA_ETIQ, const QString& ESPACO)
+{
+    return { mostrar_impressora(IMPRESSORA_ETIQ), labelHeaderHeight(ESPACO).value_or(0) };
+}
+
 LabelPrinter mostrar_impressora(const QString& setting)
 {
     using namespace printer;

@@ -48,6 +48,15 @@ LabelPrinter mostrar_impressora(const QString& IMPRESSORA_ETIQ);
 // As the label hub reads it.
 LabelPrinter hubLabelPrinter(const QString& IMPRESSORA_ETIQ);
 
+// What a label window reads as it opens: the label printer and the sheet's
+// header height. The caller reads the two settings.
+struct LabelSettings {
+    LabelPrinter printer;
+    double headerMm = 0;
+    // From IMPRESSORA_ETIQ and ESPACO; a header height that is not a whole number is 0.
+    static LabelSettings from(const QString& IMPRESSORA_ETIQ, const QString& ESPACO);
+};
+
 // One label on the text printer: its lines, each a list of texts at columns.
 using TextLine = QList<QPair<int, QString>>;
 using TextLabel = QList<TextLine>;

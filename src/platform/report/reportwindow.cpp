@@ -4,11 +4,14 @@
 #include "core/messages.h"
 #include "platform/db/connection.h"
 #include "platform/report/output.h"
+#include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 
+#include <QGroupBox>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace qv::report {
 
@@ -99,6 +102,46 @@ std::optional<Document> layoutRows(const Report& report, db::Query& query, bool 
         return std::nullopt;
     QueryRows rows(query);
     return report.layout(rows);
+}
+
+ReportFrame reportFrame(QWidget* window, const QString& name, const QString& caption, const QString& printHint,
+    const std::function<void(const QString& kind)>& run)
+{
+    window->setObjectName(name);
+    window->setWindowTitle(caption);
+    auto* main = new QHBoxLayout(window);
+    ReportFrame f { new QVBoxLayout, reportButtons(window, printHint) };
+    main->addLayout(f.choices, 1);
+    main->addLayout(f.buttons.column());
+    f.buttons.connectRun(window, run);
+    return f;
+}
+
+void ReportFrame::addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui::PeriodRules& rules)
+{
+    choices->addWidget(ui::periodGroup(window, period, rules));
+    choices->addStretch();
+    period->next = [video = buttons.video] { return video; };
+    period->setDefaults();
+}
+
+void addLabelIndicators(QWidget* window, const LabelPrinter& printer)
+{
+    for (const auto& [name, hint, shown] :
+        { std::tuple { QStringLiteral("SB1ETIQUETA"), QStringLiteral("1 Coluna"), printer.oneColumn },
+            std::tuple { QStringLiteral("SB2ETIQUETA"), QStringLiteral("2 Colunas"), !printer.oneColumn } }) {
+        auto* b = new QToolButton(window);
+        b->setObjectName(name);
+        b->setToolTip(hint);
+        b->setText(hint);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setVisible(shown);
+        // Beside the print buttons, at the left of their row.
+        for (QBoxLayout* row : window->findChildren<QBoxLayout*>())
+            if (row->indexOf(window->findChild<QWidget*>(QStringLiteral("BBNVIDEO"))) >= 0)
+                row->insertWidget(0, b);
+    }
 }
 
 } // namespace qv::report

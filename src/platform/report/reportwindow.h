@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/report/document.h"
+#include "platform/report/labels.h"
 #include "platform/report/report.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QList>
 #include <QPointer>
@@ -16,6 +18,10 @@ class QWidget;
 namespace qv::db {
 class Query;
 }
+namespace qv::ui {
+class PeriodEdits;
+struct PeriodRules;
+} // namespace qv::ui
 
 // The report-window kit: the buttons of a report window and the one run
 // behind every VIDEO_IMPRESSORA. The period edits are in platform/ui
@@ -80,5 +86,39 @@ RunOutcome runReport(QWidget* window, const QString& kind, const RunSettings& se
 // The report laid out over the query's rows, streamed; none when the query
 // gives no row, unless emptyReport (the Parts that print an empty listing).
 std::optional<Document> layoutRows(const Report& report, db::Query& query, bool emptyReport = false);
+
+// A modeless child of the main window, with a title and no close box of its own.
+inline constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+// The factory of a window that reads its tables as it opens (ABRE_TABELAS,
+// FormShow): none when it cannot, the window having told why.
+template <class W, auto open = &W::ABRE_TABELAS> ui::WindowFactory opened()
+{
+    return [](ui::WindowContext& c) -> QWidget* {
+        auto* w = new W(c.db);
+        if (!(w->*open)()) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    };
+}
+
+// The frame of a report window: its name and caption, its choices in a column
+// at the left, for the window to fill, and the run buttons at the right, Vídeo
+// running "V" and the print button "I".
+struct ReportFrame {
+    QVBoxLayout* choices;
+    ReportButtons buttons;
+    // The period under the choices: Enter on its final date goes to Vídeo, and
+    // it starts at its defaults. Closes the column.
+    void addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui::PeriodRules& rules);
+};
+ReportFrame reportFrame(QWidget* window, const QString& name, const QString& caption, const QString& printHint,
+    const std::function<void(const QString& kind)>& run);
+
+// The indicator of the printer's label columns ("1 Coluna" or "2 Colunas"),
+// at the left of the row of the window's BBNVIDEO.
+void addLabelIndicators(QWidget* window, const LabelPrinter& printer);
 
 } // namespace qv::report

@@ -241,13 +241,10 @@ void RegisterWindow::buildSearch(QVBoxLayout* main)
 
 bool RegisterWindow::ABRE_TABELAS()
 {
-    try {
-        reloadLists();
-        reload();
-        return true;
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, config_.title);
-    }
+    return ui::openTables({ { config_.title, [this] {
+                                 reloadLists();
+                                 reload();
+                             } } });
 }
 
 void RegisterWindow::reloadLists()

@@ -90,6 +90,44 @@ TEST_F(OpeningCheck, TheFirstTableThatCannotBeReadIsTold)
     EXPECT_EQ(logged.lines().size(), 1);
 }
 
+// What a window reads as it opens: the first step that fails is told with its
+// detail, "Registro já alocado" after it when asked, and no later step runs.
+TEST_F(OpeningCheck, TheFirstStepThatFailsIsToldAndEndsTheOpening)
+{
+    const struct {
+        int failing; // the step that cannot read, -1 for none
+        bool recordTaken;
+        QStringList told;
+        QStringList ran;
+    } cases[] = {
+        { -1, true, {}, { QStringLiteral("Controle"), QStringLiteral("Caixa"), QStringLiteral("Turma") } },
+        { 1, false, { MENSAGENS(64) }, { QStringLiteral("Controle") } },
+        { 1, true, { MENSAGENS(64), MENSAGENS(0) }, { QStringLiteral("Controle") } },
+        { 0, true, { MENSAGENS(64), MENSAGENS(0) }, {} },
+    };
+    for (const auto& c : cases) {
+        messages().clear();
+        test::LoggedErrors logged;
+        QStringList ran;
+        QList<ui::OpenStep> steps;
+        for (const QString& detail : { QStringLiteral("Controle"), QStringLiteral("Caixa"), QStringLiteral("Turma") }) {
+            const bool fails = steps.size() == c.failing;
+            steps.append({ detail, [this, &ran, detail, fails] {
+                              db().scalar(fails ? QStringLiteral("SELECT COUNT(*) FROM TabelaInexistente")
+                                                : QStringLiteral("SELECT COUNT(*) FROM Sacvar"));
+                              ran << detail;
+                          } });
+        }
+        EXPECT_EQ(ui::openTables(steps, c.recordTaken), c.failing < 0) << c.failing << c.recordTaken;
+        EXPECT_EQ(messages().texts(), c.told) << c.failing << c.recordTaken;
+        if (c.failing >= 0) {
+            EXPECT_EQ(messages().shown().value(0).detail, steps[c.failing].detail);
+            EXPECT_EQ(logged.lines().size(), 1);
+        }
+        EXPECT_EQ(ran, c.ran) << c.failing << c.recordTaken;
+    }
+}
+
 } // namespace
 
 } // namespace openingcheck_dbtest
