@@ -888,28 +888,16 @@ bool TFRMALUNOSPROXIMO::dateEnter(QLineEdit* e)
 
 bool TFRMALUNOSPROXIMO::discountRule()
 {
-    const bool percent = on(false, "DESCONTOCADASTRO");
-    const QString text = desconto_->currentText().trimmed();
-    const auto n = ui::numberOf(text);
-    if (text.isEmpty() || !n || (percent && *n >= 100) || *n < 0) {
-        MENSAGEM(kInfo, MENSAGENS(12),
-            percent || (!text.isEmpty() && n) ? QStringLiteral("Entre 0 a 99,99%") : QStringLiteral("Valor"));
-        desconto_->setFocus();
-        return false;
-    }
+    if (const std::optional<PageRefusal> r = checkDiscountEntry(desconto_->currentText(), on(false, "DESCONTOCADASTRO")))
+        return refuse(*r);
     return true;
 }
 
 bool TFRMALUNOSPROXIMO::dueDayRule()
 {
-    const auto day = dueDayText(vencimento_->currentText());
-    if (!day) {
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Dia do Vencimento"));
-        vencimento_->setEditText(QString());
-        vencimento_->setFocus();
-        return false;
-    }
-    vencimento_->setEditText(*day);
+    if (const std::optional<PageRefusal> r = checkDueDay(vencimento_->currentText()))
+        return refuse(*r);
+    vencimento_->setEditText(*dueDayText(vencimento_->currentText()));
     return true;
 }
 
@@ -925,24 +913,12 @@ bool TFRMALUNOSPROXIMO::lockerRule()
         e->setFocus();
         return false;
     }
-    switch (check.state) {
-    case LockerState::None:
+    if (check.state == LockerState::None)
         row_.insert(QStringLiteral("ARMARIO"), QVariant());
-        return true;
-    case LockerState::Nonexistent:
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Armário Inexistente !"));
-        e->clear();
-        e->setFocus();
-        return false;
-    case LockerState::Occupied:
+    else if (check.state != LockerState::Nonexistent)
         e->setText(check.number);
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Armário já ocupado !"));
-        e->setFocus();
-        return false;
-    case LockerState::Free:
-        e->setText(check.number);
-        return true;
-    }
+    if (const std::optional<PageRefusal> r = checkLockerEntry(check))
+        return refuse(*r);
     return true;
 }
 
@@ -1137,13 +1113,36 @@ SecondPageEntries TFRMALUNOSPROXIMO::entries() const
     page.funcional = text("DBEDTFUNCIONAL");
     page.nutri = text("DBEDTNUTRI");
     page.email = text("DBEDTEMAIL");
+    page.plan = edit_.PLANO_ALUNO;
+    page.previousPlan = edit_.PLANO_ANTERIOR;
+    page.fee = edit_.MENSALIDADE_ALUNO;
+    page.previousFee = edit_.MENSALIDADE_ANTERIOR;
+    page.changingMember = ownerCaption_ == kSecondPageEdit;
+    page.classesReminded = turmasTag_ != 0;
+    page.suspended = !db::dateFromDatabase(row_.value(QStringLiteral("DATA_TRANCAMENTO"))).isNull();
+    page.activitiesChosen = edit_.ATIVIDADES_ESCOLHIDAS;
+    page.activitiesPermitted = edit_.ATIVIDADES_PERMITIDAS;
+    page.classes = classTexts();
     return page;
 }
 
-void TFRMALUNOSPROXIMO::refuse(const PageRefusal& refusal)
+bool TFRMALUNOSPROXIMO::refuse(const PageRefusal& refusal)
 {
     MENSAGEM(kInfo, refusal.message, refusal.detail);
-    focus(refusal.focus);
+    if (refusal.focus.isEmpty())
+        return false;
+    QWidget* w = findChild<QWidget*>(refusal.focus);
+    if (refusal.clear) {
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            box->setEditText(QString());
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->clear();
+    }
+    if (w == turmas_)
+        openClasses();
+    else
+        focus(refusal.focus);
+    return false;
 }
 
 Money TFRMALUNOSPROXIMO::amountToReceive() const
@@ -1153,35 +1152,31 @@ Money TFRMALUNOSPROXIMO::amountToReceive() const
 
 void TFRMALUNOSPROXIMO::BBNRETORNAClick()
 {
-    // 1
     if (inactive_) {
         done(ReadOnly);
         return;
     }
     try {
-        // 2
-        const bool changed = edit_.PLANO_ALUNO != edit_.PLANO_ANTERIOR || edit_.MENSALIDADE_ALUNO != edit_.MENSALIDADE_ANTERIOR;
-        if (changed && ownerCaption_ == kSecondPageEdit && on(false, "OBRIGATORIO_TURMA") && turmasTag_ == 0) {
-            MENSAGEM(kInfo, QStringLiteral("Mudança de Plno ou Mensalidade"), QStringLiteral("Atualizar Turma !"));
-            openClasses();
+        SecondPageEntries page = entries();
+        const auto classesMandatory = [this] { return on(false, "OBRIGATORIO_TURMA"); };
+        if (const std::optional<PageRefusal> r = checkClassReminder(page, classesMandatory)) {
+            refuse(*r);
             turmasTag_ = 1;
             return;
         }
-        // 3
         if (!lockerRule())
             return;
-        // 4 to 6
-        SecondPageEntries page = entries();
         const std::optional<PageRefusal> dates = checkPageDates(page);
         // An exit date that passed its own checks marks the classes for update.
         const bool exitPassed = !dates || (dates->focus != u"DBEDTINCLUSAO" && dates->focus != u"DBEDTSAIDA");
         if (exitPassed && !blankDate(page.saida))
             edit_.ATUALIZA_TURMAS = true;
-        if (dates)
-            return refuse(*dates);
-        // 7
+        if (dates) {
+            refuse(*dates);
+            return;
+        }
         const Money amount = amountToReceive();
-        // 8
+        // An empty discount is none; one that is no number is refused as Enter refuses it.
         const QString discountText = desconto_->currentText().trimmed();
         if (discountText.isEmpty()) {
             desconto_->setEditText(QStringLiteral("0"));
@@ -1191,48 +1186,37 @@ void TFRMALUNOSPROXIMO::BBNRETORNAClick()
         }
         row_.insert(QStringLiteral("DESCONTO"), ui::numberOf(desconto_->currentText()).value_or(0));
         desconto_->setEditText(numberText(row_.value(QStringLiteral("DESCONTO")).toDouble()));
-        // 9
         if (!dueDayRule())
             return;
-        // 10
-        if (edit_.PLANO_ALUNO.isEmpty() && !edit_.hasFee()) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Falta Atualizar Mensalidades"));
+        if (const std::optional<PageRefusal> r = checkPlanOrFee(page)) {
+            MENSAGEM(kInfo, r->message, r->detail);
             edit_.MENSALIDADE_ALUNO.clear();
             btnModalidades_->setEnabled(true);
             BTNMODALIDADESClick();
             btnAtividades_->setEnabled(true);
             return;
         }
-        // 11
-        if (edit_.ATIVIDADES_ESCOLHIDAS != edit_.ATIVIDADES_PERMITIDAS) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Falta Atualizar Atividades"));
+        if (const std::optional<PageRefusal> r = checkActivitiesCount(page)) {
+            MENSAGEM(kInfo, r->message, r->detail);
             BTNATIVIDADESClick();
         }
-        // 12
-        if (on(false, "OBRIGATORIO_TURMA") && db::dateFromDatabase(row_.value(QStringLiteral("DATA_TRANCAMENTO"))).isNull()) {
-            if (!hasClasses(c_)) {
-                MENSAGEM(kInfo, MENSAGENS(10), QStringLiteral("TURMA"));
-            } else {
-                const auto chosen = classTexts();
-                if (std::all_of(chosen.begin(), chosen.end(), [](const QString& t) { return t.isEmpty(); })) {
-                    MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Obrigatório cadastar Turma"));
-                    openClasses();
-                    return;
-                }
-            }
+        if (const std::optional<PageRefusal> r = checkClassesChosen(page, classesMandatory, [this] { return hasClasses(c_); })) {
+            refuse(*r);
+            if (!r->focus.isEmpty())
+                return;
         }
-        // 13 to 15
         page.discount = row_.value(QStringLiteral("DESCONTO")).toDouble();
         page.discountInPercent = on(false, "DESCONTOCADASTRO");
         page.toReceive = amount;
         page.emailRequired = on(true, "EMAIL");
-        if (const std::optional<PageRefusal> r = checkPageDiscountAndEmail(page))
-            return refuse(*r);
+        if (const std::optional<PageRefusal> r = checkPageDiscountAndEmail(page)) {
+            refuse(*r);
+            return;
+        }
     } catch (const db::DbError& e) {
         ui::tableFailed(e, QStringLiteral("Alunos"));
         return;
     }
-    // 16
     done(Checked);
 }
 

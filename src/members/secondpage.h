@@ -81,7 +81,8 @@ private:
     void openClasses();
     void writeClass(int index, const QString& code);
     SecondPageEntries entries() const;
-    void refuse(const PageRefusal& refusal);
+    // Tells the refusal and sends the user where it says; always false.
+    bool refuse(const PageRefusal& refusal);
     Money amountToReceive() const;
     std::array<QString, 6> classTexts() const;
     QString setting(bool second, const char* column) const;
