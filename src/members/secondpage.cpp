@@ -953,21 +953,12 @@ bool TFRMALUNOSPROXIMO::personRule(bool receptionist, bool leaving)
 // Enter checks a field and moves on; the key rules are each field's own.
 void TFRMALUNOSPROXIMO::chainFields()
 {
-    using Key = ui::FieldChain::Key;
     const auto to = [](QWidget* next) { return [next] { return next; }; };
     const auto date = [this](QLineEdit* e) { return [this, e] { return dateEnter(e); }; };
     const auto link = [this](QWidget* field, std::function<bool()> onEnter, std::function<QWidget*()> next,
                           std::function<void()> focus = {}) {
-        ui::FieldChain::Link l { field, std::move(onEnter), std::move(next), {}, std::move(focus) };
-        l.keys = [this, field](QObject* watched, QEvent* event) {
-            if (fieldOf(watched) != field)
-                return Key::NotMine;
-            auto& key = *static_cast<QKeyEvent*>(event);
-            if (ui::isEnter(key))
-                return Key::Entered;
-            return fieldKey(field, key) ? Key::Drop : Key::Pass;
-        };
-        chain_.add(std::move(l));
+        chain_.add({ field, std::move(onEnter), std::move(next),
+            ui::FieldChain::enterOr(field, [this, field](QKeyEvent& key) { return fieldKey(field, key); }), std::move(focus) });
     };
     chain_.setEnd(BBNRETORNA);
     link(DBEDTPUBLICIDADE, {}, [this] {
