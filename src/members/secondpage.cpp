@@ -1167,12 +1167,9 @@ void TFRMALUNOSPROXIMO::BBNRETORNAClick()
         }
         if (!lockerRule())
             return;
-        const std::optional<PageRefusal> dates = checkPageDates(page);
-        // An exit date that passed its own checks marks the classes for update.
-        const bool exitPassed = !dates || (dates->focus != u"DBEDTINCLUSAO" && dates->focus != u"DBEDTSAIDA");
-        if (exitPassed && !blankDate(page.saida))
+        if (exitDateMarksClasses(page))
             edit_.ATUALIZA_TURMAS = true;
-        if (dates) {
+        if (const std::optional<PageRefusal> dates = checkPageDates(page)) {
             refuse(*dates);
             return;
         }

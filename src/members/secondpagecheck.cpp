@@ -74,6 +74,14 @@ std::optional<PageRefusal> checkPageDates(const SecondPageEntries& page)
     return std::nullopt;
 }
 
+bool exitDateMarksClasses(const SecondPageEntries& page)
+{
+    if (blankDate(page.saida))
+        return false;
+    const std::optional<PageRefusal> dates = checkPageDates(page);
+    return !dates || (dates->focus != u"DBEDTINCLUSAO" && dates->focus != u"DBEDTSAIDA");
+}
+
 std::optional<PageRefusal> checkDiscountEntry(const QString& typed, bool percent)
 {
     const QString text = typed.trimmed();

@@ -53,6 +53,9 @@ std::optional<PageRefusal> checkClassReminder(const SecondPageEntries& page, con
 std::optional<PageRefusal> checkLockerEntry(const LockerCheck& locker);
 // The dates: each one filled in a year from 1900 on, the exit not before the registration.
 std::optional<PageRefusal> checkPageDates(const SecondPageEntries& page);
+// A filled exit date that passes its checks, and the inclusion date's before
+// them, marks the classes for update, whatever refuses after it.
+bool exitDateMarksClasses(const SecondPageEntries& page);
 // The discount as typed on Enter and on leaving the box: a number, not below
 // zero, under 100 when a percentage. Retorna asks only for a text that is no number.
 std::optional<PageRefusal> checkDiscountEntry(const QString& typed, bool percent);

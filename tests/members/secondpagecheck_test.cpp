@@ -96,6 +96,29 @@ TEST(SecondPageCheck, DiscountAndEmail)
     }
 }
 
+// A valid exit date marks the classes for update even when a later date is
+// refused, not when the inclusion or the exit itself is.
+TEST(SecondPageCheck, ExitDateMarksClasses)
+{
+    const struct {
+        const char* name;
+        SecondPageEntries page;
+        bool marks;
+    } cases[] = {
+        { "no exit", { "10/01/2020", "", "  /  /    " }, false },
+        { "an exit", { "10/01/2020", "", "15/01/2020" }, true },
+        { "an exit on the registration day", { "10/01/2020", "", "10/01/2020" }, true },
+        { "an exit before the registration", { "10/01/2020", "", "09/01/2020" }, false },
+        { "an exit before 1900", { "", "", "01/01/1899" }, false },
+        { "the inclusion refused first", { "10/01/2020", "01/01/1800", "15/01/2020" }, false },
+        { "the medical date refused after it", { "10/01/2020", "", "15/01/2020", "01/01/1800" }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exitDateMarksClasses(c.page), c.marks);
+    }
+}
+
 // Retorna's other checks, each with the edges it turns on. A callback that
 // must not be asked fails the row when it is.
 TEST(SecondPageCheck, RetornaRefusals)
