@@ -50,7 +50,7 @@ public:
     Money CALCULA_ATIVIDADES();
     Money CALCULA_ATIVIDADES_ATUAL();
 
-    // A control by its object name, for tests.
+    // An edit by its object name, for tests.
     QLineEdit* edit(const QString& name) const;
     QWidget* panel(const char* name) const;
 
