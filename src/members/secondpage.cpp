@@ -39,51 +39,6 @@ const QString kFeeMask = QStringLiteral("R$###,##0.00");
 const QString kDayMask = QStringLiteral("00/00/0000;_");
 const QString kDigits = QStringLiteral("0123456789");
 
-enum class Shape { Text, Upper, Lower, Date, Phone };
-struct SecondPageEdit {
-    const char* name;
-    const char* column;
-    int maxLength;
-    Shape shape;
-    const char* keys; // besides Backspace and Enter; empty: any
-};
-const SecondPageEdit kSecondPageEdits[] = {
-    { "DBEDTPUBLICIDADE", "PUBLICIDADE", 20, Shape::Upper, "" },
-    { "DBEDTINCLUSAO", "DATA_INCLUSAO", 10, Shape::Date, " /0123456789" },
-    { "DBEDTCADASTRO", "DATA_CADASTRADO", 10, Shape::Date, " /0123456789" },
-    { "DBEDTSAIDA", "SAIDA", 10, Shape::Date, "0123456789" },
-    { "DBEDTOBSERVACAO", "OBSERVACAO", 40, Shape::Upper, "" },
-    { "DBEDTMEDICA", "DATA_MEDICA", 10, Shape::Date, "0123456789" },
-    { "DBEDTFUNCIONAL", "DATA_FUNCIONAL", 10, Shape::Date, "0123456789" },
-    { "DBEDTNUTRI", "DATA_NUTRI", 10, Shape::Date, "0123456789" },
-    { "DBEDTPROFISSAO", "PROFISSAO", 20, Shape::Upper, "" },
-    { "DBEDTEMPRESA", "EMPRESA", 20, Shape::Upper, "" },
-    { "DBEDTTELEFONECOM", "TELEFONECOM", 14, Shape::Phone, "0123456789" },
-    { "DBEDTEMAIL", "EMAIL", 60, Shape::Lower, "" },
-    { "DBEDTARMARIO", "ARMARIO", 3, Shape::Text, " 0123456789" },
-    { "DBEDTUSUARIO", "USUARIO", 2, Shape::Upper, " 0123456789" },
-    { "DBEDTRECEPCIONITA", "RECEPCIONISTA", 2, Shape::Upper, " 0123456789" },
-    { "DBEDTTURMA_A", "TURMA_A", 7, Shape::Upper, "" },
-    { "DBEDTTURMA_B", "TURMA_B", 7, Shape::Upper, "" },
-    { "DBEDTTURMA_C", "TURMA_C", 7, Shape::Upper, "" },
-    { "DBEDTTURMA_D", "TURMA_D", 7, Shape::Upper, "" },
-    { "DBEDTTURMA_E", "TURMA_E", 7, Shape::Upper, "" },
-    { "DBEDTTURMA_F", "TURMA_F", 7, Shape::Upper, "" },
-};
-
-const SecondPageEdit* specOf(const QString& name)
-{
-    for (const SecondPageEdit& s : kSecondPageEdits)
-        if (name == QLatin1String(s.name))
-            return &s;
-    return nullptr;
-}
-
-QString classEdit(int i)
-{
-    return QStringLiteral("DBEDTTURMA_") + QChar(u'A' + i);
-}
-
 QString numberText(double v)
 {
     return QString::number(v, 'g', 15).replace(u'.', u',');
@@ -114,64 +69,100 @@ TFRMALUNOSPROXIMO::TFRMALUNOSPROXIMO(db::Connection& c, MemberRow& row, MemberEd
     setObjectName(QStringLiteral("TFRMALUNOSPROXIMO"));
     setWindowTitle(QStringLiteral("CONTINUAÇÃO"));
     build();
+    chainFields();
 }
 
-QLineEdit* TFRMALUNOSPROXIMO::addEdit(const QString& name, const QString& column, int maxLength)
+QLineEdit* TFRMALUNOSPROXIMO::addEdit(const char* name, const char* column, int maxLength, Shape shape, const char* keys)
 {
     auto* e = new QLineEdit(this);
-    e->setObjectName(name);
+    e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
     e->installEventFilter(this);
-    edits_.insert(name, e);
-    columns_.insert(name, column);
-    connect(e, &QLineEdit::textChanged, this, [this, name] { store(name); });
+    bound_.append({ e, QString::fromLatin1(column), shape, QString::fromLatin1(keys) });
+    connect(e, &QLineEdit::textChanged, this, [this, e] { storeEdit(*boundOf(e)); });
+    if (shape == Shape::Upper)
+        ui::upperCaseAsTyped(e);
+    if (shape == Shape::Lower)
+        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+            const int at = e->cursorPosition();
+            e->setText(t.toLower());
+            e->setCursorPosition(at);
+        });
     return e;
+}
+
+const TFRMALUNOSPROXIMO::Bound* TFRMALUNOSPROXIMO::boundOf(const QObject* control) const
+{
+    for (const Bound& b : bound_)
+        if (b.edit == control)
+            return &b;
+    return nullptr;
+}
+
+QLineEdit* TFRMALUNOSPROXIMO::edit(const QString& name) const
+{
+    return findChild<QLineEdit*>(name);
+}
+
+std::array<QLineEdit*, 6> TFRMALUNOSPROXIMO::classEdits() const
+{
+    return { DBEDTTURMA_A, DBEDTTURMA_B, DBEDTTURMA_C, DBEDTTURMA_D, DBEDTTURMA_E, DBEDTTURMA_F };
 }
 
 void TFRMALUNOSPROXIMO::build()
 {
-    for (const SecondPageEdit& s : kSecondPageEdits) {
-        QLineEdit* e = addEdit(QString::fromLatin1(s.name), QString::fromLatin1(s.column), s.maxLength);
-        if (s.shape == Shape::Upper)
-            ui::upperCaseAsTyped(e);
-        if (s.shape == Shape::Lower)
-            connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-                const int at = e->cursorPosition();
-                e->setText(t.toLower());
-                e->setCursorPosition(at);
-            });
-    }
-    edit(QStringLiteral("DBEDTCADASTRO"))->setEnabled(false);
-    for (const char* person : { "DBEDTUSUARIO", "DBEDTRECEPCIONITA" })
-        edit(QString::fromLatin1(person))->setEnabled(false);
+    // Made in this order, which is the order Tab walks them.
+    const char* const dateKeys = " /0123456789";
+    const char* const codeKeys = " 0123456789";
+    DBEDTPUBLICIDADE = addEdit("DBEDTPUBLICIDADE", "PUBLICIDADE", 20, Shape::Upper, "");
+    DBEDTINCLUSAO = addEdit("DBEDTINCLUSAO", "DATA_INCLUSAO", 10, Shape::Date, dateKeys);
+    DBEDTCADASTRO = addEdit("DBEDTCADASTRO", "DATA_CADASTRADO", 10, Shape::Date, dateKeys);
+    DBEDTSAIDA = addEdit("DBEDTSAIDA", "SAIDA", 10, Shape::Date, "0123456789");
+    DBEDTOBSERVACAO = addEdit("DBEDTOBSERVACAO", "OBSERVACAO", 40, Shape::Upper, "");
+    DBEDTMEDICA = addEdit("DBEDTMEDICA", "DATA_MEDICA", 10, Shape::Date, "0123456789");
+    DBEDTFUNCIONAL = addEdit("DBEDTFUNCIONAL", "DATA_FUNCIONAL", 10, Shape::Date, "0123456789");
+    DBEDTNUTRI = addEdit("DBEDTNUTRI", "DATA_NUTRI", 10, Shape::Date, "0123456789");
+    DBEDTPROFISSAO = addEdit("DBEDTPROFISSAO", "PROFISSAO", 20, Shape::Upper, "");
+    DBEDTEMPRESA = addEdit("DBEDTEMPRESA", "EMPRESA", 20, Shape::Upper, "");
+    DBEDTTELEFONECOM = addEdit("DBEDTTELEFONECOM", "TELEFONECOM", 14, Shape::Phone, "0123456789");
+    DBEDTEMAIL = addEdit("DBEDTEMAIL", "EMAIL", 60, Shape::Lower, "");
+    DBEDTARMARIO = addEdit("DBEDTARMARIO", "ARMARIO", 3, Shape::Text, codeKeys);
+    DBEDTUSUARIO = addEdit("DBEDTUSUARIO", "USUARIO", 2, Shape::Upper, codeKeys);
+    DBEDTRECEPCIONITA = addEdit("DBEDTRECEPCIONITA", "RECEPCIONISTA", 2, Shape::Upper, codeKeys);
+    DBEDTTURMA_A = addEdit("DBEDTTURMA_A", "TURMA_A", 7, Shape::Upper, "");
+    DBEDTTURMA_B = addEdit("DBEDTTURMA_B", "TURMA_B", 7, Shape::Upper, "");
+    DBEDTTURMA_C = addEdit("DBEDTTURMA_C", "TURMA_C", 7, Shape::Upper, "");
+    DBEDTTURMA_D = addEdit("DBEDTTURMA_D", "TURMA_D", 7, Shape::Upper, "");
+    DBEDTTURMA_E = addEdit("DBEDTTURMA_E", "TURMA_E", 7, Shape::Upper, "");
+    DBEDTTURMA_F = addEdit("DBEDTTURMA_F", "TURMA_F", 7, Shape::Upper, "");
+    for (QLineEdit* e : { DBEDTCADASTRO, DBEDTUSUARIO, DBEDTRECEPCIONITA })
+        e->setEnabled(false);
 
-    desconto_ = new QComboBox(this);
-    desconto_->setObjectName(QStringLiteral("DBCBDESCONTO"));
-    desconto_->setEditable(true);
+    DBCBDESCONTO = new QComboBox(this);
+    DBCBDESCONTO->setObjectName(QStringLiteral("DBCBDESCONTO"));
+    DBCBDESCONTO->setEditable(true);
     for (int p = 0; p < 100; p += 5)
-        desconto_->addItem(QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0')));
-    vencimento_ = new QComboBox(this);
-    vencimento_->setObjectName(QStringLiteral("DBCBVENCIMENTO"));
-    vencimento_->setEditable(true);
+        DBCBDESCONTO->addItem(QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0')));
+    DBCBVENCIMENTO = new QComboBox(this);
+    DBCBVENCIMENTO->setObjectName(QStringLiteral("DBCBVENCIMENTO"));
+    DBCBVENCIMENTO->setEditable(true);
     for (int d = 1; d <= 31; ++d)
-        vencimento_->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
-    recebeEmail_ = new QComboBox(this);
-    recebeEmail_->setObjectName(QStringLiteral("DBCBRECEBE_EMAIL"));
-    recebeEmail_->addItems({ QStringLiteral("Sim"), QStringLiteral("Não") });
-    for (QComboBox* box : { desconto_, vencimento_, recebeEmail_ }) {
+        DBCBVENCIMENTO->addItem(QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0')));
+    DBCBRECEBE_EMAIL = new QComboBox(this);
+    DBCBRECEBE_EMAIL->setObjectName(QStringLiteral("DBCBRECEBE_EMAIL"));
+    DBCBRECEBE_EMAIL->addItems({ QStringLiteral("Sim"), QStringLiteral("Não") });
+    for (QComboBox* box : { DBCBDESCONTO, DBCBVENCIMENTO, DBCBRECEBE_EMAIL }) {
         box->installEventFilter(this);
         if (box->lineEdit())
             box->lineEdit()->installEventFilter(this);
+        connect(box, &QComboBox::currentTextChanged, this, [this, box] { storeChoice(box); });
     }
-    connect(desconto_, &QComboBox::currentTextChanged, this, [this] { store(QStringLiteral("DBCBDESCONTO")); });
-    connect(vencimento_, &QComboBox::currentTextChanged, this, [this] { store(QStringLiteral("DBCBVENCIMENTO")); });
-    connect(recebeEmail_, &QComboBox::currentTextChanged, this, [this] { store(QStringLiteral("DBCBRECEBE_EMAIL")); });
-    nfc_ = new QCheckBox(QStringLiteral("NFS-e"), this);
-    nfc_->setObjectName(QStringLiteral("DBCBNFC"));
-    gympass_ = new QCheckBox(QStringLiteral("Gympass"), this);
-    gympass_->setObjectName(QStringLiteral("DBCBGynpass"));
-    connect(nfc_, &QCheckBox::toggled, this, [this] { store(QStringLiteral("DBCBNFC")); });
-    connect(gympass_, &QCheckBox::toggled, this, [this] { store(QStringLiteral("DBCBGynpass")); });
+    DBCBNFC = new QCheckBox(QStringLiteral("NFS-e"), this);
+    DBCBNFC->setObjectName(QStringLiteral("DBCBNFC"));
+    DBCBGynpass = new QCheckBox(QStringLiteral("Gympass"), this);
+    DBCBGynpass->setObjectName(QStringLiteral("DBCBGynpass"));
+    for (QCheckBox* check : { DBCBNFC, DBCBGynpass })
+        connect(check, &QCheckBox::toggled, this, [this, check] { storeChoice(check); });
 
     resize(607, 406);
     auto* main = new QVBoxLayout(this);
@@ -183,145 +174,156 @@ void TFRMALUNOSPROXIMO::build()
         form->addWidget(w, r * 2 + 1, c, 1, span);
         return l;
     };
-    auto e = [this](const char* name) { return edit(QString::fromLatin1(name)); };
-    put(0, 0, QStringLiteral("Publicidade"), e("DBEDTPUBLICIDADE"), 2);
-    put(0, 2, QStringLiteral("Inclusão"), e("DBEDTINCLUSAO"));
-    descontoCaption_ = put(0, 3, QStringLiteral("Desconto(%)"), desconto_);
-    descontoCaption_->setObjectName(QStringLiteral("LBLDESCONTO"));
-    put(0, 4, QStringLiteral("Dia Venc."), vencimento_);
-    put(0, 5, QStringLiteral("Cadastro"), e("DBEDTCADASTRO"));
-    put(1, 0, QStringLiteral("Saída"), e("DBEDTSAIDA"));
-    put(1, 1, QStringLiteral("Observação"), e("DBEDTOBSERVACAO"), 3);
-    put(1, 4, QStringLiteral("Médica"), e("DBEDTMEDICA"));
-    put(1, 5, QStringLiteral("Funcional"), e("DBEDTFUNCIONAL"));
-    put(2, 0, QStringLiteral("Nutricional"), e("DBEDTNUTRI"));
-    put(2, 1, QStringLiteral("Profissão"), e("DBEDTPROFISSAO"), 2);
-    put(2, 3, QStringLiteral("Empresa"), e("DBEDTEMPRESA"), 2);
-    put(2, 5, QStringLiteral("Tel.: Comercial"), e("DBEDTTELEFONECOM"));
-    put(3, 0, QStringLiteral("E-mail"), e("DBEDTEMAIL"), 3);
-    put(3, 3, QStringLiteral("Receber E-mail ?"), recebeEmail_);
-    put(3, 4, QStringLiteral("Armário"), e("DBEDTARMARIO"));
+    put(0, 0, QStringLiteral("Publicidade"), DBEDTPUBLICIDADE, 2);
+    put(0, 2, QStringLiteral("Inclusão"), DBEDTINCLUSAO);
+    LBLDESCONTO = put(0, 3, QStringLiteral("Desconto(%)"), DBCBDESCONTO);
+    LBLDESCONTO->setObjectName(QStringLiteral("LBLDESCONTO"));
+    put(0, 4, QStringLiteral("Dia Venc."), DBCBVENCIMENTO);
+    put(0, 5, QStringLiteral("Cadastro"), DBEDTCADASTRO);
+    put(1, 0, QStringLiteral("Saída"), DBEDTSAIDA);
+    put(1, 1, QStringLiteral("Observação"), DBEDTOBSERVACAO, 3);
+    put(1, 4, QStringLiteral("Médica"), DBEDTMEDICA);
+    put(1, 5, QStringLiteral("Funcional"), DBEDTFUNCIONAL);
+    put(2, 0, QStringLiteral("Nutricional"), DBEDTNUTRI);
+    put(2, 1, QStringLiteral("Profissão"), DBEDTPROFISSAO, 2);
+    put(2, 3, QStringLiteral("Empresa"), DBEDTEMPRESA, 2);
+    put(2, 5, QStringLiteral("Tel.: Comercial"), DBEDTTELEFONECOM);
+    put(3, 0, QStringLiteral("E-mail"), DBEDTEMAIL, 3);
+    put(3, 3, QStringLiteral("Receber E-mail ?"), DBCBRECEBE_EMAIL);
+    put(3, 4, QStringLiteral("Armário"), DBEDTARMARIO);
     auto* reav = new QLabel(QStringLiteral("Reavaliação"), this);
-    reavaliacao_ = valueLabel(this, "LBLRAVALIACAO");
+    LBLRAVALIACAO = valueLabel(this, "LBLRAVALIACAO");
     form->addWidget(reav, 6, 5);
-    form->addWidget(reavaliacao_, 7, 5);
-    usuRecep_ = new QLabel(QStringLiteral("Usuário"), this);
-    usuRecep_->setObjectName(QStringLiteral("LBLUSU_RECEP"));
-    nome_ = valueLabel(this, "LBLNOME");
+    form->addWidget(LBLRAVALIACAO, 7, 5);
+    LBLUSU_RECEP = new QLabel(QStringLiteral("Usuário"), this);
+    LBLUSU_RECEP->setObjectName(QStringLiteral("LBLUSU_RECEP"));
+    LBLNOME = valueLabel(this, "LBLNOME");
     auto* person = new QHBoxLayout;
-    person->addWidget(e("DBEDTUSUARIO"));
-    person->addWidget(e("DBEDTRECEPCIONITA"));
-    person->addWidget(nome_, 1);
-    form->addWidget(usuRecep_, 8, 0);
+    person->addWidget(DBEDTUSUARIO);
+    person->addWidget(DBEDTRECEPCIONITA);
+    person->addWidget(LBLNOME, 1);
+    form->addWidget(LBLUSU_RECEP, 8, 0);
     form->addLayout(person, 9, 0, 1, 3);
-    form->addWidget(nfc_, 9, 3);
-    form->addWidget(gympass_, 9, 4);
+    form->addWidget(DBCBNFC, 9, 3);
+    form->addWidget(DBCBGynpass, 9, 4);
     main->addLayout(form);
 
     // Plan and fee type share one place; one of them shows.
     auto* money = new QHBoxLayout;
-    planos_ = new QGroupBox(QStringLiteral("PLANO"), this);
-    planos_->setObjectName(QStringLiteral("PNLPLANOS"));
-    modalidades_ = new QGroupBox(QStringLiteral("MENSALIDADE"), this);
-    modalidades_->setObjectName(QStringLiteral("PNLMODALIDADES"));
-    auto labelPair = [this](QGridLayout* g, int r, int c, const char* caption, const char* name) {
+    PNLPLANOS = new QGroupBox(QStringLiteral("PLANO"), this);
+    PNLPLANOS->setObjectName(QStringLiteral("PNLPLANOS"));
+    PNLMODALIDADES = new QGroupBox(QStringLiteral("MENSALIDADE"), this);
+    PNLMODALIDADES->setObjectName(QStringLiteral("PNLMODALIDADES"));
+    // A value with its caption before it; the caption is returned.
+    auto labelPair = [this](QGridLayout* g, int r, int c, const char* caption, const char* name, QLabel*& value) {
         auto* cap = new QLabel(QString::fromUtf8(caption), this);
         cap->setObjectName(QString::fromLatin1(name) + QStringLiteral("_CAPTION"));
-        QLabel* v = valueLabel(this, name);
-        labels_.insert(QString::fromLatin1(name), v);
-        labels_.insert(cap->objectName(), cap);
+        value = valueLabel(this, name);
         g->addWidget(cap, r, c);
-        g->addWidget(v, r, c + 1);
+        g->addWidget(value, r, c + 1);
+        return cap;
     };
-    auto* pg = new QGridLayout(planos_);
-    QLabel* plano = valueLabel(this, "LBLPLANO");
-    labels_.insert(QStringLiteral("LBLPLANO"), plano);
-    pg->addWidget(plano, 0, 0, 1, 4);
-    labelPair(pg, 1, 0, "Nº de Atividades", "LBLNATIVIDADES");
-    labelPair(pg, 1, 2, "Meses", "LBLMESES");
-    labelPair(pg, 2, 0, "Valor:", "LBLVALORPLANO");
-    auto* mg = new QGridLayout(modalidades_);
-    QLabel* modalidade = valueLabel(this, "LBLMODALIDADE");
-    labels_.insert(QStringLiteral("LBLMODALIDADE"), modalidade);
-    mg->addWidget(modalidade, 0, 0, 1, 4);
-    labelPair(mg, 1, 0, "Nº de Atividades", "LBLNUMERO");
-    labelPair(mg, 1, 2, "Valor:", "LBLVALORMODALIDADE");
-    labelPair(mg, 2, 0, "Valor Normal", "LBLPRECONORMAL");
-    labelPair(mg, 2, 2, "Desconto (%)", "LBLDESCONTOMODALIDADE");
+    auto* pg = new QGridLayout(PNLPLANOS);
+    LBLPLANO = valueLabel(this, "LBLPLANO");
+    pg->addWidget(LBLPLANO, 0, 0, 1, 4);
+    labelPair(pg, 1, 0, "Nº de Atividades", "LBLNATIVIDADES", LBLNATIVIDADES);
+    labelPair(pg, 1, 2, "Meses", "LBLMESES", LBLMESES);
+    labelPair(pg, 2, 0, "Valor:", "LBLVALORPLANO", LBLVALORPLANO);
+    auto* mg = new QGridLayout(PNLMODALIDADES);
+    LBLMODALIDADE = valueLabel(this, "LBLMODALIDADE");
+    mg->addWidget(LBLMODALIDADE, 0, 0, 1, 4);
+    labelPair(mg, 1, 0, "Nº de Atividades", "LBLNUMERO", LBLNUMERO);
+    labelPair(mg, 1, 2, "Valor:", "LBLVALORMODALIDADE", LBLVALORMODALIDADE);
+    LBLPRECONORMAL_CAPTION = labelPair(mg, 2, 0, "Valor Normal", "LBLPRECONORMAL", LBLPRECONORMAL);
+    LBLDESCONTOMODALIDADE_CAPTION = labelPair(mg, 2, 2, "Desconto (%)", "LBLDESCONTOMODALIDADE", LBLDESCONTOMODALIDADE);
     showDynamicCaptions(false);
     auto* stack = new QGridLayout;
-    stack->addWidget(planos_, 0, 0);
-    stack->addWidget(modalidades_, 0, 0);
+    stack->addWidget(PNLPLANOS, 0, 0);
+    stack->addWidget(PNLMODALIDADES, 0, 0);
     money->addLayout(stack, 1);
     auto* pick = new QGridLayout;
-    btnPlanos_ = ui::glyphButton(this, QStringLiteral("BTNPLANOS"), QStringLiteral("Planos"), QStyle::SP_FileDialogListView);
-    btnModalidades_ = ui::glyphButton(
+    BTNPLANOS = ui::glyphButton(this, QStringLiteral("BTNPLANOS"), QStringLiteral("Planos"), QStyle::SP_FileDialogListView);
+    BTNMODALIDADES = ui::glyphButton(
         this, QStringLiteral("BTNMODALIDADES"), QStringLiteral("Mensalidades"), QStyle::SP_FileDialogDetailedView);
-    btnAtividades_
+    BTNATIVIDADES
         = ui::glyphButton(this, QStringLiteral("BTNATIVIDADES"), QStringLiteral("Atividades"), QStyle::SP_FileDialogContentsView);
-    sbTurmas_
+    SBTURMAS
         = ui::glyphButton(this, QStringLiteral("SBTURMAS"), QStringLiteral("Inclusão de Turmas"), QStyle::SP_FileDialogStart);
-    retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
-    btnAtividades_->setEnabled(false);
-    pick->addWidget(btnPlanos_, 0, 0);
-    pick->addWidget(btnModalidades_, 0, 1);
-    pick->addWidget(btnAtividades_, 0, 2);
-    pick->addWidget(sbTurmas_, 1, 0);
-    pick->addWidget(retorna_, 1, 2);
+    BBNRETORNA = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
+    BTNATIVIDADES->setEnabled(false);
+    pick->addWidget(BTNPLANOS, 0, 0);
+    pick->addWidget(BTNMODALIDADES, 0, 1);
+    pick->addWidget(BTNATIVIDADES, 0, 2);
+    pick->addWidget(SBTURMAS, 1, 0);
+    pick->addWidget(BBNRETORNA, 1, 2);
     money->addLayout(pick);
     main->addLayout(money);
-    connect(btnPlanos_, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BTNPLANOSClick);
-    connect(btnModalidades_, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BTNMODALIDADESClick);
-    connect(btnAtividades_, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BTNATIVIDADESClick);
-    connect(sbTurmas_, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::SBTURMASClick);
-    connect(retorna_, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BBNRETORNAClick);
+    connect(BTNPLANOS, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BTNPLANOSClick);
+    connect(BTNMODALIDADES, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BTNMODALIDADESClick);
+    connect(BTNATIVIDADES, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BTNATIVIDADESClick);
+    connect(SBTURMAS, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::SBTURMASClick);
+    connect(BBNRETORNA, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BBNRETORNAClick);
 
     // The classes panel, over the page's top left corner while it is used.
-    turmas_ = new QFrame(this);
-    turmas_->setObjectName(QStringLiteral("PNLTURMAS"));
-    turmas_->setFrameShape(QFrame::Panel);
-    turmas_->setFrameShadow(QFrame::Raised);
-    turmas_->setAutoFillBackground(true);
-    auto* tl = new QVBoxLayout(turmas_);
-    auto* box = new QGroupBox(QStringLiteral(" Cadastro de turmas "), turmas_);
+    PNLTURMAS = new QFrame(this);
+    PNLTURMAS->setObjectName(QStringLiteral("PNLTURMAS"));
+    PNLTURMAS->setFrameShape(QFrame::Panel);
+    PNLTURMAS->setFrameShadow(QFrame::Raised);
+    PNLTURMAS->setAutoFillBackground(true);
+    auto* tl = new QVBoxLayout(PNLTURMAS);
+    auto* box = new QGroupBox(QStringLiteral(" Cadastro de turmas "), PNLTURMAS);
     auto* bg = new QGridLayout(box);
     for (int i = 0; i < 6; ++i) {
-        QLineEdit* t = edit(classEdit(i));
+        QLineEdit* t = classEdits()[i];
         t->setParent(box);
         bg->addWidget(new QLabel(QStringLiteral("Turma ") + QChar(u'A' + i), box), 0, i);
         bg->addWidget(t, 1, i);
     }
     tl->addWidget(box);
     auto* search = new QHBoxLayout;
-    pnlMatricula_ = new QLabel(QStringLiteral("Código"), turmas_);
-    pnlMatricula_->setObjectName(QStringLiteral("PNLMATRICULA"));
-    pnlNome_ = new QLabel(QStringLiteral("Descrição"), turmas_);
-    pnlNome_->setObjectName(QStringLiteral("PNLNOME"));
-    for (QLabel* p : { pnlMatricula_, pnlNome_ })
+    PNLMATRICULA = new QLabel(QStringLiteral("Código"), PNLTURMAS);
+    PNLMATRICULA->setObjectName(QStringLiteral("PNLMATRICULA"));
+    PNLNOME = new QLabel(QStringLiteral("Descrição"), PNLTURMAS);
+    PNLNOME->setObjectName(QStringLiteral("PNLNOME"));
+    for (QLabel* p : { PNLMATRICULA, PNLNOME })
         p->installEventFilter(this);
-    setPanelColour(pnlMatricula_, true);
-    setPanelColour(pnlNome_, false);
-    procura_ = new QLineEdit(turmas_);
-    procura_->setObjectName(QStringLiteral("EDTTURMAS1"));
-    ui::upperCaseAsTyped(procura_);
-    procura_->setMinimumWidth(140);
-    sbProcura_ = ui::glyphButton(
-        turmas_, QStringLiteral("SBPROCURA"), QStringLiteral("Procura de Turma"), QStyle::SP_FileDialogContentsView);
-    auto* rel = ui::glyphButton(
-        turmas_, QStringLiteral("BBNREL_TURMA"), QStringLiteral("Consulta de Turmas"), QStyle::SP_FileDialogInfoView);
-    auto* back = ui::glyphButton(turmas_, QStringLiteral("BBNRETORNA_TUR"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
-    search->addWidget(pnlMatricula_);
-    search->addWidget(pnlNome_);
-    search->addWidget(procura_, 1);
-    search->addWidget(sbProcura_);
-    search->addWidget(rel);
-    search->addWidget(back);
+    setPanelColour(PNLMATRICULA, true);
+    setPanelColour(PNLNOME, false);
+    EDTTURMAS1 = new QLineEdit(PNLTURMAS);
+    EDTTURMAS1->setObjectName(QStringLiteral("EDTTURMAS1"));
+    ui::upperCaseAsTyped(EDTTURMAS1);
+    EDTTURMAS1->setMinimumWidth(140);
+    SBPROCURA = ui::glyphButton(
+        PNLTURMAS, QStringLiteral("SBPROCURA"), QStringLiteral("Procura de Turma"), QStyle::SP_FileDialogContentsView);
+    BBNREL_TURMA = ui::glyphButton(
+        PNLTURMAS, QStringLiteral("BBNREL_TURMA"), QStringLiteral("Consulta de Turmas"), QStyle::SP_FileDialogInfoView);
+    BBNRETORNA_TUR
+        = ui::glyphButton(PNLTURMAS, QStringLiteral("BBNRETORNA_TUR"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
+    search->addWidget(PNLMATRICULA);
+    search->addWidget(PNLNOME);
+    search->addWidget(EDTTURMAS1, 1);
+    search->addWidget(SBPROCURA);
+    search->addWidget(BBNREL_TURMA);
+    search->addWidget(BBNRETORNA_TUR);
     tl->addLayout(search);
-    turmas_->setGeometry(0, 0, 640, 150);
-    turmas_->hide();
-    connect(sbProcura_, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::SBPROCURAClick);
-    connect(rel, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BBNREL_TURMAClick);
-    connect(back, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BBNRETORNA_TURClick);
+    PNLTURMAS->setGeometry(0, 0, 640, 150);
+    PNLTURMAS->hide();
+    connect(SBPROCURA, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::SBPROCURAClick);
+    connect(BBNREL_TURMA, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BBNREL_TURMAClick);
+    connect(BBNRETORNA_TUR, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BBNRETORNA_TURClick);
+
+    // The fields an inactive member's page locks, and the buttons that change the plan, fee or classes.
+    // In the order they stand on the page.
+    const std::array<QLineEdit*, 6> classes = classEdits();
+    for (const Bound& b : bound_)
+        if (std::find(classes.begin(), classes.end(), b.edit) == classes.end())
+            modes_.addField(b.edit);
+    for (QWidget* w : std::initializer_list<QWidget*> { DBCBDESCONTO, DBCBVENCIMENTO, DBCBRECEBE_EMAIL, DBCBNFC, DBCBGynpass })
+        modes_.addField(w);
+    for (QLineEdit* e : classes)
+        modes_.addField(e);
+    modes_.addField(EDTTURMAS1);
+    modes_.setActions({ BTNPLANOS, BTNMODALIDADES, BTNATIVIDADES, SBTURMAS, PNLPLANOS });
 }
 
 QWidget* TFRMALUNOSPROXIMO::panel(const char* name) const
@@ -341,8 +343,7 @@ QString TFRMALUNOSPROXIMO::setting(bool second, const char* column) const
 void TFRMALUNOSPROXIMO::prepare(const QString& ownerCaption, bool inactive)
 {
     ownerCaption_ = ownerCaption;
-    inactive_ = inactive;
-    inserting_ = ownerCaption == kSecondPageInsert;
+    modes_.setMode(inactive ? Mode::Browse : ownerCaption == kSecondPageInsert ? Mode::Insert : Mode::Edit);
 }
 
 void TFRMALUNOSPROXIMO::showEvent(QShowEvent* event)
@@ -361,15 +362,14 @@ void TFRMALUNOSPROXIMO::loadCatalogues()
 void TFRMALUNOSPROXIMO::load()
 {
     loading_ = true;
-    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
-        QLineEdit* e = it.value();
-        const QVariant v = row_.value(columns_.value(it.key()));
-        const SecondPageEdit* s = specOf(it.key());
+    for (const Bound& b : std::as_const(bound_)) {
+        QLineEdit* e = b.edit;
+        const QVariant v = row_.value(b.column);
         e->setInputMask(QString());
-        if (s->shape == Shape::Date) {
+        if (b.shape == Shape::Date) {
             const QDate d = db::dateFromDatabase(v);
             e->setText(isEmptyDate(d) ? QString() : formatDate(d));
-        } else if (s->shape == Shape::Phone) {
+        } else if (b.shape == Shape::Phone) {
             e->setInputMask(QStringLiteral("(999)9999-9999;_"));
             e->setText(v.toString());
         } else {
@@ -377,47 +377,52 @@ void TFRMALUNOSPROXIMO::load()
         }
     }
     const QVariant desconto = row_.value(QStringLiteral("DESCONTO"));
-    desconto_->setEditText(desconto.isNull() ? QString() : numberText(desconto.toDouble()));
+    DBCBDESCONTO->setEditText(desconto.isNull() ? QString() : numberText(desconto.toDouble()));
     const QVariant dia = row_.value(QStringLiteral("DIA_VENCIMENTO"));
-    vencimento_->setEditText(dia.isNull() ? QString() : QStringLiteral("%1").arg(dia.toInt(), 2, 10, QLatin1Char('0')));
-    recebeEmail_->setCurrentText(row_.value(QStringLiteral("RECEBER_EMAIL")).toString());
-    nfc_->setChecked(row_.value(QStringLiteral("NFC")).toInt() != 0);
-    gympass_->setChecked(row_.value(QStringLiteral("GYMPASS")).toInt() != 0);
+    DBCBVENCIMENTO->setEditText(dia.isNull() ? QString() : QStringLiteral("%1").arg(dia.toInt(), 2, 10, QLatin1Char('0')));
+    DBCBRECEBE_EMAIL->setCurrentText(row_.value(QStringLiteral("RECEBER_EMAIL")).toString());
+    DBCBNFC->setChecked(row_.value(QStringLiteral("NFC")).toInt() != 0);
+    DBCBGynpass->setChecked(row_.value(QStringLiteral("GYMPASS")).toInt() != 0);
     loading_ = false;
 }
 
 // What is typed goes into the row buffer at once, as into a bound field.
-void TFRMALUNOSPROXIMO::store(const QString& name)
+void TFRMALUNOSPROXIMO::storeEdit(const Bound& b)
 {
     if (loading_)
         return;
-    if (name == u"DBCBDESCONTO") {
-        const auto n = ui::numberOf(desconto_->currentText());
-        row_.insert(QStringLiteral("DESCONTO"), n && !desconto_->currentText().trimmed().isEmpty() ? QVariant(*n) : QVariant());
-    } else if (name == u"DBCBVENCIMENTO") {
+    QVariant v = b.edit->text();
+    if (b.shape == Shape::Date) {
+        const QDate d = parseDate(b.edit->text());
+        v = d.isValid() ? QVariant(d) : QVariant();
+    } else if (b.shape == Shape::Phone) {
+        QString t = b.edit->text();
+        t.remove(u'(');
+        t.remove(u')');
+        t.remove(u'-');
+        v = t;
+    }
+    row_.insert(b.column, v);
+}
+
+void TFRMALUNOSPROXIMO::storeChoice(QWidget* choice)
+{
+    if (loading_)
+        return;
+    if (choice == DBCBDESCONTO) {
+        const auto n = ui::numberOf(DBCBDESCONTO->currentText());
+        row_.insert(
+            QStringLiteral("DESCONTO"), n && !DBCBDESCONTO->currentText().trimmed().isEmpty() ? QVariant(*n) : QVariant());
+    } else if (choice == DBCBVENCIMENTO) {
         bool ok = false;
-        const int d = vencimento_->currentText().trimmed().toInt(&ok);
+        const int d = DBCBVENCIMENTO->currentText().trimmed().toInt(&ok);
         row_.insert(QStringLiteral("DIA_VENCIMENTO"), ok ? QVariant(d) : QVariant());
-    } else if (name == u"DBCBRECEBE_EMAIL") {
-        row_.insert(QStringLiteral("RECEBER_EMAIL"), recebeEmail_->currentText());
-    } else if (name == u"DBCBNFC") {
-        row_.insert(QStringLiteral("NFC"), nfc_->isChecked() ? 1 : 0);
-    } else if (name == u"DBCBGynpass") {
-        row_.insert(QStringLiteral("GYMPASS"), gympass_->isChecked() ? 1 : 0);
-    } else if (QLineEdit* e = edits_.value(name)) {
-        const SecondPageEdit* s = specOf(name);
-        QVariant v = e->text();
-        if (s->shape == Shape::Date) {
-            const QDate d = parseDate(e->text());
-            v = d.isValid() ? QVariant(d) : QVariant();
-        } else if (s->shape == Shape::Phone) {
-            QString t = e->text();
-            t.remove(u'(');
-            t.remove(u')');
-            t.remove(u'-');
-            v = t;
-        }
-        row_.insert(columns_.value(name), v);
+    } else if (choice == DBCBRECEBE_EMAIL) {
+        row_.insert(QStringLiteral("RECEBER_EMAIL"), DBCBRECEBE_EMAIL->currentText());
+    } else if (choice == DBCBNFC) {
+        row_.insert(QStringLiteral("NFC"), DBCBNFC->isChecked() ? 1 : 0);
+    } else if (choice == DBCBGynpass) {
+        row_.insert(QStringLiteral("GYMPASS"), DBCBGynpass->isChecked() ? 1 : 0);
     }
 }
 
@@ -425,163 +430,174 @@ void TFRMALUNOSPROXIMO::FormShow()
 {
     resize(607, 406);
     turmasTag_ = 0;
-    turmas_->hide();
+    PNLTURMAS->hide();
     setWindowTitle(ownerCaption_ + QStringLiteral(" CONTINUAÇÃO"));
     // Every visit starts over: the inactive-member mode may have locked the page.
-    for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w))
-            w->setEnabled(w != edit(QStringLiteral("DBEDTCADASTRO")) && w != edit(QStringLiteral("DBEDTUSUARIO"))
-                && w != edit(QStringLiteral("DBEDTRECEPCIONITA")));
-    for (QLabel* l : labels_)
-        if (!l->objectName().endsWith(QLatin1String("_CAPTION")))
-            l->clear();
+    modes_.setFieldsEnabled(true);
+    for (QLineEdit* e : { DBEDTCADASTRO, DBEDTUSUARIO, DBEDTRECEPCIONITA })
+        e->setEnabled(false);
+    for (QLabel* l : { LBLPLANO, LBLNATIVIDADES, LBLMESES, LBLVALORPLANO, LBLMODALIDADE, LBLNUMERO, LBLVALORMODALIDADE,
+             LBLPRECONORMAL, LBLDESCONTOMODALIDADE })
+        l->clear();
     planValue_ = feeValue_ = Money();
-    try {
-        loadCatalogues();
-        showPanel(!plans_.isEmpty());
-        rights_.clear();
-        db::Query u(c_,
-            QStringLiteral("SELECT ALT_USU_RECEP, R_RECEBE_DESC_MENSALIDADE, C_INATIVAR, C_BLOQUEIAVENCIMENTO "
-                           "FROM Usuarios WHERE CODIGO = :C"));
-        u.bind(QStringLiteral(":C"), globals().USUARIO_ATUAL.str());
-        const bool found = u.first();
-        for (const char* right : { "ALT_USU_RECEP", "R_RECEBE_DESC_MENSALIDADE", "C_INATIVAR", "C_BLOQUEIAVENCIMENTO" })
-            rights_.insert(QString::fromLatin1(right), found ? u.text(QString::fromLatin1(right)) : QString());
-        if (row_.value(QStringLiteral("RECEBER_EMAIL")).isNull())
-            row_.insert(QStringLiteral("RECEBER_EMAIL"), QStringLiteral("Sim"));
-        load();
-
-        const bool byReceptionist = on(true, "CONTROLEPORRECEPCIONISTA");
-        QLineEdit* usuario = edit(QStringLiteral("DBEDTUSUARIO"));
-        QLineEdit* recepcionista = edit(QStringLiteral("DBEDTRECEPCIONITA"));
-        if (found) {
-            const bool may = rights_.value(QStringLiteral("ALT_USU_RECEP")) == u"Sim";
-            usuario->setEnabled(may && !byReceptionist);
-            recepcionista->setEnabled(may && byReceptionist);
-        }
-        usuario->setVisible(!byReceptionist);
-        recepcionista->setVisible(byReceptionist);
-        usuRecep_->setText(byReceptionist ? QStringLiteral("Recepcionista") : QStringLiteral("Usuário"));
-        const QVariant name = c_.scalar(byReceptionist ? QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = :C")
-                                                       : QStringLiteral("SELECT NOME FROM Usuarios WHERE CODIGO = :C"),
-            { { QStringLiteral(":C"), (byReceptionist ? recepcionista : usuario)->text() } });
-        nome_->setText(name.isValid() ? name.toString() : QStringLiteral("Excluído"));
-
-        descontoCaption_->setText(on(false, "DESCONTOCADASTRO") ? QStringLiteral("Desconto(%)") : QStringLiteral("Desconto($)"));
-        if (desconto_->currentText().isEmpty())
-            desconto_->setEditText(QStringLiteral("0"));
-        desconto_->setEnabled(rights_.value(QStringLiteral("R_RECEBE_DESC_MENSALIDADE")) == u"Sim");
-        edit(QStringLiteral("DBEDTSAIDA"))->setEnabled(rights_.value(QStringLiteral("C_INATIVAR")) == u"Sim");
-        edit(QStringLiteral("DBEDTINCLUSAO"))->setEnabled(inserting_);
-        vencimento_->setEnabled(inserting_ || rights_.value(QStringLiteral("C_BLOQUEIAVENCIMENTO")) != u"Não");
-
-        btnPlanos_->setEnabled(true);
-        btnModalidades_->setEnabled(true);
-        btnAtividades_->setEnabled(false);
-        sbTurmas_->setEnabled(true);
-        planos_->setEnabled(true);
-        if (plans_.isEmpty()) {
-            btnPlanos_->setEnabled(false);
-            showPanel(false);
-        }
-        showDynamicCaptions(false);
-        const bool dynamic = on(false, "MODALIDADE_DINAMICA");
-        if (!edit_.PLANO_ALUNO.isEmpty()) {
-            btnModalidades_->setEnabled(false);
-            btnAtividades_->setEnabled(true);
-            if (const auto p = findCode(plans_, edit_.PLANO_ALUNO))
-                showPlan(*p);
-            showPanel(true);
-        } else if (!edit_.MENSALIDADE_ALUNO.isEmpty()) {
-            if (dynamic && !edit_.MENSALIDADE_ANTERIOR.isEmpty())
-                edit_.MENSALIDADE_ALUNO = edit_.MENSALIDADE_ANTERIOR;
-            showPanel(false);
-            btnAtividades_->setEnabled(true);
-            const auto fee = findCode(feeTypes_, edit_.MENSALIDADE_ALUNO);
-            if (fee)
-                showFee(*fee);
-            if (dynamic) {
-                showDynamicCaptions(true);
-                if (!inserting_)
-                    edit_.VALOR_DINAMICO = CALCULA_ATIVIDADES_ATUAL();
-            }
-            feeValue_ = edit_.VALOR_DINAMICO > Money() ? edit_.VALOR_DINAMICO : (fee ? fee->valor : Money());
-            labels_.value(QStringLiteral("LBLVALORMODALIDADE"))->setText(feeValue_.format(kFeeMask));
-        }
-        showReevaluation();
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Alunos"));
-    }
-    if (inactive_) {
-        for (QWidget* w : findChildren<QWidget*>())
-            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w))
-                w->setEnabled(false);
-        for (QWidget* w : { static_cast<QWidget*>(btnPlanos_), static_cast<QWidget*>(btnModalidades_),
-                 static_cast<QWidget*>(btnAtividades_), static_cast<QWidget*>(sbTurmas_), static_cast<QWidget*>(planos_) })
-            w->setEnabled(false);
-        retorna_->setFocus();
+    const QString table = QStringLiteral("Alunos");
+    ui::openTables({
+        { table,
+            [this] {
+                loadCatalogues();
+                showPanel(!plans_.isEmpty());
+            } },
+        { table, [this] { readRights(); } },
+        { table,
+            [this] {
+                if (row_.value(QStringLiteral("RECEBER_EMAIL")).isNull())
+                    row_.insert(QStringLiteral("RECEBER_EMAIL"), QStringLiteral("Sim"));
+                load();
+            } },
+        { table, [this] { showPerson(); } },
+        { table, [this] { enableByRights(); } },
+        { table, [this] { showPlanOrFee(); } },
+    });
+    if (!modes_.active()) {
+        modes_.setFieldsEnabled(false);
+        modes_.setActionsEnabled(false);
+        BBNRETORNA->setFocus();
     } else {
-        focus(QStringLiteral("DBEDTPUBLICIDADE"));
+        focus(DBEDTPUBLICIDADE);
     }
+}
+
+void TFRMALUNOSPROXIMO::readRights()
+{
+    rights_ = {};
+    db::Query u(c_,
+        QStringLiteral("SELECT ALT_USU_RECEP, R_RECEBE_DESC_MENSALIDADE, C_INATIVAR, C_BLOQUEIAVENCIMENTO "
+                       "FROM Usuarios WHERE CODIGO = :C"));
+    u.bind(QStringLiteral(":C"), globals().USUARIO_ATUAL.str());
+    if (!u.first())
+        return;
+    rights_.found = true;
+    rights_.ALT_USU_RECEP = u.text(QStringLiteral("ALT_USU_RECEP"));
+    rights_.R_RECEBE_DESC_MENSALIDADE = u.text(QStringLiteral("R_RECEBE_DESC_MENSALIDADE"));
+    rights_.C_INATIVAR = u.text(QStringLiteral("C_INATIVAR"));
+    rights_.C_BLOQUEIAVENCIMENTO = u.text(QStringLiteral("C_BLOQUEIAVENCIMENTO"));
+}
+
+// The user or receptionist who registered the member, and who may change him.
+void TFRMALUNOSPROXIMO::showPerson()
+{
+    const bool byReceptionist = on(true, "CONTROLEPORRECEPCIONISTA");
+    if (rights_.found) {
+        const bool may = rights_.ALT_USU_RECEP == u"Sim";
+        DBEDTUSUARIO->setEnabled(may && !byReceptionist);
+        DBEDTRECEPCIONITA->setEnabled(may && byReceptionist);
+    }
+    DBEDTUSUARIO->setVisible(!byReceptionist);
+    DBEDTRECEPCIONITA->setVisible(byReceptionist);
+    LBLUSU_RECEP->setText(byReceptionist ? QStringLiteral("Recepcionista") : QStringLiteral("Usuário"));
+    const QVariant name = c_.scalar(byReceptionist ? QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = :C")
+                                                   : QStringLiteral("SELECT NOME FROM Usuarios WHERE CODIGO = :C"),
+        { { QStringLiteral(":C"), (byReceptionist ? DBEDTRECEPCIONITA : DBEDTUSUARIO)->text() } });
+    LBLNOME->setText(name.isValid() ? name.toString() : QStringLiteral("Excluído"));
+}
+
+void TFRMALUNOSPROXIMO::enableByRights()
+{
+    LBLDESCONTO->setText(on(false, "DESCONTOCADASTRO") ? QStringLiteral("Desconto(%)") : QStringLiteral("Desconto($)"));
+    if (DBCBDESCONTO->currentText().isEmpty())
+        DBCBDESCONTO->setEditText(QStringLiteral("0"));
+    DBCBDESCONTO->setEnabled(rights_.R_RECEBE_DESC_MENSALIDADE == u"Sim");
+    DBEDTSAIDA->setEnabled(rights_.C_INATIVAR == u"Sim");
+    DBEDTINCLUSAO->setEnabled(inserting());
+    DBCBVENCIMENTO->setEnabled(inserting() || rights_.C_BLOQUEIAVENCIMENTO != u"Não");
+
+    modes_.setActionsEnabled(true);
+    BTNATIVIDADES->setEnabled(false);
+    if (plans_.isEmpty()) {
+        BTNPLANOS->setEnabled(false);
+        showPanel(false);
+    }
+}
+
+void TFRMALUNOSPROXIMO::showPlanOrFee()
+{
+    showDynamicCaptions(false);
+    const bool dynamic = on(false, "MODALIDADE_DINAMICA");
+    if (!edit_.PLANO_ALUNO.isEmpty()) {
+        BTNMODALIDADES->setEnabled(false);
+        BTNATIVIDADES->setEnabled(true);
+        if (const auto p = findCode(plans_, edit_.PLANO_ALUNO))
+            showPlan(*p);
+        showPanel(true);
+    } else if (!edit_.MENSALIDADE_ALUNO.isEmpty()) {
+        if (dynamic && !edit_.MENSALIDADE_ANTERIOR.isEmpty())
+            edit_.MENSALIDADE_ALUNO = edit_.MENSALIDADE_ANTERIOR;
+        showPanel(false);
+        BTNATIVIDADES->setEnabled(true);
+        const auto fee = findCode(feeTypes_, edit_.MENSALIDADE_ALUNO);
+        if (fee)
+            showFee(*fee);
+        if (dynamic) {
+            showDynamicCaptions(true);
+            if (!inserting())
+                edit_.VALOR_DINAMICO = CALCULA_ATIVIDADES_ATUAL();
+        }
+        feeValue_ = edit_.VALOR_DINAMICO > Money() ? edit_.VALOR_DINAMICO : (fee ? fee->valor : Money());
+        LBLVALORMODALIDADE->setText(feeValue_.format(kFeeMask));
+    }
+    showReevaluation();
 }
 
 void TFRMALUNOSPROXIMO::showPanel(bool plan)
 {
-    planos_->setVisible(plan);
-    modalidades_->setVisible(!plan);
+    PNLPLANOS->setVisible(plan);
+    PNLMODALIDADES->setVisible(!plan);
 }
 
 void TFRMALUNOSPROXIMO::showPlan(const PlanOrFee& plan)
 {
-    labels_.value(QStringLiteral("LBLPLANO"))->setText(plan.descricao);
-    labels_.value(QStringLiteral("LBLMESES"))->setText(QString::number(plan.meses));
-    labels_.value(QStringLiteral("LBLNATIVIDADES"))->setText(QString::number(plan.numero));
-    labels_.value(QStringLiteral("LBLVALORPLANO"))->setText(plan.valor.format(kFeeMask));
-    for (const char* l : { "LBLPLANO", "LBLMESES", "LBLNATIVIDADES" })
-        labels_.value(QString::fromLatin1(l))->show();
+    LBLPLANO->setText(plan.descricao);
+    LBLMESES->setText(QString::number(plan.meses));
+    LBLNATIVIDADES->setText(QString::number(plan.numero));
+    LBLVALORPLANO->setText(plan.valor.format(kFeeMask));
+    for (QLabel* l : { LBLPLANO, LBLMESES, LBLNATIVIDADES })
+        l->show();
     planValue_ = plan.valor;
 }
 
 void TFRMALUNOSPROXIMO::showFee(const PlanOrFee& fee)
 {
-    labels_.value(QStringLiteral("LBLMODALIDADE"))->setText(fee.descricao);
-    labels_.value(QStringLiteral("LBLNUMERO"))->setText(QString::number(fee.numero));
-    labels_.value(QStringLiteral("LBLVALORMODALIDADE"))->setText(fee.valor.format(kFeeMask));
+    LBLMODALIDADE->setText(fee.descricao);
+    LBLNUMERO->setText(QString::number(fee.numero));
+    LBLVALORMODALIDADE->setText(fee.valor.format(kFeeMask));
     feeValue_ = fee.valor;
 }
 
 void TFRMALUNOSPROXIMO::showDynamicCaptions(bool on)
 {
-    for (const char* l : { "LBLPRECONORMAL", "LBLDESCONTOMODALIDADE" }) {
-        labels_.value(QString::fromLatin1(l))->setVisible(on);
-        labels_.value(QString::fromLatin1(l) + QStringLiteral("_CAPTION"))->setVisible(on);
-    }
+    for (QLabel* l : { LBLPRECONORMAL, LBLPRECONORMAL_CAPTION, LBLDESCONTOMODALIDADE, LBLDESCONTOMODALIDADE_CAPTION })
+        l->setVisible(on);
 }
 
 void TFRMALUNOSPROXIMO::showReevaluation()
 {
-    reavaliacao_->clear();
-    const QDate funcional = parseDate(edit(QStringLiteral("DBEDTFUNCIONAL"))->text());
+    LBLRAVALIACAO->clear();
+    const QDate funcional = parseDate(DBEDTFUNCIONAL->text());
     if (funcional.isValid())
-        reavaliacao_->setText(formatDate(reevaluationDate(funcional, setting(false, "PRAZOAVALFUN").toInt())));
+        LBLRAVALIACAO->setText(formatDate(reevaluationDate(funcional, setting(false, "PRAZOAVALFUN").toInt())));
 }
 
 // ---------------------------------------------------------------- dynamic fee
 
-namespace {
-
 // The labels of the fee type's discount and the value it leaves.
-Money showDynamicFee(const QHash<QString, QLabel*>& labels, Money sum, const PlanOrFee& fee, bool percent)
+Money TFRMALUNOSPROXIMO::showDynamicFee(Money sum, const PlanOrFee& fee, bool percent)
 {
-    labels.value(QStringLiteral("LBLPRECONORMAL"))->setText(sum.format(kFeeMask));
-    labels.value(QStringLiteral("LBLDESCONTOMODALIDADE_CAPTION"))
-        ->setText(percent ? QStringLiteral("Desconto (%)") : QStringLiteral("Desconto"));
-    labels.value(QStringLiteral("LBLDESCONTOMODALIDADE"))
-        ->setText(percent ? formatFloat(QStringLiteral("#0.00"), fee.desconto) : formatFloat(kFeeMask, fee.desconto));
+    LBLPRECONORMAL->setText(sum.format(kFeeMask));
+    LBLDESCONTOMODALIDADE_CAPTION->setText(percent ? QStringLiteral("Desconto (%)") : QStringLiteral("Desconto"));
+    LBLDESCONTOMODALIDADE->setText(
+        percent ? formatFloat(QStringLiteral("#0.00"), fee.desconto) : formatFloat(kFeeMask, fee.desconto));
     return dynamicFee(sum, fee.desconto, percent ? FeeDiscount::Percent : FeeDiscount::Amount).value;
 }
-
-} // namespace
 
 Money TFRMALUNOSPROXIMO::CALCULA_ATIVIDADES()
 {
@@ -589,7 +605,7 @@ Money TFRMALUNOSPROXIMO::CALCULA_ATIVIDADES()
     const auto fee = findCode(feeTypes_, edit_.MENSALIDADE_ALUNO);
     if (!fee)
         return sum;
-    return showDynamicFee(labels_, sum, *fee, on(true, "Dinamica_Perc_Valor"));
+    return showDynamicFee(sum, *fee, on(true, "Dinamica_Perc_Valor"));
 }
 
 Money TFRMALUNOSPROXIMO::CALCULA_ATIVIDADES_ATUAL()
@@ -599,7 +615,7 @@ Money TFRMALUNOSPROXIMO::CALCULA_ATIVIDADES_ATUAL()
     const auto fee = findCode(feeTypes_, row_.value(QStringLiteral("MODALIDADE")).toString());
     if (!fee)
         return sum;
-    return showDynamicFee(labels_, sum, *fee, on(true, "Dinamica_Perc_Valor"));
+    return showDynamicFee(sum, *fee, on(true, "Dinamica_Perc_Valor"));
 }
 
 // ---------------------------------------------------------------- pickers
@@ -614,22 +630,22 @@ void TFRMALUNOSPROXIMO::BTNPLANOSClick()
     if (const auto p = findCode(plans_, edit_.PLANO_ALUNO))
         edit_.ATIVIDADES_ESCOLHIDAS = edit_.ATIVIDADES_PERMITIDAS = p->numero;
     else
-        btnAtividades_->setEnabled(true);
+        BTNATIVIDADES->setEnabled(true);
     {
-        TFRMSPLANOS picker(edit_, plans_, inserting_, this);
+        TFRMSPLANOS picker(edit_, plans_, inserting(), this);
         picker.locate(edit_.PLANO_ALUNO);
         picker.exec();
     }
     if (const auto p = findCode(plans_, edit_.PLANO_ALUNO); p && !edit_.PLANO_ALUNO.isEmpty()) {
         showPlan(*p);
         showPanel(true);
-        btnModalidades_->setEnabled(false);
-        btnAtividades_->setEnabled(true);
+        BTNMODALIDADES->setEnabled(false);
+        BTNATIVIDADES->setEnabled(true);
         BTNATIVIDADESClick();
     } else {
         showPanel(false);
-        btnModalidades_->setEnabled(true);
-        btnAtividades_->setEnabled(true);
+        BTNMODALIDADES->setEnabled(true);
+        BTNATIVIDADES->setEnabled(true);
         BTNMODALIDADESClick();
     }
 }
@@ -637,8 +653,8 @@ void TFRMALUNOSPROXIMO::BTNPLANOSClick()
 void TFRMALUNOSPROXIMO::BTNMODALIDADESClick()
 {
     turmasTag_ = 0;
-    for (const char* l : { "LBLPLANO", "LBLNATIVIDADES", "LBLMESES" })
-        labels_.value(QString::fromLatin1(l))->hide();
+    for (QLabel* l : { LBLPLANO, LBLNATIVIDADES, LBLMESES })
+        l->hide();
     runFeePicker();
     BTNATIVIDADESClick();
 }
@@ -648,11 +664,11 @@ void TFRMALUNOSPROXIMO::runFeePicker()
     if (const auto f = findCode(feeTypes_, edit_.MENSALIDADE_ALUNO))
         edit_.ATIVIDADES_ESCOLHIDAS = edit_.ATIVIDADES_PERMITIDAS = f->numero;
     else
-        btnAtividades_->setEnabled(true);
-    TFRMSMODALIDADES picker(edit_, feeTypes_, inserting_, on(false, "MODALIDADE_DINAMICA"), this);
+        BTNATIVIDADES->setEnabled(true);
+    TFRMSMODALIDADES picker(edit_, feeTypes_, inserting(), on(false, "MODALIDADE_DINAMICA"), this);
     picker.locate(edit_.MENSALIDADE_ALUNO);
     if (picker.exec() == QDialog::Accepted) {
-        btnAtividades_->setEnabled(true);
+        BTNATIVIDADES->setEnabled(true);
         showPanel(false);
         if (const auto f = findCode(feeTypes_, edit_.MENSALIDADE_ALUNO))
             showFee(*f);
@@ -670,13 +686,13 @@ void TFRMALUNOSPROXIMO::BTNATIVIDADESClick()
         showDynamicCaptions(true);
         edit_.VALOR_DINAMICO = CALCULA_ATIVIDADES();
         feeValue_ = edit_.VALOR_DINAMICO;
-        labels_.value(QStringLiteral("LBLVALORMODALIDADE"))->setText(feeValue_.format(kFeeMask));
+        LBLVALORMODALIDADE->setText(feeValue_.format(kFeeMask));
     }
 }
 
 void TFRMALUNOSPROXIMO::runActivitiesPicker()
 {
-    const bool planShown = !planos_->isHidden();
+    const bool planShown = !PNLPLANOS->isHidden();
     const auto item = planShown ? findCode(plans_, edit_.PLANO_ALUNO) : findCode(feeTypes_, edit_.MENSALIDADE_ALUNO);
     QStringList stored;
     try {
@@ -686,9 +702,9 @@ void TFRMALUNOSPROXIMO::runActivitiesPicker()
         exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Problema ao carregar tabela de atividades escolhidas"));
     }
-    TFRMSATIVIDADES picker(edit_, activities_, stored, item ? item->numero : 0, planShown, inserting_, this);
+    TFRMSATIVIDADES picker(edit_, activities_, stored, item ? item->numero : 0, planShown, inserting(), this);
     picker.exec();
-    focus(QStringLiteral("DBEDTEMAIL"));
+    focus(DBEDTEMAIL);
 }
 
 // ---------------------------------------------------------------- classes
@@ -705,68 +721,62 @@ void TFRMALUNOSPROXIMO::openClasses()
         MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Aluno Trancado !"));
         return;
     }
-    turmas_->move(0, 0);
-    turmas_->show();
-    turmas_->raise();
-    edit(classEdit(0))->setFocus();
+    PNLTURMAS->move(0, 0);
+    PNLTURMAS->show();
+    PNLTURMAS->raise();
+    DBEDTTURMA_A->setFocus();
 }
 
 std::array<QString, 6> TFRMALUNOSPROXIMO::classTexts() const
 {
     std::array<QString, 6> t;
+    const std::array<QLineEdit*, 6> edits = classEdits();
     for (int i = 0; i < 6; ++i)
-        t[i] = edit(classEdit(i))->text().trimmed();
+        t[i] = edits[i]->text().trimmed();
     return t;
 }
 
-void TFRMALUNOSPROXIMO::classEnter(int index)
+// Enter on a class: an empty one or one with room goes on to the next.
+bool TFRMALUNOSPROXIMO::classEnter(int index)
 {
-    auto next = [&] {
-        if (index < 5)
-            edit(classEdit(index + 1))->setFocus();
-        else
-            findChild<QWidget*>(QStringLiteral("BBNRETORNA_TUR"))->setFocus();
-    };
-    const QString code = edit(classEdit(index))->text().trimmed();
-    if (code.isEmpty()) {
-        next();
-        return;
-    }
+    const QString code = classEdits()[index]->text().trimmed();
+    if (code.isEmpty())
+        return true;
     try {
         if (!hasClasses(c_))
-            return;
+            return false;
         const auto row = findClass(c_, code);
         if (!row) {
             MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Turma"));
-            return;
+            return false;
         }
         if (row->full()) {
             MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Turma Completa"));
-            return;
+            return false;
         }
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
-        return;
+        return false;
     }
-    next();
+    return true;
 }
 
 void TFRMALUNOSPROXIMO::PNLMATRICULAClick()
 {
     byDescription_ = false;
-    setPanelColour(pnlMatricula_, true);
-    setPanelColour(pnlNome_, false);
-    procura_->clear();
-    procura_->setFocus();
+    setPanelColour(PNLMATRICULA, true);
+    setPanelColour(PNLNOME, false);
+    EDTTURMAS1->clear();
+    EDTTURMAS1->setFocus();
 }
 
 void TFRMALUNOSPROXIMO::PNLNOMEClick()
 {
     byDescription_ = true;
-    setPanelColour(pnlMatricula_, false);
-    setPanelColour(pnlNome_, true);
-    procura_->clear();
-    procura_->setFocus();
+    setPanelColour(PNLMATRICULA, false);
+    setPanelColour(PNLNOME, true);
+    EDTTURMAS1->clear();
+    EDTTURMAS1->setFocus();
 }
 
 QList<MemberRow> TFRMALUNOSPROXIMO::Consulta_Turmas()
@@ -775,7 +785,7 @@ QList<MemberRow> TFRMALUNOSPROXIMO::Consulta_Turmas()
     {
         ui::WaitCursor hourglass;
         try {
-            rows = findClasses(c_, procura_->text(), byDescription_);
+            rows = findClasses(c_, EDTTURMAS1->text(), byDescription_);
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
             hourglass.release();
@@ -788,22 +798,17 @@ QList<MemberRow> TFRMALUNOSPROXIMO::Consulta_Turmas()
     return rows;
 }
 
-void TFRMALUNOSPROXIMO::writeClass(int index, const QString& code)
-{
-    edit(classEdit(index))->setText(code);
-}
-
 void TFRMALUNOSPROXIMO::SBPROCURAClick()
 {
-    sbProcura_->setEnabled(false);
+    SBPROCURA->setEnabled(false);
     const QList<MemberRow> rows = Consulta_Turmas();
     if (!rows.isEmpty()) {
         TFRMPESQUISATURMAS search(
             rows,
             [this](const QString& code) {
-                for (int i = 0; i < 6; ++i)
-                    if (edit(classEdit(i))->text().trimmed().isEmpty()) {
-                        writeClass(i, code);
+                for (QLineEdit* e : classEdits())
+                    if (e->text().trimmed().isEmpty()) {
+                        e->setText(code);
                         return true;
                     }
                 return false;
@@ -811,8 +816,8 @@ void TFRMALUNOSPROXIMO::SBPROCURAClick()
             this);
         search.exec();
     }
-    procura_->clear();
-    sbProcura_->setEnabled(true);
+    EDTTURMAS1->clear();
+    SBPROCURA->setEnabled(true);
 }
 
 void TFRMALUNOSPROXIMO::BBNREL_TURMAClick()
@@ -830,23 +835,23 @@ void TFRMALUNOSPROXIMO::BBNRETORNA_TURClick()
     try {
         if (!hasClasses(c_)) {
             edit_.ATUALIZA_TURMAS = true;
-            turmas_->hide();
+            PNLTURMAS->hide();
             return;
         }
         const std::array<QString, 6> chosen = classTexts();
         if (std::all_of(chosen.begin(), chosen.end(), [](const QString& t) { return t.isEmpty(); }))
-            turmas_->hide();
+            PNLTURMAS->hide();
         edit_.TURMAS_ESCOLHIDAS = chosen;
         const ClassesCheck check
             = checkChosenClasses(chosen, edit_.TURMAS_ANTERIORES, [this](const QString& code) { return findClass(c_, code); });
         if (check.index >= 0) {
             MENSAGEM(kInfo, MENSAGENS(12), check.detail);
-            edit(classEdit(check.index))->setFocus();
+            classEdits()[check.index]->setFocus();
             return;
         }
         edit_.TURMAS_ESCOLHIDAS = chosen;
         edit_.ATUALIZA_TURMAS = true;
-        turmas_->hide();
+        PNLTURMAS->hide();
     } catch (const db::DbError& e) {
         ui::tableFailed(e, QStringLiteral("Turma"));
     }
@@ -854,26 +859,18 @@ void TFRMALUNOSPROXIMO::BBNRETORNA_TURClick()
 
 // ---------------------------------------------------------------- field entry
 
-void TFRMALUNOSPROXIMO::focus(const QString& name)
+void TFRMALUNOSPROXIMO::focus(QWidget* field)
 {
-    QWidget* w = edits_.value(name);
-    if (!w)
-        w = findChild<QWidget*>(name);
-    if (!w)
-        return;
-    w->setFocus();
-    if (name == u"DBEDTTELEFONECOM")
-        edits_.value(name)->setCursorPosition(5);
+    chain_.focus(field);
 }
 
-void TFRMALUNOSPROXIMO::focusFirst(std::initializer_list<const char*> names, const char* otherwise)
+// The first of the fields shown and enabled, else the other one.
+QWidget* TFRMALUNOSPROXIMO::firstShown(std::initializer_list<QWidget*> fields, QWidget* otherwise) const
 {
-    for (const char* n : names)
-        if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(n)); w && w->isEnabled() && !w->isHidden()) {
-            focus(QString::fromLatin1(n));
-            return;
-        }
-    focus(QString::fromLatin1(otherwise));
+    for (QWidget* w : fields)
+        if (w->isEnabled() && !w->isHidden())
+            return w;
+    return otherwise;
 }
 
 bool TFRMALUNOSPROXIMO::dateEnter(QLineEdit* e)
@@ -881,41 +878,29 @@ bool TFRMALUNOSPROXIMO::dateEnter(QLineEdit* e)
     if (blankDate(e->text())) {
         e->setInputMask(QString());
         e->clear();
-        row_.insert(columns_.value(e->objectName()), QVariant());
+        row_.insert(boundOf(e)->column, QVariant());
     }
     return true;
 }
 
 bool TFRMALUNOSPROXIMO::discountRule()
 {
-    const bool percent = on(false, "DESCONTOCADASTRO");
-    const QString text = desconto_->currentText().trimmed();
-    const auto n = ui::numberOf(text);
-    if (text.isEmpty() || !n || (percent && *n >= 100) || *n < 0) {
-        MENSAGEM(kInfo, MENSAGENS(12),
-            percent || (!text.isEmpty() && n) ? QStringLiteral("Entre 0 a 99,99%") : QStringLiteral("Valor"));
-        desconto_->setFocus();
-        return false;
-    }
+    if (const std::optional<PageRefusal> r = checkDiscountEntry(DBCBDESCONTO->currentText(), on(false, "DESCONTOCADASTRO")))
+        return refuse(*r);
     return true;
 }
 
 bool TFRMALUNOSPROXIMO::dueDayRule()
 {
-    const auto day = dueDayText(vencimento_->currentText());
-    if (!day) {
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Dia do Vencimento"));
-        vencimento_->setEditText(QString());
-        vencimento_->setFocus();
-        return false;
-    }
-    vencimento_->setEditText(*day);
+    if (const std::optional<PageRefusal> r = checkDueDay(DBCBVENCIMENTO->currentText()))
+        return refuse(*r);
+    DBCBVENCIMENTO->setEditText(*dueDayText(DBCBVENCIMENTO->currentText()));
     return true;
 }
 
 bool TFRMALUNOSPROXIMO::lockerRule()
 {
-    QLineEdit* e = edit(QStringLiteral("DBEDTARMARIO"));
+    QLineEdit* e = DBEDTARMARIO;
     LockerCheck check { LockerState::None, QString() };
     try {
         check = checkLocker(c_, e->text(), row_.value(QStringLiteral("MATRICULA")).toString());
@@ -925,30 +910,18 @@ bool TFRMALUNOSPROXIMO::lockerRule()
         e->setFocus();
         return false;
     }
-    switch (check.state) {
-    case LockerState::None:
+    if (check.state == LockerState::None)
         row_.insert(QStringLiteral("ARMARIO"), QVariant());
-        return true;
-    case LockerState::Nonexistent:
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Armário Inexistente !"));
-        e->clear();
-        e->setFocus();
-        return false;
-    case LockerState::Occupied:
+    else if (check.state != LockerState::Nonexistent)
         e->setText(check.number);
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Armário já ocupado !"));
-        e->setFocus();
-        return false;
-    case LockerState::Free:
-        e->setText(check.number);
-        return true;
-    }
+    if (const std::optional<PageRefusal> r = checkLockerEntry(check))
+        return refuse(*r);
     return true;
 }
 
 bool TFRMALUNOSPROXIMO::personRule(bool receptionist, bool leaving)
 {
-    QLineEdit* e = edit(receptionist ? QStringLiteral("DBEDTRECEPCIONITA") : QStringLiteral("DBEDTUSUARIO"));
+    QLineEdit* e = receptionist ? DBEDTRECEPCIONITA : DBEDTUSUARIO;
     const QString typed = e->text().trimmed();
     const QString detail = receptionist ? QStringLiteral("Operador - Recepcionista") : QStringLiteral("Usuário");
     if (typed.isEmpty()) {
@@ -973,153 +946,158 @@ bool TFRMALUNOSPROXIMO::personRule(bool receptionist, bool leaving)
         e->setFocus();
         return false;
     }
-    nome_->setText(name.toString());
+    LBLNOME->setText(name.toString());
     return true;
 }
 
-void TFRMALUNOSPROXIMO::fieldEnter(const QString& name)
+// Enter checks a field and moves on; the key rules are each field's own.
+void TFRMALUNOSPROXIMO::chainFields()
 {
-    QLineEdit* e = edits_.value(name);
-    const bool dueDayLocked = rights_.value(QStringLiteral("C_BLOQUEIAVENCIMENTO")) == u"Não";
-    if (name == u"DBEDTPUBLICIDADE") {
-        focusFirst({ "DBEDTINCLUSAO", "DBCBDESCONTO", "DBCBVENCIMENTO", "DBEDTCADASTRO", "DBEDTSAIDA" }, "DBEDTOBSERVACAO");
-    } else if (name == u"DBEDTINCLUSAO") {
-        dateEnter(e);
-        focusFirst({ "DBCBDESCONTO", "DBCBVENCIMENTO", "DBEDTCADASTRO", "DBEDTSAIDA" }, "DBEDTOBSERVACAO");
-    } else if (name == u"DBCBDESCONTO") {
-        if (!discountRule())
-            return;
-        if (!dueDayLocked)
-            focus(QStringLiteral("DBCBVENCIMENTO"));
-        else
-            focusFirst({ "DBEDTSAIDA" }, "DBEDTOBSERVACAO");
-    } else if (name == u"DBCBVENCIMENTO") {
-        if (dueDayRule())
-            focusFirst({ "DBEDTSAIDA" }, "DBEDTOBSERVACAO");
-    } else if (name == u"DBEDTCADASTRO") {
-        dateEnter(e);
-        focus(QStringLiteral("DBEDTSAIDA"));
-    } else if (name == u"DBEDTSAIDA") {
-        dateEnter(e);
-        focus(QStringLiteral("DBEDTOBSERVACAO"));
-    } else if (name == u"DBEDTOBSERVACAO") {
-        focus(QStringLiteral("DBEDTMEDICA"));
-    } else if (name == u"DBEDTMEDICA") {
-        dateEnter(e);
-        focus(QStringLiteral("DBEDTFUNCIONAL"));
-    } else if (name == u"DBEDTFUNCIONAL") {
-        dateEnter(e);
-        showReevaluation();
-        focus(QStringLiteral("DBEDTNUTRI"));
-    } else if (name == u"DBEDTNUTRI") {
-        dateEnter(e);
-        focus(QStringLiteral("DBEDTPROFISSAO"));
-    } else if (name == u"DBEDTPROFISSAO") {
-        focus(QStringLiteral("DBEDTEMPRESA"));
-    } else if (name == u"DBEDTEMPRESA") {
-        focus(QStringLiteral("DBEDTTELEFONECOM"));
-    } else if (name == u"DBEDTTELEFONECOM") {
-        focus(QStringLiteral("DBEDTEMAIL"));
-    } else if (name == u"DBEDTEMAIL") {
-        focus(QStringLiteral("DBCBRECEBE_EMAIL"));
-    } else if (name == u"DBCBRECEBE_EMAIL") {
-        focus(QStringLiteral("DBEDTARMARIO"));
-    } else if (name == u"DBEDTARMARIO") {
-        if (lockerRule())
-            focusFirst({ "DBEDTUSUARIO", "DBEDTRECEPCIONITA" }, "BBNRETORNA");
-    } else if (name == u"DBEDTUSUARIO" || name == u"DBEDTRECEPCIONITA") {
-        if (personRule(name == u"DBEDTRECEPCIONITA", false))
-            focus(QStringLiteral("BBNRETORNA"));
-    } else if (name.startsWith(QLatin1String("DBEDTTURMA_"))) {
-        classEnter(name.back().unicode() - u'A');
-    }
+    const auto to = [](QWidget* next) { return [next] { return next; }; };
+    const auto date = [this](QLineEdit* e) { return [this, e] { return dateEnter(e); }; };
+    const auto link = [this](QWidget* field, std::function<bool()> onEnter, std::function<QWidget*()> next,
+                          std::function<void()> focus = {}) {
+        chain_.add({ field, std::move(onEnter), std::move(next),
+            ui::FieldChain::enterOr(field, [this, field](QKeyEvent& key) { return fieldKey(field, key); }), std::move(focus) });
+    };
+    chain_.setEnd(BBNRETORNA);
+    link(DBEDTPUBLICIDADE, {}, [this] {
+        return firstShown({ DBEDTINCLUSAO, DBCBDESCONTO, DBCBVENCIMENTO, DBEDTCADASTRO, DBEDTSAIDA }, DBEDTOBSERVACAO);
+    });
+    link(DBEDTINCLUSAO, date(DBEDTINCLUSAO), [this] {
+        return firstShown({ DBCBDESCONTO, DBCBVENCIMENTO, DBEDTCADASTRO, DBEDTSAIDA }, DBEDTOBSERVACAO);
+    });
+    link(
+        DBCBDESCONTO, [this] { return discountRule(); },
+        [this] {
+            // A due day the user may not change is passed over.
+            if (rights_.C_BLOQUEIAVENCIMENTO != u"Não")
+                return static_cast<QWidget*>(DBCBVENCIMENTO);
+            return firstShown({ DBEDTSAIDA }, DBEDTOBSERVACAO);
+        });
+    link(
+        DBCBVENCIMENTO, [this] { return dueDayRule(); }, [this] { return firstShown({ DBEDTSAIDA }, DBEDTOBSERVACAO); });
+    link(DBEDTCADASTRO, date(DBEDTCADASTRO), to(DBEDTSAIDA));
+    link(DBEDTSAIDA, date(DBEDTSAIDA), to(DBEDTOBSERVACAO));
+    link(DBEDTOBSERVACAO, {}, to(DBEDTMEDICA));
+    link(DBEDTMEDICA, date(DBEDTMEDICA), to(DBEDTFUNCIONAL));
+    link(
+        DBEDTFUNCIONAL,
+        [this] {
+            dateEnter(DBEDTFUNCIONAL);
+            showReevaluation();
+            return true;
+        },
+        to(DBEDTNUTRI));
+    link(DBEDTNUTRI, date(DBEDTNUTRI), to(DBEDTPROFISSAO));
+    link(DBEDTPROFISSAO, {}, to(DBEDTEMPRESA));
+    link(DBEDTEMPRESA, {}, to(DBEDTTELEFONECOM));
+    // Arriving by Enter, the caret stands after the area code.
+    link(DBEDTTELEFONECOM, {}, to(DBEDTEMAIL), [this] {
+        DBEDTTELEFONECOM->setFocus();
+        DBEDTTELEFONECOM->setCursorPosition(5);
+    });
+    link(DBEDTEMAIL, {}, to(DBCBRECEBE_EMAIL));
+    link(DBCBRECEBE_EMAIL, {}, to(DBEDTARMARIO));
+    link(
+        DBEDTARMARIO, [this] { return lockerRule(); },
+        [this] {
+            return firstShown({ DBEDTUSUARIO, DBEDTRECEPCIONITA }, BBNRETORNA);
+        });
+    link(
+        DBEDTUSUARIO, [this] { return personRule(false, false); }, to(BBNRETORNA));
+    link(
+        DBEDTRECEPCIONITA, [this] { return personRule(true, false); }, to(BBNRETORNA));
+    const std::array<QLineEdit*, 6> classes = classEdits();
+    for (int i = 0; i < 6; ++i)
+        link(
+            classes[i], [this, i] { return classEnter(i); }, to(i < 5 ? static_cast<QWidget*>(classes[i + 1]) : BBNRETORNA_TUR));
 }
 
 // Leaving a field checks it as Enter does, for the fields that say so.
-bool TFRMALUNOSPROXIMO::fieldLeft(const QString& name)
+bool TFRMALUNOSPROXIMO::fieldLeft(QWidget* field)
 {
-    if (name == u"DBCBDESCONTO")
+    if (field == DBCBDESCONTO)
         return discountRule();
-    if (name == u"DBEDTARMARIO")
+    if (field == DBEDTARMARIO)
         return lockerRule();
-    if (name == u"DBEDTUSUARIO" || name == u"DBEDTRECEPCIONITA")
-        return personRule(name == u"DBEDTRECEPCIONITA", true);
-    if (name == u"DBEDTFUNCIONAL")
+    if (field == DBEDTUSUARIO || field == DBEDTRECEPCIONITA)
+        return personRule(field == DBEDTRECEPCIONITA, true);
+    if (field == DBEDTFUNCIONAL)
         showReevaluation();
     return true;
 }
 
-bool TFRMALUNOSPROXIMO::typedKey(QWidget* control, QKeyEvent& key)
+bool TFRMALUNOSPROXIMO::fieldKey(QWidget* field, QKeyEvent& key)
 {
+    if (qobject_cast<QComboBox*>(field) && (key.key() == Qt::Key_Delete || key.key() == Qt::Key_Insert))
+        return true;
     if (!ui::typesText(key))
         return false;
-    const QString name = control->objectName();
-    if (name == u"DBCBRECEBE_EMAIL")
+    if (field == DBCBRECEBE_EMAIL)
         return true;
-    if (name == u"DBCBDESCONTO" || name == u"DBCBVENCIMENTO") {
-        const QString allowed = name == u"DBCBDESCONTO" ? kDigits + QStringLiteral(",.") : kDigits;
+    if (field == DBCBDESCONTO || field == DBCBVENCIMENTO) {
+        const QString allowed = field == DBCBDESCONTO ? kDigits + QStringLiteral(",.") : kDigits;
         for (const QChar ch : key.text())
             if (!allowed.contains(ch))
                 return true;
         if (key.text() == u".") {
-            desconto_->lineEdit()->insert(QStringLiteral(","));
+            DBCBDESCONTO->lineEdit()->insert(QStringLiteral(","));
             return true;
         }
         return false;
     }
-    auto* e = qobject_cast<QLineEdit*>(control);
-    const SecondPageEdit* s = specOf(name);
-    if (!e || !s)
+    const Bound* b = boundOf(field);
+    if (!b)
         return false;
-    const QString keys = QString::fromLatin1(s->keys);
-    if (!keys.isEmpty())
+    if (!b->keys.isEmpty())
         for (const QChar ch : key.text())
-            if (!keys.contains(ch))
+            if (!b->keys.contains(ch))
                 return true;
-    if (s->shape == Shape::Date && e->inputMask().isEmpty() && blankDate(e->text())) {
-        e->setInputMask(kDayMask);
-        e->setCursorPosition(0);
-        row_.insert(columns_.value(name), QVariant());
+    if (b->shape == Shape::Date && b->edit->inputMask().isEmpty() && blankDate(b->edit->text())) {
+        b->edit->setInputMask(kDayMask);
+        b->edit->setCursorPosition(0);
+        row_.insert(b->column, QVariant());
     }
     return false;
 }
 
-bool TFRMALUNOSPROXIMO::eventFilter(QObject* watched, QEvent* event)
+QWidget* TFRMALUNOSPROXIMO::fieldOf(QObject* watched) const
 {
-    QWidget* control = qobject_cast<QWidget*>(watched);
+    auto* control = qobject_cast<QWidget*>(watched);
     // A combo box's edit stands for the box.
     if (control && qobject_cast<QComboBox*>(control->parentWidget()))
         control = control->parentWidget();
-    const QString name = control ? control->objectName() : QString();
-    if (event->type() == QEvent::MouseButtonRelease && (watched == pnlMatricula_ || watched == pnlNome_)) {
-        watched == pnlMatricula_ ? PNLMATRICULAClick() : PNLNOMEClick();
+    if (control && (boundOf(control) || control == DBCBDESCONTO || control == DBCBVENCIMENTO || control == DBCBRECEBE_EMAIL))
+        return control;
+    return nullptr;
+}
+
+bool TFRMALUNOSPROXIMO::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && (watched == PNLMATRICULA || watched == PNLNOME)) {
+        watched == PNLMATRICULA ? PNLMATRICULAClick() : PNLNOMEClick();
         return true;
     }
-    if (event->type() == QEvent::MouseButtonDblClick && control == recebeEmail_) {
+    QWidget* field = fieldOf(watched);
+    if (event->type() == QEvent::MouseButtonDblClick && field == DBCBRECEBE_EMAIL) {
         QApplication::beep();
-        recebeEmail_->setCurrentText(recebeEmail_->currentText() == u"Sim" ? QStringLiteral("Não") : QStringLiteral("Sim"));
+        DBCBRECEBE_EMAIL->setCurrentText(
+            DBCBRECEBE_EMAIL->currentText() == u"Sim" ? QStringLiteral("Não") : QStringLiteral("Sim"));
         return true;
     }
-    const bool field = edits_.contains(name) || control == desconto_ || control == vencimento_ || control == recebeEmail_;
-    if (field && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key)) {
-            fieldEnter(name);
-            return true;
-        }
-        if (qobject_cast<QComboBox*>(control) && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert))
-            return true;
-        return typedKey(control, *key);
-    }
+    if (event->type() == QEvent::KeyPress)
+        if (const std::optional<bool> eaten = chain_.filter(watched, event))
+            return *eaten;
     if (field && event->type() == QEvent::FocusOut && !checking_) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason) {
             checking_ = true;
-            fieldLeft(name);
+            fieldLeft(field);
             checking_ = false;
         }
     }
-    if (auto* e = qobject_cast<QLineEdit*>(watched); e && edits_.contains(e->objectName()))
+    if (auto* e = qobject_cast<QLineEdit*>(watched); e && boundOf(e))
         ui::selectOnEntry(*e, *event);
     return QDialog::eventFilter(watched, event);
 }
@@ -1128,111 +1106,115 @@ bool TFRMALUNOSPROXIMO::eventFilter(QObject* watched, QEvent* event)
 
 SecondPageEntries TFRMALUNOSPROXIMO::entries() const
 {
-    const auto text = [this](const char* name) { return edit(QString::fromLatin1(name))->text(); };
     SecondPageEntries page;
-    page.cadastro = text("DBEDTCADASTRO");
-    page.inclusao = text("DBEDTINCLUSAO");
-    page.saida = text("DBEDTSAIDA");
-    page.medica = text("DBEDTMEDICA");
-    page.funcional = text("DBEDTFUNCIONAL");
-    page.nutri = text("DBEDTNUTRI");
-    page.email = text("DBEDTEMAIL");
+    page.cadastro = DBEDTCADASTRO->text();
+    page.inclusao = DBEDTINCLUSAO->text();
+    page.saida = DBEDTSAIDA->text();
+    page.medica = DBEDTMEDICA->text();
+    page.funcional = DBEDTFUNCIONAL->text();
+    page.nutri = DBEDTNUTRI->text();
+    page.email = DBEDTEMAIL->text();
+    page.plan = edit_.PLANO_ALUNO;
+    page.previousPlan = edit_.PLANO_ANTERIOR;
+    page.fee = edit_.MENSALIDADE_ALUNO;
+    page.previousFee = edit_.MENSALIDADE_ANTERIOR;
+    page.changingMember = ownerCaption_ == kSecondPageEdit;
+    page.classesReminded = turmasTag_ != 0;
+    page.suspended = !db::dateFromDatabase(row_.value(QStringLiteral("DATA_TRANCAMENTO"))).isNull();
+    page.activitiesChosen = edit_.ATIVIDADES_ESCOLHIDAS;
+    page.activitiesPermitted = edit_.ATIVIDADES_PERMITIDAS;
+    page.classes = classTexts();
     return page;
 }
 
-void TFRMALUNOSPROXIMO::refuse(const PageRefusal& refusal)
+bool TFRMALUNOSPROXIMO::refuse(const PageRefusal& refusal)
 {
     MENSAGEM(kInfo, refusal.message, refusal.detail);
-    focus(refusal.focus);
+    if (refusal.focus.isEmpty())
+        return false;
+    QWidget* w = findChild<QWidget*>(refusal.focus);
+    if (refusal.clear) {
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            box->setEditText(QString());
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->clear();
+    }
+    if (w == PNLTURMAS)
+        openClasses();
+    else
+        focus(w);
+    return false;
 }
 
 Money TFRMALUNOSPROXIMO::amountToReceive() const
 {
-    return !modalidades_->isHidden() ? feeValue_ : planValue_;
+    return !PNLMODALIDADES->isHidden() ? feeValue_ : planValue_;
 }
 
 void TFRMALUNOSPROXIMO::BBNRETORNAClick()
 {
-    // 1
-    if (inactive_) {
+    if (!modes_.active()) {
         done(ReadOnly);
         return;
     }
     try {
-        // 2
-        const bool changed = edit_.PLANO_ALUNO != edit_.PLANO_ANTERIOR || edit_.MENSALIDADE_ALUNO != edit_.MENSALIDADE_ANTERIOR;
-        if (changed && ownerCaption_ == kSecondPageEdit && on(false, "OBRIGATORIO_TURMA") && turmasTag_ == 0) {
-            MENSAGEM(kInfo, QStringLiteral("Mudança de Plno ou Mensalidade"), QStringLiteral("Atualizar Turma !"));
-            openClasses();
+        SecondPageEntries page = entries();
+        const auto classesMandatory = [this] { return on(false, "OBRIGATORIO_TURMA"); };
+        if (const std::optional<PageRefusal> r = checkClassReminder(page, classesMandatory)) {
+            refuse(*r);
             turmasTag_ = 1;
             return;
         }
-        // 3
         if (!lockerRule())
             return;
-        // 4 to 6
-        SecondPageEntries page = entries();
-        const std::optional<PageRefusal> dates = checkPageDates(page);
-        // An exit date that passed its own checks marks the classes for update.
-        const bool exitPassed = !dates || (dates->focus != u"DBEDTINCLUSAO" && dates->focus != u"DBEDTSAIDA");
-        if (exitPassed && !blankDate(page.saida))
+        if (exitDateMarksClasses(page))
             edit_.ATUALIZA_TURMAS = true;
-        if (dates)
-            return refuse(*dates);
-        // 7
+        if (const std::optional<PageRefusal> dates = checkPageDates(page)) {
+            refuse(*dates);
+            return;
+        }
         const Money amount = amountToReceive();
-        // 8
-        const QString discountText = desconto_->currentText().trimmed();
+        // An empty discount is none; one that is no number is refused as Enter refuses it.
+        const QString discountText = DBCBDESCONTO->currentText().trimmed();
         if (discountText.isEmpty()) {
-            desconto_->setEditText(QStringLiteral("0"));
+            DBCBDESCONTO->setEditText(QStringLiteral("0"));
         } else if (!ui::numberOf(discountText)) {
             discountRule();
             return;
         }
-        row_.insert(QStringLiteral("DESCONTO"), ui::numberOf(desconto_->currentText()).value_or(0));
-        desconto_->setEditText(numberText(row_.value(QStringLiteral("DESCONTO")).toDouble()));
-        // 9
+        row_.insert(QStringLiteral("DESCONTO"), ui::numberOf(DBCBDESCONTO->currentText()).value_or(0));
+        DBCBDESCONTO->setEditText(numberText(row_.value(QStringLiteral("DESCONTO")).toDouble()));
         if (!dueDayRule())
             return;
-        // 10
-        if (edit_.PLANO_ALUNO.isEmpty() && !edit_.hasFee()) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Falta Atualizar Mensalidades"));
+        if (const std::optional<PageRefusal> r = checkPlanOrFee(page)) {
+            MENSAGEM(kInfo, r->message, r->detail);
             edit_.MENSALIDADE_ALUNO.clear();
-            btnModalidades_->setEnabled(true);
+            BTNMODALIDADES->setEnabled(true);
             BTNMODALIDADESClick();
-            btnAtividades_->setEnabled(true);
+            BTNATIVIDADES->setEnabled(true);
             return;
         }
-        // 11
-        if (edit_.ATIVIDADES_ESCOLHIDAS != edit_.ATIVIDADES_PERMITIDAS) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Falta Atualizar Atividades"));
+        if (const std::optional<PageRefusal> r = checkActivitiesCount(page)) {
+            MENSAGEM(kInfo, r->message, r->detail);
             BTNATIVIDADESClick();
         }
-        // 12
-        if (on(false, "OBRIGATORIO_TURMA") && db::dateFromDatabase(row_.value(QStringLiteral("DATA_TRANCAMENTO"))).isNull()) {
-            if (!hasClasses(c_)) {
-                MENSAGEM(kInfo, MENSAGENS(10), QStringLiteral("TURMA"));
-            } else {
-                const auto chosen = classTexts();
-                if (std::all_of(chosen.begin(), chosen.end(), [](const QString& t) { return t.isEmpty(); })) {
-                    MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Obrigatório cadastar Turma"));
-                    openClasses();
-                    return;
-                }
-            }
+        if (const std::optional<PageRefusal> r = checkClassesChosen(page, classesMandatory, [this] { return hasClasses(c_); })) {
+            refuse(*r);
+            if (!r->focus.isEmpty())
+                return;
         }
-        // 13 to 15
         page.discount = row_.value(QStringLiteral("DESCONTO")).toDouble();
         page.discountInPercent = on(false, "DESCONTOCADASTRO");
         page.toReceive = amount;
         page.emailRequired = on(true, "EMAIL");
-        if (const std::optional<PageRefusal> r = checkPageDiscountAndEmail(page))
-            return refuse(*r);
+        if (const std::optional<PageRefusal> r = checkPageDiscountAndEmail(page)) {
+            refuse(*r);
+            return;
+        }
     } catch (const db::DbError& e) {
         ui::tableFailed(e, QStringLiteral("Alunos"));
         return;
     }
-    // 16
     done(Checked);
 }
 

@@ -1,14 +1,17 @@
 #pragma once
 #include "members/memberpage.h"
 #include "members/secondpagecheck.h"
+#include "platform/ui/fieldchain.h"
+#include "platform/ui/formmodes.h"
 
 #include <QDialog>
-#include <QHash>
+#include <array>
 
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -47,7 +50,8 @@ public:
     Money CALCULA_ATIVIDADES();
     Money CALCULA_ATIVIDADES_ATUAL();
 
-    QLineEdit* edit(const QString& name) const { return edits_.value(name); }
+    // An edit by its object name, for tests.
+    QLineEdit* edit(const QString& name) const;
     QWidget* panel(const char* name) const;
 
 protected:
@@ -55,33 +59,58 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Shape { Text, Upper, Lower, Date, Phone };
+    // An edit bound to its column of the row.
+    struct Bound {
+        QLineEdit* edit;
+        QString column;
+        Shape shape;
+        QString keys; // besides Backspace and Enter; empty: any
+    };
+    // The rights of the user at the desk, as Usuarios holds them.
+    struct Rights {
+        bool found = false;
+        QString ALT_USU_RECEP, R_RECEBE_DESC_MENSALIDADE, C_INATIVAR, C_BLOQUEIAVENCIMENTO;
+    };
+
     void build();
-    QLineEdit* addEdit(const QString& name, const QString& column, int maxLength);
+    QLineEdit* addEdit(const char* name, const char* column, int maxLength, Shape shape, const char* keys);
+    const Bound* boundOf(const QObject* control) const;
+    void chainFields();
     void load();
-    void store(const QString& name);
-    void fieldEnter(const QString& name);
-    bool fieldLeft(const QString& name);
-    bool typedKey(QWidget* control, QKeyEvent& key);
-    void focusFirst(std::initializer_list<const char*> names, const char* otherwise);
-    void focus(const QString& name);
+    void storeEdit(const Bound& b);
+    void storeChoice(QWidget* choice);
+    bool fieldLeft(QWidget* field);
+    // A key typed into a field: true when the field takes no such key.
+    bool fieldKey(QWidget* field, QKeyEvent& key);
+    // The field an event is on (a combo box's edit stands for the box), or none.
+    QWidget* fieldOf(QObject* watched) const;
+    QWidget* firstShown(std::initializer_list<QWidget*> fields, QWidget* otherwise) const;
+    void focus(QWidget* field);
     bool dateEnter(QLineEdit* e);
     bool discountRule();
     bool dueDayRule();
     bool lockerRule();
     bool personRule(bool receptionist, bool leaving);
-    void classEnter(int index);
+    bool classEnter(int index);
+    void readRights();
+    void showPerson();
+    void enableByRights();
+    void showPlanOrFee();
     void showReevaluation();
     void showPlan(const PlanOrFee& plan);
     void showFee(const PlanOrFee& fee);
+    Money showDynamicFee(Money sum, const PlanOrFee& fee, bool percent);
     void showDynamicCaptions(bool on);
     void showPanel(bool plan);
     void loadCatalogues();
     void runActivitiesPicker();
     void runFeePicker();
     void openClasses();
-    void writeClass(int index, const QString& code);
+    std::array<QLineEdit*, 6> classEdits() const;
     SecondPageEntries entries() const;
-    void refuse(const PageRefusal& refusal);
+    // Tells the refusal and sends the user where it says; always false.
+    bool refuse(const PageRefusal& refusal);
     Money amountToReceive() const;
     std::array<QString, 6> classTexts() const;
     QString setting(bool second, const char* column) const;
@@ -90,42 +119,78 @@ private:
     db::Connection& c_;
     MemberRow& row_;
     MemberEdit& edit_;
+    // Browse: an inactive member, read only; Insert or Edit as the member window.
+    using Mode = ui::FormModes::Mode;
+    ui::FormModes modes_ { *this };
+    ui::FieldChain chain_ { *this };
+    bool inserting() const { return modes_.mode() == Mode::Insert; }
     QString ownerCaption_;
-    bool inactive_ = false;
-    bool inserting_ = false;
     bool loading_ = false;
     bool checking_ = false;
     int turmasTag_ = 0;
     bool byDescription_ = false;
-    QHash<QString, QString> rights_;
+    Rights rights_;
     QList<PlanOrFee> plans_, feeTypes_;
     QList<Activity> activities_;
     Money planValue_, feeValue_;
+    QList<Bound> bound_; // in the order they are made
 
-    QHash<QString, QLineEdit*> edits_;
-    QHash<QString, QString> columns_;
-    QComboBox* desconto_ = nullptr;
-    QComboBox* vencimento_ = nullptr;
-    QComboBox* recebeEmail_ = nullptr;
-    QCheckBox* nfc_ = nullptr;
-    QCheckBox* gympass_ = nullptr;
-    QLabel* descontoCaption_ = nullptr;
-    QLabel* usuRecep_ = nullptr;
-    QLabel* nome_ = nullptr;
-    QLabel* reavaliacao_ = nullptr;
-    QGroupBox* planos_ = nullptr;
-    QGroupBox* modalidades_ = nullptr;
-    QHash<QString, QLabel*> labels_;
-    QToolButton* btnPlanos_ = nullptr;
-    QToolButton* btnModalidades_ = nullptr;
-    QToolButton* btnAtividades_ = nullptr;
-    QToolButton* sbTurmas_ = nullptr;
-    QToolButton* retorna_ = nullptr;
-    QFrame* turmas_ = nullptr;
-    QLineEdit* procura_ = nullptr;
-    QLabel* pnlMatricula_ = nullptr;
-    QLabel* pnlNome_ = nullptr;
-    QToolButton* sbProcura_ = nullptr;
+    // The controls, by their object names.
+    QLineEdit* DBEDTPUBLICIDADE = nullptr;
+    QLineEdit* DBEDTINCLUSAO = nullptr;
+    QLineEdit* DBEDTCADASTRO = nullptr;
+    QLineEdit* DBEDTSAIDA = nullptr;
+    QLineEdit* DBEDTOBSERVACAO = nullptr;
+    QLineEdit* DBEDTMEDICA = nullptr;
+    QLineEdit* DBEDTFUNCIONAL = nullptr;
+    QLineEdit* DBEDTNUTRI = nullptr;
+    QLineEdit* DBEDTPROFISSAO = nullptr;
+    QLineEdit* DBEDTEMPRESA = nullptr;
+    QLineEdit* DBEDTTELEFONECOM = nullptr;
+    QLineEdit* DBEDTEMAIL = nullptr;
+    QLineEdit* DBEDTARMARIO = nullptr;
+    QLineEdit* DBEDTUSUARIO = nullptr;
+    QLineEdit* DBEDTRECEPCIONITA = nullptr;
+    QLineEdit* DBEDTTURMA_A = nullptr;
+    QLineEdit* DBEDTTURMA_B = nullptr;
+    QLineEdit* DBEDTTURMA_C = nullptr;
+    QLineEdit* DBEDTTURMA_D = nullptr;
+    QLineEdit* DBEDTTURMA_E = nullptr;
+    QLineEdit* DBEDTTURMA_F = nullptr;
+    QComboBox* DBCBDESCONTO = nullptr;
+    QComboBox* DBCBVENCIMENTO = nullptr;
+    QComboBox* DBCBRECEBE_EMAIL = nullptr;
+    QCheckBox* DBCBNFC = nullptr;
+    QCheckBox* DBCBGynpass = nullptr;
+    QLabel* LBLDESCONTO = nullptr;
+    QLabel* LBLUSU_RECEP = nullptr;
+    QLabel* LBLNOME = nullptr;
+    QLabel* LBLRAVALIACAO = nullptr;
+    QGroupBox* PNLPLANOS = nullptr;
+    QLabel* LBLPLANO = nullptr;
+    QLabel* LBLNATIVIDADES = nullptr;
+    QLabel* LBLMESES = nullptr;
+    QLabel* LBLVALORPLANO = nullptr;
+    QGroupBox* PNLMODALIDADES = nullptr;
+    QLabel* LBLMODALIDADE = nullptr;
+    QLabel* LBLNUMERO = nullptr;
+    QLabel* LBLVALORMODALIDADE = nullptr;
+    QLabel* LBLPRECONORMAL = nullptr;
+    QLabel* LBLPRECONORMAL_CAPTION = nullptr;
+    QLabel* LBLDESCONTOMODALIDADE = nullptr;
+    QLabel* LBLDESCONTOMODALIDADE_CAPTION = nullptr;
+    QToolButton* BTNPLANOS = nullptr;
+    QToolButton* BTNMODALIDADES = nullptr;
+    QToolButton* BTNATIVIDADES = nullptr;
+    QToolButton* SBTURMAS = nullptr;
+    QToolButton* BBNRETORNA = nullptr;
+    QFrame* PNLTURMAS = nullptr;
+    QLineEdit* EDTTURMAS1 = nullptr;
+    QLabel* PNLMATRICULA = nullptr;
+    QLabel* PNLNOME = nullptr;
+    QToolButton* SBPROCURA = nullptr;
+    QToolButton* BBNREL_TURMA = nullptr;
+    QToolButton* BBNRETORNA_TUR = nullptr;
 };
 
 } // namespace qv::members

@@ -1,6 +1,7 @@
 #include "members/secondpagecheck.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace secondpagecheck_test {
@@ -92,6 +93,123 @@ TEST(SecondPageCheck, DiscountAndEmail)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         expect(checkPageDiscountAndEmail(c.page), c.refused);
+    }
+}
+
+// A valid exit date marks the classes for update even when a later date is
+// refused, not when the inclusion or the exit itself is.
+TEST(SecondPageCheck, ExitDateMarksClasses)
+{
+    const struct {
+        const char* name;
+        SecondPageEntries page;
+        bool marks;
+    } cases[] = {
+        { "no exit", { "10/01/2020", "", "  /  /    " }, false },
+        { "an exit", { "10/01/2020", "", "15/01/2020" }, true },
+        { "an exit on the registration day", { "10/01/2020", "", "10/01/2020" }, true },
+        { "an exit before the registration", { "10/01/2020", "", "09/01/2020" }, false },
+        { "an exit before 1900", { "", "", "01/01/1899" }, false },
+        { "the inclusion refused first", { "10/01/2020", "01/01/1800", "15/01/2020" }, false },
+        { "the medical date refused after it", { "10/01/2020", "", "15/01/2020", "01/01/1800" }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exitDateMarksClasses(c.page), c.marks);
+    }
+}
+
+// Retorna's other checks, each with the edges it turns on. A callback that
+// must not be asked fails the row when it is.
+TEST(SecondPageCheck, RetornaRefusals)
+{
+    const auto incorrect = [](const char* detail, const char* focus, bool clear = false) {
+        return PageRefusal { QStringLiteral("Dado INCORRETO !"), QString::fromUtf8(detail), QString::fromLatin1(focus), clear };
+    };
+    const std::function<bool()> yes = [] { return true; };
+    const std::function<bool()> no = [] { return false; };
+    const std::function<bool()> never = [] {
+        ADD_FAILURE() << "asked too soon";
+        return true;
+    };
+    const PageRefusal reminder { QStringLiteral("Mudança de Plno ou Mensalidade"), QStringLiteral("Atualizar Turma !"),
+        QStringLiteral("PNLTURMAS") };
+    // An existing member changed: the plan was "002".
+    const auto changed = [](const char* plan, const char* fee, bool reminded = false) {
+        return SecondPageEntries {
+            .plan = plan, .previousPlan = "002", .fee = fee, .changingMember = true, .classesReminded = reminded
+        };
+    };
+    const auto chosen = [](const char* plan, const char* fee, int activities = 2) {
+        return SecondPageEntries { .plan = plan, .fee = fee, .activitiesChosen = activities, .activitiesPermitted = 2 };
+    };
+    const auto locker = [](LockerState state) { return checkLockerEntry(LockerCheck { state, QStringLiteral("007") }); };
+    const SecondPageEntries noClass;
+    const SecondPageEntries suspended { .suspended = true };
+    const SecondPageEntries lastClass { .classes = { "", "", "", "", "", "CHEIA" } };
+    const struct {
+        const char* name;
+        std::function<std::optional<PageRefusal>()> check;
+        std::optional<PageRefusal> refused;
+    } cases[] = {
+        { "reminder: plan changed", [&] { return checkClassReminder(changed("003", ""), yes); }, reminder },
+        { "reminder: fee type changed", [&] { return checkClassReminder(changed("002", "001"), yes); }, reminder },
+        { "reminder: once", [&] { return checkClassReminder(changed("003", "", true), yes); }, std::nullopt },
+        { "reminder: a new member", [&] { return checkClassReminder({ .plan = "003", .previousPlan = "002" }, never); },
+            std::nullopt },
+        { "reminder: classes not mandatory", [&] { return checkClassReminder(changed("003", ""), no); }, std::nullopt },
+        { "reminder: nothing changed", [&] { return checkClassReminder(changed("002", ""), never); }, std::nullopt },
+
+        { "locker none", [&] { return locker(LockerState::None); }, std::nullopt },
+        { "locker free", [&] { return locker(LockerState::Free); }, std::nullopt },
+        { "locker nonexistent", [&] { return locker(LockerState::Nonexistent); },
+            incorrect("Armário Inexistente !", "DBEDTARMARIO", true) },
+        { "locker occupied", [&] { return locker(LockerState::Occupied); }, incorrect("Armário já ocupado !", "DBEDTARMARIO") },
+
+        { "discount empty, money", [&] { return checkDiscountEntry(" ", false); }, incorrect("Valor", "DBCBDESCONTO") },
+        { "discount empty, percentage", [&] { return checkDiscountEntry("", true); },
+            incorrect("Entre 0 a 99,99%", "DBCBDESCONTO") },
+        { "discount no number", [&] { return checkDiscountEntry("1,2,3", false); }, incorrect("Valor", "DBCBDESCONTO") },
+        { "discount below zero", [&] { return checkDiscountEntry("-1", false); }, incorrect("Entre 0 a 99,99%", "DBCBDESCONTO") },
+        { "discount 100%", [&] { return checkDiscountEntry("100", true); }, incorrect("Entre 0 a 99,99%", "DBCBDESCONTO") },
+        { "discount 99,99%", [&] { return checkDiscountEntry("99,99", true); }, std::nullopt },
+        { "discount of zero", [&] { return checkDiscountEntry("0", false); }, std::nullopt },
+        { "discount in money over 100", [&] { return checkDiscountEntry("1234,56", false); }, std::nullopt },
+
+        { "due day 7", [&] { return checkDueDay("7"); }, std::nullopt },
+        { "due day 31", [&] { return checkDueDay("31"); }, std::nullopt },
+        { "due day 0", [&] { return checkDueDay("0"); }, incorrect("Dia do Vencimento", "DBCBVENCIMENTO", true) },
+        { "due day 32", [&] { return checkDueDay("32"); }, incorrect("Dia do Vencimento", "DBCBVENCIMENTO", true) },
+        { "due day empty", [&] { return checkDueDay(""); }, incorrect("Dia do Vencimento", "DBCBVENCIMENTO", true) },
+
+        { "a plan", [&] { return checkPlanOrFee(chosen("002", "")); }, std::nullopt },
+        { "a fee type", [&] { return checkPlanOrFee(chosen("", "001")); }, std::nullopt },
+        { "neither", [&] { return checkPlanOrFee(chosen("", "")); },
+            incorrect("Falta Atualizar Mensalidades", "BTNMODALIDADES") },
+        { "fee type \"0\" is none", [&] { return checkPlanOrFee(chosen("", "0")); },
+            incorrect("Falta Atualizar Mensalidades", "BTNMODALIDADES") },
+
+        { "activities as permitted", [&] { return checkActivitiesCount(chosen("002", "")); }, std::nullopt },
+        { "activities fewer", [&] { return checkActivitiesCount(chosen("002", "", 1)); },
+            incorrect("Falta Atualizar Atividades", "BTNATIVIDADES") },
+
+        { "classes not mandatory", [&] { return checkClassesChosen(noClass, no, never); }, std::nullopt },
+        { "classes: a suspended member", [&] { return checkClassesChosen(suspended, yes, never); }, std::nullopt },
+        { "classes: none registered", [&] { return checkClassesChosen(noClass, yes, no); },
+            PageRefusal { QStringLiteral("Tabela vazia !"), QStringLiteral("TURMA"), QString() } },
+        { "classes: none chosen", [&] { return checkClassesChosen(noClass, yes, yes); },
+            incorrect("Obrigatório cadastar Turma", "PNLTURMAS") },
+        { "classes: the last one chosen", [&] { return checkClassesChosen(lastClass, yes, yes); }, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PageRefusal> got = c.check();
+        if (!c.refused) {
+            EXPECT_FALSE(got) << got->detail.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(got);
+        EXPECT_EQ(*got, *c.refused);
     }
 }
 

@@ -2,10 +2,26 @@
 
 #include "platform/ui/entry.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QWidget>
 
 namespace qv::ui {
+
+std::function<FieldChain::Key(QObject*, QEvent*)> FieldChain::enterOr(QWidget* field, std::function<bool(QKeyEvent&)> drop)
+{
+    return [field, drop = std::move(drop)](QObject* watched, QEvent* event) {
+        const bool mine = watched == field || (watched && qobject_cast<QComboBox*>(field) && watched->parent() == field);
+        if (!mine)
+            return Key::NotMine;
+        if (event->type() != QEvent::KeyPress)
+            return Key::Pass;
+        auto& key = *static_cast<QKeyEvent*>(event);
+        if (isEnter(key))
+            return Key::Entered;
+        return drop(key) ? Key::Drop : Key::Pass;
+    };
+}
 
 int FieldChain::add(Link link)
 {

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QEvent;
+class QKeyEvent;
 class QObject;
 class QWidget;
 
@@ -34,6 +35,11 @@ public:
         // How the field takes the focus; none: it is given the focus.
         std::function<void()> focus;
     };
+
+    // The usual key rule of a field: Enter on it enters; another key press is
+    // dropped when drop says so (true), else passes. A key on a combo box's
+    // edit is a key on the box.
+    static std::function<Key(QObject*, QEvent*)> enterOr(QWidget* field, std::function<bool(QKeyEvent&)> drop);
 
     explicit FieldChain(QWidget& form)
         : form_(form)
