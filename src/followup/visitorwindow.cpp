@@ -791,15 +791,7 @@ void TFRMALUNOSVIS::chainFields()
     };
     const auto link = [this](QWidget* field, std::function<bool()> onEnter, std::function<QWidget*()> next) {
         ui::FieldChain::Link l { field, std::move(onEnter), std::move(next), {}, [this, field] { focusField(field); } };
-        l.keys = [this, field](QObject* watched, QEvent* event) {
-            using Key = ui::FieldChain::Key;
-            if (watched != field)
-                return Key::NotMine;
-            auto& key = *static_cast<QKeyEvent*>(event);
-            if (ui::isEnter(key))
-                return Key::Entered;
-            return fieldKey(field, key) ? Key::Drop : Key::Pass;
-        };
+        l.keys = ui::FieldChain::enterOr(field, [this, field](QKeyEvent& key) { return fieldKey(field, key); });
         chain_.add(std::move(l));
     };
     chain_.setEnd(confirma_);

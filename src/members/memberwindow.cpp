@@ -1511,7 +1511,6 @@ QWidget* TFRMALUNOS::nextPage() const
 
 void TFRMALUNOS::chainFields()
 {
-    using Key = ui::FieldChain::Key;
     const auto to = [](QWidget* next) { return [next] { return next; }; };
     // A field that may not be left empty: the message, and the focus stays.
     const auto required = [](QLineEdit* field, const char* detail, bool clear) {
@@ -1527,25 +1526,12 @@ void TFRMALUNOS::chainFields()
     const auto date = [this](QLineEdit* field) { return [this, field] { return dateEnter(field); }; };
     // A data edit takes its own keys; Enter enters it.
     const auto editKeys = [this](const Field& f) {
-        return [this, &f](QObject* watched, QEvent* event) {
-            if (watched != this->*f.edit)
-                return Key::NotMine;
-            auto& key = *static_cast<QKeyEvent*>(event);
-            if (ui::isEnter(key))
-                return Key::Entered;
-            return fieldKey(f, key) ? Key::Drop : Key::Pass;
-        };
+        return ui::FieldChain::enterOr(this->*f.edit, [this, &f](QKeyEvent& key) { return fieldKey(f, key); });
     };
     // A choice is made from its list: Insert and Delete do nothing.
     const auto choiceKeys = [](QComboBox* box) {
-        return [box](QObject* watched, QEvent* event) {
-            if (watched != box)
-                return Key::NotMine;
-            const auto& key = *static_cast<QKeyEvent*>(event);
-            if (ui::isEnter(key))
-                return Key::Entered;
-            return key.key() == Qt::Key_Delete || key.key() == Qt::Key_Insert ? Key::Drop : Key::Pass;
-        };
+        return ui::FieldChain::enterOr(
+            box, [](QKeyEvent& key) { return key.key() == Qt::Key_Delete || key.key() == Qt::Key_Insert; });
     };
     const auto add = [&](QWidget* field, std::function<bool()> onEnter, std::function<QWidget*()> next) {
         ui::FieldChain::Link link { field, std::move(onEnter), std::move(next), {}, {} };
