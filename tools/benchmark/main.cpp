@@ -70,19 +70,14 @@ double median(std::vector<double> v)
 
 std::vector<double> timeIt(const std::function<void(int)>& f, int iterations)
 {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
         f(i); // warm the caches as a desk that has been open a while
-        QCoreApplication::sendPostedEvents();
-    }
     std::vector<double> ms;
     QElapsedTimer t;
     for (int i = 0; i < iterations; ++i) {
         t.start();
         f(i);
         ms.push_back(t.nsecsElapsed() / 1e6);
-        // A desk's loop handles what a window posted before the next key;
-        // left queued, the events pile up and each hide scans them all.
-        QCoreApplication::sendPostedEvents();
     }
     return ms;
 }
