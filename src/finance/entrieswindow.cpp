@@ -1,6 +1,6 @@
 #include "finance/entrieswindow.h"
 
-#include "core/exceptionlog.h"
+#include "platform/ui/messagebox.h"
 #include "core/messages.h"
 #include "finance/memberreportwindow.h"
 #include "platform/ui/periodedits.h"
@@ -108,16 +108,11 @@ TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
 
 void TFRMRESUBCONTAS::ABRE_TABELAS()
 {
-    QString table = QStringLiteral("TipoAreceber");
-    try {
-        charts_[1] = chartOf(db_, table);
-        table = QStringLiteral("TipoApagar");
-        charts_[0] = chartOf(db_, table);
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        const QPointer<TFRMRESUBCONTAS> self(this);
-        MENSAGEM(kInfo, QStringLiteral("Abertura de tabela !"), table);
-        MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
+    const QPointer<TFRMRESUBCONTAS> self(this);
+    const auto chart = [this](int side, const QString& table) {
+        return ui::OpenStep { table, [this, side, table] { charts_[side] = chartOf(db_, table); } };
+    };
+    if (!ui::openTables({ chart(1, QStringLiteral("TipoAreceber")), chart(0, QStringLiteral("TipoApagar")) }, true)) {
         if (self)
             deleteLater();
         return;

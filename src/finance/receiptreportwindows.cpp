@@ -1,6 +1,6 @@
 #include "finance/receiptreportwindows.h"
 
-#include "core/exceptionlog.h"
+#include "platform/ui/messagebox.h"
 #include "core/messages.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
@@ -54,12 +54,8 @@ TFRMRESUBCARTAODECREDITO::TFRMRESUBCARTAODECREDITO(db::Connection& c, QWidget* p
     cartao_->setObjectName(QStringLiteral("CBCARTAO"));
     cartao_->setToolTip(QStringLiteral("Selecione Tipo de Cartão"));
     QStringList operators { QStringLiteral("TODOS") };
-    try {
-        operators = cardOperatorChoices(c);
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, QStringLiteral("Abertura de tabela !"), QStringLiteral("Cartao"));
-    }
+    // Told, and the window opens with "TODOS" alone.
+    ui::openTables({ { QStringLiteral("Cartao"), [&] { operators = cardOperatorChoices(c); } } });
     cartao_->addItems(operators);
     ui::pickOnly(cartao_);
     cartao_->installEventFilter(this);
@@ -155,19 +151,17 @@ TFRMREOUTROSRECEBIMENTOS::TFRMREOUTROSRECEBIMENTOS(db::Connection& c, QWidget* p
 
 void TFRMREOUTROSRECEBIMENTOS::ABRE_TABELAS()
 {
-    QString failed = QStringLiteral("Outros");
-    try {
-        range_->setItems(otherReceiptItems(db_));
-        failed = QStringLiteral("Controle2");
-        byDue_->setVisible(settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("Parc_Outros")).isOn());
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        const QPointer<TFRMREOUTROSRECEBIMENTOS> self(this);
-        MENSAGEM(kInfo, QStringLiteral("Abertura de tabela !"), failed);
-        MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
-        if (self)
-            deleteLater();
-    }
+    const QPointer<TFRMREOUTROSRECEBIMENTOS> self(this);
+    const bool opened = ui::openTables(
+        { { QStringLiteral("Outros"), [this] { range_->setItems(otherReceiptItems(db_)); } },
+            { QStringLiteral("Controle2"),
+                [this] {
+                    byDue_->setVisible(
+                        settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("Parc_Outros")).isOn());
+                } } },
+        true);
+    if (!opened && self)
+        deleteLater();
 }
 
 void TFRMREOUTROSRECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)

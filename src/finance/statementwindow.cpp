@@ -1,6 +1,6 @@
 #include "finance/statementwindow.h"
 
-#include "core/exceptionlog.h"
+#include "platform/ui/messagebox.h"
 #include "finance/memberreportwindow.h"
 #include "core/messages.h"
 #include "platform/ui/periodedits.h"
@@ -46,16 +46,17 @@ TFRMRESALDOEXTRATOCONTACORRENTE::TFRMRESALDOEXTRATOCONTACORRENTE(db::Connection&
     period_->setDefaults();
     period_->next = [this]() -> QWidget* { return buttons_.video; };
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
-    try {
-        db::Query q(c, QStringLiteral("SELECT CONTACORRENTE FROM Conta ORDER BY CONTACORRENTE"));
-        q.exec();
-        while (q.next())
-            conta_->addItem(q.text(QStringLiteral("CONTACORRENTE")));
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        const QPointer<TFRMRESALDOEXTRATOCONTACORRENTE> self(this);
-        MENSAGEM(kInfo, QStringLiteral("Abertura de tabela !"), QStringLiteral("Conta"));
-        MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
+    const QPointer<TFRMRESALDOEXTRATOCONTACORRENTE> self(this);
+    const bool opened
+        = ui::openTables({ { QStringLiteral("Conta"),
+                             [&] {
+                                 db::Query q(c, QStringLiteral("SELECT CONTACORRENTE FROM Conta ORDER BY CONTACORRENTE"));
+                                 q.exec();
+                                 while (q.next())
+                                     conta_->addItem(q.text(QStringLiteral("CONTACORRENTE")));
+                             } } },
+            true);
+    if (!opened) {
         if (self)
             deleteLater();
         return;
