@@ -163,13 +163,20 @@ QHash<int, ReceiptCounts> keptReceipts(db::Connection& c, const QDate& from, con
     return out;
 }
 
-// The months from `from` on, `months` of them, that `have` lacks.
-QList<QDate> lacking(const QHash<int, ReceiptCounts>& have, const QDate& from, int months)
+// The months from `from` on, `months` of them: those kept as kept, the rest
+// counted (and listed in `counted`, when asked).
+QHash<int, ReceiptCounts> receiptCounts(db::Connection& c, const QDate& from, int months, QList<QDate>* counted = nullptr)
 {
-    QList<QDate> out;
+    QHash<int, ReceiptCounts> out = keptReceipts(c, from, from.addMonths(months - 1));
+    QList<QDate> missing;
     for (int i = 0; i < months; ++i)
-        if (!have.contains(monthKey(from.addMonths(i))))
-            out << from.addMonths(i);
+        if (!out.contains(monthKey(from.addMonths(i))))
+            missing << from.addMonths(i);
+    if (!missing.isEmpty())
+        for (const auto& [key, n] : countReceipts(c, missing.front(), missing.back()).asKeyValueRange())
+            out.insert(key, n); // a kept month between them counts the same
+    if (counted)
+        *counted = missing;
     return out;
 }
 
@@ -266,16 +273,14 @@ bool keepProcessMonths(db::Connection& c, const QDate& first, int months)
     return db::attempt(c, [&] {
         db::Transaction tx(c);
         db::lockTable(c, kKeptProcessesTable);
-        const QList<QDate> missing = lacking(keptReceipts(c, from, from.addMonths(over - 1)), from, over);
-        if (!missing.isEmpty()) {
-            const QHash<int, ReceiptCounts> counts = countReceipts(c, missing.front(), missing.back());
-            for (const QDate& d : missing) {
-                const ReceiptCounts n = counts.value(monthKey(d));
-                db::insertRow(c, kKeptProcessesTable,
-                    { { QStringLiteral("INICIO"), d }, { QStringLiteral("FIM"), d.addMonths(1) },
-                        { QStringLiteral("Desistencia"), n.dropouts }, { QStringLiteral("Renovacao"), n.renewals },
-                        { QStringLiteral("Adimplencia"), n.payers } });
-            }
+        QList<QDate> missing;
+        const QHash<int, ReceiptCounts> counts = receiptCounts(c, from, over, &missing);
+        for (const QDate& d : missing) {
+            const ReceiptCounts n = counts.value(monthKey(d));
+            db::insertRow(c, kKeptProcessesTable,
+                { { QStringLiteral("INICIO"), d }, { QStringLiteral("FIM"), d.addMonths(1) },
+                    { QStringLiteral("Desistencia"), n.dropouts }, { QStringLiteral("Renovacao"), n.renewals },
+                    { QStringLiteral("Adimplencia"), n.payers } });
         }
         tx.commit();
     });
@@ -311,10 +316,7 @@ ProcessesFailure RELATORIO_PROCESSOS(
         const QDate after(end.year(), end.month(), DIAS_DO_MES(end.year(), end.month()));
         const db::Params dates { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), after.addDays(1) } };
         RangeCounts range;
-        range.receipts = keptReceipts(c, first, end);
-        if (const QList<QDate> missing = lacking(range.receipts, first, n); !missing.isEmpty())
-            for (const auto& [key, counts] : countReceipts(c, missing.front(), missing.back()).asKeyValueRange())
-                range.receipts.insert(key, counts); // a kept month between them counts the same
+        range.receipts = receiptCounts(c, first, n);
         const std::vector<QHash<int, int>> enrolments = enrolmentMonths(c, dates);
         range.enrolments = enrolments[0];
         range.reEnrolments = enrolments[1];
