@@ -46,7 +46,7 @@ target_include_directories(qv_qt INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 # The folders of src/ (and tests/), lower layers first.
 set(QV_FOLDERS
-    core
+    core platform/progress
     platform/db platform/printer platform/ui platform/report platform/mail platform/net platform/media
     printing shell catalogue members cashregister receipts reversals shop memberstatus gateway
     classes staff finance followup reports settings)

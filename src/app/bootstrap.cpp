@@ -41,6 +41,8 @@
 #include "shop/shopwindow.h"
 #include "settings/parametertables.h"
 #include "settings/settingshub.h"
+#include "gateway/journalsettling.h"
+#include "platform/net/paymentjournal.h"
 #include "platform/ui/functionwindows.h"
 #include "shell/shellwindows.h"
 #include "shell/usuarios.h"
@@ -59,6 +61,7 @@ void registerAllSchemas(db::SchemaRegistry& registry)
     receipts::registerSchema(registry);
     reversals::registerSchema(registry);
     gateway::registerSchema(registry);
+    net::galaxpay::registerSchema(registry);
     classes::registerSchema(registry);
     staff::registerSchema(registry);
     finance::registerSchema(registry);
@@ -86,6 +89,7 @@ void registerAllWindows()
     shop::registerWindows(ui::FunctionWindows::global());
     classes::registerWindows(ui::FunctionWindows::global());
     gateway::registerWindows(ui::FunctionWindows::global());
+    gateway::installJournalSettling(shell::loginServices());
     reports::registerWindows(ui::FunctionWindows::global());
     memberstatus::registerWindows(ui::FunctionWindows::global());
     followup::registerVisitorWindows(ui::FunctionWindows::global());

@@ -24,16 +24,22 @@ std::optional<QDate> competence(const QString& typed)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const QString& billId, ChargeTakeBackNotice& notice)
+db::PostingResult cancelBill(
+    db::Connection& c, const gp::Client& client, const QString& billId, ChargeTakeBackNotice& notice, const QString& matricula)
 {
-    return db::post(c, [&](db::Posting& p) {
-        p.onFailure(QStringLiteral("Rider Urar"), QStringLiteral("Falha na Conexão!"));
-        dropBillDependants(p, billId.trimmed());
-        ChargeTakeBack t;
-        t.billId = billId.trimmed();
-        t.transactionsFirst = true;
-        return takeBackCharge(p, client, t, notice);
+    TakeBack takeBack(c, client);
+    ChargeTakeBack t;
+    t.billId = billId.trimmed();
+    t.transactionsFirst = true;
+    t.matricula = matricula;
+    const db::PostingResult result = postTakingBack(c, takeBack, [&](db::Posting& p) {
+        p.onFailure(kRiderUrar, QStringLiteral("Falha na Conexão!"));
+        dropBillDependants(p, t.billId);
+        return takeBack.step(p, t, 0);
     });
+    notice = takeBack.notice;
+    notice.tell();
+    return result;
 }
 
 } // namespace qv::gateway

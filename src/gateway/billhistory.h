@@ -17,10 +17,11 @@ bool billIntegrated(db::Connection& c, const QString& billId);
 // The competence typed as "MM/yyyy": its first day; none when it is no month.
 std::optional<QDate> competence(const QString& typed);
 
-// The bill cancelled: its dependants' rows deleted, its transactions
-// charged back or cancelled, then the bill cancelled, in one transaction.
-// A refusal ("Rider Urar" with the service's text) or a lost connection
-// ("Falha na Conexão!", notice.connectionLost) keeps nothing here.
-db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const QString& billId, ChargeTakeBackNotice& notice);
+// The bill cancelled: its transactions charged back or cancelled, then the
+// bill cancelled, then its dependants' rows deleted. A refusal ("Rider Urar"
+// with the service's text) or a lost connection ("Falha na Conexão!",
+// notice.connectionLost) keeps nothing here; each is told.
+db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const QString& billId, ChargeTakeBackNotice& notice,
+    const QString& matricula = QString());
 
 } // namespace qv::gateway

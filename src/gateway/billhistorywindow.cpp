@@ -8,6 +8,7 @@
 #include "gateway/billintegration.h"
 #include "memberstatus/statusvalues.h"
 #include "platform/db/dberror.h"
+#include "platform/net/paymentjournal.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
@@ -53,6 +54,41 @@ const QList<ui::GridColumn>& transactionColumns()
     return columns;
 }
 
+const QList<ui::GridColumn>& pendingColumns()
+{
+    static const QList<ui::GridColumn> columns { { QStringLiteral("Fatura"), QStringLiteral("bill") },
+        { QStringLiteral("Operação"), QStringLiteral("operation") }, { QStringLiteral("Situação"), QStringLiteral("state") },
+        { QStringLiteral("Data"), QStringLiteral("updated") }, { QStringLiteral("Valor"), QStringLiteral("value") },
+        { QStringLiteral("Estação"), QStringLiteral("workstation") } };
+    return columns;
+}
+
+QString operationText(const gp::JournalEntry& e)
+{
+    switch (e.operation) {
+    case gp::Operation::createPaymentBill:
+        return QStringLiteral("Fatura");
+    case gp::Operation::cancelPaymentBill:
+        return QStringLiteral("Cancelamento da fatura");
+    case gp::Operation::chargeBackTransaction:
+        return QStringLiteral("Estorno da transação ") + e.transaction;
+    default:
+        return QStringLiteral("Cancelamento da transação ") + e.transaction;
+    }
+}
+
+QString stateOf(const gp::JournalEntry& e)
+{
+    switch (e.state) {
+    case gp::JournalState::Accepted:
+        return e.isBill() ? QStringLiteral("Aceita, sem recebimento") : QStringLiteral("Feito, sem o estorno do recebimento");
+    case gp::JournalState::CancelPending:
+        return QStringLiteral("A cancelar");
+    default:
+        return QStringLiteral("Sem resposta do GalaxPay");
+    }
+}
+
 void fill(QStandardItemModel* model, const QList<ui::GridColumn>& columns, const QList<gp::Row>& rows)
 {
     model->removeRows(0, model->rowCount());
@@ -85,7 +121,7 @@ TFRMHISTORICOGALAXPAY* TFRMHISTORICOGALAXPAY::open(db::Connection& c, QWidget* p
                                } } },
             true))
         return nullptr;
-    return w->Historico_GalaxPay() ? w.release() : nullptr;
+    return w->settleJournal() && w->Historico_GalaxPay() ? w.release() : nullptr;
 }
 
 TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
@@ -106,6 +142,15 @@ TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Transações"), this));
     transactionsGrid_ = ui::readOnlyGrid(this, QStringLiteral("DBGTrans"), transactionColumns(), transactionsModel_);
     layout->addWidget(transactionsGrid_);
+
+    pending_ = new QWidget(this);
+    auto* pending = new QVBoxLayout(pending_);
+    pending->setContentsMargins(0, 0, 0, 0);
+    pending->addWidget(new QLabel(QStringLiteral("Operações no GalaxPay sem conclusão"), pending_));
+    pendingGrid_ = ui::readOnlyGrid(pending_, QStringLiteral("DBGPENDENTES"), pendingColumns(), pendingModel_);
+    pending->addWidget(pendingGrid_);
+    pending_->hide();
+    layout->addWidget(pending_);
 
     auto* foot = new QHBoxLayout;
     foot->addWidget(new QLabel(QStringLiteral("Integridade Keldra"), this));
@@ -146,6 +191,32 @@ TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
     });
     layout->addLayout(foot);
     resize(760, 480);
+}
+
+bool TFRMHISTORICOGALAXPAY::settleJournal()
+{
+    QList<gp::JournalEntry> open;
+    try {
+        gp::Journal journal(db_);
+        gp::settle(db_, client_, gp::settleableHere(journal.openOfMember(matricula_)));
+        open = journal.openOfMember(matricula_);
+    } catch (const db::DbError& e) {
+        ui::tableFailed(e, QStringLiteral("GalaxPayDiario"));
+        QDialog::reject();
+        return false;
+    }
+    pendingModel_->removeRows(0, pendingModel_->rowCount());
+    for (const gp::JournalEntry& e : open) {
+        const QHash<QString, QVariant> values { { QStringLiteral("bill"), e.billId },
+            { QStringLiteral("operation"), operationText(e) }, { QStringLiteral("state"), stateOf(e) },
+            { QStringLiteral("updated"), e.updated.toString(QStringLiteral("dd/MM/yyyy hh:mm")) },
+            { QStringLiteral("value"), e.value.format(QStringLiteral("#,##0.00")) },
+            { QStringLiteral("workstation"), QString::number(e.workstation) } };
+        pendingModel_->appendRow(ui::gridRow(pendingColumns(), [&](const QString& column) { return values.value(column); }));
+    }
+    ui::fitColumns(pendingGrid_, pendingColumns());
+    pending_->setVisible(!open.isEmpty());
+    return true;
 }
 
 bool TFRMHISTORICOGALAXPAY::lost(const gp::Outcome& o)
@@ -240,7 +311,7 @@ void TFRMHISTORICOGALAXPAY::BBNCANCELAPGTOClick()
     db::PostingResult result;
     {
         ui::WaitCursor hourglass;
-        result = cancelBill(db_, client_, id, notice);
+        result = cancelBill(db_, client_, id, notice, matricula_);
     }
     if (!alive)
         return;

@@ -34,6 +34,9 @@ public:
     bool Historico_GalaxPay();
     // The bill of that row chosen: its transactions and whether it is here.
     bool chooseBill(int row);
+    // The member's calls to the service whose outcome was left open asked
+    // for again, and those still open listed; false after a failure told.
+    bool settleJournal();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +60,9 @@ private:
     QStandardItemModel* billsModel_ = nullptr;
     QTableView* transactionsGrid_;
     QStandardItemModel* transactionsModel_ = nullptr;
+    QWidget* pending_; // the label and grid of the calls still open
+    QTableView* pendingGrid_;
+    QStandardItemModel* pendingModel_ = nullptr;
     QToolButton* integrated_;
     QToolButton* notIntegrated_;
     QGroupBox* competence_;

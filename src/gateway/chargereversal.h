@@ -1,15 +1,20 @@
 #pragma once
+#include "core/money.h"
 #include "platform/db/posting.h"
 #include "platform/net/galaxpay.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
-// A recurring-card charge taken back at the payment gateway while a local
+// A recurring-card charge taken back at the payment gateway for a local
 // posting (a reversal, a bill cancelled from the history, a month paid
-// another way) is still open: the bill cancelled and its card transactions
-// charged back or cancelled. The calls wait for the service; a refusal or a
-// lost connection ends the posting, so nothing local is kept that the
-// service did not do.
+// another way): the bill cancelled and its card transactions charged back or
+// cancelled. No transaction is open while the service is asked: the posting
+// is rehearsed and rolled back first (every local check, nothing kept), then
+// the charge is taken back with each call written to the payment journal,
+// then the posting is made for good and the journal's rows tied to it.
 
 namespace qv::gateway {
 
@@ -22,8 +27,8 @@ inline const QString kRiderUrar = QStringLiteral("Rider Urar");
 gp::Outcome CancelaContratoVenda_GalaxPay(const gp::Client& client, const QString& billId, int timeoutMs = 0);
 // The bill's transactions in the scope: "captured" ones charged back,
 // "notSend" ones cancelled, the others left; ends at the first refusal.
-gp::Outcome EstornoContratoVenda_GalaxPay(
-    const gp::Client& client, const QString& billId, const gp::Scope& scope = gp::Scope::wholeBill(), int timeoutMs = 0);
+gp::Outcome EstornoContratoVenda_GalaxPay(const gp::Client& client, const QString& billId,
+    const gp::Scope& scope = gp::Scope::wholeBill(), int timeoutMs = 0, const gp::MoneyCall& through = {});
 
 // The service's answer to a bill it will not cancel any more; the reversal
 // goes on and the user confirms the cancellation in the recurring history.
@@ -38,25 +43,67 @@ struct ChargeTakeBack {
     // The refusal kBillNotCancellable only warns; any other refusal ends the posting.
     bool notCancellableWarns = false;
     int timeoutMs = 0; // 0: each operation's own
+    // Written to the journal with each call.
+    QString matricula;
+    Money value;
+
+    bool sameCalls(const ChargeTakeBack& o) const;
 };
 
 // How the take-back went, and what it left to tell once the posting has
-// ended: the warning of a bill the service would not cancel ("Rider Urar"
-// and this detail).
+// ended.
 struct ChargeTakeBackNotice {
-    QString warning;
+    QString warning; // a bill the service would not cancel: "Rider Urar" and this detail
     bool refused = false; // the posting was ended
     bool billRefused = false; // by the bill's cancellation
     bool connectionLost = false; // by a lost connection or an unreadable answer
+    QString detail; // why it was ended, never empty then
+    QStringList undone; // bills whose money went back with no posting kept
     // Shown after the posting, whatever it became.
     void tell() const;
 };
 
-// Runs the calls inside the posting. False after p.refuse() ("Rider Urar"
-// with the service's text, or "Falha na Conexão!" for a lost connection or
-// an unreadable answer, with a beep): the body returns false and the
-// posting is rolled back.
-bool takeBackCharge(db::Posting& p, const gp::Client& client, const ChargeTakeBack& t, ChargeTakeBackNotice& notice);
+class TakeBack {
+public:
+    // The service as the settings name it when the calls are made.
+    explicit TakeBack(db::Connection& c)
+        : c_(c)
+    {
+    }
+    TakeBack(db::Connection& c, gp::Client client)
+        : c_(c)
+        , client_(std::move(client))
+    {
+    }
+
+    // Where the posting's body takes the charge back. While rehearsed it
+    // only notes the calls; in the posting those calls must be the ones
+    // made (else it refuses: the receipt changed meanwhile), and the
+    // journal's rows of the bill are tied to the posting's number.
+    bool step(db::Posting& p, const ChargeTakeBack& t, int number);
+    // The body is being rehearsed: nothing it does outside the database may happen.
+    bool rehearsing() const { return rehearsing_; }
+
+    ChargeTakeBackNotice notice;
+
+private:
+    friend db::PostingResult postTakingBack(db::Connection&, TakeBack&, const std::function<bool(db::Posting&)>&);
+    // The calls, each journalled. False: stopped, and the notice says why.
+    bool atService();
+    bool stop(const gp::Outcome& o, const QString& refusal);
+    // A call of this take-back was done at the service. Throws db::DbError.
+    bool anyDone();
+
+    db::Connection& c_;
+    std::optional<gp::Client> client_;
+    bool rehearsing_ = false;
+    std::optional<ChargeTakeBack> planned_;
+    QList<qint64> rows_;
+};
+
+// The posting with its charge taken back in between (see above). Refused
+// without a word when the service stopped it: takeBack.notice says why.
+db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body);
 
 // The dependants a recurring bill paid for, dropped as a step of the posting
 // that takes the bill back.

@@ -48,12 +48,13 @@ QString revenueColumn(const QString& operacao)
 // One change being posted: the month, the split, the register and the stamp.
 class Change {
 public:
-    Change(db::Posting& p, const PaymentChange& change, const receipts::PaymentForms& split)
+    Change(db::Posting& p, const PaymentChange& change, const receipts::PaymentForms& split, TakeBack& takeBack)
         : p_(p)
         , c_(p.db())
         , m_(change.month)
         , split_(split)
         , change_(change)
+        , takeBack_(takeBack)
     {
     }
 
@@ -87,6 +88,7 @@ private:
     const GatewayMonth& m_;
     const receipts::PaymentForms& split_;
     const PaymentChange& change_;
+    TakeBack& takeBack_;
     cashregister::CashRow reg_;
     cashregister::Stamp stamp_;
     QDate day_;
@@ -304,17 +306,14 @@ void Change::moveRegister()
 
 bool Change::undoAtGateway()
 {
-    namespace gp = net::galaxpay;
-    std::optional<gp::Client> client;
-    p_.step(QStringLiteral("Controle2"), [&] { client.emplace(settings::gatewayAccount(c_)); });
-    ui::WaitCursor wait;
-    const gp::Outcome o
-        = EstornoContratoVenda_GalaxPay(*client, m_.billId, gp::Scope::firstOf(m_.GIntParcela), change_.gatewayTimeoutMs);
-    if (o.accepted())
-        return true;
-    // A refused list of transactions has no text of its own to tell.
-    return p_.refuse(
-        kRiderUrar, o.transportFailed() ? QStringLiteral("Falha na Conexão!") : o.answer[QStringLiteral("massage")], true);
+    ChargeTakeBack t;
+    t.billId = m_.billId;
+    t.scope = net::galaxpay::Scope::firstOf(m_.GIntParcela);
+    t.cancelBill = false;
+    t.timeoutMs = change_.gatewayTimeoutMs;
+    t.matricula = m_.matricula;
+    t.value = m_.MVTOTAL;
+    return takeBack_.step(p_, t, int(number_));
 }
 
 } // namespace
@@ -358,7 +357,10 @@ db::PostingResult ConfirmaTroca(db::Connection& c, const PaymentChange& change, 
     LoginGlobals& g = globals();
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
     QApplication::processEvents();
-    const db::PostingResult result = db::post(c, [&](db::Posting& p) { return Change(p, change, split).post(); });
+    TakeBack takeBack(c);
+    const db::PostingResult result
+        = postTakingBack(c, takeBack, [&](db::Posting& p) { return Change(p, change, split, takeBack).post(); });
+    takeBack.notice.tell();
     if (result != db::PostingResult::Committed) {
         g.NUMERO_CUPOM_ATUAL = numberBefore;
         return result;

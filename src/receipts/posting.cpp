@@ -13,6 +13,7 @@
 #include "members/memberservices.h"
 #include "platform/db/dberror.h"
 #include "platform/db/rows.h"
+#include "platform/net/paymentjournal.h"
 #include "receipts/evaluationagenda.h"
 #include "receipts/itemlists.h"
 #include "settings/parameterrow.h"
@@ -151,17 +152,40 @@ db::PostingResult ReceiptPosting::post()
     // lock mark, the fee line and the number would change a second try.
     const ReceiptInProgress before = r_;
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
-    const db::PostingResult result = db::post(desk_.db(), [this](db::Posting& p) { return posting(p); });
-    if (result != db::PostingResult::Committed) {
+    const auto restore = [&] {
         // What the service calls learnt of an unanswered bill outlives the try.
         const QString unanswered = r_.unansweredBill;
         const QByteArray unansweredRequest = r_.unansweredRequest;
+        const QString bill = r_.ID_GALAX;
+        const QByteArray request = r_.REQUISICAO_RECORRENTE;
         r_ = before;
         r_.unansweredBill = unanswered;
         r_.unansweredRequest = unansweredRequest;
+        // A bill taken over from an unanswered try stays this receipt's.
+        r_.ID_GALAX = bill;
+        r_.REQUISICAO_RECORRENTE = request;
         g.NUMERO_CUPOM_ATUAL = numberBefore;
         contractWanted_ = false;
         toldAfterCommit_.clear();
+    };
+    if (!billBeforePosting()) {
+        restore();
+        return db::PostingResult::Refused;
+    }
+    const db::PostingResult result = db::post(desk_.db(), [this](db::Posting& p) {
+        // Not kept after all: the bill goes, before the cashier hears why.
+        if (billEntry_)
+            p.onRollback([this](QString& text, QString& detail) { dropBill(text, detail); });
+        if (!posting(p))
+            return false;
+        // The bill is this receipt's in the same commit.
+        if (billEntry_)
+            p.step(QStringLiteral("GalaxPayDiario"), [&] { net::galaxpay::Journal(p.db()).attach({ *billEntry_ }, number_); });
+        return true;
+    });
+    billEntry_.reset();
+    if (result != db::PostingResult::Committed) {
+        restore();
         return result;
     }
     afterRecurringBill();
@@ -171,8 +195,6 @@ db::PostingResult ReceiptPosting::post()
 bool ReceiptPosting::posting(db::Posting& p)
 {
     db::Connection& c = p.db();
-    if (!settleUnansweredBill(p))
-        return false;
     p.step(QStringLiteral("Caixa"), [&] { reg_ = *cashregister::requireRegister(c); });
     today_ = reg_.dataAbertura;
     stamp_ = cashregister::stampFor(desk_.sacvar2().isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA")), r_.CODIGO_RECEPCIONISTA);
@@ -201,7 +223,7 @@ bool ReceiptPosting::posting(db::Posting& p)
     }
     if (r_.DESCONTO_CADASTRO_ALUNO != desk_.MTESTA_DESCONTO_IDADE)
         member(p, { { QStringLiteral("DESCONTO"), r_.DESCONTO_CADASTRO_ALUNO } });
-    return documents(p) && recurringBill(p);
+    return documents(p);
 }
 
 void ReceiptPosting::member(db::Posting& p, const db::Values& values, const QString& activeGuard, const QString& allGuard)

@@ -98,8 +98,12 @@ public:
     // The recurring card's bill was refused by the payment service: nothing
     // was kept and the receipt stays on the window to be paid otherwise.
     bool gatewayRefused() const { return gatewayRefused_; }
+    // The payment service stopped the receipt before its transaction began
+    // (a refusal, no answer, a bill it could not settle): nothing was kept
+    // and the receipt stays on the window to be confirmed again.
+    bool stoppedByService() const { return stoppedByService_; }
     // A bill may be live at the service though its creation went unanswered:
-    // the receipt stays on the window, and the next confirmation asks first.
+    // the next confirmation asks for it before it creates one.
     bool billUnanswered() const { return !r_.unansweredBill.isEmpty(); }
     // The contract e-mail of a recurring bill: the member alone as a blind
     // copy, the academy's lines and the contract text. Tells its own failures.
@@ -115,16 +119,20 @@ public:
 
 private:
     bool posting(db::Posting& p);
-    // The bill created at the payment service and its first charge checked,
-    // inside the transaction (ContratoVenda_GalaxPay, ValidarContratoVenda_GalaxPay).
-    bool recurringBill(db::Posting& p);
-    // A bill whose creation went unanswered, asked for before the receipt's
-    // rows are written: this receipt's own booking takes it as its bill, any
-    // other bill found is cancelled.
-    bool settleUnansweredBill(db::Posting& p);
-    // The bill the service holds for this receipt is cancelled if the
-    // receipt is not kept.
-    void cancelBillOnRollback(db::Posting& p);
+    // The member's earlier bills whose fate was left open settled with the
+    // service, then the recurring card's bill created and its first charge
+    // checked (ContratoVenda_GalaxPay, ValidarContratoVenda_GalaxPay), all
+    // before the receipt's transaction: no transaction is open while the
+    // service is asked. False after the cashier was told why.
+    bool billBeforePosting();
+    bool settleMembersBills();
+    // The first charge of the bill made: refused or not known, the bill goes.
+    bool validateBill(const net::galaxpay::Outcome& info);
+    // The bill made for a receipt that was not kept: cancelled through the
+    // journal; what the cashier is told names it when it stays live.
+    void dropBill(QString& text, QString& detail);
+    // A stop of the payment service before the transaction: told at once.
+    bool stopped(const QString& detail, bool refused = false);
     // What the service said of an accepted bill, and the contract e-mail, once committed.
     void afterRecurringBill();
     bool CONFIRMA_RECEBE(db::Posting& p);
@@ -194,7 +202,8 @@ private:
     bool lockCharged_ = false; // the receipt prints the lock it charged
     Check refusedBefore_ = Check::None;
     bool gatewayRefused_ = false;
-    std::optional<net::galaxpay::Outcome> unansweredFound_; // the answer on the bill taken over
+    bool stoppedByService_ = false;
+    std::optional<qint64> billEntry_; // the journal's row of this receipt's bill
     bool contractWanted_ = false;
     QStringList toldAfterCommit_;
     std::array<int, std::size_t(ReceiptDocument::kCount)> documentNumbers_ {};

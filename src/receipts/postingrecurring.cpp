@@ -1,15 +1,19 @@
 #include "receipts/posting.h"
 
+#include "core/clock.h"
+#include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/dberror.h"
 #include "platform/mail/smtp.h"
 #include "platform/net/galaxpay.h"
+#include "platform/net/paymentjournal.h"
 #include "platform/ui/widgets.h"
 #include "settings/gatewayaccount.h"
 #include "settings/parameterrow.h"
 #include "core/exceptionlog.h"
 #include "shell/mailing.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -50,97 +54,159 @@ void billLeftAtService(const QString& billId, const gp::Outcome& cancel, QString
 
 } // namespace
 
-bool ReceiptPosting::settleUnansweredBill(db::Posting& p)
+bool ReceiptPosting::stopped(const QString& detail, bool refused)
 {
-    unansweredFound_.reset();
-    const QString bill = r_.unansweredBill;
-    if (bill.isEmpty())
-        return true;
-    const gp::Client client(settings::gatewayAccount(p.db()));
-    ui::WaitCursor wait;
-    const gp::Outcome info = gp::billInfo(client, bill, gp::kPostingTimeoutMs);
-    if (info.transportFailed())
-        return p.refuse(kRider, kConnectionLost, true);
-    if (info.accepted()) {
-        if (r_.recurringBooked() && (r_.ID_GALAX == bill || sameBooking(r_.REQUISICAO_RECORRENTE, r_.unansweredRequest))) {
-            // The charge this receipt books was created then: it is this receipt's bill.
-            r_.ID_GALAX = bill;
-            r_.REQUISICAO_RECORRENTE = r_.unansweredRequest;
-            unansweredFound_ = info;
-            cancelBillOnRollback(p);
-        } else {
-            const gp::Outcome cancelled = gp::cancelBill(client, bill);
-            if (!cancelled.accepted()) {
-                r_.unansweredBill.clear();
-                r_.unansweredRequest.clear();
-                gatewayRefused_ = true;
-                QString text = kRider, detail;
-                billLeftAtService(bill, cancelled, text, detail);
-                return p.refuse(text, detail, true);
-            }
-        }
+    stoppedByService_ = true;
+    gatewayRefused_ = refused;
+    QApplication::beep();
+    MENSAGEM(kInfo, kRider, detail);
+    return false;
+}
+
+bool ReceiptPosting::settleMembersBills()
+{
+    db::Connection& c = desk_.db();
+    gp::Journal journal(c);
+    const gp::Client client(settings::gatewayAccount(c));
+    QList<gp::JournalEntry> rows;
+    std::optional<gp::JournalEntry> unanswered;
+    for (const gp::JournalEntry& e : gp::settleableHere(journal.openOfMember(r_.MATRICULA_ATUAL))) {
+        if (e.isBill() && e.billId == r_.unansweredBill && e.state != gp::JournalState::CancelPending)
+            unanswered = e;
+        else
+            rows << e;
     }
-    r_.unansweredBill.clear();
-    r_.unansweredRequest.clear();
-    return true;
-}
-
-void ReceiptPosting::cancelBillOnRollback(db::Posting& p)
-{
-    p.onRollback([client = gp::Client(settings::gatewayAccount(p.db())), bill = r_.ID_GALAX](QString& text, QString& detail) {
-        ui::WaitCursor wait;
-        const gp::Outcome cancelled = gp::cancelBill(client, bill);
-        if (!cancelled.accepted())
-            billLeftAtService(bill, cancelled, text, detail);
-    });
-}
-
-// The bill is created only for a recurring part that was booked: a part
-// given back, or paid otherwise after a refused try, charges no card. Once
-// the service holds the bill, a receipt not kept cancels it.
-bool ReceiptPosting::recurringBill(db::Posting& p)
-{
-    if (!r_.recurringBooked())
+    // This desk's own charge, created unanswered and booked again as it was:
+    // the bill is this receipt's, and is not made twice.
+    if (unanswered && r_.recurringBooked()
+        && (r_.ID_GALAX == unanswered->billId || sameBooking(r_.REQUISICAO_RECORRENTE, r_.unansweredRequest))) {
+        const gp::Outcome info = gp::billInfo(client, unanswered->billId, gp::kPostingTimeoutMs);
+        switch (gp::billLife(info)) {
+        case gp::BillLife::Unknown:
+            return stopped(kConnectionLost);
+        case gp::BillLife::Live:
+            if (gp::receiptOfBill(c, unanswered->billId))
+                break;
+            journal.record(unanswered->id, gp::JournalState::Accepted);
+            r_.ID_GALAX = unanswered->billId;
+            r_.REQUISICAO_RECORRENTE = r_.unansweredRequest;
+            billEntry_ = unanswered->id;
+            r_.unansweredBill.clear();
+            r_.unansweredRequest.clear();
+            return validateBill(info);
+        case gp::BillLife::Absent:
+            journal.record(unanswered->id, gp::JournalState::Refused, gp::refusalText(info));
+            unanswered.reset();
+            break;
+        case gp::BillLife::Ended:
+            journal.record(unanswered->id, gp::JournalState::Cancelled);
+            unanswered.reset();
+            break;
+        }
+        r_.unansweredBill.clear();
+        r_.unansweredRequest.clear();
+    }
+    if (unanswered)
+        rows << *unanswered;
+    const gp::Settlement settled = gp::settle(c, client, rows);
+    if (unanswered && !settled.unknown.contains(unanswered->billId)) {
+        r_.unansweredBill.clear();
+        r_.unansweredRequest.clear();
+    }
+    // A bill of this member whose fate is not known stops a new one.
+    if (!r_.recurringBooked() || (settled.unknown.isEmpty() && settled.cancelPending.isEmpty()))
         return true;
-    const gp::Client client(settings::gatewayAccount(p.db()));
+    if (!settled.cancelPending.isEmpty()) {
+        const QString detail = QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento da fatura %1.")
+                                   .arg(settled.cancelPending.join(QStringLiteral(", ")));
+        return stopped(detail);
+    }
+    return stopped(kConnectionLost);
+}
+
+bool ReceiptPosting::billBeforePosting()
+{
+    billEntry_.reset();
+    stoppedByService_ = gatewayRefused_ = false;
     ui::WaitCursor wait;
-    gp::Outcome info;
-    if (unansweredFound_) {
-        info = *std::exchange(unansweredFound_, std::nullopt);
-    } else {
+    try {
+        if (!settleMembersBills())
+            return false;
+        if (billEntry_ || !r_.recurringBooked())
+            return true;
+        gp::Journal journal(desk_.db());
+        const gp::Client client(settings::gatewayAccount(desk_.db()));
+        billEntry_ = journal.sending(gp::Operation::createPaymentBill, r_.ID_GALAX, r_.MATRICULA_ATUAL, r_.VALOR_RECORRENTE);
         const gp::Outcome created
             = client.send(gp::Operation::createPaymentBill, r_.REQUISICAO_RECORRENTE, gp::kPostingTimeoutMs);
+        journal.recordOutcome(*billEntry_, created);
         if (created.outcomeUnknown()) {
             // It may have been created: asked for before the next try creates one.
             r_.unansweredBill = r_.ID_GALAX;
             r_.unansweredRequest = r_.REQUISICAO_RECORRENTE;
             exceptionlog::append(QStringLiteral("GalaxPay: createPaymentBill da fatura %1 sem resposta").arg(r_.ID_GALAX));
         }
-        if (created.transportFailed())
-            return p.refuse(kRider, kConnectionLost, true);
         if (!created.accepted()) {
-            gatewayRefused_ = true;
-            return p.refuse(kRider, created.answer[QStringLiteral("message")], true);
+            billEntry_.reset();
+            return created.transportFailed() ? stopped(kConnectionLost)
+                                             : stopped(gp::refusalText(created, created.answer[QStringLiteral("message")]), true);
         }
-        cancelBillOnRollback(p);
-        // The tables are held until the commit: what the service said is shown after it.
         const QString message = created.answer[QStringLiteral("message")];
         if (message != QLatin1String("Contrato/Venda cadastrado com sucesso."))
             toldAfterCommit_ << message;
-        info = gp::billInfo(client, r_.ID_GALAX, gp::kPostingTimeoutMs);
+        return validateBill(gp::billInfo(client, r_.ID_GALAX, gp::kPostingTimeoutMs));
+    } catch (const db::DbError& e) {
+        // The journal cannot be written: nothing is sent.
+        exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
+        billEntry_.reset();
+        QApplication::beep();
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("GalaxPayDiario"));
+        return false;
     }
-    if (info.transportFailed())
-        return p.refuse(kRider, kConnectionLost, true);
+}
+
+bool ReceiptPosting::validateBill(const gp::Outcome& info)
+{
     const gp::Row first = info.answer.rows(QStringLiteral("paymentBill.transactions")).value(0);
     const QString description = first[QStringLiteral("statusDescription")];
-    if (!info.accepted() || first[QStringLiteral("status")].trimmed() == QLatin1String("processError")) {
-        gatewayRefused_ = true;
-        return p.refuse(kRider, description, true);
+    if (info.accepted() && first[QStringLiteral("status")].trimmed() != QLatin1String("processError")) {
+        if (description != QLatin1String("Capturada na Operadora"))
+            toldAfterCommit_ << description;
+        contractWanted_ = true;
+        return true;
     }
-    if (description != QLatin1String("Capturada na Operadora"))
-        toldAfterCommit_ << description;
-    contractWanted_ = true;
-    return true;
+    // Created, and refused or not known to be charged: the bill goes.
+    QString text = kRider;
+    QString detail = info.transportFailed() ? kConnectionLost : gp::refusalText(info, description);
+    dropBill(text, detail);
+    stoppedByService_ = true;
+    gatewayRefused_ = !info.transportFailed();
+    toldAfterCommit_.clear();
+    contractWanted_ = false;
+    QApplication::beep();
+    MENSAGEM(kInfo, text, detail);
+    return false;
+}
+
+void ReceiptPosting::dropBill(QString& text, QString& detail)
+{
+    if (!billEntry_)
+        return;
+    const qint64 entry = *std::exchange(billEntry_, std::nullopt);
+    const QString bill = r_.ID_GALAX;
+    gp::Journal journal(desk_.db());
+    gp::Outcome cancelled;
+    try {
+        journal.record(entry, gp::JournalState::CancelPending);
+        ui::WaitCursor wait;
+        cancelled = gp::cancelWholeBill(gp::Client(settings::gatewayAccount(desk_.db())), bill);
+        journal.record(entry, cancelled.accepted() ? gp::JournalState::Cancelled : gp::JournalState::CancelPending,
+            cancelled.accepted() ? QString() : gp::refusalText(cancelled));
+    } catch (const db::DbError& e) {
+        exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
+    }
+    if (!cancelled.accepted())
+        billLeftAtService(bill, cancelled, text, detail);
 }
 
 void ReceiptPosting::afterRecurringBill()

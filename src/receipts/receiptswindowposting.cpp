@@ -141,10 +141,10 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
         BBNCONFIRMA->setEnabled(true);
         // Refused before anything began: the receipt stays as typed.
         const ReceiptPosting::Check fault = posting.refusedBeforeTransaction();
-        // A bill the payment service refused: paid otherwise, the receipt posts
-        // again. A bill whose creation went unanswered: the next confirmation
-        // asks the service for it, so the receipt stays to be confirmed.
-        if (fault != ReceiptPosting::Check::None || posting.gatewayRefused() || posting.billUnanswered()) {
+        // Stopped by the payment service before anything was written (a
+        // refused bill, no answer): the receipt stays to be paid otherwise or
+        // confirmed again, and the next confirmation asks for an unanswered bill.
+        if (fault != ReceiptPosting::Check::None || posting.stoppedByService() || posting.billUnanswered()) {
             keepReceipt();
             QWidget* field = BBNCONFIRMA;
             if (fault == ReceiptPosting::Check::PlanOrFee)

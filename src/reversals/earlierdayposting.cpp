@@ -200,12 +200,13 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
         return { ReversalEnd::Failed, true };
     }
 
-    gateway::ChargeTakeBackNotice gatewayNotice;
+    gateway::TakeBack takeBack(c_);
+    const gateway::ChargeTakeBackNotice& gatewayNotice = takeBack.notice;
     bool notLastCoupon = false;
     gone_ = false;
     ReversalEnding ending;
     ending.fiscalCoupon = true;
-    ending.gatewayNotice = &gatewayNotice;
+    ending.takeBack = &takeBack;
     ending.post = [&](db::Posting& p) {
         // Before anything is written or sent to the gateway.
         p.step(QStringLiteral("Formarecebe"), [&] { gone_ = !unchanged(p.db()); });
@@ -246,6 +247,8 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
             t.billId = r.IDGALAX_ESTORNO;
             t.timeoutMs = gatewayTimeoutMs;
             t.transactionsFirst = true;
+            t.matricula = r.MATRICULA_ESTORNO;
+            t.value = r.VALOR_TOTAL;
             // The charges of the reversed months; a receipt without a month list, all of them.
             QList<int> instalments;
             const bool monthsTicked = m_.ticked[int(ReceiptKind::MensalPlano)];
@@ -260,10 +263,8 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
                 t.cancelBill = true;
                 t.notCancellableWarns = true;
             }
-            const net::galaxpay::Client client(settings::gatewayAccount(p.db()));
-            ui::WaitCursor wait;
             if ((t.cancelBill || !instalments.isEmpty() || m_.months.isEmpty())
-                && !gateway::takeBackCharge(p, client, t, gatewayNotice))
+                && !takeBack.step(p, t, g.NUMERO_CUPOM_ATUAL.toInt()))
                 return false;
         }
         return true;

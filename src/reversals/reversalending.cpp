@@ -15,15 +15,19 @@ EndingResult endReversal(db::Connection& c, const ReversalEnding& e)
 {
     LoginGlobals& g = globals();
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
-    const db::PostingResult result = db::post(c, [&](db::Posting& p) {
+    const auto body = [&](db::Posting& p) {
         if (!e.post(p))
             return false;
+        // A rehearsal cancels no coupon.
+        if (e.takeBack && e.takeBack->rehearsing())
+            return true;
         if (e.fiscalCoupon && g.CONTROLE_TIPO_IMPRESSORA != 0 && !CANCELA_CUPOM(g.CONTROLE_TIPO_IMPRESSORA))
             return p.refuse(QStringLiteral("Impressora com problema !"), QString(), true);
         return true;
-    });
-    if (e.gatewayNotice)
-        e.gatewayNotice->tell();
+    };
+    const db::PostingResult result = e.takeBack ? gateway::postTakingBack(c, *e.takeBack, body) : db::post(c, body);
+    if (e.takeBack)
+        e.takeBack->notice.tell();
     if (result != db::PostingResult::Committed) {
         g.NUMERO_CUPOM_ATUAL = numberBefore;
         return EndingResult::NotPosted;

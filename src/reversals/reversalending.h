@@ -10,7 +10,7 @@
 // and "Impressora com problema !" told when it does not print.
 
 namespace qv::gateway {
-struct ChargeTakeBackNotice;
+class TakeBack;
 }
 
 namespace qv::reversals {
@@ -20,8 +20,10 @@ struct ReversalEnding {
     std::function<bool(db::Posting&)> post;
     // With a fiscal printer: its coupon cancelled last, and no voucher printed.
     bool fiscalCoupon = false;
-    // Told right after the posting, committed or not.
-    gateway::ChargeTakeBackNotice* gatewayNotice = nullptr;
+    // A recurring-card charge the posting takes back at the payment
+    // service, between a rehearsal of the posting and the posting; what it
+    // leaves to tell is told right after the posting, committed or not.
+    gateway::TakeBack* takeBack = nullptr;
     // After the commit, before the voucher.
     std::function<void()> committed;
     // The voucher; false or an exception: not printed.

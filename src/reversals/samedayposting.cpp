@@ -93,11 +93,12 @@ bool SameDayReversalPosting::sameReceipt(const SameDayReversal& now) const
 ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
 {
     LoginGlobals& g = globals();
-    gateway::ChargeTakeBackNotice gatewayNotice;
+    gateway::TakeBack takeBack(c_);
+    const gateway::ChargeTakeBackNotice& gatewayNotice = takeBack.notice;
     gone_ = false;
     ReversalEnding ending;
     ending.fiscalCoupon = true;
-    ending.gatewayNotice = &gatewayNotice;
+    ending.takeBack = &takeBack;
     ending.post = [&](db::Posting& p) {
         // The receipt held for this desk and read again: another desk may
         // have reversed it since the search. Nothing is written nor sent to
@@ -122,13 +123,13 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
             r_.VALOR_TOTAL, QString(), r_.MATRICULA_ESTORNO);
         if (!r_.IDGALAX_ESTORNO.isEmpty()) {
             gateway::dropBillDependants(p, r_.IDGALAX_ESTORNO);
-            const net::galaxpay::Client client(settings::gatewayAccount(p.db()));
             gateway::ChargeTakeBack t;
             t.billId = r_.IDGALAX_ESTORNO;
             t.notCancellableWarns = true;
             t.timeoutMs = gatewayTimeoutMs;
-            ui::WaitCursor wait;
-            if (!gateway::takeBackCharge(p, client, t, gatewayNotice))
+            t.matricula = r_.MATRICULA_ESTORNO;
+            t.value = r_.VALOR_TOTAL;
+            if (!takeBack.step(p, t, g.NUMERO_CUPOM_ATUAL.toInt()))
                 return false;
         }
         return true;

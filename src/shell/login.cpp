@@ -459,6 +459,8 @@ void TPDLGACESSO::afterGoodPassword()
             loginServices().inactivation(this);
         g.INATIVACAO_PENDENTE = false;
     }
+    if (loginServices().paymentJournal)
+        loginServices().paymentJournal(this);
 
     if (!g.PRIMEIRO_ACESSO) {
         finish();

@@ -243,7 +243,8 @@ TEST_F(PaymentChange, AGatewayRefusalOrALostConnectionKeepsNothing)
     } cases[] = {
         { "a charge-back refused", transactions("captured"), Reply::json(R"({"type":"False","massage":"Estorno não permitido"})"),
             QStringLiteral("Estorno não permitido") },
-        { "the list refused", Reply::json(R"({"type":"False","message":"Conta inexistente"})"), Reply::typed("True"), QString() },
+        { "the list refused", Reply::json(R"({"type":"False","message":"Conta inexistente"})"), Reply::typed("True"),
+            QStringLiteral("Conta inexistente") },
         { "no answer to the list", Reply::drop(), Reply::typed("True"), QStringLiteral("Falha na Conexão!") },
     };
     const QStringList before = everything();

@@ -182,13 +182,14 @@ TEST_F(RecurringBill, AnAcceptedBillIsCancelledBeforeTheCashierIsToldWhenTheRece
         const char* detail;
     } cases[] = {
         { "HTTP 500 with a page", Reply::html(500, "<html>Internal Server Error</html>"), "Falha na Conexão!" },
-        { "HTTP 500 with a refusal", Reply::json(R"({"type":"False","message":"Erro interno"})", 500), "" },
+        { "HTTP 500 with a refusal", Reply::json(R"({"type":"False","message":"Erro interno"})", 500), "Erro interno" },
         { "processError", billInfo("processError", "Não autorizada"), "Não autorizada" },
         { "connection closed", Reply::drop(), "Falha na Conexão!" },
     };
     const QStringList before = snapshot();
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
         gateway().clearRequests();
         messages().clear();
         gateway().reply(QStringLiteral("getPaymentBillInfo"), k.info);
@@ -198,7 +199,7 @@ TEST_F(RecurringBill, AnAcceptedBillIsCancelledBeforeTheCashierIsToldWhenTheRece
         EXPECT_EQ(db().transactionDepth(), 0);
         EXPECT_EQ(snapshot(), before);
         const QStringList sent { QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo"),
-            QStringLiteral("cancelPaymentBill") };
+            QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill") };
         EXPECT_EQ(gateway().operations(), sent);
         EXPECT_EQ(heardWhenTold, sent);
         EXPECT_EQ(gateway()
@@ -241,7 +242,7 @@ TEST_F(RecurringBill, AFailedCommitCancelsTheBillBeforeTheCashierIsTold)
     EXPECT_EQ(post(), db::PostingResult::Failed);
     EXPECT_EQ(db().transactionDepth(), 0);
     const QStringList sent { QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo"),
-        QStringLiteral("cancelPaymentBill") };
+        QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill") };
     EXPECT_EQ(heardWhenTold, sent);
     EXPECT_EQ(gateway().operations(), sent);
     ASSERT_EQ(messages().shown().size(), 1);
@@ -271,6 +272,7 @@ TEST_F(RecurringBill, ABillThatCannotBeCancelledIsToldWithItsIdAndLogged)
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         LoggedErrors log;
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
         gateway().clearRequests();
         messages().clear();
         gateway().reply(QStringLiteral("getPaymentBillInfo"), billInfo("processError", "Não autorizada"));
@@ -304,7 +306,9 @@ TEST_F(RecurringBill, ABillCreatedWithNoAnswerIsAskedForBeforeTheNextConfirmatio
         const char* billRows; // the bill the recurring rows name, "" for none; nullptr: not kept
     } cases[] = {
         { "the bill exists and its first charge failed", billInfo("processError", "Não autorizada"), false, false,
-            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill") }, nullptr },
+            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("cancelPaymentBill") },
+            nullptr },
         { "the bill exists", billInfo("captured", "Capturada na Operadora"), false, false,
             { QStringLiteral("getPaymentBillInfo") }, "120200310140709" },
         { "the same charge booked again", billInfo("captured", "Capturada na Operadora"), false, true,
@@ -313,12 +317,15 @@ TEST_F(RecurringBill, ABillCreatedWithNoAnswerIsAskedForBeforeTheNextConfirmatio
             { QStringLiteral("getPaymentBillInfo"), QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo") },
             "120200310140709" },
         { "paid in cash instead", billInfo("captured", "Capturada na Operadora"), true, false,
-            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill") }, "" },
+            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("cancelPaymentBill") },
+            "" },
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         LoggedErrors log;
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
         gateway().clearRequests();
         messages().clear();
         recurring();

@@ -22,17 +22,23 @@ const QByteArray kList = R"({"type":"True","transactions":[{"internalId":"11","s
 TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
 {
     qv::test::LoggedErrors logged;
+    // Once the bill was cancelled the cashier hears that the money went back.
+    const QString undone
+        = QStringLiteral("\n\rEstornado no GalaxPay sem o estorno do recebimento: fatura 1202612111000. Refazer o estorno.");
     const struct {
         const char* operation;
         QStringList sent;
+        QString detail;
     } cases[] = {
-        { "cancelPaymentBill", { QStringLiteral("cancelPaymentBill") } },
+        { "cancelPaymentBill", { QStringLiteral("cancelPaymentBill") }, QStringLiteral("Falha na Conexão!") },
         { "chargeBackTransaction",
             { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
-                QStringLiteral("chargeBackTransaction") } },
+                QStringLiteral("chargeBackTransaction") },
+            QStringLiteral("Falha na Conexão!") + undone },
         { "cancelTransaction",
             { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
-                QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") } },
+                QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") },
+            QStringLiteral("Falha na Conexão!") + undone },
     };
     gatewayReceipt();
     net::FakeGateway& fake = fakeGateway();
@@ -51,7 +57,7 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
         EXPECT_EQ(fake.operations(), c.sent);
         ASSERT_FALSE(messages().shown().isEmpty());
         EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
-        EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Falha na Conexão!"));
+        EXPECT_EQ(messages().shown().last().detail, c.detail);
         EXPECT_EQ(everything(), before);
         EXPECT_EQ(count("Formarecebe"), 1);
         EXPECT_EQ(count("Estorno"), 0);
@@ -71,6 +77,14 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
         fake.operations(), (QStringList { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill") }));
     EXPECT_EQ(count("Formarecebe"), 0);
     EXPECT_EQ(count("Estorno"), 1);
+    // What the earlier tries did at the service belongs to this reversal now;
+    // the calls left unanswered stay to be asked for.
+    const QString number = value(QStringLiteral("SELECT NumeroSequencial FROM Estorno")).toString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT Operacao, Estado, NumeroSequencial FROM GalaxPayDiario WHERE Estado <> 'RECUSADA' "
+                                  "AND Operacao <> 'reserva' ORDER BY ID")),
+        (QStringList { QStringLiteral("cancelPaymentBill|INCERTA|0"), QStringLiteral("cancelPaymentBill|VINCULADA|") + number,
+            QStringLiteral("chargeBackTransaction|INCERTA|0"), QStringLiteral("cancelPaymentBill|VINCULADA|") + number,
+            QStringLiteral("chargeBackTransaction|VINCULADA|") + number, QStringLiteral("cancelTransaction|INCERTA|0") }));
 }
 
 } // namespace

@@ -181,6 +181,9 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
     };
     const QStringList walk { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
         QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") };
+    // The bill was cancelled before the walk stopped: the cashier hears it.
+    const QString undone
+        = QStringLiteral("\n\rEstornado no GalaxPay sem o estorno do recebimento: fatura 1202612111000. Refazer o estorno.");
     const Case cases[] = {
         { "every call accepted", Reply::typed("True"), Reply::json(list), { Reply::typed("True"), Reply::typed("True") },
             ReversalEnd::Reversed, false, walk, QString() },
@@ -190,12 +193,12 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
         { "the bill refused", Reply::typed("False", QStringLiteral("Fatura inexistente")), Reply::json(list), {},
             ReversalEnd::GatewayRefused, true, { QStringLiteral("cancelPaymentBill") }, QStringLiteral("Fatura inexistente") },
         { "the list refused", Reply::typed("True"), Reply::typed("False", QStringLiteral("Lista indisponível")), {},
-            ReversalEnd::GatewayRefused, false, walk.mid(0, 2), QStringLiteral("Lista indisponível") },
+            ReversalEnd::GatewayRefused, false, walk.mid(0, 2), QStringLiteral("Lista indisponível") + undone },
         { "a charge-back refused", Reply::typed("True"), Reply::json(list),
             { Reply::json(R"({"type":"False","massage":"Estorno negado"})") }, ReversalEnd::GatewayRefused, false, walk.mid(0, 3),
-            QStringLiteral("Estorno negado") },
+            QStringLiteral("Estorno negado") + undone },
         { "frozen during a charge-back", Reply::typed("True"), Reply::json(list), { Reply::hang() }, ReversalEnd::GatewayRefused,
-            true, walk.mid(0, 3), QStringLiteral("Falha na Conexão!") },
+            true, walk.mid(0, 3), QStringLiteral("Falha na Conexão!") + undone },
         { "an unreadable bill answer", Reply::html(200, "<html>erro</html>"), Reply::json(list), {}, ReversalEnd::GatewayRefused,
             true, { QStringLiteral("cancelPaymentBill") }, QStringLiteral("Falha na Conexão!") },
     };

@@ -78,7 +78,7 @@ bool Posting::printed(bool ok)
     return ok || refuse(QStringLiteral("Impressora com problema !"), QString(), true);
 }
 
-PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
+PostingResult runPosting(Connection& c, const std::function<bool(Posting&)>& body, bool keep)
 {
     Posting p(c);
     QString failedTable, failedText = MENSAGENS(65);
@@ -92,6 +92,11 @@ PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
             if (!p.text_.isEmpty())
                 MENSAGEM(kInfo, p.text_, p.detail_);
             return PostingResult::Refused;
+        }
+        if (!keep) {
+            tx.rollback();
+            p.undo_.clear();
+            return PostingResult::Committed;
         }
         tx.commit();
         return PostingResult::Committed;
@@ -118,6 +123,16 @@ PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
     p.undo(failedText, failedTable);
     MENSAGEM(kInfo, failedText, failedTable);
     return PostingResult::Failed;
+}
+
+PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
+{
+    return runPosting(c, body, true);
+}
+
+PostingResult rehearse(Connection& c, const std::function<bool(Posting&)>& body)
+{
+    return runPosting(c, body, false);
 }
 
 } // namespace qv::db

@@ -16,6 +16,10 @@ enum class PostingResult {
 class Posting;
 // Runs the body in one transaction and commits when it returns true.
 PostingResult post(Connection& c, const std::function<bool(Posting&)>& body);
+// Runs the body as post() would and rolls it back all the same: every check
+// and write of a posting tried, nothing kept. Committed: it would have been.
+// A refusal or failure is told as post() tells it.
+PostingResult rehearse(Connection& c, const std::function<bool(Posting&)>& body);
 
 // A money-taking posting: one transaction on the main connection, each table
 // step under its own guard ("Gravando na tabela !" with the table), the rest
@@ -55,7 +59,7 @@ public:
 
 private:
     void undo(QString& text, QString& detail);
-    friend PostingResult post(Connection&, const std::function<bool(Posting&)>&);
+    friend PostingResult runPosting(Connection&, const std::function<bool(Posting&)>&, bool keep);
     Connection& c_;
     QString text_, detail_;
     QString failureText_, failureDetail_;

@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include <chrono>
+
 namespace qv::net {
 
 FakeGateway::Reply FakeGateway::Reply::json(const QByteArray& body, int status)
@@ -187,29 +189,51 @@ bool FakeGateway::received(FakeGatewayClient& c)
     }
 
     const Reply reply = next(r.operation);
+    QByteArray out;
     switch (reply.kind) {
     case Reply::Kind::Hang:
         c.hung = true;
         return true;
     case Reply::Kind::Drop:
-        return false;
+        break;
     case Reply::Kind::Redirect:
-        sendAll(c.fd,
-            "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\nLocation: " + reply.location
-                + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        return false;
+        out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\nLocation: " + reply.location
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        break;
     case Reply::Kind::BrokenOff:
-        sendAll(c.fd,
-            "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType
-                + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n"
-                + reply.body.left(reply.body.size() / 2));
-        return false;
+        out = "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: "
+            + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body.left(reply.body.size() / 2);
+        break;
     case Reply::Kind::Answer:
-        sendAll(c.fd,
-            "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\nContent-Type: " + reply.contentType
-                + "\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body);
-        return false;
+        out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status)
+            + "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
+            + "\r\nConnection: close\r\n\r\n" + reply.body;
+        break;
     }
+    if (reply.delayMs > 0) {
+        // Held back; a drop is an empty answer that closes.
+        c.hung = true;
+        c.later = out.isEmpty() ? QByteArray("\0", 1) : out;
+        c.dueMs
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()
+            + reply.delayMs;
+        return true;
+    }
+    sendAll(c.fd, out);
+    return false;
+}
+
+bool FakeGateway::tick(FakeGatewayClient& c)
+{
+    if (c.later.isEmpty())
+        return true;
+    const qint64 now
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (now < c.dueMs)
+        return true;
+    if (c.later != QByteArray("\0", 1))
+        sendAll(c.fd, c.later);
+    c.later.clear();
     return false;
 }
 

@@ -16,6 +16,8 @@ struct FakeGatewayClient {
     int fd = -1;
     QByteArray in;
     bool hung = false; // heard, never to be answered
+    QByteArray later; // an answer held back
+    qint64 dueMs = 0; // when it goes, on the steady clock
 };
 
 // A stand-in for the payment gateway on a loopback port, for tests: it
@@ -37,6 +39,15 @@ public:
         QByteArray contentType = "application/json";
         QByteArray body;
         QByteArray location;
+        int delayMs = 0; // an answer, a drop or a broken-off answer this late
+
+        // The same reply, that much later.
+        Reply after(int ms) const
+        {
+            Reply r = *this;
+            r.delayMs = ms;
+            return r;
+        }
 
         static Reply json(const QByteArray& body, int status = 200);
         // {"type": type, "message": message}
@@ -77,6 +88,7 @@ public:
 
 private:
     bool received(FakeGatewayClient& c) override;
+    bool tick(FakeGatewayClient& c) override;
     Reply next(const QString& operation);
 
     mutable std::mutex mutex_;

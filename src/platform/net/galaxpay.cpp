@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/net/http.h"
+#include "platform/progress/progress.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,23 +17,25 @@ struct OperationInfo {
     Operation op;
     const char* name;
     Test test;
+    const char* waiting; // what the wait box says the desk waits for
 };
 
 const OperationInfo kOperations[] = {
-    { Operation::getCustomerInfo, "getCustomerInfo", Test::TrimmedTrue },
-    { Operation::createCustomer, "createCustomer", Test::TrimmedTrue },
-    { Operation::updateCustomer, "updateCustomer", Test::TrimmedTrue },
-    { Operation::getOperatorList, "getOperatorList", Test::NotFalse },
-    { Operation::getCardBrandsByOperator, "getCardBrandsByOperator", Test::NotFalse },
-    { Operation::createPaymentBill, "createPaymentBill", Test::True },
-    { Operation::getPaymentBillInfo, "getPaymentBillInfo", Test::True },
-    { Operation::getPaymentBillsByCustomer, "getPaymentBillsByCustomer", Test::True },
-    { Operation::getTransactionsByPaymentBill, "getTransactionsByPaymentBill", Test::True },
-    { Operation::chargeBackTransaction, "chargeBackTransaction", Test::NotFalse },
-    { Operation::cancelTransaction, "cancelTransaction", Test::NotFalse },
-    { Operation::cancelPaymentBill, "cancelPaymentBill", Test::NotFalse },
-    { Operation::getTransactions, "getTransactions", Test::True },
-    { Operation::getAllStatusTransaction, "getAllStatusTransaction", Test::True },
+    { Operation::getCustomerInfo, "getCustomerInfo", Test::TrimmedTrue, "Consultando o cliente no GalaxPay" },
+    { Operation::createCustomer, "createCustomer", Test::TrimmedTrue, "Incluindo o cliente no GalaxPay" },
+    { Operation::updateCustomer, "updateCustomer", Test::TrimmedTrue, "Alterando o cliente no GalaxPay" },
+    { Operation::getOperatorList, "getOperatorList", Test::NotFalse, "Lendo as operadoras do GalaxPay" },
+    { Operation::getCardBrandsByOperator, "getCardBrandsByOperator", Test::NotFalse, "Lendo as bandeiras do GalaxPay" },
+    { Operation::createPaymentBill, "createPaymentBill", Test::True, "Criando a fatura no GalaxPay" },
+    { Operation::getPaymentBillInfo, "getPaymentBillInfo", Test::True, "Consultando a fatura no GalaxPay" },
+    { Operation::getPaymentBillsByCustomer, "getPaymentBillsByCustomer", Test::True, "Lendo as faturas do aluno no GalaxPay" },
+    { Operation::getTransactionsByPaymentBill, "getTransactionsByPaymentBill", Test::True,
+        "Lendo as transações da fatura no GalaxPay" },
+    { Operation::chargeBackTransaction, "chargeBackTransaction", Test::NotFalse, "Estornando a transação no GalaxPay" },
+    { Operation::cancelTransaction, "cancelTransaction", Test::NotFalse, "Cancelando a transação no GalaxPay" },
+    { Operation::cancelPaymentBill, "cancelPaymentBill", Test::NotFalse, "Cancelando a fatura no GalaxPay" },
+    { Operation::getTransactions, "getTransactions", Test::True, "Lendo as transações do período no GalaxPay" },
+    { Operation::getAllStatusTransaction, "getAllStatusTransaction", Test::True, "Testando a conexão com o GalaxPay" },
 };
 
 const OperationInfo& infoOf(Operation op)
@@ -286,10 +289,14 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
     r.timeoutMs = timeoutMs > 0 ? timeoutMs : defaultTimeoutMs(op);
 
     Outcome out;
-    const PostReply reply = post(r);
+    PostReply reply;
+    // The request waits on a thread of its own: the desk keeps painting, and
+    // no database transaction is open meanwhile.
+    progress::waitFor(QString::fromUtf8(infoOf(op).waiting), r.timeoutMs, [&] { reply = post(r); });
     std::optional<Answer> answer;
     // Whatever answered, even with no answer of the service, heard the request.
     out.maybeReceived = !reply.transportFailed || reply.maybeReceived;
+    out.status = reply.transportFailed ? 0 : reply.status;
     if (reply.transportFailed) {
         out.failure = reply.failure;
     } else if (!(reply.status >= 200 && reply.status < 300) && reply.status != 500) {
@@ -314,12 +321,23 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
     return out;
 }
 
+QString refusalText(const Outcome& outcome, const QString& own)
+{
+    if (outcome.transportFailed())
+        return QStringLiteral("Falha na Conexão!");
+    for (const QString& text : { own, outcome.message, outcome.answer[QStringLiteral("message")] })
+        if (!text.trimmed().isEmpty())
+            return text;
+    if (outcome.status != 0 && outcome.status != 200)
+        return QStringLiteral("HTTP %1").arg(outcome.status);
+    return QStringLiteral("Falha na Conexão!");
+}
+
 void tell(const Outcome& outcome)
 {
     if (outcome.accepted())
         return;
-    MENSAGEM(QStringLiteral("!"), QStringLiteral("Rider Urar"),
-        outcome.transportFailed() ? QStringLiteral("Falha na Conexão!") : outcome.message);
+    MENSAGEM(QStringLiteral("!"), QStringLiteral("Rider Urar"), refusalText(outcome));
 }
 
 Outcome billInfo(const Client& client, const QString& billId, int timeoutMs)
@@ -333,7 +351,8 @@ Outcome cancelBill(const Client& client, const QString& billId, int timeoutMs)
         Operation::cancelPaymentBill, Fields().add(QStringLiteral("paymentBillIntegrationId"), billId.trimmed()), timeoutMs);
 }
 
-Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope, int timeoutMs)
+Outcome chargeBackOrCancel(
+    const Client& client, const QString& billId, const Scope& scope, int timeoutMs, const MoneyCall& through)
 {
     Outcome list
         = client.call(Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), billId), timeoutMs);
@@ -352,8 +371,10 @@ Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Sc
         else if (status == QLatin1String("notSend"))
             op = Operation::cancelTransaction;
         if (op) {
-            last = client.call(
-                *op, Fields().add(QStringLiteral("transactionInternalId"), t[QStringLiteral("internalId")].trimmed()), timeoutMs);
+            const QString id = t[QStringLiteral("internalId")].trimmed();
+            const auto send
+                = [&] { return client.call(*op, Fields().add(QStringLiteral("transactionInternalId"), id), timeoutMs); };
+            last = through ? through(*op, id, send) : send();
             if (!last.accepted())
                 return last;
         }

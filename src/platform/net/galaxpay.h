@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -133,6 +134,7 @@ struct Outcome {
     // A transport failure after the request may have reached the service:
     // what it did with it is not known.
     bool maybeReceived = false;
+    int status = 0; // the HTTP status of an answer; 0 when none came
 
     bool accepted() const { return kind == Kind::Accepted; }
     bool refused() const { return kind == Kind::Refused; }
@@ -158,8 +160,12 @@ private:
     Account account_;
 };
 
-// "Rider Urar" with the refusal's text, or with "Falha na Conexão!" for a
-// transport failure; nothing for an accepted call.
+// What a refusal or failure tells the user, never empty: the caller's own
+// text when it has one, else the service's message, else the HTTP status of
+// an answer that gave none, else "Falha na Conexão!".
+QString refusalText(const Outcome& outcome, const QString& own = QString());
+
+// "Rider Urar" with refusalText(); nothing for an accepted call.
 void tell(const Outcome& outcome);
 
 // One bill by its id: getPaymentBillInfo (its transactions under
@@ -183,11 +189,17 @@ struct Scope {
     static Scope firstOf(int number) { return { Kind::FirstOfInstalment, { number } }; }
 };
 
+// Runs one call that takes or gives back money, given the operation and the
+// transaction it acts on: a caller's way to write each such call down before
+// it leaves and its outcome after.
+using MoneyCall = std::function<Outcome(Operation op, const QString& transaction, const std::function<Outcome()>& send)>;
+
 // Reads the bill's transactions and charges back each "captured" one and
 // cancels each "notSend" one in the scope; others are left. Ends at the
 // first refusal or transport failure; accepted when every call was.
 // timeoutMs 0: each operation's own time-out.
-Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope, int timeoutMs = 0);
+Outcome chargeBackOrCancel(
+    const Client& client, const QString& billId, const Scope& scope, int timeoutMs = 0, const MoneyCall& through = {});
 
 // The customer calls' request: the member's number (as integrationId for
 // createCustomer, customerIntegrationId otherwise), CPF, name, e-mail and

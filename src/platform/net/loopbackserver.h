@@ -82,6 +82,9 @@ protected:
     virtual bool accepted(Client&) { return true; }
     // New bytes were appended to c.in; false closes the connection.
     virtual bool received(Client& c) = 0;
+    // Every turn of the loop, some 20 ms apart, for what a connection has
+    // to do later; false closes it.
+    virtual bool tick(Client&) { return true; }
 
 private:
     void run()
@@ -91,7 +94,15 @@ private:
             std::vector<pollfd> fds { { listener_, POLLIN, 0 } };
             for (const Client& c : clients)
                 fds.push_back({ c.fd, POLLIN, 0 });
-            if (poll(fds.data(), fds.size(), 20) <= 0)
+            const int ready = poll(fds.data(), fds.size(), 20);
+            for (size_t i = clients.size(); i-- > 0;) {
+                if (!tick(clients[i])) {
+                    close(clients[i].fd);
+                    clients.erase(clients.begin() + qsizetype(i));
+                    fds.erase(fds.begin() + qsizetype(i + 1));
+                }
+            }
+            if (ready <= 0)
                 continue;
             for (size_t i = fds.size() - 1; i >= 1; --i) {
                 if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))

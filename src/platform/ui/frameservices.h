@@ -87,6 +87,8 @@ struct LoginHooks {
     // active, shows the open operator and sets the cash-desk menus. Throws
     // db::DbError.
     std::function<CashDeskAtLogin(FrameServices&)> cashDesk;
+    // After the cash desk: the payment service's calls left open settled.
+    std::function<void(QWidget* owner)> paymentJournal;
 };
 
 // A window that takes a member handed over by another window, as the

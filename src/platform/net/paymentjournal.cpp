@@ -1,0 +1,467 @@
+#include "platform/net/paymentjournal.h"
+
+#include "core/clock.h"
+#include "core/exceptionlog.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/db/connection.h"
+#include "platform/db/rows.h"
+#include "platform/db/schema.h"
+#include "platform/db/transaction.h"
+
+namespace qv::net::galaxpay {
+namespace {
+
+const QString kTable = QStringLiteral("GalaxPayDiario");
+const QString kClaim = QStringLiteral("reserva");
+// Longer than any wait of a desk on the service: a row untouched so long
+// belongs to a desk that is gone.
+constexpr qint64 kAbandonedMs = qint64(kPostingTimeoutMs) + 600'000;
+
+struct StateName {
+    JournalState state;
+    const char* text;
+};
+const StateName kStates[] = {
+    { JournalState::Sending, "ENVIANDO" },
+    { JournalState::Accepted, "ACEITA" },
+    { JournalState::Attached, "VINCULADA" },
+    { JournalState::CancelPending, "CANCELAR" },
+    { JournalState::Cancelled, "CANCELADA" },
+    { JournalState::Refused, "RECUSADA" },
+    { JournalState::Unknown, "INCERTA" },
+};
+
+JournalState stateFrom(const QString& text)
+{
+    for (const StateName& s : kStates)
+        if (text.trimmed() == QLatin1String(s.text))
+            return s.state;
+    return JournalState::Unknown;
+}
+
+const Operation kJournalled[] = { Operation::createPaymentBill, Operation::cancelPaymentBill, Operation::chargeBackTransaction,
+    Operation::cancelTransaction };
+
+Operation operationFrom(const QString& text)
+{
+    for (Operation op : kJournalled)
+        if (operationName(op) == text.trimmed())
+            return op;
+    return Operation::createPaymentBill;
+}
+
+// The states a row still waits in. A take-back done waits for its reversal.
+bool openState(const JournalEntry& e)
+{
+    if (e.claim)
+        return e.state == JournalState::Sending;
+    switch (e.state) {
+    case JournalState::Sending:
+    case JournalState::Unknown:
+    case JournalState::Accepted:
+        return true;
+    case JournalState::CancelPending:
+        return e.isBill();
+    default:
+        return false;
+    }
+}
+
+QString openStates()
+{
+    return QStringLiteral("('ENVIANDO', 'INCERTA', 'ACEITA', 'CANCELAR')");
+}
+
+// A transaction's statuses that say it was not charged back or cancelled yet.
+bool stillToTakeBack(Operation op, const QString& status)
+{
+    const QString s = status.trimmed();
+    return op == Operation::chargeBackTransaction ? s == QLatin1String("captured") : s == QLatin1String("notSend");
+}
+
+} // namespace
+
+void registerSchema(db::SchemaRegistry& registry)
+{
+    db::TableDef t(kTable);
+    t.col(QStringLiteral("ID"), QStringLiteral("identity"))
+        .col(QStringLiteral("Operacao"), QStringLiteral("varchar(30)"))
+        .col(QStringLiteral("IdGalax"), QStringLiteral("varchar(20)"))
+        .col(QStringLiteral("Transacao"), QStringLiteral("varchar(20)"))
+        .col(QStringLiteral("PDR"), QStringLiteral("int"))
+        .col(QStringLiteral("MATRICULA"), QStringLiteral("nvarchar(10)"))
+        .col(QStringLiteral("VALOR"), QStringLiteral("money"))
+        .col(QStringLiteral("Estado"), QStringLiteral("varchar(10)"))
+        .col(QStringLiteral("NumeroSequencial"), QStringLiteral("int"))
+        .col(QStringLiteral("Detalhe"), QStringLiteral("nvarchar(255)"))
+        .col(QStringLiteral("Criado"), QStringLiteral("datetime"))
+        .col(QStringLiteral("Atualizado"), QStringLiteral("datetime"))
+        .index(QStringLiteral("IX_GalaxPayDiario_Estado"), { QStringLiteral("Estado"), QStringLiteral("MATRICULA") })
+        .index(QStringLiteral("IX_GalaxPayDiario_IdGalax"), { QStringLiteral("IdGalax") });
+    registry.add(t);
+}
+
+QString stateText(JournalState state)
+{
+    for (const StateName& s : kStates)
+        if (s.state == state)
+            return QString::fromLatin1(s.text);
+    return QString();
+}
+
+bool JournalEntry::open() const
+{
+    return openState(*this);
+}
+
+namespace {
+
+qint64 insertEntry(db::Connection& c, const QString& operation, const QString& billId, const QString& matricula,
+    const Money& value, const QString& transaction)
+{
+    const QDateTime now = Clock::now();
+    return db::insertRow(c, kTable,
+        { { QStringLiteral("Operacao"), operation }, { QStringLiteral("IdGalax"), billId.trimmed() },
+            { QStringLiteral("Transacao"), transaction.trimmed() }, { QStringLiteral("PDR"), globals().NUMERO_PDR },
+            { QStringLiteral("MATRICULA"), matricula.trimmed() }, { QStringLiteral("VALOR"), value.toVariant() },
+            { QStringLiteral("Estado"), stateText(JournalState::Sending) }, { QStringLiteral("NumeroSequencial"), 0 },
+            { QStringLiteral("Criado"), now }, { QStringLiteral("Atualizado"), now } },
+        QStringLiteral("ID"))
+        .toLongLong();
+}
+
+void outsideTransactions(const db::Connection& c)
+{
+    if (c.transactionDepth() > 0)
+        throw db::DbError(QStringLiteral("%1: registro aberto dentro de uma transação").arg(kTable));
+}
+
+} // namespace
+
+qint64 Journal::sending(
+    Operation op, const QString& billId, const QString& matricula, const Money& value, const QString& transaction)
+{
+    outsideTransactions(c_);
+    db::Transaction tx(c_);
+    const qint64 id = insertEntry(c_, operationName(op), billId, matricula, value, transaction);
+    tx.commit();
+    return id;
+}
+
+std::optional<qint64> Journal::claim(const QString& billId, const QString& matricula)
+{
+    outsideTransactions(c_);
+    db::Transaction tx(c_);
+    db::lockTable(c_, kTable);
+    // Any desk's, this workstation's too: two desks may share a number. A
+    // claim left by a killed desk goes at its next login, or in time.
+    const QVariant held = c_.scalar(
+        QStringLiteral("SELECT MIN(ID) FROM %1 WHERE IdGalax = :B AND Operacao = :C AND Estado = :E AND Atualizado > :SINCE")
+            .arg(kTable),
+        { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":C"), kClaim },
+            { QStringLiteral(":E"), stateText(JournalState::Sending) },
+            { QStringLiteral(":SINCE"), Clock::now().addMSecs(-kAbandonedMs) } });
+    if (held.isValid() && !held.isNull())
+        return std::nullopt;
+    const qint64 id = insertEntry(c_, kClaim, billId, matricula, Money(), QString());
+    tx.commit();
+    return id;
+}
+
+void Journal::record(qint64 id, JournalState state, const QString& detail)
+{
+    db::Transaction tx(c_);
+    db::Values values { { QStringLiteral("Estado"), stateText(state) }, { QStringLiteral("Atualizado"), Clock::now() } };
+    if (!detail.isNull())
+        values.append({ QStringLiteral("Detalhe"), detail });
+    if (db::updateRows(c_, kTable, values, QStringLiteral("ID = :ID"), { { QStringLiteral(":ID"), id } }) != 1)
+        throw db::DbError(QStringLiteral("%1: registro %2 não encontrado").arg(kTable).arg(id));
+    tx.commit();
+}
+
+JournalState Journal::stateOf(const Outcome& outcome)
+{
+    if (outcome.accepted())
+        return JournalState::Accepted;
+    if (outcome.refused() || !outcome.maybeReceived)
+        return JournalState::Refused;
+    return JournalState::Unknown;
+}
+
+void Journal::recordOutcome(qint64 id, const Outcome& outcome)
+{
+    record(id, stateOf(outcome), outcome.transportFailed() ? outcome.failure : outcome.message);
+}
+
+void Journal::attach(const QList<qint64>& ids, int number)
+{
+    for (const qint64 id : ids) {
+        const int changed = db::updateRows(c_, kTable,
+            { { QStringLiteral("Estado"), stateText(JournalState::Attached) }, { QStringLiteral("NumeroSequencial"), number },
+                { QStringLiteral("Atualizado"), Clock::now() } },
+            QStringLiteral("ID = :ID AND Estado = :E"),
+            { { QStringLiteral(":ID"), id }, { QStringLiteral(":E"), stateText(JournalState::Accepted) } });
+        if (changed != 1)
+            throw db::DbError(QStringLiteral("%1: registro %2 não está aceito").arg(kTable).arg(id));
+    }
+}
+
+void Journal::attachTakeBacks(const QString& billId, int number)
+{
+    db::updateRows(c_, kTable,
+        { { QStringLiteral("Estado"), stateText(JournalState::Attached) }, { QStringLiteral("NumeroSequencial"), number },
+            { QStringLiteral("Atualizado"), Clock::now() } },
+        QStringLiteral("IdGalax = :B AND Estado = :E AND Operacao NOT IN (:C, :R)"),
+        { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":E"), stateText(JournalState::Accepted) },
+            { QStringLiteral(":C"), operationName(Operation::createPaymentBill) }, { QStringLiteral(":R"), kClaim } });
+}
+
+namespace {
+
+JournalEntry entryFrom(const db::Query& q)
+{
+    JournalEntry e;
+    e.id = q.value(QStringLiteral("ID")).toLongLong();
+    e.claim = q.text(QStringLiteral("Operacao")).trimmed() == kClaim;
+    e.operation = operationFrom(q.text(QStringLiteral("Operacao")));
+    e.billId = q.text(QStringLiteral("IdGalax")).trimmed();
+    e.transaction = q.text(QStringLiteral("Transacao")).trimmed();
+    e.workstation = q.integer(QStringLiteral("PDR"));
+    e.matricula = q.text(QStringLiteral("MATRICULA")).trimmed();
+    e.value = q.money(QStringLiteral("VALOR"));
+    e.state = stateFrom(q.text(QStringLiteral("Estado")));
+    e.number = q.integer(QStringLiteral("NumeroSequencial"));
+    e.detail = q.text(QStringLiteral("Detalhe"));
+    e.created = q.dateTime(QStringLiteral("Criado"));
+    e.updated = q.dateTime(QStringLiteral("Atualizado"));
+    return e;
+}
+
+const QString kColumns = QStringLiteral(
+    "ID, Operacao, IdGalax, Transacao, PDR, MATRICULA, VALOR, Estado, NumeroSequencial, Detalhe, Criado, Atualizado");
+
+} // namespace
+
+std::optional<JournalEntry> Journal::entry(qint64 id)
+{
+    db::Query q(c_, QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(kColumns, kTable));
+    q.bind(QStringLiteral(":ID"), id);
+    if (!q.first())
+        return std::nullopt;
+    return entryFrom(q);
+}
+
+QList<JournalEntry> Journal::openWhere(const QString& where, const QString& name, const QVariant& value)
+{
+    db::Query q(
+        c_, QStringLiteral("SELECT %1 FROM %2 WHERE Estado IN %3 AND %4 ORDER BY ID").arg(kColumns, kTable, openStates(), where));
+    q.bind(name, value);
+    q.exec();
+    QList<JournalEntry> out;
+    while (q.next()) {
+        JournalEntry e = entryFrom(q);
+        if (e.open())
+            out << e;
+    }
+    return out;
+}
+
+QList<JournalEntry> Journal::openOfMember(const QString& matricula)
+{
+    return openWhere(QStringLiteral("MATRICULA = :M"), QStringLiteral(":M"), matricula.trimmed());
+}
+
+QList<JournalEntry> Journal::openOfWorkstation(int workstation)
+{
+    return openWhere(QStringLiteral("PDR = :P"), QStringLiteral(":P"), workstation);
+}
+
+MoneyCall journalled(Journal& journal, const QString& billId, const QString& matricula, const Money& value, QList<qint64>& rows)
+{
+    return [&journal, billId, matricula, value, &rows](
+               Operation op, const QString& transaction, const std::function<Outcome()>& send) {
+        const qint64 id = journal.sending(op, billId, matricula, value, transaction);
+        rows << id;
+        const Outcome o = send();
+        journal.recordOutcome(id, o);
+        return o;
+    };
+}
+
+QString undoneText(const QStringList& bills)
+{
+    return QStringLiteral("Estornado no GalaxPay sem o estorno do recebimento: fatura %1. Refazer o estorno.")
+        .arg(bills.join(QStringLiteral(", ")));
+}
+
+bool settleableHere(const JournalEntry& e)
+{
+    return e.workstation == globals().NUMERO_PDR || e.updated.msecsTo(Clock::now()) > kAbandonedMs;
+}
+
+QList<JournalEntry> settleableHere(const QList<JournalEntry>& rows)
+{
+    QList<JournalEntry> out;
+    for (const JournalEntry& e : rows)
+        if (settleableHere(e))
+            out << e;
+    return out;
+}
+
+std::optional<int> receiptOfBill(db::Connection& c, const QString& billId)
+{
+    const QVariant number = c.scalar(QStringLiteral("SELECT MIN(NumeroSequencial) FROM Formarecebe WHERE IdGalax = :B"),
+        { { QStringLiteral(":B"), billId.trimmed() } });
+    if (!number.isValid() || number.isNull())
+        return std::nullopt;
+    return number.toInt();
+}
+
+BillLife billLife(const Outcome& info)
+{
+    if (info.transportFailed())
+        return BillLife::Unknown;
+    // The service refuses to tell of a bill it does not hold. A refusal for
+    // any other cause (the academy's credentials) would have refused its
+    // creation too.
+    if (info.refused())
+        return BillLife::Absent;
+    const QString status
+        = info.answer.rows(QStringLiteral("paymentBill")).value(0)[QStringLiteral("statusDescription")].trimmed();
+    if (!status.isEmpty() && status != QLatin1String("Ativa"))
+        return BillLife::Ended;
+    const QList<Row> transactions = info.answer.rows(QStringLiteral("paymentBill.transactions"));
+    bool ended = !transactions.isEmpty();
+    for (const Row& t : transactions) {
+        const QString s = t[QStringLiteral("status")].trimmed();
+        if (s != QLatin1String("cancel") && s != QLatin1String("cancelByContract"))
+            ended = false;
+    }
+    return ended ? BillLife::Ended : BillLife::Live;
+}
+
+Outcome cancelWholeBill(const Client& client, const QString& billId)
+{
+    const Outcome walk = chargeBackOrCancel(client, billId.trimmed(), Scope::wholeBill());
+    if (!walk.accepted())
+        return walk;
+    return cancelBill(client, billId, kDefaultTimeoutMs);
+}
+
+void Settlement::tell() const
+{
+    QStringList lines;
+    if (!unknown.isEmpty())
+        lines << QStringLiteral("Falha na Conexão! Faturas sem confirmação do GalaxPay: %1.")
+                     .arg(unknown.join(QStringLiteral(", ")));
+    if (!cancelPending.isEmpty())
+        lines << QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento da fatura %1.")
+                     .arg(cancelPending.join(QStringLiteral(", ")));
+    if (!undone.isEmpty())
+        lines << undoneText(undone);
+    if (!lines.isEmpty())
+        MENSAGEM(kInfo, QStringLiteral("Rider Urar"), lines.join(QStringLiteral("\n\r")));
+}
+
+namespace {
+
+void note(QStringList& list, const QString& billId)
+{
+    if (!list.contains(billId))
+        list << billId;
+}
+
+// A bill made for a receipt: attached when its receipt was kept, cancelled
+// when it is live without one.
+void settleBill(db::Connection& c, Journal& journal, const Client& client, const JournalEntry& e, Settlement& out)
+{
+    if (const std::optional<int> number = receiptOfBill(c, e.billId)) {
+        journal.record(e.id, JournalState::Attached);
+        return;
+    }
+    const Outcome info = billInfo(client, e.billId, kDefaultTimeoutMs);
+    switch (billLife(info)) {
+    case BillLife::Unknown:
+        if (e.state != JournalState::CancelPending)
+            journal.record(e.id, JournalState::Unknown, info.failure);
+        note(e.state == JournalState::CancelPending ? out.cancelPending : out.unknown, e.billId);
+        return;
+    case BillLife::Absent:
+        journal.record(
+            e.id, e.state == JournalState::CancelPending ? JournalState::Cancelled : JournalState::Refused, refusalText(info));
+        return;
+    case BillLife::Ended:
+        journal.record(e.id, JournalState::Cancelled);
+        return;
+    case BillLife::Live:
+        break;
+    }
+    journal.record(e.id, JournalState::CancelPending);
+    const Outcome cancelled = cancelWholeBill(client, e.billId);
+    if (cancelled.accepted()) {
+        journal.record(e.id, JournalState::Cancelled);
+        return;
+    }
+    journal.record(e.id, JournalState::CancelPending, refusalText(cancelled));
+    exceptionlog::append(QStringLiteral("GalaxPay: fatura %1 sem recebimento e não cancelada (%2)")
+                             .arg(e.billId, cancelled.transportFailed() ? cancelled.failure : cancelled.message));
+    note(out.cancelPending, e.billId);
+}
+
+// A take-back whose answer never came: done when its transaction (or its
+// bill) no longer stands as it did.
+void settleTakeBack(Journal& journal, const Client& client, const JournalEntry& e, Settlement& out)
+{
+    if (e.state == JournalState::Accepted) {
+        note(out.undone, e.billId);
+        return;
+    }
+    std::optional<bool> done;
+    Outcome asked;
+    if (e.operation == Operation::cancelPaymentBill) {
+        asked = billInfo(client, e.billId, kDefaultTimeoutMs);
+        const BillLife life = billLife(asked);
+        if (life != BillLife::Unknown)
+            done = life != BillLife::Live;
+    } else {
+        asked = client.call(Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), e.billId));
+        if (asked.accepted()) {
+            done = true;
+            for (const Row& t : asked.answer.rows(QStringLiteral("transactions")))
+                if (t[QStringLiteral("internalId")].trimmed() == e.transaction
+                    && stillToTakeBack(e.operation, t[QStringLiteral("status")]))
+                    done = false;
+        }
+    }
+    if (!done) {
+        journal.record(e.id, JournalState::Unknown, asked.transportFailed() ? asked.failure : asked.message);
+        note(out.unknown, e.billId);
+        return;
+    }
+    journal.record(e.id, *done ? JournalState::Accepted : JournalState::Refused);
+    if (*done)
+        note(out.undone, e.billId);
+}
+
+} // namespace
+
+Settlement settle(db::Connection& c, const Client& client, const QList<JournalEntry>& rows)
+{
+    Journal journal(c);
+    Settlement out;
+    for (const JournalEntry& e : rows) {
+        if (!e.open())
+            continue;
+        if (e.claim)
+            // A claim left by a desk that is gone: nothing of it to ask.
+            journal.record(e.id, JournalState::Refused);
+        else if (e.isBill())
+            settleBill(c, journal, client, e, out);
+        else
+            settleTakeBack(journal, client, e, out);
+    }
+    return out;
+}
+
+} // namespace qv::net::galaxpay

@@ -1,0 +1,146 @@
+#pragma once
+#include "core/money.h"
+#include "platform/net/galaxpay.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace qv::db {
+class Connection;
+class SchemaRegistry;
+} // namespace qv::db
+
+// What the desk asked of the payment service that takes or gives back money,
+// one row per bill created, bill cancelled and card transaction charged back
+// or cancelled. A row is written and committed before its request leaves and
+// updated after the answer, each in a short transaction of its own, so that
+// no request is on the wire with a transaction open and a desk killed at any
+// moment leaves a row that tells what may have happened. Rows whose outcome
+// is not final are settled by asking the service by the bill's id. No card
+// number or security code is ever kept here.
+
+namespace qv::net::galaxpay {
+
+void registerSchema(db::SchemaRegistry& registry);
+
+enum class JournalState {
+    Sending, // written, the request on its way or its answer not yet read
+    Accepted, // the service did it: a bill live, a transaction charged back or cancelled, a bill cancelled
+    Attached, // the receipt, reversal or change that goes with it was kept
+    CancelPending, // a bill with no receipt, to be cancelled
+    Cancelled, // that bill was cancelled
+    Refused, // the service did not do it
+    Unknown, // asked, no answer that tells: to be asked again
+};
+QString stateText(JournalState state);
+
+struct JournalEntry {
+    qint64 id = 0;
+    // A desk's claim on a bill while it takes its charge back: no call of
+    // its own, it keeps a second desk from taking the same charge back.
+    bool claim = false;
+    Operation operation = Operation::createPaymentBill;
+    QString billId;
+    QString transaction; // a charged back or cancelled transaction's internal id
+    int workstation = 0;
+    QString matricula;
+    Money value;
+    JournalState state = JournalState::Sending;
+    int number = 0; // the receipt or reversal it was attached to
+    QString detail; // the service's text or the failure, for whoever settles it
+    QDateTime created, updated;
+
+    bool isBill() const { return !claim && operation == Operation::createPaymentBill; }
+    // Not final: to be settled with the service, or told until a reversal is kept.
+    bool open() const;
+};
+
+class Journal {
+public:
+    explicit Journal(db::Connection& c)
+        : c_(c)
+    {
+    }
+
+    // A new row in state Sending, committed before the caller sends the
+    // request. Refused (DbError) inside a transaction: the row must outlive
+    // anything the caller would roll back. Throws db::DbError.
+    qint64 sending(Operation op, const QString& billId, const QString& matricula, const Money& value,
+        const QString& transaction = QString());
+    // The row's new state and detail, committed at once. Throws db::DbError.
+    void record(qint64 id, JournalState state, const QString& detail = QString());
+    // The state an answer gives a request: accepted, refused, or unknown when
+    // it may have reached the service unanswered (one that never left is refused).
+    static JournalState stateOf(const Outcome& outcome);
+    void recordOutcome(qint64 id, const Outcome& outcome);
+
+    // A claim on the bill's take-back for this desk, committed; none while
+    // another desk holds a live one. Throws db::DbError.
+    std::optional<qint64> claim(const QString& billId, const QString& matricula);
+
+    // Inside the caller's transaction: the rows tied to the receipt or
+    // reversal numbered so. A row that changed state since is a failure
+    // (DbError), so the caller's posting is not kept.
+    void attach(const QList<qint64>& ids, int number);
+    // Inside the caller's transaction: every done take-back of the bill that
+    // waited for its reversal (a reversal done again), tied to this one.
+    void attachTakeBacks(const QString& billId, int number);
+
+    std::optional<JournalEntry> entry(qint64 id);
+    // Rows not final, oldest first.
+    QList<JournalEntry> openOfMember(const QString& matricula);
+    QList<JournalEntry> openOfWorkstation(int workstation);
+
+private:
+    QList<JournalEntry> openWhere(const QString& where, const QString& name, const QVariant& value);
+    db::Connection& c_;
+};
+
+// Each money call of a bill written to the journal before it leaves and its
+// outcome after; the rows written are added to `rows`. A journal that cannot
+// be written throws db::DbError, and the call is not sent.
+MoneyCall journalled(Journal& journal, const QString& billId, const QString& matricula, const Money& value, QList<qint64>& rows);
+
+// The cashier's word for money given back at the service with no reversal kept.
+QString undoneText(const QStringList& bills);
+
+// The rows this desk may settle: its workstation's own, and those nobody has
+// touched for longer than any wait lasts; another desk may still be waiting
+// on the rest.
+bool settleableHere(const JournalEntry& e);
+QList<JournalEntry> settleableHere(const QList<JournalEntry>& rows);
+
+// Whether a bill's receipt was kept: the number of a payment row of the bill, if any.
+std::optional<int> receiptOfBill(db::Connection& c, const QString& billId);
+
+// What getPaymentBillInfo tells of a bill.
+enum class BillLife { Unknown, Absent, Live, Ended };
+BillLife billLife(const Outcome& info);
+
+// Gives back a bill's money and ends it: the transactions charged back or
+// cancelled, then the bill cancelled. Accepted when both were.
+Outcome cancelWholeBill(const Client& client, const QString& billId);
+
+// How settling went, for the user.
+struct Settlement {
+    QStringList unknown; // bills the service could not be asked about, still in the journal
+    QStringList cancelPending; // bills left live with no receipt that could not be cancelled
+    QStringList undone; // bills whose money went back with no reversal kept
+    bool clean() const { return unknown.isEmpty() && cancelPending.isEmpty() && undone.isEmpty(); }
+    // One box that names every bill left; nothing when clean.
+    void tell() const;
+};
+
+// Settles the rows: a bill whose receipt was kept is attached; one live with
+// no receipt is cancelled (its money given back); one the service no longer
+// holds is refused; a take-back whose outcome was unknown is looked up among
+// its bill's transactions. A row that cannot be settled stays as it is.
+// Take-backs done with no reversal kept are not undone: they are reported.
+// Throws db::DbError when the journal cannot be written.
+Settlement settle(db::Connection& c, const Client& client, const QList<JournalEntry>& rows);
+
+} // namespace qv::net::galaxpay

@@ -1,0 +1,283 @@
+#include "platform/progress/progress.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+namespace qv::progress {
+namespace {
+
+int gShowDelayMs = 1000;
+int gUnderWay = 0;
+// How often a run lets the windows repaint: often enough to look alive,
+// seldom enough to cost the run nothing.
+constexpr int kPumpMs = 50;
+
+// Only the interface thread of a program with windows shows a box; work on
+// another thread (a second desk of a test) just runs.
+bool hasWindows()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return qobject_cast<const QApplication*>(app) && QThread::currentThread() == app->thread();
+}
+
+QString duration(qint64 ms)
+{
+    const qint64 s = ms / 1000;
+    if (s < 60)
+        return QString::number(s) + QStringLiteral(" s");
+    const qint64 m = s / 60;
+    if (m < 60)
+        return QStringLiteral("%1 min %2 s").arg(m).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1 h %2 min").arg(m / 60).arg(m % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// The box. It cannot be closed by its title bar or Escape: only the end of
+// the work, or "Cancela" where the work can stop, ends it.
+class Box : public QDialog {
+public:
+    Box(const QString& what, bool cancellable)
+        : QDialog(QApplication::activeWindow(),
+            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    {
+        setObjectName(QStringLiteral("progressBox"));
+        setWindowTitle(what);
+        setWindowModality(Qt::ApplicationModal);
+        auto* layout = new QVBoxLayout(this);
+        what_ = new QLabel(what, this);
+        what_->setObjectName(QStringLiteral("progressWhat"));
+        detail_ = new QLabel(this);
+        detail_->setObjectName(QStringLiteral("progressDetail"));
+        bar_ = new QProgressBar(this);
+        bar_->setObjectName(QStringLiteral("progressBar"));
+        bar_->setRange(0, 0);
+        bar_->setTextVisible(false);
+        layout->addWidget(what_);
+        layout->addWidget(detail_);
+        layout->addWidget(bar_);
+        if (cancellable) {
+            cancel_ = new QPushButton(QStringLiteral("Cancela"), this);
+            cancel_->setObjectName(QStringLiteral("progressCancel"));
+            cancel_->setAutoDefault(false);
+            connect(cancel_, &QPushButton::clicked, this, [this] {
+                cancelled_ = true;
+                cancel_->setEnabled(false);
+                detail_->setText(QStringLiteral("Cancelando..."));
+            });
+            layout->addWidget(cancel_, 0, Qt::AlignHCenter);
+        }
+        setMinimumWidth(360);
+    }
+
+    void setStep(const QString& what, const QString& detail, qint64 done, qint64 total)
+    {
+        if (what_->text() != what)
+            what_->setText(what);
+        if (!cancelled_)
+            detail_->setText(detail);
+        if (total > 0 && done <= total) {
+            // The bar counts in thousandths, whatever the size of the run.
+            bar_->setRange(0, 1000);
+            bar_->setValue(int(done * 1000 / total));
+        } else {
+            bar_->setRange(0, 0);
+        }
+    }
+    bool cancelled() const { return cancelled_; }
+    void end()
+    {
+        ending_ = true;
+        close();
+    }
+
+protected:
+    void reject() override { }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape)
+            return;
+        QDialog::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (ending_)
+            e->accept();
+        else
+            e->ignore();
+    }
+
+private:
+    QLabel* what_ = nullptr;
+    QLabel* detail_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    bool cancelled_ = false;
+    bool ending_ = false;
+};
+
+namespace {
+
+void showNow(QDialog* box)
+{
+    box->adjustSize();
+    box->show();
+    // The box is drawn before the work goes on.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+struct Run::State {
+    QElapsedTimer started, pumped;
+    QPointer<Box> box;
+    bool cancelled = false;
+};
+
+namespace {
+Run* gCurrent = nullptr;
+}
+
+Run::Run(const QString& what, const QString& unit)
+    : state_(nullptr)
+    , outer_(gCurrent)
+    , what_(what)
+    , unit_(unit)
+{
+    if (!outer_) {
+        state_ = new State;
+        state_->started.start();
+        state_->pumped.start();
+        gCurrent = this;
+    }
+    ++gUnderWay;
+}
+
+Run::~Run()
+{
+    --gUnderWay;
+    if (outer_)
+        return;
+    gCurrent = nullptr;
+    if (state_->box) {
+        state_->box->end();
+        delete state_->box.data();
+    }
+    delete state_;
+}
+
+Run* Run::current()
+{
+    return gCurrent;
+}
+
+bool Run::cancelled() const
+{
+    const State* s = (outer_ ? outer_ : this)->state_;
+    return s->cancelled || (s->box && s->box->cancelled());
+}
+
+void Run::step(qint64 done, qint64 total)
+{
+    State& s = *(outer_ ? outer_ : this)->state_;
+    if (s.pumped.elapsed() < kPumpMs && !s.cancelled)
+        return;
+    s.pumped.restart();
+    if (hasWindows()) {
+        const QString detail = total > 0 ? QStringLiteral("%1 de %2 %3").arg(done).arg(total).arg(unit_).trimmed()
+                                         : QStringLiteral("%1 %2").arg(done).arg(unit_).trimmed();
+        if (!s.box && s.started.elapsed() >= gShowDelayMs) {
+            s.box = new Box(gCurrent->what_, true);
+            s.box->setStep(what_, detail, done, total);
+            showNow(s.box);
+        } else if (s.box) {
+            s.box->setStep(what_, detail, done, total);
+        }
+        // Until the box stands, a click or a key would start other work in
+        // the middle of this one; once it stands, it holds the input itself.
+        QCoreApplication::processEvents(s.box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    }
+    if (s.box && s.box->cancelled())
+        s.cancelled = true;
+    if (s.cancelled)
+        throw Cancelled();
+}
+
+bool underWay()
+{
+    return gUnderWay > 0;
+}
+
+void waitFor(const QString& what, int limitMs, const std::function<void()>& work)
+{
+    if (!hasWindows()) {
+        work();
+        return;
+    }
+    ++gUnderWay;
+    struct Down {
+        ~Down() { --gUnderWay; }
+    } down;
+    std::exception_ptr failure;
+    std::atomic<bool> done { false };
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    {
+        Box box(what, false);
+        QElapsedTimer waited;
+        waited.start();
+        const auto tick = [&] {
+            box.setStep(
+                what, QStringLiteral("Aguardando há %1 (no máximo %2)").arg(duration(waited.elapsed()), duration(limitMs)), 0, 0);
+        };
+        tick();
+        QTimer timer;
+        timer.setInterval(250);
+        QObject::connect(&timer, &QTimer::timeout, &box, tick);
+        timer.start();
+        showNow(&box);
+        if (!done)
+            loop.exec();
+        timer.stop();
+        box.end();
+    }
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void setShowDelayMs(int ms)
+{
+    gShowDelayMs = ms;
+}
+
+int showDelayMs()
+{
+    return gShowDelayMs;
+}
+
+} // namespace qv::progress

@@ -1,0 +1,65 @@
+#pragma once
+#include <QString>
+#include <exception>
+#include <functional>
+
+// Work that keeps the desk waiting: one box for all of it. A run on the
+// interface thread (a report's statements, label pages, a PDF) shows what is
+// done once it passes about a second and can be stopped with "Cancela"; a
+// blocking request to a web service runs on a thread of its own while the box
+// says what it waits for. Either way the windows keep painting and no window
+// but the box takes input.
+
+namespace qv::progress {
+
+// Thrown by Run::step() at the first step after "Cancela" was pressed: the
+// run unwinds, and whatever it had begun is rolled back on the way out.
+struct Cancelled : std::exception {
+    const char* what() const noexcept override { return "cancelado"; }
+};
+
+class Box;
+
+// Long work on the interface thread. Nested runs (a report run that exports
+// its PDF) share the outermost box, which shows the innermost step.
+class Run {
+public:
+    // what: the work ("Processos por Período"); unit: what is counted
+    // ("meses", "páginas", "linhas").
+    explicit Run(const QString& what, const QString& unit = QString());
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Done so far of total (0: not known). Lets the windows repaint now and
+    // then and shows the box once the run has taken its delay. Throws
+    // Cancelled once the user pressed "Cancela".
+    void step(qint64 done, qint64 total = 0);
+    bool cancelled() const;
+
+    // The outermost run under way, or null.
+    static Run* current();
+
+private:
+    struct State;
+    State* state_;
+    Run* outer_;
+    QString what_, unit_;
+};
+
+// True while any run or wait is under way: timers that would use the main
+// connection between two steps of a run leave it alone.
+bool underWay();
+
+// Blocking work that touches no window and no connection of this thread (a
+// request to a web service), run on a thread of its own. Meanwhile a modal
+// box says what it waits for, since when and for how long at most; it takes
+// no input, cannot be closed and every window repaints. Returns when the work
+// has ended; an exception of the work is thrown here.
+void waitFor(const QString& what, int limitMs, const std::function<void()>& work);
+
+// How long a run goes before its box shows (about a second); tests set 0.
+void setShowDelayMs(int ms);
+int showDelayMs();
+
+} // namespace qv::progress
