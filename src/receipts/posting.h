@@ -62,6 +62,8 @@ public:
     explicit ReceiptPosting(ReceiptDesk& desk);
 
     PlanChange change = PlanChange::None;
+    // How long the creation and the check of a recurring bill are waited for.
+    int gatewayTimeoutMs = net::galaxpay::kPostingTimeoutMs;
 
     // Writers that other parts of the receipt plug in, inside the transaction:
     // the paid months (given the fee line's value) and the dependants'

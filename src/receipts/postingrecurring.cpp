@@ -80,7 +80,7 @@ bool ReceiptPosting::settleMembersBills()
     // the bill is this receipt's, and is not made twice.
     if (unanswered && r_.recurringBooked()
         && (r_.ID_GALAX == unanswered->billId || sameBooking(r_.REQUISICAO_RECORRENTE, r_.unansweredRequest))) {
-        const gp::Outcome info = gp::billInfo(client, unanswered->billId, gp::kPostingTimeoutMs);
+        const gp::Outcome info = gp::billInfo(client, unanswered->billId, gatewayTimeoutMs);
         switch (gp::billLife(info)) {
         case gp::BillLife::Unknown:
             return stopped(kConnectionLost);
@@ -138,7 +138,7 @@ bool ReceiptPosting::billBeforePosting()
         const gp::Client client(settings::gatewayAccount(desk_.db()));
         billEntry_ = journal.sending(gp::Operation::createPaymentBill, r_.ID_GALAX, r_.MATRICULA_ATUAL, r_.VALOR_RECORRENTE);
         const gp::Outcome created
-            = client.send(gp::Operation::createPaymentBill, r_.REQUISICAO_RECORRENTE, gp::kPostingTimeoutMs);
+            = client.send(gp::Operation::createPaymentBill, r_.REQUISICAO_RECORRENTE, gatewayTimeoutMs);
         journal.recordOutcome(*billEntry_, created);
         if (created.outcomeUnknown()) {
             // It may have been created: asked for before the next try creates one.
@@ -154,7 +154,7 @@ bool ReceiptPosting::billBeforePosting()
         const QString message = created.answer[QStringLiteral("message")];
         if (message != QLatin1String("Contrato/Venda cadastrado com sucesso."))
             toldAfterCommit_ << message;
-        return validateBill(gp::billInfo(client, r_.ID_GALAX, gp::kPostingTimeoutMs));
+        return validateBill(gp::billInfo(client, r_.ID_GALAX, gatewayTimeoutMs));
     } catch (const db::DbError& e) {
         // The journal cannot be written: nothing is sent.
         exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());

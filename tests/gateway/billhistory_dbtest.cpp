@@ -2,7 +2,9 @@
 
 #include "gateway/billhistory.h"
 #include "gateway/billhistorywindow.h"
+#include "core/globals.h"
 #include "memberstatus/statusvalues.h"
+#include "platform/net/paymentjournal.h"
 #include "support/widgets.h"
 
 #include <QGroupBox>
@@ -188,6 +190,42 @@ TEST_F(BillHistory, CancellingABillTakesItsTransactionsBackThenTheBillAndItsDepe
         (QStringList { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill") }));
     EXPECT_EQ(requestField(fake_.requests().value(1), "paymentBillIntegrationId"), kLastBill);
     EXPECT_EQ(dependants(), QStringList { QStringLiteral("1202008101000|0000000203") });
+}
+
+// Opened, the history settles the member's calls left open by this
+// workstation and lists those still open: a bill live with no receipt is
+// cancelled; money given back without its reversal, and another desk's call
+// still waiting, stay listed.
+TEST_F(BillHistory, TheHistorySettlesTheMembersOpenCallsAndListsWhatIsLeft)
+{
+    gp::Journal journal(db());
+    const qint64 unanswered = journal.sending(gp::Operation::createPaymentBill, QStringLiteral("1202009300000"), kPayer, Money());
+    journal.record(unanswered, gp::JournalState::Unknown);
+    const qint64 done = journal.sending(
+        gp::Operation::chargeBackTransaction, kLastBill, kPayer, Money::fromDouble(99.99), QStringLiteral("701"));
+    journal.record(done, gp::JournalState::Accepted);
+    const int here = globals().NUMERO_PDR;
+    globals().NUMERO_PDR = here + 1;
+    journal.sending(gp::Operation::createPaymentBill, QStringLiteral("2202009300000"), kPayer, Money());
+    globals().NUMERO_PDR = here;
+
+    std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
+    ASSERT_NE(w, nullptr) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(gp::stateText(journal.entry(unanswered)->state), QStringLiteral("CANCELADA"));
+    const QStringList sent = fake_.operations();
+    EXPECT_EQ(sent.filter(QStringLiteral("cancelPaymentBill")).size(), 1);
+    EXPECT_FALSE(fake_.requests().isEmpty());
+    EXPECT_EQ(requestField(fake_.requests()[0], "integrationId"), QStringLiteral("1202009300000"));
+    ASSERT_EQ(gridRows(*w, "DBGPENDENTES"), 2);
+    EXPECT_EQ(cell(*w, "DBGPENDENTES", 0, 0), kLastBill);
+    EXPECT_EQ(cell(*w, "DBGPENDENTES", 0, 1), QStringLiteral("Estorno da transação 701"));
+    EXPECT_EQ(cell(*w, "DBGPENDENTES", 0, 2), QStringLiteral("Feito, sem o estorno do recebimento"));
+    EXPECT_EQ(cell(*w, "DBGPENDENTES", 1, 0), QStringLiteral("2202009300000"));
+    EXPECT_EQ(cell(*w, "DBGPENDENTES", 1, 2), QStringLiteral("Sem resposta do GalaxPay"));
+    if (engine() == db::Engine::SQLite) {
+        w->show();
+        qv::test::screenshot(*w, "71-historico-pendentes.png");
+    }
 }
 
 TEST_F(BillHistory, TheWindowsCancelAsksFirstThenListsTheBillsAgain)

@@ -2,11 +2,14 @@
 
 #include "platform/net/fakegateway.h"
 #include "receipts/paymentformsdialog.h"
+#include "receipts/posting.h"
+#include "receipts/receiptdeskseam.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTimer>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -165,6 +168,59 @@ TEST_F(RecurringDesk, ThePlanPaidByRecurringCardAtTheKeyboardClosesThePaymentFor
     EXPECT_TRUE(r.REQUISICAO_RECORRENTE.contains(R"("value":"50,00")"));
     // Nothing charged yet: only the customer and the lists were asked for.
     EXPECT_FALSE(fake_.operations().contains(QStringLiteral("createPaymentBill")));
+}
+
+// The desk waits for a late service with its window alive: the test's timer
+// fires, the receipts window repaints, and a box says what it waits for.
+TEST_F(RecurringDesk, TheWindowRepaintsWhileTheServiceIsLate)
+{
+    auto w = planWithAMonth();
+    ReceiptInProgress& x = ReceiptDeskSeam::receipt(w->desk());
+    x.VALOR_RECEBIDO = x.VALOR_RECORRENTE = x.VALOR_TOTAL_RECEBER;
+    x.ID_GALAX = QStringLiteral("120200310140709");
+    x.REQUISICAO_RECORRENTE = R"({"Auth":{},"Request":{"integrationId":"120200310140709"}})";
+    x.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
+    x.PARCELAS_RECORRENTE = 1;
+    x.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("10/03/2020");
+    fake_.reply(QStringLiteral("createPaymentBill"),
+        Reply::typed(QStringLiteral("True"), QStringLiteral("Contrato/Venda cadastrado com sucesso.")).after(800));
+    fake_.setDefault(QStringLiteral("getPaymentBillInfo"),
+        Reply::json(R"({"type":"True","paymentBill":{"transactions":[{"status":"captured",)"
+                    R"("statusDescription":"Capturada na Operadora"}]}})"));
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    w->installEventFilter(&counter);
+    int ticks = 0;
+    int paintsWhileWaiting = 0;
+    QString told;
+    QTimer timer;
+    timer.setInterval(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        w->update();
+        if (fake_.operations().contains(QStringLiteral("createPaymentBill")))
+            paintsWhileWaiting = counter.paints;
+        if (auto* box = qobject_cast<QWidget*>(QApplication::activeModalWidget()); box && box->isVisible())
+            if (auto* what = box->findChild<QLabel*>(QStringLiteral("progressWhat")); what && told.isEmpty()) {
+                told = what->text();
+                if (engine() == db::Engine::SQLite)
+                    screenshot(*box, "70-aguardando-galaxpay.png");
+            }
+    });
+    timer.start();
+    ReceiptPosting p(w->desk());
+    p.print = [](const printing::FeeReceipt&) { return true; };
+    EXPECT_EQ(p.post(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+    timer.stop();
+    EXPECT_GE(ticks, 10);
+    EXPECT_GE(paintsWhileWaiting, 5);
+    EXPECT_EQ(told, QStringLiteral("Criando a fatura no GalaxPay"));
 }
 
 TEST_F(RecurringDesk, CancelaLeavesEveryAmountAsItWasAndAnUntickGivesABookedPartBack)

@@ -77,14 +77,15 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
         fake.operations(), (QStringList { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill") }));
     EXPECT_EQ(count("Formarecebe"), 0);
     EXPECT_EQ(count("Estorno"), 1);
-    // What the earlier tries did at the service belongs to this reversal now;
-    // the calls left unanswered stay to be asked for.
+    // What the earlier tries did at the service, known or not, belongs to
+    // this reversal now.
     const QString number = value(QStringLiteral("SELECT NumeroSequencial FROM Estorno")).toString();
     EXPECT_EQ(rows(QStringLiteral("SELECT Operacao, Estado, NumeroSequencial FROM GalaxPayDiario WHERE Estado <> 'RECUSADA' "
                                   "AND Operacao <> 'reserva' ORDER BY ID")),
-        (QStringList { QStringLiteral("cancelPaymentBill|INCERTA|0"), QStringLiteral("cancelPaymentBill|VINCULADA|") + number,
-            QStringLiteral("chargeBackTransaction|INCERTA|0"), QStringLiteral("cancelPaymentBill|VINCULADA|") + number,
-            QStringLiteral("chargeBackTransaction|VINCULADA|") + number, QStringLiteral("cancelTransaction|INCERTA|0") }));
+        (QStringList { QStringLiteral("cancelPaymentBill|VINCULADA|") + number,
+            QStringLiteral("cancelPaymentBill|VINCULADA|") + number, QStringLiteral("chargeBackTransaction|VINCULADA|") + number,
+            QStringLiteral("cancelPaymentBill|VINCULADA|") + number, QStringLiteral("chargeBackTransaction|VINCULADA|") + number,
+            QStringLiteral("cancelTransaction|VINCULADA|") + number }));
 }
 
 } // namespace

@@ -118,13 +118,27 @@ void FakeGateway::clearRequests()
     requests_.clear();
 }
 
-FakeGateway::Reply FakeGateway::next(const QString& operation)
+void FakeGateway::setHandler(Handler handler)
 {
     std::lock_guard lock(mutex_);
-    QList<Reply>& queue = queued_[operation];
-    if (!queue.isEmpty())
-        return queue.takeFirst();
-    return defaults_.value(operation, Reply::typed(QStringLiteral("True"), QStringLiteral("OK")));
+    handler_ = std::move(handler);
+}
+
+FakeGateway::Reply FakeGateway::next(const Request& request)
+{
+    Handler handler;
+    {
+        std::lock_guard lock(mutex_);
+        QList<Reply>& queue = queued_[request.operation];
+        if (!queue.isEmpty())
+            return queue.takeFirst();
+        handler = handler_;
+    }
+    if (handler)
+        if (std::optional<Reply> r = handler(request))
+            return *r;
+    std::lock_guard lock(mutex_);
+    return defaults_.value(request.operation, Reply::typed(QStringLiteral("True"), QStringLiteral("OK")));
 }
 
 namespace {
@@ -188,7 +202,7 @@ bool FakeGateway::received(FakeGatewayClient& c)
         requests_.append(r);
     }
 
-    const Reply reply = next(r.operation);
+    const Reply reply = next(r);
     QByteArray out;
     switch (reply.kind) {
     case Reply::Kind::Hang:

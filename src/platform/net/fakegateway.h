@@ -8,7 +8,9 @@
 
 #include "platform/net/loopbackserver.h"
 
+#include <functional>
 #include <mutex>
+#include <optional>
 
 namespace qv::net {
 
@@ -82,6 +84,11 @@ public:
     // {"type":"True","message":"OK"}).
     void setDefault(const QString& operation, const Reply& reply);
 
+    // Answers worked out per request (a model of the service): asked once the
+    // operation's queue is empty, before its default; none gives the default.
+    using Handler = std::function<std::optional<Reply>(const Request&)>;
+    void setHandler(Handler handler);
+
     QList<Request> requests() const;
     QStringList operations() const; // in the order called
     void clearRequests();
@@ -89,12 +96,13 @@ public:
 private:
     bool received(FakeGatewayClient& c) override;
     bool tick(FakeGatewayClient& c) override;
-    Reply next(const QString& operation);
+    Reply next(const Request& request);
 
     mutable std::mutex mutex_;
     QHash<QString, QList<Reply>> queued_;
     QHash<QString, Reply> defaults_;
     QList<Request> requests_;
+    Handler handler_;
 };
 
 } // namespace qv::net

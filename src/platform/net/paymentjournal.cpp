@@ -209,12 +209,14 @@ void Journal::attach(const QList<qint64>& ids, int number)
 
 void Journal::attachTakeBacks(const QString& billId, int number)
 {
+    // Whatever the earlier tries did at the service, known or not, belongs
+    // to the reversal now kept.
     db::updateRows(c_, kTable,
         { { QStringLiteral("Estado"), stateText(JournalState::Attached) }, { QStringLiteral("NumeroSequencial"), number },
             { QStringLiteral("Atualizado"), Clock::now() } },
-        QStringLiteral("IdGalax = :B AND Estado = :E AND Operacao NOT IN (:C, :R)"),
-        { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":E"), stateText(JournalState::Accepted) },
-            { QStringLiteral(":C"), operationName(Operation::createPaymentBill) }, { QStringLiteral(":R"), kClaim } });
+        QStringLiteral("IdGalax = :B AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') AND Operacao NOT IN (:C, :R)"),
+        { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":C"), operationName(Operation::createPaymentBill) },
+            { QStringLiteral(":R"), kClaim } });
 }
 
 namespace {

@@ -86,8 +86,8 @@ public:
     // reversal numbered so. A row that changed state since is a failure
     // (DbError), so the caller's posting is not kept.
     void attach(const QList<qint64>& ids, int number);
-    // Inside the caller's transaction: every done take-back of the bill that
-    // waited for its reversal (a reversal done again), tied to this one.
+    // Inside the caller's transaction: every take-back of the bill still
+    // open (done, or not known) tied to this reversal, which now stands for them.
     void attachTakeBacks(const QString& billId, int number);
 
     std::optional<JournalEntry> entry(qint64 id);

@@ -1,0 +1,106 @@
+// One desk's posting that waits on the payment service, to be killed while
+// it waits:
+//   paymentdriver <data-link file> receipt|reversal
+// "receipt" confirms a receipt of member 0000000123 paid by recurring card
+// under bill 120200310100000; "reversal" reverses that member's receipt of
+// the day. It tells "ready" before it posts and its result after.
+#include "app/bootstrap.h"
+#include "core/clock.h"
+#include "core/globals.h"
+#include "platform/db/datalink.h"
+#include "receipts/itemlists.h"
+#include "receipts/posting.h"
+#include "receipts/receiptdeskseam.h"
+#include "receipts/receiptmember.h"
+#include "reversals/sameday.h"
+#include "reversals/samedayposting.h"
+#include "settings/parameterrow.h"
+#include "shell/application.h"
+
+#include <cstdio>
+
+using namespace qv;
+
+namespace {
+
+const QDate kDay(2020, 3, 10);
+const QString kMember = QStringLiteral("0000000123");
+constexpr int kWaitMs = 600'000;
+
+int receipt(db::Connection& c)
+{
+    for (auto kind : { receipts::ScratchList::Kind::OtherItems, receipts::ScratchList::Kind::Lockers })
+        db::createScratchTable(c, receipts::ScratchList::definition(kind));
+    settings::ParameterRow sacvar(c, settings::ParameterTable::Sacvar), sacvar2(c, settings::ParameterTable::Sacvar2);
+    sacvar.open();
+    sacvar2.open();
+    receipts::ReceiptDesk d(c, sacvar, sacvar2);
+    d.setBusinessDay(kDay);
+    d.setMember(*receipts::findDeskMember(c, kMember));
+    receipts::ReceiptInProgress& r = receipts::ReceiptDeskSeam::receipt(d);
+    r.VALOR_MATRICULA = r.VALOR_TOTAL_RECEBER = r.VALOR_RECEBIDO = r.VALOR_RECORRENTE = Money::fromReais(90);
+    r.ID_GALAX = QStringLiteral("120200310100000");
+    r.REQUISICAO_RECORRENTE = R"({"Auth":{},"Request":{"integrationId":"120200310100000"}})";
+    r.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
+    r.PARCELAS_RECORRENTE = 1;
+    r.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("10/03/2020");
+    receipts::ReceiptPosting p(d);
+    p.gatewayTimeoutMs = kWaitMs;
+    p.print = [](const printing::FeeReceipt&) { return true; };
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return int(p.post());
+}
+
+int reversal(db::Connection& c)
+{
+    reversals::SameDayReversal r;
+    reversals::ReceiptDependants dependants;
+    r.MATRICULA_ESTORNO = kMember;
+    r.DATA_CAIXA = kDay;
+    r.OPERADOR_ATUAL = QStringLiteral("01");
+    if (!reversals::PROCURA_RECEBIMENTOS(c, r))
+        return 9;
+    reversals::SameDayReversalPosting p(c, r, dependants, {});
+    p.print = [](const printing::FeeReceipt&) { return true; };
+    p.gatewayTimeoutMs = kWaitMs;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return p.LIBERADO_ESTORNO().kept() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    shell::QuorvaleApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: paymentdriver <data-link file> receipt|reversal\n");
+        return 2;
+    }
+    app::registerAllSchemas();
+    LoginGlobals& g = globals();
+    g.NUMERO_PDR = 1;
+    g.FILIAL_ATUAL = QStringLiteral("01");
+    g.USUARIO_ATUAL = QStringLiteral("99");
+    g.OPERADOR_ATUAL = QStringLiteral("01");
+    const ClockOverride clock(QDateTime(kDay, QTime(10, 0)));
+    try {
+        QString error;
+        const std::optional<db::DataLink> link = db::DataLink::read(args[1], &error);
+        if (!link) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 2;
+        }
+        auto c = db::Connection::open(*link, QStringLiteral("payment"));
+        const int result = args[2] == QLatin1String("receipt") ? receipt(*c) : reversal(*c);
+        std::printf("done %d\n", result);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "FAILED: %s\n", e.what());
+        return 3;
+    }
+    return 0;
+}

@@ -1,0 +1,206 @@
+#include "support/paymentservice.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace qv::test {
+
+using Reply = net::FakeGateway::Reply;
+
+const char* PaymentService::name(Fault f)
+{
+    switch (f) {
+    case Fault::Refuse:
+        return "refused";
+    case Fault::Http500:
+        return "HTTP 500";
+    case Fault::AnswerThenClose:
+        return "answered, then closed";
+    case Fault::CloseWithoutAnswer:
+        return "closed without an answer";
+    case Fault::Late:
+        return "answered late";
+    case Fault::Never:
+        return "never answered";
+    }
+    return "";
+}
+
+bool PaymentService::Bill::moneyTaken() const
+{
+    for (const Transaction& t : transactions)
+        if (t.status == QLatin1String("captured"))
+            return true;
+    return false;
+}
+
+PaymentService::PaymentService(net::FakeGateway& gateway)
+    : gateway_(gateway)
+{
+    gateway_.setHandler([this](const net::FakeGateway::Request& r) { return answer(r); });
+}
+
+PaymentService::~PaymentService()
+{
+    gateway_.setHandler({});
+}
+
+void PaymentService::fault(const QString& operation, Fault f, int lateMs)
+{
+    std::lock_guard lock(mutex_);
+    faults_[operation] = { f, lateMs };
+}
+
+void PaymentService::hold(const Bill& bill)
+{
+    std::lock_guard lock(mutex_);
+    bills_ << bill;
+}
+
+void PaymentService::clear()
+{
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+    bills_.clear();
+    sent_.clear();
+}
+
+QList<PaymentService::Bill> PaymentService::bills() const
+{
+    std::lock_guard lock(mutex_);
+    return bills_;
+}
+
+std::optional<PaymentService::Bill> PaymentService::bill(const QString& id) const
+{
+    std::lock_guard lock(mutex_);
+    for (const Bill& b : bills_)
+        if (b.id == id)
+            return b;
+    return std::nullopt;
+}
+
+QStringList PaymentService::liveBills() const
+{
+    QStringList out;
+    for (const Bill& b : bills())
+        if (!b.cancelled)
+            out << b.id;
+    return out;
+}
+
+int PaymentService::sent(const QString& operation) const
+{
+    std::lock_guard lock(mutex_);
+    return sent_.value(operation);
+}
+
+namespace {
+
+QByteArray json(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QJsonArray transactionRows(const PaymentService::Bill& b)
+{
+    QJsonArray rows;
+    for (const PaymentService::Transaction& t : b.transactions)
+        rows.append(QJsonObject { { QStringLiteral("internalId"), t.internalId },
+            { QStringLiteral("installmentNumber"), QString::number(t.instalment) }, { QStringLiteral("status"), t.status },
+            { QStringLiteral("statusDescription"),
+                t.status == QLatin1String("captured") ? QStringLiteral("Capturada na Operadora") : t.status } });
+    return rows;
+}
+
+} // namespace
+
+std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
+{
+    std::lock_guard lock(mutex_);
+    ++sent_[r.operation];
+    const QJsonObject request = r.json()[QStringLiteral("Request")].toObject();
+    std::optional<QPair<Fault, int>> fault;
+    if (faults_.contains(r.operation))
+        fault = faults_.take(r.operation);
+    const bool acts = !fault || (fault->first != Fault::Refuse && fault->first != Fault::Http500);
+    const QString refusalField
+        = r.operation == QLatin1String("chargeBackTransaction") || r.operation == QLatin1String("cancelTransaction")
+        ? QStringLiteral("massage")
+        : QStringLiteral("message");
+    const auto refused = [&](const QString& why) {
+        return Reply::json(json({ { QStringLiteral("type"), QStringLiteral("False") }, { refusalField, why } }));
+    };
+    const auto find = [&](const QString& id) -> Bill* {
+        for (Bill& b : bills_)
+            if (b.id == id)
+                return &b;
+        return nullptr;
+    };
+    Reply out;
+    if (fault && fault->first == Fault::Refuse) {
+        out = refused(QStringLiteral("Recusado pelo serviço"));
+    } else if (fault && fault->first == Fault::Http500) {
+        out = Reply::html(500, "<html>Internal Server Error</html>");
+    } else if (r.operation == QLatin1String("createPaymentBill")) {
+        const QString id = request[QStringLiteral("integrationId")].toString();
+        if (find(id)) {
+            out = refused(QStringLiteral("Fatura já cadastrada"));
+        } else {
+            bills_ << Bill { id, false, { { QString::number(nextTransaction_++), 1, QStringLiteral("captured") } } };
+            out = Reply::typed(QStringLiteral("True"), QStringLiteral("Contrato/Venda cadastrado com sucesso."));
+        }
+    } else if (r.operation == QLatin1String("getPaymentBillInfo")) {
+        const Bill* b = find(request[QStringLiteral("integrationId")].toString());
+        out = b ? Reply::json(json({ { QStringLiteral("type"), QStringLiteral("True") },
+                  { QStringLiteral("paymentBill"),
+                      QJsonObject { { QStringLiteral("statusDescription"),
+                                        b->cancelled ? QStringLiteral("Cancelada") : QStringLiteral("Ativa") },
+                          { QStringLiteral("transactions"), transactionRows(*b) } } } }))
+                : refused(QStringLiteral("Fatura inexistente"));
+    } else if (r.operation == QLatin1String("getTransactionsByPaymentBill")) {
+        const Bill* b = find(request[QStringLiteral("integrationId")].toString());
+        out = b ? Reply::json(json({ { QStringLiteral("type"), QStringLiteral("True") },
+                  { QStringLiteral("transactions"), transactionRows(*b) } }))
+                : refused(QStringLiteral("Fatura inexistente"));
+    } else if (r.operation == QLatin1String("chargeBackTransaction") || r.operation == QLatin1String("cancelTransaction")) {
+        const bool chargeBack = r.operation == QLatin1String("chargeBackTransaction");
+        const QString id = request[QStringLiteral("transactionInternalId")].toString();
+        Transaction* found = nullptr;
+        for (Bill& b : bills_)
+            for (Transaction& t : b.transactions)
+                if (t.internalId == id)
+                    found = &t;
+        if (found && found->status == (chargeBack ? QLatin1String("captured") : QLatin1String("notSend"))) {
+            found->status = chargeBack ? QStringLiteral("chargeback") : QStringLiteral("cancel");
+            out = Reply::typed(QStringLiteral("True"));
+        } else {
+            out = refused(QStringLiteral("Transação não pode ser estornada"));
+        }
+    } else if (r.operation == QLatin1String("cancelPaymentBill")) {
+        Bill* b = find(request[QStringLiteral("paymentBillIntegrationId")].toString());
+        if (b && !b->cancelled) {
+            b->cancelled = true;
+            out = Reply::typed(QStringLiteral("True"));
+        } else {
+            out = refused(QStringLiteral("Contrato/Venda não pode ser cancelado."));
+        }
+    } else {
+        return std::nullopt;
+    }
+    if (!fault || !acts)
+        return out;
+    switch (fault->first) {
+    case Fault::CloseWithoutAnswer:
+        return Reply::drop().after(fault->second);
+    case Fault::Late:
+        return out.after(fault->second);
+    case Fault::Never:
+        return Reply::hang();
+    default:
+        return out;
+    }
+}
+
+} // namespace qv::test

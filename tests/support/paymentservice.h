@@ -1,0 +1,68 @@
+#pragma once
+// The payment service as a model on the loopback gateway: bills it holds,
+// their transactions and what each call does to them, with a fault put on
+// any one call, so that a test can ask afterwards what money the service
+// holds and compare it with the receipts kept here.
+#include "platform/net/fakegateway.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <mutex>
+
+namespace qv::test {
+
+class PaymentService {
+public:
+    enum class Fault {
+        Refuse, // answers "False" and does nothing
+        Http500, // an error page, and does nothing
+        AnswerThenClose, // does it, answers and closes
+        CloseWithoutAnswer, // does it, closes without a byte
+        Late, // does it, answers after lateMs
+        Never, // does it, never answers
+    };
+    static const char* name(Fault f);
+
+    struct Transaction {
+        QString internalId;
+        int instalment = 1;
+        QString status; // "captured", "notSend", "chargeback", "cancel"
+    };
+    struct Bill {
+        QString id;
+        bool cancelled = false;
+        QList<Transaction> transactions;
+        // Money the service keeps for it: a transaction captured and not given back.
+        bool moneyTaken() const;
+    };
+
+    explicit PaymentService(net::FakeGateway& gateway);
+    ~PaymentService();
+
+    // The next call of the operation meets the fault, once.
+    void fault(const QString& operation, Fault f, int lateMs = 0);
+    // A bill the service holds already (a receipt paid by it earlier).
+    void hold(const Bill& bill);
+    void clear();
+
+    QList<Bill> bills() const;
+    std::optional<Bill> bill(const QString& id) const;
+    // Bills not cancelled.
+    QStringList liveBills() const;
+    // How often each operation was sent since the last clear.
+    int sent(const QString& operation) const;
+
+private:
+    std::optional<net::FakeGateway::Reply> answer(const net::FakeGateway::Request& r);
+
+    net::FakeGateway& gateway_;
+    mutable std::mutex mutex_;
+    QHash<QString, QPair<Fault, int>> faults_;
+    QList<Bill> bills_;
+    QHash<QString, int> sent_;
+    int nextTransaction_ = 100;
+};
+
+} // namespace qv::test
