@@ -137,8 +137,7 @@ bool ReceiptPosting::billBeforePosting()
         gp::Journal journal(desk_.db());
         const gp::Client client(settings::gatewayAccount(desk_.db()));
         billEntry_ = journal.sending(gp::Operation::createPaymentBill, r_.ID_GALAX, r_.MATRICULA_ATUAL, r_.VALOR_RECORRENTE);
-        const gp::Outcome created
-            = client.send(gp::Operation::createPaymentBill, r_.REQUISICAO_RECORRENTE, gatewayTimeoutMs);
+        const gp::Outcome created = client.send(gp::Operation::createPaymentBill, r_.REQUISICAO_RECORRENTE, gatewayTimeoutMs);
         journal.recordOutcome(*billEntry_, created);
         if (created.outcomeUnknown()) {
             // It may have been created: asked for before the next try creates one.
