@@ -116,12 +116,7 @@ bool ReceiptPosting::settleMembersBills()
     // A bill of this member whose fate is not known stops a new one.
     if (!r_.recurringBooked() || (settled.unknown.isEmpty() && settled.cancelPending.isEmpty()))
         return true;
-    if (!settled.cancelPending.isEmpty()) {
-        const QString detail = QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento da fatura %1.")
-                                   .arg(settled.cancelPending.join(QStringLiteral(", ")));
-        return stopped(detail);
-    }
-    return stopped(kConnectionLost);
+    return stopped(settled.text());
 }
 
 bool ReceiptPosting::billBeforePosting()

@@ -351,7 +351,7 @@ Outcome cancelWholeBill(const Client& client, const QString& billId)
     return cancelBill(client, billId, kDefaultTimeoutMs);
 }
 
-void Settlement::tell() const
+QString Settlement::text() const
 {
     QStringList lines;
     if (!unknown.isEmpty())
@@ -362,8 +362,13 @@ void Settlement::tell() const
                      .arg(cancelPending.join(QStringLiteral(", ")));
     if (!undone.isEmpty())
         lines << undoneText(undone);
-    if (!lines.isEmpty())
-        MENSAGEM(kInfo, QStringLiteral("Rider Urar"), lines.join(QStringLiteral("\n\r")));
+    return lines.join(QStringLiteral("\n\r"));
+}
+
+void Settlement::tell() const
+{
+    if (!clean())
+        MENSAGEM(kInfo, QStringLiteral("Rider Urar"), text());
 }
 
 namespace {

@@ -131,7 +131,9 @@ struct Settlement {
     QStringList cancelPending; // bills left live with no receipt that could not be cancelled
     QStringList undone; // bills whose money went back with no reversal kept
     bool clean() const { return unknown.isEmpty() && cancelPending.isEmpty() && undone.isEmpty(); }
-    // One box that names every bill left; nothing when clean.
+    // What names every bill left, a line each kind; empty when clean.
+    QString text() const;
+    // "Rider Urar" with that text; nothing when clean.
     void tell() const;
 };
 
