@@ -70,6 +70,9 @@ protected:
         ReceiptPosting p(desk->desk);
         p.gatewayTimeoutMs = kTimeoutMs;
         const db::PostingResult result = p.post();
+        // Whatever the service did, a receipt not kept stays on the window
+        // to be confirmed again.
+        EXPECT_TRUE(result == db::PostingResult::Committed || p.stoppedByService());
         EXPECT_LE(service->sent(QStringLiteral("createPaymentBill")) - created, 1) << "a bill created twice by one Confirma";
         EXPECT_LE(service->sent(QStringLiteral("cancelPaymentBill")) - cancelled, 1);
         EXPECT_EQ(db().transactionDepth(), 0);
@@ -116,16 +119,28 @@ protected:
 struct Case {
     const char* operation;
     ServiceFault fault;
+    // A second fault at once: the cancellation of the bill that failed.
+    std::optional<ServiceFault> cancel = std::nullopt;
 };
 
 QList<Case> faultsOfTheReceipt()
 {
-    QList<Case> out;
+    QList<Case> out { { "getPaymentBillInfo", ServiceFault::Refuse, ServiceFault::Http500 },
+        { "getPaymentBillInfo", ServiceFault::CloseWithoutAnswer, ServiceFault::CloseWithoutAnswer } };
     for (const char* op : { "createPaymentBill", "getPaymentBillInfo" })
         for (ServiceFault f : { ServiceFault::Refuse, ServiceFault::Http500, ServiceFault::AnswerThenClose,
                  ServiceFault::CloseWithoutAnswer, ServiceFault::Late, ServiceFault::Never })
             out << Case { op, f };
     return out;
+}
+
+std::string what(const Case& c)
+{
+    QString out
+        = QStringLiteral("%1 %2").arg(QString::fromLatin1(c.operation), QString::fromLatin1(PaymentService::name(c.fault)));
+    if (c.cancel)
+        out += QStringLiteral(", its cancellation ") + QString::fromLatin1(PaymentService::name(*c.cancel));
+    return out.toStdString();
 }
 
 } // namespace
@@ -138,14 +153,14 @@ TEST_F(PaymentFaults, ConfirmedAgain)
     LoggedErrors log;
     int n = 0;
     for (const Case& c : faultsOfTheReceipt()) {
-        SCOPED_TRACE(QStringLiteral("%1 %2")
-                         .arg(QString::fromLatin1(c.operation), QString::fromLatin1(PaymentService::name(c.fault)))
-                         .toStdString());
+        SCOPED_TRACE(what(c));
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
         service->clear();
         desk = newDesk(db());
         book(QStringLiteral("12020031014%1").arg(++n, 4, 10, QLatin1Char('0')));
         service->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
+        if (c.cancel)
+            service->fault(QStringLiteral("cancelPaymentBill"), *c.cancel);
         messages().clear();
         if (confirm() != db::PostingResult::Committed) {
             ASSERT_FALSE(messages().shown().isEmpty());
@@ -169,14 +184,14 @@ TEST_F(PaymentFaults, TheWindowClosedThenANewReceipt)
     LoggedErrors log;
     int n = 0;
     for (const Case& c : faultsOfTheReceipt()) {
-        SCOPED_TRACE(QStringLiteral("%1 %2")
-                         .arg(QString::fromLatin1(c.operation), QString::fromLatin1(PaymentService::name(c.fault)))
-                         .toStdString());
+        SCOPED_TRACE(what(c));
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
         service->clear();
         desk = newDesk(db());
         book(QStringLiteral("12020031016%1").arg(++n, 4, 10, QLatin1Char('0')));
         service->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
+        if (c.cancel)
+            service->fault(QStringLiteral("cancelPaymentBill"), *c.cancel);
         const bool kept = confirm() == db::PostingResult::Committed;
         desk = newDesk(db());
         if (!kept) {
@@ -197,14 +212,14 @@ TEST_F(PaymentFaults, TheNextLoginSettlesWhatWasLeft)
     LoggedErrors log;
     int n = 0;
     for (const Case& c : faultsOfTheReceipt()) {
-        SCOPED_TRACE(QStringLiteral("%1 %2")
-                         .arg(QString::fromLatin1(c.operation), QString::fromLatin1(PaymentService::name(c.fault)))
-                         .toStdString());
+        SCOPED_TRACE(what(c));
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
         service->clear();
         desk = newDesk(db());
         book(QStringLiteral("12020031018%1").arg(++n, 4, 10, QLatin1Char('0')));
         service->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
+        if (c.cancel)
+            service->fault(QStringLiteral("cancelPaymentBill"), *c.cancel);
         confirm();
         messages().clear();
         login();
