@@ -56,6 +56,10 @@ QString CodeRange::fromDescription() const
 {
     return fromText_->text();
 }
+bool CodeRange::fromChosen() const
+{
+    return !from_->text().trimmed().isEmpty() && !fromWhole_;
+}
 
 int CodeRange::find(const QString& code) const
 {
@@ -76,8 +80,9 @@ void CodeRange::refuse(QLineEdit* edit, const QString& text, const QString& deta
     }
 }
 
-void CodeRange::takeInitial(int item)
+void CodeRange::takeInitial(int item, bool chosen)
 {
+    fromWhole_ = !chosen;
     from_->setText(items_.at(item).first);
     fromText_->setText(items_.at(item).second);
     toText_->clear();
@@ -106,7 +111,7 @@ void CodeRange::enter(bool initial)
             return;
         }
         if (initial)
-            takeInitial(0);
+            takeInitial(0, false);
         else
             takeFinal(int(items_.size()) - 1);
         return;
@@ -123,7 +128,7 @@ void CodeRange::enter(bool initial)
         return;
     }
     if (initial)
-        takeInitial(item);
+        takeInitial(item, true);
     else
         takeFinal(item);
 }
@@ -135,7 +140,7 @@ void CodeRange::pick(int row)
     if (rules_.beepOnPick)
         QApplication::beep();
     if (from_->isEnabled() || from_->text().isEmpty()) {
-        takeInitial(row);
+        takeInitial(row, true);
         return;
     }
     if (items_.at(row).first.toInt() < from_->text().toInt()) {
@@ -153,6 +158,7 @@ bool CodeRange::complete(bool refuseEmpty, const QString& emptyText, const QStri
         return false;
     }
     if (from_->text().trimmed().isEmpty()) {
+        fromWhole_ = true;
         from_->setText(items_.first().first);
         fromText_->setText(items_.first().second);
     }
@@ -171,6 +177,7 @@ void CodeRange::reset()
 {
     grid_->setCurrentIndex(model_->index(0, 0));
     from_->clear();
+    fromWhole_ = false;
     to_->clear();
     fromText_->clear();
     toText_->clear();

@@ -52,13 +52,16 @@ public:
     QString from() const;
     QString to() const;
     QString fromDescription() const;
+    // The initial code typed or picked from the list; not when it stands for
+    // the list's first (left empty, or taken by Enter on the empty edit).
+    bool fromChosen() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int find(const QString& code) const;
-    void takeInitial(int item);
+    void takeInitial(int item, bool chosen);
     bool takeFinal(int item);
     void refuse(QLineEdit* edit, const QString& text, const QString& detail);
 
@@ -70,6 +73,7 @@ private:
     QStandardItemModel* model_;
     CodeRangeRules rules_;
     QList<QPair<QString, QString>> items_;
+    bool fromWhole_ = false;
 };
 
 } // namespace qv::finance

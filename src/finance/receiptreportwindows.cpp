@@ -166,8 +166,9 @@ void TFRMREOUTROSRECEBIMENTOS::ABRE_TABELAS()
 
 void TFRMREOUTROSRECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
 {
-    // Empty code edits cover every code; only a code chosen restricts its description.
-    const bool chosen = !range_->from().trimmed().isEmpty();
+    // Empty code edits cover every code, also once Enter took them; only a
+    // code chosen restricts its description.
+    const bool chosen = range_->fromChosen();
     if (!range_->complete(true, QStringLiteral("Intervalo Inválido !"), QString()))
         return;
     if (!period_->check())

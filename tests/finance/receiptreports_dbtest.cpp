@@ -154,8 +154,9 @@ TEST_F(ReceiptReportsTest, CapturesOfOneDayPrintOneDateGroup)
     savePdf(d, "129-cartoes-captura.pdf");
 }
 
-// With the code edits empty every description of every code is reported;
-// a code chosen keeps to the description shown for it.
+// With the code edits empty every description of every code is reported,
+// also when Enter took the empty edits; a code chosen keeps to the
+// description shown for it.
 TEST_F(ReceiptReportsTest, OneCodeUnderTwoDescriptions)
 {
     for (const auto& [matricula, text, value] :
@@ -171,12 +172,20 @@ TEST_F(ReceiptReportsTest, OneCodeUnderTwoDescriptions)
     w.period()->setDates(QDate(2025, 6, 1), QDate(2025, 6, 30));
     report::OutputOverride out;
     const struct {
-        const char* from; // "": left empty
+        const char* from; // "": left empty; null: Enter on both empty edits
         const char* total;
-    } cases[] = { { "", "2 R$ 22,00 R$ 0,00 R$ 22,00" }, { "1", "1 R$ 10,00 R$ 0,00 R$ 10,00" } };
+    } cases[] = { { "", "2 R$ 22,00 R$ 0,00 R$ 22,00" }, { nullptr, "2 R$ 22,00 R$ 0,00 R$ 22,00" },
+        { "1", "1 R$ 10,00 R$ 0,00 R$ 10,00" } };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.from);
-        if (*c.from) {
+        SCOPED_TRACE(c.from ? c.from : "Enter, Enter");
+        if (!c.from) {
+            ASSERT_EQ(focused(), QStringLiteral("EDTCODIGOINICIAL"));
+            press(Qt::Key_Return);
+            ASSERT_EQ(focused(), QStringLiteral("EDTCODIGOFINAL"));
+            press(Qt::Key_Return);
+            EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOINICIAL"))->text(), QStringLiteral("001"));
+            EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOFINAL"))->text(), QStringLiteral("001"));
+        } else if (*c.from) {
             type(w, "EDTCODIGOINICIAL", QString::fromLatin1(c.from));
             type(w, "EDTCODIGOFINAL", QString::fromLatin1(c.from));
         }
@@ -184,7 +193,7 @@ TEST_F(ReceiptReportsTest, OneCodeUnderTwoDescriptions)
         ASSERT_FALSE(out->jobs.empty());
         EXPECT_EQ(
             lineOf(out->last(), QStringLiteral("Total Geral de Outro(s) : ")), QStringList { QString::fromLatin1(c.total) });
-        if (!*c.from)
+        if (c.from && !*c.from)
             savePdf(out->last(), "129-outros-duas-descricoes.pdf");
     }
 }
