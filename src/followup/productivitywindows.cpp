@@ -301,11 +301,11 @@ TFRMTELEPRODUTIVIDADE::TFRMTELEPRODUTIVIDADE(db::Connection& c, const DayLists& 
     resize(538, 597);
 }
 
+// Only a receptionist the gate accepted: without the gate the code chosen
+// for the day is a user's, and the log's receptionist column names operators.
 QString TFRMTELEPRODUTIVIDADE::receptionist() const
 {
-    if (gate_.on)
-        return gate_.code;
-    return lists_.code == kEverybody ? QString() : lists_.code;
+    return gate_.on ? gate_.code : QString();
 }
 
 void TFRMTELEPRODUTIVIDADE::closeLater()

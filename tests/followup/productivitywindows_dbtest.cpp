@@ -47,7 +47,7 @@ protected:
     report::OutputOverride output;
 };
 
-TEST_F(ProductivityWindows, CountsPerStaffTheReportAndACallWithTheChosenCode)
+TEST_F(ProductivityWindows, CountsPerStaffTheReportAndACallWithoutTheGate)
 {
     TFRMPRODUTIVIDADEREC w(db());
     w.show();
@@ -79,7 +79,8 @@ TEST_F(ProductivityWindows, CountsPerStaffTheReportAndACallWithTheChosenCode)
     DayLists lists = w.lists();
     lists.code = QStringLiteral("07"); // as if 07 had generated these lists
 
-    // Gate off: the pages at once, the chosen code on a new log row.
+    // Gate off: the pages at once; the code chosen is a user's, no
+    // receptionist, so a new log row names none.
     TFRMTELEPRODUTIVIDADE calls(db(), lists, &w);
     calls.show();
     test::settle();
@@ -103,10 +104,10 @@ TEST_F(ProductivityWindows, CountsPerStaffTheReportAndACallWithTheChosenCode)
     QTest::mouseClick(child<QPushButton>(calls, "BBNCONFIRMAAUSENTE"), Qt::LeftButton);
     EXPECT_EQ(calls.openPanel(), nullptr);
     EXPECT_TRUE(calls.pages()->isVisible());
-    EXPECT_EQ(
+    EXPECT_TRUE(
         value(QStringLiteral("SELECT RECEPCIONISTA FROM TeleAusentes WHERE MATRICULA = :M"), { { QStringLiteral(":M"), n(1) } })
-            .toString(),
-        "07");
+            .isNull());
+    EXPECT_EQ(value(QStringLiteral("SELECT Usuario FROM TeleAusentes")).toString(), globals().USUARIO_ATUAL.str());
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM TeleAusentes")).toString(), "Deixei recado");
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS1 FROM TeleAusentes")).toString(), "");
     // The list stays as generated.
