@@ -1509,6 +1509,13 @@ QWidget* TFRMALUNOS::nextPage() const
     return proximo_->isEnabled() && proximo_->isVisible() ? proximo_ : nullptr;
 }
 
+QWidget* TFRMALUNOS::afterScholarship() const
+{
+    if (QWidget* suspension = suspensionGroup_->firstTyped())
+        return suspension;
+    return nextPage();
+}
+
 void TFRMALUNOS::chainFields()
 {
     const auto to = [](QWidget* next) { return [next] { return next; }; };
@@ -1625,15 +1632,15 @@ void TFRMALUNOS::chainFields()
                 DBEVALIDADE->setEnabled(true);
             return true;
         },
-        [this] { return bolsista_->isEnabled() ? DBEVALIDADE : nextPage(); });
+        [this] { return bolsista_->isEnabled() ? DBEVALIDADE : afterScholarship(); });
     add(
         bolsista_,
         [this] {
             scholarshipChosen(false);
             return true;
         },
-        [this] { return bolsista_->isChecked() ? DBEVALIDADE : nextPage(); });
-    add(DBEVALIDADE, date(DBEVALIDADE), [this] { return nextPage(); });
+        [this] { return bolsista_->isChecked() ? DBEVALIDADE : afterScholarship(); });
+    add(DBEVALIDADE, date(DBEVALIDADE), [this] { return afterScholarship(); });
     add(DBEDTPAI, {}, to(DBEDTPAI_NASCIMENTO));
     add(DBEDTPAI_NASCIMENTO, date(DBEDTPAI_NASCIMENTO), to(DBEDTPAI_EMAIL));
     add(DBEDTPAI_EMAIL, {}, to(DBEDTMAE));

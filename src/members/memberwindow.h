@@ -148,6 +148,9 @@ private:
     bool dateEnter(QLineEdit* edit);
     // The focus for the end of the first page: Próximo, when it can take it.
     QWidget* nextPage() const;
+    // After the agreement and the scholarship: the first suspension edit the
+    // user may type in, else Próximo.
+    QWidget* afterScholarship() const;
     bool openModal(const QString& windowClass);
     // A toolbar button's window of another part of the program, modal.
     void openFromToolbar(QToolButton* button, const QString& window);

@@ -131,6 +131,14 @@ void SuspensionGroup::setEditing(bool editing)
     lift_->setEnabled(group);
 }
 
+QWidget* SuspensionGroup::firstTyped() const
+{
+    for (QLineEdit* e : { start_, term_, repasse_ })
+        if (e->isEnabled() && e->isVisibleTo(window()))
+            return e;
+    return nullptr;
+}
+
 void SuspensionGroup::focusAfterStart()
 {
     if (term_->isEnabled())

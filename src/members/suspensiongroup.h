@@ -24,6 +24,9 @@ public:
     void writeInto(MemberRow& r) const;
     // Insert and change (rights applied) or any other mode (all locked).
     void setEditing(bool editing);
+    // The first of the start date, term days and repasse open to typing;
+    // null when none is.
+    QWidget* firstTyped() const;
 
     // Leaving the start date: the start rule, or no suspension.
     void DBEDTDATA_TRANCAMENTOExit();

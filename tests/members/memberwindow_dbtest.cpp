@@ -922,7 +922,10 @@ TEST_F(MemberWindow, EnterWalksEveryFieldInOrderWithItsCheck)
         { "DBEDTRESPONSAVEL", "", "DBCBCONVENIO", nullptr },
         { "DBCBCONVENIO", nullptr, "DBEVALIDADE", nullptr },
         { "DBEVALIDADE", "31/13/2026", "DBEVALIDADE", "Data" },
-        { "DBEVALIDADE", "", "BBNPROXIMO", nullptr },
+        { "DBEVALIDADE", "", "DBEDTDATA_TRANCAMENTO", nullptr },
+        { "DBEDTDATA_TRANCAMENTO", "", "DBEDTDIASPRAZO", nullptr },
+        { "DBEDTDIASPRAZO", "", "DBEDTREPASSE", nullptr },
+        { "DBEDTREPASSE", "", "BBNPROXIMO", nullptr },
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(std::string(s.field) + " " + (s.text ? s.text : "-"));
@@ -963,7 +966,7 @@ TEST_F(MemberWindow, EnterWalksEveryFieldInOrderWithItsCheck)
     box->setChecked(false);
     box->setFocus();
     test::press(Qt::Key_Return);
-    EXPECT_EQ(test::focused(), QStringLiteral("BBNPROXIMO"));
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEDTDATA_TRANCAMENTO"));
     EXPECT_EQ(edit("DBEVALIDADE")->text(), QString());
     EXPECT_FALSE(edit("DBEVALIDADE")->isEnabled());
 
@@ -994,6 +997,67 @@ TEST_F(MemberWindow, EnterWalksEveryFieldInOrderWithItsCheck)
     }
     EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("PNLFILIACAO"))->isVisible());
     w.BBNCANCELAClick();
+}
+
+// Enter on the agreement, the scholarship box or its validity goes on to
+// the first suspension edit the user may type in (start date, term days,
+// repasse), and only then to Próximo.
+TEST_F(MemberWindow, EnterAfterTheAgreementGoesOnToTheSuspension)
+{
+    // A member in a kept suspension: its start date is no longer typed.
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_TRANCAMENTO = :S, PRAZO_TRANCAMENTO = :P, "
+                             "DIAS_PRAZO_TRANCAMENTO = 10 WHERE MATRICULA = '0000000004'"),
+        { { ":S", QDate(2024, 5, 1) }, { ":P", QDate(2024, 6, 1) } });
+    const struct {
+        const char* user;
+        const char* member;
+        bool scholarship; // the user's scholarship right
+        const char* deniedRight; // C_TRANCAMENTO, C_REPASSE or none
+        const char* fromAgreement; // the focus after Enter on the agreement
+        const char* fromValidity; // after Enter on the scholarship's validity (with the right)
+    } cases[] = {
+        { "11", "0000000001", false, nullptr, "DBEDTDATA_TRANCAMENTO", nullptr },
+        { "12", "0000000001", false, "C_REPASSE", "DBEDTDATA_TRANCAMENTO", nullptr },
+        { "13", "0000000001", false, "C_TRANCAMENTO", "BBNPROXIMO", nullptr },
+        { "14", "0000000004", false, nullptr, "DBEDTDIASPRAZO", nullptr },
+        { "15", "0000000001", true, nullptr, "DBEVALIDADE", "DBEDTDATA_TRANCAMENTO" },
+        { "16", "0000000004", true, nullptr, "DBEVALIDADE", "DBEDTDIASPRAZO" },
+        { "17", "0000000001", true, "C_TRANCAMENTO", "DBEVALIDADE", "BBNPROXIMO" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " " + (c.scholarship ? "scholarship " : "") + (c.deniedRight ? c.deniedRight : ""));
+        QList<QPair<const char*, QVariant>> user { { "CODIGO", c.user }, { "NOME", "RECEPÇÃO" }, { "SENHA", "123" },
+            { "C_BOLSISTA", c.scholarship ? QStringLiteral("Sim") : QStringLiteral("Não") } };
+        if (c.deniedRight)
+            user.append({ c.deniedRight, QStringLiteral("Não") });
+        insert("Usuarios", user);
+        globals().USUARIO_ATUAL = QString::fromLatin1(c.user);
+        TFRMALUNOS& w = open();
+        test::activate(w);
+        w.standOn(QString::fromLatin1(c.member));
+        test::click(w, "SBALTERAR");
+        auto* convenio = w.findChild<QComboBox*>(QStringLiteral("DBCBCONVENIO"));
+        ASSERT_FALSE(convenio->currentText().isEmpty());
+        convenio->setFocus();
+        messages().clear();
+        test::press(Qt::Key_Return);
+        EXPECT_EQ(test::focused(), QString::fromLatin1(c.fromAgreement));
+        if (c.fromValidity) {
+            edit("DBEVALIDADE")->setFocus();
+            test::press(Qt::Key_Return);
+            EXPECT_EQ(test::focused(), QString::fromLatin1(c.fromValidity));
+            // The box left unticked goes the same way.
+            auto* box = w.findChild<QCheckBox*>(QStringLiteral("DBCBBOLSISTA"));
+            box->setChecked(false);
+            box->setFocus();
+            test::press(Qt::Key_Return);
+            EXPECT_EQ(test::focused(), QString::fromLatin1(c.fromValidity));
+        }
+        EXPECT_EQ(messages().texts(), QStringList());
+        test::click(w, "BBNCANCELA");
+        w.close();
+        window_.reset();
+    }
 }
 
 // Each mode is told by the caption and leaves its own buttons usable: the
