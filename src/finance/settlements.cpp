@@ -20,15 +20,21 @@ const QString kNotSettled = QStringLiteral("Lançamento sem Baixa Realizada");
 // The entry as it stands in the transaction, settled or not as the mode needs.
 bool standsAs(db::Posting& p, const EntrySide& side, const QVariant& id, bool settled, QString* lancamento = nullptr)
 {
-    // Two desks settling one entry: the second reads it once the first has written.
-    db::lockTable(p.db(), side.table);
-    db::Query q(p.db(), QStringLiteral("SELECT LANCAMENTO, %1 FROM %2 WHERE ID = :ID").arg(side.paidValue, side.table));
-    q.bind(QStringLiteral(":ID"), id);
-    if (!q.first())
+    std::optional<std::pair<QString, Money>> entry;
+    // Two desks settling one entry: the second reads it once the first has
+    // written; waiting in vain is a failed write of the entry.
+    p.step(side.table, [&] {
+        db::lockTable(p.db(), side.table);
+        db::Query q(p.db(), QStringLiteral("SELECT LANCAMENTO, %1 FROM %2 WHERE ID = :ID").arg(side.paidValue, side.table));
+        q.bind(QStringLiteral(":ID"), id);
+        if (q.first())
+            entry.emplace(q.value(0).toString(), Money::fromVariant(q.value(1)));
+    });
+    if (!entry)
         return p.refuse(MENSAGENS(0), side.table);
     if (lancamento)
-        *lancamento = q.value(0).toString();
-    const bool isSettled = Money::fromVariant(q.value(1)) > Money();
+        *lancamento = entry->first;
+    const bool isSettled = entry->second > Money();
     if (isSettled == settled)
         return true;
     return p.refuse(MENSAGENS(26), isSettled ? kSettled : kNotSettled);
@@ -78,7 +84,7 @@ db::PostingResult settlePayable(db::Connection& c, const PayableSettlement& s)
     const QDate day = parseDate(s.paidOn);
     const Money paid = cashregister::typedAmount(s.paid).value_or(Money());
     const std::optional<Account> account = s.account.trimmed().isEmpty() ? std::nullopt : findAccount(c, s.account.trimmed());
-    return db::post(c, [&](db::Posting& p) {
+    return db::post(c, payables().table, [&](db::Posting& p) {
         QString lancamento;
         if (!standsAs(p, payables(), s.id, false, &lancamento))
             return false;
@@ -106,7 +112,7 @@ db::PostingResult settlePayable(db::Connection& c, const PayableSettlement& s)
 
 db::PostingResult cancelPayable(db::Connection& c, const QVariant& id)
 {
-    return db::post(c, [&](db::Posting& p) {
+    return db::post(c, payables().table, [&](db::Posting& p) {
         QString lancamento;
         if (!standsAs(p, payables(), id, true, &lancamento))
             return false;
@@ -124,7 +130,7 @@ db::PostingResult cancelPayable(db::Connection& c, const QVariant& id)
 
 db::PostingResult settleReceivable(db::Connection& c, const ReceivableSettlement& s)
 {
-    return db::post(c, [&](db::Posting& p) {
+    return db::post(c, receivables().table, [&](db::Posting& p) {
         QString lancamento;
         if (!standsAs(p, receivables(), s.id, false, &lancamento))
             return false;
@@ -162,7 +168,7 @@ db::PostingResult settleReceivable(db::Connection& c, const ReceivableSettlement
 
 db::PostingResult cancelReceivable(db::Connection& c, const QVariant& id)
 {
-    return db::post(c, [&](db::Posting& p) {
+    return db::post(c, receivables().table, [&](db::Posting& p) {
         QString lancamento;
         if (!standsAs(p, receivables(), id, true, &lancamento))
             return false;

@@ -1,4 +1,5 @@
 #include "finance/settlements.h"
+#include "platform/db/timelimits.h"
 
 #include "../members/refusewrites.h"
 #include "cashregister/paymentsplit.h"
@@ -56,6 +57,14 @@ protected:
         return e.id;
     }
     Money money(const QString& sql) { return Money::fromVariant(value(sql)); }
+    // A payable of that value paid in cash on 15/06/2025.
+    QVariant paidPayable(const QString& valor)
+    {
+        const QVariant id = addEntry(finance::payables(), valor);
+        EXPECT_EQ(finance::settlePayable(db(), { id, QStringLiteral("15/06/2025"), QString(), QString(), valor }),
+            db::PostingResult::Committed);
+        return id;
+    }
 };
 
 TEST_F(SettlementsTest, APayablePaidFromAnAccountAndCancelled)
@@ -131,9 +140,7 @@ TEST_F(SettlementsTest, PayableChecksInTheirOrder)
 TEST_F(SettlementsTest, AFailureAtEachStepKeepsNothing)
 {
     const QVariant open = addEntry(finance::payables(), QStringLiteral("200"));
-    const QVariant paid = addEntry(finance::payables(), QStringLiteral("50"));
-    ASSERT_EQ(finance::settlePayable(db(), { paid, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("50") }),
-        db::PostingResult::Committed);
+    const QVariant paid = paidPayable(QStringLiteral("50"));
     const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
     struct Case {
         const char* what;
@@ -220,6 +227,55 @@ TEST_F(SettlementsTest, TwoDesksSettleAnEntryOnce)
     b.join();
     EXPECT_EQ(committed, 1);
     EXPECT_EQ(count(QStringLiteral("Formarecebe")), 1);
+}
+
+// A settlement or its cancel that waits in vain for another desk holding
+// the entries tells the entries' table, as a failed write of it does, and
+// keeps nothing.
+TEST_F(SettlementsTest, WaitingInVainForAnotherDeskNamesTheEntriesTable)
+{
+    const QVariant open = addEntry(finance::payables(), QStringLiteral("200"));
+    const QVariant paid = paidPayable(QStringLiteral("50"));
+    const QVariant toReceive = addEntry(finance::receivables(), QStringLiteral("80"));
+    const finance::ReceivableSettlement cash { toReceive, QDate(2025, 6, 15), Money::fromReais(80), Money::fromReais(80), {} };
+    const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
+    ASSERT_EQ(finance::settleReceivable(db(), { received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(150), {} }),
+        db::PostingResult::Committed);
+    const struct {
+        const char* what;
+        const char* table;
+        std::function<db::PostingResult()> run;
+    } cases[] = {
+        { "cancel a payable", "Apagar", [&] { return finance::cancelPayable(db(), paid); } },
+        { "settle a payable", "Apagar",
+            [&] {
+                return finance::settlePayable(
+                    db(), { open, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") });
+            } },
+        { "cancel a receivable", "Areceber", [&] { return finance::cancelReceivable(db(), received); } },
+        { "receive", "Areceber", [&] { return finance::settleReceivable(db(), cash); } },
+    };
+    const std::unique_ptr<db::Connection> other = db::Connection::open(link(), QStringLiteral("other desk"));
+    const db::TimeLimits limits = db::timeLimits(db());
+    db::setTimeLimits(db(), { limits.statementMs, 300 });
+    const auto restore = qScopeGuard([&] { db::setTimeLimits(db(), limits); });
+    const QStringList tables { QStringLiteral("Apagar"), QStringLiteral("Areceber"), QStringLiteral("Formarecebe") };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList was = tableRows(db(), tables);
+        {
+            // The other desk in the middle of its own settlement of that side.
+            db::Transaction held(*other);
+            db::lockTable(*other, QString::fromLatin1(c.table));
+            LoggedErrors errors;
+            messages().clear();
+            EXPECT_EQ(c.run(), db::PostingResult::Failed);
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown().last().text, MENSAGENS(65));
+            EXPECT_EQ(messages().shown().last().detail, QString::fromLatin1(c.table));
+        }
+        EXPECT_EQ(tableRows(db(), tables), was);
+    }
 }
 
 // The cash row, then the cheques a second apart, all on the receipt's day:

@@ -78,12 +78,14 @@ bool Posting::printed(bool ok)
     return ok || refuse(QStringLiteral("Impressora com problema !"), QString(), true);
 }
 
-PostingResult runPosting(Connection& c, const std::function<bool(Posting&)>& body, bool keep)
+PostingResult runPosting(Connection& c, const std::function<bool(Posting&)>& body, bool keep, const QString& table)
 {
     Posting p(c);
     QString failedTable, failedText = MENSAGENS(65);
+    bool begun = false;
     try {
         Transaction tx(c);
+        begun = true;
         if (!body(p)) {
             tx.rollback();
             p.undo(p.text_, p.detail_);
@@ -113,7 +115,7 @@ PostingResult runPosting(Connection& c, const std::function<bool(Posting&)>& bod
             failedText = f.text;
     } catch (const std::exception& e) {
         exceptionlog::append(QString::fromUtf8(e.what()));
-        failedTable = QStringLiteral("Banco de Dados");
+        failedTable = begun || table.isEmpty() ? QStringLiteral("Banco de Dados") : table;
     }
     // The transaction is rolled back by now.
     if (!p.failureText_.isEmpty()) {
@@ -127,12 +129,17 @@ PostingResult runPosting(Connection& c, const std::function<bool(Posting&)>& bod
 
 PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
 {
-    return runPosting(c, body, true);
+    return runPosting(c, body, true, QString());
+}
+
+PostingResult post(Connection& c, const QString& table, const std::function<bool(Posting&)>& body)
+{
+    return runPosting(c, body, true, table);
 }
 
 PostingResult rehearse(Connection& c, const std::function<bool(Posting&)>& body)
 {
-    return runPosting(c, body, false);
+    return runPosting(c, body, false, QString());
 }
 
 } // namespace qv::db

@@ -16,6 +16,10 @@ enum class PostingResult {
 class Posting;
 // Runs the body in one transaction and commits when it returns true.
 PostingResult post(Connection& c, const std::function<bool(Posting&)>& body);
+// The same for a posting whose first write goes to table: a transaction that
+// cannot begin (another desk's lock waited for in vain, a file that refuses
+// writes) is told as a failed write of that table, not of "Banco de Dados".
+PostingResult post(Connection& c, const QString& table, const std::function<bool(Posting&)>& body);
 // Runs the body as post() would and rolls it back all the same: every check
 // and write of a posting tried, nothing kept. Committed: it would have been.
 // A refusal or failure is told as post() tells it.
@@ -59,7 +63,7 @@ public:
 
 private:
     void undo(QString& text, QString& detail);
-    friend PostingResult runPosting(Connection&, const std::function<bool(Posting&)>&, bool keep);
+    friend PostingResult runPosting(Connection&, const std::function<bool(Posting&)>&, bool keep, const QString& table);
     Connection& c_;
     QString text_, detail_;
     QString failureText_, failureDetail_;
