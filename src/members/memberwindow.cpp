@@ -24,6 +24,7 @@
 #include "members/visitorpanel.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shell/accesslocal.h"
@@ -1251,6 +1252,8 @@ void TFRMALUNOS::rememberPrevious()
 
 void TFRMALUNOS::BBNCONFIRMAClick()
 {
+    // What is typed while it saves is for no control of the window at rest.
+    const ui::HeldKeys held(this);
     const Mode mode = modes_.mode();
     MemberSave s;
     s.mode = mode == Mode::Insert ? SaveMode::Insert : mode == Mode::Edit ? SaveMode::Change : SaveMode::Delete;

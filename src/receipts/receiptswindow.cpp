@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -535,8 +536,9 @@ void TFRMRECEBIMENTOS::build()
     LBATIVIDADES->setGeometry(10, 92, 584, 226);
     LBATIVIDADES->setToolTip(QStringLiteral("Clique para retornar"));
     connect(PNLATIVIDADES, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::PNLATIVIDADESClick);
-    // A click anywhere on the list takes it away.
+    // A click anywhere on the list takes it away, and so does Esc.
     LBATIVIDADES->viewport()->installEventFilter(this);
+    LBATIVIDADES->installEventFilter(this);
 
     auto button = [&](const char* name, const char* caption, int x, int w) {
         auto* b = named(new QPushButton(QString::fromUtf8(caption), this), name);
@@ -1145,6 +1147,37 @@ void TFRMRECEBIMENTOS::openGrid()
     setAdjustButtons(true);
     refreshGrid();
     refreshValues();
+    focusGrid();
+}
+
+// The options the focus stood on are disabled under the grid: it goes to the
+// first month of the year that may still be ticked, else to the year tabs.
+void TFRMRECEBIMENTOS::focusGrid()
+{
+    const int tab = TNANO->currentIndex();
+    for (int month = 1; month <= 12; ++month) {
+        QCheckBox* b = boxes_[gridPosition(tab, month) - 1];
+        if (b->isEnabled() && !b->isChecked()) {
+            b->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    TNANO->tabBar()->setFocus(Qt::TabFocusReason);
+}
+
+// Back on the receipt panel: the box that opened the grid.
+void TFRMRECEBIMENTOS::focusOpener()
+{
+    for (QCheckBox* b : { CBPLANO, CBMENSAL })
+        if (b->isChecked() && b->isEnabled()) {
+            b->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    for (QCheckBox* b : { CBMENSAL, CBPLANO })
+        if (b->isEnabled()) {
+            b->setFocus(Qt::TabFocusReason);
+            return;
+        }
 }
 
 bool TFRMRECEBIMENTOS::clearIfRefused()
@@ -1242,6 +1275,7 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAPMClick()
         BBNMENSAGEM->setEnabled(true);
     }
     mostraData_->setChecked(true);
+    focusOpener();
     if (r.INCLUI_DEPENDENTES)
         MOSTRA_TITULAR_DEPENDENTE();
 }
@@ -1289,10 +1323,12 @@ void TFRMRECEBIMENTOS::BBNCANCELAPMClick()
     BBNCANCELA->setEnabled(true);
     gridPanel_->hide();
     GBRECEBIMENTOS->show();
+    const bool plan = CBPLANO->isChecked();
     CBPLANO->setChecked(false);
     CBMENSAL->setChecked(false);
     mostraData_->setChecked(true);
     BBNCONFIRMA->setEnabled(desk_->receipt().OPCOES_MARCADAS != 0);
+    (plan ? CBPLANO : CBMENSAL)->setFocus(Qt::TabFocusReason);
 }
 
 void TFRMRECEBIMENTOS::RGMUDANCAClick(bool plan)
@@ -1491,6 +1527,7 @@ void TFRMRECEBIMENTOS::closeAdjustPanel()
     PNLDESCACRE->hide();
     // Available again with the next tick of the plan or of a month.
     setAdjustButtons(false);
+    BBNCONFIRMAPM->setFocus(Qt::TabFocusReason);
 }
 
 void TFRMRECEBIMENTOS::BBNCANCELADESCACREClick()
@@ -1647,13 +1684,18 @@ void TFRMRECEBIMENTOS::PNLATIVIDADESClick()
     PNLATIVIDADES->setEnabled(false);
     LBATIVIDADES->show();
     LBATIVIDADES->raise();
+    // Over whatever it covers: its keys (Esc takes it away) are its own.
+    LBATIVIDADES->setFocus(Qt::TabFocusReason);
 }
 
 void TFRMRECEBIMENTOS::LBATIVIDADESClick()
 {
     PNLATIVIDADES->show();
     PNLATIVIDADES->setEnabled(true);
+    const bool focused = LBATIVIDADES->hasFocus();
     LBATIVIDADES->hide();
+    if (focused)
+        PNLATIVIDADES->setFocus(Qt::TabFocusReason);
 }
 
 // ---------------------------------------------------------------- keys
@@ -1667,6 +1709,10 @@ bool TFRMRECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == LBATIVIDADES && key->key() == Qt::Key_Escape) {
+        LBATIVIDADESClick();
+        return true;
+    }
     if (watched == DBGALUNOS)
         // The member grid never inserts or deletes a member.
         return key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete;

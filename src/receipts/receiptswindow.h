@@ -145,6 +145,8 @@ private:
     void monthClicked(int position, bool checked);
     void TNANOClick();
     void openGrid();
+    void focusGrid();
+    void focusOpener();
     void BBNCONFIRMAPMClick();
     void MOSTRA_TITULAR_DEPENDENTE();
     void BBRETORNAClick();

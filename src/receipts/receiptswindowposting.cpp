@@ -3,6 +3,7 @@
 #include "cashregister/cashdesk.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "platform/ui/keyboard.h"
 #include "receipts/deskwidgets.h"
 
 #include <QCheckBox>
@@ -67,6 +68,8 @@ bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
 
 void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
 {
+    // What the cashier types while it posts is for no control of the cleared desk.
+    const ui::HeldKeys held(this);
     const ReceiptInProgress& r = desk_->receipt();
     desk_->startConfirmation();
     PlanChange change = PlanChange::None;

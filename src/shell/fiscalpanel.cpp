@@ -61,8 +61,11 @@ FiscalPanel::FiscalPanel(QWidget* parent)
     mf->setObjectName(QStringLiteral("SBMemoriaFiscal"));
     mf->setToolTip(QStringLiteral("Memória Fiscal"));
     mf->setText(QStringLiteral("MF"));
-    row->addWidget(x);
-    row->addWidget(mf);
+    // A bar of the frame: no stop of a window's Tab.
+    for (QToolButton* b : { x, mf }) {
+        b->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(b);
+    }
     connect(x, &QToolButton::clicked, this, &FiscalPanel::SBLEITURAXClick);
     connect(mf, &QToolButton::clicked, this, &FiscalPanel::SBMemoriaFiscalClick);
 

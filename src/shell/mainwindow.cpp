@@ -160,6 +160,9 @@ TFRMSAPRINCIPAL::TFRMSAPRINCIPAL(QWidget* parent)
     mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     connect(mdi_, &QWidget::customContextMenuRequested, this, &TFRMSAPRINCIPAL::showContextMenu);
     setCentralWidget(mdi_);
+    // With no window open the frame itself holds the keyboard: its bars
+    // take no Tab, and the menu bar left by Esc gives the keys back to it.
+    setFocusPolicy(Qt::StrongFocus);
 
     buildMenus();
     buildShortcutBar();
@@ -329,6 +332,8 @@ void TFRMSAPRINCIPAL::buildShortcutBar()
         b->setObjectName(name);
         b->setToolTip(QString::fromUtf8(e.path));
         b->setAutoRaise(true);
+        // Reached by the mouse and the menus, never by a window's Tab.
+        b->setFocusPolicy(Qt::NoFocus);
         b->setFixedSize(25, 25);
         b->setIcon(style()->standardIcon(glyphs[i++ % int(std::size(glyphs))]));
         connect(b, &QToolButton::clicked, this, [this, name] { openEntry(name); });

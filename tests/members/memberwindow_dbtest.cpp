@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -102,6 +103,17 @@ protected:
         db().exec(QStringLiteral("UPDATE AlunosAtivos SET SEXO = 'M', ENDERECO = 'RUA A, 1', BAIRRO = 'CENTRO', "
                                  "DATA_NASCIMENTO = :D WHERE MATRICULA = :M"),
             { { ":D", QDate(1990, 3, 4) }, { ":M", QString::fromLatin1(number) } });
+    }
+
+    // The window active on member 1, whose record passes Confirma, with a register open.
+    TFRMALUNOS& openOnACompleteRecord()
+    {
+        insert("Caixa", { { "OPERADOR", "05" }, { "DATAABERTURA", QDate(2024, 3, 15) }, { "ATIVO", 1 }, { "PDR", 1 } });
+        completeRecord("0000000001");
+        TFRMALUNOS& w = open();
+        test::activate(w);
+        w.standOn(QStringLiteral("0000000001"));
+        return w;
     }
 
     static constexpr std::pair<const char*, const char*> kMembers[] = {
@@ -743,11 +755,7 @@ TEST_F(MemberWindow, AjudaOpensTheHelpAndEscClosesIt)
 // change is written by Confirma and read again by a new window.
 TEST_F(MemberWindow, HistoryAndParentsTypedInAChangeAreKept)
 {
-    insert("Caixa", { { "OPERADOR", "05" }, { "DATAABERTURA", QDate(2024, 3, 15) }, { "ATIVO", 1 }, { "PDR", 1 } });
-    completeRecord("0000000001");
-    TFRMALUNOS& w = open();
-    test::activate(w);
-    w.standOn(QStringLiteral("0000000001"));
+    TFRMALUNOS& w = openOnACompleteRecord();
     QWidget* history = w.findChild<QWidget*>(QStringLiteral("PNLHISTORICO"));
     QWidget* parents = w.findChild<QWidget*>(QStringLiteral("PNLFILIACAO"));
     EXPECT_FALSE(button("SBHISTORICO")->isEnabled());
@@ -997,6 +1005,27 @@ TEST_F(MemberWindow, EnterWalksEveryFieldInOrderWithItsCheck)
     }
     EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("PNLFILIACAO"))->isVisible());
     w.BBNCANCELAClick();
+}
+
+// An Enter typed again while the member is saved reaches no control of the
+// window back at rest: nothing opens over the fields.
+TEST_F(MemberWindow, AnEnterTypedWhileSavingReachesNothing)
+{
+    TFRMALUNOS& w = openOnACompleteRecord();
+    test::click(w, "SBALTERAR");
+    edit("DBEDTRESPONSAVEL")->setText(QStringLiteral("MARIA COSTA"));
+    button("BBNCONFIRMA")->setFocus();
+    messages().clear();
+    for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
+        QCoreApplication::postEvent(w.windowHandle(), new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier));
+    test::press(Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(messages().texts(), QStringList());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT RESPONSAVEL FROM AlunosAtivos WHERE MATRICULA = '0000000001'")).toString(),
+        QStringLiteral("MARIA COSTA"));
+    EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("PNLFILIACAO"))->isVisible());
+    EXPECT_FALSE(w.findChild<QWidget*>(QStringLiteral("PNLHISTORICO"))->isVisible());
 }
 
 // Enter on the agreement, the scholarship box or its validity goes on to

@@ -277,6 +277,41 @@ TEST_F(Shell, ChildWindowsOpenCentredInTheFrame)
     qv::test::screenshot(*main_, "129-janela-centrada.png");
 }
 
+// The frame's bars are reached by the mouse and by the menus' keys, never by
+// Tab: with a window open Tab goes round its controls, also from a focus lost.
+TEST_F(Shell, TheFramesBarsAreInNoWindowsTabOrder)
+{
+    // The fiscal printer's bar shown too.
+    main_->findChild<QWidget*>(QStringLiteral("PNLFISCAL"))->show();
+    QStringList stops;
+    for (QWidget* w : main_->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !main_->frame()->isAncestorOf(w))
+            stops << QStringLiteral("%1 %2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+    EXPECT_EQ(stops, QStringList());
+
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    QMdiSubWindow* sub = main_->frame()->activeSubWindow();
+    ASSERT_NE(sub, nullptr);
+    qv::test::activate(*main_);
+    for (const bool lost : { false, true }) {
+        SCOPED_TRACE(lost ? "from a focus lost" : "from the window's button");
+        if (lost) {
+            if (QWidget* f = QApplication::focusWidget())
+                f->clearFocus();
+            QTest::keyClick(main_.get(), Qt::Key_Tab);
+        } else {
+            sub->widget()->findChild<QPushButton*>(QStringLiteral("BBNFALHA"))->setFocus();
+        }
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_TRUE(sub->isAncestorOf(QApplication::focusWidget()))
+                << QApplication::focusWidget()->metaObject()->className() << " "
+                << QApplication::focusWidget()->objectName().toStdString();
+            qv::test::press(Qt::Key_Tab);
+        }
+    }
+}
+
 TEST_F(Shell, AWindowThatCannotReadItsTablesLeavesItsEntryAsItWas)
 {
     ui::FunctionWindows::global().add(QStringLiteral("TFRMMODALIDADES"),

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRadioButton>
+#include <QWindow>
 
 namespace qv::ui {
 namespace {
@@ -48,7 +49,53 @@ protected:
     }
 };
 
+// Swallows the keys aimed at one window, whether still at the window or
+// already at one of its controls.
+class KeyDrop final : public QObject {
+public:
+    KeyDrop(QWidget* window, QObject* parent)
+        : QObject(parent)
+        , window_(window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            return false;
+        if (!window_ || !aimedAtWindow(watched))
+            return false;
+        // An override taken keeps a shortcut from acting on the key too.
+        event->accept();
+        return true;
+    }
+
+private:
+    bool aimedAtWindow(QObject* watched) const
+    {
+        if (auto* widget = qobject_cast<QWidget*>(watched))
+            return widget->window() == window_;
+        return watched->isWindowType() && watched == window_->windowHandle();
+    }
+    QPointer<QWidget> window_;
+};
+
 } // namespace
+
+HeldKeys::HeldKeys(QWidget* widget)
+    : drop_(new KeyDrop(widget->window(), qApp))
+{
+    qApp->installEventFilter(drop_);
+}
+
+HeldKeys::~HeldKeys()
+{
+    // The keys typed meanwhile wait in the queue: handled now, they are dropped.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    delete drop_;
+}
 
 void installDeskKeys()
 {

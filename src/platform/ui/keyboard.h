@@ -1,5 +1,8 @@
 #pragma once
 
+class QObject;
+class QWidget;
+
 namespace qv::ui {
 
 // The keys of the desk, the same in every window and dialog of the program:
@@ -7,5 +10,21 @@ namespace qv::ui {
 // radio buttons are fields, whose Enter their window handles), as Space does.
 // Installed once on the application, at start-up; installing again does nothing.
 void installDeskKeys();
+
+// Keys typed at a window while one of its actions runs (a posting, a save)
+// are dropped, not left to reach whatever control the action leaves the
+// focus on: from construction until the events waiting when it is destroyed
+// have been handled. Its dialogs and message boxes, windows of their own,
+// keep their keys.
+class HeldKeys {
+public:
+    explicit HeldKeys(QWidget* widget);
+    ~HeldKeys();
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+private:
+    QObject* drop_;
+};
 
 } // namespace qv::ui
