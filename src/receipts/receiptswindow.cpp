@@ -1557,6 +1557,7 @@ void TFRMRECEBIMENTOS::showItemValues()
 
 void TFRMRECEBIMENTOS::itemDiscountClick(int item)
 {
+    extraOpener_ = itemDiscounts_.at(item);
     pendingItems_.at(item) = true;
     desk_->startItemDiscount(item);
     EDTEXTRA->clear();
@@ -1629,6 +1630,9 @@ void TFRMRECEBIMENTOS::BBNCANCELAEXTRAClick()
     for (QPushButton* b : { BBNCONFIRMA, BBNCANCELA, BBNMENSAGEM })
         b->setEnabled(true);
     pendingItems_ = {};
+    // Back to the discount button that opened the panel.
+    if (extraOpener_ && extraOpener_->isVisible())
+        extraOpener_->setFocus(Qt::TabFocusReason);
 }
 
 // ---------------------------------------------------------------- member note and activities
@@ -1662,6 +1666,7 @@ void TFRMRECEBIMENTOS::BBNCONFIRMA1Click()
 {
     PNLMENSAGEM->hide();
     BBNCANCELA->setEnabled(true);
+    BBNMENSAGEM->setFocus(Qt::TabFocusReason);
     if (!desk_->member())
         return;
     const QString failed = saveMemberNote(db_, desk_->member()->matricula, DBEDTMENSAGEM->text());

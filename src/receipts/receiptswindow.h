@@ -196,6 +196,7 @@ private:
     int shownFirstPage_ = -1; // the first page the list holds now (0 by number, 1 by name), or -1
     std::optional<Adjustment> pendingAdjust_; // the Tag of PNLDESCONTO / PNLACRESCIMO
     std::array<bool, 5> pendingItems_ {}; // the Tags of the item discount buttons
+    QPushButton* extraOpener_ = nullptr; // the item discount button that opened PNLEXTRA
     ScratchList otherItems_;
     ScratchList lockers_;
     bool fillingList_ = false;

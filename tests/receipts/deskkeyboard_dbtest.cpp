@@ -122,6 +122,36 @@ TEST_F(DeskKeyboard, FromMemberToPostingByKeysAlone)
     EXPECT_TRUE(editText(*w).isEmpty());
 }
 
+// The receipt panel's own panels, an item's discount and the member's note,
+// give the focus back to the button that opened them once done.
+TEST_F(DeskKeyboard, ThePanelsGiveTheFocusBackToTheirButton)
+{
+    set("Sacvar", "VALORMATRICULA", 80.0);
+    db().exec(QStringLiteral("UPDATE Usuarios SET R_RECEBE_DESC_MATRICULA = 'Sim'"));
+    shell::TFRMSAPRINCIPAL main;
+    QWidget* w = openDesk(main);
+    ASSERT_NE(w, nullptr);
+    qv::test::enter(QStringLiteral("123"));
+    tabTo("CBMATRICULA");
+    press(Qt::Key_Space);
+    tabTo("PNLDESCMATRICULA");
+    press(Qt::Key_Space);
+    ASSERT_EQ(focused(), QStringLiteral("EDTEXTRA"));
+    qv::test::enter(QStringLiteral("10"));
+    EXPECT_FALSE(shown(*w, "PNLEXTRA"));
+    EXPECT_EQ(focused(), QStringLiteral("PNLDESCMATRICULA"));
+    EXPECT_EQ(static_cast<TFRMRECEBIMENTOS*>(w)->receipt().VALOR_MATRICULA, reais("72"));
+
+    tabTo("BBNMENSAGEM");
+    press(Qt::Key_Space);
+    ASSERT_EQ(focused(), QStringLiteral("DBEDTMENSAGEM"));
+    tabTo("BBNCONFIRMA1");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(shown(*w, "PNLMENSAGEM"));
+    EXPECT_EQ(focused(), QStringLiteral("BBNMENSAGEM"));
+    EXPECT_EQ(messages().texts(), QStringList());
+}
+
 } // namespace
 
 } // namespace deskkeyboard_dbtest
