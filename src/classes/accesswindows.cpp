@@ -10,6 +10,7 @@
 #include "members/membernumbers.h"
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/messagebox.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
@@ -176,6 +177,9 @@ void TFRMACESSOONLINE::ACESSOONLINE()
 
 void TFRMACESSOONLINE::Timer1Timer()
 {
+    // The main connection may be in the middle of a long run's streaming read.
+    if (progress::underWay())
+        return;
     try {
         const qint64 n = accessesOfDay(main_, day_);
         if (n <= counted_)

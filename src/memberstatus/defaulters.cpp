@@ -4,6 +4,8 @@
 #include "members/paidmonths.h"
 #include "platform/db/transaction.h"
 
+#include <algorithm>
+
 namespace qv::memberstatus {
 
 namespace {
@@ -181,23 +183,78 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
     return q;
 }
 
+namespace {
+
+// The months whose defaulters can differ from month to month: none owes a
+// month before the earliest open period's first month, and after the last
+// month any period, paid month or lock names, every month has the same ones.
+// A bound that is not a month of ours is no bound.
+struct DefaulterMonths {
+    QDate first, settled; // first days; invalid: none
+};
+
+DefaulterMonths defaulterMonths(db::Connection& c)
+{
+    db::Query q(c,
+        QStringLiteral("SELECT (SELECT MIN(ANOMESI) FROM ENTRADASAIDA WHERE FINAL IS NULL) AS DE,"
+                       " (SELECT MAX(ANOMESI) FROM ENTRADASAIDA WHERE FINAL IS NULL) AS ATEI,"
+                       " (SELECT MAX(ANOMESF) FROM ENTRADASAIDA WHERE FINAL IS NULL) AS ATEF,"
+                       " (SELECT MAX(ANO) FROM RECEB) AS ANO, (SELECT MAX(PRAZO) FROM HISTORICOTRANCAMENTO) AS PRAZO"));
+    if (!q.first())
+        return {};
+    bool bounded = true;
+    const auto month = [&bounded](const QString& yyyymm) {
+        const QDate d(yyyymm.left(4).toInt(), yyyymm.mid(4, 2).toInt(), 1);
+        if (!yyyymm.isEmpty() && (!d.isValid() || yyyymm.size() != 6))
+            bounded = false;
+        return yyyymm.size() == 6 ? d : QDate();
+    };
+    DefaulterMonths out;
+    out.first = month(q.text(QStringLiteral("DE")));
+    if (!bounded)
+        return {};
+    QDate settled = out.first;
+    const QString year = q.text(QStringLiteral("ANO"));
+    for (const QDate& d : { month(q.text(QStringLiteral("ATEI"))), month(q.text(QStringLiteral("ATEF"))),
+             year.isEmpty() ? QDate() : QDate(year.toInt(), 12, 1), q.date(QStringLiteral("PRAZO")) }) {
+        if (!d.isValid() && d != QDate())
+            bounded = false;
+        if (d.isValid() && (!settled.isValid() || d > settled))
+            settled = QDate(d.year(), d.month(), 1);
+    }
+    if (!year.isEmpty() && (year.size() != 4 || year.toInt() < 1))
+        bounded = false;
+    if (bounded)
+        out.settled = settled;
+    return out;
+}
+
+} // namespace
+
 QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int months)
 {
     if (months < 1)
         return {};
     checkMonth(first.month(), first.year());
+    const QDate from(first.year(), first.month(), 1);
+    const QDate to = from.addMonths(months - 1);
+    const DefaulterMonths bounds = defaulterMonths(c);
+    if (bounds.first.isValid() && bounds.first > to)
+        return {};
+    // Counted from the first month anybody can owe to the first month after
+    // the settled ones, which stands for every month after it.
+    const QDate start = bounds.first.isValid() ? std::max(from, bounds.first) : from;
+    const QDate end = bounds.settled.isValid() ? std::min(to, std::max(start, bounds.settled.addMonths(1))) : to;
     const db::Dialect& d = c.dialect();
     // The months as rows of literals our own code writes: the text keys RECEB
     // and the periods keep, and the month's last day.
     QStringList rows;
-    for (int i = 0; i < months; ++i) {
-        const QDate day = first.addMonths(i);
-        rows << QStringLiteral("SELECT %1 AS Y, %2 AS MO, '%3' AS YM, '%4' AS ANO, '%5' AS MES, %6 AS LAST")
+    for (QDate day = start; day <= end; day = day.addMonths(1))
+        rows << QStringLiteral("(%1, %2, '%3', '%4', '%5', %6)")
                     .arg(day.year())
                     .arg(day.month())
                     .arg(yearMonthText(day.month(), day.year()), members::yearText(day.year()), members::monthText(day.month()),
                         d.dateOf(QStringLiteral("'%1'").arg(monthLastDay(day.month(), day.year()).toString(Qt::ISODate))));
-    }
     // What does not depend on the month is looked up once per member: the
     // month his latest open period counts from (both its months reached, the
     // earliest such row) and his latest freeze; then each (member, month).
@@ -206,11 +263,11 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
                        " (SELECT MIN(CASE WHEN D.ANOMESI > D.ANOMESF THEN D.ANOMESI ELSE D.ANOMESF END) FROM ENTRADASAIDA D"
                        " WHERE %1 AND D.ANOMESI IS NOT NULL AND D.ANOMESF IS NOT NULL) AS DESDE, %2 AS PRAZO"
                        " FROM ALUNOS A WHERE %3%4%5),"
-                       " M AS MATERIALIZED (%6)"
+                       " M AS MATERIALIZED (SELECT V.column1 AS Y, V.column2 AS MO, V.column3 AS YM, V.column4 AS ANO,"
+                       " V.column5 AS MES, V.column6 AS LAST FROM (VALUES %6) V)"
                        " SELECT M.Y, M.MO, COUNT(DISTINCT C.MATRICULA) AS N FROM C JOIN M ON C.DESDE <= M.YM"
                        " WHERE (C.PRAZO IS NULL OR NOT %7) AND %8 GROUP BY M.Y, M.MO")
-            .arg(kLatestOpenPeriod, kLatestFreeze, kPayingMember, kOpenPeriods, kNoFreeAccess,
-                rows.join(QStringLiteral(" UNION ALL ")),
+            .arg(kLatestOpenPeriod, kLatestFreeze, kPayingMember, kOpenPeriods, kNoFreeAccess, rows.join(QStringLiteral(", ")),
                 freezeHolds(
                     d, QStringLiteral("C"), QStringLiteral("C.PRAZO"), QStringLiteral("M.LAST"), QStringLiteral("M.LAST")),
                 unpaid(QStringLiteral("C"), QStringLiteral("M.ANO"), QStringLiteral("M.MES"))));
@@ -218,6 +275,9 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
     QHash<int, int> counts;
     while (q.next())
         counts.insert(q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("MO")), q.integer(QStringLiteral("N")));
+    const int settled = counts.value(end.year() * 100 + end.month());
+    for (QDate day = end.addMonths(1); day <= to && settled > 0; day = day.addMonths(1))
+        counts.insert(day.year() * 100 + day.month(), settled);
     return counts;
 }
 

@@ -11,6 +11,9 @@
 #include "platform/report/report.h"
 #include "reports/cashmovement.h"
 
+#include <QMap>
+#include <QSet>
+
 namespace qv::reports {
 
 namespace {
@@ -65,6 +68,57 @@ QList<PayerCount> payerList(
         out.append(
             { q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")), q.integer(QStringLiteral("QUANTIDADE")) });
     return out;
+}
+
+// The paid months of the statement read once: the fees' sum, months paid
+// and payers per fee, the plans' sum, members and members per plan. Each row
+// is a fee or plan with its description and, for a plan, one of its
+// members; the plans' order is the database's own, as the fees'.
+void receiptFigures(db::Connection& c, const Reference& ref, BillingFigures& f)
+{
+    db::Query q(c,
+        QStringLiteral("SELECT A.MODALIDADE, A.PLANO, A.DESCRICAO, CASE WHEN A.PLANO <> '' THEN A.MATRICULA END AS MEMBRO,"
+                       " COUNT(A.MATRICULA) AS MESES, COALESCE(SUM(A.VALOR), 0) AS VALOR,"
+                       " DENSE_RANK() OVER (ORDER BY A.PLANO, A.DESCRICAO) AS ORDEM_PLANO"
+                       " FROM RECEB A WHERE (A.MODALIDADE <> '' OR A.PLANO <> '') AND %1"
+                       " GROUP BY A.MODALIDADE, A.PLANO, A.DESCRICAO, CASE WHEN A.PLANO <> '' THEN A.MATRICULA END"
+                       " ORDER BY A.MODALIDADE, A.DESCRICAO")
+            .arg(ref.sql));
+    q.bind(ref.params).exec();
+    QSet<QString> planMembers;
+    QMap<int, PayerCount> plans; // by the plan's place in order
+    QSet<std::pair<int, QString>> planPayers;
+    while (q.next()) {
+        const QString fee = q.text(QStringLiteral("MODALIDADE"));
+        const QString plan = q.text(QStringLiteral("PLANO"));
+        const QString description = q.text(QStringLiteral("DESCRICAO"));
+        const int months = q.integer(QStringLiteral("MESES"));
+        const Money value = q.money(QStringLiteral("VALOR"));
+        if (!fee.isEmpty()) {
+            f.mensal += value;
+            f.pagantesMensal += months;
+            if (f.fees.isEmpty() || f.fees.last().code != fee || f.fees.last().description != description)
+                f.fees.append({ fee, description, 0 });
+            f.fees.last().quantity += months;
+        }
+        if (!plan.isEmpty()) {
+            f.plano += value;
+            const int place = q.integer(QStringLiteral("ORDEM_PLANO"));
+            PayerCount& line = plans[place];
+            line.code = plan;
+            line.description = description;
+            if (q.isNull(QStringLiteral("MEMBRO")))
+                continue;
+            const QString member = q.text(QStringLiteral("MEMBRO"));
+            planMembers.insert(member);
+            if (!planPayers.contains({ place, member })) {
+                planPayers.insert({ place, member });
+                ++line.quantity;
+            }
+        }
+    }
+    f.pagantesPlano = int(planMembers.size());
+    f.plans = plans.values();
 }
 
 } // namespace
@@ -180,18 +234,7 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
     const Reference ref = referenceOf(c.dialect(), choice);
     f.armario = Money::fromVariant(
         c.scalar(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM RECEBARMARIO WHERE ") + ref.sql, ref.params));
-    // Fees count their paid months, plans their members.
-    auto QRYMENSALPLANO = [&](const QString& code, const QString& counted, Money& sum, int& payers) {
-        db::Query q(c,
-            QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) AS VALOR, %1 AS PAGANTES FROM RECEB WHERE %2 <> '' AND %3")
-                .arg(counted, code, ref.sql));
-        if (q.bind(ref.params).first()) {
-            sum = q.money(QStringLiteral("VALOR"));
-            payers = q.integer(QStringLiteral("PAGANTES"));
-        }
-    };
-    QRYMENSALPLANO(QStringLiteral("MODALIDADE"), QStringLiteral("COUNT(MATRICULA)"), f.mensal, f.pagantesMensal);
-    QRYMENSALPLANO(QStringLiteral("PLANO"), QStringLiteral("COUNT(DISTINCT MATRICULA)"), f.plano, f.pagantesPlano);
+    receiptFigures(c, referenceOf(c.dialect(), choice, QStringLiteral("A")), f);
 
     f.apagar = Money::fromVariant(c.scalar(
         QStringLiteral("SELECT COALESCE(SUM(A.VALOR_PAGO), 0) FROM APAGAR A JOIN TIPOAPAGAR B ON B.TIPO = A.TIPO"
@@ -201,11 +244,8 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
     f.areceber
         = sumOf(c, QStringLiteral("VALOR_RECEBIDO"), QStringLiteral("ARECEBER"), QStringLiteral("DATA_RECEBIDO"), first, last);
 
-    const Reference refA = referenceOf(c.dialect(), choice, QStringLiteral("A"));
-    f.activities
-        = payerList(c, QStringLiteral("ATIVIDADE"), QStringLiteral("RECEBATIVIDADE"), QStringLiteral("COUNT(A.MATRICULA)"), refA);
-    f.fees = payerList(c, QStringLiteral("MODALIDADE"), QStringLiteral("RECEB"), QStringLiteral("COUNT(A.MATRICULA)"), refA);
-    f.plans = payerList(c, QStringLiteral("PLANO"), QStringLiteral("RECEB"), QStringLiteral("COUNT(DISTINCT A.MATRICULA)"), refA);
+    f.activities = payerList(c, QStringLiteral("ATIVIDADE"), QStringLiteral("RECEBATIVIDADE"),
+        QStringLiteral("COUNT(A.MATRICULA)"), referenceOf(c.dialect(), choice, QStringLiteral("A")));
 
     {
         // The head counts read the stamp: nothing another desk stamps can come between.

@@ -4,6 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/schema.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/billing.h"
@@ -211,11 +212,20 @@ void TFRMREPROCESSOS::VIDEO_IMPRESSORA(const QString& kind)
     label1_->show();
     label1_->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ProcessesFailure failure = RELATORIO_PROCESSOS(db_, first, last, firstText, totals_);
+    ProcessesFailure failure = ProcessesFailure::None;
+    const bool counted
+        = progress::run(windowTitle(), QString(), [&] { failure = RELATORIO_PROCESSOS(db_, first, last, firstText, totals_); });
     QApplication::restoreOverrideCursor();
     if (!self)
         return;
     label1_->hide();
+    if (!counted) {
+        // Stopped in its box: the counts were rolled back, the window stays.
+        for (QWidget* b : buttons_.runButtons())
+            b->setEnabled(true);
+        buttons_.video->setFocus();
+        return;
+    }
     if (failure != ProcessesFailure::None) {
         MENSAGEM(kInfo, MENSAGENS(65),
             failure == ProcessesFailure::Stamp ? QStringLiteral("EntradaSaida") : QStringLiteral("Relatório de Precessos"));

@@ -4,16 +4,18 @@
 #include "core/exceptionlog.h"
 #include "core/numbers.h"
 #include "core/routines.h"
-#include "finance/monthcounts.h"
 #include "memberstatus/defaulters.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
+#include "platform/progress/progress.h"
 #include "platform/report/listing.h"
 #include "platform/report/report.h"
 #include "platform/report/rows.h"
 #include "reports/billing.h"
 
 #include <QHash>
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace qv::reports {
@@ -27,11 +29,6 @@ struct MonthRow {
     QString periodo;
     ProcessTotals counts {};
 };
-
-int scalarOf(db::Connection& c, const QString& sql, const db::Params& params)
-{
-    return c.scalar(sql, params).toInt();
-}
 
 // The year and month before a stored 'yyyyMM', as the texts RECEB keeps.
 QString yearBefore(const QString& anomes)
@@ -123,14 +120,18 @@ struct ReceiptCounts {
     int dropouts = 0, renewals = 0, payers = 0;
 };
 
-int payersOf(db::Connection& c, const QDate& first)
+// Per month of the range: the members who paid a plan in it plus the fee
+// months paid in it (not distinct members).
+QHash<int, int> payerMonths(db::Connection& c, const db::Params& range)
 {
-    const QDate last(first.year(), first.month(), DIAS_DO_MES(first.year(), first.month()));
-    return scalarOf(c,
-        QStringLiteral("SELECT (SELECT COUNT(DISTINCT MATRICULA) FROM RECEB WHERE PLANO <> '' AND %1)"
-                       " + (SELECT COUNT(MATRICULA) FROM RECEB WHERE MODALIDADE <> '' AND %1)")
-            .arg(c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))),
-        { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), last.addDays(1) } });
+    const MonthOf paid(c.dialect(), QStringLiteral("DATA"));
+    return byMonth(c,
+        QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT CASE WHEN PLANO <> '' THEN MATRICULA END)"
+                       " + SUM(CASE WHEN MODALIDADE <> '' AND MATRICULA IS NOT NULL THEN 1 ELSE 0 END) AS N"
+                       " FROM RECEB WHERE %3 AND (PLANO <> '' OR MODALIDADE <> '') GROUP BY %1, %2")
+            .arg(paid.y, paid.m, paid.range),
+        range, { QStringLiteral("N") })
+        .front();
 }
 
 // Worked out for the months from `from` to `to` (first days), by month.
@@ -138,12 +139,23 @@ QHash<int, ReceiptCounts> countReceipts(db::Connection& c, const QDate& from, co
 {
     const db::Params dates { { QStringLiteral(":MINICIAL"), from }, { QStringLiteral(":MFINAL"), to.addMonths(1) } };
     const auto [dropouts, renewals] = afterPlanMonths(c, dates);
+    const QHash<int, int> payers = payerMonths(c, dates);
     QHash<int, ReceiptCounts> out;
     for (QDate d = from; d <= to; d = d.addMonths(1)) {
         const int key = monthKey(d);
-        out.insert(key, { dropouts.value(key), renewals.value(key), payersOf(c, d) });
+        out.insert(key, { dropouts.value(key), renewals.value(key), payers.value(key) });
     }
     return out;
+}
+
+// The first day of the month of the first receipt ever paid; none without
+// receipts. The months before it count nothing and are neither counted nor kept.
+std::optional<QDate> firstPaidMonth(db::Connection& c)
+{
+    const QDate first = db::dateFromDatabase(c.scalar(QStringLiteral("SELECT MIN(DATA) FROM RECEB")));
+    if (!first.isValid())
+        return std::nullopt;
+    return QDate(first.year(), first.month(), 1);
 }
 
 // Those kept for the months from `from` to `to`.
@@ -164,14 +176,20 @@ QHash<int, ReceiptCounts> keptReceipts(db::Connection& c, const QDate& from, con
 }
 
 // The months from `from` on, `months` of them: those kept as kept, the rest
-// counted (and listed in `counted`, when asked).
+// counted (and listed in `counted`, when asked); those before the first
+// receipt are none of them.
 QHash<int, ReceiptCounts> receiptCounts(db::Connection& c, const QDate& from, int months, QList<QDate>* counted = nullptr)
 {
-    QHash<int, ReceiptCounts> out = keptReceipts(c, from, from.addMonths(months - 1));
+    const QDate end = from.addMonths(months - 1);
+    const std::optional<QDate> firstPaid = firstPaidMonth(c);
+    if (!firstPaid || *firstPaid > end)
+        return {};
+    const QDate start = std::max(from, *firstPaid);
+    QHash<int, ReceiptCounts> out = keptReceipts(c, start, end);
     QList<QDate> missing;
-    for (int i = 0; i < months; ++i)
-        if (!out.contains(monthKey(from.addMonths(i))))
-            missing << from.addMonths(i);
+    for (QDate d = start; d <= end; d = d.addMonths(1))
+        if (!out.contains(monthKey(d)))
+            missing << d;
     if (!missing.isEmpty())
         for (const auto& [key, n] : countReceipts(c, missing.front(), missing.back()).asKeyValueRange())
             out.insert(key, n); // a kept month between them counts the same
@@ -180,39 +198,50 @@ QHash<int, ReceiptCounts> receiptCounts(db::Connection& c, const QDate& from, in
     return out;
 }
 
-// The counts taken once for the whole range, by month.
-struct RangeCounts {
-    QHash<int, ReceiptCounts> receipts;
-    QHash<int, int> enrolments, reEnrolments, defaulters, evasion;
-};
-
-ProcessTotals countMonth(db::Connection& c, const QDate& first, const RangeCounts& range)
+// Per month of the range: the distinct members of the rows whose date
+// column falls in it.
+QHash<int, int> membersByMonth(db::Connection& c, const QString& table, const QString& column, const db::Params& range)
 {
-    const db::Dialect& d = c.dialect();
-    const QDate last(first.year(), first.month(), DIAS_DO_MES(first.year(), first.month()));
-    const db::Params month { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), last.addDays(1) } };
-    auto inMonth
-        = [&](const QString& column) { return d.dayRange(column, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")); };
-    ProcessTotals n {};
-    auto at = [&n](Process p) -> int& { return n[size_t(p)]; };
-    const int key = monthKey(first);
-    const ReceiptCounts receipts = range.receipts.value(key);
-    at(Process::Matricula) = range.enrolments.value(key);
-    at(Process::ReMatricula) = range.reEnrolments.value(key);
-    at(Process::Trancamento) = finance::TOTAL_TRANCAMENTO(c, first, last);
-    at(Process::Destrancamento) = scalarOf(c,
-        QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM HISTORICOTRANCAMENTO WHERE ") + inMonth(QStringLiteral("LIBERADO")),
-        month);
-    at(Process::Desistencia) = receipts.dropouts;
-    at(Process::Renovacao) = receipts.renewals;
-    at(Process::TrocaAtividade) = scalarOf(
-        c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM MUDANCA WHERE ") + inMonth(QStringLiteral("DATA")), month);
-    at(Process::Cadastro) = scalarOf(c,
-        QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM ALUNOS WHERE ") + inMonth(QStringLiteral("DATA_INCLUSAO")), month);
-    at(Process::Inadimplencia) = range.defaulters.value(key);
-    at(Process::Adimplencia) = receipts.payers;
-    at(Process::Inativacao) = range.evasion.value(key);
-    return n;
+    const MonthOf in(c.dialect(), column);
+    return byMonth(c,
+        QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT MATRICULA) AS N FROM %3 WHERE %4 GROUP BY %1, %2")
+            .arg(in.y, in.m, table, in.range),
+        range, { QStringLiteral("N") })
+        .front();
+}
+
+// The rows of the months of the range, each count with its share of the
+// range's total, as the scratch table takes them.
+void writeMonths(db::Connection& c, const std::vector<MonthRow>& months, const ProcessTotals& totals, progress::Part& part)
+{
+    QString columns = QStringLiteral("Periodo");
+    for (const char* column : kColumns)
+        columns += QStringLiteral(", %1, %1Percentual").arg(QString::fromLatin1(column));
+    // A few dozen rows a statement: a long range is not a round trip a month.
+    constexpr size_t kBatch = 40;
+    for (size_t from = 0; from < months.size(); from += kBatch) {
+        const size_t to = std::min(months.size(), from + kBatch);
+        QStringList rows;
+        db::Params params;
+        for (size_t i = from; i < to; ++i) {
+            const MonthRow& row = months[i];
+            QStringList values { QStringLiteral(":P%1").arg(i) };
+            params.append({ values.first(), row.periodo });
+            for (int k = 0; k < kProcessCount; ++k) {
+                const QString count = QStringLiteral(":C%1_%2").arg(i).arg(k);
+                const QString share = QStringLiteral(":S%1_%2").arg(i).arg(k);
+                values << count << share;
+                params.append({ count, row.counts[size_t(k)] });
+                params.append({ share, PERCENTUAL(row.counts[size_t(k)], totals[size_t(k)]) });
+            }
+            rows << u'(' + values.join(QStringLiteral(", ")) + u')';
+        }
+        const QString insert
+            = QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(kProcessesTable, columns, rows.join(QStringLiteral(", ")));
+        if (c.exec(insert, params) != int(to - from))
+            throw db::DbError(QStringLiteral("%1: linhas de %2 não gravadas").arg(kProcessesTable, months[from].periodo));
+        part.step(qint64(to), qint64(months.size()));
+    }
 }
 
 } // namespace
@@ -310,43 +339,50 @@ ProcessesFailure RELATORIO_PROCESSOS(
         return ProcessesFailure::Stamp;
     }
     try {
-        std::vector<MonthRow> months;
         const int n = CONTA_MESES(first, last);
         const QDate end = first.addMonths(n - 1);
         const QDate after(end.year(), end.month(), DIAS_DO_MES(end.year(), end.month()));
         const db::Params dates { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), after.addDays(1) } };
-        RangeCounts range;
-        range.receipts = receiptCounts(c, first, n);
-        const std::vector<QHash<int, int>> enrolments = enrolmentMonths(c, dates);
-        range.enrolments = enrolments[0];
-        range.reEnrolments = enrolments[1];
-        range.evasion = evasionByMonth(c, first, n);
-        range.defaulters = memberstatus::countDefaulters(c, first, n);
+        // One statement per count over the whole range, grouped by month.
+        progress::Part part(QStringLiteral("Contando os processos"), QStringLiteral("meses"));
+        std::vector<QHash<int, int>> counts(kProcessCount);
+        auto at = [&counts](Process p) -> QHash<int, int>& { return counts[size_t(p)]; };
+        const QHash<int, ReceiptCounts> receipts = receiptCounts(c, first, n);
+        for (const auto& [key, r] : receipts.asKeyValueRange()) {
+            at(Process::Desistencia).insert(key, r.dropouts);
+            at(Process::Renovacao).insert(key, r.renewals);
+            at(Process::Adimplencia).insert(key, r.payers);
+        }
+        part.step(0, n);
+        std::vector<QHash<int, int>> enrolments = enrolmentMonths(c, dates);
+        at(Process::Matricula) = std::move(enrolments[0]);
+        at(Process::ReMatricula) = std::move(enrolments[1]);
+        part.step(0, n);
+        const QString locks = QStringLiteral("HISTORICOTRANCAMENTO");
+        at(Process::Trancamento) = membersByMonth(c, locks, QStringLiteral("TRANCAMENTO"), dates);
+        at(Process::Destrancamento) = membersByMonth(c, locks, QStringLiteral("LIBERADO"), dates);
+        part.step(0, n);
+        at(Process::TrocaAtividade) = membersByMonth(c, QStringLiteral("MUDANCA"), QStringLiteral("DATA"), dates);
+        at(Process::Cadastro) = membersByMonth(c, QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO"), dates);
+        part.step(0, n);
+        at(Process::Inativacao) = evasionByMonth(c, first, n);
+        part.step(0, n);
+        at(Process::Inadimplencia) = memberstatus::countDefaulters(c, first, n);
+        part.step(0, n);
+
+        std::vector<MonthRow> months;
+        months.reserve(size_t(n));
         for (int i = 0; i < n; ++i) {
             const QDate day = first.addMonths(i);
-            MonthRow row { i == 0 ? firstText : day.toString(QStringLiteral("MM/yyyy")), countMonth(c, day, range) };
-            for (int k = 0; k < kProcessCount; ++k)
+            MonthRow row { i == 0 ? firstText : day.toString(QStringLiteral("MM/yyyy")), {} };
+            for (int k = 0; k < kProcessCount; ++k) {
+                row.counts[size_t(k)] = counts[size_t(k)].value(monthKey(day));
                 totals[size_t(k)] += row.counts[size_t(k)];
+            }
             months.push_back(row);
         }
-        QString columns = QStringLiteral("Periodo");
-        QString values = QStringLiteral(":Periodo");
-        for (const char* column : kColumns) {
-            columns += QStringLiteral(", %1, %1Percentual").arg(QString::fromLatin1(column));
-            values += QStringLiteral(", :%1, :%1Percentual").arg(QString::fromLatin1(column));
-        }
-        const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(kProcessesTable, columns, values);
-        for (const MonthRow& row : months) {
-            db::Params params { { QStringLiteral(":Periodo"), row.periodo } };
-            for (int k = 0; k < kProcessCount; ++k) {
-                const QString column = QString::fromLatin1(kColumns[size_t(k)]);
-                params.append({ QStringLiteral(":") + column, row.counts[size_t(k)] });
-                params.append(
-                    { QStringLiteral(":%1Percentual").arg(column), PERCENTUAL(row.counts[size_t(k)], totals[size_t(k)]) });
-            }
-            if (c.exec(insert, params) != 1)
-                throw db::DbError(QStringLiteral("%1: linha de %2 não gravada").arg(kProcessesTable, row.periodo));
-        }
+        progress::Part writing(QStringLiteral("Gravando os meses"), QStringLiteral("meses"));
+        writeMonths(c, months, totals, writing);
         t.commit();
     } catch (const db::DbError& e) {
         t.rollback();

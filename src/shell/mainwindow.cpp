@@ -15,6 +15,7 @@
 #include "shell/parametercopies.h"
 #include "platform/db/sidedatabase.h"
 #include "platform/db/timelimits.h"
+#include "platform/progress/progress.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -63,7 +64,8 @@ bool closingEveryWindow = false;
 // every such loop has returned, never under a waiting handler.
 void closeSubWindows(QMdiArea* area)
 {
-    if (QThread::currentThread()->loopLevel() > 1) {
+    // A long run lets the windows repaint as a nested loop would.
+    if (QThread::currentThread()->loopLevel() > 1 || progress::underWay()) {
         closePending = true;
         return;
     }
@@ -954,7 +956,10 @@ void TFRMSAPRINCIPAL::Timer1Timer()
     const QDateTime now = Clock::now();
     setPanelText(3, formatDate(now.date()));
     setPanelText(4, now.time().toString(QStringLiteral("hh:mm:ss")));
-    if (!db_)
+    // A long run (a report, a label run) may stand in the middle of a
+    // streaming read on the main connection, which a statement of ours would
+    // end; its own statements tell of a lost database.
+    if (!db_ || progress::underWay())
         return;
     QString failure;
     // A server that has stopped answering would hold the desk for ever on

@@ -14,10 +14,12 @@
 #include "reports/reportwindowtest.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/progressbox.h"
 #include "support/twodesks.h"
 #include "support/widgets.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -422,6 +424,37 @@ TEST_F(Processes, InactivationsOfEachMonth)
     EXPECT_EQ(rowsOf("Periodo, Inativacao"), QStringList({ "11/2023|0", "12/2023|1", "01/2024|1" }));
     EXPECT_EQ(TOTAL_EVASAO_ALUNOS(db(), QDate(2024, 1, 15)), 1);
     EXPECT_EQ(TOTAL_EVASAO_ALUNOS(db(), QDate(2024, 2, 1)), 0);
+}
+
+// The longest range shows its box; Cancela stops it with none of its months
+// written, the months kept before it stay, and the window stays for another run.
+TEST_F(Processes, ALongRangeStopsAtCancelaWithNothingHalfWritten)
+{
+    member(QStringLiteral("0000000001"), QDate(2023, 11, 3));
+    period(QStringLiteral("0000000001"), QDate(2023, 11, 3));
+    receb(QStringLiteral("0000000001"), "11", "2023", at(2023, 11, 3), 100, "MUS");
+    auto w = openWindow(db());
+    runMonths(*w, "11/2023", "11/2023");
+    ASSERT_EQ(rowsOf("Periodo"), QStringList { "11/2023" });
+    ASSERT_EQ(output->jobs.size(), 1u);
+
+    test::ProgressBoxWatch box([](const QString& line) { return line.contains(QStringLiteral("| Gravando os meses |")); });
+    runMonths(*w, "01/1900", "12/2099");
+    ASSERT_FALSE(box.seen.isEmpty());
+    EXPECT_EQ(box.seen.first(), QStringLiteral("Relatório de Processos por Período | Contando os processos | 0 de 2400 meses"));
+    EXPECT_EQ(box.seen.last(), QStringLiteral("Relatório de Processos por Período | Gravando os meses | 40 de 2400 meses"));
+    EXPECT_TRUE(rowsOf("Periodo").isEmpty()) << "no month of the stopped run is left";
+    EXPECT_EQ(output->jobs.size(), 1u);
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("BBNVIDEO"))->isEnabled()) << "the window stays for another run";
+    EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("Label1"))->isHidden());
+    // The months over up to the stopped run's were kept as the first run after each keeps them.
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ProcessosMes")).toInt(), 0);
+
+    box.press = nullptr;
+    runMonths(*w, "01/1900", "12/2099");
+    EXPECT_EQ(rowsOf("Periodo").size(), 2400);
+    EXPECT_EQ(output->jobs.size(), 2u);
 }
 
 TEST_F(Processes, TwoDesksOpenAtOnceAndAnEmptyRangeStillPrints)

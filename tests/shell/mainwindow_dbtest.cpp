@@ -2,6 +2,8 @@
 #include "core/globals.h"
 #include "core/paths.h"
 #include "platform/db/rows.h"
+#include "platform/db/statementobserver.h"
+#include "platform/progress/progress.h"
 #include "shell/application.h"
 #include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
@@ -713,6 +715,45 @@ TEST_F(Shell, AWindowWaitingInABoxStillStandsWhenTheBoxReturnsAfterAnOutage)
     EXPECT_EQ(childWindows(), 0);
     EXPECT_FALSE(window);
     ASSERT_TRUE(main_->FormShow(&db()));
+}
+
+// A long run (a report, a label sheet) reads on the main connection while its
+// box lets the windows repaint: the heartbeat leaves that connection alone
+// until the run has ended.
+TEST_F(Shell, TheHeartbeatLeavesALongRunsStreamingReadAlone)
+{
+    ASSERT_TRUE(main_->FormShow(&db()));
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    ASSERT_EQ(childWindows(), 1);
+    QStringList probes;
+    db::setStatementObserver(db(), [&probes](const QString& sql, const db::Params&) {
+        if (sql.contains(QStringLiteral("Eventos")))
+            probes << sql;
+    });
+    struct Stop {
+        db::Connection& c;
+        ~Stop() { db::setStatementObserver(c, nullptr); }
+    } stop { db() };
+
+    db::Query q(
+        db(), QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 5000) SELECT I FROM N"));
+    q.setStreaming(true).exec();
+    int read = 0;
+    {
+        progress::Run run(QStringLiteral("Relatório"), QStringLiteral("linhas"));
+        while (q.next()) {
+            if (++read == 100)
+                main_->Timer1Timer();
+            run.step(read);
+        }
+    }
+    EXPECT_EQ(read, 5000) << "the read went on to its last row";
+    EXPECT_TRUE(probes.isEmpty());
+    EXPECT_EQ(childWindows(), 1);
+
+    // Once the run has ended the heartbeat probes again.
+    main_->Timer1Timer();
+    EXPECT_EQ(probes.size(), 1);
 }
 
 } // namespace

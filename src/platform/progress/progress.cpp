@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
@@ -23,6 +24,7 @@ namespace {
 
 int gShowDelayMs = 1000;
 int gUnderWay = 0;
+std::function<void(QDialog&)> gWatcher;
 // How often a run lets the windows repaint: often enough to look alive,
 // seldom enough to cost the run nothing.
 constexpr int kPumpMs = 50;
@@ -177,6 +179,7 @@ Run::~Run()
     if (state_->box) {
         state_->box->end();
         delete state_->box.data();
+        QApplication::restoreOverrideCursor();
     }
     delete state_;
 }
@@ -195,7 +198,7 @@ bool Run::cancelled() const
 void Run::step(qint64 done, qint64 total)
 {
     State& s = *(outer_ ? outer_ : this)->state_;
-    if (s.pumped.elapsed() < kPumpMs && !s.cancelled)
+    if (s.pumped.elapsed() < std::min(kPumpMs, gShowDelayMs) && !s.cancelled)
         return;
     s.pumped.restart();
     if (hasWindows()) {
@@ -204,6 +207,8 @@ void Run::step(qint64 done, qint64 total)
         if (!s.box && s.started.elapsed() >= gShowDelayMs) {
             s.box = new Box(gCurrent->what_, true);
             s.box->setStep(what_, detail, done, total);
+            // The hourglass of the work would hide that "Cancela" can be pressed.
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
             showNow(s.box);
         } else if (s.box) {
             s.box->setStep(what_, detail, done, total);
@@ -211,11 +216,30 @@ void Run::step(qint64 done, qint64 total)
         // Until the box stands, a click or a key would start other work in
         // the middle of this one; once it stands, it holds the input itself.
         QCoreApplication::processEvents(s.box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (s.box && gWatcher)
+            gWatcher(*s.box);
     }
     if (s.box && s.box->cancelled())
         s.cancelled = true;
     if (s.cancelled)
         throw Cancelled();
+}
+
+Part::Part(const QString& what, const QString& unit)
+{
+    if (Run::current())
+        run_.emplace(what, unit);
+}
+
+bool run(const QString& what, const QString& unit, const std::function<void()>& work)
+{
+    try {
+        Run run(what, unit);
+        work();
+    } catch (const Cancelled&) {
+        return false;
+    }
+    return true;
 }
 
 bool underWay()
@@ -278,6 +302,11 @@ void setShowDelayMs(int ms)
 int showDelayMs()
 {
     return gShowDelayMs;
+}
+
+void setBoxWatcher(std::function<void(QDialog& box)> watcher)
+{
+    gWatcher = std::move(watcher);
 }
 
 } // namespace qv::progress

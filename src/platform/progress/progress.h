@@ -2,6 +2,9 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
+
+class QDialog;
 
 // Work that keeps the desk waiting: one box for all of it. A run on the
 // interface thread (a report's statements, label pages, a PDF) shows what is
@@ -47,6 +50,30 @@ private:
     QString what_, unit_;
 };
 
+// A part of the run under way (a report's pages, a PDF's, a print job's):
+// its steps show in the run's box with their own words and unit. Outside
+// any run it does nothing: only work whose owner opened a run, and so takes
+// Cancelled, can be stopped from inside.
+class Part {
+public:
+    Part(const QString& what, const QString& unit);
+    Part(const Part&) = delete;
+    Part& operator=(const Part&) = delete;
+    void step(qint64 done, qint64 total = 0)
+    {
+        if (run_)
+            run_->step(done, total);
+    }
+
+private:
+    std::optional<Run> run_;
+};
+
+// The work under a run of its own: true when it ended, false when "Cancela"
+// stopped it (what it had begun unwound on the way out). Other exceptions
+// pass.
+bool run(const QString& what, const QString& unit, const std::function<void()>& work);
+
 // True while any run or wait is under way: timers that would use the main
 // connection between two steps of a run leave it alone.
 bool underWay();
@@ -58,8 +85,13 @@ bool underWay();
 // has ended; an exception of the work is thrown here.
 void waitFor(const QString& what, int limitMs, const std::function<void()>& work);
 
-// How long a run goes before its box shows (about a second); tests set 0.
+// How long a run goes before its box shows (about a second); tests set 0,
+// and then every step repaints.
 void setShowDelayMs(int ms);
 int showDelayMs();
+
+// Tests: called with the box at each step that repaints it, as a person
+// sees it; a test presses "Cancela" there. Empty: none.
+void setBoxWatcher(std::function<void(QDialog& box)> watcher);
 
 } // namespace qv::progress

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/routines.h"
 #include "platform/printer/parallelport.h"
+#include "platform/progress/progress.h"
 #include "platform/report/output.h"
 
 namespace qv::report {
@@ -124,28 +125,35 @@ bool Etiquetas_1colunas(printer::TPrintFast& pf, const LabelPrinter& lp, bool co
     pf.PageWidth = 112;
     if (lp.GBooCompactada)
         pf.ImprComo(pf.effect(1));
-    Row row;
-    while (rows.next(row)) {
-        if (contaEtiqueta) {
-            contaEtiqueta = false;
-            for (int i = 0; i < 4; ++i)
-                pf.ImprString(QString(), QString(), 0, true);
-        }
-        for (const TextLine& line : block(row)) {
-            if (line.isEmpty()) {
-                pf.ImprString(QString(), QString(), 0, true);
-                continue;
+    const bool whole = progress::run(QStringLiteral("Etiquetas"), QString(), [&] {
+        progress::Part part(QStringLiteral("Imprimindo"), QStringLiteral("etiquetas"));
+        Row row;
+        qint64 printed = 0;
+        while (rows.next(row)) {
+            if (contaEtiqueta) {
+                contaEtiqueta = false;
+                for (int i = 0; i < 4; ++i)
+                    pf.ImprString(QString(), QString(), 0, true);
             }
-            for (qsizetype i = 0; i < line.size(); ++i)
-                pf.ImprString(QString(), line.at(i).second, line.at(i).first, i == line.size() - 1);
+            for (const TextLine& line : block(row)) {
+                if (line.isEmpty()) {
+                    pf.ImprString(QString(), QString(), 0, true);
+                    continue;
+                }
+                for (qsizetype i = 0; i < line.size(); ++i)
+                    pf.ImprString(QString(), line.at(i).second, line.at(i).first, i == line.size() - 1);
+            }
+            part.step(++printed);
         }
-    }
-    if (lp.MIMPRESSORA == 2)
+    });
+    // A run stopped by the user ends its job as a whole one does, without
+    // the form feed: the printer is left ready for the next.
+    if (whole && lp.MIMPRESSORA == 2)
         pf.Ejeta();
     if (lp.GBooCompactada)
         pf.ImprComo(pf.effect(2));
     pf.FimImpr();
-    return true;
+    return whole;
 }
 
 bool printLabels(const LabelRun& run, RowSource& rows, const QString& kind, QWidget* parent)

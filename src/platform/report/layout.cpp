@@ -1,5 +1,6 @@
 #include "core/dates.h"
 #include "platform/db/connection.h"
+#include "platform/progress/progress.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 
@@ -500,6 +501,7 @@ void Layouter::finishPage()
 
 int Layouter::run()
 {
+    progress::Part part(r_.name(), QStringLiteral("páginas"));
     hasNext_ = rows_.next(next_);
     if (hasNext_)
         current_ = next_; // the first page header sees the row about to print
@@ -570,6 +572,7 @@ int Layouter::run()
             placeBody(r_.groups_[size_t(level)]->footer_.get());
             open_[size_t(level)] = false;
         }
+        part.step(pageNo_);
     }
     placeBody(r_.summary_.get());
     finishPage();

@@ -1,6 +1,7 @@
 #include "platform/report/output.h"
 
 #include "core/messages.h"
+#include "platform/progress/progress.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
 
@@ -39,7 +40,10 @@ public:
             if (dialog.exec() != QDialog::Accepted)
                 return true; // the user changed his mind: nothing went wrong
         }
-        if (!printer.isValid() || !printDocument(document, printer)) {
+        bool printed = false;
+        if (!progress::run(document.title(), QString(), [&] { printed = printer.isValid() && printDocument(document, printer); }))
+            return false; // stopped: the job was dropped
+        if (!printed) {
             MENSAGEM(QStringLiteral("!"), printFailedText(), printer.printerName());
             return false;
         }
@@ -87,7 +91,10 @@ bool previewOrPrint(const Document& document, const QString& kind, QWidget* pare
 
 bool previewOrPrint(const Report& report, RowSource& rows, const QString& kind, QWidget* parent)
 {
-    return previewOrPrint(report.layout(rows), kind, parent);
+    Document document;
+    if (!progress::run(report.name(), QString(), [&] { document = report.layout(rows); }))
+        return false;
+    return previewOrPrint(document, kind, parent);
 }
 
 void RecordingOutput::preview(const Document& document, QWidget*)

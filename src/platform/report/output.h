@@ -31,7 +31,8 @@ Output& output();
 
 // The one step of every report window (VIDEO_IMPRESSORA): kind "V" lays the
 // report out and previews it; any other kind prints it on the default
-// printer. False when printing failed.
+// printer. Laying out and printing run under the progress box. False when
+// printing failed or the user stopped it.
 bool previewOrPrint(const Report& report, RowSource& rows, const QString& kind, QWidget* parent = nullptr);
 bool previewOrPrint(const Document& document, const QString& kind, QWidget* parent = nullptr);
 

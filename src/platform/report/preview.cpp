@@ -1,6 +1,7 @@
 #include "platform/report/preview.h"
 
 #include "core/messages.h"
+#include "platform/progress/progress.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
 
@@ -184,7 +185,10 @@ void PreviewDialog::exportPdf()
     suggested.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("-"));
     const QString file
         = output().pdfFileName((suggested.isEmpty() ? QStringLiteral("relatorio") : suggested) + QStringLiteral(".pdf"), this);
-    if (!file.isEmpty() && !writePdf(document_, file))
+    if (file.isEmpty())
+        return;
+    bool written = false;
+    if (progress::run(document_.title(), QString(), [&] { written = writePdf(document_, file); }) && !written)
         MENSAGEM(QStringLiteral("!"), pdfFailedText(), file);
 }
 

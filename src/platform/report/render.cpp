@@ -1,11 +1,14 @@
 #include "platform/report/render.h"
 
+#include "platform/progress/progress.h"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTextLayout>
 #include <cmath>
 
@@ -131,8 +134,14 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm)
 
 bool writePdf(const Document& document, const QString& path)
 {
+    // Written beside and put in place when whole: a run stopped or failed
+    // half-way leaves the file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    progress::Part part(QStringLiteral("Gravando o arquivo PDF"), QStringLiteral("páginas"));
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&file);
         writer.setResolution(kMeasureDpi);
         writer.setTitle(document.title());
         writer.setCreator(QStringLiteral("Quorvale"));
@@ -142,6 +151,7 @@ bool writePdf(const Document& document, const QString& path)
             return false;
         const double dotsPerMm = writer.resolution() / 25.4;
         for (int i = 0; i < document.pageCount(); ++i) {
+            part.step(i, document.pageCount());
             if (i > 0 && !writer.newPage())
                 return false;
             paintPage(painter, document.page(i), dotsPerMm);
@@ -149,8 +159,7 @@ bool writePdf(const Document& document, const QString& path)
         if (!painter.end())
             return false;
     }
-    QFile written(path);
-    return written.exists() && written.size() > 0;
+    return file.size() > 0 && file.commit();
 }
 
 bool printDocument(const Document& document, QPrinter& printer)
@@ -162,12 +171,21 @@ bool printDocument(const Document& document, QPrinter& printer)
     if (!painter.begin(&printer))
         return false;
     const double dotsPerMm = printer.resolution() / 25.4;
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0 && !printer.newPage()) {
-            painter.end();
-            return false;
+    progress::Part part(QStringLiteral("Imprimindo"), QStringLiteral("páginas"));
+    try {
+        for (int i = 0; i < document.pageCount(); ++i) {
+            part.step(i, document.pageCount());
+            if (i > 0 && !printer.newPage()) {
+                painter.end();
+                return false;
+            }
+            paintPage(painter, document.page(i), dotsPerMm);
         }
-        paintPage(painter, document.page(i), dotsPerMm);
+    } catch (const progress::Cancelled&) {
+        // The job is dropped, not sent with the pages so far.
+        printer.abort();
+        painter.end();
+        throw;
     }
     return painter.end();
 }

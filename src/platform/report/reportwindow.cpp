@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
+#include "platform/progress/progress.h"
 #include "platform/report/output.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
@@ -72,7 +73,11 @@ RunOutcome runReport(QWidget* window, const QString& kind, const RunSettings& se
     {
         ui::WaitCursor wait;
         try {
-            document = build();
+            if (!progress::run(window ? window->windowTitle() : QString(), QString(), [&] { document = build(); })) {
+                wait.release();
+                buttonsBack();
+                return RunOutcome::Cancelled;
+            }
         } catch (const RunRefused&) {
             wait.release();
             buttonsBack();

@@ -65,7 +65,9 @@ struct RunSettings {
     QString emptyDetail;
 };
 
-enum class RunOutcome { Shown, Empty, Failed, Refused };
+// Cancelled: the user stopped the run in its progress box; what it had
+// begun was unwound and nothing is shown.
+enum class RunOutcome { Shown, Empty, Failed, Refused, Cancelled };
 
 // Thrown by a builder that gives up before its report (a write it must make
 // first failed and was rolled back): the run ends quietly with Refused, and
@@ -75,9 +77,10 @@ struct RunRefused { };
 // The document of a run; none when nothing was found. May throw db::DbError.
 using DocumentBuilder = std::function<std::optional<Document>()>;
 
-// Buttons off, hourglass, the builder; no document: "Nenhum resultado
-// encontrado !" with the detail; else kind "V" previews, any other letter
-// prints. A database error goes to the exception log and nothing is shown.
+// Buttons off, hourglass, the builder under the progress box (titled as
+// the window); no document: "Nenhum resultado encontrado !" with the
+// detail; else kind "V" previews, any other letter prints. A database error
+// goes to the exception log and nothing is shown.
 // Buttons back on afterwards, those still standing (the window may have been
 // closed from outside while the preview was up). Failed also when the
 // printing failed (the output told the user).

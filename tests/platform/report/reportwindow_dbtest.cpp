@@ -2,10 +2,12 @@
 
 #include "core/exceptionlog.h"
 #include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 #include "platform/report/listing.h"
 #include "platform/report/output.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/progressbox.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -97,6 +99,35 @@ TEST_F(ReportRunTest, ADatabaseErrorGoesToTheLogAndNothingIsShown)
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_TRUE(output->jobs.empty());
     EXPECT_TRUE(buttons.video->isEnabled());
+}
+
+// A long run shows its box and stops at Cancela: what its builder wrote
+// first is rolled back with it, and the window is given back.
+TEST_F(ReportRunTest, ALongRunStopsAtCancelaWithNothingWritten)
+{
+    test::ProgressBoxWatch box([](const QString& line) { return line.endsWith(QStringLiteral(" 3 páginas")); });
+    window.setWindowTitle(QStringLiteral("Relatório de Números"));
+    const QStringList before = test::tableRows(db(), { QStringLiteral("Usuarios") });
+    const auto build = [&]() -> std::optional<report::Document> {
+        db::Transaction t(db());
+        db().exec(QStringLiteral("UPDATE Usuarios SET NOME = 'CONTADO'"));
+        // Numbers 1 to 2000, read as they come.
+        db::Query q(db(),
+            QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 2000) SELECT I FROM N"));
+        report::Report r(QStringLiteral("Números"));
+        r.detail(5).field(0, 0, 20, 5, QStringLiteral("I"));
+        std::optional<report::Document> d = report::layoutRows(r, q);
+        t.commit();
+        return d;
+    };
+    EXPECT_EQ(report::runReport(&window, QStringLiteral("V"), settings(), build), report::RunOutcome::Cancelled);
+    ASSERT_FALSE(box.seen.isEmpty());
+    EXPECT_EQ(box.seen.last(), QStringLiteral("Relatório de Números | Números | 3 páginas"));
+    EXPECT_TRUE(output->jobs.empty());
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(buttons.video->isEnabled());
+    EXPECT_EQ(test::tableRows(db(), { QStringLiteral("Usuarios") }), before);
+    EXPECT_FALSE(progress::underWay());
 }
 
 } // namespace

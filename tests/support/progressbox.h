@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/progress/progress.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+
+namespace qv::test {
+
+// The progress box as a person sees it at each step, shown at once: each
+// step's "title | what | detail" is kept, and Cancela is pressed at the
+// first step `press` picks (given the kept line). Back to the usual delay
+// when it goes.
+class ProgressBoxWatch {
+public:
+    explicit ProgressBoxWatch(std::function<bool(const QString& line)> pressAt = nullptr)
+        : press(std::move(pressAt))
+    {
+        progress::setShowDelayMs(0);
+        progress::setBoxWatcher([this](QDialog& box) {
+            seen << box.windowTitle() + QStringLiteral(" | ") + box.findChild<QLabel*>(QStringLiteral("progressWhat"))->text()
+                    + QStringLiteral(" | ") + box.findChild<QLabel*>(QStringLiteral("progressDetail"))->text();
+            auto* cancel = box.findChild<QPushButton*>(QStringLiteral("progressCancel"));
+            if (press && press(seen.last()) && cancel->isEnabled())
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+    }
+    ~ProgressBoxWatch()
+    {
+        progress::setBoxWatcher(nullptr);
+        progress::setShowDelayMs(1000);
+    }
+    ProgressBoxWatch(const ProgressBoxWatch&) = delete;
+    ProgressBoxWatch& operator=(const ProgressBoxWatch&) = delete;
+
+    std::function<bool(const QString& line)> press;
+    QStringList seen;
+};
+
+} // namespace qv::test
