@@ -37,6 +37,7 @@ void ReceiptDesk::setBusinessDay(const QDate& day)
 void ReceiptDesk::setMember(const DeskMember& m)
 {
     member_ = m;
+    memberLine_.reset();
     r.MATRICULA_ATUAL = m.matricula;
     r.ANO_CAIXA = businessDay_.year();
     PBOO_ALUNO_CONVENIO = m.convenio != QLatin1String("99");
@@ -49,6 +50,7 @@ void ReceiptDesk::clear(const QDate& computerToday)
     r.DESCRICAO_PLANO_MENSALIDADE.clear();
     r.QUANTIDADE_PLANOS_PAGOS = 0;
     member_.reset();
+    memberLine_.reset();
     mode_ = Mode::None;
     MPLANO_RECEBIMENTO.clear();
     MMODALIDADE_RECEBIMENTO.clear();
@@ -101,6 +103,14 @@ void ReceiptDesk::countPaidPlanMonths()
 void ReceiptDesk::forgetMember()
 {
     member_.reset();
+    memberLine_.reset();
+}
+
+std::optional<CatalogueRow> ReceiptDesk::lineOf(bool plan, const QString& code)
+{
+    if (member_ && memberLine_ && memberLine_->codigo == code && plan == !member_->planos.isEmpty())
+        return memberLine_;
+    return plan ? findPlan(db_, code) : findFee(db_, code);
 }
 
 void ReceiptDesk::keepMemberNote(const QString& note)
@@ -440,7 +450,7 @@ bool ReceiptDesk::tickPlan()
     r.ACRESCIMO_MENSALIDADE = Money();
     if (MPLANO_RECEBIMENTO.isEmpty())
         MPLANO_RECEBIMENTO = member_->planos.left(3);
-    const std::optional<CatalogueRow> plan = findPlan(db_, MPLANO_RECEBIMENTO);
+    const std::optional<CatalogueRow> plan = lineOf(true, MPLANO_RECEBIMENTO);
     const CatalogueRow p = plan.value_or(CatalogueRow { MPLANO_RECEBIMENTO, QString(), Money(), 0, 0, Money(), 0 });
     r.DESCRICAO_PLANO_MENSALIDADE = MPLANO_RECEBIMENTO + QStringLiteral("-") + p.descricao;
     ageDiscountTest();
@@ -481,7 +491,7 @@ bool ReceiptDesk::tickFee()
     r.ACRESCIMO_MENSALIDADE = Money();
     if (MMODALIDADE_RECEBIMENTO.isEmpty())
         MMODALIDADE_RECEBIMENTO = member_->modalidade.left(3);
-    const std::optional<CatalogueRow> fee = findFee(db_, MMODALIDADE_RECEBIMENTO);
+    const std::optional<CatalogueRow> fee = lineOf(false, MMODALIDADE_RECEBIMENTO);
     r.DESCRICAO_PLANO_MENSALIDADE = MMODALIDADE_RECEBIMENTO + QStringLiteral("-") + (fee ? fee->descricao : QString());
     r.chargeFee();
     mode_ = Mode::Fee;

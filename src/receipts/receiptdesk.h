@@ -46,6 +46,8 @@ public:
     void setBusinessDay(const QDate& day);
     // The member accepted by the lookup.
     void setMember(const DeskMember& m);
+    // The member's own plan or fee as the opening read it: ticking it reads it no more.
+    void keepMemberLine(const std::optional<CatalogueRow>& line) { memberLine_ = line; }
     // A fresh receipt (the window's Cancela): no member, no plan or fee.
     void clear(const QDate& computerToday);
     // The receipt's values afresh, the member search as it stands.
@@ -186,6 +188,9 @@ private:
 
     ReceiptInProgress r;
     std::optional<DeskMember> member_;
+    std::optional<CatalogueRow> memberLine_;
+    // The plan (or fee) of the code: the member's own as kept, any other read.
+    std::optional<CatalogueRow> lineOf(bool plan, const QString& code);
     QDate businessDay_;
     QString MMESANO_INI;
     QString MMESANO_MENSAL;

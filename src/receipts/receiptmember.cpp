@@ -155,7 +155,8 @@ std::optional<QString> firstNameFrom(db::Connection& c, const QString& typed)
     return q.text(QStringLiteral("NOME"));
 }
 
-bool VERIFICA_ATIVIDADES_CADASTRO(db::Connection& c, const QString& matricula, const QString& plano, const QString& mensalidade)
+bool VERIFICA_ATIVIDADES_CADASTRO(db::Connection& c, const QString& matricula, const QString& plano, const QString& mensalidade,
+    std::optional<CatalogueRow>* line)
 {
     db::Query q(c,
         QStringLiteral("SELECT A.ATIVIDADE, T.CODIGO FROM AlunosAtividades A LEFT JOIN Atividades T ON T.CODIGO = "
@@ -171,6 +172,8 @@ bool VERIFICA_ATIVIDADES_CADASTRO(db::Connection& c, const QString& matricula, c
     if (count == 0)
         return false;
     const std::optional<CatalogueRow> row = plano.isEmpty() ? findFee(c, mensalidade) : findPlan(c, plano);
+    if (line)
+        *line = row;
     return row && row->numero == count;
 }
 

@@ -58,9 +58,12 @@ QList<MemberRow> memberRowsFrom(db::Connection& c, bool byName, const QString& k
 // with the typed text; none when nobody's does.
 std::optional<QString> firstNameFrom(db::Connection& c, const QString& typed);
 
+struct CatalogueRow;
 // The member's activities all exist and their number is the one of his plan
-// (or, without a plan, of his fee type).
-bool VERIFICA_ATIVIDADES_CADASTRO(db::Connection& c, const QString& matricula, const QString& plano, const QString& mensalidade);
+// (or, without a plan, of his fee type). The plan (or fee) row it reads goes
+// to `line` when asked.
+bool VERIFICA_ATIVIDADES_CADASTRO(db::Connection& c, const QString& matricula, const QString& plano, const QString& mensalidade,
+    std::optional<CatalogueRow>* line = nullptr);
 
 // A lock of membership still in force.
 bool memberLocked(db::Connection& c, const QString& matricula);

@@ -644,7 +644,7 @@ bool TFRMRECEBIMENTOS::FormShow()
 {
     resize(604, 415);
     GBooMostraFoto = false;
-    firstPages_ = {};
+    photoShown_.clear();
     if (!ABRE_TABELAS())
         return false;
     desk_->open(sacvar2_.isOn(QStringLiteral("IMP_RPS_CABECALHO")) ? QStringLiteral("RECIBO PROVISORIO DE SERVICOS - RPS")
@@ -706,6 +706,7 @@ void TFRMRECEBIMENTOS::INICIALIZAR()
     PNLATIVIDADES->hide();
     LBATIVIDADES->hide();
     PNLVALTOTAL->setText(valueText(Money()));
+    photoShown_.clear();
     showMemberRows(QString());
     try {
         otherItems_.clear();
@@ -766,25 +767,16 @@ void TFRMRECEBIMENTOS::PNLNOMEClick()
 void TFRMRECEBIMENTOS::showMemberRows(const QString& key)
 {
     gridKey_ = key;
-    const int order = numberMode_ ? 0 : 1;
-    std::optional<QList<MemberRow>>& firstPage = firstPages_[std::size_t(order)];
-    if (!key.isEmpty() || !firstPage) {
-        QList<MemberRow> rows;
-        try {
-            rows = memberRowsFrom(db_, !numberMode_, key, kMemberRows);
-        } catch (const db::DbError&) {
-            members_->setRows({});
-            shownFirstPage_ = -1;
-            return;
-        }
-        if (key.isEmpty())
-            firstPage = rows;
-        members_->setRows(std::move(rows));
-        shownFirstPage_ = key.isEmpty() ? order : -1;
-    } else if (shownFirstPage_ != order) {
-        members_->setRows(*firstPage);
-        shownFirstPage_ = order;
+    // Read afresh each time, the first page too: the window stays open all
+    // day while other desks register, rename and inactivate members.
+    QList<MemberRow> rows;
+    try {
+        rows = memberRowsFrom(db_, !numberMode_, key, kMemberRows);
+    } catch (const db::DbError&) {
+        members_->setRows({});
+        return;
     }
+    members_->setRows(std::move(rows));
     if (members_->rowCount({}) > 0) {
         // Standing on the first row again tells the photo and scrolls, as a new list does.
         DBGALUNOS->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
@@ -861,7 +853,8 @@ void TFRMRECEBIMENTOS::lookUp()
     if (!found)
         return refuse(MENSAGENS(20), QStringLiteral("ou Aluno Inativo !"));
     const DeskMember m = *found;
-    if (!VERIFICA_ATIVIDADES_CADASTRO(db_, m.matricula, m.planos, m.modalidade))
+    std::optional<CatalogueRow> line;
+    if (!VERIFICA_ATIVIDADES_CADASTRO(db_, m.matricula, m.planos, m.modalidade, &line))
         return refuse(kIncorreto, QStringLiteral("Atualizar Atividade(s) no Cadastro !\rMatrícula : ") + m.matricula);
     PNLATIVIDADES->show();
     CBARMARIO->setEnabled(m.hasArmario);
@@ -877,6 +870,7 @@ void TFRMRECEBIMENTOS::lookUp()
     if (!m.mensagem.isEmpty())
         MENSAGEM(kInfo, m.mensagem);
     desk_->setMember(m);
+    desk_->keepMemberLine(line);
     desk_->PROCURATITULAR();
     // The activities list is read when it is shown (PNLATIVIDADESClick).
     LBATIVIDADES->clear();
@@ -966,7 +960,8 @@ void TFRMRECEBIMENTOS::DBGALUNOSDblClick()
         EDTMATRICULA->setText(m.matricula + QStringLiteral(" - ") + m.nome);
     }
     desk_->pointAt(m.matricula);
-    if (!VERIFICA_ATIVIDADES_CADASTRO(db_, m.matricula, m.planos, m.modalidade))
+    std::optional<CatalogueRow> line;
+    if (!VERIFICA_ATIVIDADES_CADASTRO(db_, m.matricula, m.planos, m.modalidade, &line))
         return refuse(kIncorreto, QStringLiteral("Atualizar Atividade(s) no Cadastro !\rMatrícula : ") + m.matricula);
     if (m.pendencia > Money()) {
         const QString text = QStringLiteral("Recebimento só poderá ser realizado após Baixa da Pendência !");
@@ -981,6 +976,7 @@ void TFRMRECEBIMENTOS::DBGALUNOSDblClick()
         MENSAGEM(kInfo, text, detail);
     }
     desk_->setMember(m);
+    desk_->keepMemberLine(line);
     if (!AVALIACAO_E_ATIVO())
         return;
     if (m.bolsista)
@@ -995,7 +991,8 @@ void TFRMRECEBIMENTOS::DBGALUNOSDblClick()
 void TFRMRECEBIMENTOS::MOSTRA_FOTO()
 {
     const QString number = currentGridMember();
-    if (number.isEmpty())
+    // Once for each member shown, however many steps show him.
+    if (number.isEmpty() || number == photoShown_)
         return;
     std::optional<QByteArray> photo;
     try {
@@ -1003,6 +1000,7 @@ void TFRMRECEBIMENTOS::MOSTRA_FOTO()
     } catch (const db::DbError&) {
         return;
     }
+    photoShown_ = number;
     if (!photo)
         return;
     if (photo->isEmpty()) {

@@ -192,8 +192,7 @@ private:
     // The member list's first page by number and by name, as read at the
     // window's opening: what each reset shows again. A key typed reads the
     // list afresh.
-    std::array<std::optional<QList<MemberRow>>, 2> firstPages_;
-    int shownFirstPage_ = -1; // the first page the list holds now (0 by number, 1 by name), or -1
+    QString photoShown_; // the member whose photo was read last; the reset reads afresh
     std::optional<Adjustment> pendingAdjust_; // the Tag of PNLDESCONTO / PNLACRESCIMO
     std::array<bool, 5> pendingItems_ {}; // the Tags of the item discount buttons
     QPushButton* extraOpener_ = nullptr; // the item discount button that opened PNLEXTRA

@@ -4,6 +4,7 @@
 #include "members/memberwindow.h"
 #include "members/paidmonths.h"
 #include "platform/db/rows.h"
+#include "platform/db/statementobserver.h"
 #include "platform/ui/keyboard.h"
 #include "receipts/receiptswindow.h"
 #include "platform/ui/functionwindows.h"
@@ -695,6 +696,61 @@ TEST_F(ReceiptsWindow, TheActivitiesListComesAndGoes)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 5));
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(button(*w, "PNLATIVIDADES")->isVisible());
+}
+
+// The window stays open all day: after Cancela its list is read afresh,
+// with what another desk registered, renamed or inactivated meanwhile.
+TEST_F(ReceiptsWindow, CancelaShowsTheMembersAnotherDeskChanged)
+{
+    addMember(QStringLiteral("0000000300"), QStringLiteral("SAIRA HOJE"));
+    auto w = open();
+    auto* grid = child<QTableView>(*w, QStringLiteral("DBGALUNOS"));
+    const auto listed = [grid] {
+        QStringList rows;
+        for (int i = 0; i < grid->model()->rowCount(); ++i)
+            rows << grid->model()->index(i, 0).data().toString() + u' ' + grid->model()->index(i, 1).data().toString();
+        return rows;
+    };
+    EXPECT_EQ(listed(), (QStringList { QStringLiteral("0000000123 MARIA DA SILVA"), QStringLiteral("0000000300 SAIRA HOJE") }));
+
+    auto other = openConnection();
+    db::insertRow(*other, QStringLiteral("AlunosAtivos"),
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000050") }, { QStringLiteral("NOME"), QStringLiteral("ANA NOVA") },
+            { QStringLiteral("MODALIDADE"), QStringLiteral("001") }, { QStringLiteral("CONVENIO"), QStringLiteral("99") },
+            { QStringLiteral("DATA_CADASTRADO"), QDate(2020, 3, 10) } });
+    other->exec(QStringLiteral("UPDATE AlunosAtivos SET NOME = 'MARIA DE SOUZA' WHERE MATRICULA = '0000000123'"));
+    other->exec(QStringLiteral("UPDATE AlunosAtivos SET SAIDA = :D WHERE MATRICULA = '0000000300'"),
+        { { QStringLiteral(":D"), QDate(2020, 3, 10) } });
+
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    button(*w, "BBNCANCELA")->click();
+    EXPECT_EQ(listed(), (QStringList { QStringLiteral("0000000050 ANA NOVA"), QStringLiteral("0000000123 MARIA DE SOUZA") }));
+    // And so after a change of search order.
+    other->exec(QStringLiteral("UPDATE AlunosAtivos SET NOME = 'ANA VELHA' WHERE MATRICULA = '0000000050'"));
+    QMetaObject::invokeMethod(w.get(), "PNLNOMEClick");
+    EXPECT_EQ(listed(), (QStringList { QStringLiteral("0000000050 ANA VELHA"), QStringLiteral("0000000123 MARIA DE SOUZA") }));
+}
+
+// Opening a member reads his photo and his plan once each, however many
+// steps show them.
+TEST_F(ReceiptsWindow, OpeningAMemberReadsHisPhotoAndPlanOnce)
+{
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET PLANOS = '003'"));
+    insert(QStringLiteral("FotosAlunos"), { { "MATRICULA", "0000000123" }, { "FOTO1", QByteArray("not a picture") } });
+    addMember(QStringLiteral("0000000001"), QStringLiteral("PRIMEIRO DA LISTA"));
+    auto w = open();
+    QStringList seen;
+    db::setStatementObserver(db(), [&seen](const QString& sql, const db::Params&) { seen << sql; });
+    struct Stop {
+        db::Connection& c;
+        ~Stop() { db::setStatementObserver(c, nullptr); }
+    } stop { db() };
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    box(*w, "CBPLANO")->setChecked(true);
+    ASSERT_EQ(w->receipt().MATRICULA_ATUAL, QStringLiteral("0000000123"));
+    EXPECT_EQ(seen.filter(QStringLiteral("FotosAlunos")).size(), 1) << seen.join(u'\n').toStdString();
+    EXPECT_EQ(seen.filter(QStringLiteral("FROM Planos")).size(), 1) << seen.join(u'\n').toStdString();
+    EXPECT_EQ(w->receipt().DESCRICAO_PLANO_MENSALIDADE, QStringLiteral("003-TRIMESTRAL"));
 }
 
 } // namespace receiptswindow_dbtest
