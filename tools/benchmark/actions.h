@@ -12,6 +12,9 @@ class TFRMRECEBIMENTOS;
 namespace qv::shell {
 class TFRMSAPRINCIPAL;
 }
+namespace qv::ui {
+class QueryWindow;
+}
 
 namespace qv::tools {
 
@@ -61,6 +64,10 @@ DeskAction replayed(BenchContext& x, const QString& name, double targetMs, std::
 QList<DeskAction> deskActions(BenchContext& context);
 // Those of the reversals, shop, member status and queries, classes, follow-up and finance.
 void addSubsystemActions(QList<DeskAction>& actions, BenchContext& context);
+
+// A query window's grid dragged to its end, again and again, as far as it
+// goes: it must end on the register's last member.
+void scrolledToTheEnd(ui::QueryWindow& w, const QString& lastMember);
 
 // The actions' members: up to count members of a member table, spread over its numbers.
 QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& table = QStringLiteral("AlunosAtivos"));

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -284,6 +285,13 @@ int memoryProbe(db::Connection& c)
     query->show();
     QApplication::processEvents();
     printResident("opened");
+    // The query window's grid dragged to the last member, then the window closed.
+    scrolledToTheEnd(*query, c.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM Alunos")).toString());
+    printResident("scrolled");
+    query.reset();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    printResident("closed");
     cashregister::refreshPendingDebts(c);
     (void)cashregister::debtors(c, false);
     const QString account
@@ -305,16 +313,17 @@ void measureMemory(const QStringList& databaseArgs)
         std::printf("memory with the member, receipts and a member query window open: the probe failed\n");
         return;
     }
-    qint64 openedKb = 0, workedKb = 0;
+    QHash<QByteArray, qint64> kb;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.simplified().split(' '); // "opened VmRSS: 65360 kB"
-        if (words.value(0) == "opened")
-            openedKb = words.value(2).toLongLong();
-        else if (words.value(0) == "worked")
-            workedKb = words.value(2).toLongLong();
+        if (words.size() >= 3)
+            kb.insert(words.value(0), words.value(2).toLongLong());
     }
-    for (const auto& [what, kb] : { std::pair("memory with the member, receipts and a member query window open", openedKb),
-             std::pair("  and after the debtors and a month of an account's statements", workedKb) })
+    for (const auto& [what, kb] :
+        { std::pair("memory with the member, receipts and a member query window open", kb.value("opened")),
+            std::pair("  and with its grid scrolled to the last member", kb.value("scrolled")),
+            std::pair("  and after the query window closed", kb.value("closed")),
+            std::pair("  and after the debtors and a month of an account's statements", kb.value("worked")) })
         std::printf("%s: %.1f MB resident  target 100 MB  %s\n", what, kb / 1024.0, kb < 100 * 1024 ? "ok" : "OVER");
 }
 

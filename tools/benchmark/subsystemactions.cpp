@@ -182,8 +182,14 @@ void typedNumber(ui::QueryWindow& w, const SampleMember& m)
         throw std::runtime_error("query window: member " + m.matricula.toStdString() + " was not found by his number");
 }
 
-// The grid dragged to its end, again and again, as far as it goes: it must
-// end on the register's last member.
+QString busiestAccount(db::Connection& c)
+{
+    return c.scalar(QStringLiteral("SELECT NCONTA FROM Apagar GROUP BY NCONTA ORDER BY COUNT(*) DESC") + c.dialect().limit(1))
+        .toString();
+}
+
+} // namespace
+
 void scrolledToTheEnd(ui::QueryWindow& w, const QString& lastMember)
 {
     auto* grid = w.findChild<QTableView*>();
@@ -199,14 +205,6 @@ void scrolledToTheEnd(ui::QueryWindow& w, const QString& lastMember)
         throw std::runtime_error(
             "query window: the grid ends on " + last.toStdString() + ", not on the last member " + lastMember.toStdString());
 }
-
-QString busiestAccount(db::Connection& c)
-{
-    return c.scalar(QStringLiteral("SELECT NCONTA FROM Apagar GROUP BY NCONTA ORDER BY COUNT(*) DESC") + c.dialect().limit(1))
-        .toString();
-}
-
-} // namespace
 
 void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
 {
@@ -255,7 +253,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                 *memberstatus::TFRMCONSULTAPORDEPENDENTE(QStringLiteral("0000000001"), QStringLiteral("9999999999")), q);
         },
         true));
-    // The query windows read the register on a connection of their own: their
+    // The query windows read the register on the desk's connection: their
     // raw counterpart is the statement of their grid's first page, or of the
     // member's row, beside a window that opens or takes the number (no ratio).
     const QString firstPage = QStringLiteral("SELECT MATRICULA, NOME FROM Alunos ORDER BY MATRICULA") + c.dialect().limit(60);
@@ -327,6 +325,20 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                 != reports::ProcessesFailure::None)
                 throw std::runtime_error("processes report: the run failed");
             (void)reports::TFRMREIMPPROCESSOS(c, totals, first, QStringLiteral("12/%1").arg(year));
+            kept.rollback();
+        },
+        true));
+    // The longest range the edits take: the months before the academy's
+    // first member and after its last receipt cost nothing.
+    actions.append(replayed(
+        x, QStringLiteral("management report: the processes of 01/1900 to 12/2099 (query, pages)"), 2000,
+        [&c](int) {
+            db::Transaction kept(c);
+            reports::ProcessTotals totals {};
+            if (reports::RELATORIO_PROCESSOS(c, QDate(1900, 1, 1), QDate(2099, 12, 1), QStringLiteral("01/1900"), totals)
+                != reports::ProcessesFailure::None)
+                throw std::runtime_error("processes report: the long run failed");
+            (void)reports::TFRMREIMPPROCESSOS(c, totals, QStringLiteral("01/1900"), QStringLiteral("12/2099"));
             kept.rollback();
         },
         true));

@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace qv::ui {
 
@@ -54,18 +56,23 @@ QStringList plainAddresses(db::Query& query, const QString& column)
 namespace {
 
 // Rows a paged grid reads first: a few screens of it. Each later page is as
-// large as what the grid holds, up to kGridPageMost: a grid dragged to its
-// end reads a large register in a score of statements, not in thousands.
+// large as what the grid holds, up to a third of what it may hold at once:
+// a grid dragged to its end reads a large register in a score of
+// statements, not in thousands.
 constexpr int kGridPage = 60;
-constexpr int kGridPageMost = 10000;
 
 } // namespace
 
 // The grid's rows, each the code, the name and the grid's other columns as
 // read. A paged register is read a page more each time the grid is scrolled
-// to its end.
+// to its end; of its pages only those nearest the rows last shown are held,
+// the others keep their first code and are read again from it when shown.
 class QueryWindow::Rows final : public QAbstractTableModel {
 public:
+    // Up to count rows of the register in code order from a code (inclusive,
+    // or after it); throws db::DbError.
+    using Reader = std::function<QList<QVariantList>(const QString& code, int count, bool inclusive)>;
+
     Rows(const QList<GridColumn>& grid, QObject* parent)
         : QAbstractTableModel(parent)
     {
@@ -87,32 +94,45 @@ public:
         grid_[section].caption = caption;
         emit headerDataChanged(Qt::Horizontal, section, section);
     }
-    // The rows read first; more gives up to count rows after a code while there may be some.
-    using More = std::function<QList<QVariantList>(const QString& after, int count)>;
-    void setRows(QList<QVariantList> rows, More more)
+    // The rows read first; with a reader, more while the register may have
+    // some, held at most `held` rows at a time.
+    void setRows(QList<QVariantList> rows, Reader read, int held)
     {
         beginResetModel();
-        rows_ = std::move(rows);
-        more_ = std::move(more);
+        pages_.clear();
+        total_ = int(rows.size());
+        if (!rows.isEmpty())
+            pages_.push_back(Page { 0, int(rows.size()), codeOf(rows.first()), codeOf(rows.last()), std::move(rows) });
+        read_ = std::move(read);
+        more_ = bool(read_);
+        held_ = qMax(held, 3 * kGridPage);
         endResetModel();
     }
     bool complete() const { return !more_; }
-    QString code(int row) const { return rows_.value(row).value(0).toString(); }
-    QString name(int row) const { return rows_.value(row).value(1).toString(); }
+    QString code(int row) const { return codeOf(rowAt(row)); }
+    QString name(int row) const { return rowAt(row).value(1).toString(); }
+    // Rows held in memory now.
+    int heldRows() const
+    {
+        int n = 0;
+        for (const Page& p : pages_)
+            n += int(p.rows.size());
+        return n;
+    }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : total_; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(grid_.size()); }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || index.row() >= rows_.size() || index.column() >= grid_.size())
+        if (!index.isValid() || index.row() >= total_ || index.column() >= grid_.size())
+            return {};
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
             return {};
         const GridColumn& c = grid_.at(index.column());
-        const QVariant v = rows_.at(index.row()).value(at_.at(index.column()));
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return shownValue(v, c.mask);
+        const QVariant v = rowAt(index.row()).value(at_.at(index.column()));
         if (role == Qt::TextAlignmentRole)
             return int(c.alignmentOf(v) | Qt::AlignVCenter);
-        return {};
+        return shownValue(v, c.mask);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -120,46 +140,96 @@ public:
             return section >= 0 && section < grid_.size() ? QVariant(grid_.at(section).caption) : QVariant();
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && more_ && !rows_.isEmpty(); }
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && more_ && total_ > 0; }
     void fetchMore(const QModelIndex& parent) override
     {
         if (!canFetchMore(parent))
             return;
-        const int count = qBound(kGridPage, int(rows_.size()), kGridPageMost);
+        const int count = qBound(kGridPage, total_, held_ / 3);
         QList<QVariantList> next;
         try {
-            next = more_(code(int(rows_.size()) - 1), count);
+            next = read_(pages_.back().last, count, false);
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }
         if (next.size() < count)
-            more_ = nullptr;
+            more_ = false;
         if (next.isEmpty())
             return;
-        beginInsertRows({}, int(rows_.size()), int(rows_.size() + next.size()) - 1);
-        rows_ += next;
+        const int n = int(next.size());
+        beginInsertRows({}, total_, total_ + n - 1);
+        pages_.push_back(Page { total_, n, codeOf(next.first()), codeOf(next.last()), std::move(next) });
+        total_ += n;
         endInsertRows();
+        keepNear(pages_.size() - 1);
     }
 
 private:
+    struct Page {
+        int start = 0; // its first row in the grid
+        int count = 0;
+        QString first, last; // codes
+        QList<QVariantList> rows; // empty while not held
+    };
+
+    static QString codeOf(const QVariantList& row) { return row.value(0).toString(); }
+
+    // The row, its page read again from its first code when it was let go.
+    const QVariantList& rowAt(int row) const
+    {
+        static const QVariantList none;
+        if (row < 0 || row >= total_)
+            return none;
+        const auto it = std::upper_bound(pages_.begin(), pages_.end(), row, [](int r, const Page& p) { return r < p.start; });
+        const size_t i = size_t(std::prev(it) - pages_.begin());
+        Page& p = pages_[i];
+        if (p.rows.isEmpty()) {
+            try {
+                p.rows = read_(p.first, p.count, true);
+            } catch (const db::DbError& e) {
+                exceptionlog::append(e.message());
+            }
+            // Rows removed meanwhile by another desk show empty, those added are not shown.
+            p.rows.resize(p.count);
+            keepNear(i);
+        }
+        return p.rows.at(row - p.start);
+    }
+
+    // Lets go of the pages farthest from page i while more rows are held than allowed.
+    void keepNear(size_t i) const
+    {
+        int held = heldRows();
+        while (held > held_) {
+            size_t farthest = i;
+            for (size_t j = 0; j < pages_.size(); ++j) {
+                const auto distance = [i](size_t k) { return k > i ? k - i : i - k; };
+                if (!pages_[j].rows.isEmpty() && distance(j) > distance(farthest))
+                    farthest = j;
+            }
+            if (farthest == i)
+                return;
+            held -= int(pages_[farthest].rows.size());
+            pages_[farthest].rows = QList<QVariantList>();
+        }
+    }
+
     QList<GridColumn> grid_;
     QList<int> at_;
-    QList<QVariantList> rows_;
-    More more_;
+    mutable std::vector<Page> pages_;
+    int total_ = 0;
+    Reader read_;
+    bool more_ = false;
+    int held_ = 0;
 };
 
 QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWidget* parent)
     : QDialog(parent)
     , config_(std::move(config))
+    , db_(mainConnection)
 {
     setObjectName(config_.windowClass);
     setWindowTitle(config_.caption);
-    try {
-        // Its own connection: the listing shows what is committed when it runs.
-        own_ = db::Connection::open(mainConnection.dataLink(), QStringLiteral("consulta"));
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message()); // told as a table that cannot be opened
-    }
     auto* main = new QVBoxLayout(this);
     model_ = new Rows(config_.grid, this);
     grid_ = readOnlyGrid(this, QStringLiteral("DBGCONSULTA") + config_.entity, config_.grid, model_);
@@ -261,6 +331,11 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
 
 QueryWindow::~QueryWindow() = default;
 
+int QueryWindow::heldRows() const
+{
+    return model_->heldRows();
+}
+
 QStringList QueryWindow::readColumns() const
 {
     // The code and the name first, then what else the grid shows.
@@ -280,7 +355,7 @@ QList<QVariantList> QueryWindow::readPage(const QString& code, int count, bool f
 {
     const QStringList columns = readColumns();
     const db::KeysetPage page { columns.join(QStringLiteral(", ")), gridFrom(), config_.rangeColumn, QString() };
-    db::Query q(*own_, page.sql(own_->dialect(), count, forward, code.isEmpty() ? QString() : QStringLiteral(":K"), inclusive));
+    db::Query q(db_, page.sql(db_.dialect(), count, forward, code.isEmpty() ? QString() : QStringLiteral(":K"), inclusive));
     if (!code.isEmpty())
         q.bind(QStringLiteral(":K"), code);
     q.setStreaming(true).exec();
@@ -299,16 +374,14 @@ bool QueryWindow::ABRE_TABELAS()
 {
     if (opened_)
         return true;
-    if (!own_)
-        return false;
     try {
         model_->setGrid(config_.grid, readColumns());
         QList<QVariantList> rows = readPage(QString(), config_.paged ? kGridPage : 0);
         const bool more = config_.paged && rows.size() == kGridPage;
-        Rows::More next;
+        Rows::Reader read;
         if (more)
-            next = [this](const QString& after, int count) { return readPage(after, count); };
-        model_->setRows(std::move(rows), std::move(next));
+            read = [this](const QString& code, int count, bool inclusive) { return readPage(code, count, true, inclusive); };
+        model_->setRows(std::move(rows), std::move(read), config_.gridHeld);
         fitColumns(grid_, config_.grid);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
@@ -416,10 +489,10 @@ void QueryWindow::setOption(const QString& name, int item)
 
 std::optional<QString> QueryWindow::lookUp(const QString& code) const
 {
-    if (!config_.nameOf || !own_)
+    if (!config_.nameOf)
         return std::nullopt;
     try {
-        return config_.nameOf(*own_, code);
+        return config_.nameOf(db_, code);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return std::nullopt;
@@ -636,7 +709,7 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
     video_->setEnabled(false);
     print_->setEnabled(false);
     const QPointer<QueryWindow> self(this);
-    if (own_) {
+    {
         std::unique_ptr<report::Report> r;
         if (config_.reportFor) {
             r = config_.reportFor(*this);
@@ -658,8 +731,8 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
                 config_.extendReport(*r);
         }
         WaitCursor wait;
-        db::Query q = config_.queryFor ? config_.queryFor(*this).query(*own_)
-                                       : db::Query(*own_, config_.sqlFor ? config_.sqlFor(*this) : config_.sql);
+        db::Query q = config_.queryFor ? config_.queryFor(*this).query(db_)
+                                       : db::Query(db_, config_.sqlFor ? config_.sqlFor(*this) : config_.sql);
         if (!config_.queryFor)
             q.bind(QStringLiteral(":MINICIAL"), first_->text().left(config_.rangeWidth))
                 .bind(QStringLiteral(":MFINAL"), last_->text().left(config_.rangeWidth));

@@ -98,8 +98,10 @@ struct QueryConfig {
     // A register too large to read whole (the members): the grid reads it a
     // page at a time in code order, on the code's index, as it is scrolled;
     // a typed code, and the last code, are looked up by key. The code column
-    // is unique.
+    // is unique. It holds at most gridHeld rows: pages far from those shown
+    // are let go and read again by their first code when shown again.
     bool paged = false;
+    int gridHeld = 15000;
     // A grid that holds only some of the codes that may bound the range: a
     // typed code that is not among them is looked up here (its name, or none
     // when it is not registered). A paged grid looks every typed code up
@@ -138,6 +140,8 @@ public:
 
     const QueryConfig& config() const { return config_; }
     QLineEdit* firstEdit() const { return first_; }
+    // Rows of the grid held in memory (a paged grid holds a window of them).
+    int heldRows() const;
     QLineEdit* lastEdit() const { return last_; }
     // The item chosen in an option's radio group (0 for the first); -1 for no such option.
     int option(const QString& name) const;
@@ -193,7 +197,7 @@ private:
     QList<QVariantList> readPage(const QString& code, int count, bool forward = true, bool inclusive = false) const;
 
     QueryConfig config_;
-    std::unique_ptr<db::Connection> own_;
+    db::Connection& db_;
     bool opened_ = false;
     QTableView* grid_;
     Rows* model_;
