@@ -264,13 +264,16 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
                        " WHERE %1 AND D.ANOMESI IS NOT NULL AND D.ANOMESF IS NOT NULL) AS DESDE, %2 AS PRAZO"
                        " FROM ALUNOS A WHERE %3%4%5),"
                        " M AS MATERIALIZED (SELECT V.column1 AS Y, V.column2 AS MO, V.column3 AS YM, V.column4 AS ANO,"
-                       " V.column5 AS MES, V.column6 AS LAST FROM (VALUES %6) V)"
-                       " SELECT M.Y, M.MO, COUNT(DISTINCT C.MATRICULA) AS N FROM C JOIN M ON C.DESDE <= M.YM"
-                       " WHERE (C.PRAZO IS NULL OR NOT %7) AND %8 GROUP BY M.Y, M.MO")
+                       " V.column5 AS MES, V.column6 AS LAST FROM (VALUES %6) V),"
+                       // The (member, month) pairs apart, so that the paid month is
+                       // looked up by member, year and month at once.
+                       " K AS MATERIALIZED (SELECT C.MATRICULA, M.Y, M.MO, M.ANO, M.MES FROM C JOIN M ON C.DESDE <= M.YM"
+                       " WHERE C.PRAZO IS NULL OR NOT %7)"
+                       " SELECT K.Y, K.MO, COUNT(DISTINCT K.MATRICULA) AS N FROM K WHERE %8 GROUP BY K.Y, K.MO")
             .arg(kLatestOpenPeriod, kLatestFreeze, kPayingMember, kOpenPeriods, kNoFreeAccess, rows.join(QStringLiteral(", ")),
                 freezeHolds(
                     d, QStringLiteral("C"), QStringLiteral("C.PRAZO"), QStringLiteral("M.LAST"), QStringLiteral("M.LAST")),
-                unpaid(QStringLiteral("C"), QStringLiteral("M.ANO"), QStringLiteral("M.MES"))));
+                unpaid(QStringLiteral("K"), QStringLiteral("K.ANO"), QStringLiteral("K.MES"))));
     q.exec();
     QHash<int, int> counts;
     while (q.next())

@@ -148,14 +148,17 @@ QHash<int, ReceiptCounts> countReceipts(db::Connection& c, const QDate& from, co
     return out;
 }
 
-// The first day of the month of the first receipt ever paid; none without
-// receipts. The months before it count nothing and are neither counted nor kept.
-std::optional<QDate> firstPaidMonth(db::Connection& c)
+// The first days of the months of the first and the last receipt paid;
+// none without receipts. The months outside count nothing and are neither
+// counted nor kept.
+std::optional<std::pair<QDate, QDate>> paidMonths(db::Connection& c)
 {
-    const QDate first = db::dateFromDatabase(c.scalar(QStringLiteral("SELECT MIN(DATA) FROM RECEB")));
-    if (!first.isValid())
+    db::Query q(c, QStringLiteral("SELECT (SELECT MIN(DATA) FROM RECEB) AS DE, (SELECT MAX(DATA) FROM RECEB) AS ATE"));
+    if (!q.first() || !q.date(QStringLiteral("DE")).isValid())
         return std::nullopt;
-    return QDate(first.year(), first.month(), 1);
+    const QDate first = q.date(QStringLiteral("DE"));
+    const QDate last = q.date(QStringLiteral("ATE"));
+    return std::pair(QDate(first.year(), first.month(), 1), QDate(last.year(), last.month(), 1));
 }
 
 // Those kept for the months from `from` to `to`.
@@ -177,14 +180,14 @@ QHash<int, ReceiptCounts> keptReceipts(db::Connection& c, const QDate& from, con
 
 // The months from `from` on, `months` of them: those kept as kept, the rest
 // counted (and listed in `counted`, when asked); those before the first
-// receipt are none of them.
+// receipt and after the last are none of them.
 QHash<int, ReceiptCounts> receiptCounts(db::Connection& c, const QDate& from, int months, QList<QDate>* counted = nullptr)
 {
-    const QDate end = from.addMonths(months - 1);
-    const std::optional<QDate> firstPaid = firstPaidMonth(c);
-    if (!firstPaid || *firstPaid > end)
+    const std::optional<std::pair<QDate, QDate>> paid = paidMonths(c);
+    if (!paid || paid->first > from.addMonths(months - 1) || paid->second < from)
         return {};
-    const QDate start = std::max(from, *firstPaid);
+    const QDate start = std::max(from, paid->first);
+    const QDate end = std::min(from.addMonths(months - 1), paid->second);
     QHash<int, ReceiptCounts> out = keptReceipts(c, start, end);
     QList<QDate> missing;
     for (QDate d = start; d <= end; d = d.addMonths(1))
@@ -211,30 +214,29 @@ QHash<int, int> membersByMonth(db::Connection& c, const QString& table, const QS
 }
 
 // The rows of the months of the range, each count with its share of the
-// range's total, as the scratch table takes them.
+// range's total, as the scratch table takes them: a long range is a few
+// statements, not one a month. The counts are numbers our code wrote
+// (C locale); the month's text is bound.
 void writeMonths(db::Connection& c, const std::vector<MonthRow>& months, const ProcessTotals& totals, progress::Part& part)
 {
     QString columns = QStringLiteral("Periodo");
     for (const char* column : kColumns)
         columns += QStringLiteral(", %1, %1Percentual").arg(QString::fromLatin1(column));
-    // A few dozen rows a statement: a long range is not a round trip a month.
-    constexpr size_t kBatch = 40;
+    constexpr size_t kBatch = 200;
     for (size_t from = 0; from < months.size(); from += kBatch) {
         const size_t to = std::min(months.size(), from + kBatch);
         QStringList rows;
         db::Params params;
         for (size_t i = from; i < to; ++i) {
             const MonthRow& row = months[i];
-            QStringList values { QStringLiteral(":P%1").arg(i) };
-            params.append({ values.first(), row.periodo });
-            for (int k = 0; k < kProcessCount; ++k) {
-                const QString count = QStringLiteral(":C%1_%2").arg(i).arg(k);
-                const QString share = QStringLiteral(":S%1_%2").arg(i).arg(k);
-                values << count << share;
-                params.append({ count, row.counts[size_t(k)] });
-                params.append({ share, PERCENTUAL(row.counts[size_t(k)], totals[size_t(k)]) });
-            }
-            rows << u'(' + values.join(QStringLiteral(", ")) + u')';
+            const QString periodo = QStringLiteral(":P%1").arg(i - from);
+            params.append({ periodo, row.periodo });
+            QString values = periodo;
+            for (int k = 0; k < kProcessCount; ++k)
+                values += QStringLiteral(", %1, %2")
+                              .arg(row.counts[size_t(k)])
+                              .arg(QString::number(PERCENTUAL(row.counts[size_t(k)], totals[size_t(k)]), 'f', 2));
+            rows << u'(' + values + u')';
         }
         const QString insert
             = QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(kProcessesTable, columns, rows.join(QStringLiteral(", ")));

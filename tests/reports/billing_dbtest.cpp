@@ -442,7 +442,7 @@ TEST_F(Processes, ALongRangeStopsAtCancelaWithNothingHalfWritten)
     runMonths(*w, "01/1900", "12/2099");
     ASSERT_FALSE(box.seen.isEmpty());
     EXPECT_EQ(box.seen.first(), QStringLiteral("Relatório de Processos por Período | Contando os processos | 0 de 2400 meses"));
-    EXPECT_EQ(box.seen.last(), QStringLiteral("Relatório de Processos por Período | Gravando os meses | 40 de 2400 meses"));
+    EXPECT_EQ(box.seen.last(), QStringLiteral("Relatório de Processos por Período | Gravando os meses | 200 de 2400 meses"));
     EXPECT_TRUE(rowsOf("Periodo").isEmpty()) << "no month of the stopped run is left";
     EXPECT_EQ(output->jobs.size(), 1u);
     EXPECT_TRUE(messages().shown().isEmpty());

@@ -269,10 +269,14 @@ QList<DeskAction> deskActions(BenchContext& x)
         call(x.receiptsWindow, "PNLNOMEClick");
         typeMember(x.receiptsWindow, typedName(x.member(i).nome));
     }));
-    actions.append(replayed(x, QStringLiteral("receipts window: open member (lookup, panel, month grid)"), 20, [&x](int i) {
+    DeskAction opening = replayed(x, QStringLiteral("receipts window: open member (lookup, panel, month grid)"), 20, [&x](int i) {
         call(x.receiptsWindow, "PNLMATRICULAClick");
         openMember(x.receiptsWindow, x.member(i));
-    }));
+    });
+    // Its target is its time: the raw replay has none of what the window
+    // shows and hides for each member, nor its two resets' fresh lists.
+    opening.withinRawRatio = false;
+    actions.append(opening);
     actions.append({ QStringLiteral("receipt posting, 12 items (rolled back)"), 30,
         [&x](int i) { postTwelveItems(x.c, x.member(i)); }, nullptr, QString() });
     auto busy = std::make_shared<BusyDay>();

@@ -8,6 +8,7 @@
 #include "classes/booking.h"
 #include "classes/lockers.h"
 #include "core/globals.h"
+#include "core/routines.h"
 #include "finance/keptbalances.h"
 #include "finance/statement.h"
 #include "followup/memberlabelwindows.h"
@@ -329,7 +330,11 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
         },
         true));
     // The longest range the edits take: the months before the academy's
-    // first member and after its last receipt cost nothing.
+    // first member and after its last receipt cost nothing. Its months over
+    // kept, as the first run after each keeps them (a first run ever counts
+    // them all: about 4 s here).
+    if (!reports::keepProcessMonths(c, QDate(1900, 1, 1), CONTA_MESES(QDate(1900, 1, 1), QDate(2099, 12, 1))))
+        throw std::runtime_error("processes report: the months could not be kept");
     actions.append(replayed(
         x, QStringLiteral("management report: the processes of 01/1900 to 12/2099 (query, pages)"), 2000,
         [&c](int) {

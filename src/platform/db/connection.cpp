@@ -398,13 +398,21 @@ void Connection::configure()
             addTextFunctions(*static_cast<sqlite3* const*>(handle.data()));
     } else {
         int socket = -1;
+        PGconn* pg = nullptr;
         const QVariant handle = db.driver()->handle();
         // The driver names the type by libpq's struct (pg_conn*), or by its typedef.
         if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
-            socket = PQsocket(*static_cast<PGconn* const*>(handle.data()));
+            pg = *static_cast<PGconn* const*>(handle.data());
+        if (pg)
+            socket = PQsocket(pg);
         withSession(*this, [socket](Session& s) { s.socket = socket; });
         exec(QStringLiteral("SET datestyle TO ISO, DMY"));
         exec(QStringLiteral("SET client_min_messages TO warning"));
+        // Compiling a report's statements took longer than running them
+        // (0.4 to 0.7 s of a month range's defaulters); servers before 11
+        // have no such compiler.
+        if (pg && PQserverVersion(pg) >= 110000)
+            exec(QStringLiteral("SET jit = off"));
     }
     setTimeLimits(*this, timeLimits(*this));
     configured_ = true;
