@@ -439,6 +439,7 @@ TEST_F(Processes, ALongRangeStopsAtCancelaWithNothingHalfWritten)
     ASSERT_EQ(output->jobs.size(), 1u);
 
     test::ProgressBoxWatch box([](const QString& line) { return line.contains(QStringLiteral("| Gravando os meses |")); });
+    box.shot = "processes-progress.png";
     runMonths(*w, "01/1900", "12/2099");
     ASSERT_FALSE(box.seen.isEmpty());
     EXPECT_EQ(box.seen.first(), QStringLiteral("Relatório de Processos por Período | Contando os processos | 0 de 2400 meses"));

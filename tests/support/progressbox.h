@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/progress/progress.h"
+#include "support/widgets.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -23,6 +24,10 @@ public:
         progress::setBoxWatcher([this](QDialog& box) {
             seen << box.windowTitle() + QStringLiteral(" | ") + box.findChild<QLabel*>(QStringLiteral("progressWhat"))->text()
                     + QStringLiteral(" | ") + box.findChild<QLabel*>(QStringLiteral("progressDetail"))->text();
+            if (shot) {
+                screenshot(box, shot); // with QV_SCREENS set, the box as first shown
+                shot = nullptr;
+            }
             auto* cancel = box.findChild<QPushButton*>(QStringLiteral("progressCancel"));
             if (press && press(seen.last()) && cancel->isEnabled())
                 QTest::mouseClick(cancel, Qt::LeftButton);
@@ -38,6 +43,7 @@ public:
 
     std::function<bool(const QString& line)> press;
     QStringList seen;
+    const char* shot = nullptr; // the file name of the box's screenshot
 };
 
 } // namespace qv::test
