@@ -1,5 +1,4 @@
 #include "platform/db/rows.h"
-#include "platform/db/statementobserver.h"
 #include "platform/media/camera.h"
 #include "receipts/receiptmember.h"
 #include "support/dbfixture.h"
@@ -138,9 +137,9 @@ TEST_F(ReceiptsWindow, CancelReadsTheFirstMembersPhotoOnce)
     screenshot(*grid, "38-grid-header.png");
 }
 
-// Each reset stands the list on its first member again, as the list was
-// read at the opening, by number or by name, without reading it again; the
-// scratch lists are emptied only when something was loaded into them since.
+// Each reset stands the list on its first member again, by number or by
+// name, read afresh once (the window stays open all day); the scratch lists
+// are emptied only when something was loaded into them since.
 TEST_F(ReceiptsWindow, AResetShowsTheFirstMembersAgainAndEmptiesOnlyWhatWasFilled)
 {
     for (int i = 300; i < 360; ++i)
@@ -149,12 +148,8 @@ TEST_F(ReceiptsWindow, AResetShowsTheFirstMembersAgainAndEmptiesOnlyWhatWasFille
     insert(QStringLiteral("Outros"), { { "CODIGO", "001" }, { "DESCRICAO", "ITEM" }, { "VALOR", 10.0 }, { "Parc_Meses", 1 } });
     auto w = open();
     auto* grid = child<QTableView>(*w, QStringLiteral("DBGALUNOS"));
-    QStringList ran;
-    db::setStatementObserver(db(), [&ran](const QString& sql, const db::Params&) { ran << sql; });
-    struct Stop {
-        db::Connection& c;
-        ~Stop() { db::setStatementObserver(c, nullptr); }
-    } stop { db() };
+    test::StatementLog log(db());
+    QStringList& ran = log.statements;
     const auto reset = [&] {
         ran.clear();
         QMetaObject::invokeMethod(w.get(), "BBNCANCELAClick");
@@ -166,7 +161,7 @@ TEST_F(ReceiptsWindow, AResetShowsTheFirstMembersAgainAndEmptiesOnlyWhatWasFille
         EXPECT_EQ(m->index(0, 0).data().toString() + u' ' + m->index(0, 1).data().toString(), QString::fromLatin1(first)) << step;
         EXPECT_EQ(m->index(49, 0).data().toString(), QString::fromLatin1(last)) << step;
         EXPECT_EQ(grid->currentIndex().row(), 0) << step;
-        EXPECT_TRUE(ran.filter(QStringLiteral("FROM AlunosAtivos")).isEmpty()) << step << ": " << ran.join(u'\n').toStdString();
+        EXPECT_EQ(ran.filter(QStringLiteral("FROM AlunosAtivos")).size(), 1) << step << ": " << ran.join(u'\n').toStdString();
     };
 
     test::type(*w, "EDTMATRICULA", QStringLiteral("350"));
@@ -198,6 +193,7 @@ TEST_F(ReceiptsWindow, AResetShowsTheFirstMembersAgainAndEmptiesOnlyWhatWasFille
     EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("SOCIO 330"));
     reset();
     standsOnFirst("0000000400 ANA ALVES", "0000000347", "by name");
+    ran.clear();
     QMetaObject::invokeMethod(w.get(), "PNLMATRICULAClick");
     standsOnFirst("0000000123 MARIA DA SILVA", "0000000348", "by number again");
 }

@@ -4,7 +4,6 @@
 #include "members/memberwindow.h"
 #include "members/paidmonths.h"
 #include "platform/db/rows.h"
-#include "platform/db/statementobserver.h"
 #include "platform/ui/keyboard.h"
 #include "receipts/receiptswindow.h"
 #include "platform/ui/functionwindows.h"
@@ -739,17 +738,13 @@ TEST_F(ReceiptsWindow, OpeningAMemberReadsHisPhotoAndPlanOnce)
     insert(QStringLiteral("FotosAlunos"), { { "MATRICULA", "0000000123" }, { "FOTO1", QByteArray("not a picture") } });
     addMember(QStringLiteral("0000000001"), QStringLiteral("PRIMEIRO DA LISTA"));
     auto w = open();
-    QStringList seen;
-    db::setStatementObserver(db(), [&seen](const QString& sql, const db::Params&) { seen << sql; });
-    struct Stop {
-        db::Connection& c;
-        ~Stop() { db::setStatementObserver(c, nullptr); }
-    } stop { db() };
+    test::StatementLog log(db());
     qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
     box(*w, "CBPLANO")->setChecked(true);
     ASSERT_EQ(w->receipt().MATRICULA_ATUAL, QStringLiteral("0000000123"));
-    EXPECT_EQ(seen.filter(QStringLiteral("FotosAlunos")).size(), 1) << seen.join(u'\n').toStdString();
-    EXPECT_EQ(seen.filter(QStringLiteral("FROM Planos")).size(), 1) << seen.join(u'\n').toStdString();
+    const std::string ran = log.statements.join(u'\n').toStdString();
+    EXPECT_EQ(log.naming(QStringLiteral("FotosAlunos")).size(), 1) << ran;
+    EXPECT_EQ(log.naming(QStringLiteral("FROM Planos")).size(), 1) << ran;
     EXPECT_EQ(w->receipt().DESCRICAO_PLANO_MENSALIDADE, QStringLiteral("003-TRIMESTRAL"));
 }
 

@@ -2,7 +2,6 @@
 #include "core/globals.h"
 #include "core/paths.h"
 #include "platform/db/rows.h"
-#include "platform/db/statementobserver.h"
 #include "platform/progress/progress.h"
 #include "shell/application.h"
 #include "platform/ui/functionwindows.h"
@@ -725,15 +724,7 @@ TEST_F(Shell, TheHeartbeatLeavesALongRunsStreamingReadAlone)
     ASSERT_TRUE(main_->FormShow(&db()));
     main_->openEntry(QStringLiteral("MnAtividades"));
     ASSERT_EQ(childWindows(), 1);
-    QStringList probes;
-    db::setStatementObserver(db(), [&probes](const QString& sql, const db::Params&) {
-        if (sql.contains(QStringLiteral("Eventos")))
-            probes << sql;
-    });
-    struct Stop {
-        db::Connection& c;
-        ~Stop() { db::setStatementObserver(c, nullptr); }
-    } stop { db() };
+    test::StatementLog log(db());
 
     db::Query q(
         db(), QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 5000) SELECT I FROM N"));
@@ -748,12 +739,12 @@ TEST_F(Shell, TheHeartbeatLeavesALongRunsStreamingReadAlone)
         }
     }
     EXPECT_EQ(read, 5000) << "the read went on to its last row";
-    EXPECT_TRUE(probes.isEmpty());
+    EXPECT_TRUE(log.naming(QStringLiteral("Eventos")).isEmpty());
     EXPECT_EQ(childWindows(), 1);
 
     // Once the run has ended the heartbeat probes again.
     main_->Timer1Timer();
-    EXPECT_EQ(probes.size(), 1);
+    EXPECT_EQ(log.naming(QStringLiteral("Eventos")).size(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/db/schema.h"
+#include "platform/db/statementobserver.h"
 #include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "shell/application.h"
@@ -411,6 +412,17 @@ LoggedErrors::LoggedErrors()
 LoggedErrors::~LoggedErrors()
 {
     shell::exceptionlog::setObserver(std::move(previous_));
+}
+
+StatementLog::StatementLog(db::Connection& c)
+    : c_(c)
+{
+    db::setStatementObserver(c, [this](const QString& sql, const db::Params&) { statements << sql; });
+}
+
+StatementLog::~StatementLog()
+{
+    db::setStatementObserver(c_, nullptr);
 }
 
 } // namespace qv::test

@@ -87,6 +87,22 @@ QStringList queryRows(db::Connection& c, const QString& sql, const db::Params& p
 // as a bad disk sector leaves it. The table must fill a few pages.
 void damageTable(const QString& file, const QString& table);
 
+// While it lives, the statements the queries of c run, in their order (the
+// values bound left out): what a test counts of a window's reads.
+class StatementLog {
+public:
+    explicit StatementLog(db::Connection& c);
+    ~StatementLog();
+    StatementLog(const StatementLog&) = delete;
+    StatementLog& operator=(const StatementLog&) = delete;
+    QStringList statements;
+    // Those that name the text.
+    QStringList naming(const QString& text) const { return statements.filter(text, Qt::CaseInsensitive); }
+
+private:
+    db::Connection& c_;
+};
+
 // While it lives, what reaches the exception log is kept here instead of
 // failing the test; the file is written as always.
 class LoggedErrors {

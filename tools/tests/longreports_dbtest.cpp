@@ -2,7 +2,6 @@
 
 #include "core/clock.h"
 #include "platform/db/schema.h"
-#include "platform/db/statementobserver.h"
 #include "platform/db/transaction.h"
 #include "reports/billing.h"
 #include "reports/processes.h"
@@ -40,11 +39,9 @@ protected:
     // The statements `run` makes on the desk's connection.
     QStringList statementsOf(const std::function<void()>& run)
     {
-        QStringList seen;
-        db::setStatementObserver(db(), [&seen](const QString& sql, const db::Params&) { seen << sql; });
+        test::StatementLog log(db());
         run();
-        db::setStatementObserver(db(), nullptr);
-        return seen;
+        return log.statements;
     }
 
     // The scratch table's counts by month ("mm/yyyy" -> the eleven counts).

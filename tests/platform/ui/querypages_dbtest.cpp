@@ -6,7 +6,6 @@
 #include "memberstatus/memberqueries.h"
 #include "memberstatus/memberquerywindows.h"
 #include "platform/db/rows.h"
-#include "platform/db/statementobserver.h"
 #include "platform/ui/querywindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
@@ -132,32 +131,24 @@ TEST_F(QueryPages, AScrolledGridHoldsAWindowOfPagesReadOnTheDesksConnection)
     for (int i = kCodes + 1; i <= 3 * kCodes; ++i)
         db::insertRow(db(), QStringLiteral("Visitantes"),
             { { QStringLiteral("MATRICULA"), code(2 * i + 1) }, { QStringLiteral("NOME"), name(2 * i + 1) } });
-    QStringList read;
-    db::setStatementObserver(db(), [&read](const QString& sql, const db::Params&) {
-        if (sql.contains(QStringLiteral("Visitantes"), Qt::CaseInsensitive))
-            read << sql;
-    });
-    struct Stop {
-        db::Connection& c;
-        ~Stop() { db::setStatementObserver(c, nullptr); }
-    } stop { db() };
+    test::StatementLog log(db());
     ui::QueryConfig config = followup::visitorQueryConfig();
     config.gridHeld = 180; // three pages of the first page's size
     ui::QueryWindow w(db(), config);
     test::activate(w);
-    EXPECT_EQ(read.size(), 1) << "the first page, on the desk's connection";
+    EXPECT_EQ(log.naming(QStringLiteral("Visitantes")).size(), 1) << "the first page, on the desk's connection";
     auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGCONSULTAVISITANTES"));
     scrollToTheEnd(*grid);
     ASSERT_EQ(grid->model()->rowCount(), 3 * kCodes);
     EXPECT_EQ(grid->model()->index(3 * kCodes - 1, 0).data().toString(), code(6 * kCodes + 1));
     EXPECT_LE(w.heldRows(), 180);
 
-    read.clear();
+    log.statements.clear();
     grid->scrollToTop();
     QApplication::processEvents();
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), code(3));
     EXPECT_EQ(grid->model()->index(59, 1).data().toString(), name(2 * 60 + 1));
-    EXPECT_EQ(read.size(), 1) << "the first page read again by its code";
+    EXPECT_EQ(log.naming(QStringLiteral("Visitantes")).size(), 1) << "the first page read again by its code";
     EXPECT_LE(w.heldRows(), 180);
     w.gridDoubleClick(0);
     w.gridDoubleClick(3 * kCodes - 1);
