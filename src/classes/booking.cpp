@@ -193,16 +193,16 @@ int bookingsOf(db::Connection& classes, const QString& code, const QDate& day, c
     return classes.scalar(sql, params).toInt();
 }
 
-bool insertWithinPlaces(
-    db::Connection& c, const QString& table, int places, const std::function<int()>& taken, const db::Values& row)
+std::optional<Refusal> insertUnlessRefused(
+    db::Connection& c, const QString& table, const std::function<std::optional<Refusal>()>& refused, const db::Values& row)
 {
     db::Transaction tx(c);
     db::lockTable(c, table);
-    if (taken() >= places)
-        return false;
+    if (std::optional<Refusal> r = refused())
+        return r;
     db::insertRow(c, table, row);
     tx.commit();
-    return true;
+    return std::nullopt;
 }
 
 bool ALUNO_JA_AGENDADO_DIA(
@@ -230,35 +230,59 @@ BookingSettings BookingSettings::read(db::Connection& main)
     return b;
 }
 
-bool ClassBooking::Controle_Turma_Agendamento(const QString& matricula, const QDate& day)
+std::optional<Refusal> ClassBooking::otherClassThatDay(const QString& matricula, const CollectiveClass& c, const QDate& day)
+{
+    if (!settings_.oneClassADay || c.activity != settings_.oneClassActivity
+        || !ALUNO_JA_AGENDADO_DIA(classes_, matricula, day, c.code, settings_.oneClassActivity))
+        return std::nullopt;
+    return Refusal { kTitle, s("Aluno já agendado nesta data em outra aula!") };
+}
+
+std::optional<Refusal> ClassBooking::weekFull(const QString& matricula, const QDate& day, QString* notice)
 {
     const int allowance = weeklyAllowance(main_, matricula);
     if (allowance == 0)
-        return false;
+        return std::nullopt;
     const QDate first = weekStart(day), last = weekEnd(day);
     const WeekBookings week = weekBookings(main_, classes_, matricula, first, last);
     const QString period
         = s("Período da semana -> ") + first.toString(s("dd/MM/yyyy")) + s(" até ") + last.toString(s("dd/MM/yyyy")) + week.text;
     // A week already past the allowance (groups changed since) is refused too.
-    if (week.count >= allowance) {
-        MENSAGEM(kInfo, kTitle, kBreak + s("Fim do Limite de Dias!") + kBreak + period);
-        return true;
-    }
-    if (week.count > 0 && !settings_.everyDayGroup.isEmpty()) {
+    if (week.count >= allowance)
+        return Refusal { kTitle, kBreak + s("Fim do Limite de Dias!") + kBreak + period };
+    if (notice && week.count > 0 && !settings_.everyDayGroup.isEmpty()) {
         const QVariant enrolled = main_.scalar(s("SELECT MATRICULA FROM AlunosAtivos WHERE MATRICULA = :M AND :G IN (TURMA_A, "
                                                  "TURMA_B, TURMA_C, TURMA_D, TURMA_E, TURMA_F)"),
             { { s(":M"), matricula }, { s(":G"), settings_.everyDayGroup } });
         if (enrolled.isValid())
-            MENSAGEM(kInfo, kTitle, kBreak + period);
+            *notice = kBreak + period;
     }
+    return std::nullopt;
+}
+
+std::optional<Refusal> ClassBooking::full(const CollectiveClass& c, const QDate& day)
+{
+    if (bookingsOf(classes_, c.code, day) < c.places)
+        return std::nullopt;
+    return Refusal { s("Aula Coletiva sem vaga !"), QString() };
+}
+
+bool ClassBooking::Controle_Turma_Agendamento(const QString& matricula, const QDate& day)
+{
+    QString notice;
+    if (const std::optional<Refusal> r = weekFull(matricula, day, &notice)) {
+        MENSAGEM(kInfo, r->text, r->detail);
+        return true;
+    }
+    if (!notice.isEmpty())
+        MENSAGEM(kInfo, kTitle, notice);
     return false;
 }
 
 Booking ClassBooking::book(const QString& matricula, const CollectiveClass& c, const QDate& day, const QString& receptionist)
 {
-    if (settings_.oneClassADay && c.activity == settings_.oneClassActivity
-        && ALUNO_JA_AGENDADO_DIA(classes_, matricula, day, c.code, settings_.oneClassActivity)) {
-        MENSAGEM(kInfo, kTitle, s("Aluno já agendado nesta data em outra aula!"));
+    if (const std::optional<Refusal> r = otherClassThatDay(matricula, c, day)) {
+        MENSAGEM(kInfo, r->text, r->detail);
         return Booking::Stopped;
     }
     QString name;
@@ -302,8 +326,8 @@ Booking ClassBooking::book(const QString& matricula, const CollectiveClass& c, c
     if (settings_.weeklyLimit && Controle_Turma_Agendamento(matricula, day))
         return Booking::Stopped;
 
-    if (bookingsOf(classes_, c.code, day) >= c.places) {
-        MENSAGEM(kInfo, s("Aula Coletiva sem vaga !"));
+    if (const std::optional<Refusal> r = full(c, day)) {
+        MENSAGEM(kInfo, r->text, r->detail);
         return Booking::Stopped;
     }
 
@@ -315,11 +339,24 @@ Booking ClassBooking::book(const QString& matricula, const CollectiveClass& c, c
         { s("Usuario"), globals().USUARIO_ATUAL.str() } };
     if (settings_.perReceptionist)
         row.append({ s("Recepcionista"), receptionist });
-    // Counted again with the insert: another desk may have taken the last
-    // place while the question was open.
-    if (!insertWithinPlaces(
-            classes_, s("FrequenciaAula"), c.places, [&] { return bookingsOf(classes_, c.code, day); }, row)) {
-        MENSAGEM(kInfo, s("Aula Coletiva sem vaga !"));
+    // Checked again with the insert: while the question was open another
+    // desk may have booked the member, here or in another class, or taken
+    // the last place.
+    const std::optional<Refusal> refused = insertUnlessRefused(
+        classes_, s("FrequenciaAula"),
+        [&]() -> std::optional<Refusal> {
+            if (std::optional<Refusal> r = otherClassThatDay(matricula, c, day))
+                return r;
+            if (bookingsOf(classes_, c.code, day, matricula) > 0)
+                return Refusal { s("Aluno já agendado na Aula"), QString() };
+            if (settings_.weeklyLimit)
+                if (std::optional<Refusal> r = weekFull(matricula, day, nullptr))
+                    return r;
+            return full(c, day);
+        },
+        row);
+    if (refused) {
+        MENSAGEM(kInfo, refused->text, refused->detail);
         return Booking::Stopped;
     }
     return Booking::Booked;

@@ -52,13 +52,19 @@ WeekBookings weekBookings(
 // Bookings of a class on a day; of the member, when given.
 int bookingsOf(db::Connection& classes, const QString& code, const QDate& day, const QString& matricula = QString());
 
-// Writes the row of a booking or an attendance only while the rows that
-// taken() counts leave a place: the count and the insert under one lock (the
-// table's on PostgreSQL, the writer's on SQLite), so that two desks never
-// both take the last place. False, with nothing written, when it is full.
-// Throws db::DbError.
-bool insertWithinPlaces(
-    db::Connection& c, const QString& table, int places, const std::function<int()>& taken, const db::Values& row);
+// What stops a booking or an attendance, as the desk tells it.
+struct Refusal {
+    QString text, detail;
+};
+
+// Writes the row of a booking or an attendance unless refused() finds what
+// stops it: its checks run again with the insert under one lock (the table's
+// on PostgreSQL, the writer's on SQLite), so that what another desk wrote
+// since they first ran counts (the last place taken, the same member booked
+// at once). The refusal, with nothing written, is for the caller to tell once
+// the lock is let go. Throws db::DbError.
+std::optional<Refusal> insertUnlessRefused(
+    db::Connection& c, const QString& table, const std::function<std::optional<Refusal>()>& refused, const db::Values& row);
 
 // The member is booked that day in another class of the activity.
 bool ALUNO_JA_AGENDADO_DIA(
@@ -96,6 +102,12 @@ public:
     const BookingSettings& settings() const { return settings_; }
 
 private:
+    // The checks that read the bookings, each a refusal when it stops the booking.
+    std::optional<Refusal> otherClassThatDay(const QString& matricula, const CollectiveClass& c, const QDate& day);
+    // notice: the week's bookings of a member of the every-day group, when asked for.
+    std::optional<Refusal> weekFull(const QString& matricula, const QDate& day, QString* notice);
+    std::optional<Refusal> full(const CollectiveClass& c, const QDate& day);
+
     db::Connection& main_;
     db::Connection& classes_;
     BookingSettings settings_;

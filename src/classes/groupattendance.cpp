@@ -92,11 +92,20 @@ Attendance GroupAttendance::mark(const QString& matricula, const ClassGroup& gro
         { s("Filial"), group.branch }, { s("Usuario"), globals().USUARIO_ATUAL.str() } };
     if (perReceptionist_)
         row.append({ s("Recepcionista"), receptionist });
-    // Counted again with the insert: another desk may have taken the last
-    // place while the question was open.
-    if (!insertWithinPlaces(
-            main_, s("FrequenciaTurma"), group.places, [&] { return presentIn(main_, group.code, cashDate_); }, row)) {
-        MENSAGEM(kInfo, s("Turma sem vaga !"));
+    // Checked again with the insert: while the question was open another
+    // desk may have marked the member or taken the last place.
+    const std::optional<Refusal> refused = insertUnlessRefused(
+        main_, s("FrequenciaTurma"),
+        [&]() -> std::optional<Refusal> {
+            if (presentIn(main_, group.code, cashDate_, matricula) > 0)
+                return Refusal { s("Aluno já agendado na Turma"), QString() };
+            if (presentIn(main_, group.code, cashDate_) >= group.places)
+                return Refusal { s("Turma sem vaga !"), QString() };
+            return std::nullopt;
+        },
+        row);
+    if (refused) {
+        MENSAGEM(kInfo, refused->text, refused->detail);
         return Attendance::Stopped;
     }
     return Attendance::Marked;

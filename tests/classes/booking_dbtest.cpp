@@ -155,6 +155,55 @@ TEST_F(ClassBookings, TheLastPlaceBookedFromTwoDesksAtOnce)
     }
 }
 
+// Two desks book the same member at once, each past every check before
+// either writes: into the same class; into two classes of the activity
+// booked once a day; into two classes when one day is left of the week's
+// allowance. One booking, the other desk told why.
+TEST_F(ClassBookings, TheSameMemberBookedFromTwoDesksAtOnce)
+{
+    addMember("0000000002", "BIA", { { s("TURMA_A"), s("G1") } });
+    addClass(db(), "02", "STEP", 10, 123);
+    classes::BookingSettings oneADay;
+    oneADay.oneClassADay = true;
+    oneADay.oneClassActivity = s("03-GINASTICA");
+    classes::BookingSettings weekly;
+    weekly.weeklyLimit = true;
+    const struct {
+        const char* what;
+        classes::BookingSettings settings;
+        const char* secondClass;
+        const char* refusal;
+    } cases[] = {
+        { "the same class", {}, "01", "Aluno já agendado na Aula" },
+        { "one class a day", oneADay, "02", "Agendamento de Aula" },
+        { "the week's allowance", weekly, "02", "Agendamento de Aula" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(s("DELETE FROM FrequenciaAula"));
+        messages().clear();
+        // Two of the three days of G1 taken this week.
+        addBooking(db(), "02", QDate(2024, 3, 11), s("0000000002"));
+        addBooking(db(), "02", QDate(2024, 3, 12), s("0000000002"));
+        classes::Booking done[2];
+        qv::test::twoDesksAsked(link(), s("Agendar Aluno(a) ?"), [&](int desk, db::Connection& conn) {
+            classes::ClassBooking booking(conn, conn, c.settings);
+            const auto list = classes::Vagas(conn, kDay);
+            const QString code = desk == 1 ? s("01") : s(c.secondClass);
+            const auto chosen = std::find_if(list.begin(), list.end(), [&](const auto& k) { return k.code == code; });
+            ASSERT_NE(chosen, list.end());
+            done[desk - 1] = booking.book(s("0000000002"), *chosen, kDay, QString());
+        });
+        EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Booking::Booked), 1);
+        EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Booking::Stopped), 1);
+        EXPECT_EQ(messages().count(s(c.refusal)), 1);
+        EXPECT_EQ(db().scalar(s("SELECT COUNT(*) FROM FrequenciaAula WHERE Matricula = '0000000002' AND Data = :D"),
+                          { { s(":D"), kDay } })
+                      .toInt(),
+            1);
+    }
+}
+
 TEST_F(ClassBookings, TheWeekOfTheMembersGroupsLimitsTheBookings)
 {
     addMember("0000000002", "BIA", { { s("TURMA_A"), s("G1") } });

@@ -165,6 +165,24 @@ TEST_F(GroupAttendanceTest, TheLastPlaceOfTheDayMarkedFromTwoDesksAtOnce)
     EXPECT_EQ(classes::presentIn(db(), s("G1"), kCashDay), 20);
 }
 
+// Two desks mark the same member in the same group's day, each past its
+// check of the member before either writes: one row, the other desk told
+// the member is there already.
+TEST_F(GroupAttendanceTest, TheSameMemberMarkedFromTwoDesksAtOnce)
+{
+    addMember("0000000001", "ANA", s("TURMA_A"), "G1");
+    const classes::ClassGroup g1 = group("G1");
+    classes::Attendance done[2];
+    qv::test::twoDesksAsked(link(), s("Agendar Aluno(a) ?"), [&](int desk, db::Connection& c) {
+        classes::GroupAttendance a(c, false, kCashDay);
+        done[desk - 1] = a.mark(s("0000000001"), g1, QString());
+    });
+    EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Attendance::Marked), 1);
+    EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Attendance::Stopped), 1);
+    EXPECT_EQ(messages().count(s("Aluno já agendado na Turma")), 1);
+    EXPECT_EQ(present("0000000001"), 1);
+}
+
 TEST_F(GroupAttendanceTest, TheMonthReport)
 {
     addGroup("G3", "PILATES", 20, "0000000100", { "TER" });
