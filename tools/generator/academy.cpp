@@ -6,6 +6,7 @@
 
 #include "app/bootstrap.h"
 #include "cashregister/receiptnumbers.h"
+#include "core/clock.h"
 #include "core/money.h"
 #include "members/membernumbers.h"
 #include "members/paidmonths.h"
@@ -899,8 +900,8 @@ QMap<QString, qint64> Run::go()
         trainees.push_back(
             { number(i), m.nome, m.firstDay, lastDay, m.turma >= 0 ? classCode(m.turma) : QString(), qint8(m.dueDay) });
     }
-    const QMap<QString, qint64> desk
-        = writeDeskRows(c_, trainees, { first_, size_.end, size_.workstations, std::min(1.0, size_.active / 7000.0) }, people_);
+    const QMap<QString, qint64> desk = writeDeskRows(
+        c_, trainees, { first_, size_.end, Clock::now(), size_.workstations, std::min(1.0, size_.active / 7000.0) }, people_);
     for (auto it = desk.begin(); it != desk.end(); ++it)
         count(it.key(), it.value());
     buildIndexes();
@@ -912,7 +913,7 @@ QMap<QString, qint64> Run::go()
 QMap<QString, qint64> AcademyGenerator::run()
 {
     if (!size_.end.isValid())
-        size_.end = QDate::currentDate();
+        size_.end = Clock::today();
     if (size_.end.dayOfWeek() == Qt::Sunday)
         size_.end = size_.end.addDays(-1);
     Run r(c_, size_);

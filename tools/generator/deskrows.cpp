@@ -136,6 +136,10 @@ const Collective kCollective[] = { { "01", "SPINNING MANHÃ", "SPINNING", 7, tru
     { "05", "GINÁSTICA LOCAL", "GINÁSTICA", 8, true }, { "06", "BOXE", "BOXE", 20, false },
     { "07", "JUDÔ INFANTIL", "JUDÔ", 16, true }, { "08", "DANÇA DE SALÃO", "DANÇA DE SALÃO", 21, false } };
 
+// The turnstile's hours, in seconds of the day: 06:00:00 to 21:59:59.
+constexpr int kOpening = 6 * 3600;
+constexpr int kClosing = 22 * 3600 - 1;
+
 void DeskRows::accesses()
 {
     RowWriter classes(c_, QStringLiteral("AulasColetivas"),
@@ -179,12 +183,18 @@ void DeskRows::accesses()
         if (date.dayOfWeek() == Qt::Sunday)
             continue;
         const bool isToday = day == last;
+        // The turnstile has let through no one later than now.
+        const int lastSecond
+            = date == span_.now.date() ? std::min(kClosing, span_.now.time().msecsSinceStartOfDay() / 1000) : kClosing;
+        const std::vector<int> noneYet;
         std::vector<int> came;
-        for (int i : training) {
+        for (int i : lastSecond >= kOpening ? training : noneYet) {
             if (!people_.chance(0.55))
                 continue;
             const Trainee& t = trainees_[i];
-            const QDateTime at(date, QTime(people_.uniform(6, 21), people_.uniform(0, 59), people_.uniform(0, 59)));
+            const QDateTime at(date,
+                lastSecond == kClosing ? QTime(people_.uniform(6, 21), people_.uniform(0, 59), people_.uniform(0, 59))
+                                       : QTime::fromMSecsSinceStartOfDay(people_.uniform(kOpening, lastSecond) * 1000));
             const QString status = people_.chance(0.97) ? QStringLiteral("L") : QStringLiteral("S");
             batches.row();
             acesso.add({ t.matricula, date, at, status, t.nome.left(35), 1.0 });

@@ -49,6 +49,7 @@ struct Trainee {
 struct DeskSpan {
     QDate first; // day index 0
     QDate end; // the last business day: today's rows
+    QDateTime now; // on its day, the accesses come before it
     int workstations = 3;
     double scale = 1; // the day's sales, visitors, calls and bills against an academy of 7,000 active members
 };

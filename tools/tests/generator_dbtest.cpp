@@ -17,6 +17,10 @@ using namespace qv;
 
 namespace {
 
+// The academy is generated on its last day at half past nine.
+const QDate kToday(2025, 6, 10);
+const QDateTime kNow(kToday, QTime(9, 30));
+
 // A small academy made by the generator holds what the program itself would
 // have written: telephones as digits, every fee's free-access flag.
 class Generator : public test::DbTest {
@@ -30,9 +34,11 @@ protected:
         size.active = 12;
         size.years = 1;
         size.workstations = 1;
-        size.end = QDate(2025, 6, 10);
+        size.end = kToday;
+        ClockOverride clock(kNow);
         tools::AcademyGenerator(db(), size).run();
     }
+
     QStringList column(const QString& sql) { return test::queryRows(db(), sql); }
 };
 
@@ -78,6 +84,19 @@ TEST_F(Generator, StoresWhatTheProgramWrites)
     const auto forecast = reports::forecastDocument(db(), 1, 31, false, QStringLiteral("01"), QStringLiteral("31"));
     ASSERT_TRUE(forecast);
     EXPECT_EQ(test::bandTexts(*forecast, QStringLiteral("summary")).value(1), QString::number(payers));
+}
+
+// The day's accesses are those of the day so far: the turnstile has let
+// no one through later than now.
+TEST_F(Generator, TodaysAccessesAreAllBeforeNow)
+{
+    for (const char* table : { "Acesso", "AcessoDia" }) {
+        SCOPED_TRACE(table);
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DATA = :D").arg(QString::fromLatin1(table));
+        const db::Params today { { QStringLiteral(":D"), kToday } };
+        EXPECT_GT(db().scalar(sql, today).toInt(), 0);
+        EXPECT_EQ(db().scalar(sql + QStringLiteral(" AND HORA > :N"), { today[0], { QStringLiteral(":N"), kNow } }).toInt(), 0);
+    }
 }
 
 // An account's opening balance, on days all over the academy's year, is the
