@@ -248,12 +248,13 @@ TEST_F(RetentionLists, LoyalMembersPaidEveryMonth)
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET BOLSISTA = 1 WHERE MATRICULA = '0000000004'"));
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET PLANOS = '001' WHERE MATRICULA = '0000000005'"));
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET SAIDA = '2021-03-01' WHERE MATRICULA = '0000000006'"));
-    for (const auto& [n, months] : std::initializer_list<std::pair<int, std::initializer_list<std::pair<int, int>>>> {
-             { 1, { { 1, 2021 }, { 2, 2021 } } }, { 2, { { 1, 2021 } } }, { 3, { { 1, 2021 }, { 2, 2021 }, { 2, 2021 } } },
-             { 4, { { 1, 2021 }, { 2, 2021 } } }, { 5, { { 1, 2021 }, { 2, 2021 } } }, { 6, { { 1, 2021 }, { 2, 2021 } } },
-             { 7, { { 12, 2020 }, { 1, 2021 }, { 2, 2021 } } }, { 8, { { 2, 2021 }, { 3, 2021 } } } })
-        for (const auto& [month, year] : months)
-            paid(n, month, year);
+    const struct {
+        int member, month, year;
+    } payments[] = { { 1, 1, 2021 }, { 1, 2, 2021 }, { 2, 1, 2021 }, { 3, 1, 2021 }, { 3, 2, 2021 }, { 3, 2, 2021 },
+        { 4, 1, 2021 }, { 4, 2, 2021 }, { 5, 1, 2021 }, { 5, 2, 2021 }, { 6, 1, 2021 }, { 6, 2, 2021 }, { 7, 12, 2020 },
+        { 7, 1, 2021 }, { 7, 2, 2021 }, { 8, 2, 2021 }, { 8, 3, 2021 } };
+    for (const auto& p : payments)
+        paid(p.member, p.month, p.year);
 
     LoyaltyChoice c;
     c.reference = QDate(2021, 3, 31);
