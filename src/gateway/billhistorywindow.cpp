@@ -168,6 +168,7 @@ TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
     monthYear_ = new QLineEdit(competence_);
     monthYear_->setObjectName(QStringLiteral("EDTMESANO"));
     monthYear_->setInputMask(QStringLiteral("99/0000;_"));
+    ui::showChars(monthYear_, 7);
     monthYear_->installEventFilter(this);
     grid->addWidget(monthYear_);
     auto* cancelBill = ui::glyphButton(competence_, QStringLiteral("BBNCANCELAPGTO"),
@@ -179,7 +180,6 @@ TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
     grid->addWidget(integrate);
     connect(integrate, &QToolButton::clicked, this, [this] { BBNINTEGRACAOClick(); });
     competence_->hide();
-    foot->addWidget(competence_);
     foot->addStretch();
     auto* back = new QPushButton(QStringLiteral("Retorna"), this);
     back->setObjectName(QStringLiteral("BBNRETORNA"));
@@ -189,6 +189,8 @@ TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
         QDialog::reject();
         memberstatus::ALUNOONLINE();
     });
+    // The competence on a row of its own: beside the rest it ran off a desk's screen.
+    layout->addWidget(competence_, 0, Qt::AlignLeft);
     layout->addLayout(foot);
     resize(760, 480);
 }

@@ -1,7 +1,9 @@
 // The desk as a receptionist meets it: every function window whole inside
 // the frame at the screen sizes of the desks.
 #include "core/globals.h"
+#include "memberstatus/statusvalues.h"
 #include "platform/db/rows.h"
+#include "platform/net/fakegateway.h"
 #include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
@@ -56,6 +58,41 @@ void clickCloseBox(QMdiSubWindow* sub)
     QTest::mouseClick(sub, Qt::LeftButton, {}, box.center());
 }
 
+// The modal dialog open() shows, looked at once it waits for the user and
+// then closed: whole on the screen the frame fills, nothing in it cut.
+// False when no dialog showed.
+bool lookAtModal(const std::function<void()>& open, const QString& windowClass, QStringList& faults)
+{
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        poll.stop();
+        seen = true;
+        qv::test::settle();
+        const QRect g = d->frameGeometry();
+        if (!screen.contains(g))
+            faults << QStringLiteral("dialog %1,%2 %3x%4 outside the screen %5x%6")
+                          .arg(g.x())
+                          .arg(g.y())
+                          .arg(g.width())
+                          .arg(g.height())
+                          .arg(screen.width())
+                          .arg(screen.height());
+        faults << qv::test::whatIsCut(*d);
+        qv::test::screenshot(*d, (windowClass + QStringLiteral("-%1.png").arg(screen.width())).toLatin1().constData());
+        d->done(QDialog::Rejected);
+    });
+    poll.start();
+    open();
+    poll.stop();
+    return seen;
+}
+
 class DeskFrame : public qv::test::DbTest {
 protected:
     void SetUp() override
@@ -98,6 +135,32 @@ protected:
         };
         for (const auto& [table, values] : rows)
             db::insertRow(db(), table, values);
+        // The member pays by a recurring card: his September charge on
+        // receipt 50 of this desk.
+        db::insertRow(db(), QStringLiteral("Formarecebe"),
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000123") }, { QStringLiteral("PDR"), 1 },
+                { QStringLiteral("NumeroSequencial"), 50 }, { QStringLiteral("IdGalax"), QStringLiteral("1202009231000") },
+                { QStringLiteral("NumParcelasGalax"), 1 }, { QStringLiteral("BaixaCartao"), 0 },
+                { QStringLiteral("DataCapturaGalax"), QDate(2020, 9, 23) }, { QStringLiteral("VALOR_CARTAO"), 99.99 },
+                { QStringLiteral("OPERACAO"), QStringLiteral("MENSAL") }, { QStringLiteral("OPERADOR"), QStringLiteral("01") },
+                { QStringLiteral("DATA_PAGTO"), QDate(2020, 9, 23) } });
+        db().exec(QStringLiteral("UPDATE Sacvar2 SET galaxUrl = :U, galaxId = '5', galaxHash = 'h'"),
+            { { QStringLiteral(":U"), gateway_.address() } });
+        // His bills at the gateway: that one, and a later one not yet taken in.
+        QByteArray bills;
+        for (const char* id : { "1202009231000", "1202010231000" })
+            bills += (bills.isEmpty() ? "" : ",")
+                + QStringLiteral(R"({"internalId":"9%1","integrationId":"%1","dateFirst":"2020-09-23 10:00:00",)"
+                                 R"("statusDescription":"Ativa","periodicity":"Mensal","quantity":"12","value":"99.99",)"
+                                 R"("brand":"visa","cardTruncate":"4111********1111"})")
+                      .arg(QString::fromLatin1(id))
+                      .toUtf8();
+        gateway_.setDefault(QStringLiteral("getPaymentBillsByCustomer"),
+            net::FakeGateway::Reply::json(R"({"type":"True","paymentBills":[)" + bills + "]}"));
+        gateway_.setDefault(QStringLiteral("getPaymentBillInfo"),
+            net::FakeGateway::Reply::json(R"({"type":"True","paymentBill":{"transactions":[{"internalId":"701",)"
+                                          R"("payday":"2020-09-23","installmentNumber":"1",)"
+                                          R"("lastUpdateDate":"2020-09-23","statusDescription":"Paga"}]}})"));
         main_ = std::make_unique<TFRMSAPRINCIPAL>();
         main_->show();
         ASSERT_TRUE(main_->FormShow(&db()));
@@ -106,10 +169,23 @@ protected:
     {
         main_.reset();
         qv::test::settle();
+        memberstatus::statusValues() = {};
         DbTest::TearDown();
     }
 
+    // The member status window showing that member, his September charge chosen.
+    static void memberShown()
+    {
+        memberstatus::StatusValues& shown = memberstatus::statusValues();
+        shown.MATRICULA_SELECIONADA = QStringLiteral("0000000123");
+        shown.ID_GALAX = QStringLiteral("1202009231000");
+        shown.MES_GALAX = QStringLiteral("09");
+        shown.ANO_GALAX = QStringLiteral("2020");
+        shown.receb = { QStringLiteral("0000000123"), 1, 50 };
+    }
+
     GlobalsOverride globals_;
+    net::FakeGateway gateway_;
     std::unique_ptr<TFRMSAPRINCIPAL> main_;
 };
 
@@ -139,36 +215,7 @@ TEST_F(DeskFrame, EveryFunctionWindowOpensWholeInTheFrame)
             SCOPED_TRACE(trace);
             QStringList faults;
             if (e->mode == MenuEntry::Mode::Modal) {
-                bool seen = false;
-                QTimer poll;
-                poll.setInterval(5);
-                QObject::connect(&poll, &QTimer::timeout, [&] {
-                    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                    if (!d)
-                        return;
-                    poll.stop();
-                    seen = true;
-                    qv::test::settle();
-                    const QRect g = d->frameGeometry();
-                    if (!main_->frameGeometry().contains(g))
-                        faults << QStringLiteral("dialog %1,%2 %3x%4 outside the frame %5,%6 %7x%8")
-                                      .arg(g.x())
-                                      .arg(g.y())
-                                      .arg(g.width())
-                                      .arg(g.height())
-                                      .arg(main_->x())
-                                      .arg(main_->y())
-                                      .arg(main_->width())
-                                      .arg(main_->height());
-                    faults << qv::test::whatIsCut(*d);
-                    qv::test::screenshot(
-                        *d, (windowClass + QStringLiteral("-%1.png").arg(screen.width())).toLatin1().constData());
-                    d->done(QDialog::Rejected);
-                });
-                poll.start();
-                main_->openEntry(QString::fromLatin1(e->item));
-                poll.stop();
-                if (seen)
+                if (lookAtModal([&] { main_->openEntry(QString::fromLatin1(e->item)); }, windowClass, faults))
                     ++looked;
             } else {
                 main_->openEntry(QString::fromLatin1(e->item));
@@ -212,6 +259,35 @@ TEST_F(DeskFrame, EveryFunctionWindowOpensWholeInTheFrame)
         }
         EXPECT_GT(looked, 100);
     }
+    // The dialogs the function windows open by their class: the member
+    // status window's bill history, the member register's cards and
+    // contract, the member queries' own windows...
+    QSet<QString> byMenu;
+    for (const MenuEntry* e : entries)
+        byMenu.insert(QString::fromLatin1(e->window));
+    memberShown();
+    QStringList notOpened;
+    for (const QString& windowClass : ui::FunctionWindows::global().classes()) {
+        if (byMenu.contains(windowClass))
+            continue;
+        SCOPED_TRACE(windowClass.toStdString() + " at " + std::to_string(screen.width()));
+        QStringList faults;
+        QPointer<QWidget> w;
+        const bool seen = lookAtModal(
+            [&] {
+                ui::WindowContext context { *main_, db() };
+                w = (*ui::FunctionWindows::global().find(windowClass))(context);
+                if (auto* d = qobject_cast<QDialog*>(w.data()))
+                    d->exec();
+            },
+            windowClass, faults);
+        delete w.data();
+        qv::test::settle();
+        if (!seen)
+            notOpened << windowClass;
+        EXPECT_EQ(faults, QStringList());
+    }
+    EXPECT_EQ(notOpened, QStringList());
 }
 
 // Both bars walked by keyboard: Alt alone and F10 put the focus on the bar,

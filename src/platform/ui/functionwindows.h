@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -31,6 +32,7 @@ public:
     static FunctionWindows& global();
     void add(const QString& windowClass, WindowFactory factory) { factories_.insert(windowClass, std::move(factory)); }
     void remove(const QString& windowClass) { factories_.remove(windowClass); }
+    QStringList classes() const { return factories_.keys(); }
     const WindowFactory* find(const QString& windowClass) const
     {
         const auto it = factories_.constFind(windowClass);
