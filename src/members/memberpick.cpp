@@ -55,6 +55,10 @@ QGroupBox* memberPhotoBox(QWidget* parent, QSize size, QLabel*& image)
     image->setObjectName(QStringLiteral("Image1"));
     image->setFixedSize(size);
     image->setScaledContents(true);
+    // A member without a photo leaves the frame as it stands.
+    QSizePolicy keep = image->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    image->setSizePolicy(keep);
     layout->addWidget(image);
     layout->addStretch(1);
     return box;

@@ -266,7 +266,8 @@ void TFRMRECEBIMENTOS::build()
     connect(EDTMATRICULA, &QLineEdit::textChanged, this, &TFRMRECEBIMENTOS::EDTMATRICULAChange);
 
     Image1 = named(new QLabel(this), "Image1");
-    Image1->setGeometry(488, 10, 106, 130);
+    // Beside the search, whole above the month grid that opens under it.
+    Image1->setGeometry(508, 5, 66, 80);
     Image1->setFrameShape(QFrame::Panel);
     Image1->setScaledContents(true);
 

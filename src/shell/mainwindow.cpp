@@ -682,8 +682,11 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
 
     if (e.mode == MenuEntry::Mode::Modal) {
         hourglass.release();
-        if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+        if (auto* dialog = qobject_cast<QDialog*>(window.data())) {
+            // Its close box and Esc close it as its "Sair" would.
+            dialog->installEventFilter(this);
             dialog->exec();
+        }
         closeContract(e);
         if (window)
             delete window.data();
@@ -743,16 +746,27 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
 
 bool TFRMSAPRINCIPAL::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* sub = qobject_cast<QMdiSubWindow*>(watched);
-    if (event->type() != QEvent::Close || !sub || closingEveryWindow || ui::closedByItsWindow(sub) || !sub->widget())
+    if (closingEveryWindow)
         return QMainWindow::eventFilter(watched, event);
-    // The user's close: the window's own "Sair" decides, asking what it asks;
-    // while it is off (a change under way) the window stays as it is.
-    QAbstractButton* sair = ui::exitButton(sub->widget());
+    // The user's close: a child window's close box, a modal window's close
+    // box in the window manager's frame or its Esc.
+    QWidget* window = nullptr;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+        if (event->type() == QEvent::Close && !ui::closedByItsWindow(sub))
+            window = sub->widget();
+    } else if (auto* dialog = qobject_cast<QDialog*>(watched)) {
+        const bool escape = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier;
+        if ((event->type() == QEvent::Close && event->spontaneous()) || escape)
+            window = dialog;
+    }
+    // The window's own "Sair" decides, asking what it asks; while it is off
+    // (a change under way) the window stays as it is.
+    QAbstractButton* sair = window ? ui::exitButton(window) : nullptr;
     if (!sair)
         return QMainWindow::eventFilter(watched, event);
     event->ignore();
-    if (sair->isEnabled() && sair->isVisibleTo(sub->widget()))
+    if (sair->isEnabled() && sair->isVisibleTo(window))
         QTimer::singleShot(0, sair, &QAbstractButton::click);
     return true;
 }

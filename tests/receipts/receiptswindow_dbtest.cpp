@@ -510,6 +510,24 @@ TEST_F(ReceiptsWindow, ADiscountThatLeavesNothingOrTooMuchIsRefused)
     EXPECT_EQ(r.ACRESCIMO_MENSALIDADE, reais("1000"));
 }
 
+// The member's photo stands whole beside the search, clear of the month grid
+// laid over the middle of the window.
+TEST_F(ReceiptsWindow, ThePhotoStandsClearOfTheMonthGrid)
+{
+    auto w = open();
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    box(*w, "CBMENSAL")->setChecked(true);
+    QWidget* photo = child(*w, QStringLiteral("Image1"));
+    const QObjectList stack = w->children(); // bottom to top
+    for (QWidget* panel : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!panel->isVisible() || !panel->autoFillBackground() || stack.indexOf(panel) < stack.indexOf(photo))
+            continue;
+        const QRect over = panel->geometry().intersected(photo->geometry());
+        EXPECT_TRUE(over.isEmpty()) << over.width() << "x" << over.height() << " of the photo under a panel";
+    }
+    screenshot(*w, "32-photo-month-grid.png");
+}
+
 TEST_F(ReceiptsWindow, AMonthsDiscountShowsOnItsPanelAndGoesWithTheMonth)
 {
     set("Sacvar", "DESCONTOACRESCIMO", QStringLiteral("Não"));

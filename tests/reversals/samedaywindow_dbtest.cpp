@@ -7,11 +7,13 @@
 #include "support/widgets.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace samedaywindow_dbtest {
@@ -124,6 +126,74 @@ TEST_F(SameDayWindowTest, AKeyboardRunFindsTheReceiptAndAReversalWithoutTheRight
     EXPECT_FALSE(found->isVisible());
     EXPECT_TRUE(edit(*w, "EDTPROCURA")->isEnabled());
     EXPECT_TRUE(edit(*w, "EDTPROCURA")->text().isEmpty());
+}
+
+// Opened from its menu entry, the window's close box in the window manager's
+// frame and Esc close it as its Sair would: never while a receipt found
+// waits (Sair off), and once it is cancelled they do.
+TEST_F(SameDayWindowTest, ItsCloseBoxAndEscCloseItOnlyWhenItsSairWould)
+{
+    main_->show();
+    for (const bool closeBox : { true, false }) {
+        SCOPED_TRACE(closeBox ? "close box" : "Esc");
+        auto closeAsTheUser = [closeBox](QDialog& w) {
+            if (closeBox) {
+                // What the window system sends its window for the close box.
+                QCloseEvent close;
+                QCoreApplication::sendEvent(w.windowHandle(), &close);
+            } else {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && w.isAncestorOf(focus) ? focus : &w, Qt::Key_Escape);
+            }
+            qv::test::settle();
+        };
+        bool stayed = false, cancelled = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            qv::test::activate(*w);
+            qv::test::type(*w, "EDTRECEPCIONISTA", QStringLiteral("7"));
+            qv::test::type(*w, "EDTPROCURA", QStringLiteral("123"));
+            ASSERT_FALSE(button(*w, "BBNRETORNA")->isEnabled());
+            closeAsTheUser(*w);
+            stayed = w->isVisible() && w->findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"))->isVisible();
+            button(*w, "BBNCANCELA")->click();
+            cancelled = button(*w, "BBNRETORNA")->isEnabled();
+            closeAsTheUser(*w);
+        });
+        // A window that never closes fails the test instead of hanging it.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "the window stayed open with its Sair on";
+                w->reject();
+            }
+        });
+        guard.start(10000);
+        main_->openEntry(QStringLiteral("MNESTORNORECEBIMENTOS"));
+        EXPECT_TRUE(guard.isActive());
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(offered("MNESTORNORECEBIMENTOS"));
+    }
+}
+
+// A member without a photo leaves the photo's frame at its size, not a strip.
+TEST_F(SameDayWindowTest, ThePhotoFrameKeepsItsSizeWithoutAPhoto)
+{
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
+    auto w = window<TFRMESTORNO>();
+    qv::test::settle();
+    QTest::keyClicks(edit(*w, "EDTPROCURA"), QStringLiteral("123"));
+    qv::test::settle();
+    auto* photo = w->findChild<QLabel*>(QStringLiteral("Image1"));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_FALSE(photo->isVisible());
+    const QWidget* frame = photo->parentWidget();
+    EXPECT_GT(frame->height(), photo->height());
+    EXPECT_GT(frame->width(), photo->width());
+    shoot(*w, QStringLiteral("estorno-no-photo"));
 }
 
 TEST_F(SameDayWindowTest, AMemberWithoutAReceiptOfTheDayIsTold)
