@@ -420,6 +420,46 @@ TEST_F(Attendance, HoursOfADayAndTheOrders)
     EXPECT_EQ(w->chart()->definition().categories, QStringList({ "23", "00" }));
 }
 
+// A day with accesses in every hour: each hour's line of the legend stands
+// whole in the window, none over another.
+TEST_F(Attendance, EveryHoursLegendLineIsWhole)
+{
+    for (int h = 0; h < 24; ++h)
+        access(QDate(2024, 3, 2), QTime(h, 30));
+    auto w = open(false);
+    period(*w, "02/03/2024", "02/03/2024");
+    test::click(*w, "BBNGRAFICO");
+    test::settle();
+    test::screenshot(*w, "chart-frequency-24.png");
+    QGraphicsView* view = viewOf(*w->chart());
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    QStringList whole;
+    std::vector<QRectF> lines;
+    for (QGraphicsItem* i : view->scene()->items()) {
+        // The legend's lines as Qt's legend draws them, or as the chart's own.
+        QString text;
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(i))
+            text = t->toPlainText();
+        else if (auto* s = dynamic_cast<QGraphicsSimpleTextItem*>(i))
+            text = s->text();
+        if (!i->isVisible() || !text.endsWith(u'%'))
+            continue;
+        const QRectF r = i->sceneBoundingRect();
+        if (!shown.contains(r))
+            continue;
+        for (const QRectF& other : lines)
+            EXPECT_FALSE(r.intersects(other)) << text.toStdString();
+        lines.push_back(r);
+        whole << text.left(2);
+    }
+    whole.sort();
+    QStringList hours;
+    for (int h = 0; h < 24; ++h)
+        hours << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(whole, hours);
+    printAndKeep(*w, "chart-frequency-24.pdf");
+}
+
 TEST_F(Attendance, OneWeekdayOfThePeriodAndTwoDesksAtOnce)
 {
     access(QDate(2024, 3, 2), QTime(23, 59)); // a Saturday

@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
@@ -37,6 +38,10 @@ struct ChartMark {
 // its size changes: the legend's title, the bars' marks and the value axis.
 struct ChartOverlay {
     QGraphicsSimpleTextItem* legendTitle = nullptr;
+    // The legend at the right: each line's colour box and text, laid out in
+    // as many columns as the chart's height needs (one column cut its last lines).
+    std::vector<std::pair<QGraphicsRectItem*, QGraphicsSimpleTextItem*>> legend;
+    QMargins margins; // the chart's own, without the legend's room
     std::vector<ChartMark> marks;
     QAbstractSeries* bars = nullptr;
     QCategoryAxis* axis = nullptr;
@@ -114,12 +119,54 @@ QRectF legendLines(const QGraphicsItem* item)
     return lines;
 }
 
-// The legend's title over its first line, clear of the chart's title.
-void placeLegendTitle(QChart* chart, QGraphicsSimpleTextItem* item)
+// The legend's lines down the right side, beside the plot: in columns of as
+// many lines as the plot's height holds, the plot narrowed to leave them room.
+void placeLegend(QChart* chart, ChartOverlay& o)
 {
+    if (o.legend.empty())
+        return;
+    chart->setMargins(o.margins);
+    if (chart->layout())
+        chart->layout()->activate();
+    const QFontMetricsF m(o.legend.front().second->font());
+    const double box = std::round(m.height() * 0.6);
+    const double line = m.height() + 3;
+    double widest = 0;
+    for (const auto& l : o.legend)
+        widest = std::max(widest, m.horizontalAdvance(l.second->text()));
+    const double column = box + 5 + widest + 12;
+    const QRectF plot = chart->plotArea();
+    // Room for the legend's title over the first line.
+    const double top = plot.top() + (o.legendTitle ? o.legendTitle->boundingRect().height() + 2 : 0);
+    const int count = int(o.legend.size());
+    const int fits = std::max(1, int((plot.bottom() - top) / line));
+    const int columns = (count + fits - 1) / fits;
+    const int rows = (count + columns - 1) / columns;
+    QMargins room = o.margins;
+    room.setRight(room.right() + int(std::ceil(columns * column)));
+    chart->setMargins(room);
+    if (chart->layout())
+        chart->layout()->activate();
+    const double left = chart->size().width() - o.margins.right() - columns * column;
+    const double first = top + std::max(0.0, (plot.bottom() - top - rows * line) / 2);
+    for (int i = 0; i < count; ++i) {
+        const QPointF at(left + (i / rows) * column, first + (i % rows) * line);
+        o.legend[size_t(i)].first->setRect(at.x(), at.y() + (m.height() - box) / 2, box, box);
+        o.legend[size_t(i)].second->setPos(at.x() + box + 5, at.y());
+    }
+}
+
+// The legend's title over its first line, clear of the chart's title.
+void placeLegendTitle(QChart* chart, const ChartOverlay& o)
+{
+    QGraphicsSimpleTextItem* item = o.legendTitle;
     if (!item)
         return;
-    QRectF lines = legendLines(chart->legend());
+    QRectF lines;
+    for (const auto& l : o.legend)
+        lines |= l.first->sceneBoundingRect() | l.second->sceneBoundingRect();
+    if (lines.isEmpty())
+        lines = legendLines(chart->legend());
     if (lines.isEmpty())
         lines = chart->legend()->sceneBoundingRect();
     item->setPos(chart->mapFromScene(QPointF(lines.left(), lines.top() - item->boundingRect().height() - 2)));
@@ -178,10 +225,11 @@ void placeOverlay(QChart* chart, ChartOverlay& o)
 {
     if (chart->layout())
         chart->layout()->activate();
+    placeLegend(chart, o);
     placeMarks(chart, o);
     if (chart->layout())
         chart->layout()->activate();
-    placeLegendTitle(chart, o.legendTitle);
+    placeLegendTitle(chart, o);
 }
 
 QChart* buildChart(const ChartSpec& definition, ChartOverlay& overlay)
@@ -273,9 +321,22 @@ QChart* buildChart(const ChartSpec& definition, ChartOverlay& overlay)
             values->setVisible(false);
         }
     }
-    chart->legend()->setVisible(definition.legend);
-    chart->legend()->setAlignment(
-        definition.kind == ChartSpec::Kind::Bars && definition.categories.size() > 1 ? Qt::AlignBottom : Qt::AlignRight);
+    const bool atTheRight = !(definition.kind == ChartSpec::Kind::Bars && definition.categories.size() > 1);
+    chart->legend()->setAlignment(atTheRight ? Qt::AlignRight : Qt::AlignBottom);
+    chart->legend()->setVisible(definition.legend && !atTheRight);
+    overlay.margins = chart->margins();
+    if (definition.legend && atTheRight) {
+        for (const QLegendMarker* marker : chart->legend()->markers()) {
+            auto* box = new QGraphicsRectItem(chart);
+            box->setBrush(marker->brush());
+            box->setPen(marker->pen());
+            auto* text = new QGraphicsSimpleTextItem(marker->label(), chart);
+            text->setFont(chart->legend()->font());
+            text->setBrush(chart->legend()->labelColor());
+            text->setData(0, QStringLiteral("legend"));
+            overlay.legend.emplace_back(box, text);
+        }
+    }
     if (definition.legend && !definition.legendTitle.isEmpty()) {
         overlay.legendTitle = new QGraphicsSimpleTextItem(definition.legendTitle, chart);
         QFont f = overlay.legendTitle->font();
