@@ -109,7 +109,7 @@ std::unique_ptr<report::Report> peopleListLayout(const PeopleChoice& c, const QS
     QList<report::Column> columns;
     if (members) {
         date.width = 30;
-        columns = QList<report::Column> { date } + contactColumns(64, 22, 53);
+        columns = QList<report::Column> { date } + contactColumns(66, 20, 53);
     } else {
         columns = { date, { QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 22 },
             { QStringLiteral("Nome do Visitante"), QStringLiteral("NOME"), 85 },

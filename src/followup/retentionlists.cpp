@@ -155,8 +155,8 @@ std::unique_ptr<report::Report> expiringListLayout(const ExpiringChoice& c)
 
     report::Column plan { QStringLiteral("Plano"), QString(), 12 };
     plan.text = [](const report::Context&) { return QString(); };
-    const QList<report::Column> columns = QList<report::Column> { plan } + contactColumns(62, 18, 51)
-        + QList<report::Column> { { QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 24 } };
+    const QList<report::Column> columns = QList<report::Column> { plan } + contactColumns(66, 16, 51)
+        + QList<report::Column> { { QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 22 } };
     report::listingColumns(*r, columns);
     report::Group& byPlan = r->group(QStringLiteral("CODIGO"));
     byPlan.header(6).field(0, 0.5, 14, 5, QStringLiteral("CODIGO")).bold();

@@ -279,17 +279,14 @@ TEST_F(PeopleLists, MemberListGroupsByRegistrationDate)
     EXPECT_EQ(test::bandTexts(output->last(), "summary"), QStringList({ "Total de Aluno(s) :  ", "2" }));
 }
 
-// A name of 35 characters, an e-mail address and the telephones print whole
-// in the lists of members and of plans about to expire.
+// Names of 35 characters (as much as the column keeps, wide capitals and
+// all), an e-mail address and the telephones print whole in the lists of
+// members and of plans about to expire.
 TEST_F(PeopleLists, NamesAndAddressesPrintWhole)
 {
-    const QString name = QStringLiteral("ANA GABRIELA DE MARTINS GUSMÃO RIBE");
     const QString email = QStringLiteral("conceicao.12276@exemplo.com.br");
-    ASSERT_EQ(name.size(), 35);
     const QStringList columns { "MATRICULA", "NOME", "TELEFONE", "TELEFONECOM", "TELEFONE_CELULAR", "RADIO", "EMAIL",
         "OBSERVACAO", "DATA_CADASTRADO", "CODIGO", "DESCRICAO" };
-    const QVariantList row { test::n(1), name, "02125632679", "02125632679", "021925632679", "12*3456", email, "", at(2024, 3, 5),
-        "001", "ANUAL" };
     followup::PeopleChoice members;
     followup::ExpiringChoice expiring;
     expiring.paid = { 2024, 3 };
@@ -297,16 +294,26 @@ TEST_F(PeopleLists, NamesAndAddressesPrintWhole)
         { "Marketing - Alunos", followup::peopleListLayout(members, QStringLiteral("01/03/2024"), QStringLiteral("20/03/2024")) },
         { "Planos à vencer", followup::expiringListLayout(expiring) },
     };
-    for (const auto& [what, layout] : layouts) {
-        report::ListRows rows(columns, { row });
-        const report::Document d = layout->layout(rows);
-        test::keepPdf(d, QString::fromUtf8(what) + QStringLiteral(" - nome.pdf"));
-        const QStringList detail = test::bandTexts(d, QStringLiteral("detail"));
-        for (const QString& t : { name, email, QStringLiteral("(021)2563-2679"), QStringLiteral("(021)92563-2679") })
-            EXPECT_TRUE(detail.contains(t)) << what << ": " << t.toStdString();
-        EXPECT_EQ(test::cutTexts(d, { name, email, QStringLiteral("(021)2563-2679"), QStringLiteral("(021)92563-2679") }),
-            QStringList())
-            << what;
+    for (const char* kept :
+        { "ANA GABRIELA DE MARTINS GUSMÃO RIBE", "MARIA MADALENA MOREIRA DE MAGALHÃES", "WAGNER MOURA DOS SANTOS MAXIMIANO M" }) {
+        const QString name = QString::fromUtf8(kept);
+        ASSERT_EQ(name.size(), 35);
+        const QVariantList row { test::n(1), name, "02125632679", "02125632679", "021925632679", "12*3456", email, "",
+            at(2024, 3, 5), "001", "ANUAL" };
+        for (const auto& [what, layout] : layouts) {
+            report::ListRows rows(columns, { row });
+            const report::Document d = layout->layout(rows);
+            test::keepPdf(d, QString::fromUtf8(what) + QStringLiteral(" - nome.pdf"));
+            const QStringList detail = test::bandTexts(d, QStringLiteral("detail"));
+            for (const QString& t : { name, email, QStringLiteral("(021)2563-2679"), QStringLiteral("(021)92563-2679") })
+                EXPECT_TRUE(detail.contains(t)) << what << ": " << t.toStdString();
+            EXPECT_EQ(test::cutTexts(d, { name, email, QStringLiteral("(021)2563-2679"), QStringLiteral("(021)92563-2679") }),
+                QStringList())
+                << what;
+            // Every column inside the page's margins of 10 mm.
+            for (const report::Item& i : d.page(0).items)
+                EXPECT_LE(i.rect.right(), d.paperSize().width() - 10 + 0.01) << what << ": " << i.text.toStdString();
+        }
     }
 }
 
