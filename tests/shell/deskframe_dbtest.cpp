@@ -58,6 +58,12 @@ void clickCloseBox(QMdiSubWindow* sub)
     QTest::mouseClick(sub, Qt::LeftButton, {}, box.center());
 }
 
+// "x,y wxh"
+QString placeOf(const QRect& g)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+}
+
 // The modal dialog open() shows, looked at once it waits for the user and
 // then closed: whole on the screen the frame fills, nothing in it cut.
 // False when no dialog showed.
@@ -76,13 +82,8 @@ bool lookAtModal(const std::function<void()>& open, const QString& windowClass, 
         qv::test::settle();
         const QRect g = d->frameGeometry();
         if (!screen.contains(g))
-            faults << QStringLiteral("dialog %1,%2 %3x%4 outside the screen %5x%6")
-                          .arg(g.x())
-                          .arg(g.y())
-                          .arg(g.width())
-                          .arg(g.height())
-                          .arg(screen.width())
-                          .arg(screen.height());
+            faults
+                << QStringLiteral("dialog %1 outside the screen %2x%3").arg(placeOf(g)).arg(screen.width()).arg(screen.height());
         faults << qv::test::whatIsCut(*d);
         qv::test::screenshot(*d, (windowClass + QStringLiteral("-%1.png").arg(screen.width())).toLatin1().constData());
         d->done(QDialog::Rejected);
@@ -230,16 +231,11 @@ TEST_F(DeskFrame, EveryFunctionWindowOpensWholeInTheFrame)
                 } else {
                     const QRect g = sub->geometry();
                     if (!area.contains(g))
-                        faults << QStringLiteral("%1,%2 %3x%4 outside the frame %5x%6")
-                                      .arg(g.x())
-                                      .arg(g.y())
-                                      .arg(g.width())
-                                      .arg(g.height())
-                                      .arg(area.width())
-                                      .arg(area.height());
+                        faults
+                            << QStringLiteral("%1 outside the frame %2x%3").arg(placeOf(g)).arg(area.width()).arg(area.height());
                     else if (!sub->isMaximized()
                         && (qAbs(g.center().x() - area.center().x()) > 1 || qAbs(g.center().y() - area.center().y()) > 1))
-                        faults << QStringLiteral("%1,%2 %3x%4 not centred").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+                        faults << QStringLiteral("%1 not centred").arg(placeOf(g));
                     // One frame for all: no minimise or maximise button, no toolkit icon.
                     if (sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
                         faults << QStringLiteral("minimise and maximise buttons");
