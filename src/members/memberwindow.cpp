@@ -162,7 +162,12 @@ TFRMALUNOS::TFRMALUNOS(ui::WindowContext& context, QWidget* parent)
     chainFields();
 }
 
-TFRMALUNOS::~TFRMALUNOS() = default;
+TFRMALUNOS::~TFRMALUNOS()
+{
+    // The application outlives the window: a focus change while its
+    // controls go must not reach a window that is no longer whole.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+}
 
 void TFRMALUNOS::buildToolbar()
 {

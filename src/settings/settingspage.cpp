@@ -597,7 +597,7 @@ const SettingsPage::Bound* SettingsPage::boundOf(QObject* watched) const
 {
     for (const Bound* b : bound_)
         if (watched == b->control || (b->lineEdit && watched == b->lineEdit)
-            || (b->radios && b->radios->buttons().contains(static_cast<QAbstractButton*>(watched))))
+            || (b->radios && b->radios->buttons().contains(qobject_cast<QAbstractButton*>(watched))))
             return b;
     return nullptr;
 }

@@ -497,7 +497,7 @@ TEST_F(SecondPage, ActivitiesPickerTakesThePermittedNumber)
         EXPECT_NE(picker.findChild<QLabel*>(QStringLiteral("DBTPERMITIDO")), nullptr);
         picker.BTNVOLTATODOSClick();
         // Five options and none chosen is more than two.
-        picker.options()->takeItem(0);
+        delete picker.options()->takeItem(0);
         picker.BTNTODOSClick();
         EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Nº Escolhidas maior do que Permitido"));
         EXPECT_EQ(picker.chosen()->count(), 0);

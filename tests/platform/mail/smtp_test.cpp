@@ -107,8 +107,8 @@ Account plainAccount(const SmtpServer& server)
 TEST(SmtpConnection, SendsEnvelopeHeadersPartsAndLogin)
 {
     QTemporaryDir dir;
-    const QByteArray pdf("%PDF-1.4 contrato\n\x01\x02\xff", 24);
-    const QByteArray jpeg("\xff\xd8\xff\xe0 foto", 9);
+    const QByteArray pdf = QByteArrayLiteral("%PDF-1.4 contrato\n\x01\x02\xff");
+    const QByteArray jpeg = QByteArrayLiteral("\xff\xd8\xff\xe0 foto");
     for (auto [name, bytes] : { std::pair { "contrato.pdf", pdf }, std::pair { "foto.jpg", jpeg } }) {
         QFile f(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
