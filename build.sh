@@ -48,6 +48,16 @@ target=()
 if [ "$what" = run ]; then target=(--target quorvale); fi
 cmake --build "$build" "${target[@]}" -- -j"$(nproc)" 2>&1 | grep -v '^\[' || true
 test "${PIPESTATUS[0]}" -eq 0
+if [ "$what" = test ]; then
+  # The suite once more built with AddressSanitizer and UndefinedBehaviorSanitizer,
+  # in a tree of its own (the quick flags, the same ccache).
+  sanitized=${QV_SANITIZE_BUILD_DIR:-$root/build-asan}
+  if [ ! -f "$sanitized/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Quick -DQV_SANITIZE=ON -DQV_WERROR=ON >/dev/null
+  fi
+  cmake --build "$sanitized" -- -j"$(nproc)" 2>&1 | grep -v '^\[' || true
+  test "${PIPESTATUS[0]}" -eq 0
+fi
 
 case "$what" in
 run)
@@ -87,6 +97,13 @@ test)
     echo "== Tests under LANG=$lang"
     LANG=$lang LC_ALL= ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || rc=1
   done
+  # One engine and one locale are enough to meet undefined behaviour, memory
+  # errors and leaks, which fail the test that ran into them. Only leaks of
+  # Qt's own are let by (tests/support/leaks-qt.supp).
+  echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer (SQLite, LANG=pt_BR.UTF-8)"
+  LANG=pt_BR.UTF-8 LC_ALL= ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$root/tests/support/leaks-qt.supp:print_suppressions=0 \
+    ctest --test-dir "$sanitized" --output-on-failure -j"$(nproc)" -E '\.postgresql$|^app\.serverfaults$' || rc=1
   exit $rc
   ;;
 *)

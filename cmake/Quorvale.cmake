@@ -29,6 +29,19 @@ if(QV_WERROR)
   add_compile_options(-Werror)
 endif()
 
+# CI's second build: the whole suite once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, undefined behaviour failing the test that ran into it.
+option(QV_SANITIZE "build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(QV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+# Each test's time limit; under the sanitizers the tests run about three times slower.
+set(QV_TEST_TIMEOUT 120)
+if(QV_SANITIZE)
+  set(QV_TEST_TIMEOUT 360)
+endif()
+
 # The quick build links its libraries shared: test programs each carrying the
 # whole system took over 5 GB of disk and most of the link time.
 # The program the users run stays one self-contained binary.
@@ -112,12 +125,12 @@ function(qv_tests)
           add_test(NAME ${prefix}.${short}.${engine} COMMAND ${exe})
           set_tests_properties(${prefix}.${short}.${engine} PROPERTIES
             ENVIRONMENT "QV_TEST_FILE=${name};QV_TEST_ENGINE=${engine};QT_QPA_PLATFORM=offscreen"
-            SKIP_RETURN_CODE 77 TIMEOUT 120)
+            SKIP_RETURN_CODE 77 TIMEOUT ${QV_TEST_TIMEOUT})
         endforeach()
       else()
         add_test(NAME ${prefix}.${short} COMMAND ${exe})
         set_tests_properties(${prefix}.${short} PROPERTIES
-          ENVIRONMENT "QV_TEST_FILE=${name};QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+          ENVIRONMENT "QV_TEST_FILE=${name};QT_QPA_PLATFORM=offscreen" TIMEOUT ${QV_TEST_TIMEOUT})
       endif()
     endforeach()
   endforeach()
