@@ -75,7 +75,8 @@ bool lookAtModal(const std::function<void()>& open, const QString& windowClass, 
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d)
+        // The box of a call to the payment service under way goes by itself.
+        if (!d || d->objectName() == QLatin1String("progressBox"))
             return;
         poll.stop();
         seen = true;
@@ -87,6 +88,9 @@ bool lookAtModal(const std::function<void()>& open, const QString& windowClass, 
         faults << qv::test::whatIsCut(*d);
         qv::test::screenshot(*d, (windowClass + QStringLiteral("-%1.png").arg(screen.width())).toLatin1().constData());
         d->done(QDialog::Rejected);
+        // A dialog left only through a button of its own (the bill history) is put away.
+        if (d->isVisible())
+            d->hide();
     });
     poll.start();
     open();
