@@ -201,9 +201,11 @@ std::unique_ptr<db::Connection> openMainDatabase(QString* error, const std::func
             } else {
                 if (embedded)
                     g_checkedFile = link->file;
+                prepareSchema(*c, upgrading);
+                // Only now: damage found while the start still writes would
+                // fail the start by a race instead of refusing later writes.
                 if (embedded && !untouched && !whole)
                     g_background = BackgroundCheck::start(link->file);
-                prepareSchema(*c, upgrading);
             }
         } catch (const db::DbError& e) {
             why = e.message();
