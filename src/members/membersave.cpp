@@ -50,11 +50,17 @@ bool blankCpf(const QString& text)
     return true;
 }
 
-// "Dado INCORRETO !" (or another text) told, and where the window puts the focus.
-SaveResult refused(const QString& focus, const QString& detail, const QString& text = MENSAGENS(12))
+// A check that stops the save: what the window does next and what it is
+// told (no text: nothing, as after a No).
+struct Refusal {
+    SaveResult result;
+    QString text, detail;
+};
+
+// "Dado INCORRETO !" (or another text), and where the window puts the focus.
+Refusal refused(const QString& focus, const QString& detail, const QString& text = MENSAGENS(12))
 {
-    MENSAGEM(kInfo, text, detail);
-    return { SaveOutcome::Refused, focus, false, {}, {} };
+    return { { SaveOutcome::Refused, focus, false, {}, {} }, text, detail };
 }
 
 // The plan's (or else the fee type's) description and price, for the change log.
@@ -79,7 +85,7 @@ db::Values memberValues(const MemberRow& m)
 }
 
 struct Checked {
-    std::optional<SaveResult> refusal;
+    std::optional<Refusal> refusal;
     QString receptionist;
     std::optional<Receptionist> found;
     bool pendingChange = false;
@@ -89,7 +95,7 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
 {
     Checked out;
     const bool deleting = s.mode == SaveMode::Delete;
-    const auto refuse = [&](SaveResult r) {
+    const auto refuse = [&](Refusal r) {
         out.refusal = std::move(r);
         return out;
     };
@@ -108,11 +114,11 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
                        QStringLiteral("CPF já existente na Matrícula: ") + q.text(QStringLiteral("MATRICULA"))
                            + QStringLiteral(" - ") + q.text(QStringLiteral("NOME")).trimmed())
                     != IDYES)
-                return refuse({ SaveOutcome::Refused, QStringLiteral("DBEDTCPF"), false, {}, {} });
+                return refuse({ { SaveOutcome::Refused, QStringLiteral("DBEDTCPF"), false, {}, {} }, {}, {} });
         }
     }
     if (deleting && MENSAGEM(QStringLiteral("?"), MENSAGENS(90), QStringLiteral("Aluno")) != IDYES)
-        return refuse({ SaveOutcome::Declined, {}, false, {}, {} });
+        return refuse({ { SaveOutcome::Declined, {}, false, {}, {} }, {}, {} });
     // 5
     if (on(c, ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA")) {
         const QString typed = s.receptionistTyped.trimmed().isEmpty() ? QStringLiteral("0") : s.receptionistTyped;
@@ -177,8 +183,8 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
         if (typedBefore1900(dateOf(m, d.column)))
             return refuse(refused(QString::fromLatin1(d.focus), QString::fromUtf8(d.detail)));
     if (s.mode == SaveMode::Insert && !s.edit.secondPageVisited) {
-        SaveResult r = refused(QStringLiteral("BBNPROXIMO"), QStringLiteral("Cadastro de Aluno incompleto !"));
-        r.openSecondPage = true;
+        Refusal r = refused(QStringLiteral("BBNPROXIMO"), QStringLiteral("Cadastro de Aluno incompleto !"));
+        r.result.openSecondPage = true;
         return refuse(r);
     }
     if (on(c, ParameterTable::Sacvar2, "FOTO") && s.photo.isEmpty()) {
@@ -194,6 +200,354 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
     return out;
 }
 
+// The writes of one confirmed save, on the member as the checks left him.
+// Each of insertMember, changeMember and deleteMember is one posting and
+// returns how it ended, untold.
+class MemberWrite {
+public:
+    MemberWrite(db::Connection& c, const MemberSave& s, MemberRow& m, const Checked& checked)
+        : c_(c)
+        , s_(s)
+        , e_(s.edit)
+        , m_(m)
+        , receptionist_(checked.receptionist)
+        , pendingChange_(checked.pendingChange)
+        , number_(s.mode == SaveMode::Insert ? textOf(m, "MATRICULA") : s.MATRICULA_ALUNO)
+        , saida_(dateOf(m, "SAIDA"))
+        , leaving_(s.mode != SaveMode::Delete && !isEmptyDate(saida_))
+    {
+    }
+
+    db::PostingEnd insertMember();
+    db::PostingEnd changeMember();
+    db::PostingEnd deleteMember();
+
+    const QString& number() const { return number_; }
+    bool activitiesRefused() const { return activitiesRefused_; }
+    PortalQueue& portalWrites() { return portalWrites_; }
+
+private:
+    db::Params key() const { return { { QStringLiteral(":MMATRICULA"), number_ } }; }
+    void byMember(db::Posting& p, const QString& table);
+
+    void newNumber(db::Posting& p);
+    void entryExit(db::Posting& p);
+    void locker(db::Posting& p);
+    bool activitiesFit(db::Posting& p);
+    void yearRow(db::Posting& p);
+    void classesOfNewMember(db::Posting& p);
+    void classesOfChangedMember(db::Posting& p);
+    void memberRows(db::Posting& p);
+    void photoRow(db::Posting& p);
+    void memberRow(db::Posting& p);
+    void planChangeLog(db::Posting& p);
+    void followUps(db::Posting& p);
+    void copyToMirror(db::Posting& p);
+    void removeFromMirror(db::Posting& p);
+
+    db::Connection& c_;
+    const MemberSave& s_;
+    const MemberEdit& e_;
+    MemberRow& m_;
+    const QString receptionist_;
+    const bool pendingChange_;
+    QString number_;
+    const QDate saida_;
+    const bool leaving_;
+    bool activitiesRefused_ = false;
+    PortalQueue portalWrites_;
+};
+
+db::PostingEnd MemberWrite::insertMember()
+{
+    return db::postUntold(c_, [&](db::Posting& p) {
+        newNumber(p);
+        entryExit(p);
+        locker(p);
+        yearRow(p);
+        classesOfNewMember(p);
+        memberRows(p);
+        followUps(p);
+        copyToMirror(p);
+        return true;
+    });
+}
+
+db::PostingEnd MemberWrite::changeMember()
+{
+    return db::postUntold(c_, [&](db::Posting& p) {
+        entryExit(p);
+        locker(p);
+        if (!activitiesFit(p))
+            return false;
+        yearRow(p);
+        classesOfChangedMember(p);
+        memberRows(p);
+        planChangeLog(p);
+        followUps(p);
+        copyToMirror(p);
+        return true;
+    });
+}
+
+db::PostingEnd MemberWrite::deleteMember()
+{
+    return db::postUntold(c_, [&](db::Posting& p) {
+        Grava_Aluno_Excluido(p, number_, textOf(m_, "NOME"), receptionist_);
+        p.step(QStringLiteral("Turmas"), [&] { BAIXA_TURMA(c_, e_.TURMAS_ANTERIORES); });
+        p.step(QStringLiteral("Alunos"), [&] {
+            if (c_.exec(QStringLiteral("DELETE FROM AlunosAtivos WHERE MATRICULA = :MMATRICULA"), key()) == 0)
+                throw db::DbError(QStringLiteral("AlunosAtivos sem a matrícula ") + number_);
+        });
+        for (const char* table : { "FotosAlunos", "AlunosAtividades", "EntradaSaida" })
+            byMember(p, QString::fromLatin1(table));
+        p.step(QStringLiteral("Armario"), [&] { releaseLocker(c_, number_); });
+        removeFromMirror(p);
+        return true;
+    });
+}
+
+void MemberWrite::byMember(db::Posting& p, const QString& table)
+{
+    p.step(table, [&] {
+        c_.exec(QStringLiteral("DELETE FROM %1 WHERE MATRICULA = :M").arg(table), { { QStringLiteral(":M"), number_ } });
+    });
+}
+
+// A new member's number (the next of the sequence, where the academy numbers
+// so), his welcome mail, and who registered him.
+void MemberWrite::newNumber(db::Posting& p)
+{
+    const LoginGlobals& g = globals();
+    if (on(c_, ParameterTable::Sacvar, "CODIGOSEQ"))
+        p.step(QStringLiteral("MatriculaSequencial"), [&] { number_ = allocateMemberNumber(c_, number_); });
+    m_.insert(QStringLiteral("MATRICULA"), number_);
+    p.step(QStringLiteral("MarkintingOnLine"),
+        [&] { queueMemberEmail(c_, MemberEmail::Novo, textOf(m_, "EMAIL"), textOf(m_, "RECEBER_EMAIL")); });
+    m_.insert(QStringLiteral("RECEPCIONISTA"), receptionist_);
+    m_.insert(QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str());
+    m_.insert(QStringLiteral("DATA_CADASTRADO"), m_.value(QStringLiteral("DATA_INCLUSAO")));
+}
+
+void MemberWrite::entryExit(db::Posting& p)
+{
+    p.step(QStringLiteral("EntradaSaida"), [&] { ControleEntradaSaida(c_, m_, s_.SAIDA_ANTERIOR, s_.cashDate); });
+}
+
+// The locker: a member moving keeps the date of the first one; one leaving
+// gives his back.
+void MemberWrite::locker(db::Posting& p)
+{
+    QString locker = textOf(m_, "ARMARIO").trimmed();
+    if (leaving_) {
+        m_.insert(QStringLiteral("ARMARIO"), QVariant());
+        locker.clear();
+    }
+    const QString newLocker = locker.isEmpty() ? kNoLocker : locker;
+    const QString oldLocker = s_.ARMARIO_ANTERIOR.trimmed().isEmpty() ? kNoLocker : s_.ARMARIO_ANTERIOR.trimmed();
+    if (newLocker != oldLocker)
+        p.step(QStringLiteral("Armario"), [&] {
+            QDate lockerDate = s_.cashDate;
+            const QString first
+                = QStringLiteral("SELECT ID, DATA FROM Armario WHERE ARMARIO = :A ORDER BY ID") + c_.dialect().limit(1);
+            if (oldLocker != kNoLocker) {
+                db::Query q(c_, first);
+                q.bind(QStringLiteral(":A"), oldLocker);
+                if (q.first()) {
+                    lockerDate = q.date(QStringLiteral("DATA"));
+                    c_.exec(QStringLiteral("UPDATE Armario SET MATRICULA = '' WHERE ID = :ID"),
+                        { { QStringLiteral(":ID"), q.value(QStringLiteral("ID")) } });
+                }
+            }
+            if (newLocker != kNoLocker) {
+                db::Query q(c_, first);
+                q.bind(QStringLiteral(":A"), newLocker);
+                if (q.first())
+                    c_.exec(QStringLiteral("UPDATE Armario SET MATRICULA = :M, DATA = :D WHERE ID = :ID"),
+                        { { QStringLiteral(":M"), number_ }, { QStringLiteral(":D"), lockerDate },
+                            { QStringLiteral(":ID"), q.value(QStringLiteral("ID")) } });
+            }
+        });
+
+    m_.insert(QStringLiteral("PLANOS"), e_.PLANO_ALUNO);
+    m_.insert(QStringLiteral("MODALIDADE"), e_.MENSALIDADE_ALUNO);
+}
+
+// A changed member's activities: the ones confirmed on page 2 replace his
+// rows; otherwise the rows he holds must still be as many as his plan or fee
+// type allows (the posting is refused and page 2 opens when not).
+bool MemberWrite::activitiesFit(db::Posting& p)
+{
+    if (e_.ATIVIDADES_EXIBIDAS) {
+        byMember(p, QStringLiteral("AlunosAtividades"));
+        return true;
+    }
+    int held = 0, allowed = 0;
+    p.step(QStringLiteral("AlunosAtividades"), [&] {
+        held = c_.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtividades WHERE MATRICULA = :MMATRICULA"), key()).toInt();
+        const bool plan = !e_.PLANO_ALUNO.isEmpty();
+        allowed = c_.scalar(QStringLiteral("SELECT NUMERO FROM %1 WHERE CODIGO = :C").arg(plan ? "Planos" : "Mensalidades"),
+                        { { QStringLiteral(":C"), plan ? e_.PLANO_ALUNO : e_.MENSALIDADE_ALUNO } })
+                      .toInt();
+    });
+    if (held == allowed)
+        return true;
+    activitiesRefused_ = true;
+    return p.refuse(MENSAGENS(12), QStringLiteral("Nº de Atividades"));
+}
+
+void MemberWrite::yearRow(db::Posting& p)
+{
+    p.step(QStringLiteral("Recebe"), [&] { ensureYearRow(c_, number_, Clock::today().year(), globals().FILIAL_ATUAL); });
+}
+
+void MemberWrite::classesOfNewMember(db::Posting& p)
+{
+    const bool enrolmentDue = on(c_, ParameterTable::Sacvar, "VINCULAMATRICULA");
+    m_.insert(QStringLiteral("PAGMATRICULA"), enrolmentDue ? 1 : 0);
+    // A member who joins already gone takes no place.
+    if (!leaving_)
+        p.step(QStringLiteral("Turmas"), [&] { SOMA_TURMA(c_, e_.TURMAS_ESCOLHIDAS); });
+}
+
+void MemberWrite::classesOfChangedMember(db::Posting& p)
+{
+    const bool enrolmentDue = on(c_, ParameterTable::Sacvar, "VINCULAMATRICULA");
+    if (!isEmptyDate(s_.SAIDA_ANTERIOR) && saida_ != s_.SAIDA_ANTERIOR)
+        m_.insert(QStringLiteral("PAGMATRICULA"), enrolmentDue ? 1 : 0);
+    // Each previous class is released once, also when a suspended member's
+    // classes were changed too; a suspended member holds none.
+    const bool suspended = !isEmptyDate(dateOf(m_, "DATA_TRANCAMENTO"));
+    if (suspended || e_.ATUALIZA_TURMAS)
+        p.step(QStringLiteral("Turmas"), [&] { BAIXA_TURMA(c_, e_.TURMAS_ANTERIORES); });
+    if (suspended || (e_.ATUALIZA_TURMAS && leaving_)) {
+        for (const QString& col : kClassColumns)
+            m_.insert(col, QString());
+    } else if (e_.ATUALIZA_TURMAS) {
+        p.step(
+            QStringLiteral("Turma"), [&] { SOMA_TURMA(c_, e_.TURMAS_ESCOLHIDAS); }, MENSAGENS(0));
+    }
+}
+
+// The photo row, the member's own row, and the activities confirmed on page 2.
+void MemberWrite::memberRows(db::Posting& p)
+{
+    photoRow(p);
+    memberRow(p);
+    if (e_.ATIVIDADES_EXIBIDAS)
+        p.step(QStringLiteral("AlunosAtividades"), [&] {
+            for (const QString& line : e_.LBCONFIRMADO)
+                db::insertRow(c_, QStringLiteral("AlunosAtividades"),
+                    { { QStringLiteral("MATRICULA"), number_ }, { QStringLiteral("ATIVIDADE"), line.left(2) },
+                        { QStringLiteral("FILIAL"), globals().FILIAL_ATUAL } });
+        });
+}
+
+void MemberWrite::photoRow(db::Posting& p)
+{
+    p.step(QStringLiteral("FotosAlunos"), [&] {
+        db::Values photo = { { QStringLiteral("MATRICULA"), number_ }, { QStringLiteral("FILIAL"), globals().FILIAL_ATUAL } };
+        if (!s_.photo.isEmpty())
+            photo.append({ QStringLiteral("FOTO1"), s_.photo });
+        else if (s_.photoRemoved)
+            photo.append({ QStringLiteral("FOTO1"), QVariant(QMetaType(QMetaType::QByteArray)) });
+        if (db::updateRows(c_, QStringLiteral("FotosAlunos"), photo, QStringLiteral("MATRICULA = :MMATRICULA"), key()) == 0)
+            db::insertRow(c_, QStringLiteral("FotosAlunos"), photo);
+    });
+}
+
+// The member's row in AlunosAtivos, with what the save stamps on it.
+void MemberWrite::memberRow(db::Posting& p)
+{
+    const LoginGlobals& g = globals();
+    const SuspensionEdit& t = s_.suspension;
+    if (t.TRANCAMENTO_LIBERADO.isValid())
+        m_.insert(QStringLiteral("LIBERADO_TRANCAMENTO"), t.TRANCAMENTO_LIBERADO);
+    m_.insert(QStringLiteral("CONVENIO"), textOf(m_, "CONVENIO").left(2));
+    m_.insert(QStringLiteral("MATRICULACLIENTE"), MATRICULACLIENTE(number_, g.NUMERO_CLIENTE));
+    m_.insert(QStringLiteral("FILIAL"), g.FILIAL_ATUAL);
+    if (!s_.USUARIO_VISITANTE.isEmpty())
+        m_.insert(QStringLiteral("USUARIO_IMPORTA"), s_.USUARIO_VISITANTE);
+    if (!s_.RECEPCIONISTA_VISITANTE.isEmpty())
+        m_.insert(QStringLiteral("RECEPCIONISTA_IMPORTA"), s_.RECEPCIONISTA_VISITANTE);
+    if (t.PRAZO.isValid()) {
+        m_.insert(QStringLiteral("PRAZO_TRANCAMENTO"), t.PRAZO);
+        m_.insert(QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), t.DIAS_PRAZO);
+    } else {
+        m_.insert(QStringLiteral("PRAZO_TRANCAMENTO"), QVariant());
+        m_.insert(QStringLiteral("DATA_TRANCAMENTO"), QVariant());
+        m_.insert(QStringLiteral("DIAS_TRANCAMENTO"), 0);
+        m_.insert(QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), 0);
+    }
+    if (m_.value(QStringLiteral("BOLSISTA")).toInt() == 0)
+        m_.insert(QStringLiteral("VALIDADE_BOLSA"), QVariant());
+    p.step(QStringLiteral("Alunos"), [&] {
+        if (s_.mode == SaveMode::Insert)
+            db::insertRow(c_, kActiveMembers, memberValues(m_));
+        else if (db::updateRows(c_, kActiveMembers, memberValues(m_), QStringLiteral("MATRICULA = :MMATRICULA"), key()) == 0)
+            throw db::DbError(QStringLiteral("AlunosAtivos sem a matrícula ") + number_);
+    });
+}
+
+// The change log of the plan or fee type.
+void MemberWrite::planChangeLog(db::Posting& p)
+{
+    if (e_.PLANO_ALUNO == e_.PLANO_ANTERIOR && e_.MENSALIDADE_ALUNO == e_.MENSALIDADE_ANTERIOR)
+        return;
+    const LoginGlobals& g = globals();
+    QPair<QString, QVariant> before, now;
+    p.step(QStringLiteral("Mudanca"), [&] {
+        before = planOrFee(c_, e_.PLANO_ANTERIOR, e_.MENSALIDADE_ANTERIOR);
+        now = planOrFee(c_, e_.PLANO_ALUNO, e_.MENSALIDADE_ALUNO);
+    });
+    p.insert(QStringLiteral("Mudanca"),
+        { { QStringLiteral("MATRICULA"), number_ }, { QStringLiteral("DATA"), Clock::today() },
+            { QStringLiteral("MODALIDADE_ANT"), before.first }, { QStringLiteral("VALOR_ANT"), before.second },
+            { QStringLiteral("MODALIDADE_ATU"), now.first }, { QStringLiteral("VALOR_ATU"), now.second },
+            { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("RECEPCIONISTA"), receptionist_ },
+            { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } });
+}
+
+// What follows from a kept member: the plan change made at the cash desk
+// consumed, his family, the visitor he came from, his suspension's history.
+void MemberWrite::followUps(db::Posting& p)
+{
+    if (pendingChange_) {
+        p.step(QStringLiteral("RecebAtividade"), [&] { ATUALIZA_ATIVIDADES_RECEBIMENTOS(c_, number_, s_.cashDate); });
+        p.step(QStringLiteral("PlanoMensalidade"), [&] {
+            if (c_.exec(QStringLiteral("DELETE FROM PlanoMensalidade WHERE MATRICULA = :MMATRICULA"), key()) == 0)
+                throw db::DbError(QStringLiteral("PlanoMensalidade: nenhuma linha excluída"));
+        });
+    }
+    if (leaving_)
+        p.step(QStringLiteral("AlunosDependentes"), [&] { PROCURADEPENDENTES(c_, number_); });
+    p.step(QStringLiteral("AlunosDependetes"),
+        [&] { ATUALIZA_DEPENDETE(c_, number_, m_.value(QStringLiteral("DESCONTO")).toDouble(), leaving_); });
+    if (!s_.VISITANTE_IMPORTADO.isEmpty())
+        deleteImportedVisitor(p, s_.VISITANTE_IMPORTADO);
+    HistoricoTrancamento(p, m_, s_.suspension, s_.cashDate, receptionist_);
+}
+
+// The ALUNOS copy and the portal's row; a member leaving is sent away.
+void MemberWrite::copyToMirror(db::Posting& p)
+{
+    p.step(QStringLiteral("Alunos"), [&] { copyToAlunos(c_, number_); });
+    portalWrites_.upsertMember(number_, textOf(m_, "NOME"), textOf(m_, "EMAIL"), textOf(m_, "CPF"));
+    if (leaving_)
+        INATIVA_ALUNO(p, number_, portalWrites_);
+}
+
+void MemberWrite::removeFromMirror(db::Posting& p)
+{
+    p.step(QStringLiteral("Alunos"), [&] {
+        if (!c_.scalar(QStringLiteral("SELECT MATRICULA FROM ALUNOS WHERE MATRICULA = :MMATRICULA"), key()).isValid())
+            return;
+        ZERA_TELEMARKETING(p, number_);
+        c_.exec(QStringLiteral("DELETE FROM ALUNOS WHERE MATRICULA = :MMATRICULA"), key());
+    });
+    portalWrites_.deleteMember(number_, textOf(m_, "CPF"));
+}
+
 } // namespace
 
 SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connection* portal)
@@ -206,243 +560,34 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
         ui::writeFailed(e, QStringLiteral("Banco de Dados"));
         return { SaveOutcome::Failed, {}, false, {}, {} };
     }
-    if (checked.refusal)
-        return *checked.refusal;
+    if (checked.refusal) {
+        const Refusal& r = *checked.refusal;
+        if (!r.text.isEmpty())
+            MENSAGEM(kInfo, r.text, r.detail);
+        return r.result;
+    }
 
-    const LoginGlobals& g = globals();
-    const MemberEdit& e = s.edit;
-    const QString& receptionist = checked.receptionist;
-    const bool inserting = s.mode == SaveMode::Insert;
-    const bool deleting = s.mode == SaveMode::Delete;
-    const QDate saida = dateOf(m, "SAIDA");
-    const bool leaving = !deleting && !isEmptyDate(saida);
-    QString number = inserting ? textOf(m, "MATRICULA") : s.MATRICULA_ALUNO;
-    bool activitiesRefused = false;
-    PortalQueue portalWrites;
-
-    const db::PostingResult result = db::post(c, [&](db::Posting& p) {
-        const auto key = [&] { return db::Params { { QStringLiteral(":MMATRICULA"), number } }; };
-        const auto byMember = [&](const QString& table) {
-            p.step(table, [&] {
-                c.exec(QStringLiteral("DELETE FROM %1 WHERE MATRICULA = :M").arg(table), { { QStringLiteral(":M"), number } });
-            });
-        };
-        if (!deleting) {
-            if (inserting) {
-                if (on(c, ParameterTable::Sacvar, "CODIGOSEQ"))
-                    p.step(QStringLiteral("MatriculaSequencial"), [&] { number = allocateMemberNumber(c, number); });
-                m.insert(QStringLiteral("MATRICULA"), number);
-                p.step(QStringLiteral("MarkintingOnLine"),
-                    [&] { queueMemberEmail(c, MemberEmail::Novo, textOf(m, "EMAIL"), textOf(m, "RECEBER_EMAIL")); });
-                m.insert(QStringLiteral("RECEPCIONISTA"), receptionist);
-                m.insert(QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str());
-                m.insert(QStringLiteral("DATA_CADASTRADO"), m.value(QStringLiteral("DATA_INCLUSAO")));
-            }
-            p.step(QStringLiteral("EntradaSaida"), [&] { ControleEntradaSaida(c, m, s.SAIDA_ANTERIOR, s.cashDate); });
-
-            // The locker: a member moving keeps the date of the first one.
-            QString locker = textOf(m, "ARMARIO").trimmed();
-            if (leaving) {
-                m.insert(QStringLiteral("ARMARIO"), QVariant());
-                locker.clear();
-            }
-            const QString newLocker = locker.isEmpty() ? kNoLocker : locker;
-            const QString oldLocker = s.ARMARIO_ANTERIOR.trimmed().isEmpty() ? kNoLocker : s.ARMARIO_ANTERIOR.trimmed();
-            if (newLocker != oldLocker)
-                p.step(QStringLiteral("Armario"), [&] {
-                    QDate lockerDate = s.cashDate;
-                    const QString first
-                        = QStringLiteral("SELECT ID, DATA FROM Armario WHERE ARMARIO = :A ORDER BY ID") + c.dialect().limit(1);
-                    if (oldLocker != kNoLocker) {
-                        db::Query q(c, first);
-                        q.bind(QStringLiteral(":A"), oldLocker);
-                        if (q.first()) {
-                            lockerDate = q.date(QStringLiteral("DATA"));
-                            c.exec(QStringLiteral("UPDATE Armario SET MATRICULA = '' WHERE ID = :ID"),
-                                { { QStringLiteral(":ID"), q.value(QStringLiteral("ID")) } });
-                        }
-                    }
-                    if (newLocker != kNoLocker) {
-                        db::Query q(c, first);
-                        q.bind(QStringLiteral(":A"), newLocker);
-                        if (q.first())
-                            c.exec(QStringLiteral("UPDATE Armario SET MATRICULA = :M, DATA = :D WHERE ID = :ID"),
-                                { { QStringLiteral(":M"), number }, { QStringLiteral(":D"), lockerDate },
-                                    { QStringLiteral(":ID"), q.value(QStringLiteral("ID")) } });
-                    }
-                });
-
-            m.insert(QStringLiteral("PLANOS"), e.PLANO_ALUNO);
-            m.insert(QStringLiteral("MODALIDADE"), e.MENSALIDADE_ALUNO);
-
-            if (s.mode == SaveMode::Change) {
-                if (e.ATIVIDADES_EXIBIDAS) {
-                    byMember(QStringLiteral("AlunosAtividades"));
-                } else {
-                    int held = 0, allowed = 0;
-                    p.step(QStringLiteral("AlunosAtividades"), [&] {
-                        held = c.scalar(
-                                    QStringLiteral("SELECT COUNT(*) FROM AlunosAtividades WHERE MATRICULA = :MMATRICULA"), key())
-                                   .toInt();
-                        const bool plan = !e.PLANO_ALUNO.isEmpty();
-                        allowed = c.scalar(QStringLiteral("SELECT NUMERO FROM %1 WHERE CODIGO = :C")
-                                               .arg(plan ? "Planos" : "Mensalidades"),
-                                       { { QStringLiteral(":C"), plan ? e.PLANO_ALUNO : e.MENSALIDADE_ALUNO } })
-                                      .toInt();
-                    });
-                    if (held != allowed) {
-                        activitiesRefused = true;
-                        return p.refuse(MENSAGENS(12), QStringLiteral("Nº de Atividades"));
-                    }
-                }
-            }
-
-            p.step(QStringLiteral("Recebe"), [&] { ensureYearRow(c, number, Clock::today().year(), g.FILIAL_ATUAL); });
-
-            const bool enrolmentDue = on(c, ParameterTable::Sacvar, "VINCULAMATRICULA");
-            const auto clearClasses = [&] {
-                for (const QString& col : kClassColumns)
-                    m.insert(col, QString());
-            };
-            if (inserting) {
-                m.insert(QStringLiteral("PAGMATRICULA"), enrolmentDue ? 1 : 0);
-                // A member who joins already gone takes no place.
-                if (!leaving)
-                    p.step(QStringLiteral("Turmas"), [&] { SOMA_TURMA(c, e.TURMAS_ESCOLHIDAS); });
-            } else {
-                if (!isEmptyDate(s.SAIDA_ANTERIOR) && saida != s.SAIDA_ANTERIOR)
-                    m.insert(QStringLiteral("PAGMATRICULA"), enrolmentDue ? 1 : 0);
-                // Each previous class is released once, also when a suspended
-                // member's classes were changed too; a suspended member holds none.
-                const bool suspended = !isEmptyDate(dateOf(m, "DATA_TRANCAMENTO"));
-                if (suspended || e.ATUALIZA_TURMAS)
-                    p.step(QStringLiteral("Turmas"), [&] { BAIXA_TURMA(c, e.TURMAS_ANTERIORES); });
-                if (suspended || (e.ATUALIZA_TURMAS && leaving))
-                    clearClasses();
-                else if (e.ATUALIZA_TURMAS)
-                    p.step(
-                        QStringLiteral("Turma"), [&] { SOMA_TURMA(c, e.TURMAS_ESCOLHIDAS); }, MENSAGENS(0));
-            }
-
-            // The photo row.
-            p.step(QStringLiteral("FotosAlunos"), [&] {
-                db::Values photo = { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } };
-                if (!s.photo.isEmpty())
-                    photo.append({ QStringLiteral("FOTO1"), s.photo });
-                else if (s.photoRemoved)
-                    photo.append({ QStringLiteral("FOTO1"), QVariant(QMetaType(QMetaType::QByteArray)) });
-                if (db::updateRows(c, QStringLiteral("FotosAlunos"), photo, QStringLiteral("MATRICULA = :MMATRICULA"), key())
-                    == 0)
-                    db::insertRow(c, QStringLiteral("FotosAlunos"), photo);
-            });
-            const SuspensionEdit& t = s.suspension;
-            if (t.TRANCAMENTO_LIBERADO.isValid())
-                m.insert(QStringLiteral("LIBERADO_TRANCAMENTO"), t.TRANCAMENTO_LIBERADO);
-            m.insert(QStringLiteral("CONVENIO"), textOf(m, "CONVENIO").left(2));
-            m.insert(QStringLiteral("MATRICULACLIENTE"), MATRICULACLIENTE(number, g.NUMERO_CLIENTE));
-            m.insert(QStringLiteral("FILIAL"), g.FILIAL_ATUAL);
-            if (!s.USUARIO_VISITANTE.isEmpty())
-                m.insert(QStringLiteral("USUARIO_IMPORTA"), s.USUARIO_VISITANTE);
-            if (!s.RECEPCIONISTA_VISITANTE.isEmpty())
-                m.insert(QStringLiteral("RECEPCIONISTA_IMPORTA"), s.RECEPCIONISTA_VISITANTE);
-            if (t.PRAZO.isValid()) {
-                m.insert(QStringLiteral("PRAZO_TRANCAMENTO"), t.PRAZO);
-                m.insert(QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), t.DIAS_PRAZO);
-            } else {
-                m.insert(QStringLiteral("PRAZO_TRANCAMENTO"), QVariant());
-                m.insert(QStringLiteral("DATA_TRANCAMENTO"), QVariant());
-                m.insert(QStringLiteral("DIAS_TRANCAMENTO"), 0);
-                m.insert(QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), 0);
-            }
-            if (m.value(QStringLiteral("BOLSISTA")).toInt() == 0)
-                m.insert(QStringLiteral("VALIDADE_BOLSA"), QVariant());
-            p.step(QStringLiteral("Alunos"), [&] {
-                if (inserting)
-                    db::insertRow(c, kActiveMembers, memberValues(m));
-                else if (db::updateRows(c, kActiveMembers, memberValues(m), QStringLiteral("MATRICULA = :MMATRICULA"), key())
-                    == 0)
-                    throw db::DbError(QStringLiteral("AlunosAtivos sem a matrícula ") + number);
-            });
-            if (e.ATIVIDADES_EXIBIDAS)
-                p.step(QStringLiteral("AlunosAtividades"), [&] {
-                    for (const QString& line : e.LBCONFIRMADO)
-                        db::insertRow(c, QStringLiteral("AlunosAtividades"),
-                            { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("ATIVIDADE"), line.left(2) },
-                                { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } });
-                });
-        } else {
-            Grava_Aluno_Excluido(p, number, textOf(m, "NOME"), receptionist);
-            p.step(QStringLiteral("Turmas"), [&] { BAIXA_TURMA(c, e.TURMAS_ANTERIORES); });
-            p.step(QStringLiteral("Alunos"), [&] {
-                if (c.exec(QStringLiteral("DELETE FROM AlunosAtivos WHERE MATRICULA = :MMATRICULA"), key()) == 0)
-                    throw db::DbError(QStringLiteral("AlunosAtivos sem a matrícula ") + number);
-            });
-            for (const char* table : { "FotosAlunos", "AlunosAtividades", "EntradaSaida" })
-                byMember(QString::fromLatin1(table));
-            p.step(QStringLiteral("Armario"), [&] { releaseLocker(c, number); });
-        }
-
-        // The change log of the plan or fee type.
-        if (s.mode == SaveMode::Change && (e.PLANO_ALUNO != e.PLANO_ANTERIOR || e.MENSALIDADE_ALUNO != e.MENSALIDADE_ANTERIOR)) {
-            QPair<QString, QVariant> before, now;
-            p.step(QStringLiteral("Mudanca"), [&] {
-                before = planOrFee(c, e.PLANO_ANTERIOR, e.MENSALIDADE_ANTERIOR);
-                now = planOrFee(c, e.PLANO_ALUNO, e.MENSALIDADE_ALUNO);
-            });
-            p.insert(QStringLiteral("Mudanca"),
-                { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("DATA"), Clock::today() },
-                    { QStringLiteral("MODALIDADE_ANT"), before.first }, { QStringLiteral("VALOR_ANT"), before.second },
-                    { QStringLiteral("MODALIDADE_ATU"), now.first }, { QStringLiteral("VALOR_ATU"), now.second },
-                    { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("RECEPCIONISTA"), receptionist },
-                    { QStringLiteral("FILIAL"), g.FILIAL_ATUAL } });
-        }
-
-        if (!deleting) {
-            // A plan change made at the cash desk is consumed.
-            if (checked.pendingChange) {
-                p.step(QStringLiteral("RecebAtividade"), [&] { ATUALIZA_ATIVIDADES_RECEBIMENTOS(c, number, s.cashDate); });
-                p.step(QStringLiteral("PlanoMensalidade"), [&] {
-                    if (c.exec(QStringLiteral("DELETE FROM PlanoMensalidade WHERE MATRICULA = :MMATRICULA"), key()) == 0)
-                        throw db::DbError(QStringLiteral("PlanoMensalidade: nenhuma linha excluída"));
-                });
-            }
-            if (leaving)
-                p.step(QStringLiteral("AlunosDependentes"), [&] { PROCURADEPENDENTES(c, number); });
-            p.step(QStringLiteral("AlunosDependetes"),
-                [&] { ATUALIZA_DEPENDETE(c, number, m.value(QStringLiteral("DESCONTO")).toDouble(), leaving); });
-            if (!s.VISITANTE_IMPORTADO.isEmpty())
-                deleteImportedVisitor(p, s.VISITANTE_IMPORTADO);
-            HistoricoTrancamento(p, m, s.suspension, s.cashDate, receptionist);
-        }
-
-        // The ALUNOS copy and the portal.
-        p.step(QStringLiteral("Alunos"), [&] {
-            if (!deleting) {
-                copyToAlunos(c, number);
-                return;
-            }
-            if (!c.scalar(QStringLiteral("SELECT MATRICULA FROM ALUNOS WHERE MATRICULA = :MMATRICULA"), key()).isValid())
-                return;
-            ZERA_TELEMARKETING(p, number);
-            c.exec(QStringLiteral("DELETE FROM ALUNOS WHERE MATRICULA = :MMATRICULA"), key());
-        });
-        if (!deleting)
-            portalWrites.upsertMember(number, textOf(m, "NOME"), textOf(m, "EMAIL"), textOf(m, "CPF"));
-        else
-            portalWrites.deleteMember(number, textOf(m, "CPF"));
-
-        if (leaving)
-            INATIVA_ALUNO(p, number, portalWrites);
-        return true;
-    });
-
-    switch (result) {
+    MemberWrite write(c, s, m, checked);
+    db::PostingEnd end;
+    switch (s.mode) {
+    case SaveMode::Insert:
+        end = write.insertMember();
+        break;
+    case SaveMode::Change:
+        end = write.changeMember();
+        break;
+    case SaveMode::Delete:
+        end = write.deleteMember();
+        break;
+    }
+    db::tell(end);
+    switch (end.result) {
     case db::PostingResult::Committed:
-        portalWrites.flush(portal);
-        return { SaveOutcome::Saved, {}, false, number, checked.found };
+        write.portalWrites().flush(portal);
+        return { SaveOutcome::Saved, {}, false, write.number(), checked.found };
     case db::PostingResult::Refused:
-        return { activitiesRefused ? SaveOutcome::Activities : SaveOutcome::Refused, QStringLiteral("BBNPROXIMO"),
-            activitiesRefused, {}, checked.found };
+        return { write.activitiesRefused() ? SaveOutcome::Activities : SaveOutcome::Refused, QStringLiteral("BBNPROXIMO"),
+            write.activitiesRefused(), {}, checked.found };
     case db::PostingResult::Failed:
         break;
     }

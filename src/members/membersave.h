@@ -44,9 +44,12 @@ struct SaveResult {
     std::optional<Receptionist> receptionist; // found under receptionist control
 };
 
-// The member window's Confirma: the checks (each refusal told), then every
-// write of the member in one transaction on the main connection; the portal
-// hears of it only after the commit. portal may be null (not connected).
+// The member window's Confirma: the checks, then the insert, the change or
+// the delete, every write of the member in one transaction on the main
+// connection; the portal hears of it only after the commit. The steps tell
+// nothing: this entry tells the user what refused or failed, after the
+// rollback. The questions (a CPF already in use, the deletion) are asked by
+// the checks as they come. portal may be null (not connected).
 SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& save, db::Connection* portal);
 
 } // namespace qv::members

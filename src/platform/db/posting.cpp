@@ -78,7 +78,7 @@ bool Posting::printed(bool ok)
     return ok || refuse(QStringLiteral("Impressora com problema !"), QString(), true);
 }
 
-PostingResult runPosting(Connection& c, const std::function<bool(Posting&)>& body, bool keep, const QString& table)
+PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, bool keep, const QString& table)
 {
     Posting p(c);
     QString failedTable, failedText = MENSAGENS(65);
@@ -89,26 +89,20 @@ PostingResult runPosting(Connection& c, const std::function<bool(Posting&)>& bod
         if (!body(p)) {
             tx.rollback();
             p.undo(p.text_, p.detail_);
-            if (p.beep_)
-                QApplication::beep();
-            if (!p.text_.isEmpty())
-                MENSAGEM(kInfo, p.text_, p.detail_);
-            return PostingResult::Refused;
+            return { PostingResult::Refused, p.beep_, !p.text_.isEmpty(), p.text_, p.detail_ };
         }
         if (!keep) {
             tx.rollback();
             p.undo_.clear();
-            return PostingResult::Committed;
+            return {};
         }
         tx.commit();
-        return PostingResult::Committed;
+        return {};
     } catch (const PrinterFailure&) {
         // A document printed inside the posting that never reached its printer.
         QString text = QStringLiteral("Impressora com problema !"), detail;
         p.undo(text, detail);
-        QApplication::beep();
-        MENSAGEM(kInfo, text, detail);
-        return PostingResult::Refused;
+        return { PostingResult::Refused, true, true, text, detail };
     } catch (const StepFailed& f) {
         failedTable = f.table;
         if (!f.text.isEmpty())
@@ -123,23 +117,39 @@ PostingResult runPosting(Connection& c, const std::function<bool(Posting&)>& bod
         failedTable = p.failureDetail_;
     }
     p.undo(failedText, failedTable);
-    MENSAGEM(kInfo, failedText, failedTable);
-    return PostingResult::Failed;
+    return { PostingResult::Failed, false, true, failedText, failedTable };
 }
 
-PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
+void tell(const PostingEnd& end)
+{
+    if (end.beep)
+        QApplication::beep();
+    if (end.message)
+        MENSAGEM(kInfo, end.text, end.detail);
+}
+
+PostingEnd postUntold(Connection& c, const std::function<bool(Posting&)>& body)
 {
     return runPosting(c, body, true, QString());
 }
 
 PostingResult post(Connection& c, const QString& table, const std::function<bool(Posting&)>& body)
 {
-    return runPosting(c, body, true, table);
+    const PostingEnd end = runPosting(c, body, true, table);
+    tell(end);
+    return end.result;
+}
+
+PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
+{
+    return post(c, QString(), body);
 }
 
 PostingResult rehearse(Connection& c, const std::function<bool(Posting&)>& body)
 {
-    return runPosting(c, body, false, QString());
+    const PostingEnd end = runPosting(c, body, false, QString());
+    tell(end);
+    return end.result;
 }
 
 } // namespace qv::db

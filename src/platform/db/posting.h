@@ -25,6 +25,19 @@ PostingResult post(Connection& c, const QString& table, const std::function<bool
 // A refusal or failure is told as post() tells it.
 PostingResult rehearse(Connection& c, const std::function<bool(Posting&)>& body);
 
+// How a posting ended and what the user is to hear of it, after the rollback.
+struct PostingEnd {
+    PostingResult result = PostingResult::Committed;
+    bool beep = false;
+    bool message = false; // a message box is due
+    QString text, detail;
+};
+// Runs the body as post() does and tells nothing: for a caller that tells
+// the end itself, with tell().
+PostingEnd postUntold(Connection& c, const std::function<bool(Posting&)>& body);
+// What post() shows of an end: the beep, then the message.
+void tell(const PostingEnd& end);
+
 // A money-taking posting: one transaction on the main connection, each table
 // step under its own guard ("Gravando na tabela !" with the table), the rest
 // of the posting, printing and commit included, under an outer one (the
@@ -63,7 +76,7 @@ public:
 
 private:
     void undo(QString& text, QString& detail);
-    friend PostingResult runPosting(Connection&, const std::function<bool(Posting&)>&, bool keep, const QString& table);
+    friend PostingEnd runPosting(Connection&, const std::function<bool(Posting&)>&, bool keep, const QString& table);
     Connection& c_;
     QString text_, detail_;
     QString failureText_, failureDetail_;

@@ -79,6 +79,53 @@ TEST_F(PostingUndo, WorkOutsideTheDatabaseIsUndoneAfterTheRollbackAndBeforeTheUs
     }
 }
 
+// A posting run untold ends as post() would, rolled back, with nothing shown;
+// telling that end afterwards shows what post() shows.
+TEST_F(PostingUndo, AnUntoldPostingReturnsWhatPostWouldShow)
+{
+    test::LoggedErrors log;
+    const struct {
+        const char* what;
+        std::function<bool(db::Posting&)> end;
+        db::PostingResult result;
+        const char *text, *detail; // null: nothing to tell
+    } cases[] = {
+        { "refused", [](db::Posting& p) { return p.refuse(QStringLiteral("Dado INCORRETO !"), QStringLiteral("Nome")); },
+            db::PostingResult::Refused, "Dado INCORRETO !", "Nome" },
+        { "refused silently", [](db::Posting& p) { return p.refuse(); }, db::PostingResult::Refused, nullptr, nullptr },
+        { "a step failed",
+            [](db::Posting& p) {
+                p.step(QStringLiteral("Armario"), [] { throw db::DbError(QStringLiteral("recusado")); });
+                return true;
+            },
+            db::PostingResult::Failed, "Gravando na tabela !", "Armario" },
+        { "committed", [](db::Posting&) { return true; }, db::PostingResult::Committed, nullptr, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM qv_undo"));
+        messages().clear();
+        const db::PostingEnd end = db::postUntold(db(), [&](db::Posting& p) {
+            p.db().exec(QStringLiteral("INSERT INTO qv_undo (v) VALUES (1)"));
+            return c.end(p);
+        });
+        EXPECT_EQ(end.result, c.result);
+        EXPECT_EQ(rows(), c.result == db::PostingResult::Committed ? 1 : 0);
+        EXPECT_TRUE(messages().shown().isEmpty());
+        EXPECT_EQ(end.message, c.text != nullptr);
+        db::tell(end);
+        if (!c.text) {
+            EXPECT_TRUE(messages().shown().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(end.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(end.detail, QString::fromUtf8(c.detail));
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(messages().shown()[0].detail, QString::fromUtf8(c.detail));
+    }
+}
+
 } // namespace
 
 } // namespace posting_dbtest
