@@ -179,7 +179,6 @@ bool EarlierDayReversalPosting::unchanged(db::Connection& c)
 
 ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
 {
-    LoginGlobals& g = globals();
     EarlierDayReversal& r = m_.r;
     pendenciaAluno_ = Money();
     // 1. to 3. The voucher's months, unit price, discount and surcharge, read
@@ -202,159 +201,192 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
 
     gateway::TakeBack takeBack(c_);
     const gateway::ChargeTakeBackNotice& gatewayNotice = takeBack.notice;
-    bool notLastCoupon = false;
+    notLastCoupon_ = false;
     gone_ = false;
     ReversalEnding ending;
     ending.fiscalCoupon = true;
     ending.takeBack = &takeBack;
-    ending.post = [&](db::Posting& p) {
-        // Before anything is written or sent to the gateway.
-        p.step(QStringLiteral("Formarecebe"), [&] { gone_ = !unchanged(p.db()); });
-        if (gone_)
-            return p.refuse(MENSAGENS(32));
-        if (!cashregister::takeReceiptNumber(p))
-            return false;
-        notLastCoupon = !printersLastCoupon(p, r.SEQUENCIAL_ESTORNADO);
-        if (notLastCoupon)
-            return false;
-        std::optional<cashregister::CashRow> newest;
-        p.step(QStringLiteral("Caixa"), [&] {
-            newest = cashregister::newestRegister(p.db());
-            if (!newest)
-                throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
-        });
-        if (!ESTORNO_RECEBIMENTOS(p, newest->dataAbertura))
-            return false;
-        cashregister::ledger(p, newest->dataAbertura, desk_.serving(), QStringLiteral("ESTORNO - RETAGUARDA"), r.VALOR_TOTAL,
-            QString(), r.MATRICULA_ESTORNO);
-        if (!r.IDGALAX_ESTORNO.isEmpty()) {
-            const ReceiptKey key = r.key();
-            const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, p.db() };
-            db::Params params = rows.params();
-            params.append({ QStringLiteral(":G"), r.IDGALAX_ESTORNO });
-            QVariant transaction;
-            bool cardsLeft = false;
-            p.step(QStringLiteral("Formarecebe"), [&] {
-                db::Query q(p.db(),
-                    QStringLiteral("SELECT TransacaoGalax FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
-                        + QStringLiteral(" AND TIPO_RECEBIMENTO = 'A' AND IdGalax = :G ORDER BY ID"));
-                q.bind(params);
-                cardsLeft = q.first();
-                if (cardsLeft)
-                    transaction = q.value(QStringLiteral("TransacaoGalax"));
-            });
-            gateway::ChargeTakeBack t;
-            t.billId = r.IDGALAX_ESTORNO;
-            t.timeoutMs = gatewayTimeoutMs;
-            t.transactionsFirst = true;
-            t.matricula = r.MATRICULA_ESTORNO;
-            t.value = r.VALOR_TOTAL;
-            // The charges of the reversed months; a receipt without a month list, all of them.
-            QList<int> instalments;
-            const bool monthsTicked = m_.ticked[int(ReceiptKind::MensalPlano)];
-            for (const PlanMonth& month : m_.months)
-                if (monthsTicked && month.marked())
-                    instalments << month.PARCELA;
-            t.scope = m_.months.isEmpty() ? net::galaxpay::Scope::wholeBill() : net::galaxpay::Scope::listed(instalments);
-            if (cardsLeft && transaction.toString() != QLatin1String("Indeterminada")) {
-                t.cancelBill = false;
-            } else {
-                gateway::dropBillDependants(p, r.IDGALAX_ESTORNO);
-                t.cancelBill = true;
-                t.notCancellableWarns = true;
-            }
-            if ((t.cancelBill || !instalments.isEmpty() || m_.months.isEmpty())
-                && !takeBack.step(p, t, g.NUMERO_CUPOM_ATUAL.toInt()))
-                return false;
-        }
-        return true;
-    };
-    ending.committed = [&] {
-        // 12. The kinds kept print as nothing.
-        Money* kinds[kReceiptKinds] = { &r.VALOR_MATRICULA, &r.VALOR_MEDICA, &r.VALOR_FUNCIONAL, &r.VALOR_REAVALIACAO,
-            &r.VALOR_NUTRICIONISTA, &r.VALOR_MENSAL, &r.VALOR_OUTROS, &r.VALOR_ARMARIO };
-        for (int i = 0; i < kReceiptKinds; ++i) {
-            if (m_.ticked[i])
-                continue;
-            *kinds[i] = Money();
-            if (i == int(ReceiptKind::MensalPlano))
-                r.VALOR_PLANO = Money();
-        }
-    };
+    ending.post = [&](db::Posting& p) { return postReversal(p, takeBack); };
+    ending.committed = [&] { keptKindsPrintAsNothing(); };
     // 13. The voucher.
-    ending.print = [&] {
-        printing::ReversalReceipt v;
-        v.academy = fee.academy;
-        v.footer = fee.footer;
-        v.title = QStringLiteral("ESTORNO");
-        v.operatorText = fee.operatorText;
-        v.user = fee.user;
-        v.memberNumber = fee.memberNumber;
-        v.memberName = fee.memberName;
-        v.referenceMonth = fee.referenceMonth;
-        v.dueDay = fee.dueDay;
-        v.months = fee.months;
-        v.enrolment = r.VALOR_MATRICULA;
-        v.enrolmentDiscount = r.DESCONTO_MATRICULA;
-        v.medical = r.VALOR_MEDICA;
-        v.medicalDiscount = r.DESCONTO_MEDICA;
-        v.reevaluation = r.VALOR_REAVALIACAO;
-        v.reevaluationDiscount = r.DESCONTO_REAVALIACAO;
-        v.functional = r.VALOR_FUNCIONAL;
-        v.functionalDiscount = r.DESCONTO_FUNCIONAL;
-        v.nutritionist = r.VALOR_NUTRICIONISTA;
-        v.nutritionistDiscount = r.DESCONTO_NUTRICIONISTA;
-        v.monthlyFees = r.VALOR_MENSAL;
-        v.plan = r.VALOR_PLANO - m_.DIFERENCA_PLANO;
-        v.locker = r.VALOR_ARMARIO;
-        v.monthsOrPlanTotal = monthsOrPlan;
-        v.dependantsTotal = m_.dependants.PCurTotalPlanos + m_.dependants.PCurTotalMensal;
-        v.monthlyValue = fee.monthlyUnitPrice;
-        v.discount = fee.discount;
-        v.surcharge = fee.increase;
-        v.cash = back_.TOTAL_DINHEIRO;
-        v.cheque = back_.TOTAL_CHEQUE;
-        v.card = back_.TOTAL_CARTAO;
-        v.pending = back_.LCur_Pendencia;
-        v.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA
-            + monthsOrPlan + r.VALOR_OUTROS + v.dependantsTotal + r.VALOR_ARMARIO - m_.DIFERENCA_PLANO;
-        v.planLine = fee.planLine;
-        // The receipt's own plan, not the one the member has now.
-        v.planListValue = receiptPlan.isEmpty()
-            ? Money()
-            : Money::fromVariant(c_.scalar(
-                QStringLiteral("SELECT VALOR FROM Planos WHERE CODIGO = :C"), { { QStringLiteral(":C"), receiptPlan.left(3) } }));
-        v.otherItemsTotal = r.VALOR_OUTROS;
-        v.amountReversed = r.VALOR_TOTAL;
-        v.amountPaidBack = back_.TOTAL_DINHEIRO + back_.TOTAL_CHEQUE + back_.TOTAL_CARTAO + back_.LCur_Pendencia;
-        v.resultingBalance = back_.LCur_ValorEstorno;
-        v.printer = fee.printer;
-        v.cnpj = g.CONTROLE_CNPJCPF;
-        v.sequence = g.NUMERO_CUPOM_ATUAL;
-        return print(v);
-    };
+    ending.print = [&] { return print(voucher(fee, monthsOrPlan, receiptPlan)); };
     const EndingResult end = endReversal(c_, ending);
     if (end != EndingResult::NotPosted)
         return postedOutcome(end, true);
     if (gatewayNotice.refused)
         return { ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost };
     // Changed elsewhere meanwhile, or a coupon not the last (which closes the window): told.
-    if (gone_ || notLastCoupon)
-        return { ReversalEnd::Refused, notLastCoupon };
+    if (gone_ || notLastCoupon_)
+        return { ReversalEnd::Refused, notLastCoupon_ };
     return { ReversalEnd::Failed, true };
+}
+
+bool EarlierDayReversalPosting::postReversal(db::Posting& p, gateway::TakeBack& takeBack)
+{
+    EarlierDayReversal& r = m_.r;
+    // Before anything is written or sent to the gateway.
+    p.step(QStringLiteral("Formarecebe"), [&] { gone_ = !unchanged(p.db()); });
+    if (gone_)
+        return p.refuse(MENSAGENS(32));
+    if (!cashregister::takeReceiptNumber(p))
+        return false;
+    notLastCoupon_ = !printersLastCoupon(p, r.SEQUENCIAL_ESTORNADO);
+    if (notLastCoupon_)
+        return false;
+    std::optional<cashregister::CashRow> newest;
+    p.step(QStringLiteral("Caixa"), [&] {
+        newest = cashregister::newestRegister(p.db());
+        if (!newest)
+            throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
+    });
+    if (!ESTORNO_RECEBIMENTOS(p, newest->dataAbertura))
+        return false;
+    cashregister::ledger(p, newest->dataAbertura, desk_.serving(), QStringLiteral("ESTORNO - RETAGUARDA"), r.VALOR_TOTAL,
+        QString(), r.MATRICULA_ESTORNO);
+    return r.IDGALAX_ESTORNO.isEmpty() || takeBackAtGateway(p, takeBack);
+}
+
+// The gateway's charges of the months reversed taken back; the bill itself
+// cancelled when none of its card rows is left, or its transaction unknown.
+bool EarlierDayReversalPosting::takeBackAtGateway(db::Posting& p, gateway::TakeBack& takeBack)
+{
+    const EarlierDayReversal& r = m_.r;
+    const ReceiptKey key = r.key();
+    const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, p.db() };
+    db::Params params = rows.params();
+    params.append({ QStringLiteral(":G"), r.IDGALAX_ESTORNO });
+    QVariant transaction;
+    bool cardsLeft = false;
+    p.step(QStringLiteral("Formarecebe"), [&] {
+        db::Query q(p.db(),
+            QStringLiteral("SELECT TransacaoGalax FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
+                + QStringLiteral(" AND TIPO_RECEBIMENTO = 'A' AND IdGalax = :G ORDER BY ID"));
+        q.bind(params);
+        cardsLeft = q.first();
+        if (cardsLeft)
+            transaction = q.value(QStringLiteral("TransacaoGalax"));
+    });
+    gateway::ChargeTakeBack t;
+    t.billId = r.IDGALAX_ESTORNO;
+    t.timeoutMs = gatewayTimeoutMs;
+    t.transactionsFirst = true;
+    t.matricula = r.MATRICULA_ESTORNO;
+    t.value = r.VALOR_TOTAL;
+    // The charges of the reversed months; a receipt without a month list, all of them.
+    QList<int> instalments;
+    const bool monthsTicked = m_.ticked[int(ReceiptKind::MensalPlano)];
+    for (const PlanMonth& month : m_.months)
+        if (monthsTicked && month.marked())
+            instalments << month.PARCELA;
+    t.scope = m_.months.isEmpty() ? net::galaxpay::Scope::wholeBill() : net::galaxpay::Scope::listed(instalments);
+    if (cardsLeft && transaction.toString() != QLatin1String("Indeterminada")) {
+        t.cancelBill = false;
+    } else {
+        gateway::dropBillDependants(p, r.IDGALAX_ESTORNO);
+        t.cancelBill = true;
+        t.notCancellableWarns = true;
+    }
+    return !(t.cancelBill || !instalments.isEmpty() || m_.months.isEmpty())
+        || takeBack.step(p, t, globals().NUMERO_CUPOM_ATUAL.toInt());
+}
+
+// 12. The kinds kept print as nothing.
+void EarlierDayReversalPosting::keptKindsPrintAsNothing()
+{
+    EarlierDayReversal& r = m_.r;
+    Money* kinds[kReceiptKinds] = { &r.VALOR_MATRICULA, &r.VALOR_MEDICA, &r.VALOR_FUNCIONAL, &r.VALOR_REAVALIACAO,
+        &r.VALOR_NUTRICIONISTA, &r.VALOR_MENSAL, &r.VALOR_OUTROS, &r.VALOR_ARMARIO };
+    for (int i = 0; i < kReceiptKinds; ++i) {
+        if (m_.ticked[i])
+            continue;
+        *kinds[i] = Money();
+        if (i == int(ReceiptKind::MensalPlano))
+            r.VALOR_PLANO = Money();
+    }
+}
+
+printing::ReversalReceipt EarlierDayReversalPosting::voucher(
+    const printing::FeeReceipt& fee, const Money& monthsOrPlan, const QString& receiptPlan)
+{
+    const LoginGlobals& g = globals();
+    const EarlierDayReversal& r = m_.r;
+    printing::ReversalReceipt v;
+    v.academy = fee.academy;
+    v.footer = fee.footer;
+    v.title = QStringLiteral("ESTORNO");
+    v.operatorText = fee.operatorText;
+    v.user = fee.user;
+    v.memberNumber = fee.memberNumber;
+    v.memberName = fee.memberName;
+    v.referenceMonth = fee.referenceMonth;
+    v.dueDay = fee.dueDay;
+    v.months = fee.months;
+    v.enrolment = r.VALOR_MATRICULA;
+    v.enrolmentDiscount = r.DESCONTO_MATRICULA;
+    v.medical = r.VALOR_MEDICA;
+    v.medicalDiscount = r.DESCONTO_MEDICA;
+    v.reevaluation = r.VALOR_REAVALIACAO;
+    v.reevaluationDiscount = r.DESCONTO_REAVALIACAO;
+    v.functional = r.VALOR_FUNCIONAL;
+    v.functionalDiscount = r.DESCONTO_FUNCIONAL;
+    v.nutritionist = r.VALOR_NUTRICIONISTA;
+    v.nutritionistDiscount = r.DESCONTO_NUTRICIONISTA;
+    v.monthlyFees = r.VALOR_MENSAL;
+    v.plan = r.VALOR_PLANO - m_.DIFERENCA_PLANO;
+    v.locker = r.VALOR_ARMARIO;
+    v.monthsOrPlanTotal = monthsOrPlan;
+    v.dependantsTotal = m_.dependants.PCurTotalPlanos + m_.dependants.PCurTotalMensal;
+    v.monthlyValue = fee.monthlyUnitPrice;
+    v.discount = fee.discount;
+    v.surcharge = fee.increase;
+    v.cash = back_.TOTAL_DINHEIRO;
+    v.cheque = back_.TOTAL_CHEQUE;
+    v.card = back_.TOTAL_CARTAO;
+    v.pending = back_.LCur_Pendencia;
+    v.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA + monthsOrPlan
+        + r.VALOR_OUTROS + v.dependantsTotal + r.VALOR_ARMARIO - m_.DIFERENCA_PLANO;
+    v.planLine = fee.planLine;
+    // The receipt's own plan, not the one the member has now.
+    v.planListValue = receiptPlan.isEmpty()
+        ? Money()
+        : Money::fromVariant(c_.scalar(
+            QStringLiteral("SELECT VALOR FROM Planos WHERE CODIGO = :C"), { { QStringLiteral(":C"), receiptPlan.left(3) } }));
+    v.otherItemsTotal = r.VALOR_OUTROS;
+    v.amountReversed = r.VALOR_TOTAL;
+    v.amountPaidBack = back_.TOTAL_DINHEIRO + back_.TOTAL_CHEQUE + back_.TOTAL_CARTAO + back_.LCur_Pendencia;
+    v.resultingBalance = back_.LCur_ValorEstorno;
+    v.printer = fee.printer;
+    v.cnpj = g.CONTROLE_CNPJCPF;
+    v.sequence = g.NUMERO_CUPOM_ATUAL;
+    return v;
 }
 
 bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate& registerDay)
 {
-    db::Connection& c = p.db();
-    const LoginGlobals& g = globals();
-    EarlierDayReversal& r = m_.r;
+    const EarlierDayReversal& r = m_.r;
     const ReceiptKey key = r.key();
-    const int number = r.SEQUENCIAL_ESTORNADO;
-    const ReceiptRows rows { key, number, c };
-    const auto ticked = [&](ReceiptKind k) { return m_.ticked[int(k)]; };
+    const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, p.db() };
     back_ = TakeBack();
+    reverseKinds(p, rows);
+    reverseMonths(p, rows);
+    takeBackFromPayments(p, rows, registerDay);
+    // A payment row already gone: the receipt was reversed elsewhere.
+    if (gone_)
+        return p.refuse(MENSAGENS(32));
+    takeBackPendingDebt(p, rows);
+    leaveExcessAsDebt(p, rows);
+    reversalRecord(p, rows, registerDay);
+    RETORNADEPENDENTES(p, key.matricula);
+    return true;
+}
 
+// 3. to 7. The kinds ticked besides the months, each with what it booked.
+void EarlierDayReversalPosting::reverseKinds(db::Posting& p, const ReceiptRows& rows)
+{
+    db::Connection& c = rows.c;
+    const EarlierDayReversal& r = m_.r;
+    const ReceiptKey& key = rows.key;
+    const auto ticked = [&](ReceiptKind k) { return m_.ticked[int(k)]; };
     // 3. The evaluation and enrolment kinds ticked, each with its booking.
     const struct {
         ReceiptKind kind;
@@ -372,15 +404,14 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
         if (i.booking)
             deleteFirst(p, QString::fromLatin1(i.booking), QString::fromLatin1(i.booking),
                 QStringLiteral(" WHERE MATRICULA = :M AND NumeroSequencial = :N"),
-                { { QStringLiteral(":M"), key.matricula }, { QStringLiteral(":N"), number } });
+                { { QStringLiteral(":M"), key.matricula }, { QStringLiteral(":N"), rows.receipt } });
     }
     // 4. The functional evaluation is due again, ticked or not.
     if (!r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero())
         updateMember(p, r.memberList, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"),
             { { QStringLiteral(":F"), key.day.addDays(-30) } });
-    const bool months = ticked(ReceiptKind::MensalPlano);
-    if (months)
-        undoReceiptLock(p, r.memberList, key, number);
+    if (ticked(ReceiptKind::MensalPlano))
+        undoReceiptLock(p, r.memberList, key, rows.receipt);
     if (ticked(ReceiptKind::Armario))
         p.step(QStringLiteral("RecebArmario"), [&] {
             c.exec(QStringLiteral("DELETE FROM RecebArmario")
@@ -390,18 +421,24 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
     if (ticked(ReceiptKind::Outros))
         p.step(QStringLiteral("OutrosReceb"),
             [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
+}
 
-    // 8. The months, of a plan only those marked.
-    if (months) {
-        const bool plan = r.VALOR_PLANO > Money();
+// 8. The months, of a plan only those marked; 9. the dependants' months, when
+// they are reversed with the holder's.
+void EarlierDayReversalPosting::reverseMonths(db::Posting& p, const ReceiptRows& rows)
+{
+    db::Connection& c = rows.c;
+    const ReceiptKey& key = rows.key;
+    if (m_.ticked[int(ReceiptKind::MensalPlano)]) {
+        const bool plan = m_.r.VALOR_PLANO > Money();
         QString marked;
         db::Params params = rows.params();
         if (plan) {
-            emptyReceiptMonths(p, key.matricula, key, number,
+            emptyReceiptMonths(p, key.matricula, key, rows.receipt,
                 [&](int month, const QString& year) { return m_.ESTONO_MES(members::monthText(month), year); });
             marked = markedMonths(m_, params);
         } else {
-            emptyReceiptMonths(p, key.matricula, key, number);
+            emptyReceiptMonths(p, key.matricula, key, rows.receipt);
         }
         // The receipt's activity rows, of a plan those of the marked months
         // (ESTORNO_RECEBATIVIDADE, ESTORNO_RECEBATIVIDADE_PLANO).
@@ -410,11 +447,17 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
         p.step(QStringLiteral("Receb"),
             [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params); });
     }
-    // 9. The dependants' months, when they are reversed with the holder's.
     if (m_.dependants.PCurTotalPlanos > Money() || m_.dependants.PCurTotalMensal > Money())
-        Exclusao_Pendentes(p, m_.dependants, key, number, true);
+        Exclusao_Pendentes(p, m_.dependants, key, rows.receipt, true);
+}
 
-    // 10. The money taken back from the receipt's own payment rows.
+// 10. The money taken back from the receipt's own payment rows; a row
+// already gone marks the receipt reversed elsewhere.
+void EarlierDayReversalPosting::takeBackFromPayments(db::Posting& p, const ReceiptRows& rows, const QDate& registerDay)
+{
+    db::Connection& c = rows.c;
+    const EarlierDayReversal& r = m_.r;
+    const bool months = m_.ticked[int(ReceiptKind::MensalPlano)];
     p.step(QStringLiteral("Fomarecebe"), [&] {
         db::Query q(c,
             QStringLiteral(
@@ -454,95 +497,109 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
                 == 0)
                 throw db::DbError(QStringLiteral("Formarecebe: linha não encontrada"));
     });
-    // A payment row already gone: the receipt was reversed elsewhere.
-    if (gone_)
-        return p.refuse(MENSAGENS(32));
+}
 
-    const QString serving = desk_.serving();
-    // 11. The pending debt taken back: the member owes that much less, when he owes it.
-    if (back_.LCur_Pendencia > Money()) {
-        Money owed;
-        p.step(QStringLiteral("Alunos Ativos"), [&] {
-            // Held until the commit: the new debt is written from this one.
-            owed = Money::fromVariant(c.scalar(
-                QStringLiteral("SELECT PENDENCIA FROM %1 WHERE MATRICULA = :M").arg(r.memberList) + c.dialect().forUpdate(),
+// 11. The pending debt taken back: the member owes that much less, when he owes it.
+void EarlierDayReversalPosting::takeBackPendingDebt(db::Posting& p, const ReceiptRows& rows)
+{
+    if (!(back_.LCur_Pendencia > Money()))
+        return;
+    db::Connection& c = rows.c;
+    const EarlierDayReversal& r = m_.r;
+    const ReceiptKey& key = rows.key;
+    Money owed;
+    p.step(QStringLiteral("Alunos Ativos"), [&] {
+        // Held until the commit: the new debt is written from this one.
+        owed = Money::fromVariant(
+            c.scalar(QStringLiteral("SELECT PENDENCIA FROM %1 WHERE MATRICULA = :M").arg(r.memberList) + c.dialect().forUpdate(),
                 { { QStringLiteral(":M"), key.matricula } }));
-        });
-        if (!(back_.LCur_Pendencia > owed))
-            updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = :P, DATA_PENDENCIA = :D"),
-                { { QStringLiteral(":P"), (owed - back_.LCur_Pendencia).rounded(2, Rounding::TowardZero).toVariant() },
-                    { QStringLiteral(":D"), key.day } });
-        p.step(QStringLiteral("Pendência"), [&] {
-            db::Query q(c,
-                QStringLiteral("SELECT ID, VALOR FROM Pendencia") + rows.where(QStringLiteral("DATA"))
-                    + QStringLiteral(" ORDER BY ID"));
-            q.bind(rows.params());
-            q.exec();
-            QList<QPair<qint64, Money>> debts;
-            while (q.next())
-                debts << qMakePair(q.value(QStringLiteral("ID")).toLongLong(), q.money(QStringLiteral("VALOR")));
-            Money rest = back_.LCur_Pendencia;
-            for (const auto& [id, value] : debts) {
-                if (rest.isZero())
-                    break;
-                if (rest >= value) {
-                    c.exec(QStringLiteral("DELETE FROM Pendencia WHERE ID = :ID"), { { QStringLiteral(":ID"), id } });
-                    rest -= value;
-                } else {
-                    c.exec(QStringLiteral("UPDATE Pendencia SET VALOR = :V WHERE ID = :ID"),
-                        { { QStringLiteral(":V"), (value - rest).toVariant() }, { QStringLiteral(":ID"), id } });
-                    rest = Money();
-                }
+    });
+    if (!(back_.LCur_Pendencia > owed))
+        updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = :P, DATA_PENDENCIA = :D"),
+            { { QStringLiteral(":P"), (owed - back_.LCur_Pendencia).rounded(2, Rounding::TowardZero).toVariant() },
+                { QStringLiteral(":D"), key.day } });
+    p.step(QStringLiteral("Pendência"), [&] {
+        db::Query q(c,
+            QStringLiteral("SELECT ID, VALOR FROM Pendencia") + rows.where(QStringLiteral("DATA"))
+                + QStringLiteral(" ORDER BY ID"));
+        q.bind(rows.params());
+        q.exec();
+        QList<QPair<qint64, Money>> debts;
+        while (q.next())
+            debts << qMakePair(q.value(QStringLiteral("ID")).toLongLong(), q.money(QStringLiteral("VALOR")));
+        Money rest = back_.LCur_Pendencia;
+        for (const auto& [id, value] : debts) {
+            if (rest.isZero())
+                break;
+            if (rest >= value) {
+                c.exec(QStringLiteral("DELETE FROM Pendencia WHERE ID = :ID"), { { QStringLiteral(":ID"), id } });
+                rest -= value;
+            } else {
+                c.exec(QStringLiteral("UPDATE Pendencia SET VALOR = :V WHERE ID = :ID"),
+                    { { QStringLiteral(":V"), (value - rest).toVariant() }, { QStringLiteral(":ID"), id } });
+                rest = Money();
             }
-        });
-    }
-    // 12. Taken back too much: the excess becomes the member's debt.
-    if (back_.LCur_ValorEstorno < Money()) {
-        const Money x = -back_.LCur_ValorEstorno;
-        pendenciaAluno_ = x;
-        const int newNumber = g.NUMERO_CUPOM_ATUAL.toInt();
-        p.step(QStringLiteral("Pendência"), [&] {
-            db::insertRow(c, QStringLiteral("Pendencia"),
-                { { QStringLiteral("OPERADOR"), QStringLiteral("RE") }, { QStringLiteral("RECEPCIONISTA"), serving },
-                    { QStringLiteral("VALOR"), x.toVariant() }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
-                    { QStringLiteral("MATRICULA"), key.matricula }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL },
-                    { QStringLiteral("PDR"), g.NUMERO_PDR }, { QStringLiteral("DATA"), key.day },
-                    { QStringLiteral("DESCRICAO"), QStringLiteral("Estorno na retaguarda - ") + QString::number(number) },
-                    { QStringLiteral("NumeroSequencial"), newNumber } });
-        });
-        updateMember(p, r.memberList, key.matricula,
-            QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) + :X, DATA_PENDENCIA = :D"),
-            { { QStringLiteral(":X"), x.toVariant() }, { QStringLiteral(":D"), key.day } });
-        p.step(QStringLiteral("Formarecebe"), [&] {
-            const QVariant pending = c.scalar(QStringLiteral("SELECT MIN(ID) FROM Formarecebe")
-                    + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" AND TIPO_RECEBIMENTO = 'P'"),
-                rows.params());
-            if (!pending.isNull()) {
-                c.exec(QStringLiteral("UPDATE Formarecebe SET VALOR = VALOR + :X WHERE ID = :ID"),
-                    { { QStringLiteral(":X"), x.toVariant() }, { QStringLiteral(":ID"), pending } });
-                return;
-            }
-            db::insertRow(c, QStringLiteral("Formarecebe"),
-                { { QStringLiteral("OPERADOR"), QStringLiteral("RE") }, { QStringLiteral("RECEPCIONISTA"), serving },
-                    { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("MATRICULA"), key.matricula },
-                    { QStringLiteral("DATA_PAGTO"), key.day }, { QStringLiteral("DATA_VENCIMENTO"), key.day },
-                    { QStringLiteral("DATA_TROCA"), key.day }, { QStringLiteral("VALOR"), x.toVariant() },
-                    { QStringLiteral("OPERACAO"), QStringLiteral("RECEBIMENTOS") },
-                    { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("P") },
-                    { QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss")) },
-                    { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
-                    { QStringLiteral("NumeroSequencial"), newNumber } });
-        });
-    }
-    // 13. The reversal record, of the register's day.
+        }
+    });
+}
+
+// 12. Taken back too much: the excess becomes the member's debt.
+void EarlierDayReversalPosting::leaveExcessAsDebt(db::Posting& p, const ReceiptRows& rows)
+{
+    if (!(back_.LCur_ValorEstorno < Money()))
+        return;
+    db::Connection& c = rows.c;
+    const LoginGlobals& g = globals();
+    const EarlierDayReversal& r = m_.r;
+    const ReceiptKey& key = rows.key;
+    const QString serving = desk_.serving();
+    const Money x = -back_.LCur_ValorEstorno;
+    pendenciaAluno_ = x;
+    const int newNumber = g.NUMERO_CUPOM_ATUAL.toInt();
+    p.step(QStringLiteral("Pendência"), [&] {
+        db::insertRow(c, QStringLiteral("Pendencia"),
+            { { QStringLiteral("OPERADOR"), QStringLiteral("RE") }, { QStringLiteral("RECEPCIONISTA"), serving },
+                { QStringLiteral("VALOR"), x.toVariant() }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+                { QStringLiteral("MATRICULA"), key.matricula }, { QStringLiteral("FILIAL"), g.FILIAL_ATUAL },
+                { QStringLiteral("PDR"), g.NUMERO_PDR }, { QStringLiteral("DATA"), key.day },
+                { QStringLiteral("DESCRICAO"), QStringLiteral("Estorno na retaguarda - ") + QString::number(rows.receipt) },
+                { QStringLiteral("NumeroSequencial"), newNumber } });
+    });
+    updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) + :X, DATA_PENDENCIA = :D"),
+        { { QStringLiteral(":X"), x.toVariant() }, { QStringLiteral(":D"), key.day } });
+    p.step(QStringLiteral("Formarecebe"), [&] {
+        const QVariant pending = c.scalar(QStringLiteral("SELECT MIN(ID) FROM Formarecebe")
+                + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" AND TIPO_RECEBIMENTO = 'P'"),
+            rows.params());
+        if (!pending.isNull()) {
+            c.exec(QStringLiteral("UPDATE Formarecebe SET VALOR = VALOR + :X WHERE ID = :ID"),
+                { { QStringLiteral(":X"), x.toVariant() }, { QStringLiteral(":ID"), pending } });
+            return;
+        }
+        db::insertRow(c, QStringLiteral("Formarecebe"),
+            { { QStringLiteral("OPERADOR"), QStringLiteral("RE") }, { QStringLiteral("RECEPCIONISTA"), serving },
+                { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("MATRICULA"), key.matricula },
+                { QStringLiteral("DATA_PAGTO"), key.day }, { QStringLiteral("DATA_VENCIMENTO"), key.day },
+                { QStringLiteral("DATA_TROCA"), key.day }, { QStringLiteral("VALOR"), x.toVariant() },
+                { QStringLiteral("OPERACAO"), QStringLiteral("RECEBIMENTOS") },
+                { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("P") },
+                { QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss")) },
+                { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
+                { QStringLiteral("NumeroSequencial"), newNumber } });
+    });
+}
+
+// 13. The reversal record, of the register's day.
+void EarlierDayReversalPosting::reversalRecord(db::Posting& p, const ReceiptRows& rows, const QDate& registerDay)
+{
+    const LoginGlobals& g = globals();
+    const ReceiptKey& key = rows.key;
     p.insert(QStringLiteral("Estorno"),
         { { QStringLiteral("MATRICULA"), key.matricula }, { QStringLiteral("DATA"), registerDay },
             { QStringLiteral("OPERADOR"), key.operador }, { QStringLiteral("NumeroSequencial"), g.NUMERO_CUPOM_ATUAL.toInt() },
-            { QStringLiteral("VALOR"), r.VALOR_TOTAL.toVariant() }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
+            { QStringLiteral("VALOR"), m_.r.VALOR_TOTAL.toVariant() }, { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() },
             { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
-            { QStringLiteral("RECEPCIONISTA"), serving }, { QStringLiteral("SequencialEstornado"), number } });
-    RETORNADEPENDENTES(p, key.matricula);
-    return true;
+            { QStringLiteral("RECEPCIONISTA"), desk_.serving() }, { QStringLiteral("SequencialEstornado"), rows.receipt } });
 }
 
 } // namespace qv::reversals

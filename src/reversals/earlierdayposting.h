@@ -18,7 +18,13 @@
 // charges of the reversed months taken back; no register changes. One
 // transaction; the voucher after the commit.
 
+namespace qv::gateway {
+class TakeBack;
+}
+
 namespace qv::reversals {
+
+struct ReceiptRows;
 
 // One payment row of the receipt, as the take-back reads it.
 struct PaymentRow {
@@ -63,11 +69,22 @@ public:
     const TakeBack& takeBack() const { return back_; }
 
 private:
+    // Everything of the one transaction: the receipt read again, the number,
+    // ESTORNO_RECEBIMENTOS, the ledger row, the gateway's charges.
+    bool postReversal(db::Posting& p, gateway::TakeBack& takeBack);
+    bool takeBackAtGateway(db::Posting& p, gateway::TakeBack& takeBack);
+    void keptKindsPrintAsNothing();
+    printing::ReversalReceipt voucher(const printing::FeeReceipt& fee, const Money& monthsOrPlan, const QString& receiptPlan);
+
     bool ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate& registerDay);
+    void reverseKinds(db::Posting& p, const ReceiptRows& rows);
+    void reverseMonths(db::Posting& p, const ReceiptRows& rows);
+    void takeBackFromPayments(db::Posting& p, const ReceiptRows& rows, const QDate& registerDay);
+    void takeBackPendingDebt(db::Posting& p, const ReceiptRows& rows);
+    void leaveExcessAsDebt(db::Posting& p, const ReceiptRows& rows);
+    void reversalRecord(db::Posting& p, const ReceiptRows& rows, const QDate& registerDay);
     // The receipt, held for this desk, still holds what is to be reversed.
     bool unchanged(db::Connection& c);
-    printing::ReversalReceipt voucher(
-        const Money& monthsOrPlan, const Money& discount, const Money& surcharge, const Money& unitPrice);
 
     db::Connection& c_;
     EarlierDayModel& m_;
@@ -75,6 +92,7 @@ private:
     TakeBack back_;
     Money pendenciaAluno_;
     bool gone_ = false; // reversed elsewhere since the choice: refused
+    bool notLastCoupon_ = false; // a fiscal coupon not the printer's last: refused, the window closes
 };
 
 } // namespace qv::reversals
