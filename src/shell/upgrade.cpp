@@ -130,9 +130,10 @@ void threeCharacterCodes(Builder& b)
         .pad("RECEB", "MODALIDADE");
 }
 
-QList<Step> buildSteps()
+// Steps 1 to 11: printer port, suspension terms, marketing mail, the
+// telemarketing lists and rights, the SMTP settings.
+void mailAndTelemarketingSteps(Builder& b)
 {
-    Builder b;
     b.step(1, "SACVAR2", "ENDERECO_LPT")
         .add("SACVAR2", "ENDERECO_LPT", "varchar(4)", "0378")
         .add("SACVAR2", "ZERA_REPASSE", "varchar(3)", kNao)
@@ -181,6 +182,12 @@ QList<Step> buildSteps()
     b.step(9, "SACVAR2", "COMUNICADO_HORAS").add("SACVAR2", "COMUNICADO_HORAS", "int", 24);
     b.step(10, "SACVAR2", "Tec12ouBiometria").add("SACVAR2", "Tec12ouBiometria", "varchar(3)", kNao);
     b.step(11, "SACVAR2", "IdSMTP_UseTLS").add("SACVAR2", "IdSMTP_UseTLS", "varchar(20)", "utUseExplicitTLS");
+}
+
+// Steps 12 to 22: branch units, the access rows, the three-character plan
+// and fee codes with their longer descriptions, the wider district.
+void branchAccessAndCodeSteps(Builder& b)
+{
     b.step(12, "SACVAR2", "Multa_Sabado")
         .widen("FUNCIONARIOS", "CPF", "varchar(14)", "varchar(15)")
         .add("SACVAR2", "Multa_Sabado", "varchar(3)", kNao);
@@ -215,6 +222,12 @@ QList<Step> buildSteps()
     b.step(22, "SACVAR2", "Impressora_80").add("SACVAR2", "Impressora_80", "varchar(3)", kSim);
     for (const char* t : { "ALUNOS", "ALUNOSATIVOS", "ALUNOSINATIVOS", "Funcionarios", "Visitantes" })
         b.widen(t, "BAIRRO", "varchar(15)", "varchar(20)");
+}
+
+// Steps 23 to 35: Gympass, account transfers and investments, the payment
+// gateway's columns, contracts, the recurring totals and the phones.
+void gympassAndGatewaySteps(Builder& b)
+{
     b.step(23, "ALUNOS", "Gympass")
         .addEach({ "ALUNOS", "ALUNOSATIVOS", "ALUNOSINATIVOS" }, "Gympass", "bit", 0)
         .add("SACVAR2", "Tec12USB", "varchar(3)", kNao)
@@ -266,6 +279,12 @@ QList<Step> buildSteps()
     b.step(35, "Formarecebe", "TransacaoGalax")
         .addFilled("Formarecebe", "Total_Parc", "int", "1", "IdGalax IS NOT NULL")
         .addFilled("Formarecebe", "TransacaoGalax", "varchar(13)", "'Parcelada'", "IdGalax IS NOT NULL");
+}
+
+// Steps 36 to 48: fingerprints, class bookings, the wider gateway ids, the
+// reader's settings made whole, one Gympass release a day, the kept figures.
+void bookingAndKeptFigureSteps(Builder& b)
+{
     b.step(36, "Alunos", "Posicao_Dedo");
     for (const char* t : { "Alunos", "AlunosAtivos", "AlunosInativos", "Funcionarios" })
         b.add(t, "Posicao_Dedo", "int").add(t, "Digital_Persona", "nvarchar(max)");
@@ -334,6 +353,16 @@ QList<Step> buildSteps()
         .pendingWhile("SELECT 1 FROM ProcessosMes WHERE 1 = 0")
         .create("ProcessosMes")
         .hooks("ProcessosMes");
+}
+
+// Every step in the order it runs; a step's number never changes.
+QList<Step> buildSteps()
+{
+    Builder b;
+    mailAndTelemarketingSteps(b);
+    branchAccessAndCodeSteps(b);
+    gympassAndGatewaySteps(b);
+    bookingAndKeptFigureSteps(b);
     return b.steps_;
 }
 
