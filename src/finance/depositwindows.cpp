@@ -100,30 +100,17 @@ void checkedAtConfirm(ui::RegisterConfig& c, const QString& column, std::functio
 }
 
 // Confirma's write: the row in one posting, numbered when new.
-ui::RegisterConfig::Written written(db::PostingResult r)
-{
-    switch (r) {
-    case db::PostingResult::Committed:
-        return ui::RegisterConfig::Written::Yes;
-    case db::PostingResult::Refused:
-        return ui::RegisterConfig::Written::Refused;
-    case db::PostingResult::Failed:
-        break;
-    }
-    return ui::RegisterConfig::Written::Failed;
-}
-
 std::function<ui::RegisterConfig::Written(ui::RegisterWindow&)> numberedWrite(
     const QString& table, const QString& detail, std::function<db::Values(ui::RegisterWindow&)> values)
 {
     return [table, detail, values](ui::RegisterWindow& w) {
         NumberedRow row { table, detail, w.mode() == Mode::Insert ? QVariant() : w.rowValue(QStringLiteral("ID")), QString() };
         if (w.mode() == Mode::Delete)
-            return written(deleteNumberedRow(w.db(), row));
+            return ui::writtenOf(deleteNumberedRow(w.db(), row));
         const db::PostingResult r = saveNumberedRow(w.db(), row, values(w));
         if (r == db::PostingResult::Committed && w.mode() == Mode::Insert)
             w.codeEdit()->setText(row.number);
-        return written(r);
+        return ui::writtenOf(r);
     };
 }
 

@@ -97,6 +97,30 @@ struct EntryTexts {
 
 const QString kPaid = QStringLiteral("PAGO");
 
+// Confirma's write: the entry deleted, or kept with the number it took.
+ui::RegisterConfig::Written writeEntry(ui::RegisterWindow& w, const EntrySide& side)
+{
+    db::PostingResult r;
+    if (w.mode() == Mode::Delete) {
+        r = deleteEntry(w.db(), side, w.rowValue(QStringLiteral("ID")));
+    } else {
+        Entry e;
+        if (w.mode() == Mode::Edit) {
+            e.id = w.rowValue(QStringLiteral("ID"));
+            e.lancamento = w.rowValue(QStringLiteral("LANCAMENTO")).toString();
+        }
+        e.data = parseDate(w.fieldText(QStringLiteral("DATA")));
+        e.tipo = w.fieldText(QStringLiteral("TIPO")).trimmed();
+        e.historico = w.fieldText(QStringLiteral("HISTORICO")).trimmed().toUpper();
+        e.valor = typedValue(w.fieldText(QStringLiteral("VALOR")));
+        e.paid = w.check(kPaid)->isChecked();
+        r = saveEntry(w.db(), side, e);
+        if (r == db::PostingResult::Committed)
+            w.codeEdit()->setText(e.lancamento);
+    }
+    return ui::writtenOf(r);
+}
+
 ui::RegisterConfig entriesRegister(const EntryTexts& t)
 {
     ui::RegisterConfig c;
@@ -218,35 +242,7 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
     c.fields[3].onConfirm = [](ui::RegisterWindow& w) {
         return w.mode() == Mode::Delete || valueGiven(w, QStringLiteral("VALOR"), QStringLiteral("Valor"));
     };
-    c.write = [side](ui::RegisterWindow& w) {
-        db::PostingResult r;
-        if (w.mode() == Mode::Delete) {
-            r = deleteEntry(w.db(), *side, w.rowValue(QStringLiteral("ID")));
-        } else {
-            Entry e;
-            if (w.mode() == Mode::Edit) {
-                e.id = w.rowValue(QStringLiteral("ID"));
-                e.lancamento = w.rowValue(QStringLiteral("LANCAMENTO")).toString();
-            }
-            e.data = parseDate(w.fieldText(QStringLiteral("DATA")));
-            e.tipo = w.fieldText(QStringLiteral("TIPO")).trimmed();
-            e.historico = w.fieldText(QStringLiteral("HISTORICO")).trimmed().toUpper();
-            e.valor = typedValue(w.fieldText(QStringLiteral("VALOR")));
-            e.paid = w.check(kPaid)->isChecked();
-            r = saveEntry(w.db(), *side, e);
-            if (r == db::PostingResult::Committed)
-                w.codeEdit()->setText(e.lancamento);
-        }
-        switch (r) {
-        case db::PostingResult::Committed:
-            return ui::RegisterConfig::Written::Yes;
-        case db::PostingResult::Refused:
-            return ui::RegisterConfig::Written::Refused;
-        case db::PostingResult::Failed:
-            break;
-        }
-        return ui::RegisterConfig::Written::Failed;
-    };
+    c.write = [side](ui::RegisterWindow& w) { return writeEntry(w, *side); };
     return c;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/posting.h"
 #include "platform/db/rows.h"
 #include "platform/ui/widgets.h"
 
@@ -211,5 +212,19 @@ struct RegisterConfig {
     std::function<QDialog*(RegisterWindow&)> queryWindow; // Consultar
     std::function<QDialog*(RegisterWindow&)> helpWindow; // Ajuda
 };
+
+// A posting's end as Confirma's write reports it.
+inline RegisterConfig::Written writtenOf(db::PostingResult r)
+{
+    switch (r) {
+    case db::PostingResult::Committed:
+        return RegisterConfig::Written::Yes;
+    case db::PostingResult::Refused:
+        return RegisterConfig::Written::Refused;
+    case db::PostingResult::Failed:
+        break;
+    }
+    return RegisterConfig::Written::Failed;
+}
 
 } // namespace qv::ui
