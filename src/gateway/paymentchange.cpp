@@ -299,7 +299,8 @@ void Change::moveRegister()
     }
     move.cash = split_.part(Means::Cash);
     move.cheque = split_.part(Means::Cheque);
-    move.card = split_.part(Means::Card) + split_.part(Means::DebitCard);
+    const Money LCUR_CARTAO = split_.part(Means::Card) + split_.part(Means::DebitCard);
+    move.card = LCUR_CARTAO;
     move.pending = split_.part(Means::Pending);
     cashregister::moveRegister(p_, reg_, move);
 }

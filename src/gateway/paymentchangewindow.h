@@ -9,7 +9,9 @@ class FunctionWindows;
 
 namespace qv::gateway {
 
-// The split the window shows, started before the window is built over it.
+// The split the window shows, started before the window is built over it:
+// its total is MVTOTAL, received() MVRECEBIDO, remaining() MVSALDO and
+// allocated() MVVALOR_RECEBIDO.
 struct ChangeSplit {
     ChangeSplit(const Money& total, const QDate& cashDay, const Money& pendingLimit)
     {
@@ -21,7 +23,10 @@ struct ChangeSplit {
 // "Trocar forma de pagamento do Galax Pay": the month chosen in the member
 // status window, paid at the gateway, paid again at the desk. As soon as the
 // confirmed means add up to the month's value the change is posted and the
-// window closes; closing has the status window read the member again.
+// window closes; closing has the status window read the member again. The
+// amount received is the receipts' dialog's: a double click on it
+// (EDTVRECEBIDODblClick, its receivedEnter), or the first click on a means'
+// box, fixes it.
 // (No Q_OBJECT: the split must be built before the dialog, so the dialog is
 // not the first base, and the window declares no signal of its own.)
 class TFRMTROCAFROMAGALAX : private ChangeSplit, public receipts::TFRMFORMARECEBIMENTOS {

@@ -29,7 +29,8 @@ report::ChartSpec monthlyRevenueChart(const QList<RevenueKind>& kinds, const QSt
 
 // ---- each month of a year from the cash registers' totals
 
-// January to December; a month without registers is 0.
+// January to December; a month without registers is 0. One query grouped by
+// month in place of the twelve month queries QRYJANEIRO to QRYDEZEMBRO.
 std::array<Money, 12> yearlyRevenue(db::Connection& c, int year);
 report::ChartSpec yearlyRevenueChart(const std::array<Money, 12>& before, const std::array<Money, 12>& chosen, int year);
 

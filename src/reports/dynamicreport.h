@@ -31,7 +31,7 @@ bool isReadingStatement(const QString& text, db::Engine engine);
 std::unique_ptr<db::Connection> openReportConnection(const db::DataLink& link);
 
 struct DynamicColumn {
-    QString name;
+    QString name; // pSrtCampo and pSrtDesc: the field and its caption
     int pIntLargura = 0; // characters: a text's declared length; 10 for a date, 15 for a number
     bool date = false;
 };

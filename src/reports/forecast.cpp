@@ -56,6 +56,8 @@ std::unique_ptr<report::Report> TFRMREIMPPREVISAOMENSAL(const QString& firstText
     r->columnHeader(7).line(0, 0.3, r->width(), 0.3);
     report::Group& day = r->group(QStringLiteral("DIA_VENCIMENTO"));
     day.header(6).field(0, 0.5, 12, 5, QStringLiteral("DIA_VENCIMENTO")).bold();
+    // The engine keeps PREVISAO's totals: the due day's (PCUR_TOTAL_PARCIAL),
+    // started again after each footer, and the whole run's (PCUR_TOTAL_GERAL).
     report::listingTotals(day.footer(7), QStringLiteral("Total de Aluno(s) : "), columns, kValueMask, QStringLiteral("###0"));
     report::listingTotals(r->summary(8), QStringLiteral("Geral de Aluno(s) : "), columns, kValueMask, QStringLiteral("###0"));
     return r;

@@ -246,6 +246,7 @@ bool SameDayReissue::print()
         data.planOrFee = r_.DESCRICAO_PLANO;
         printing::FreeTextTicket t;
         t.academy = d.academy;
+        // The letter's lines, its placeholders filled (GArrApresentacaoAluno).
         t.lines = receipts::presentationLetter(sacvar.text(QStringLiteral("C_MEMOAPRESENTA")), data);
         t.printer = d.printer;
         t.cnpj = g.CONTROLE_CNPJCPF;

@@ -17,7 +17,9 @@ namespace qv::reversals {
 
 // The other items of a receipt as its lines print them (IMPRIMEOUTROS): per
 // item of the member, day, operator and receipt number, grouped as written.
-// Throws db::DbError.
+// One list of items in place of the four lists GArrOutrosRecebimentos
+// (name), GArrOutrosValorRecebimentos (amount), GArrDescontoOutrosRecebimentos
+// (discount) and GArrValorLiquidoOutrosRecebimentos (total). Throws db::DbError.
 QList<printing::OtherReceiptItem> IMPRIMEOUTROS(db::Connection& c, const ReceiptKey& key, int receipt);
 
 // The evaluation texts of a re-issued receipt, per evaluation of the receipt

@@ -35,6 +35,8 @@ public:
     // One cheque stored and allocated; the panel stays open for the next
     // until the total is reached.
     Outcome confirmCheque(const cashregister::TypedCheque& cheque) { return confirmTypedCheque(cheque, cashDay_); }
+    // The cheques stored, in entry order.
+    const QList<cashregister::ListedCheque>& CHEQUES_SHOP() const { return cheques(); }
 
     struct CardEntry {
         QString line; // the operator's line; its first two characters are the code

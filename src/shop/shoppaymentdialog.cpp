@@ -152,7 +152,7 @@ void TFRMVALORSHOP::tickClicked(Means m, bool on)
             cardNumber_->clear();
         else if (booked && m == Means::Pending)
             description_->clear();
-        chequeCount_->setText(QString::number(pay_.cheques().size()));
+        chequeCount_->setText(QString::number(pay_.CHEQUES_SHOP().size()));
         showAmounts();
         return;
     }

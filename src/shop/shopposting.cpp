@@ -117,7 +117,7 @@ bool SalePosting::posting(db::Posting& p)
         // The cheques one second apart, so that each row is told apart.
         const QTime start = Clock::now().time();
         int k = 0;
-        for (const cashregister::ListedCheque& ch : pay_.cheques()) {
+        for (const cashregister::ListedCheque& ch : pay_.CHEQUES_SHOP()) {
             db::Values v = onDay("C", ch.value, ch.dueDate);
             v.removeIf([](const Column& col) { return col.first == QLatin1String("HORA"); });
             v << Column { QStringLiteral("HORA"), start.addSecs(++k).toString(QStringLiteral("hh:mm:ss")) }

@@ -129,6 +129,8 @@ db::PostingResult closeCount(db::Connection& c, const StockCount& count)
 {
     return db::post(c, [&](db::Posting& p) {
         const db::Params day { { QStringLiteral(":MDATA"), count.date } };
+        // Every counted product at once: SALDO (JSALDO) and SALDO_INICIAL
+        // (JSALDO_INICIAL) both take the count, the movements start again.
         p.step(QStringLiteral("Produtos"), [&] {
             const QString counted = QStringLiteral(
                 "(SELECT L.CONTAGEM FROM LancamentoBalanco L WHERE L.CODIGO = Produtos.CODIGO AND L.DATA = :MDATA)");

@@ -55,9 +55,12 @@ QList<EmployeePay> readMonthPay(db::Connection& c, const QString& ano, const QSt
 Money hoursPayOf(const EmployeePay& e, bool forList);
 Money netPayOf(const EmployeePay& e, bool forList);
 
-// The receipt: head, hours sheet or weekly hours, credits and debits, pay summary.
+// The layouts of TFRMREIMPRECIBOFUNCIONARIO.
+// The receipt: head, hours sheet or weekly hours, credits and debits, pay
+// summary (QuickRep3, QuickRep1 or QuickRep5, QuickRep2, QuickRep4 in
+// QRCompositeReport1).
 report::Document receiptDocument(const EmployeePay& e);
-// The net pay of every employee of the month, with the total.
+// The net pay of every employee of the month, with the total (QuickRep6).
 report::Document payListDocument(const QList<EmployeePay>& month, const QString& ano, const QString& mes);
 
 // "05 / Março / 2024".
