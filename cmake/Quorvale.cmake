@@ -57,34 +57,23 @@ add_library(qv_qt INTERFACE)
 target_link_libraries(qv_qt INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network)
 target_include_directories(qv_qt INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
-# The folders of src/ (and tests/), lower layers first.
+# The folders of src/ (and tests/), lower layers first; each folder is one
+# library and includes only from the folders before it.
 set(QV_FOLDERS
-    core platform/progress
-    platform/db platform/printer platform/ui platform/report platform/mail platform/net platform/media
-    printing shell catalogue members cashregister receipts reversals shop memberstatus gateway
-    classes staff finance followup reports settings)
+    core platform/progress platform/db platform/printer platform/report platform/ui
+    platform/reportwindow platform/charts platform/mail platform/net platform/media
+    printing settingsdata shell settings cashregister members staff catalogue receipts
+    shop memberstatus gateway reversals classes finance reports followup frame)
 
 # Folders left out of this build tree (a folder under construction elsewhere).
 set(QV_SKIP_FOLDERS "" CACHE STRING "folders of src/ and tests/ to leave out of this build")
 list(REMOVE_ITEM QV_FOLDERS ${QV_SKIP_FOLDERS})
 
-# qv_library(<name> [FILES stem...] [EXCEPT stem...] [DEPS lib...]) :
-# library of the .cpp/.h files of the current folder, or of the named stems
-# only, less the stems another library of the folder takes.
+# qv_library(<name> [DEPS lib...]) : the library of the .cpp/.h files of the
+# current folder.
 function(qv_library name)
-  cmake_parse_arguments(ARG "" "" "FILES;EXCEPT;DEPS" ${ARGN})
-  if(ARG_FILES)
-    set(srcs "")
-    foreach(stem ${ARG_FILES})
-      file(GLOB pair CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.h)
-      list(APPEND srcs ${pair})
-    endforeach()
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  endif()
-  foreach(stem ${ARG_EXCEPT})
-    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.h)
-  endforeach()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} ${QV_LIBRARY_TYPE} ${srcs})
   target_link_libraries(${name} PUBLIC qv_qt ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${name})

@@ -7,12 +7,12 @@
 #include "printing/defineimpressora.h"
 #include "printing/naofiscal.h"
 #include "shell/application.h"
-#include "shell/maindatabase.h"
-#include "shell/mainwindow.h"
-#include "shell/singleinstance.h"
-#include "shell/splash.h"
-#include "shell/startup.h"
-#include "shell/testconsole.h"
+#include "frame/maindatabase.h"
+#include "frame/mainwindow.h"
+#include "frame/singleinstance.h"
+#include "frame/splash.h"
+#include "frame/startup.h"
+#include "frame/testconsole.h"
 
 int main(int argc, char** argv)
 {

@@ -7,7 +7,7 @@
 #include "core/routines.h"
 #include "platform/db/transaction.h"
 #include "printing/cashdocuments.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::cashregister {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
 #include "platform/printer/parallelport.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/frameservices.h"
 
 namespace qv::cashregister {

@@ -8,7 +8,7 @@
 #include "core/globals.h"
 #include "core/routines.h"
 #include "printing/cashdocuments.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::cashregister {
 namespace {

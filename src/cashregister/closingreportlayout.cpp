@@ -6,7 +6,7 @@
 #include "platform/report/listing.h"
 #include "platform/report/output.h"
 #include "platform/ui/messagebox.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::cashregister {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/messages.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 #include "cashregister/receiptnumbers.h"
 

@@ -6,7 +6,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 #include "printing/cashdocuments.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/frameservices.h"
 #include "cashregister/receiptnumbers.h"

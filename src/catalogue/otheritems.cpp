@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QLineEdit>
 

@@ -4,7 +4,7 @@
 #include "cashregister/cashdesk.h"
 #include "platform/db/timeofday.h"
 #include "platform/report/listing.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <array>
 

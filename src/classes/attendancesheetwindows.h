@@ -1,6 +1,6 @@
 #pragma once
 #include "classes/attendancesheets.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 #include "cashregister/cashwindow.h"
 #include "classes/groupattendance.h"
 #include "platform/report/report.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include <QDate>
 #include <QDialog>

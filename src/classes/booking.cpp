@@ -6,7 +6,7 @@
 #include "members/memberlookups.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::classes {
 namespace {

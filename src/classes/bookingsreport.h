@@ -1,7 +1,7 @@
 #pragma once
 #include "classes/booking.h"
 #include "platform/report/report.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include <QDialog>
 #include <memory>

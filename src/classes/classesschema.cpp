@@ -1,5 +1,7 @@
 #include "classes/classesschema.h"
 
+#include "members/portal.h"
+
 namespace qv::classes {
 namespace {
 
@@ -34,39 +36,6 @@ const ColumnSpec kAcessoFuncionarios[] = {
     { "HORA", "datetime", nullptr },
     { "STATUS", "nvarchar(1)", nullptr },
     { "OBS", "nvarchar(30)", nullptr },
-};
-
-const ColumnSpec kAulasColetivas[] = {
-    { "Codigo", "nvarchar(2)", nullptr },
-    { "Descricao", "nvarchar(30)", nullptr },
-    { "Codigo_Atividade", "nvarchar(2)", nullptr },
-    { "Atividade", "nvarchar(20)", nullptr },
-    { "Maximo_Alunos", "int", nullptr },
-    { "Funcionario", "nvarchar(35)", nullptr },
-    { "Usuario", "nvarchar(2)", nullptr },
-    { "Recepcionista", "nvarchar(2)", nullptr },
-    { "Filial", "nvarchar(2)", nullptr },
-    { "Cliente", "float", nullptr },
-    { "HORA_INICIAL", "datetime", nullptr },
-    { "HORA_FINAL", "datetime", nullptr },
-    { "TOLERANCIA_ENTRADA", "float", nullptr },
-    { "TOLERANCIA_SAIDA", "float", nullptr },
-};
-
-const ColumnSpec kFrequenciaAula[] = {
-    { "id", "identity", nullptr },
-    { "Data", "datetime", nullptr },
-    { "Codigo_Aula", "nvarchar(2)", nullptr },
-    { "Descricao_Aula", "nvarchar(50)", nullptr },
-    { "Matricula", "nvarchar(10)", nullptr },
-    { "Aluno", "nvarchar(35)", nullptr },
-    { "Funcionario", "nvarchar(35)", nullptr },
-    { "Atividade", "nvarchar(20)", nullptr },
-    { "Maximo_Alunos", "int", nullptr },
-    { "Usuario", "nvarchar(2)", nullptr },
-    { "Recepcionista", "nvarchar(2)", nullptr },
-    { "Filial", "nvarchar(2)", nullptr },
-    { "Cliente", "float", nullptr },
 };
 
 // Members marked present in their class group on a cash day.
@@ -126,20 +95,6 @@ const ColumnSpec kAgenda[] = {
 
 } // namespace
 
-void addClassTables(db::SchemaRegistry& registry)
-{
-    // Every look-up is of one client: a class by code, a day's bookings of a
-    // class, a member's bookings of a day.
-    registry.add(
-        db::tableFromSpecs(QStringLiteral("AulasColetivas"), kAulasColetivas)
-            .index(QStringLiteral("IX_AulasColetivas_Cliente"), { QStringLiteral("Cliente"), QStringLiteral("Codigo") }));
-    registry.add(
-        db::tableFromSpecs(QStringLiteral("FrequenciaAula"), kFrequenciaAula)
-            .index(QStringLiteral("IX_FrequenciaAula_Aula"),
-                { QStringLiteral("Cliente"), QStringLiteral("Data"), QStringLiteral("Codigo_Aula") })
-            .index(QStringLiteral("IX_FrequenciaAula_Matricula"), { QStringLiteral("Matricula"), QStringLiteral("Data") }));
-}
-
 void registerSchema(db::SchemaRegistry& registry)
 {
     // The exit pass asks for a member's accesses since a day; the front desk,
@@ -151,7 +106,7 @@ void registerSchema(db::SchemaRegistry& registry)
                      .index(QStringLiteral("IX_AcessoDia_DATA"), { QStringLiteral("DATA"), QStringLiteral("MATRICULA") }));
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoFuncionarios"), kAcessoFuncionarios)
                      .index(QStringLiteral("IX_AcessoFuncionarios_DATA"), { QStringLiteral("DATA") }));
-    addClassTables(registry);
+    members::addClassTables(registry);
     registry.add(db::tableFromSpecs(QStringLiteral("FrequenciaTurma"), kFrequenciaTurma)
                      .index(QStringLiteral("IX_FrequenciaTurma_Turma"), { QStringLiteral("Turma"), QStringLiteral("Data") }));
     // The desk asks whether a member is released on a day; a member has one

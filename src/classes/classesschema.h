@@ -7,7 +7,5 @@ namespace qv::classes {
 // collective classes with their bookings, the partner-network releases and the
 // personal trainers' workouts.
 void registerSchema(db::SchemaRegistry& registry);
-// The collective classes and their bookings alone: the portal database keeps them too.
-void addClassTables(db::SchemaRegistry& registry);
 
 } // namespace qv::classes

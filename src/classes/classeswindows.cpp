@@ -9,7 +9,7 @@
 #include "classes/portalcopywindow.h"
 #include "classes/seriesagendawindow.h"
 #include "classes/timetablewindow.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/frameservices.h"
 

@@ -10,7 +10,7 @@
 #include "members/memberlookups.h"
 #include "platform/ui/messagebox.h"
 #include "platform/report/labels.h"
-#include "settings/labelsettings.h"
+#include "settingsdata/labelsettings.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/querywindow.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "cashregister/cashwindow.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include <QDate>
 #include <QDialog>

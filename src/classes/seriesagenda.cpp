@@ -9,7 +9,7 @@
 #include "platform/db/posting.h"
 #include "platform/db/transaction.h"
 #include "printing/receiptdocuments.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::classes {
 db::SchemaRegistry trainerSchema()

@@ -13,7 +13,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "receipts/deskwidgets.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "cashregister/receiptnumbers.h"
 #include "staff/stafflist.h"
 

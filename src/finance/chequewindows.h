@@ -1,7 +1,7 @@
 #pragma once
 #include "finance/cheques.h"
 #include "finance/memberreportwindow.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>

@@ -1,7 +1,7 @@
 #pragma once
 #include "finance/coderange.h"
 #include "finance/entriesreport.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "finance/monthclosing.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "memberstatus/defaulterreport.h"
 #include "platform/report/listinglines.h"
 #include "platform/ui/periodedits.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>

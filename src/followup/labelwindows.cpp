@@ -10,14 +10,14 @@
 #include "platform/db/connection.h"
 #include "platform/printer/printerport.h"
 #include "platform/report/output.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "printing/naofiscal.h"
-#include "settings/labelsettings.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/labelsettings.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QFile>
 #include <QGridLayout>

@@ -8,7 +8,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "shell/composer.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/db/builtquery.h"
 #include "platform/report/listing.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/report/rows.h"
 
 #include <QStringList>

@@ -8,8 +8,8 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "platform/report/reportwindow.h"
-#include "settings/parameterrow.h"
+#include "platform/reportwindow/reportwindow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>

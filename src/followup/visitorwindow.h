@@ -4,7 +4,7 @@
 #include "members/addressblock.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/formmodes.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 
 #include <QHash>

@@ -12,7 +12,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "settings/gatewayaccount.h"
+#include "settingsdata/gatewayaccount.h"
 #include "platform/ui/functionwindows.h"
 #include "cashregister/receiptnumbers.h"
 

@@ -12,7 +12,7 @@
 #include "receipts/feerules.h"
 #include "receipts/posting.h"
 #include "receipts/receiptmember.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::gateway {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/db/timelimits.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/progress/progress.h"
-#include "settings/gatewayaccount.h"
+#include "settingsdata/gatewayaccount.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "platform/db/dberror.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
-#include "settings/gatewayaccount.h"
+#include "settingsdata/gatewayaccount.h"
 
 namespace qv::gateway {
 

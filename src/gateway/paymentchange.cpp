@@ -16,8 +16,8 @@
 #include "platform/db/dberror.h"
 #include "platform/ui/widgets.h"
 #include "receipts/paymentforms.h"
-#include "settings/gatewayaccount.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/gatewayaccount.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QApplication>
 

@@ -8,7 +8,7 @@
 #include "platform/db/dberror.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 #include "cashregister/receiptnumbers.h"
 

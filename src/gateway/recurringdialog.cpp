@@ -6,7 +6,7 @@
 #include "platform/db/dberror.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
-#include "settings/gatewayaccount.h"
+#include "settingsdata/gatewayaccount.h"
 
 #include <QCheckBox>
 #include <QComboBox>

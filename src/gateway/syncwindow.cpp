@@ -6,7 +6,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
-#include "settings/gatewayaccount.h"
+#include "settingsdata/gatewayaccount.h"
 #include "platform/ui/functionwindows.h"
 
 #include <QGridLayout>

@@ -8,7 +8,7 @@
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
 #include "platform/ui/messagebox.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/widgets.h"
 
 #include <QEvent>

@@ -5,7 +5,7 @@
 #include "core/money.h"
 #include "members/alunoscopy.h"
 #include "members/memberservices.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::members {
 namespace {

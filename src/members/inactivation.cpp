@@ -11,7 +11,7 @@
 #include "platform/db/posting.h"
 #include "platform/db/rows.h"
 #include "platform/ui/messagebox.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <algorithm>
 #include <cmath>

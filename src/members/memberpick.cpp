@@ -9,7 +9,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QDialog>
 #include <QGridLayout>

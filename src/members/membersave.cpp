@@ -12,7 +12,7 @@
 #include "members/visitorimport.h"
 #include "platform/db/rows.h"
 #include "platform/ui/messagebox.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::members {
 namespace {

@@ -4,7 +4,7 @@
 #include "members/memberpage.h"
 #include "members/memberservices.h"
 #include "members/visitorimport.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/formmodes.h"
 #include "platform/ui/functionwindows.h"

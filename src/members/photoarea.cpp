@@ -8,7 +8,7 @@
 #include "members/photostore.h"
 #include "platform/media/accesscontrol.h"
 #include "platform/ui/widgets.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QFileDialog>
 #include <QLabel>

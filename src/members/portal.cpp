@@ -1,6 +1,5 @@
 #include "members/portal.h"
 
-#include "classes/classesschema.h"
 #include "core/globals.h"
 #include "core/routines.h"
 #include "shell/application.h"
@@ -16,6 +15,40 @@ QString portalCpf(const QString& cpf)
     const QString digits = cpf.contains(u'.') || cpf.contains(u'-') ? LIMPA_CPF(cpf) : cpf;
     return VALIDA_CPF(digits) ? digits : QString();
 }
+
+// The collective classes and their bookings; the main database keeps them too.
+const db::ColumnSpec kAulasColetivas[] = {
+    { "Codigo", "nvarchar(2)", nullptr },
+    { "Descricao", "nvarchar(30)", nullptr },
+    { "Codigo_Atividade", "nvarchar(2)", nullptr },
+    { "Atividade", "nvarchar(20)", nullptr },
+    { "Maximo_Alunos", "int", nullptr },
+    { "Funcionario", "nvarchar(35)", nullptr },
+    { "Usuario", "nvarchar(2)", nullptr },
+    { "Recepcionista", "nvarchar(2)", nullptr },
+    { "Filial", "nvarchar(2)", nullptr },
+    { "Cliente", "float", nullptr },
+    { "HORA_INICIAL", "datetime", nullptr },
+    { "HORA_FINAL", "datetime", nullptr },
+    { "TOLERANCIA_ENTRADA", "float", nullptr },
+    { "TOLERANCIA_SAIDA", "float", nullptr },
+};
+
+const db::ColumnSpec kFrequenciaAula[] = {
+    { "id", "identity", nullptr },
+    { "Data", "datetime", nullptr },
+    { "Codigo_Aula", "nvarchar(2)", nullptr },
+    { "Descricao_Aula", "nvarchar(50)", nullptr },
+    { "Matricula", "nvarchar(10)", nullptr },
+    { "Aluno", "nvarchar(35)", nullptr },
+    { "Funcionario", "nvarchar(35)", nullptr },
+    { "Atividade", "nvarchar(20)", nullptr },
+    { "Maximo_Alunos", "int", nullptr },
+    { "Usuario", "nvarchar(2)", nullptr },
+    { "Recepcionista", "nvarchar(2)", nullptr },
+    { "Filial", "nvarchar(2)", nullptr },
+    { "Cliente", "float", nullptr },
+};
 
 } // namespace
 
@@ -98,6 +131,20 @@ bool PortalQueue::flush(db::Connection* portal)
     }
 }
 
+void addClassTables(db::SchemaRegistry& registry)
+{
+    // Every look-up is of one client: a class by code, a day's bookings of a
+    // class, a member's bookings of a day.
+    registry.add(
+        db::tableFromSpecs(QStringLiteral("AulasColetivas"), kAulasColetivas)
+            .index(QStringLiteral("IX_AulasColetivas_Cliente"), { QStringLiteral("Cliente"), QStringLiteral("Codigo") }));
+    registry.add(
+        db::tableFromSpecs(QStringLiteral("FrequenciaAula"), kFrequenciaAula)
+            .index(QStringLiteral("IX_FrequenciaAula_Aula"),
+                { QStringLiteral("Cliente"), QStringLiteral("Data"), QStringLiteral("Codigo_Aula") })
+            .index(QStringLiteral("IX_FrequenciaAula_Matricula"), { QStringLiteral("Matricula"), QStringLiteral("Data") }));
+}
+
 db::SchemaRegistry portalSchema()
 {
     static const db::ColumnSpec clientes[] = { { "cod_cliente", "int", nullptr }, { "academia", "varchar(200)", nullptr } };
@@ -110,7 +157,7 @@ db::SchemaRegistry portalSchema()
     r.add(db::tableFromSpecs(QStringLiteral("clientes"), clientes));
     r.add(db::tableFromSpecs(QStringLiteral("alunos"), alunos));
     // Where the academy keeps its collective classes there.
-    classes::addClassTables(r);
+    addClassTables(r);
     return r;
 }
 

@@ -49,6 +49,10 @@ private:
     QList<Write> writes_;
 };
 
+// The collective classes and their bookings, as the main database and the
+// portal both keep them.
+void addClassTables(db::SchemaRegistry& registry);
+
 // The portal tables as this program writes them, for a database standing in
 // for the portal.
 db::SchemaRegistry portalSchema();

@@ -5,7 +5,7 @@
 #include "members/alunoscopy.h"
 #include "members/memberemails.h"
 #include "members/memberservices.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <algorithm>
 

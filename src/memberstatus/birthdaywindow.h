@@ -1,7 +1,7 @@
 #pragma once
 #include "memberstatus/criterionwindows.h"
 #include "memberstatus/valuequeries.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 class QPlainTextEdit;
 

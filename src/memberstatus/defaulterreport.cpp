@@ -3,7 +3,7 @@
 #include "core/editmask.h"
 #include "members/paidmonths.h"
 #include "platform/report/listing.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 namespace qv::memberstatus {
 

@@ -2,7 +2,7 @@
 
 #include "members/paidmonths.h"
 #include "platform/report/listing.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 namespace qv::memberstatus {
 

@@ -7,7 +7,7 @@
 
 #include "cashregister/cashdesk.h"
 #include "core/exceptionlog.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/functionwindows.h"

@@ -1,7 +1,7 @@
 #include "core/messages.h"
 #include "core/routines.h"
 #include "receipts/receiptdesk.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 // The holder's dependants on his receipt: the checks when the plan or fee
 // and the months are ticked, the panel, and their amounts and month lines.

@@ -6,7 +6,7 @@
 #include "core/messages.h"
 #include "platform/db/connection.h"
 #include "receipts/receiptinprogress.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::receipts {
 

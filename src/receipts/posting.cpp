@@ -16,7 +16,7 @@
 #include "platform/net/paymentjournal.h"
 #include "receipts/evaluationagenda.h"
 #include "receipts/itemlists.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QApplication>
 

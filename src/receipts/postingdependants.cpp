@@ -9,7 +9,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/rows.h"
 #include "receipts/deskwidgets.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QHash>
 

@@ -8,7 +8,7 @@
 #include "core/routines.h"
 #include "receipts/deskwidgets.h"
 #include "receipts/evaluationagenda.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::receipts {
 namespace {

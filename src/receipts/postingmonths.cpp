@@ -4,7 +4,7 @@
 #include "members/paidmonths.h"
 #include "platform/db/dberror.h"
 #include "receipts/deskwidgets.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::receipts {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/net/galaxpay.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/widgets.h"
-#include "settings/gatewayaccount.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/gatewayaccount.h"
+#include "settingsdata/parameterrow.h"
 #include "core/exceptionlog.h"
 #include "shell/mailing.h"
 

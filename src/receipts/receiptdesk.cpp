@@ -5,7 +5,7 @@
 #include "members/paidmonths.h"
 #include "receipts/deskwidgets.h"
 #include "receipts/paymentforms.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::receipts {
 namespace {

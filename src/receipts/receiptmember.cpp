@@ -4,7 +4,7 @@
 #include "members/membersschema.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::receipts {
 namespace {

@@ -5,7 +5,7 @@
 #include "receipts/posting.h"
 #include "receipts/receiptdesk.h"
 #include "platform/ui/frameservices.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QWidget>
 #include <array>

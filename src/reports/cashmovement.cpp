@@ -2,7 +2,7 @@
 
 #include "platform/report/listing.h"
 #include "platform/report/report.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "reports/cashmovement.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 #include "core/money.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
-#include "platform/report/charts.h"
+#include "platform/charts/charts.h"
 
 #include <QDate>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "members/membernumbers.h"
 #include "platform/report/listing.h"
 #include "platform/report/report.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 namespace qv::reports {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/ui/widgets.h"
 #include "reports/evaluations.h"
 #include "reports/productivitywindows.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

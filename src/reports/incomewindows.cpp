@@ -7,7 +7,7 @@
 #include "platform/ui/radiogroup.h"
 #include "reports/cashreceived.h"
 #include "reports/forecast.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/db/connection.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "reports/payers.h"
 
 #include <QWidget>

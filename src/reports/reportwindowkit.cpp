@@ -9,7 +9,7 @@
 #include "platform/ui/entry.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/widgets.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/scratchtable.h"
 
 #include <QWidget>
@@ -20,7 +20,7 @@ struct MemberRangeFields;
 } // namespace qv::members
 
 // What the report windows of this folder share beyond the frame of a report
-// window (platform/report/reportwindow.h): the members range, the Sacvar2
+// window (platform/reportwindow/reportwindow.h): the members range, the Sacvar2
 // settings they open with.
 
 namespace qv::reports {

@@ -3,7 +3,7 @@
 #include "core/numbers.h"
 #include "platform/report/listing.h"
 #include "platform/report/report.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 namespace qv::reports {
 namespace {

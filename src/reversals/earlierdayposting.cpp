@@ -14,8 +14,8 @@
 #include "printing/defineimpressora.h"
 #include "reversals/receiptrows.h"
 #include "reversals/reversalending.h"
-#include "settings/gatewayaccount.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/gatewayaccount.h"
+#include "settingsdata/parameterrow.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 #include "members/membersearchpanel.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/entry.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/frameservices.h"
 

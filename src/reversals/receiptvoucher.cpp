@@ -5,7 +5,7 @@
 #include "core/routines.h"
 #include "receipts/receiptmember.h"
 #include "reversals/receiptrows.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::reversals {
 

@@ -3,7 +3,7 @@
 #include "cashregister/cashwindow.h"
 #include "core/exceptionlog.h"
 #include "platform/db/dberror.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 #include "members/membersearchpanel.h"
 #include "platform/ui/helpwindow.h"

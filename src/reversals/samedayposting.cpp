@@ -10,7 +10,7 @@
 #include "platform/ui/widgets.h"
 #include "reversals/receiptrows.h"
 #include "reversals/reversalending.h"
-#include "settings/gatewayaccount.h"
+#include "settingsdata/gatewayaccount.h"
 
 namespace qv::reversals {
 

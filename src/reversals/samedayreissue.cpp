@@ -15,7 +15,7 @@
 #include "reversals/earlierday.h"
 #include "reversals/receiptrows.h"
 #include "reversals/reversalending.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::reversals {
 namespace {

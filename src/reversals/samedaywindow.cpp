@@ -16,7 +16,7 @@
 #include "members/membersearchpanel.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/widgets.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/userstable.h"

@@ -3,7 +3,7 @@
 #include "core/numbers.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
-#include "settings/holidays.h"
+#include "settingsdata/holidays.h"
 #include "settings/pages.h"
 
 #include <QFrame>

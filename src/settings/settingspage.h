@@ -1,5 +1,5 @@
 #pragma once
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QDialog>
 #include <QHash>

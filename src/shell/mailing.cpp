@@ -3,7 +3,7 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "platform/printer/printerport.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -10,7 +10,7 @@
 #include "core/routines.h"
 #include "platform/db/dberror.h"
 #include "receipts/feerules.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QApplication>
 

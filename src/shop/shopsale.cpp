@@ -2,7 +2,7 @@
 
 #include "core/messages.h"
 #include "core/numbers.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <cmath>
 

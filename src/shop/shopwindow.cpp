@@ -12,7 +12,7 @@
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
 #include "platform/ui/entry.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 #include "cashregister/receiptnumbers.h"
 #include "shop/shoppaymentdialog.h"

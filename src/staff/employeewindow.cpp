@@ -16,7 +16,7 @@
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 #include "staff/employeequery.h"
 #include "staff/employeesearch.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/maindatabase.h"
+#include "frame/maindatabase.h"
 #include "support/safolder.h"
 
 #include <QDir>
@@ -101,7 +101,7 @@ protected:
     std::optional<SaPointedAt> pointed;
 };
 
-// The program run with its test console (see shell/testconsole.h): lines
+// The program run with its test console (see frame/testconsole.h): lines
 // sent to it are a person's actions, the lines it writes what is shown.
 class Desk {
 public:

@@ -5,8 +5,8 @@
 #include "cashregister/openingwindow.h"
 #include "cashregister/operatorclosingwindow.h"
 #include "platform/ui/functionwindows.h"
-#include "shell/login.h"
-#include "shell/mainwindow.h"
+#include "frame/login.h"
+#include "frame/mainwindow.h"
 #include "support/widgets.h"
 
 #include <QAction>

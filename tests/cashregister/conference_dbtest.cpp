@@ -7,8 +7,8 @@
 #include "platform/report/output.h"
 #include "platform/report/render.h"
 #include "platform/ui/functionwindows.h"
-#include "shell/login.h"
-#include "shell/mainwindow.h"
+#include "frame/login.h"
+#include "frame/mainwindow.h"
 #include "support/widgets.h"
 
 #include <QCheckBox>

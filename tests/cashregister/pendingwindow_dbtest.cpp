@@ -1,6 +1,6 @@
 #include "windowfixture.h"
 
-#include "cashregister/pendingwindow.h"
+#include "receipts/pendingwindow.h"
 #include "cashregister/settlementdialog.h"
 #include "support/widgets.h"
 

@@ -2,7 +2,7 @@
 #include "cashfixture.h"
 
 #include "platform/ui/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 
 #include <QAction>
 #include <QDir>

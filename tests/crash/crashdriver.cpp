@@ -16,7 +16,7 @@
 #include "receipts/itemlists.h"
 #include "receipts/posting.h"
 #include "receipts/receiptmember.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "shell/application.h"
 #include "cashregister/receiptnumbers.h"
 

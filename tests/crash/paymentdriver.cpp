@@ -14,7 +14,7 @@
 #include "receipts/receiptmember.h"
 #include "reversals/sameday.h"
 #include "reversals/samedayposting.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "shell/application.h"
 
 #include <cstdio>

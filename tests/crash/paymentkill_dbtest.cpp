@@ -11,7 +11,7 @@
 #include "receipts/receiptdeskseam.h"
 #include "reversals/sameday.h"
 #include "reversals/samedayposting.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "support/fakeframe.h"
 #include "support/paymentservice.h"
 

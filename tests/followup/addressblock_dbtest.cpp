@@ -5,7 +5,7 @@
 #include "members/memberwindow.h"
 #include "platform/db/rows.h"
 #include "platform/ui/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "staff/employeewindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"

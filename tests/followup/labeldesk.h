@@ -3,7 +3,7 @@
 // main window, and the hub the label windows read their filters from.
 #include "core/globals.h"
 #include "followup/labelwindows.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "support/widgets.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/radiogroup.h"
 #include "printing/naofiscal.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"

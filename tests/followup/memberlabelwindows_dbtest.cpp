@@ -6,7 +6,7 @@
 #include "platform/report/output.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/radiogroup.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 

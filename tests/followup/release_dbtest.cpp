@@ -1,7 +1,7 @@
 #include "../cashregister/cashfixture.h"
 #include "followup/release.h"
 #include "followup/releasedialog.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "support/widgets.h"
 #include "telefixture.h"
 

@@ -13,7 +13,7 @@
 #include "platform/report/output.h"
 #include "platform/report/render.h"
 #include "platform/ui/querywindow.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"

@@ -3,7 +3,7 @@
 
 #include "gateway/paymentchange.h"
 #include "members/paidmonths.h"
-#include "platform/net/fakegateway.h"
+#include "support/fakegateway.h"
 #include "receipts/paymentforms.h"
 
 namespace qv::test {

@@ -1,9 +1,9 @@
 #include "settings/pagefixture.h"
 
-#include "platform/net/fakegateway.h"
-#include "settings/gatewayaccount.h"
+#include "support/fakegateway.h"
+#include "settingsdata/gatewayaccount.h"
 #include "platform/ui/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "gateway/gatewaysync.h"
 #include "gateway/syncwindow.h"
 #include "members/paidmonths.h"
-#include "platform/net/fakegateway.h"
+#include "support/fakegateway.h"
 #include "platform/ui/periodedits.h"
 #include "support/widgets.h"
 

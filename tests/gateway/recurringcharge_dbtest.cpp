@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
-#include "platform/net/fakegateway.h"
+#include "support/fakegateway.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 

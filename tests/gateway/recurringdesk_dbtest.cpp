@@ -1,6 +1,6 @@
 #include "receipts/receiptsfixture.h"
 
-#include "platform/net/fakegateway.h"
+#include "support/fakegateway.h"
 #include "receipts/paymentformsdialog.h"
 #include "receipts/posting.h"
 #include "receipts/receiptdeskseam.h"

@@ -7,8 +7,8 @@
 #include "platform/db/rows.h"
 #include "refusewrites.h"
 #include "platform/ui/functionwindows.h"
-#include "shell/login.h"
-#include "shell/mainwindow.h"
+#include "frame/login.h"
+#include "frame/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 

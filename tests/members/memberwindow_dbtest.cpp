@@ -8,7 +8,7 @@
 #include "members/postalcodepicker.h"
 #include "platform/db/rows.h"
 #include "platform/ui/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"

@@ -8,7 +8,7 @@
 #include "platform/db/rows.h"
 #include "platform/media/accesscontrol.h"
 #include "platform/media/camera.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"

@@ -5,7 +5,7 @@
 #include "members/secondpage.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"

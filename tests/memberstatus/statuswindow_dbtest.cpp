@@ -6,7 +6,7 @@
 #include "platform/db/rows.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"

@@ -6,11 +6,11 @@
 
 #include "../cashregister/cashfixture.h"
 #include "platform/db/transaction.h"
-#include "platform/net/fakegateway.h"
+#include "support/fakegateway.h"
 #include "platform/printer/textpageprinter.h"
 #include "printing/naofiscal.h"
 #include "receipts/posting.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QRegularExpression>
 #include <cmath>

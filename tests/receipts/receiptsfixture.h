@@ -10,7 +10,7 @@
 #include "platform/ui/keyboard.h"
 #include "receipts/receiptswindow.h"
 #include "platform/ui/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "cashregister/receiptnumbers.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"

@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
-#include "platform/report/charts.h"
+#include "platform/charts/charts.h"
 #include "platform/report/output.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/documenttexts.h"

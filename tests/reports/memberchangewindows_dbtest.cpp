@@ -4,7 +4,7 @@
 #include "core/globals.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"

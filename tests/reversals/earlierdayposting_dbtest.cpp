@@ -3,7 +3,7 @@
 #include "earlierfixture.h"
 #include "faultwalk.h"
 
-#include "platform/net/fakegateway.h"
+#include "support/fakegateway.h"
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/virtualfiscalprinter.h"
 #include "reversals/earlierdayposting.h"

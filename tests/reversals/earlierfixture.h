@@ -4,7 +4,7 @@
 #include "core/dates.h"
 #include "members/alunoscopy.h"
 #include "members/paidmonths.h"
-#include "platform/net/fakegateway.h"
+#include "support/fakegateway.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "earlierfixture.h"
 #include "members/alunoscopy.h"
 #include "members/paidmonths.h"
-#include "platform/net/fakegateway.h"
+#include "support/fakegateway.h"
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/virtualfiscalprinter.h"
 #include "reversals/samedayposting.h"

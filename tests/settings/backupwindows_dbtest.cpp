@@ -7,7 +7,7 @@
 #include "shell/application.h"
 #include "shell/backupfiles.h"
 #include "platform/ui/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"

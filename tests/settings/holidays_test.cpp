@@ -1,4 +1,4 @@
-#include "settings/holidays.h"
+#include "settingsdata/holidays.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "pagefixture.h"
 
 #include "platform/ui/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 
 #include <QAction>
 #include <QRadioButton>

@@ -6,7 +6,7 @@
 #include "platform/printer/textpageprinter.h"
 #include "printing/naofiscal.h"
 #include "settings/printersetup.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "pagefixture.h"
 
 #include "core/numbers.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "core/globals.h"
 #include "core/messages.h"
-#include "shell/about.h"
+#include "frame/about.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/smtpserver.h"

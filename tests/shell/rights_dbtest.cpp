@@ -1,6 +1,6 @@
 #include "core/globals.h"
 #include "shell/accesslocal.h"
-#include "shell/menus.h"
+#include "frame/menus.h"
 #include "shell/usuarios.h"
 #include "platform/ui/userstable.h"
 #include "support/dbfixture.h"

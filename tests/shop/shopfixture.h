@@ -3,7 +3,7 @@
 // for the shop's tests.
 #include "../cashregister/windowfixture.h"
 
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "shop/shopposting.h"
 #include "shop/shopsale.h"
 

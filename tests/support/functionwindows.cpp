@@ -1,7 +1,7 @@
 #include "support/functionwindows.h"
 
 #include "platform/ui/functionwindows.h"
-#include "shell/menus.h"
+#include "frame/menus.h"
 
 #include <QSet>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // their transactions and what each call does to them, with a fault put on
 // any one call, so that a test can ask afterwards what money the service
 // holds and compare it with the receipts kept here.
-#include "platform/net/fakegateway.h"
+#include "support/fakegateway.h"
 
 #include <QHash>
 #include <QList>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/net/loopbackserver.h"
+#include "support/loopbackserver.h"
 
 #include <atomic>
 #include <mutex>

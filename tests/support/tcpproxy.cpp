@@ -1,6 +1,6 @@
 #include "support/tcpproxy.h"
 
-#include "platform/net/loopbackserver.h"
+#include "support/loopbackserver.h"
 
 #include <QByteArray>
 #include <QList>

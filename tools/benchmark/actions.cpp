@@ -11,7 +11,7 @@
 #include "platform/db/transaction.h"
 #include "receipts/posting.h"
 #include "receipts/receiptswindow.h"
-#include "settings/parameterrow.h"
+#include "settingsdata/parameterrow.h"
 #include "receipts/receiptdeskseam.h"
 
 #include <QCheckBox>

@@ -17,8 +17,8 @@
 #include "platform/ui/querywindow.h"
 #include "receipts/receiptswindow.h"
 #include "platform/ui/functionwindows.h"
-#include "shell/maindatabase.h"
-#include "shell/mainwindow.h"
+#include "frame/maindatabase.h"
+#include "frame/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "finance/statement.h"
 #include "followup/peoplelists.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "reports/documenttexts.h"
 #include "reports/forecast.h"
 #include "support/dbfixture.h"

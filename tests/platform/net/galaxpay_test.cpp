@@ -1,4 +1,4 @@
-#include "platform/net/fakegateway.h"
+#include "support/fakegateway.h"
 #include "platform/net/galaxpay.h"
 #include "platform/net/http.h"
 #include "support/dbfixture.h"

@@ -1,6 +1,6 @@
 #include "core/globals.h"
 #include "platform/db/transaction.h"
-#include "platform/net/fakegateway.h"
+#include "support/fakegateway.h"
 #include "platform/net/paymentjournal.h"
 #include "support/dbfixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include "core/exceptionlog.h"
 #include "platform/db/connection.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/messagebox.h"
 #include "settings/settingshub.h"
 #include "platform/ui/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "frame/mainwindow.h"
 #include "staff/employeewindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"

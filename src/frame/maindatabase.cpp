@@ -1,0 +1,261 @@
+#include "frame/maindatabase.h"
+
+#include "platform/db/datalink.h"
+#include "platform/db/filecheck.h"
+#include "platform/db/schema.h"
+#include "shell/application.h"
+#include "core/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+namespace qv::shell {
+namespace {
+
+// The embedded file this run opened and found sound; empty otherwise.
+QString g_checkedFile;
+
+// The small tables a start reads before any desk works: checked at once after
+// an unclean end, with the file's header and its schema.
+const QStringList kStartTables = { QStringLiteral("Sacvar"), QStringLiteral("Sacvar2"), QStringLiteral("Usuarios"),
+    QStringLiteral("ControlePDR"), QStringLiteral("Filial"), QStringLiteral("Caixa"), QStringLiteral("CaixaControle"),
+    QStringLiteral("MatriculaSequencial") };
+
+// The whole file read on a thread of its own after an unclean end, while the
+// desk works. Damage it finds is noted for the file at once (every write
+// refused from then on) and logged by the main thread.
+class BackgroundCheck {
+public:
+    explicit BackgroundCheck(const QString& file)
+        : check_(file)
+        , file_(file)
+    {
+    }
+    static std::shared_ptr<BackgroundCheck> start(const QString& file)
+    {
+        auto run = std::make_shared<BackgroundCheck>(file);
+        // Detached: a program that ends meanwhile does not wait for it.
+        std::thread([run] {
+            run->go();
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [run] { run->report(); }, Qt::QueuedConnection);
+        }).detach();
+        return run;
+    }
+    // Waits for the end; stop first ends it early (it then vouches for nothing).
+    void finish(bool stop)
+    {
+        if (stop)
+            check_.stop();
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [this] { return done_; });
+    }
+    bool sound()
+    {
+        std::lock_guard lock(m_);
+        return done_ && sound_;
+    }
+    QString problems()
+    {
+        std::lock_guard lock(m_);
+        return problems_;
+    }
+    // On the main thread: the damage found goes to the log, once.
+    void report()
+    {
+        QString problems;
+        {
+            std::lock_guard lock(m_);
+            if (!done_ || reported_)
+                return;
+            reported_ = true;
+            problems = problems_;
+        }
+        if (!problems.isEmpty())
+            exceptionlog::append(db::damageText(file_, problems));
+    }
+
+private:
+    void go()
+    {
+        QString notRun;
+        const QString problems = check_.run(&notRun);
+        if (!problems.isEmpty())
+            db::noteDamage(file_, problems);
+        std::lock_guard lock(m_);
+        problems_ = problems;
+        sound_ = problems.isEmpty() && notRun.isEmpty();
+        done_ = true;
+        cv_.notify_all();
+    }
+
+    db::WholeFileCheck check_;
+    QString file_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    bool sound_ = false;
+    bool reported_ = false;
+    QString problems_;
+};
+
+std::shared_ptr<BackgroundCheck> g_background;
+
+void stopBackgroundCheck()
+{
+    if (const std::shared_ptr<BackgroundCheck> run = std::exchange(g_background, nullptr))
+        run->finish(true);
+}
+
+QString cleanEndNote(const QString& file)
+{
+    return file + QStringLiteral("-clean");
+}
+
+// Size and modification time of the file and of its write-ahead log.
+QByteArray fileState(const QString& file)
+{
+    QByteArray state;
+    for (const QString& f : { file, file + QStringLiteral("-wal") }) {
+        const std::filesystem::path path(QFile::encodeName(f).toStdString());
+        std::error_code e;
+        const auto size = std::filesystem::file_size(path, e);
+        const auto time = e ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, e);
+        state += e ? QByteArray("-")
+                   : QByteArray::number(qulonglong(size)) + ':' + QByteArray::number(qlonglong(time.time_since_epoch().count()));
+        state += '\n';
+    }
+    return state;
+}
+
+// True when the last run ended in order and nothing touched the file since.
+// The note goes either way, so that a run that does not end in order leaves none.
+bool takeCleanEnd(const QString& file)
+{
+    QFile note(cleanEndNote(file));
+    if (!note.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray noted = note.readAll();
+    note.close();
+    return note.remove() && noted == fileState(file);
+}
+
+} // namespace
+
+upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& upgrading)
+{
+    db::SchemaLock lock(c);
+    upgrade::Result result;
+    if (c.dialect().tableExists(c, QStringLiteral("Sacvar2")) && !upgrade::isCurrent(c)) {
+        if (upgrading)
+            upgrading();
+        result = upgrade::run(c);
+    }
+    QStringList indexesLeftOut;
+    db::ensureSchema(c, db::SchemaRegistry::global(), &indexesLeftOut);
+    for (const QString& index : indexesLeftOut)
+        exceptionlog::append(QStringLiteral("índice não criado: ") + index);
+    return result;
+}
+
+std::unique_ptr<db::Connection> openMainDatabase(QString* error, const std::function<void()>& upgrading)
+{
+    QString why;
+    std::unique_ptr<db::Connection> c;
+    if (const auto link = db::mainDataLink(&why)) {
+        try {
+            g_checkedFile.clear();
+            stopBackgroundCheck();
+            const bool embedded = link->engine == db::Engine::SQLite;
+            // Read before the connection puts its write-ahead log beside the file.
+            const bool untouched = embedded && takeCleanEnd(link->file);
+            // A header SQLite cannot read is damage, not a file of another kind.
+            if (const QString header
+                = embedded && !untouched && QFile::exists(link->file) ? db::headerProblem(link->file) : QString();
+                !header.isEmpty())
+                throw db::DbError(db::damageText(link->describe(), header));
+            c = db::Connection::open(*link, QStringLiteral("main"), db::createIfMissingFor(*link));
+            // A damaged file only gets worse with every write: nothing is
+            // written to it. At once only what no start can do without is
+            // checked; the rest of the file is read in the background, unless
+            // this start is about to change the file (a new table, an upgrade).
+            QString problems;
+            bool whole = false;
+            if (embedded && !untouched) {
+                problems = db::startCheck(*c, kStartTables);
+                if (problems.isEmpty() && !(upgrade::isCurrent(*c) && db::schemaComplete(*c))) {
+                    problems = c->quickCheck();
+                    whole = true;
+                }
+            }
+            if (!problems.isEmpty()) {
+                why = db::damageText(link->describe(), problems);
+                c.reset();
+            } else {
+                if (embedded)
+                    g_checkedFile = link->file;
+                prepareSchema(*c, upgrading);
+                // Only now: damage found while the start still writes would
+                // fail the start by a race instead of refusing later writes.
+                if (embedded && !untouched && !whole)
+                    g_background = BackgroundCheck::start(link->file);
+            }
+        } catch (const db::DbError& e) {
+            why = e.message();
+            c.reset();
+        }
+    }
+    if (!c) {
+        exceptionlog::append(why);
+        if (error)
+            *error = why;
+    }
+    return c;
+}
+
+QString saFolderProblem()
+{
+    const QString folder = saFolder();
+    QDir().mkpath(folder);
+    QTemporaryFile probe(folder + QStringLiteral("gravacao_XXXXXX"));
+    // A byte written and flushed: a full disk may still let the file be made.
+    if (probe.open() && probe.write("x", 1) == 1 && probe.flush())
+        return QString();
+    return QStringLiteral("A pasta %1 não aceita gravação: %2").arg(QDir::toNativeSeparators(folder), probe.errorString());
+}
+
+QString awaitFileCheck()
+{
+    if (!g_background)
+        return QString();
+    g_background->finish(false);
+    g_background->report();
+    return g_background->problems();
+}
+
+void markCleanEnd()
+{
+    // A whole-file check still running vouches for nothing: the next start checks again.
+    const std::shared_ptr<BackgroundCheck> run = std::exchange(g_background, nullptr);
+    if (run) {
+        run->finish(true);
+        run->report();
+        if (!run->sound())
+            g_checkedFile.clear();
+    }
+    if (g_checkedFile.isEmpty())
+        return;
+    QFile note(cleanEndNote(g_checkedFile));
+    if (note.open(QIODevice::WriteOnly))
+        note.write(fileState(g_checkedFile));
+    g_checkedFile.clear();
+}
+
+} // namespace qv::shell

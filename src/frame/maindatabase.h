@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "frame/upgrade.h"
+
+#include <functional>
+#include <memory>
+
+namespace qv::shell {
+
+// The main database of this workstation, ready for work: the data link of the
+// SA folder (written for the embedded database at the first start), the
+// connection, an embedded file checked before anything is written to it, and
+// the schema brought up to date. Null when any of it fails; the cause then
+// goes to the exception log and to *error. upgrading is called before an
+// older database is upgraded.
+// The embedded file is checked unless the last run ended in order
+// (markCleanEnd) and the file is still as that end left it: at once only its
+// header and the small tables a start reads, so that a large file does not
+// hold the start, and the whole of it on a thread of its own while the desk
+// works (all of it at once when the start is about to change the file).
+// Damage that check finds is logged and refuses every write from then on.
+std::unique_ptr<db::Connection> openMainDatabase(QString* error = nullptr, const std::function<void()>& upgrading = {});
+
+// Waits for the whole-file check the last start left running, if any: the
+// problems it found; empty when the file is sound or no check ran.
+QString awaitFileCheck();
+
+// The program has closed the main database at its orderly end: the embedded
+// file's state is noted beside it for the next start. A run that crashes or
+// is killed never gets here, and a note is used by one start only. A run
+// whose whole-file check has not finished (it is stopped here) or found
+// damage leaves no note.
+void markCleanEnd();
+
+// Why the SA folder cannot take a new file (read-only, full); empty when it can.
+QString saFolderProblem();
+
+// The start-up's schema step: an older database is upgraded first, then
+// whatever it lacks (everything, for a new one) is created at its final
+// layout with its first rows. Every other workstation waits meanwhile, so
+// that two desks starting together do not run a step twice. Returns the
+// upgrade's result; a failed step is left to the login, which tries again and
+// tells. Throws db::DbError.
+upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& upgrading = {});
+
+} // namespace qv::shell

@@ -1,0 +1,22 @@
+#include "frame/shellwindows.h"
+
+#include "frame/about.h"
+#include "platform/ui/functionwindows.h"
+#include "frame/mainwindow.h"
+#include "frame/news.h"
+#include "frame/usersregister.h"
+#include "frame/usersrights.h"
+
+namespace qv::shell {
+
+void registerWindows(ui::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMSOBRE"), [](ui::WindowContext& c) { return new TFRMSOBRE(c.db, c.main.frameWidget()); });
+    windows.add(QStringLiteral("TFRMNOVIDADES"), [](ui::WindowContext& c) { return new TFRMNOVIDADES(c.main.frameWidget()); });
+    windows.add(
+        QStringLiteral("TFRMRECADASTRODEUSUARIOS"), [](ui::WindowContext& c) { return new TFRMRECADASTRODEUSUARIOS(c.db); });
+    windows.add(QStringLiteral("TFRMREPARAMETRIZACAODOUSUARIO"),
+        [](ui::WindowContext& c) { return new TFRMREPARAMETRIZACAODOUSUARIO(c.db, c.main.frameWidget()); });
+}
+
+} // namespace qv::shell

@@ -1,0 +1,58 @@
+#include "frame/splash.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qv::shell {
+
+QPixmap versionPicture()
+{
+    QPixmap pm(414, 210);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0, 70, 140));
+    QFont title(QStringLiteral("Sans Serif"), 36, QFont::Bold);
+    p.setFont(title);
+    p.drawText(QRect(0, 30, 414, 80), Qt::AlignCenter, QStringLiteral("Quorvale"));
+    p.setFont(QFont(QStringLiteral("Sans Serif"), 11));
+    p.setPen(Qt::darkGray);
+    p.drawText(QRect(0, 110, 414, 30), Qt::AlignCenter, QStringLiteral("Gestão de Academias"));
+    p.drawText(QRect(0, 150, 414, 30), Qt::AlignCenter, QStringLiteral("Versão ") + QCoreApplication::applicationVersion());
+    return pm;
+}
+
+TFRMVERSAO::TFRMVERSAO(int intervalMs, QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+{
+    setObjectName(QStringLiteral("TFRMVERSAO"));
+    setWindowTitle(QString());
+    setStyleSheet(QStringLiteral("background: white;"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    image_ = new QLabel(this);
+    image_->setObjectName(QStringLiteral("Image1"));
+    image_->setAlignment(Qt::AlignCenter);
+    image_->setPixmap(versionPicture());
+    layout->addWidget(image_);
+    setFixedSize(414, 210);
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setSingleShot(true);
+    timer_->setInterval(intervalMs);
+    connect(timer_, &QTimer::timeout, this, &QDialog::accept);
+}
+
+void TFRMVERSAO::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* s = screen())
+        move(s->geometry().center() - rect().center());
+    timer_->start();
+}
+
+} // namespace qv::shell

@@ -1,0 +1,26 @@
+#include "frame/startup.h"
+
+#include "core/globals.h"
+#include "shell/application.h"
+#include "frame/mainwindow.h"
+
+namespace qv::shell {
+
+void runPostLoginAction(TFRMSAPRINCIPAL& main)
+{
+    LoginGlobals& g = globals();
+    if (g.ACAO_POS_ACESSO == 1)
+        main.openPostLoginWindow(QStringLiteral("MNSUBFECHAMENTODEOPERADOR"));
+    if (g.ACAO_POS_ACESSO == 1 || g.ACAO_POS_ACESSO == 2)
+        main.openPostLoginWindow(QStringLiteral("MNFECHAMENTODECAIXA"));
+    g.ACAO_POS_ACESSO = 0;
+}
+
+void runStartupLogin(TFRMSAPRINCIPAL& main)
+{
+    main.runLogin();
+    if (!programEnding())
+        runPostLoginAction(main);
+}
+
+} // namespace qv::shell

@@ -1,0 +1,142 @@
+#include "frame/testconsole.h"
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "frame/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QToolButton>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+namespace qv::shell {
+namespace {
+
+void say(const QString& line)
+{
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" | ")).replace(u'\n', QStringLiteral(" | ")).replace(u'\r', u' ');
+    return text;
+}
+
+// Tells each box, then shows it as it would have been shown.
+class TellingPresenter : public MessagePresenter {
+public:
+    int present(const MessageRequest& r) override
+    {
+        say(QStringLiteral("box: ") + oneLine(r.boxText));
+        return inner ? inner->present(r) : IDOK;
+    }
+    std::unique_ptr<MessagePresenter> inner;
+};
+
+// The window a person's keys and clicks reach: a modal one, else the function window in front.
+QWidget* front(TFRMSAPRINCIPAL& main)
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QMdiArea* area = main.frame();
+    QMdiSubWindow* sub = area->activeSubWindow() ? area->activeSubWindow() : area->currentSubWindow();
+    if (!sub && !area->subWindowList().isEmpty())
+        sub = area->subWindowList().constLast();
+    if (sub && sub->widget())
+        return sub->widget();
+    return &main;
+}
+
+// Sent at once, so that the next line finds the focus where this key left it.
+void press(QPointer<QWidget> target, int key, const QString& text)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &down);
+    if (!target)
+        return;
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &up);
+}
+
+void run(TFRMSAPRINCIPAL& main, const QString& line)
+{
+    const QString command = line.section(u' ', 0, 0);
+    const QString argument = line.section(u' ', 1);
+    QWidget* window = front(main);
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    if (command == QLatin1String("menu")) {
+        if (QAction* a = main.menuItem(argument))
+            a->trigger();
+        else if (QToolButton* b = main.button(argument))
+            b->click();
+    } else if (command == QLatin1String("type")) {
+        QPointer<QWidget> into(target);
+        for (const QChar c : argument)
+            if (into)
+                press(into, c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode()), QString(c));
+    } else if (command == QLatin1String("enter")) {
+        press(target, Qt::Key_Return, QStringLiteral("\r"));
+    } else if (command == QLatin1String("click")) {
+        if (auto* b = window->findChild<QAbstractButton*>(argument))
+            b->click();
+        else
+            say(QStringLiteral("no button: ") + argument);
+    } else if (command == QLatin1String("windows")) {
+        QStringList names;
+        for (QMdiSubWindow* sub : main.frame()->subWindowList())
+            if (sub->widget() && sub->isVisible())
+                names << sub->widget()->objectName();
+        say(QStringLiteral("windows: ") + names.join(u','));
+    } else if (command == QLatin1String("user")) {
+        say(QStringLiteral("user: ") + globals().USUARIO_ATUAL.str());
+    } else if (command == QLatin1String("front")) {
+        say(QStringLiteral("front: ")
+            + (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : window->objectName()));
+    }
+}
+
+} // namespace
+
+bool testConsoleWanted()
+{
+    return !qEnvironmentVariableIsEmpty("QUORVALE_TEST_CONSOLE");
+}
+
+void startTestConsole(TFRMSAPRINCIPAL& main)
+{
+    if (!testConsoleWanted())
+        return;
+    auto telling = std::make_unique<TellingPresenter>();
+    TellingPresenter* presenter = telling.get();
+    presenter->inner = installMessagePresenter(std::move(telling));
+    QPointer<TFRMSAPRINCIPAL> frame(&main);
+    // Lines are read on a thread of their own and acted on in the window
+    // thread, in order, in whatever event loop is running then (a message
+    // box's included), as a person's keys are.
+    std::thread([frame] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QString text = QString::fromStdString(line).trimmed();
+            QMetaObject::invokeMethod(
+                qApp,
+                [frame, text] {
+                    if (frame)
+                        run(*frame, text);
+                },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+} // namespace qv::shell

@@ -1,0 +1,316 @@
+#include "receipts/pendingwindow.h"
+
+#include "cashregister/cashdesk.h"
+#include "cashregister/pendingreport.h"
+#include "cashregister/settlementdialog.h"
+#include "core/exceptionlog.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "members/membersearchpanel.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
+#include "receipts/receiptmember.h"
+#include "settingsdata/parameterrow.h"
+#include "platform/ui/functionwindows.h"
+#include "cashregister/receiptnumbers.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::cashregister {
+namespace {
+
+QList<ui::GridColumn> gridColumns()
+{
+    ui::GridColumn debt(QStringLiteral("Pendência"), QStringLiteral("PENDENCIA"), QStringLiteral("#,##0.00"));
+    debt.titleColor = Qt::red;
+    return { { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), QString(), Qt::AlignHCenter, 75 },
+        { QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 230 }, debt,
+        { QStringLiteral("Data"), QStringLiteral("DATA_PENDENCIA"), QString(), Qt::AlignHCenter, 75 } };
+}
+
+} // namespace
+
+std::function<void(SettlementSplit&, db::Connection&, QWidget*)>& TFPMBAIXAPENDENCIA::askSplit()
+{
+    static std::function<void(SettlementSplit&, db::Connection&, QWidget*)> ask
+        = [](SettlementSplit& split, db::Connection& c, QWidget* owner) {
+              TFRMBAIXAPENDECIAVALOR dialog(split, c, owner);
+              dialog.exec();
+          };
+    return ask;
+}
+
+TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(ui::WindowContext& context)
+    : CashWindow(context, QStringLiteral("TFPMBAIXAPENDENCIA"), QStringLiteral("Baixa de Pendência"))
+{
+    auto* layout = new QVBoxLayout(this);
+    QHBoxLayout* top = receptionist_.build(this, QStringLiteral("Label28"));
+    layout->addLayout(top);
+
+    auto* middle = new QHBoxLayout;
+    group_ = new QGroupBox(QStringLiteral(" Aluno(a) "), this);
+    group_->setObjectName(QStringLiteral("GBPESQUISA"));
+    auto* search = new QVBoxLayout(group_);
+    search_ = new members::MemberSearchPanel(db_, group_);
+    search_->setTable(QStringLiteral("ALUNOS"));
+    search_->setCondition(QStringLiteral("PENDENCIA > 0"));
+    search_->setUnknownNumberRefusal(20, false);
+    search_->edit()->setObjectName(QStringLiteral("EDTMATRICULA"));
+    search_->hideReturn(); // the window's own Sair closes it
+    search->addWidget(search_);
+    grid_ = ui::readOnlyGrid(group_, QStringLiteral("DBGALUNOS"), gridColumns(), rows_);
+    grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
+    grid_->verticalHeader()->hide();
+    grid_->installEventFilter(this);
+    search->addWidget(grid_, 1);
+    middle->addWidget(group_, 1);
+    auto* photoBox = new QGroupBox(QStringLiteral("Foto"), this);
+    auto* photoLayout = new QVBoxLayout(photoBox);
+    photo_ = new QLabel(photoBox);
+    photo_->setObjectName(QStringLiteral("Image1"));
+    photo_->setFixedSize(110, 130);
+    photo_->setScaledContents(true);
+    photoLayout->addWidget(photo_);
+    photoLayout->addStretch();
+    middle->addWidget(photoBox);
+    layout->addLayout(middle, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(printerIndicator());
+    buttons->addStretch();
+    confirm_ = addButton("BBNCONFIRMA", QStringLiteral("Confirma"));
+    confirm_->setToolTip(QStringLiteral("Confirma"));
+    QPushButton* leave = addButton("BBNSAIR", QStringLiteral("Sair"));
+    leave->setToolTip(QStringLiteral("Sair"));
+    buttons->addWidget(confirm_);
+    buttons->addWidget(leave);
+    layout->addLayout(buttons);
+    resize(586, 362);
+
+    connect(confirm_, &QPushButton::clicked, this, &TFPMBAIXAPENDENCIA::BBNCONFIRMAClick);
+    connect(leave, &QPushButton::clicked, this, &QDialog::reject);
+    connect(search_, &members::MemberSearchPanel::orderChanged, this, [this] { reload(); });
+    connect(search_, &members::MemberSearchPanel::positioned, this, &TFPMBAIXAPENDENCIA::standOn);
+    connect(search_, &members::MemberSearchPanel::selected, this, &TFPMBAIXAPENDENCIA::choose);
+    connect(grid_, &QTableView::doubleClicked, this, [this] { choose(currentNumber()); });
+
+    if (!FormShow()) {
+        MENSAGEM(kInfo, MENSAGENS(0));
+        closeLater();
+    }
+}
+
+bool TFPMBAIXAPENDENCIA::FormShow()
+{
+    if (!ui::openTables({ { QStringLiteral("Pendencia"), [this] { refreshPendingDebts(db_); } } }))
+        return false;
+    const int pdr = globals().NUMERO_PDR;
+    if (!openTables({ { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+            { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") },
+            { cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr) },
+            { QStringLiteral("Cartao"), QStringLiteral("Cartao") }, { QStringLiteral("Caixa"), QStringLiteral("Caixa") },
+            { QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe") },
+            { QStringLiteral("Operadores"), QStringLiteral("Operadores") },
+            { QStringLiteral("ALUNOS"), QStringLiteral("Alunos") },
+            { QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario") },
+            { QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario") },
+            { QStringLiteral("BaixaPendencia"), QStringLiteral("BaixaPendencia") } }))
+        return false;
+    if (const std::optional<CashRow> reg = currentRegister(db_, pdr))
+        globals().OPERADOR_ATUAL = reg->operador.left(2);
+    receptionist_.open(db_);
+    enableSearch(!receptionist_.on);
+    if (receptionist_.on) {
+        setNumberMode(true);
+        receptionist_.edit->setFocus();
+    } else {
+        setNumberMode(settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn());
+    }
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { MOSTRA_FOTO(); });
+    MOSTRA_FOTO();
+    return true;
+}
+
+void TFPMBAIXAPENDENCIA::setNumberMode(bool numberMode)
+{
+    search_->open(numberMode);
+    if (receptionist_.on && receptionist_.code.isEmpty())
+        receptionist_.edit->setFocus();
+}
+
+void TFPMBAIXAPENDENCIA::enableSearch(bool on)
+{
+    group_->setEnabled(on);
+    confirm_->setEnabled(on);
+}
+
+bool TFPMBAIXAPENDENCIA::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return CashWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == receptionist_.edit)
+        return receptionist_.key(*key, [this] { receptionistEnter(); });
+    if (watched == grid_) {
+        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert)
+            return true;
+        if (ui::typesText(*key) && !ui::isEnter(*key)) {
+            choose(currentNumber());
+            return true;
+        }
+    }
+    return CashWindow::eventFilter(watched, event);
+}
+
+void TFPMBAIXAPENDENCIA::receptionistEnter()
+{
+    if (!receptionist_.find(db_))
+        return;
+    enableSearch(true);
+    reload();
+    search_->edit()->setFocus();
+}
+
+void TFPMBAIXAPENDENCIA::reload(const QString& at)
+{
+    try {
+        debtors_ = debtors(db_, !search_->numberMode());
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        debtors_.clear();
+    }
+    const QList<ui::GridColumn> columns = gridColumns();
+    rows_->removeRows(0, rows_->rowCount());
+    for (const Debtor& d : debtors_) {
+        rows_->appendRow(ui::gridRow(columns, [&d](const QString& column) -> QVariant {
+            if (column == QLatin1String("MATRICULA"))
+                return d.matricula;
+            if (column == QLatin1String("NOME"))
+                return d.nome;
+            if (column == QLatin1String("PENDENCIA"))
+                return d.pendencia.toVariant();
+            return d.data.toString(QStringLiteral("dd/MM/yyyy"));
+        }));
+    }
+    ui::fitColumns(grid_, columns);
+    if (!debtors_.isEmpty())
+        grid_->setCurrentIndex(rows_->index(0, 0));
+    if (!at.isEmpty())
+        standOn(at);
+    MOSTRA_FOTO();
+}
+
+void TFPMBAIXAPENDENCIA::standOn(const QString& matricula)
+{
+    for (int i = 0; i < debtors_.size(); ++i) {
+        if (debtors_[i].matricula == matricula) {
+            grid_->setCurrentIndex(rows_->index(i, 0));
+            grid_->scrollTo(rows_->index(i, 0));
+            return;
+        }
+    }
+}
+
+QString TFPMBAIXAPENDENCIA::currentNumber() const
+{
+    const int row = grid_->currentIndex().row();
+    return row >= 0 && row < debtors_.size() ? debtors_[row].matricula : QString();
+}
+
+void TFPMBAIXAPENDENCIA::choose(const QString& matricula)
+{
+    // The number and the debt are taken together from the list.
+    standOn(matricula);
+    const int row = grid_->currentIndex().row();
+    if (matricula.isEmpty() || currentNumber() != matricula) {
+        MENSAGEM(kInfo, MENSAGENS(20));
+        return;
+    }
+    chosen_ = debtors_[row];
+    QLineEdit* edit = search_->edit();
+    search_->show();
+    edit->setEnabled(true);
+    edit->blockSignals(true);
+    edit->setMaxLength(60);
+    edit->setText(chosen_->matricula + QStringLiteral(" - ") + chosen_->nome);
+    edit->blockSignals(false);
+    MOSTRA_FOTO();
+}
+
+void TFPMBAIXAPENDENCIA::clearChoice()
+{
+    chosen_.reset();
+    search_->setNumberMode(search_->numberMode());
+    search_->show();
+    search_->edit()->setFocus();
+}
+
+void TFPMBAIXAPENDENCIA::MOSTRA_FOTO()
+{
+    const QString number = currentNumber();
+    if (number.isEmpty())
+        return;
+    std::optional<QByteArray> photo;
+    try {
+        photo = receipts::memberPhoto(db_, number);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return;
+    }
+    if (!photo)
+        return; // without a photo row the picture stays
+    photo_->setVisible(!photo->isEmpty());
+    const QImage image = QImage::fromData(*photo);
+    photo_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+}
+
+void TFPMBAIXAPENDENCIA::BBNCONFIRMAClick()
+{
+    if (receptionist_.on && !receptionist_.find(db_))
+        return;
+    // Only the member chosen, while the list still stands on that member.
+    if (!chosen_ || chosen_->pendencia.isZero() || currentNumber() != chosen_->matricula) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nenhum Aluno selecionado"));
+        return;
+    }
+    if (!receiptPrinterGoesOn(db_))
+        return;
+    confirm_->setEnabled(false);
+    const std::optional<CashRow> reg = currentRegister(db_, globals().NUMERO_PDR);
+    split_.start(chosen_->pendencia, reg ? reg->dataAbertura : QDate());
+    askSplit()(split_, db_, this);
+    if (!split_.complete() || split_.total().isZero()) {
+        clearChoice();
+        confirm_->setEnabled(true);
+        return;
+    }
+    const db::PostingResult result
+        = postSettlement(db_, { *chosen_, receptionist_.on, receptionist_.code, receptionist_.name }, split_);
+    confirm_->setEnabled(true);
+    if (result != db::PostingResult::Committed) {
+        closeLater();
+        return;
+    }
+    clearChoice();
+    reload();
+}
+
+void registerPendingDebtWindows(ui::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFPMBAIXAPENDENCIA"), [](ui::WindowContext& c) { return new TFPMBAIXAPENDENCIA(c); });
+    windows.add(
+        QStringLiteral("TFRMREPENDENCIARECEBIMENTOS"), [](ui::WindowContext& c) { return new TFRMREPENDENCIARECEBIMENTOS(c); });
+}
+
+} // namespace qv::cashregister
