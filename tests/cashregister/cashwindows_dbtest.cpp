@@ -84,6 +84,26 @@ TEST_F(CashWindows, TheArrowsMoveWithinTheOperatorList)
     EXPECT_EQ(qv::test::focused(), QStringLiteral("BBNCONFIRMA"));
 }
 
+// Enter on the date goes to the operator list until an operator is chosen,
+// then to Confirma; a date that is none is told and emptied.
+TEST_F(CashWindows, EnterWalksTheOpeningsFields)
+{
+    auto w = window<TFRMSUBABERTURADEOPERADOR>();
+    qv::test::activate(*w);
+    auto* list = w->findChild<QComboBox*>(QStringLiteral("CBOPERADORES"));
+    auto* date = w->findChild<QLineEdit*>(QStringLiteral("EDTDATAABERTURA"));
+    // A typed key picks no operator, and with none shown Enter chooses nothing.
+    qv::test::walkByEnter({ { "0", "CBOPERADORES" } });
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("BBNCONFIRMA"))->isEnabled());
+    date->setFocus();
+    qv::test::walkByEnter({ { "99", "EDTDATAABERTURA", "Data de Abertura" }, { "11122026", "CBOPERADORES" } });
+    list->setCurrentIndex(1);
+    qv::test::walkByEnter({ { "", "BBNCONFIRMA" } });
+    date->setFocus();
+    qv::test::walkByEnter({ { "11122026", "BBNCONFIRMA" } });
+    EXPECT_EQ(date->text(), QStringLiteral("11/12/2026"));
+}
+
 TEST_F(CashWindows, ARefusedOpeningKeepsTheWindowAndWritesNothing)
 {
     addRegister(2, kDay, { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("OPERADOR"), QStringLiteral("01") } });

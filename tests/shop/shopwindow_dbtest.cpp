@@ -140,6 +140,22 @@ TEST_F(ShopWindow, AKeyboardRunWithReceptionistDiscountAndChange)
     EXPECT_TRUE(w->isVisible());
 }
 
+// The counter's fields by Enter: where the focus goes and what a refused field tells.
+TEST_F(ShopWindow, EnterWalksTheSalesFields)
+{
+    setSetting(settings::ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA", QStringLiteral("Sim"));
+    auto w = shopWindow();
+    qv::test::activate(*w);
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("EDTRECEPCIONISTA"));
+    qv::test::walkByEnter({ { "x9", "EDTRECEPCIONISTA", "Operador - Recepcionista" }, { "7", "EDTCODIGO" },
+        { "999", "EDTCODIGO", "Produto Inexistente" }, { "123", "EDTQUANTIDADE" },
+        { "x", "EDTQUANTIDADE", "Quantidade não pode ZERO (0)" }, { "3", "EDTCODIGO" } });
+    click(*w, "BBNDESCONTO");
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("EDTVALOR"));
+    qv::test::walkByEnter({ { "x", "EDTVALOR", "Desconto" }, { "2", "EDTCODIGO" } });
+    EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("29,40"));
+}
+
 TEST_F(ShopWindow, StockRefusalsAndACancelledPaymentWriteNothing)
 {
     setSetting(settings::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QStringLiteral("Não"));

@@ -161,6 +161,51 @@ TEST_F(StockWindows, AKeyboardRunOfTheStockMovementWindow)
     EXPECT_EQ(stock("0000000000123", "ULTIMO_CUSTO"), 6.5);
 }
 
+// Each window's fields by Enter: where the focus goes and what a refused field tells.
+TEST_F(StockWindows, EnterWalksTheCountOpening)
+{
+    auto w = shown<TFRMREABERTURABALANCO>();
+    qv::test::activate(*w);
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("EDTHISTORICO"));
+    qv::test::walkByEnter({ { "", "EDTDATAABERTURA", "Historico" }, { "99", "EDTDATAABERTURA", "Data de Abertura" },
+        { "10032024", "EDTHISTORICO" }, { "MARCO", "BBNCONFIRMA" } });
+}
+
+TEST_F(StockWindows, EnterWalksTheCountEntry)
+{
+    ASSERT_EQ(openCount(db(), QDate(2024, 3, 10), QStringLiteral("MARCO")), db::PostingResult::Committed);
+    auto w = shown<TFRMRECONTAGEM>();
+    qv::test::activate(*w);
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("EDTCODIGO"));
+    qv::test::walkByEnter({ { "", "EDTCODIGO", "Código INCORRETO !" }, { "4545", "EDTCODIGO", "Código não cadastrado !" },
+        { "123", "EDTQUANTIDADE" }, { "x", "EDTQUANTIDADE", "Quantidade" }, { "7", "EDTCODIGO" } });
+    EXPECT_EQ(w->findChild<QTableWidget*>(QStringLiteral("DBGLANCAMENTO"))->rowCount(), 1);
+}
+
+TEST_F(StockWindows, EnterWalksTheStockMovement)
+{
+    for (const auto& [code, name, kind] : { std::tuple { "03", "PERDA", "D" }, std::tuple { "99", "VENDA FUNCIONARIO", "D" } })
+        db::insertRow(db(), QStringLiteral("Eventos"),
+            { { QStringLiteral("CODIGO"), QString::fromLatin1(code) }, { QStringLiteral("DESCRICAO"), QString::fromLatin1(name) },
+                { QStringLiteral("TIPO"), QString::fromLatin1(kind) } });
+    auto w = shown<TFRMREMOVESTOQUE>();
+    qv::test::activate(*w);
+    auto* events = w->findChild<QComboBox*>(QStringLiteral("CBEVENTOS"));
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("CBEVENTOS"));
+    qv::test::walkByEnter({ { "", "CBEVENTOS", "Evento" } });
+    events->setCurrentIndex(0);
+    qv::test::walkByEnter({ { "", "EDTDATA" }, { "99", "EDTDATA", "Data" }, { "05032024", "EDTHISTORICO" },
+        { "", "EDTHISTORICO", "Histórico" }, { "PERDA", "EDTCODIGO" }, { "4545", "EDTCODIGO", "Produto Inexistente" },
+        { "123", "EDTQUANTIDADE" }, { "x", "EDTQUANTIDADE", "Quantidade não pode ZERO (0)" }, { "2", "EDTCUSTO" },
+        { "0", "EDTCUSTO", "Custo não pode ZERO (0)" }, { "6,5", "EDTPRECOVENDA" }, { "", "BBNCONFIRMA" } });
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("EDTCUSTO"))->text(), QStringLiteral("6,50"));
+    // Handed to an employee, the product needs no cost nor price.
+    click(*w, "BBNNOVOEVENTO");
+    events->setCurrentIndex(1);
+    qv::test::walkByEnter({ { "", "EDTDATA" }, { "", "EDTHISTORICO" }, { "JOANA", "EDTCODIGO" }, { "123", "EDTQUANTIDADE" },
+        { "1", "BBNCONFIRMA" } });
+}
+
 } // namespace
 
 } // namespace stockwindows_dbtest

@@ -242,6 +242,25 @@ QString focused()
     return QString();
 }
 
+void walkByEnter(std::initializer_list<EnterStep> steps)
+{
+    int n = 0;
+    for (const EnterStep& s : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << ++n << " (" << s.keys << ")");
+        messages().clear();
+        const QString typed = QString::fromUtf8(s.keys);
+        if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget()); e && !typed.isEmpty())
+            e->selectAll();
+        keys(typed);
+        press(Qt::Key_Return);
+        EXPECT_EQ(focused(), QString::fromUtf8(s.focus));
+        QStringList told;
+        for (const MessageRequest& m : messages().shown())
+            told << (m.detail.isEmpty() ? m.text : m.detail);
+        EXPECT_EQ(told.join(u'|'), QString::fromUtf8(s.told));
+    }
+}
+
 void savePdf(const report::Document& document, const char* name)
 {
     const QByteArray folder = qgetenv("QV_SCREENS");

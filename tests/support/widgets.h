@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <Qt>
 #include <functional>
+#include <initializer_list>
 
 class QDialog;
 class QLabel;
@@ -51,5 +52,17 @@ void enter(const QString& text);
 // The object name of the control with the focus, or of its nearest named
 // parent (a radio button: its group; a list's edit: the list); "" for none.
 QString focused();
+
+// A step of a walk through a form by the keyboard: keys typed over what the
+// focused edit holds (all of it selected first; none: it is kept), then
+// Enter; the control the focus stands on after it, and what the step told
+// (the message's detail, or its text when it has none; "" for nothing told).
+struct EnterStep {
+    const char* keys;
+    const char* focus;
+    const char* told = "";
+};
+// The steps in turn from where the focus stands, each checked and named by its number.
+void walkByEnter(std::initializer_list<EnterStep> steps);
 
 } // namespace qv::test
