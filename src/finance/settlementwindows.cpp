@@ -65,6 +65,19 @@ bool notADateKey(const QKeyEvent& key)
     return ui::typesText(key) && !(t.size() == 1 && (t[0].isDigit() || t[0] == u'/' || t[0] == u' '));
 }
 
+// A date edit in the chain: Enter rewrites the day or refuses it with the detail.
+ui::FieldChain::Link dateLink(QLineEdit* e, const QString& detail)
+{
+    return { e, [e, detail] { return dateEnter(e, detail); }, {}, ui::FieldChain::enterOr(e, notADateKey), {} };
+}
+
+// A money edit in the chain: "" or "," alone refused with the detail; the money keys.
+ui::FieldChain::Link moneyLink(QLineEdit* e, const QString& detail)
+{
+    return { e, [e, detail] { return ui::moneyEnter(*e, detail); }, {},
+        ui::FieldChain::enterOr(e, [e](QKeyEvent& key) { return ui::moneyKey(*e, key); }), {} };
+}
+
 QString moneyText(const QVariant& v)
 {
     return Money::fromVariant(v).format(QStringLiteral("#,##0.00"));
@@ -146,6 +159,7 @@ SettlementWindow::SettlementWindow(db::Connection& db, const EntrySide& side, Te
     connect(cancela_, &QToolButton::clicked, this, &SettlementWindow::BBNCANCELAClick);
     confirma_->setEnabled(false);
     cancela_->setEnabled(false);
+    chain_.setEnd(confirma_);
     if (!reload()) {
         MENSAGEM(kInfo, MENSAGENS(64), side_.table);
         MENSAGEM(kInfo, MENSAGENS(0));
@@ -320,9 +334,13 @@ void SettlementWindow::BBNCANCELAClick()
 
 bool SettlementWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == grid_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        return key == Qt::Key_Insert || key == Qt::Key_Delete;
+    if (event->type() == QEvent::KeyPress) {
+        if (watched == grid_) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            return key == Qt::Key_Insert || key == Qt::Key_Delete;
+        }
+        if (chain_.filter(watched, event).value_or(false))
+            return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -367,6 +385,18 @@ TFRMREBAIXACONTASAPAGAR::TFRMREBAIXACONTASAPAGAR(db::Connection& db, QWidget* pa
     for (QWidget* w : { static_cast<QWidget*>(date_), static_cast<QWidget*>(account_),
              static_cast<QWidget*>(account_->lineEdit()), static_cast<QWidget*>(cheque_), static_cast<QWidget*>(value_) })
         w->installEventFilter(this);
+    chain_.add(dateLink(date_, QStringLiteral("Data de Pagamento")));
+    // The account's Enter puts the focus where the account leads.
+    chain_.add(ui::FieldChain::handled(
+        account_, [this] { accountChosen(true); }, [](QKeyEvent&) { return false; }));
+    chain_.add(cheque_, [this] {
+        if (!cheque_->text().trimmed().isEmpty())
+            return true;
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nº do Cheque"));
+        cheque_->clear();
+        return false;
+    });
+    chain_.add(moneyLink(value_, QStringLiteral("Valor Pago!")));
     connect(account_, &QComboBox::activated, this, [this] { accountChosen(false); });
     // The accounts in the table's order; the empty line pays without one.
     account_->addItem(QString());
@@ -440,44 +470,6 @@ void TFRMREBAIXACONTASAPAGAR::accountChosen(bool enter)
     cheque_->setFocus();
 }
 
-bool TFRMREBAIXACONTASAPAGAR::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return SettlementWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = ui::isEnter(*key);
-    if (watched == date_) {
-        if (enter) {
-            if (dateEnter(date_, QStringLiteral("Data de Pagamento")))
-                account_->setFocus();
-            return true;
-        }
-        return notADateKey(*key);
-    }
-    if ((watched == account_ || watched == account_->lineEdit()) && enter) {
-        accountChosen(true);
-        return true;
-    }
-    if (watched == cheque_ && enter) {
-        if (cheque_->text().trimmed().isEmpty()) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nº do Cheque"));
-            cheque_->clear();
-        } else {
-            value_->setFocus();
-        }
-        return true;
-    }
-    if (watched == value_) {
-        if (enter) {
-            if (ui::moneyEnter(*value_, QStringLiteral("Valor Pago!")))
-                confirma_->setFocus();
-            return true;
-        }
-        return ui::moneyKey(*value_, *key);
-    }
-    return SettlementWindow::eventFilter(watched, event);
-}
-
 PayableSettlement TFRMREBAIXACONTASAPAGAR::typed() const
 {
     return { rowValue(QStringLiteral("ID")), date_->text(), account_->currentText(), cheque_->text(), value_->text() };
@@ -542,6 +534,8 @@ TFRMREBAIXACONTASARECEBER::TFRMREBAIXACONTASARECEBER(db::Connection& db, QWidget
     inputs_->addRow(QStringLiteral("Valor Receido"), value_);
     date_->installEventFilter(this);
     value_->installEventFilter(this);
+    chain_.add(dateLink(date_, QStringLiteral("Data de Recebimento")));
+    chain_.add(moneyLink(value_, QStringLiteral("Valor Recebido")));
     setInputsEnabled(false);
 }
 
@@ -560,31 +554,6 @@ void TFRMREBAIXACONTASARECEBER::setInputsEnabled(bool enabled)
 void TFRMREBAIXACONTASARECEBER::focusFirstInput()
 {
     date_->setFocus();
-}
-
-bool TFRMREBAIXACONTASARECEBER::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return SettlementWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = ui::isEnter(*key);
-    if (watched == date_) {
-        if (enter) {
-            if (dateEnter(date_, QStringLiteral("Data de Recebimento")))
-                value_->setFocus();
-            return true;
-        }
-        return notADateKey(*key);
-    }
-    if (watched == value_) {
-        if (enter) {
-            if (ui::moneyEnter(*value_, QStringLiteral("Valor Recebido")))
-                confirma_->setFocus();
-            return true;
-        }
-        return ui::moneyKey(*value_, *key);
-    }
-    return SettlementWindow::eventFilter(watched, event);
 }
 
 SettlementWindow::Confirmed TFRMREBAIXACONTASARECEBER::confirmSettle()

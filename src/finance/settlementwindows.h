@@ -1,6 +1,7 @@
 #pragma once
 #include "finance/entries.h"
 #include "finance/settlements.h"
+#include "platform/ui/fieldchain.h"
 
 #include <QHash>
 #include <QList>
@@ -74,6 +75,8 @@ protected:
     const EntrySide& side_;
     Texts texts_;
     QFormLayout* inputs_;
+    // The side's edits by Enter, ending at Confirma.
+    ui::FieldChain chain_ { *this };
     QToolButton* confirma_;
     QToolButton* cancela_;
 
@@ -100,7 +103,6 @@ public:
     TFRMREBAIXACONTASAPAGAR(db::Connection& db, QWidget* parent = nullptr);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void clearInputs() override;
     void setInputsEnabled(bool enabled) override;
     void loadInputs() override;
@@ -130,7 +132,6 @@ public:
     TFRMREBAIXACONTASARECEBER(db::Connection& db, QWidget* parent = nullptr);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void clearInputs() override;
     void setInputsEnabled(bool enabled) override;
     void focusFirstInput() override;

@@ -23,6 +23,19 @@ std::function<FieldChain::Key(QObject*, QEvent*)> FieldChain::enterOr(QWidget* f
     };
 }
 
+FieldChain::Link FieldChain::handled(QWidget* field, std::function<void()> enter, std::function<bool(QKeyEvent&)> drop)
+{
+    Link link { field,
+        [enter = std::move(enter)] {
+            enter();
+            return true;
+        },
+        [] { return static_cast<QWidget*>(nullptr); }, {}, {} };
+    if (drop)
+        link.keys = enterOr(field, std::move(drop));
+    return link;
+}
+
 int FieldChain::add(Link link)
 {
     links_.append(std::move(link));

@@ -40,6 +40,9 @@ public:
     // dropped when drop says so (true), else passes. A key on a combo box's
     // edit is a key on the box.
     static std::function<Key(QObject*, QEvent*)> enterOr(QWidget* field, std::function<bool(QKeyEvent&)> drop);
+    // A field whose Enter runs a handler that tells and moves the focus itself;
+    // its keys by enterOr when drop is given, else the usual rule.
+    static Link handled(QWidget* field, std::function<void()> enter, std::function<bool(QKeyEvent&)> drop = {});
 
     explicit FieldChain(QWidget& form)
         : form_(form)
