@@ -33,6 +33,12 @@ QString figure(double v)
     return QString::number(v, 'f', 0);
 }
 
+// A key that types anything but a digit.
+bool notADigit(const QKeyEvent& key)
+{
+    return ui::typesText(key) && !(key.text().size() == 1 && key.text()[0].isDigit());
+}
+
 } // namespace
 
 void applyStockCountMenus(ui::FrameServices& main, db::Connection& c)
@@ -65,6 +71,13 @@ void StockCountWindow::done(int result)
         exceptionlog::append(e.message());
     }
     QDialog::done(result);
+}
+
+bool StockCountWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && chain_.filter(watched, event).value_or(false))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 bool StockCountWindow::refuse(const QString& detail, QWidget* focus, const QString& text)
@@ -100,6 +113,13 @@ TFRMREABERTURABALANCO::TFRMREABERTURABALANCO(ui::WindowContext& context)
     grid->addWidget(leave_, 2, 3);
     connect(confirm_, &QPushButton::clicked, this, &TFRMREABERTURABALANCO::BBNCONFIRMAClick);
     connect(leave_, &QPushButton::clicked, this, &QDialog::reject);
+    chain_.setEnd(confirm_);
+    chain_.add(date_, [this] {
+        return QDate::fromString(date_->text(), kDateFormat).isValid() || refuse(QStringLiteral("Data de Abertura"), date_);
+    });
+    // An empty history sends the user back to the date.
+    chain_.add(
+        historico_, [this] { return !historico_->text().trimmed().isEmpty() || refuse(QStringLiteral("Historico"), date_); });
     resize(460, 120);
 }
 
@@ -119,28 +139,6 @@ bool TFRMREABERTURABALANCO::FormShow()
         historico_->setFocus();
     }
     return true;
-}
-
-bool TFRMREABERTURABALANCO::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && ui::isEnter(*static_cast<QKeyEvent*>(event))) {
-        if (watched == date_) {
-            const QDate d = QDate::fromString(date_->text(), kDateFormat);
-            if (!d.isValid())
-                refuse(QStringLiteral("Data de Abertura"), date_);
-            else
-                historico_->setFocus();
-            return true;
-        }
-        if (watched == historico_) {
-            if (historico_->text().trimmed().isEmpty())
-                refuse(QStringLiteral("Historico"), date_);
-            else
-                confirm_->setFocus();
-            return true;
-        }
-    }
-    return StockCountWindow::eventFilter(watched, event);
 }
 
 void TFRMREABERTURABALANCO::BBNCONFIRMAClick()
@@ -212,6 +210,9 @@ TFRMRECONTAGEM::TFRMRECONTAGEM(ui::WindowContext& context)
     buttons->addWidget(leave);
     layout->addLayout(buttons);
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);
+    chain_.add(ui::FieldChain::handled(code_, [this] { EDTCODIGOEnter(); }));
+    chain_.add(ui::FieldChain::handled(
+        quantity_, [this] { EDTQUANTIDADEEnter(); }, [](QKeyEvent& key) { return !ui::codeKeyAllowed(key); }));
     resize(560, 420);
 }
 
@@ -289,21 +290,6 @@ void TFRMRECONTAGEM::EDTQUANTIDADEEnter()
     description_->clear();
     quantity_->clear();
     code_->setFocus();
-}
-
-bool TFRMRECONTAGEM::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key) && watched == code_) {
-            EDTCODIGOEnter();
-            return true;
-        }
-        if (watched == quantity_) {
-            return ui::codeEditKey(*key, [&] { EDTQUANTIDADEEnter(); });
-        }
-    }
-    return StockCountWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- calculation and closing
@@ -474,6 +460,16 @@ TFRMREMOVESTOQUE::TFRMREMOVESTOQUE(ui::WindowContext& context)
     : StockCountWindow(context, QStringLiteral("TFRMREMOVESTOQUE"), QStringLiteral("Movimentação de Estoque"))
 {
     auto* layout = new QVBoxLayout(this);
+    buildHeader(layout);
+    buildProducts(layout);
+    buildButtons(layout);
+    connectPickLists();
+    chainFields();
+    resize(640, 600);
+}
+
+void TFRMREMOVESTOQUE::buildHeader(QBoxLayout* layout)
+{
     auto* head = new QGridLayout;
     head->addWidget(new QLabel(QStringLiteral("Evento"), this), 0, 0);
     eventList_ = new QComboBox(this);
@@ -510,7 +506,10 @@ TFRMREMOVESTOQUE::TFRMREMOVESTOQUE(ui::WindowContext& context)
     employees_->installEventFilter(this);
     employees_->hide();
     layout->addWidget(employees_);
+}
 
+void TFRMREMOVESTOQUE::buildProducts(QBoxLayout* layout)
+{
     productBox_ = new QWidget(this);
     productBox_->setObjectName(QStringLiteral("GBPRODUTOS"));
     auto* p = new QGridLayout(productBox_);
@@ -549,86 +548,166 @@ TFRMREMOVESTOQUE::TFRMREMOVESTOQUE(ui::WindowContext& context)
     groups_->installEventFilter(this);
     groups_->hide();
     layout->addWidget(groups_);
+}
 
+void TFRMREMOVESTOQUE::buildButtons(QBoxLayout* layout)
+{
     auto* buttons = new QHBoxLayout;
     groupButton_ = ui::pushButton(this, "SBGRUPO", QStringLiteral("Grupo"));
-    QPushButton* noFilter = ui::pushButton(this, "BBNSEMFILTRO", QStringLiteral("Sem Filtro"));
-    noFilter->hide();
+    noFilter_ = ui::pushButton(this, "BBNSEMFILTRO", QStringLiteral("Sem Filtro"));
+    noFilter_->hide();
     newEvent_ = ui::pushButton(this, "BBNNOVOEVENTO", QStringLiteral("Novo Evento"));
     confirm_ = ui::pushButton(this, "BBNCONFIRMA", QStringLiteral("Confirma"));
     leave_ = ui::pushButton(this, "BBNSAIR", QStringLiteral("Sair"));
     buttons->addWidget(groupButton_);
-    buttons->addWidget(noFilter);
+    buttons->addWidget(noFilter_);
     buttons->addStretch();
     for (QPushButton* b : { newEvent_, confirm_, leave_ })
         buttons->addWidget(b);
     layout->addLayout(buttons);
-
     connect(eventList_, &QComboBox::activated, this, &TFRMREMOVESTOQUE::eventChosen);
     connect(confirm_, &QPushButton::clicked, this, &TFRMREMOVESTOQUE::BBNCONFIRMAClick);
     connect(newEvent_, &QPushButton::clicked, this, &TFRMREMOVESTOQUE::BBNNOVOEVENTOClick);
     connect(leave_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(supplierButton_, &QPushButton::clicked, this, [this] {
-        if (suppliers_->rowCount() == 0) {
-            refuse(QStringLiteral("Fornecedor"), date_, MENSAGENS(10));
-            return;
-        }
-        suppliers_->show();
-        suppliers_->setFocus();
-    });
-    connect(suppliers_, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        supplierCode_ = suppliers_->item(row, 0)->text();
-        supplier_->setText(suppliers_->item(row, 1)->text());
-        suppliers_->hide();
-        date_->setFocus();
-    });
-    connect(employeeButton_, &QPushButton::clicked, this, [this] {
-        if (employees_->rowCount() == 0) {
-            refuse(QStringLiteral("Cadastre funcionários!"), historico_);
-            return;
-        }
-        employees_->show();
-        employees_->setFocus();
-    });
-    connect(employees_, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        historico_->setText(employees_->item(row, 1)->text().left(30));
-        employees_->hide();
-        employeeButton_->setEnabled(false);
-        EDTHISTORICOEnter();
-    });
-    connect(products_, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        code_->setText(products_->item(row, 0)->text());
-        products_->setEnabled(false);
-        EDTCODIGOEnter();
-    });
+}
+
+void TFRMREMOVESTOQUE::connectPickLists()
+{
+    connect(supplierButton_, &QPushButton::clicked, this, &TFRMREMOVESTOQUE::showSuppliers);
+    connect(suppliers_, &QTableWidget::cellDoubleClicked, this, &TFRMREMOVESTOQUE::supplierPicked);
+    connect(employeeButton_, &QPushButton::clicked, this, &TFRMREMOVESTOQUE::showEmployees);
+    connect(employees_, &QTableWidget::cellDoubleClicked, this, &TFRMREMOVESTOQUE::employeePicked);
+    connect(products_, &QTableWidget::cellDoubleClicked, this, &TFRMREMOVESTOQUE::productPicked);
     connect(products_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         byName_ = column == 1;
         loadProducts();
     });
-    connect(groupButton_, &QPushButton::clicked, this, [this, noFilter] {
-        productBox_->setEnabled(false);
-        groups_->show();
-        noFilter->show();
-        groups_->setFocus();
-    });
-    auto groupChosen = [this, noFilter](const QString& group, const QString& caption) {
-        group_ = group;
-        groupLabel_->setText(caption);
-        groupLabel_->setStyleSheet(group.isEmpty() ? QString() : QStringLiteral("color: green;"));
-        groups_->hide();
-        noFilter->hide();
-        clearProduct();
-        productBox_->setEnabled(true);
-        products_->setEnabled(true);
-        loadProducts();
-        code_->setFocus();
-    };
-    connect(groups_, &QTableWidget::cellDoubleClicked, this, [this, groupChosen](int row) {
+    connect(groupButton_, &QPushButton::clicked, this, &TFRMREMOVESTOQUE::showGroups);
+    connect(groups_, &QTableWidget::cellDoubleClicked, this, [this](int row) {
         groupChosen(
             groups_->item(row, 0)->text(), groups_->item(row, 0)->text() + QStringLiteral(" ") + groups_->item(row, 1)->text());
     });
-    connect(noFilter, &QPushButton::clicked, this, [groupChosen] { groupChosen(QString(), QStringLiteral("GRUPO SEM FILTRO")); });
-    resize(640, 600);
+    connect(noFilter_, &QPushButton::clicked, this, [this] { groupChosen(QString(), QStringLiteral("GRUPO SEM FILTRO")); });
+}
+
+void TFRMREMOVESTOQUE::showSuppliers()
+{
+    if (suppliers_->rowCount() == 0) {
+        refuse(QStringLiteral("Fornecedor"), date_, MENSAGENS(10));
+        return;
+    }
+    suppliers_->show();
+    suppliers_->setFocus();
+}
+
+void TFRMREMOVESTOQUE::supplierPicked(int row)
+{
+    supplierCode_ = suppliers_->item(row, 0)->text();
+    supplier_->setText(suppliers_->item(row, 1)->text());
+    suppliers_->hide();
+    date_->setFocus();
+}
+
+void TFRMREMOVESTOQUE::showEmployees()
+{
+    if (employees_->rowCount() == 0) {
+        refuse(QStringLiteral("Cadastre funcionários!"), historico_);
+        return;
+    }
+    employees_->show();
+    employees_->setFocus();
+}
+
+void TFRMREMOVESTOQUE::employeePicked(int row)
+{
+    historico_->setText(employees_->item(row, 1)->text().left(30));
+    employees_->hide();
+    employeeButton_->setEnabled(false);
+    EDTHISTORICOEnter();
+}
+
+void TFRMREMOVESTOQUE::productPicked(int row)
+{
+    code_->setText(products_->item(row, 0)->text());
+    products_->setEnabled(false);
+    EDTCODIGOEnter();
+}
+
+void TFRMREMOVESTOQUE::showGroups()
+{
+    productBox_->setEnabled(false);
+    groups_->show();
+    noFilter_->show();
+    groups_->setFocus();
+}
+
+void TFRMREMOVESTOQUE::groupChosen(const QString& group, const QString& caption)
+{
+    group_ = group;
+    groupLabel_->setText(caption);
+    groupLabel_->setStyleSheet(group.isEmpty() ? QString() : QStringLiteral("color: green;"));
+    groups_->hide();
+    noFilter_->hide();
+    clearProduct();
+    productBox_->setEnabled(true);
+    products_->setEnabled(true);
+    loadProducts();
+    code_->setFocus();
+}
+
+// Enter checks a field and moves on; the event, the history and the code
+// move the focus themselves.
+void TFRMREMOVESTOQUE::chainFields()
+{
+    const auto to = [](QWidget* next) { return [next] { return next; }; };
+    chain_.setEnd(confirm_);
+    chain_.add(ui::FieldChain::handled(
+        eventList_,
+        [this] {
+            if (!currentEvent())
+                refuse(QStringLiteral("Evento"), eventList_);
+            else
+                eventChosen(eventList_->currentIndex());
+        },
+        [](QKeyEvent& key) { return key.key() == Qt::Key_Insert || key.key() == Qt::Key_Delete; }));
+    chain_.add(
+        date_,
+        [this] { return QDate::fromString(date_->text(), kDateFormat).isValid() || refuse(QStringLiteral("Data"), date_); },
+        to(historico_));
+    chain_.add(ui::FieldChain::handled(historico_, [this] { EDTHISTORICOEnter(); }));
+    chain_.add(ui::FieldChain::handled(code_, [this] { EDTCODIGOEnter(); }));
+    chain_.add({ quantity_,
+        [this] {
+            if (quantity_->text().trimmed().toInt() > 0)
+                return true;
+            quantity_->clear();
+            return refuse(QStringLiteral("Quantidade não pode ZERO (0)"), quantity_);
+        },
+        [this] {
+            // Handed to an employee, the product keeps its cost and price.
+            const std::optional<Event> e = currentEvent();
+            return e && e->codigo == QLatin1String(kEmployeeEvent) ? static_cast<QWidget*>(confirm_) : cost_;
+        },
+        ui::FieldChain::enterOr(quantity_, notADigit), {} });
+    for (QLineEdit* e : { cost_, price_ })
+        chain_.add({ e,
+            [this, e] {
+                return figureEnter(e,
+                    e == cost_ ? QStringLiteral("Custo não pode ZERO (0)") : QStringLiteral("Preço de Venda não pode ZERO (0)"));
+            },
+            to(e == cost_ ? static_cast<QWidget*>(price_) : confirm_),
+            ui::FieldChain::enterOr(e, [e](QKeyEvent& key) { return ui::moneyKey(*e, key); }), {} });
+}
+
+bool TFRMREMOVESTOQUE::figureEnter(QLineEdit* field, const QString& detail)
+{
+    const std::optional<Money> v = typedNumber(field->text());
+    if (!v || v->isZero()) {
+        field->clear();
+        return refuse(detail, field);
+    }
+    field->setText(v->format(QStringLiteral("0.00")));
+    return true;
 }
 
 bool TFRMREMOVESTOQUE::FormShow()
@@ -867,66 +946,15 @@ void TFRMREMOVESTOQUE::BBNNOVOEVENTOClick()
 
 bool TFRMREMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return StockCountWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = ui::isEnter(*key);
-    if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete) {
-        if (qobject_cast<QTableWidget*>(watched) || watched == eventList_)
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (qobject_cast<QTableWidget*>(watched) && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete))
             return true;
-    }
-    if (watched == eventList_ && enter) {
-        if (!currentEvent())
-            refuse(QStringLiteral("Evento"), eventList_);
-        else
-            eventChosen(eventList_->currentIndex());
-        return true;
-    }
-    if (watched == date_ && enter) {
-        const QDate d = QDate::fromString(date_->text(), kDateFormat);
-        if (!d.isValid())
-            refuse(QStringLiteral("Data"), date_);
-        else
-            historico_->setFocus();
-        return true;
-    }
-    if (watched == historico_ && enter) {
-        EDTHISTORICOEnter();
-        return true;
-    }
-    if ((watched == code_ && enter) || (watched == products_ && (enter || ui::typesText(*key)))) {
-        EDTCODIGOEnter();
-        return true;
-    }
-    if (watched == quantity_) {
-        if (enter) {
-            if (quantity_->text().trimmed().toInt() <= 0) {
-                quantity_->clear();
-                refuse(QStringLiteral("Quantidade não pode ZERO (0)"), quantity_);
-            } else {
-                const std::optional<Event> e = currentEvent();
-                (e && e->codigo == QLatin1String(kEmployeeEvent) ? static_cast<QWidget*>(confirm_) : cost_)->setFocus();
-            }
+        // A key in the product list takes the product it stands on.
+        if (watched == products_ && (ui::isEnter(*key) || ui::typesText(*key))) {
+            EDTCODIGOEnter();
             return true;
         }
-        return ui::typesText(*key) && !(key->text().size() == 1 && key->text()[0].isDigit());
-    }
-    if (watched == cost_ || watched == price_) {
-        auto* field = static_cast<QLineEdit*>(watched);
-        if (enter) {
-            const std::optional<Money> v = typedNumber(field->text());
-            if (!v || v->isZero()) {
-                field->clear();
-                refuse(field == cost_ ? QStringLiteral("Custo não pode ZERO (0)")
-                                      : QStringLiteral("Preço de Venda não pode ZERO (0)"),
-                    field);
-            } else {
-                field->setText(v->format(QStringLiteral("0.00")));
-                (field == cost_ ? static_cast<QWidget*>(price_) : confirm_)->setFocus();
-            }
-            return true;
-        }
-        return ui::moneyKey(*field, *key);
     }
     return StockCountWindow::eventFilter(watched, event);
 }

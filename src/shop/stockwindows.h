@@ -1,9 +1,11 @@
 #pragma once
+#include "platform/ui/fieldchain.h"
 #include "platform/ui/functionwindows.h"
 #include "shop/stock.h"
 
 #include <QDialog>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -45,11 +47,14 @@ class StockCountWindow : public QDialog {
 protected:
     StockCountWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption);
     void done(int result) override;
+    // The keys of the window's fields go through its chain.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // "Dado INCORRETO !" (or the text given) and the field focused; false.
     bool refuse(const QString& detail, QWidget* focus, const QString& text = QString());
 
     ui::FrameServices& main_;
     db::Connection& db_;
+    ui::FieldChain chain_ { *this };
 };
 
 // "Abertura de Balanço": a new count on a date, with its history.
@@ -59,9 +64,6 @@ public:
     explicit TFRMREABERTURABALANCO(ui::WindowContext& context);
     bool FormShow();
     void BBNCONFIRMAClick();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* date_;
@@ -79,9 +81,6 @@ public:
     bool FormShow();
     void EDTCODIGOEnter();
     void EDTQUANTIDADEEnter();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showCounted(const QString& code);
@@ -135,10 +134,24 @@ private:
         QString codigo, descricao;
         bool credit = false;
     };
+    void buildHeader(QBoxLayout* layout);
+    void buildProducts(QBoxLayout* layout);
+    void buildButtons(QBoxLayout* layout);
+    void connectPickLists();
+    void chainFields();
+    void showSuppliers();
+    void supplierPicked(int row);
+    void showEmployees();
+    void employeePicked(int row);
+    void productPicked(int row);
+    void showGroups();
+    void groupChosen(const QString& group, const QString& caption);
     void loadProducts();
     void clearProduct();
     void lockHeader(bool locked);
     std::optional<Event> currentEvent() const;
+    // Enter on the cost or the price: a figure other than zero, rewritten.
+    bool figureEnter(QLineEdit* field, const QString& detail);
 
     QList<Event> events_;
     QString group_; // the group the products are restricted to; empty: all
@@ -167,6 +180,7 @@ private:
     QLineEdit* price_;
     QTableWidget* products_;
     QPushButton* groupButton_;
+    QPushButton* noFilter_;
     QTableWidget* groups_;
     QPushButton* newEvent_;
     QPushButton* confirm_;
