@@ -153,7 +153,23 @@ TFRMSHOP::TFRMSHOP(ui::WindowContext& context)
     connect(cancel_, &QPushButton::clicked, this, &TFRMSHOP::BBNCANCELAClick);
     connect(leave_, &QPushButton::clicked, this, &QDialog::reject);
     receptionist_.lock({ productBox_, products_, member_, confirm_, cancel_ });
+    chainFields();
     resize(760, 560);
+}
+
+// Each field's Enter moves the focus itself, refused or not.
+void TFRMSHOP::chainFields()
+{
+    using Chain = ui::FieldChain;
+    chain_.setEnd(confirm_);
+    chain_.add(Chain::handled(
+        receptionist_.edit, [this] { EDTRECEPCIONISTAEnter(); }, [](QKeyEvent& key) { return !ui::codeKeyAllowed(key); }));
+    chain_.add(Chain::handled(code_, [this] { EDTCODIGOEnter(); }));
+    chain_.add(Chain::handled(
+        quantity_, [this] { EDTQUANTIDADEEnter(); },
+        [](QKeyEvent& key) { return ui::typesText(key) && !(key.text().size() == 1 && key.text()[0].isDigit()); }));
+    chain_.add(Chain::handled(
+        discountValue_, [this] { discountEnter(); }, [this](QKeyEvent& key) { return ui::moneyKey(*discountValue_, key); }));
 }
 
 TFRMSHOP::~TFRMSHOP() = default;
@@ -511,6 +527,14 @@ void TFRMSHOP::BBNCONFIRMADESCONTOClick()
     code_->setFocus();
 }
 
+void TFRMSHOP::discountEnter()
+{
+    if (!typedNumber(discountValue_->text()))
+        refuse({ MENSAGENS(12), QStringLiteral("Desconto") }, discountValue_, discountValue_);
+    else
+        BBNCONFIRMADESCONTOClick();
+}
+
 // ---------------------------------------------------------------- member
 
 void TFRMSHOP::BBNALUNOClick()
@@ -687,48 +711,30 @@ void TFRMSHOP::BBNCONFIRMAClick()
 
 bool TFRMSHOP::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return CashWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = ui::isEnter(*key);
-    if (watched == receptionist_.edit)
-        return receptionist_.key(*key, [this] { EDTRECEPCIONISTAEnter(); });
-    if (watched == code_ && enter) {
-        EDTCODIGOEnter();
+    if (event->type() == QEvent::KeyPress
+        && (chain_.filter(watched, event).value_or(false) || listKey(watched, *static_cast<QKeyEvent*>(event))))
         return true;
-    }
-    if (watched == quantity_) {
-        if (enter) {
-            EDTQUANTIDADEEnter();
-            return true;
-        }
-        return ui::typesText(*key) && !(key->text().size() == 1 && key->text()[0].isDigit());
-    }
-    if (watched == discountValue_) {
-        if (enter) {
-            if (!typedNumber(discountValue_->text()))
-                refuse({ MENSAGENS(12), QStringLiteral("Desconto") }, discountValue_, discountValue_);
-            else
-                BBNCONFIRMADESCONTOClick();
-            return true;
-        }
-        return ui::moneyKey(*discountValue_, *key);
-    }
+    return CashWindow::eventFilter(watched, event);
+}
+
+// The lists take no Insert nor Delete; a key in the product list picks its product.
+bool TFRMSHOP::listKey(QObject* watched, QKeyEvent& key)
+{
     if (watched == products_ || watched == grid_) {
-        if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete)
+        if (key.key() == Qt::Key_Insert || key.key() == Qt::Key_Delete)
             return true;
-        if (watched == products_ && (enter || ui::typesText(*key))) {
+        if (watched == products_ && (ui::isEnter(key) || ui::typesText(key))) {
             DBGPRODUTOSPick();
             return true;
         }
-        if (watched == grid_ && ui::typesText(*key)) {
+        if (watched == grid_ && ui::typesText(key)) {
             // A key in the list takes its member without the checks of Enter.
             sale_.MATRICULA_SHOP = grid_->currentNumber();
             sale_.memberName = grid_->currentName();
             return false;
         }
     }
-    if (watched == search_->edit() && enter && search_->numberMode()) {
+    if (watched == search_->edit() && ui::isEnter(key) && search_->numberMode()) {
         // A number no active member has clears the whole sale.
         std::optional<MemberDebt> m;
         try {
@@ -741,7 +747,7 @@ bool TFRMSHOP::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return CashWindow::eventFilter(watched, event);
+    return false;
 }
 
 void registerWindows(ui::FunctionWindows& windows)

@@ -1,5 +1,6 @@
 #pragma once
 #include "cashregister/cashwindow.h"
+#include "platform/ui/fieldchain.h"
 #include "shop/shoppayment.h"
 #include "shop/shopposting.h"
 #include "shop/shopsale.h"
@@ -8,6 +9,7 @@
 #include <memory>
 
 class QButtonGroup;
+class QKeyEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -70,6 +72,11 @@ protected:
 private:
     void buildProductBox();
     void buildPanels();
+    void chainFields();
+    // Enter on the discount: a figure, then the panel's Confirma.
+    void discountEnter();
+    // A key on the product list, the member list or the member search; true when taken.
+    bool listKey(QObject* watched, QKeyEvent& key);
     void loadProducts();
     // The product of the code typed among those the list shows; told and
     // cleared when none.
@@ -87,6 +94,7 @@ private:
     ShopSale sale_;
     ShopPayment PAGAMENTO_SHOP;
     cashregister::ReceptionistEntry receptionist_;
+    ui::FieldChain chain_ { *this };
 
     QFrame* productBox_;
     QLineEdit* code_;
