@@ -72,6 +72,16 @@ TFRMSUBABERTURADEOPERADOR::TFRMSUBABERTURADEOPERADOR(ui::WindowContext& context)
                 QStringLiteral("Sempre emitindo um cupom relacionando todos os ítens descritos. ") });
     });
     connect(operators_, qOverload<int>(&QComboBox::activated), this, &TFRMSUBABERTURADEOPERADOR::chooseOperator);
+    // Both fields' Enter puts the focus where it leads.
+    ui::FieldChain::Link operators = ui::FieldChain::handled(operators_, [this] { chooseOperator(); });
+    operators.keys = [this](QObject* watched, QEvent* event) { return operatorKey(watched, event); };
+    chain_.add(std::move(operators));
+    chain_.add(ui::FieldChain::handled(
+        date_, [this] { EDTDATAABERTURAKeyPress(); },
+        [](QKeyEvent& key) {
+            const QString t = key.text();
+            return ui::typesText(key) && !(t.size() == 1 && (t[0].isDigit() || t[0] == u'/' || t[0] == u' '));
+        }));
     resize(311, 198);
     if (!FormCreate())
         closeLater();
@@ -128,53 +138,50 @@ void TFRMSUBABERTURADEOPERADOR::FormShow()
 
 bool TFRMSUBABERTURADEOPERADOR::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return CashWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == operators_) {
-        // The list is chosen with the mouse or the arrows; Enter confirms the choice.
-        if (ui::isEnter(*key)) {
-            chooseOperator();
-            return true;
-        }
-        // The arrows move within the closed list and choose nothing yet: the
-        // list would take them as a choice and send the focus on to Confirma.
-        if (!(key->modifiers() & Qt::AltModifier) && !operators_->view()->isVisible()) {
-            const int last = operators_->count() - 1;
-            const int at = operators_->currentIndex();
-            int to = at;
-            switch (key->key()) {
-            case Qt::Key_Up:
-                to = qMax(0, at - 1);
-                break;
-            case Qt::Key_Down:
-                to = qMin(last, at + 1);
-                break;
-            case Qt::Key_PageUp:
-            case Qt::Key_Home:
-                to = 0;
-                break;
-            case Qt::Key_PageDown:
-            case Qt::Key_End:
-                to = last;
-                break;
-            default:
-                return ui::typesText(*key);
-            }
-            operators_->setCurrentIndex(to);
-            return true;
-        }
-        return ui::typesText(*key);
-    }
-    if (watched == date_) {
-        if (ui::isEnter(*key)) {
-            EDTDATAABERTURAKeyPress();
-            return true;
-        }
-        const QString t = key->text();
-        return ui::typesText(*key) && !(t.size() == 1 && (t[0].isDigit() || t[0] == u'/' || t[0] == u' '));
-    }
+    if (event->type() == QEvent::KeyPress && chain_.filter(watched, event).value_or(false))
+        return true;
     return CashWindow::eventFilter(watched, event);
+}
+
+ui::FieldChain::Key TFRMSUBABERTURADEOPERADOR::operatorKey(QObject* watched, QEvent* event)
+{
+    using Key = ui::FieldChain::Key;
+    if (watched != operators_)
+        return Key::NotMine;
+    if (event->type() != QEvent::KeyPress)
+        return Key::Pass;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // The list is chosen with the mouse or the arrows; Enter confirms the choice.
+    if (ui::isEnter(*key))
+        return Key::Entered;
+    const auto drop = [](bool dropped) { return dropped ? Key::Drop : Key::Pass; };
+    // The arrows move within the closed list and choose nothing yet: the
+    // list would take them as a choice and send the focus on to Confirma.
+    if ((key->modifiers() & Qt::AltModifier) || operators_->view()->isVisible())
+        return drop(ui::typesText(*key));
+    const int last = operators_->count() - 1;
+    const int at = operators_->currentIndex();
+    int to = at;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        to = qMax(0, at - 1);
+        break;
+    case Qt::Key_Down:
+        to = qMin(last, at + 1);
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+        to = last;
+        break;
+    default:
+        return drop(ui::typesText(*key));
+    }
+    operators_->setCurrentIndex(to);
+    return Key::Drop;
 }
 
 void TFRMSUBABERTURADEOPERADOR::chooseOperator()

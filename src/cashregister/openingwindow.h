@@ -1,5 +1,6 @@
 #pragma once
 #include "cashregister/cashwindow.h"
+#include "platform/ui/fieldchain.h"
 
 class QComboBox;
 class QLineEdit;
@@ -23,6 +24,8 @@ private:
     bool FormCreate();
     void FormShow();
     void chooseOperator();
+    // A key on the operator list: the arrows move within it, typed keys are dropped.
+    ui::FieldChain::Key operatorKey(QObject* watched, QEvent* event);
     void EDTDATAABERTURAKeyPress();
     bool reductionAllowsOpening();
     void afterCommit(const QString& code);
@@ -33,6 +36,7 @@ private:
     QPushButton* confirm_;
     Money balance_;
     bool shown_ = false;
+    ui::FieldChain chain_ { *this };
 };
 
 } // namespace qv::cashregister
