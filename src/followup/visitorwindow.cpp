@@ -13,6 +13,7 @@
 #include "members/postalcodepicker.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/widgets.h"
 
@@ -291,36 +292,19 @@ bool TFRMALUNOSVIS::ABRE_TABELAS()
 {
     toolbarActive_ = false;
     SBCATRACA->setVisible(globals().NUMERO_PDR == 1);
-    const auto failed = [](const QString& text, const QString& detail, const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, text, detail);
+    if (!ui::openTables({ { kVisitantes, [this] { grid_->toFirst(); } },
+            { settings::screenName(settings::ParameterTable::Sacvar), [this] { controle_.open(); } },
+            { QStringLiteral("Caixa"), [this] { cash_ = releaseCash(db_); }, 57 } }))
         return false;
-    };
-    try {
-        grid_->toFirst();
-    } catch (const db::DbError& e) {
-        return failed(MENSAGENS(64), kVisitantes, e);
-    }
-    try {
-        controle_.open();
-    } catch (const db::DbError& e) {
-        return failed(MENSAGENS(64), settings::screenName(settings::ParameterTable::Sacvar), e);
-    }
-    try {
-        cash_ = releaseCash(db_);
-    } catch (const db::DbError& e) {
-        return failed(MENSAGENS(57), QStringLiteral("Caixa"), e);
-    }
     confirma_->setEnabled(false);
     cancela_->setEnabled(false);
     toolbarActive_ = true;
     MOSTRA_FOTO();
-    try {
-        receptionist_.lock({});
-        receptionist_.open(db_);
-    } catch (const db::DbError& e) {
-        return failed(MENSAGENS(64), settings::screenName(settings::ParameterTable::Sacvar2), e);
-    }
+    if (!ui::openTables({ { settings::screenName(settings::ParameterTable::Sacvar2), [this] {
+                               receptionist_.lock({});
+                               receptionist_.open(db_);
+                           } } }))
+        return false;
     if (receptionist_.on) {
         DESATIVA_BOTOES();
         SBSAIR->setEnabled(true);

@@ -14,6 +14,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/querywindow.h"
 #include "frame/mainwindow.h"
+#include "settingsdata/parameterrow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
@@ -485,6 +486,37 @@ TEST_F(VisitorWindowTest, OnlyTheMainWorkstationReleasesAndTheLabelsWaitForTheir
     globals().NUMERO_PDR = 1;
     open();
     EXPECT_TRUE(button("SBCATRACA")->isVisible());
+}
+
+// Opening reads the visitors, the settings, the cash and the receptionist's
+// settings in that order: the first that cannot be read is told with its
+// table, logged, and the opening stops there.
+TEST_F(VisitorWindowTest, AnOpeningThatCannotReadATableTellsWhichAndStops)
+{
+    open();
+    const struct {
+        const char* table;
+        QString text, detail;
+    } cases[] = {
+        { "Visitantes", MENSAGENS(64), followup::kVisitantes },
+        { "Sacvar", MENSAGENS(64), settings::screenName(settings::ParameterTable::Sacvar) },
+        { "Caixa", MENSAGENS(57), QStringLiteral("Caixa") },
+        { "Sacvar2", MENSAGENS(64), settings::screenName(settings::ParameterTable::Sacvar2) },
+    };
+    for (const auto& c : cases) {
+        const QString table = QString::fromLatin1(c.table);
+        test::messages().clear();
+        test::LoggedErrors logged;
+        db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1Longe").arg(table));
+        EXPECT_FALSE(window_->ABRE_TABELAS()) << c.table;
+        db().exec(QStringLiteral("ALTER TABLE %1Longe RENAME TO %1").arg(table));
+        EXPECT_EQ(test::messages().texts(), QStringList { c.text }) << c.table;
+        EXPECT_EQ(test::messages().shown().value(0).detail, c.detail) << c.table;
+        EXPECT_EQ(logged.lines().size(), 1) << c.table;
+    }
+    test::messages().clear();
+    EXPECT_TRUE(window_->ABRE_TABELAS());
+    EXPECT_EQ(test::messages().texts(), QStringList());
 }
 
 } // namespace

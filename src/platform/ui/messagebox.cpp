@@ -41,13 +41,22 @@ int QtMessagePresenter::present(const MessageRequest& r)
     return answer == QMessageBox::Yes ? IDYES : IDNO;
 }
 
-bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken)
+namespace {
+
+bool stepFailed(const db::DbError& e, int message, const QString& detail, bool recordTaken)
 {
     exceptionlog::append(e.message());
-    MENSAGEM(kInfo, MENSAGENS(64), table);
+    MENSAGEM(kInfo, MENSAGENS(message), detail);
     if (recordTaken)
         MENSAGEM(kInfo, MENSAGENS(0));
     return false;
+}
+
+} // namespace
+
+bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken)
+{
+    return stepFailed(e, 64, table, recordTaken);
 }
 
 bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables, bool recordTaken)
@@ -64,7 +73,7 @@ bool openTables(const QList<OpenStep>& steps, bool recordTaken)
         try {
             s.open();
         } catch (const db::DbError& e) {
-            return tableFailed(e, s.detail, recordTaken);
+            return stepFailed(e, s.message, s.detail, recordTaken);
         }
     }
     return true;

@@ -32,6 +32,8 @@ bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables,
 struct OpenStep {
     QString detail;
     std::function<void()> open;
+    // The message its failure is told with (MENSAGENS); a table that cannot be opened by default.
+    int message = 64;
 };
 bool openTables(const QList<OpenStep>& steps, bool recordTaken = false);
 // The first show of a window runs its check (open()); when it fails, with
