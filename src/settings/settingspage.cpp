@@ -49,6 +49,8 @@ struct SettingsPage::Bound {
 
     bool numeric() const { return type != db::ColumnType::Text && type != db::ColumnType::LongText; }
     bool stored() const { return !field.column.isEmpty(); }
+    // The control itself, its edit or one of its radio buttons.
+    bool owns(QObject* watched) const;
     QString text() const
     {
         if (radios)
@@ -388,6 +390,7 @@ void SettingsPage::buildPage()
     connect(confirma_, &QToolButton::clicked, this, &SettingsPage::BBNCONFIRMAClick);
     if (retorna_)
         connect(retorna_, &QToolButton::clicked, this, &SettingsPage::BBNRETORNAClick);
+    chainFields();
 }
 
 QWidget* SettingsPage::control(const QString& name) const
@@ -593,71 +596,91 @@ void SettingsPage::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
 }
 
+bool SettingsPage::Bound::owns(QObject* watched) const
+{
+    return watched == control || (lineEdit && watched == lineEdit)
+        || (radios && radios->buttons().contains(qobject_cast<QAbstractButton*>(watched)));
+}
+
 const SettingsPage::Bound* SettingsPage::boundOf(QObject* watched) const
 {
     for (const Bound* b : bound_)
-        if (watched == b->control || (b->lineEdit && watched == b->lineEdit)
-            || (b->radios && b->radios->buttons().contains(qobject_cast<QAbstractButton*>(watched))))
+        if (b->owns(watched))
             return b;
     return nullptr;
 }
 
-QString SettingsPage::nextAfter(const Bound& from) const
+ui::FieldChain::Key SettingsPage::keyOf(const Bound& b, QObject* watched, QEvent* event)
 {
-    bool after = false;
-    for (const Bound* b : bound_) {
-        if (after && b->control->isVisibleTo(this) && b->control->isEnabled())
-            return b->field.name;
-        after = after || b == &from;
+    using Key = ui::FieldChain::Key;
+    if (!b.owns(watched))
+        return Key::NotMine;
+    if (event->type() != QEvent::KeyPress)
+        return Key::Pass;
+    auto& k = *static_cast<QKeyEvent*>(event);
+    if (b.field.onKey && b.field.onKey(*this, k))
+        return Key::Drop;
+    if (b.memo)
+        return Key::Pass;
+    if (ui::isEnter(k))
+        return Key::Entered;
+    bool drop = false;
+    switch (b.field.kind) {
+    case Kind::YesNo:
+    case Kind::List:
+        drop = dropInList(k);
+        break;
+    case Kind::Digits:
+        drop = dropInDigits(k);
+        break;
+    case Kind::Amount:
+    case Kind::Number:
+        drop = !passesEveryFilter(k) && ui::moneyKey(*b.lineEdit, k);
+        break;
+    case Kind::FreeList:
+    case Kind::Text:
+    case Kind::Radio:
+    case Kind::Memo:
+        break;
     }
-    return QStringLiteral("BBNCONFIRMA");
+    return drop ? Key::Drop : Key::Pass;
 }
 
-void SettingsPage::enter(const Bound& b)
+// Enter on Confirma or Retorna presses it; on a field it runs the field's
+// check and goes to the field's own next, else to the next field shown and
+// enabled, else to Confirma.
+void SettingsPage::chainFields()
 {
-    if (b.field.onEnter && !b.field.onEnter(*this))
-        return;
-    focus(b.field.next ? b.field.next(*this) : nextAfter(b));
+    for (QToolButton* button : { confirma_, retorna_ })
+        if (button)
+            chain_.add(
+                button,
+                [button] {
+                    button->click();
+                    return true;
+                },
+                [] { return nullptr; });
+    chain_.setEnd(confirma_);
+    for (const Bound* b : std::as_const(bound_)) {
+        ui::FieldChain::Link link;
+        link.field = b->control;
+        if (b->field.onEnter)
+            link.onEnter = [this, b] { return b->field.onEnter(*this); };
+        if (b->field.next)
+            link.next = [this, b]() -> QWidget* {
+                focus(b->field.next(*this));
+                return nullptr;
+            };
+        link.keys = [this, b](QObject* watched, QEvent* event) { return keyOf(*b, watched, event); };
+        link.focus = [this, b] { focus(b->field.name); };
+        chain_.add(std::move(link));
+    }
 }
 
 bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (watched == confirma_ || watched == retorna_) {
-            if (ui::isEnter(*k)) {
-                static_cast<QToolButton*>(watched)->click();
-                return true;
-            }
-            return false;
-        }
-        const Bound* b = boundOf(watched);
-        if (!b)
-            return false;
-        if (b->field.onKey && b->field.onKey(*this, *k))
-            return true;
-        if (b->memo)
-            return false;
-        if (ui::isEnter(*k)) {
-            enter(*b);
-            return true;
-        }
-        switch (b->field.kind) {
-        case Kind::YesNo:
-        case Kind::List:
-            return dropInList(*k);
-        case Kind::Digits:
-            return dropInDigits(*k);
-        case Kind::Amount:
-        case Kind::Number:
-            return !passesEveryFilter(*k) && ui::moneyKey(*b->lineEdit, *k);
-        case Kind::FreeList:
-        case Kind::Text:
-        case Kind::Radio:
-        case Kind::Memo:
-            return false;
-        }
-    }
+    if (event->type() == QEvent::KeyPress)
+        return chain_.filter(watched, event).value_or(false);
     if (event->type() == QEvent::FocusOut) {
         const Bound* b = boundOf(watched);
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

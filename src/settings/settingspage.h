@@ -1,5 +1,6 @@
 #pragma once
 #include "settingsdata/parameterrow.h"
+#include "platform/ui/fieldchain.h"
 
 #include <QDialog>
 #include <QHash>
@@ -183,8 +184,8 @@ private:
     bool keepable();
     void store();
     const Bound* boundOf(QObject* watched) const;
-    void enter(const Bound& b);
-    QString nextAfter(const Bound& b) const;
+    void chainFields();
+    ui::FieldChain::Key keyOf(const Bound& b, QObject* watched, QEvent* event);
 
     TFRMREPARAMETRIZACAODOSISTEMA& hub_;
     PageConfig config_;
@@ -194,6 +195,7 @@ private:
     QList<QWidget*> overlays_;
     QToolButton* confirma_ = nullptr;
     QToolButton* retorna_ = nullptr;
+    ui::FieldChain chain_ { *this };
     bool shown_ = false;
     bool loading_ = false;
 };

@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "frame/mainwindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -419,6 +420,98 @@ TEST_F(Pages, TheFreezeFeeIsAnAmountOrAPercentage)
     pick(*page, "DBCBTIPOTRANCAMENTO", QStringLiteral("Não"));
     EXPECT_TRUE(amount->isVisible());
     EXPECT_EQ(focused(*page), QStringLiteral("DBEDTVALORTRANCAMENTO"));
+}
+
+// A page of every kind of field, none of them stored: how Enter walks it and
+// what each kind lets be typed.
+PageConfig keyPage()
+{
+    PageConfig c;
+    c.windowClass = QStringLiteral("TFRMTECLAS");
+    c.boxes = { { QStringLiteral("GBTECLAS"), QStringLiteral(" Teclas "), 0 } };
+    const auto field = [](PageField::Kind kind, const char* name) {
+        return pageField(kind, ParameterTable::Sacvar, "", name, name, "GBTECLAS", kind == PageField::Kind::Digits ? 4 : 0);
+    };
+    PageField a = field(PageField::Kind::Text, "EA");
+    a.onKey = [](SettingsPage&, const QKeyEvent& k) { return k.text() == u"x"; };
+    PageField d = field(PageField::Kind::Radio, "ED");
+    d.items = { QStringLiteral("Um"), QStringLiteral("Dois") };
+    PageField e = field(PageField::Kind::Text, "EE");
+    e.next = [](SettingsPage&) { return QStringLiteral("EG"); };
+    PageField g = field(PageField::Kind::Amount, "EG");
+    g.onEnter = [](SettingsPage& p) { return p.text(QStringLiteral("EG")) != u"9"; };
+    c.fields = { a, field(PageField::Kind::Digits, "EB"), field(PageField::Kind::YesNo, "EC"), d, e,
+        field(PageField::Kind::Digits, "EF"), g, field(PageField::Kind::Memo, "EH") };
+    c.build = [](SettingsPage& p) {
+        p.control(QStringLiteral("EB"))->hide();
+        p.control(QStringLiteral("EC"))->setEnabled(false);
+    };
+    c.onShow = [](SettingsPage& p) { p.setText(QStringLiteral("ED"), QStringLiteral("Dois")); };
+    c.beforeSave = [](SettingsPage& p) {
+        p.setText(QStringLiteral("EA"), QStringLiteral("confirmada"));
+        return true;
+    };
+    return c;
+}
+
+TEST_F(Pages, EnterWalksTheFieldsShownAndEnabledToConfirma)
+{
+    auto page = open(keyPage);
+    const auto focus = [&] {
+        QWidget* w = page->focusWidget();
+        if (auto* r = qobject_cast<QAbstractButton*>(w); r && !w->objectName().startsWith(u"BBN"))
+            return r->text();
+        return w ? w->objectName() : QString();
+    };
+    const struct {
+        const char* typed; // over what the focused field holds; null: nothing typed
+        const char* focus; // where Enter leaves the focus
+    } steps[] = {
+        { nullptr, "Dois" }, // the radio picked, past a hidden and a disabled field
+        { nullptr, "EE" }, { nullptr, "EG" }, // the field's own next
+        { "9", "EG" }, // refused by its check
+        { "1", "EH" }, { nullptr, "EH" }, // Enter in a memo starts a line
+    };
+    ASSERT_EQ(focus(), QStringLiteral("EA"));
+    for (const auto& s : steps) {
+        QWidget* w = page->focusWidget();
+        ASSERT_NE(w, nullptr) << s.focus;
+        if (s.typed) {
+            static_cast<QLineEdit*>(w)->selectAll();
+            QTest::keyClicks(w, QString::fromLatin1(s.typed));
+        }
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_EQ(focus(), QString::fromLatin1(s.focus)) << s.typed;
+    }
+    EXPECT_EQ(page->text(QStringLiteral("EH")), QStringLiteral("\n"));
+    page->focus(QStringLiteral("BBNCONFIRMA"));
+    QTest::keyClick(page->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(page->text(QStringLiteral("EA")), QStringLiteral("confirmada")) << "Enter on Confirma confirms";
+    EXPECT_FALSE(page->isVisible());
+}
+
+TEST_F(Pages, EachKindOfFieldDropsTheKeysItCannotHold)
+{
+    auto page = open(keyPage);
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        { "EA", "axbx", "ab" }, // the field's own key rule
+        { "EF", "1a-2", "12" },
+        { "EG", "1,2,3", "1,23" },
+        { "EG", "1.234,5", "1.234,5" },
+        { "EG", "12a", "12" },
+        { "EE", "a1,x", "a1,x" },
+    };
+    for (const auto& c : cases) {
+        QLineEdit* e = page->edit(QString::fromLatin1(c.field));
+        ASSERT_NE(e, nullptr) << c.field;
+        e->clear();
+        QTest::keyClicks(e, QString::fromLatin1(c.typed));
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.kept)) << c.field << " " << c.typed;
+    }
 }
 
 } // namespace
