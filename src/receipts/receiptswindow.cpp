@@ -9,6 +9,7 @@
 #include "members/membernumbers.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 #include "receipts/deskwidgets.h"
 #include "receipts/paymentformsdialog.h"
@@ -230,6 +231,7 @@ TFRMRECEBIMENTOS::TFRMRECEBIMENTOS(db::Connection& db, QWidget* parent)
     // Its close box closes it as Sair does.
     setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     build();
+    chainFields();
 }
 
 TFRMRECEBIMENTOS::~TFRMRECEBIMENTOS()
@@ -1720,16 +1722,9 @@ bool TFRMRECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
     if (watched == DBGALUNOS)
         // The member grid never inserts or deletes a member.
         return key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete;
-    if (watched == DBGPLANOS || watched == DBGMODALIDADE) {
-        if (key->key() == Qt::Key_Escape) {
-            BBNCANCELAClick();
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            chooseFromList(watched == DBGPLANOS);
-            return true;
-        }
-        return false;
+    if ((watched == DBGPLANOS || watched == DBGMODALIDADE) && key->key() == Qt::Key_Escape) {
+        BBNCANCELAClick();
+        return true;
     }
     if (watched == DBGTEMPOUTROS || watched == DBGARMARIO) {
         // No row is added or deleted from the grid.
@@ -1749,27 +1744,56 @@ bool TFRMRECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched != EDTMATRICULA && watched != EDTRECEPCIONISTA && watched != EDTDESCACRE && watched != EDTEXTRA)
-        return QWidget::eventFilter(watched, event);
-    int code = 0;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        code = 13;
-    else if (key->key() == Qt::Key_Backspace)
-        code = 8;
-    else if (!key->text().isEmpty() && key->text().at(0).isPrint())
-        code = key->text().at(0).unicode();
-    else
-        return false; // arrows, Tab, Delete and the like
-    bool passed = false;
-    if (watched == EDTMATRICULA)
-        passed = EDTMATRICULAKeyPress(code);
-    else if (watched == EDTRECEPCIONISTA)
-        passed = EDTRECEPCIONISTAKeyPress(code);
-    else if (watched == EDTDESCACRE)
-        passed = EDTDESCACREKeyPress(code);
-    else
-        passed = EDTEXTRAKeyPress(code);
-    return !passed || code == 13;
+    if (const std::optional<bool> eaten = chain_.filter(watched, event))
+        return *eaten;
+    return QWidget::eventFilter(watched, event);
+}
+
+// The typed fields take their keys through their KeyPress routines, as the
+// character codes they stand for (Enter 13, Backspace 8): a key a routine
+// refuses is dropped, and Enter is the routine's to act on, which also puts
+// the focus where it goes. Enter on a plan or fee grid picks its row.
+void TFRMRECEBIMENTOS::chainFields()
+{
+    using Key = ui::FieldChain::Key;
+    const auto stay = [] { return nullptr; };
+    const auto typed = [this, stay](QLineEdit* edit, bool (TFRMRECEBIMENTOS::*press)(int)) {
+        const auto keys = [this, edit, press](QObject* watched, QEvent* event) {
+            if (watched != edit)
+                return Key::NotMine;
+            if (event->type() != QEvent::KeyPress)
+                return Key::Pass;
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if (ui::isEnter(key))
+                return Key::Entered;
+            int code = 0;
+            if (key.key() == Qt::Key_Backspace)
+                code = 8;
+            else if (ui::typesText(key))
+                code = key.text().at(0).unicode();
+            else
+                return Key::Pass; // arrows, Tab, Delete and the like
+            return (this->*press)(code) ? Key::Pass : Key::Drop;
+        };
+        chain_.add({ edit,
+            [this, press] {
+                (this->*press)(13);
+                return true;
+            },
+            stay, keys, {} });
+    };
+    typed(EDTMATRICULA, &TFRMRECEBIMENTOS::EDTMATRICULAKeyPress);
+    typed(EDTRECEPCIONISTA, &TFRMRECEBIMENTOS::EDTRECEPCIONISTAKeyPress);
+    typed(EDTDESCACRE, &TFRMRECEBIMENTOS::EDTDESCACREKeyPress);
+    typed(EDTEXTRA, &TFRMRECEBIMENTOS::EDTEXTRAKeyPress);
+    for (const bool plan : { true, false })
+        chain_.add(
+            plan ? DBGPLANOS : DBGMODALIDADE,
+            [this, plan] {
+                chooseFromList(plan);
+                return true;
+            },
+            stay);
 }
 
 // Esc that no field took closes the window as Sair does, while no receipt

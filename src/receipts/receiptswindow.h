@@ -4,6 +4,7 @@
 #include "receipts/paymentforms.h"
 #include "receipts/posting.h"
 #include "receipts/receiptdesk.h"
+#include "platform/ui/fieldchain.h"
 #include "platform/ui/frameservices.h"
 #include "settingsdata/parameterrow.h"
 
@@ -127,6 +128,7 @@ protected:
 
 private:
     void build();
+    void chainFields();
     bool ABRE_TABELAS();
     void INICIALIZAR();
     void FormClose();
@@ -182,6 +184,7 @@ private:
     settings::ParameterRow sacvar_;
     settings::ParameterRow sacvar2_;
     std::unique_ptr<ReceiptDesk> desk_;
+    ui::FieldChain chain_ { *this };
     bool numberMode_ = true;
     bool scratchCreated_ = false;
     bool closed_ = false;
