@@ -26,6 +26,7 @@
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/widgets.h"
 #include "shell/accesslocal.h"
 #include "platform/ui/frameservices.h"
@@ -176,24 +177,21 @@ void TFRMALUNOS::buildToolbar()
     auto* bar = new QGridLayout(toolbar_);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(1);
+    QList<ui::BoundTool> bound;
+    for (const Tool& t : kTools)
+        bound.append({ t.name, t.hint, t.glyph, [this, &t] {
+                          if (t.click)
+                              (this->*t.click)();
+                          else
+                              openFromToolbar(this->*t.button, QString::fromLatin1(t.window));
+                      } });
     QList<QWidget*> tools;
-    for (const Tool& t : kTools) {
-        const QString hint = QString::fromUtf8(t.hint);
-        QToolButton* b = ui::glyphButton(toolbar_, QString::fromLatin1(t.name), hint, t.glyph);
-        // A long caption in two lines, so that two rows of buttons fit the
-        // smallest desk's screen with every caption whole.
-        if (const qsizetype blank = hint.indexOf(u' ', hint.size() / 2 - 1); blank > 0 && hint.size() > 12)
-            b->setText(hint.left(blank) + u'\n' + hint.mid(blank + 1));
+    for (QToolButton* b : ui::toolButtons(toolbar_, bound, ui::ToolCaption::TwoLines)) {
         // Two rows, so that the window keeps the width of the desk's screens.
         const int n = int(tools.size());
         bar->addWidget(b, n / 10, n % 10);
-        this->*t.button = b;
+        this->*kTools[n].button = b;
         tools.append(b);
-        if (t.click)
-            connect(b, &QToolButton::clicked, this, t.click);
-        else
-            connect(b, &QToolButton::clicked, this,
-                [this, b, window = QString::fromLatin1(t.window)] { openFromToolbar(b, window); });
     }
     modes_.setToolbar(tools);
     LBLRECEPCIONISTA = new QLabel(QStringLiteral("Recepcionista"), toolbar_);

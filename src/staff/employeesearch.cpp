@@ -10,22 +10,6 @@
 
 namespace qv::staff {
 
-QHBoxLayout* toolBar(QWidget* owner, const QList<BoundTool>& tools, QList<QToolButton*>& buttons, ToolCaption caption)
-{
-    auto* bar = new QHBoxLayout;
-    for (const BoundTool& t : tools) {
-        const QString name = QString::fromLatin1(t.name), hint = QString::fromUtf8(t.hint);
-        QToolButton* b = ui::glyphButton(owner, name, hint, t.glyph);
-        b->setText(caption == ToolCaption::FirstWord ? hint.section(u' ', 0, 0) : hint.trimmed());
-        if (t.action)
-            QObject::connect(b, &QToolButton::clicked, owner, t.action);
-        buttons.append(b);
-        bar->addWidget(b);
-    }
-    bar->addStretch();
-    return bar;
-}
-
 EmployeeSearchPanel::EmployeeSearchPanel(QWidget* parent, const QString& backHint)
     : QFrame(parent)
 {
