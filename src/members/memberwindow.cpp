@@ -280,7 +280,7 @@ void TFRMALUNOS::buildWindow()
     auto* middle = new QHBoxLayout;
     middle->addLayout(form, 1);
     auto* side = new QVBoxLayout;
-    photoArea_ = new MemberPhotoArea(db_, this);
+    photoArea_ = new PhotoArea(db_, this);
     photoArea_->setNumberEdit(DBEDTMATRICULA);
     photoArea_->setRecord([this] { return record(); });
     status_ = new QLabel(this);
@@ -386,7 +386,7 @@ void TFRMALUNOS::buildWindow()
     connect(proximo_, &QToolButton::clicked, this, &TFRMALUNOS::BBNPROXIMOClick);
     connect(importPanel_, &VisitorImportPanel::confirmed, this, &TFRMALUNOS::confirmImport);
     connect(importPanel_, &VisitorImportPanel::cancelled, this, &TFRMALUNOS::ATIVA_BOTOES);
-    connect(photoArea_, &MemberPhotoArea::clearRequested, this, &TFRMALUNOS::PNLLIMPAClick);
+    connect(photoArea_, &PhotoArea::clearRequested, this, &TFRMALUNOS::PNLLIMPAClick);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!loadingGrid_)
             rowChanged();

@@ -23,7 +23,7 @@ class QToolButton;
 
 namespace qv::members {
 
-class MemberPhotoArea;
+class PhotoArea;
 class MemberSearchPanel;
 class SuspensionGroup;
 class VisitorImportPanel;
@@ -58,7 +58,7 @@ public:
     void PNLLIMPAClick();
     // "Importação de Visitantes": a visitor chosen in the panel becomes a new member.
     void SBIMPORTACAO_VISITANTEClick();
-    MemberPhotoArea* photoArea() const { return photoArea_; }
+    PhotoArea* photoArea() const { return photoArea_; }
     VisitorImportPanel* importPanel() const { return importPanel_; }
     void EDTRECEPCIONISTAKeyPress();
     void Mostra_Plano_Mensalidade();
@@ -262,7 +262,7 @@ private:
     QStandardItemModel* homonymModel_ = nullptr;
     MemberSearchPanel* search_ = nullptr;
     SuspensionGroup* suspensionGroup_ = nullptr;
-    MemberPhotoArea* photoArea_ = nullptr;
+    PhotoArea* photoArea_ = nullptr;
     VisitorImportPanel* importPanel_ = nullptr;
     std::optional<ImportedVisitor> visitor_; // the visitor being imported
 };

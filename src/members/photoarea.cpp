@@ -40,22 +40,30 @@ bool setting(db::Connection& c, settings::ParameterTable table, const char* colu
 
 } // namespace
 
-void MemberPhotoArea::setFileChooser(std::function<QString(QWidget*)> chooser)
+void PhotoArea::setFileChooser(std::function<QString(QWidget*)> chooser)
 {
     fileChooser() = std::move(chooser);
 }
 
-MemberPhotoArea::MemberPhotoArea(db::Connection& c, QWidget* parent)
+PhotoArea::PhotoArea(db::Connection& c, QWidget* parent, PhotoSubject subject)
     : QWidget(parent)
     , db_(c)
+    , subject_(std::move(subject))
 {
+    if (!subject_.stored)
+        subject_.stored = memberPhoto;
+    if (!subject_.capture)
+        subject_.capture = memberCapture;
+    if (!subject_.number)
+        subject_.number = [this] { return paddedNumber(); };
+    if (!subject_.enrolling)
+        subject_.enrolling = [](const QString& number) { globals().CODIGO_DIGITAL = number; };
     setObjectName(QStringLiteral("PNLFOTO"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
     picture_ = new QLabel(this);
     picture_->setObjectName(QStringLiteral("Image1"));
-    picture_->setFixedSize(110, 130);
+    picture_->setFixedSize(subject_.picture);
     picture_->setFrameShape(QFrame::Box);
     layout->addWidget(picture_);
     foto_ = ui::glyphButton(this, QStringLiteral("BBNFOTO"), QStringLiteral("Importa Foto"), QStyle::SP_DialogOpenButton);
@@ -65,19 +73,39 @@ MemberPhotoArea::MemberPhotoArea(db::Connection& c, QWidget* parent)
     digital_ = ui::glyphButton(
         this, QStringLiteral("BBNCAPTURADIGITAL"), QStringLiteral("Captura Digital"), QStyle::SP_DialogYesButton);
     digital_->setText(QStringLiteral("Digital"));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(1);
+    if (subject_.buttonsInColumn) {
+        buttons_ = layout;
+    } else {
+        layout->setSpacing(2);
+        buttons_ = new QHBoxLayout;
+        buttons_->setSpacing(1);
+        layout->addLayout(buttons_);
+    }
     for (QToolButton* b : { foto_, limpa_, digital_ }) {
         b->setEnabled(false);
-        buttons->addWidget(b);
+        if (subject_.buttonsInColumn)
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        buttons_->addWidget(b);
     }
-    layout->addLayout(buttons);
-    connect(foto_, &QToolButton::clicked, this, &MemberPhotoArea::BBNFOTOClick);
-    connect(limpa_, &QToolButton::clicked, this, &MemberPhotoArea::clearRequested);
-    connect(digital_, &QToolButton::clicked, this, &MemberPhotoArea::BBNCAPTURADIGITALClick);
+    if (subject_.buttonsInColumn)
+        layout->addStretch();
+    connect(foto_, &QToolButton::clicked, this, &PhotoArea::BBNFOTOClick);
+    connect(limpa_, &QToolButton::clicked, this, &PhotoArea::clearRequested);
+    connect(digital_, &QToolButton::clicked, this, &PhotoArea::BBNCAPTURADIGITALClick);
 }
 
-void MemberPhotoArea::beginEdit()
+void PhotoArea::addButton(QToolButton* button)
+{
+    if (subject_.buttonsInColumn) {
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // Above the stretch that closes the column.
+        buttons_->insertWidget(buttons_->count() - 1, button);
+    } else {
+        buttons_->addWidget(button);
+    }
+}
+
+void PhotoArea::beginEdit()
 {
     editing_ = true;
     photo_.clear();
@@ -91,7 +119,7 @@ void MemberPhotoArea::beginEdit()
     digital_->setEnabled(setting(db_, settings::ParameterTable::Sacvar2, "LEITOR_BIOMETRICO"));
 }
 
-void MemberPhotoArea::endEdit()
+void PhotoArea::endEdit()
 {
     editing_ = false;
     photo_.clear();
@@ -102,26 +130,26 @@ void MemberPhotoArea::endEdit()
         b->setEnabled(false);
 }
 
-void MemberPhotoArea::MOSTRA_FOTO(const QString& matricula)
+void PhotoArea::MOSTRA_FOTO(const QString& matricula)
 {
     QByteArray stored;
     try {
         if (!matricula.isEmpty())
-            stored = memberPhoto(db_, matricula);
+            stored = subject_.stored(db_, matricula);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
     picture_->setVisible(LoadJpgFromTable(picture_, stored));
 }
 
-void MemberPhotoArea::takePhoto(const QByteArray& jpeg)
+void PhotoArea::takePhoto(const QByteArray& jpeg)
 {
     photo_ = jpeg;
     removed_ = false;
     picture_->setVisible(LoadJpgFromTable(picture_, jpeg));
 }
 
-void MemberPhotoArea::removePhoto()
+void PhotoArea::removePhoto()
 {
     photo_.clear();
     removed_ = true;
@@ -129,18 +157,32 @@ void MemberPhotoArea::removePhoto()
     picture_->hide();
 }
 
-void MemberPhotoArea::applyTo(MemberSave& s) const
+std::optional<QByteArray> PhotoArea::photoChange() const
+{
+    if (!photo_.isEmpty())
+        return photo_;
+    if (removed_)
+        return QByteArray();
+    return std::nullopt;
+}
+
+void PhotoArea::applyFingerprintTo(MemberRow& row) const
+{
+    const QString& captured = globals().TEMPLATE_DIGITAL;
+    if (!captured.isEmpty())
+        row.insert(QStringLiteral("DIGITAL"), captured);
+    for (auto it = fingerprint_.cbegin(); it != fingerprint_.cend(); ++it)
+        row.insert(it.key(), it.value());
+}
+
+void PhotoArea::applyTo(MemberSave& s) const
 {
     s.photo = photo_;
     s.photoRemoved = removed_ && photo_.isEmpty();
-    const QString& captured = globals().TEMPLATE_DIGITAL;
-    if (!captured.isEmpty())
-        s.member.insert(QStringLiteral("DIGITAL"), captured);
-    for (auto it = fingerprint_.cbegin(); it != fingerprint_.cend(); ++it)
-        s.member.insert(it.key(), it.value());
+    applyFingerprintTo(s.member);
 }
 
-std::optional<QString> MemberPhotoArea::paddedNumber()
+std::optional<QString> PhotoArea::paddedNumber()
 {
     const QString typed = number_ ? number_->text().trimmed() : QString();
     if (typed.isEmpty() || typed.toLongLong() == 0) {
@@ -154,29 +196,18 @@ std::optional<QString> MemberPhotoArea::paddedNumber()
     return padded;
 }
 
-void MemberPhotoArea::BBNFOTOClick()
+void PhotoArea::BBNFOTOClick()
 {
     if (!setting(db_, settings::ParameterTable::Sacvar, "CAPTURA_WEB")) {
-        const QString file = fileChooser() ? fileChooser()(this)
-                                           : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                               QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
-                                                              "JPEG Image File (*.jpeg)"));
-        if (file.isEmpty())
-            return;
-        const std::optional<QByteArray> photo = photoFromFile(file);
-        if (!photo) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome"));
-            return;
-        }
-        takePhoto(*photo);
+        CARREGA_FOTO();
         return;
     }
-    const std::optional<QString> number = paddedNumber();
+    const std::optional<QString> number = subject_.number();
     if (!number)
         return;
-    PhotoCaptureWindow capture(memberCapture(*number, picture_,
+    PhotoCaptureWindow capture(subject_.capture(*number, picture_,
                                    [this](const QByteArray& jpeg) {
-                                       // Only a member being included or altered takes a photo.
+                                       // Only a record being included or altered takes a photo.
                                        if (!editing_)
                                            return false;
                                        photo_ = jpeg;
@@ -187,7 +218,23 @@ void MemberPhotoArea::BBNFOTOClick()
     capture.exec();
 }
 
-FingerprintRow MemberPhotoArea::fingerprintRow()
+void PhotoArea::CARREGA_FOTO()
+{
+    const QString file = fileChooser() ? fileChooser()(this)
+                                       : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                           QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
+                                                          "JPEG Image File (*.jpeg)"));
+    if (file.isEmpty())
+        return;
+    const std::optional<QByteArray> photo = photoFromFile(file);
+    if (!photo) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome"));
+        return;
+    }
+    takePhoto(*photo);
+}
+
+FingerprintRow PhotoArea::fingerprintRow()
 {
     return { [this](const QString& column) {
                 return fingerprint_.contains(column) ? fingerprint_.value(column)
@@ -196,16 +243,16 @@ FingerprintRow MemberPhotoArea::fingerprintRow()
         [this](const QString& column, const QVariant& value) { fingerprint_.insert(column, value); } };
 }
 
-void MemberPhotoArea::BBNCAPTURADIGITALClick()
+void PhotoArea::BBNCAPTURADIGITALClick()
 {
     if (!setting(db_, settings::ParameterTable::Sacvar2, "LEITOR_BIOMETRICO"))
         return;
     media::notifyAccessControl(0);
-    const std::optional<QString> number = paddedNumber();
+    const std::optional<QString> number = subject_.number();
     if (!number)
         return;
+    subject_.enrolling(*number);
     LoginGlobals& g = globals();
-    g.CODIGO_DIGITAL = *number;
     QString kind;
     setting(db_, settings::ParameterTable::Sacvar2, "Tipo_Leitor", &kind);
     if (kind == QLatin1String("1")) {
@@ -213,9 +260,11 @@ void MemberPhotoArea::BBNCAPTURADIGITALClick()
         const QString name = record_ ? record_().value(QStringLiteral("NOME")).toString() : QString();
         TFRMCAPTURABIOMETRIA(db_, *number, name, this).run();
     } else {
-        g.MODO_CAPTURA_DIGITAL = QStringLiteral("2");
+        if (subject_.secondReaderMode)
+            g.MODO_CAPTURA_DIGITAL = QStringLiteral("2");
         TFRMCAPTURAPERSONA(fingerprintRow(), this).exec();
-        g.MODO_CAPTURA_DIGITAL = QStringLiteral("0");
+        if (subject_.secondReaderMode)
+            g.MODO_CAPTURA_DIGITAL = QStringLiteral("0");
     }
     media::notifyAccessControl(0);
 }

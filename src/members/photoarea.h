@@ -1,10 +1,14 @@
 #pragma once
 #include "members/fingerprintenrol.h"
 #include "members/memberlookups.h"
+#include "members/photocapture.h"
 
+#include <QSize>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -13,17 +17,41 @@ namespace qv::members {
 
 struct MemberSave;
 
-// The member window's photo and fingerprint: the picture (Image1), Foto
-// (a file, or the camera when CAPTURA_WEB is on), Limpa and Digital. What
-// they prepare is written by the member's save.
-class MemberPhotoArea : public QWidget {
+// Whose photo a panel shows, how it lays out and what it reads, captures and
+// enrols; what is left empty is a member's.
+struct PhotoSubject {
+    QSize picture { 110, 130 };
+    // The buttons one a line under the picture with their captions beside
+    // the glyph, rather than side by side.
+    bool buttonsInColumn = false;
+    std::function<QByteArray(db::Connection&, const QString&)> stored;
+    std::function<PhotoCaptureConfig(const QString&, QLabel*, std::function<bool(const QByteArray&)>)> capture;
+    // The number a capture is made under; none after telling the user.
+    std::function<std::optional<QString>()> number;
+    // Before a finger is enrolled under the number: CODIGO_DIGITAL and what
+    // else the reader needs of the subject.
+    std::function<void(const QString&)> enrolling;
+    // The second reader works in capture mode "2", back to "0" afterwards;
+    // otherwise the mode stays as enrolling left it.
+    bool secondReaderMode = true;
+};
+
+// A record window's photo and fingerprint: the picture (Image1), Foto (a
+// file, or the camera when CAPTURA_WEB is on), Limpa and Digital. What they
+// prepare is written by the record's save.
+class PhotoArea : public QWidget {
     Q_OBJECT
 public:
-    MemberPhotoArea(db::Connection& c, QWidget* parent = nullptr);
+    PhotoArea(db::Connection& c, QWidget* parent = nullptr, PhotoSubject subject = {});
 
     QLabel* picture() const { return picture_; }
+    QToolButton* fotoButton() const { return foto_; }
+    QToolButton* limpaButton() const { return limpa_; }
+    QToolButton* digitalButton() const { return digital_; }
+    // A button of the window's own under the others.
+    void addButton(QToolButton* button);
     // The window's number edit (padded and written back before a capture)
-    // and the member as its edits hold him.
+    // and the record as its edits hold it.
     void setNumberEdit(QLineEdit* edit) { number_ = edit; }
     void setRecord(std::function<MemberRow()> record) { record_ = std::move(record); }
 
@@ -33,16 +61,22 @@ public:
     void endEdit();
     bool editing() const { return editing_; }
 
-    // The stored photo of the member; a member without one shows none.
+    // The stored photo of the record; none shows for an empty number or a record without one.
     void MOSTRA_FOTO(const QString& matricula);
-    // A photo the member takes (an imported visitor's); empty shows none.
+    // A photo the record takes (an imported visitor's); empty shows none.
     void takePhoto(const QByteArray& jpeg);
-    // The photo goes when the member is saved.
+    // The photo goes when the record is saved.
     void removePhoto();
-    // The photo, template and finger the save writes.
+    // The photo to write: a new one, empty to remove it, none to keep the stored one.
+    std::optional<QByteArray> photoChange() const;
+    // The template and finger the save writes, into the record's row.
+    void applyFingerprintTo(MemberRow& row) const;
+    // The photo, template and finger a member's save writes.
     void applyTo(MemberSave& save) const;
 
     void BBNFOTOClick();
+    // The photo imported from a JPEG file.
+    void CARREGA_FOTO();
     void BBNCAPTURADIGITALClick();
 
     // Tests answer the file dialog.
@@ -57,16 +91,20 @@ private:
     FingerprintRow fingerprintRow();
 
     db::Connection& db_;
+    PhotoSubject subject_;
     std::function<MemberRow()> record_;
     QLineEdit* number_ = nullptr;
     QLabel* picture_;
     QToolButton* foto_;
     QToolButton* limpa_;
     QToolButton* digital_;
+    QBoxLayout* buttons_;
     bool editing_ = false;
     QByteArray photo_; // the new photo; empty: none new
     bool removed_ = false;
     MemberRow fingerprint_; // Digital_Persona and Posicao_Dedo as the enrolment left them
 };
+
+using MemberPhotoArea = PhotoArea;
 
 } // namespace qv::members

@@ -8,10 +8,8 @@
 #include "core/routines.h"
 #include "members/cardswindow.h"
 #include "members/fingerprintenrol.h"
-#include "members/photocapture.h"
-#include "members/photostore.h"
+#include "members/photoarea.h"
 #include "members/postalcodepicker.h"
-#include "platform/media/accesscontrol.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/messagebox.h"
@@ -25,7 +23,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,12 +45,6 @@ namespace {
 
 const QString kBrowse = QStringLiteral("Funcionários");
 const QString kTable = QStringLiteral("Funcionarios");
-
-std::function<QString(QWidget*)>& fileChooser()
-{
-    static std::function<QString(QWidget*)> chooser;
-    return chooser;
-}
 
 // The boxes in the order Enter goes through them, with their labels and masks.
 struct Box {
@@ -110,7 +101,7 @@ QString phoneText(const QVariant& v)
 
 void TFRMREFUNCIONARIO::setFileChooser(std::function<QString(QWidget*)> chooser)
 {
-    fileChooser() = std::move(chooser);
+    members::PhotoArea::setFileChooser(std::move(chooser));
 }
 
 TFRMREFUNCIONARIO::TFRMREFUNCIONARIO(db::Connection& c, QWidget* parent)
@@ -302,37 +293,35 @@ void TFRMREFUNCIONARIO::build()
     form->addLayout(extras, 13, 0, 1, 4);
 
     // The photo and its buttons.
-    auto* photoBox = new QVBoxLayout;
-    body->addLayout(photoBox);
-    image_ = new QLabel(this);
-    image_->setObjectName(QStringLiteral("Image1"));
-    image_->setFixedSize(65 * 2, 90 * 2);
-    image_->setFrameShape(QFrame::Box);
-    photoBox->addWidget(image_);
-    struct PhotoTool {
-        const char* name;
-        const char* hint;
-        const char* text;
-        QStyle::StandardPixmap glyph;
-        void (TFRMREFUNCIONARIO::*slot)();
-        QToolButton** made;
+    members::PhotoSubject subject;
+    subject.picture = QSize(65 * 2, 90 * 2);
+    subject.buttonsInColumn = true;
+    subject.stored = employeePhoto;
+    subject.capture = members::employeeCapture;
+    subject.number = [this] { return typedNumber(); };
+    subject.enrolling = [](const QString& number) {
+        LoginGlobals& g = globals();
+        g.MODO_CAPTURA_DIGITAL = QStringLiteral("1");
+        g.CODIGO_DIGITAL = members::employeeFingerprintCode(number);
+        PREFIXO_DIGITAL() = fingerprintPrefix(number);
     };
-    const PhotoTool photoTools[] = {
-        { "BBNFOTO", "Importa Foto", "Foto", QStyle::SP_DialogOpenButton, &TFRMREFUNCIONARIO::BBNFOTOClick, &BBNFOTO },
-        { "PNLLIMPA", "Limpa", "Limpa", QStyle::SP_DialogResetButton, &TFRMREFUNCIONARIO::PNLLIMPAClick, &PNLLIMPA },
-        { "BBNCAPTURADIGITAL", "Captura Digital", "Digital", QStyle::SP_DialogYesButton,
-            &TFRMREFUNCIONARIO::BBNCAPTURADIGITALClick, &BBNCAPTURADIGITAL },
-        { "PNLCEP", "Pesquisa CEP", "CEP", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::PNLCEPClick, &PNLCEP },
-    };
-    for (const PhotoTool& t : photoTools) {
-        QToolButton* b = ui::glyphButton(this, QString::fromLatin1(t.name), QString::fromUtf8(t.hint), t.glyph);
-        b->setText(QString::fromUtf8(t.text));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        connect(b, &QToolButton::clicked, this, t.slot);
-        *t.made = b;
-        photoBox->addWidget(b);
-    }
-    photoBox->addStretch();
+    subject.secondReaderMode = false;
+    photoArea_ = new members::PhotoArea(db_, this, std::move(subject));
+    photoArea_->setRecord([this] {
+        EmployeeRow r = current_;
+        r.insert(QStringLiteral("NOME"), DBEDTNOME->text());
+        return r;
+    });
+    connect(photoArea_, &members::PhotoArea::clearRequested, this, &TFRMREFUNCIONARIO::PNLLIMPAClick);
+    BBNFOTO = photoArea_->fotoButton();
+    PNLLIMPA = photoArea_->limpaButton();
+    BBNCAPTURADIGITAL = photoArea_->digitalButton();
+    PNLCEP = ui::glyphButton(
+        photoArea_, QStringLiteral("PNLCEP"), QStringLiteral("Pesquisa CEP"), QStyle::SP_FileDialogContentsView);
+    PNLCEP->setText(QStringLiteral("CEP"));
+    connect(PNLCEP, &QToolButton::clicked, this, &TFRMREFUNCIONARIO::PNLCEPClick);
+    photoArea_->addButton(PNLCEP);
+    body->addWidget(photoArea_);
 
     // The history memo, over the form while shown.
     historicoPanel_ = new QFrame(this);
@@ -493,16 +482,14 @@ void TFRMREFUNCIONARIO::rowChanged()
         MOSTRA_FOTO();
 }
 
+QLabel* TFRMREFUNCIONARIO::photo() const
+{
+    return photoArea_->picture();
+}
+
 void TFRMREFUNCIONARIO::MOSTRA_FOTO()
 {
-    QByteArray stored;
-    try {
-        if (!rows_.isEmpty())
-            stored = employeePhoto(db_, currentNumber());
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-    }
-    image_->setVisible(members::LoadJpgFromTable(image_, stored));
+    photoArea_->MOSTRA_FOTO(rows_.isEmpty() ? QString() : currentNumber());
 }
 
 void TFRMREFUNCIONARIO::loadFields(const EmployeeRow& row)
@@ -547,9 +534,9 @@ void TFRMREFUNCIONARIO::setFieldsEnabled(bool on)
 {
     for (QWidget* w : dataControls_)
         w->setEnabled(on);
-    for (QToolButton* b : { BBNFOTO, PNLLIMPA, PNLCEP, SBHISTORICO })
+    on ? photoArea_->beginEdit() : photoArea_->endEdit();
+    for (QToolButton* b : { PNLCEP, SBHISTORICO })
         b->setEnabled(on);
-    BBNCAPTURADIGITAL->setEnabled(on && settingOn(true, "LEITOR_BIOMETRICO"));
     // "Limpa" and "CEP" show blue while they can be used.
     for (QToolButton* b : { PNLLIMPA, PNLCEP })
         b->setStyleSheet(on ? QStringLiteral("color: blue") : QString());
@@ -582,8 +569,6 @@ void TFRMREFUNCIONARIO::setMode(Mode mode)
         DESATIVA_BOTOES();
     globals().MODO_CAPTURA_DIGITAL = QStringLiteral("0");
     globals().TEMPLATE_DIGITAL.clear();
-    photo_.reset();
-    fingerprint_.clear();
 }
 
 void TFRMREFUNCIONARIO::leaveMode()
@@ -612,8 +597,8 @@ void TFRMREFUNCIONARIO::SBINCLUIRClick()
     clearFields();
     QLineEdit* number = DBEDTMATRICULA;
     number->clear();
-    image_->clear();
-    image_->hide();
+    photoArea_->picture()->clear();
+    photoArea_->picture()->hide();
     try {
         generated_ = settingOn(false, "CODIGOSEQ");
         suggestion_ = nextEmployeeNumber(db_);
@@ -771,10 +756,7 @@ EmployeeRow TFRMREFUNCIONARIO::rowToWrite(const QHash<QString, QString>& b) cons
     const QString access = b.value(QStringLiteral("ACESSOLIBERADO"));
     row.insert(QStringLiteral("ACESSOLIBERADO"),
         digitsOf(access).isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(access));
-    if (!globals().TEMPLATE_DIGITAL.isEmpty())
-        row.insert(QStringLiteral("DIGITAL"), globals().TEMPLATE_DIGITAL);
-    for (auto it = fingerprint_.cbegin(); it != fingerprint_.cend(); ++it)
-        row.insert(it.key(), it.value());
+    photoArea_->applyFingerprintTo(row);
     return row;
 }
 
@@ -814,7 +796,7 @@ void TFRMREFUNCIONARIO::BBNCONFIRMAClick()
     EmployeeSave save;
     save.insert = mode() == Mode::Insert;
     save.employee = rowToWrite(b);
-    save.photo = photo_;
+    save.photo = photoArea_->photoChange();
     switch (saveEmployee(db_, save)) {
     case db::PostingResult::Committed:
         leaveMode();
@@ -861,78 +843,11 @@ std::optional<QString> TFRMREFUNCIONARIO::typedNumber()
     return padded;
 }
 
-void TFRMREFUNCIONARIO::BBNFOTOClick()
-{
-    if (settingOn(false, "CAPTURA_WEB")) {
-        const auto number = typedNumber();
-        if (!number)
-            return;
-        members::PhotoCaptureWindow capture(members::employeeCapture(*number, image_,
-                                                [this](const QByteArray& jpeg) {
-                                                    if (mode() != Mode::Insert && mode() != Mode::Edit)
-                                                        return false;
-                                                    photo_ = jpeg;
-                                                    return true;
-                                                }),
-            this);
-        capture.exec();
-        return;
-    }
-    CARREGA_FOTO();
-}
-
-// The photo imported from a JPEG file.
-void TFRMREFUNCIONARIO::CARREGA_FOTO()
-{
-    const QString file = fileChooser() ? fileChooser()(this)
-                                       : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                           QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
-                                                          "JPEG Image File (*.jpeg)"));
-    if (file.isEmpty())
-        return;
-    const std::optional<QByteArray> jpeg = members::photoFromFile(file);
-    if (!jpeg) {
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome"));
-        return;
-    }
-    photo_ = *jpeg;
-    image_->setVisible(members::LoadJpgFromTable(image_, *jpeg));
-}
-
 void TFRMREFUNCIONARIO::PNLLIMPAClick()
 {
     if (mode() != Mode::Insert && mode() != Mode::Edit)
         return;
-    photo_ = QByteArray();
-    image_->clear();
-    image_->hide();
-}
-
-void TFRMREFUNCIONARIO::BBNCAPTURADIGITALClick()
-{
-    if (!settingOn(true, "LEITOR_BIOMETRICO"))
-        return;
-    media::notifyAccessControl(0);
-    const auto number = typedNumber();
-    if (!number)
-        return;
-    LoginGlobals& g = globals();
-    g.MODO_CAPTURA_DIGITAL = QStringLiteral("1");
-    g.CODIGO_DIGITAL = members::employeeFingerprintCode(*number);
-    PREFIXO_DIGITAL() = fingerprintPrefix(*number);
-    QString kind;
-    settingOn(true, "Tipo_Leitor", &kind);
-    if (kind == QLatin1String("1")) {
-        members::TFRMCAPTURABIOMETRIA(db_, *number, DBEDTNOME->text(), this).run();
-    } else {
-        members::FingerprintRow row { [this](const QString& column) {
-                                         return fingerprint_.contains(column) ? fingerprint_.value(column)
-                                                                              : current_.value(column);
-                                     },
-            [this](const QString& column, const QVariant& value) { fingerprint_.insert(column, value); } };
-        members::TFRMCAPTURAPERSONA(row, this).exec();
-    }
-    media::notifyAccessControl(0);
+    photoArea_->removePhoto();
 }
 
 void TFRMREFUNCIONARIO::PNLCEPClick()

@@ -22,6 +22,10 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 
+namespace qv::members {
+class PhotoArea;
+}
+
 namespace qv::ui {
 class FunctionWindows;
 }
@@ -56,10 +60,7 @@ public:
     void SBPROCURAClick();
     void BBNCONFIRMAClick();
     void BBNCANCELAClick();
-    void BBNFOTOClick();
-    void CARREGA_FOTO();
     void PNLLIMPAClick();
-    void BBNCAPTURADIGITALClick();
     void PNLCEPClick();
     void BBNHORASClick();
     void BBNRETORNAClick(); // the hours panel
@@ -73,7 +74,7 @@ public:
     QString currentNumber() const;
     // A box by its column.
     QLineEdit* edit(const QString& column) const;
-    QLabel* photo() const { return image_; }
+    QLabel* photo() const;
 
     // Tests answer the file dialog of "Foto".
     static void setFileChooser(std::function<QString(QWidget*)> chooser);
@@ -119,8 +120,6 @@ private:
     bool generated_ = false; // CODIGOSEQ 'Sim'
     QList<EmployeeRow> rows_; // number and name, in number order
     EmployeeRow current_; // the employee being changed
-    std::optional<QByteArray> photo_; // a new picture (empty: cleared)
-    QVariantHash fingerprint_; // what the enrolment control wrote
 
     // The controls, by their object names.
     QToolButton* SBPROCURA = nullptr;
@@ -168,7 +167,7 @@ private:
     QFrame* hoursPanel_;
     EmployeeSearchPanel* searchPanel_;
     QLineEdit* search_;
-    QLabel* image_;
+    members::PhotoArea* photoArea_;
     QTableView* grid_;
     QStandardItemModel* model_ = nullptr;
     QList<QWidget*> dataControls_;

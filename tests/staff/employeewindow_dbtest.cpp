@@ -183,6 +183,7 @@ TEST_F(EmployeeWindow, AnImportedPhotoIsKeptOnlyByConfirma)
     };
     test::click(w, "SBALTERAR");
     test::click(w, "BBNFOTO");
+    test::screenshot(w, "employee-photo.png");
     test::click(w, "BBNCANCELA");
     EXPECT_EQ(photo(), QSize(60, 80));
     test::click(w, "SBALTERAR");
