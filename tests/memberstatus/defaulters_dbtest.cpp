@@ -3,6 +3,7 @@
 
 #include "platform/db/transaction.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <thread>
@@ -265,6 +266,71 @@ TEST_F(Defaulters, ARangeCountsEachMonthAsTheMonthAlone)
         EXPECT_EQ(list(month).size(), it.value()) << it.key();
     }
     EXPECT_TRUE(countDefaulters(db(), QDate(2024, 1, 1), 0).isEmpty());
+}
+
+// The same over a generated academy of two and a half years and past its last
+// month: periods begun in any month, freezes over part of the range (several,
+// released before, within or after their PRAZO, two ending the same day),
+// months paid before the period began or twice, scholarships and the free fee.
+TEST_F(Defaulters, ARangeOverAGeneratedAcademyCountsEachMonthAsItsList)
+{
+    QRandomGenerator rng(20240229);
+    const auto someDay = [&rng](const QDate& from, int days) { return from.addDays(int(rng.bounded(days))); };
+    for (int i = 1; i <= 90; ++i) {
+        const QString n = QStringLiteral("00000001%1").arg(i, 2, 10, QLatin1Char('0'));
+        const char* fees[] = { "001", "001", "002", "003" };
+        db::Values more { { "MODALIDADE", fees[rng.bounded(4)] } };
+        if (rng.bounded(12) == 0)
+            more.append({ "BOLSISTA", 1 });
+        const QDate since = someDay(QDate(2022, 6, 1), 850);
+        if (rng.bounded(10) == 0) { // an earlier period closed, the latest open
+            member(n, more, QDate());
+            period(n, since.addYears(-2), since.addYears(-1));
+            period(n, since, QDate(), rng.bounded(8) == 0 ? "S" : "N");
+        } else if (rng.bounded(12) == 0) { // the latest closed
+            member(n, more, QDate());
+            period(n, since, since.addMonths(5));
+        } else {
+            member(n, more, since, rng.bounded(10) == 0 ? "S" : "N");
+        }
+        const int freezes = rng.bounded(4) == 0 ? 2 : int(rng.bounded(2));
+        for (int f = 0; f < freezes; ++f) {
+            const QDate start = someDay(QDate(2023, 1, 1), 700);
+            const QDate prazo = start.addDays(10 + int(rng.bounded(110)));
+            db::Values freeze { { "MATRICULA", n }, { "TRANCAMENTO", QDateTime(start, QTime(9, 0)) }, { "PRAZO", prazo } };
+            if (rng.bounded(2) == 0)
+                freeze.append({ "LIBERADO", someDay(start.addDays(-5), 150) });
+            insert("HistoricoTrancamento", freeze);
+            if (rng.bounded(4) == 0) // another freeze ending the same day
+                insert("HistoricoTrancamento",
+                    { { "MATRICULA", n }, { "TRANCAMENTO", prazo.addDays(-int(rng.bounded(40))) }, { "PRAZO", prazo } });
+        }
+        for (QDate month(2022, 1, 1); month <= QDate(2024, 12, 1); month = month.addMonths(1)) {
+            if (rng.bounded(5) < 2)
+                continue;
+            for (int times = rng.bounded(10) == 0 ? 2 : 1; times > 0; --times)
+                insert("RECEB",
+                    { { "MATRICULA", n }, { "MES", month.toString("MM") }, { "ANO", month.toString("yyyy") },
+                        { "MODALIDADE", times == 2 ? "001" : "" }, { "PLANO", times == 2 ? "" : "010" } });
+        }
+    }
+
+    const QDate first(2023, 1, 1);
+    const int months = 30; // to June 2025, months after the last one anything names
+    db::Transaction t(db());
+    stampOpenPeriods(db(), first.month(), first.year());
+    const QHash<int, int> range = countDefaulters(db(), first, months);
+    t.rollback();
+    int owed = 0;
+    for (QDate month = first; month < first.addMonths(months); month = month.addMonths(1)) {
+        DefaulterChoice choice = february();
+        choice.month = month.month();
+        choice.year = month.year();
+        const int listed = int(list(choice).size());
+        EXPECT_EQ(range.value(month.year() * 100 + month.month()), listed) << month.toString("MM/yyyy").toStdString();
+        owed += listed > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(range.size(), owed); // no month out of the range, none that nobody owes
 }
 
 } // namespace
