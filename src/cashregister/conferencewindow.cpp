@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/report/output.h"
+#include "platform/report/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
@@ -84,20 +85,18 @@ void ConferenceWindow::VIDEO_IMPRESSORA(const QString& kind)
         date_->setFocus();
         return;
     }
-    video_->setEnabled(false);
-    print_->setEnabled(false);
-    bool found = false;
-    try {
-        ui::WaitCursor hourglass;
-        found = run(day, kind);
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Banco de Dados"));
-        found = true;
-    }
-    if (!found)
-        MENSAGEM(kInfo, MENSAGENS(25));
-    video_->setEnabled(true);
-    print_->setEnabled(true);
+    // A table that cannot be read is told as the window's tables are.
+    std::optional<db::DbError> failed;
+    report::runReport(this, kind, { { video_, print_ }, QString() }, [&] {
+        try {
+            return document(day);
+        } catch (const db::DbError& e) {
+            failed = e;
+            throw report::RunRefused();
+        }
+    });
+    if (failed)
+        ui::tableFailed(*failed, QStringLiteral("Banco de Dados"));
 }
 
 // ---------------------------------------------------------------- the registers of a day
@@ -160,19 +159,17 @@ bool TFRMRECONFERENCIA::eventFilter(QObject* watched, QEvent* event)
     return ConferenceWindow::eventFilter(watched, event);
 }
 
-bool TFRMRECONFERENCIA::run(const QDate& day, const QString& kind)
+std::optional<report::Document> TFRMRECONFERENCIA::document(const QDate& day)
 {
     const bool byReceptionist = perReceptionist_->isVisible() && perReceptionist_->isChecked();
     // The workstation as a number, whatever the list shows.
     const int pdr = pdr_->currentIndex() + 1;
     const std::optional<ConferenceData> data = conferenceData(db_, day, pdr, byReceptionist);
     if (!data)
-        return false;
+        return std::nullopt;
     const QString dayText = formatDate(day);
-    report::previewOrPrint(byReceptionist ? TFRMREIMPCONFERENCIA::receptionistLayout(*data, dayText)
-                                          : TFRMREIMPCONFERENCIA::registerLayout(*data, dayText, pdr),
-        kind, this);
-    return true;
+    return byReceptionist ? TFRMREIMPCONFERENCIA::receptionistLayout(*data, dayText)
+                          : TFRMREIMPCONFERENCIA::registerLayout(*data, dayText, pdr);
 }
 
 // ---------------------------------------------------------------- any operator's itemised day
@@ -241,7 +238,7 @@ bool TFRMRECONFERENCIADESCRIMINADO::eventFilter(QObject* watched, QEvent* event)
     return ConferenceWindow::eventFilter(watched, event);
 }
 
-bool TFRMRECONFERENCIADESCRIMINADO::run(const QDate& day, const QString& kind)
+std::optional<report::Document> TFRMRECONFERENCIADESCRIMINADO::document(const QDate& day)
 {
     ItemisedSelection s;
     s.operador = operators_->currentText().left(2);
@@ -251,13 +248,12 @@ bool TFRMRECONFERENCIADESCRIMINADO::run(const QDate& day, const QString& kind)
     s.formsByMember = formsByMember_->isChecked();
     const ItemisedData data = RELATORIO_DESCRIMINADO(db_, s);
     if (!data.any())
-        return false;
+        return std::nullopt;
     ItemisedLayout how;
     how.kind = ItemisedLayout::Kind::TFRMREIMPDESCRIMINDADO;
     how.operatorText = operators_->currentText();
     how.dayText = date_->text();
-    report::previewOrPrint(itemisedDocument(data, s, how), kind, this);
-    return true;
+    return itemisedDocument(data, s, how);
 }
 
 } // namespace qv::cashregister

@@ -1,5 +1,8 @@
 #pragma once
+#include "platform/report/document.h"
+
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -26,8 +29,8 @@ public:
 protected:
     ConferenceWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption, const QString& dateDetail);
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The report of the chosen day; false: nothing found.
-    virtual bool run(const QDate& day, const QString& kind) = 0;
+    // The report of the chosen day; none: nothing found. May throw db::DbError.
+    virtual std::optional<report::Document> document(const QDate& day) = 0;
     // "Registro já alocado" and the window closes.
     void refuse();
     // The focus goes on to the preview button.
@@ -49,7 +52,7 @@ public:
     explicit TFRMRECONFERENCIA(ui::WindowContext& context);
 
 protected:
-    bool run(const QDate& day, const QString& kind) override;
+    std::optional<report::Document> document(const QDate& day) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -65,7 +68,7 @@ public:
     explicit TFRMRECONFERENCIADESCRIMINADO(ui::WindowContext& context);
 
 protected:
-    bool run(const QDate& day, const QString& kind) override;
+    std::optional<report::Document> document(const QDate& day) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

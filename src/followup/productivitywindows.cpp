@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "followup/callpanels.h"
 #include "platform/report/output.h"
+#include "platform/report/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
@@ -212,23 +213,19 @@ void TFRMPRODUTIVIDADEREC::showCounts()
 
 void TFRMPRODUTIVIDADEREC::VIDEO_IMPRESSORA(const QString& kind)
 {
-    for (QPushButton* b : { video_, print_ })
-        b->setEnabled(false);
-    const QPointer<TFRMPRODUTIVIDADEREC> self(this);
-    if (!lists_.anyPending()) {
-        MENSAGEM(kInfo, MENSAGENS(25), QStringLiteral("Total de Pendência no dia zerados!"));
-    } else {
-        std::array<bool, kDayLists> ticked {};
-        for (int i = 0; i < kDayLists; ++i)
-            ticked[i] = boxes_[qMin(i, 5)]->isChecked();
-        // Every box cleared: no part, nothing printed.
-        if (const auto document = dayListsDocument(lists_, ticked))
-            report::previewOrPrint(*document, kind, this);
-    }
-    if (!self)
-        return;
-    for (QPushButton* b : { video_, print_ })
-        b->setEnabled(true);
+    std::array<bool, kDayLists> ticked {};
+    for (int i = 0; i < kDayLists; ++i)
+        ticked[i] = boxes_[qMin(i, 5)]->isChecked();
+    report::runReport(this, kind, { { video_, print_ }, QStringLiteral("Total de Pendência no dia zerados!") },
+        [&]() -> std::optional<report::Document> {
+            if (!lists_.anyPending())
+                return std::nullopt;
+            std::optional<report::Document> document = dayListsDocument(lists_, ticked);
+            // Every box cleared: no part, nothing printed and nothing told.
+            if (!document)
+                throw report::RunRefused();
+            return document;
+        });
 }
 
 void TFRMPRODUTIVIDADEREC::BBNTLEMARKETINGClick()

@@ -4,6 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/report/output.h"
+#include "platform/report/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
@@ -212,37 +213,30 @@ void TFRMRECIBOFUNCIONARIO::VIDEO_IMPRESSORA(const QString& kind)
 {
     if (!db_ || !TESTA_CAMPOS())
         return;
-    auto* video = findChild<QToolButton*>(QStringLiteral("BBNVIDEO"));
-    auto* print = findChild<QToolButton*>(QStringLiteral("BBNIMPRIME"));
-    video->setEnabled(false);
-    print->setEnabled(false);
-    ui::WaitCursor wait;
-    std::optional<report::Document> doc;
-    try {
-        if (todos_->isChecked()) {
-            const QList<EmployeePay> month = readMonthPay(*db_, year_->text(), month_->text());
-            if (!month.isEmpty())
-                doc = payListDocument(month, year_->text(), month_->text());
-        } else if (const auto e = readEmployeePay(*db_, number_->text(), year_->text(), month_->text())) {
-            doc = receiptDocument(*e);
-        }
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-    }
-    if (!doc) {
-        wait.release();
-        MENSAGEM(kInfo, MENSAGENS(25), QStringLiteral("Falta finalizar pagamento do Funcionário"));
-        number_->setEnabled(true);
-        video->setEnabled(true);
-        print->setEnabled(true);
+    const QList<QWidget*> buttons { findChild<QToolButton*>(QStringLiteral("BBNVIDEO")),
+        findChild<QToolButton*>(QStringLiteral("BBNIMPRIME")) };
+    const report::RunOutcome outcome = report::runReport(this, kind,
+        { buttons, QStringLiteral("Falta finalizar pagamento do Funcionário") }, [&]() -> std::optional<report::Document> {
+            try {
+                if (todos_->isChecked()) {
+                    const QList<EmployeePay> month = readMonthPay(*db_, year_->text(), month_->text());
+                    if (!month.isEmpty())
+                        return payListDocument(month, year_->text(), month_->text());
+                } else if (const auto e = readEmployeePay(*db_, number_->text(), year_->text(), month_->text())) {
+                    return receiptDocument(*e);
+                }
+            } catch (const db::DbError& e) {
+                // Told as a month not finished.
+                exceptionlog::append(e.message());
+            }
+            return std::nullopt;
+        });
+    number_->setEnabled(true);
+    // Failed here is the output's: the receipt was laid out.
+    if (outcome != report::RunOutcome::Shown && outcome != report::RunOutcome::Failed)
         return;
-    }
-    report::previewOrPrint(*doc, kind, this);
-    wait.release();
     todos_->setChecked(false);
     name_->clear();
-    video->setEnabled(true);
-    print->setEnabled(true);
     number_->setEnabled(true);
     number_->clear();
     number_->setFocus();

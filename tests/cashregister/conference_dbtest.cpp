@@ -9,6 +9,7 @@
 #include "platform/ui/functionwindows.h"
 #include "frame/login.h"
 #include "frame/mainwindow.h"
+#include "support/progressbox.h"
 #include "support/widgets.h"
 
 #include <QCheckBox>
@@ -203,6 +204,31 @@ TEST_F(ConferenceWindows, RegisterConferenceTakesTheWorkstationNumberAndTheDate)
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Dado INCORRETO !"));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Data"));
+}
+
+// The day's report is laid out under the progress box: Cancela gives the
+// window back with nothing shown and nothing said, and it runs again.
+TEST_F(ConferenceWindows, TheLayoutRunsUnderTheProgressBoxAndStopsAtCancela)
+{
+    dayRegister(2, "01", true, 5);
+    auto w = window<TFRMRECONFERENCIA>();
+    w->findChild<QLineEdit*>(QStringLiteral("EDTDATA"))->setText(QStringLiteral("11/12/2026"));
+    w->findChild<QComboBox*>(QStringLiteral("DBCBPDR"))->setCurrentText(QStringLiteral("2"));
+    {
+        test::ProgressBoxWatch box([](const QString&) { return true; });
+        click(*w, "BBNVIDEO");
+        ASSERT_FALSE(box.seen.isEmpty());
+        EXPECT_TRUE(box.seen.front().startsWith(QStringLiteral("Conferência de Movimento de Caixa | ")))
+            << box.seen.front().toStdString();
+    }
+    EXPECT_TRUE(output_->jobs.empty());
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("BBNVIDEO"))->isEnabled());
+    EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("BBNIMPRIME"))->isEnabled());
+    EXPECT_FALSE(progress::underWay());
+    click(*w, "BBNVIDEO");
+    ASSERT_EQ(output_->jobs.size(), 1u);
+    EXPECT_TRUE(output_->last().texts().contains(QStringLiteral("PDR : 2")));
 }
 
 TEST_F(ConferenceWindows, ItemisedConferenceOfAnyOperator)

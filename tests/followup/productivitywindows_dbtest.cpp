@@ -1,9 +1,11 @@
 #include "followup/callwindow.h"
 #include "followup/productivitywindows.h"
 #include "platform/report/output.h"
+#include "support/progressbox.h"
 #include "support/widgets.h"
 #include "telefixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +114,34 @@ TEST_F(ProductivityWindows, CountsPerStaffTheReportAndACallWithoutTheGate)
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS1 FROM TeleAusentes")).toString(), "");
     // The list stays as generated.
     EXPECT_EQ(calls.grid(Absent)->model()->rowCount(), 1);
+}
+
+// The day's lists are laid out under the progress box: Cancela shows
+// nothing and says nothing; with every box cleared nothing is printed or said.
+TEST_F(ProductivityWindows, TheReportRunsUnderTheProgressBoxAndStopsAtCancela)
+{
+    TFRMPRODUTIVIDADEREC w(db());
+    w.show();
+    test::settle();
+    messages().clear();
+    {
+        test::ProgressBoxWatch box([](const QString&) { return true; });
+        child<QPushButton>(w, "BBNVIDEO")->click();
+        ASSERT_FALSE(box.seen.isEmpty());
+        EXPECT_TRUE(box.seen.front().startsWith(w.windowTitle() + QStringLiteral(" | "))) << box.seen.front().toStdString();
+    }
+    EXPECT_TRUE(output->jobs.empty());
+    EXPECT_TRUE(messages().shown().isEmpty());
+    for (const char* button : { "BBNVIDEO", "BBNIMPRIME" })
+        EXPECT_TRUE(child<QPushButton>(w, button)->isEnabled()) << button;
+    EXPECT_FALSE(progress::underWay());
+
+    for (QCheckBox* box : w.findChildren<QCheckBox*>())
+        box->setChecked(false);
+    child<QPushButton>(w, "BBNIMPRIME")->click();
+    EXPECT_TRUE(output->jobs.empty());
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(child<QPushButton>(w, "BBNIMPRIME")->isEnabled());
 }
 
 TEST_F(ProductivityWindows, ADefaulterLockedLaterInTheMonthIsDueAndCallsNeedNoCopyRow)

@@ -1,6 +1,7 @@
 #include "../members/refusewrites.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/progressbox.h"
 #include "support/widgets.h"
 
 #include "core/clock.h"
@@ -475,6 +476,38 @@ TEST_F(PayWindow, TheReceiptWindowPreviewsPrintsOrRefuses)
     w.onReturn = [&returned] { returned = true; };
     test::click(w, "BBNRETORNA");
     EXPECT_TRUE(returned);
+}
+
+// The receipt is laid out under the progress box: Cancela keeps what was
+// typed and shows nothing; the next run shows it and clears the number.
+TEST_F(PayWindow, TheReceiptIsLaidOutUnderTheProgressBoxAndStopsAtCancela)
+{
+    employee("0000000001", "BIA", "M", 2000);
+    ASSERT_EQ(savePayMonth(db(), { QStringLiteral("0000000001"), QStringLiteral("2024"), QStringLiteral("07") },
+                  PayMonth { {}, {}, QStringLiteral("00:00") }),
+        db::PostingResult::Committed);
+    report::OutputOverride output;
+    TFRMRECIBOFUNCIONARIO w(db());
+    w.show();
+    test::type(w, "EDTCODIGO", QStringLiteral("1"));
+    w.findChild<QLineEdit*>(QStringLiteral("EDTMES"))->setText(QStringLiteral("7"));
+    messages().clear();
+    {
+        test::ProgressBoxWatch box([](const QString&) { return true; });
+        test::click(w, "BBNVIDEO");
+        ASSERT_FALSE(box.seen.isEmpty());
+        EXPECT_TRUE(box.seen.front().startsWith(w.windowTitle() + QStringLiteral(" | "))) << box.seen.front().toStdString();
+    }
+    EXPECT_TRUE(output->jobs.empty());
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("EDTCODIGO"))->text(), QStringLiteral("0000000001"));
+    EXPECT_TRUE(w.findChild<QLineEdit*>(QStringLiteral("EDTCODIGO"))->isEnabled());
+    for (const char* button : { "BBNVIDEO", "BBNIMPRIME" })
+        EXPECT_TRUE(w.findChild<QToolButton*>(QString::fromLatin1(button))->isEnabled()) << button;
+    EXPECT_FALSE(progress::underWay());
+    test::click(w, "BBNVIDEO");
+    ASSERT_EQ(output->jobs.size(), 1u);
+    EXPECT_TRUE(w.findChild<QLineEdit*>(QStringLiteral("EDTCODIGO"))->text().isEmpty());
 }
 
 } // namespace
