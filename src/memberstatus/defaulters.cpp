@@ -255,38 +255,54 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
                     .arg(day.month())
                     .arg(yearMonthText(day.month(), day.year()), members::yearText(day.year()), members::monthText(day.month()),
                         d.dateOf(QStringLiteral("'%1'").arg(monthLastDay(day.month(), day.year()).toString(Qt::ISODate))));
-    const QString frozen = d.dateOf(QStringLiteral("J.TRANCAMENTO"));
-    const QString released = d.dateOf(QStringLiteral("J.LIBERADO"));
     // Per member, once: the month his latest open period counts from (both its
-    // months reached, the earliest such row) and his latest freeze. That
-    // freeze holds on the days from its start (or its release, when later)
-    // to its PRAZO, so on the months whose last day falls there (F). A month's
-    // defaulters are then the members counted by it (E), less those frozen
-    // on its last day (Z), less the others who paid it (P): no look-up per
-    // member and month.
-    db::Query q(c,
-        QStringLiteral(
-            "WITH C AS MATERIALIZED (SELECT A.MATRICULA,"
-            " (SELECT MIN(CASE WHEN D.ANOMESI > D.ANOMESF THEN D.ANOMESI ELSE D.ANOMESF END) FROM ENTRADASAIDA D"
-            " WHERE %1 AND D.ANOMESI IS NOT NULL AND D.ANOMESF IS NOT NULL) AS DESDE, %2 AS PRAZO"
-            " FROM ALUNOS A WHERE %3%4%5),"
-            " M AS MATERIALIZED (SELECT V.column1 AS Y, V.column2 AS MO, V.column3 AS YM, V.column4 AS ANO,"
-            " V.column5 AS MES, V.column6 AS LAST FROM (VALUES %6) V),"
-            " F AS MATERIALIZED (SELECT C.MATRICULA, C.DESDE,"
-            " MIN(CASE WHEN J.LIBERADO IS NULL OR %7 < %8 THEN %8 ELSE %7 END) AS DE, %9 AS ATE"
-            " FROM C JOIN HISTORICOTRANCAMENTO J ON J.MATRICULA = C.MATRICULA AND J.PRAZO = C.PRAZO"
-            " WHERE %8 IS NOT NULL GROUP BY C.MATRICULA, C.DESDE, C.PRAZO)"
-            " SELECT 'E' AS K, M.Y, M.MO, SUM(H.N) AS N FROM M JOIN (SELECT DESDE, COUNT(*) AS N FROM C GROUP BY DESDE) H"
-            " ON H.DESDE <= M.YM GROUP BY M.Y, M.MO"
-            " UNION ALL SELECT 'Z', M.Y, M.MO, COUNT(*) FROM F JOIN M ON F.DESDE <= M.YM AND M.LAST BETWEEN F.DE AND F.ATE"
-            " GROUP BY M.Y, M.MO"
-            " UNION ALL SELECT 'P', M.Y, M.MO, COUNT(DISTINCT B.MATRICULA) FROM C JOIN RECEB B ON B.MATRICULA = C.MATRICULA"
-            " JOIN M ON M.ANO = B.ANO AND M.MES = B.MES WHERE B.ANO BETWEEN '%10' AND '%11' AND C.DESDE <= M.YM"
-            " AND NOT EXISTS (SELECT 1 FROM F WHERE F.MATRICULA = C.MATRICULA AND M.LAST BETWEEN F.DE AND F.ATE)"
-            " GROUP BY M.Y, M.MO")
-            .arg(kLatestOpenPeriod, kLatestFreeze, kPayingMember, kOpenPeriods, kNoFreeAccess, rows.join(QStringLiteral(", ")),
-                released, frozen, d.dateOf(QStringLiteral("C.PRAZO")))
-            .arg(members::yearText(start.year()), members::yearText(end.year())));
+    // months reached, the earliest such row) and his latest freeze.
+    const QString perMember
+        = QStringLiteral("WITH C AS MATERIALIZED (SELECT A.MATRICULA,"
+                         " (SELECT MIN(CASE WHEN D.ANOMESI > D.ANOMESF THEN D.ANOMESI ELSE D.ANOMESF END) FROM ENTRADASAIDA D"
+                         " WHERE %1 AND D.ANOMESI IS NOT NULL AND D.ANOMESF IS NOT NULL) AS DESDE, %2 AS PRAZO"
+                         " FROM ALUNOS A WHERE %3%4%5),"
+                         " M AS MATERIALIZED (SELECT V.column1 AS Y, V.column2 AS MO, V.column3 AS YM, V.column4 AS ANO,"
+                         " V.column5 AS MES, V.column6 AS LAST FROM (VALUES %6) V)")
+              .arg(kLatestOpenPeriod, kLatestFreeze, kPayingMember, kOpenPeriods, kNoFreeAccess, rows.join(QStringLiteral(", ")));
+    QString sql;
+    if (d.engine() == db::Engine::SQLite) {
+        // SQLite looks each (member, month) pair up by its index faster than it
+        // joins the members' receipts: the pairs apart, each paid month looked
+        // up by member, year and month at once.
+        sql = perMember
+            + QStringLiteral(", K AS MATERIALIZED (SELECT C.MATRICULA, M.Y, M.MO, M.ANO, M.MES FROM C JOIN M ON C.DESDE <= M.YM"
+                             " WHERE C.PRAZO IS NULL OR NOT %1)"
+                             " SELECT 'E' AS K, K.Y, K.MO, COUNT(DISTINCT K.MATRICULA) AS N FROM K WHERE %2 GROUP BY K.Y, K.MO")
+                  .arg(freezeHolds(
+                           d, QStringLiteral("C"), QStringLiteral("C.PRAZO"), QStringLiteral("M.LAST"), QStringLiteral("M.LAST")),
+                      unpaid(QStringLiteral("K"), QStringLiteral("K.ANO"), QStringLiteral("K.MES")));
+    } else {
+        // The latest freeze holds on the days from its start (or its release,
+        // when later) to its PRAZO, so on the months whose last day falls there
+        // (F). A month's defaulters are the members counted by it (E), less
+        // those frozen on its last day (Z), less the others who paid it (P): no
+        // look-up per member and month.
+        const QString frozen = d.dateOf(QStringLiteral("J.TRANCAMENTO"));
+        const QString released = d.dateOf(QStringLiteral("J.LIBERADO"));
+        sql = perMember
+            + QStringLiteral(
+                ", F AS MATERIALIZED (SELECT C.MATRICULA, C.DESDE,"
+                " MIN(CASE WHEN J.LIBERADO IS NULL OR %1 < %2 THEN %2 ELSE %1 END) AS DE, %3 AS ATE"
+                " FROM C JOIN HISTORICOTRANCAMENTO J ON J.MATRICULA = C.MATRICULA AND J.PRAZO = C.PRAZO"
+                " WHERE %2 IS NOT NULL GROUP BY C.MATRICULA, C.DESDE, C.PRAZO)"
+                " SELECT 'E' AS K, M.Y, M.MO, SUM(H.N) AS N FROM M JOIN (SELECT DESDE, COUNT(*) AS N FROM C GROUP BY DESDE) H"
+                " ON H.DESDE <= M.YM GROUP BY M.Y, M.MO"
+                " UNION ALL SELECT 'Z', M.Y, M.MO, COUNT(*) FROM F JOIN M ON F.DESDE <= M.YM AND M.LAST BETWEEN F.DE AND F.ATE"
+                " GROUP BY M.Y, M.MO"
+                " UNION ALL SELECT 'P', M.Y, M.MO, COUNT(DISTINCT B.MATRICULA) FROM C JOIN RECEB B ON B.MATRICULA = C.MATRICULA"
+                " JOIN M ON M.ANO = B.ANO AND M.MES = B.MES WHERE B.ANO BETWEEN '%4' AND '%5' AND C.DESDE <= M.YM"
+                " AND NOT EXISTS (SELECT 1 FROM F WHERE F.MATRICULA = C.MATRICULA AND M.LAST BETWEEN F.DE AND F.ATE)"
+                " GROUP BY M.Y, M.MO")
+                  .arg(released, frozen, d.dateOf(QStringLiteral("C.PRAZO")), members::yearText(start.year()),
+                      members::yearText(end.year()));
+    }
+    db::Query q(c, sql);
     q.exec();
     QHash<int, int> counts;
     while (q.next()) {
