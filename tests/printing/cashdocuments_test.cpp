@@ -12,24 +12,11 @@ using namespace qv::test;
 using qv::Money;
 using Call = qv::printer::VirtualFiscalPrinter::Call;
 
-template <typename Document> Document document(int type, const char* sequence)
-{
-    Document d;
-    d.academy = academy();
-    d.printer.status = QStringLiteral("Não");
-    d.printer.type = type;
-    d.sequence = QLatin1String(sequence);
-    return d;
-}
-
 OperatorOpening opening(int type)
 {
-    OperatorOpening o = document<OperatorOpening>(type, "000101");
-    o.footer = QStringLiteral("Volte sempre");
+    OperatorOpening o = signedDocument<OperatorOpening>(type, "000101", QStringLiteral("Volte sempre"));
     o.openingDate = QStringLiteral("03/03/2021");
     o.openingTime = QStringLiteral("08:00:00");
-    o.operatorText = QStringLiteral("01 - JOSE");
-    o.user = QStringLiteral("99 - MASTER");
     o.openingBalance = reais(1234.5);
     o.printer.spacing = 1;
     return o;
@@ -37,10 +24,7 @@ OperatorOpening opening(int type)
 
 template <typename Voucher> Voucher voucher(int type)
 {
-    Voucher v = document<Voucher>(type, "000102");
-    v.footer = QStringLiteral("Volte sempre");
-    v.operatorText = QStringLiteral("01 - JOSE");
-    v.user = QStringLiteral("99 - MASTER");
+    Voucher v = signedDocument<Voucher>(type, "000102", QStringLiteral("Volte sempre"));
     v.description = QStringLiteral("Troco do dia");
     v.cash = reais(100);
     v.total = reais(100);
@@ -125,10 +109,7 @@ ActivitiesUpdate activities(int type, int members)
 
 SettlementReceipt settlement(int type)
 {
-    SettlementReceipt r = document<SettlementReceipt>(type, "000105");
-    r.footer = QStringLiteral("Volte sempre");
-    r.operatorText = QStringLiteral("01 - JOSE");
-    r.user = QStringLiteral("99 - MASTER");
+    SettlementReceipt r = signedDocument<SettlementReceipt>(type, "000105", QStringLiteral("Volte sempre"));
     r.member = QStringLiteral("0000001234-MARIA DA SILVA");
     r.cash = reais(30);
     r.card = reais(20);

@@ -85,6 +85,29 @@ inline qv::printing::AcademyHeader academy()
     return { QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro") };
 }
 
+// The fields every document has.
+template <typename Document> Document document(int type, const char* sequence)
+{
+    Document d;
+    d.academy = academy();
+    d.printer.status = QStringLiteral("Não");
+    d.printer.type = type;
+    d.sequence = QLatin1String(sequence);
+    return d;
+}
+
+// And those of a document a desk signs.
+template <typename Document>
+Document signedDocument(int type, const char* sequence, const QString& footer,
+    const QString& operatorText = QStringLiteral("01 - JOSE"), const QString& user = QStringLiteral("99 - MASTER"))
+{
+    Document d = document<Document>(type, sequence);
+    d.footer = footer;
+    d.operatorText = operatorText;
+    d.user = user;
+    return d;
+}
+
 // Lines as the port printer writes them, each ended by CR LF.
 inline QByteArray portLines(const QList<QByteArray>& lines)
 {

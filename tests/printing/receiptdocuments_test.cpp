@@ -13,25 +13,9 @@ using qv::Money;
 using Call = qv::printer::VirtualFiscalPrinter::Call;
 using namespace qv::test;
 
-// The fields every document has.
-template <typename Document> Document document(int type, const char* sequence)
-{
-    Document d;
-    d.academy = academy();
-    d.printer.status = QStringLiteral("Não");
-    d.printer.type = type;
-    d.sequence = QLatin1String(sequence);
-    return d;
-}
-
-// And those of the documents the desk signs.
 template <typename Document> Document deskDocument(int type, const char* sequence)
 {
-    Document d = document<Document>(type, sequence);
-    d.footer = QStringLiteral("Obrigado pela preferência");
-    d.operatorText = QStringLiteral("01 - JOSE");
-    d.user = QStringLiteral("99 - MASTER");
-    return d;
+    return signedDocument<Document>(type, sequence, QStringLiteral("Obrigado pela preferência"));
 }
 
 template <typename Document> Document forMember(Document d)

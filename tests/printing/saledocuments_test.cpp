@@ -12,14 +12,10 @@ using namespace qv::printing;
 using namespace qv::test;
 using qv::Money;
 
-template <typename Document> Document document(int type, const char* sequence)
+template <typename Document>
+Document saleDocument(int type, const char* sequence, const QString& operatorText, const QString& user)
 {
-    Document d;
-    d.academy = academy();
-    d.printer.status = QStringLiteral("Não");
-    d.printer.type = type;
-    d.sequence = QLatin1String(sequence);
-    d.footer = QStringLiteral("Volte sempre");
+    Document d = signedDocument<Document>(type, sequence, QStringLiteral("Volte sempre"), operatorText, user);
     d.cnpj = QStringLiteral("12.345.678/0001-90");
     return d;
 }
@@ -28,10 +24,8 @@ template <typename Document> Document document(int type, const char* sequence)
 // item and a dependant; paid back in cash and card, less than reversed.
 ReversalReceipt reversal(int type)
 {
-    ReversalReceipt r = document<ReversalReceipt>(type, "000201");
+    ReversalReceipt r = saleDocument<ReversalReceipt>(type, "000201", QStringLiteral("RE"), QStringLiteral("99 - MASTER"));
     r.title = QStringLiteral("ESTORNO");
-    r.operatorText = QStringLiteral("RE");
-    r.user = QStringLiteral("99 - MASTER");
     r.memberNumber = QStringLiteral("0000001234");
     r.memberName = QStringLiteral("MARIA DA SILVA");
     r.referenceMonth = QStringLiteral("02/2021");
@@ -62,10 +56,8 @@ ReversalReceipt reversal(int type)
 
 PaymentExchange exchange(int type)
 {
-    PaymentExchange e = document<PaymentExchange>(type, "000202");
+    PaymentExchange e = saleDocument<PaymentExchange>(type, "000202", QStringLiteral("01"), QStringLiteral("99"));
     e.title = QStringLiteral("Troca de forma pagto Galax Pay");
-    e.operatorText = QStringLiteral("01");
-    e.user = QStringLiteral("99");
     e.memberNumber = QStringLiteral("0000001234");
     e.memberName = QStringLiteral("MARIA DA SILVA");
     e.month = QStringLiteral("032021");
@@ -77,10 +69,8 @@ PaymentExchange exchange(int type)
 
 ShopSale shopSale(int type)
 {
-    ShopSale s = document<ShopSale>(type, "000203");
+    ShopSale s = saleDocument<ShopSale>(type, "000203", QStringLiteral("01 - JOSE"), QStringLiteral("99 - MASTER"));
     s.title = QStringLiteral("SHOP");
-    s.operatorText = QStringLiteral("01 - JOSE");
-    s.user = QStringLiteral("99 - MASTER");
     s.items = {
         { QStringLiteral("7890000000017 Água mineral"), 5, reais(2.5), Money() },
         { QString(), 1, reais(1), Money() },

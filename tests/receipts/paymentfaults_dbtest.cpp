@@ -28,6 +28,13 @@ namespace {
 
 constexpr int kTimeoutMs = 400;
 
+struct Case {
+    const char* operation;
+    ServiceFault fault;
+    // A second fault at once: the cancellation of the bill that failed.
+    std::optional<ServiceFault> cancel = std::nullopt;
+};
+
 // A receipt of 90,00 paid by recurring card, against a service that keeps
 // its bills, with a fault put on one of its calls.
 class PaymentFaults : public ReceiptPostingTest {
@@ -61,6 +68,17 @@ protected:
         x.NUMERO_CARTAO_RECORRENTE = QStringLiteral("************1111");
         x.TIPO_COBRANCA_RECORRENTE = QStringLiteral("Venda");
         x.TIPO_PARCELAMENTO_RECORRENTE = QStringLiteral("Parcelada");
+    }
+    // A new desk on a clean service, its receipt booked on bill, the case's faults set.
+    void bookWithFaults(const Case& c, const QString& bill)
+    {
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        service->clear();
+        desk = newDesk(db());
+        book(bill);
+        service->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
+        if (c.cancel)
+            service->fault(QStringLiteral("cancelPaymentBill"), *c.cancel);
     }
     // One Confirma: what it sent of each money call is counted.
     db::PostingResult confirm()
@@ -116,13 +134,6 @@ protected:
     std::unique_ptr<PaymentService> service;
 };
 
-struct Case {
-    const char* operation;
-    ServiceFault fault;
-    // A second fault at once: the cancellation of the bill that failed.
-    std::optional<ServiceFault> cancel = std::nullopt;
-};
-
 QList<Case> faultsOfTheReceipt()
 {
     QList<Case> out { { "getPaymentBillInfo", ServiceFault::Refuse, ServiceFault::Http500 },
@@ -154,13 +165,7 @@ TEST_F(PaymentFaults, ConfirmedAgain)
     int n = 0;
     for (const Case& c : faultsOfTheReceipt()) {
         SCOPED_TRACE(what(c));
-        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
-        service->clear();
-        desk = newDesk(db());
-        book(QStringLiteral("12020031014%1").arg(++n, 4, 10, QLatin1Char('0')));
-        service->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
-        if (c.cancel)
-            service->fault(QStringLiteral("cancelPaymentBill"), *c.cancel);
+        bookWithFaults(c, QStringLiteral("12020031014%1").arg(++n, 4, 10, QLatin1Char('0')));
         messages().clear();
         if (confirm() != db::PostingResult::Committed) {
             ASSERT_FALSE(messages().shown().isEmpty());
@@ -185,13 +190,7 @@ TEST_F(PaymentFaults, TheWindowClosedThenANewReceipt)
     int n = 0;
     for (const Case& c : faultsOfTheReceipt()) {
         SCOPED_TRACE(what(c));
-        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
-        service->clear();
-        desk = newDesk(db());
-        book(QStringLiteral("12020031016%1").arg(++n, 4, 10, QLatin1Char('0')));
-        service->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
-        if (c.cancel)
-            service->fault(QStringLiteral("cancelPaymentBill"), *c.cancel);
+        bookWithFaults(c, QStringLiteral("12020031016%1").arg(++n, 4, 10, QLatin1Char('0')));
         const bool kept = confirm() == db::PostingResult::Committed;
         desk = newDesk(db());
         if (!kept) {
@@ -213,13 +212,7 @@ TEST_F(PaymentFaults, TheNextLoginSettlesWhatWasLeft)
     int n = 0;
     for (const Case& c : faultsOfTheReceipt()) {
         SCOPED_TRACE(what(c));
-        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
-        service->clear();
-        desk = newDesk(db());
-        book(QStringLiteral("12020031018%1").arg(++n, 4, 10, QLatin1Char('0')));
-        service->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
-        if (c.cancel)
-            service->fault(QStringLiteral("cancelPaymentBill"), *c.cancel);
+        bookWithFaults(c, QStringLiteral("12020031018%1").arg(++n, 4, 10, QLatin1Char('0')));
         confirm();
         messages().clear();
         login();
