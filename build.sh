@@ -23,7 +23,7 @@ packages=(build-essential cmake ninja-build ccache lld pkg-config
           libgtest-dev libgmock-dev postgresql-client libpq-dev tzdata qt6-translations-l10n
           libcurl4-openssl-dev libzint-dev libzbar-dev
           qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev)
-if [ "$what" = test ]; then packages+=(postgresql locales sqlite3 clang-format); fi
+if [ "$what" = test ]; then packages+=(postgresql locales sqlite3 clang-format-14); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -40,7 +40,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 if [ "$what" = test ]; then
   # One layout for the whole tree: a file the formatter would change fails CI.
-  find src tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
+  # Another version of the formatter lays out some lines otherwise: this one is named.
+  format=clang-format-14
+  "$format" --version | grep -q ' version 14\.' || { echo "$format is not version 14" >&2; exit 1; }
+  find src tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 "$format" --dry-run --Werror
   # The tests' build is CI's: a compiler warning fails it.
   cmake "$build" -DQV_WERROR=ON >/dev/null
 fi
