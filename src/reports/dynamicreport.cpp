@@ -297,6 +297,14 @@ std::unique_ptr<report::Report> dynamicLayout(const QList<DynamicColumn>& column
     return r;
 }
 
+int PosCampo(const QList<DynamicColumn>& columns, const QString& name)
+{
+    for (int i = 0; i < columns.size() && i < 8; ++i)
+        if (columns[i].name == name)
+            return i;
+    return 0;
+}
+
 DynamicRun runDynamic(db::Connection& reading, const QString& statement)
 {
     DynamicRun run;

@@ -36,6 +36,9 @@ struct DynamicColumn {
     bool date = false;
 };
 
+// The first column captioned name; the first column when none is.
+int PosCampo(const QList<DynamicColumn>& columns, const QString& name);
+
 // The most characters the eight columns may take together.
 inline constexpr int kDynamicMaxWidth = 138;
 

@@ -123,6 +123,16 @@ TEST_F(DynamicReportTest, AReportOfTheFirstEightColumns)
     EXPECT_EQ(output->jobs.size(), 1u);
 }
 
+// A column is found by its caption: the first of the name, else the first column.
+TEST_F(DynamicReportTest, AColumnFoundByItsCaption)
+{
+    const DynamicRun run = runDynamic(db(), QStringLiteral("SELECT MATRICULA, MES, ANO, MES FROM RECEB"));
+    ASSERT_EQ(run.columns.size(), 4);
+    EXPECT_EQ(PosCampo(run.columns, run.columns[2].name), 2);
+    EXPECT_EQ(PosCampo(run.columns, run.columns[3].name), 1);
+    EXPECT_EQ(PosCampo(run.columns, QStringLiteral("NENHUMA")), 0);
+}
+
 // A date column prints as the date, on either engine.
 TEST_F(DynamicReportTest, DatesPrintAsDates)
 {
