@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "followup/callpanels.h"
 #include "platform/report/output.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"

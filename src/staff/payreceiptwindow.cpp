@@ -4,7 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/report/output.h"
-#include "platform/report/reportwindow.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
