@@ -2,17 +2,17 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "platform/ui/messagebox.h"
-#include "printing/bematech_fi.h"
-#include "printing/defineimpressora.h"
-#include "printing/naofiscal.h"
-#include "shell/application.h"
 #include "frame/maindatabase.h"
 #include "frame/mainwindow.h"
 #include "frame/singleinstance.h"
 #include "frame/splash.h"
 #include "frame/startup.h"
 #include "frame/testconsole.h"
+#include "platform/ui/messagebox.h"
+#include "printing/bematech_fi.h"
+#include "printing/defineimpressora.h"
+#include "printing/naofiscal.h"
+#include "shell/application.h"
 
 int main(int argc, char** argv)
 {

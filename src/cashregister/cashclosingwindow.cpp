@@ -1,10 +1,10 @@
 #include "cashregister/cashclosingwindow.h"
 
+#include "cashregister/receiptnumbers.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "platform/ui/functionwindows.h"
 #include "platform/ui/frameservices.h"
-#include "cashregister/receiptnumbers.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -6,8 +6,8 @@
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
 #include "platform/printer/parallelport.h"
-#include "settingsdata/parameterrow.h"
 #include "platform/ui/frameservices.h"
+#include "settingsdata/parameterrow.h"
 
 namespace qv::cashregister {
 namespace {

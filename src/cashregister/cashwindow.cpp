@@ -5,10 +5,10 @@
 #include "core/messages.h"
 #include "platform/db/connection.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

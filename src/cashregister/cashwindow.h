@@ -4,10 +4,10 @@
 
 #include <QDialog>
 #include <QList>
-#include <functional>
 #include <QPair>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 
 class QGridLayout;
 class QHBoxLayout;

@@ -9,10 +9,10 @@
 #include "platform/report/output.h"
 #include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 #include "cashregister/movementwindows.h"
 
 #include "cashregister/cashdesk.h"
+#include "cashregister/receiptnumbers.h"
 #include "cashregister/splitdialogs.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
-#include "cashregister/receiptnumbers.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,19 +1,19 @@
 #include "cashregister/openingwindow.h"
 
 #include "cashregister/cashday.h"
+#include "cashregister/receiptnumbers.h"
 #include "core/clock.h"
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/widgets.h"
 #include "printing/defineimpressora.h"
-#include "platform/ui/functionwindows.h"
-#include "platform/ui/frameservices.h"
-#include "cashregister/receiptnumbers.h"
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>

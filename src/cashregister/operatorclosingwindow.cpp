@@ -1,15 +1,15 @@
 #include "cashregister/operatorclosingwindow.h"
 
 #include "cashregister/paymentsplit.h"
+#include "cashregister/receiptnumbers.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/widgets.h"
 #include "printing/cashdocuments.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
-#include "platform/ui/frameservices.h"
-#include "cashregister/receiptnumbers.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,9 +3,9 @@
 #include "core/messages.h"
 #include "platform/report/listing.h"
 #include "platform/report/output.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

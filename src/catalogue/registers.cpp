@@ -1,8 +1,8 @@
 #include "catalogue/registers.h"
 
 #include "core/globals.h"
-#include "platform/ui/functionwindows.h"
 #include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
 
 namespace qv::catalogue {
 

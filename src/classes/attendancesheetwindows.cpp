@@ -3,8 +3,8 @@
 
 #include "core/exceptionlog.h"
 #include "core/messages.h"
-#include "platform/ui/messagebox.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "shell/composer.h"

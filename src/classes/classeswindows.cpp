@@ -1,7 +1,7 @@
 #include "classes/classeswindows.h"
 
-#include "classes/attendancesheetwindows.h"
 #include "classes/accesswindows.h"
+#include "classes/attendancesheetwindows.h"
 #include "classes/attendancewindow.h"
 #include "classes/bookingwindow.h"
 #include "classes/lockerwindows.h"
@@ -10,8 +10,8 @@
 #include "classes/seriesagendawindow.h"
 #include "classes/timetablewindow.h"
 #include "platform/reportwindow/reportwindow.h"
-#include "platform/ui/functionwindows.h"
 #include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
 
 namespace qv::classes {
 namespace {

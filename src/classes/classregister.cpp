@@ -8,8 +8,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLineEdit>
 #include <QEventLoop>
+#include <QLineEdit>
 
 namespace qv::classes {
 namespace {

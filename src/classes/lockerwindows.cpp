@@ -8,14 +8,14 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "members/memberlookups.h"
-#include "platform/ui/messagebox.h"
 #include "platform/report/labels.h"
-#include "settingsdata/labelsettings.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
+#include "settingsdata/labelsettings.h"
 #include "shell/composer.h"
 
 #include <QApplication>

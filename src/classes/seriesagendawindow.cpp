@@ -2,6 +2,7 @@
 #include "classes/utf8.h"
 
 #include "cashregister/cashdesk.h"
+#include "cashregister/receiptnumbers.h"
 #include "classes/deskmembers.h"
 #include "core/clock.h"
 #include "core/exceptionlog.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/widgets.h"
 #include "receipts/deskwidgets.h"
 #include "settingsdata/parameterrow.h"
-#include "cashregister/receiptnumbers.h"
 #include "staff/stafflist.h"
 
 #include <QCalendarWidget>

@@ -5,10 +5,10 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "members/membernumbers.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QComboBox>

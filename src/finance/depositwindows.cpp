@@ -9,8 +9,8 @@
 #include "finance/numberedrows.h"
 #include "finance/settlements.h"
 #include "platform/ui/entry.h"
-#include "platform/ui/widgets.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 #include "finance/entrieswindow.h"
 
-#include "platform/ui/messagebox.h"
 #include "core/messages.h"
 #include "finance/memberreportwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "finance/entrywindows.h"
 
 #include "finance/chequewindows.h"
+#include "finance/entrieswindow.h"
 #include "finance/monthclosingwindow.h"
 #include "finance/receiptreportwindows.h"
-#include "finance/statementwindow.h"
-#include "finance/entrieswindow.h"
 #include "finance/rpswindow.h"
+#include "finance/statementwindow.h"
 
 #include "finance/depositreport.h"
 #include "finance/depositwindows.h"
@@ -16,8 +16,8 @@
 #include "core/messages.h"
 #include "platform/db/connection.h"
 #include "platform/ui/entry.h"
-#include "platform/ui/functionwindows.h"
 #include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -6,9 +6,9 @@
 #include "core/numbers.h"
 #include "platform/report/rows.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,12 +1,12 @@
 #include "finance/receiptreportwindows.h"
 
-#include "platform/ui/messagebox.h"
 #include "core/messages.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

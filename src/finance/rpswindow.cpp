@@ -6,9 +6,9 @@
 #include "core/messages.h"
 #include "finance/memberreportwindow.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

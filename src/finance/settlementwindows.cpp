@@ -7,9 +7,9 @@
 #include "finance/receivablesplit.h"
 #include "platform/db/connection.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -6,11 +6,11 @@
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QComboBox>

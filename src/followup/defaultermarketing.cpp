@@ -4,9 +4,9 @@
 #include "followup/marketinglist.h"
 #include "memberstatus/defaulterreport.h"
 #include "platform/report/listinglines.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/periodedits.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/report/labels.h"
-#include "platform/ui/querywindow.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/querywindow.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/db/builtquery.h"
 #include "platform/report/listing.h"
-#include "platform/reportwindow/reportwindow.h"
 #include "platform/report/rows.h"
+#include "platform/reportwindow/reportwindow.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,11 +1,11 @@
 #include "followup/marketingwindow.h"
 
 #include "followup/telecall.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "platform/reportwindow/reportwindow.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

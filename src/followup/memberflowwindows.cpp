@@ -1,8 +1,8 @@
 #include "followup/memberflowwindows.h"
 
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

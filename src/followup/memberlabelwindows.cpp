@@ -6,14 +6,14 @@
 #include "members/membernumbers.h"
 #include "platform/db/connection.h"
 #include "platform/report/labels.h"
-#include "platform/reportwindow/reportwindow.h"
-#include "settingsdata/labelsettings.h"
 #include "platform/report/rows.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/widgets.h"
+#include "settingsdata/labelsettings.h"
 
 #include <QApplication>
 #include <QCheckBox>

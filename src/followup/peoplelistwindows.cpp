@@ -1,9 +1,9 @@
 #include "followup/peoplelistwindows.h"
 
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -4,24 +4,24 @@
 #include "core/messages.h"
 #include "followup/presencereports.h"
 #include "followup/telecall.h"
-#include "platform/ui/messagebox.h"
 #include "platform/db/dberror.h"
 #include "platform/report/rows.h"
-#include "platform/ui/entry.h"
-#include "platform/ui/periodedits.h"
-#include "platform/ui/widgets.h"
 #include "platform/reportwindow/reportwindow.h"
-#include "platform/ui/radiogroup.h"
+#include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/periodedits.h"
+#include "platform/ui/radiogroup.h"
+#include "platform/ui/widgets.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 

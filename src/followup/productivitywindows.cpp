@@ -7,9 +7,9 @@
 #include "platform/report/output.h"
 #include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
 #include "staff/stafflist.h"
 
 #include <QApplication>

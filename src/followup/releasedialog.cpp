@@ -5,8 +5,8 @@
 #include "followup/release.h"
 #include "platform/db/posting.h"
 #include "platform/ui/entry.h"
-#include "platform/ui/messagebox.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -2,15 +2,15 @@
 
 #include "cashregister/cashdesk.h"
 #include "core/messages.h"
-#include "platform/ui/messagebox.h"
 #include "platform/db/dberror.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "platform/reportwindow/reportwindow.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

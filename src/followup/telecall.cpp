@@ -6,8 +6,8 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "memberstatus/defaulters.h"
-#include "platform/db/transaction.h"
 #include "platform/db/rows.h"
+#include "platform/db/transaction.h"
 
 namespace qv::followup {
 namespace {

@@ -1,10 +1,10 @@
 #include "followup/visitors.h"
 
+#include "cashregister/cashdesk.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
-#include "cashregister/cashdesk.h"
 #include "members/membernumbers.h"
 #include "platform/db/posting.h"
 #include "platform/db/rows.h"

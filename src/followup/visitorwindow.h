@@ -4,8 +4,8 @@
 #include "members/addressblock.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/formmodes.h"
-#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QHash>
 #include <QWidget>

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "frame/mainwindow.h"
 #include "platform/db/connection.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
@@ -15,7 +16,6 @@
 #include "printing/defineimpressora.h"
 #include "printing/naofiscal.h"
 #include "shell/application.h"
-#include "frame/mainwindow.h"
 #include "shell/workstation.h"
 #include "shop/stockwindows.h"
 

@@ -1,10 +1,10 @@
 #include "frame/maindatabase.h"
 
+#include "core/paths.h"
 #include "platform/db/datalink.h"
 #include "platform/db/filecheck.h"
 #include "platform/db/schema.h"
 #include "shell/application.h"
-#include "core/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/db/connection.h"
 #include "frame/upgrade.h"
+#include "platform/db/connection.h"
 
 #include <functional>
 #include <memory>

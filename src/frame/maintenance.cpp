@@ -4,6 +4,9 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "frame/login.h"
+#include "frame/mainwindow.h"
+#include "frame/upgrade.h"
 #include "platform/db/backup.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
@@ -11,10 +14,7 @@
 #include "shell/application.h"
 #include "shell/backupfiles.h"
 #include "shell/backupservice.h"
-#include "frame/login.h"
-#include "frame/mainwindow.h"
 #include "shell/movementpurge.h"
-#include "frame/upgrade.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,17 +5,17 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/paths.h"
-#include "shell/accesslocal.h"
-#include "shell/application.h"
 #include "frame/fiscalpanel.h"
-#include "platform/ui/functionwindows.h"
 #include "frame/maindatabase.h"
-#include "platform/ui/widgets.h"
-#include "printing/naofiscal.h"
 #include "frame/parametercopies.h"
 #include "platform/db/sidedatabase.h"
 #include "platform/db/timelimits.h"
 #include "platform/progress/progress.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/widgets.h"
+#include "printing/naofiscal.h"
+#include "shell/accesslocal.h"
+#include "shell/application.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -26,13 +26,13 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QIcon>
-#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QProcess>
 #include <QScopedValueRollback>
 #include <QScreen>

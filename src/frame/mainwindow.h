@@ -1,7 +1,7 @@
 #pragma once
+#include "frame/menus.h"
 #include "platform/db/connection.h"
 #include "platform/ui/frameservices.h"
-#include "frame/menus.h"
 #include "platform/ui/userstable.h"
 
 #include <QHash>

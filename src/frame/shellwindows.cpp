@@ -1,11 +1,11 @@
 #include "frame/shellwindows.h"
 
 #include "frame/about.h"
-#include "platform/ui/functionwindows.h"
 #include "frame/mainwindow.h"
 #include "frame/news.h"
 #include "frame/usersregister.h"
 #include "frame/usersrights.h"
+#include "platform/ui/functionwindows.h"
 
 namespace qv::shell {
 

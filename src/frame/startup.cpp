@@ -1,8 +1,8 @@
 #include "frame/startup.h"
 
 #include "core/globals.h"
-#include "shell/application.h"
 #include "frame/mainwindow.h"
+#include "shell/application.h"
 
 namespace qv::shell {
 

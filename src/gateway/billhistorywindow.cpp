@@ -2,6 +2,7 @@
 
 #include "cashregister/cashdesk.h"
 #include "cashregister/cashwindow.h"
+#include "cashregister/receiptnumbers.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "gateway/billhistory.h"
@@ -10,11 +11,10 @@
 #include "platform/db/dberror.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/gatewayaccount.h"
-#include "platform/ui/functionwindows.h"
-#include "cashregister/receiptnumbers.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

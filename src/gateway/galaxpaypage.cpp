@@ -1,5 +1,5 @@
-#include "gateway/gatewaywindows.h"
 #include "gateway/billhistorywindow.h"
+#include "gateway/gatewaywindows.h"
 #include "gateway/paymentchangewindow.h"
 
 #include "gateway/recurringdialog.h"
@@ -9,10 +9,10 @@
 #include "platform/db/connection.h"
 #include "platform/net/galaxpay.h"
 #include "platform/net/http.h"
+#include "platform/ui/frameservices.h"
 #include "platform/ui/widgets.h"
 #include "settings/settingshub.h"
 #include "settings/settingspage.h"
-#include "platform/ui/frameservices.h"
 
 #include <QGridLayout>
 #include <QLineEdit>

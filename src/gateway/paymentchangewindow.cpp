@@ -1,24 +1,24 @@
 #include "gateway/paymentchangewindow.h"
 
 #include "cashregister/cashdesk.h"
+#include "cashregister/receiptnumbers.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "gateway/chargereversal.h"
 #include "memberstatus/statusvalues.h"
 #include "platform/db/dberror.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
-#include "cashregister/receiptnumbers.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QGroupBox>
 #include <QVBoxLayout>
 
 namespace qv::gateway {

@@ -3,11 +3,11 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/dberror.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/gatewayaccount.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -10,10 +10,10 @@
 #include "members/memberpick.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,8 +8,8 @@
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
 #include "platform/ui/messagebox.h"
-#include "settingsdata/parameterrow.h"
 #include "platform/ui/widgets.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QEvent>
 #include <QGridLayout>

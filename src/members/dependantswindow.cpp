@@ -9,10 +9,10 @@
 #include "members/membersearchpanel.h"
 #include "members/memberwindow.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QGroupBox>

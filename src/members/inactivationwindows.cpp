@@ -2,10 +2,10 @@
 
 #include "cashregister/cashdesk.h"
 #include "core/messages.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
-#include "platform/ui/frameservices.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -5,8 +5,8 @@
 #include "platform/ui/widgets.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace qv::members {
 namespace {

@@ -23,14 +23,14 @@
 #include "members/visitorimport.h"
 #include "members/visitorpanel.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/frameservices.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/toolbar.h"
+#include "platform/ui/userstable.h"
 #include "platform/ui/widgets.h"
 #include "shell/accesslocal.h"
-#include "platform/ui/frameservices.h"
-#include "platform/ui/userstable.h"
 
 #include <QApplication>
 #include <QCheckBox>

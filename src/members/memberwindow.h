@@ -4,10 +4,10 @@
 #include "members/memberpage.h"
 #include "members/memberservices.h"
 #include "members/visitorimport.h"
-#include "settingsdata/parameterrow.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/formmodes.h"
 #include "platform/ui/functionwindows.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QStyle>
 #include <QWidget>

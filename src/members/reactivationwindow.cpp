@@ -6,11 +6,11 @@
 #include "members/memberlistgrid.h"
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
-#include "platform/ui/frameservices.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -8,8 +8,8 @@
 #include "platform/db/dberror.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
-#include "platform/ui/messagebox.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,10 +7,10 @@
 #include "platform/report/output.h"
 #include "platform/report/rows.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/widgets.h"
 #include "shell/composer.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

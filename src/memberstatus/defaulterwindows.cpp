@@ -6,11 +6,11 @@
 #include "memberstatus/defaulterreport.h"
 #include "platform/db/connection.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -8,11 +8,11 @@
 #include "cashregister/cashdesk.h"
 #include "core/exceptionlog.h"
 
+#include "platform/ui/functionwindows.h"
+#include "shell/composer.h"
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
-#include "shell/composer.h"
-#include "platform/ui/functionwindows.h"
 
 namespace qv::memberstatus {
 

@@ -2,15 +2,15 @@
 
 #include "memberstatus/birthdaywindow.h"
 #include "memberstatus/criterionwindows.h"
-#include "memberstatus/valuewindows.h"
 #include "memberstatus/memberquerywindows.h"
+#include "memberstatus/valuewindows.h"
 
 #include "cashregister/cashdesk.h"
 #include "core/exceptionlog.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QGridLayout>

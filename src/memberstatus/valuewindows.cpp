@@ -3,11 +3,11 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/widgets.h"
 #include "shell/composer.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
-#include "receipts/daygrid.h"
 #include "platform/db/connection.h"
+#include "receipts/daygrid.h"
 
 #include <optional>
 

@@ -2,22 +2,22 @@
 
 #include "cashregister/cashdesk.h"
 #include "cashregister/pendingreport.h"
+#include "cashregister/receiptnumbers.h"
 #include "cashregister/settlementdialog.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "members/membersearchpanel.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "receipts/receiptmember.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
-#include "cashregister/receiptnumbers.h"
 
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "receipts/posting.h"
 
 #include "cashregister/cardschedule.h"
-#include "cashregister/cashmovement.h"
 #include "cashregister/cashday.h"
+#include "cashregister/cashmovement.h"
 #include "cashregister/receiptnumbers.h"
 #include "core/cardmask.h"
 #include "core/clock.h"

@@ -1,6 +1,7 @@
 #include "receipts/posting.h"
 
 #include "core/clock.h"
+#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/dberror.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/widgets.h"
 #include "settingsdata/gatewayaccount.h"
 #include "settingsdata/parameterrow.h"
-#include "core/exceptionlog.h"
 #include "shell/mailing.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "cashregister/cashdesk.h"
 #include "cashregister/paymentsplit.h"
+#include "cashregister/receiptnumbers.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -10,12 +11,11 @@
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "receipts/deskwidgets.h"
 #include "receipts/paymentformsdialog.h"
-#include "platform/ui/functionwindows.h"
-#include "platform/ui/messagebox.h"
-#include "cashregister/receiptnumbers.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>

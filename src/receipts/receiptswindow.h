@@ -1,11 +1,11 @@
 #pragma once
+#include "platform/ui/fieldchain.h"
+#include "platform/ui/frameservices.h"
 #include "receipts/daygrid.h"
 #include "receipts/itemlists.h"
 #include "receipts/paymentforms.h"
 #include "receipts/posting.h"
 #include "receipts/receiptdesk.h"
-#include "platform/ui/fieldchain.h"
-#include "platform/ui/frameservices.h"
 #include "settingsdata/parameterrow.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/money.h"
 
-#include <QDate>
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <optional>

@@ -5,11 +5,11 @@
 #include "core/messages.h"
 #include "platform/db/schema.h"
 #include "platform/progress/progress.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/billing.h"
 #include "reports/reportwindowkit.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/money.h"
+#include "platform/charts/charts.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
-#include "platform/charts/charts.h"
 
 #include <QDate>
 #include <QList>

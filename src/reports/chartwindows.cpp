@@ -3,14 +3,14 @@
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
-#include "platform/db/schema.h"
 #include "platform/charts/charts.h"
+#include "platform/db/schema.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "reports/reportwindowkit.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>

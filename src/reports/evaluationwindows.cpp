@@ -3,13 +3,13 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/sidedatabase.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "reports/evaluations.h"
 #include "reports/productivitywindows.h"
-#include "platform/reportwindow/reportwindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -2,12 +2,12 @@
 
 #include "core/clock.h"
 #include "core/messages.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/cashreceived.h"
 #include "reports/forecast.h"
-#include "platform/reportwindow/reportwindow.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -3,14 +3,14 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/memberpick.h"
-#include "platform/ui/messagebox.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "reports/memberchanges.h"
 #include "reports/reportwindowkit.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,14 +3,14 @@
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
-#include "platform/ui/messagebox.h"
+#include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/codechoice.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "platform/reportwindow/reportwindow.h"
-#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QDate>

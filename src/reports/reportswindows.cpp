@@ -1,5 +1,6 @@
 #include "reports/reportswindows.h"
 
+#include "platform/ui/functionwindows.h"
 #include "reports/billingwindows.h"
 #include "reports/cashmovementwindow.h"
 #include "reports/chartwindows.h"
@@ -10,7 +11,6 @@
 #include "reports/payerswindows.h"
 #include "reports/productivitywindows.h"
 #include "reports/shopreportwindows.h"
-#include "platform/ui/functionwindows.h"
 
 namespace qv::reports {
 

@@ -4,15 +4,15 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/memberpick.h"
-#include "platform/ui/messagebox.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "reports/productssold.h"
-#include "reports/stockreports.h"
 #include "reports/reportwindowkit.h"
-#include "platform/ui/functionwindows.h"
+#include "reports/stockreports.h"
 #include "shop/groupchoice.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "core/globals.h"
 #include "core/messages.h"
 
-#include <algorithm>
 #include "platform/db/dberror.h"
+#include <algorithm>
 
 namespace qv::reversals {
 

@@ -13,9 +13,9 @@
 #include "members/membersearchpanel.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/entry.h"
-#include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
 #include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QCheckBox>
 #include <QEvent>

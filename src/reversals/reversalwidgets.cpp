@@ -2,20 +2,20 @@
 
 #include "cashregister/cashwindow.h"
 #include "core/exceptionlog.h"
-#include "platform/db/dberror.h"
-#include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
 #include "members/membersearchpanel.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/widgets.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTableWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QToolButton>
 
 namespace qv::reversals {

@@ -15,11 +15,11 @@
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
 #include "platform/db/dberror.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/userstable.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
-#include "platform/ui/functionwindows.h"
-#include "platform/ui/frameservices.h"
-#include "platform/ui/userstable.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,17 +1,17 @@
 #include "reversals/shopreversalwindow.h"
 
 #include "cashregister/cashdesk.h"
+#include "cashregister/receiptnumbers.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/entry.h"
-#include "platform/ui/messagebox.h"
-#include "reversals/samedaywindow.h"
-#include "platform/ui/functionwindows.h"
 #include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/userstable.h"
-#include "cashregister/receiptnumbers.h"
+#include "reversals/samedaywindow.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -4,12 +4,12 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/backup.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/widgets.h"
 #include "shell/application.h"
 #include "shell/backupfiles.h"
 #include "shell/backupservice.h"
-#include "platform/ui/functionwindows.h"
-#include "platform/ui/frameservices.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

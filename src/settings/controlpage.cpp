@@ -4,9 +4,9 @@
 #include "settings/pages.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QGridLayout>
 #include <QLabel>
+#include <algorithm>
 
 namespace qv::settings {
 

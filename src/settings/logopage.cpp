@@ -1,5 +1,5 @@
-#include "core/globals.h"
 #include "core/exceptionlog.h"
+#include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/widgets.h"

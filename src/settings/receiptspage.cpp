@@ -3,8 +3,8 @@
 #include "core/numbers.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
-#include "settingsdata/holidays.h"
 #include "settings/pages.h"
+#include "settingsdata/holidays.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -2,11 +2,11 @@
 
 #include "core/messages.h"
 #include "platform/db/connection.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/widgets.h"
 #include "settings/backupwindows.h"
 #include "settings/pages.h"
-#include "platform/ui/functionwindows.h"
-#include "platform/ui/frameservices.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -5,9 +5,9 @@
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/frameservices.h"
 #include "platform/ui/widgets.h"
 #include "settings/settingshub.h"
-#include "platform/ui/frameservices.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
-#include "settingsdata/parameterrow.h"
 #include "platform/ui/fieldchain.h"
+#include "settingsdata/parameterrow.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "shop/countmapwindow.h"
 
 #include "core/messages.h"
-#include "platform/ui/messagebox.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/messagebox.h"
 #include "shop/countmap.h"
 #include "shop/groupchoice.h"
 

@@ -5,6 +5,7 @@
 #include "shop/countmapwindow.h"
 
 #include "cashregister/cashdesk.h"
+#include "cashregister/receiptnumbers.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -12,9 +13,8 @@
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
 #include "platform/ui/entry.h"
-#include "settingsdata/parameterrow.h"
 #include "platform/ui/functionwindows.h"
-#include "cashregister/receiptnumbers.h"
+#include "settingsdata/parameterrow.h"
 #include "shop/shoppaymentdialog.h"
 #include "shop/shopsale.h"
 #include "shop/stockwindows.h"

@@ -6,10 +6,10 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "platform/ui/functionwindows.h"
-#include "platform/ui/frameservices.h"
 #include "shop/shopsale.h"
 
 #include <QComboBox>

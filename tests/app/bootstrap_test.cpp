@@ -1,5 +1,5 @@
-#include "platform/db/datalink.h"
 #include "frame/maindatabase.h"
+#include "platform/db/datalink.h"
 #include "support/dbfixture.h"
 #include "support/safolder.h"
 

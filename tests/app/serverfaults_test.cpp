@@ -1,9 +1,9 @@
 #include "program.h"
 
 #include "cashregister/cashday.h"
+#include "cashregister/receiptnumbers.h"
 #include "core/globals.h"
 #include "platform/db/connection.h"
-#include "cashregister/receiptnumbers.h"
 #include "support/pgserver.h"
 
 #include <QDate>

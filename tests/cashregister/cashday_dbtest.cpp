@@ -2,11 +2,11 @@
 #include "cashregister/receiptnumbers.h"
 
 #include "platform/printer/fiscalprinter.h"
-#include "platform/printer/textpageprinter.h"
 #include "platform/printer/printerport.h"
 #include "platform/printer/printfast.h"
-#include "printing/naofiscal.h"
+#include "platform/printer/textpageprinter.h"
 #include "platform/printer/virtualfiscalprinter.h"
+#include "printing/naofiscal.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 #include "cashregister/cashday.h"
+#include "cashregister/receiptnumbers.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
-#include "cashregister/receiptnumbers.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 

@@ -1,12 +1,12 @@
-#include "windowfixture.h"
 #include "cashregister/receiptnumbers.h"
+#include "windowfixture.h"
 
 #include "cashregister/cashclosingwindow.h"
 #include "cashregister/openingwindow.h"
 #include "cashregister/operatorclosingwindow.h"
-#include "platform/ui/functionwindows.h"
 #include "frame/login.h"
 #include "frame/mainwindow.h"
+#include "platform/ui/functionwindows.h"
 #include "support/widgets.h"
 
 #include <QAction>

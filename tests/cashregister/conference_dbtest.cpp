@@ -4,11 +4,11 @@
 #include "cashregister/conference.h"
 #include "cashregister/conferencewindow.h"
 #include "cashregister/operatorclosingwindow.h"
+#include "frame/login.h"
+#include "frame/mainwindow.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
 #include "platform/ui/functionwindows.h"
-#include "frame/login.h"
-#include "frame/mainwindow.h"
 #include "support/progressbox.h"
 #include "support/widgets.h"
 

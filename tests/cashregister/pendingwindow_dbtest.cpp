@@ -1,7 +1,7 @@
 #include "windowfixture.h"
 
-#include "receipts/pendingwindow.h"
 #include "cashregister/settlementdialog.h"
+#include "receipts/pendingwindow.h"
 #include "support/widgets.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 #include "cashfixture.h"
 
-#include "platform/ui/functionwindows.h"
 #include "frame/mainwindow.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QAction>
 #include <QDir>

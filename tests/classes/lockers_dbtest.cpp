@@ -4,10 +4,10 @@
 #include "core/globals.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
+#include "platform/ui/radiogroup.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "platform/ui/radiogroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,17 +1,17 @@
+#include "cashregister/cashfixture.h"
+#include "cashregister/receiptnumbers.h"
 #include "classes/seriesagenda.h"
 #include "classes/seriesagendawindow.h"
+#include "core/clock.h"
 #include "core/globals.h"
+#include "core/paths.h"
 #include "platform/db/rows.h"
 #include "platform/db/statementobserver.h"
 #include "receipts/daygrid.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
-#include "support/widgets.h"
-#include "core/paths.h"
-#include "core/clock.h"
-#include "cashregister/cashfixture.h"
-#include "cashregister/receiptnumbers.h"
 #include "support/twodesks.h"
+#include "support/widgets.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+#include "cashregister/cashfixture.h"
 #include "classes/timetablewindow.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
@@ -5,7 +6,6 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "cashregister/cashfixture.h"
 
 #include <QTableWidget>
 #include <QTest>

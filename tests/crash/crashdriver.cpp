@@ -6,19 +6,19 @@
 #include "app/bootstrap.h"
 #include "cashregister/cashday.h"
 #include "cashregister/cashmovement.h"
+#include "cashregister/receiptnumbers.h"
 #include "cashregister/settlement.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "crashstream.h"
-#include "receipts/receiptdeskseam.h"
 #include "platform/db/datalink.h"
 #include "platform/db/schema.h"
 #include "receipts/itemlists.h"
 #include "receipts/posting.h"
+#include "receipts/receiptdeskseam.h"
 #include "receipts/receiptmember.h"
 #include "settingsdata/parameterrow.h"
 #include "shell/application.h"
-#include "cashregister/receiptnumbers.h"
 
 #include <QRandomGenerator>
 #include <cstdio>

@@ -10,8 +10,8 @@
 #include "platform/report/render.h"
 #include "support/widgets.h"
 
-#include <QComboBox>
 #include "platform/ui/periodedits.h"
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSqlRecord>
 

@@ -11,8 +11,8 @@
 #include "support/messages.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QWidget>
+#include <algorithm>
 
 namespace qv::test {
 

@@ -15,11 +15,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <atomic>

@@ -1,8 +1,8 @@
 // The absent-members window: list, labels and e-mail agree on the day limit.
-#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/presencewindows.h"
+#include "listfixture.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/ui/radiogroup.h"

@@ -2,10 +2,10 @@
 // address block, one rule, one reaction to a directory that cannot be read.
 #include "core/globals.h"
 #include "followup/visitorwindow.h"
+#include "frame/mainwindow.h"
 #include "members/memberwindow.h"
 #include "platform/db/rows.h"
 #include "platform/ui/functionwindows.h"
-#include "frame/mainwindow.h"
 #include "staff/employeewindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"

@@ -1,8 +1,8 @@
 #include "../cashregister/cashfixture.h"
 #include "telefixture.h"
 
-#include "followup/dayproductivity.h"
 #include "../reports/documenttexts.h"
+#include "followup/dayproductivity.h"
 
 // Its own namespace: the folder's test files are compiled together.
 namespace dayproductivity_dbtest {

@@ -1,5 +1,5 @@
-#include "listfixture.h"
 #include "followup/defaultermarketing.h"
+#include "listfixture.h"
 #include "memberstatus/defaulterfixture.h"
 #include "memberstatus/windowtest.h"
 

@@ -1,10 +1,10 @@
 // The evasion list: who left in a month, by activity, fee, plan or plain;
 // layouts, labels, the e-mail list and the window.
-#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/evasion.h"
 #include "followup/memberflowwindows.h"
+#include "listfixture.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/ui/radiogroup.h"

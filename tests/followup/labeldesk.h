@@ -7,8 +7,8 @@
 #include "support/widgets.h"
 
 #include <QFile>
-#include <gtest/gtest.h>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace qv::test {

@@ -1,9 +1,9 @@
+#include "../reports/documenttexts.h"
 #include "followup/marketingreport.h"
 #include "followup/marketingwindow.h"
 #include "platform/report/output.h"
 #include "support/widgets.h"
 #include "telefixture.h"
-#include "../reports/documenttexts.h"
 
 #include <QComboBox>
 #include <QLineEdit>

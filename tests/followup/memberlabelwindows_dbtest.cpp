@@ -1,12 +1,12 @@
 // The label windows of the member criteria: inputs, runs and their labels.
 #include "core/globals.h"
 #include "followup/memberlabelwindows.h"
+#include "frame/mainwindow.h"
 #include "labeldesk.h"
 #include "memberlabelsfixture.h"
 #include "platform/report/output.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/radiogroup.h"
-#include "frame/mainwindow.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 

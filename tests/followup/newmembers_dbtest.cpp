@@ -1,9 +1,9 @@
 // The list of new and returning members: selections, layouts and the window.
-#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/memberflowwindows.h"
 #include "followup/newmembers.h"
+#include "listfixture.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/ui/radiogroup.h"

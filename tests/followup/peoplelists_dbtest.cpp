@@ -1,6 +1,5 @@
 // The marketing lists of members, visitors and locks: selections, the three
 // outputs of their shared run, and the windows.
-#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/marketinglist.h"
@@ -8,6 +7,7 @@
 #include "followup/peoplelistwindows.h"
 #include "followup/retentionlists.h"
 #include "followup/visitors.h"
+#include "listfixture.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/ui/radiogroup.h"
@@ -20,8 +20,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
-#include <QRegularExpression>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Absent members and the month's presence, day by day.
-#include "listfixture.h"
 #include "core/clock.h"
 #include "followup/presence.h"
 #include "followup/telecall.h"
+#include "listfixture.h"
 #include "platform/db/rows.h"
 #include "platform/report/rows.h"
 #include "support/dbfixture.h"

@@ -1,9 +1,9 @@
 // The presence window: the month's grid, plain or by code, its labels and
 // the e-mail list, one line per member.
-#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/presencewindows.h"
+#include "listfixture.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/ui/radiogroup.h"

@@ -1,10 +1,10 @@
 // The marketing lists of overdue evaluations, plans about to expire and
 // loyal members: selections, layouts and windows.
-#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/retentionlists.h"
 #include "followup/retentionlistwindows.h"
+#include "listfixture.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/ui/radiogroup.h"

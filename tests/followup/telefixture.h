@@ -1,10 +1,10 @@
 #pragma once
 // Members, accesses and follow-up rows for the telephone lists' tests: the
 // clock on 20/05/2024, user "01" on branch "01".
-#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/telecall.h"
+#include "listfixture.h"
 #include "members/memberlookups.h"
 #include "platform/db/rows.h"
 #include "platform/ui/keyboard.h"

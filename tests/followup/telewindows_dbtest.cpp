@@ -1,7 +1,7 @@
 #include "followup/telewindows.h"
+#include "frame/mainwindow.h"
 #include "members/memberlistgrid.h"
 #include "platform/ui/radiogroup.h"
-#include "frame/mainwindow.h"
 #include "support/widgets.h"
 #include "telefixture.h"
 

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "followup/visitors.h"
 #include "followup/visitorwindow.h"
+#include "frame/mainwindow.h"
 #include "members/memberlistgrid.h"
 #include "members/memberlookups.h"
 #include "members/membersearchpanel.h"
@@ -13,16 +14,15 @@
 #include "platform/report/output.h"
 #include "platform/report/render.h"
 #include "platform/ui/querywindow.h"
-#include "frame/mainwindow.h"
 #include "settingsdata/parameterrow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
-#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>

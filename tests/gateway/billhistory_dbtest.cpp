@@ -1,8 +1,8 @@
 #include "changefixture.h"
 
+#include "core/globals.h"
 #include "gateway/billhistory.h"
 #include "gateway/billhistorywindow.h"
-#include "core/globals.h"
 #include "memberstatus/statusvalues.h"
 #include "platform/net/paymentjournal.h"
 #include "support/widgets.h"

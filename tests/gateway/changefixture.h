@@ -3,8 +3,8 @@
 
 #include "gateway/paymentchange.h"
 #include "members/paidmonths.h"
-#include "support/fakegateway.h"
 #include "receipts/paymentforms.h"
+#include "support/fakegateway.h"
 
 namespace qv::test {
 

@@ -1,9 +1,9 @@
 #include "settings/pagefixture.h"
 
-#include "support/fakegateway.h"
-#include "settingsdata/gatewayaccount.h"
-#include "platform/ui/functionwindows.h"
 #include "frame/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "settingsdata/gatewayaccount.h"
+#include "support/fakegateway.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "gateway/gatewaysync.h"
 #include "gateway/syncwindow.h"
 #include "members/paidmonths.h"
-#include "support/fakegateway.h"
 #include "platform/ui/periodedits.h"
+#include "support/fakegateway.h"
 #include "support/widgets.h"
 
 #include <QJsonArray>

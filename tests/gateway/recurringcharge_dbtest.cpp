@@ -3,8 +3,8 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
-#include "support/fakegateway.h"
 #include "support/dbfixture.h"
+#include "support/fakegateway.h"
 #include "support/messages.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #include "receipts/receiptsfixture.h"
 
-#include "support/fakegateway.h"
 #include "receipts/paymentformsdialog.h"
 #include "receipts/posting.h"
 #include "receipts/receiptdeskseam.h"
+#include "support/fakegateway.h"
 
 #include <QApplication>
 #include <QComboBox>

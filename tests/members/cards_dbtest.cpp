@@ -6,10 +6,10 @@
 #include "members/memberlistgrid.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
+#include "refusewrites.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "refusewrites.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 #include "members/contractwindow.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
+#include "refusewrites.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "refusewrites.h"
 
 #include <QBuffer>
 #include <QLineEdit>

@@ -5,10 +5,10 @@
 #include "members/membersearchpanel.h"
 #include "members/paidmonths.h"
 #include "platform/db/rows.h"
+#include "refusewrites.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "refusewrites.h"
 
 #include <QLabel>
 #include <QLineEdit>

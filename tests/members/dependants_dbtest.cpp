@@ -7,12 +7,12 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <algorithm>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace dependants_dbtest {

@@ -1,7 +1,7 @@
 #include "members/secondpagecheck.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace secondpagecheck_test {

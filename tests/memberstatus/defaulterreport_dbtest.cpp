@@ -5,13 +5,13 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "members/refusewrites.h"
+#include "memberstatus/windowtest.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/documenttexts.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "memberstatus/windowtest.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "memberstatus/defaulters.h"
 #include "memberstatus/defaulterfixture.h"
+#include "memberstatus/defaulters.h"
 
 #include "platform/db/transaction.h"
 
 #include <QRandomGenerator>
-#include <gtest/gtest.h>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 
 // Its own namespace: the folder's test files are compiled together.

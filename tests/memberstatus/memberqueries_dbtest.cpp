@@ -7,28 +7,28 @@
 
 #include "core/clock.h"
 #include "core/globals.h"
+#include "frame/mainwindow.h"
 #include "members/memberwindow.h"
+#include "memberstatus/windowtest.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/documenttexts.h"
-#include "platform/ui/functionwindows.h"
 #include "shell/mailing.h"
-#include "frame/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "memberstatus/windowtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QGroupBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>

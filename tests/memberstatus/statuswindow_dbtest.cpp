@@ -1,17 +1,17 @@
 #include "../cashregister/cashfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
+#include "frame/mainwindow.h"
 #include "memberstatus/statuspanels.h"
 #include "memberstatus/statuswindow.h"
 #include "platform/db/rows.h"
-#include "platform/ui/radiogroup.h"
+#include "platform/report/output.h"
 #include "platform/ui/functionwindows.h"
-#include "frame/mainwindow.h"
+#include "platform/ui/radiogroup.h"
+#include "reports/documenttexts.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "platform/report/output.h"
-#include "reports/documenttexts.h"
 
 #include <QPlainTextEdit>
 

@@ -2,12 +2,12 @@
 
 #include "core/clock.h"
 #include "core/globals.h"
+#include "memberstatus/windowtest.h"
 #include "platform/db/rows.h"
 #include "platform/report/rows.h"
 #include "platform/ui/querywindow.h"
 #include "reports/documenttexts.h"
 #include "support/dbfixture.h"
-#include "memberstatus/windowtest.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "core/clock.h"
 #include "core/globals.h"
+#include "memberstatus/windowtest.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "reports/documenttexts.h"
@@ -10,7 +11,6 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "memberstatus/windowtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>

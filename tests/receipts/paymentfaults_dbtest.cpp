@@ -3,10 +3,10 @@
 #include "gateway/journalsettling.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
-#include "support/fakeframe.h"
 #include "reversals/sameday.h"
 #include "reversals/samedayposting.h"
 #include "shop/shopposting.h"
+#include "support/fakeframe.h"
 #include "support/paymentservice.h"
 #include "support/twodesks.h"
 

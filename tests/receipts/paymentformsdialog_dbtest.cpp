@@ -1,5 +1,5 @@
-#include "receiptsfixture.h"
 #include "receipts/receiptdeskseam.h"
+#include "receiptsfixture.h"
 
 #include "receipts/paymentformsdialog.h"
 

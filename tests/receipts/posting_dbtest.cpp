@@ -1,5 +1,5 @@
-#include "postingfixture.h"
 #include "cashregister/receiptnumbers.h"
+#include "postingfixture.h"
 
 #include <atomic>
 #include <cmath>

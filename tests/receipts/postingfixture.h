@@ -1,16 +1,16 @@
 #pragma once
 // The receipt desk without its window, posting on a fresh database; shared by
 // the posting tests.
-#include "receiptsfixture.h"
 #include "receipts/receiptdeskseam.h"
+#include "receiptsfixture.h"
 
 #include "../cashregister/cashfixture.h"
 #include "platform/db/transaction.h"
-#include "support/fakegateway.h"
 #include "platform/printer/textpageprinter.h"
 #include "printing/naofiscal.h"
 #include "receipts/posting.h"
 #include "settingsdata/parameterrow.h"
+#include "support/fakegateway.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "platform/db/rows.h"
 #include "platform/media/camera.h"
 #include "receipts/receiptmember.h"
-#include "support/dbfixture.h"
 #include "receiptsfixture.h"
+#include "support/dbfixture.h"
 
 #include <QImage>
 #include <QItemSelectionModel>

@@ -1,28 +1,28 @@
 #pragma once
 // The receipts window on a fresh database: an open register on workstation 1
 // (10/03/2020), a fee type, a plan, an activity and one member.
+#include "cashregister/receiptnumbers.h"
 #include "core/clock.h"
 #include "core/globals.h"
+#include "frame/mainwindow.h"
 #include "members/alunoscopy.h"
 #include "members/memberwindow.h"
 #include "members/paidmonths.h"
 #include "platform/db/rows.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/keyboard.h"
 #include "receipts/receiptswindow.h"
-#include "platform/ui/functionwindows.h"
-#include "frame/mainwindow.h"
-#include "cashregister/receiptnumbers.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 
 #include <QAction>
-#include <QDir>
-#include <QListWidget>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>

@@ -3,8 +3,8 @@
 
 #include "core/clock.h"
 #include "core/globals.h"
-#include "platform/db/rows.h"
 #include "platform/charts/charts.h"
+#include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/documenttexts.h"

@@ -11,10 +11,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.

@@ -4,8 +4,8 @@
 #include "platform/db/rows.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
-#include "support/dbfixture.h"
 #include "reports/documenttexts.h"
+#include "support/dbfixture.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 #include "core/globals.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
+#include "reports/documenttexts.h"
+#include "reports/reportwindowtest.h"
 #include "settingsdata/parameterrow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "reports/reportwindowtest.h"
-#include "reports/documenttexts.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "platform/db/rows.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
-#include "support/dbfixture.h"
 #include "reports/documenttexts.h"
+#include "support/dbfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/ui/radiogroup.h"
+#include "reports/documenttexts.h"
+#include "reports/reportwindowtest.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "reports/reportwindowtest.h"
-#include "reports/documenttexts.h"
 
 #include <QCheckBox>
 #include <QDir>

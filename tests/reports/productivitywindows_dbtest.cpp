@@ -5,10 +5,10 @@
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "reports/documenttexts.h"
+#include "reports/reportwindowtest.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "reports/reportwindowtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>

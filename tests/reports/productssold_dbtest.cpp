@@ -4,8 +4,8 @@
 #include "core/globals.h"
 #include "platform/db/rows.h"
 #include "platform/report/render.h"
-#include "support/dbfixture.h"
 #include "reports/documenttexts.h"
+#include "support/dbfixture.h"
 
 #include <gtest/gtest.h>
 

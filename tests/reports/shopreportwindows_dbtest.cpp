@@ -5,10 +5,10 @@
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
+#include "reports/documenttexts.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "reports/documenttexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

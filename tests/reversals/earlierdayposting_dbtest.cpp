@@ -1,12 +1,12 @@
-#include "deskrace.h"
 #include "cashregister/receiptnumbers.h"
+#include "deskrace.h"
 #include "earlierfixture.h"
 #include "faultwalk.h"
 
-#include "support/fakegateway.h"
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/virtualfiscalprinter.h"
 #include "reversals/earlierdayposting.h"
+#include "support/fakegateway.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -4,10 +4,10 @@
 #include "earlierfixture.h"
 #include "members/alunoscopy.h"
 #include "members/paidmonths.h"
-#include "support/fakegateway.h"
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/virtualfiscalprinter.h"
 #include "reversals/samedayposting.h"
+#include "support/fakegateway.h"
 #include "support/printers.h"
 
 #include <QTemporaryDir>

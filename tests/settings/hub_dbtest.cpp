@@ -1,7 +1,7 @@
 #include "pagefixture.h"
 
-#include "platform/ui/functionwindows.h"
 #include "frame/mainwindow.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QAction>
 #include <QRadioButton>

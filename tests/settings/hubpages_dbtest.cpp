@@ -2,11 +2,11 @@
 #include "pagefixture.h"
 
 #include "core/clock.h"
+#include "frame/mainwindow.h"
 #include "platform/printer/printfast.h"
 #include "platform/printer/textpageprinter.h"
 #include "printing/naofiscal.h"
 #include "settings/printersetup.h"
-#include "frame/mainwindow.h"
 
 #include <QAction>
 #include <QBuffer>

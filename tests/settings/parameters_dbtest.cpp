@@ -1,8 +1,8 @@
+#include "frame/upgrade.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "settingsdata/parameterrow.h"
-#include "frame/upgrade.h"
 #include "support/dbfixture.h"
 
 // Its own namespace: the folder's test files are compiled together.

@@ -2,6 +2,9 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/paths.h"
+#include "frame/login.h"
+#include "frame/mainwindow.h"
+#include "frame/startup.h"
 #include "platform/db/rows.h"
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/printfast.h"
@@ -9,16 +12,12 @@
 #include "platform/printer/virtualfiscalprinter.h"
 #include "printing/naofiscal.h"
 #include "shell/application.h"
-#include "frame/login.h"
-#include "frame/mainwindow.h"
-#include "frame/startup.h"
 #include "shell/workstation.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 
 #include <QAction>
-#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +25,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <thread>
 
 // Its own namespace: the folder's test files are compiled together.

@@ -1,15 +1,15 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/paths.h"
-#include "platform/db/rows.h"
-#include "platform/progress/progress.h"
-#include "shell/application.h"
-#include "platform/ui/functionwindows.h"
 #include "frame/mainwindow.h"
 #include "frame/startup.h"
+#include "platform/db/rows.h"
+#include "platform/progress/progress.h"
+#include "platform/ui/functionwindows.h"
+#include "shell/application.h"
 #include "support/dbfixture.h"
-#include "support/tcpproxy.h"
 #include "support/messages.h"
+#include "support/tcpproxy.h"
 #include "support/widgets.h"
 
 #include <QAction>
@@ -32,8 +32,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <atomic>
-#include <optional>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 

@@ -1,8 +1,8 @@
 #include "core/globals.h"
-#include "shell/accesslocal.h"
 #include "frame/menus.h"
-#include "shell/usuarios.h"
 #include "platform/ui/userstable.h"
+#include "shell/accesslocal.h"
+#include "shell/usuarios.h"
 #include "support/dbfixture.h"
 
 #include <QCloseEvent>

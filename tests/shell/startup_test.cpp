@@ -1,9 +1,9 @@
 #include "core/globals.h"
-#include "shell/application.h"
 #include "frame/fiscalpanel.h"
 #include "frame/news.h"
 #include "frame/singleinstance.h"
 #include "frame/splash.h"
+#include "shell/application.h"
 #include "support/messages.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 #include "shop/countmap.h"
 #include "shop/countmapwindow.h"
 
+#include "../reports/documenttexts.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
@@ -9,7 +10,6 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
-#include "../reports/documenttexts.h"
 
 #include <QLabel>
 #include <QLineEdit>

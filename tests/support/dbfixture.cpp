@@ -11,10 +11,10 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <sqlite3.h>
-#include <QFile>
 
 namespace qv::test {
 namespace {

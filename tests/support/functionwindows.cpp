@@ -1,7 +1,7 @@
 #include "support/functionwindows.h"
 
-#include "platform/ui/functionwindows.h"
 #include "frame/menus.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,18 +1,18 @@
 #include "actions.h"
 
-#include "members/memberlookups.h"
-#include "platform/db/dialect.h"
 #include "cashregister/cashdesk.h"
 #include "cashregister/closingreport.h"
 #include "cashregister/pendingreport.h"
 #include "cashregister/settlement.h"
-#include "platform/report/rows.h"
 #include "core/globals.h"
+#include "members/memberlookups.h"
+#include "platform/db/dialect.h"
 #include "platform/db/transaction.h"
+#include "platform/report/rows.h"
 #include "receipts/posting.h"
+#include "receipts/receiptdeskseam.h"
 #include "receipts/receiptswindow.h"
 #include "settingsdata/parameterrow.h"
-#include "receipts/receiptdeskseam.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

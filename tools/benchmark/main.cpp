@@ -3,22 +3,22 @@
 #include "toolsupport.h"
 
 #include "app/bootstrap.h"
+#include "cashregister/cashdesk.h"
+#include "cashregister/settlement.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "cashregister/cashdesk.h"
-#include "cashregister/settlement.h"
 #include "finance/statement.h"
+#include "frame/maindatabase.h"
+#include "frame/mainwindow.h"
 #include "members/memberwindow.h"
 #include "memberstatus/memberqueries.h"
 #include "memberstatus/memberquerywindows.h"
 #include "platform/db/statementobserver.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/querywindow.h"
 #include "receipts/receiptswindow.h"
-#include "platform/ui/functionwindows.h"
-#include "frame/maindatabase.h"
-#include "frame/mainwindow.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,6 +9,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -20,7 +21,6 @@
 #include <QPieSlice>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
-#include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "platform/db/connection.h"
-#include "platform/db/statementobserver.h"
 #include "platform/db/filecheck.h"
+#include "platform/db/statementobserver.h"
 
 #include "platform/db/timelimits.h"
 
@@ -19,11 +19,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace qv::db {
 namespace {

@@ -9,8 +9,8 @@
 #include "platform/ui/widgets.h"
 
 #include <QGroupBox>
-#include <QToolButton>
 #include <QHBoxLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <tuple>
 

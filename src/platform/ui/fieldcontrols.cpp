@@ -1,7 +1,7 @@
 #include "platform/ui/fieldcontrols.h"
 
-#include "core/messages.h"
 #include "core/dates.h"
+#include "core/messages.h"
 #include "core/money.h"
 #include "core/numbers.h"
 #include "platform/db/connection.h"

@@ -10,17 +10,17 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QAbstractTableModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -9,8 +9,8 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QGroupBox;

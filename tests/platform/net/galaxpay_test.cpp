@@ -1,7 +1,7 @@
-#include "support/fakegateway.h"
 #include "platform/net/galaxpay.h"
 #include "platform/net/http.h"
 #include "support/dbfixture.h"
+#include "support/fakegateway.h"
 #include "support/messages.h"
 
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "core/globals.h"
 #include "platform/db/transaction.h"
-#include "support/fakegateway.h"
 #include "platform/net/paymentjournal.h"
 #include "support/dbfixture.h"
+#include "support/fakegateway.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/money.h"
-#include "productlisting.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
+#include "productlisting.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "core/globals.h"
-#include "productlisting.h"
 #include "platform/report/output.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
+#include "productlisting.h"
 #include "support/messages.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "core/globals.h"
-#include "productlisting.h"
 #include "platform/db/connection.h"
 #include "platform/report/report.h"
+#include "productlisting.h"
 #include "support/dbfixture.h"
 
 #include <QBuffer>

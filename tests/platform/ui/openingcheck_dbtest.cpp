@@ -1,13 +1,13 @@
 // The opening check of the windows (ABRE_TABELAS) reads a table's first row
 // at most: it costs the same on a register of any size.
 #include "core/globals.h"
+#include "frame/mainwindow.h"
 #include "members/memberwindow.h"
 #include "members/postalcodepicker.h"
 #include "platform/db/statementobserver.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "settings/settingshub.h"
-#include "platform/ui/functionwindows.h"
-#include "frame/mainwindow.h"
 #include "staff/employeewindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
