@@ -104,7 +104,7 @@ TEST_F(PaymentKill, ABillLeftByAKilledDeskIsCancelledAtTheNextLogin)
 {
     LoggedErrors log;
     service.fault(QStringLiteral("createPaymentBill"), ServiceFault::Never);
-    killWhileWaiting("receipt", QStringLiteral("createPaymentBill"));
+    ASSERT_NO_FATAL_FAILURE(killWhileWaiting("receipt", QStringLiteral("createPaymentBill")));
     EXPECT_EQ(journal(), QStringList { QStringLiteral("createPaymentBill|ENVIANDO") });
     EXPECT_EQ(service.liveBills(), QStringList { kBill }) << "the service made the bill";
     EXPECT_TRUE(billsWithReceipts().isEmpty());
@@ -113,6 +113,7 @@ TEST_F(PaymentKill, ABillLeftByAKilledDeskIsCancelledAtTheNextLogin)
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
     EXPECT_EQ(journal(), QStringList { QStringLiteral("createPaymentBill|CANCELADA") });
     EXPECT_TRUE(service.liveBills().isEmpty());
+    ASSERT_TRUE(service.bill(kBill));
     EXPECT_FALSE(service.bill(kBill)->moneyTaken());
 }
 
@@ -143,7 +144,8 @@ TEST_F(PaymentKill, MoneyGivenBackByAKilledReversalIsToldAndTakenInWhenItIsDoneA
     ASSERT_EQ(billsWithReceipts(), QStringList { kBill });
 
     service.fault(QStringLiteral("chargeBackTransaction"), ServiceFault::Never);
-    killWhileWaiting("reversal", QStringLiteral("chargeBackTransaction"));
+    ASSERT_NO_FATAL_FAILURE(killWhileWaiting("reversal", QStringLiteral("chargeBackTransaction")));
+    ASSERT_TRUE(service.bill(kBill));
     EXPECT_FALSE(service.bill(kBill)->moneyTaken()) << "the service gave the money back";
     EXPECT_EQ(billsWithReceipts(), QStringList { kBill }) << "the reversal was not kept";
 
