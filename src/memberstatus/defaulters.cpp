@@ -28,11 +28,16 @@ void checkMonth(int month, int year)
 // the open periods come first, so that only their members are looked at, not
 // every member the academy ever had.
 const QString kOpenPeriods = QStringLiteral(" AND A.MATRICULA IN (SELECT O.MATRICULA FROM ENTRADASAIDA O WHERE O.FINAL IS NULL)");
-// The rows D of A's latest period (greatest INICIAL) while it is open and no scholarship.
-const QString kLatestOpenPeriod
-    = QStringLiteral("D.MATRICULA = A.MATRICULA"
-                     " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = A.MATRICULA)"
-                     " AND D.BOLSISTA = 'N' AND D.FINAL IS NULL");
+// The rows D of the member's latest period (greatest INICIAL) while it is
+// open and no scholarship; the member's number read from the alias given.
+QString latestOpenPeriod(const QString& member)
+{
+    return QStringLiteral("D.MATRICULA = %1.MATRICULA"
+                          " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = %1.MATRICULA)"
+                          " AND D.BOLSISTA = 'N' AND D.FINAL IS NULL")
+        .arg(member);
+}
+const QString kLatestOpenPeriod = latestOpenPeriod(QStringLiteral("A"));
 const QString kLatestPeriodOpen = kOpenPeriods + QStringLiteral(" AND EXISTS (SELECT 1 FROM ENTRADASAIDA D WHERE ")
     + kLatestOpenPeriod + QStringLiteral(" AND D.ANOMESI <= :JMDATA_INICIAL AND D.ANOMESF <= :JMDATA_FINAL)");
 const QString kLatestFreeze = QStringLiteral("(SELECT MAX(H.PRAZO) FROM HISTORICOTRANCAMENTO H WHERE H.MATRICULA = A.MATRICULA)");
@@ -256,15 +261,18 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
                     .arg(yearMonthText(day.month(), day.year()), members::yearText(day.year()), members::monthText(day.month()),
                         d.dateOf(QStringLiteral("'%1'").arg(monthLastDay(day.month(), day.year()).toString(Qt::ISODate))));
     // Per member, once: the month his latest open period counts from (both its
-    // months reached, the earliest such row) and his latest freeze.
+    // months reached, the earliest such row) and his latest freeze. Read from
+    // the open periods, not from every member the academy ever had; a member
+    // with no such month owes none.
     const QString perMember
-        = QStringLiteral("WITH C AS MATERIALIZED (SELECT A.MATRICULA,"
-                         " (SELECT MIN(CASE WHEN D.ANOMESI > D.ANOMESF THEN D.ANOMESI ELSE D.ANOMESF END) FROM ENTRADASAIDA D"
-                         " WHERE %1 AND D.ANOMESI IS NOT NULL AND D.ANOMESF IS NOT NULL) AS DESDE, %2 AS PRAZO"
-                         " FROM ALUNOS A WHERE %3%4%5),"
+        = QStringLiteral("WITH C AS MATERIALIZED (SELECT A.MATRICULA, A.DESDE, %1 AS PRAZO FROM (SELECT D.MATRICULA,"
+                         " MIN(CASE WHEN D.ANOMESI > D.ANOMESF THEN D.ANOMESI ELSE D.ANOMESF END) AS DESDE"
+                         " FROM ENTRADASAIDA D JOIN ALUNOS A ON A.MATRICULA = D.MATRICULA"
+                         " WHERE %2 AND D.ANOMESI IS NOT NULL AND D.ANOMESF IS NOT NULL AND %3%4 GROUP BY D.MATRICULA) A),"
                          " M AS MATERIALIZED (SELECT V.column1 AS Y, V.column2 AS MO, V.column3 AS YM, V.column4 AS ANO,"
-                         " V.column5 AS MES, V.column6 AS LAST FROM (VALUES %6) V)")
-              .arg(kLatestOpenPeriod, kLatestFreeze, kPayingMember, kOpenPeriods, kNoFreeAccess, rows.join(QStringLiteral(", ")));
+                         " V.column5 AS MES, V.column6 AS LAST FROM (VALUES %5) V)")
+              .arg(kLatestFreeze, latestOpenPeriod(QStringLiteral("D")), kPayingMember, kNoFreeAccess,
+                  rows.join(QStringLiteral(", ")));
     QString sql;
     if (d.engine() == db::Engine::SQLite) {
         // SQLite looks each (member, month) pair up by its index faster than it
@@ -296,7 +304,8 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
                 " UNION ALL SELECT 'Z', M.Y, M.MO, COUNT(*) FROM F JOIN M ON F.DESDE <= M.YM AND M.LAST BETWEEN F.DE AND F.ATE"
                 " GROUP BY M.Y, M.MO"
                 " UNION ALL SELECT 'P', M.Y, M.MO, COUNT(DISTINCT B.MATRICULA) FROM C JOIN RECEB B ON B.MATRICULA = C.MATRICULA"
-                " JOIN M ON M.ANO = B.ANO AND M.MES = B.MES WHERE B.ANO BETWEEN '%4' AND '%5' AND C.DESDE <= M.YM"
+                " JOIN M ON M.ANO = B.ANO AND M.MES = B.MES WHERE B.ANO BETWEEN '%4' AND '%5' AND B.ANO >= SUBSTR(C.DESDE, 1, 4)"
+                " AND C.DESDE <= M.YM"
                 " AND NOT EXISTS (SELECT 1 FROM F WHERE F.MATRICULA = C.MATRICULA AND M.LAST BETWEEN F.DE AND F.ATE)"
                 " GROUP BY M.Y, M.MO")
                   .arg(released, frozen, d.dateOf(QStringLiteral("C.PRAZO")), members::yearText(start.year()),
