@@ -10,7 +10,6 @@
 #include "members/membersearchpanel.h"
 #include "members/photocapture.h"
 #include "members/photostore.h"
-#include "members/postalcodepicker.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/messagebox.h"
@@ -34,8 +33,6 @@ const QString kIdle = QStringLiteral("Visitantes");
 const QString kLabels = QStringLiteral("TFRMETIQUETAPORVISITANTE");
 const QString kEmptyDate = QStringLiteral("  /  /    ");
 
-const QStringList kStates = { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PE", "PI",
-    "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" };
 const QStringList kYesNo = { QStringLiteral("Sim"), QStringLiteral("Não") };
 
 std::function<QString(QWidget*)>& fileChooser()
@@ -155,7 +152,8 @@ void TFRMALUNOSVIS::buildWindow()
     DBEDTCEP = addEdit(QStringLiteral("DBEDTCEP"), QStringLiteral("CEP"), 9);
     DBEDTBAIRRO = addEdit(QStringLiteral("DBEDTBAIRRO"), QStringLiteral("BAIRRO"), 20);
     DBEDTCIDADE = addEdit(QStringLiteral("DBEDTCIDADE"), QStringLiteral("CIDADE"), 20);
-    DBCBESTADO = addChoice(QStringLiteral("DBCBESTADO"), QStringLiteral("ESTADO"), kStates);
+    DBCBESTADO = addChoice(QStringLiteral("DBCBESTADO"), QStringLiteral("ESTADO"),
+        members::AddressBlock::states(members::AddressBlock::States::WithoutPB));
     DBEDTENDERECO = addEdit(QStringLiteral("DBEDTENDERECO"), QStringLiteral("ENDERECO"), 45);
     DBEDTTELEFONE = addEdit(QStringLiteral("DBEDTTELEFONE"), QStringLiteral("TELEFONE"), 14);
     DBEDTDATA_NASCIMENTO = addEdit(QStringLiteral("DBEDTDATA_NASCIMENTO"), QStringLiteral("DATA_NASCIMENTO"), 10);
@@ -182,11 +180,7 @@ void TFRMALUNOSVIS::buildWindow()
     put(0, 0, QStringLiteral("Matrícula"), DBEDTMATRICULA);
     put(0, 1, QStringLiteral("Nome"), DBEDTNOME, 3);
     put(0, 4, QStringLiteral("Sexo (M/F)"), DBEDTSEXO);
-    put(1, 0, QStringLiteral("CEP"), DBEDTCEP);
-    put(1, 1, QStringLiteral("Endereço"), DBEDTENDERECO, 3);
-    put(1, 4, QStringLiteral("Estado"), DBCBESTADO);
-    put(2, 0, QStringLiteral("Bairro"), DBEDTBAIRRO, 2);
-    put(2, 2, QStringLiteral("Cidade"), DBEDTCIDADE, 2);
+    members::AddressBlock::lay(form, addressBoxes(), 1);
     put(2, 4, QStringLiteral("Celular"), DBEDTTELEFONE);
     put(3, 0, QStringLiteral("Nascido "), DBEDTDATA_NASCIMENTO);
     put(3, 1, QStringLiteral("Publicidade"), DBEDTPUBLICIDADE);
@@ -686,28 +680,18 @@ void TFRMALUNOSVIS::PNLLIMPAClick()
 
 void TFRMALUNOSVIS::PNLCEPClick()
 {
-    cep_->setEnabled(false);
-    globals().ORIGEM_CEP = QStringLiteral("2");
-    {
-        ui::WaitCursor hourglass;
-        members::TFRMALUNOSCEP picker(
-            db_, [this](const members::PostalAddress& a) { writeAddress(a); }, this);
-        hourglass.release();
-        picker.exec();
-    }
-    cep_->setEnabled(true);
-    globals().ORIGEM_CEP = QStringLiteral("0");
+    address().pick(this, cep_, QStringLiteral("2"));
 }
 
-void TFRMALUNOSVIS::writeAddress(const members::PostalAddress& a)
+members::AddressBlock::Boxes TFRMALUNOSVIS::addressBoxes() const
 {
-    address().write(a);
+    return { DBEDTCEP, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, DBCBESTADO };
 }
 
 members::AddressBlock TFRMALUNOSVIS::address()
 {
     // A code the directory lacks leaves the visitor's city as typed.
-    return members::AddressBlock(db_, { DBEDTCEP, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, DBCBESTADO }, true);
+    return members::AddressBlock(db_, addressBoxes(), true);
 }
 
 void TFRMALUNOSVIS::postalCodeEnter()

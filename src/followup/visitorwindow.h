@@ -86,7 +86,7 @@ private:
     bool fieldKey(QWidget* field, QKeyEvent& key);
     void focusField(QWidget* field);
     void postalCodeEnter();
-    void writeAddress(const members::PostalAddress& a);
+    members::AddressBlock::Boxes addressBoxes() const;
     members::AddressBlock address();
     bool refuse(const QString& detail, QWidget* field, bool clear = false);
     void openModal(const QString& windowClass, const QString& caption);

@@ -1,10 +1,14 @@
 #include "members/addressblock.h"
 
+#include "core/globals.h"
 #include "core/messages.h"
+#include "members/postalcodepicker.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace qv::members {
@@ -14,6 +18,60 @@ AddressBlock::AddressBlock(db::Connection& c, Boxes boxes, bool keepsCity)
     , boxes_(boxes)
     , keepsCity_(keepsCity)
 {
+}
+
+QStringList AddressBlock::states(States list)
+{
+    static const QStringList withPB = { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PB",
+        "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" };
+    if (list == States::WithPB)
+        return withPB;
+    QStringList without = withPB;
+    without.removeOne(QStringLiteral("PB"));
+    return without;
+}
+
+void AddressBlock::lay(QGridLayout* form, const Boxes& boxes, int row)
+{
+    struct Place {
+        int row;
+        int column;
+        int span;
+        const char* caption;
+        QWidget* box;
+    };
+    const Place places[] = {
+        { row, 0, 1, "CEP", boxes.cep },
+        { row, 1, 3, "Endereço", boxes.endereco },
+        { row, 4, 1, "Estado", boxes.estado },
+        { row + 1, 0, 2, "Bairro", boxes.bairro },
+        { row + 1, 2, 2, "Cidade", boxes.cidade },
+    };
+    for (const Place& p : places) {
+        form->addWidget(new QLabel(QString::fromUtf8(p.caption), boxes.cep->parentWidget()), p.row * 2, p.column);
+        form->addWidget(p.box, p.row * 2 + 1, p.column, 1, p.span);
+    }
+}
+
+void AddressBlock::pick(QWidget* window, QWidget* panel, const QString& origin, const std::function<void()>& written) const
+{
+    panel->setEnabled(false);
+    globals().ORIGEM_CEP = origin;
+    {
+        ui::WaitCursor hourglass;
+        TFRMALUNOSCEP picker(
+            db_,
+            [this, &written](const PostalAddress& a) {
+                write(a);
+                if (written)
+                    written();
+            },
+            window);
+        hourglass.release();
+        picker.exec();
+    }
+    panel->setEnabled(true);
+    globals().ORIGEM_CEP = QStringLiteral("0");
 }
 
 void AddressBlock::write(const PostalAddress& a) const

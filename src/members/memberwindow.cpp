@@ -17,7 +17,6 @@
 #include "members/membersave.h"
 #include "members/membersearchpanel.h"
 #include "members/photoarea.h"
-#include "members/postalcodepicker.h"
 #include "members/secondpage.h"
 #include "members/suspensiongroup.h"
 #include "members/visitorimport.h"
@@ -65,9 +64,6 @@ const QString kInactive = QStringLiteral("ALUNOS INATIVOS");
 const QString kReceipts = QStringLiteral("TFRMRECEBIMENTOS");
 constexpr int kPage = 40;
 const QString kEmptyDate = QStringLiteral("  /  /    ");
-
-const QStringList kStates = { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PE", "PI",
-    "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" };
 
 bool isInside(const QWidget* w, const QWidget* panel)
 {
@@ -232,7 +228,7 @@ void TFRMALUNOS::buildWindow()
         ui::upperCaseAsTyped(upper);
     estado_ = new QComboBox(this);
     estado_->setObjectName(QStringLiteral("DBCBESTADO"));
-    estado_->addItems(kStates);
+    estado_->addItems(AddressBlock::states(AddressBlock::States::WithoutPB));
     convenio_ = new QComboBox(this);
     convenio_->setObjectName(QStringLiteral("DBCBCONVENIO"));
     bolsista_ = new QCheckBox(QStringLiteral("Bolsista"), this);
@@ -252,11 +248,7 @@ void TFRMALUNOS::buildWindow()
     put(0, 0, QStringLiteral("Matrícula"), DBEDTMATRICULA);
     put(0, 1, QStringLiteral("Nome"), DBEDTNOME, 3);
     put(0, 4, QStringLiteral("Sexo"), DBEDTSEXO);
-    put(1, 0, QStringLiteral("CEP"), DBEDTCEP);
-    put(1, 1, QStringLiteral("Endereço"), DBEDTENDERECO, 3);
-    put(1, 4, QStringLiteral("Estado"), estado_);
-    put(2, 0, QStringLiteral("Bairro"), DBEDTBAIRRO, 2);
-    put(2, 2, QStringLiteral("Cidade"), DBEDTCIDADE, 2);
+    AddressBlock::lay(form, addressBoxes(), 1);
     put(2, 4, QStringLiteral("Nascimento"), DBEDTDATA_NASCIMENTO);
     put(3, 0, QStringLiteral("Identidade"), DBEDTIDENTIDADE);
     put(3, 1, QStringLiteral("CPF"), DBEDTCPF);
@@ -1372,25 +1364,17 @@ void TFRMALUNOS::SBRECEBIMENTOClick()
 
 void TFRMALUNOS::PNLCEPClick()
 {
-    cep_->setEnabled(false);
-    globals().ORIGEM_CEP = QStringLiteral("1");
-    {
-        TFRMALUNOSCEP picker(
-            db_, [this](const PostalAddress& a) { writeAddress(a); }, this);
-        picker.exec();
-    }
-    cep_->setEnabled(true);
-    globals().ORIGEM_CEP = QStringLiteral("0");
+    address().pick(this, cep_, QStringLiteral("1"));
 }
 
-void TFRMALUNOS::writeAddress(const PostalAddress& a)
+AddressBlock::Boxes TFRMALUNOS::addressBoxes() const
 {
-    address().write(a);
+    return { DBEDTCEP, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, estado_ };
 }
 
 AddressBlock TFRMALUNOS::address()
 {
-    return AddressBlock(db_, { DBEDTCEP, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, estado_ });
+    return AddressBlock(db_, addressBoxes());
 }
 
 void TFRMALUNOS::postalCodeEnter()

@@ -143,7 +143,7 @@ private:
     void showHomonyms();
     void hideHomonyms();
     void showHomonymList();
-    void writeAddress(const PostalAddress& a);
+    AddressBlock::Boxes addressBoxes() const;
     AddressBlock address();
     bool dateEnter(QLineEdit* edit);
     // The focus for the end of the first page: Próximo, when it can take it.

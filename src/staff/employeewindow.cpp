@@ -9,7 +9,6 @@
 #include "members/cardswindow.h"
 #include "members/fingerprintenrol.h"
 #include "members/photoarea.h"
-#include "members/postalcodepicker.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/functionwindows.h"
@@ -80,8 +79,6 @@ const Box kBoxes[] = {
     { "REPASSE", "Repasse", "", 18 },
     { "ACESSOLIBERADO", "Acesso Liberado", "99/9999;_", 7 },
 };
-const char* const kStates[] = { "AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA", "PB", "PE",
-    "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO" };
 const char* const kDays[] = { "Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado" };
 const QStringList kMoney { QStringLiteral("SALARIO"), QStringLiteral("MENSALIDADE"), QStringLiteral("REPASSE") };
 const QStringList kDates { QStringLiteral("DATA_NASCIMENTO"), QStringLiteral("DATA_ADMISSAO"), QStringLiteral("DATA_DEMISSAO") };
@@ -202,8 +199,7 @@ void TFRMREFUNCIONARIO::build()
         if (column == QLatin1String("ESTADO")) {
             estado_ = new QComboBox(this);
             estado_->setObjectName(QStringLiteral("DBCBESTADO"));
-            for (const char* s : kStates)
-                estado_->addItem(QString::fromLatin1(s));
+            estado_->addItems(members::AddressBlock::states(members::AddressBlock::States::WithPB));
             ui::pickOnly(estado_);
             control = estado_;
         } else if (column == QLatin1String("ESCOLARIDADE")) {
@@ -852,23 +848,7 @@ void TFRMREFUNCIONARIO::PNLLIMPAClick()
 
 void TFRMREFUNCIONARIO::PNLCEPClick()
 {
-    QToolButton* panel = PNLCEP;
-    panel->setEnabled(false);
-    globals().ORIGEM_CEP = QStringLiteral("3");
-    {
-        ui::WaitCursor wait;
-        members::TFRMALUNOSCEP picker(
-            db_,
-            [this](const members::PostalAddress& a) {
-                address().write(a);
-                focusColumn(QStringLiteral("BAIRRO"));
-            },
-            this);
-        wait.release();
-        picker.exec();
-    }
-    globals().ORIGEM_CEP = QStringLiteral("0");
-    panel->setEnabled(true);
+    address().pick(this, PNLCEP, QStringLiteral("3"), [this] { focusColumn(QStringLiteral("BAIRRO")); });
 }
 
 members::AddressBlock TFRMREFUNCIONARIO::address()
