@@ -36,6 +36,14 @@ protected:
     {
         return cashregister::postOpening(db(), { day, QString::fromUtf8(operatorText), Money::fromDouble(balance) });
     }
+    // Card 07: VISA, on credit, 2,5 % taken, paid in 30 days.
+    void visaCard()
+    {
+        db::insertRow(db(), QStringLiteral("Cartao"),
+            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") },
+                { QStringLiteral("DIAS_PRAZO"), 30 }, { QStringLiteral("TAXA_ADM"), 2.5 },
+                { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C") } });
+    }
     // A Caixa row as the postings of the day left it.
     void addRegister(int pdr, const QDate& day, const db::Values& values)
     {

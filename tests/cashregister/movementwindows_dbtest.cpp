@@ -38,10 +38,7 @@ protected:
     void SetUp() override
     {
         CashWindowTest::SetUp();
-        db::insertRow(db(), QStringLiteral("Cartao"),
-            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") },
-                { QStringLiteral("DIAS_PRAZO"), 30 }, { QStringLiteral("TAXA_ADM"), 2.5 },
-                { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C") } });
+        visaCard();
         db::insertRow(db(), QStringLiteral("Cartao"),
             { { QStringLiteral("CODIGO"), QStringLiteral("08") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ELO") },
                 { QStringLiteral("DIAS_PRAZO"), 1 }, { QStringLiteral("TAXA_ADM"), 1 },
@@ -62,18 +59,6 @@ protected:
     {
         if (db().exec(QStringLiteral("UPDATE Sacvar2 SET %1 = :V").arg(column), { { QStringLiteral(":V"), value } }) == 0)
             db().exec(QStringLiteral("INSERT INTO Sacvar2 (%1) VALUES (:V)").arg(column), { { QStringLiteral(":V"), value } });
-    }
-    // Runs the test's hands on the dialog the window shows modally.
-    static void whenModal(std::function<void(QDialog&)> hands)
-    {
-        QTimer::singleShot(0, [hands] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            hands(*d);
-            // A dialog the hands left open is cancelled, so no test waits on it.
-            if (d->isVisible())
-                d->findChild<QPushButton*>(QStringLiteral("BBNCANCELA"))->click();
-        });
     }
     static void tick(QDialog& d, const char* box) { d.findChild<QCheckBox*>(QString::fromLatin1(box))->click(); }
     static QString text(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }

@@ -34,10 +34,7 @@ protected:
     void SetUp() override
     {
         CashWindowTest::SetUp();
-        db::insertRow(db(), QStringLiteral("Cartao"),
-            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") },
-                { QStringLiteral("DIAS_PRAZO"), 30 }, { QStringLiteral("TAXA_ADM"), 2.5 },
-                { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C") } });
+        visaCard();
         ASSERT_EQ(open("01 - ANA", kThursday, 100), db::PostingResult::Committed);
         // Ana owes in ALUNOS; Bia only as an active member, until the window opens.
         for (const auto& [table, matricula, nome, debt] : { std::tuple { "ALUNOS", "0000000011", "ANA JÚLIA", 150.0 },
@@ -54,16 +51,6 @@ protected:
     {
         TFPMBAIXAPENDENCIA::askSplit() = ask_;
         CashWindowTest::TearDown();
-    }
-    static void whenModal(std::function<void(QDialog&)> hands)
-    {
-        QTimer::singleShot(0, [hands] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            hands(*d);
-            if (d->isVisible())
-                d->findChild<QPushButton*>(QStringLiteral("BBNCANCELA"))->click();
-        });
     }
     static QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
     static void enter(QWidget& w, const char* name, const QString& text)

@@ -31,10 +31,7 @@ protected:
     void SetUp() override
     {
         CashDayTest::SetUp();
-        db::insertRow(db(), QStringLiteral("Cartao"),
-            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") },
-                { QStringLiteral("DIAS_PRAZO"), 30 }, { QStringLiteral("TAXA_ADM"), 2.5 },
-                { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C") } });
+        visaCard();
         ASSERT_EQ(open("01 - ANA", kThursday, 100), db::PostingResult::Committed);
         globals().OPERADOR_ATUAL = "01";
         member(kAna, "ANA JÚLIA", 150,

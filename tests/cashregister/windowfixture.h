@@ -5,8 +5,13 @@
 #include "platform/ui/functionwindows.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 namespace qv::test {
@@ -37,6 +42,18 @@ protected:
         auto w = std::make_unique<W>(context);
         w->show();
         return w;
+    }
+    // Runs the test's hands on the dialog the window shows modally; a dialog
+    // the hands left open is cancelled, so no test waits on it.
+    static void whenModal(std::function<void(QDialog&)> hands)
+    {
+        QTimer::singleShot(0, [hands] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            hands(*d);
+            if (d->isVisible())
+                d->findChild<QPushButton*>(QStringLiteral("BBNCANCELA"))->click();
+        });
     }
     QString label(QWidget& w, const char* name) { return w.findChild<QLabel*>(QString::fromLatin1(name))->text(); }
     bool offered(const char* item) { return main_->menuItem(QString::fromLatin1(item))->isEnabled(); }

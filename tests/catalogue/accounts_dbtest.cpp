@@ -5,16 +5,14 @@
 #include <QCheckBox>
 #include <QTableView>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace accounts_dbtest {
-
-using namespace qv;
-using qv::test::messages;
 
 namespace {
 
 // Current accounts and the card operators that deposit into them.
-class Accounts : public qv::test::RegisterTest {
+class Accounts : public RegisterTest {
 protected:
     void addAccount(const char* number, const char* bank, bool flagged = false)
     {
@@ -245,3 +243,5 @@ TEST_F(Accounts, CardRowsAreCheckedBeforeADeleteToo)
 } // namespace
 
 } // namespace accounts_dbtest
+
+} // namespace qv::test

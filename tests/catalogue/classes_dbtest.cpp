@@ -5,16 +5,14 @@
 #include <QCheckBox>
 #include <QDate>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace classes_dbtest {
-
-using namespace qv;
-using qv::test::messages;
 
 namespace {
 
 // The classes register: its time window, weekdays, capacity and teacher.
-class Classes : public qv::test::RegisterTest {
+class Classes : public RegisterTest {
 protected:
     void addEmployee(const char* matricula, const char* nome, const char* cargo, const QDate& dismissed = QDate())
     {
@@ -215,3 +213,5 @@ TEST_F(Classes, SearchPanelAndListing)
 } // namespace
 
 } // namespace classes_dbtest
+
+} // namespace qv::test

@@ -9,20 +9,15 @@
 #include <QTableView>
 #include <QTimer>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace keyboard_dbtest {
-
-using namespace qv;
-using qv::test::focused;
-using qv::test::keys;
-using qv::test::messages;
-using qv::test::press;
 
 namespace {
 
 // A receptionist who never takes her hands off the keyboard: every register
 // is driven from its grid to Confirma and Excluir with keys alone.
-class Keyboard : public qv::test::RegisterTest {
+class Keyboard : public RegisterTest {
 protected:
     std::unique_ptr<ui::RegisterWindow> openActive(ui::RegisterConfig config)
     {
@@ -402,3 +397,5 @@ TEST_F(Keyboard, SearchBoxByItsKeys)
 } // namespace
 
 } // namespace keyboard_dbtest
+
+} // namespace qv::test

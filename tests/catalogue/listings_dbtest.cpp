@@ -6,16 +6,14 @@
 #include <QTableView>
 #include <QTimer>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace listings_dbtest {
-
-using namespace qv;
-using qv::test::messages;
 
 namespace {
 
 // Every register opens on its table, and its query window lists a range of it.
-class Listings : public qv::test::RegisterTest { };
+class Listings : public RegisterTest { };
 
 TEST_F(Listings, EachRegisterListsItsRows)
 {
@@ -155,3 +153,5 @@ TEST_F(Listings, EveryListingIsTitledAndShowsItsRange)
 } // namespace
 
 } // namespace listings_dbtest
+
+} // namespace qv::test

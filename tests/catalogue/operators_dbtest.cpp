@@ -14,19 +14,14 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace operators_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
 
-using qv::test::click;
-using qv::test::type;
-
 // The register pattern, driven by its object names on the operators register.
-class Operators : public qv::test::DbTest {
+class Operators : public DbTest {
 protected:
     void SetUp() override
     {
@@ -263,3 +258,5 @@ TEST_F(Operators, QueryWindowEmptyEditsTakeFirstAndLastRows)
 } // namespace
 
 } // namespace operators_dbtest
+
+} // namespace qv::test

@@ -7,16 +7,14 @@
 #include <QTableView>
 #include <QTimer>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace pattern_dbtest {
-
-using namespace qv;
-using qv::test::messages;
 
 namespace {
 
 // What every register and query window does alike, whichever register it is.
-class Pattern : public qv::test::RegisterTest { };
+class Pattern : public RegisterTest { };
 
 using Register = catalogue::CatalogueRegister;
 constexpr const auto& kRegisters = catalogue::kCatalogueRegisters;
@@ -295,3 +293,5 @@ TEST_F(Pattern, QueryButtonsComeWithTheRangeAndStayAfterAListing)
 } // namespace
 
 } // namespace pattern_dbtest
+
+} // namespace qv::test

@@ -4,16 +4,14 @@
 
 #include <QTableView>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace plansandothers_dbtest {
-
-using namespace qv;
-using qv::test::messages;
 
 namespace {
 
 // Plans and other-receipt items: the two registers that count months.
-class MonthRegisters : public qv::test::RegisterTest {
+class MonthRegisters : public RegisterTest {
 protected:
     void addActivities(int n)
     {
@@ -199,3 +197,5 @@ TEST_F(MonthRegisters, OtherItemCodeValueAndReadOnlyGrid)
 } // namespace
 
 } // namespace plansandothers_dbtest
+
+} // namespace qv::test

@@ -13,19 +13,14 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace pricing_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
 
-using qv::test::click;
-using qv::test::type;
-
 // Activities and fee types under fixed and dynamic pricing.
-class Pricing : public qv::test::DbTest {
+class Pricing : public DbTest {
 protected:
     void SetUp() override
     {
@@ -249,3 +244,5 @@ TEST_F(Pricing, ListingsLeaveOutThePriceTheModeDoesNotUse)
 } // namespace
 
 } // namespace pricing_dbtest
+
+} // namespace qv::test

@@ -7,16 +7,14 @@
 #include <QRegularExpression>
 #include <QTableView>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace products_dbtest {
-
-using namespace qv;
-using qv::test::messages;
 
 namespace {
 
 // The shop's registers: products, their groups and the stock events.
-class Stock : public qv::test::RegisterTest {
+class Stock : public RegisterTest {
 protected:
     void addGroup(const char* code, const char* name)
     {
@@ -276,3 +274,5 @@ TEST_F(Stock, StockEvents)
 } // namespace
 
 } // namespace products_dbtest
+
+} // namespace qv::test

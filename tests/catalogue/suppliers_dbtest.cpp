@@ -4,16 +4,14 @@
 
 #include <QTableView>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace suppliers_dbtest {
-
-using namespace qv;
-using qv::test::messages;
 
 namespace {
 
 // Suppliers and agreements: text and percentage registers.
-class Partners : public qv::test::RegisterTest {
+class Partners : public RegisterTest {
 protected:
     void newSupplier(ui::RegisterWindow& w, const char* code)
     {
@@ -187,3 +185,5 @@ TEST_F(Partners, AgreementListing)
 } // namespace
 
 } // namespace suppliers_dbtest
+
+} // namespace qv::test

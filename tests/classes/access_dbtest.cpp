@@ -1,5 +1,6 @@
 #include "classes/access.h"
 #include "classes/accesswindows.h"
+#include "classtext.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
@@ -16,22 +17,15 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace access_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
-
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 const QDate kDay(2024, 3, 15);
 
-class AccessTest : public qv::test::DbTest {
+class AccessTest : public DbTest {
 protected:
     void SetUp() override
     {
@@ -399,3 +393,5 @@ TEST_F(ClassStatistics, TheWindowRefusesPeriodsAndPrints)
 } // namespace
 
 } // namespace access_dbtest
+
+} // namespace qv::test

@@ -1,5 +1,6 @@
 #include "classes/attendancesheets.h"
 #include "classes/attendancesheetwindows.h"
+#include "classtext.h"
 #include "core/clock.h"
 #include "core/dates.h"
 #include "core/globals.h"
@@ -19,20 +20,13 @@
 #include <QTableView>
 #include <QTest>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace attendancesheets_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-class AttendanceSheets : public qv::test::DbTest {
+class AttendanceSheets : public DbTest {
 protected:
     void SetUp() override
     {
@@ -313,3 +307,5 @@ TEST_F(AttendanceSheets, MemberWindowClassSearch)
 } // namespace
 
 } // namespace attendancesheets_dbtest
+
+} // namespace qv::test

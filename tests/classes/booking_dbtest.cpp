@@ -3,6 +3,7 @@
 #include "classes/bookingsreport.h"
 #include "classes/bookingwindow.h"
 #include "classes/classdata.h"
+#include "classtext.h"
 #include "core/globals.h"
 #include "core/paths.h"
 #include "members/portal.h"
@@ -21,21 +22,15 @@
 #include <algorithm>
 #include <optional>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace booking_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 const QDate kDay(2024, 3, 13); // a Wednesday
 
-class ClassBookings : public qv::test::DbTest {
+class ClassBookings : public DbTest {
 protected:
     void SetUp() override
     {
@@ -492,3 +487,5 @@ TEST_F(ClassBookings, TheDeskStaysLockedUntilAReceptionistIsTyped)
 } // namespace
 
 } // namespace booking_dbtest
+
+} // namespace qv::test

@@ -8,14 +8,13 @@
 #include <QTemporaryDir>
 #include <optional>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace classdata_dbtest {
 
-using namespace qv;
-
 namespace {
 
-class ClassLocation : public qv::test::DbTest {
+class ClassLocation : public DbTest {
 protected:
     void SetUp() override
     {
@@ -69,3 +68,5 @@ TEST_F(ClassLocation, APortalThatCannotBeOpenedIsTold)
 } // namespace
 
 } // namespace classdata_dbtest
+
+} // namespace qv::test

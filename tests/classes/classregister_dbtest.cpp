@@ -1,4 +1,5 @@
 #include "classes/classregister.h"
+#include "classtext.h"
 #include "core/globals.h"
 #include "core/paths.h"
 #include "members/portal.h"
@@ -13,21 +14,14 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace classregister_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The register of collective classes, client 123, on either database.
-class ClassRegister : public qv::test::DbTest {
+class ClassRegister : public DbTest {
 protected:
     void SetUp() override
     {
@@ -260,3 +254,5 @@ TEST_F(ClassRegister, AClassTypedWithTheKeyboardAlone)
 } // namespace
 
 } // namespace classregister_dbtest
+
+} // namespace qv::test

@@ -1,6 +1,7 @@
 #include "askeddesks.h"
 #include "classes/attendancewindow.h"
 #include "classes/groupattendance.h"
+#include "classtext.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
@@ -18,21 +19,15 @@
 #include <QTableWidget>
 #include <algorithm>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace groupattendance_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 const QDate kCashDay(2024, 3, 12);
 
-class GroupAttendanceTest : public qv::test::DbTest {
+class GroupAttendanceTest : public DbTest {
 protected:
     void SetUp() override
     {
@@ -334,3 +329,5 @@ TEST_F(GroupAttendanceTest, AttendanceMarkedWithTheKeyboardAlone)
 } // namespace
 
 } // namespace groupattendance_dbtest
+
+} // namespace qv::test

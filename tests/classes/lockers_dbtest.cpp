@@ -1,5 +1,6 @@
 #include "classes/lockers.h"
 #include "classes/lockerwindows.h"
+#include "classtext.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
@@ -19,20 +20,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace lockers_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-class Lockers : public qv::test::DbTest {
+class Lockers : public DbTest {
 protected:
     void holder(const char* matricula, const char* nome, QVariant dueDay)
     {
@@ -203,7 +197,7 @@ TEST_F(Lockers, TheHoldersLabelsOnATextLabelPrinter)
     EXPECT_TRUE(w.findChild<QWidget*>(s("BBNVIDEO"))->isEnabled());
 }
 
-class DayMovement : public qv::test::DbTest {
+class DayMovement : public DbTest {
 protected:
     void SetUp() override
     {
@@ -325,3 +319,5 @@ TEST_F(DayMovement, TheKeyboardAloneGoesThroughDaysAndWorkstations)
 } // namespace
 
 } // namespace lockers_dbtest
+
+} // namespace qv::test

@@ -3,6 +3,7 @@
 #include "classes/gympass.h"
 #include "classes/personal.h"
 #include "classes/personalwindow.h"
+#include "classtext.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "members/memberlistgrid.h"
@@ -19,22 +20,16 @@
 #include <QTest>
 #include <algorithm>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace personal_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 const QDate kMarch15(2024, 3, 15);
 const QString kTrainer = QStringLiteral("0000000100");
 
-class PersonalDesk : public qv::test::DbTest {
+class PersonalDesk : public DbTest {
 protected:
     void SetUp() override
     {
@@ -472,3 +467,5 @@ TEST_F(GympassRelease, AFailedWriteKeepsNothingAndClosesTheWindow)
 } // namespace
 
 } // namespace personal_dbtest
+
+} // namespace qv::test

@@ -5,16 +5,15 @@
 
 #include <QTemporaryDir>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace portalcopy_dbtest {
-
-using namespace qv;
 
 namespace {
 
 const QDate kFrom(2026, 12, 1), kTo(2026, 12, 11);
 
-class PortalCopy : public qv::test::DbTest {
+class PortalCopy : public DbTest {
 protected:
     void SetUp() override
     {
@@ -83,3 +82,5 @@ TEST_F(PortalCopy, ACopyThatFailsHalfWayLeavesThePortalAsItWas)
 } // namespace
 
 } // namespace portalcopy_dbtest
+
+} // namespace qv::test

@@ -11,15 +11,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace portalcopywindow_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
 
-class PortalCopyWindow : public qv::test::DbTest {
+class PortalCopyWindow : public DbTest {
 protected:
     void SetUp() override
     {
@@ -95,3 +93,5 @@ TEST_F(PortalCopyWindow, AFailedCopyIsToldAndClosesTheWindow)
 } // namespace
 
 } // namespace portalcopywindow_dbtest
+
+} // namespace qv::test

@@ -2,6 +2,7 @@
 #include "cashregister/receiptnumbers.h"
 #include "classes/seriesagenda.h"
 #include "classes/seriesagendawindow.h"
+#include "classtext.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/paths.h"
@@ -19,21 +20,15 @@
 #include <QTemporaryDir>
 #include <mutex>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace seriesagenda_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 const QDate kBusinessDay(2024, 3, 18); // a Monday
 
-class SeriesAgenda : public qv::test::DbTest {
+class SeriesAgenda : public DbTest {
 protected:
     void SetUp() override
     {
@@ -360,3 +355,5 @@ TEST_F(SeriesAgendaWindows, TheBusinessDateAndTheCashOperatorAreOfOneRegister)
 } // namespace
 
 } // namespace seriesagenda_dbtest
+
+} // namespace qv::test

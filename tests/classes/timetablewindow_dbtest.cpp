@@ -1,5 +1,6 @@
 #include "cashregister/cashfixture.h"
 #include "classes/timetablewindow.h"
+#include "classtext.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
 #include "receipts/evaluationagenda.h"
@@ -10,20 +11,13 @@
 #include <QTableWidget>
 #include <QTest>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace timetablewindow_dbtest {
 
-using namespace qv;
-using qv::test::messages;
-
 namespace {
 
-QString s(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-class Timetable : public qv::test::DbTest {
+class Timetable : public DbTest {
 protected:
     void addHour(const char* table, const char* hora, const char* monday)
     {
@@ -220,3 +214,5 @@ TEST_F(Timetable, AnUnreadableTableClosesAllButTheFunctionalWindow)
 } // namespace
 
 } // namespace timetablewindow_dbtest
+
+} // namespace qv::test

@@ -4,17 +4,13 @@
 #include "../reports/documenttexts.h"
 #include "followup/dayproductivity.h"
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace dayproductivity_dbtest {
 
-using namespace qv;
-using namespace qv::followup;
-using qv::test::kToday;
-using qv::test::n;
-
 namespace {
 
-class DayProductivity : public test::TeleTest {
+class DayProductivity : public TeleTest {
 protected:
     void delays(const db::Values& v)
     {
@@ -267,3 +263,5 @@ TEST_F(DayProductivity, TheReportHasTheTickedListsWithPendingRowsPagedThrough)
 } // namespace
 
 } // namespace dayproductivity_dbtest
+
+} // namespace qv::test

@@ -3,18 +3,14 @@
 
 #include "memberstatus/defaulters.h"
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace defaulters_dbtest {
-
-using namespace qv;
-using namespace qv::followup;
-using qv::test::messages;
-using qv::test::n;
 
 namespace {
 
 // March 2024; due days 1 to 10.
-class DefaulterList : public test::TeleTest {
+class DefaulterList : public TeleTest {
 protected:
     void SetUp() override
     {
@@ -174,3 +170,5 @@ TEST_F(DefaulterList, AFailedStampKeepsNothingAndIsTold)
 } // namespace
 
 } // namespace defaulters_dbtest
+
+} // namespace qv::test

@@ -3,18 +3,13 @@
 
 #include "core/dates.h"
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace dropouts_dbtest {
 
-using namespace qv;
-using namespace qv::followup;
-using qv::test::kToday;
-using qv::test::messages;
-using qv::test::n;
-
 namespace {
 
-class Dropouts : public test::TeleTest {
+class Dropouts : public TeleTest {
 protected:
     // A member who left: in the mirror and among the inactive ones.
     void left(const QString& number, const QDateTime& saida)
@@ -88,7 +83,7 @@ TEST_F(Dropouts, ACallWritesBothMemberTablesAndTheLogTogether)
     EXPECT_EQ(value(QStringLiteral("SELECT RETORNO FROM TeleEvasao")).toString(), QStringLiteral("NÃO"));
 }
 
-class VisitorCalls : public test::TeleTest {
+class VisitorCalls : public TeleTest {
 protected:
     void visitor(
         const QString& number, const QDateTime& registered, const QVariant& status = QVariant(QMetaType(QMetaType::QString)))
@@ -175,3 +170,5 @@ TEST_F(VisitorCalls, TheCallIsStampedOnTheRowOnlyByConfirma)
 } // namespace
 
 } // namespace dropouts_dbtest
+
+} // namespace qv::test

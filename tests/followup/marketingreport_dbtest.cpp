@@ -8,18 +8,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace marketingreport_dbtest {
 
-using namespace qv;
-using namespace qv::followup;
-using qv::test::kToday;
-using qv::test::messages;
-using qv::test::n;
-
 namespace {
 
-class MarketingReport : public test::TeleTest {
+class MarketingReport : public TeleTest {
 protected:
     void SetUp() override
     {
@@ -160,3 +155,5 @@ TEST_F(MarketingReport, TheWindowRefusesAnInvertedPeriodAndPreviews)
 } // namespace
 
 } // namespace marketingreport_dbtest
+
+} // namespace qv::test

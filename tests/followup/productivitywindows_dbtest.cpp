@@ -14,18 +14,13 @@
 #include <QTableView>
 #include <QTest>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace productivitywindows_dbtest {
 
-using namespace qv;
-using namespace qv::followup;
-using qv::test::kToday;
-using qv::test::messages;
-using qv::test::n;
-
 namespace {
 
-class ProductivityWindows : public test::TeleTest {
+class ProductivityWindows : public TeleTest {
 protected:
     void SetUp() override
     {
@@ -245,3 +240,5 @@ TEST_F(ProductivityWindows, TheGateWaitsForARegisteredReceptionist)
 } // namespace
 
 } // namespace productivitywindows_dbtest
+
+} // namespace qv::test

@@ -8,16 +8,13 @@
 #include <QDialog>
 #include <QLineEdit>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace release_dbtest {
 
-using namespace qv;
-using namespace qv::followup;
-using qv::test::messages;
-
 namespace {
 
-class Release : public test::TeleTest {
+class Release : public TeleTest {
 protected:
     void SetUp() override
     {
@@ -208,3 +205,5 @@ TEST_F(Release, TheDelaysDialogStoresTheRowEmptiedEditsAsNull)
 } // namespace
 
 } // namespace release_dbtest
+
+} // namespace qv::test

@@ -3,18 +3,13 @@
 
 #include "core/dates.h"
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace telecall_dbtest {
 
-using namespace qv;
-using namespace qv::followup;
-using qv::test::kToday;
-using qv::test::messages;
-using qv::test::n;
-
 namespace {
 
-class AbsentList : public test::TeleTest {
+class AbsentList : public TeleTest {
 protected:
     void SetUp() override
     {
@@ -113,7 +108,7 @@ TEST_F(AbsentList, LatestAccessIsTheLastDayAndHour)
     }
 }
 
-class NewList : public test::TeleTest {
+class NewList : public TeleTest {
 protected:
     void joined(const QString& number, const QDateTime& inclusao, const QDateTime& cadastrado, const db::Values& more = {})
     {
@@ -176,7 +171,7 @@ TEST_F(NewList, TheDateOrderPagesLatestFirst)
     EXPECT_EQ(back[2].value(QStringLiteral("MATRICULA")).toString(), n(3));
 }
 
-class Calls : public test::TeleTest {
+class Calls : public TeleTest {
 protected:
     void SetUp() override
     {
@@ -382,3 +377,5 @@ TEST_F(Calls, TheCopyRowMayBeMissingTheListRowMayNot)
 } // namespace
 
 } // namespace telecall_dbtest
+
+} // namespace qv::test

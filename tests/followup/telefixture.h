@@ -15,6 +15,8 @@
 
 namespace qv::test {
 
+using namespace qv::followup;
+
 inline const QDate kToday(2024, 5, 20);
 
 class TeleTest : public DbTest {

@@ -17,17 +17,13 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace telewindows_dbtest {
 
-using namespace qv;
-using namespace qv::followup;
-using qv::test::kToday;
-using qv::test::messages;
-
 namespace {
 
-class TeleWindows : public test::TeleTest {
+class TeleWindows : public TeleTest {
 protected:
     void SetUp() override
     {
@@ -501,3 +497,5 @@ TEST_F(TeleWindows, ACallIsSavedWithoutTheMembersCopyRow)
 } // namespace
 
 } // namespace telewindows_dbtest
+
+} // namespace qv::test

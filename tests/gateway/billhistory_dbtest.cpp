@@ -14,13 +14,10 @@
 #include <QTableView>
 #include <QToolButton>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace billhistory_dbtest {
 
-using namespace qv;
-using namespace qv::gateway;
-using qv::test::kPayer;
-using qv::test::messages;
 using Reply = net::FakeGateway::Reply;
 
 namespace {
@@ -36,7 +33,7 @@ QByteArray bill(const char* id, const char* first, const char* status = "Ativa")
         .toUtf8();
 }
 
-class BillHistory : public qv::test::PaymentChangeTest {
+class BillHistory : public PaymentChangeTest {
 protected:
     void SetUp() override
     {
@@ -252,3 +249,5 @@ TEST_F(BillHistory, TheWindowsCancelAsksFirstThenListsTheBillsAgain)
 } // namespace
 
 } // namespace billhistory_dbtest
+
+} // namespace qv::test

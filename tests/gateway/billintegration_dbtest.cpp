@@ -8,13 +8,10 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace billintegration_dbtest {
 
-using namespace qv;
-using namespace qv::gateway;
-using qv::test::kPayer;
-using qv::test::messages;
 using Reply = net::FakeGateway::Reply;
 namespace gp = net::galaxpay;
 
@@ -25,7 +22,7 @@ const QString kBillId = QStringLiteral("1202011051000");
 // A member on a yearly plan with two activities, the recurring card's
 // operator taking 2,5 % and paying 30 days on, and a bill of twelve
 // transactions of 99,99 paid at the gateway from 05/11/2020.
-class BillIntegration : public qv::test::PaymentChangeTest {
+class BillIntegration : public PaymentChangeTest {
 protected:
     void SetUp() override
     {
@@ -244,3 +241,5 @@ TEST_F(BillIntegration, ByKeyboardTheHistoryWindowIntegratesTheChosenBill)
 } // namespace
 
 } // namespace billintegration_dbtest
+
+} // namespace qv::test

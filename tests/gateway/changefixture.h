@@ -8,6 +8,8 @@
 
 namespace qv::test {
 
+using namespace qv::gateway;
+
 inline const QString kPayer = QStringLiteral("0000000123");
 inline const QString kBill = QStringLiteral("1202403040900");
 inline constexpr int kOldNumber = 50;

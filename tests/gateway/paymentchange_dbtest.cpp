@@ -2,15 +2,11 @@
 
 #include "cashregister/receiptnumbers.h"
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace paymentchange_dbtest {
 
-using namespace qv;
-using namespace qv::gateway;
 using cashregister::Means;
-using qv::test::kBill;
-using qv::test::kPayer;
-using qv::test::messages;
 using Reply = net::FakeGateway::Reply;
 
 namespace {
@@ -20,7 +16,7 @@ Money reais(const char* text)
     return *Money::parse(QString::fromLatin1(text));
 }
 
-class PaymentChange : public qv::test::PaymentChangeTest { };
+class PaymentChange : public PaymentChangeTest { };
 
 TEST_F(PaymentChange, TheMonthsCardRowIsFoundByItsCaptureMonthUnlessSettled)
 {
@@ -427,3 +423,5 @@ TEST_F(PaymentChange, TwoDesksChangingOneMonthPostItOnce)
 } // namespace
 
 } // namespace paymentchange_dbtest
+
+} // namespace qv::test

@@ -10,19 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace paymentchangewindow_dbtest {
 
-using namespace qv;
-using namespace qv::gateway;
-using qv::test::kBill;
-using qv::test::kOldNumber;
-using qv::test::kPayer;
-using qv::test::messages;
-
 namespace {
 
-class ChangeWindow : public qv::test::PaymentChangeTest {
+class ChangeWindow : public PaymentChangeTest {
 protected:
     void SetUp() override
     {
@@ -215,3 +209,5 @@ TEST_F(ChangeWindow, CancelaClosesWithoutPostingOnlyWhileNoPanelIsOpen)
 } // namespace
 
 } // namespace paymentchangewindow_dbtest
+
+} // namespace qv::test

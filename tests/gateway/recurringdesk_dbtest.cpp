@@ -12,19 +12,16 @@
 #include <QLabel>
 #include <QTimer>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace recurringdesk_dbtest {
 
-using namespace qv;
-using namespace qv::receipts;
-using qv::test::messages;
-using qv::test::reais;
 using Reply = net::FakeGateway::Reply;
 
 namespace {
 
 // The recurring card at the receipts desk, against the gateway's stand-in.
-class RecurringDesk : public qv::test::ReceiptsWindow {
+class RecurringDesk : public ReceiptsWindow {
 protected:
     void SetUp() override
     {
@@ -355,3 +352,5 @@ TEST_F(RecurringDesk, NoGatewayIdNoRecurringCard)
 } // namespace
 
 } // namespace recurringdesk_dbtest
+
+} // namespace qv::test

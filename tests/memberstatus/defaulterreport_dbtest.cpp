@@ -22,18 +22,15 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace defaulterreport_dbtest {
 
-using namespace qv;
-using namespace qv::memberstatus;
-using qv::test::child;
-using qv::test::messages;
-using qv::test::screenshot;
+using namespace memberstatus;
 
 namespace {
 
-class DefaulterReport : public test::Defaulters {
+class DefaulterReport : public Defaulters {
 protected:
     void SetUp() override
     {
@@ -296,3 +293,5 @@ TEST_F(DefaulterWindows, RunStampsTheMonthAndAFailedStampClosesTheWindow)
 } // namespace
 
 } // namespace defaulterreport_dbtest
+
+} // namespace qv::test

@@ -36,18 +36,15 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace memberqueries_dbtest {
 
-using namespace qv;
-using namespace qv::memberstatus;
-using qv::test::child;
-using qv::test::messages;
-using qv::test::screenshot;
+using namespace memberstatus;
 
 namespace {
 
-class MemberQueries : public test::DbTest {
+class MemberQueries : public DbTest {
 protected:
     void SetUp() override
     {
@@ -681,3 +678,5 @@ TEST_F(PlanQueries, PlanWindow)
 } // namespace
 
 } // namespace memberqueries_dbtest
+
+} // namespace qv::test

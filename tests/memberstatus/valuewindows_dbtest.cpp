@@ -22,20 +22,17 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace valuewindows_dbtest {
 
-using namespace qv;
-using namespace qv::memberstatus;
-using qv::test::child;
-using qv::test::messages;
-using qv::test::screenshot;
+using namespace memberstatus;
 
 namespace {
 
 // Members with messages, discounts, addresses, birthdays, parents and
 // classes, on 15/01/2021 (not a leap year).
-class ValueWindows : public test::DbTest {
+class ValueWindows : public DbTest {
 protected:
     void SetUp() override
     {
@@ -377,3 +374,5 @@ TEST_F(ValueWindows, LetterSavedThenPrintedOnePagePerPerson)
 } // namespace
 
 } // namespace valuewindows_dbtest
+
+} // namespace qv::test

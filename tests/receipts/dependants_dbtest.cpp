@@ -4,16 +4,9 @@
 #include <QDialog>
 #include <QTimer>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace dependants_dbtest {
-
-using namespace qv;
-using namespace qv::receipts;
-using qv::test::kDay;
-using qv::test::kMember;
-using qv::test::messages;
-using qv::test::reais;
-using qv::test::RefusedWrites;
 
 namespace {
 
@@ -23,7 +16,7 @@ const QString kAna = QStringLiteral("0000000125");
 // Maria (fee 95,00, due day 10) holds Joao (10,00 off, due day 10) and Ana
 // (agreement 5 %, due day 5). The register is open on Tuesday 10/03/2020;
 // 10 % on time, 2 % late.
-class DependantsTest : public qv::test::ReceiptPostingTest {
+class DependantsTest : public ReceiptPostingTest {
 protected:
     void SetUp() override
     {
@@ -486,3 +479,5 @@ TEST_F(DependantsTest, ManyDependantsAreAllChargedThePanelAndTheReceiptShowWhatF
 } // namespace
 
 } // namespace dependants_dbtest
+
+} // namespace qv::test

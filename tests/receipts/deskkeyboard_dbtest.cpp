@@ -4,20 +4,13 @@
 #include <QKeyEvent>
 #include <QWindow>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace deskkeyboard_dbtest {
 
-using namespace qv;
-using namespace qv::receipts;
-using qv::test::focused;
-using qv::test::messages;
-using qv::test::press;
-using qv::test::reais;
-using qv::test::tabTo;
-
 namespace {
 
-class DeskKeyboard : public qv::test::ReceiptPostingTest {
+class DeskKeyboard : public ReceiptPostingTest {
 protected:
     // The desk opened from its menu in the frame, on a 1024x768 screen.
     QWidget* openDesk(shell::TFRMSAPRINCIPAL& main)
@@ -155,3 +148,5 @@ TEST_F(DeskKeyboard, ThePanelsGiveTheFocusBackToTheirButton)
 } // namespace
 
 } // namespace deskkeyboard_dbtest
+
+} // namespace qv::test

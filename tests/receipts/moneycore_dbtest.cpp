@@ -3,17 +3,9 @@
 // a failed number draw and the refusals that keep the receipt on the window.
 #include "postingfixture.h"
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace moneycore_dbtest {
-
-using namespace qv;
-using namespace qv::receipts;
-using qv::test::kMember;
-using qv::test::messages;
-using qv::test::reais;
-using qv::test::ReceiptPostingTest;
-using qv::test::RefusedWrites;
-using qv::test::tickFee;
 
 namespace {
 
@@ -233,3 +225,5 @@ TEST_F(ReceiptPostingTest, ARefusalBeforeThePostingKeepsTheReceiptOnTheWindow)
 } // namespace
 
 } // namespace moneycore_dbtest
+
+} // namespace qv::test

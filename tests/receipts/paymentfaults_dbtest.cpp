@@ -16,12 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace paymentfaults_dbtest {
 
-using namespace qv;
-using namespace qv::receipts;
-using namespace qv::test;
 using ServiceFault = PaymentService::Fault;
 
 namespace {
@@ -344,3 +342,5 @@ TEST_F(PaymentFaults, ASecondDeskPostsWhileOneWaits)
 }
 
 } // namespace paymentfaults_dbtest
+
+} // namespace qv::test

@@ -7,17 +7,13 @@
 #include <QComboBox>
 #include <QTimer>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace paymentformsdialog_dbtest {
 
-using namespace qv;
-using namespace qv::receipts;
-using qv::test::messages;
-using qv::test::reais;
-
 namespace {
 
-class PaymentFormsDialog : public qv::test::ReceiptsWindow {
+class PaymentFormsDialog : public ReceiptsWindow {
 protected:
     void SetUp() override
     {
@@ -365,3 +361,5 @@ TEST_F(PaymentFormsDialog, WhatTheDeskOffersFollowsRightsPrinterOperatorsAndGate
 } // namespace
 
 } // namespace paymentformsdialog_dbtest
+
+} // namespace qv::test

@@ -5,18 +5,9 @@
 #include <cmath>
 #include <thread>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace posting_dbtest {
-
-using namespace qv;
-using namespace qv::receipts;
-using qv::test::kDay;
-using qv::test::kMember;
-using qv::test::messages;
-using qv::test::reais;
-using qv::test::ReceiptPostingTest;
-using qv::test::RefusedWrites;
-using qv::test::tickFee;
 
 namespace {
 
@@ -786,3 +777,5 @@ TEST_F(ReceiptDocumentsTest, TheSystemPrinterPrintsTheReceiptAndEachDocumentUnde
 } // namespace
 
 } // namespace posting_dbtest
+
+} // namespace qv::test

@@ -7,17 +7,13 @@
 #include <QTableWidget>
 #include <QTimer>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace receiptitems_dbtest {
 
-using namespace qv;
-using namespace qv::receipts;
-using qv::test::messages;
-using qv::test::reais;
-
 namespace {
 
-class ReceiptItems : public qv::test::ReceiptsWindow {
+class ReceiptItems : public ReceiptsWindow {
 protected:
     void SetUp() override
     {
@@ -457,3 +453,5 @@ TEST_F(ReceiptItems, TheAgendaPanelShowsADayOfEachTimetable)
 } // namespace
 
 } // namespace receiptitems_dbtest
+
+} // namespace qv::test

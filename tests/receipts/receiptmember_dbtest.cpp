@@ -7,11 +7,9 @@
 #include <QImage>
 #include <QItemSelectionModel>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace receiptmember_dbtest {
-
-using namespace qv;
-using namespace qv::receipts;
 
 namespace {
 
@@ -201,3 +199,5 @@ TEST_F(ReceiptsWindow, AResetShowsTheFirstMembersAgainAndEmptiesOnlyWhatWasFille
 } // namespace
 
 } // namespace receiptmember_dbtest
+
+} // namespace qv::test

@@ -4,12 +4,10 @@
 
 #include <QJsonDocument>
 
+namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
 namespace recurringbill_dbtest {
 
-using namespace qv;
-using namespace qv::receipts;
-using namespace qv::test;
 using Reply = net::FakeGateway::Reply;
 
 namespace {
@@ -429,3 +427,5 @@ TEST_F(RecurringBill, TheContractGoesToTheMemberAloneAfterTheCommit)
 } // namespace
 
 } // namespace recurringbill_dbtest
+
+} // namespace qv::test

@@ -28,10 +28,7 @@ protected:
         Base::SetUp();
         addProduct("0000000000123", "CAMISETA", "01", 10, 10.0);
         addProduct("0000000000124", "GARRAFA", "02", 5, 20.0);
-        db::insertRow(db(), QStringLiteral("Cartao"),
-            { { QStringLiteral("CODIGO"), QStringLiteral("07") }, { QStringLiteral("DESCRICAO"), QStringLiteral("VISA") },
-                { QStringLiteral("DIAS_PRAZO"), 30 }, { QStringLiteral("TAXA_ADM"), 2.5 },
-                { QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C") } });
+        Base::visaCard();
         for (const QString& table : { QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos") })
             db::insertRow(db(), table,
                 { { QStringLiteral("MATRICULA"), kMember }, { QStringLiteral("NOME"), QStringLiteral("MARIA JOSÉ") },

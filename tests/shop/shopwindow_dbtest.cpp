@@ -52,17 +52,6 @@ protected:
         EXPECT_TRUE(w->FormShow());
         return w;
     }
-    // Runs the test's hands on the dialog the window shows modally.
-    static void whenModal(std::function<void(QDialog&)> hands)
-    {
-        QTimer::singleShot(0, [hands] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            hands(*d);
-            if (d->isVisible())
-                d->findChild<QPushButton*>(QStringLiteral("BBNCANCELA"))->click();
-        });
-    }
     static QString text(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
     QStringList listed(QWidget& w)
     {
