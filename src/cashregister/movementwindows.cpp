@@ -68,7 +68,29 @@ void CashMovementWindow::build(QWidget* description)
     layout->addLayout(buttons);
     connect(confirm_, &QPushButton::clicked, this, &CashMovementWindow::BBNCONFIRMAClick);
     connect(leave_, &QPushButton::clicked, this, &QDialog::reject);
+    chainFields();
     resize(420, 200);
+}
+
+void CashMovementWindow::chainFields()
+{
+    using Chain = ui::FieldChain;
+    chain_.setEnd(confirm_);
+    chain_.add(Chain::handled(
+        receptionist_.edit, [this] { receptionistEnter(); }, [](QKeyEvent& key) { return !ui::codeKeyAllowed(key); }));
+    const auto valueTaken = [this] {
+        const std::optional<Money> value = checkedValue();
+        if (value) {
+            description_->setEnabled(true);
+            value_->setText(value->format(QStringLiteral("###,###,##0.00")));
+        }
+        return value.has_value();
+    };
+    chain_.add(
+        { value_, valueTaken, {}, Chain::enterOr(value_, [this](QKeyEvent& key) { return ui::moneyKey(*value_, key); }), {} });
+    // The withdrawal's list: Enter on its edit is Enter on the list.
+    chain_.add(
+        { description_, [this] { return described(); }, {}, Chain::enterOr(description_, [](QKeyEvent&) { return false; }), {} });
 }
 
 bool CashMovementWindow::FormShow(const QList<QPair<QString, QString>>& tables)
@@ -97,23 +119,8 @@ bool CashMovementWindow::FormShow(const QList<QPair<QString, QString>>& tables)
 
 bool CashMovementWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return CashWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = ui::isEnter(*key);
-    if (watched == receptionist_.edit)
-        return receptionist_.key(*key, [this] { receptionistEnter(); });
-    if (watched == value_) {
-        if (enter) {
-            valueEnter();
-            return true;
-        }
-        return ui::moneyKey(*value_, *key);
-    }
-    if (enter && (watched == description_ || watched->parent() == description_)) {
-        descriptionEnter();
+    if (event->type() == QEvent::KeyPress && chain_.filter(watched, event).value_or(false))
         return true;
-    }
     return CashWindow::eventFilter(watched, event);
 }
 
@@ -138,25 +145,14 @@ std::optional<Money> CashMovementWindow::checkedValue()
     return value;
 }
 
-void CashMovementWindow::valueEnter()
+bool CashMovementWindow::described()
 {
-    const std::optional<Money> value = checkedValue();
-    if (!value)
-        return;
-    description_->setEnabled(true);
-    value_->setText(value->format(QStringLiteral("###,###,##0.00")));
-    description_->setFocus();
-}
-
-void CashMovementWindow::descriptionEnter()
-{
-    if (!description().isEmpty()) {
-        confirm_->setFocus();
-        return;
-    }
+    if (!description().isEmpty())
+        return true;
     MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Descrição"));
     clearDescription();
     description_->setFocus();
+    return false;
 }
 
 void CashMovementWindow::ready()
@@ -175,12 +171,8 @@ void CashMovementWindow::BBNCONFIRMAClick()
     const std::optional<Money> value = checkedValue();
     if (!value)
         return;
-    if (description().isEmpty()) {
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Descrição"));
-        clearDescription();
-        description_->setFocus();
+    if (!described())
         return;
-    }
     for (QPushButton* b : { confirm_, leave_, help_ })
         b->setEnabled(false);
     const bool split = splitValue(*value);

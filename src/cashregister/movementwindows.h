@@ -1,6 +1,7 @@
 #pragma once
 #include "cashregister/cashmovement.h"
 #include "cashregister/cashwindow.h"
+#include "platform/ui/fieldchain.h"
 
 #include <functional>
 
@@ -39,16 +40,18 @@ protected:
     QPushButton* help_;
 
 private:
+    void chainFields();
     void receptionistEnter();
-    void valueEnter();
     std::optional<Money> checkedValue();
-    void descriptionEnter();
+    // The description typed; else told, cleared and focused.
+    bool described();
     void ready();
 
     ReceptionistEntry receptionist_;
     QLabel* operator_;
     QLabel* day_;
     QString group_;
+    ui::FieldChain chain_ { *this };
 };
 
 // "Suprimento de Caixa": money put into the register.

@@ -262,13 +262,18 @@ void SplitDialog::listedChequeConfirmed(const Outcome& refused, const ListedMean
     due_->setFocus();
 }
 
+bool SplitDialog::filled(QLineEdit* field, const QString& detail, Field kind)
+{
+    if (!field->text().trimmed().isEmpty())
+        return true;
+    tell(Refusal { MENSAGENS(12), detail, kind });
+    return false;
+}
+
 void SplitDialog::required(QLineEdit* field, const QString& detail, Field kind, QWidget* next)
 {
-    if (field->text().trimmed().isEmpty()) {
-        tell(Refusal { MENSAGENS(12), detail, kind });
-        return;
-    }
-    next->setFocus();
+    if (filled(field, detail, kind))
+        next->setFocus();
 }
 
 void SplitDialog::showAmounts()
@@ -342,61 +347,96 @@ bool SplitDialog::eventFilter(QObject* watched, QEvent* event)
         receivedEnter();
         return true;
     }
-    auto* field = qobject_cast<QLineEdit*>(watched);
-    if (!field || event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (ui::isEnter(*key))
+    // Enter on an edit goes through enterIn, which a dialog may take first.
+    if (auto* field = qobject_cast<QLineEdit*>(watched); field && ui::isEnter(*static_cast<QKeyEvent*>(event)))
         return enterIn(field);
-    // A due date takes digits, "/" and spaces.
-    if (field == due_ && ui::typesText(*key)) {
-        const QString t = key->text();
-        return !(t.size() == 1 && (t[0].isDigit() || t == QLatin1String("/") || t == QLatin1String(" ")));
+    return chain().filter(watched, event).value_or(false) || QDialog::eventFilter(watched, event);
+}
+
+ui::FieldChain& SplitDialog::chain()
+{
+    // Made on the first key, once the dialog has made all its fields.
+    if (chained_)
+        return chain_;
+    chained_ = true;
+    using Chain = ui::FieldChain;
+    if (received_)
+        chain_.add(Chain::handled(received_, [this] { receivedEnter(); }));
+    if (due_) {
+        // A due date takes digits, "/" and spaces.
+        const auto notADateKey = [](QKeyEvent& key) {
+            const QString t = key.text();
+            return ui::typesText(key)
+                && !(t.size() == 1 && (t[0].isDigit() || t == QLatin1String("/") || t == QLatin1String(" ")));
+        };
+        const auto dueTaken = [this] {
+            const std::optional<QDate> d = SupplySplit::dueDate(due_->text());
+            if (d)
+                due_->setText(d->toString(kDateFormat));
+            else
+                tell(Refusal { MENSAGENS(12), chequeDetails_.dueDate, Field::DueDate, false, chequeDetails_.keepDueDate });
+            return d.has_value();
+        };
+        chain_.add({ due_, dueTaken, [this] { return bank_; }, Chain::enterOr(due_, notADateKey), {} });
+        chain_.add(
+            bank_, [this] { return filled(bank_, QStringLiteral("Banco!"), Field::Bank); }, [this] { return agency_; });
+        chain_.add(
+            agency_, [this] { return filled(agency_, chequeDetails_.agency, Field::Agency); }, [this] { return chequeNumber_; });
+        chain_.add(
+            chequeNumber_, [this] { return filled(chequeNumber_, chequeDetails_.number, Field::ChequeNumber); },
+            [this] { return valueEdit(Means::Cheque); });
     }
-    return false;
+    if (description_) {
+        const auto described = [this] {
+            const Outcome refused = PaymentSplit::pendingDescription(description_->text());
+            tell(refused);
+            return !refused;
+        };
+        chain_.add(description_, described, [this] { return valueEdit(Means::Pending); });
+    }
+    if (cards_) {
+        // Any typed key on the operator list goes on to the number.
+        const auto listKeys = [this, enter = cardDetails_.enterOnList](QObject* watched, QEvent* event) {
+            if (watched != cards_)
+                return Chain::Key::NotMine;
+            if (event->type() != QEvent::KeyPress)
+                return Chain::Key::Pass;
+            auto& key = *static_cast<QKeyEvent*>(event);
+            if (ui::typesText(key) || (enter && ui::isEnter(key)))
+                return Chain::Key::Entered;
+            return key.key() == Qt::Key_Delete || key.key() == Qt::Key_Insert ? Chain::Key::Drop : Chain::Key::Pass;
+        };
+        chain_.add({ cards_, {}, [this] { return cardNumber_; }, listKeys, {} });
+        chain_.add(
+            cardNumber_, [this] { return filled(cardNumber_, cardDetails_.number, Field::CardNumber); },
+            [this] { return valueEdit(Means::Card); });
+        chain_.add(
+            valueEdit(Means::Card), [this] { return cardDetails_.valueTaken(*valueEdit(Means::Card)); },
+            [this] { return instalments_; });
+        const auto instalmentsEnter = [this] {
+            if (const Outcome refused = cardDetails_.badInstalments(*instalments_))
+                tell(refused);
+            else
+                enterValue(Means::Card);
+        };
+        chain_.add(Chain::handled(
+            instalments_, instalmentsEnter, [](QKeyEvent& key) { return ui::typesText(key) && !ui::codeKeyAllowed(key); }));
+    }
+    // Enter on a means' part ends its panel: the part checked and confirmed.
+    for (Means m : kAllMeans)
+        if (QLineEdit* value = values_[int(m)])
+            chain_.add(Chain::handled(value, [this, m] { enterValue(m); }));
+    return chain_;
 }
 
 bool SplitDialog::enterIn(QLineEdit* field)
 {
-    if (field == received_) {
-        receivedEnter();
-        return true;
-    }
-    if (field == due_) {
-        if (const std::optional<QDate> d = SupplySplit::dueDate(due_->text())) {
-            due_->setText(d->toString(kDateFormat));
-            bank_->setFocus();
-        } else {
-            tell(Refusal { MENSAGENS(12), chequeDetails_.dueDate, Field::DueDate, false, chequeDetails_.keepDueDate });
-        }
-        return true;
-    }
-    if (field == bank_) {
-        required(bank_, QStringLiteral("Banco!"), Field::Bank, agency_);
-        return true;
-    }
-    if (field == agency_) {
-        required(agency_, chequeDetails_.agency, Field::Agency, chequeNumber_);
-        return true;
-    }
-    if (field == chequeNumber_) {
-        required(chequeNumber_, chequeDetails_.number, Field::ChequeNumber, valueEdit(Means::Cheque));
-        return true;
-    }
-    if (description_ && field == description_) {
-        if (const Outcome refused = PaymentSplit::pendingDescription(field->text()))
-            tell(refused);
-        else
-            valueEdit(Means::Pending)->setFocus();
-        return true;
-    }
-    for (Means m : kAllMeans) {
-        if (field == values_[int(m)]) {
-            enterValue(m);
-            return true;
-        }
-    }
-    return false;
+    const int link = chain().indexOf(field);
+    if (link >= 0)
+        chain_.enter(link);
+    return link >= 0;
 }
 
 void SplitDialog::enterValue(Means m)
@@ -426,6 +466,10 @@ QLineEdit* SplitDialog::fieldOf(Field f)
         return chequeNumber_;
     case Field::Description:
         return description_;
+    case Field::CardNumber:
+        return cardNumber_;
+    case Field::Instalments:
+        return instalments_;
     default:
         break;
     }
@@ -508,6 +552,22 @@ TFRMVALORSUPRIMENTO::TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, 
     instalments_ = edit(this, "EDTNPARCELAS", 2);
     card->addWidget(instalments_, 2, 3);
     ui::upperCaseAsTyped(cardNumber_);
+    cardDetails_ = { QStringLiteral("Nº do Cartão"), false,
+        [this](QLineEdit& value) {
+            if (typedAmount(value.text()))
+                return true;
+            tell(Refusal { MENSAGENS(12), QStringLiteral("Valor"), Field::Value });
+            return false;
+        },
+        [](QLineEdit& instalments) -> Outcome {
+            bool number = false;
+            const int n = instalments.text().trimmed().toInt(&number);
+            if (number)
+                instalments.setText(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+            if (SupplySplit::instalmentCount(instalments.text()))
+                return std::nullopt;
+            return Refusal { MENSAGENS(62), QString(), Field::Instalments, false, !number || n != 0 };
+        } };
 }
 
 void TFRMVALORSUPRIMENTO::showEvent(QShowEvent* event)
@@ -534,26 +594,6 @@ void TFRMVALORSUPRIMENTO::showEvent(QShowEvent* event)
     received_->selectAll();
 }
 
-bool TFRMVALORSUPRIMENTO::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == cards_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert)
-            return true;
-        if (ui::typesText(*key)) {
-            cardNumber_->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (watched == instalments_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (!ui::isEnter(*key) && !ui::codeKeyAllowed(*key) && ui::typesText(*key))
-            return true;
-    }
-    return SplitDialog::eventFilter(watched, event);
-}
-
 void TFRMVALORSUPRIMENTO::receivedEnter()
 {
     if (const Outcome refused = supply_.takeReceived(received_->text())) {
@@ -567,15 +607,6 @@ void TFRMVALORSUPRIMENTO::receivedEnter()
 void TFRMVALORSUPRIMENTO::receivedTaken()
 {
     showReceived(supply_.received(), supply_.change());
-}
-
-QLineEdit* TFRMVALORSUPRIMENTO::fieldOf(Field f)
-{
-    if (f == Field::CardNumber)
-        return cardNumber_;
-    if (f == Field::Instalments)
-        return instalments_;
-    return SplitDialog::fieldOf(f);
 }
 
 void TFRMVALORSUPRIMENTO::tickClicked(Means m, bool on)
@@ -636,31 +667,6 @@ void TFRMVALORSUPRIMENTO::confirmClicked(Means m)
         due_->setText(supply_.chequeDue().toString(kDateFormat));
     valueEdit(m)->setText(amountText(supply_.part(m)));
     confirmed(m);
-}
-
-bool TFRMVALORSUPRIMENTO::enterIn(QLineEdit* field)
-{
-    if (field == cardNumber_) {
-        required(cardNumber_, QStringLiteral("Nº do Cartão"), Field::CardNumber, valueEdit(Means::Card));
-    } else if (field == valueEdit(Means::Card)) {
-        if (!typedAmount(field->text()))
-            tell(Refusal { MENSAGENS(12), QStringLiteral("Valor"), Field::Value });
-        else
-            instalments_->setFocus();
-    } else if (field == instalments_) {
-        bool number = false;
-        const int n = instalments_->text().trimmed().toInt(&number);
-        if (number)
-            instalments_->setText(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
-        if (!SupplySplit::instalmentCount(instalments_->text())) {
-            tell(Refusal { MENSAGENS(62), QString(), Field::Instalments, false, !number || n != 0 });
-            return true;
-        }
-        enterValue(Means::Card);
-    } else {
-        return SplitDialog::enterIn(field);
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------- withdrawal

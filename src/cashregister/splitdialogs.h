@@ -1,5 +1,6 @@
 #pragma once
 #include "cashregister/paymentsplit.h"
+#include "platform/ui/fieldchain.h"
 
 #include <QDialog>
 #include <QHash>
@@ -62,6 +63,8 @@ protected:
     // The cheque panel: due date, bank, agency, number and value; returns its grid.
     QGridLayout* addChequePanel(const QString& valueCaption);
     void clearCheque();
+    // A field that must not be empty: false when it is, told with that detail.
+    bool filled(QLineEdit* field, const QString& detail, Field kind);
     // Enter in a field that must not be empty: on to the next one, or refused with that detail.
     void required(QLineEdit* field, const QString& detail, Field kind, QWidget* next);
 
@@ -130,6 +133,17 @@ protected:
         QString number;
     };
     ChequeDetails chequeDetails_;
+    // The card panel of the dialogs with one card part in instalments: the
+    // number's detail when empty, whether Enter on the operator list goes on
+    // to the number as any typed key does, the part's check (told) and the
+    // instalments' refusal.
+    struct CardDetails {
+        QString number;
+        bool enterOnList = false;
+        std::function<bool(QLineEdit& value)> valueTaken;
+        std::function<Outcome(QLineEdit& instalments)> badInstalments;
+    };
+    CardDetails cardDetails_;
     QLineEdit* received_ = nullptr;
     QLabel* receivedPanel_ = nullptr;
     QLabel* changeLabel_ = nullptr;
@@ -139,9 +153,17 @@ protected:
     QLineEdit* chequeNumber_ = nullptr;
     QLabel* chequeCount_ = nullptr; // the cheques listed, in the dialogs that list them
     QLineEdit* description_ = nullptr; // the pending part's description
+    QComboBox* cards_ = nullptr;
+    QLineEdit* cardNumber_ = nullptr;
+    QLineEdit* instalments_ = nullptr;
 
 private:
     void listedChequeConfirmed(const Outcome& refused, const ListedMeans& l);
+    // The fields by Enter, as the dialog has made them.
+    ui::FieldChain& chain();
+
+    ui::FieldChain chain_ { *this };
+    bool chained_ = false;
 
     QCheckBox* boxes_[kMeansCount] {};
     QLabel* labels_[kMeansCount] {};
@@ -171,11 +193,8 @@ protected:
     TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, const Form& form, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void tickClicked(Means m, bool on) override;
     void confirmClicked(Means m) override;
-    bool enterIn(QLineEdit* field) override;
-    QLineEdit* fieldOf(Field f) override;
 
     void receivedEnter() override;
     void receivedTaken();
@@ -183,9 +202,6 @@ protected:
 
     SupplySplit& supply_;
     db::Connection& db_;
-    QComboBox* cards_;
-    QLineEdit* cardNumber_;
-    QLineEdit* instalments_;
 };
 
 // "Sangria": cash, cheque and card, each at most what the register holds.

@@ -4,7 +4,6 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/memberpick.h"
-#include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
@@ -269,6 +268,19 @@ TFRMRESUBMOVESTOQUE::TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent)
         buttons_.video->setFocus();
     });
     buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+    // Sales to employees go from the history straight to Vídeo.
+    chain_.setEnd(buttons_.video);
+    chain_.add(
+        events_,
+        [this] {
+            if (!events_->isEnabled() || !chosenEvent().isEmpty())
+                return true;
+            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Evento"));
+            return false;
+        },
+        [this] { return historico_; });
+    chain_.add(historico_, {}, [this] { return events_->isEnabled() ? static_cast<QWidget*>(fornecedor_) : buttons_.video; });
+    chain_.add(fornecedor_);
     resize(620, 440);
 }
 
@@ -404,24 +416,8 @@ bool TFRMRESUBMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if ((watched == suppliers_ || watched == employees_) && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete))
         return true;
-    if (!ui::isEnter(*key))
-        return QWidget::eventFilter(watched, event);
-    const bool employeeMode = !events_->isEnabled();
-    if (watched == events_) {
-        if (employeeMode || !chosenEvent().isEmpty())
-            historico_->setFocus();
-        else
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Evento"));
+    if (chain_.filter(watched, event).value_or(false))
         return true;
-    }
-    if (watched == historico_) {
-        (employeeMode ? static_cast<QWidget*>(buttons_.video) : fornecedor_)->setFocus();
-        return true;
-    }
-    if (watched == fornecedor_) {
-        buttons_.video->setFocus();
-        return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 

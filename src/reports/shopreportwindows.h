@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/fieldchain.h"
 #include "reports/reportwindowkit.h"
 
 #include <QWidget>
@@ -120,6 +121,7 @@ private:
     QTableView* employees_;
     QStandardItemModel* employeeModel_ = nullptr;
     report::ReportButtons buttons_;
+    ui::FieldChain chain_ { *this };
 };
 
 void registerShopReportWindows(ui::FunctionWindows& windows);

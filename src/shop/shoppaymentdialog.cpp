@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +81,13 @@ TFRMVALORSHOP::TFRMVALORSHOP(ShopPayment& split, const ShopOffer& offer, QWidget
     const bool anyCard = !offer.cardLines.isEmpty();
     box(Means::Card)->setEnabled(anyCard);
     partLabel(Means::Card)->setEnabled(anyCard);
+    cardDetails_ = { QStringLiteral("Nº do Cartão!"), true,
+        [](QLineEdit& value) { return ui::moneyEnter(value, QStringLiteral("Valor")); },
+        [](QLineEdit& instalments) -> Outcome {
+            if (cashregister::SupplySplit::instalmentCount(instalments.text()))
+                return std::nullopt;
+            return Refusal { MENSAGENS(62), QString(), Field::Instalments, false, instalments.text().trimmed().isEmpty() };
+        } };
 
     QGridLayout* pending = addPanel(Means::Pending, "PNLPENDENCIA", "BBNCONFIRMAPENDENCIA", "BBNCANCELAPENDENCIA");
     pending->addWidget(new QLabel(QStringLiteral("Descrição"), this), 0, 0);
@@ -105,24 +111,6 @@ void TFRMVALORSHOP::showEvent(QShowEvent* event)
     showAmounts();
     received_->setFocus();
     received_->selectAll();
-}
-
-bool TFRMVALORSHOP::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == cards_) {
-            // A key in the operator list moves on to the card number.
-            if (ui::isEnter(*key) || ui::typesText(*key)) {
-                cardNumber_->setFocus();
-                return true;
-            }
-            return false;
-        }
-        if (watched == instalments_ && !ui::isEnter(*key) && ui::typesText(*key) && !ui::codeKeyAllowed(*key))
-            return true;
-    }
-    return SplitDialog::eventFilter(watched, event);
 }
 
 void TFRMVALORSHOP::receivedEnter()
@@ -197,37 +185,6 @@ void TFRMVALORSHOP::confirmClicked(Means m)
         = [this](const QString& description, const QString& value) { return pay_.confirmPending(description, value); };
     // The next cheque keeps the due date typed.
     confirmListed(m, l);
-}
-
-bool TFRMVALORSHOP::enterIn(QLineEdit* field)
-{
-    if (field == cardNumber_) {
-        required(field, QStringLiteral("Nº do Cartão!"), Field::CardNumber, valueEdit(Means::Card));
-    } else if (field == valueEdit(Means::Card)) {
-        if (ui::moneyEnter(*field, QStringLiteral("Valor")))
-            instalments_->setFocus();
-    } else if (field == instalments_) {
-        if (!cashregister::SupplySplit::instalmentCount(field->text()))
-            tell(Refusal { MENSAGENS(62), QString(), Field::Instalments, false, field->text().trimmed().isEmpty() });
-        else
-            enterValue(Means::Card);
-    } else {
-        return SplitDialog::enterIn(field);
-    }
-    return true;
-}
-
-QLineEdit* TFRMVALORSHOP::fieldOf(Field f)
-{
-    switch (f) {
-    case Field::CardNumber:
-        return cardNumber_;
-    case Field::Instalments:
-        return instalments_;
-    default:
-        break;
-    }
-    return SplitDialog::fieldOf(f);
 }
 
 } // namespace qv::shop

@@ -28,11 +28,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void tickClicked(Means m, bool on) override;
     void confirmClicked(Means m) override;
-    bool enterIn(QLineEdit* field) override;
-    QLineEdit* fieldOf(Field f) override;
 
 private:
     static const QList<MeansBox>& shopBoxes();
@@ -40,9 +37,6 @@ private:
     void receivedTaken();
 
     ShopPayment& pay_;
-    QComboBox* cards_;
-    QLineEdit* cardNumber_;
-    QLineEdit* instalments_;
 };
 
 } // namespace qv::shop

@@ -347,6 +347,50 @@ TEST_F(MovementWindows, AVoucherNotPrintedClosesTheWindowWithNothingWritten)
     EXPECT_FALSE(w->isVisible());
 }
 
+// The supply and withdrawal windows by Enter: receptionist, value, description,
+// then Confirma; each refused field keeps the focus.
+TEST_F(MovementWindows, EnterWalksTheMovementFields)
+{
+    setting(QStringLiteral("CONTROLEPORRECEPCIONISTA"), QStringLiteral("Sim"));
+    auto supply = window<TFRMSUPRIMENTODECAIXA>();
+    qv::test::activate(*supply);
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("EDTRECEPCIONISTA"));
+    qv::test::walkByEnter({ { "9", "EDTRECEPCIONISTA", "Operador - Recepcionista" }, { "3", "EDTVALOR" },
+        { "0", "EDTVALOR", "Valor do Suprimento não pode ZERO (0)" }, { "10", "EDTDESCRICAO" },
+        { "", "EDTDESCRICAO", "Descrição" }, { "troco", "BBNCONFIRMA" } });
+    EXPECT_EQ(text(*supply, "EDTVALOR"), QStringLiteral("10,00"));
+    supply.reset();
+    setting(QStringLiteral("CONTROLEPORRECEPCIONISTA"), QStringLiteral("Não"));
+    auto withdrawal = window<TFRMSANGRIADECAIXA>();
+    qv::test::activate(*withdrawal);
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("EDTVALOR"));
+    qv::test::walkByEnter({ { ",", "EDTVALOR", "Valor do Sangria não pode ZERO (0) !" }, { "5", "CBDESCRICAO" },
+        { "", "CBDESCRICAO", "Descrição" }, { "xerox", "BBNCONFIRMA" } });
+}
+
+// The supply split by Enter: the amount received, the cheque's fields, the
+// card's; each refusal keeps the focus on its field.
+TEST_F(MovementWindows, EnterWalksTheSupplySplit)
+{
+    SupplySplit split;
+    split.start(reais(100), kThursday);
+    TFRMVALORSUPRIMENTO d(split, db(), nullptr);
+    qv::test::activate(d);
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("EDTVSUPRIMENTO"));
+    qv::test::walkByEnter({ { "99", "EDTVSUPRIMENTO", "Valor SUPRIMENTO menor que a Receber" }, { "100", "CBDINHEIRO" } });
+    tick(d, "CBCHEQUE");
+    qv::test::walkByEnter({ { "31992026", "EDTVENCIMENTO", "Data de Vencimento" }, { "10122026", "EDTBANCO" },
+        { "", "EDTBANCO", "Banco!" }, { "341", "EDTAGENCIA" }, { "", "EDTAGENCIA", "Agência" }, { "1", "EDTNCHEQUE" },
+        { "", "EDTNCHEQUE", "Nº do Cheque" }, { "9", "EDTVCHEQUE" }, { "40", "EDTVCHEQUE" } });
+    EXPECT_EQ(split.part(Means::Cheque), reais(40));
+    tick(d, "CBCARTAO");
+    qv::test::walkByEnter(
+        { { "", "CMBCARTAO" }, { "x", "EDTNCARTAO", "Nº do Cartão" }, { "4111", "EDTVCARTAO" }, { ",", "EDTVCARTAO", "Valor" },
+            { "60", "EDTNPARCELAS" }, { "25", "EDTNPARCELAS", "Nº de Parcelas INCORRETA (entre 1 a 24)!" }, { "3", "" } });
+    EXPECT_EQ(text(d, "EDTNPARCELAS"), QStringLiteral("03"));
+    EXPECT_TRUE(split.complete());
+}
+
 } // namespace
 
 } // namespace movementwindows_dbtest

@@ -81,6 +81,20 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
+    // Three events (99, the sales to employees, last), a supplier and an employee.
+    void addStockEvents()
+    {
+        for (const auto& [c, d] :
+            { std::pair { "01", "COMPRA #C" }, std::pair { "03", "QUEBRA" }, std::pair { "99", "VENDA FUNCIONARIO" } })
+            db::insertRow(db(), QStringLiteral("Eventos"),
+                { { QStringLiteral("CODIGO"), QString::fromLatin1(c) },
+                    { QStringLiteral("DESCRICAO"), QString::fromLatin1(d) } });
+        db::insertRow(db(), QStringLiteral("Fornecedor"),
+            { { QStringLiteral("CODIGO"), QStringLiteral("0001") },
+                { QStringLiteral("FANTASIA"), QStringLiteral("DISTRIBUIDORA") } });
+        db::insertRow(db(), QStringLiteral("Funcionarios"),
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0001") }, { QStringLiteral("NOME"), QStringLiteral("ANA") } });
+    }
     GlobalsOverride state;
     ClockOverride clock { QDate(2024, 3, 10) };
     report::OutputOverride output;
@@ -159,15 +173,7 @@ TEST_F(ShopReportWindows, StockPositionPrintsEvenWithoutProducts)
 
 TEST_F(ShopReportWindows, StockMovementEventChoiceAndEmployeeMode)
 {
-    for (const auto& [c, d] :
-        { std::pair { "01", "COMPRA #C" }, std::pair { "03", "QUEBRA" }, std::pair { "99", "VENDA FUNCIONARIO" } })
-        db::insertRow(db(), QStringLiteral("Eventos"),
-            { { QStringLiteral("CODIGO"), QString::fromLatin1(c) }, { QStringLiteral("DESCRICAO"), QString::fromLatin1(d) } });
-    db::insertRow(db(), QStringLiteral("Fornecedor"),
-        { { QStringLiteral("CODIGO"), QStringLiteral("0001") },
-            { QStringLiteral("FANTASIA"), QStringLiteral("DISTRIBUIDORA") } });
-    db::insertRow(db(), QStringLiteral("Funcionarios"),
-        { { QStringLiteral("MATRICULA"), QStringLiteral("0001") }, { QStringLiteral("NOME"), QStringLiteral("ANA") } });
+    addStockEvents();
     db::insertRow(db(), QStringLiteral("Movimentacao"),
         { { QStringLiteral("DATA_MOV"), QDateTime(kDay, QTime(0, 0)) }, { QStringLiteral("EVENTO"), QStringLiteral("99") },
             { QStringLiteral("PRODUTO"), QStringLiteral("0000000000001") }, { QStringLiteral("QUANTIDADE"), 2.0 },
@@ -223,6 +229,28 @@ TEST_F(ShopReportWindows, StockMovementWithoutEvents)
     w->findChild<QRadioButton*>(QStringLiteral("CBFUNCIONARIOS"))->click();
     EXPECT_EQ(messages().shown().back().detail, "Evento 99 - Venda Funcionário não cadastrado");
     EXPECT_TRUE(w->findChild<QComboBox*>(QStringLiteral("CBEVENTOS"))->isEnabled());
+}
+
+// The movement filters by Enter: event, history, supplier, then Vídeo; with
+// no event chosen Enter tells and stays; in employee mode the history goes
+// straight to Vídeo.
+TEST_F(ShopReportWindows, EnterWalksTheStockMovementFilters)
+{
+    addStockEvents();
+    auto w = std::make_unique<TFRMRESUBMOVESTOQUE>(db());
+    ASSERT_TRUE(w->ABRE_TABELAS());
+    test::activate(*w);
+    auto* events = w->findChild<QComboBox*>(QStringLiteral("CBEVENTOS"));
+    ASSERT_EQ(test::focused(), "CBEVENTOS");
+    events->setCurrentIndex(-1);
+    test::walkByEnter({ { "", "CBEVENTOS", "Evento" } });
+    events->setCurrentIndex(1);
+    test::walkByEnter({ { "", "EDTHISTORICO" }, { "troca", "EDTFORNECEDOR" }, { "dist", "BBNVIDEO" } });
+    EXPECT_EQ(edit(*w, "EDTHISTORICO")->text(), "TROCA");
+    w->findChild<QRadioButton*>(QStringLiteral("CBFUNCIONARIOS"))->click();
+    ASSERT_EQ(test::focused(), "EDTHISTORICO");
+    test::walkByEnter({ { "ana", "BBNVIDEO" } });
+    EXPECT_TRUE(output->jobs.empty());
 }
 
 } // namespace

@@ -305,6 +305,33 @@ TEST_F(ShopWindow, AReceiptThatFailsToPrintLeavesTheSalePostedAndTheWindowReady)
     EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("0,00"));
 }
 
+// The payment split by Enter: the amount handed over, the cheque's fields, the
+// card's and the pending debt's; each refusal keeps the focus on its field.
+TEST_F(ShopWindow, EnterWalksThePaymentSplit)
+{
+    ShopPayment pay;
+    pay.start(reais(100), QDate(2026, 12, 10), reais(1000));
+    TFRMVALORSHOP d(pay, { { QStringLiteral("07 - VISA - Crédito") }, true }, nullptr);
+    qv::test::activate(d);
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("EDTVSHOP"));
+    qv::test::walkByEnter({ { "99", "EDTVSHOP", "Valor SHOP menor que a Receber!" }, { "100", "CBDINHEIRO" } });
+    d.findChild<QCheckBox*>(QStringLiteral("CBCHEQUE"))->click();
+    qv::test::walkByEnter({ { "31992026", "EDTVENCIMENTO", "Data de Vencimento!" }, { "10122026", "EDTBANCO" },
+        { "", "EDTBANCO", "Banco!" }, { "341", "EDTAGENCIA" }, { "", "EDTAGENCIA", "Agência!" }, { "1", "EDTNCHEQUE" },
+        { "", "EDTNCHEQUE", "Nº do Cheque!" }, { "9", "EDTVCHEQUE" }, { "30", "EDTVENCIMENTO" } });
+    EXPECT_EQ(pay.CHEQUES_SHOP().size(), 1);
+    d.findChild<QPushButton*>(QStringLiteral("BBNCANCELACHEQUE"))->click();
+    d.findChild<QCheckBox*>(QStringLiteral("CBCARTAO"))->click();
+    qv::test::walkByEnter({ { "", "EDTNCARTAO" }, { "", "EDTNCARTAO", "Nº do Cartão!" }, { "4111", "EDTVCARTAO" },
+        { ",", "EDTVCARTAO", "Valor" }, { "30", "EDTNPARCELAS" },
+        { "25", "EDTNPARCELAS", "Nº de Parcelas INCORRETA (entre 1 a 24)!" }, { "2", "EDTNPARCELAS" } });
+    EXPECT_EQ(pay.part(Means::Card), reais(30));
+    d.findChild<QCheckBox*>(QStringLiteral("CBPENDENCIA"))->click();
+    qv::test::walkByEnter({ { "", "EDTPENDENCIA", "Descrição" }, { "conta", "EDTVPENDENCIA" }, { "40", "EDTVPENDENCIA" } });
+    EXPECT_EQ(pay.part(Means::Pending), reais(40));
+    EXPECT_EQ(pay.description(), QStringLiteral("CONTA"));
+}
+
 } // namespace
 
 } // namespace shopwindow_dbtest
