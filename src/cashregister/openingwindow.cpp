@@ -74,7 +74,7 @@ TFRMSUBABERTURADEOPERADOR::TFRMSUBABERTURADEOPERADOR(ui::WindowContext& context)
     connect(operators_, qOverload<int>(&QComboBox::activated), this, &TFRMSUBABERTURADEOPERADOR::chooseOperator);
     // Both fields' Enter puts the focus where it leads.
     ui::FieldChain::Link operators = ui::FieldChain::handled(operators_, [this] { chooseOperator(); });
-    operators.keys = [this](QObject* watched, QEvent* event) { return operatorKey(watched, event); };
+    operators.keys = ui::FieldChain::enterThen(operators_, [this](QKeyEvent& key) { return operatorKey(key); });
     chain_.add(std::move(operators));
     chain_.add(ui::FieldChain::handled(
         date_, [this] { EDTDATAABERTURAKeyPress(); },
@@ -143,26 +143,19 @@ bool TFRMSUBABERTURADEOPERADOR::eventFilter(QObject* watched, QEvent* event)
     return CashWindow::eventFilter(watched, event);
 }
 
-ui::FieldChain::Key TFRMSUBABERTURADEOPERADOR::operatorKey(QObject* watched, QEvent* event)
+// The list is chosen with the mouse or the arrows; Enter confirms the choice.
+ui::FieldChain::Key TFRMSUBABERTURADEOPERADOR::operatorKey(const QKeyEvent& key)
 {
     using Key = ui::FieldChain::Key;
-    if (watched != operators_)
-        return Key::NotMine;
-    if (event->type() != QEvent::KeyPress)
-        return Key::Pass;
-    auto* key = static_cast<QKeyEvent*>(event);
-    // The list is chosen with the mouse or the arrows; Enter confirms the choice.
-    if (ui::isEnter(*key))
-        return Key::Entered;
     const auto drop = [](bool dropped) { return dropped ? Key::Drop : Key::Pass; };
     // The arrows move within the closed list and choose nothing yet: the
     // list would take them as a choice and send the focus on to Confirma.
-    if ((key->modifiers() & Qt::AltModifier) || operators_->view()->isVisible())
-        return drop(ui::typesText(*key));
+    if ((key.modifiers() & Qt::AltModifier) || operators_->view()->isVisible())
+        return drop(ui::typesText(key));
     const int last = operators_->count() - 1;
     const int at = operators_->currentIndex();
     int to = at;
-    switch (key->key()) {
+    switch (key.key()) {
     case Qt::Key_Up:
         to = qMax(0, at - 1);
         break;
@@ -178,7 +171,7 @@ ui::FieldChain::Key TFRMSUBABERTURADEOPERADOR::operatorKey(QObject* watched, QEv
         to = last;
         break;
     default:
-        return drop(ui::typesText(*key));
+        return drop(ui::typesText(key));
     }
     operators_->setCurrentIndex(to);
     return Key::Drop;

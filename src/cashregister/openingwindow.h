@@ -25,7 +25,7 @@ private:
     void FormShow();
     void chooseOperator();
     // A key on the operator list: the arrows move within it, typed keys are dropped.
-    ui::FieldChain::Key operatorKey(QObject* watched, QEvent* event);
+    ui::FieldChain::Key operatorKey(const QKeyEvent& key);
     void EDTDATAABERTURAKeyPress();
     bool reductionAllowsOpening();
     void afterCommit(const QString& code);

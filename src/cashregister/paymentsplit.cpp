@@ -346,6 +346,18 @@ Outcome SupplySplit::confirmCheque(const Cheque& c)
     return std::nullopt;
 }
 
+Outcome SupplySplit::addListedCheque(const Cheque& c, const QDate& earliest, bool zeroListed)
+{
+    QDate due;
+    if (Outcome refused = checkCheque(c.dueDate, c.bank, c.agency, c.number, earliest, QStringLiteral("!"), due))
+        return refused;
+    Outcome refused;
+    const std::optional<Money> value = confirmedPart(c.value, refused);
+    if (!value)
+        return refused;
+    return listCheque({ due, c.bank.left(3), c.agency.left(5), c.number.left(10), *value }, zeroListed);
+}
+
 Outcome SupplySplit::confirmCard(const Card& c)
 {
     cardCode_.clear();

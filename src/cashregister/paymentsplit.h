@@ -211,6 +211,9 @@ protected:
     SupplySplit(SplitTexts texts, QString shortReceived);
     // A received amount below the total: refused here; a split may take less instead.
     virtual Outcome receivedBelowTotal(const Money& amount);
+    // One more cheque of a list: checked (not due before `earliest` when it is
+    // a date), its part confirmed, then listed.
+    Outcome addListedCheque(const Cheque& cheque, const QDate& earliest, bool zeroListed);
 
 private:
     QString shortReceived_;

@@ -43,14 +43,7 @@ Outcome SettlementSplit::receivedBelowTotal(const Money& amount)
 
 Outcome SettlementSplit::addCheque(const Cheque& c)
 {
-    QDate due;
-    if (Outcome refused = checkCheque(c.dueDate, c.bank, c.agency, c.number, cashDay(), QStringLiteral("!"), due))
-        return refused;
-    Outcome refused;
-    const std::optional<Money> value = confirmedPart(c.value, refused);
-    if (!value)
-        return refused;
-    return listCheque({ due, c.bank.left(3), c.agency.left(5), c.number.left(10), *value });
+    return addListedCheque(c, cashDay(), false);
 }
 
 Outcome SettlementSplit::confirmCard(const Card& card)

@@ -17,6 +17,17 @@ void bindPeriod(db::Query& q, const QDate& first, const QDate& last)
     q.bind(QStringLiteral(":MFINAL"), midnight(last));
 }
 
+// A received-money listing: its period, the withdrawals and office moves it
+// leaves out, and the member when one was asked for.
+void bindReceived(db::Query& q, const QDate& first, const QDate& last, const QString& matricula)
+{
+    bindPeriod(q, first, last);
+    q.bind(QStringLiteral(":SANGRIA"), QStringLiteral("SANGRIA"));
+    q.bind(QStringLiteral(":ESCRITORIO"), QStringLiteral("ESCRITÓRIO"));
+    if (!matricula.isEmpty())
+        q.bind(QStringLiteral(":MMATRICULA"), matricula);
+}
+
 } // namespace
 
 QString printedCardNumber(const QString& stored)
@@ -44,11 +55,7 @@ db::Query RELATORIO_CHEQUES(
     else if (order == 1)
         sql += QStringLiteral(", B.NOME");
     db::Query q(c, sql);
-    bindPeriod(q, first, last);
-    q.bind(QStringLiteral(":SANGRIA"), QStringLiteral("SANGRIA"));
-    q.bind(QStringLiteral(":ESCRITORIO"), QStringLiteral("ESCRITÓRIO"));
-    if (!matricula.isEmpty())
-        q.bind(QStringLiteral(":MMATRICULA"), matricula);
+    bindReceived(q, first, last, matricula);
     return q;
 }
 
@@ -70,16 +77,27 @@ void receivedChequesReport(report::Report& r, bool byDue, const QString& first, 
 
 namespace {
 
-QString cardDateColumn(CardDate by)
+// What each way of dating a card transaction reads and calls itself.
+struct CardDating {
+    const char* column;
+    const char* title;
+};
+
+CardDating cardDating(CardDate by)
 {
     switch (by) {
     case CardDate::Due:
-        return QStringLiteral("DATA_VENCIMENTO");
+        return { "DATA_VENCIMENTO", "Relatório de Cartões por Data de Vencimento" };
     case CardDate::Capture:
-        return QStringLiteral("DataCapturaGalax");
+        return { "DataCapturaGalax", "Relatório de Cartões por Data de Captura da Transação" };
     default:
-        return QStringLiteral("DATA_PAGTO");
+        return { "DATA_PAGTO", "Relatório de Cartões por Data do Movimento" };
     }
+}
+
+QString cardDateColumn(CardDate by)
+{
+    return QString::fromLatin1(cardDating(by).column);
 }
 
 } // namespace
@@ -110,11 +128,7 @@ db::Query RELATORIO_CARTOES(db::Connection& c, CardDate by, CardTransactions whi
         sql += QStringLiteral("ORDER BY C.CODIGO, %1, %2")
                    .arg(d, order == 1 ? QStringLiteral("B.NOME") : QStringLiteral("A.MATRICULA"));
     db::Query q(c, sql);
-    bindPeriod(q, first, last);
-    q.bind(QStringLiteral(":SANGRIA"), QStringLiteral("SANGRIA"));
-    q.bind(QStringLiteral(":ESCRITORIO"), QStringLiteral("ESCRITÓRIO"));
-    if (!matricula.isEmpty())
-        q.bind(QStringLiteral(":MMATRICULA"), matricula);
+    bindReceived(q, first, last, matricula);
     if (!operatorCode.isEmpty())
         q.bind(QStringLiteral(":MCARTAO"), operatorCode);
     return q;
@@ -122,14 +136,7 @@ db::Query RELATORIO_CARTOES(db::Connection& c, CardDate by, CardTransactions whi
 
 QString cardsTitle(CardDate by)
 {
-    switch (by) {
-    case CardDate::Due:
-        return QStringLiteral("Relatório de Cartões por Data de Vencimento");
-    case CardDate::Capture:
-        return QStringLiteral("Relatório de Cartões por Data de Captura da Transação");
-    default:
-        return QStringLiteral("Relatório de Cartões por Data do Movimento");
-    }
+    return QString::fromUtf8(cardDating(by).title);
 }
 
 void cardsReport(report::Report& r, CardDate by, CardTransactions which, const QString& first, const QString& last)

@@ -33,15 +33,8 @@ void ReceivableSplit::start(const Money& amount)
 
 Outcome ReceivableSplit::addCheque(const Cheque& c)
 {
-    QDate due;
     // No cash day: a cheque may be due on any day.
-    if (Outcome refused = checkCheque(c.dueDate, c.bank, c.agency, c.number, QDate(), QStringLiteral("!"), due))
-        return refused;
-    Outcome refused;
-    const std::optional<Money> value = confirmedPart(c.value, refused);
-    if (!value)
-        return refused;
-    return listCheque({ due, c.bank.left(3), c.agency.left(5), c.number.left(10), *value }, true);
+    return addListedCheque(c, QDate(), true);
 }
 
 TFRMVALORARECEBER::TFRMVALORARECEBER(ReceivableSplit& split, QWidget* parent)

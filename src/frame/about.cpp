@@ -160,18 +160,8 @@ void TFRMSOBRE::Label5DblClick()
     m.bcc = QStringList { supportAddress() };
     m.subject = QStringLiteral("Suporte Urgente !!!");
     m.text = MemMensagem->toPlainText();
-    const std::optional<mail::Server> server = serverOrTell(account);
-    if (!server)
-        return;
-    mail::Connection smtp(account, *server);
-    try {
-        smtp.connect();
-        smtp.send(m);
-    } catch (const mail::Error& e) {
-        MENSAGEM(kInfo, MENSAGENS(69), e.text());
-        return;
-    }
-    MENSAGEM(kInfo, MENSAGENS(68));
+    if (sendOrTell(account, m))
+        MENSAGEM(kInfo, MENSAGENS(68));
 }
 
 } // namespace qv::shell

@@ -235,16 +235,7 @@ void ReceiptPosting::EnvioContrato()
     m.text = QStringList { desk_.sacvar().text(QStringLiteral("ACADEMIA")), desk_.sacvar().text(QStringLiteral("COMPLEMENTO1")),
         QStringLiteral(" "), desk_.sacvar2().text(QStringLiteral("TEXTO_CONTRATO")) }
                  .join(u'\n');
-    const std::optional<mail::Server> server = shell::serverOrTell(account);
-    if (!server)
-        return;
-    mail::Connection smtp(account, *server);
-    try {
-        smtp.connect();
-        smtp.send(m);
-    } catch (const mail::Error& e) {
-        MENSAGEM(kInfo, MENSAGENS(69), e.text());
-    }
+    shell::sendOrTell(account, m);
 }
 
 } // namespace qv::receipts

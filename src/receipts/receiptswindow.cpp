@@ -1758,14 +1758,7 @@ void TFRMRECEBIMENTOS::chainFields()
     using Key = ui::FieldChain::Key;
     const auto stay = [] { return nullptr; };
     const auto typed = [this, stay](QLineEdit* edit, bool (TFRMRECEBIMENTOS::*press)(int)) {
-        const auto keys = [this, edit, press](QObject* watched, QEvent* event) {
-            if (watched != edit)
-                return Key::NotMine;
-            if (event->type() != QEvent::KeyPress)
-                return Key::Pass;
-            const auto& key = *static_cast<QKeyEvent*>(event);
-            if (ui::isEnter(key))
-                return Key::Entered;
+        const auto keys = ui::FieldChain::enterThen(edit, [this, press](QKeyEvent& key) {
             int code = 0;
             if (key.key() == Qt::Key_Backspace)
                 code = 8;
@@ -1774,7 +1767,7 @@ void TFRMRECEBIMENTOS::chainFields()
             else
                 return Key::Pass; // arrows, Tab, Delete and the like
             return (this->*press)(code) ? Key::Pass : Key::Drop;
-        };
+        });
         chain_.add({ edit,
             [this, press] {
                 (this->*press)(13);

@@ -157,16 +157,8 @@ TFRMREPROCESSOS::TFRMREPROCESSOS(db::Connection& c, QWidget* parent)
     rules.orderText = MENSAGENS(17);
     rules.orderDetail = QStringLiteral("Final menor que Inicial");
     rules.clearRefused = true;
-    QLineEdit* first = ui::periodEdit(this, QStringLiteral("EDTDATAINICIAL"), ui::PeriodUnit::Month);
-    QLineEdit* last = ui::periodEdit(this, QStringLiteral("EDTDATAFINAL"), ui::PeriodUnit::Month);
-    period_ = new ui::PeriodEdits(first, last, rules, this);
-    auto* box = new QGroupBox(QStringLiteral("Período"), this);
-    auto* grid = new QGridLayout(box);
-    grid->addWidget(new QLabel(QStringLiteral("Inicial"), box), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Final"), box), 0, 1);
-    grid->addWidget(first, 1, 0);
-    grid->addWidget(last, 1, 1);
-    left->addWidget(box);
+    left->addWidget(
+        ui::periodGroup(this, period_, rules, QStringLiteral("Período"), QStringLiteral("Inicial"), QStringLiteral("Final")));
     label1_ = new QLabel(QStringLiteral("Pode levar alguns minutos"), this);
     label1_->setObjectName(QStringLiteral("Label1"));
     label1_->hide();

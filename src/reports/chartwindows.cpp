@@ -211,17 +211,9 @@ TFRMREGMENSALPLANO::TFRMREGMENSALPLANO(db::Connection& c, QWidget* parent)
     rules.lastDetail = QStringLiteral("Final");
     rules.orderDetail = QStringLiteral("Final menor que inicial");
     rules.orderAtEnter = true;
-    QLineEdit* first = ui::periodEdit(this, QStringLiteral("EDTDATAINICIAL"), ui::PeriodUnit::Month);
-    QLineEdit* last = ui::periodEdit(this, QStringLiteral("EDTDATAFINAL"), ui::PeriodUnit::Month);
-    period_ = new ui::PeriodEdits(first, last, rules, this);
+    inputs_->addWidget(
+        ui::periodGroup(this, period_, rules, QStringLiteral("Período"), QStringLiteral("Inicial"), QStringLiteral("Final")));
     period_->next = [this] { return gerar_; };
-    auto* box = new QGroupBox(QStringLiteral("Período"), this);
-    auto* grid = new QGridLayout(box);
-    grid->addWidget(new QLabel(QStringLiteral("Inicial"), box), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Final"), box), 0, 1);
-    grid->addWidget(first, 1, 0);
-    grid->addWidget(last, 1, 1);
-    inputs_->addWidget(box);
     period_->setDefaults();
     addChart(QStringLiteral("DBCMENSALPLNANO"), QStringLiteral("Total Alunos por Mensalidade / Planos"));
 }

@@ -35,6 +35,22 @@ std::optional<mail::Server> serverOrTell(const mail::Account& account)
     return server;
 }
 
+bool sendOrTell(const mail::Account& account, const mail::Message& message)
+{
+    const std::optional<mail::Server> server = serverOrTell(account);
+    if (!server)
+        return false;
+    mail::Connection smtp(account, *server);
+    try {
+        smtp.connect();
+        smtp.send(message);
+    } catch (const mail::Error& e) {
+        MENSAGEM(kInfo, MENSAGENS(69), e.text());
+        return false;
+    }
+    return true;
+}
+
 mail::Message messageFrom(const mail::Account& account)
 {
     mail::Message m;

@@ -20,6 +20,9 @@ mail::Account smtpAccount(db::Connection& db);
 // The account's server, or standard message 69 with "Endereço de Porta" when
 // its port cannot be read.
 std::optional<mail::Server> serverOrTell(const mail::Account& account);
+// Sends one message on a connection of its own; false once standard message
+// 69 has told why it did not go.
+bool sendOrTell(const mail::Account& account, const mail::Message& message);
 
 // A message from the academy's own sender.
 mail::Message messageFrom(const mail::Account& account);

@@ -582,23 +582,16 @@ void TFRMREPAGFUNCIONARIO::chainFields()
     const auto stay = [] { return static_cast<QWidget*>(nullptr); };
     // The value takes a money's keys; the time boxes take "." for ":".
     const auto keysOf = [this](QLineEdit* e) {
-        return [this, e](QObject* watched, QEvent* event) {
+        return ui::FieldChain::enterThen(e, [this, e](QKeyEvent& key) {
             using Key = ui::FieldChain::Key;
-            if (watched != e)
-                return Key::NotMine;
-            if (event->type() != QEvent::KeyPress)
-                return Key::Pass;
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (ui::isEnter(*key))
-                return Key::Entered;
             if (e == EDTVALOR)
-                return ui::moneyKey(*e, *key) ? Key::Drop : Key::Pass;
-            if (key->text() == QLatin1String(".")) {
+                return ui::moneyKey(*e, key) ? Key::Drop : Key::Pass;
+            if (key.text() == QLatin1String(".")) {
                 e->insert(QStringLiteral(":"));
                 return Key::Drop;
             }
             return Key::Pass;
-        };
+        });
     };
     chain_.setEnd(BBNCONFIRMA);
     chain_.add(

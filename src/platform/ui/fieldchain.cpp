@@ -10,7 +10,12 @@ namespace qv::ui {
 
 std::function<FieldChain::Key(QObject*, QEvent*)> FieldChain::enterOr(QWidget* field, std::function<bool(QKeyEvent&)> drop)
 {
-    return [field, drop = std::move(drop)](QObject* watched, QEvent* event) {
+    return enterThen(field, [drop = std::move(drop)](QKeyEvent& key) { return drop(key) ? Key::Drop : Key::Pass; });
+}
+
+std::function<FieldChain::Key(QObject*, QEvent*)> FieldChain::enterThen(QWidget* field, std::function<Key(QKeyEvent&)> other)
+{
+    return [field, other = std::move(other)](QObject* watched, QEvent* event) {
         const bool mine = watched == field || (watched && qobject_cast<QComboBox*>(field) && watched->parent() == field);
         if (!mine)
             return Key::NotMine;
@@ -19,7 +24,7 @@ std::function<FieldChain::Key(QObject*, QEvent*)> FieldChain::enterOr(QWidget* f
         auto& key = *static_cast<QKeyEvent*>(event);
         if (isEnter(key))
             return Key::Entered;
-        return drop(key) ? Key::Drop : Key::Pass;
+        return other(key);
     };
 }
 

@@ -40,6 +40,8 @@ public:
     // dropped when drop says so (true), else passes. A key on a combo box's
     // edit is a key on the box.
     static std::function<Key(QObject*, QEvent*)> enterOr(QWidget* field, std::function<bool(QKeyEvent&)> drop);
+    // Enter on it enters; what another key press comes to, `other` tells.
+    static std::function<Key(QObject*, QEvent*)> enterThen(QWidget* field, std::function<Key(QKeyEvent&)> other);
     // A field whose Enter runs a handler that tells and moves the focus itself;
     // its keys by enterOr when drop is given, else the usual rule.
     static Link handled(QWidget* field, std::function<void()> enter, std::function<bool(QKeyEvent&)> drop = {});

@@ -207,15 +207,16 @@ bool PeriodEdits::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QGroupBox* periodGroup(QWidget* parent, PeriodEdits*& edits, const PeriodRules& rules, const QString& title)
+QGroupBox* periodGroup(QWidget* parent, PeriodEdits*& edits, const PeriodRules& rules, const QString& title,
+    const QString& firstLabel, const QString& lastLabel)
 {
     auto* box = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(box);
     QLineEdit* first = periodEdit(box, QStringLiteral("EDTDATAINICIAL"), rules.unit);
     QLineEdit* last = periodEdit(box, QStringLiteral("EDTDATAFINAL"), rules.unit);
-    grid->addWidget(new QLabel(QStringLiteral("Data Inicial"), box), 0, 0);
+    grid->addWidget(new QLabel(firstLabel, box), 0, 0);
     grid->addWidget(first, 1, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Data Final"), box), 0, 1);
+    grid->addWidget(new QLabel(lastLabel, box), 0, 1);
     grid->addWidget(last, 1, 1);
     edits = new PeriodEdits(first, last, rules, parent);
     return box;

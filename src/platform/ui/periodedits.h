@@ -113,8 +113,9 @@ private:
 
 // The group " Período " of a report window: "Data Inicial" over
 // EDTDATAINICIAL beside "Data Final" over EDTDATAFINAL, and their PeriodEdits.
-QGroupBox* periodGroup(
-    QWidget* parent, PeriodEdits*& edits, const PeriodRules& rules = {}, const QString& title = QStringLiteral(" Período "));
+QGroupBox* periodGroup(QWidget* parent, PeriodEdits*& edits, const PeriodRules& rules = {},
+    const QString& title = QStringLiteral(" Período "), const QString& firstLabel = QStringLiteral("Data Inicial"),
+    const QString& lastLabel = QStringLiteral("Data Final"));
 
 // The hours of a report window (EDTHORA_INICIAL, EDTHORA_FINAL): digits, ":"
 // ("." is taken as ":"), Backspace and Enter. Enter completes the minutes
