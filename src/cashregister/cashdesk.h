@@ -1,16 +1,12 @@
 #pragma once
 #include "core/money.h"
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 #include "printing/documentparts.h"
 
 #include <QDate>
 #include <QList>
 #include <optional>
-
-namespace qv::ui {
-class FrameServices;
-struct LoginHooks;
-} // namespace qv::ui
 
 // What every cash-desk window asks of the register: the workstation's current
 // row, whether it is open, the installation's newest cash day, the state of

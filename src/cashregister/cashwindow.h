@@ -1,5 +1,7 @@
 #pragma once
 #include "core/money.h"
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/messagebox.h"
 
 #include <QDialog>
@@ -8,22 +10,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
-
-class QGridLayout;
-class QHBoxLayout;
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
-
-namespace qv::db {
-class Connection;
-}
-namespace qv::ui {
-class FrameServices;
-struct WindowContext;
-} // namespace qv::ui
 
 namespace qv::cashregister {
 

@@ -1,20 +1,10 @@
 #pragma once
+#include "platform/db/forward.h"
 #include "platform/report/document.h"
+#include "platform/ui/forward.h"
 
 #include <QWidget>
 #include <optional>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QToolButton;
-
-namespace qv::db {
-class Connection;
-}
-namespace qv::ui {
-struct WindowContext;
-}
 
 namespace qv::cashregister {
 

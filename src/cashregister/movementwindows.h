@@ -2,11 +2,9 @@
 #include "cashregister/cashmovement.h"
 #include "cashregister/cashwindow.h"
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/forward.h"
 
 #include <functional>
-
-class QComboBox;
-class QLineEdit;
 
 namespace qv::cashregister {
 

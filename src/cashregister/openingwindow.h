@@ -1,9 +1,7 @@
 #pragma once
 #include "cashregister/cashwindow.h"
 #include "platform/ui/fieldchain.h"
-
-class QComboBox;
-class QLineEdit;
+#include "platform/ui/forward.h"
 
 namespace qv::cashregister {
 

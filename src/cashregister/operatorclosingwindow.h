@@ -1,13 +1,9 @@
 #pragma once
 #include "cashregister/cashday.h"
 #include "cashregister/cashwindow.h"
+#include "platform/ui/forward.h"
 
 #include <functional>
-
-class QCheckBox;
-class QLineEdit;
-class QFrame;
-class QTableWidget;
 
 namespace qv::cashregister {
 

@@ -1,16 +1,10 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/report/report.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <memory>
-
-class QButtonGroup;
-class QGroupBox;
-
-namespace qv::ui {
-struct WindowContext;
-}
 
 // "Relatório de Pendência de Recebimentos": every member who still owes, one
 // line each with the amount, its date and the debt row it came from.

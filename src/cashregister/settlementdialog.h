@@ -1,9 +1,7 @@
 #pragma once
 #include "cashregister/settlementsplit.h"
 #include "cashregister/splitdialogs.h"
-
-class QStandardItemModel;
-class QTableView;
+#include "platform/ui/forward.h"
 
 namespace qv::cashregister {
 

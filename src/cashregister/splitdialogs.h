@@ -1,23 +1,12 @@
 #pragma once
 #include "cashregister/paymentsplit.h"
+#include "platform/db/forward.h"
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <QHash>
 #include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGridLayout;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::cashregister {
 

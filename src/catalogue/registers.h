@@ -1,9 +1,6 @@
 #pragma once
+#include "platform/ui/forward.h"
 #include "platform/ui/registerwindow.h"
-
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::catalogue {
 

@@ -1,30 +1,12 @@
 #pragma once
 #include "classes/access.h"
+#include "members/forward.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <QWidget>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QStandardItemModel;
-class QTableView;
-class QTimer;
-class QToolButton;
-
-namespace qv::members {
-class MemberListGrid;
-class MemberRangePick;
-struct MemberRangeFields;
-} // namespace qv::members
-namespace qv::ui {
-class HourEdits;
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
 
 namespace qv::classes {
 

@@ -1,20 +1,9 @@
 #pragma once
 #include "classes/attendancesheets.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-class QToolButton;
-
-namespace qv::ui {
-class RadioGroup;
-}
 
 namespace qv::classes {
 

@@ -1,29 +1,14 @@
 #pragma once
 #include "cashregister/cashwindow.h"
 #include "classes/groupattendance.h"
+#include "members/forward.h"
 #include "platform/report/report.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QDate>
 #include <QDialog>
 #include <memory>
-
-class QCalendarWidget;
-class QComboBox;
-class QLabel;
-class QTableWidget;
-class QGroupBox;
-class QLineEdit;
-class QToolButton;
-
-namespace qv::members {
-class MemberListGrid;
-class MemberSearchPanel;
-} // namespace qv::members
-namespace qv::ui {
-class CompetenceEdit;
-class RadioGroup;
-} // namespace qv::ui
 
 namespace qv::classes {
 

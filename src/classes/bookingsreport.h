@@ -2,16 +2,10 @@
 #include "classes/booking.h"
 #include "platform/report/report.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <memory>
-
-class QComboBox;
-
-namespace qv::ui {
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
 
 namespace qv::classes {
 

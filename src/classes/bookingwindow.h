@@ -2,21 +2,12 @@
 #include "cashregister/cashwindow.h"
 #include "classes/booking.h"
 #include "classes/classdata.h"
+#include "members/forward.h"
+#include "platform/ui/forward.h"
 
 #include <QDate>
 #include <QDialog>
 #include <memory>
-
-class QCalendarWidget;
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
-class QToolButton;
-
-namespace qv::members {
-class MemberListGrid;
-class MemberSearchPanel;
-} // namespace qv::members
 
 namespace qv::classes {
 

@@ -1,22 +1,14 @@
 #pragma once
+#include "members/forward.h"
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
+
 #include <QString>
 #include <functional>
 
-class QEvent;
-class QGroupBox;
-class QObject;
-class QWidget;
-
-namespace qv::db {
-class Connection;
-}
 namespace qv::cashregister {
 class ReceptionistEntry;
 }
-namespace qv::members {
-class MemberListGrid;
-class MemberSearchPanel;
-} // namespace qv::members
 
 namespace qv::classes {
 

@@ -1,24 +1,12 @@
 #pragma once
 #include "cashregister/cashwindow.h"
+#include "members/forward.h"
+#include "platform/db/forward.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QDate>
 #include <QDialog>
-
-class QComboBox;
-class QLineEdit;
-class QToolButton;
-
-namespace qv::db {
-class Connection;
-}
-namespace qv::ui {
-class CompetenceEdit;
-}
-namespace qv::members {
-class MemberListGrid;
-class MemberSearchPanel;
-} // namespace qv::members
 
 namespace qv::classes {
 

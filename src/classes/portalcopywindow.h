@@ -1,16 +1,8 @@
 #pragma once
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
+
 #include <QDialog>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
-namespace qv::db {
-class Connection;
-}
-namespace qv::ui {
-class PeriodEdits;
-}
 
 namespace qv::classes {
 

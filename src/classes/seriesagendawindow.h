@@ -1,20 +1,12 @@
 #pragma once
 #include "cashregister/cashwindow.h"
 #include "classes/seriesagenda.h"
+#include "members/forward.h"
+#include "platform/ui/forward.h"
 #include "receipts/daygrid.h"
 
 #include <QDialog>
 #include <memory>
-
-class QCalendarWidget;
-class QComboBox;
-class QLabel;
-class QTableWidget;
-class QToolButton;
-
-namespace qv::members {
-class MemberListGrid;
-}
 
 namespace qv::classes {
 

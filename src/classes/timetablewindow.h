@@ -1,13 +1,10 @@
 #pragma once
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
+
 #include <QDialog>
 #include <QList>
 #include <QVariant>
-
-class QTableWidget;
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::classes {
 

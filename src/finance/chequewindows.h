@@ -2,20 +2,11 @@
 #include "finance/cheques.h"
 #include "finance/memberreportwindow.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <QWidget>
-
-class QLineEdit;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
 
 namespace qv::finance {
 

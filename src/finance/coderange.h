@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/forward.h"
 // A range of codes chosen from a list: the initial and the final code edits
 // with the descriptions beside them, and the list to pick from by double
 // click. The other-receipts and the payables/receivables reports choose
@@ -8,12 +9,6 @@
 #include <QPair>
 #include <QString>
 #include <functional>
-
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-class QWidget;
 
 namespace qv::finance {
 

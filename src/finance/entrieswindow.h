@@ -2,21 +2,9 @@
 #include "finance/coderange.h"
 #include "finance/entriesreport.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QWidget>
-
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
 
 namespace qv::finance {
 

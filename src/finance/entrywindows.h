@@ -1,11 +1,8 @@
 #pragma once
 #include "finance/entries.h"
 #include "platform/report/listing.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/registerwindow.h"
-
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::finance {
 

@@ -1,18 +1,11 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/periodedits.h"
 
 #include <QToolButton>
 #include <QWidget>
-
-class QHBoxLayout;
-class QLineEdit;
-
-namespace qv::ui {
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
 
 namespace qv::finance {
 

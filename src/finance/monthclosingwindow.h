@@ -1,17 +1,9 @@
 #pragma once
 #include "finance/monthclosing.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QWidget>
-
-class QLineEdit;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class MonthYearEdits;
-}
 
 namespace qv::finance {
 

@@ -2,19 +2,9 @@
 #include "finance/coderange.h"
 #include "finance/memberreportwindow.h"
 #include "finance/receiptreports.h"
+#include "platform/ui/forward.h"
 
 #include <QWidget>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::finance {
 

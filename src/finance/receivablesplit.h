@@ -1,8 +1,7 @@
 #pragma once
 #include "cashregister/paymentsplit.h"
 #include "cashregister/splitdialogs.h"
-
-class QLabel;
+#include "platform/ui/forward.h"
 
 namespace qv::finance {
 

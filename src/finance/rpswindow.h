@@ -1,21 +1,9 @@
 #pragma once
 #include "finance/rps.h"
+#include "platform/ui/forward.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QTableView;
-class QToolButton;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class PeriodEdits;
-}
 
 namespace qv::finance {
 

@@ -2,23 +2,12 @@
 #include "finance/entries.h"
 #include "finance/settlements.h"
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/forward.h"
 
 #include <QHash>
 #include <QList>
 #include <QVariant>
 #include <QWidget>
-
-class QComboBox;
-class QFormLayout;
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-class QToolButton;
-
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::finance {
 

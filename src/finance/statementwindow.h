@@ -1,18 +1,9 @@
 #pragma once
 #include "finance/statement.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QWidget>
-
-class QComboBox;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
 
 namespace qv::finance {
 

@@ -1,31 +1,12 @@
 #pragma once
 #include "cashregister/cashwindow.h"
 #include "followup/telecall.h"
+#include "members/forward.h"
+#include "platform/ui/forward.h"
 
 #include <QFrame>
 #include <QWidget>
 #include <functional>
-
-class QBoxLayout;
-class QComboBox;
-class QFormLayout;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-
-namespace qv::ui {
-struct WindowContext;
-}
-namespace qv::members {
-class MemberListGrid;
-class MemberSearchPanel;
-} // namespace qv::members
-namespace qv::ui {
-class RadioGroup;
-}
 
 namespace qv::followup {
 

@@ -1,16 +1,11 @@
 #pragma once
 #include "memberstatus/defaulterwindows.h"
+#include "platform/ui/forward.h"
 
 #include <memory>
 
-class QCheckBox;
-class QPushButton;
-
 namespace qv::report {
 class Report;
-}
-namespace qv::ui {
-class FunctionWindows;
 }
 
 // The defaulters of a month as a marketing list: by fee, plan or activity,

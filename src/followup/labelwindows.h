@@ -1,20 +1,12 @@
 #pragma once
 #include "platform/report/labels.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/querywindow.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <optional>
-
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-
-namespace qv::ui {
-class RadioGroup;
-}
 
 namespace qv::followup {
 

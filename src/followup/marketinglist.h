@@ -3,17 +3,13 @@
 #include "platform/report/listing.h"
 #include "platform/report/rows.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QBoxLayout;
-class QCheckBox;
-class QPushButton;
-class QVBoxLayout;
 
 // The run that every marketing list shares: the selection printed as a list,
 // on a sheet of address labels, or handed to the e-mail composer as the
@@ -29,10 +25,6 @@ class QVBoxLayout;
 //           return run;
 //       }
 //   };
-
-namespace qv::ui {
-class MonthYearEdits;
-}
 
 namespace qv::followup {
 

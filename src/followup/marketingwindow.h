@@ -1,15 +1,7 @@
 #pragma once
 #include "followup/marketingreport.h"
+#include "platform/ui/forward.h"
 #include "reports/productivitywindows.h"
-
-class QComboBox;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class RadioGroup;
-}
 
 namespace qv::followup {
 

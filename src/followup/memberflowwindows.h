@@ -2,15 +2,7 @@
 #include "followup/evasion.h"
 #include "followup/marketinglist.h"
 #include "followup/newmembers.h"
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class MonthYearEdits;
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
+#include "platform/ui/forward.h"
 
 namespace qv::followup {
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "followup/memberlabels.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/functionwindows.h"
 
 #include <QDialog>
@@ -8,22 +9,8 @@
 #include <memory>
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QStandardItemModel;
-class QTableView;
-class QToolButton;
-class QVBoxLayout;
-
-namespace qv::ui {
-class PeriodEdits;
-class QueryWindow;
-} // namespace qv::ui
-
 // The label windows of the member criteria the label hub opens.
+
 namespace qv::followup {
 
 // A range of member numbers, and a range of monthly fees or plans: the query

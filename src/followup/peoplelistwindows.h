@@ -1,19 +1,7 @@
 #pragma once
 #include "followup/marketinglist.h"
 #include "followup/peoplelists.h"
-
-class QCheckBox;
-class QGroupBox;
-class QLineEdit;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class MonthYearEdits;
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
+#include "platform/ui/forward.h"
 
 namespace qv::followup {
 

@@ -2,21 +2,10 @@
 #include "cashregister/cashwindow.h"
 #include "followup/dayproductivity.h"
 #include "followup/telecall.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QTabWidget;
-class QTableView;
-
-namespace qv::ui {
-struct WindowContext;
-class FunctionWindows;
-} // namespace qv::ui
 
 namespace qv::followup {
 

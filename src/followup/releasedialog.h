@@ -1,16 +1,9 @@
 #pragma once
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
+
 #include <QDialog>
 #include <QList>
-
-class QLineEdit;
-class QPushButton;
-
-namespace qv::ui {
-struct WindowContext;
-}
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::followup {
 

@@ -1,20 +1,7 @@
 #pragma once
 #include "followup/marketinglist.h"
 #include "followup/retentionlists.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class MonthYearEdits;
-class RadioGroup;
-} // namespace qv::ui
+#include "platform/ui/forward.h"
 
 namespace qv::followup {
 

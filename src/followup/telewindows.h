@@ -1,14 +1,8 @@
 #pragma once
 #include "followup/callwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QDate>
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class PeriodEdits;
-}
 
 namespace qv::followup {
 

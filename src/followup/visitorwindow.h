@@ -2,24 +2,16 @@
 #include "cashregister/cashwindow.h"
 #include "followup/visitors.h"
 #include "members/addressblock.h"
+#include "members/forward.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/formmodes.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/functionwindows.h"
 #include "settingsdata/parameterrow.h"
 
 #include <QHash>
 #include <QWidget>
 #include <functional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QToolButton;
-
-namespace qv::members {
-class MemberListGrid;
-class MemberSearchPanel;
-} // namespace qv::members
 
 namespace qv::followup {
 

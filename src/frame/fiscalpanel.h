@@ -1,11 +1,8 @@
 #pragma once
+#include "platform/ui/forward.h"
+
 #include <QFrame>
 #include <functional>
-
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
 
 namespace qv::shell {
 

@@ -1,17 +1,11 @@
 #pragma once
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/frameservices.h"
 
 #include <QDate>
 #include <QDialog>
 #include <functional>
-
-class QFrame;
-class QLabel;
-class QLineEdit;
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::shell {
 

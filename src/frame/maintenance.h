@@ -1,10 +1,8 @@
 #pragma once
+#include "platform/db/forward.h"
+
 #include <QtGlobal>
 #include <functional>
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::shell {
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "frame/menus.h"
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/userstable.h"
 
@@ -10,15 +11,10 @@
 #include <functional>
 #include <memory>
 
-class QAction;
-class QLabel;
 class QMdiArea;
 class QMenu;
 class QMenuBar;
-class QStackedWidget;
-class QTimer;
 class QToolBar;
-class QToolButton;
 
 namespace qv::shell {
 

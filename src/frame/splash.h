@@ -1,8 +1,7 @@
 #pragma once
-#include <QDialog>
+#include "platform/ui/forward.h"
 
-class QLabel;
-class QTimer;
+#include <QDialog>
 
 namespace qv::shell {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/forward.h"
 #include "platform/db/schema.h"
 
 #include <QList>
@@ -7,7 +8,6 @@
 #include <functional>
 
 namespace qv::db {
-class Connection;
 class Dialect;
 } // namespace qv::db
 

@@ -1,10 +1,7 @@
 #pragma once
 #include "platform/db/rows.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/registerwindow.h"
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
 
 namespace qv::shell {
 

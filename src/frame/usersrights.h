@@ -1,20 +1,11 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QVariant>
-
-class QAbstractButton;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QRadioButton;
-class QStandardItemModel;
-class QTableView;
-class QToolButton;
 
 namespace qv::shell {
 

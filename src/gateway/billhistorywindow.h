@@ -1,20 +1,9 @@
 #pragma once
+#include "platform/db/forward.h"
 #include "platform/net/galaxpay.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
-
-class QGroupBox;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-class QToolButton;
-
-namespace qv::db {
-class Connection;
-}
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::gateway {
 

@@ -1,9 +1,6 @@
 #pragma once
+#include "platform/ui/forward.h"
 #include "settings/settingspage.h"
-
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::gateway {
 

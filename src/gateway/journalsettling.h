@@ -1,8 +1,5 @@
 #pragma once
-
-namespace qv::ui {
-struct LoginHooks;
-}
+#include "platform/ui/forward.h"
 
 namespace qv::gateway {
 

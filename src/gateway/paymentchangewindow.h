@@ -1,11 +1,8 @@
 #pragma once
 #include "cashregister/cashwindow.h"
 #include "gateway/paymentchange.h"
+#include "platform/ui/forward.h"
 #include "receipts/paymentformsdialog.h"
-
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::gateway {
 

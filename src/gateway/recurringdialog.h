@@ -1,14 +1,8 @@
 #pragma once
 #include "gateway/recurringcharge.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace qv::gateway {
 

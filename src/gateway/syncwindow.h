@@ -1,17 +1,9 @@
 #pragma once
 #include "cashregister/cashwindow.h"
 #include "gateway/gatewaysync.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTimer;
-
-namespace qv::ui {
-class PeriodEdits;
-}
 
 namespace qv::gateway {
 

@@ -3,13 +3,9 @@
 // code, street, district, city and state boxes, filled from the street
 // directory by the postal code typed or by the postal-code picker.
 #include "members/memberlookups.h"
+#include "platform/ui/forward.h"
 
 #include <functional>
-
-class QComboBox;
-class QGridLayout;
-class QLineEdit;
-class QWidget;
 
 namespace qv::members {
 

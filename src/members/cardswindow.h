@@ -1,23 +1,10 @@
 #pragma once
 #include "members/cards.h"
 #include "members/memberpick.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QToolButton;
-
-namespace qv::ui {
-struct WindowContext;
-class FunctionWindows;
-} // namespace qv::ui
 
 namespace qv::members {
 

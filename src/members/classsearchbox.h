@@ -1,12 +1,8 @@
 #pragma once
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
+
 #include <QDialog>
-
-class QLabel;
-class QLineEdit;
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::members {
 

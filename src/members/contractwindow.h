@@ -1,14 +1,10 @@
 #pragma once
 #include "members/memberpick.h"
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <memory>
-
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QToolButton;
 
 namespace qv::members {
 

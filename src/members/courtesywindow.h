@@ -1,13 +1,9 @@
 #pragma once
 #include "members/courtesy.h"
 #include "members/monthsituation.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
-
-class QLabel;
-class QRadioButton;
-class QToolButton;
-class QWidget;
 
 namespace qv::members {
 

@@ -1,17 +1,9 @@
 #pragma once
 #include "members/dependants.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <memory>
-
-class QLabel;
-class QStandardItemModel;
-class QTableView;
-class QToolButton;
-
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::members {
 

@@ -1,17 +1,13 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/media/fingerprint.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QGroupBox;
-class QLabel;
-class QTimer;
-class QToolButton;
 
 namespace qv::members {
 

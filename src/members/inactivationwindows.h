@@ -1,16 +1,8 @@
 #pragma once
 #include "members/inactivation.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
-
-class QProgressBar;
-class QTextEdit;
-class QToolButton;
-
-namespace qv::ui {
-class FunctionWindows;
-struct LoginHooks;
-} // namespace qv::ui
 
 namespace qv::members {
 

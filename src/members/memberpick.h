@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/messagebox.h"
 
 #include <QSize>
@@ -7,14 +8,6 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
-
-class QGridLayout;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QDialog;
-class QObject;
-class QWidget;
 
 namespace qv::members {
 

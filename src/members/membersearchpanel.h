@@ -1,11 +1,8 @@
 #pragma once
 #include "members/memberlookups.h"
+#include "platform/ui/forward.h"
 
 #include <QFrame>
-
-class QLineEdit;
-class QPushButton;
-class QToolButton;
 
 namespace qv::members {
 

@@ -6,20 +6,12 @@
 #include "members/visitorimport.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/formmodes.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/functionwindows.h"
 #include "settingsdata/parameterrow.h"
 
 #include <QStyle>
 #include <QWidget>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QStandardItemModel;
-class QTableView;
-class QToolButton;
 
 namespace qv::members {
 

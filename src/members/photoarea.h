@@ -2,16 +2,12 @@
 #include "members/fingerprintenrol.h"
 #include "members/memberlookups.h"
 #include "members/photocapture.h"
+#include "platform/ui/forward.h"
 
 #include <QSize>
 #include <QWidget>
 #include <functional>
 #include <optional>
-
-class QBoxLayout;
-class QLabel;
-class QLineEdit;
-class QToolButton;
 
 namespace qv::members {
 

@@ -1,11 +1,10 @@
 #pragma once
+#include "platform/ui/forward.h"
+
 #include <QDialog>
 #include <QSize>
 #include <functional>
 #include <memory>
-
-class QLabel;
-class QToolButton;
 
 namespace qv::media {
 class FrameSource;

@@ -1,11 +1,10 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
-
-class QLabel;
 
 namespace qv::members {
 

@@ -1,13 +1,9 @@
 #pragma once
 #include "members/memberpage.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <functional>
-
-class QLabel;
-class QListWidget;
-class QStandardItemModel;
-class QTableView;
 
 namespace qv::members {
 

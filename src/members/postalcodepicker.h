@@ -1,12 +1,9 @@
 #pragma once
 #include "members/memberlookups.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <functional>
-
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
 
 namespace qv::members {
 

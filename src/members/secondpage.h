@@ -3,18 +3,10 @@
 #include "members/secondpagecheck.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/formmodes.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QToolButton;
 
 namespace qv::members {
 

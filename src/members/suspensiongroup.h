@@ -1,11 +1,9 @@
 #pragma once
 #include "members/suspension.h"
+#include "platform/ui/forward.h"
 
 #include <QGroupBox>
 #include <functional>
-
-class QLineEdit;
-class QToolButton;
 
 namespace qv::members {
 

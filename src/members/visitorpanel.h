@@ -1,10 +1,8 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 
 #include <QFrame>
-
-class QLabel;
-class QToolButton;
 
 namespace qv::members {
 

@@ -1,9 +1,8 @@
 #pragma once
 #include "memberstatus/criterionwindows.h"
 #include "memberstatus/valuequeries.h"
+#include "platform/ui/forward.h"
 #include "settingsdata/parameterrow.h"
-
-class QPlainTextEdit;
 
 namespace qv::memberstatus {
 

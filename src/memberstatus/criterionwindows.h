@@ -1,15 +1,9 @@
 #pragma once
 #include "memberstatus/memberqueries.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/functionwindows.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QKeyEvent;
-class QLineEdit;
-class QToolButton;
 
 namespace qv::memberstatus {
 

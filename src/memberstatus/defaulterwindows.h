@@ -1,26 +1,10 @@
 #pragma once
 #include "memberstatus/defaulters.h"
+#include "platform/db/forward.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QWidget>
-
-class QCheckBox;
-class QLabel;
-class QVBoxLayout;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-
-namespace qv::db {
-class Connection;
-}
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class MonthYearEdits;
-class RadioGroup;
-} // namespace qv::ui
 
 namespace qv::memberstatus {
 

@@ -1,14 +1,6 @@
 #pragma once
 #include "memberstatus/memberqueries.h"
-
-class QWidget;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class QueryWindow;
-}
+#include "platform/ui/forward.h"
 
 // The member query windows the dispatcher opens, each a configuration of the
 // query-window pattern, created with the dispatcher's options.

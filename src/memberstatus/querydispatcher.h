@@ -1,15 +1,8 @@
 #pragma once
 #include "memberstatus/memberqueries.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
-
-namespace qv::ui {
-struct WindowContext;
-class FunctionWindows;
-} // namespace qv::ui
-namespace qv::ui {
-class RadioGroup;
-}
 
 namespace qv::memberstatus {
 

@@ -1,20 +1,11 @@
 #pragma once
+#include "members/forward.h"
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <memory>
-
-class QLineEdit;
-
-namespace qv::members {
-class MemberListGrid;
-class MemberRangePick;
-struct MemberRangeFields;
-} // namespace qv::members
-namespace qv::ui {
-class RadioGroup;
-}
 
 namespace qv::memberstatus {
 

@@ -1,23 +1,12 @@
 #pragma once
+#include "members/forward.h"
 #include "members/memberlookups.h"
 #include "memberstatus/monthstatus.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/functionwindows.h"
 
 #include <QDialog>
 #include <functional>
-
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QToolButton;
-
-namespace qv::members {
-class MemberListGrid;
-class MemberSearchPanel;
-} // namespace qv::members
-namespace qv::ui {
-class RadioGroup;
-}
 
 namespace qv::memberstatus {
 

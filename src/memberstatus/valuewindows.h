@@ -1,11 +1,8 @@
 #pragma once
 #include "memberstatus/criterionwindows.h"
 #include "memberstatus/valuequeries.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/scratchtable.h"
-
-class QCheckBox;
-class QGroupBox;
-class QLineEdit;
 
 namespace qv::memberstatus {
 

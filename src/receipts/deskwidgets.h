@@ -1,9 +1,8 @@
 #pragma once
 #include "core/money.h"
+#include "platform/ui/forward.h"
 
 #include <QString>
-
-class QTableWidget;
 
 namespace qv::receipts {
 

@@ -1,17 +1,10 @@
 #pragma once
+#include "platform/ui/forward.h"
 #include "receipts/daygrid.h"
 #include "receipts/evaluationagenda.h"
 #include "receipts/receiptinprogress.h"
 
 #include <QDialog>
-
-class QCalendarWidget;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
-class QWidget;
 
 namespace qv::receipts {
 

@@ -1,12 +1,7 @@
 #pragma once
 #include "cashregister/splitdialogs.h"
+#include "platform/ui/forward.h"
 #include "receipts/paymentforms.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QComboBox;
-class QPushButton;
 
 namespace qv::receipts {
 

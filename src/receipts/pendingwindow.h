@@ -1,21 +1,11 @@
 #pragma once
 #include "cashregister/cashwindow.h"
 #include "cashregister/settlement.h"
+#include "members/forward.h"
+#include "platform/ui/forward.h"
 
 #include <functional>
 #include <optional>
-
-class QGroupBox;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-
-namespace qv::members {
-class MemberSearchPanel;
-}
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::cashregister {
 

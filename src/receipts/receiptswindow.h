@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/frameservices.h"
 #include "receipts/daygrid.h"
 #include "receipts/itemlists.h"
@@ -11,24 +12,6 @@
 #include <QWidget>
 #include <array>
 #include <memory>
-
-class QCalendarWidget;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QStandardItemModel;
-class QTabWidget;
-class QTableView;
-class QTableWidget;
-class QTableWidgetItem;
-
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::receipts {
 

@@ -1,17 +1,13 @@
 #pragma once
 #include "core/money.h"
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <functional>
 #include <optional>
-
-class QWidget;
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::receipts {
 

@@ -1,24 +1,11 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 #include "reports/processes.h"
 #include "reports/reportwindowkit.h"
 
 #include <QWidget>
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class MonthYearEdits;
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
 
 namespace qv::reports {
 

@@ -1,25 +1,11 @@
 #pragma once
+#include "members/forward.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 #include "reports/cashmovement.h"
 
 #include <QWidget>
 #include <memory>
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
-namespace qv::members {
-class MemberListGrid;
-class MemberRangePick;
-struct MemberRangeFields;
-} // namespace qv::members
-
-class QLabel;
-class QLineEdit;
 
 namespace qv::reports {
 

@@ -1,26 +1,14 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 #include "reports/charts.h"
 #include "reports/reportwindowkit.h"
 
 #include <QWidget>
 
-class QHBoxLayout;
-class QLineEdit;
-class QToolButton;
-class QVBoxLayout;
-
-namespace qv::ui {
-class FunctionWindows;
-}
 namespace qv::report {
 class ChartPanel;
 }
-namespace qv::ui {
-class MonthYearEdits;
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
 
 namespace qv::reports {
 

@@ -1,12 +1,9 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <memory>
-
-class QPlainTextEdit;
-class QStandardItemModel;
-class QTableView;
 
 namespace qv::reports {
 

@@ -1,19 +1,10 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QWidget>
 #include <memory>
-
-class QComboBox;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
 
 namespace qv::reports {
 

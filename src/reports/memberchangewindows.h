@@ -1,25 +1,12 @@
 #pragma once
+#include "members/forward.h"
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 #include "reports/reportwindowkit.h"
 
 #include <QWidget>
 #include <memory>
-
-class QComboBox;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
-namespace qv::members {
-class MemberListGrid;
-class MemberRangePick;
-struct MemberRangeFields;
-} // namespace qv::members
 
 namespace qv::reports {
 

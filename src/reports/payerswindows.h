@@ -1,23 +1,13 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 #include "reports/payers.h"
 
 #include <QWidget>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QToolButton;
-
 namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class CodeChoice;
 struct CodeChoiceConfig;
-class MonthYearEdits;
-class RadioGroup;
 } // namespace qv::ui
 
 namespace qv::reports {

@@ -1,24 +1,11 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 #include "reports/productivity.h"
 
 #include <QList>
 #include <QWidget>
-
-class QCheckBox;
-class QComboBox;
-class QHBoxLayout;
-class QLabel;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class PeriodEdits;
-class RadioGroup;
-struct PeriodRules;
-} // namespace qv::ui
 
 namespace qv::reports {
 

@@ -1,8 +1,5 @@
 #pragma once
-
-namespace qv::ui {
-class FunctionWindows;
-}
+#include "platform/ui/forward.h"
 
 namespace qv::reports {
 

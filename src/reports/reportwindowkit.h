@@ -1,23 +1,14 @@
 #pragma once
+#include "members/forward.h"
+#include "platform/db/forward.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/scratchtable.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QGridLayout;
-
-namespace qv::db {
-class Connection;
-class TableDef;
-} // namespace qv::db
-namespace qv::members {
-class MemberListGrid;
-class MemberRangePick;
-struct MemberRangeFields;
-} // namespace qv::members
 
 // What the report windows of this folder share beyond the frame of a report
 // window (platform/reportwindow/reportwindow.h): the members range, the Sacvar2

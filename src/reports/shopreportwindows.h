@@ -1,34 +1,13 @@
 #pragma once
+#include "members/forward.h"
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/forward.h"
 #include "reports/reportwindowkit.h"
 
 #include <QWidget>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
-class QStandardItemModel;
-class QTableView;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::ui {
-class PeriodEdits;
-class RadioGroup;
-} // namespace qv::ui
-namespace qv::members {
-class MemberListGrid;
-class MemberRangePick;
-struct MemberRangeFields;
-} // namespace qv::members
-namespace qv::ui {
-class CodeChoice;
-}
 
 namespace qv::reports {
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "cashregister/cashdesk.h"
 #include "cashregister/cashwindow.h"
+#include "platform/ui/forward.h"
 #include "reversals/earlierday.h"
 #include "reversals/earlierdaymodel.h"
 #include "reversals/earlierdayposting.h"
@@ -8,14 +9,6 @@
 
 #include <array>
 #include <functional>
-
-class QCheckBox;
-class QLineEdit;
-class QStackedWidget;
-
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::reversals {
 

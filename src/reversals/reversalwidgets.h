@@ -1,29 +1,12 @@
 #pragma once
 #include "cashregister/cashwindow.h"
+#include "members/forward.h"
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <QString>
 #include <functional>
-
-class QBoxLayout;
-class QGroupBox;
-class QKeyEvent;
-class QLabel;
-class QTableWidget;
-class QTableWidgetItem;
-class QToolButton;
-class QVBoxLayout;
-class QWidget;
-
-namespace qv::ui {
-class FrameServices;
-struct WindowContext;
-} // namespace qv::ui
-namespace qv::members {
-class MemberListGrid;
-class MemberSearchPanel;
-} // namespace qv::members
 
 // What the receipt reversal windows of the desk and of the back office share
 // on screen: their buttons, the sunken value panels and the help.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/forward.h"
 #include "reversals/reversalwidgets.h"
 #include "reversals/sameday.h"
 #include "reversals/samedayposting.h"
@@ -6,10 +7,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-
-namespace qv::ui {
-class FunctionWindows;
-}
 
 namespace qv::reversals {
 

@@ -1,17 +1,10 @@
 #pragma once
 #include "cashregister/cashwindow.h"
+#include "platform/ui/forward.h"
 #include "reversals/reversalwidgets.h"
 #include "reversals/shopreversal.h"
 
 #include <functional>
-
-class QTableWidget;
-
-namespace qv::ui {
-class FunctionWindows;
-class FrameServices;
-struct WindowContext;
-} // namespace qv::ui
 
 namespace qv::reversals {
 

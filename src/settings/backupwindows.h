@@ -1,24 +1,12 @@
 #pragma once
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
+
 #include <QDialog>
 #include <QList>
 #include <initializer_list>
 
-class QCheckBox;
-class QComboBox;
 class QFileDialog;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QToolButton;
-
-namespace qv::db {
-class Connection;
-}
-namespace qv::ui {
-class FunctionWindows;
-class FrameServices;
-} // namespace qv::ui
 
 namespace qv::settings {
 

@@ -1,7 +1,6 @@
 #pragma once
+#include "platform/ui/forward.h"
 #include "settings/settingspage.h"
-
-class QDialog;
 
 namespace qv::settings {
 

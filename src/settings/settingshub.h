@@ -1,21 +1,12 @@
 #pragma once
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
 #include "settingsdata/parameterrow.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-
-class QDialog;
-class QRadioButton;
-
-namespace qv::db {
-class Connection;
-}
-namespace qv::ui {
-class FrameServices;
-class FunctionWindows;
-} // namespace qv::ui
 
 namespace qv::settings {
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/forward.h"
 #include "settingsdata/parameterrow.h"
 
 #include <QDialog>
@@ -7,17 +8,6 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
-
-class QComboBox;
-class QGridLayout;
-class QGroupBox;
-class QKeyEvent;
-class QLineEdit;
-class QToolButton;
-
-namespace qv::ui {
-class FrameServices;
-}
 
 namespace qv::settings {
 

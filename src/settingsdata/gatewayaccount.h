@@ -1,9 +1,6 @@
 #pragma once
+#include "platform/db/forward.h"
 #include "platform/net/galaxpay.h"
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::settings {
 

@@ -1,11 +1,8 @@
 #pragma once
+#include "platform/db/forward.h"
 #include "platform/report/labels.h"
 
 #include <QString>
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::settings {
 

@@ -1,14 +1,11 @@
 #pragma once
 #include "core/money.h"
+#include "platform/db/forward.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::settings {
 

@@ -1,9 +1,8 @@
 #pragma once
+#include "platform/ui/forward.h"
+
 #include <QDialog>
 #include <functional>
-
-class QLabel;
-class QLineEdit;
 
 namespace qv::ui {
 class UsersTable;

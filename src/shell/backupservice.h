@@ -1,10 +1,9 @@
 #pragma once
+#include "platform/db/forward.h"
+
 #include <QChar>
 #include <QString>
 
-namespace qv::db {
-class Connection;
-}
 namespace qv::ui {
 class WaitCursor;
 }

@@ -1,19 +1,11 @@
 #pragma once
+#include "platform/db/forward.h"
 #include "platform/mail/smtp.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
-
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::shell {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/forward.h"
 #include "platform/mail/smtp.h"
 
 #include <QDateTime>
@@ -6,10 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::shell {
 

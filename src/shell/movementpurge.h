@@ -1,10 +1,8 @@
 #pragma once
+#include "platform/db/forward.h"
+
 #include <QDate>
 #include <QList>
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::shell {
 

@@ -1,16 +1,9 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/forward.h"
 
 #include <QWidget>
-
-namespace qv::ui {
-class FunctionWindows;
-}
-
-namespace qv::ui {
-class CodeChoice;
-}
 
 namespace qv::shop {
 

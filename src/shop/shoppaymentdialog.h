@@ -1,10 +1,7 @@
 #pragma once
 #include "cashregister/splitdialogs.h"
+#include "platform/ui/forward.h"
 #include "shop/shoppayment.h"
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
 
 namespace qv::shop {
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "cashregister/cashwindow.h"
+#include "members/forward.h"
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/forward.h"
 #include "shop/shoppayment.h"
 #include "shop/shopposting.h"
 #include "shop/shopsale.h"
@@ -8,23 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QButtonGroup;
-class QKeyEvent;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QTableWidget;
-
-namespace qv::ui {
-class FunctionWindows;
-}
-namespace qv::members {
-class MemberListGrid;
-class MemberSearchPanel;
-} // namespace qv::members
 namespace qv::settings {
 class ParameterRow;
 }

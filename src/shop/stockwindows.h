@@ -1,24 +1,11 @@
 #pragma once
+#include "platform/db/forward.h"
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/functionwindows.h"
 #include "shop/stock.h"
 
 #include <QDialog>
-
-class QBoxLayout;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
-
-namespace qv::ui {
-class FrameServices;
-}
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::shop {
 

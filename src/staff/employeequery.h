@@ -1,20 +1,12 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 #include "staff/employeequeries.h"
 
 #include <QDialog>
 #include <QList>
 #include <QStringList>
 #include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QStandardItemModel;
-class QTableView;
-class QToolButton;
 
 namespace qv::staff {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/forward.h"
 #include "platform/ui/toolbar.h"
 
 #include <QFrame>
@@ -7,8 +8,6 @@
 #include <QVariantHash>
 #include <functional>
 
-class QLineEdit;
-class QToolButton;
 class QValidator;
 
 namespace qv::staff {

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/formmodes.h"
+#include "platform/ui/forward.h"
 #include "staff/employees.h"
 
 #include <QHash>
@@ -11,23 +12,8 @@
 #include <functional>
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QRadioButton;
-class QStandardItemModel;
-class QTableView;
-class QToolButton;
-
 namespace qv::members {
 class PhotoArea;
-}
-
-namespace qv::ui {
-class FunctionWindows;
 }
 
 namespace qv::staff {

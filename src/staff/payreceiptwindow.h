@@ -1,17 +1,12 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/forward.h"
 
 #include <QDialog>
 #include <QList>
 #include <QVariantHash>
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
 
 namespace qv::staff {
 

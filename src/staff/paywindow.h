@@ -2,21 +2,13 @@
 #include "platform/db/connection.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/formmodes.h"
+#include "platform/ui/forward.h"
 #include "staff/paymonth.h"
 
 #include <QHash>
 #include <QList>
 #include <QVariantHash>
 #include <QWidget>
-
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTabWidget;
-class QTableView;
-class QTableWidget;
-class QToolButton;
 
 namespace qv::staff {
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/money.h"
+#include "platform/db/forward.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -10,10 +11,6 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
-
-namespace qv::db {
-class Query;
-}
 
 namespace qv::report {
 

@@ -1,7 +1,9 @@
 #pragma once
+#include "platform/db/forward.h"
 #include "platform/report/document.h"
 #include "platform/report/labels.h"
 #include "platform/report/report.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/functionwindows.h"
 
 #include <QList>
@@ -9,19 +11,6 @@
 #include <QString>
 #include <functional>
 #include <optional>
-
-class QToolButton;
-class QHBoxLayout;
-class QVBoxLayout;
-class QWidget;
-
-namespace qv::db {
-class Query;
-}
-namespace qv::ui {
-class PeriodEdits;
-struct PeriodRules;
-} // namespace qv::ui
 
 // The report-window kit: the buttons of a report window and the one run
 // behind every VIDEO_IMPRESSORA. The period edits are in platform/ui

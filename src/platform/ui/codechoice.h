@@ -1,18 +1,10 @@
 #pragma once
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/widgets.h"
 
 #include <QObject>
 #include <QString>
-
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-class QWidget;
-
-namespace qv::db {
-class Query;
-}
 
 namespace qv::ui {
 

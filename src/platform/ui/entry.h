@@ -1,13 +1,11 @@
 #pragma once
+#include "platform/ui/forward.h"
+
 #include <QString>
 #include <QTime>
 #include <QVariant>
 #include <functional>
 #include <optional>
-
-class QEvent;
-class QKeyEvent;
-class QLineEdit;
 
 namespace qv::ui {
 

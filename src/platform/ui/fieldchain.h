@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/forward.h"
 // The fields of a form in the order Enter goes through them, each with the
 // check its Enter makes and the field it goes to next, and one key filter
 // for them all: a window's eventFilter hands its events to filter().
@@ -6,11 +7,6 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
-
-class QEvent;
-class QKeyEvent;
-class QObject;
-class QWidget;
 
 namespace qv::ui {
 

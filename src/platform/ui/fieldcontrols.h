@@ -1,18 +1,10 @@
 #pragma once
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/registerconfig.h"
 
 #include <QVariant>
 #include <memory>
-
-class QEvent;
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QObject;
-class QTableView;
-class QToolButton;
-class QWidget;
 
 namespace qv::ui {
 

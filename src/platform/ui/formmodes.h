@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/forward.h"
 // The modes of a record form: idle (browsing), insert, change and delete,
 // each told by the window's caption. While idle the toolbar is usable and
 // Confirma and Cancela are not; in the other modes the other way round. The
@@ -7,8 +8,6 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
-
-class QWidget;
 
 namespace qv::ui {
 

@@ -1,16 +1,11 @@
 #pragma once
+#include "platform/db/forward.h"
+#include "platform/ui/forward.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
 #include <optional>
-
-class QAction;
-class QTimer;
-class QWidget;
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::ui {
 

@@ -1,13 +1,11 @@
 #pragma once
+#include "platform/db/forward.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
-
-namespace qv::db {
-class Connection;
-}
 
 namespace qv::ui {
 

@@ -1,7 +1,5 @@
 #pragma once
-
-class QObject;
-class QWidget;
+#include "platform/ui/forward.h"
 
 namespace qv::ui {
 

@@ -1,15 +1,11 @@
 #pragma once
+#include "platform/ui/forward.h"
+
 #include <QDate>
 #include <QObject>
 #include <QString>
 #include <QTime>
 #include <functional>
-
-class QGroupBox;
-class QHBoxLayout;
-class QKeyEvent;
-class QLineEdit;
-class QWidget;
 
 // The period of a report window: two masked date edits (dd/mm/yyyy, or
 // mm/yyyy for a period of months), or a month and a year edit.

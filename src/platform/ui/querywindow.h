@@ -2,6 +2,7 @@
 #include "platform/db/builtquery.h"
 #include "platform/db/connection.h"
 #include "platform/report/listing.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/widgets.h"
 
 #include <QDialog>
@@ -11,13 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QAbstractButton;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QTableView;
 
 namespace qv::ui {
 

@@ -1,10 +1,8 @@
 #pragma once
+#include "platform/ui/forward.h"
+
 #include <QGroupBox>
 #include <QStringList>
-
-class QButtonGroup;
-class QGridLayout;
-class QRadioButton;
 
 namespace qv::ui {
 

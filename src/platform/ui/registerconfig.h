@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/posting.h"
 #include "platform/db/rows.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/widgets.h"
 
 #include <QList>
@@ -8,9 +9,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-
-class QDialog;
-class QLineEdit;
 
 namespace qv::ui {
 

@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/formmodes.h"
+#include "platform/ui/forward.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/registerconfig.h"
@@ -18,17 +19,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QAbstractButton;
-class QCheckBox;
-class QComboBox;
-class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-class QToolButton;
-class QVBoxLayout;
 
 namespace qv::ui {
 

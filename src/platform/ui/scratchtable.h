@@ -1,10 +1,7 @@
 #pragma once
-#include <QString>
+#include "platform/db/forward.h"
 
-namespace qv::db {
-class Connection;
-class TableDef;
-} // namespace qv::db
+#include <QString>
 
 namespace qv::ui {
 

@@ -1,14 +1,11 @@
 #pragma once
+#include "platform/ui/forward.h"
 // A window's tool bar from a table of tools: each a button named as the
 // window's code names it, its hint, its glyph and what a click does.
 #include <QList>
 #include <QStyle>
 #include <functional>
 #include <initializer_list>
-
-class QHBoxLayout;
-class QToolButton;
-class QWidget;
 
 namespace qv::ui {
 

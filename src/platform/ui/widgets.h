@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/forward.h"
+
 #include <QColor>
 #include <QList>
 #include <QStringList>
@@ -6,15 +8,7 @@
 #include <QVariant>
 #include <functional>
 
-class QAbstractButton;
 class QAbstractItemModel;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QStandardItem;
-class QStandardItemModel;
-class QTableView;
-class QToolButton;
 
 namespace qv::ui {
 

@@ -1,0 +1,8 @@
+#pragma once
+// The database classes most headers name only by reference.
+
+namespace qv::db {
+class Connection;
+class Query;
+class TableDef;
+} // namespace qv::db
