@@ -1,9 +1,10 @@
 #pragma once
-#include "platform/ui/forward.h"
 // A range of codes chosen from a list: the initial and the final code edits
 // with the descriptions beside them, and the list to pick from by double
 // click. The other-receipts and the payables/receivables reports choose
 // their item codes and account types this way.
+#include "platform/ui/forward.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>

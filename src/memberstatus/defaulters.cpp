@@ -28,16 +28,13 @@ void checkMonth(int month, int year)
 // the open periods come first, so that only their members are looked at, not
 // every member the academy ever had.
 const QString kOpenPeriods = QStringLiteral(" AND A.MATRICULA IN (SELECT O.MATRICULA FROM ENTRADASAIDA O WHERE O.FINAL IS NULL)");
-// The rows D of the member's latest period (greatest INICIAL) while it is
-// open and no scholarship; the member's number read from the alias given.
-QString latestOpenPeriod(const QString& member)
-{
-    return QStringLiteral("D.MATRICULA = %1.MATRICULA"
-                          " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = %1.MATRICULA)"
-                          " AND D.BOLSISTA = 'N' AND D.FINAL IS NULL")
-        .arg(member);
-}
-const QString kLatestOpenPeriod = latestOpenPeriod(QStringLiteral("A"));
+// A period row D that is of its member's latest period (greatest INICIAL),
+// open and no scholarship.
+const QString kOpenLatestRow
+    = QStringLiteral("D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = D.MATRICULA)"
+                     " AND D.BOLSISTA = 'N' AND D.FINAL IS NULL");
+// The rows D of A's latest period while it is open and no scholarship.
+const QString kLatestOpenPeriod = QStringLiteral("D.MATRICULA = A.MATRICULA AND ") + kOpenLatestRow;
 const QString kLatestPeriodOpen = kOpenPeriods + QStringLiteral(" AND EXISTS (SELECT 1 FROM ENTRADASAIDA D WHERE ")
     + kLatestOpenPeriod + QStringLiteral(" AND D.ANOMESI <= :JMDATA_INICIAL AND D.ANOMESF <= :JMDATA_FINAL)");
 const QString kLatestFreeze = QStringLiteral("(SELECT MAX(H.PRAZO) FROM HISTORICOTRANCAMENTO H WHERE H.MATRICULA = A.MATRICULA)");
@@ -271,8 +268,7 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
                          " WHERE %2 AND D.ANOMESI IS NOT NULL AND D.ANOMESF IS NOT NULL AND %3%4 GROUP BY D.MATRICULA) A),"
                          " M AS MATERIALIZED (SELECT V.column1 AS Y, V.column2 AS MO, V.column3 AS YM, V.column4 AS ANO,"
                          " V.column5 AS MES, V.column6 AS LAST FROM (VALUES %5) V)")
-              .arg(kLatestFreeze, latestOpenPeriod(QStringLiteral("D")), kPayingMember, kNoFreeAccess,
-                  rows.join(QStringLiteral(", ")));
+              .arg(kLatestFreeze, kOpenLatestRow, kPayingMember, kNoFreeAccess, rows.join(QStringLiteral(", ")));
     QString sql;
     if (d.engine() == db::Engine::SQLite) {
         // SQLite looks each (member, month) pair up by its index faster than it

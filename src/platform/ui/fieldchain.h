@@ -1,8 +1,9 @@
 #pragma once
-#include "platform/ui/forward.h"
 // The fields of a form in the order Enter goes through them, each with the
 // check its Enter makes and the field it goes to next, and one key filter
 // for them all: a window's eventFilter hands its events to filter().
+#include "platform/ui/forward.h"
+
 #include <QList>
 #include <QPointer>
 #include <functional>

@@ -1,9 +1,10 @@
 #pragma once
-#include "platform/ui/forward.h"
 // The modes of a record form: idle (browsing), insert, change and delete,
 // each told by the window's caption. While idle the toolbar is usable and
 // Confirma and Cancela are not; in the other modes the other way round. The
 // fields are enabled by the form, mode by mode, through the same piece.
+#include "platform/ui/forward.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>

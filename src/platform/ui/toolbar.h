@@ -1,7 +1,8 @@
 #pragma once
-#include "platform/ui/forward.h"
 // A window's tool bar from a table of tools: each a button named as the
 // window's code names it, its hint, its glyph and what a click does.
+#include "platform/ui/forward.h"
+
 #include <QList>
 #include <QStyle>
 #include <functional>
