@@ -182,6 +182,10 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
     for (const auto& d : dates)
         if (typedBefore1900(dateOf(m, d.column)))
             return refuse(refused(QString::fromLatin1(d.focus), QString::fromUtf8(d.detail)));
+    // A start date is kept only with the kept period its rule gave it: the
+    // member's columns and the history row are written together or not at all.
+    if (!isEmptyDate(dateOf(m, "DATA_TRANCAMENTO")) && !s.suspension.PRAZO.isValid())
+        return refuse(refused(QStringLiteral("DBEDTDATA_TRANCAMENTO"), QStringLiteral("Data de Trancamento")));
     if (s.mode == SaveMode::Insert && !s.edit.secondPageVisited) {
         Refusal r = refused(QStringLiteral("BBNPROXIMO"), QStringLiteral("Cadastro de Aluno incompleto !"));
         r.result.openSecondPage = true;
@@ -405,9 +409,13 @@ void MemberWrite::classesOfNewMember(db::Posting& p)
 {
     const bool enrolmentDue = on(c_, ParameterTable::Sacvar, "VINCULAMATRICULA");
     m_.insert(QStringLiteral("PAGMATRICULA"), enrolmentDue ? 1 : 0);
-    // A member who joins already gone takes no place.
-    if (!leaving_)
+    // A member who joins already gone, or suspended, takes no place.
+    if (!isEmptyDate(dateOf(m_, "DATA_TRANCAMENTO"))) {
+        for (const QString& col : kClassColumns)
+            m_.insert(col, QString());
+    } else if (!leaving_) {
         p.step(QStringLiteral("Turmas"), [&] { SOMA_TURMA(c_, e_.TURMAS_ESCOLHIDAS); });
+    }
 }
 
 void MemberWrite::classesOfChangedMember(db::Posting& p)

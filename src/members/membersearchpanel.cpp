@@ -22,8 +22,10 @@ bool nameLetter(QChar c)
 
 void paintModePanel(QPushButton* panel, bool chosen)
 {
+    // The focus framed in black, the text standing where it stood.
     panel->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid #606060; "
-                                        "padding: 3px 8px; font-weight: bold; }")
+                                        "padding: 3px 8px; font-weight: bold; } "
+                                        "QPushButton:focus { border: 3px solid black; padding: 1px 6px; }")
                              .arg(chosen ? QStringLiteral("#008000") : QStringLiteral("#c00000")));
 }
 

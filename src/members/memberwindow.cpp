@@ -680,6 +680,7 @@ void TFRMALUNOS::rowChanged()
     }
     try {
         row_ = list_.read(gridRows_.at(r).value(QStringLiteral("MATRICULA")).toString()).value_or(MemberRow());
+        takeOpenSuspension(db_, row_);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         row_.clear();
@@ -894,6 +895,24 @@ void TFRMALUNOS::leaveParents()
     parentsPanel_->hide();
     if (DBEDTIDENTIDADE->isEnabled())
         DBEDTIDENTIDADE->setFocus();
+}
+
+// Esc leaves a panel shown over the fields as leaving its fields does.
+void TFRMALUNOS::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (parentsPanel_->isVisible()) {
+            leaveParents();
+            return;
+        }
+        if (historyPanel_->isVisible()) {
+            historyPanel_->hide();
+            if (DBEDTIDENTIDADE->isEnabled())
+                DBEDTIDENTIDADE->setFocus();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFRMALUNOS::SBINCLUIRClick()
@@ -1253,6 +1272,11 @@ void TFRMALUNOS::BBNCONFIRMAClick()
     MemberSave s;
     s.mode = mode == Mode::Insert ? SaveMode::Insert : mode == Mode::Edit ? SaveMode::Change : SaveMode::Delete;
     if (!modes_.active())
+        return;
+    // A start date the start rule has not kept is put to it now; refused,
+    // nothing is saved of it.
+    if (s.mode != SaveMode::Delete && suspensionGroup_->startUnkept()
+        && suspensionGroup_->DBEDTDATA_TRANCAMENTOExit() != SuspensionStart::Started)
         return;
     s.member = record();
     s.edit = memberEdit_;

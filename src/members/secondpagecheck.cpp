@@ -18,12 +18,18 @@ PageRefusal incorrect(const char* detail, const char* focus, bool clear = false)
 
 const char* const kClassesPanel = "PNLTURMAS";
 
-bool yearOk(const QString& text)
+// A filled date edit: a text that is no date (a day its month lacks) is told
+// as such, a date before 1900 by its year.
+std::optional<PageRefusal> dateRefusal(const QString& text, const char* yearDetail, const char* focus)
 {
     if (blankDate(text))
-        return true;
+        return std::nullopt;
     const QDate d = parseDate(text);
-    return d.isValid() && d.year() >= 1900;
+    if (!d.isValid())
+        return incorrect("Data", focus);
+    if (d.year() < 1900)
+        return incorrect(yearDetail, focus);
+    return std::nullopt;
 }
 
 } // namespace
@@ -56,22 +62,20 @@ std::optional<PageRefusal> checkLockerEntry(const LockerCheck& locker)
 
 std::optional<PageRefusal> checkPageDates(const SecondPageEntries& page)
 {
-    if (!yearOk(page.inclusao))
-        return incorrect("Data de Inclusão - Ano !", "DBEDTINCLUSAO");
-    if (!yearOk(page.saida))
-        return incorrect("Data de Saída - Ano !", "DBEDTSAIDA");
+    if (auto r = dateRefusal(page.inclusao, "Data de Inclusão - Ano !", "DBEDTINCLUSAO"))
+        return r;
+    if (auto r = dateRefusal(page.saida, "Data de Saída - Ano !", "DBEDTSAIDA"))
+        return r;
     if (!blankDate(page.saida)) {
         const QDate registered = parseDate(page.cadastro);
         if (registered.isValid() && parseDate(page.saida) < registered)
             return incorrect("Data de Saída inferior data de Cadastro", "DBEDTSAIDA");
     }
-    if (!yearOk(page.medica))
-        return incorrect("Data de Médica - Ano !", "DBEDTMEDICA");
-    if (!yearOk(page.funcional))
-        return incorrect("Data de Funcional - Ano !", "DBEDTFUNCIONAL");
-    if (!yearOk(page.nutri))
-        return incorrect("Data de Nutricional - Ano !", "DBEDTNUTRI");
-    return std::nullopt;
+    if (auto r = dateRefusal(page.medica, "Data de Médica - Ano !", "DBEDTMEDICA"))
+        return r;
+    if (auto r = dateRefusal(page.funcional, "Data de Funcional - Ano !", "DBEDTFUNCIONAL"))
+        return r;
+    return dateRefusal(page.nutri, "Data de Nutricional - Ano !", "DBEDTNUTRI");
 }
 
 bool exitDateMarksClasses(const SecondPageEntries& page)

@@ -140,4 +140,28 @@ bool liftSuspension(MemberRow& m, SuspensionEdit& s, const QDate& cashDate)
     return true;
 }
 
+bool takeOpenSuspension(db::Connection& c, MemberRow& m)
+{
+    const QString matricula = m.value(QStringLiteral("MATRICULA")).toString();
+    if (matricula.isEmpty() || suspensionDate(m, kStart).isValid())
+        return false;
+    db::Query q(c,
+        QStringLiteral("SELECT TRANCAMENTO, PRAZO, DIAS_PRAZO_TRANCAMENTO FROM HistoricoTrancamento "
+                       "WHERE MATRICULA = :MMATRICULA AND LIBERADO IS NULL ORDER BY TRANCAMENTO DESC")
+            + c.dialect().limit(1));
+    q.bind(QStringLiteral(":MMATRICULA"), matricula);
+    if (!q.first())
+        return false;
+    const QDate start = db::dateFromDatabase(q.value(QStringLiteral("TRANCAMENTO")));
+    if (isEmptyDate(start))
+        return false;
+    const QDate prazo = db::dateFromDatabase(q.value(QStringLiteral("PRAZO")));
+    const QDate kept = !isEmptyDate(prazo) && prazo > start ? prazo : start;
+    m.insert(kStart, start);
+    m.insert(kKept, kept);
+    m.insert(kCredit, int(start.daysTo(kept)));
+    m.insert(kTerm, q.integer(QStringLiteral("DIAS_PRAZO_TRANCAMENTO")));
+    return true;
+}
+
 } // namespace qv::members

@@ -32,4 +32,10 @@ SuspensionStart leaveSuspensionStart(db::Connection& c, MemberRow& m, Suspension
 // False (told) when no suspension start is set.
 bool liftSuspension(MemberRow& m, SuspensionEdit& s, const QDate& cashDate);
 
+// A suspension whose history row is still open while the member row keeps
+// none (an insert of earlier versions wrote the one without the other): the
+// row takes it back, its kept period never before its start, so that it is
+// shown and can be lifted. False when the member has no such suspension.
+bool takeOpenSuspension(db::Connection& c, MemberRow& m);
+
 } // namespace qv::members

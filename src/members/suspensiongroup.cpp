@@ -149,7 +149,7 @@ void SuspensionGroup::focusAfterStart()
         focusNext_();
 }
 
-void SuspensionGroup::DBEDTDATA_TRANCAMENTOExit()
+SuspensionStart SuspensionGroup::DBEDTDATA_TRANCAMENTOExit()
 {
     if (blank(start_))
         start_->setInputMask(QString());
@@ -167,15 +167,24 @@ void SuspensionGroup::DBEDTDATA_TRANCAMENTOExit()
     }
     if (outcome == SuspensionStart::Refused) {
         start_->setFocus();
-        return;
+        return outcome;
     }
     showRow();
     if (outcome == SuspensionStart::Started) {
         term_->setEnabled(true);
         term_->setFocus();
-        return;
+        return outcome;
     }
     focusAfterStart();
+    return outcome;
+}
+
+bool SuspensionGroup::startUnkept() const
+{
+    if (!start_->isEnabled())
+        return false;
+    const QDate typed = parseDate(start_->text());
+    return typed.isValid() && (typed != s_.start || !s_.PRAZO.isValid());
 }
 
 void SuspensionGroup::SBATIVATRANCAMENTOClick()

@@ -27,7 +27,10 @@ public:
     QWidget* firstTyped() const;
 
     // Leaving the start date: the start rule, or no suspension.
-    void DBEDTDATA_TRANCAMENTOExit();
+    SuspensionStart DBEDTDATA_TRANCAMENTOExit();
+    // A start date typed that the start rule has not yet turned into a kept
+    // period (its refusal left it there, or it was never left).
+    bool startUnkept() const;
     void SBATIVATRANCAMENTOClick();
 
 protected:

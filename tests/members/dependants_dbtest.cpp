@@ -6,6 +6,7 @@
 #include "support/widgets.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -357,6 +358,44 @@ TEST_F(DependantsWindow, TheKeyboardSwitchesTheSearchAndStaysOnARefusedDiscount)
     test::settle();
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_EQ(window_->family().dependants()[0].desconto, 12.5);
+}
+
+// Every control reached by Tab shows plainly that it has the focus: the
+// glyph buttons as much as the search modes, with a mark that stands out
+// from the window and is no mouse passing over it.
+TEST_F(DependantsWindow, EachControlShowsItsFocus)
+{
+    open();
+    test::activate(*window_);
+    type(QStringLiteral("7"));
+    type(QStringLiteral("4"));
+    // The pixels that change by far when the control takes the focus.
+    const auto marked = [](const QImage& off, const QImage& on) {
+        int n = 0;
+        for (int y = 0; y < off.height(); ++y)
+            for (int x = 0; x < off.width(); ++x) {
+                const QColor a = off.pixelColor(x, y), b = on.pixelColor(x, y);
+                if (std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) })
+                    > 96)
+                    ++n;
+            }
+        return n;
+    };
+    for (const char* name : { "PNLMATRICULA", "PNLNOME", "BBNCONFIRMA", "BBNCANCELA" }) {
+        SCOPED_TRACE(name);
+        auto* control = window_->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isEnabled() && control->isVisible());
+        edit_->setFocus();
+        test::settle();
+        const QImage without = control->grab().toImage();
+        test::tabTo(name);
+        ASSERT_TRUE(control->hasFocus());
+        const QImage with = control->grab().toImage();
+        // At least a line around half the control.
+        EXPECT_GE(marked(without, with), control->width() + control->height());
+        screenshot(*window_, (std::string("21-dependants-focus-") + name + ".png").c_str());
+    }
 }
 
 } // namespace

@@ -236,10 +236,10 @@ protected:
         return out;
     }
     // The member's suspension columns: start, kept until, credit, term, lifted start, repasse.
-    QString suspensionColumns()
+    QString suspensionColumns(const QString& number = kMember, const char* table = "AlunosAtivos")
     {
-        db::Query q(db(), QStringLiteral("SELECT * FROM AlunosAtivos WHERE MATRICULA = :M"));
-        q.bind(QStringLiteral(":M"), kMember);
+        db::Query q(db(), QStringLiteral("SELECT * FROM %1 WHERE MATRICULA = :M").arg(QLatin1String(table)));
+        q.bind(QStringLiteral(":M"), number);
         if (!q.first())
             return {};
         return QStringLiteral("%1 %2 %3 %4 %5 %6")
@@ -381,6 +381,12 @@ TEST_F(MemberSaving, ARefusedCheckWritesNothing)
             "Dado INCORRETO !", "Data de Nascimento !", "DBEDTDATA_NASCIMENTO" },
         { "born before 1900", [](MemberSave& s) { s.member.insert(QStringLiteral("DATA_NASCIMENTO"), QDate(1850, 1, 1)); },
             "Dado INCORRETO !", "Data de Nascimento", "DBEDTDATA_NASCIMENTO" },
+        { "a start date its rule did not keep",
+            [](MemberSave& s) {
+                s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), QDate(2024, 6, 12));
+                s.suspension.start = QDate(2024, 6, 12);
+            },
+            "Dado INCORRETO !", "Data de Trancamento", "DBEDTDATA_TRANCAMENTO" },
         { "old plan", [](MemberSave&) {}, "Plano não confere com alteração feita no RECEBIMENTO !", "", "BBNPROXIMO" },
     };
     const QStringList before = snapshot();
@@ -607,6 +613,25 @@ TEST_F(MemberSaving, TheSuspensionHistoryFollowsTheEdit)
     ASSERT_TRUE(liftSuspension(s.member, s.suspension, kCashDay));
     ASSERT_EQ(save(s).outcome, SaveOutcome::Saved);
     EXPECT_EQ(count("MarkintingOnLine"), 0);
+}
+
+// A new member saved suspended is kept whole, in AlunosAtivos and ALUNOS
+// with its history row, and takes no class place while suspended.
+TEST_F(MemberSaving, ANewMemberSavedSuspendedIsKeptWhole)
+{
+    MemberSave s = newMember();
+    s.member.insert(QStringLiteral("REPASSE"), QDate(2024, 7, 10));
+    s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), QDate(2024, 6, 12));
+    s.member.insert(QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), 30);
+    ASSERT_EQ(leaveSuspensionStart(db(), s.member, s.suspension, kCashDay, 0), SuspensionStart::Started);
+    ASSERT_EQ(save(s).outcome, SaveOutcome::Saved);
+    // ALUNOS keeps an empty LIBERADO_TRANCAMENTO as the zero date.
+    EXPECT_EQ(suspensionColumns(QStringLiteral("0000000013")), QStringLiteral("12/06/2024 10/07/2024 28 30 - -"));
+    EXPECT_EQ(
+        suspensionColumns(QStringLiteral("0000000013"), "ALUNOS"), QStringLiteral("12/06/2024 10/07/2024 28 30 30/12/1899 -"));
+    EXPECT_EQ(history(), QStringList({ "12/06/2024 10/07/2024 28 30 - 99 " }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TURMA_A FROM AlunosAtivos WHERE MATRICULA = '0000000013'")).toString(), QString());
+    EXPECT_EQ(ativos("T1"), 3);
 }
 
 // A fault at any write of a suspension's history or its e-mail leaves every

@@ -9,6 +9,7 @@
 #include "members/postalcodepicker.h"
 #include "platform/db/rows.h"
 #include "platform/ui/functionwindows.h"
+#include "receipts/receiptmember.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
@@ -655,6 +656,158 @@ TEST_F(MemberWindow, SuspensionIsStartedAndLiftedInTheGroup)
         again.close();
         window_.reset();
     }
+}
+
+// A suspension typed by Enter while a new member is inserted is kept whole,
+// the member's columns with its history row, or refused at Confirma before
+// anything is written; the receipts desk refuses him exactly when he is kept
+// suspended.
+TEST_F(MemberWindow, ASuspensionTypedAtInsertionIsKeptWholeOrRefused)
+{
+    setting("Sacvar", "CODIGOSEQ", "Sim");
+    insert("Caixa", { { "OPERADOR", "05" }, { "DATAABERTURA", QDate(2026, 12, 14) }, { "ATIVO", 1 }, { "PDR", 1 } });
+    const struct {
+        const char* name;
+        const char* repasse; // typed before the start; null: none
+        const char* refused; // the detail told at Confirma; null: saved
+        const char* member; // DATA_TRANCAMENTO PRAZO_TRANCAMENTO DIAS_TRANCAMENTO DIAS_PRAZO_TRANCAMENTO
+        const char* history; // TRANCAMENTO PRAZO DIAS DIAS_PRAZO_TRANCAMENTO LIBERADO
+    } cases[] = {
+        { "no paid month and no repasse date", nullptr, "Nenhum pagamento superior ao Trancamento", nullptr, nullptr },
+        { "kept until the repasse date", "15012027", nullptr, "15/12/2026 15/01/2027 31 30", "15/12/2026 15/01/2027 31 30 -" },
+    };
+    const QString number = QStringLiteral("0000000124");
+    const auto date = [](const QVariant& v) {
+        const QDate d = db::dateFromDatabase(v);
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFRMALUNOS& w = open();
+        test::activate(w);
+        test::click(w, "SBINCLUIR");
+        edit("DBEDTNOME")->setText(QStringLiteral("CARLOS MENDES"));
+        edit("DBEDTSEXO")->setText(QStringLiteral("M"));
+        edit("DBEDTDATA_NASCIMENTO")->setText(QStringLiteral("04/03/1990"));
+        w.memberEdit().MENSALIDADE_ALUNO = QStringLiteral("001");
+        w.memberEdit().secondPageVisited = true;
+        if (c.repasse) {
+            edit("DBEDTREPASSE")->setFocus();
+            test::keys(QString::fromLatin1(c.repasse));
+        }
+        // From the agreement Enter walks into the suspension.
+        w.findChild<QComboBox*>(QStringLiteral("DBCBCONVENIO"))->setFocus();
+        test::press(Qt::Key_Return);
+        test::press(Qt::Key_Return);
+        ASSERT_EQ(test::focused(), QStringLiteral("DBEDTDATA_TRANCAMENTO"));
+        test::keys(QStringLiteral("15122026"));
+        test::press(Qt::Key_Return);
+        if (!c.refused) {
+            ASSERT_EQ(test::focused(), QStringLiteral("DBEDTDIASPRAZO"));
+            edit("DBEDTDIASPRAZO")->selectAll();
+            test::keys(QStringLiteral("30"));
+        }
+        // Confirma, whatever the start rule said as the start date was left.
+        messages().clear();
+        test::click(w, "BBNCONFIRMA");
+        const QVariant stored
+            = db().scalar(QStringLiteral("SELECT DATA_TRANCAMENTO FROM ALUNOS WHERE MATRICULA = :M"), { { ":M", number } });
+        if (c.refused) {
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown().value(0).detail, QString::fromUtf8(c.refused));
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("INCLUSÃO DE ALUNOS"));
+            EXPECT_EQ(test::focused(), QStringLiteral("DBEDTDATA_TRANCAMENTO"));
+            EXPECT_FALSE(stored.isValid()) << "no member saved";
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM HistoricoTrancamento")).toInt(), 0);
+        } else {
+            EXPECT_EQ(messages().texts(), QStringList());
+            for (const char* table : { "AlunosAtivos", "ALUNOS" }) {
+                db::Query q(db(),
+                    QStringLiteral("SELECT DATA_TRANCAMENTO, PRAZO_TRANCAMENTO, DIAS_TRANCAMENTO, DIAS_PRAZO_TRANCAMENTO "
+                                   "FROM %1 WHERE MATRICULA = :M")
+                        .arg(QLatin1String(table)));
+                q.bind(QStringLiteral(":M"), number);
+                ASSERT_TRUE(q.first()) << table;
+                EXPECT_EQ(QStringList({ date(q.value(QStringLiteral("DATA_TRANCAMENTO"))),
+                                          date(q.value(QStringLiteral("PRAZO_TRANCAMENTO"))),
+                                          QString::number(q.integer(QStringLiteral("DIAS_TRANCAMENTO"))),
+                                          QString::number(q.integer(QStringLiteral("DIAS_PRAZO_TRANCAMENTO"))) })
+                              .join(u' '),
+                    QString::fromLatin1(c.member))
+                    << table;
+            }
+            db::Query h(db(),
+                QStringLiteral("SELECT TRANCAMENTO, PRAZO, DIAS, DIAS_PRAZO_TRANCAMENTO, LIBERADO FROM HistoricoTrancamento"));
+            ASSERT_TRUE(h.first());
+            EXPECT_EQ(QStringList({ date(h.value(QStringLiteral("TRANCAMENTO"))), date(h.value(QStringLiteral("PRAZO"))),
+                                      QString::number(h.integer(QStringLiteral("DIAS"))),
+                                      QString::number(h.integer(QStringLiteral("DIAS_PRAZO_TRANCAMENTO"))),
+                                      date(h.value(QStringLiteral("LIBERADO"))) })
+                          .join(u' '),
+                QString::fromLatin1(c.history));
+        }
+        // The receipts desk refuses a member it finds suspended.
+        EXPECT_EQ(receipts::memberLocked(db(), number), c.refused == nullptr);
+        w.close();
+        window_.reset();
+    }
+}
+
+// A member whose suspension history row was kept open without his own
+// suspension columns shows that suspension, and Destrancamento lifts it:
+// the receipts desk serves him again.
+TEST_F(MemberWindow, AnOpenHistoryRowWithoutTheMembersSuspensionCanBeLifted)
+{
+    insert("HistoricoTrancamento",
+        { { "MATRICULA", "0000000001" }, { "TRANCAMENTO", QDate(2024, 3, 10) }, { "DIAS", 0 }, { "DIAS_PRAZO_TRANCAMENTO", 0 },
+            { "USUARIO_TRANCADO", "99" } });
+    ASSERT_TRUE(receipts::memberLocked(db(), QStringLiteral("0000000001")));
+    TFRMALUNOS& w = openOnACompleteRecord();
+    EXPECT_EQ(edit("DBEDTDATA_TRANCAMENTO")->text(), QStringLiteral("10/03/2024"));
+    test::click(w, "SBALTERAR");
+    messages().clear();
+    ASSERT_TRUE(button("SBATIVATRANCAMENTO")->isEnabled());
+    test::click(w, "SBATIVATRANCAMENTO");
+    EXPECT_EQ(edit("DBEDTDATA_TRANCAMENTO")->text(), QString());
+    test::click(w, "BBNCONFIRMA");
+    EXPECT_EQ(messages().texts(), QStringList());
+    EXPECT_EQ(db::dateFromDatabase(db().scalar(QStringLiteral("SELECT LIBERADO FROM HistoricoTrancamento"))), QDate(2024, 3, 15));
+    EXPECT_EQ(db::dateFromDatabase(
+                  db().scalar(QStringLiteral("SELECT LIBERADO_TRANCAMENTO FROM AlunosAtivos WHERE MATRICULA = '0000000001'"))),
+        QDate(2024, 3, 10));
+    EXPECT_TRUE(db().scalar(QStringLiteral("SELECT DATA_TRANCAMENTO FROM ALUNOS WHERE MATRICULA = '0000000001'")).isNull());
+    EXPECT_FALSE(receipts::memberLocked(db(), QStringLiteral("0000000001")));
+}
+
+// Esc closes the parents' panel and the history panel, whether they were
+// opened at rest or in a change.
+TEST_F(MemberWindow, EscClosesThePanelsOverTheFields)
+{
+    TFRMALUNOS& w = openOnACompleteRecord();
+    QWidget* parents = w.findChild<QWidget*>(QStringLiteral("PNLFILIACAO"));
+    QWidget* history = w.findChild<QWidget*>(QStringLiteral("PNLHISTORICO"));
+    button("SBFILIACAO")->setFocus();
+    test::press(Qt::Key_Return);
+    ASSERT_TRUE(parents->isVisible());
+    test::press(Qt::Key_Escape);
+    EXPECT_FALSE(parents->isVisible()) << "at rest";
+
+    test::click(w, "SBALTERAR");
+    button("SBFILIACAO")->setFocus();
+    test::press(Qt::Key_Return);
+    ASSERT_EQ(test::focused(), QStringLiteral("DBEDTPAI"));
+    test::press(Qt::Key_Escape);
+    EXPECT_FALSE(parents->isVisible()) << "in a change";
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEDTIDENTIDADE"));
+
+    button("SBHISTORICO")->setFocus();
+    test::press(Qt::Key_Return);
+    ASSERT_EQ(test::focused(), QStringLiteral("DBMEMOHISTORICO"));
+    test::press(Qt::Key_Escape);
+    EXPECT_FALSE(history->isVisible());
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEDTIDENTIDADE"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("ALTERAÇÃO DE ALUNOS")) << "Esc changes no mode";
+    w.BBNCANCELAClick();
 }
 
 // A deletion answered No leaves the member and the window idle on him; a Yes

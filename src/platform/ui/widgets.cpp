@@ -103,9 +103,31 @@ QPushButton* pushButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
+namespace {
+
+// A flat button looks raised when the mouse is over it, and the style's own
+// focus frame looks much the same: the focus gets a plain frame of its own.
+class GlyphButton final : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+} // namespace
+
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
 {
-    auto* b = new QToolButton(parent);
+    auto* b = new GlyphButton(parent);
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setText(hint);
