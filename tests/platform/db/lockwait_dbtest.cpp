@@ -65,6 +65,7 @@ TEST_F(LockWait, TheBoxShowsAfterAboutASecondNamingTheTableAndCancelaKeepsNothin
         shownAt = t.elapsed();
         return true;
     });
+    box.shot = "lockwait-box.png";
     progress::setShowDelayMs(1000); // as at a desk
     t.start();
     try {
