@@ -2,6 +2,7 @@
 
 #include "core/exceptionlog.h"
 #include "platform/db/filecheck.h"
+#include "platform/db/sqlitefile.h"
 #include "platform/db/statementobserver.h"
 #include "platform/db/timelimits.h"
 #include "platform/progress/progress.h"
@@ -11,7 +12,6 @@
 #include <QSqlError>
 #include <QThread>
 #include <optional>
-#include <sqlite3.h>
 
 namespace qv::db {
 namespace {
@@ -57,14 +57,6 @@ void control(Connection& c, const QString& sql)
 {
     if (std::optional<DbError> busy = tryControl(c, sql))
         throw *busy;
-}
-
-sqlite3* sqliteHandle(Connection& c)
-{
-    const QVariant handle = c.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
 }
 
 // Another desk's lock is waited for in short tries, so that past about a
@@ -128,8 +120,12 @@ Transaction::Transaction(Connection& connection, const QString& waitingFor)
         const QStringList open = openReads(c_);
         if (!open.isEmpty())
             exceptionlog::append(QStringLiteral("transação iniciada com leitura aberta: ") + open.join(QStringLiteral(" | ")));
-        if (c_.engine() == Engine::SQLite)
+        // Under an open read, another desk's commit leaves the lock out of
+        // reach for good: no tries there, waited for as before.
+        if (c_.engine() == Engine::SQLite && open.isEmpty())
             beginImmediate(waitingFor);
+        else if (c_.engine() == Engine::SQLite)
+            control(c_, QStringLiteral("BEGIN IMMEDIATE"));
         else
             control(c_, QStringLiteral("BEGIN"));
     } else {
