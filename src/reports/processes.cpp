@@ -300,9 +300,10 @@ bool keepProcessMonths(db::Connection& c, const QDate& first, int months)
         return true;
     // Worked out and written under the table's lock: a receipt written
     // meanwhile at another desk either is in the counts or drops them when
-    // its hook runs after this commit.
-    return db::attempt(c, [&] {
-        db::Transaction tx(c);
+    // its hook runs after this commit. A failure only leaves the months to
+    // be counted again; "Cancela" in the box of the wait stops the run.
+    try {
+        db::Transaction tx(c, kKeptProcessesTable);
         db::lockTable(c, kKeptProcessesTable);
         QList<QDate> missing;
         const QHash<int, ReceiptCounts> counts = receiptCounts(c, from, over, &missing);
@@ -314,7 +315,10 @@ bool keepProcessMonths(db::Connection& c, const QDate& first, int months)
                     { QStringLiteral("Adimplencia"), n.payers } });
         }
         tx.commit();
-    });
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
 }
 
 ProcessesFailure RELATORIO_PROCESSOS(

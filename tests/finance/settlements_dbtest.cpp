@@ -8,6 +8,7 @@
 #include "finance/receivablesplit.h"
 #include "finance/settlementwindows.h"
 #include "financefixture.h"
+#include "support/progressbox.h"
 #include "support/widgets.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace qv::test {
@@ -275,6 +277,68 @@ TEST_F(SettlementsTest, WaitingInVainForAnotherDeskNamesTheEntriesTable)
             EXPECT_EQ(messages().shown().last().detail, QString::fromLatin1(c.table));
         }
         EXPECT_EQ(tableRows(db(), tables), was);
+    }
+}
+
+// Past about a second of waiting for another desk holding the entries, the
+// box names their table: Cancela ends the settlement with nothing kept and
+// nothing to tell, and once the other desk lets go a waiting one goes through.
+TEST_F(SettlementsTest, AWaitForAnotherDeskShowsTheBoxAndCancelaKeepsNothing)
+{
+    const QVariant open = addEntry(finance::payables(), QStringLiteral("200"));
+    const QVariant paid = paidPayable(QStringLiteral("50"));
+    const QVariant toReceive = addEntry(finance::receivables(), QStringLiteral("80"));
+    const finance::ReceivableSettlement cash { toReceive, QDate(2025, 6, 15), Money::fromReais(80), Money::fromReais(80), {} };
+    const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
+    ASSERT_EQ(finance::settleReceivable(db(), { received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(150), {} }),
+        db::PostingResult::Committed);
+    const struct {
+        const char* what;
+        const char* table;
+        std::function<db::PostingResult()> run;
+    } cases[] = {
+        { "cancel a payable", "Apagar", [&] { return finance::cancelPayable(db(), paid); } },
+        { "settle a payable", "Apagar",
+            [&] {
+                return finance::settlePayable(
+                    db(), { open, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") });
+            } },
+        { "cancel a receivable", "Areceber", [&] { return finance::cancelReceivable(db(), received); } },
+        { "receive", "Areceber", [&] { return finance::settleReceivable(db(), cash); } },
+    };
+    const std::unique_ptr<db::Connection> other = db::Connection::open(link(), QStringLiteral("other desk"));
+    const db::TimeLimits limits = db::timeLimits(db());
+    db::setTimeLimits(db(), { 10000, 4000 });
+    const auto restore = qScopeGuard([&] { db::setTimeLimits(db(), limits); });
+    const QStringList tables { QStringLiteral("Apagar"), QStringLiteral("Areceber"), QStringLiteral("Formarecebe") };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString table = QString::fromLatin1(c.table);
+        const QString waiting = QStringLiteral("Aguardando a tabela %1, em uso em outra estação").arg(table);
+        const QStringList was = tableRows(db(), tables);
+        {
+            db::Transaction held(*other, table);
+            db::lockTable(*other, table);
+            messages().clear();
+            ProgressBoxWatch box([](const QString&) { return true; });
+            EXPECT_EQ(c.run(), db::PostingResult::Refused);
+            EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
+            ASSERT_FALSE(box.seen.isEmpty()) << "no box while waiting for another desk";
+            EXPECT_TRUE(box.seen.first().startsWith(waiting + QStringLiteral(" | ") + waiting)) << box.seen.first().toStdString();
+        }
+        EXPECT_EQ(tableRows(db(), tables), was);
+        std::optional<db::Transaction> held;
+        held.emplace(*other, table);
+        db::lockTable(*other, table);
+        int steps = 0;
+        ProgressBoxWatch box([&](const QString&) {
+            if (++steps == 3)
+                held.reset();
+            return false;
+        });
+        EXPECT_EQ(c.run(), db::PostingResult::Committed);
+        EXPECT_EQ(steps, 3);
+        EXPECT_NE(tableRows(db(), tables), was);
     }
 }
 

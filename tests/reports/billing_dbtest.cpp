@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
+#include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "platform/report/output.h"
 #include "reports/documenttexts.h"
@@ -19,12 +20,14 @@
 #include "support/widgets.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace billing_dbtest {
@@ -588,6 +591,58 @@ TEST_F(KeptProcesses, AMonthKeptWhileAnotherDeskPostsInIt)
     });
     const QStringList kept = report();
     EXPECT_EQ(kept, live());
+}
+
+// Another desk's receipt posting holds the kept months: past about a second
+// the report's box names the table, Cancela stops the run with nothing kept,
+// and once the other desk lets go a run that waited goes on to its end.
+TEST_F(KeptProcesses, AWaitForAnotherDesksLockShowsTheBoxAndCancelaKeepsNothing)
+{
+    db::setTimeLimits(db(), { 10000, 4000 });
+    auto other = openConnection(QStringLiteral("receipts desk"));
+    std::optional<db::Transaction> posting;
+    const auto postingHolds = [&] {
+        posting.emplace(*other, QStringLiteral("RECEB"));
+        db::insertRow(*other, QStringLiteral("RECEB"),
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000201") }, { QStringLiteral("ANO"), QStringLiteral("2023") },
+                { QStringLiteral("MES"), QStringLiteral("06") }, { QStringLiteral("DATA"), at(2023, 6, 12) },
+                { QStringLiteral("MODALIDADE"), QStringLiteral("MUS") }, { QStringLiteral("PLANO"), QString() } });
+    };
+    const QString waiting = QStringLiteral(
+        "Relatório de Processos por Período | Aguardando a tabela ProcessosMes, em uso em outra estação | 0 de 4 s");
+    auto w = openWindow(db());
+    {
+        postingHolds();
+        test::ProgressBoxWatch box([](const QString&) { return true; });
+        QElapsedTimer t;
+        t.start();
+        runMonths(*w, "01/2023", "03/2024");
+        EXPECT_LT(t.elapsed(), 3000) << "Cancela ends the wait before its limit";
+        ASSERT_FALSE(box.seen.isEmpty()) << "no box while waiting for another desk";
+        EXPECT_EQ(box.seen.first(), waiting);
+        posting.reset();
+        EXPECT_EQ(keptMonths(), 0);
+        EXPECT_TRUE(rowsOf("Periodo").isEmpty());
+        EXPECT_TRUE(output->jobs.empty());
+        EXPECT_TRUE(messages().shown().isEmpty());
+        EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("BBNVIDEO"))->isEnabled()) << "the window stays for another run";
+    }
+    {
+        postingHolds();
+        int steps = 0;
+        test::ProgressBoxWatch box([&](const QString& line) {
+            if (line == waiting && ++steps == 3)
+                posting->commit();
+            return false;
+        });
+        runMonths(*w, "01/2023", "03/2024");
+        EXPECT_EQ(steps, 3);
+        EXPECT_EQ(keptMonths(), 15);
+        EXPECT_EQ(rowsOf("Periodo").size(), 15);
+        EXPECT_EQ(output->jobs.size(), 1u);
+        EXPECT_TRUE(messages().shown().isEmpty());
+    }
+    db::setTimeLimits(db(), db::defaultTimeLimits());
 }
 
 } // namespace

@@ -19,10 +19,7 @@ namespace {
 
 sqlite3* handleOf(Connection& c)
 {
-    const QVariant handle = c.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("conexão SQLite indisponível"));
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+    sqlite3* h = sqliteHandle(c);
     if (!h)
         throw DbError(QStringLiteral("conexão SQLite indisponível"));
     return h;

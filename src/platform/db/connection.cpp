@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/filecheck.h"
+#include "platform/db/sqlitefile.h"
 #include "platform/db/statementobserver.h"
 
 #include "platform/db/timelimits.h"
@@ -285,16 +286,21 @@ struct Prober {
     }
 };
 
+sqlite3* sqliteHandle(Connection& c)
+{
+    if (c.engine() != Engine::SQLite)
+        return nullptr;
+    const QVariant handle = c.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
 QStringList openReads(Connection& c)
 {
     QStringList open;
-    if (c.engine() != Engine::SQLite)
-        return open;
-    const QVariant handle = c.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return open;
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-    if (!h) // closed
+    sqlite3* h = sqliteHandle(c);
+    if (!h)
         return open;
     for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
         if (sqlite3_stmt_busy(s))

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/printerfailure.h"
 #include "platform/db/transaction.h"
+#include "platform/progress/progress.h"
 
 #include <QApplication>
 
@@ -22,6 +23,8 @@ void Posting::step(const QString& table, const std::function<void()>& work, cons
 {
     try {
         work();
+    } catch (const LockWaitCancelled&) {
+        throw; // not a failed write: the user stopped the wait
     } catch (const DbError& e) {
         exceptionlog::append(table + QStringLiteral(": ") + e.message());
         throw StepFailed { table, text };
@@ -84,7 +87,7 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
     QString failedTable, failedText = MENSAGENS(65);
     bool begun = false;
     try {
-        Transaction tx(c);
+        Transaction tx(c, table);
         begun = true;
         if (!body(p)) {
             tx.rollback();
@@ -103,6 +106,17 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
         QString text = QStringLiteral("Impressora com problema !"), detail;
         p.undo(text, detail);
         return { PostingResult::Refused, true, true, text, detail };
+    } catch (const LockWaitCancelled&) {
+        // "Cancela" in the box of the wait for another desk: nothing was
+        // kept, and the user who chose so needs no message.
+        QString text, detail;
+        p.undo(text, detail);
+        return { PostingResult::Refused, false, !text.isEmpty(), text, detail };
+    } catch (const progress::Cancelled&) {
+        // The run the posting belongs to was stopped: its owner unwinds it.
+        QString text, detail;
+        p.undo(text, detail);
+        throw;
     } catch (const StepFailed& f) {
         failedTable = f.table;
         if (!f.text.isEmpty())

@@ -2,35 +2,111 @@
 
 #include "core/exceptionlog.h"
 #include "platform/db/filecheck.h"
+#include "platform/db/sqlitefile.h"
 #include "platform/db/statementobserver.h"
 #include "platform/db/timelimits.h"
+#include "platform/progress/progress.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlError>
+#include <QThread>
+#include <optional>
 
 namespace qv::db {
 namespace {
 
-void control(Connection& c, const QString& sql)
+// How long one try waits for another desk's lock between two looks at the box.
+constexpr int kTryMs = 200;
+
+// The error of a statement that gave up waiting for a lock another desk holds.
+bool heldByAnother(const Connection& c, const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    if (c.engine() == Engine::SQLite)
+        return ok && (code & 0xff) == SQLITE_BUSY;
+    return e.nativeErrorCode() == QLatin1String("55P03"); // lock_not_available
+}
+
+// Runs a statement that begins or ends a transaction. Another desk's lock
+// waited for in vain is returned, so that the wait can go on; any other
+// failure throws.
+std::optional<DbError> tryControl(Connection& c, const QString& sql)
 {
     if (lostTransaction(c))
         throw DbError(lostTransactionText(), sql);
     observeStatement(c, sql);
     QSqlQuery q(c.database());
     QString cut;
-    if (!watched(
-            c, [&] { return q.exec(sql); }, &cut)) {
-        QString why = q.lastError().text().trimmed();
-        if (!cut.isEmpty())
-            why = cut;
-        else if (why.isEmpty())
-            why = QStringLiteral("conexão com o banco de dados fechada");
-        throw DbError(why, sql);
+    if (watched(
+            c, [&] { return q.exec(sql); }, &cut))
+        return std::nullopt;
+    QString why = q.lastError().text().trimmed();
+    if (!cut.isEmpty())
+        why = cut;
+    else if (why.isEmpty())
+        why = QStringLiteral("conexão com o banco de dados fechada");
+    DbError error(why, sql);
+    if (cut.isEmpty() && heldByAnother(c, q.lastError()))
+        return error;
+    throw error;
+}
+
+void control(Connection& c, const QString& sql)
+{
+    if (std::optional<DbError> busy = tryControl(c, sql))
+        throw *busy;
+}
+
+// Another desk's lock is waited for in short tries, so that past about a
+// second the box of the wait shows and its "Cancela" ends it; the
+// connection's lock limit stays the bound of the whole wait, and the
+// refusal at that limit is the database's own. take(ms) waits at most ms
+// and returns the refusal while the other desk still holds the lock.
+void waitForLock(Connection& c, const QString& what, const std::function<std::optional<DbError>(int waitMs)>& take)
+{
+    std::optional<DbError> busy = take(0);
+    if (!busy)
+        return;
+    const int limit = timeLimits(c).lockMs;
+    QElapsedTimer waited;
+    waited.start();
+    // A run's owner takes Cancelled and unwinds the whole run; a wait of its
+    // own ends as a write that did not happen.
+    const bool owned = progress::Run::current() != nullptr;
+    const QCoreApplication* app = QCoreApplication::instance();
+    std::optional<progress::Run> run;
+    if (app && QThread::currentThread() == app->thread())
+        run.emplace(QStringLiteral("Aguardando %1, em uso em outra estação").arg(what), QStringLiteral("s"));
+    for (;;) {
+        if (run) {
+            try {
+                run->step(waited.elapsed() / 1000, limit / 1000);
+            } catch (const progress::Cancelled&) {
+                if (owned)
+                    throw;
+                throw LockWaitCancelled(what);
+            }
+        }
+        const qint64 left = limit > 0 ? limit - waited.elapsed() : kTryMs;
+        if (left <= 0)
+            throw *busy;
+        busy = take(int(std::min<qint64>(left, kTryMs)));
+        if (!busy)
+            return;
     }
 }
 
 } // namespace
 
-Transaction::Transaction(Connection& connection)
+LockWaitCancelled::LockWaitCancelled(const QString& what)
+    : DbError(QStringLiteral("espera por %1 cancelada; nada foi gravado").arg(what))
+    , waitedFor_(what)
+{
+}
+
+Transaction::Transaction(Connection& connection, const QString& waitingFor)
     : c_(connection)
 {
     if (c_.txDepth_ == 0) {
@@ -44,13 +120,41 @@ Transaction::Transaction(Connection& connection)
         const QStringList open = openReads(c_);
         if (!open.isEmpty())
             exceptionlog::append(QStringLiteral("transação iniciada com leitura aberta: ") + open.join(QStringLiteral(" | ")));
-        control(c_, c_.engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        // Under an open read, another desk's commit leaves the lock out of
+        // reach for good: no tries there, waited for as before.
+        if (c_.engine() == Engine::SQLite && open.isEmpty())
+            beginImmediate(waitingFor);
+        else if (c_.engine() == Engine::SQLite)
+            control(c_, QStringLiteral("BEGIN IMMEDIATE"));
+        else
+            control(c_, QStringLiteral("BEGIN"));
     } else {
         savepoint_ = QStringLiteral("qv_sp_%1").arg(++c_.savepointSerial_);
         control(c_, QStringLiteral("SAVEPOINT ") + savepoint_);
     }
     ++c_.txDepth_;
     active_ = true;
+}
+
+void Transaction::beginImmediate(const QString& waitingFor)
+{
+    sqlite3* handle = sqliteHandle(c_);
+    if (!handle) {
+        control(c_, QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    const int limit = timeLimits(c_).lockMs;
+    struct Restore {
+        sqlite3* h;
+        int ms;
+        // Qt's own default when no limit was set.
+        ~Restore() { sqlite3_busy_timeout(h, ms > 0 ? ms : 5000); }
+    } restore { handle, limit };
+    waitForLock(c_, waitingFor.isEmpty() ? QStringLiteral("o banco de dados") : QStringLiteral("a tabela ") + waitingFor,
+        [&](int waitMs) {
+            sqlite3_busy_timeout(handle, waitMs);
+            return tryControl(c_, QStringLiteral("BEGIN IMMEDIATE"));
+        });
 }
 
 Transaction::~Transaction()
@@ -102,8 +206,33 @@ void Transaction::rollback()
 
 void lockTable(Connection& connection, const QString& table)
 {
-    if (connection.engine() == Engine::PostgreSQL)
-        connection.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table));
+    if (connection.engine() != Engine::PostgreSQL)
+        return;
+    const QString sql = QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table);
+    if (connection.transactionDepth() == 0) {
+        connection.exec(sql); // refused: a lock lives only in a transaction
+        return;
+    }
+    const int limit = timeLimits(connection).lockMs;
+    waitForLock(connection, QStringLiteral("a tabela ") + table, [&](int waitMs) -> std::optional<DbError> {
+        // A try given up would otherwise end the whole transaction; rolled
+        // back to its savepoint, the lock limit is the usual one again.
+        Transaction one(connection);
+        Query q(connection, waitMs == 0 ? sql + QStringLiteral(" NOWAIT") : sql);
+        if (waitMs > 0)
+            connection.exec(QStringLiteral("SET lock_timeout = %1").arg(waitMs));
+        try {
+            q.exec();
+        } catch (const DbError& e) {
+            if (heldByAnother(connection, q.sqlQuery().lastError()))
+                return e;
+            throw;
+        }
+        if (waitMs > 0)
+            connection.exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, limit)));
+        one.commit();
+        return std::nullopt;
+    });
 }
 
 bool attempt(Connection& connection, const std::function<void()>& work, QString* error)

@@ -5,15 +5,31 @@
 
 namespace qv::db {
 
+// "Cancela" pressed in the box of a wait for another desk's lock, outside any
+// progress run: the transaction is rolled back and nothing was kept. A
+// posting ends quietly on it; any other caller takes it as a failed write.
+class LockWaitCancelled : public DbError {
+public:
+    explicit LockWaitCancelled(const QString& what);
+    const QString& waitedFor() const { return waitedFor_; }
+
+private:
+    QString waitedFor_;
+};
+
 // A write transaction that rolls back unless committed, so that an exception
 // or an early return never leaves half a posting behind. Opened inside another
 // transaction it becomes a savepoint of it: its commit keeps its work for the
 // outer commit, its rollback undoes only its own work.
 // On SQLite the outer transaction takes the write lock at once (BEGIN
 // IMMEDIATE), so two workstations never deadlock half-way through a posting.
+// A wait there for another desk, and in lockTable, shows the progress box
+// past about a second, naming what it waits for (waitingFor: the table the
+// transaction writes first; the database when empty), and "Cancela" ends it:
+// LockWaitCancelled, or progress::Cancelled inside a run.
 class Transaction {
 public:
-    explicit Transaction(Connection& connection);
+    explicit Transaction(Connection& connection, const QString& waitingFor = QString());
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -23,6 +39,7 @@ public:
     bool isActive() const { return active_; }
 
 private:
+    void beginImmediate(const QString& waitingFor);
     Connection& c_;
     QString savepoint_; // empty for the outermost transaction
     bool active_ = false;

@@ -1,0 +1,159 @@
+#include "platform/db/posting.h"
+#include "platform/db/timelimits.h"
+#include "platform/db/transaction.h"
+#include "platform/progress/progress.h"
+#include "support/dbfixture.h"
+#include "support/progressbox.h"
+
+#include <QElapsedTimer>
+#include <optional>
+
+// Its own namespace: the folder's test files are compiled together.
+namespace lockwait_dbtest {
+
+using namespace qv::db;
+namespace progress = qv::progress;
+
+namespace {
+
+const QString kTable = QStringLiteral("Operadores");
+const QString kWaiting = QStringLiteral("Aguardando a tabela Operadores, em uso em outra estação");
+
+// Desk B, on a connection of its own, holds the table as a posting of its
+// own would, until it lets go.
+class LockWait : public qv::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        setTimeLimits(db(), { 10000, 4000 });
+        other = openConnection(QStringLiteral("deskB"));
+        holding.emplace(*other, kTable);
+        lockTable(*other, kTable);
+        other->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')"));
+    }
+    void TearDown() override
+    {
+        holding.reset();
+        other.reset();
+        setTimeLimits(db(), defaultTimeLimits());
+        DbTest::TearDown();
+    }
+    int rows(const QString& where = QStringLiteral("1 = 1"))
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Operadores WHERE ") + where).toInt();
+    }
+    // What desk A writes: a row before the lock, the table's lock, a row after.
+    void deskA()
+    {
+        Transaction tx(db(), kTable);
+        db().exec(QStringLiteral("INSERT INTO Grupo (GRUPO, DESCRICAO) VALUES ('9', 'ANTES')"));
+        lockTable(db(), kTable);
+        db().exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('02', 'BETO')"));
+        tx.commit();
+    }
+
+    std::unique_ptr<Connection> other;
+    std::optional<Transaction> holding;
+};
+
+TEST_F(LockWait, TheBoxShowsAfterAboutASecondNamingTheTableAndCancelaKeepsNothing)
+{
+    QElapsedTimer t;
+    qint64 shownAt = -1;
+    qv::test::ProgressBoxWatch box([&](const QString&) {
+        shownAt = t.elapsed();
+        return true;
+    });
+    box.shot = "lockwait-box.png";
+    progress::setShowDelayMs(1000); // as at a desk
+    t.start();
+    try {
+        deskA();
+        ADD_FAILURE() << "desk A went on past another desk's lock";
+    } catch (const LockWaitCancelled& e) {
+        EXPECT_EQ(e.waitedFor(), QStringLiteral("a tabela Operadores"));
+    }
+    const qint64 ended = t.elapsed();
+    ASSERT_FALSE(box.seen.isEmpty()) << "no box while waiting for another desk";
+    EXPECT_GE(shownAt, 900);
+    EXPECT_LT(shownAt, 2000);
+    EXPECT_LT(ended, 3000) << "Cancela ends the wait at once, not at the limit";
+    EXPECT_TRUE(box.seen.first().startsWith(kWaiting + QStringLiteral(" | ") + kWaiting + QStringLiteral(" | ")))
+        << box.seen.first().toStdString();
+    EXPECT_TRUE(box.seen.first().endsWith(QStringLiteral(" de 4 s"))) << box.seen.first().toStdString();
+
+    holding->commit();
+    EXPECT_EQ(rows(), 1) << "only desk B's row";
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Grupo WHERE GRUPO = '9'")).toInt(), 0);
+    if (engine() == Engine::PostgreSQL) {
+        EXPECT_EQ(db().scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("4s"));
+    }
+    // The desk writes again as usual.
+    deskA();
+    EXPECT_EQ(rows(QStringLiteral("CODIGO = '02'")), 1);
+}
+
+TEST_F(LockWait, WhenTheOtherDeskLetsGoTheWaitGoesOnAndFinishes)
+{
+    int steps = 0;
+    qv::test::ProgressBoxWatch box([&](const QString&) {
+        if (++steps == 3)
+            holding->commit();
+        return false;
+    });
+    QElapsedTimer t;
+    t.start();
+    deskA();
+    EXPECT_GE(steps, 3);
+    EXPECT_LT(t.elapsed(), 3500);
+    EXPECT_EQ(rows(), 2) << "both desks' rows";
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Grupo WHERE GRUPO = '9'")).toInt(), 1);
+    if (engine() == Engine::PostgreSQL) {
+        EXPECT_EQ(db().scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("4s"));
+    }
+}
+
+TEST_F(LockWait, APostingCancelledInTheBoxEndsQuietlyWithNothingKept)
+{
+    qv::test::ProgressBoxWatch box([](const QString&) { return true; });
+    const PostingEnd end = postUntold(db(), [](Posting& p) {
+        p.insert(QStringLiteral("Grupo"),
+            { { QStringLiteral("GRUPO"), QStringLiteral("9") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ANTES") } });
+        p.step(kTable, [&] { lockTable(p.db(), kTable); });
+        p.insert(
+            kTable, { { QStringLiteral("CODIGO"), QStringLiteral("02") }, { QStringLiteral("NOME"), QStringLiteral("BETO") } });
+        return true;
+    });
+    EXPECT_EQ(end.result, PostingResult::Refused);
+    EXPECT_FALSE(end.message) << end.text.toStdString() << " / " << end.detail.toStdString();
+    ASSERT_FALSE(box.seen.isEmpty());
+    holding->commit();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Grupo WHERE GRUPO = '9'")).toInt(), 0);
+}
+
+TEST_F(LockWait, CancelaInsideARunStopsTheWholeRun)
+{
+    qv::test::ProgressBoxWatch box([](const QString& line) { return line.contains(QStringLiteral("Operadores")); });
+    bool after = false;
+    const bool whole = progress::run(QStringLiteral("Processos por Período"), QString(), [&] {
+        try {
+            deskA();
+        } catch (const DbError&) {
+            // As a caller that only counts again what it could not keep.
+        }
+        after = true;
+    });
+    EXPECT_FALSE(whole);
+    EXPECT_FALSE(after) << "the run went on after Cancela";
+    ASSERT_FALSE(box.seen.isEmpty());
+    EXPECT_TRUE(box.seen.first().startsWith(QStringLiteral("Processos por Período | ") + kWaiting))
+        << box.seen.first().toStdString();
+    holding->commit();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Grupo WHERE GRUPO = '9'")).toInt(), 0);
+}
+
+} // namespace
+} // namespace lockwait_dbtest
