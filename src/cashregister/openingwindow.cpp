@@ -72,6 +72,10 @@ TFRMSUBABERTURADEOPERADOR::TFRMSUBABERTURADEOPERADOR(ui::WindowContext& context)
                 QStringLiteral("Sempre emitindo um cupom relacionando todos os ítens descritos. ") });
     });
     connect(operators_, qOverload<int>(&QComboBox::activated), this, &TFRMSUBABERTURADEOPERADOR::chooseOperator);
+    // An operator shown in the list is chosen, however he came there (the
+    // arrows, the wheel, the open list): Confirma follows the list.
+    connect(operators_, &QComboBox::currentIndexChanged, this,
+        [this](int at) { confirm_->setEnabled(at >= 0 && !operators_->currentText().isEmpty()); });
     // Both fields' Enter puts the focus where it leads.
     ui::FieldChain::Link operators = ui::FieldChain::handled(operators_, [this] { chooseOperator(); });
     operators.keys = ui::FieldChain::enterThen(operators_, [this](QKeyEvent& key) { return operatorKey(key); });
@@ -148,8 +152,8 @@ ui::FieldChain::Key TFRMSUBABERTURADEOPERADOR::operatorKey(const QKeyEvent& key)
 {
     using Key = ui::FieldChain::Key;
     const auto drop = [](bool dropped) { return dropped ? Key::Drop : Key::Pass; };
-    // The arrows move within the closed list and choose nothing yet: the
-    // list would take them as a choice and send the focus on to Confirma.
+    // The arrows move within the closed list and leave the focus there: the
+    // list would take them as Enter and send the focus on to Confirma.
     if ((key.modifiers() & Qt::AltModifier) || operators_->view()->isVisible())
         return drop(ui::typesText(key));
     const int last = operators_->count() - 1;

@@ -44,8 +44,8 @@ TFRMFREQUENCIATURMAS::TFRMFREQUENCIATURMAS(db::Connection& main, QWidget* parent
         main_, this, [this](const QString& m) { DBGALUNOSDblClick(m); }, false);
     panel_ = members.panel;
     grid_ = members.grid;
-    grid_->setToolTip(s("Clique duplo para marcar a Frequência"));
-    // Enter on the grid marks the member too, so that the keyboard alone will do.
+    grid_->setToolTip(s("Clique duplo, Enter ou Espaço para marcar a Frequência"));
+    // Enter and Space on the grid mark the member too, so that the keyboard alone will do.
     grid_->installEventFilter(this);
     layout->addWidget(members.group, 1);
     auto* buttons = new QHBoxLayout;
@@ -151,6 +151,14 @@ bool TFRMFREQUENCIATURMAS::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == groupBox_ && event->type() == QEvent::FocusOut)
         CBTURMASExit();
+    // Space on the grid marks the member as Enter and the double click do.
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
+            DBGALUNOSDblClick(grid_->currentNumber());
+            return true;
+        }
+    }
     if (deskKey(
             watched, event, receptionist_, grid_, [this] { EDTRECEPCIONISTAEnter(); },
             [this](const QString& m) { DBGALUNOSDblClick(m); }))

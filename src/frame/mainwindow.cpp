@@ -332,10 +332,15 @@ void TFRMSAPRINCIPAL::buildShortcutBar()
         const QString name = QString::fromLatin1(e.item);
         auto* b = new QToolButton(this);
         b->setObjectName(name);
-        b->setToolTip(QString::fromUtf8(e.path));
+        const QKeySequence key = shortcutKey(name);
+        b->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(e.path), key.toString(QKeySequence::PortableText)));
         b->setAutoRaise(true);
-        // Reached by the mouse and the menus, never by a window's Tab.
+        // Reached by the mouse and its key, never by a window's Tab.
         b->setFocusPolicy(Qt::NoFocus);
+        // The key clicks the button, so that a disabled button's key does nothing too.
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setObjectName(name + QStringLiteral("_KEY"));
+        connect(shortcut, &QShortcut::activated, b, &QToolButton::click);
         b->setFixedSize(25, 25);
         b->setIcon(style()->standardIcon(glyphs[i++ % int(std::size(glyphs))]));
         connect(b, &QToolButton::clicked, this, [this, name] { openEntry(name); });

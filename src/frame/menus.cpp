@@ -282,6 +282,29 @@ const MenuEntry kEntries[] = {
         MenuEntry::Invisible | MenuEntry::Hourglass, "", "" },
 };
 
+// The shortcut bar's keys, left to right, then the hidden button. F2 is the
+// grids' edit key, F4 and F10 are the frame's (Ctrl+F4, the menu bar) and F1
+// is left free; no window takes a function key of its own.
+const std::pair<const char*, QKeyCombination> kShortcutKeys[] = {
+    { "SBALUNOSONLINE", Qt::Key_F3 },
+    { "SBRECEBIMENTO", Qt::Key_F5 },
+    { "SBALUNOS", Qt::Key_F6 },
+    { "SBMOVIMENTODIA", Qt::Key_F7 },
+    { "SBPRODUTIVIDADEREC", Qt::Key_F8 },
+    { "SBMUDAUSUARIO", Qt::Key_F9 },
+    { "SBARMARIO", Qt::Key_F11 },
+    { "SBACESSO", Qt::Key_F12 },
+    { "SBCALENDARIOTURMAS", Qt::SHIFT | Qt::Key_F3 },
+    { "SBAGENDARTREINOS", Qt::SHIFT | Qt::Key_F5 },
+    { "SBCONTROLEPERSONAL", Qt::SHIFT | Qt::Key_F6 },
+    { "SBFRQUENCIAAULAS", Qt::SHIFT | Qt::Key_F7 },
+    { "SBLIBERAGYMPASS", Qt::SHIFT | Qt::Key_F8 },
+    { "SBGALAXPAY", Qt::SHIFT | Qt::Key_F9 },
+    { "SBREVISOR", Qt::SHIFT | Qt::Key_F11 },
+    { "SBNOVIDADES", Qt::SHIFT | Qt::Key_F12 },
+    { "SBFRQUENCIATURMAS", Qt::SHIFT | Qt::Key_F2 },
+};
+
 // Captions whose Alt letter was chosen, keyed by bar ("P" front desk, "R"
 // back office) and path; every other title and item gets the first free
 // letter of its words, then of the rest of its caption.
@@ -503,6 +526,14 @@ QList<TopTitle> topTitles(MenuEntry::Bar bar)
 QString menuCaption(MenuEntry::Bar bar, const QString& path)
 {
     return captions().value(barKey(bar) + path, path.section(u'|', -1));
+}
+
+QKeySequence shortcutKey(const QString& item)
+{
+    for (const auto& [name, key] : kShortcutKeys)
+        if (item == QLatin1String(name))
+            return QKeySequence(key);
+    return {};
 }
 
 const QList<MenuEntry>& menuEntries()

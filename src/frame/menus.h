@@ -1,4 +1,5 @@
 #pragma once
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 
@@ -58,5 +59,8 @@ const MenuEntry* findMenuEntry(const QString& item);
 // ("Movimentação|Recebimentos" shows as "&Recebimentos"): the last name of
 // the path with its Alt letter, which no other caption of its menu has.
 QString menuCaption(MenuEntry::Bar bar, const QString& path);
+// The key of a button of the shortcut bar (the hidden one too), empty for
+// any other item.
+QKeySequence shortcutKey(const QString& item);
 
 } // namespace qv::shell

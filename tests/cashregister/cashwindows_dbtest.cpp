@@ -57,8 +57,8 @@ TEST_F(CashWindows, TheOpeningProposesTheDayAndOpensTheOperator)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE ATIVO = 1")).toInt(), 1);
 }
 
-// The arrows move within the operator list and choose nothing: the focus
-// stays there, Confirma stays off, until Enter chooses the operator shown.
+// The arrows move within the operator list and choose the operator shown:
+// the focus stays there, Confirma is on, and Enter goes on to it.
 TEST_F(CashWindows, TheArrowsMoveWithinTheOperatorList)
 {
     auto w = window<TFRMSUBABERTURADEOPERADOR>();
@@ -75,13 +75,29 @@ TEST_F(CashWindows, TheArrowsMoveWithinTheOperatorList)
         qv::test::press(s.key);
         EXPECT_EQ(list->currentIndex(), s.index);
         EXPECT_EQ(qv::test::focused(), QStringLiteral("CBOPERADORES"));
-        EXPECT_FALSE(confirm->isEnabled());
+        EXPECT_TRUE(confirm->isEnabled());
     }
     qv::test::press(Qt::Key_Down);
     qv::test::press(Qt::Key_Return);
     EXPECT_EQ(list->currentText(), QStringLiteral("02 - BETO"));
     EXPECT_TRUE(confirm->isEnabled());
     EXPECT_EQ(qv::test::focused(), QStringLiteral("BBNCONFIRMA"));
+}
+
+// An operator chosen by the arrows alone is opened by Tab and Space on Confirma.
+TEST_F(CashWindows, AnOperatorChosenByTheArrowsIsOpenedFromConfirma)
+{
+    auto w = window<TFRMSUBABERTURADEOPERADOR>();
+    qv::test::activate(*w);
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("CBOPERADORES"));
+    qv::test::press(Qt::Key_Down);
+    qv::test::press(Qt::Key_Down);
+    for (int i = 0; i < 5 && qv::test::focused() != QLatin1String("BBNCONFIRMA"); ++i)
+        qv::test::press(Qt::Key_Tab);
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("BBNCONFIRMA"));
+    qv::test::press(Qt::Key_Space);
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Caixa Aberto / Operador Aberto !") });
+    EXPECT_EQ(value(QStringLiteral("SELECT OPERADOR FROM Caixa WHERE ATIVO = 1")).toString(), QStringLiteral("02"));
 }
 
 // Enter on the date goes to the operator list until an operator is chosen,

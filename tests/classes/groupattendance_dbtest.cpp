@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <algorithm>
 
 namespace qv::test {
@@ -324,6 +326,54 @@ TEST_F(GroupAttendanceTest, AttendanceMarkedWithTheKeyboardAlone)
         qv::test::settle();
         w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(s("attendance.png")));
     }
+}
+
+// On the member grid, reached by Tab, Enter and Space mark the member as the
+// double click does: the same checks, the same messages, the same rows.
+TEST_F(GroupAttendanceTest, EnterAndSpaceOnTheGridDoWhatTheDoubleClickDoes)
+{
+    addMember("0000000001", "ANA", s("TURMA_A"), "G1");
+    addMember("0000000002", "BIA", s("TURMA_B"), "G2"); // not in the first group
+    db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), kCashDay }, { s("PDR"), 1 } });
+    enum class How { DoubleClick, Enter, Space };
+    QList<QStringList> seen;
+    for (const How how : { How::DoubleClick, How::Enter, How::Space }) {
+        SCOPED_TRACE(int(how));
+        db().exec(s("DELETE FROM FrequenciaTurma"));
+        messages().clear();
+        classes::TFRMFREQUENCIATURMAS w(db());
+        ASSERT_TRUE(w.ABRE_TABELAS());
+        qv::test::activate(w);
+        auto* grid = w.findChild<QTableView*>(s("DBGALUNOS"));
+        ASSERT_NE(grid, nullptr);
+        const auto markOn = [&](const char* number) {
+            qv::test::tabTo("EDTMATRICULA");
+            qv::test::enter(s(number));
+            qv::test::tabTo("DBGALUNOS");
+            if (how == How::DoubleClick) {
+                const QPoint at = grid->visualRect(grid->currentIndex()).center();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            } else {
+                qv::test::press(how == How::Enter ? Qt::Key_Return : Qt::Key_Space);
+            }
+        };
+        markOn("2");
+        messages().answer(IDYES);
+        markOn("1");
+        messages().answer(IDNO);
+        markOn("1");
+        QStringList said;
+        for (const auto& m : messages().shown())
+            said << m.text + s(" / ") + m.detail;
+        said << QStringLiteral("%1 %2").arg(present("0000000001")).arg(present("0000000002"));
+        seen << said;
+    }
+    EXPECT_EQ(seen.value(0),
+        QStringList({ s("Aluno não pertence a essa Turma / Aluno sem Acesso !"), s("Agendar Aluno(a) ? / ANA"),
+            s("Aluno já agendado na Turma / Deseja Excluir agendamento ?"), s("1 0") }));
+    EXPECT_EQ(seen.value(1), seen.value(0));
+    EXPECT_EQ(seen.value(2), seen.value(0));
 }
 
 } // namespace

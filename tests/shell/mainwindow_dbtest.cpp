@@ -1,7 +1,9 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/paths.h"
+#include "frame/login.h"
 #include "frame/mainwindow.h"
+#include "frame/menus.h"
 #include "frame/startup.h"
 #include "platform/db/rows.h"
 #include "platform/progress/progress.h"
@@ -347,6 +349,121 @@ TEST_F(Shell, ModalWindowsAndPostLoginActions)
     globals().ACAO_POS_ACESSO = 2;
     runPostLoginAction(*main_);
     EXPECT_EQ(modalLog_, (QStringList { QStringLiteral("caixa:1") }));
+}
+
+// Every function of the shortcut bar, the hidden button's too, has a key of
+// its own, shown in the button's hint. The key does what a click does, from
+// inside a window as well: the same window, the same right checked, nothing
+// while the button is off.
+TEST_F(Shell, EveryShortcutButtonOpensByItsKey)
+{
+    // Each window of the bar stands in as a window that notes its class.
+    QStringList opened;
+    auto& windows = ui::FunctionWindows::global();
+    QHash<QString, std::optional<ui::WindowFactory>> before;
+    struct Restore {
+        QHash<QString, std::optional<ui::WindowFactory>>& before;
+        ~Restore()
+        {
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                ui::FunctionWindows::global().remove(it.key());
+                if (it.value())
+                    ui::FunctionWindows::global().add(it.key(), *it.value());
+            }
+            TFRMSAPRINCIPAL::setLoginRunner(runLoginDialog);
+        }
+    } restore { before };
+    QHash<QString, QString> windowOf; // button, the class its click opens
+    for (const MenuEntry& e : menuEntries()) {
+        if (e.bar != MenuEntry::Bar::Atalho || e.mode == MenuEntry::Mode::Special)
+            continue;
+        const MenuEntry& opens = e.mode == MenuEntry::Mode::Alias ? *findMenuEntry(QString::fromLatin1(e.target)) : e;
+        const QString windowClass = QString::fromLatin1(opens.window);
+        windowOf.insert(QString::fromLatin1(e.item), windowClass);
+        if (const ui::WindowFactory* f = windows.find(windowClass))
+            before.insert(windowClass, *f);
+        else
+            before.insert(windowClass, std::nullopt);
+        if (opens.mode == MenuEntry::Mode::Modal)
+            windows.add(windowClass, [&opened, windowClass](ui::WindowContext&) -> QWidget* {
+                opened << windowClass;
+                auto* d = new QDialog;
+                QTimer::singleShot(0, d, &QDialog::accept);
+                return d;
+            });
+        else
+            windows.add(windowClass, [&opened, windowClass](ui::WindowContext&) -> QWidget* {
+                opened << windowClass;
+                return new SampleWindow;
+            });
+    }
+    windowOf.insert(QStringLiteral("SBMUDAUSUARIO"), QStringLiteral("TPDLGACESSO"));
+    TFRMSAPRINCIPAL::setLoginRunner([&opened](TFRMSAPRINCIPAL&) { opened << QStringLiteral("TPDLGACESSO"); });
+    // A frame that finds them all, the payment service set up.
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET galaxId = '5'"));
+    main_.reset();
+    main_ = std::make_unique<TFRMSAPRINCIPAL>();
+    main_->show();
+    ASSERT_TRUE(main_->FormShow(&db()));
+    globals().CONTROLE2_INTEGRACAO_EXERCICIO = QStringLiteral("Sim");
+    qv::test::activate(*main_);
+
+    QSet<QString> keys;
+    for (auto it = windowOf.cbegin(); it != windowOf.cend(); ++it) {
+        const QString& name = it.key();
+        SCOPED_TRACE(name.toStdString());
+        const QKeySequence key = shortcutKey(name);
+        ASSERT_EQ(key.count(), 1);
+        EXPECT_FALSE(keys.contains(key.toString())) << "a key of two buttons";
+        keys.insert(key.toString());
+        QToolButton* b = main_->button(name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->toolTip().endsWith(QStringLiteral(" (%1)").arg(key.toString()))) << b->toolTip().toStdString();
+        // The reviser's button is off at the front desk: its key does nothing there.
+        opened.clear();
+        if (name == QLatin1String("SBREVISOR")) {
+            QTest::keyClick(main_.get(), key[0].key(), key[0].keyboardModifiers());
+            qv::test::settle();
+            EXPECT_EQ(opened, QStringList());
+            main_->RetaguardaClick();
+        }
+        // The key pressed where the receptionist works: in a window of the frame.
+        main_->openEntry(QStringLiteral("MnAtividades"));
+        QWidget* at = main_->openWindow(QStringLiteral("TFRMATIVIDADES"));
+        ASSERT_NE(at, nullptr);
+        qv::test::activate(*main_);
+        at->findChild<QPushButton*>(QStringLiteral("BBNFALHA"))->setFocus();
+        opened.clear();
+        messages().clear();
+        qv::test::press(key[0].key(), key[0].keyboardModifiers());
+        qv::test::settle();
+        EXPECT_EQ(opened, QStringList { it.value() });
+        EXPECT_EQ(messages().texts(), QStringList());
+        main_->frame()->closeAllSubWindows();
+        qv::test::settle();
+        ASSERT_EQ(childWindows(), 0);
+        // Left by the window it opened, the button and its key work again.
+        main_->setItemEnabled(name, true);
+        if (name == QLatin1String("SBREVISOR"))
+            main_->RetornaaomeupricipalClick();
+    }
+    EXPECT_EQ(keys.size(), 17);
+
+    // A user the right refuses is refused by the key as by the click.
+    addUser(QStringLiteral("05"), QStringLiteral("BETO"), QStringLiteral("SENHA1"), QStringLiteral("Sim"));
+    db().exec(QStringLiteral("UPDATE Usuarios SET F_RECONTASAPAGAR = '' WHERE CODIGO = '05'"));
+    login(QStringLiteral("05"), QStringLiteral("BETO"));
+    main_->RetaguardaClick();
+    opened.clear();
+    messages().clear();
+    const QKeySequence reviser = shortcutKey(QStringLiteral("SBREVISOR"));
+    qv::test::activate(*main_);
+    QTest::keyClick(main_.get(), reviser[0].key(), reviser[0].keyboardModifiers());
+    qv::test::settle();
+    EXPECT_EQ(opened, QStringList());
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Usuário sem acesso !"));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("REVISOR - CONTAS A PAGAR"));
 }
 
 TEST_F(Shell, ExitTellsThenAsks)

@@ -97,6 +97,9 @@ private:
         return whole + (people_.chance(n - whole) ? 1 : 0);
     }
     void count(const char* table, qint64 n) { counts_[QString::fromLatin1(table)] += n; }
+    // The last second of a day at which the turnstile let anyone through: on
+    // the day the academy is made on, no later than now.
+    int lastSecondOf(const QDate& date) const;
 
     void readGroups()
     {
@@ -139,6 +142,11 @@ const Collective kCollective[] = { { "01", "SPINNING MANHÃ", "SPINNING", 7, tru
 // The turnstile's hours, in seconds of the day: 06:00:00 to 21:59:59.
 constexpr int kOpening = 6 * 3600;
 constexpr int kClosing = 22 * 3600 - 1;
+
+int DeskRows::lastSecondOf(const QDate& date) const
+{
+    return date == span_.now.date() ? std::min(kClosing, span_.now.time().msecsSinceStartOfDay() / 1000) : kClosing;
+}
 
 void DeskRows::accesses()
 {
@@ -183,9 +191,7 @@ void DeskRows::accesses()
         if (date.dayOfWeek() == Qt::Sunday)
             continue;
         const bool isToday = day == last;
-        // The turnstile has let through no one later than now.
-        const int lastSecond
-            = date == span_.now.date() ? std::min(kClosing, span_.now.time().msecsSinceStartOfDay() / 1000) : kClosing;
+        const int lastSecond = lastSecondOf(date);
         const std::vector<int> noneYet;
         std::vector<int> came;
         for (int i : lastSecond >= kOpening ? training : noneYet) {
@@ -323,9 +329,16 @@ void DeskRows::visitors()
             visitantes.add({ matricula, p.nome.left(35), p.sexo, p.endereco.left(45), p.bairro.left(20), p.cidade.left(20),
                 p.estado, p.cep, p.celular, date, kFilial, kUser, op(day), p.nascimento, p.email, p.cpf });
             const int visits = people_.uniform(1, 2);
-            for (int k = 0; k < visits && day + k <= last; ++k)
-                acessos.add({ date.addDays(k), QDateTime(date.addDays(k), QTime(people_.uniform(6, 21), 0)), kUser, kFilial,
-                    matricula, p.nome.left(35) });
+            for (int k = 0; k < visits && day + k <= last; ++k) {
+                const QDate on = date.addDays(k);
+                const int lastSecond = lastSecondOf(on);
+                if (lastSecond < kOpening)
+                    continue; // the turnstile has not opened yet today
+                const QTime at = lastSecond == kClosing
+                    ? QTime(people_.uniform(6, 21), 0)
+                    : QTime::fromMSecsSinceStartOfDay(people_.uniform(kOpening, lastSecond) * 1000);
+                acessos.add({ on, QDateTime(on, at), kUser, kFilial, matricula, p.nome.left(35) });
+            }
         }
     }
     batches.finish();

@@ -1,4 +1,5 @@
 #include "academy.h"
+#include "deskrows.h"
 
 #include "core/clock.h"
 #include "finance/statement.h"
@@ -86,17 +87,33 @@ TEST_F(Generator, StoresWhatTheProgramWrites)
     EXPECT_EQ(test::bandTexts(*forecast, QStringLiteral("summary")).value(1), QString::number(payers));
 }
 
-// The day's accesses are those of the day so far: the turnstile has let
-// no one through later than now.
+// Today's rows of an access table: some, and none later than now, the
+// turnstile having let no one through after it.
+void expectTodaysAccessesBeforeNow(db::Connection& c, const char* table)
+{
+    SCOPED_TRACE(table);
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DATA = :D").arg(QString::fromLatin1(table));
+    const db::Params today { { QStringLiteral(":D"), kToday } };
+    EXPECT_GT(c.scalar(sql, today).toInt(), 0);
+    EXPECT_EQ(c.scalar(sql + QStringLiteral(" AND HORA > :N"), { today[0], { QStringLiteral(":N"), kNow } }).toInt(), 0);
+}
+
+// The day's accesses are those of the day so far.
 TEST_F(Generator, TodaysAccessesAreAllBeforeNow)
 {
-    for (const char* table : { "Acesso", "AcessoDia" }) {
-        SCOPED_TRACE(table);
-        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE DATA = :D").arg(QString::fromLatin1(table));
-        const db::Params today { { QStringLiteral(":D"), kToday } };
-        EXPECT_GT(db().scalar(sql, today).toInt(), 0);
-        EXPECT_EQ(db().scalar(sql + QStringLiteral(" AND HORA > :N"), { today[0], { QStringLiteral(":N"), kNow } }).toInt(), 0);
-    }
+    for (const char* table : { "Acesso", "AcessoDia" })
+        expectTodaysAccessesBeforeNow(db(), table);
+}
+
+// The day's visitors too, at the desk of an academy of full size, where
+// every day has some.
+using DeskDay = test::DbTest;
+TEST_F(DeskDay, TodaysVisitorsCameBeforeNow)
+{
+    tools::People people(7);
+    const std::vector<tools::Trainee> one { { QStringLiteral("0000000001"), QStringLiteral("ANA"), 0, 6, QString(), 10 } };
+    tools::writeDeskRows(db(), one, { kToday.addDays(-6), kToday, kNow, 1, 1.0 }, people);
+    expectTodaysAccessesBeforeNow(db(), "AcessoVisitantes");
 }
 
 // An account's opening balance, on days all over the academy's year, is the
