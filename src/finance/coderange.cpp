@@ -74,6 +74,8 @@ void CodeRange::refuse(QLineEdit* edit, const QString& text, const QString& deta
     const QPointer<QLineEdit> alive(edit);
     MENSAGEM(kInfo, text, detail);
     if (alive) {
+        // An emptied code keeps no description of the code it held.
+        (edit == from_ ? fromText_ : toText_)->clear();
         edit->clear();
         edit->setEnabled(true);
         edit->setFocus();

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -135,6 +136,42 @@ TEST_F(EntriesReportTest, EmptyTypeEditsCoverTheWholeChartInCodeOrder)
                     savePdf(out->last(), "129-contas-plano.pdf");
             }
         }
+    }
+}
+
+// A reversed range empties the final type and its description with it,
+// whether the final type was typed or picked from the chart.
+TEST_F(EntriesReportTest, AReversedRangeEmptiesTheFinalTypeAndItsDescription)
+{
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("05"), QStringLiteral("ALUGUEL"));
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("10"), QStringLiteral("LUZ"));
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("20"), QStringLiteral("AGUA"));
+    for (const bool picked : { false, true }) {
+        SCOPED_TRACE(picked ? "picked from the chart" : "typed, refused at Vídeo");
+        messages().clear();
+        finance::TFRMRESUBCONTAS w(db());
+        activate(w);
+        report::OutputOverride out;
+        auto* to = w.findChild<QLineEdit*>(QStringLiteral("EDTPLANOFINAL"));
+        auto* toText = w.findChild<QLabel*>(QStringLiteral("LBLFINAL"));
+        w.findChild<QLineEdit*>(QStringLiteral("EDTPLANOINICIAL"))->setFocus();
+        enter(QStringLiteral("10"));
+        ASSERT_EQ(focused(), QStringLiteral("EDTPLANOFINAL"));
+        if (picked) {
+            enter(QStringLiteral("20"));
+            ASSERT_EQ(toText->text(), QStringLiteral("AGUA"));
+            auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGAPAGARRECEBER"));
+            emit grid->doubleClicked(grid->model()->index(0, 0));
+        } else {
+            enter(QStringLiteral("05"));
+            ASSERT_EQ(toText->text(), QStringLiteral("ALUGUEL"));
+            click(w, "BBNVIDEO");
+            EXPECT_TRUE(out->jobs.empty());
+        }
+        EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
+        EXPECT_TRUE(to->text().isEmpty());
+        EXPECT_TRUE(toText->text().isEmpty()) << toText->text().toStdString();
+        EXPECT_EQ(focused(), QStringLiteral("EDTPLANOFINAL"));
     }
 }
 
