@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -310,6 +311,8 @@ TEST_F(ReceiptReportsTest, OtherReceiptsPrintLongNamesWhole)
     settle();
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("LBLDESCRICAOINICIAL"))->text(), item);
     EXPECT_EQ(whatIsCut(w), QStringList());
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGGRUPO"));
+    EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(item));
     screenshot(w, "outros-nomes.png");
 }
 
