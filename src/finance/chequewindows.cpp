@@ -10,7 +10,7 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 
-#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -384,6 +384,16 @@ void ChequeGridWindow::showEvent(QShowEvent* event)
     matricula_->setFocus();
 }
 
+void ChequeGridWindow::closeEvent(QCloseEvent* event)
+{
+    // A value still in its cell's editor is part of what is written: the
+    // close box and Sair take what the grid shows, as leaving the row does.
+    for (QWidget* editor : grid_->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QMetaObject::invokeMethod(grid_, "commitData", Q_ARG(QWidget*, editor));
+    writePending();
+    QWidget::closeEvent(event);
+}
+
 void ChequeGridWindow::applyFilter()
 {
     const QModelIndex current = grid_->currentIndex();
@@ -506,6 +516,17 @@ void TFRMDEVOLUCAODECHEQUES::leaving(int row)
     }
 }
 
+void TFRMDEVOLUCAODECHEQUES::writePending()
+{
+    const QHash<qint64, QString> pending = model_->accounts();
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        // A failure is told by the posting; the rest would only be told again.
+        if (saveChequeAccount(db_, it.key(), it.value()) != db::PostingResult::Committed)
+            return;
+        model_->accounts().remove(it.key());
+    }
+}
+
 // ---------------------------------------------------------------- the observation window
 
 TFRMCHEQUESOBS::TFRMCHEQUESOBS(db::Connection& c, QWidget* parent)
@@ -551,14 +572,13 @@ void TFRMCHEQUESOBS::leaving(int row)
 
 void TFRMCHEQUESOBS::saveAndClose()
 {
-    // An edit still open in its cell is part of what is saved.
-    QWidget* editor = QApplication::focusWidget();
-    if (editor && editor != grid_->viewport() && grid_->viewport()->isAncestorOf(editor))
-        QMetaObject::invokeMethod(grid_, "commitData", Q_ARG(QWidget*, editor));
-    grid_->setFocus();
+    close();
+}
+
+void TFRMCHEQUESOBS::writePending()
+{
     if (!model_->edits().isEmpty() && saveChequeEdits(db_, model_->edits()) == db::PostingResult::Committed)
         model_->edits().clear();
-    close();
 }
 
 void TFRMCHEQUESOBS::VIDEO_IMPRESSORA(const QString& kind)

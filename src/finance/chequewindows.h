@@ -78,8 +78,11 @@ protected:
         bool notReturnedOnly, const QString& dueColumn, bool byMember);
     // The grid's current row is about to change: what was typed on it is written.
     virtual void leaving(int row) = 0;
+    // The window closes: everything still pending is written, as when its row is left.
+    virtual void writePending() = 0;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
     db::Connection& db_;
     QLineEdit* matricula_;
@@ -106,6 +109,7 @@ public:
 
 protected:
     void leaving(int row) override;
+    void writePending() override;
 };
 
 // Value, exchange date and observation of the cheques not returned, typed
@@ -121,6 +125,7 @@ public:
 
 protected:
     void leaving(int row) override;
+    void writePending() override;
 
 private:
     ui::RadioGroup* ordenado_;

@@ -3,6 +3,7 @@
 #include "core/messages.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,10 @@ void CodeRange::setItems(const QList<QPair<QString, QString>>& items)
     model_->removeRows(0, model_->rowCount());
     for (const auto& [code, text] : items_)
         model_->appendRow({ new QStandardItem(code), new QStandardItem(text) });
+    // A description is read whole: its column as wide as the longest, the
+    // grid scrolling sideways rather than cutting it.
+    grid_->resizeColumnsToContents();
+    grid_->horizontalHeader()->setStretchLastSection(true);
 }
 
 QString CodeRange::from() const
@@ -74,6 +79,8 @@ void CodeRange::refuse(QLineEdit* edit, const QString& text, const QString& deta
     const QPointer<QLineEdit> alive(edit);
     MENSAGEM(kInfo, text, detail);
     if (alive) {
+        // An emptied code keeps no description of the code it held.
+        (edit == from_ ? fromText_ : toText_)->clear();
         edit->clear();
         edit->setEnabled(true);
         edit->setFocus();

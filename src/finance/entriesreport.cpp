@@ -85,6 +85,9 @@ void entriesReport(
 {
     r.landscape();
     report::listingPage(r, first, last);
+    // A history of 35 characters, a 15-digit account and every heading whole
+    // on one landscape line: the listing in 8 points.
+    r.font(QStringLiteral("Arial"), 8);
     const bool isPayable = &side == &payables();
     const QString paidDate = side.paidDate, paidValue = side.paidValue;
     const QString due = isPayable ? QStringLiteral("a Pagar") : QStringLiteral("a Receber");
@@ -92,25 +95,23 @@ void entriesReport(
     // The group's column, then the other date beside the value.
     const bool settledByDate = !byType && state == EntryState::Settled;
     QList<report::Column> columns;
-    // "Plano de Conta" over the due date takes a little of the history's room.
-    const double wider = byType ? 5 : 0;
     if (byType) {
-        report::Column day = dayColumn(due, QStringLiteral("DATA"), 24 + wider);
+        report::Column day = dayColumn(due, QStringLiteral("DATA"), 25);
         day.over = QStringLiteral("Plano de Conta");
         columns << day;
     } else
-        columns << dayColumn(settledByDate ? paid : due, QString(), 24);
+        columns << dayColumn(settledByDate ? paid : due, QString(), 18);
     columns << report::Column { QStringLiteral("Nº Lanc."), QStringLiteral("LANCAMENTO"), 14 }
-            << report::Column { QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62 - wider }
-            << totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 26)
-            << dayColumn(settledByDate ? due : paid, settledByDate ? QStringLiteral("DATA") : paidDate, 20);
+            << report::Column { QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 68 }
+            << totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24)
+            << dayColumn(settledByDate ? due : paid, settledByDate ? QStringLiteral("DATA") : paidDate, 18);
     if (isPayable)
         columns << report::Column { QStringLiteral("Banco"), QStringLiteral("BANCO"), 10 }
                 << report::Column { QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 13 }
-                << report::Column { QStringLiteral("Conta Corrente"), QStringLiteral("NCONTA"), 26 }
-                << report::Column { QStringLiteral("Cheque"), QStringLiteral("NCHEQUE"), 18 };
-    columns << totalColumn(isPayable ? QStringLiteral("Valor Pago") : QStringLiteral("Valor Recebido"), paidValue, 26)
-            << report::Column { QStringLiteral("Usuário"), QStringLiteral("USUARIO"), 14 };
+                << report::Column { QStringLiteral("Conta Corrente"), QStringLiteral("NCONTA"), 27.5 }
+                << report::Column { QStringLiteral("Cheque"), QStringLiteral("NCHEQUE"), 18.5 };
+    columns << totalColumn(isPayable ? QStringLiteral("Valor Pago") : QStringLiteral("Valor Recebido"), paidValue, 24)
+            << report::Column { QStringLiteral("Usuário"), QStringLiteral("USUARIO"), 13 };
     report::listingColumns(r, columns);
     const QString sum = QStringLiteral("R$ ###,###,##0.00"), count = QStringLiteral("######0");
     report::Group* g;

@@ -79,6 +79,8 @@ TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
         model);
     grid->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     grid->setMinimumHeight(140);
+    // Room for a description of 20 characters beside its code.
+    grid->setMinimumWidth(grid->fontMetrics().horizontalAdvance(QStringLiteral("00 MANUTENCAO DE APARELHOS")) + 60);
     p->addWidget(grid, 0, 2, 5, 1);
     ordem_ = new ui::RadioGroup(panel_, QStringLiteral("RGORDEM"), QStringLiteral("Ordenado por "),
         { QStringLiteral("Código"), QStringLiteral("Descrição") });
@@ -95,6 +97,8 @@ TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
     range_ = new CodeRange(from, to, fromText, toText, grid, model, rules, this);
     range_->finalTaken = [this] { buttons_.video->setFocus(); };
     period_->setDefaults();
+    for (QLineEdit* e : { period_->firstEdit(), period_->lastEdit() })
+        ui::showChars(e, 10);
     period_->next = [this]() -> QWidget* { return buttons_.video; };
     connect(filtro_, &ui::RadioGroup::chosen, this, [this] { showChart(); });
     for (ui::RadioGroup* g : { tipo_, quitadas_ })

@@ -251,15 +251,18 @@ db::Query RELATORIO_OUTROS_RECEBIMENTOS(db::Connection& c, bool byDue, const QDa
 void TFRMREIMPOUTROSRECEBIMENTOS(report::Report& r, bool byDue, const QString& first, const QString& last)
 {
     report::listingPage(r, first, last);
+    // A name of 35 characters, the values and the dates side by side on a
+    // portrait page: the listing in 8 points.
+    r.font(QStringLiteral("Arial"), 8);
     const QList<report::Column> columns = {
-        { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20 },
-        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 52 },
-        totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24),
-        totalColumn(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22),
-        totalColumn(QStringLiteral("Recebido"), QStringLiteral("VALOR_PAGO"), 24),
+        { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 18.5 },
+        { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 68 },
+        totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 21),
+        totalColumn(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 20),
+        totalColumn(QStringLiteral("Recebido"), QStringLiteral("VALOR_PAGO"), 21),
         dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Data"),
-            byDue ? QStringLiteral("DATAVENCIMENTO") : QStringLiteral("DATA"), 20),
-        report::opUsColumn(12),
+            byDue ? QStringLiteral("DATAVENCIMENTO") : QStringLiteral("DATA"), 19.5),
+        report::opUsColumn(10),
     };
     report::listingColumns(r, columns);
     report::Group& g = r.group(QStringLiteral("OUTRO"), [](const report::Row& row) {

@@ -418,9 +418,10 @@ report::Document TFRMREIMPPROCESSOS(
         const double x = kFirst + k * step;
         const QString column = QString::fromLatin1(kColumns[size_t(k)]);
         heads.label(x, 0, step - 1, 5, captions.at(k)).center().bold().size(7);
-        detail.field(x, 0, 8, 5, column).mask(QStringLiteral("###0")).right().name(QStringLiteral("QRDBT") + column);
+        // A month's count takes up to five digits, its share up to "100,0%".
+        detail.field(x, 0, 10.5, 5, column).mask(QStringLiteral("###0")).right().name(QStringLiteral("QRDBT") + column);
         detail
-            .expr(x + 8.5, 0, step - 9.5, 5,
+            .expr(x + 10.5, 0, step - 10.5, 5,
                 [column](const report::Context& ctx) {
                     return formatFloat(QStringLiteral("##0.0"), ctx.row().real(column + QStringLiteral("Percentual"))) + u'%';
                 })
@@ -429,12 +430,16 @@ report::Document TFRMREIMPPROCESSOS(
     }
     heads.line(0, 6, r.width(), 6);
 
-    report::Band& summary = r.summary(18);
+    // "Totais:" on a line of its own, the totals on two lines under it: six
+    // of them, each up to nine digits after a caption of up to 26 mm, take
+    // the landscape page's width.
+    constexpr double kCaption = 26, kTotal = 19, kStep = 46;
+    report::Band& summary = r.summary(22);
     summary.line(0, 1, r.width(), 1);
     summary.label(0, 3, 20, 5, QStringLiteral("Totais:")).bold();
     auto total = [&](double x, double y, const QString& caption, Process p) {
-        summary.label(x, y, 30, 5, caption);
-        summary.label(x + 30, y, 10, 5, formatFloat(QStringLiteral("########0"), double(totals[size_t(p)])))
+        summary.label(x, y, kCaption, 5, caption);
+        summary.label(x + kCaption, y, kTotal, 5, formatFloat(QStringLiteral("########0"), double(totals[size_t(p)])))
             .right()
             .name(QStringLiteral("QRLBLTOTAL") + processColumn(p));
     };
@@ -446,9 +451,9 @@ report::Document TFRMREIMPPROCESSOS(
         { "Cadastro:", Process::Cadastro }, { "Inadimplêntes:", Process::Inadimplencia },
         { "Pagantes:", Process::Adimplencia } } };
     for (size_t i = 0; i < firstLine.size(); ++i)
-        total(22 + double(i) * 42, 3, QString::fromUtf8(firstLine[i].first), firstLine[i].second);
+        total(double(i) * kStep, 9, QString::fromUtf8(firstLine[i].first), firstLine[i].second);
     for (size_t i = 0; i < secondLine.size(); ++i)
-        total(22 + double(i) * 42, 9, QString::fromUtf8(secondLine[i].first), secondLine[i].second);
+        total(double(i) * kStep, 15, QString::fromUtf8(secondLine[i].first), secondLine[i].second);
 
     db::Query q(c, QStringLiteral("SELECT * FROM %1 ORDER BY SUBSTR(Periodo, 4, 4), SUBSTR(Periodo, 1, 2)").arg(kProcessesTable));
     report::QueryRows rows(q);

@@ -3,6 +3,7 @@
 
 #include "../members/refusewrites.h"
 #include "core/dates.h"
+#include "finance/statement.h"
 #include "financefixture.h"
 #include "platform/report/output.h"
 #include "platform/ui/periodedits.h"
@@ -311,6 +312,54 @@ TEST_F(ChequesTest, TheReturnWindowMarksByDoubleClickAndTakesTheAccount)
     keys(QStringLiteral("01062025"));
     press(Qt::Key_Return);
     EXPECT_EQ(w.model()->rowCount(), 0);
+}
+
+// An account picked in the grid is kept when the window closes before the
+// row is left, by Sair or by the close box, its list still open or closed;
+// the account's statement then takes the returned cheque.
+TEST_F(ChequesTest, TheAccountPickedIsKeptWhenTheWindowClosesAtOnce)
+{
+    const struct {
+        const char* name;
+        bool sair;
+        bool listOpen;
+    } cases[] = { { "Sair, the list open", true, true }, { "Sair, the list closed", true, false },
+        { "close box, the list open", false, true }, { "close box, the list closed", false, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        messages().clear();
+        Cheque returned;
+        returned.valor = 480;
+        returned.baixa = QStringLiteral("X");
+        const qint64 id = cheque(returned);
+        auto* w = new finance::TFRMDEVOLUCAODECHEQUES(db());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        activate(*w);
+        settle();
+        ASSERT_EQ(w->model()->rowCount(), 1);
+        w->grid()->setFocus();
+        w->grid()->setCurrentIndex(w->model()->index(0, w->model()->columnOf(ChequeModel::Conta)));
+        press(Qt::Key_F2);
+        press(Qt::Key_Down);
+        if (!c.listOpen)
+            press(Qt::Key_Return);
+        const QPointer<QWidget> alive(w);
+        if (c.sair)
+            click(*w, "BBNRETORNA");
+        else
+            w->close();
+        settle();
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(markOf(id), QStringList { QStringLiteral("X|11111-1|01") });
+        const finance::Statement st
+            = finance::RELATORIO_CONTA_CORRENTE(db(), QStringLiteral("11111-1"), QDate(2025, 6, 1), QDate(2025, 6, 30));
+        ASSERT_EQ(st.lines.size(), 1);
+        EXPECT_EQ(st.lines.at(0).tipo, u'D');
+        EXPECT_EQ(st.lines.at(0).valor, Money::fromReais(480));
+        EXPECT_EQ(finance::accountBalanceBefore(db(), QStringLiteral("11111-1"), QDate(2025, 7, 1)), Money::fromReais(-480));
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
+    }
 }
 
 TEST_F(ChequesTest, TheObservationWindowWritesTheEditsAtSairOrOnLeavingTheRow)

@@ -5,10 +5,12 @@
 #include "platform/report/output.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
+#include "reports/documenttexts.h"
 #include "support/widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -135,6 +137,98 @@ TEST_F(EntriesReportTest, EmptyTypeEditsCoverTheWholeChartInCodeOrder)
                     savePdf(out->last(), "129-contas-plano.pdf");
             }
         }
+    }
+}
+
+// Every heading and every value of the widest entries prints whole in each
+// layout of both sides; the window shows its captions and the chart whole.
+TEST_F(EntriesReportTest, EveryLayoutPrintsItsTextsWhole)
+{
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("05"), QStringLiteral("MANUTENCAO DE APARELH"));
+    addType(QStringLiteral("TipoAreceber"), QStringLiteral("05"), QStringLiteral("MANUTENCAO DE APARELH"));
+    const QString history = QStringLiteral("PAGAMENTO DE MANUTENCAO DA ACADEMIA");
+    ASSERT_EQ(history.size(), 35);
+    db::insertRow(db(), QStringLiteral("Apagar"),
+        { { QStringLiteral("LANCAMENTO"), QStringLiteral("99999") }, { QStringLiteral("HISTORICO"), history },
+            { QStringLiteral("TIPO"), QStringLiteral("05") }, { QStringLiteral("DATA"), QDate(2025, 6, 10) },
+            { QStringLiteral("VALOR"), 999999.99 }, { QStringLiteral("DATA_PAGO"), QDate(2025, 6, 11) },
+            { QStringLiteral("VALOR_PAGO"), 999999.99 }, { QStringLiteral("BANCO"), QStringLiteral("999") },
+            { QStringLiteral("AGENCIA"), QStringLiteral("99999") },
+            { QStringLiteral("NCONTA"), QStringLiteral("999999999999999") },
+            { QStringLiteral("NCHEQUE"), QStringLiteral("9999999999") }, { QStringLiteral("USUARIO"), QStringLiteral("99") } });
+    db::insertRow(db(), QStringLiteral("Areceber"),
+        { { QStringLiteral("LANCAMENTO"), QStringLiteral("99999") }, { QStringLiteral("HISTORICO"), history },
+            { QStringLiteral("TIPO"), QStringLiteral("05") }, { QStringLiteral("DATA"), QDate(2025, 6, 10) },
+            { QStringLiteral("VALOR"), 999999.99 }, { QStringLiteral("DATA_RECEBIDO"), QDate(2025, 6, 11) },
+            { QStringLiteral("VALOR_RECEBIDO"), 999999.99 }, { QStringLiteral("USUARIO"), QStringLiteral("99") } });
+    for (const bool payable : { true, false })
+        for (const bool byType : { true, false })
+            for (const EntryState state : { EntryState::Settled, EntryState::All }) {
+                const finance::EntrySide& side = payable ? finance::payables() : finance::receivables();
+                SCOPED_TRACE((finance::entriesTitle(side, state) + (byType ? " por plano" : " por data")).toStdString());
+                db::Query q = byType ? (payable ? finance::RELATORIO_TIPOAPAGAR : finance::RELATORIO_TIPOARECEBER)(db(), state,
+                                  QDate(2025, 6, 1), QDate(2025, 6, 30), QStringLiteral("01"), QStringLiteral("99"), false)
+                                     : (payable ? finance::RELATORIO_PAGAR : finance::RELATORIO_RECEBER)(
+                                         db(), state, QDate(2025, 6, 1), QDate(2025, 6, 30));
+                report::Report r(finance::entriesTitle(side, state));
+                finance::entriesReport(r, side, byType, state, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
+                const std::optional<report::Document> d = report::layoutRows(r, q, true);
+                ASSERT_TRUE(d);
+                EXPECT_TRUE(bandTexts(*d, QStringLiteral("detail")).contains(history));
+                QStringList cut;
+                for (const QString& band : { QStringLiteral("columnHeader"), QStringLiteral("detail"), QStringLiteral("group"),
+                         QStringLiteral("summary") })
+                    cut << cutTexts(*d, bandTexts(*d, band), band);
+                EXPECT_EQ(cut, QStringList());
+                if (payable && byType && state == EntryState::Settled)
+                    keepPdf(*d, QStringLiteral("contas-largas.pdf"));
+            }
+    finance::TFRMRESUBCONTAS w(db());
+    activate(w);
+    settle();
+    EXPECT_EQ(whatIsCut(w), QStringList());
+    // The chart's description and the dates are read whole.
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGAPAGARRECEBER"));
+    EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(QStringLiteral("MANUTENCAO DE APARELH")));
+    EXPECT_LE(grid->columnViewportPosition(1) + grid->columnWidth(1), grid->viewport()->width());
+    for (QLineEdit* e : { w.period()->firstEdit(), w.period()->lastEdit() })
+        EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 8) << e->objectName().toStdString();
+    screenshot(w, "contas-janela.png");
+}
+
+// A reversed range empties the final type and its description with it,
+// whether the final type was typed or picked from the chart.
+TEST_F(EntriesReportTest, AReversedRangeEmptiesTheFinalTypeAndItsDescription)
+{
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("05"), QStringLiteral("ALUGUEL"));
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("10"), QStringLiteral("LUZ"));
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("20"), QStringLiteral("AGUA"));
+    for (const bool picked : { false, true }) {
+        SCOPED_TRACE(picked ? "picked from the chart" : "typed, refused at Vídeo");
+        messages().clear();
+        finance::TFRMRESUBCONTAS w(db());
+        activate(w);
+        report::OutputOverride out;
+        auto* to = w.findChild<QLineEdit*>(QStringLiteral("EDTPLANOFINAL"));
+        auto* toText = w.findChild<QLabel*>(QStringLiteral("LBLFINAL"));
+        w.findChild<QLineEdit*>(QStringLiteral("EDTPLANOINICIAL"))->setFocus();
+        enter(QStringLiteral("10"));
+        ASSERT_EQ(focused(), QStringLiteral("EDTPLANOFINAL"));
+        if (picked) {
+            enter(QStringLiteral("20"));
+            ASSERT_EQ(toText->text(), QStringLiteral("AGUA"));
+            auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGAPAGARRECEBER"));
+            emit grid->doubleClicked(grid->model()->index(0, 0));
+        } else {
+            enter(QStringLiteral("05"));
+            ASSERT_EQ(toText->text(), QStringLiteral("ALUGUEL"));
+            click(w, "BBNVIDEO");
+            EXPECT_TRUE(out->jobs.empty());
+        }
+        EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
+        EXPECT_TRUE(to->text().isEmpty());
+        EXPECT_TRUE(toText->text().isEmpty()) << toText->text().toStdString();
+        EXPECT_EQ(focused(), QStringLiteral("EDTPLANOFINAL"));
     }
 }
 

@@ -281,6 +281,7 @@ TEST_F(MonthClosingTest, TheFirstClosingByKeyboard)
     messages().answer(IDYES);
     click(*w, "BBNVIDEO");
     EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("1"));
+    EXPECT_EQ(w->valor()->text(), QStringLiteral("1000,00"));
     messages().clear();
     click(*w, "BBNVIDEO");
     EXPECT_TRUE(messages().shown().isEmpty());

@@ -7,11 +7,13 @@
 #include "platform/report/output.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
+#include "reports/documenttexts.h"
 #include "support/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTableView>
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -267,6 +269,51 @@ TEST_F(ReceiptReportsTest, OtherReceipts)
     click(w, "BBNVIDEO");
     EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Nenhum resultado encontrado !") });
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Outros Recebimentos"));
+}
+
+// Names and item descriptions of 35 characters print whole, by receipt date
+// and by due date, and the window shows the item whole.
+TEST_F(ReceiptReportsTest, OtherReceiptsPrintLongNamesWhole)
+{
+    const QString name = QStringLiteral("MARIA APARECIDA DOS SANTOS OLIVEIRA");
+    const QString item = QStringLiteral("TOALHA DE BANHO GRANDE COM BORDADOS");
+    ASSERT_EQ(name.size(), 35);
+    ASSERT_EQ(item.size(), 35);
+    db().exec(
+        QStringLiteral("UPDATE ALUNOS SET NOME = :NOME WHERE MATRICULA = '0000000123'"), { { QStringLiteral(":NOME"), name } });
+    db::insertRow(db(), QStringLiteral("OUTROSRECEB"),
+        { { QStringLiteral("MATRICULA"), QStringLiteral("0000000123") }, { QStringLiteral("OUTRO"), QStringLiteral("001") },
+            { QStringLiteral("DESCRICAO"), item }, { QStringLiteral("VALOR"), 99999.99 }, { QStringLiteral("DESCONTO"), 9999.99 },
+            { QStringLiteral("VALOR_PAGO"), 90000.0 }, { QStringLiteral("DATA"), QDate(2025, 6, 3) },
+            { QStringLiteral("DATAVENCIMENTO"), QDate(2025, 6, 3) }, { QStringLiteral("NUMEROSEQUENCIAL"), 7 },
+            { QStringLiteral("RECEPCIONISTA"), QStringLiteral("03") }, { QStringLiteral("USUARIO"), QStringLiteral("01") } });
+    for (const bool byDue : { false, true }) {
+        SCOPED_TRACE(byDue ? "by due date" : "by receipt date");
+        db::Query q = finance::RELATORIO_OUTROS_RECEBIMENTOS(
+            db(), byDue, QDate(2025, 6, 1), QDate(2025, 6, 30), QStringLiteral("001"), QStringLiteral("001"), item, false);
+        report::Report r(QStringLiteral("Relatório de Outros Recebimentos"));
+        finance::TFRMREIMPOUTROSRECEBIMENTOS(r, byDue, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
+        const std::optional<report::Document> d = report::layoutRows(r, q);
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(bandTexts(*d, QStringLiteral("detail")).contains(name));
+        EXPECT_EQ(cutTexts(*d, { name, QStringLiteral("03 01"), QStringLiteral("03/06/2025") }), QStringList());
+        QStringList printed;
+        for (const QString& band : { QStringLiteral("detail"), QStringLiteral("groupHeader"), QStringLiteral("groupFooter"),
+                 QStringLiteral("summary"), QStringLiteral("columnHeader") })
+            printed << cutTexts(*d, bandTexts(*d, band), band);
+        EXPECT_EQ(printed, QStringList());
+        if (!byDue)
+            keepPdf(*d, QStringLiteral("outros-nomes.pdf"));
+    }
+    finance::TFRMREOUTROSRECEBIMENTOS w(db());
+    activate(w);
+    press(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("LBLDESCRICAOINICIAL"))->text(), item);
+    EXPECT_EQ(whatIsCut(w), QStringList());
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGGRUPO"));
+    EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance(item));
+    screenshot(w, "outros-nomes.png");
 }
 
 // The card report by keyboard: member, operator, Vídeo.

@@ -393,6 +393,38 @@ TEST_F(Processes, FourMonthsAcrossTheYearWithDropoutsAndRenewals)
     EXPECT_EQ(w->totals()[size_t(Process::Adimplencia)], 4); // two fee rows of 01, one of 03, one plan member
 }
 
+// Every total prints whole, up to nine digits, and so does its caption; a
+// month's count, up to five digits, and its share as well.
+TEST_F(Processes, TotalsPrintWholeToNineDigits)
+{
+    auto w = openWindow(db());
+    db::Values month { { QStringLiteral("Periodo"), QStringLiteral("01/2024") } };
+    for (int k = 0; k < kProcessCount; ++k) {
+        month.append({ processColumn(Process(k)), 99999 });
+        month.append({ processColumn(Process(k)) + QStringLiteral("Percentual"), 100.0 });
+    }
+    db::insertRow(db(), kProcessesTable, month);
+    const QStringList captions { "Matrícula:", "Trancamentos:", "Desistência:", "Renovação:", "Inativação:", "Rematrícula:",
+        "Destracamento:", "Troca Atividade:", "Cadastro:", "Inadimplêntes:", "Pagantes:" };
+    for (const int total : { 114850, 184814, 999999, 1234567, 88888888, 999999999 }) {
+        SCOPED_TRACE(total);
+        ProcessTotals totals;
+        totals.fill(total);
+        const report::Document d = TFRMREIMPPROCESSOS(db(), totals, QStringLiteral("01/2024"), QStringLiteral("12/2024"));
+        const QString printed = QString::number(total);
+        for (int k = 0; k < kProcessCount; ++k) {
+            const auto items = d.find(QStringLiteral("QRLBLTOTAL") + processColumn(Process(k)));
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_EQ(items.front()->text, printed);
+        }
+        EXPECT_EQ(test::cutTexts(d, QStringList(captions) << printed, QStringLiteral("summary")), QStringList());
+        EXPECT_EQ(test::bandTexts(d, QStringLiteral("detail")).count(QStringLiteral("99999")), kProcessCount);
+        EXPECT_EQ(test::cutTexts(d, { QStringLiteral("99999"), QStringLiteral("100,0%") }), QStringList());
+        if (total == 999999999)
+            test::keepPdf(d, QStringLiteral("processes-totals.pdf"));
+    }
+}
+
 // The month before January is the December before it.
 TEST_F(Processes, AJanuaryAfterADecemberPlan)
 {

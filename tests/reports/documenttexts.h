@@ -19,14 +19,14 @@ inline QStringList bandTexts(const report::Document& d, const QString& band)
     return out;
 }
 
-// The texts printed in the detail lines that do not fit their boxes at their
-// font: each text as "text (width > box mm)".
-inline QStringList cutTexts(const report::Document& d, const QStringList& texts)
+// The texts printed in the bands whose name begins with band that do not fit
+// their boxes at their font: each text as "text (width > box mm)".
+inline QStringList cutTexts(const report::Document& d, const QStringList& texts, const QString& band = QStringLiteral("detail"))
 {
     QStringList out;
     for (const report::Page& p : d.pages())
         for (const report::Item& i : p.items)
-            if (i.kind == report::Item::Kind::Text && i.band.startsWith(QLatin1String("detail")) && texts.contains(i.text)) {
+            if (i.kind == report::Item::Kind::Text && i.band.startsWith(band) && texts.contains(i.text)) {
                 const double width = report::textWidth(i.text, *i.style);
                 if (width > i.rect.width())
                     out << QStringLiteral("%1 (%2 > %3 mm)").arg(i.text).arg(width, 0, 'f', 1).arg(i.rect.width(), 0, 'f', 1);
