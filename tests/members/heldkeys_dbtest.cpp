@@ -81,7 +81,8 @@ TEST_F(SavedMember, ASecondEnterJustAfterTheSaveReachesNothing)
     ASSERT_EQ(db().scalar(QStringLiteral("SELECT RESPONSAVEL FROM AlunosAtivos WHERE MATRICULA = '0000000001'")).toString(),
         QStringLiteral("MARIA COSTA"));
     const QString atRest = test::focused();
-    test::press(Qt::Key_Return);
+    // Typed at the keyboard, as the platform delivers it.
+    QTest::keyClick(window_->windowHandle(), Qt::Key_Return);
     test::settle();
     EXPECT_EQ(messages().texts(), QStringList());
     EXPECT_FALSE(shown("PNLFILIACAO"));

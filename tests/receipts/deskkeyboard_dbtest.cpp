@@ -137,7 +137,8 @@ TEST_F(DeskKeyboard, ASecondEnterJustAfterThePostingReachesNothing)
     messages().clear();
     press(Qt::Key_Return);
     ASSERT_EQ(rows(QStringLiteral("SELECT MENSAL, DINHEIRO FROM Caixa")), QStringList { QStringLiteral("95|95") });
-    press(Qt::Key_Return);
+    // Typed at the keyboard, as the platform delivers it.
+    QTest::keyClick(main.windowHandle(), Qt::Key_Return);
     qv::test::settle();
     EXPECT_EQ(messages().texts(), QStringList());
     EXPECT_EQ(focused(), QStringLiteral("EDTMATRICULA"));

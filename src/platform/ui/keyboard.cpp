@@ -70,7 +70,7 @@ public:
     {
         letGo_.start();
         grace_ = grace;
-        QTimer::singleShot(grace, this, [this] { endIfDone(); });
+        QTimer::singleShot(grace + std::chrono::milliseconds(1), Qt::PreciseTimer, this, [this] { endIfDone(); });
     }
 
 protected:
@@ -82,13 +82,11 @@ protected:
         if (!window_ || !aimedAtWindow(watched))
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!holding()) {
-            if (!key->isAutoRepeat() || !down_.contains(key->key()))
-                return false;
-        } else if (type == QEvent::KeyPress) {
+        if (!dropping(*key))
+            return false;
+        if (type == QEvent::KeyPress) {
             down_.insert(key->key());
-        }
-        if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
+        } else if (type == QEvent::KeyRelease && !key->isAutoRepeat()) {
             down_.remove(key->key());
             endIfDone();
         }
@@ -98,10 +96,19 @@ protected:
     }
 
 private:
-    bool holding() const { return !letGo_.isValid() || !letGo_.hasExpired(grace_.count()); }
+    bool dropping(const QKeyEvent& key) const
+    {
+        if (!letGo_.isValid())
+            return true;
+        // Only what the user typed has a time of its own; a key the program
+        // sends itself is meant for the window as it is now.
+        if (!letGo_.hasExpired(grace_.count()))
+            return key.timestamp() != 0;
+        return down_.contains(key.key()) && (key.isAutoRepeat() || key.type() == QEvent::KeyRelease);
+    }
     void endIfDone()
     {
-        if (!holding() && down_.isEmpty())
+        if (letGo_.isValid() && letGo_.hasExpired(grace_.count()) && down_.isEmpty())
             deleteLater();
     }
     bool aimedAtWindow(QObject* watched) const

@@ -28,15 +28,21 @@ protected:
         qv::test::activate(window_);
         field_->setFocus();
     }
+    // A key as the platform delivers what the user typed: with its time.
+    static void send(QWidget* to, QEvent::Type type, Qt::Key key, const QString& text, bool repeat = false)
+    {
+        QKeyEvent e(type, key, Qt::NoModifier, text, repeat);
+        e.setTimestamp(++typedAt_);
+        QApplication::sendEvent(to, &e);
+    }
     static void typeKey(QWidget* to, Qt::Key key, const QString& text, bool repeat = false)
     {
-        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
-            QKeyEvent e(type, key, Qt::NoModifier, text, repeat);
-            QApplication::sendEvent(to, &e);
-        }
+        send(to, QEvent::KeyPress, key, text, repeat);
+        send(to, QEvent::KeyRelease, key, text, repeat);
     }
     static void pastTheGrace() { QTest::qWait(int(HeldKeys::kGrace.count()) + 100); }
 
+    static inline quint64 typedAt_ = 1000;
     QWidget window_;
     QLineEdit* field_ = nullptr;
 };
@@ -50,12 +56,23 @@ TEST_F(HeldKeysTest, KeysDuringAndJustAfterTheActionAreDropped)
         QTest::keyClick(field_, Qt::Key_A);
     }
     EXPECT_EQ(field_->text(), QString());
-    QTest::keyClick(field_, Qt::Key_B);
-    QTest::keyClick(field_, Qt::Key_Return);
+    typeKey(field_, Qt::Key_B, QStringLiteral("b"));
+    typeKey(field_, Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(field_->text(), QString());
     pastTheGrace();
     QTest::keyClicks(field_, QStringLiteral("123"));
     EXPECT_EQ(field_->text(), QStringLiteral("123"));
+}
+
+// What the program itself sends the window once the action is over is
+// meant for the window as it is then.
+TEST_F(HeldKeysTest, AKeyTheProgramSendsAfterTheActionReachesTheWindow)
+{
+    {
+        const HeldKeys held(&window_);
+    }
+    QTest::keyClick(field_, Qt::Key_C);
+    EXPECT_EQ(field_->text(), QStringLiteral("c"));
 }
 
 // A dialog or message box opened meanwhile or just after keeps its keys.
@@ -67,9 +84,9 @@ TEST_F(HeldKeysTest, ADialogOfItsOwnKeepsItsKeys)
         const HeldKeys held(&window_);
         qv::test::activate(dialog);
         answer->setFocus();
-        QTest::keyClick(answer, Qt::Key_S);
+        typeKey(answer, Qt::Key_S, QStringLiteral("s"));
     }
-    QTest::keyClick(answer, Qt::Key_N);
+    typeKey(answer, Qt::Key_N, QStringLiteral("n"));
     EXPECT_EQ(answer->text(), QStringLiteral("sn"));
 }
 
@@ -79,14 +96,12 @@ TEST_F(HeldKeysTest, AKeyHeldDownStaysDroppedUntilReleased)
 {
     {
         const HeldKeys held(&window_);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QApplication::sendEvent(field_, &press);
+        send(field_, QEvent::KeyPress, Qt::Key_X, QStringLiteral("x"));
     }
     pastTheGrace();
     typeKey(field_, Qt::Key_X, QStringLiteral("x"), true);
     EXPECT_EQ(field_->text(), QString());
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QApplication::sendEvent(field_, &release);
+    send(field_, QEvent::KeyRelease, Qt::Key_X, QStringLiteral("x"));
     typeKey(field_, Qt::Key_Y, QStringLiteral("y"));
     EXPECT_EQ(field_->text(), QStringLiteral("y"));
 }
