@@ -260,6 +260,8 @@ void TFRMFORMARECEBIMENTOS::recurringClicked(bool on)
     showAmounts();
     if (forms_.complete())
         accept();
+    else
+        focusNextFree(recurring_);
 }
 
 void TFRMFORMARECEBIMENTOS::tickClicked(Means m, bool on)
@@ -316,7 +318,30 @@ void TFRMFORMARECEBIMENTOS::confirmClicked(Means m)
     l.confirmPending
         = [this](const QString& description, const QString& value) { return forms_.confirmPending(description, value); };
     l.nextCheque = [this] { return forms_.nextCheque(); };
+    const QPointer<TFRMFORMARECEBIMENTOS> alive(this);
     confirmListed(m, l);
+    if (alive && isVisible() && forms_.ticked(m) && !forms_.openMeans())
+        focusNextFree(box(m));
+}
+
+// Once a means is booked the cashier goes on to the next one still free,
+// never back onto the box just booked, where a stray Space gives it back.
+void TFRMFORMARECEBIMENTOS::focusNextFree(QCheckBox* booked)
+{
+    QList<QCheckBox*> boxes;
+    for (const MeansBox& b : formBoxes())
+        boxes << box(b.means);
+    if (recurring_)
+        boxes << recurring_;
+    const qsizetype from = boxes.indexOf(booked);
+    for (qsizetype i = 1; i <= boxes.size(); ++i) {
+        QCheckBox* next = boxes[(from + i) % boxes.size()];
+        if (next->isEnabled() && !next->isChecked()) {
+            next->setFocus();
+            return;
+        }
+    }
+    cancel_->setFocus();
 }
 
 // ---------------------------------------------------------------- Enter

@@ -36,6 +36,7 @@ private:
     void receivedEnter() override;
     void receivedAccepted();
     void recurringClicked(bool on);
+    void focusNextFree(QCheckBox* booked);
     QComboBox* cardList(Means m) const { return m == Means::Card ? credit_ : debit_; }
     QLineEdit* cardNumber(Means m) const { return m == Means::Card ? creditNumber_ : debitNumber_; }
     QLineEdit* instalments(Means m) const { return m == Means::Card ? creditInstalments_ : debitInstalments_; }

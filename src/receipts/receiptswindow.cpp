@@ -98,8 +98,11 @@ private:
 
 namespace {
 
-const QString kGreen = QStringLiteral("QPushButton { background-color: rgb(0, 128, 0); color: white; border: 1px outset gray; }");
-const QString kRed = QStringLiteral("QPushButton { background-color: rgb(255, 0, 0); color: white; border: 1px outset gray; }");
+// A sheet's own border hides the style's focus frame: the focus gets one of its own.
+const QString kGreen = QStringLiteral("QPushButton { background-color: rgb(0, 128, 0); color: white; border: 1px outset gray; } "
+                                      "QPushButton:focus { border: 2px solid palette(highlight); }");
+const QString kRed = QStringLiteral("QPushButton { background-color: rgb(255, 0, 0); color: white; border: 1px outset gray; } "
+                                    "QPushButton:focus { border: 2px solid palette(highlight); }");
 const int kMemberRows = 50;
 
 // Restyling a widget repolishes it even for the same sheet, at every look-up.

@@ -1,7 +1,10 @@
 #include "postingfixture.h"
 
+#include "platform/ui/keyboard.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWindow>
 
 namespace qv::test {
@@ -113,6 +116,66 @@ TEST_F(DeskKeyboard, FromMemberToPostingByKeysAlone)
     EXPECT_EQ(rows(QStringLiteral("SELECT MENSAL, DINHEIRO FROM Caixa")), QStringList { QStringLiteral("90.25|90.25") });
     EXPECT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
     EXPECT_TRUE(editText(*w).isEmpty());
+}
+
+// Enter pressed twice on Confirma: the second comes just after the receipt
+// is posted and is for no control of the cleared desk; the desk takes the
+// next member's number at once after that moment.
+TEST_F(DeskKeyboard, ASecondEnterJustAfterThePostingReachesNothing)
+{
+    set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Sim"));
+    shell::TFRMSAPRINCIPAL main;
+    QWidget* w = openDesk(main);
+    ASSERT_NE(w, nullptr);
+    qv::test::enter(QStringLiteral("123"));
+    press(Qt::Key_Space);
+    ASSERT_EQ(focused(), QStringLiteral("CBJANATUA"));
+    press(Qt::Key_Space);
+    tabTo("BBNCONFIRMAPM");
+    press(Qt::Key_Return);
+    tabTo("BBNCONFIRMA");
+    messages().clear();
+    press(Qt::Key_Return);
+    ASSERT_EQ(rows(QStringLiteral("SELECT MENSAL, DINHEIRO FROM Caixa")), QStringList { QStringLiteral("95|95") });
+    // Typed at the keyboard, as the platform delivers it.
+    QTest::keyClick(main.windowHandle(), Qt::Key_Return);
+    qv::test::settle();
+    EXPECT_EQ(messages().texts(), QStringList());
+    EXPECT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
+    EXPECT_TRUE(editText(*w).isEmpty());
+    EXPECT_FALSE(shown(*w, "GBRECEBIMENTOS"));
+
+    QTest::qWait(int(ui::HeldKeys::kGrace.count()) + 100);
+    qv::test::enter(QStringLiteral("123"));
+    EXPECT_EQ(messages().texts(), QStringList());
+    EXPECT_TRUE(shown(*w, "GBRECEBIMENTOS"));
+    EXPECT_EQ(focused(), QStringLiteral("CBMENSAL"));
+}
+
+// The month grid's Desconto and Acréscimo, coloured buttons, still show
+// which of them has the focus.
+TEST_F(DeskKeyboard, TheGridsDiscountAndSurchargeShowTheirFocus)
+{
+    shell::TFRMSAPRINCIPAL main;
+    QWidget* w = openDesk(main);
+    ASSERT_NE(w, nullptr);
+    qv::test::enter(QStringLiteral("123"));
+    press(Qt::Key_Space);
+    ASSERT_TRUE(shown(*w, "TNANO"));
+    for (const char* name : { "PNLDESCONTO", "PNLACRESCIMO" }) {
+        QWidget* b = child(*w, QString::fromLatin1(name));
+        tabTo(name);
+        // Seen at its edge, where the mark is drawn round the button, plainly
+        // enough to be told at a glance (a faint tint is no mark).
+        const auto edge = [b] { return b->grab().toImage().pixel(1, b->height() / 2); };
+        const QRgb marked = edge();
+        qv::test::screenshot(main, (QByteArray("149-desk-focus-") + name + ".png").constData());
+        tabTo("BBNCONFIRMAPM");
+        const QRgb plain = edge();
+        const int contrast = std::abs(qRed(marked) - qRed(plain)) + std::abs(qGreen(marked) - qGreen(plain))
+            + std::abs(qBlue(marked) - qBlue(plain));
+        EXPECT_GE(contrast, 150) << name;
+    }
 }
 
 // The receipt panel's own panels, an item's discount and the member's note,

@@ -124,6 +124,31 @@ TEST_F(PaymentFormsDialog, ChangeCashAndCreditCardThroughTheReceiptsWindow)
     EXPECT_EQ(r.VENCIMENTO_CARTAO_CREDITO, QStringLiteral("10/03/2020"));
 }
 
+// By keys: a part booked with Enter leaves the focus on the next means still
+// free, so a Tab and a Space go on to another means and never give back
+// the part just typed.
+TEST_F(PaymentFormsDialog, ABookedPartIsLeftForTheNextFreeMeans)
+{
+    auto d = dialog("12,50");
+    QLineEdit* received = edit(*d, "EDTVRECEBIDO");
+    received->selectAll();
+    qv::test::enter(QStringLiteral("20"));
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("CBDINHEIRO"));
+    qv::test::press(Qt::Key_Space);
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("EDTVDINHEIRO"));
+    edit(*d, "EDTVDINHEIRO")->selectAll();
+    qv::test::enter(QStringLiteral("5"));
+    EXPECT_EQ(labelText(*d, "LBLDINHEIRO"), QStringLiteral("5,00"));
+    EXPECT_EQ(qv::test::focused(), QStringLiteral("CBCHEQUE"));
+    qv::test::press(Qt::Key_Tab);
+    qv::test::press(Qt::Key_Space);
+    EXPECT_EQ(labelText(*d, "LBLDINHEIRO"), QStringLiteral("5,00"));
+    EXPECT_EQ(forms_.part(Means::Cash), reais("5"));
+    EXPECT_TRUE(panelShown(*d, "PNLCARTAO_C"));
+    EXPECT_EQ(qv::test::focused(), QStringLiteral("CMBCARTAOCREDITO"));
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+}
+
 TEST_F(PaymentFormsDialog, CancelaOnTheWindowLeavesNothingReceived)
 {
     auto w = open();

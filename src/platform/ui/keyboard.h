@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/ui/forward.h"
 
+#include <chrono>
+
 namespace qv::ui {
 
 // The keys of the desk, the same in every window and dialog of the program:
@@ -12,10 +14,14 @@ void installDeskKeys();
 // Keys typed at a window while one of its actions runs (a posting, a save)
 // are dropped, not left to reach whatever control the action leaves the
 // focus on: from construction until the events waiting when it is destroyed
-// have been handled. Its dialogs and message boxes, windows of their own,
-// keep their keys.
+// have been handled, and the keys typed in a short grace after, in which a
+// second press of the key that started the action would land on the window
+// at rest. A key held down meanwhile stays dropped until released. Its
+// dialogs and message boxes, windows of their own, keep their keys.
 class HeldKeys {
 public:
+    static constexpr std::chrono::milliseconds kGrace { 400 };
+
     explicit HeldKeys(QWidget* widget);
     ~HeldKeys();
     HeldKeys(const HeldKeys&) = delete;
