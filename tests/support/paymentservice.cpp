@@ -23,6 +23,10 @@ const char* PaymentService::name(Fault f)
         return "answered late";
     case Fault::Never:
         return "never answered";
+    case Fault::Http500AfterActing:
+        return "HTTP 500 after acting";
+    case Fault::RefuseWithoutMessage:
+        return "refused without a message";
     }
     return "";
 }
@@ -50,6 +54,12 @@ void PaymentService::fault(const QString& operation, Fault f, int lateMs)
 {
     std::lock_guard lock(mutex_);
     faults_[operation] = { f, lateMs };
+}
+
+void PaymentService::setSilent(bool silent)
+{
+    std::lock_guard lock(mutex_);
+    silent_ = silent;
 }
 
 void PaymentService::hold(const Bill& bill)
@@ -120,11 +130,14 @@ std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
 {
     std::lock_guard lock(mutex_);
     ++sent_[r.operation];
+    if (silent_)
+        return Reply::hang();
     const QJsonObject request = r.json()[QStringLiteral("Request")].toObject();
     std::optional<QPair<Fault, int>> fault;
     if (faults_.contains(r.operation))
         fault = faults_.take(r.operation);
-    const bool acts = !fault || (fault->first != Fault::Refuse && fault->first != Fault::Http500);
+    const bool acts = !fault
+        || (fault->first != Fault::Refuse && fault->first != Fault::Http500 && fault->first != Fault::RefuseWithoutMessage);
     const QString refusalField
         = r.operation == QLatin1String("chargeBackTransaction") || r.operation == QLatin1String("cancelTransaction")
         ? QStringLiteral("massage")
@@ -141,6 +154,8 @@ std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
     Reply out;
     if (fault && fault->first == Fault::Refuse) {
         out = refused(QStringLiteral("Recusado pelo serviço"));
+    } else if (fault && fault->first == Fault::RefuseWithoutMessage) {
+        out = Reply::json(json({ { QStringLiteral("type"), QStringLiteral("False") } }));
     } else if (fault && fault->first == Fault::Http500) {
         out = Reply::html(500, "<html>Internal Server Error</html>");
     } else if (r.operation == QLatin1String("createPaymentBill")) {
@@ -198,6 +213,9 @@ std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
         return out.after(fault->second);
     case Fault::Never:
         return Reply::hang();
+    case Fault::Http500AfterActing:
+        return Reply::json(
+            json({ { QStringLiteral("type"), QStringLiteral("False") }, { refusalField, QStringLiteral("Erro interno") } }), 500);
     default:
         return out;
     }
