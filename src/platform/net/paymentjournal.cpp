@@ -575,7 +575,7 @@ Settlement settle(db::Connection& c, const Client& client, const QList<JournalEn
             return kDefaultTimeoutMs;
         return int(qMin<qint64>(deadline.remainingTime(), kDefaultTimeoutMs));
     };
-    QStringList cancels;
+    QStringList cancels, finishing;
     for (const JournalEntry& e : rows)
         if (e.cancelling && e.open() && !cancels.contains(e.billId))
             cancels << e.billId;
@@ -586,8 +586,11 @@ Settlement settle(db::Connection& c, const Client& client, const QList<JournalEn
             // A claim left by a desk that is gone: nothing of it to ask.
             journal.record(e.id, JournalState::Refused);
         } else if (cancels.contains(e.billId) && !e.isBill()) {
-            if (e.cancelling)
+            // One cancel again for the bill, however often it was tried.
+            if (e.cancelling && !finishing.contains(e.billId)) {
+                finishing << e.billId;
                 finishCancel(c, journal, client, e, rows, out, callMs());
+            }
         } else if (callMs() == 0) {
             // Out of time: left as it is for the next settle.
             note(e.isBill() && e.state == JournalState::CancelPending ? out.cancelPending : out.unknown, e.billId);
