@@ -133,17 +133,33 @@ TEST_F(JournalSettling, AHistoryCancelLeftHalfWayIsFinishedByCancellingAgain)
     EXPECT_EQ(toldAtLogin(), QString());
 }
 
-// A cancel of the bill history refused before it did anything leaves
-// nothing to finish.
-TEST_F(JournalSettling, AHistoryCancelThatDidNothingLeavesNothing)
+// A cancel of the bill history kept, or refused before it did anything,
+// leaves nothing to finish.
+TEST_F(JournalSettling, AHistoryCancelKeptOrRefusedAtOnceLeavesNothing)
 {
-    hold(kHeld);
-    service->fault(QStringLiteral("getTransactionsByPaymentBill"), ServiceFault::Refuse);
-    ChargeTakeBackNotice notice;
-    EXPECT_EQ(gateway::cancelBill(db(), client(), kHeld, notice, kPayer), db::PostingResult::Refused);
-    EXPECT_EQ(open(), QStringList());
-    EXPECT_EQ(toldAtLogin(), QString());
-    EXPECT_FALSE(service->bill(kHeld)->cancelled);
+    struct Case {
+        const char* what;
+        std::optional<ServiceFault> list; // on the bill's transactions
+        db::PostingResult result;
+    };
+    const Case cases[] = {
+        { "refused at once", ServiceFault::Refuse, db::PostingResult::Refused },
+        { "kept", std::nullopt, db::PostingResult::Committed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service->clear();
+        hold(kHeld);
+        if (c.list)
+            service->fault(QStringLiteral("getTransactionsByPaymentBill"), *c.list);
+        ChargeTakeBackNotice notice;
+        EXPECT_EQ(gateway::cancelBill(db(), client(), kHeld, notice, kPayer), c.result);
+        EXPECT_EQ(open(), QStringList());
+        const int sent = service->sent(QStringLiteral("cancelPaymentBill"));
+        EXPECT_EQ(toldAtLogin(), QString());
+        EXPECT_EQ(service->sent(QStringLiteral("cancelPaymentBill")), sent) << "cancelled again";
+        EXPECT_EQ(service->bill(kHeld)->cancelled, c.result == db::PostingResult::Committed);
+    }
 }
 
 // A reversal's calls left unanswered (a desk killed) are told at the login
