@@ -25,8 +25,6 @@ const char* PaymentService::name(Fault f)
         return "never answered";
     case Fault::Http500AfterActing:
         return "HTTP 500 after acting";
-    case Fault::RefuseWithoutMessage:
-        return "refused without a message";
     }
     return "";
 }
@@ -136,8 +134,7 @@ std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
     std::optional<QPair<Fault, int>> fault;
     if (faults_.contains(r.operation))
         fault = faults_.take(r.operation);
-    const bool acts = !fault
-        || (fault->first != Fault::Refuse && fault->first != Fault::Http500 && fault->first != Fault::RefuseWithoutMessage);
+    const bool acts = !fault || (fault->first != Fault::Refuse && fault->first != Fault::Http500);
     const QString refusalField
         = r.operation == QLatin1String("chargeBackTransaction") || r.operation == QLatin1String("cancelTransaction")
         ? QStringLiteral("massage")
@@ -154,8 +151,6 @@ std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
     Reply out;
     if (fault && fault->first == Fault::Refuse) {
         out = refused(QStringLiteral("Recusado pelo serviço"));
-    } else if (fault && fault->first == Fault::RefuseWithoutMessage) {
-        out = Reply::json(json({ { QStringLiteral("type"), QStringLiteral("False") } }));
     } else if (fault && fault->first == Fault::Http500) {
         out = Reply::html(500, "<html>Internal Server Error</html>");
     } else if (r.operation == QLatin1String("createPaymentBill")) {

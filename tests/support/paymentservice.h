@@ -23,7 +23,6 @@ public:
         Late, // does it, answers after lateMs
         Never, // does it, never answers
         Http500AfterActing, // does it, then answers HTTP 500 with a JSON refusal
-        RefuseWithoutMessage, // answers "False" with no message and does nothing
     };
     static const char* name(Fault f);
 
