@@ -1,6 +1,9 @@
 #include "gateway/billhistory.h"
 
+#include "core/exceptionlog.h"
+#include "core/messages.h"
 #include "platform/db/dberror.h"
+#include "platform/net/paymentjournal.h"
 
 namespace qv::gateway {
 
@@ -32,11 +35,30 @@ db::PostingResult cancelBill(
     t.billId = billId.trimmed();
     t.transactionsFirst = true;
     t.matricula = matricula;
+    // Written first: a cancel left half-way is finished later as a cancel,
+    // not told as a reversal to redo.
+    gp::Journal journal(c);
+    std::optional<qint64> cancelling;
+    try {
+        cancelling = journal.cancelling(t.billId, matricula);
+    } catch (const db::DbError& e) {
+        // The journal cannot be written: nothing is sent.
+        exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
+        notice.refused = true;
+        notice.detail = MENSAGENS(65) + QStringLiteral(" GalaxPayDiario");
+        notice.tell();
+        return db::PostingResult::Failed;
+    }
     const db::PostingResult result = postTakingBack(c, takeBack, [&](db::Posting& p) {
         p.onFailure(kRiderUrar, QStringLiteral("Falha na Conexão!"));
         dropBillDependants(p, t.billId);
         return takeBack.step(p, t, 0);
     });
+    try {
+        journal.cancelEnded(*cancelling);
+    } catch (const db::DbError&) {
+        // Left open, it is asked about at the next settle.
+    }
     notice = takeBack.notice;
     notice.tell();
     return result;

@@ -11,9 +11,9 @@ namespace qv::gateway {
 
 namespace gp = net::galaxpay;
 
-void installJournalSettling(ui::LoginHooks& services)
+void installJournalSettling(ui::LoginHooks& services, int limitMs)
 {
-    services.paymentJournal = [](QWidget*) {
+    services.paymentJournal = [limitMs](QWidget*) {
         ui::FrameServices* main = ui::FrameServices::current();
         if (!main || !main->ADOConnectionQuorvale())
             return;
@@ -22,7 +22,7 @@ void installJournalSettling(ui::LoginHooks& services)
             const QList<gp::JournalEntry> open = gp::Journal(c).openOfWorkstation(globals().NUMERO_PDR);
             if (open.isEmpty())
                 return;
-            gp::settle(c, gp::Client(settings::gatewayAccount(c)), open).tell();
+            gp::settle(c, gp::Client(settings::gatewayAccount(c)), open, limitMs).tell();
         } catch (const db::DbError& e) {
             // The login goes on; the rows stay to be settled later.
             exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());

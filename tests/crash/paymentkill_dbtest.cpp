@@ -94,6 +94,29 @@ protected:
         return queryRows(db(), QStringLiteral("SELECT DISTINCT IdGalax FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A'"));
     }
 
+    // The receipt, kept on its live bill.
+    void keepReceipt()
+    {
+        settings::ParameterRow sacvar(db(), settings::ParameterTable::Sacvar), sacvar2(db(), settings::ParameterTable::Sacvar2);
+        sacvar.open();
+        sacvar2.open();
+        for (auto kind : { receipts::ScratchList::Kind::OtherItems, receipts::ScratchList::Kind::Lockers })
+            db::createScratchTable(db(), receipts::ScratchList::definition(kind));
+        receipts::ReceiptDesk d(db(), sacvar, sacvar2);
+        d.setBusinessDay(QDate(2020, 3, 10));
+        d.setMember(*receipts::findDeskMember(db(), kMember));
+        receipts::ReceiptInProgress& r = receipts::ReceiptDeskSeam::receipt(d);
+        r.VALOR_MATRICULA = r.VALOR_TOTAL_RECEBER = r.VALOR_RECEBIDO = r.VALOR_RECORRENTE = reais("90");
+        r.ID_GALAX = kBill;
+        r.REQUISICAO_RECORRENTE = R"({"Auth":{},"Request":{"integrationId":"120200310100000"}})";
+        r.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
+        r.PARCELAS_RECORRENTE = 1;
+        r.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("10/03/2020");
+        receipts::ReceiptPosting p(d);
+        p.print = [](const printing::FeeReceipt&) { return true; };
+        ASSERT_EQ(p.post(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+    }
+
     net::FakeGateway fake_;
     PaymentService service { fake_ };
 };
@@ -120,27 +143,7 @@ TEST_F(PaymentKill, ABillLeftByAKilledDeskIsCancelledAtTheNextLogin)
 TEST_F(PaymentKill, MoneyGivenBackByAKilledReversalIsToldAndTakenInWhenItIsDoneAgain)
 {
     LoggedErrors log;
-    // The receipt, kept on its live bill.
-    {
-        settings::ParameterRow sacvar(db(), settings::ParameterTable::Sacvar), sacvar2(db(), settings::ParameterTable::Sacvar2);
-        sacvar.open();
-        sacvar2.open();
-        for (auto kind : { receipts::ScratchList::Kind::OtherItems, receipts::ScratchList::Kind::Lockers })
-            db::createScratchTable(db(), receipts::ScratchList::definition(kind));
-        receipts::ReceiptDesk d(db(), sacvar, sacvar2);
-        d.setBusinessDay(QDate(2020, 3, 10));
-        d.setMember(*receipts::findDeskMember(db(), kMember));
-        receipts::ReceiptInProgress& r = receipts::ReceiptDeskSeam::receipt(d);
-        r.VALOR_MATRICULA = r.VALOR_TOTAL_RECEBER = r.VALOR_RECEBIDO = r.VALOR_RECORRENTE = reais("90");
-        r.ID_GALAX = kBill;
-        r.REQUISICAO_RECORRENTE = R"({"Auth":{},"Request":{"integrationId":"120200310100000"}})";
-        r.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
-        r.PARCELAS_RECORRENTE = 1;
-        r.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("10/03/2020");
-        receipts::ReceiptPosting p(d);
-        p.print = [](const printing::FeeReceipt&) { return true; };
-        ASSERT_EQ(p.post(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(keepReceipt());
     ASSERT_EQ(billsWithReceipts(), QStringList { kBill });
 
     service.fault(QStringLiteral("chargeBackTransaction"), ServiceFault::Never);
@@ -173,6 +176,25 @@ TEST_F(PaymentKill, MoneyGivenBackByAKilledReversalIsToldAndTakenInWhenItIsDoneA
             QStringLiteral("chargeBackTransaction|VINCULADA") }));
     login();
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+}
+
+// Killed while the same-day reversal cancels the bill: the service stopped
+// its future charges and gave nothing back, and the login says just that.
+TEST_F(PaymentKill, ABillOnlyCancelledByAKilledReversalIsToldAsCancelled)
+{
+    LoggedErrors log;
+    ASSERT_NO_FATAL_FAILURE(keepReceipt());
+    service.fault(QStringLiteral("cancelPaymentBill"), ServiceFault::Never);
+    ASSERT_NO_FATAL_FAILURE(killWhileWaiting("reversal", QStringLiteral("cancelPaymentBill")));
+    ASSERT_TRUE(service.bill(kBill));
+    EXPECT_TRUE(service.bill(kBill)->cancelled);
+    EXPECT_TRUE(service.bill(kBill)->moneyTaken()) << "nothing was given back";
+
+    login();
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].detail,
+        QStringLiteral("Cancelado no GalaxPay, sem valor estornado, sem o estorno do recebimento: fatura %1. Refazer o estorno.")
+            .arg(kBill));
 }
 
 } // namespace paymentkill_dbtest

@@ -138,7 +138,7 @@ QList<Case> faultsOfTheReceipt()
         { "getPaymentBillInfo", ServiceFault::CloseWithoutAnswer, ServiceFault::CloseWithoutAnswer } };
     for (const char* op : { "createPaymentBill", "getPaymentBillInfo" })
         for (ServiceFault f : { ServiceFault::Refuse, ServiceFault::Http500, ServiceFault::AnswerThenClose,
-                 ServiceFault::CloseWithoutAnswer, ServiceFault::Late, ServiceFault::Never })
+                 ServiceFault::CloseWithoutAnswer, ServiceFault::Late, ServiceFault::Never, ServiceFault::Http500AfterActing })
             out << Case { op, f };
     return out;
 }

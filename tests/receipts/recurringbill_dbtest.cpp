@@ -180,7 +180,7 @@ TEST_F(RecurringBill, AnAcceptedBillIsCancelledBeforeTheCashierIsToldWhenTheRece
         const char* detail;
     } cases[] = {
         { "HTTP 500 with a page", Reply::html(500, "<html>Internal Server Error</html>"), "Falha na Conexão!" },
-        { "HTTP 500 with a refusal", Reply::json(R"({"type":"False","message":"Erro interno"})", 500), "Erro interno" },
+        { "HTTP 500 with a refusal", Reply::json(R"({"type":"False","message":"Erro interno"})", 500), "Falha na Conexão!" },
         { "processError", billInfo("processError", "Não autorizada"), "Não autorizada" },
         { "connection closed", Reply::drop(), "Falha na Conexão!" },
     };

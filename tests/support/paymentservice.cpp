@@ -23,6 +23,8 @@ const char* PaymentService::name(Fault f)
         return "answered late";
     case Fault::Never:
         return "never answered";
+    case Fault::Http500AfterActing:
+        return "HTTP 500 after acting";
     }
     return "";
 }
@@ -50,6 +52,12 @@ void PaymentService::fault(const QString& operation, Fault f, int lateMs)
 {
     std::lock_guard lock(mutex_);
     faults_[operation] = { f, lateMs };
+}
+
+void PaymentService::setSilent(bool silent)
+{
+    std::lock_guard lock(mutex_);
+    silent_ = silent;
 }
 
 void PaymentService::hold(const Bill& bill)
@@ -120,6 +128,8 @@ std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
 {
     std::lock_guard lock(mutex_);
     ++sent_[r.operation];
+    if (silent_)
+        return Reply::hang();
     const QJsonObject request = r.json()[QStringLiteral("Request")].toObject();
     std::optional<QPair<Fault, int>> fault;
     if (faults_.contains(r.operation))
@@ -198,6 +208,9 @@ std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
         return out.after(fault->second);
     case Fault::Never:
         return Reply::hang();
+    case Fault::Http500AfterActing:
+        return Reply::json(
+            json({ { QStringLiteral("type"), QStringLiteral("False") }, { refusalField, QStringLiteral("Erro interno") } }), 500);
     default:
         return out;
     }

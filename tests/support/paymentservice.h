@@ -22,6 +22,7 @@ public:
         CloseWithoutAnswer, // does it, closes without a byte
         Late, // does it, answers after lateMs
         Never, // does it, never answers
+        Http500AfterActing, // does it, then answers HTTP 500 with a JSON refusal
     };
     static const char* name(Fault f);
 
@@ -45,6 +46,8 @@ public:
     void fault(const QString& operation, Fault f, int lateMs = 0);
     // A bill the service holds already (a receipt paid by it earlier).
     void hold(const Bill& bill);
+    // Every call heard and never answered, nothing done, until set off.
+    void setSilent(bool silent);
     void clear();
 
     QList<Bill> bills() const;
@@ -63,6 +66,7 @@ private:
     QList<Bill> bills_;
     QHash<QString, int> sent_;
     int nextTransaction_ = 100;
+    bool silent_ = false;
 };
 
 } // namespace qv::test

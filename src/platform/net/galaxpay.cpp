@@ -297,13 +297,20 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
     // Whatever answered, even with no answer of the service, heard the request.
     out.maybeReceived = !reply.transportFailed || reply.maybeReceived;
     out.status = reply.transportFailed ? 0 : reply.status;
+    const bool success = reply.status >= 200 && reply.status < 300;
+    const bool clientError = reply.status >= 400 && reply.status < 500;
     if (reply.transportFailed) {
         out.failure = reply.failure;
-    } else if (!(reply.status >= 200 && reply.status < 300) && reply.status != 500) {
-        // A proxy's or server's error page is no answer of the service.
+    } else if (!success && !clientError) {
+        // A server error may come after the service did what was asked, and
+        // whatever it says with it does not tell whether it did.
         out.failure = QStringLiteral("HTTP %1").arg(reply.status);
     } else if (!(answer = Answer::parse(reply.body))) {
         out.failure = QStringLiteral("HTTP %1: resposta que não é JSON").arg(reply.status);
+    } else if (clientError && (*answer)[QStringLiteral("type")] != QLatin1String("False")) {
+        // Only the service's own "False" says plainly that a refused request did nothing.
+        out.failure = QStringLiteral("HTTP %1").arg(reply.status);
+        answer.reset();
     }
     if (!answer) {
         out.kind = Outcome::Kind::TransportFailure;
@@ -328,9 +335,8 @@ QString refusalText(const Outcome& outcome, const QString& own)
     for (const QString& text : { own, outcome.message, outcome.answer[QStringLiteral("message")] })
         if (!text.trimmed().isEmpty())
             return text;
-    if (outcome.status != 0 && outcome.status != 200)
-        return QStringLiteral("HTTP %1").arg(outcome.status);
-    return QStringLiteral("Falha na Conexão!");
+    // A refusal is told as one, with the service's text even when it gave none.
+    return QString();
 }
 
 void tell(const Outcome& outcome)

@@ -125,6 +125,10 @@ bool passes(Operation op, const QString& type);
 // transaction calls, "message" for the others.
 QString refusalField(Operation op);
 
+// Accepted and Refused only for an answer that says plainly what happened:
+// the service's JSON with HTTP 2xx, or its own "False" with HTTP 4xx. Any
+// other (no answer, a cut one, a server error with or without a body, a body
+// that is not JSON) is a transport failure.
 struct Outcome {
     enum class Kind { Accepted, Refused, TransportFailure };
     Kind kind = Kind::TransportFailure;
@@ -160,9 +164,9 @@ private:
     Account account_;
 };
 
-// What a refusal or failure tells the user, never empty: the caller's own
-// text when it has one, else the service's message, else the HTTP status of
-// an answer that gave none, else "Falha na Conexão!".
+// What a refusal or failure tells the user: "Falha na Conexão!" for a
+// failure or an unknown outcome; for a refusal the caller's own text when it
+// has one, else the service's message, which may be empty.
 QString refusalText(const Outcome& outcome, const QString& own = QString());
 
 // "Rider Urar" with refusalText(); nothing for an accepted call.

@@ -9,11 +9,14 @@
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 
+#include <QDeadlineTimer>
+
 namespace qv::net::galaxpay {
 namespace {
 
 const QString kTable = QStringLiteral("GalaxPayDiario");
 const QString kClaim = QStringLiteral("reserva");
+const QString kCancelling = QStringLiteral("cancelamento");
 // Longer than any wait of a desk on the service: a row untouched so long
 // belongs to a desk that is gone.
 constexpr qint64 kAbandonedMs = qint64(kPostingTimeoutMs) + 600'000;
@@ -54,7 +57,7 @@ Operation operationFrom(const QString& text)
 // The states a row still waits in. A take-back done waits for its reversal.
 bool openState(const JournalEntry& e)
 {
-    if (e.claim)
+    if (e.claim || e.cancelling)
         return e.state == JournalState::Sending;
     switch (e.state) {
     case JournalState::Sending:
@@ -194,6 +197,31 @@ void Journal::recordOutcome(qint64 id, const Outcome& outcome)
     record(id, stateOf(outcome), outcome.transportFailed() ? outcome.failure : outcome.message);
 }
 
+qint64 Journal::cancelling(const QString& billId, const QString& matricula)
+{
+    outsideTransactions(c_);
+    db::Transaction tx(c_);
+    const qint64 id = insertEntry(c_, kCancelling, billId, matricula, Money(), QString());
+    tx.commit();
+    return id;
+}
+
+void Journal::cancelEnded(qint64 id)
+{
+    const std::optional<JournalEntry> e = entry(id);
+    if (!e || !e->open())
+        return;
+    const QVariant left = c_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdGalax = :B AND ID > :ID AND Operacao IN "
+                                                   "(:T1, :T2, :T3) AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA')")
+                                        .arg(kTable),
+        { { QStringLiteral(":B"), e->billId }, { QStringLiteral(":ID"), id },
+            { QStringLiteral(":T1"), operationName(Operation::chargeBackTransaction) },
+            { QStringLiteral(":T2"), operationName(Operation::cancelTransaction) },
+            { QStringLiteral(":T3"), operationName(Operation::cancelPaymentBill) } });
+    if (left.toInt() == 0)
+        record(id, JournalState::Refused);
+}
+
 void Journal::attach(const QList<qint64>& ids, int number)
 {
     for (const qint64 id : ids) {
@@ -226,7 +254,9 @@ JournalEntry entryFrom(const db::Query& q)
     JournalEntry e;
     e.id = q.value(QStringLiteral("ID")).toLongLong();
     e.claim = q.text(QStringLiteral("Operacao")).trimmed() == kClaim;
-    e.operation = operationFrom(q.text(QStringLiteral("Operacao")));
+    e.cancelling = q.text(QStringLiteral("Operacao")).trimmed() == kCancelling;
+    // Listed as what it stands for: the bill's cancel.
+    e.operation = e.cancelling ? Operation::cancelPaymentBill : operationFrom(q.text(QStringLiteral("Operacao")));
     e.billId = q.text(QStringLiteral("IdGalax")).trimmed();
     e.transaction = q.text(QStringLiteral("Transacao")).trimmed();
     e.workstation = q.integer(QStringLiteral("PDR"));
@@ -297,6 +327,13 @@ QString undoneText(const QStringList& bills)
         .arg(bills.join(QStringLiteral(", ")));
 }
 
+QString stoppedText(const QStringList& bills)
+{
+    return QStringLiteral(
+        "Cancelado no GalaxPay, sem valor estornado, sem o estorno do recebimento: fatura %1. Refazer o estorno.")
+        .arg(bills.join(QStringLiteral(", ")));
+}
+
 bool settleableHere(const JournalEntry& e)
 {
     return e.workstation == globals().NUMERO_PDR || e.updated.msecsTo(Clock::now()) > kAbandonedMs;
@@ -343,12 +380,12 @@ BillLife billLife(const Outcome& info)
     return ended ? BillLife::Ended : BillLife::Live;
 }
 
-Outcome cancelWholeBill(const Client& client, const QString& billId)
+Outcome cancelWholeBill(const Client& client, const QString& billId, int timeoutMs)
 {
-    const Outcome walk = chargeBackOrCancel(client, billId.trimmed(), Scope::wholeBill());
+    const Outcome walk = chargeBackOrCancel(client, billId.trimmed(), Scope::wholeBill(), timeoutMs);
     if (!walk.accepted())
         return walk;
-    return cancelBill(client, billId, kDefaultTimeoutMs);
+    return cancelBill(client, billId, timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs);
 }
 
 QString Settlement::text() const
@@ -362,6 +399,27 @@ QString Settlement::text() const
                      .arg(cancelPending.join(QStringLiteral(", ")));
     if (!undone.isEmpty())
         lines << undoneText(undone);
+    if (!stopped.isEmpty())
+        lines << stoppedText(stopped);
+    for (const Cancel& k : cancels) {
+        if (k.finished) {
+            lines << QStringLiteral("Cancelamento do Histórico Recorrente concluído agora no GalaxPay: fatura %1.").arg(k.billId);
+            continue;
+        }
+        QString line = k.live
+            ? QStringLiteral("Cancelamento do Histórico Recorrente não concluído: fatura %1 ainda ativa no GalaxPay.")
+            : QStringLiteral("Cancelamento do Histórico Recorrente sem confirmação do GalaxPay: fatura %1.");
+        line = line.arg(k.billId);
+        if (k.moneyBack)
+            line += QStringLiteral(" Valor já estornado no cartão.");
+        else if (k.chargesStopped)
+            line += QStringLiteral(" Cobranças futuras já canceladas, sem valor estornado.");
+        else if (!k.live)
+            line += QStringLiteral(" Não se sabe se houve estorno.");
+        if (k.live)
+            line += QStringLiteral(" Cancelar de novo no Histórico Recorrente.");
+        lines << line;
+    }
     return lines.join(QStringLiteral("\n\r"));
 }
 
@@ -381,13 +439,13 @@ void note(QStringList& list, const QString& billId)
 
 // A bill made for a receipt: attached when its receipt was kept, cancelled
 // when it is live without one.
-void settleBill(db::Connection& c, Journal& journal, const Client& client, const JournalEntry& e, Settlement& out)
+void settleBill(db::Connection& c, Journal& journal, const Client& client, const JournalEntry& e, Settlement& out, int timeoutMs)
 {
     if (const std::optional<int> number = receiptOfBill(c, e.billId)) {
         journal.record(e.id, JournalState::Attached);
         return;
     }
-    const Outcome info = billInfo(client, e.billId, kDefaultTimeoutMs);
+    const Outcome info = billInfo(client, e.billId, timeoutMs);
     switch (billLife(info)) {
     case BillLife::Unknown:
         if (e.state != JournalState::CancelPending)
@@ -405,7 +463,7 @@ void settleBill(db::Connection& c, Journal& journal, const Client& client, const
         break;
     }
     journal.record(e.id, JournalState::CancelPending);
-    const Outcome cancelled = cancelWholeBill(client, e.billId);
+    const Outcome cancelled = cancelWholeBill(client, e.billId, timeoutMs);
     if (cancelled.accepted()) {
         journal.record(e.id, JournalState::Cancelled);
         return;
@@ -418,21 +476,24 @@ void settleBill(db::Connection& c, Journal& journal, const Client& client, const
 
 // A take-back whose answer never came: done when its transaction (or its
 // bill) no longer stands as it did.
-void settleTakeBack(Journal& journal, const Client& client, const JournalEntry& e, Settlement& out)
+void settleTakeBack(Journal& journal, const Client& client, const JournalEntry& e, Settlement& out, int timeoutMs)
 {
+    // A charge back gave money back; a cancel only stopped what was to come.
+    QStringList& told = e.operation == Operation::chargeBackTransaction ? out.undone : out.stopped;
     if (e.state == JournalState::Accepted) {
-        note(out.undone, e.billId);
+        note(told, e.billId);
         return;
     }
     std::optional<bool> done;
     Outcome asked;
     if (e.operation == Operation::cancelPaymentBill) {
-        asked = billInfo(client, e.billId, kDefaultTimeoutMs);
+        asked = billInfo(client, e.billId, timeoutMs);
         const BillLife life = billLife(asked);
         if (life != BillLife::Unknown)
             done = life != BillLife::Live;
     } else {
-        asked = client.call(Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), e.billId));
+        asked = client.call(
+            Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), e.billId), timeoutMs);
         if (asked.accepted()) {
             done = true;
             for (const Row& t : asked.answer.rows(QStringLiteral("transactions")))
@@ -448,26 +509,100 @@ void settleTakeBack(Journal& journal, const Client& client, const JournalEntry& 
     }
     journal.record(e.id, *done ? JournalState::Accepted : JournalState::Refused);
     if (*done)
-        note(out.undone, e.billId);
+        note(told, e.billId);
+}
+
+// A bill history's cancel left half-way: what it did is told, and the bill
+// is cancelled again, which closes it with its take-backs.
+void finishCancel(db::Connection& c, Journal& journal, const Client& client, const JournalEntry& marker,
+    const QList<JournalEntry>& rows, Settlement& out, int timeoutMs)
+{
+    Settlement::Cancel k;
+    k.billId = marker.billId;
+    for (const JournalEntry& e : rows) {
+        if (e.billId != marker.billId || e.claim || e.cancelling || e.isBill() || e.state != JournalState::Accepted)
+            continue;
+        if (e.operation == Operation::chargeBackTransaction)
+            k.moneyBack = true;
+        else
+            k.chargesStopped = true;
+    }
+    const auto finished = [&] {
+        db::Transaction tx(c);
+        // As the kept cancel does: the dependants covered by the bill go with it.
+        c.exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :B"), { { QStringLiteral(":B"), k.billId } });
+        journal.attachTakeBacks(k.billId, 0);
+        tx.commit();
+        k.finished = true;
+    };
+    if (timeoutMs == 0) {
+        out.cancels << k;
+        return;
+    }
+    const Outcome info = billInfo(client, k.billId, timeoutMs);
+    switch (billLife(info)) {
+    case BillLife::Unknown:
+        break;
+    case BillLife::Absent:
+    case BillLife::Ended:
+        finished();
+        break;
+    case BillLife::Live: {
+        const Outcome again = cancelWholeBill(client, k.billId, timeoutMs);
+        if (again.accepted())
+            finished();
+        else
+            k.live = again.refused();
+        if (!again.accepted())
+            exceptionlog::append(QStringLiteral("GalaxPay: cancelamento da fatura %1 não concluído (%2)")
+                                     .arg(k.billId, again.transportFailed() ? again.failure : again.message));
+        break;
+    }
+    }
+    out.cancels << k;
 }
 
 } // namespace
 
-Settlement settle(db::Connection& c, const Client& client, const QList<JournalEntry>& rows)
+Settlement settle(db::Connection& c, const Client& client, const QList<JournalEntry>& rows, int limitMs)
 {
     Journal journal(c);
     Settlement out;
+    const QDeadlineTimer deadline = limitMs > 0 ? QDeadlineTimer(limitMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+    // Each call waits what is left of the bound; 0 once it is spent.
+    const auto callMs = [&]() -> int {
+        if (deadline.isForever())
+            return kDefaultTimeoutMs;
+        return int(qMin<qint64>(deadline.remainingTime(), kDefaultTimeoutMs));
+    };
+    QStringList cancels, finishing;
+    for (const JournalEntry& e : rows)
+        if (e.cancelling && e.open() && !cancels.contains(e.billId))
+            cancels << e.billId;
     for (const JournalEntry& e : rows) {
         if (!e.open())
             continue;
-        if (e.claim)
+        if (e.claim) {
             // A claim left by a desk that is gone: nothing of it to ask.
             journal.record(e.id, JournalState::Refused);
-        else if (e.isBill())
-            settleBill(c, journal, client, e, out);
-        else
-            settleTakeBack(journal, client, e, out);
+        } else if (cancels.contains(e.billId) && !e.isBill()) {
+            // One cancel again for the bill, however often it was tried.
+            if (e.cancelling && !finishing.contains(e.billId)) {
+                finishing << e.billId;
+                finishCancel(c, journal, client, e, rows, out, callMs());
+            }
+        } else if (callMs() == 0) {
+            // Out of time: left as it is for the next settle.
+            note(e.isBill() && e.state == JournalState::CancelPending ? out.cancelPending : out.unknown, e.billId);
+        } else if (e.isBill()) {
+            settleBill(c, journal, client, e, out, callMs());
+        } else {
+            settleTakeBack(journal, client, e, out, callMs());
+        }
     }
+    // A bill whose money went back is told so, not as only cancelled.
+    for (const QString& bill : out.undone)
+        out.stopped.removeAll(bill);
     return out;
 }
 

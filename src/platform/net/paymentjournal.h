@@ -43,6 +43,10 @@ struct JournalEntry {
     // A desk's claim on a bill while it takes its charge back: no call of
     // its own, it keeps a second desk from taking the same charge back.
     bool claim = false;
+    // A whole bill's cancel asked in the bill history, written before its
+    // calls: while open, the bill's take-backs are that cancel's, not a
+    // reversal's, and it is finished by cancelling the bill again.
+    bool cancelling = false;
     Operation operation = Operation::createPaymentBill;
     QString billId;
     QString transaction; // a charged back or cancelled transaction's internal id
@@ -54,7 +58,7 @@ struct JournalEntry {
     QString detail; // the service's text or the failure, for whoever settles it
     QDateTime created, updated;
 
-    bool isBill() const { return !claim && operation == Operation::createPaymentBill; }
+    bool isBill() const { return !claim && !cancelling && operation == Operation::createPaymentBill; }
     // Not final: to be settled with the service, or told until a reversal is kept.
     bool open() const;
 };
@@ -82,6 +86,14 @@ public:
     // another desk holds a live one. Throws db::DbError.
     std::optional<qint64> claim(const QString& billId, const QString& matricula);
 
+    // A bill history's cancel of a whole bill, committed before its calls
+    // leave. Throws db::DbError.
+    qint64 cancelling(const QString& billId, const QString& matricula);
+    // After that cancel: one whose posting was not kept and that did nothing
+    // at the service is closed as refused; one that did, or may have, stays
+    // open to be finished. A kept one was closed with its take-backs.
+    void cancelEnded(qint64 id);
+
     // Inside the caller's transaction: the rows tied to the receipt or
     // reversal numbered so. A row that changed state since is a failure
     // (DbError), so the caller's posting is not kept.
@@ -107,6 +119,9 @@ MoneyCall journalled(Journal& journal, const QString& billId, const QString& mat
 
 // The cashier's word for money given back at the service with no reversal kept.
 QString undoneText(const QStringList& bills);
+// The same for bills only cancelled there (future charges stopped, no money
+// given back) with no reversal kept.
+QString stoppedText(const QStringList& bills);
 
 // The rows this desk may settle: its workstation's own, and those nobody has
 // touched for longer than any wait lasts; another desk may still be waiting
@@ -122,15 +137,29 @@ enum class BillLife { Unknown, Absent, Live, Ended };
 BillLife billLife(const Outcome& info);
 
 // Gives back a bill's money and ends it: the transactions charged back or
-// cancelled, then the bill cancelled. Accepted when both were.
-Outcome cancelWholeBill(const Client& client, const QString& billId);
+// cancelled, then the bill cancelled. Accepted when both were. timeoutMs 0:
+// each operation's own.
+Outcome cancelWholeBill(const Client& client, const QString& billId, int timeoutMs = 0);
 
 // How settling went, for the user.
 struct Settlement {
     QStringList unknown; // bills the service could not be asked about, still in the journal
     QStringList cancelPending; // bills left live with no receipt that could not be cancelled
     QStringList undone; // bills whose money went back with no reversal kept
-    bool clean() const { return unknown.isEmpty() && cancelPending.isEmpty() && undone.isEmpty(); }
+    QStringList stopped; // bills cancelled (no money given back) with no reversal kept
+    // A bill history's cancel left half-way: finished now, or still to finish.
+    struct Cancel {
+        QString billId;
+        bool finished = false;
+        bool live = false; // still running at the service (the cancel again refused)
+        bool moneyBack = false; // some of its money was given back
+        bool chargesStopped = false; // some of its charges were cancelled
+    };
+    QList<Cancel> cancels;
+    bool clean() const
+    {
+        return unknown.isEmpty() && cancelPending.isEmpty() && undone.isEmpty() && stopped.isEmpty() && cancels.isEmpty();
+    }
     // What names every bill left, a line each kind; empty when clean.
     QString text() const;
     // "Rider Urar" with that text; nothing when clean.
@@ -140,9 +169,12 @@ struct Settlement {
 // Settles the rows: a bill whose receipt was kept is attached; one live with
 // no receipt is cancelled (its money given back); one the service no longer
 // holds is refused; a take-back whose outcome was unknown is looked up among
-// its bill's transactions. A row that cannot be settled stays as it is.
+// its bill's transactions; a bill history's cancel left half-way is finished
+// by cancelling the bill again. A row that cannot be settled stays as it is.
 // Take-backs done with no reversal kept are not undone: they are reported.
+// limitMs, when not 0, bounds the whole settle: the rows not reached by then
+// stay as they are and are reported as not known.
 // Throws db::DbError when the journal cannot be written.
-Settlement settle(db::Connection& c, const Client& client, const QList<JournalEntry>& rows);
+Settlement settle(db::Connection& c, const Client& client, const QList<JournalEntry>& rows, int limitMs = 0);
 
 } // namespace qv::net::galaxpay

@@ -79,9 +79,9 @@ TEST_F(GalaxPay, EachOperationJudgesItsTypeItsOwnWay)
         { Operation::chargeBackTransaction, Reply::json(R"({"type":"False","massage":"Transação negada","message":"x"})"),
             Outcome::Kind::Refused, "Transação negada" },
         { Operation::cancelPaymentBill, Reply::typed("False", "Fatura paga"), Outcome::Kind::Refused, "Fatura paga" },
-        // A 500 carries the service's own answer.
-        { Operation::getCustomerInfo, Reply::typed("False", "Erro interno", 500), Outcome::Kind::Refused, "Erro interno" },
-        { Operation::getCardBrandsByOperator, Reply::json(R"({"type":"True","brands":[]})", 500), Outcome::Kind::Accepted, "" },
+        // A 4xx with the service's own "False" is a plain refusal.
+        { Operation::cancelPaymentBill, Reply::typed("False", "Fatura inexistente", 404), Outcome::Kind::Refused,
+            "Fatura inexistente" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(operationName(c.op).toStdString() + " " + c.reply.body.toStdString());
@@ -89,6 +89,23 @@ TEST_F(GalaxPay, EachOperationJudgesItsTypeItsOwnWay)
         const Outcome o = client().call(c.op, Fields().add(QStringLiteral("x"), QStringLiteral("1")));
         EXPECT_EQ(int(o.kind), int(c.expected));
         EXPECT_EQ(o.message, QString::fromUtf8(c.message));
+    }
+}
+
+// The service's "False" with nothing to say is still a refusal, told as one.
+TEST_F(GalaxPay, ARefusalWithoutAMessageIsToldAsARefusal)
+{
+    for (const Reply& reply : { Reply::typed("False"), Reply::json(R"({"type":"False"})"), Reply::typed("False", "", 400) }) {
+        SCOPED_TRACE(reply.body.toStdString() + " " + std::to_string(reply.status));
+        fake_.reply(QStringLiteral("cancelPaymentBill"), reply);
+        const Outcome o = client().call(Operation::cancelPaymentBill);
+        EXPECT_TRUE(o.refused());
+        EXPECT_FALSE(o.outcomeUnknown());
+        messages().clear();
+        tell(o);
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown().first().text, QStringLiteral("Rider Urar"));
+        EXPECT_EQ(messages().shown().first().detail, QString());
     }
 }
 
@@ -141,7 +158,12 @@ TEST_F(GalaxPay, TransportFailuresAreToldApartFromAnyAnswer)
         { "hang", Reply::hang() },
         { "HTML 502", Reply::html(502, "<html><body>Bad Gateway</body></html>") },
         { "proxy page with 200", Reply::html(200, "<html>login</html>") },
-        { "404", Reply::typed("False", "not found", 404) },
+        { "HTML 404", Reply::html(404, "<html>not found</html>") },
+        { "404 that refuses nothing", Reply::typed("True", "not found", 404) },
+        // A server error says nothing plain of what was done, whatever it carries.
+        { "JSON refusal with 500", Reply::typed("False", "Erro interno", 500) },
+        { "JSON success with 500", Reply::json(R"({"type":"True"})", 500) },
+        { "JSON refusal with 503", Reply::typed("False", "Indisponível", 503) },
     };
     Fields card;
     card.add(QStringLiteral("number"), QStringLiteral("4111111111111111")).add(QStringLiteral("cvv"), QStringLiteral("737"));

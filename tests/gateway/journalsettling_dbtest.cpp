@@ -1,0 +1,202 @@
+#include "changefixture.h"
+
+#include "core/globals.h"
+#include "gateway/billhistory.h"
+#include "gateway/journalsettling.h"
+#include "platform/net/paymentjournal.h"
+#include "platform/ui/frameservices.h"
+#include "support/fakeframe.h"
+#include "support/paymentservice.h"
+
+#include <QElapsedTimer>
+
+namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace journalsettling_dbtest {
+
+using ServiceFault = PaymentService::Fault;
+
+namespace {
+
+const QString kHeld = QStringLiteral("1202009231000");
+
+// The workstation logging in against the payment service's model.
+class JournalSettling : public PaymentChangeTest {
+protected:
+    void SetUp() override
+    {
+        PaymentChangeTest::SetUp();
+        service = std::make_unique<PaymentService>(fake_);
+    }
+    void TearDown() override
+    {
+        service.reset();
+        PaymentChangeTest::TearDown();
+    }
+    void login()
+    {
+        FakeFrame frame(&db());
+        ui::FrameServices::setCurrent(&frame);
+        ui::LoginHooks hooks;
+        gateway::installJournalSettling(hooks);
+        hooks.paymentJournal(nullptr);
+        ui::FrameServices::setCurrent(nullptr);
+    }
+    // What the login told, one box at most.
+    QString toldAtLogin()
+    {
+        messages().clear();
+        login();
+        EXPECT_LE(messages().shown().size(), 1);
+        return messages().shown().isEmpty() ? QString() : messages().shown().first().detail;
+    }
+    QStringList open()
+    {
+        QStringList out;
+        for (const gp::JournalEntry& e : gp::Journal(db()).openOfMember(kPayer))
+            out << e.billId + u'|' + gp::stateText(e.state);
+        return out;
+    }
+    gp::Client client() const { return gp::Client({ fake_.address(), QStringLiteral("5"), QStringLiteral("h") }); }
+    // A bill of the member the service holds: its first month paid, its second to come.
+    void hold(const QString& id, bool cancelled = false, const char* first = "captured", const char* second = "notSend")
+    {
+        service->hold({ id, cancelled,
+            { { id + QStringLiteral("1"), 1, QString::fromLatin1(first) },
+                { id + QStringLiteral("2"), 2, QString::fromLatin1(second) } } });
+    }
+
+    std::unique_ptr<PaymentService> service;
+};
+
+} // namespace
+
+// A silent service holds the login no longer than its bound, whatever is
+// open; every bill left is told by its id and stays to be settled later.
+TEST_F(JournalSettling, ASilentServiceHoldsTheLoginOnlyAFewSeconds)
+{
+    LoggedErrors log;
+    gp::Journal journal(db());
+    QStringList bills;
+    for (int i = 1; i <= 3; ++i) {
+        bills << QStringLiteral("120240304090%1").arg(i);
+        journal.record(journal.sending(gp::Operation::createPaymentBill, bills.last(), kPayer, Money::fromDouble(90)),
+            gp::JournalState::Unknown);
+    }
+    bills << kHeld;
+    journal.sending(gp::Operation::chargeBackTransaction, kHeld, kPayer, Money::fromDouble(90), QStringLiteral("701"));
+    const QStringList before = open();
+    service->setSilent(true);
+    QElapsedTimer took;
+    took.start();
+    const QString told = toldAtLogin();
+    EXPECT_LT(took.elapsed(), gateway::kLoginSettleMs + 2000);
+    for (const QString& bill : bills)
+        EXPECT_TRUE(told.contains(bill)) << bill.toStdString() << ": " << told.toStdString();
+    EXPECT_EQ(open(), before);
+    service->setSilent(false);
+}
+
+// A cancel of the bill history that charged the money back and then was
+// refused the bill's cancel is told as that cancel at the login, not as a
+// reversal to redo, and is finished by cancelling the bill again.
+TEST_F(JournalSettling, AHistoryCancelLeftHalfWayIsFinishedByCancellingAgain)
+{
+    LoggedErrors log;
+    hold(kHeld);
+    db::insertRow(db(), QStringLiteral("RecorrenteDependentes"),
+        { { QStringLiteral("IdGalax"), kHeld }, { QStringLiteral("MATRICULA"), QStringLiteral("0000000201") } });
+    const QString dependants = QStringLiteral("SELECT COUNT(*) FROM RecorrenteDependentes WHERE IdGalax = '%1'").arg(kHeld);
+    service->fault(QStringLiteral("cancelPaymentBill"), ServiceFault::Refuse);
+    ChargeTakeBackNotice notice;
+    EXPECT_EQ(gateway::cancelBill(db(), client(), kHeld, notice, kPayer), db::PostingResult::Refused);
+    ASSERT_TRUE(service->bill(kHeld));
+    EXPECT_FALSE(service->bill(kHeld)->moneyTaken());
+    EXPECT_FALSE(service->bill(kHeld)->cancelled);
+    EXPECT_EQ(rows(dependants), QStringList { QStringLiteral("1") });
+
+    // Refused again: still live, its money already given back.
+    service->fault(QStringLiteral("cancelPaymentBill"), ServiceFault::Refuse);
+    QString told = toldAtLogin();
+    EXPECT_TRUE(told.contains(QStringLiteral("Cancelamento do Histórico Recorrente"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(kHeld + QStringLiteral(" ainda ativa"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Valor já estornado"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("Estornado no GalaxPay"))) << told.toStdString();
+    EXPECT_FALSE(open().isEmpty());
+
+    told = toldAtLogin();
+    EXPECT_TRUE(told.contains(QStringLiteral("concluído"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(kHeld)) << told.toStdString();
+    EXPECT_TRUE(service->bill(kHeld)->cancelled);
+    EXPECT_EQ(open(), QStringList());
+    EXPECT_EQ(rows(dependants), QStringList { QStringLiteral("0") });
+    EXPECT_EQ(toldAtLogin(), QString());
+}
+
+// A cancel of the bill history kept, or refused before it did anything,
+// leaves nothing to finish.
+TEST_F(JournalSettling, AHistoryCancelKeptOrRefusedAtOnceLeavesNothing)
+{
+    struct Case {
+        const char* what;
+        std::optional<ServiceFault> list; // on the bill's transactions
+        db::PostingResult result;
+    };
+    const Case cases[] = {
+        { "refused at once", ServiceFault::Refuse, db::PostingResult::Refused },
+        { "kept", std::nullopt, db::PostingResult::Committed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service->clear();
+        hold(kHeld);
+        if (c.list)
+            service->fault(QStringLiteral("getTransactionsByPaymentBill"), *c.list);
+        ChargeTakeBackNotice notice;
+        EXPECT_EQ(gateway::cancelBill(db(), client(), kHeld, notice, kPayer), c.result);
+        EXPECT_EQ(open(), QStringList());
+        const int sent = service->sent(QStringLiteral("cancelPaymentBill"));
+        EXPECT_EQ(toldAtLogin(), QString());
+        EXPECT_EQ(service->sent(QStringLiteral("cancelPaymentBill")), sent) << "cancelled again";
+        EXPECT_EQ(service->bill(kHeld)->cancelled, c.result == db::PostingResult::Committed);
+    }
+}
+
+// A reversal's calls left unanswered (a desk killed) are told at the login
+// by what the service did: money given back, or only the bill cancelled.
+TEST_F(JournalSettling, ALeftReversalIsToldByWhatTheServiceDid)
+{
+    struct Case {
+        const char* what;
+        const char* first; // the paid month's transaction at the service
+        bool chargedBack; // the journal's charge back of it done
+        const char* told;
+        const char* notTold;
+    };
+    const Case cases[] = {
+        { "the bill only cancelled", "cancel", false, "Cancelado no GalaxPay, sem valor estornado", "Estornado no GalaxPay" },
+        { "charged back, then the bill cancelled", "chargeback", true, "Estornado no GalaxPay", "Cancelado no GalaxPay" },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString bill = QStringLiteral("12024030409%1").arg(++n, 2, 10, QLatin1Char('0'));
+        hold(bill, true, c.first, "cancel");
+        gp::Journal journal(db());
+        if (c.chargedBack)
+            journal.record(journal.sending(gp::Operation::chargeBackTransaction, bill, kPayer, Money::fromDouble(90),
+                               bill + QStringLiteral("1")),
+                gp::JournalState::Accepted);
+        // The desk killed while the bill's cancel was on the wire.
+        journal.sending(gp::Operation::cancelPaymentBill, bill, kPayer, Money::fromDouble(90));
+        const QString told = toldAtLogin();
+        EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("fatura ") + bill)) << told.toStdString();
+        EXPECT_FALSE(told.contains(QString::fromUtf8(c.notTold))) << told.toStdString();
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
+    }
+}
+
+} // namespace journalsettling_dbtest
+
+} // namespace qv::test
