@@ -32,6 +32,7 @@ db::PostingResult cancelBill(
     t.billId = billId.trimmed();
     t.transactionsFirst = true;
     t.matricula = matricula;
+    t.purpose = TakeBackFor::HistoryCancel;
     const db::PostingResult result = postTakingBack(c, takeBack, [&](db::Posting& p) {
         p.onFailure(kRiderUrar, QStringLiteral("Falha na Conexão!"));
         dropBillDependants(p, t.billId);

@@ -261,6 +261,42 @@ TEST_F(PaymentChange, AGatewayRefusalOrALostConnectionKeepsNothing)
     }
 }
 
+// The instalment's charge-back reaches the service and no answer comes back:
+// the month stays paid by the card, the cashier hears which bill is not known
+// to have its money back, and the call stays open to be asked about. Changed
+// again once the service shows it charged back, the change is kept and the
+// call belongs to it.
+TEST_F(PaymentChange, AChargeBackLeftUnansweredKeepsTheCardAndNamesTheBill)
+{
+    qv::test::LoggedErrors logged;
+    const QString journal = QStringLiteral("SELECT Operacao, Estado FROM GalaxPayDiario WHERE Operacao <> 'reserva' ORDER BY ID");
+    const QStringList before = everything();
+    const QStringList cardRows = rows(QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = '%1' ORDER BY ID").arg(kBill));
+    fake_.setDefault(QStringLiteral("chargeBackTransaction"), Reply::drop());
+    start(reais("89,90"));
+    cash("89,90");
+    EXPECT_EQ(change(), db::PostingResult::Refused);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(messages().shown()[0].detail,
+        QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se o valor da fatura %1 foi devolvido.")
+            .arg(kBill));
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = '%1' ORDER BY ID").arg(kBill)), cardRows);
+    EXPECT_EQ(rows(journal), QStringList { QStringLiteral("chargeBackTransaction|INCERTA") });
+    EXPECT_TRUE(printed_.isEmpty());
+
+    messages().clear();
+    fake_.clearRequests();
+    fake_.setDefault(QStringLiteral("chargeBackTransaction"), Reply::typed(QStringLiteral("True")));
+    fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"), transactions("chargeback"));
+    start(reais("89,90"));
+    cash("89,90");
+    EXPECT_EQ(change(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+    EXPECT_FALSE(fake_.operations().contains(QStringLiteral("chargeBackTransaction")));
+    EXPECT_EQ(rows(journal), QStringList { QStringLiteral("chargeBackTransaction|VINCULADA") });
+}
+
 TEST_F(PaymentChange, APrinterFailureAfterTheCommitKeepsTheChangeAndAFiscalPrinterPrintsNothing)
 {
     printerWorks_ = false;

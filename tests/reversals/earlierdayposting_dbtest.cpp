@@ -436,6 +436,41 @@ TEST_F(EarlierGatewayTest, AWholeReversalCancelsTheBill)
     EXPECT_EQ(count("RecorrenteDependentes"), 0);
 }
 
+// A charge-back the service may have done without answering: the receipt
+// stays with its bill live, and the cashier hears at once which bill and
+// what is not known. Confirmed again once the service shows it done, the
+// reversal is kept and the bill cancelled.
+TEST_F(EarlierGatewayTest, AChargeBackLeftUnansweredIsToldWithTheBillAndTheReceiptStaysWithItsLiveBill)
+{
+    qv::test::LoggedErrors logged;
+    net::FakeGateway& fake = fakeGateway();
+    fake.clearRequests();
+    fake.setDefault(QStringLiteral("chargeBackTransaction"), Reply::drop());
+    const QStringList before = everything();
+    const ReversalOutcome first = reverse();
+    EXPECT_EQ(first.end, ReversalEnd::GatewayRefused);
+    EXPECT_EQ(transactions(), QStringList { QStringLiteral("11") });
+    EXPECT_FALSE(fake.operations().contains(QStringLiteral("cancelPaymentBill")));
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(count("Formarecebe"), 3);
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(messages().shown().last().detail,
+        QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se o valor da fatura 900 foi devolvido."));
+
+    fake.clearRequests();
+    fake.setDefault(QStringLiteral("chargeBackTransaction"), Reply::typed(QStringLiteral("True")));
+    fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"chargeback","installmentNumber":1},)"
+                    R"({"internalId":"12","status":"captured","installmentNumber":2},)"
+                    R"({"internalId":"13","status":"notSend","installmentNumber":3}]})"));
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(transactions(), (QStringList { QStringLiteral("12"), QStringLiteral("13") }));
+    EXPECT_TRUE(fake.operations().contains(QStringLiteral("cancelPaymentBill")));
+    EXPECT_EQ(count("Formarecebe"), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario WHERE Estado IN ('INCERTA', 'ACEITA')")).toInt(), 0);
+}
+
 // Two desks reverse the gateway's receipt at once: the service is asked to
 // take its charges back once.
 TEST_F(EarlierGatewayTest, TwoDesksTakeTheChargesBackOnce)
