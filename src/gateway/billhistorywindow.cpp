@@ -125,7 +125,7 @@ TFRMHISTORICOGALAXPAY* TFRMHISTORICOGALAXPAY::open(db::Connection& c, QWidget* p
 }
 
 TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , db_(c)
     , client_(settings::gatewayAccount(c))
     , matricula_(memberstatus::statusValues().MATRICULA_SELECIONADA)
@@ -158,6 +158,8 @@ TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
     notIntegrated_ = ui::glyphButton(this, QStringLiteral("SBINTGRIDADE_NOT_OK"), QString(), QStyle::SP_DialogCancelButton);
     for (QToolButton* b : { integrated_, notIntegrated_ }) {
         b->setAutoRaise(true);
+        // Marks only: Tab passes them by.
+        b->setFocusPolicy(Qt::NoFocus);
         b->hide();
         foot->addWidget(b);
     }
@@ -185,10 +187,7 @@ TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
     back->setObjectName(QStringLiteral("BBNRETORNA"));
     back->setAutoDefault(false);
     foot->addWidget(back);
-    connect(back, &QPushButton::clicked, this, [this] {
-        QDialog::reject();
-        memberstatus::ALUNOONLINE();
-    });
+    connect(back, &QPushButton::clicked, this, [this] { reject(); });
     // The competence on a row of its own: beside the rest it ran off a desk's screen.
     layout->addWidget(competence_, 0, Qt::AlignLeft);
     layout->addLayout(foot);
@@ -358,7 +357,10 @@ void TFRMHISTORICOGALAXPAY::BBNINTEGRACAOClick()
 
 void TFRMHISTORICOGALAXPAY::reject()
 {
-    // Left only through Retorna.
+    // Esc and the close box leave as Retorna does: the status window shows
+    // what a cancellation or integration changed.
+    QDialog::reject();
+    memberstatus::ALUNOONLINE();
 }
 
 void registerHistoryWindow(ui::FunctionWindows& windows)

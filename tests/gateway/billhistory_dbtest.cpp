@@ -7,11 +7,13 @@
 #include "platform/net/paymentjournal.h"
 #include "support/widgets.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 namespace qv::test {
@@ -244,6 +246,92 @@ TEST_F(BillHistory, TheWindowsCancelAsksFirstThenListsTheBillsAgain)
     EXPECT_TRUE(w->isVisible());
     child<QPushButton>(*w, "BBNRETORNA")->click();
     EXPECT_FALSE(w->isVisible());
+}
+
+// The service may have charged the money back without answering: the cashier
+// hears at once, naming the bill, that this is not known and that the bill is
+// still live; the dependants stay with it. Cancelled again once the service
+// shows the money back, the bill ends and nothing is left open.
+TEST_F(BillHistory, ACancelWhoseChargeBackIsUnansweredIsToldWithTheBillStillLive)
+{
+    qv::test::LoggedErrors logged;
+    const auto dependants = [this] {
+        return rows(
+            QStringLiteral("SELECT MATRICULA FROM RecorrenteDependentes WHERE IdGalax = '%1' ORDER BY MATRICULA").arg(kLastBill))
+            .size();
+    };
+    fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+        Reply::json(R"({"type":"True","transactions":[{"installmentNumber":"1","status":"captured","internalId":"701"}]})"));
+    fake_.setDefault(QStringLiteral("chargeBackTransaction"), Reply::drop());
+    fake_.setDefault(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("True")));
+    ChargeTakeBackNotice notice;
+    EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice, kPayer), db::PostingResult::Refused);
+    EXPECT_TRUE(notice.connectionLost);
+    EXPECT_FALSE(fake_.operations().contains(QStringLiteral("cancelPaymentBill")));
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(messages().shown()[0].detail,
+        QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se o valor da fatura 1202009231000 foi "
+                       "devolvido.\n\rA fatura 1202009231000 segue ativa no GalaxPay: cancelar de novo."));
+    EXPECT_EQ(dependants(), 2);
+
+    fake_.clearRequests();
+    messages().clear();
+    fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+        Reply::json(R"({"type":"True","transactions":[{"installmentNumber":"1","status":"chargeback","internalId":"701"}]})"));
+    EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice, kPayer), db::PostingResult::Committed);
+    EXPECT_EQ(fake_.operations(),
+        (QStringList { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill") }));
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(dependants(), 0);
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT ID FROM GalaxPayDiario WHERE Estado IN ('INCERTA', 'ACEITA', 'ENVIANDO')")), QStringList());
+}
+
+// Esc and the close box leave the history as Retorna does.
+TEST_F(BillHistory, EscAndTheCloseBoxLeaveTheWindow)
+{
+    for (const bool byEsc : { true, false }) {
+        SCOPED_TRACE(byEsc ? "Esc" : "close box");
+        std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
+        ASSERT_NE(w, nullptr) << messages().texts().join(u'|').toStdString();
+        qv::test::activate(*w);
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+        if (byEsc)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Escape);
+        else
+            w->close();
+        EXPECT_FALSE(w->isVisible());
+    }
+}
+
+// Every control Tab reaches shows when it has the focus.
+TEST_F(BillHistory, EachControlTabReachesShowsItsFocus)
+{
+    std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
+    ASSERT_NE(w, nullptr) << messages().texts().join(u'|').toStdString();
+    qv::test::activate(*w);
+    QList<QWidget*> chain;
+    for (int i = 0; i < 30 && QApplication::focusWidget(); ++i) {
+        QWidget* at = QApplication::focusWidget();
+        if (chain.contains(at))
+            break;
+        chain << at;
+        QApplication::processEvents();
+        const QImage focused = at->grab().toImage();
+        if (engine() == db::Engine::SQLite)
+            qv::test::screenshot(*w, QStringLiteral("72-historico-foco-%1.png").arg(at->objectName()).toUtf8().constData());
+        QTest::keyClick(at, Qt::Key_Tab);
+        QApplication::processEvents();
+        if (QApplication::focusWidget() != at) {
+            EXPECT_NE(at->grab().toImage(), focused) << at->objectName().toStdString();
+        }
+    }
+    QStringList names;
+    for (const QWidget* c : chain)
+        names << c->objectName();
+    for (const char* name : { "DBGHistorico", "EDTMESANO", "BBNCANCELAPGTO", "BBNINTEGRACAO", "BBNRETORNA" })
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << " " << names.join(u',').toStdString();
 }
 
 } // namespace
