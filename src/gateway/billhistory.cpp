@@ -24,8 +24,8 @@ std::optional<QDate> competence(const QString& typed)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-db::PostingResult cancelBill(
-    db::Connection& c, const gp::Client& client, const QString& billId, ChargeTakeBackNotice& notice, const QString& matricula)
+db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const QString& billId, ChargeTakeBackNotice& notice,
+    const QString& matricula, int timeoutMs)
 {
     TakeBack takeBack(c, client);
     ChargeTakeBack t;
@@ -33,6 +33,7 @@ db::PostingResult cancelBill(
     t.transactionsFirst = true;
     t.matricula = matricula;
     t.purpose = TakeBackFor::HistoryCancel;
+    t.timeoutMs = timeoutMs;
     const db::PostingResult result = postTakingBack(c, takeBack, [&](db::Posting& p) {
         p.onFailure(kRiderUrar, QStringLiteral("Falha na Conexão!"));
         dropBillDependants(p, t.billId);

@@ -108,14 +108,16 @@ bool TakeBack::atService()
             [&] { return CancelaContratoVenda_GalaxPay(client(), t.billId, t.timeoutMs); });
         if (o.accepted())
             return true;
-        if (o.refused() && t.notCancellableWarns && o.message == kBillNotCancellable) {
-            // This desk's earlier try cancelled it: nothing to confirm.
+        if (o.refused() && o.message == kBillNotCancellable) {
+            // An earlier try of this take-back cancelled it, answered or not: done.
             if (cancelledBefore())
                 return true;
-            // Told before the transactions, as nothing is held while the service is asked.
-            notice.warning = QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento.\n\r") + o.message;
-            MENSAGEM(kInfo, kRiderUrar, notice.warning);
-            return true;
+            if (t.notCancellableWarns) {
+                // Told before the transactions, as nothing is held while the service is asked.
+                notice.warning = QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento.\n\r") + o.message;
+                MENSAGEM(kInfo, kRiderUrar, notice.warning);
+                return true;
+            }
         }
         notice.billRefused = true;
         return stop(o, o.message);
@@ -165,7 +167,9 @@ bool TakeBack::cancelledBefore()
     const ChargeTakeBack& t = *planned_;
     for (const gp::JournalEntry& e : gp::Journal(c_).openOfMember(t.matricula))
         if (!e.claim && e.billId == t.billId.trimmed() && e.operation == gp::Operation::cancelPaymentBill
-            && e.state == gp::JournalState::Accepted && !rows_.contains(e.id))
+            && (e.state == gp::JournalState::Accepted || e.state == gp::JournalState::Unknown
+                || e.state == gp::JournalState::Sending)
+            && !rows_.contains(e.id))
             return true;
     return false;
 }

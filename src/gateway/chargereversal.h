@@ -116,7 +116,8 @@ private:
     bool stop(const gp::Outcome& o, const QString& refusal);
     // What the calls of this take-back did. Throws db::DbError.
     TakeBackDone done();
-    // The bill's cancellation went through on an earlier try. Throws db::DbError.
+    // An earlier try sent the bill's cancellation, still open: answered, or
+    // not answered. Throws db::DbError.
     bool cancelledBefore();
 
     db::Connection& c_;

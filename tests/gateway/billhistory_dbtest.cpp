@@ -5,6 +5,7 @@
 #include "gateway/billhistorywindow.h"
 #include "memberstatus/statusvalues.h"
 #include "platform/net/paymentjournal.h"
+#include "support/paymentservice.h"
 #include "support/widgets.h"
 
 #include <QApplication>
@@ -287,6 +288,107 @@ TEST_F(BillHistory, ACancelWhoseChargeBackIsUnansweredIsToldWithTheBillStillLive
     EXPECT_EQ(
         rows(QStringLiteral("SELECT ID FROM GalaxPayDiario WHERE Estado IN ('INCERTA', 'ACEITA', 'ENVIANDO')")), QStringList());
 }
+
+struct CancelFault {
+    const char* operation;
+    PaymentService::Fault fault;
+};
+
+void PrintTo(const CancelFault& c, std::ostream* os)
+{
+    *os << c.operation << ' ' << PaymentService::name(c.fault);
+}
+
+std::vector<CancelFault> cancelFaults()
+{
+    std::vector<CancelFault> out;
+    for (const char* op : { "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction", "cancelPaymentBill" })
+        for (PaymentService::Fault f :
+            { PaymentService::Fault::Refuse, PaymentService::Fault::Http500, PaymentService::Fault::AnswerThenClose,
+                PaymentService::Fault::CloseWithoutAnswer, PaymentService::Fault::Late, PaymentService::Fault::Never })
+            out.push_back({ op, f });
+    return out;
+}
+
+// The last bill, never taken into the receipts, held by a service that
+// keeps its bills, with one fault put on one call of its cancellation.
+class CancelFaults : public BillHistory, public ::testing::WithParamInterface<CancelFault> {
+protected:
+    static constexpr int kTimeoutMs = 400;
+    void SetUp() override
+    {
+        BillHistory::SetUp();
+        service_ = std::make_unique<PaymentService>(fake_);
+        service_->hold({ kLastBill, false,
+            { { QStringLiteral("701"), 1, QStringLiteral("captured") },
+                { QStringLiteral("702"), 2, QStringLiteral("notSend") } } });
+    }
+    void TearDown() override
+    {
+        service_.reset();
+        BillHistory::TearDown();
+    }
+    bool ended() const
+    {
+        const std::optional<PaymentService::Bill> b = service_->bill(kLastBill);
+        return b && b->cancelled && !b->moneyTaken() && b->transactions.value(1).status == QLatin1String("cancel");
+    }
+    int dependants()
+    {
+        return int(
+            rows(QStringLiteral("SELECT MATRICULA FROM RecorrenteDependentes WHERE IdGalax = '%1'").arg(kLastBill)).size());
+    }
+    QStringList openCalls()
+    {
+        return rows(QStringLiteral("SELECT Operacao FROM GalaxPayDiario WHERE Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') "
+                                   "AND Operacao <> 'reserva'"));
+    }
+    std::unique_ptr<PaymentService> service_;
+};
+
+// The cancellation is kept (the dependants dropped) exactly when the service
+// ended the bill and gave its charges back; otherwise the dependants stay and
+// what the service did or may have done is told at once with the bill. The
+// cashier cancels again: the bill ends, each charge given back once, nothing
+// left open.
+TEST_P(CancelFaults, TheCancelIsKeptOnlyWithTheBillEndedAndTheRestIsToldWithTheBill)
+{
+    qv::test::LoggedErrors logged;
+    const CancelFault c = GetParam();
+    service_->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
+    ChargeTakeBackNotice notice;
+    const db::PostingResult first = cancelBill(db(), client(), kLastBill, notice, kPayer, kTimeoutMs);
+    EXPECT_EQ(db().transactionDepth(), 0);
+    for (const char* op : { "chargeBackTransaction", "cancelTransaction", "cancelPaymentBill" })
+        EXPECT_LE(service_->sent(QString::fromLatin1(op)), 1) << op;
+    if (first == db::PostingResult::Committed) {
+        EXPECT_TRUE(ended());
+        EXPECT_EQ(dependants(), 0);
+        EXPECT_EQ(openCalls(), QStringList());
+        return;
+    }
+    EXPECT_EQ(dependants(), 2);
+    ASSERT_FALSE(messages().shown().isEmpty());
+    const QString told = messages().shown().last().detail;
+    EXPECT_FALSE(told.trimmed().isEmpty());
+    EXPECT_EQ(told.contains(QStringLiteral("fatura ") + kLastBill), !openCalls().isEmpty()) << told.toStdString();
+
+    messages().clear();
+    EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice, kPayer, kTimeoutMs), db::PostingResult::Committed)
+        << messages().texts().join(u'|').toStdString();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(dependants(), 0);
+    EXPECT_EQ(openCalls(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCall, CancelFaults, ::testing::ValuesIn(cancelFaults()), [](const ::testing::TestParamInfo<CancelFault>& i) {
+        std::string name = std::string(i.param.operation) + "_" + PaymentService::name(i.param.fault);
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
 
 // Esc and the close box leave the history as Retorna does.
 TEST_F(BillHistory, EscAndTheCloseBoxLeaveTheWindow)
