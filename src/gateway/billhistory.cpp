@@ -27,14 +27,16 @@ std::optional<QDate> competence(const QString& typed)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-db::PostingResult cancelBill(
-    db::Connection& c, const gp::Client& client, const QString& billId, ChargeTakeBackNotice& notice, const QString& matricula)
+db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const QString& billId, ChargeTakeBackNotice& notice,
+    const QString& matricula, int timeoutMs)
 {
     TakeBack takeBack(c, client);
     ChargeTakeBack t;
     t.billId = billId.trimmed();
     t.transactionsFirst = true;
     t.matricula = matricula;
+    t.purpose = TakeBackFor::HistoryCancel;
+    t.timeoutMs = timeoutMs;
     // Written first: a cancel left half-way is finished later as a cancel,
     // not told as a reversal to redo.
     gp::Journal journal(c);

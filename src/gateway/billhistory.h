@@ -20,8 +20,9 @@ std::optional<QDate> competence(const QString& typed);
 // The bill cancelled: its transactions charged back or cancelled, then the
 // bill cancelled, then its dependants' rows deleted. A refusal ("Rider Urar"
 // with the service's text) or a lost connection ("Falha na Conexão!",
-// notice.connectionLost) keeps nothing here; each is told.
+// notice.connectionLost) keeps nothing here; each is told. timeoutMs 0:
+// each operation's own.
 db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const QString& billId, ChargeTakeBackNotice& notice,
-    const QString& matricula = QString());
+    const QString& matricula = QString(), int timeoutMs = 0);
 
 } // namespace qv::gateway

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "gateway/billhistory.h"
 #include "gateway/billintegration.h"
+#include "gateway/journalsettling.h"
 #include "memberstatus/statusvalues.h"
 #include "platform/db/dberror.h"
 #include "platform/net/paymentjournal.h"
@@ -125,7 +126,7 @@ TFRMHISTORICOGALAXPAY* TFRMHISTORICOGALAXPAY::open(db::Connection& c, QWidget* p
 }
 
 TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , db_(c)
     , client_(settings::gatewayAccount(c))
     , matricula_(memberstatus::statusValues().MATRICULA_SELECIONADA)
@@ -158,6 +159,8 @@ TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
     notIntegrated_ = ui::glyphButton(this, QStringLiteral("SBINTGRIDADE_NOT_OK"), QString(), QStyle::SP_DialogCancelButton);
     for (QToolButton* b : { integrated_, notIntegrated_ }) {
         b->setAutoRaise(true);
+        // Marks only: Tab passes them by.
+        b->setFocusPolicy(Qt::NoFocus);
         b->hide();
         foot->addWidget(b);
     }
@@ -185,10 +188,7 @@ TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
     back->setObjectName(QStringLiteral("BBNRETORNA"));
     back->setAutoDefault(false);
     foot->addWidget(back);
-    connect(back, &QPushButton::clicked, this, [this] {
-        QDialog::reject();
-        memberstatus::ALUNOONLINE();
-    });
+    connect(back, &QPushButton::clicked, this, [this] { reject(); });
     // The competence on a row of its own: beside the rest it ran off a desk's screen.
     layout->addWidget(competence_, 0, Qt::AlignLeft);
     layout->addLayout(foot);
@@ -200,7 +200,8 @@ bool TFRMHISTORICOGALAXPAY::settleJournal()
     QList<gp::JournalEntry> open;
     try {
         gp::Journal journal(db_);
-        gp::settle(db_, client_, gp::settleableHere(journal.openOfMember(matricula_)));
+        // As briefly as at a login: rows a silent service leaves open stay listed below.
+        gp::settle(db_, client_, gp::settleableHere(journal.openOfMember(matricula_)), kLoginSettleMs);
         open = journal.openOfMember(matricula_);
     } catch (const db::DbError& e) {
         ui::tableFailed(e, QStringLiteral("GalaxPayDiario"));
@@ -358,7 +359,10 @@ void TFRMHISTORICOGALAXPAY::BBNINTEGRACAOClick()
 
 void TFRMHISTORICOGALAXPAY::reject()
 {
-    // Left only through Retorna.
+    // Esc and the close box leave as Retorna does: the status window shows
+    // what a cancellation or integration changed.
+    QDialog::reject();
+    memberstatus::ALUNOONLINE();
 }
 
 void registerHistoryWindow(ui::FunctionWindows& windows)

@@ -33,10 +33,42 @@ bool ChargeTakeBack::sameCalls(const ChargeTakeBack& o) const
 
 void ChargeTakeBackNotice::tell() const
 {
-    if (!warning.isEmpty())
-        MENSAGEM(kInfo, kRiderUrar, warning);
+    // The warning was told when the service gave it.
     if (refused)
-        MENSAGEM(kInfo, kRiderUrar, undone.isEmpty() ? detail : detail + QStringLiteral("\n\r") + gp::undoneText(undone));
+        MENSAGEM(kInfo, kRiderUrar, (QStringList { detail } + atService).join(QStringLiteral("\n\r")));
+}
+
+QStringList atServiceLines(const QString& billId, const TakeBackDone& done, TakeBackFor purpose)
+{
+    QStringList lines;
+    const QString bill = billId.trimmed();
+    switch (purpose) {
+    case TakeBackFor::Reversal:
+    case TakeBackFor::PaymentChange: {
+        const QString redo = purpose == TakeBackFor::Reversal
+            ? QStringLiteral(" sem o estorno do recebimento: fatura %1. Refazer o estorno.")
+            : QStringLiteral(" sem a troca do pagamento: fatura %1. Refazer a troca.");
+        if (done.moneyBack)
+            lines << (QStringLiteral("Estornado no GalaxPay") + redo).arg(bill);
+        else if (done.billEnded)
+            lines << (QStringLiteral("Cobranças futuras canceladas no GalaxPay") + redo).arg(bill);
+        break;
+    }
+    case TakeBackFor::HistoryCancel:
+        if (done.moneyBack)
+            lines << QStringLiteral("Valor devolvido no GalaxPay: fatura %1.").arg(bill);
+        if (done.billEnded)
+            lines << QStringLiteral("Cobranças futuras canceladas no GalaxPay: fatura %1.").arg(bill);
+        break;
+    }
+    if (done.moneyUnknown)
+        lines << QStringLiteral("Sem resposta do GalaxPay: não se sabe se o valor da fatura %1 foi devolvido.").arg(bill);
+    if (done.billUnknown)
+        lines << QStringLiteral("Sem resposta do GalaxPay: não se sabe se as cobranças futuras da fatura %1 foram canceladas.")
+                     .arg(bill);
+    if (purpose == TakeBackFor::HistoryCancel && (done.moneyBack || done.moneyUnknown) && !done.billEnded && !done.billUnknown)
+        lines << QStringLiteral("A fatura %1 segue ativa no GalaxPay: cancelar de novo.").arg(bill);
+    return lines;
 }
 
 void dropBillDependants(db::Posting& p, const QString& billId)
@@ -52,7 +84,9 @@ bool TakeBack::stop(const gp::Outcome& o, const QString& refusal)
     notice.refused = true;
     notice.connectionLost = o.transportFailed();
     notice.detail = gp::refusalText(o, refusal);
-    QApplication::beep();
+    // A refusal beeps; a lost connection is only told.
+    if (o.refused())
+        QApplication::beep();
     return false;
 }
 
@@ -74,9 +108,16 @@ bool TakeBack::atService()
             [&] { return CancelaContratoVenda_GalaxPay(client(), t.billId, t.timeoutMs); });
         if (o.accepted())
             return true;
-        if (o.refused() && t.notCancellableWarns && o.message == kBillNotCancellable) {
-            notice.warning = QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento.\n\r") + o.message;
-            return true;
+        if (o.refused() && o.message == kBillNotCancellable) {
+            // An earlier try of this take-back cancelled it, answered or not: done.
+            if (cancelledBefore())
+                return true;
+            if (t.notCancellableWarns) {
+                // Told before the transactions, as nothing is held while the service is asked.
+                notice.warning = QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento.\n\r") + o.message;
+                MENSAGEM(kInfo, kRiderUrar, notice.warning);
+                return true;
+            }
         }
         notice.billRefused = true;
         return stop(o, o.message);
@@ -88,8 +129,8 @@ bool TakeBack::atService()
     bool ok = false;
     try {
         ok = t.transactionsFirst ? transactions() && bill() : bill() && transactions();
-        if (!ok && anyDone())
-            notice.undone << t.billId;
+        if (!ok)
+            notice.atService = atServiceLines(t.billId, done(), t.purpose);
     } catch (const db::DbError& e) {
         // The journal cannot be written: the call that would have gone is not sent.
         exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
@@ -100,11 +141,35 @@ bool TakeBack::atService()
     return ok;
 }
 
-bool TakeBack::anyDone()
+TakeBackDone TakeBack::done()
 {
+    TakeBackDone d;
     gp::Journal journal(c_);
-    for (const qint64 id : rows_)
-        if (const std::optional<gp::JournalEntry> e = journal.entry(id); e && e->state == gp::JournalState::Accepted)
+    for (const qint64 id : rows_) {
+        const std::optional<gp::JournalEntry> e = journal.entry(id);
+        if (!e)
+            continue;
+        const bool accepted = e->state == gp::JournalState::Accepted;
+        const bool unknown = e->state == gp::JournalState::Unknown || e->state == gp::JournalState::Sending;
+        if (e->operation == gp::Operation::cancelPaymentBill) {
+            d.billEnded = d.billEnded || accepted;
+            d.billUnknown = d.billUnknown || unknown;
+        } else {
+            d.moneyBack = d.moneyBack || accepted;
+            d.moneyUnknown = d.moneyUnknown || unknown;
+        }
+    }
+    return d;
+}
+
+bool TakeBack::cancelledBefore()
+{
+    const ChargeTakeBack& t = *planned_;
+    for (const gp::JournalEntry& e : gp::Journal(c_).openOfMember(t.matricula))
+        if (!e.claim && e.billId == t.billId.trimmed() && e.operation == gp::Operation::cancelPaymentBill
+            && (e.state == gp::JournalState::Accepted || e.state == gp::JournalState::Unknown
+                || e.state == gp::JournalState::Sending)
+            && !rows_.contains(e.id))
             return true;
     return false;
 }
@@ -194,10 +259,21 @@ db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const st
     return release(db::post(c, [&](db::Posting& p) {
         // Not kept after the service gave the money back: the cashier hears so.
         p.onRollback([&takeBack](QString&, QString& detail) {
-            if (!takeBack.anyDone())
-                return;
-            takeBack.notice.undone << takeBack.planned_->billId;
-            detail = (detail.isEmpty() ? QString() : detail + QStringLiteral("\n\r")) + gp::undoneText(takeBack.notice.undone);
+            try {
+                const TakeBackDone done = takeBack.done();
+                if (!done.any())
+                    return;
+                takeBack.notice.atService = atServiceLines(takeBack.planned_->billId, done, takeBack.planned_->purpose);
+            } catch (const db::DbError& e) {
+                exceptionlog::append(e.message());
+                // Not read back: every call was done.
+                const ChargeTakeBack& t = *takeBack.planned_;
+                takeBack.notice.atService = atServiceLines(t.billId, { true, false, t.cancelBill, false }, t.purpose);
+            }
+            if (detail.isEmpty())
+                detail = takeBack.notice.atService.join(QStringLiteral("\n\r"));
+            else
+                detail = (QStringList { detail } + takeBack.notice.atService).join(QStringLiteral("\n\r"));
         });
         if (!body(p))
             return false;

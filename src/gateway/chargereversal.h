@@ -34,6 +34,14 @@ gp::Outcome EstornoContratoVenda_GalaxPay(const gp::Client& client, const QStrin
 // goes on and the user confirms the cancellation in the recurring history.
 inline const QString kBillNotCancellable = QStringLiteral("Contrato/Venda não pode ser cancelado.");
 
+// What the take-back stands for here: it names what is left to redo when the
+// posting is not kept.
+enum class TakeBackFor {
+    Reversal, // a receipt reversed
+    PaymentChange, // a month paid another way
+    HistoryCancel, // a bill with no receipt cancelled from the history
+};
+
 // What a caller asks of the take-back.
 struct ChargeTakeBack {
     QString billId;
@@ -46,6 +54,7 @@ struct ChargeTakeBack {
     // Written to the journal with each call.
     QString matricula;
     Money value;
+    TakeBackFor purpose = TakeBackFor::Reversal;
 
     bool sameCalls(const ChargeTakeBack& o) const;
 };
@@ -53,15 +62,29 @@ struct ChargeTakeBack {
 // How the take-back went, and what it left to tell once the posting has
 // ended.
 struct ChargeTakeBackNotice {
-    QString warning; // a bill the service would not cancel: "Rider Urar" and this detail
+    QString warning; // a bill the service would not cancel: told at once, "Rider Urar" and this detail
     bool refused = false; // the posting was ended
     bool billRefused = false; // by the bill's cancellation
     bool connectionLost = false; // by a lost connection or an unreadable answer
     QString detail; // why it was ended, never empty then
-    QStringList undone; // bills whose money went back with no posting kept
+    // What the service did, or may have done, with the bill while nothing
+    // was kept here, a line each, naming the bill: money given back, future
+    // charges stopped, or not known.
+    QStringList atService;
     // Shown after the posting, whatever it became.
     void tell() const;
 };
+
+// What the calls of one take-back did at the service, as the journal holds them.
+struct TakeBackDone {
+    bool moneyBack = false; // a transaction charged back or cancelled
+    bool moneyUnknown = false; // one asked, its outcome not known
+    bool billEnded = false; // the bill cancelled
+    bool billUnknown = false; // its cancellation asked, the outcome not known
+    bool any() const { return moneyBack || moneyUnknown || billEnded || billUnknown; }
+};
+// The cashier's lines for it, naming the bill, when the posting was not kept.
+QStringList atServiceLines(const QString& billId, const TakeBackDone& done, TakeBackFor purpose);
 
 class TakeBack {
 public:
@@ -91,8 +114,11 @@ private:
     // The calls, each journalled. False: stopped, and the notice says why.
     bool atService();
     bool stop(const gp::Outcome& o, const QString& refusal);
-    // A call of this take-back was done at the service. Throws db::DbError.
-    bool anyDone();
+    // What the calls of this take-back did. Throws db::DbError.
+    TakeBackDone done();
+    // An earlier try sent the bill's cancellation, still open: answered, or
+    // not answered. Throws db::DbError.
+    bool cancelledBefore();
 
     db::Connection& c_;
     std::optional<gp::Client> client_;

@@ -314,6 +314,7 @@ bool Change::undoAtGateway()
     t.timeoutMs = change_.gatewayTimeoutMs;
     t.matricula = m_.matricula;
     t.value = m_.MVTOTAL;
+    t.purpose = TakeBackFor::PaymentChange;
     return takeBack_.step(p_, t, int(number_));
 }
 

@@ -5,13 +5,16 @@
 #include "gateway/billhistorywindow.h"
 #include "memberstatus/statusvalues.h"
 #include "platform/net/paymentjournal.h"
+#include "support/paymentservice.h"
 #include "support/widgets.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 namespace qv::test {
@@ -244,6 +247,193 @@ TEST_F(BillHistory, TheWindowsCancelAsksFirstThenListsTheBillsAgain)
     EXPECT_TRUE(w->isVisible());
     child<QPushButton>(*w, "BBNRETORNA")->click();
     EXPECT_FALSE(w->isVisible());
+}
+
+// The service may have charged the money back without answering: the cashier
+// hears at once, naming the bill, that this is not known and that the bill is
+// still live; the dependants stay with it. Cancelled again once the service
+// shows the money back, the bill ends and nothing is left open.
+TEST_F(BillHistory, ACancelWhoseChargeBackIsUnansweredIsToldWithTheBillStillLive)
+{
+    qv::test::LoggedErrors logged;
+    const auto dependants = [this] {
+        return rows(
+            QStringLiteral("SELECT MATRICULA FROM RecorrenteDependentes WHERE IdGalax = '%1' ORDER BY MATRICULA").arg(kLastBill))
+            .size();
+    };
+    fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+        Reply::json(R"({"type":"True","transactions":[{"installmentNumber":"1","status":"captured","internalId":"701"}]})"));
+    fake_.setDefault(QStringLiteral("chargeBackTransaction"), Reply::drop());
+    fake_.setDefault(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("True")));
+    ChargeTakeBackNotice notice;
+    EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice, kPayer), db::PostingResult::Refused);
+    EXPECT_TRUE(notice.connectionLost);
+    EXPECT_FALSE(fake_.operations().contains(QStringLiteral("cancelPaymentBill")));
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(messages().shown()[0].detail,
+        QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se o valor da fatura 1202009231000 foi "
+                       "devolvido.\n\rA fatura 1202009231000 segue ativa no GalaxPay: cancelar de novo."));
+    EXPECT_EQ(dependants(), 2);
+
+    fake_.clearRequests();
+    messages().clear();
+    fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+        Reply::json(R"({"type":"True","transactions":[{"installmentNumber":"1","status":"chargeback","internalId":"701"}]})"));
+    EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice, kPayer), db::PostingResult::Committed);
+    EXPECT_EQ(fake_.operations(),
+        (QStringList { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill") }));
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(dependants(), 0);
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT ID FROM GalaxPayDiario WHERE Estado IN ('INCERTA', 'ACEITA', 'ENVIANDO')")), QStringList());
+}
+
+struct CancelFault {
+    const char* operation;
+    PaymentService::Fault fault;
+};
+
+void PrintTo(const CancelFault& c, std::ostream* os)
+{
+    *os << c.operation << ' ' << PaymentService::name(c.fault);
+}
+
+std::vector<CancelFault> cancelFaults()
+{
+    std::vector<CancelFault> out;
+    for (const char* op : { "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction", "cancelPaymentBill" })
+        for (PaymentService::Fault f :
+            { PaymentService::Fault::Refuse, PaymentService::Fault::Http500, PaymentService::Fault::AnswerThenClose,
+                PaymentService::Fault::CloseWithoutAnswer, PaymentService::Fault::Late, PaymentService::Fault::Never })
+            out.push_back({ op, f });
+    return out;
+}
+
+// The last bill, never taken into the receipts, held by a service that
+// keeps its bills, with one fault put on one call of its cancellation.
+class CancelFaults : public BillHistory, public ::testing::WithParamInterface<CancelFault> {
+protected:
+    static constexpr int kTimeoutMs = 400;
+    void SetUp() override
+    {
+        BillHistory::SetUp();
+        service_ = std::make_unique<PaymentService>(fake_);
+        service_->hold({ kLastBill, false,
+            { { QStringLiteral("701"), 1, QStringLiteral("captured") },
+                { QStringLiteral("702"), 2, QStringLiteral("notSend") } } });
+    }
+    void TearDown() override
+    {
+        service_.reset();
+        BillHistory::TearDown();
+    }
+    bool ended() const
+    {
+        const std::optional<PaymentService::Bill> b = service_->bill(kLastBill);
+        return b && b->cancelled && !b->moneyTaken() && b->transactions.value(1).status == QLatin1String("cancel");
+    }
+    int dependants()
+    {
+        return int(
+            rows(QStringLiteral("SELECT MATRICULA FROM RecorrenteDependentes WHERE IdGalax = '%1'").arg(kLastBill)).size());
+    }
+    QStringList openCalls()
+    {
+        return rows(QStringLiteral("SELECT Operacao FROM GalaxPayDiario WHERE Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') "
+                                   "AND Operacao <> 'reserva'"));
+    }
+    std::unique_ptr<PaymentService> service_;
+};
+
+// The cancellation is kept (the dependants dropped) exactly when the service
+// ended the bill and gave its charges back; otherwise the dependants stay and
+// what the service did or may have done is told at once with the bill. The
+// cashier cancels again: the bill ends, each charge given back once, nothing
+// left open.
+TEST_P(CancelFaults, TheCancelIsKeptOnlyWithTheBillEndedAndTheRestIsToldWithTheBill)
+{
+    qv::test::LoggedErrors logged;
+    const CancelFault c = GetParam();
+    service_->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
+    ChargeTakeBackNotice notice;
+    const db::PostingResult first = cancelBill(db(), client(), kLastBill, notice, kPayer, kTimeoutMs);
+    EXPECT_EQ(db().transactionDepth(), 0);
+    for (const char* op : { "chargeBackTransaction", "cancelTransaction", "cancelPaymentBill" })
+        EXPECT_LE(service_->sent(QString::fromLatin1(op)), 1) << op;
+    if (first == db::PostingResult::Committed) {
+        EXPECT_TRUE(ended());
+        EXPECT_EQ(dependants(), 0);
+        EXPECT_EQ(openCalls(), QStringList());
+        return;
+    }
+    EXPECT_EQ(dependants(), 2);
+    ASSERT_FALSE(messages().shown().isEmpty());
+    const QString told = messages().shown().last().detail;
+    EXPECT_FALSE(told.trimmed().isEmpty());
+    EXPECT_EQ(told.contains(QStringLiteral("fatura ") + kLastBill), !openCalls().isEmpty()) << told.toStdString();
+
+    messages().clear();
+    EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice, kPayer, kTimeoutMs), db::PostingResult::Committed)
+        << messages().texts().join(u'|').toStdString();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(dependants(), 0);
+    EXPECT_EQ(openCalls(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCall, CancelFaults, ::testing::ValuesIn(cancelFaults()), [](const ::testing::TestParamInfo<CancelFault>& i) {
+        std::string name = std::string(i.param.operation) + "_" + PaymentService::name(i.param.fault);
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+// Esc and the close box leave the history as Retorna does.
+TEST_F(BillHistory, EscAndTheCloseBoxLeaveTheWindow)
+{
+    for (const bool byEsc : { true, false }) {
+        SCOPED_TRACE(byEsc ? "Esc" : "close box");
+        std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
+        ASSERT_NE(w, nullptr) << messages().texts().join(u'|').toStdString();
+        qv::test::activate(*w);
+        EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+        if (byEsc)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w.get(), Qt::Key_Escape);
+        else
+            w->close();
+        EXPECT_FALSE(w->isVisible());
+    }
+}
+
+// Every control Tab reaches shows when it has the focus.
+TEST_F(BillHistory, EachControlTabReachesShowsItsFocus)
+{
+    std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
+    ASSERT_NE(w, nullptr) << messages().texts().join(u'|').toStdString();
+    qv::test::activate(*w);
+    QList<QWidget*> chain;
+    for (int i = 0; i < 30 && QApplication::focusWidget(); ++i) {
+        QWidget* at = QApplication::focusWidget();
+        if (chain.contains(at))
+            break;
+        chain << at;
+        QApplication::processEvents();
+        const QImage focused = at->grab().toImage();
+        if (engine() == db::Engine::SQLite)
+            qv::test::screenshot(*w, QStringLiteral("72-historico-foco-%1.png").arg(at->objectName()).toUtf8().constData());
+        QTest::keyClick(at, Qt::Key_Tab);
+        QApplication::processEvents();
+        if (QApplication::focusWidget() != at) {
+            EXPECT_NE(at->grab().toImage(), focused) << at->objectName().toStdString();
+        }
+    }
+    QStringList names;
+    for (const QWidget* c : chain)
+        names << c->objectName();
+    for (const char* name : { "DBGHistorico", "EDTMESANO", "BBNCANCELAPGTO", "BBNINTEGRACAO", "BBNRETORNA" })
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name << " " << names.join(u',').toStdString();
 }
 
 } // namespace

@@ -125,6 +125,7 @@ protected:
         gateway::PaymentChange ch;
         ch.month = *found(mm);
         ch.memberName = QStringLiteral("JOSÉ");
+        ch.gatewayTimeoutMs = gatewayTimeoutMs_;
         ch.print = [this](const printing::PaymentExchange& e) {
             printed_ << e;
             return printerWorks_;
@@ -144,6 +145,7 @@ protected:
     QString received_;
     QList<printing::PaymentExchange> printed_;
     bool printerWorks_ = true;
+    int gatewayTimeoutMs_ = 0; // 0: each operation's own
 };
 
 } // namespace qv::test

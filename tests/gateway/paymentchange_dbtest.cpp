@@ -1,6 +1,7 @@
 #include "changefixture.h"
 
 #include "cashregister/receiptnumbers.h"
+#include "support/paymentservice.h"
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -260,6 +261,148 @@ TEST_F(PaymentChange, AGatewayRefusalOrALostConnectionKeepsNothing)
         EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000007"));
     }
 }
+
+// The instalment's charge-back reaches the service and no answer comes back:
+// the month stays paid by the card, the cashier hears which bill is not known
+// to have its money back, and the call stays open to be asked about. Changed
+// again once the service shows it charged back, the change is kept and the
+// call belongs to it.
+TEST_F(PaymentChange, AChargeBackLeftUnansweredKeepsTheCardAndNamesTheBill)
+{
+    qv::test::LoggedErrors logged;
+    const QString journal = QStringLiteral("SELECT Operacao, Estado FROM GalaxPayDiario WHERE Operacao <> 'reserva' ORDER BY ID");
+    const QStringList before = everything();
+    const QStringList cardRows = rows(QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = '%1' ORDER BY ID").arg(kBill));
+    fake_.setDefault(QStringLiteral("chargeBackTransaction"), Reply::drop());
+    start(reais("89,90"));
+    cash("89,90");
+    EXPECT_EQ(change(), db::PostingResult::Refused);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(messages().shown()[0].detail,
+        QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se o valor da fatura %1 foi devolvido.")
+            .arg(kBill));
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = '%1' ORDER BY ID").arg(kBill)), cardRows);
+    EXPECT_EQ(rows(journal), QStringList { QStringLiteral("chargeBackTransaction|INCERTA") });
+    EXPECT_TRUE(printed_.isEmpty());
+
+    messages().clear();
+    fake_.clearRequests();
+    fake_.setDefault(QStringLiteral("chargeBackTransaction"), Reply::typed(QStringLiteral("True")));
+    fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"), transactions("chargeback"));
+    start(reais("89,90"));
+    cash("89,90");
+    EXPECT_EQ(change(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+    EXPECT_FALSE(fake_.operations().contains(QStringLiteral("chargeBackTransaction")));
+    EXPECT_EQ(rows(journal), QStringList { QStringLiteral("chargeBackTransaction|VINCULADA") });
+}
+
+struct ChangeFault {
+    const char* operation;
+    PaymentService::Fault fault;
+};
+
+void PrintTo(const ChangeFault& c, std::ostream* os)
+{
+    *os << c.operation << ' ' << PaymentService::name(c.fault);
+}
+
+std::vector<ChangeFault> changeFaults()
+{
+    std::vector<ChangeFault> out;
+    for (const char* op : { "getTransactionsByPaymentBill", "chargeBackTransaction" })
+        for (PaymentService::Fault f :
+            { PaymentService::Fault::Refuse, PaymentService::Fault::Http500, PaymentService::Fault::AnswerThenClose,
+                PaymentService::Fault::CloseWithoutAnswer, PaymentService::Fault::Late, PaymentService::Fault::Never })
+            out.push_back({ op, f });
+    return out;
+}
+
+// The month's charge held by a service that keeps its bills, with one fault
+// put on one call of the change.
+class PaymentChangeFaults : public PaymentChangeTest, public ::testing::WithParamInterface<ChangeFault> {
+protected:
+    static constexpr int kTimeoutMs = 400;
+    void SetUp() override
+    {
+        PaymentChangeTest::SetUp();
+        service_ = std::make_unique<PaymentService>(fake_);
+        service_->hold({ kBill, false,
+            { { QStringLiteral("701"), 1, QStringLiteral("captured") },
+                { QStringLiteral("702"), 2, QStringLiteral("captured") } } });
+        gatewayTimeoutMs_ = kTimeoutMs;
+    }
+    void TearDown() override
+    {
+        service_.reset();
+        PaymentChangeTest::TearDown();
+    }
+    bool chargedBack() const
+    {
+        const std::optional<PaymentService::Bill> b = service_->bill(kBill);
+        return b && b->transactions.value(0).status == QLatin1String("chargeback")
+            && b->transactions.value(1).status == QLatin1String("captured");
+    }
+    QStringList openCalls()
+    {
+        return rows(QStringLiteral("SELECT Operacao FROM GalaxPayDiario WHERE Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') "
+                                   "AND Operacao <> 'reserva'"));
+    }
+
+    std::unique_ptr<PaymentService> service_;
+};
+
+// The change is kept exactly when the service gave the month's charge back;
+// otherwise the month stays paid by the card and the cashier hears, with the
+// bill, what the service did or may have done. Changed again, it is kept
+// once, the charge given back once, and nothing is left open.
+TEST_P(PaymentChangeFaults, TheChangeIsKeptOnlyWithTheChargeBackAndTheRestIsToldWithTheBill)
+{
+    qv::test::LoggedErrors logged;
+    const ChangeFault c = GetParam();
+    const QStringList before = everything();
+    const QString cardRow
+        = QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A' AND NumParcelasGalax = 1");
+    ASSERT_EQ(rows(cardRow), QStringList { QStringLiteral("1") });
+    service_->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
+    start(reais("89,90"));
+    cash("89,90");
+    const db::PostingResult first = change();
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_LE(service_->sent(QStringLiteral("chargeBackTransaction")), 1);
+    if (first == db::PostingResult::Committed) {
+        EXPECT_TRUE(chargedBack());
+        EXPECT_EQ(openCalls(), QStringList());
+        EXPECT_EQ(rows(cardRow), QStringList { QStringLiteral("0") });
+        return;
+    }
+    EXPECT_EQ(first, db::PostingResult::Refused);
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(rows(cardRow), QStringList { QStringLiteral("1") });
+    ASSERT_FALSE(messages().shown().isEmpty());
+    const QString told = messages().shown().last().detail;
+    EXPECT_FALSE(told.trimmed().isEmpty());
+    EXPECT_EQ(told.contains(kBill), !openCalls().isEmpty()) << told.toStdString();
+
+    messages().clear();
+    start(reais("89,90"));
+    cash("89,90");
+    EXPECT_EQ(change(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+    EXPECT_TRUE(chargedBack());
+    EXPECT_LE(service_->sent(QStringLiteral("chargeBackTransaction")), 2);
+    EXPECT_EQ(openCalls(), QStringList());
+    EXPECT_EQ(rows(cardRow), QStringList { QStringLiteral("0") });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCall, PaymentChangeFaults, ::testing::ValuesIn(changeFaults()), [](const ::testing::TestParamInfo<ChangeFault>& i) {
+        std::string name = std::string(i.param.operation) + "_" + PaymentService::name(i.param.fault);
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
 
 TEST_F(PaymentChange, APrinterFailureAfterTheCommitKeepsTheChangeAndAFiscalPrinterPrintsNothing)
 {

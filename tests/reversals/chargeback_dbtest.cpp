@@ -1,5 +1,7 @@
 #include "reversalfixture.h"
 
+#include "gateway/chargereversal.h"
+
 // Its own namespace: the folder's test files are compiled together.
 namespace chargeback_dbtest {
 
@@ -22,23 +24,29 @@ const QByteArray kList = R"({"type":"True","transactions":[{"internalId":"11","s
 TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
 {
     qv::test::LoggedErrors logged;
-    // Once the bill was cancelled the cashier hears that the money went back.
+    // The cashier hears, naming the bill, what the service did and what is not known.
     const QString undone
         = QStringLiteral("\n\rEstornado no GalaxPay sem o estorno do recebimento: fatura 1202612111000. Refazer o estorno.");
+    const QString ended = QStringLiteral(
+        "\n\rCobranças futuras canceladas no GalaxPay sem o estorno do recebimento: fatura 1202612111000. Refazer o estorno.");
+    const QString moneyUnknown
+        = QStringLiteral("\n\rSem resposta do GalaxPay: não se sabe se o valor da fatura 1202612111000 foi devolvido.");
     const struct {
         const char* operation;
         QStringList sent;
         QString detail;
     } cases[] = {
-        { "cancelPaymentBill", { QStringLiteral("cancelPaymentBill") }, QStringLiteral("Falha na Conexão!") },
+        { "cancelPaymentBill", { QStringLiteral("cancelPaymentBill") },
+            QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se as cobranças futuras da fatura "
+                           "1202612111000 foram canceladas.") },
         { "chargeBackTransaction",
             { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
                 QStringLiteral("chargeBackTransaction") },
-            QStringLiteral("Falha na Conexão!") + undone },
+            QStringLiteral("Falha na Conexão!") + ended + moneyUnknown },
         { "cancelTransaction",
             { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
                 QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") },
-            QStringLiteral("Falha na Conexão!") + undone },
+            QStringLiteral("Falha na Conexão!") + undone + moneyUnknown },
     };
     gatewayReceipt();
     net::FakeGateway& fake = fakeGateway();
@@ -86,6 +94,65 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
             QStringLiteral("cancelPaymentBill|VINCULADA|") + number, QStringLiteral("chargeBackTransaction|VINCULADA|") + number,
             QStringLiteral("cancelPaymentBill|VINCULADA|") + number, QStringLiteral("chargeBackTransaction|VINCULADA|") + number,
             QStringLiteral("cancelTransaction|VINCULADA|") + number }));
+}
+
+// The bill cancelled and the reversal stopped after it: confirmed again, the
+// service answers that the bill cannot be cancelled, which this desk did
+// itself; the cashier is not sent to confirm it in the history.
+TEST_F(ChargeBack, ASecondConfirmationAfterTheBillWasCancelledAsksNothingMore)
+{
+    qv::test::LoggedErrors logged;
+    const auto toHistory = [] {
+        int n = 0;
+        for (const qv::MessageRequest& m : messages().shown())
+            n += m.detail.startsWith(QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento.")) ? 1 : 0;
+        return n;
+    };
+    gatewayReceipt();
+    net::FakeGateway& fake = fakeGateway();
+    fake.setDefault(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("True")));
+    fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(kList));
+    fake.setDefault(QStringLiteral("chargeBackTransaction"), Reply::json(R"({"type":"False","massage":"Estorno indisponível"})"));
+    fake.setDefault(QStringLiteral("cancelTransaction"), Reply::typed(QStringLiteral("True")));
+    EXPECT_EQ(reverse().end, ReversalEnd::GatewayRefused);
+    EXPECT_EQ(count("Formarecebe"), 1);
+
+    fake.setDefault(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("False"), qv::gateway::kBillNotCancellable));
+    fake.setDefault(QStringLiteral("chargeBackTransaction"), Reply::typed(QStringLiteral("True")));
+    EXPECT_EQ(reverse().end, ReversalEnd::Reversed);
+    EXPECT_EQ(toHistory(), 0);
+    EXPECT_EQ(count("Formarecebe"), 0);
+
+    // A bill this desk never cancelled still sends the cashier to the history.
+    db().exec(QStringLiteral("DELETE FROM Estorno"));
+    db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'"));
+    if (count("Matricula") == 0)
+        receipt();
+    gatewayReceipt();
+    EXPECT_EQ(reverse().end, ReversalEnd::Reversed);
+    EXPECT_EQ(toHistory(), 1);
+}
+
+// A bill the service will no longer cancel is told as the service says so,
+// before what the fiscal printer has to say.
+TEST_F(ChargeBack, TheBillNotCancellableIsToldBeforeThePrinter)
+{
+    qv::test::LoggedErrors logged;
+    gatewayReceipt();
+    net::FakeGateway& fake = fakeGateway();
+    fake.setDefault(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("False"), qv::gateway::kBillNotCancellable));
+    fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(kList));
+    fake.setDefault(QStringLiteral("chargeBackTransaction"), Reply::typed(QStringLiteral("True")));
+    fake.setDefault(QStringLiteral("cancelTransaction"), Reply::typed(QStringLiteral("True")));
+    printer::VirtualFiscalPrinter& p = fiscalPrinter(7);
+    p.failCall(printer::VirtualFiscalPrinter::Call::CancelaCupom, 0);
+    EXPECT_EQ(reverse().end, ReversalEnd::Failed);
+    QStringList told;
+    for (const qv::MessageRequest& m : messages().shown())
+        told << m.text + u'|' + m.detail.section(QStringLiteral("\n\r"), 0, 0);
+    ASSERT_GE(told.size(), 2);
+    EXPECT_EQ(told[0], QStringLiteral("Rider Urar|Confirmar no Histórico Recorrente o Cancelamento."));
+    EXPECT_TRUE(told.mid(1).filter(QStringLiteral("Impressora com problema !")).size() == 1) << told.join(u';').toStdString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/printer/virtualfiscalprinter.h"
 #include "reversals/earlierdayposting.h"
 #include "support/fakegateway.h"
+#include "support/paymentservice.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -435,6 +436,144 @@ TEST_F(EarlierGatewayTest, AWholeReversalCancelsTheBill)
     EXPECT_EQ(count("Formarecebe"), 0);
     EXPECT_EQ(count("RecorrenteDependentes"), 0);
 }
+
+// A charge-back the service may have done without answering: the receipt
+// stays with its bill live, and the cashier hears at once which bill and
+// what is not known. Confirmed again once the service shows it done, the
+// reversal is kept and the bill cancelled.
+TEST_F(EarlierGatewayTest, AChargeBackLeftUnansweredIsToldWithTheBillAndTheReceiptStaysWithItsLiveBill)
+{
+    qv::test::LoggedErrors logged;
+    net::FakeGateway& fake = fakeGateway();
+    fake.clearRequests();
+    fake.setDefault(QStringLiteral("chargeBackTransaction"), Reply::drop());
+    const QStringList before = everything();
+    const ReversalOutcome first = reverse();
+    EXPECT_EQ(first.end, ReversalEnd::GatewayRefused);
+    EXPECT_EQ(transactions(), QStringList { QStringLiteral("11") });
+    EXPECT_FALSE(fake.operations().contains(QStringLiteral("cancelPaymentBill")));
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(count("Formarecebe"), 3);
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(messages().shown().last().detail,
+        QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se o valor da fatura 900 foi devolvido."));
+
+    fake.clearRequests();
+    fake.setDefault(QStringLiteral("chargeBackTransaction"), Reply::typed(QStringLiteral("True")));
+    fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"chargeback","installmentNumber":1},)"
+                    R"({"internalId":"12","status":"captured","installmentNumber":2},)"
+                    R"({"internalId":"13","status":"notSend","installmentNumber":3}]})"));
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(transactions(), (QStringList { QStringLiteral("12"), QStringLiteral("13") }));
+    EXPECT_TRUE(fake.operations().contains(QStringLiteral("cancelPaymentBill")));
+    EXPECT_EQ(count("Formarecebe"), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario WHERE Estado IN ('INCERTA', 'ACEITA')")).toInt(), 0);
+}
+
+struct EarlierFault {
+    const char* operation;
+    PaymentService::Fault fault;
+};
+
+void PrintTo(const EarlierFault& c, std::ostream* os)
+{
+    *os << c.operation << ' ' << PaymentService::name(c.fault);
+}
+
+std::vector<EarlierFault> earlierFaults()
+{
+    std::vector<EarlierFault> out;
+    for (const char* op : { "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction", "cancelPaymentBill" })
+        for (PaymentService::Fault f :
+            { PaymentService::Fault::Refuse, PaymentService::Fault::Http500, PaymentService::Fault::AnswerThenClose,
+                PaymentService::Fault::CloseWithoutAnswer, PaymentService::Fault::Late, PaymentService::Fault::Never })
+            out.push_back({ op, f });
+    return out;
+}
+
+// The three months' bill held by a service that keeps its bills, with one
+// fault put on one call of the whole reversal.
+class EarlierGatewayFaults : public EarlierGatewayTest, public ::testing::WithParamInterface<EarlierFault> {
+protected:
+    void SetUp() override
+    {
+        EarlierGatewayTest::SetUp();
+        service_ = std::make_unique<PaymentService>(fakeGateway());
+        service_->hold({ QStringLiteral("900"), false,
+            { { QStringLiteral("11"), 1, QStringLiteral("captured") }, { QStringLiteral("12"), 2, QStringLiteral("captured") },
+                { QStringLiteral("13"), 3, QStringLiteral("notSend") } } });
+    }
+    void TearDown() override
+    {
+        service_.reset();
+        EarlierGatewayTest::TearDown();
+    }
+    // The bill ended and every charge given back.
+    bool allBack() const
+    {
+        const std::optional<PaymentService::Bill> b = service_->bill(QStringLiteral("900"));
+        return b && b->cancelled && !b->moneyTaken()
+            && std::none_of(b->transactions.cbegin(), b->transactions.cend(),
+                [](const PaymentService::Transaction& t) { return t.status == QLatin1String("notSend"); });
+    }
+    bool billLive() const { return service_->liveBills().contains(QStringLiteral("900")); }
+    QStringList openCalls()
+    {
+        return q(QStringLiteral("SELECT Operacao FROM GalaxPayDiario WHERE Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') "
+                                "AND Operacao <> 'reserva'"));
+    }
+
+    std::unique_ptr<PaymentService> service_;
+};
+
+// The reversal is kept exactly when the service ended the bill and gave its
+// charges back; otherwise the receipt stays, and what the service did or may
+// have done is told at once with the bill. Confirmed again, the reversal is
+// kept once and nothing is left open.
+TEST_P(EarlierGatewayFaults, TheReversalIsKeptOnlyWithTheChargesBackAndTheRestIsToldWithTheBill)
+{
+    qv::test::LoggedErrors logged;
+    const EarlierFault c = GetParam();
+    ASSERT_EQ(model().r.VALOR_TOTAL, reais(150));
+    const QStringList before = everything();
+    service_->fault(QString::fromLatin1(c.operation), c.fault, 1900);
+    const ReversalOutcome first = reverse();
+    EXPECT_EQ(db().transactionDepth(), 0);
+    // Each call sent once at most: two charges to give back, one to cancel, one bill.
+    EXPECT_LE(service_->sent(QStringLiteral("chargeBackTransaction")), 2);
+    for (const char* op : { "cancelTransaction", "cancelPaymentBill" })
+        EXPECT_LE(service_->sent(QString::fromLatin1(op)), 1) << op;
+    if (first.kept()) {
+        EXPECT_TRUE(allBack());
+        EXPECT_EQ(count("Formarecebe"), 0);
+        EXPECT_EQ(openCalls(), QStringList());
+        return;
+    }
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(count("Formarecebe"), 3);
+    ASSERT_FALSE(messages().shown().isEmpty());
+    const QString told = messages().shown().last().detail;
+    EXPECT_FALSE(told.trimmed().isEmpty());
+    EXPECT_EQ(told.contains(QStringLiteral("fatura 900")), !openCalls().isEmpty()) << told.toStdString();
+    // The receipt stays with its bill live, unless the cashier was told the bill may have ended.
+    EXPECT_TRUE(billLive() || told.contains(QStringLiteral("cobranças futuras"))) << told.toStdString();
+
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
+    EXPECT_TRUE(allBack());
+    EXPECT_EQ(count("Formarecebe"), 0);
+    EXPECT_EQ(openCalls(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCall, EarlierGatewayFaults, ::testing::ValuesIn(earlierFaults()), [](const ::testing::TestParamInfo<EarlierFault>& i) {
+        std::string name = std::string(i.param.operation) + "_" + PaymentService::name(i.param.fault);
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
 
 // Two desks reverse the gateway's receipt at once: the service is asked to
 // take its charges back once.

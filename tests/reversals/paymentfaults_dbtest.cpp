@@ -136,8 +136,12 @@ TEST_F(ReversalFaults, ConfirmedAgain)
             ASSERT_FALSE(messages().shown().isEmpty());
             const QString told = messages().shown().last().detail;
             EXPECT_FALSE(told.trimmed().isEmpty());
-            const bool anyDone = openJournal().filter(QStringLiteral("|ACEITA")).size() > 0;
-            EXPECT_EQ(told.contains(kBill), anyDone) << told.toStdString();
+            const QStringList open = openJournal();
+            const bool anyDone = open.filter(QStringLiteral("|ACEITA")).size() > 0;
+            // Not known is told as well, with the bill.
+            const bool anyUnknown
+                = open.filter(QStringLiteral("|INCERTA")).size() + open.filter(QStringLiteral("|ENVIANDO")).size() > 0;
+            EXPECT_EQ(told.contains(kBill), anyDone || anyUnknown) << told.toStdString();
             EXPECT_EQ(confirmReversal().end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
         }
         EXPECT_EQ(count("Estorno"), 1);

@@ -182,8 +182,10 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
     const QStringList walk { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
         QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") };
     // The bill was cancelled before the walk stopped: the cashier hears it.
-    const QString undone
-        = QStringLiteral("\n\rEstornado no GalaxPay sem o estorno do recebimento: fatura 1202612111000. Refazer o estorno.");
+    const QString undone = QStringLiteral(
+        "\n\rCobranças futuras canceladas no GalaxPay sem o estorno do recebimento: fatura 1202612111000. Refazer o estorno.");
+    const QString unknown
+        = QStringLiteral("\n\rSem resposta do GalaxPay: não se sabe se o valor da fatura 1202612111000 foi devolvido.");
     const Case cases[] = {
         { "every call accepted", Reply::typed("True"), Reply::json(list), { Reply::typed("True"), Reply::typed("True") },
             ReversalEnd::Reversed, false, walk, QString() },
@@ -198,9 +200,11 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
             { Reply::json(R"({"type":"False","massage":"Estorno negado"})") }, ReversalEnd::GatewayRefused, false, walk.mid(0, 3),
             QStringLiteral("Estorno negado") + undone },
         { "frozen during a charge-back", Reply::typed("True"), Reply::json(list), { Reply::hang() }, ReversalEnd::GatewayRefused,
-            true, walk.mid(0, 3), QStringLiteral("Falha na Conexão!") + undone },
+            true, walk.mid(0, 3), QStringLiteral("Falha na Conexão!") + undone + unknown },
         { "an unreadable bill answer", Reply::html(200, "<html>erro</html>"), Reply::json(list), {}, ReversalEnd::GatewayRefused,
-            true, { QStringLiteral("cancelPaymentBill") }, QStringLiteral("Falha na Conexão!") },
+            true, { QStringLiteral("cancelPaymentBill") },
+            QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se as cobranças futuras da fatura "
+                           "1202612111000 foram canceladas.") },
     };
     gatewayReceipt();
     net::FakeGateway& fake = fakeGateway();
