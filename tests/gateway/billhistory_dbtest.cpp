@@ -289,30 +289,9 @@ TEST_F(BillHistory, ACancelWhoseChargeBackIsUnansweredIsToldWithTheBillStillLive
         rows(QStringLiteral("SELECT ID FROM GalaxPayDiario WHERE Estado IN ('INCERTA', 'ACEITA', 'ENVIANDO')")), QStringList());
 }
 
-struct CancelFault {
-    const char* operation;
-    PaymentService::Fault fault;
-};
-
-void PrintTo(const CancelFault& c, std::ostream* os)
-{
-    *os << c.operation << ' ' << PaymentService::name(c.fault);
-}
-
-std::vector<CancelFault> cancelFaults()
-{
-    std::vector<CancelFault> out;
-    for (const char* op : { "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction", "cancelPaymentBill" })
-        for (PaymentService::Fault f :
-            { PaymentService::Fault::Refuse, PaymentService::Fault::Http500, PaymentService::Fault::AnswerThenClose,
-                PaymentService::Fault::CloseWithoutAnswer, PaymentService::Fault::Late, PaymentService::Fault::Never })
-            out.push_back({ op, f });
-    return out;
-}
-
 // The last bill, never taken into the receipts, held by a service that
 // keeps its bills, with one fault put on one call of its cancellation.
-class CancelFaults : public BillHistory, public ::testing::WithParamInterface<CancelFault> {
+class CancelFaults : public BillHistory, public ::testing::WithParamInterface<CallFault> {
 protected:
     static constexpr int kTimeoutMs = 400;
     void SetUp() override
@@ -354,7 +333,7 @@ protected:
 TEST_P(CancelFaults, TheCancelIsKeptOnlyWithTheBillEndedAndTheRestIsToldWithTheBill)
 {
     qv::test::LoggedErrors logged;
-    const CancelFault c = GetParam();
+    const CallFault c = GetParam();
     service_->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
     ChargeTakeBackNotice notice;
     const db::PostingResult first = cancelBill(db(), client(), kLastBill, notice, kPayer, kTimeoutMs);
@@ -381,14 +360,10 @@ TEST_P(CancelFaults, TheCancelIsKeptOnlyWithTheBillEndedAndTheRestIsToldWithTheB
     EXPECT_EQ(openCalls(), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachCall, CancelFaults, ::testing::ValuesIn(cancelFaults()), [](const ::testing::TestParamInfo<CancelFault>& i) {
-        std::string name = std::string(i.param.operation) + "_" + PaymentService::name(i.param.fault);
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(EachCall, CancelFaults,
+    ::testing::ValuesIn(
+        eachFaultOn({ "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction", "cancelPaymentBill" })),
+    [](const ::testing::TestParamInfo<CallFault>& i) { return caseName(i.param); });
 
 // Esc and the close box leave the history as Retorna does.
 TEST_F(BillHistory, EscAndTheCloseBoxLeaveTheWindow)

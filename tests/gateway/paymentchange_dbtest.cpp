@@ -298,30 +298,9 @@ TEST_F(PaymentChange, AChargeBackLeftUnansweredKeepsTheCardAndNamesTheBill)
     EXPECT_EQ(rows(journal), QStringList { QStringLiteral("chargeBackTransaction|VINCULADA") });
 }
 
-struct ChangeFault {
-    const char* operation;
-    PaymentService::Fault fault;
-};
-
-void PrintTo(const ChangeFault& c, std::ostream* os)
-{
-    *os << c.operation << ' ' << PaymentService::name(c.fault);
-}
-
-std::vector<ChangeFault> changeFaults()
-{
-    std::vector<ChangeFault> out;
-    for (const char* op : { "getTransactionsByPaymentBill", "chargeBackTransaction" })
-        for (PaymentService::Fault f :
-            { PaymentService::Fault::Refuse, PaymentService::Fault::Http500, PaymentService::Fault::AnswerThenClose,
-                PaymentService::Fault::CloseWithoutAnswer, PaymentService::Fault::Late, PaymentService::Fault::Never })
-            out.push_back({ op, f });
-    return out;
-}
-
 // The month's charge held by a service that keeps its bills, with one fault
 // put on one call of the change.
-class PaymentChangeFaults : public PaymentChangeTest, public ::testing::WithParamInterface<ChangeFault> {
+class PaymentChangeFaults : public PaymentChangeTest, public ::testing::WithParamInterface<CallFault> {
 protected:
     static constexpr int kTimeoutMs = 400;
     void SetUp() override
@@ -360,7 +339,7 @@ protected:
 TEST_P(PaymentChangeFaults, TheChangeIsKeptOnlyWithTheChargeBackAndTheRestIsToldWithTheBill)
 {
     qv::test::LoggedErrors logged;
-    const ChangeFault c = GetParam();
+    const CallFault c = GetParam();
     const QStringList before = everything();
     const QString cardRow
         = QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A' AND NumParcelasGalax = 1");
@@ -395,14 +374,9 @@ TEST_P(PaymentChangeFaults, TheChangeIsKeptOnlyWithTheChargeBackAndTheRestIsTold
     EXPECT_EQ(rows(cardRow), QStringList { QStringLiteral("0") });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachCall, PaymentChangeFaults, ::testing::ValuesIn(changeFaults()), [](const ::testing::TestParamInfo<ChangeFault>& i) {
-        std::string name = std::string(i.param.operation) + "_" + PaymentService::name(i.param.fault);
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(EachCall, PaymentChangeFaults,
+    ::testing::ValuesIn(eachFaultOn({ "getTransactionsByPaymentBill", "chargeBackTransaction" })),
+    [](const ::testing::TestParamInfo<CallFault>& i) { return caseName(i.param); });
 
 TEST_F(PaymentChange, APrinterFailureAfterTheCommitKeepsTheChangeAndAFiscalPrinterPrintsNothing)
 {

@@ -472,30 +472,9 @@ TEST_F(EarlierGatewayTest, AChargeBackLeftUnansweredIsToldWithTheBillAndTheRecei
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario WHERE Estado IN ('INCERTA', 'ACEITA')")).toInt(), 0);
 }
 
-struct EarlierFault {
-    const char* operation;
-    PaymentService::Fault fault;
-};
-
-void PrintTo(const EarlierFault& c, std::ostream* os)
-{
-    *os << c.operation << ' ' << PaymentService::name(c.fault);
-}
-
-std::vector<EarlierFault> earlierFaults()
-{
-    std::vector<EarlierFault> out;
-    for (const char* op : { "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction", "cancelPaymentBill" })
-        for (PaymentService::Fault f :
-            { PaymentService::Fault::Refuse, PaymentService::Fault::Http500, PaymentService::Fault::AnswerThenClose,
-                PaymentService::Fault::CloseWithoutAnswer, PaymentService::Fault::Late, PaymentService::Fault::Never })
-            out.push_back({ op, f });
-    return out;
-}
-
 // The three months' bill held by a service that keeps its bills, with one
 // fault put on one call of the whole reversal.
-class EarlierGatewayFaults : public EarlierGatewayTest, public ::testing::WithParamInterface<EarlierFault> {
+class EarlierGatewayFaults : public EarlierGatewayTest, public ::testing::WithParamInterface<CallFault> {
 protected:
     void SetUp() override
     {
@@ -535,7 +514,7 @@ protected:
 TEST_P(EarlierGatewayFaults, TheReversalIsKeptOnlyWithTheChargesBackAndTheRestIsToldWithTheBill)
 {
     qv::test::LoggedErrors logged;
-    const EarlierFault c = GetParam();
+    const CallFault c = GetParam();
     ASSERT_EQ(model().r.VALOR_TOTAL, reais(150));
     const QStringList before = everything();
     service_->fault(QString::fromLatin1(c.operation), c.fault, 1900);
@@ -566,14 +545,10 @@ TEST_P(EarlierGatewayFaults, TheReversalIsKeptOnlyWithTheChargesBackAndTheRestIs
     EXPECT_EQ(openCalls(), QStringList());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachCall, EarlierGatewayFaults, ::testing::ValuesIn(earlierFaults()), [](const ::testing::TestParamInfo<EarlierFault>& i) {
-        std::string name = std::string(i.param.operation) + "_" + PaymentService::name(i.param.fault);
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(EachCall, EarlierGatewayFaults,
+    ::testing::ValuesIn(
+        eachFaultOn({ "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction", "cancelPaymentBill" })),
+    [](const ::testing::TestParamInfo<CallFault>& i) { return caseName(i.param); });
 
 // Two desks reverse the gateway's receipt at once: the service is asked to
 // take its charges back once.

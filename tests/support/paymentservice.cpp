@@ -1,5 +1,7 @@
 #include "support/paymentservice.h"
 
+#include <cctype>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -214,6 +216,31 @@ std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
     default:
         return out;
     }
+}
+
+void PrintTo(const CallFault& c, std::ostream* os)
+{
+    *os << c.operation << ' ' << PaymentService::name(c.fault);
+}
+
+std::string caseName(const CallFault& c)
+{
+    std::string name = std::string(c.operation) + "_" + PaymentService::name(c.fault);
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
+std::vector<CallFault> eachFaultOn(std::initializer_list<const char*> operations)
+{
+    std::vector<CallFault> out;
+    for (const char* op : operations)
+        for (PaymentService::Fault f :
+            { PaymentService::Fault::Refuse, PaymentService::Fault::Http500, PaymentService::Fault::AnswerThenClose,
+                PaymentService::Fault::CloseWithoutAnswer, PaymentService::Fault::Late, PaymentService::Fault::Never })
+            out.push_back({ op, f });
+    return out;
 }
 
 } // namespace qv::test

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace qv::test {
 
@@ -68,5 +71,17 @@ private:
     int nextTransaction_ = 100;
     bool silent_ = false;
 };
+
+// One fault put on one call: a case of a table that walks the faults of a take-back.
+struct CallFault {
+    const char* operation;
+    PaymentService::Fault fault;
+};
+void PrintTo(const CallFault& c, std::ostream* os);
+// The case's name as a test name takes it: letters, digits and underscores.
+std::string caseName(const CallFault& c);
+// Each fault a take-back may meet (a refusal, an error page, a cut, a late or
+// missing answer) on each of the calls named.
+std::vector<CallFault> eachFaultOn(std::initializer_list<const char*> operations);
 
 } // namespace qv::test
