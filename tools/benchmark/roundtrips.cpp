@@ -141,9 +141,14 @@ void RoundTripProxy::run()
                 if (n > 0 && p.answered) {
                     p.answered = false;
                     ++roundTrips_;
+                    // Waited out on the clock: a sleep this short wakes late on a busy machine.
                     if (delayUs_ > 0) {
-                        const timespec wait { delayUs_ / 1000000, (delayUs_ % 1000000) * 1000 };
-                        nanosleep(&wait, nullptr);
+                        timespec now {};
+                        clock_gettime(CLOCK_MONOTONIC, &now);
+                        const long long until = now.tv_sec * 1000000000LL + now.tv_nsec + delayUs_ * 1000LL;
+                        do
+                            clock_gettime(CLOCK_MONOTONIC, &now);
+                        while (now.tv_sec * 1000000000LL + now.tv_nsec < until);
                     }
                 }
                 open = n > 0 && sendAll(p.upstream, buf, n);

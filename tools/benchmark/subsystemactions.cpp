@@ -329,11 +329,17 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     memberSave.posting = true;
     actions.append(memberSave);
     cashregister::settlementPrinter() = [](const printing::SettlementReceipt&) { return true; };
-    cashregister::refreshPendingDebts(c);
-    auto owing = std::make_shared<QList<cashregister::Debtor>>(cashregister::debtors(c, false));
-    auto nextDebtor = std::make_shared<int>(0);
+    // The debtors as the settlement window lists them, read at the first
+    // (warming) run: the postings before have paid some debts.
+    auto owing = std::make_shared<QList<cashregister::Debtor>>();
+    auto nextDebtor = std::make_shared<int>(-1);
     DeskAction settlement { QStringLiteral("settlement: a part of a debt paid in cash (committed)"), 30,
         [&c, owing, nextDebtor, day](int) {
+            if (*nextDebtor < 0) {
+                cashregister::refreshPendingDebts(c);
+                *owing = cashregister::debtors(c, false);
+                *nextDebtor = 0;
+            }
             for (int tried = 0; tried < owing->size(); ++tried) {
                 cashregister::Debtor& d = (*owing)[(*nextDebtor)++ % owing->size()];
                 if (d.pendencia > Money()) {
@@ -343,7 +349,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
             }
             throw std::runtime_error("settlement: no debt left");
         },
-        nullptr, owing->isEmpty() ? QStringLiteral("no pending debt") : QString() };
+        nullptr, QString() };
     settlement.posting = true;
     actions.append(settlement);
     auto products = std::make_shared<QStringList>(productCodes(c));
