@@ -61,7 +61,7 @@ grep -q "pending-debt list .* [0-9]" "$work/figures.txt"
 grep -q "pending-debt report, every member .* [0-9]" "$work/figures.txt"
 for action in "reversal: the day's receipt found" "reversal: found and posted" "shop sale of 5 items" \
               "earlier-day reversal: a cash receipt found and posted" "member save: a member's record confirmed" \
-              "settlement: a part of a debt paid in cash" \
+              "settlement: a part of a debt paid in cash" "month closing: the next month worked out and closed" \
               "member status window: a member's year shown" "member query: good-standing list" \
               "member query: holders and dependants" "class booking: the member's checks" \
               "follow-up: the absent list's first page" "finance: an account's statement of a day" \

@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "core/routines.h"
 #include "finance/keptbalances.h"
+#include "finance/monthclosing.h"
 #include "finance/statement.h"
 #include "followup/memberlabelwindows.h"
 #include "followup/telecall.h"
@@ -172,6 +173,25 @@ void settle(db::Connection& c, cashregister::Debtor& d, const QDate& day)
     if (cashregister::postSettlement(c, { d, false, {}, {} }, split) != db::PostingResult::Committed)
         throw std::runtime_error("settlement: not committed for " + d.matricula.toStdString());
     d.pendencia -= part;
+}
+
+// The next month closed as the month closing closes it: its figures worked
+// out and written, then the row closed, committed. The months go in order;
+// before the first, the month before it is opened with no cash.
+void closeNextMonth(db::Connection& c, QDate& month)
+{
+    if (finance::saldoMesEmpty(c)) {
+        const QDate before = month.addMonths(-1);
+        if (finance::writeOpeningRow(c, finance::monthKey(before.year(), before.month()), Money())
+            != db::PostingResult::Committed)
+            throw std::runtime_error("month closing: the opening row was not written");
+    }
+    const QString key = finance::monthKey(month.year(), month.month());
+    finance::MonthFigures figures = finance::RELATORIO_MENSAL(c, month.year(), month.month());
+    if (finance::writeMonthRow(c, key, figures) != db::PostingResult::Committed
+        || finance::closeMonthRow(c, key, figures) != db::PostingResult::Committed)
+        throw std::runtime_error("month closing: " + key.toStdString() + " was not closed");
+    month = month.addMonths(1);
 }
 
 // A sale of five products paid in cash, posted and committed as the shop posts it.
@@ -352,6 +372,21 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
         nullptr, QString() };
     settlement.posting = true;
     actions.append(settlement);
+    // From the month after the last one closed (by an earlier pass), or six years back.
+    auto closing = std::make_shared<QDate>();
+    DeskAction monthClosing { QStringLiteral("month closing: the next month worked out and closed (committed)"), 30,
+        [&c, closing, day](int) {
+            if (!closing->isValid()) {
+                const QString last = c.scalar(QStringLiteral("SELECT MAX(ANOMES) FROM SaldoMes")).toString();
+                *closing = last.isEmpty() ? QDate(day.year() - 6, 1, 1)
+                                          : QDate(last.left(4).toInt(), last.mid(4, 2).toInt(), 1).addMonths(1);
+            }
+            closeNextMonth(c, *closing);
+        },
+        nullptr, QString() };
+    monthClosing.posting = true;
+    monthClosing.iterations = 10; // the months before today run out
+    actions.append(monthClosing);
     auto products = std::make_shared<QStringList>(productCodes(c));
     if (products->size() < 5)
         actions.append(
