@@ -3,7 +3,9 @@
 #include "platform/db/connection.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -31,7 +33,8 @@ WorkingCopy::WorkingCopy(const db::DataLink& original)
 {
     const QString suffix = QStringLiteral("_bench_%1").arg(QCoreApplication::applicationPid());
     if (original.engine == db::Engine::SQLite) {
-        copy_.file = original.file + suffix;
+        // In the temporary folder: the database's own folder may be one not to write in.
+        copy_.file = QDir::temp().filePath(QStringLiteral("qv-benchmark%1-%2").arg(suffix, QFileInfo(original.file).fileName()));
         // The log too: what it holds is not yet in the file.
         for (const QString& part : { QString(), QStringLiteral("-wal") }) {
             QFile::remove(copy_.file + part);

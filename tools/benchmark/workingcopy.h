@@ -9,7 +9,7 @@ namespace qv::tools {
 // away when it ends: its committed postings, its reports' kept rows and the
 // dead rows of its rolled-back runs never reach the database it was given,
 // and every run starts from the same database. SQLite: a copy of the file
-// beside it; PostgreSQL: a database made from it as template.
+// in the temporary folder; PostgreSQL: a database made from it as template.
 class WorkingCopy {
 public:
     explicit WorkingCopy(const db::DataLink& original);
