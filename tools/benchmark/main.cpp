@@ -381,6 +381,9 @@ bool writeSaFolder(const QString& folder, const db::DataLink& link)
 // test console is asked which window is in front until the login is: the
 // console starts with the main window, after the splash, so its first answer
 // says when the splash was over.
+// How long the splash stays up, as the program shows it.
+constexpr double kSplashMs = 4000;
+
 void measureStartup(const QString& program, const db::DataLink& link, int runs)
 {
     QTemporaryDir dir;
@@ -432,11 +435,13 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
         logins.push_back(login);
         splashes.push_back(splashOver);
     }
+    // The whole time is judged: the splash's own time and a second for the rest.
     const double login = median(logins);
+    const double target = kSplashMs + 1000;
     std::printf("start-up to the login window: %.0f ms from the process's start%s (the splash over and the main window up at "
-                "%.0f ms; the splash is shown %d ms)  target 1000 ms after the splash  %s\n",
-        login, link.engine == db::Engine::SQLite ? ", after an unclean end" : "", median(splashes), 4000,
-        login - median(splashes) < 1000 ? "ok" : "SLOW");
+                "%.0f ms; the splash is shown %.0f ms)  target %.0f ms  %s\n",
+        login, link.engine == db::Engine::SQLite ? ", after an unclean end" : "", median(splashes), kSplashMs, target,
+        login < target ? "ok" : "SLOW");
 }
 
 // Run in a process of its own (--memory-probe): the main window with the
