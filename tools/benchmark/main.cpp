@@ -559,6 +559,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // Qt takes the user's locale for the C library too; figures are printed the same under any.
     std::setlocale(LC_NUMERIC, "C");
+    // Each line out as it is printed: a process started meanwhile must not write it again.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = application.arguments();
     if (args.contains(QStringLiteral("--help"))) {
         std::fputs(kUsage, stdout);

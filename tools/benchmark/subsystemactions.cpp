@@ -334,9 +334,10 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     actions.append(reversal);
     // Each run takes another member's receipt: a reversed one is not there to reverse again.
     auto earlier = std::make_shared<QStringList>(earlierDayMembers(c, day, 80));
-    auto nextEarlier = std::make_shared<int>(0);
+    // Shared by every pass over the copy: a member reversed in one is spent for the next.
+    static const auto nextEarlier = std::make_shared<int>(0);
     DeskAction earlierReversal { QStringLiteral("earlier-day reversal: a cash receipt found and posted (committed)"), 30,
-        [&c, earlier, nextEarlier](int) {
+        [&c, earlier](int) {
             if (*nextEarlier >= earlier->size())
                 throw std::runtime_error("earlier-day reversal: no member left");
             reverseEarlierDay(c, earlier->at((*nextEarlier)++));
