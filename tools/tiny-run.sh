@@ -38,7 +38,20 @@ if [ "$engine" = sqlite ]; then
 fi
 # A fixed last day, a due day, so that the open register has receipts to reverse.
 "$generate" "${where[@]}" --members 300 --active 100 --years 2 --end 2026-06-10
+# What the benchmark is given is left as it was: it works on a copy.
+fingerprint() {
+  if [ "$engine" = sqlite ]; then
+    md5sum < "$work/academy.db"
+  else
+    psql -qAt -h "$QV_PG_HOST" -p "${QV_PG_PORT:-5432}" -U "${QV_PG_USER:-postgres}" -d "$database" \
+         -c "SELECT COUNT(*), SUM(ID) FROM RECEB" -c "SELECT COUNT(*) FROM ProcessosMes"
+    psql -qAt -h "$QV_PG_HOST" -p "${QV_PG_PORT:-5432}" -U "${QV_PG_USER:-postgres}" -d postgres \
+         -c "SELECT COUNT(*) FROM pg_database WHERE datname LIKE '${database}_bench%'"
+  fi
+}
+before=$(fingerprint)
 "$benchmark" "${where[@]}" --iterations 3 | tee "$work/figures.txt"
+[ "$(fingerprint)" = "$before" ] || { echo "the benchmark changed the database it was given" >&2; exit 1; }
 # Every action has its figures.
 grep -q "member window: lookup by name prefix .* [0-9]" "$work/figures.txt"
 grep -q "receipts window: open member .* [0-9]" "$work/figures.txt"
@@ -47,6 +60,8 @@ grep -q "operator-closing report of a busy day .* [0-9]" "$work/figures.txt"
 grep -q "pending-debt list .* [0-9]" "$work/figures.txt"
 grep -q "pending-debt report, every member .* [0-9]" "$work/figures.txt"
 for action in "reversal: the day's receipt found" "reversal: found and posted" "shop sale of 5 items" \
+              "earlier-day reversal: a cash receipt found and posted" "member save: a member's record confirmed" \
+              "settlement: a part of a debt paid in cash" "month closing: the next month worked out and closed" \
               "member status window: a member's year shown" "member query: good-standing list" \
               "member query: holders and dependants" "class booking: the member's checks" \
               "follow-up: the absent list's first page" "finance: an account's statement of a day" \
@@ -56,4 +71,12 @@ for action in "reversal: the day's receipt found" "reversal: found and posted" "
   grep -q "$action.* [0-9]" "$work/figures.txt" || { echo "no figures for: $action" >&2; exit 1; }
 done
 grep -q "memory with the member, receipts and a member query window open: [0-9.]* MB" "$work/figures.txt"
-grep -q "start-up to the login window: [0-9]* ms" "$work/figures.txt"
+grep -q "memory given back when the query window closed: [0-9.-]* MB" "$work/figures.txt"
+grep -q "start-up to the login window: [0-9]* ms from the process's start" "$work/figures.txt"
+grep -q "Every window of the menus opened: [1-9][0-9]* windows" "$work/figures.txt"
+grep -q "the processes of 01/1900 to 12/2099, first run (nothing kept) .* [0-9]" "$work/figures.txt"
+if [ "$engine" = postgresql ]; then
+  # Each action's round trips, and the postings timed through the delaying proxy.
+  grep -q "Through a loopback proxy adding 0.50 ms to each round trip" "$work/figures.txt"
+  grep -Eq "receipt posting, 12 items \(committed\) +[1-9][0-9]* +[0-9.]+ " "$work/figures.txt"
+fi

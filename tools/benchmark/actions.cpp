@@ -92,12 +92,10 @@ void openMember(receipts::TFRMRECEBIMENTOS* w, const SampleMember& m)
 // ------------------------------------------------------------ receipt posting
 
 // A receipt of twelve items paid in cash: the enrolment, a medical and a
-// nutritional evaluation and nine other items, posted as the desk posts it,
-// inside a transaction that is then rolled back, so the database stays as
-// generated (receipt numbers included).
+// nutritional evaluation and nine other items, posted and committed as the
+// desk posts it (the benchmark works on a copy of the academy).
 void postTwelveItems(db::Connection& c, const SampleMember& m)
 {
-    db::Transaction kept(c);
     settings::ParameterRow sacvar(c, settings::ParameterTable::Sacvar), sacvar2(c, settings::ParameterTable::Sacvar2);
     sacvar.open();
     sacvar2.open();
@@ -127,7 +125,6 @@ void postTwelveItems(db::Connection& c, const SampleMember& m)
     r.meansTicked[std::size_t(cashregister::Means::Cash)] = true;
     if (receipts::ReceiptPosting(desk).post() != db::PostingResult::Committed)
         throw std::runtime_error("receipt posting: not committed for " + m.matricula.toStdString());
-    kept.rollback();
 }
 
 // ------------------------------------------------------------ operator closing
@@ -277,8 +274,16 @@ QList<DeskAction> deskActions(BenchContext& x)
     // shows and hides for each member, nor its two resets' fresh lists.
     opening.withinRawRatio = false;
     actions.append(opening);
-    actions.append({ QStringLiteral("receipt posting, 12 items (rolled back)"), 30,
-        [&x](int i) { postTwelveItems(x.c, x.member(i)); }, nullptr, QString() });
+    // Each run posts another receipt: the reversals take them back afterwards.
+    DeskAction receipt { QStringLiteral("receipt posting, 12 items (committed)"), 30,
+        [&x](int) {
+            const SampleMember& m = x.member(int(x.posted.size()));
+            postTwelveItems(x.c, m);
+            x.posted.append(m);
+        },
+        nullptr, QString() };
+    receipt.posting = true;
+    actions.append(receipt);
     auto busy = std::make_shared<BusyDay>();
     actions.append({ QStringLiteral("operator-closing report of a busy day (queries, pages)"), 500,
         [&x, busy](int) { closingReport(x.c, *busy); }, [&x, busy](int) { closingReportRaw(x.raw, *busy); }, QString(), false });

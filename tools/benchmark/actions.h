@@ -33,6 +33,8 @@ struct BenchContext {
     QList<SampleMember> formerMembers; // of the inactive table
     receipts::TFRMRECEBIMENTOS* receiptsWindow = nullptr;
     shell::TFRMSAPRINCIPAL* main = nullptr; // the windows opened from it
+    QList<SampleMember> posted; // whose cash receipts the receipt posting committed, in order
+    int reversed = 0; // how many of those were taken back
     const SampleMember& member(int iteration) const { return members.at(iteration % members.size()); }
     const SampleMember& formerMember(int iteration) const { return formerMembers.at(iteration % formerMembers.size()); }
 };
@@ -52,6 +54,10 @@ struct DeskAction {
     std::shared_ptr<Replay> replay = nullptr;
     // Runs timed when fewer than the benchmark's (a long action); 0: the benchmark's.
     int iterations = 0;
+    // Timed once, unwarmed: a first run.
+    bool once = false;
+    // A posting: also timed on PostgreSQL through the proxy that delays each round trip.
+    bool posting = false;
 };
 
 // An action timed beside the replay of the statements it ran, recorded once

@@ -1,6 +1,9 @@
 // qv-benchmark: times the desk's actions on a (large) academy's database.
 #include "actions.h"
+#include "roundtrips.h"
+#include "timing.h"
 #include "toolsupport.h"
+#include "workingcopy.h"
 
 #include "app/bootstrap.h"
 #include "cashregister/cashdesk.h"
@@ -26,7 +29,10 @@
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <clocale>
@@ -39,11 +45,15 @@ using namespace qv;
 using namespace qv::tools;
 
 const char kUsage[] = "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) [--iterations N] [--program QUORVALE]\n"
-                      "                    [--only TEXT] [--trace] [--no-startup] [--no-memory]\n"
-                      "  Times each desk action through the program's code and as the same statements in raw SQL\n"
-                      "  on the same connection, and prints the median of each and their ratio; then the program's\n"
-                      "  start-up to its login window (an embedded database as after an unclean end) and its memory\n"
-                      "  with the member, receipts and a member query window open.\n"
+                      "                    [--only TEXT] [--trace] [--no-startup] [--no-memory] [--no-proxy]\n"
+                      "                    [--no-windows] [--delay-ms MS]\n"
+                      "  Times each desk action on a copy of the database through the program's code and as the\n"
+                      "  same statements in raw SQL on the same connection, in turns, and prints the median of each\n"
+                      "  and their ratio; on PostgreSQL each action's round trips, and the postings through a proxy\n"
+                      "  adding MS (0.5) to each round trip; then the program's start-up to its login window (an\n"
+                      "  embedded database as after an unclean end) and its memory with the member, receipts and a\n"
+                      "  member query window open, scrolled and closed. Every window of the menus is opened too, the\n"
+                      "  ten slowest listed.\n"
                       "  --only times just the actions whose name holds TEXT; --trace lists, after each action, the\n"
                       "  statements of one run with the time from each to the next (the statement and our code after it).\n";
 
@@ -59,29 +69,6 @@ public:
     }
     static inline QStringList seen;
 };
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::vector<double> timeIt(const std::function<void(int)>& f, int iterations)
-{
-    for (int i = 0; i < 2; ++i)
-        f(i); // warm the caches as a desk that has been open a while
-    std::vector<double> ms;
-    QElapsedTimer t;
-    for (int i = 0; i < iterations; ++i) {
-        t.start();
-        f(i);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    return ms;
-}
 
 void setDeskGlobals()
 {
@@ -121,59 +108,250 @@ void trace(db::Connection& c, const DeskAction& a)
         std::printf("    %8.3f  %s\n", s.ms, qPrintable(s.sql));
 }
 
-bool runActions(db::Connection& c, int iterations, const QString& only, bool traced)
+// The table a statement writes to, if it writes.
+const QRegularExpression& writeStatement()
 {
-    BenchContext x { c, RawSql(c), sampleMembers(c, 25), sampleMembers(c, 25, QStringLiteral("AlunosInativos")), nullptr };
-    if (x.members.isEmpty() || x.formerMembers.isEmpty()) {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+\"?(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// On PostgreSQL, the dead rows an action's runs left (its rolled-back runs
+// and its updates) cleared before the next action, which would otherwise
+// read past them: each action times the database the last one found.
+void vacuum(db::Connection& c, const QSet<QString>& tables)
+{
+    if (tables.isEmpty())
+        return;
+    QStringList names(tables.begin(), tables.end());
+    names.sort();
+    for (const QString& table : names) {
+        try {
+            c.exec(QStringLiteral("VACUUM ") + table);
+        } catch (const db::DbError&) {
+            // a name the pattern took for a table (a statement's alias) is none
+        }
+    }
+}
+
+// The main window and the receipts window the actions run in, on one connection.
+struct Desk {
+    std::unique_ptr<shell::TFRMSAPRINCIPAL> main;
+    std::unique_ptr<receipts::TFRMRECEBIMENTOS> receiptsWindow;
+};
+
+std::unique_ptr<BenchContext> openDesk(db::Connection& c, Desk& desk)
+{
+    auto x = std::make_unique<BenchContext>(
+        BenchContext { c, RawSql(c), sampleMembers(c, 25), sampleMembers(c, 25, QStringLiteral("AlunosInativos")), nullptr });
+    if (x->members.isEmpty() || x->formerMembers.isEmpty()) {
         std::fprintf(stderr, "qv-benchmark: the database has no active or no inactive member: fill it with qv-generate first\n");
-        return false;
+        return nullptr;
     }
     setDeskGlobals();
     app::registerAllWindows();
-    shell::TFRMSAPRINCIPAL main;
-    main.show();
-    if (!main.FormShow(&c)) {
+    // The desk serves under the open register's operator, as its login leaves it.
+    if (const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR))
+        globals().OPERADOR_ATUAL = reg->operador;
+    desk.main = std::make_unique<shell::TFRMSAPRINCIPAL>();
+    desk.main->show();
+    if (!desk.main->FormShow(&c)) {
         std::fprintf(stderr, "qv-benchmark: the main window did not open\n");
-        return false;
+        return nullptr;
     }
-    x.main = &main;
-    receipts::TFRMRECEBIMENTOS receiptsWindow(c);
-    if (!receiptsWindow.FormShow()) {
+    x->main = desk.main.get();
+    desk.receiptsWindow = std::make_unique<receipts::TFRMRECEBIMENTOS>(c);
+    if (!desk.receiptsWindow->FormShow()) {
         std::fprintf(stderr, "qv-benchmark: the receipts window did not open\n");
-        return false;
+        return nullptr;
     }
-    receiptsWindow.show();
-    x.receiptsWindow = &receiptsWindow;
+    desk.receiptsWindow->show();
+    x->receiptsWindow = desk.receiptsWindow.get();
+    return x;
+}
 
-    std::printf("%-58s %10s %10s %7s %9s  %s\n", "action", "ours ms", "raw ms", "ratio", "target", "verdict");
+bool runActions(db::Connection& c, int iterations, const QString& only, bool traced)
+{
+    Desk desk;
+    const std::unique_ptr<BenchContext> x = openDesk(c, desk);
+    if (!x)
+        return false;
+    std::printf("%-58s %10s %10s %7s %9s %9s  %s\n", "action", "ours ms", "raw ms", "ratio", "allowed", "target", "verdict");
     bool allMet = true;
-    for (const DeskAction& a : deskActions(x)) {
+    for (const DeskAction& a : deskActions(*x)) {
         if (!a.name.contains(only))
             continue;
         if (!a.notBuilt.isEmpty()) {
-            std::printf(
-                "%-58s %10s %10s %7s %7.0fms  %s\n", qPrintable(a.name), "-", "-", "-", a.targetMs, qPrintable(a.notBuilt));
+            std::printf("%-58s %10s %10s %7s %9s %7.0fms  %s\n", qPrintable(a.name), "-", "-", "-", "-", a.targetMs,
+                qPrintable(a.notBuilt));
             continue;
         }
-        const int runs = a.iterations > 0 ? std::min(a.iterations, iterations) : iterations;
-        if (a.replay)
+        const int runs = a.once ? 1 : a.iterations > 0 ? std::min(a.iterations, iterations) : iterations;
+        // Recorded after a first run, so that what that run keeps (a month's
+        // sums that a posting dropped) is not written again by the replay.
+        if (a.replay) {
+            a.project(0);
             for (int i = 0; i < std::max(runs, 2); ++i)
                 a.replay->record(i);
-        const double ours = median(timeIt(a.project, runs));
-        const double raw = a.raw ? median(timeIt(a.raw, runs)) : 0;
+        }
+        QSet<QString> written;
+        if (c.engine() == db::Engine::PostgreSQL)
+            db::setStatementObserver(c, [&written](const QString& sql, const db::Params&) {
+                const QRegularExpressionMatch m = writeStatement().match(sql);
+                if (m.hasMatch())
+                    written.insert(m.captured(1).toLower());
+            });
+        Timings t;
+        try {
+            t = timeInterleaved(a.project, a.raw, runs, !a.once);
+        } catch (const std::exception& e) {
+            // One action that fails must not hide the others' figures, nor
+            // leave the transaction of a replay open.
+            db::setStatementObserver(c, nullptr);
+            try {
+                c.exec(QStringLiteral("ROLLBACK"));
+            } catch (const std::exception&) {
+            }
+            allMet = false;
+            std::printf("%-58s FAILED: %s\n", qPrintable(a.name), e.what());
+            continue;
+        }
+        db::setStatementObserver(c, nullptr);
+        vacuum(c, written);
+        const double ours = median(t.ours);
+        const double raw = median(t.raw);
         const double ratio = raw > 0 ? ours / raw : 0;
-        const bool met = ours < a.targetMs && (!a.raw || !a.withinRawRatio || ratio <= 1.5);
-        allMet = allMet && met;
-        std::printf("%-58s %10.3f %10.3f %7.2f %7.0fms  %s\n", qPrintable(a.name), ours, raw, ratio, a.targetMs,
-            met                      ? "ok"
-                : ours >= a.targetMs ? "SLOW"
-                                     : "over 1.5x raw");
+        const bool judged = a.raw && a.withinRawRatio;
+        const bool fast = ours < a.targetMs;
+        const bool near = !judged || withinRaw(ours, raw);
+        allMet = allMet && fast && near;
+        char allowed[32] = "-";
+        if (judged)
+            std::snprintf(allowed, sizeof allowed, "%.3f", raw + allowedOverRaw(raw));
+        std::printf("%-58s %10.3f %10.3f %7.2f %9s %7.0fms  %s\n", qPrintable(a.name), ours, raw, ratio, allowed, a.targetMs,
+            !fast       ? "SLOW"
+                : !near ? "over raw + max(0.5 x raw, 1 ms)"
+                        : "ok");
         if (traced)
             trace(c, a);
     }
     if (!QuietMessages::seen.isEmpty())
         std::printf("messages shown during the actions: %s\n",
             qPrintable(QuietMessages::seen.join(QStringLiteral(" | ")).replace(u'\n', u' ').replace(u'\r', u' ')));
+    std::fflush(stdout);
+    return allMet;
+}
+
+// Every function window the menus open, made as the main window makes it,
+// shown and painted, then closed: the ten slowest to open, and how many miss
+// the 100 ms of a window.
+bool openEveryWindow(db::Connection& c, int iterations)
+{
+    Desk desk;
+    const std::unique_ptr<BenchContext> x = openDesk(c, desk);
+    if (!x)
+        return false;
+    struct Opened {
+        QString windowClass;
+        double ms;
+    };
+    std::vector<Opened> opened;
+    QStringList failed;
+    QStringList classes = ui::FunctionWindows::global().classes();
+    classes.sort();
+    const int runs = std::min(iterations, 3);
+    for (const QString& windowClass : classes) {
+        const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
+        std::vector<double> ms;
+        for (int i = 0; i < runs + 1 && factory; ++i) { // the first run warms
+            QElapsedTimer t;
+            t.start();
+            ui::WindowContext context { *desk.main, c };
+            QPointer<QWidget> w;
+            try {
+                w = (*factory)(context);
+            } catch (const std::exception&) {
+            }
+            if (!w) {
+                failed << windowClass;
+                break;
+            }
+            w->show();
+            QApplication::processEvents();
+            if (i > 0)
+                ms.push_back(t.nsecsElapsed() / 1e6);
+            delete w.data();
+            QApplication::processEvents();
+        }
+        if (!ms.empty())
+            opened.push_back({ windowClass, median(ms) });
+    }
+    std::sort(opened.begin(), opened.end(), [](const Opened& a, const Opened& b) { return a.ms > b.ms; });
+    const auto over = std::count_if(opened.begin(), opened.end(), [](const Opened& o) { return o.ms >= 100; });
+    std::printf("\nEvery window of the menus opened: %zu windows, median of %d runs each, %lld over 100 ms; the ten slowest:\n",
+        opened.size(), runs, static_cast<long long>(over));
+    for (std::size_t i = 0; i < opened.size() && i < 10; ++i)
+        std::printf("  window %-40s %10.3f ms  target 100 ms  %s\n", qPrintable(opened[i].windowClass), opened[i].ms,
+            opened[i].ms < 100 ? "ok" : "SLOW");
+    // Those that need a service this academy has not set up (the portal, the payment service) refuse to open.
+    if (!failed.isEmpty())
+        std::printf("windows that did not open here: %s\n", qPrintable(failed.join(QStringLiteral(", "))));
+    std::fflush(stdout);
+    return over == 0;
+}
+
+// On PostgreSQL: every action once more on a connection of its own through a
+// loopback proxy that counts the round trips and holds each for delayMs;
+// each action's round trips per run, and the postings timed there.
+bool runThroughProxy(const db::DataLink& link, double delayMs, int iterations, const QString& only)
+{
+    RoundTripProxy proxy(link, delayMs);
+    if (!proxy.listening()) {
+        std::printf("round trips: the proxy could not listen on the loopback interface\n");
+        return false;
+    }
+    auto c = db::Connection::open(proxy.link(), QStringLiteral("proxied"), db::CreateIfMissing::No);
+    bool allMet = true;
+    {
+        Desk desk;
+        const std::unique_ptr<BenchContext> x = openDesk(*c, desk);
+        if (!x)
+            return false;
+        std::printf("\nThrough a loopback proxy adding %.2f ms to each round trip\n", delayMs);
+        std::printf("%-58s %12s %10s %9s  %s\n", "action", "round trips", "ms", "target", "verdict");
+        for (const DeskAction& a : deskActions(*x)) {
+            if (!a.name.contains(only) || !a.notBuilt.isEmpty())
+                continue;
+            try {
+                if (!a.posting) {
+                    if (!a.once)
+                        a.project(0);
+                    const long long before = proxy.roundTrips();
+                    a.project(1);
+                    std::printf("%-58s %12lld\n", qPrintable(a.name), proxy.roundTrips() - before);
+                    continue;
+                }
+            } catch (const std::exception& e) {
+                std::printf("%-58s FAILED: %s\n", qPrintable(a.name), e.what());
+                continue;
+            }
+            const int runs = std::min(iterations, 10);
+            const long long before = proxy.roundTrips();
+            Timings t;
+            try {
+                t = timeInterleaved(a.project, nullptr, runs);
+            } catch (const std::exception& e) {
+                allMet = false;
+                std::printf("%-58s FAILED: %s\n", qPrintable(a.name), e.what());
+                continue;
+            }
+            const double trips = double(proxy.roundTrips() - before) / (runs + 2);
+            const double ours = median(t.ours);
+            allMet = allMet && ours < a.targetMs;
+            std::printf("%-58s %12.0f %10.3f %7.0fms  %s\n", qPrintable(a.name), trips, ours, a.targetMs,
+                ours < a.targetMs ? "ok" : "SLOW");
+        }
+    }
     std::fflush(stdout);
     return allMet;
 }
@@ -197,27 +375,27 @@ bool writeSaFolder(const QString& folder, const db::DataLink& link)
     return true;
 }
 
-// The program started as a person starts it, up to its login window. Its
-// login is then given four empty codes, each message answered, which ends it:
-// nine keys at the login's fixed pace of one per 50 ms. Those and the
-// splash's fixed four seconds are taken off the process's time. An embedded
-// database is started on as after an unclean end (a power cut, another
-// workstation's writes): the note of the last orderly end is taken away.
+// The program started as a person starts it, timed from its start to its
+// login window in front, then killed (kill -9), so that an embedded database
+// is found after an unclean end at the next start, as after a power cut. Its
+// test console is asked which window is in front until the login is: the
+// console starts with the main window, after the splash, so its first answer
+// says when the splash was over.
+// How long the splash stays up, as the program shows it.
+constexpr double kSplashMs = 4000;
+
 void measureStartup(const QString& program, const db::DataLink& link, int runs)
 {
     QTemporaryDir dir;
     if (!dir.isValid() || !writeSaFolder(dir.path(), link))
         return;
-    const QString keys = QStringLiteral("\n\n\n\n\n\n\n\n\n");
-    const double splashMs = 4000;
-    const double keyMs = 50.0 * keys.size();
-    std::vector<double> totals;
+    std::vector<double> logins, splashes;
     for (int i = 0; i < runs; ++i) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QUORVALE_SA"), dir.path());
-        env.insert(QStringLiteral("QUORVALE_LOGIN_KEYS"), keys);
+        env.insert(QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1"));
         p.setProcessEnvironment(env);
         p.setStandardErrorFile(QProcess::nullDevice());
         if (link.engine == db::Engine::SQLite)
@@ -225,20 +403,45 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
         QElapsedTimer t;
         t.start();
         p.start(program, {});
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished(5000);
-            std::printf("start-up to the login window: the program did not end its login (still running after 60 s)\n");
+        double splashOver = -1, login = -1;
+        if (p.waitForStarted(10000)) {
+            p.write("front\n");
+            QByteArray pending;
+            while (login < 0 && t.elapsed() < 60000 && p.state() == QProcess::Running) {
+                if (!p.waitForReadyRead(100))
+                    continue;
+                const double now = t.nsecsElapsed() / 1e6;
+                pending += p.readAllStandardOutput();
+                for (qsizetype end; login < 0 && (end = pending.indexOf('\n')) >= 0;) {
+                    const QByteArray line = pending.left(end).trimmed();
+                    pending.remove(0, end + 1);
+                    if (!line.startsWith("front: "))
+                        continue;
+                    if (splashOver < 0)
+                        splashOver = now;
+                    if (line == "front: PDLGACESSO")
+                        login = now;
+                    else
+                        p.write("front\n");
+                }
+            }
+        }
+        p.kill();
+        p.waitForFinished(5000);
+        if (login < 0) {
+            std::printf("start-up to the login window: the login window was not shown within 60 s\n");
             return;
         }
-        totals.push_back(t.nsecsElapsed() / 1e6);
+        logins.push_back(login);
+        splashes.push_back(splashOver);
     }
-    const double total = median(totals);
-    const double login = std::max(0.0, total - splashMs - keyMs);
-    std::printf("start-up to the login window: %.0f ms (process %.0f ms less the %.0f ms splash and %.0f ms of typed keys%s)"
-                "  target 1000 ms  %s\n",
-        login, total, splashMs, keyMs, link.engine == db::Engine::SQLite ? ", after an unclean end" : "",
-        login < 1000 ? "ok" : "SLOW");
+    // The whole time is judged: the splash's own time and a second for the rest.
+    const double login = median(logins);
+    const double target = kSplashMs + 1000;
+    std::printf("start-up to the login window: %.0f ms from the process's start%s (the splash over and the main window up at "
+                "%.0f ms; the splash is shown %.0f ms)  target %.0f ms  %s\n",
+        login, link.engine == db::Engine::SQLite ? ", after an unclean end" : "", median(splashes), kSplashMs, target,
+        login < target ? "ok" : "SLOW");
 }
 
 // Run in a process of its own (--memory-probe): the main window with the
@@ -304,6 +507,10 @@ int memoryProbe(db::Connection& c)
     return 0;
 }
 
+// What a closed window may leave above the figure before it scrolled: the
+// allocator's and the database's caches keep a little.
+constexpr double kGivenBackMb = 5;
+
 void measureMemory(const QStringList& databaseArgs)
 {
     QProcess p;
@@ -325,6 +532,11 @@ void measureMemory(const QStringList& databaseArgs)
             std::pair("  and after the query window closed", kb.value("closed")),
             std::pair("  and after the debtors and a month of an account's statements", kb.value("worked")) })
         std::printf("%s: %.1f MB resident  target 100 MB  %s\n", what, kb / 1024.0, kb < 100 * 1024 ? "ok" : "OVER");
+    // What closing the window kept of what scrolling took.
+    const double keptMb = (kb.value("closed") - kb.value("opened")) / 1024.0;
+    std::printf("memory given back when the query window closed: %.1f MB above the figure before scrolling  "
+                "allowed %.0f MB  %s\n",
+        keptMb, kGivenBackMb, keptMb <= kGivenBackMb ? "ok" : "NOT GIVEN BACK");
 }
 
 } // namespace
@@ -347,6 +559,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // Qt takes the user's locale for the C library too; figures are printed the same under any.
     std::setlocale(LC_NUMERIC, "C");
+    // Each line out as it is printed: a process started meanwhile must not write it again.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = application.arguments();
     if (args.contains(QStringLiteral("--help"))) {
         std::fputs(kUsage, stdout);
@@ -382,24 +596,51 @@ int main(int argc, char** argv)
                 qPrintable(choice->link.describe()));
             return 1;
         }
+        c.reset();
+        // Timed on a copy, thrown away at the end: the database given is left as it was found.
+        const WorkingCopy copy(choice->link);
+        if (!copy.made()) {
+            std::fprintf(stderr, "qv-benchmark: the working copy could not be made: %s\n", qPrintable(copy.error()));
+            return 1;
+        }
+        const DatabaseChoice working { copy.link(), false };
+        c = openDatabase(working);
         // The layout the program's own start-up leaves: its upgrade steps,
         // new tables, indexes and hooks.
         if (const shell::upgrade::Result r = shell::prepareSchema(*c); !r.ok) {
             std::fprintf(stderr, "qv-benchmark: upgrade step %d failed: %s\n", r.failedStep, qPrintable(r.error));
             return 1;
         }
-        std::printf("Desk actions on %s, median of %d runs each\n", qPrintable(choice->link.describe()), iterations);
+        std::printf(
+            "Desk actions on %s (timed on a copy), median of %d runs each\n", qPrintable(choice->link.describe()), iterations);
         std::fflush(stdout);
-        if (!runActions(*c, iterations, optionValue(args, QStringLiteral("--only")), args.contains(QStringLiteral("--trace"))))
+        const QString only = optionValue(args, QStringLiteral("--only"));
+        if (!runActions(*c, iterations, only, args.contains(QStringLiteral("--trace"))))
             std::printf("some actions miss their targets\n");
+        if (!args.contains(QStringLiteral("--no-windows")) && only.isEmpty() && !openEveryWindow(*c, iterations))
+            std::printf("some windows miss their targets\n");
+        if (working.link.engine == db::Engine::PostgreSQL && !args.contains(QStringLiteral("--no-proxy"))) {
+            const double delayMs = optionValue(args, QStringLiteral("--delay-ms"), QStringLiteral("0.5")).toDouble();
+            if (!runThroughProxy(working.link, delayMs, iterations, only))
+                std::printf("some postings miss their targets through the proxy\n");
+        }
+        c.reset();
+        QTemporaryDir linkDir;
         QStringList databaseArgs;
-        for (const char* option : { "--link", "--sqlite" })
-            if (args.contains(QString::fromLatin1(option)))
-                databaseArgs << QString::fromLatin1(option) << optionValue(args, QString::fromLatin1(option));
+        if (working.link.engine == db::Engine::SQLite) {
+            databaseArgs << QStringLiteral("--sqlite") << working.link.file;
+        } else {
+            const QString linkFile = linkDir.filePath(QStringLiteral("copy.udl"));
+            if (!working.link.write(linkFile, &error)) {
+                std::fprintf(stderr, "qv-benchmark: %s\n", qPrintable(error));
+                return 1;
+            }
+            databaseArgs << QStringLiteral("--link") << linkFile;
+        }
         if (!args.contains(QStringLiteral("--no-memory")))
             measureMemory(databaseArgs);
         if (!args.contains(QStringLiteral("--no-startup")))
-            measureStartup(optionValue(args, QStringLiteral("--program"), QStringLiteral(QUORVALE_EXE)), choice->link,
+            measureStartup(optionValue(args, QStringLiteral("--program"), QStringLiteral(QUORVALE_EXE)), working.link,
                 iterations >= 10 ? 3 : 1);
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "qv-benchmark: %s\n", qPrintable(e.message()));

@@ -4,17 +4,21 @@
 #include "actions.h"
 
 #include "cashregister/cashdesk.h"
+#include "cashregister/settlement.h"
+#include "cashregister/settlementsplit.h"
 #include "classes/access.h"
 #include "classes/booking.h"
 #include "classes/lockers.h"
 #include "core/globals.h"
 #include "core/routines.h"
 #include "finance/keptbalances.h"
+#include "finance/monthclosing.h"
 #include "finance/statement.h"
 #include "followup/memberlabelwindows.h"
 #include "followup/telecall.h"
 #include "frame/mainwindow.h"
 #include "members/memberlookups.h"
+#include "members/membersave.h"
 #include "memberstatus/memberqueries.h"
 #include "memberstatus/memberquerywindows.h"
 #include "memberstatus/statuswindow.h"
@@ -26,6 +30,9 @@
 #include "reports/billing.h"
 #include "reports/charts.h"
 #include "reports/processes.h"
+#include "reversals/earlierday.h"
+#include "reversals/earlierdaymodel.h"
+#include "reversals/earlierdayposting.h"
 #include "reversals/sameday.h"
 #include "reversals/samedayposting.h"
 #include "settingsdata/parameterrow.h"
@@ -82,21 +89,112 @@ FoundReversal findReversal(db::Connection& c, const DayReceipt& receipt, const Q
     return f;
 }
 
-// Found and reversed as Confirma reverses it, inside a transaction then
-// rolled back, so that the same receipt serves every run.
+// Found and reversed as Confirma reverses it, committed.
 void reverse(db::Connection& c, const DayReceipt& receipt, const QDate& day)
 {
-    db::Transaction kept(c);
     FoundReversal f = findReversal(c, receipt, day);
     f.r.VALOR_TOTAL += f.d.PCurTotalPlanos + f.d.PCurTotalMensal;
     reversals::SameDayReversalPosting posting(c, f.r, f.d, {});
     posting.print = [](const printing::FeeReceipt&) { return true; };
     if (!posting.LIBERADO_ESTORNO().kept())
         throw std::runtime_error("reversal: not kept for " + receipt.matricula.toStdString());
-    kept.rollback();
 }
 
-// A sale of five products paid in cash, posted as the shop posts it, then rolled back.
+// Members whose receipts of earlier days never went to the payment service:
+// reversing one takes nothing back there.
+QStringList earlierDayMembers(db::Connection& c, const QDate& day, int count)
+{
+    QStringList found;
+    db::Query q(c,
+        QStringLiteral("SELECT MATRICULA FROM RECEB WHERE DATA < :D GROUP BY MATRICULA HAVING COUNT(IdGalax) = 0 "
+                       "ORDER BY MATRICULA")
+            + c.dialect().limit(count));
+    q.bind(QStringLiteral(":D"), day).exec();
+    while (q.next())
+        found << q.text(QStringLiteral("MATRICULA"));
+    return found;
+}
+
+// The back office's reversal of a member's last receipt of an earlier day,
+// every kind ticked, as its window confirms it, committed.
+void reverseEarlierDay(db::Connection& c, const QString& matricula)
+{
+    const std::optional<cashregister::CashRow> newest = cashregister::newestRegister(c);
+    if (!newest)
+        throw std::runtime_error("earlier-day reversal: no register");
+    reversals::EarlierDayModel m(c);
+    m.INICIALIZAR(newest->dataAbertura);
+    m.tickAll();
+    const QList<reversals::EarlierReceipt> list = reversals::FILTRA_RECEBIMENTOS(c, matricula, *newest);
+    if (list.isEmpty() || !m.choose(list.last()) || !m.verifyDependants())
+        throw std::runtime_error("earlier-day reversal: no receipt to reverse for " + matricula.toStdString());
+    m.r.VALOR_TOTAL += m.dependants.PCurTotalPlanos + m.dependants.PCurTotalMensal;
+    reversals::EarlierDayReversalPosting posting(c, m, {});
+    posting.print = [](const printing::ReversalReceipt&) { return true; };
+    if (!posting.LIBERADO_ESTORNO().kept())
+        throw std::runtime_error("earlier-day reversal: not kept for " + matricula.toStdString());
+}
+
+// A member's record saved unchanged from the member window, as its Confirma
+// saves a change: every write of the member, committed.
+void saveMember(db::Connection& c, const SampleMember& sample, const QDate& day)
+{
+    members::MemberSave s;
+    s.mode = members::SaveMode::Change;
+    s.cashDate = day;
+    s.MATRICULA_ALUNO = sample.matricula;
+    db::Query q(c, QStringLiteral("SELECT * FROM AlunosAtivos WHERE MATRICULA = :M"));
+    q.bind(QStringLiteral(":M"), sample.matricula);
+    if (!q.first())
+        throw std::runtime_error("member save: no member " + sample.matricula.toStdString());
+    s.member = members::rowOf(q);
+    s.cpfText = s.member.value(QStringLiteral("CPF")).toString();
+    s.edit.PLANO_ALUNO = s.edit.PLANO_ANTERIOR = s.member.value(QStringLiteral("PLANOS")).toString();
+    s.edit.MENSALIDADE_ALUNO = s.edit.MENSALIDADE_ANTERIOR = s.member.value(QStringLiteral("MODALIDADE")).toString();
+    const char* const classes[] = { "TURMA_A", "TURMA_B", "TURMA_C", "TURMA_D", "TURMA_E", "TURMA_F" };
+    for (std::size_t i = 0; i < 6; ++i)
+        s.edit.TURMAS_ANTERIORES[i] = s.edit.TURMAS_ESCOLHIDAS[i] = s.member.value(QString::fromLatin1(classes[i])).toString();
+    s.ARMARIO_ANTERIOR = s.member.value(QStringLiteral("ARMARIO")).toString();
+    s.SAIDA_ANTERIOR = s.member.value(QStringLiteral("SAIDA")).toDate();
+    const members::SaveResult r = members::BBNCONFIRMAClick(c, s, nullptr);
+    if (r.outcome != members::SaveOutcome::Saved)
+        throw std::runtime_error(
+            "member save: not saved for " + sample.matricula.toStdString() + " (refused at " + r.focus.toStdString() + ")");
+}
+
+// A part of a debtor's pending debt settled in cash at the settlement window, committed.
+void settle(db::Connection& c, cashregister::Debtor& d, const QDate& day)
+{
+    const Money part = std::min(d.pendencia, Money::fromReais(1));
+    cashregister::SettlementSplit split;
+    split.start(d.pendencia, day);
+    split.tick(cashregister::Means::Cash, part.toEditText());
+    split.confirmCash(split.total().toEditText());
+    if (cashregister::postSettlement(c, { d, false, {}, {} }, split) != db::PostingResult::Committed)
+        throw std::runtime_error("settlement: not committed for " + d.matricula.toStdString());
+    d.pendencia -= part;
+}
+
+// The next month closed as the month closing closes it: its figures worked
+// out and written, then the row closed, committed. The months go in order;
+// before the first, the month before it is opened with no cash.
+void closeNextMonth(db::Connection& c, QDate& month)
+{
+    if (finance::saldoMesEmpty(c)) {
+        const QDate before = month.addMonths(-1);
+        if (finance::writeOpeningRow(c, finance::monthKey(before.year(), before.month()), Money())
+            != db::PostingResult::Committed)
+            throw std::runtime_error("month closing: the opening row was not written");
+    }
+    const QString key = finance::monthKey(month.year(), month.month());
+    finance::MonthFigures figures = finance::RELATORIO_MENSAL(c, month.year(), month.month());
+    if (finance::writeMonthRow(c, key, figures) != db::PostingResult::Committed
+        || finance::closeMonthRow(c, key, figures) != db::PostingResult::Committed)
+        throw std::runtime_error("month closing: " + key.toStdString() + " was not closed");
+    month = month.addMonths(1);
+}
+
+// A sale of five products paid in cash, posted and committed as the shop posts it.
 void shopSale(db::Connection& c, const QStringList& products, int iteration, const QDate& day)
 {
     shop::ShopSale sale;
@@ -114,12 +212,10 @@ void shopSale(db::Connection& c, const QStringList& products, int iteration, con
     pay.start(total, day, Money::fromReais(1000));
     if (pay.takeReceived(total.toEditText()) || pay.tick(shop::Means::Cash) || pay.confirm(total.toEditText()) || !pay.complete())
         throw std::runtime_error("shop sale: the cash payment was refused");
-    db::Transaction kept(c);
     shop::SalePosting posting(c, sale, pay);
     posting.print = [](const printing::ShopSale&) { return true; };
     if (posting.post() != db::PostingResult::Committed)
         throw std::runtime_error("shop sale: not committed");
-    kept.rollback();
 }
 
 QStringList productCodes(db::Connection& c)
@@ -220,16 +316,88 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
         auto receipt = [receipts](int i) -> const DayReceipt& { return receipts->at(i % receipts->size()); };
         actions.append(replayed(x, QStringLiteral("reversal: the day's receipt found"), 20,
             [&c, receipt, day](int i) { (void)findReversal(c, receipt(i), day); }));
-        actions.append({ QStringLiteral("reversal: found and posted (rolled back)"), 30,
-            [&c, receipt, day](int i) { reverse(c, receipt(i), day); }, nullptr, QString() });
     }
+    // The cash receipts the receipt posting committed, taken back one by one
+    // (the day's own receipts once those are spent).
+    DeskAction reversal { QStringLiteral("reversal: found and posted, a cash receipt (committed)"), 30,
+        [&x, receipts, day](int) {
+            const int k = x.reversed++;
+            if (k < x.posted.size())
+                reverse(x.c, { x.posted.at(k).matricula, globals().OPERADOR_ATUAL.str() }, day);
+            else if (k - x.posted.size() < receipts->size())
+                reverse(x.c, receipts->at(k - x.posted.size()), day);
+            else
+                throw std::runtime_error("reversal: no receipt left to reverse");
+        },
+        nullptr, QString() };
+    reversal.posting = true;
+    actions.append(reversal);
+    // Each run takes another member's receipt: a reversed one is not there to reverse again.
+    auto earlier = std::make_shared<QStringList>(earlierDayMembers(c, day, 80));
+    // Shared by every pass over the copy: a member reversed in one is spent for the next.
+    static const auto nextEarlier = std::make_shared<int>(0);
+    DeskAction earlierReversal { QStringLiteral("earlier-day reversal: a cash receipt found and posted (committed)"), 30,
+        [&c, earlier](int) {
+            if (*nextEarlier >= earlier->size())
+                throw std::runtime_error("earlier-day reversal: no member left");
+            reverseEarlierDay(c, earlier->at((*nextEarlier)++));
+        },
+        nullptr, earlier->isEmpty() ? QStringLiteral("no receipt of an earlier day") : QString() };
+    earlierReversal.posting = true;
+    actions.append(earlierReversal);
+    DeskAction memberSave { QStringLiteral("member save: a member's record confirmed (committed)"), 30,
+        [&x, day](int i) { saveMember(x.c, x.member(i), day); }, nullptr, QString() };
+    memberSave.posting = true;
+    actions.append(memberSave);
+    cashregister::settlementPrinter() = [](const printing::SettlementReceipt&) { return true; };
+    // The debtors as the settlement window lists them, read at the first
+    // (warming) run: the postings before have paid some debts.
+    auto owing = std::make_shared<QList<cashregister::Debtor>>();
+    auto nextDebtor = std::make_shared<int>(-1);
+    DeskAction settlement { QStringLiteral("settlement: a part of a debt paid in cash (committed)"), 30,
+        [&c, owing, nextDebtor, day](int) {
+            if (*nextDebtor < 0) {
+                cashregister::refreshPendingDebts(c);
+                *owing = cashregister::debtors(c, false);
+                *nextDebtor = 0;
+            }
+            for (int tried = 0; tried < owing->size(); ++tried) {
+                cashregister::Debtor& d = (*owing)[(*nextDebtor)++ % owing->size()];
+                if (d.pendencia > Money()) {
+                    settle(c, d, day);
+                    return;
+                }
+            }
+            throw std::runtime_error("settlement: no debt left");
+        },
+        nullptr, QString() };
+    settlement.posting = true;
+    actions.append(settlement);
+    // From the month after the last one closed (by an earlier pass), or six years back.
+    auto closing = std::make_shared<QDate>();
+    DeskAction monthClosing { QStringLiteral("month closing: the next month worked out and closed (committed)"), 30,
+        [&c, closing, day](int) {
+            if (!closing->isValid()) {
+                const QString last = c.scalar(QStringLiteral("SELECT MAX(ANOMES) FROM SaldoMes")).toString();
+                *closing = last.isEmpty() ? QDate(day.year() - 6, 1, 1)
+                                          : QDate(last.left(4).toInt(), last.mid(4, 2).toInt(), 1).addMonths(1);
+            }
+            closeNextMonth(c, *closing);
+        },
+        nullptr, QString() };
+    monthClosing.posting = true;
+    monthClosing.iterations = 10; // the months before today run out
+    actions.append(monthClosing);
     auto products = std::make_shared<QStringList>(productCodes(c));
     if (products->size() < 5)
         actions.append(
-            { QStringLiteral("shop sale of 5 items (rolled back)"), 30, nullptr, nullptr, QStringLiteral("no products") });
-    else
-        actions.append({ QStringLiteral("shop sale of 5 items (rolled back)"), 30,
-            [&c, products, day](int i) { shopSale(c, *products, i, day); }, nullptr, QString() });
+            { QStringLiteral("shop sale of 5 items (committed)"), 30, nullptr, nullptr, QStringLiteral("no products") });
+    else {
+        DeskAction sale { QStringLiteral("shop sale of 5 items (committed)"), 30,
+            [&c, products, day](int i) { shopSale(c, *products, i, day); }, nullptr, QString() };
+        sale.posting = true;
+        actions.append(sale);
+    }
     if (x.main) {
         // The window stays open between runs, as at a desk; each run chooses another member.
         auto context = std::make_shared<ui::WindowContext>(ui::WindowContext { *x.main, c });
@@ -329,10 +497,22 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
             kept.rollback();
         },
         true));
-    // The longest range the edits take: the months before the academy's
-    // first member and after its last receipt cost nothing. Its months over
-    // kept, as the first run after each keeps them (a first run ever counts
-    // them all: about 4 s here).
+    // The longest range the edits take, first with no month kept yet (as
+    // on an academy's first run of it): the run keeps them, committed.
+    DeskAction firstRun { QStringLiteral("management report: the processes of 01/1900 to 12/2099, first run (nothing kept)"),
+        2000,
+        [&c](int) {
+            c.exec(QStringLiteral("DELETE FROM ") + reports::kKeptProcessesTable);
+            reports::ProcessTotals totals {};
+            if (reports::RELATORIO_PROCESSOS(c, QDate(1900, 1, 1), QDate(2099, 12, 1), QStringLiteral("01/1900"), totals)
+                != reports::ProcessesFailure::None)
+                throw std::runtime_error("processes report: the first run failed");
+            (void)reports::TFRMREIMPPROCESSOS(c, totals, QStringLiteral("01/1900"), QStringLiteral("12/2099"));
+        },
+        nullptr, QString(), false };
+    firstRun.once = true;
+    actions.append(firstRun);
+    // And again, its months over kept by the first run.
     if (!reports::keepProcessMonths(c, QDate(1900, 1, 1), CONTA_MESES(QDate(1900, 1, 1), QDate(2099, 12, 1))))
         throw std::runtime_error("processes report: the months could not be kept");
     actions.append(replayed(
