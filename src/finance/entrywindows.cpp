@@ -143,6 +143,7 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
     c.codeWidth = 5;
     c.zeroCodeRefused = false;
     c.rowKey = QStringLiteral("ID");
+    c.paged = true;
     c.hasBranch = false; // the write stamps it
     c.assignCode = [side](ui::RegisterWindow& w) { return proposedEntryNumber(w.db(), side->table); };
 
