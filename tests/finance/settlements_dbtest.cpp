@@ -10,6 +10,7 @@
 #include "finance/settlementwindows.h"
 #include "financefixture.h"
 #include "platform/ui/pagedrows.h"
+#include "platform/ui/querywindow.h"
 #include "platform/ui/registerwindow.h"
 #include "support/progressbox.h"
 #include "support/widgets.h"
@@ -646,6 +647,10 @@ TEST_F(SettlementWindowsTest, PayablesOpenOnOnePageAndReachTheOtherEndByKeys)
             shown << m->index(r, 0).data().toString();
         EXPECT_EQ(shown, all);
     }
+    // The query window behind Consultar reads its grid a page at a time too.
+    ui::QueryWindow query(db(), finance::payablesQuery(), nullptr);
+    activate(query);
+    EXPECT_LT(query.heldRows(), entries);
 }
 
 // A payment from an account removed since can be undone; a settlement still
