@@ -66,10 +66,13 @@ QList<PagedRows::Row> PagedRows::read(const QVariant& mark, bool forward, bool i
 
 void PagedRows::show(const QList<Row>& rows)
 {
+    // No page is fetched while the grid is being filled.
+    fetching_ = true;
     rows_ = rows;
     model_->removeRows(0, model_->rowCount());
     for (const auto& row : rows_)
         model_->appendRow(shown_(row));
+    fetching_ = false;
 }
 
 void PagedRows::openAtStart()
