@@ -143,6 +143,7 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
     c.codeWidth = 5;
     c.zeroCodeRefused = false;
     c.rowKey = QStringLiteral("ID");
+    c.paged = true;
     c.hasBranch = false; // the write stamps it
     c.assignCode = [side](ui::RegisterWindow& w) { return proposedEntryNumber(w.db(), side->table); };
 
@@ -370,6 +371,7 @@ ui::QueryConfig payablesQuery()
         QStringLiteral("Consulta de Lançamentos de Contas a Pagar"), QStringLiteral("APAGAR"), QStringLiteral("Apagar"),
         QStringLiteral("Apagar"), QStringLiteral("Lanç."), QStringLiteral(" Data a Pagar"), QStringLiteral("Contas a Pagar"));
     q.landscape = true;
+    q.paged = true; // entry numbers are unique until they wrap at 99999
     // Only the entries whose type is still in the chart.
     q.sql = QStringLiteral("SELECT A.*, B.DESCRICAO FROM APAGAR A, TIPOAPAGAR B "
                            "WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) AND (A.TIPO = B.TIPO)");
@@ -397,6 +399,7 @@ ui::QueryConfig receivablesQuery()
             QStringLiteral("ARECEBER"), QStringLiteral("Areceber"), QStringLiteral("Areceber"), QStringLiteral("Lanç."),
             QStringLiteral(" Data a Receber"), QStringLiteral("Contas a Receber"));
     q.landscape = true;
+    q.paged = true; // entry numbers are unique until they wrap at 99999
     // Every entry, whether or not its type is still in the chart.
     q.sql = QStringLiteral("SELECT * FROM ARECEBER WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL)");
     // The print job's title is not the one at the head of its pages.

@@ -9,6 +9,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/pagedrows.h"
 #include "platform/ui/widgets.h"
 
 #include <QComboBox>
@@ -175,22 +176,24 @@ void SettlementWindow::closeWindow()
 
 bool SettlementWindow::reload()
 {
+    if (!pages_) {
+        const QList<ui::GridColumn> columns { { QString(), QStringLiteral("LANCAMENTO") },
+            { QString(), QStringLiteral("DATA"), kDayShown }, { QString(), QStringLiteral("HISTORICO") },
+            { QString(), QStringLiteral("VALOR"), QStringLiteral("#,##0.00") }, { QString(), side_.paidDate, kDayShown } };
+        pages_ = new ui::PagedRows(db_, grid_, model_, rows_, [columns](const QHash<QString, QVariant>& row) {
+            return ui::gridRow(columns, [&row](const QString& c) { return row.value(c.toUpper()); });
+        });
+        pages_->setSource(side_.table, QStringLiteral("ID"));
+    }
     try {
-        db::Query q(db_, QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(side_.table));
-        q.exec();
-        rows_.clear();
-        while (q.next())
-            rows_.append(q.row());
+        if (rows_.isEmpty())
+            pages_->openAtEnd();
+        else
+            pages_->reload();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return false;
     }
-    model_->removeRows(0, model_->rowCount());
-    const QList<ui::GridColumn> columns { { QString(), QStringLiteral("LANCAMENTO") },
-        { QString(), QStringLiteral("DATA"), kDayShown }, { QString(), QStringLiteral("HISTORICO") },
-        { QString(), QStringLiteral("VALOR"), QStringLiteral("#,##0.00") }, { QString(), side_.paidDate, kDayShown } };
-    for (const auto& row : rows_)
-        model_->appendRow(ui::gridRow(columns, [&row](const QString& c) { return row.value(c.toUpper()); }));
     setCurrentRow(int(rows_.size()) - 1);
     showEntry();
     return true;

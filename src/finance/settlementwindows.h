@@ -82,6 +82,7 @@ private:
     QStandardItemModel* model_;
     QHash<QString, QLabel*> labels_;
     QList<QHash<QString, QVariant>> rows_;
+    ui::PagedRows* pages_ = nullptr; // the entries read a page at a time
     bool closing_ = false;
 };
 

@@ -291,9 +291,11 @@ std::optional<Candidates> defaulterCandidates(
     // The search box finds the listed members only: their numbers are kept
     // in a table of this connection.
     const db::Dialect& d = c.dialect();
+    // The rule is run once: the list is read back from what it kept.
     const QString scratch = QStringLiteral("qv_tele_inadimplentes");
     if (!d.scratchTableExists(c, scratch))
-        c.exec(d.createScratchPrefix() + scratch + QStringLiteral(" (MATRICULA varchar(10))"));
+        c.exec(
+            d.createScratchPrefix() + scratch + QStringLiteral(" (MATRICULA varchar(10), NOME varchar(35), CODIGO varchar(13))"));
     db::Transaction t(c);
     try {
         memberstatus::stampOpenPeriods(c, first.month(), first.year());
@@ -307,9 +309,9 @@ std::optional<Candidates> defaulterCandidates(
     const QString listed
         = QStringLiteral("FROM (%1) L WHERE %2").arg(rule.sql, notContacted(defaulterLog().table, QStringLiteral("L.MATRICULA")));
     c.exec(QStringLiteral("DELETE FROM ") + scratch);
-    c.exec(QStringLiteral("INSERT INTO %1 (MATRICULA) SELECT L.MATRICULA ").arg(scratch) + listed, rule.params);
-    db::Query q(c, QStringLiteral("SELECT L.MATRICULA, L.NOME, L.CODIGO ") + listed);
-    q.bind(rule.params);
+    c.exec(QStringLiteral("INSERT INTO %1 (MATRICULA, NOME, CODIGO) SELECT L.MATRICULA, L.NOME, L.CODIGO ").arg(scratch) + listed,
+        rule.params);
+    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, CODIGO FROM ") + scratch);
     q.exec();
     while (q.next())
         out.rows->append(members::rowOf(q));

@@ -5,9 +5,13 @@
 #include "cashregister/paymentsplit.h"
 #include "cashregister/splitdialogs.h"
 #include "finance/entries.h"
+#include "finance/entrywindows.h"
 #include "finance/receivablesplit.h"
 #include "finance/settlementwindows.h"
 #include "financefixture.h"
+#include "platform/ui/pagedrows.h"
+#include "platform/ui/querywindow.h"
+#include "platform/ui/registerwindow.h"
 #include "support/progressbox.h"
 #include "support/widgets.h"
 
@@ -593,6 +597,60 @@ TEST_F(SettlementWindowsTest, APayableSettledAndCancelledInTheWindow)
     click(w, "BBNCONFIRMA");
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
     EXPECT_EQ(count(QStringLiteral("Formarecebe")), 0);
+}
+
+// The entries window stands on the first payable, the settlement window on
+// the last: opening reads one page, and moving through the grid by keys to its
+// other end reaches every entry once, in the order of entry.
+TEST_F(SettlementWindowsTest, PayablesOpenOnOnePageAndReachTheOtherEndByKeys)
+{
+    const int entries = 2 * ui::PagedRows::kPage + 37;
+    {
+        db::Transaction t(db());
+        for (int i = 1; i <= entries; ++i)
+            db::insertRow(db(), QStringLiteral("Apagar"),
+                { { QStringLiteral("LANCAMENTO"), QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0')) },
+                    { QStringLiteral("DATA"), QDate(2025, 6, 10) }, { QStringLiteral("HISTORICO"), QStringLiteral("LUZ") },
+                    { QStringLiteral("VALOR"), 10 }, { QStringLiteral("VALOR_PAGO"), 0 },
+                    { QStringLiteral("TIPO"), QStringLiteral("01") } });
+        t.commit();
+    }
+    const QStringList all = rows(QStringLiteral("SELECT LANCAMENTO FROM Apagar ORDER BY ID"));
+    ASSERT_EQ(all.size(), entries);
+
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<QTableView*(QWidget*)> grid;
+        bool standsOnLast;
+    };
+    const QList<Case> cases {
+        { "entries", [this] { return new ui::RegisterWindow(db(), finance::payablesRegister()); },
+            [](QWidget* w) { return static_cast<ui::RegisterWindow*>(w)->grid(); }, false },
+        { "settlement", [this] { return new finance::TFRMREBAIXACONTASAPAGAR(db()); },
+            [](QWidget* w) { return static_cast<finance::SettlementWindow*>(w)->grid(); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> w(c.open());
+        activate(*w);
+        QTableView* grid = c.grid(w.get());
+        const QAbstractItemModel* m = grid->model();
+        EXPECT_LE(m->rowCount(), ui::PagedRows::kPage);
+        ASSERT_TRUE(grid->currentIndex().isValid());
+        EXPECT_EQ(m->index(grid->currentIndex().row(), 0).data().toString(), c.standsOnLast ? all.last() : all.first());
+        grid->setFocus();
+        for (int i = 0; i < 10 && m->rowCount() < entries; ++i)
+            QTest::keyClick(grid, c.standsOnLast ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r)
+            shown << m->index(r, 0).data().toString();
+        EXPECT_EQ(shown, all);
+    }
+    // The query window behind Consultar reads its grid a page at a time too.
+    ui::QueryWindow query(db(), finance::payablesQuery(), nullptr);
+    activate(query);
+    EXPECT_LT(query.heldRows(), entries);
 }
 
 // A payment from an account removed since can be undone; a settlement still

@@ -2,6 +2,7 @@
 #include "telefixture.h"
 
 #include "memberstatus/defaulters.h"
+#include "platform/db/statementobserver.h"
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -149,6 +150,29 @@ TEST_F(DefaulterList, OneRowPerActivity)
         QStringList({ n(1), n(1) }));
     EXPECT_EQ(
         list(QDate(2024, 3, 1), QDate(2024, 3, 10), DefaulterBasis::Activity, QStringLiteral("02 ")), QStringList({ n(1) }));
+}
+
+// The list is read back from what the rule kept: the rule runs once, and
+// the rows keep every member's name and code.
+TEST_F(DefaulterList, TheRuleRunsOnceAtOpening)
+{
+    defaulter(n(1), 3);
+    defaulter(n(2), 4);
+    int rules = 0;
+    db::setStatementObserver(db(), [&rules](const QString& sql, const db::Params&) {
+        if (sql.contains(QStringLiteral("TeleInadimplentes"), Qt::CaseInsensitive))
+            ++rules;
+    });
+    const auto c = defaulterCandidates(db(), QDate(2024, 3, 1), QDate(2024, 3, 10), DefaulterBasis::Fee, QStringLiteral("XXX"));
+    db::setStatementObserver(db(), {});
+    ASSERT_TRUE(c);
+    EXPECT_EQ(rules, 1);
+    QStringList got;
+    for (const auto& r : *c->rows)
+        got << r.value(QStringLiteral("MATRICULA")).toString() + u'|' + r.value(QStringLiteral("NOME")).toString() + u'|'
+                + r.value(QStringLiteral("CODIGO")).toString();
+    got.sort();
+    EXPECT_EQ(got, QStringList({ n(1) + QStringLiteral("|DEV 01|001"), n(2) + QStringLiteral("|DEV 02|001") }));
 }
 
 TEST_F(DefaulterList, AFailedStampKeepsNothingAndIsTold)

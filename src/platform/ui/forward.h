@@ -49,6 +49,7 @@ class MonthYearEdits;
 class PeriodEdits;
 class QueryWindow;
 class RadioGroup;
+class PagedRows;
 struct LoginHooks;
 struct PeriodRules;
 struct WindowContext;

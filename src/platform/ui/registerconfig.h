@@ -158,6 +158,9 @@ struct RegisterConfig {
     // Rows keyed by a column of their own (an identity "ID") rather than by
     // the code shown: the grid is in its order, and Alterar finds the row by it.
     QString rowKey;
+    // A large table: the grid holds a stretch of rowKey's order, read a page
+    // at a time as it is scrolled (no search box).
+    bool paged = false;
     // A code the window gives a new row instead of one typed: shown at
     // Incluir, never typed into; the write may give the next free one.
     std::function<QString(RegisterWindow&)> assignCode;

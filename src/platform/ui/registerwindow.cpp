@@ -8,6 +8,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldcontrols.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/pagedrows.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qv::ui {
 namespace {
@@ -111,6 +113,11 @@ void RegisterWindow::buildWindow()
     // Some rows in sight even while a picking grid or the search box takes room.
     grid_->setMinimumHeight(grid_->horizontalHeader()->sizeHint().height() + 5 * grid_->verticalHeader()->defaultSectionSize());
     grid_->installEventFilter(this);
+    if (config_.paged && !config_.rowKey.isEmpty() && !config_.search.enabled) {
+        pages_ = new PagedRows(db_, grid_, model_, rows_, [this](const QHash<QString, QVariant>& row) {
+            return gridRow(config_.grid, [&row](const QString& column) { return row.value(upperKey(column)); });
+        });
+    }
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
         if (modes_.mode() == Mode::Browse)
             loadFields(i.row(), true);
@@ -281,16 +288,29 @@ void RegisterWindow::reload(const QString& standOnCode, bool last)
         order = config_.rowKey;
     else if (order_.compare(config_.codeColumn, Qt::CaseInsensitive) != 0)
         order += QStringLiteral(", ") + config_.codeColumn;
-    db::Query q(db_, QStringLiteral("SELECT * FROM %1%2 ORDER BY %3").arg(config_.table, where(), order));
-    q.bind(scoped());
-    q.exec();
-    rows_.clear();
-    while (q.next())
-        rows_.append(q.row());
     const int previous = currentRow();
-    model_->removeRows(0, model_->rowCount());
-    for (const auto& row : rows_)
-        model_->appendRow(gridRow(config_.grid, [&row](const QString& column) { return row.value(upperKey(column)); }));
+    if (pages_) {
+        const QString scope = where().mid(QStringLiteral(" WHERE ").size());
+        pages_->setSource(config_.table, config_.rowKey, scope, scoped());
+        pages_->reload();
+        // A row to stand on past the stretch held (one just added): the last page.
+        const auto held = [this](const QString& code) {
+            return std::any_of(rows_.cbegin(), rows_.cend(),
+                [&](const auto& row) { return row.value(upperKey(config_.codeColumn)).toString() == code; });
+        };
+        if (!pages_->atEnd() && (last || (!standOnCode.isEmpty() && !held(standOnCode))))
+            pages_->openAtEnd();
+    } else {
+        db::Query q(db_, QStringLiteral("SELECT * FROM %1%2 ORDER BY %3").arg(config_.table, where(), order));
+        q.bind(scoped());
+        q.exec();
+        rows_.clear();
+        while (q.next())
+            rows_.append(q.row());
+        model_->removeRows(0, model_->rowCount());
+        for (const auto& row : rows_)
+            model_->appendRow(gridRow(config_.grid, [&row](const QString& column) { return row.value(upperKey(column)); }));
+    }
     fitColumns(grid_, config_.grid);
     int stand = qMin(qMax(previous, 0), int(rows_.size()) - 1);
     if (last)

@@ -24,6 +24,7 @@ namespace qv::ui {
 
 class FieldControl;
 class LookupControl;
+class PagedRows;
 
 // The register window: toolbar (Incluir, Alterar, Excluir, Consultar, Sair,
 // Ajuda), Confirma and Cancela, a read-only grid in code order and the field
@@ -182,6 +183,7 @@ private:
     std::vector<std::unique_ptr<FieldControl>> fields_;
     QHash<QString, QLabel*> labels_;
     QList<QHash<QString, QVariant>> rows_;
+    PagedRows* pages_ = nullptr; // the rows read a page at a time
 };
 
 } // namespace qv::ui
