@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -137,11 +138,15 @@ QHash<int, int> payerMonths(db::Connection& c, const db::Params& range)
         .front();
 }
 
-// Worked out for the months from `from` to `to` (first days), by month.
-QHash<int, ReceiptCounts> countReceipts(db::Connection& c, const QDate& from, const QDate& to)
+// Worked out for the months from `from` to `to` (first days), by month;
+// `between` runs between its two statements.
+QHash<int, ReceiptCounts> countReceipts(
+    db::Connection& c, const QDate& from, const QDate& to, const std::function<void()>& between = {})
 {
     const db::Params dates { { QStringLiteral(":MINICIAL"), from }, { QStringLiteral(":MFINAL"), to.addMonths(1) } };
     const auto [dropouts, renewals] = afterPlanMonths(c, dates);
+    if (between)
+        between();
     const QHash<int, int> payers = payerMonths(c, dates);
     QHash<int, ReceiptCounts> out;
     for (QDate d = from; d <= to; d = d.addMonths(1)) {
@@ -270,8 +275,9 @@ constexpr int kKeptSpan = 12;
 // Keeps the months from `from` to `to` not kept yet. Worked out and written
 // under the table's lock: a receipt written meanwhile at another desk either
 // is in the counts or drops them when its hook runs after this commit.
-// "Cancela" in the box of the wait stops the run.
-void keepSpan(db::Connection& c, const QDate& from, const QDate& to)
+// "Cancela" in the box of the wait, or at `step` between its statements,
+// stops the run with the span not kept.
+void keepSpan(db::Connection& c, const QDate& from, const QDate& to, const std::function<void()>& step)
 {
     db::Transaction tx(c, kKeptProcessesTable);
     db::lockTable(c, kKeptProcessesTable);
@@ -281,7 +287,7 @@ void keepSpan(db::Connection& c, const QDate& from, const QDate& to)
         if (!kept.contains(monthKey(d)))
             missing << d;
     if (!missing.isEmpty()) {
-        const QHash<int, ReceiptCounts> counts = countReceipts(c, missing.front(), missing.back());
+        const QHash<int, ReceiptCounts> counts = countReceipts(c, missing.front(), missing.back(), step);
         for (const QDate& d : missing) {
             const ReceiptCounts n = counts.value(monthKey(d));
             db::insertRow(c, kKeptProcessesTable,
@@ -353,7 +359,7 @@ bool keepProcessMonths(db::Connection& c, const QDate& first, int months)
         progress::Part part(QStringLiteral("Contando os processos"), QStringLiteral("meses"));
         for (qsizetype done = 0; done < missing.size();) {
             const QDate end = std::min(missing.back(), missing.at(done).addMonths(kKeptSpan - 1));
-            keepSpan(c, missing.at(done), end);
+            keepSpan(c, missing.at(done), end, [&] { part.step(qint64(done), qint64(missing.size())); });
             while (done < missing.size() && missing.at(done) <= end)
                 ++done;
             part.step(qint64(done), qint64(missing.size()));

@@ -671,34 +671,43 @@ TEST_F(KeptProcesses, EveryWriteOfAReceiptLeavesTheReportAsCountingAgain)
 }
 
 // A first run keeps the missing months a year at a time, its box showing
-// between two years; Cancela there keeps the years before it and writes
-// nothing of the report, and the next run counts only the rest.
+// between their statements; Cancela there keeps the years done before it and
+// writes nothing of the report, and the next run counts only the rest.
 TEST_F(KeptProcesses, AFirstRunKeepsAYearAtATimeUnderItsBox)
 {
     const QStringList counted = live();
-    db().exec(QStringLiteral("DELETE FROM ProcessosMes"));
-    const size_t jobs = output->jobs.size();
-    auto w = openWindow(db());
-    {
-        test::ProgressBoxWatch box([](const QString& line) { return line.endsWith(QStringLiteral("| 12 de 15 meses")); });
-        runMonths(*w, "01/1900", "12/2099");
-        ASSERT_FALSE(box.seen.isEmpty());
-        EXPECT_EQ(
-            box.seen.first(), QStringLiteral("Relatório de Processos por Período | Contando os processos | 12 de 15 meses"));
+    const struct {
+        const char* pressedAt;
+        int kept;
+    } cases[] = { { "0 de 15 meses", 0 }, { "12 de 15 meses", 12 } };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.pressedAt);
+        db().exec(QStringLiteral("DELETE FROM ProcessosMes"));
+        const size_t jobs = output->jobs.size();
+        auto w = openWindow(db());
+        {
+            const QString at = QString::fromLatin1(k.pressedAt);
+            test::ProgressBoxWatch box([&at](const QString& line) { return line.endsWith(at); });
+            runMonths(*w, "01/1900", "12/2099");
+            EXPECT_EQ(
+                box.seen.first(), QStringLiteral("Relatório de Processos por Período | Contando os processos | 0 de 15 meses"));
+            EXPECT_TRUE(box.seen.last().endsWith(at));
+        }
+        EXPECT_EQ(keptMonths(), k.kept);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ProcessosMes WHERE INICIO >= '2024-01-01'")).toInt(), 0)
+            << "no month of the stopped year is kept";
+        EXPECT_TRUE(rowsOf("Periodo").isEmpty());
+        EXPECT_EQ(output->jobs.size(), jobs);
+        EXPECT_TRUE(messages().shown().isEmpty());
+        {
+            test::ProgressBoxWatch box;
+            runMonths(*w, "01/2023", "03/2024");
+            EXPECT_EQ(box.seen.first(),
+                QStringLiteral("Relatório de Processos por Período | Contando os processos | 0 de %1 meses").arg(15 - k.kept));
+        }
+        EXPECT_EQ(keptMonths(), 15);
+        EXPECT_EQ(rowsOf("Periodo, Desistencia, Renovacao, Adimplencia"), counted);
     }
-    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT INICIO FROM ProcessosMes ORDER BY INICIO")).size(), 12);
-    EXPECT_EQ(value(QStringLiteral("SELECT MAX(INICIO) FROM ProcessosMes")).toDate(), QDate(2023, 12, 1));
-    EXPECT_TRUE(rowsOf("Periodo").isEmpty());
-    EXPECT_EQ(output->jobs.size(), jobs);
-    EXPECT_TRUE(messages().shown().isEmpty());
-    {
-        test::ProgressBoxWatch box;
-        runMonths(*w, "01/2023", "03/2024");
-        ASSERT_FALSE(box.seen.isEmpty());
-        EXPECT_EQ(box.seen.first(), QStringLiteral("Relatório de Processos por Período | Contando os processos | 3 de 3 meses"));
-    }
-    EXPECT_EQ(keptMonths(), 15);
-    EXPECT_EQ(rowsOf("Periodo, Desistencia, Renovacao, Adimplencia"), counted);
 }
 
 // One desk keeps the months while another posts a late receipt: the months
