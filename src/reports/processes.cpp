@@ -268,8 +268,8 @@ QList<QDate> missingMonths(db::Connection& c, const QDate& from, int months)
     return counted;
 }
 
-// The months kept per transaction: a year's counts take a fraction of a
-// second on a large academy.
+// The months kept per transaction: a year, so that a first run over years
+// of receipts steps its box often.
 constexpr int kKeptSpan = 12;
 
 // Keeps the months from `from` to `to` not kept yet. Worked out and written
