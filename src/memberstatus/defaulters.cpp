@@ -112,8 +112,12 @@ QString yearMonthText(int month, int year)
 int stampOpenPeriods(db::Connection& c, int month, int year)
 {
     checkMonth(month, year);
-    return c.exec(QStringLiteral("UPDATE ENTRADASAIDA SET ANOMESF = :ANOMESF WHERE FINAL IS NULL"),
-        { { QStringLiteral(":ANOMESF"), yearMonthText(month, year) } });
+    // A period already stamped with the month is left alone: a report read
+    // again writes nothing, and leaves the server no dead rows to clean.
+    const QString stamp = yearMonthText(month, year);
+    return c.exec(QStringLiteral("UPDATE ENTRADASAIDA SET ANOMESF = :ANOMESF WHERE FINAL IS NULL"
+                                 " AND (ANOMESF IS NULL OR ANOMESF <> :STAMPED)"),
+        { { QStringLiteral(":ANOMESF"), stamp }, { QStringLiteral(":STAMPED"), stamp } });
 }
 
 db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)

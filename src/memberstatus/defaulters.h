@@ -56,8 +56,8 @@ QDate monthLastDay(int month, int year);
 // "yyyymm" of the month.
 QString yearMonthText(int month, int year);
 
-// ENTRADASAIDA.ANOMESF := the month, for every open period (FINAL NULL).
-// Returns the rows stamped. Throws db::DbError (and for a month outside 1..12).
+// ENTRADASAIDA.ANOMESF := the month, for every open period (FINAL NULL)
+// not stamped with it already. Returns the rows stamped. Throws db::DbError (and for a month outside 1..12).
 int stampOpenPeriods(db::Connection& c, int month, int year);
 
 // The defaulters of the choice. Columns: MATRICULA, NOME, ENDERECO, BAIRRO,

@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -83,13 +84,16 @@ std::pair<QHash<int, int>, QHash<int, int>> afterPlanMonths(db::Connection& c, c
         : QStringLiteral("1 = 1");
     const QString earliest = QStringLiteral("SELECT %1, P.MATRICULA, %2 AS Y, %3 AS M, MIN(P.ANO || P.MES) AS ANOMES FROM RECEB P"
                                             " WHERE P.%4 <> '' AND %5 GROUP BY P.MATRICULA, %2, %3");
+    // Only a member who ever paid a plan can have dropped one: the fees of
+    // the others, most of them, are neither grouped nor looked up.
+    const QString planMembers = QStringLiteral("%1 AND P.MATRICULA IN (SELECT Q.MATRICULA FROM RECEB Q WHERE Q.PLANO <> '')");
     db::Query q(c,
         QStringLiteral(
             "WITH X AS MATERIALIZED (SELECT X0.K, X0.MATRICULA, X0.Y, X0.M, %1 AS PANO, %2 AS PMES FROM (%3 UNION ALL %4) X0)"
             " SELECT X.K, X.Y, X.M, COUNT(*) AS N FROM X WHERE EXISTS (SELECT 1 FROM RECEB R WHERE R.MATRICULA = X.MATRICULA"
             " AND R.PLANO <> '' AND R.ANO = X.PANO AND R.MES = X.PMES AND %5) GROUP BY X.K, X.Y, X.M")
             .arg(yearBefore(QStringLiteral("X0.ANOMES")), monthBefore(QStringLiteral("X0.ANOMES")),
-                earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), paid.range),
+                earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), planMembers.arg(paid.range)),
                 earliest.arg(QStringLiteral("2 AS K"), paid.y, paid.m, QStringLiteral("PLANO"), paid.range), narrowing));
     q.bind(range);
     q.exec();
@@ -134,11 +138,15 @@ QHash<int, int> payerMonths(db::Connection& c, const db::Params& range)
         .front();
 }
 
-// Worked out for the months from `from` to `to` (first days), by month.
-QHash<int, ReceiptCounts> countReceipts(db::Connection& c, const QDate& from, const QDate& to)
+// Worked out for the months from `from` to `to` (first days), by month;
+// `between` runs between its two statements.
+QHash<int, ReceiptCounts> countReceipts(
+    db::Connection& c, const QDate& from, const QDate& to, const std::function<void()>& between = {})
 {
     const db::Params dates { { QStringLiteral(":MINICIAL"), from }, { QStringLiteral(":MFINAL"), to.addMonths(1) } };
     const auto [dropouts, renewals] = afterPlanMonths(c, dates);
+    if (between)
+        between();
     const QHash<int, int> payers = payerMonths(c, dates);
     QHash<int, ReceiptCounts> out;
     for (QDate d = from; d <= to; d = d.addMonths(1)) {
@@ -179,9 +187,8 @@ QHash<int, ReceiptCounts> keptReceipts(db::Connection& c, const QDate& from, con
 }
 
 // The months from `from` on, `months` of them: those kept as kept, the rest
-// counted (and listed in `counted`, when asked); those before the first
-// receipt and after the last are none of them.
-QHash<int, ReceiptCounts> receiptCounts(db::Connection& c, const QDate& from, int months, QList<QDate>* counted = nullptr)
+// counted; those before the first receipt and after the last are none of them.
+QHash<int, ReceiptCounts> receiptCounts(db::Connection& c, const QDate& from, int months)
 {
     const std::optional<std::pair<QDate, QDate>> paid = paidMonths(c);
     if (!paid || paid->first > from.addMonths(months - 1) || paid->second < from)
@@ -196,8 +203,6 @@ QHash<int, ReceiptCounts> receiptCounts(db::Connection& c, const QDate& from, in
     if (!missing.isEmpty())
         for (const auto& [key, n] : countReceipts(c, missing.front(), missing.back()).asKeyValueRange())
             out.insert(key, n); // a kept month between them counts the same
-    if (counted)
-        *counted = missing;
     return out;
 }
 
@@ -244,6 +249,54 @@ void writeMonths(db::Connection& c, const std::vector<MonthRow>& months, const P
             throw db::DbError(QStringLiteral("%1: linhas de %2 não gravadas").arg(kProcessesTable, months[from].periodo));
         part.step(qint64(to), qint64(months.size()));
     }
+}
+
+// The months from `from` on, `months` of them, within the paid months and
+// not kept.
+QList<QDate> missingMonths(db::Connection& c, const QDate& from, int months)
+{
+    QList<QDate> counted;
+    const std::optional<std::pair<QDate, QDate>> paid = paidMonths(c);
+    if (!paid || paid->first > from.addMonths(months - 1) || paid->second < from)
+        return counted;
+    const QDate start = std::max(from, paid->first);
+    const QDate end = std::min(from.addMonths(months - 1), paid->second);
+    const QHash<int, ReceiptCounts> kept = keptReceipts(c, start, end);
+    for (QDate d = start; d <= end; d = d.addMonths(1))
+        if (!kept.contains(monthKey(d)))
+            counted << d;
+    return counted;
+}
+
+// The months kept per transaction: a year, so that a first run over years
+// of receipts steps its box often.
+constexpr int kKeptSpan = 12;
+
+// Keeps the months from `from` to `to` not kept yet. Worked out and written
+// under the table's lock: a receipt written meanwhile at another desk either
+// is in the counts or drops them when its hook runs after this commit.
+// "Cancela" in the box of the wait, or at `step` between its statements,
+// stops the run with the span not kept.
+void keepSpan(db::Connection& c, const QDate& from, const QDate& to, const std::function<void()>& step)
+{
+    db::Transaction tx(c, kKeptProcessesTable);
+    db::lockTable(c, kKeptProcessesTable);
+    const QHash<int, ReceiptCounts> kept = keptReceipts(c, from, to);
+    QList<QDate> missing;
+    for (QDate d = from; d <= to; d = d.addMonths(1))
+        if (!kept.contains(monthKey(d)))
+            missing << d;
+    if (!missing.isEmpty()) {
+        const QHash<int, ReceiptCounts> counts = countReceipts(c, missing.front(), missing.back(), step);
+        for (const QDate& d : missing) {
+            const ReceiptCounts n = counts.value(monthKey(d));
+            db::insertRow(c, kKeptProcessesTable,
+                { { QStringLiteral("INICIO"), d }, { QStringLiteral("FIM"), d.addMonths(1) },
+                    { QStringLiteral("Desistencia"), n.dropouts }, { QStringLiteral("Renovacao"), n.renewals },
+                    { QStringLiteral("Adimplencia"), n.payers } });
+        }
+    }
+    tx.commit();
 }
 
 } // namespace
@@ -298,23 +351,19 @@ bool keepProcessMonths(db::Connection& c, const QDate& first, int months)
     const int over = std::min(months, CONTA_MESES(from, QDate(today.year(), today.month(), 1)) - 1);
     if (over < 1)
         return true;
-    // Worked out and written under the table's lock: a receipt written
-    // meanwhile at another desk either is in the counts or drops them when
-    // its hook runs after this commit. A failure only leaves the months to
-    // be counted again; "Cancela" in the box of the wait stops the run.
+    // A span of months at a time, each in a transaction of its own: between
+    // two the box shows and "Cancela" stops the run, the spans before it kept.
+    // A failure only leaves the months to be counted again.
     try {
-        db::Transaction tx(c, kKeptProcessesTable);
-        db::lockTable(c, kKeptProcessesTable);
-        QList<QDate> missing;
-        const QHash<int, ReceiptCounts> counts = receiptCounts(c, from, over, &missing);
-        for (const QDate& d : missing) {
-            const ReceiptCounts n = counts.value(monthKey(d));
-            db::insertRow(c, kKeptProcessesTable,
-                { { QStringLiteral("INICIO"), d }, { QStringLiteral("FIM"), d.addMonths(1) },
-                    { QStringLiteral("Desistencia"), n.dropouts }, { QStringLiteral("Renovacao"), n.renewals },
-                    { QStringLiteral("Adimplencia"), n.payers } });
+        const QList<QDate> missing = missingMonths(c, from, over);
+        progress::Part part(QStringLiteral("Contando os processos"), QStringLiteral("meses"));
+        for (qsizetype done = 0; done < missing.size();) {
+            const QDate end = std::min(missing.back(), missing.at(done).addMonths(kKeptSpan - 1));
+            keepSpan(c, missing.at(done), end, [&] { part.step(qint64(done), qint64(missing.size())); });
+            while (done < missing.size() && missing.at(done) <= end)
+                ++done;
+            part.step(qint64(done), qint64(missing.size()));
         }
-        tx.commit();
         return true;
     } catch (const db::DbError&) {
         return false;

@@ -6,6 +6,7 @@
 #include "../members/refusewrites.h"
 #include "core/clock.h"
 #include "core/globals.h"
+#include "memberstatus/defaulters.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
 #include "platform/db/timelimits.h"
@@ -323,6 +324,74 @@ TEST_F(Billing, WindowStampsTheLastMonthAndAFailedStampPrintsNothing)
     EXPECT_EQ(test::tableRows(db(), { QStringLiteral("EntradaSaida") }), before);
 }
 
+// Each report stamps the open periods with its month, and the processes keep
+// their months over: read again, a report writes no row (no dead rows left on
+// the server), and a period whose stamp differs is still stamped, alone. The
+// rows written are told by a hook on each table.
+TEST_F(Billing, ReportsLeaveUnchangedKeptRowsUntouched)
+{
+    for (const char* m : { "0000000001", "0000000002", "0000000003" })
+        member(QString::fromLatin1(m));
+    period(QStringLiteral("0000000001"), QDate(2023, 6, 1));
+    period(QStringLiteral("0000000002"), QDate(2023, 7, 1));
+    period(QStringLiteral("0000000003"), QDate(2023, 6, 1), QDate(2023, 12, 20));
+    receb(QStringLiteral("0000000001"), "01", "2024", at(2024, 1, 5), 100, "MUS");
+    db().exec(QStringLiteral("CREATE TABLE TOQUES (TABELA varchar(20), MATRICULA varchar(10))"));
+    for (const char* table : { "ENTRADASAIDA", "PROCESSOSMES" }) {
+        const QString action = QStringLiteral("INSERT INTO TOQUES (TABELA, MATRICULA) VALUES ('%1', %2)")
+                                   .arg(QString::fromLatin1(table),
+                                       QLatin1String(table) == QLatin1String("ENTRADASAIDA") ? QStringLiteral("%1.MATRICULA")
+                                                                                             : QStringLiteral("NULL"));
+        for (const QString& sql : db::hookStatements(db().dialect(),
+                 { QStringLiteral("HK_TOQUES_") + QString::fromLatin1(table), QString::fromLatin1(table),
+                     QStringLiteral("TOQUES"), action }))
+            db().exec(sql);
+    }
+    test::DbTest::schemaChanged();
+    db::createScratchTable(db(), processesTable());
+    const auto touched = [this] {
+        const QStringList rows
+            = test::queryRows(db(), QStringLiteral("SELECT DISTINCT TABELA, MATRICULA FROM TOQUES ORDER BY TABELA, MATRICULA"));
+        db().exec(QStringLiteral("DELETE FROM TOQUES"));
+        return rows;
+    };
+    const struct {
+        const char* report;
+        std::function<bool()> run;
+    } reports[] = {
+        { "billing statement", [this] { return RELATORIO_MENSAL(db(), months("01", "01", "2024")).has_value(); } },
+        { "processes",
+            [this] {
+                ProcessTotals totals {};
+                return RELATORIO_PROCESSOS(db(), QDate(2024, 1, 1), QDate(2024, 3, 1), QStringLiteral("01/2024"), totals)
+                    == ProcessesFailure::None;
+            } },
+        { "defaulters",
+            [this] {
+                memberstatus::DefaulterChoice choice;
+                choice.month = 1;
+                choice.year = 2024;
+                return memberstatus::RELATORIO_INADIMPLENTES(db(), choice, [](db::Query&) {});
+            } },
+    };
+    const QString open = QStringLiteral("SELECT ANOMESF FROM ENTRADASAIDA ORDER BY MATRICULA");
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.report);
+        db().exec(QStringLiteral("UPDATE ENTRADASAIDA SET ANOMESF = '200001'"));
+        touched();
+        ASSERT_TRUE(r.run());
+        EXPECT_EQ(touched().filter(QStringLiteral("ENTRADASAIDA")),
+            QStringList({ "ENTRADASAIDA|0000000001", "ENTRADASAIDA|0000000002" }));
+        ASSERT_TRUE(r.run());
+        EXPECT_EQ(touched(), QStringList()) << "read again, the report writes no row";
+        db().exec(QStringLiteral("UPDATE ENTRADASAIDA SET ANOMESF = NULL WHERE MATRICULA = '0000000002'"));
+        touched();
+        ASSERT_TRUE(r.run());
+        EXPECT_EQ(touched(), QStringList({ "ENTRADASAIDA|0000000002" }));
+        EXPECT_EQ(test::queryRows(db(), open), QStringList({ "202401", "202401", "200001" }));
+    }
+}
+
 // ---------------------------------------------------------------- processes
 
 class Processes : public Billing {
@@ -598,6 +667,46 @@ TEST_F(KeptProcesses, EveryWriteOfAReceiptLeavesTheReportAsCountingAgain)
         const QStringList after = report();
         EXPECT_NE(after, before); // the write changes a count
         EXPECT_EQ(after, live());
+    }
+}
+
+// A first run keeps the missing months a year at a time, its box showing
+// between their statements; Cancela there keeps the years done before it and
+// writes nothing of the report, and the next run counts only the rest.
+TEST_F(KeptProcesses, AFirstRunKeepsAYearAtATimeUnderItsBox)
+{
+    const QStringList counted = live();
+    const struct {
+        const char* pressedAt;
+        int kept;
+    } cases[] = { { "0 de 15 meses", 0 }, { "12 de 15 meses", 12 } };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.pressedAt);
+        db().exec(QStringLiteral("DELETE FROM ProcessosMes"));
+        const size_t jobs = output->jobs.size();
+        auto w = openWindow(db());
+        {
+            const QString at = QString::fromLatin1(k.pressedAt);
+            test::ProgressBoxWatch box([&at](const QString& line) { return line.endsWith(at); });
+            runMonths(*w, "01/1900", "12/2099");
+            EXPECT_EQ(
+                box.seen.first(), QStringLiteral("Relatório de Processos por Período | Contando os processos | 0 de 15 meses"));
+            EXPECT_TRUE(box.seen.last().endsWith(at));
+        }
+        EXPECT_EQ(keptMonths(), k.kept);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ProcessosMes WHERE INICIO >= '2024-01-01'")).toInt(), 0)
+            << "no month of the stopped year is kept";
+        EXPECT_TRUE(rowsOf("Periodo").isEmpty());
+        EXPECT_EQ(output->jobs.size(), jobs);
+        EXPECT_TRUE(messages().shown().isEmpty());
+        {
+            test::ProgressBoxWatch box;
+            runMonths(*w, "01/2023", "03/2024");
+            EXPECT_EQ(box.seen.first(),
+                QStringLiteral("Relatório de Processos por Período | Contando os processos | 0 de %1 meses").arg(15 - k.kept));
+        }
+        EXPECT_EQ(keptMonths(), 15);
+        EXPECT_EQ(rowsOf("Periodo, Desistencia, Renovacao, Adimplencia"), counted);
     }
 }
 
