@@ -1,6 +1,7 @@
 #include "deskrace.h"
 #include "faultwalk.h"
 #include "reversalfixture.h"
+#include "statementcount.h"
 
 // Its own namespace: the folder's test files are compiled together.
 namespace samedayposting_dbtest {
@@ -247,6 +248,48 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
         } else {
             EXPECT_EQ(everything(), before);
         }
+    }
+}
+
+// A receipt paid in cash is reversed by one posting, nothing rolled back; one
+// with a bill at the gateway is still rehearsed before the bill is taken back.
+TEST_F(SameDayPostingTest, OnlyABillAtTheGatewayIsRehearsed)
+{
+    const struct {
+        const char* what;
+        bool bill;
+        int estornoWrites, rollbacks;
+        QStringList operations;
+    } cases[] = {
+        { "cash", false, 1, 0, {} },
+        { "recurring card", true, 3, 2,
+            { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") } },
+    };
+    net::FakeGateway& fake = fakeGateway();
+    fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"captured"},)"
+                    R"({"internalId":"12","status":"notSend"}]})"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bill)
+            gatewayReceipt();
+        fake.clearRequests();
+        search(db(), r, d);
+        messages().clear();
+        qv::test::StatementCount statements(db());
+        const ReversalOutcome out = confirm(db(), r, d, {}, [](const printing::FeeReceipt&) { return true; });
+        EXPECT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+        EXPECT_EQ(statements(QStringLiteral("INSERT INTO Estorno ")), c.estornoWrites);
+        EXPECT_EQ(statements(QStringLiteral("ROLLBACK")), c.rollbacks);
+        QStringList operations = fake.operations();
+        operations.removeDuplicates();
+        EXPECT_EQ(operations, c.operations);
+        EXPECT_EQ(count("Estorno"), 1);
+        // Back as it was for the next case.
+        db().exec(QStringLiteral("DELETE FROM Estorno"));
+        db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'"));
+        receipt();
     }
 }
 
