@@ -379,6 +379,9 @@ TEST_F(SameDayPostingTest, AReceiptChangedSinceTheSearchIsRefused)
         { "its enrolment gone", false, "DELETE FROM Matricula" },
         { "its month paid for less", false, "UPDATE RECEBE SET VALOR_DEZ = 50" },
         { "its gateway charge's payment rows gone", true, "DELETE FROM Formarecebe" },
+        // Decided on the rows held: a bill is neither left at the gateway nor taken back for nothing.
+        { "its cash rows now under a bill", false, "UPDATE Formarecebe SET IdGalax = '1202612111000'" },
+        { "its bill no longer on its rows", true, "UPDATE Formarecebe SET IdGalax = NULL" },
     };
     net::FakeGateway& fake = fakeGateway();
     for (const auto& c : cases) {
