@@ -176,6 +176,11 @@ bool TakeBack::cancelledBefore()
 
 bool TakeBack::step(db::Posting& p, const ChargeTakeBack& t, int number)
 {
+    if (probing_) {
+        // A bill is at stake after all: the rest of this try is its rehearsal.
+        probing_ = false;
+        rehearsing_ = true;
+    }
     if (rehearsing_) {
         planned_ = t;
         return true;
@@ -214,6 +219,10 @@ std::optional<qint64> claimOrWait(db::Connection& c, const ChargeTakeBack& t)
 
 db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body)
 {
+    struct Modes {
+        TakeBack& t;
+        ~Modes() { t.probing_ = t.rehearsing_ = false; }
+    } modes { takeBack };
     const auto rehearse = [&] {
         takeBack.planned_.reset();
         takeBack.rehearsing_ = true;
@@ -221,9 +230,24 @@ db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const st
         takeBack.rehearsing_ = false;
         return tried;
     };
-    db::PostingResult tried = rehearse();
-    if (tried != db::PostingResult::Committed || !takeBack.planned_)
-        return tried == db::PostingResult::Committed ? db::post(c, body) : tried;
+    // Posted for good unless the body, reading the receipt inside this very
+    // transaction, reaches a charge to take back: then it is rolled back and
+    // was the rehearsal. A posting with nothing at the service runs once.
+    takeBack.planned_.reset();
+    takeBack.probing_ = true;
+    bool takesBack = false;
+    const db::PostingEnd end = db::postUntold(c, [&](db::Posting& p) {
+        if (!body(p))
+            return false;
+        takesBack = takeBack.planned_.has_value();
+        return !takesBack;
+    });
+    takeBack.probing_ = takeBack.rehearsing_ = false;
+    if (!takesBack || end.result != db::PostingResult::Refused || end.message) {
+        db::tell(end);
+        return end.result;
+    }
+    db::PostingResult tried;
     // The charge is this desk's to take back until its posting ends; what
     // the rehearsal read is read again under the claim.
     const ChargeTakeBack first = *takeBack.planned_;

@@ -14,7 +14,10 @@
 // cancelled. No transaction is open while the service is asked: the posting
 // is rehearsed and rolled back first (every local check, nothing kept), then
 // the charge is taken back with each call written to the payment journal,
-// then the posting is made for good and the journal's rows tied to it.
+// then the posting is made for good and the journal's rows tied to it. A
+// posting that finds no charge to take back (a cash receipt) is made once:
+// its first try is for good, and becomes the rehearsal only when the body
+// reaches a charge.
 
 namespace qv::gateway {
 
@@ -104,7 +107,8 @@ public:
     // made (else it refuses: the receipt changed meanwhile), and the
     // journal's rows of the bill are tied to the posting's number.
     bool step(db::Posting& p, const ChargeTakeBack& t, int number);
-    // The body is being rehearsed: nothing it does outside the database may happen.
+    // The body is being rehearsed: nothing it does outside the database may
+    // happen. Checked after step(), as a try turns into a rehearsal there.
     bool rehearsing() const { return rehearsing_; }
 
     ChargeTakeBackNotice notice;
@@ -123,6 +127,8 @@ private:
     db::Connection& c_;
     std::optional<gp::Client> client_;
     bool rehearsing_ = false;
+    // Posting for good until the body reaches step(): it becomes a rehearsal there.
+    bool probing_ = false;
     std::optional<ChargeTakeBack> planned_;
     QList<qint64> rows_;
 };

@@ -161,19 +161,26 @@ std::optional<SameDayReversal> holdReceipt(db::Connection& c, const SameDayRever
 {
     const ReceiptKey key = found.key();
     const ReceiptRows rows { key, found.SEQUENCIAL_ESTORNADO, c };
-    db::Query held(
-        c, QStringLiteral("SELECT ID FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")) + c.dialect().forUpdate());
+    db::Query held(c,
+        QStringLiteral("SELECT ID, IdGalax FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
+            + c.dialect().forUpdate());
     held.bind(rows.params());
     held.exec();
     bool any = false;
-    while (held.next())
+    // The bill as the search picks it: the greatest id any row carries.
+    std::optional<QString> bill;
+    while (held.next()) {
         any = true;
+        const QVariant id = held.value(QStringLiteral("IdGalax"));
+        if (!id.isNull() && (!bill || id.toString() > *bill))
+            bill = id.toString();
+    }
     if (!any)
         return std::nullopt;
     SameDayReversal now = found;
     clearAmounts(now);
     now.SEQUENCIAL_ESTORNADO = found.SEQUENCIAL_ESTORNADO;
-    now.IDGALAX_ESTORNO = found.IDGALAX_ESTORNO;
+    now.IDGALAX_ESTORNO = bill.value_or(QString());
     readReceiptAmounts(c, now);
     addUp(now);
     return now;

@@ -68,9 +68,9 @@ void readReceiptAmounts(db::Connection& c, SameDayReversal& r);
 // the receipt's payment rows held for this desk until its commit (a desk
 // reversing the same receipt meanwhile waits and then finds them gone; on
 // SQLite the writer's lock holds them already), and the receipt read again
-// as it stands now: its amounts, the kinds' total in VALOR_TOTAL and a
-// plan's months in VALOR_PLANO, as the search leaves them. nullopt when the
-// receipt has no payment row left. Throws db::DbError.
+// as it stands now: its amounts, its bill at the gateway, the kinds' total
+// in VALOR_TOTAL and a plan's months in VALOR_PLANO, as the search leaves
+// them. nullopt when the receipt has no payment row left. Throws db::DbError.
 std::optional<SameDayReversal> holdReceipt(db::Connection& c, const SameDayReversal& found);
 
 // PROCURA_RECEBIMENTOS: the member's last receipt of the day by that

@@ -87,7 +87,8 @@ bool SameDayReversalPosting::sameReceipt(const SameDayReversal& now) const
         && now.VALOR_FUNCIONAL == r.VALOR_FUNCIONAL && now.VALOR_REAVALIACAO == r.VALOR_REAVALIACAO
         && now.VALOR_NUTRICIONISTA == r.VALOR_NUTRICIONISTA && now.VALOR_ARMARIO == r.VALOR_ARMARIO
         && now.VALOR_OUTROS == r.VALOR_OUTROS && now.VALOR_MENSAL == r.VALOR_MENSAL && now.VALOR_PLANO == r.VALOR_PLANO
-        && now.MESES_ESTORNO == r.MESES_ESTORNO && now.VALOR_DEPENDENTES_RECEB == d_.PCurTotalMensal + d_.PCurTotalPlanos;
+        && now.MESES_ESTORNO == r.MESES_ESTORNO && now.VALOR_DEPENDENTES_RECEB == d_.PCurTotalMensal + d_.PCurTotalPlanos
+        && now.IDGALAX_ESTORNO == r.IDGALAX_ESTORNO;
 }
 
 ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()

@@ -2,6 +2,7 @@
 #include "deskrace.h"
 #include "earlierfixture.h"
 #include "faultwalk.h"
+#include "statementcount.h"
 
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/virtualfiscalprinter.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <atomic>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace earlierdayposting_dbtest {
@@ -382,6 +384,20 @@ TEST_F(EarlierPlanTest, AFailureAtEachStepKeepsNothing)
     EXPECT_EQ(count("Estorno"), 1);
 }
 
+// Paid in cash, the reversal is one posting: nothing rehearsed and rolled back.
+TEST_F(EarlierDayPostingTest, ACashReceiptIsReversedByOnePosting)
+{
+    rows().enrolment(40);
+    rows().payment("D", 40);
+    ASSERT_TRUE(choose());
+    StatementCount statements(db());
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(statements(QStringLiteral("INSERT INTO Estorno ")), 1);
+    EXPECT_EQ(statements(QStringLiteral("ROLLBACK")), 0);
+    EXPECT_EQ(count("Estorno"), 1);
+    EXPECT_EQ(count("Matricula"), 0);
+}
+
 // Three months charged by the gateway's card in instalments 1 to 3.
 class EarlierGatewayTest : public EarlierDayPostingTest {
 protected:
@@ -435,6 +451,32 @@ TEST_F(EarlierGatewayTest, AWholeReversalCancelsTheBill)
     EXPECT_TRUE(fakeGateway().operations().contains(QStringLiteral("cancelPaymentBill")));
     EXPECT_EQ(count("Formarecebe"), 0);
     EXPECT_EQ(count("RecorrenteDependentes"), 0);
+}
+
+// The bill at stake: the reversal is tried and rolled back, under the claim
+// tried again, and posted for good only after the calls.
+TEST_F(EarlierGatewayTest, AReversalWithABillIsRehearsedBeforeTheCalls)
+{
+    // The reversal's record written and the transactions rolled back, before
+    // the first call to the service and after it.
+    std::atomic<bool> called = false;
+    fakeGateway().setHandler([&](const net::FakeGateway::Request&) -> std::optional<Reply> {
+        called = true;
+        return std::nullopt;
+    });
+    int records[2] = {}, rollbacks[2] = {};
+    db::setStatementObserver(db(), [&](const QString& sql, const db::Params&) {
+        records[called ? 1 : 0] += sql.startsWith(QStringLiteral("INSERT INTO Estorno ")) ? 1 : 0;
+        rollbacks[called ? 1 : 0] += sql.startsWith(QStringLiteral("ROLLBACK")) ? 1 : 0;
+    });
+    const ReversalOutcome out = reverse();
+    db::setStatementObserver(db(), {});
+    ASSERT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(records[0], 2);
+    EXPECT_EQ(rollbacks[0], 2);
+    EXPECT_EQ(records[1], 1);
+    EXPECT_EQ(rollbacks[1], 0);
+    EXPECT_EQ(count("Estorno"), 1);
 }
 
 // A charge-back the service may have done without answering: the receipt

@@ -1,6 +1,7 @@
 #include "deskrace.h"
 #include "faultwalk.h"
 #include "reversalfixture.h"
+#include "statementcount.h"
 
 // Its own namespace: the folder's test files are compiled together.
 namespace samedayposting_dbtest {
@@ -250,6 +251,48 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
     }
 }
 
+// A receipt paid in cash is reversed by one posting, nothing rolled back; one
+// with a bill at the gateway is still rehearsed before the bill is taken back.
+TEST_F(SameDayPostingTest, OnlyABillAtTheGatewayIsRehearsed)
+{
+    const struct {
+        const char* what;
+        bool bill;
+        int estornoWrites, rollbacks;
+        QStringList operations;
+    } cases[] = {
+        { "cash", false, 1, 0, {} },
+        { "recurring card", true, 3, 2,
+            { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") } },
+    };
+    net::FakeGateway& fake = fakeGateway();
+    fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"captured"},)"
+                    R"({"internalId":"12","status":"notSend"}]})"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bill)
+            gatewayReceipt();
+        fake.clearRequests();
+        search(db(), r, d);
+        messages().clear();
+        qv::test::StatementCount statements(db());
+        const ReversalOutcome out = confirm(db(), r, d, {}, [](const printing::FeeReceipt&) { return true; });
+        EXPECT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+        EXPECT_EQ(statements(QStringLiteral("INSERT INTO Estorno ")), c.estornoWrites);
+        EXPECT_EQ(statements(QStringLiteral("ROLLBACK")), c.rollbacks);
+        QStringList operations = fake.operations();
+        operations.removeDuplicates();
+        EXPECT_EQ(operations, c.operations);
+        EXPECT_EQ(count("Estorno"), 1);
+        // Back as it was for the next case.
+        db().exec(QStringLiteral("DELETE FROM Estorno"));
+        db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'"));
+        receipt();
+    }
+}
+
 // Two desks confirm the reversal of the receipt at once: one reverses it and
 // the other is refused before it writes or calls the gateway; the register,
 // the member's debt, the record and the ledger move once, and a gateway
@@ -336,6 +379,9 @@ TEST_F(SameDayPostingTest, AReceiptChangedSinceTheSearchIsRefused)
         { "its enrolment gone", false, "DELETE FROM Matricula" },
         { "its month paid for less", false, "UPDATE RECEBE SET VALOR_DEZ = 50" },
         { "its gateway charge's payment rows gone", true, "DELETE FROM Formarecebe" },
+        // Decided on the rows held: a bill is neither left at the gateway nor taken back for nothing.
+        { "its cash rows now under a bill", false, "UPDATE Formarecebe SET IdGalax = '1202612111000'" },
+        { "its bill no longer on its rows", true, "UPDATE Formarecebe SET IdGalax = NULL" },
     };
     net::FakeGateway& fake = fakeGateway();
     for (const auto& c : cases) {
