@@ -24,6 +24,7 @@ struct Peer {
     QByteArray in; // RefuseLogin: what the client has sent so far
     bool askedPassword = false;
     QByteArray user;
+    bool answered = true; // the server has spoken since the client last did
 };
 
 int connectTo(const db::DataLink& server)
@@ -74,10 +75,12 @@ bool sendAll(int fd, const char* data, qsizetype size)
     return true;
 }
 
-bool pass(int from, int to)
+bool pass(int from, int to, QByteArray* seen = nullptr)
 {
     char buf[65536];
     const ssize_t n = recv(from, buf, sizeof buf, 0);
+    if (n > 0 && seen)
+        seen->append(buf, n);
     return n > 0 && sendAll(to, buf, n);
 }
 
@@ -163,6 +166,18 @@ TcpProxy::~TcpProxy()
     close(listener_);
 }
 
+QList<QByteArray> TcpProxy::exchanges() const
+{
+    std::lock_guard lock(m_);
+    return exchanges_;
+}
+
+void TcpProxy::forget()
+{
+    std::lock_guard lock(m_);
+    exchanges_.clear();
+}
+
 db::DataLink TcpProxy::link() const
 {
     db::DataLink l = server_;
@@ -189,10 +204,22 @@ void TcpProxy::run()
             const short fromClient = fds[1 + 2 * i].revents;
             const short fromServer = fds[2 + 2 * i].revents;
             bool open = true;
-            if (fromClient)
-                open = mode_ == Mode::RefuseLogin ? refuseLogin(p) : pass(p.client, p.upstream);
-            if (open && fromServer)
+            if (fromClient && mode_ == Mode::RefuseLogin) {
+                open = refuseLogin(p);
+            } else if (fromClient) {
+                QByteArray seen;
+                open = pass(p.client, p.upstream, &seen);
+                std::lock_guard lock(m_);
+                if (p.answered || exchanges_.isEmpty())
+                    exchanges_.append(seen);
+                else
+                    exchanges_.last().append(seen);
+                p.answered = false;
+            }
+            if (open && fromServer) {
                 open = pass(p.upstream, p.client);
+                p.answered = true;
+            }
             if (!open) {
                 close(p.client);
                 if (p.upstream >= 0)

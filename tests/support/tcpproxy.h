@@ -1,7 +1,11 @@
 #pragma once
 #include "platform/db/datalink.h"
 
+#include <QByteArray>
+#include <QList>
+
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace qv::test {
@@ -24,6 +28,10 @@ public:
     // The same database, reached through this port.
     db::DataLink link() const;
     void setForwarding(bool on) { forwarding_ = on; }
+    // What the clients sent, one entry per round trip: the bytes a client
+    // sent before the server's next answer. Forgotten by forget().
+    QList<QByteArray> exchanges() const;
+    void forget();
 
 private:
     void run();
@@ -34,6 +42,8 @@ private:
     quint16 port_ = 0;
     std::atomic<bool> forwarding_ { true };
     std::atomic<bool> stop_ { false };
+    mutable std::mutex m_;
+    QList<QByteArray> exchanges_;
     std::thread thread_;
 };
 

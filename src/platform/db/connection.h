@@ -122,8 +122,11 @@ private:
     friend class Query;
 };
 
-// A prepared statement with named parameters. Values are converted in one
-// place so that both engines store dates, money and texts alike.
+// A statement with named parameters. Values are converted in one place so
+// that both engines store dates, money and texts alike. SQLite prepares the
+// statement; PostgreSQL gets it with its values written in as literals, in
+// one round trip (a prepared statement there costs a PREPARE, an EXECUTE and
+// a DEALLOCATE, each a round trip).
 class Query {
 public:
     Query(Connection& connection, const QString& sql);
@@ -171,6 +174,8 @@ private:
     QSqlRecord record_;
     QStringList names_; // record_'s column names, read once per run (ASCII ones in upper case)
     bool prepared_ = false;
+    bool bound_ = false; // PostgreSQL: values_ are written into the statement
+    QHash<QString, QVariant> values_; // PostgreSQL: by ":NAME", as the database gets them
     bool streaming_ = false;
     std::shared_ptr<StreamWatch> stream_; // while a streaming read's rows come
 };
@@ -192,6 +197,13 @@ void addTextFunctions(sqlite3* handle);
 // blind to what other desks commit since, and a write transaction begun under
 // it is refused at once when another desk writes. Empty on PostgreSQL.
 QStringList openReads(Connection& c);
+
+// The statement with each of its named parameters (":NAME" as written in it,
+// outside quotes; "::" is a cast) replaced by its value as a PostgreSQL
+// literal: NULL, or a quoted text the server reads by the type the place
+// asks for, as it reads a parameter of a prepared statement. A parameter not
+// given is NULL. Throws DbError for a text the server cannot hold (a NUL).
+QString withValues(const QString& sql, const QHash<QString, QVariant>& values);
 
 // Values as the database gets them: dates (and date-times at midnight) as
 // yyyy-mm-dd, other date-times to the second as yyyy-mm-dd hh:mm:ss, money as
