@@ -13,14 +13,24 @@ int RawSql::rows(const QString& sql, const db::Params& params)
 {
     QSqlQuery q(c_.database());
     q.setForwardOnly(true);
-    // As our layer runs it: prepared only when it carries values.
-    if (!params.isEmpty()) {
+    // As our layer runs it: on SQLite prepared only when it carries values; on
+    // PostgreSQL its values written into the one statement sent.
+    bool ran = false;
+    if (params.isEmpty()) {
+        ran = q.exec(sql);
+    } else if (c_.engine() == db::Engine::PostgreSQL) {
+        QHash<QString, QVariant> values;
+        for (const db::Param& p : params)
+            values.insert(p.name.startsWith(u':') ? p.name : u':' + p.name, db::toDatabaseValue(p.value));
+        ran = q.exec(db::withValues(sql, values));
+    } else {
         if (!q.prepare(sql))
             throw db::DbError(q.lastError().text(), sql);
         for (const db::Param& p : params)
             q.bindValue(p.name.startsWith(u':') ? p.name : u':' + p.name, db::toDatabaseValue(p.value));
+        ran = q.exec();
     }
-    if (!(params.isEmpty() ? q.exec(sql) : q.exec()))
+    if (!ran)
         throw db::DbError(q.lastError().text(), sql);
     const int columns = q.record().count();
     int n = 0;
