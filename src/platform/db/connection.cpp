@@ -594,6 +594,40 @@ bool watched(const Connection& c, const std::function<bool()>& call, QString* cu
     return false;
 }
 
+QSqlError sendTogether(Connection& c, const QString& sql)
+{
+    if (lostTransaction(c))
+        throw DbError(lostTransactionText(), sql);
+    observeStatement(c, sql);
+    PGconn* pg = nullptr;
+    const QVariant handle = c.database().driver()->handle();
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
+        pg = *static_cast<PGconn* const*>(handle.data());
+    if (!pg)
+        throw DbError(QStringLiteral("conexão com o banco de dados fechada"), sql);
+    PGresult* result = nullptr;
+    QString cut;
+    watched(
+        c,
+        [&] {
+            result = PQexec(pg, sql.toUtf8().constData());
+            const ExecStatusType status = PQresultStatus(result);
+            return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        },
+        &cut);
+    const ExecStatusType status = PQresultStatus(result);
+    const bool ran = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString code = state ? QString::fromLatin1(state) : QString();
+    QString why = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : QString();
+    PQclear(result);
+    if (ran)
+        return {};
+    if (!cut.isEmpty() || code.isEmpty())
+        throw DbError(cut.isEmpty() ? (why.isEmpty() ? QString::fromUtf8(PQerrorMessage(pg)).trimmed() : why) : cut, sql);
+    return QSqlError(QStringLiteral("QPSQL"), why, QSqlError::StatementError, code);
+}
+
 Connection::~Connection()
 {
     if (prober_) {

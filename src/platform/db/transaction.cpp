@@ -215,12 +215,26 @@ void lockTable(Connection& connection, const QString& table)
     }
     const int limit = timeLimits(connection).lockMs;
     waitForLock(connection, QStringLiteral("a tabela ") + table, [&](int waitMs) -> std::optional<DbError> {
+        if (waitMs == 0) {
+            // The first try, almost always the only one, in one exchange with
+            // the server: across a network each statement is a round trip.
+            const QString mark = QStringLiteral("qv_lock");
+            const QSqlError refused
+                = sendTogether(connection, QStringLiteral("SAVEPOINT %1; %2 NOWAIT; RELEASE SAVEPOINT %1").arg(mark, sql));
+            if (!refused.isValid())
+                return std::nullopt;
+            control(connection, QStringLiteral("ROLLBACK TO SAVEPOINT ") + mark);
+            control(connection, QStringLiteral("RELEASE SAVEPOINT ") + mark);
+            const DbError error(refused.databaseText(), sql);
+            if (!heldByAnother(connection, refused))
+                throw error;
+            return error;
+        }
         // A try given up would otherwise end the whole transaction; rolled
         // back to its savepoint, the lock limit is the usual one again.
         Transaction one(connection);
-        Query q(connection, waitMs == 0 ? sql + QStringLiteral(" NOWAIT") : sql);
-        if (waitMs > 0)
-            connection.exec(QStringLiteral("SET lock_timeout = %1").arg(waitMs));
+        Query q(connection, sql);
+        connection.exec(QStringLiteral("SET lock_timeout = %1").arg(waitMs));
         try {
             q.exec();
         } catch (const DbError& e) {
@@ -228,8 +242,7 @@ void lockTable(Connection& connection, const QString& table)
                 return e;
             throw;
         }
-        if (waitMs > 0)
-            connection.exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, limit)));
+        connection.exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, limit)));
         one.commit();
         return std::nullopt;
     });

@@ -114,6 +114,17 @@ TEST_F(RoundTrips, AStatementWithValuesIsOneRoundTripPerUse)
     QStringList posting = statementsIn(proxy.exchanges());
     EXPECT_EQ(posting.size(), 1 + 4 + 1) << posting.join(u'\n').toStdString();
     EXPECT_EQ(posting.removeDuplicates(), 0) << "no statement sent twice for one use";
+
+    // A table's lock that no other desk holds: one round trip, not a
+    // savepoint, the lock and its release one after the other.
+    proxy.forget();
+    {
+        Transaction tx(*desk);
+        lockTable(*desk, QStringLiteral("Viagem"));
+        tx.commit();
+    }
+    const QStringList locking = statementsIn(proxy.exchanges());
+    EXPECT_EQ(locking.size(), 1 + 1 + 1) << locking.join(u'\n').toStdString();
 }
 
 // Every kind of value goes to the database and back as it was, and finds its
