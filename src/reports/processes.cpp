@@ -66,13 +66,19 @@ struct MonthOf {
     }
 };
 
+// The counts receipts alone decide, of one month.
+struct ReceiptCounts {
+    int dropouts = 0, renewals = 0, payers = 0;
+};
+
 // Per month of the range: the members who paid in it (a fee, or a plan)
 // whose earliest month paid there follows a month paid with a plan, for fees
-// (dropouts) and for plans (renewals). One statement for the whole range and
-// both, so the plan months are looked at once: each member's month before is
-// then looked up by his (year, month) index, and the server reads only the
-// plan rows of the years those months fall in.
-std::pair<QHash<int, int>, QHash<int, int>> afterPlanMonths(db::Connection& c, const db::Params& range)
+// (dropouts) and for plans (renewals), and the members who paid a plan in it
+// (the payers' first part: one group each). One statement for the whole
+// range and both, so the plan months are looked at once: each member's month
+// before is then looked up by his (year, month) index, and the server reads
+// only the plan rows of the years those months fall in.
+QHash<int, ReceiptCounts> afterPlanMonths(db::Connection& c, const db::Params& range, int months)
 {
     const db::Dialect& d = c.dialect();
     const MonthOf paid(d, QStringLiteral("P.DATA"));
@@ -85,22 +91,33 @@ std::pair<QHash<int, int>, QHash<int, int>> afterPlanMonths(db::Connection& c, c
     const QString earliest = QStringLiteral("SELECT %1, P.MATRICULA, %2 AS Y, %3 AS M, MIN(P.ANO || P.MES) AS ANOMES FROM RECEB P"
                                             " WHERE P.%4 <> '' AND %5 GROUP BY P.MATRICULA, %2, %3");
     // Only a member who ever paid a plan can have dropped one: the fees of
-    // the others, most of them, are neither grouped nor looked up.
-    const QString planMembers = QStringLiteral("%1 AND P.MATRICULA IN (SELECT Q.MATRICULA FROM RECEB Q WHERE Q.PLANO <> '')");
+    // the others, most of them, are neither grouped nor looked up. Over a
+    // long range those members are listed once from every plan row; over a
+    // month or two, looking each payer up costs less than that list.
+    const QString planMembers = months > 3
+        ? QStringLiteral("%1 AND P.MATRICULA IN (SELECT Q.MATRICULA FROM RECEB Q WHERE Q.PLANO <> '')")
+        : QStringLiteral("%1 AND EXISTS (SELECT 1 FROM RECEB Q WHERE Q.MATRICULA = P.MATRICULA AND Q.PLANO <> '')");
     db::Query q(c,
         QStringLiteral(
             "WITH X AS MATERIALIZED (SELECT X0.K, X0.MATRICULA, X0.Y, X0.M, %1 AS PANO, %2 AS PMES FROM (%3 UNION ALL %4) X0)"
-            " SELECT X.K, X.Y, X.M, COUNT(*) AS N FROM X WHERE EXISTS (SELECT 1 FROM RECEB R WHERE R.MATRICULA = X.MATRICULA"
-            " AND R.PLANO <> '' AND R.ANO = X.PANO AND R.MES = X.PMES AND %5) GROUP BY X.K, X.Y, X.M")
+            " SELECT X.K, X.Y, X.M, COUNT(X.MATRICULA) AS PAGANTES, SUM(CASE WHEN EXISTS (SELECT 1 FROM RECEB R"
+            " WHERE R.MATRICULA = X.MATRICULA AND R.PLANO <> '' AND R.ANO = X.PANO AND R.MES = X.PMES AND %5) THEN 1 ELSE 0 END)"
+            " AS N FROM X GROUP BY X.K, X.Y, X.M")
             .arg(yearBefore(QStringLiteral("X0.ANOMES")), monthBefore(QStringLiteral("X0.ANOMES")),
                 earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), planMembers.arg(paid.range)),
                 earliest.arg(QStringLiteral("2 AS K"), paid.y, paid.m, QStringLiteral("PLANO"), paid.range), narrowing));
     q.bind(range);
     q.exec();
-    std::pair<QHash<int, int>, QHash<int, int>> counts;
-    while (q.next())
-        (q.integer(QStringLiteral("K")) == 1 ? counts.first : counts.second)
-            .insert(q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M")), q.integer(QStringLiteral("N")));
+    QHash<int, ReceiptCounts> counts;
+    while (q.next()) {
+        ReceiptCounts& n = counts[q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M"))];
+        if (q.integer(QStringLiteral("K")) == 1) {
+            n.dropouts = q.integer(QStringLiteral("N"));
+        } else {
+            n.renewals = q.integer(QStringLiteral("N"));
+            n.payers += q.integer(QStringLiteral("PAGANTES"));
+        }
+    }
     return counts;
 }
 
@@ -119,20 +136,13 @@ std::vector<QHash<int, int>> enrolmentMonths(db::Connection& c, const db::Params
         range, { QStringLiteral("NOVAS"), QStringLiteral("OUTRAS") });
 }
 
-// The counts receipts alone decide, of one month.
-struct ReceiptCounts {
-    int dropouts = 0, renewals = 0, payers = 0;
-};
-
-// Per month of the range: the members who paid a plan in it plus the fee
-// months paid in it (not distinct members).
-QHash<int, int> payerMonths(db::Connection& c, const db::Params& range)
+// Per month of the range: the fee months paid in it (not distinct members),
+// the payers' second part.
+QHash<int, int> feeMonths(db::Connection& c, const db::Params& range)
 {
     const MonthOf paid(c.dialect(), QStringLiteral("DATA"));
     return byMonth(c,
-        QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT CASE WHEN PLANO <> '' THEN MATRICULA END)"
-                       " + SUM(CASE WHEN MODALIDADE <> '' AND MATRICULA IS NOT NULL THEN 1 ELSE 0 END) AS N"
-                       " FROM RECEB WHERE %3 AND (PLANO <> '' OR MODALIDADE <> '') GROUP BY %1, %2")
+        QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(MATRICULA) AS N FROM RECEB WHERE %3 AND MODALIDADE <> '' GROUP BY %1, %2")
             .arg(paid.y, paid.m, paid.range),
         range, { QStringLiteral("N") })
         .front();
@@ -144,14 +154,16 @@ QHash<int, ReceiptCounts> countReceipts(
     db::Connection& c, const QDate& from, const QDate& to, const std::function<void()>& between = {})
 {
     const db::Params dates { { QStringLiteral(":MINICIAL"), from }, { QStringLiteral(":MFINAL"), to.addMonths(1) } };
-    const auto [dropouts, renewals] = afterPlanMonths(c, dates);
+    const QHash<int, ReceiptCounts> afterPlan = afterPlanMonths(c, dates, CONTA_MESES(from, to));
     if (between)
         between();
-    const QHash<int, int> payers = payerMonths(c, dates);
+    const QHash<int, int> fees = feeMonths(c, dates);
     QHash<int, ReceiptCounts> out;
     for (QDate d = from; d <= to; d = d.addMonths(1)) {
         const int key = monthKey(d);
-        out.insert(key, { dropouts.value(key), renewals.value(key), payers.value(key) });
+        ReceiptCounts n = afterPlan.value(key);
+        n.payers += fees.value(key);
+        out.insert(key, n);
     }
     return out;
 }
@@ -268,9 +280,10 @@ QList<QDate> missingMonths(db::Connection& c, const QDate& from, int months)
     return counted;
 }
 
-// The months kept per transaction: a year, so that a first run over years
-// of receipts steps its box often.
-constexpr int kKeptSpan = 12;
+// The months kept per transaction. Most of a span's cost is one look at
+// every plan row, whatever its length: five years at a time, the box
+// stepping between a span's two statements.
+constexpr int kKeptSpan = 60;
 
 // Keeps the months from `from` to `to` not kept yet. Worked out and written
 // under the table's lock: a receipt written meanwhile at another desk either

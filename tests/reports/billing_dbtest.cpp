@@ -670,16 +670,20 @@ TEST_F(KeptProcesses, EveryWriteOfAReceiptLeavesTheReportAsCountingAgain)
     }
 }
 
-// A first run keeps the missing months a year at a time, its box showing
-// between their statements; Cancela there keeps the years done before it and
+// A first run keeps the missing months five years at a time, its box showing
+// between their statements; Cancela there keeps the spans done before it and
 // writes nothing of the report, and the next run counts only the rest.
-TEST_F(KeptProcesses, AFirstRunKeepsAYearAtATimeUnderItsBox)
+TEST_F(KeptProcesses, AFirstRunKeepsItsMonthsInSpansUnderItsBox)
 {
     const QStringList counted = live();
+    // The next run's box: the months still to keep, or with all of them kept
+    // the report's own count of its fifteen months.
     const struct {
         const char* pressedAt;
         int kept;
-    } cases[] = { { "0 de 15 meses", 0 }, { "12 de 15 meses", 12 } };
+        int keptOf2024;
+        const char* nextRunFirst;
+    } cases[] = { { "0 de 15 meses", 0, 0, "0 de 15 meses" }, { "15 de 15 meses", 15, 3, "0 de 15 meses" } };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.pressedAt);
         db().exec(QStringLiteral("DELETE FROM ProcessosMes"));
@@ -694,8 +698,8 @@ TEST_F(KeptProcesses, AFirstRunKeepsAYearAtATimeUnderItsBox)
             EXPECT_TRUE(box.seen.last().endsWith(at));
         }
         EXPECT_EQ(keptMonths(), k.kept);
-        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ProcessosMes WHERE INICIO >= '2024-01-01'")).toInt(), 0)
-            << "no month of the stopped year is kept";
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ProcessosMes WHERE INICIO >= '2024-01-01'")).toInt(), k.keptOf2024)
+            << "no month of the stopped span is kept";
         EXPECT_TRUE(rowsOf("Periodo").isEmpty());
         EXPECT_EQ(output->jobs.size(), jobs);
         EXPECT_TRUE(messages().shown().isEmpty());
@@ -703,7 +707,8 @@ TEST_F(KeptProcesses, AFirstRunKeepsAYearAtATimeUnderItsBox)
             test::ProgressBoxWatch box;
             runMonths(*w, "01/2023", "03/2024");
             EXPECT_EQ(box.seen.first(),
-                QStringLiteral("Relatório de Processos por Período | Contando os processos | 0 de %1 meses").arg(15 - k.kept));
+                QStringLiteral("Relatório de Processos por Período | Contando os processos | ")
+                    + QString::fromLatin1(k.nextRunFirst));
         }
         EXPECT_EQ(keptMonths(), 15);
         EXPECT_EQ(rowsOf("Periodo, Desistencia, Renovacao, Adimplencia"), counted);
