@@ -20,6 +20,9 @@
 #include <condition_variable>
 #include <functional>
 #include <libpq-fe.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <mutex>
 #include <optional>
@@ -297,6 +300,15 @@ sqlite3* sqliteHandle(Connection& c)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.data());
+}
+
+void giveBackMemory(Connection& c)
+{
+    if (sqlite3* h = sqliteHandle(c))
+        sqlite3_db_release_memory(h);
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 QStringList openReads(Connection& c)

@@ -198,6 +198,11 @@ void addTextFunctions(sqlite3* handle);
 // it is refused at once when another desk writes. Empty on PostgreSQL.
 QStringList openReads(Connection& c);
 
+// Hands back to the system what a large read left behind once its rows are
+// gone: the connection's cached pages (SQLite) and the allocator's free
+// memory, so that closing a large list gives its memory back.
+void giveBackMemory(Connection& c);
+
 // The statement with each of its named parameters (":NAME" as written in it,
 // outside quotes; "::" is a cast) replaced by its value as a PostgreSQL
 // literal: NULL, or a quoted text the server reads by the type the place

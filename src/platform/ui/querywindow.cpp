@@ -329,7 +329,14 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
         MENSAGEM(kInfo, MENSAGENS(64), config_.detail);
 }
 
-QueryWindow::~QueryWindow() = default;
+QueryWindow::~QueryWindow()
+{
+    // Its grid may have held thousands of rows: they go with the window, and
+    // the memory they and their reading took goes back to the system.
+    grid_->setModel(nullptr);
+    delete model_;
+    db::giveBackMemory(db_);
+}
 
 int QueryWindow::heldRows() const
 {
