@@ -244,24 +244,40 @@ void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptK
             while (y.next())
                 years << y.text(QStringLiteral("ANO"));
         }
+        // One statement for the twelve months: each month's columns emptied
+        // where that month holds the receipt, the others written back as
+        // they were (every condition reads the row as it was).
+        db::Params params { { QStringLiteral(":M"), matricula }, { QStringLiteral(":L"), formatDate(key.day) },
+            { QStringLiteral(":OP"), key.operador }, { QStringLiteral(":N"), receipt } };
+        QStringList sets, held;
+        int named = 0;
         for (const members::MonthColumns& m : members::allMonthColumns()) {
-            const QString sql = QStringLiteral("UPDATE RECEBE SET %1 = '', %2 = '', %3 = '', %4 = '', %5 = 0, %6 = 0 "
-                                               "WHERE MATRICULA = :M AND %1 = :L AND %2 = :OP AND %6 = :N")
-                                    .arg(m.label, m.operatorCode, m.user, m.receptionist, m.value, m.receipt);
-            db::Params params { { QStringLiteral(":M"), matricula }, { QStringLiteral(":L"), formatDate(key.day) },
-                { QStringLiteral(":OP"), key.operador }, { QStringLiteral(":N"), receipt } };
-            if (!only) {
-                p.db().exec(sql, params);
-                continue;
-            }
-            for (const QString& year : years) {
-                if (!only(m.month, year))
+            QString holds = QStringLiteral("(%1 = :L AND %2 = :OP AND %3 = :N").arg(m.label, m.operatorCode, m.receipt);
+            if (only) {
+                QStringList ofMonth;
+                for (const QString& year : years) {
+                    if (!only(m.month, year))
+                        continue;
+                    const QString name = QStringLiteral(":A%1").arg(named++);
+                    ofMonth << name;
+                    params.append({ name, year });
+                }
+                if (ofMonth.isEmpty())
                     continue;
-                db::Params ofYear = params;
-                ofYear.append({ QStringLiteral(":A"), year });
-                p.db().exec(sql + QStringLiteral(" AND ANO = :A"), ofYear);
+                holds += QStringLiteral(" AND ANO IN (") + ofMonth.join(QStringLiteral(", ")) + u')';
             }
+            holds += u')';
+            held << holds;
+            const std::pair<const QString&, const char*> emptied[] = { { m.label, "''" }, { m.operatorCode, "''" },
+                { m.user, "''" }, { m.receptionist, "''" }, { m.value, "0" }, { m.receipt, "0" } };
+            for (const auto& [column, empty] : emptied)
+                sets << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(column, holds, QLatin1String(empty));
         }
+        if (held.isEmpty())
+            return;
+        p.db().exec(QStringLiteral("UPDATE RECEBE SET ") + sets.join(QStringLiteral(", "))
+                + QStringLiteral(" WHERE MATRICULA = :M AND (") + held.join(QStringLiteral(" OR ")) + u')',
+            params);
     });
 }
 
