@@ -74,22 +74,37 @@ void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
         { "Funcional", "VALOR_FUNCIONAL", &r.VALOR_FUNCIONAL, &r.DESCONTO_FUNCIONAL },
         { "ReavaliacaoFuncional", "VALOR_REAVALIACAO", &r.VALOR_REAVALIACAO, &r.DESCONTO_REAVALIACAO },
         { "Nutricionista", "VALOR_NUTRICIONISTA", &r.VALOR_NUTRICIONISTA, &r.DESCONTO_NUTRICIONISTA } };
+    // One statement: each kind's first row joined in (E marks a row found),
+    // the locker's and the other items' sums beside them.
+    QStringList columns, joins;
+    int k = 0;
     for (const auto& i : items) {
-        db::Query q(c,
-            QStringLiteral("SELECT %1, DESCONTO FROM %2").arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table))
-                + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
-        q.bind(rows.params());
-        if (q.first()) {
-            *i.value = q.money(QString::fromLatin1(i.column));
-            *i.discount = q.money(QStringLiteral("DESCONTO"));
-        }
+        columns << QStringLiteral("T%1.E AS E%1, T%1.V AS V%1, T%1.D AS D%1").arg(k);
+        joins << QStringLiteral(" LEFT JOIN (SELECT 1 AS E, %1 AS V, DESCONTO AS D FROM %2%3 ORDER BY ID%4) T%5 ON 1 = 1")
+                     .arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table), rows.where(QStringLiteral("DATA_PAGTO")),
+                         c.dialect().limit(1), QString::number(k));
+        ++k;
     }
-    const auto sum = [&](const QString& sql, const db::Params& params) { return Money::fromVariant(c.scalar(sql, params)); };
-    r.VALOR_ARMARIO = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM RecebArmario")
-            + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
-        rows.params());
-    r.VALOR_OUTROS
-        = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params());
+    columns << QStringLiteral("(SELECT SUM(VALOR_PAGO) FROM RecebArmario")
+            + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")) + QStringLiteral(") AS ARMARIO")
+            << QStringLiteral("(SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA"))
+            + QStringLiteral(") AS OUTROS");
+    db::Query amounts(c,
+        QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT 1 AS X) O")
+            + joins.join(QString()));
+    amounts.bind(rows.params());
+    if (!amounts.first())
+        throw db::DbError(QStringLiteral("Recebimento: valores não lidos"));
+    k = 0;
+    for (const auto& i : items) {
+        if (!amounts.value(QStringLiteral("E%1").arg(k)).isNull()) {
+            *i.value = amounts.money(QStringLiteral("V%1").arg(k));
+            *i.discount = amounts.money(QStringLiteral("D%1").arg(k));
+        }
+        ++k;
+    }
+    r.VALOR_ARMARIO = Money::fromVariant(amounts.value(QStringLiteral("ARMARIO")));
+    r.VALOR_OUTROS = Money::fromVariant(amounts.value(QStringLiteral("OUTROS")));
 
     // The receipt's month rows, the dependants' too.
     db::Query months(c,
