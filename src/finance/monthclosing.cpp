@@ -157,19 +157,26 @@ MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
     MonthFigures f;
     const QDate first(year, month, 1);
     const QDate last(year, month, DIAS_DO_MES(year, month));
-    // The receipt's lock and paid months come with each row.
+    const QDate next = first.addMonths(1);
+    // Only the month's own rows are folded one by one; a receipt's lock is
+    // looked up for a month's fee and its paid months for an aggregate
+    // receipt, the only rows that read them.
     db::Query q(c,
         QStringLiteral(
             "SELECT F.DATA_VENCIMENTO, F.TIPO_RECEBIMENTO, F.OPERACAO, F.VALOR, F.BAIXACHEQUE, F.BaixaCartao, "
             "F.NumeroSequencial, "
-            "(SELECT MAX(T.VALOR_TRANCAMENTO) FROM TRANCAMENTO T WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) AS LOCKVALUE, "
-            "(SELECT COUNT(*) FROM TRANCAMENTO T WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) AS LOCKS, "
-            "(SELECT COUNT(*) FROM RECEB R WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial "
-            "AND R.MODALIDADE <> '' AND R.MODALIDADE IS NOT NULL) AS FEEMONTHS, "
-            "(SELECT COUNT(*) FROM RECEB R WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial "
-            "AND R.PLANO <> '' AND R.PLANO IS NOT NULL) AS PLANMONTHS "
-            "FROM Formarecebe F WHERE F.DATA_VENCIMENTO >= :PRIMEIRO"));
-    q.bind(QStringLiteral(":PRIMEIRO"), QDateTime(first, QTime(0, 0)));
+            "CASE WHEN F.OPERACAO = 'MENSAL' THEN (SELECT MAX(T.VALOR_TRANCAMENTO) FROM TRANCAMENTO T "
+            "WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) END AS LOCKVALUE, "
+            "CASE WHEN F.OPERACAO = 'MENSAL' THEN (SELECT COUNT(*) FROM TRANCAMENTO T "
+            "WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) END AS LOCKS, "
+            "CASE WHEN F.OPERACAO = 'RECEBIMENTOS' THEN (SELECT COUNT(*) FROM RECEB R "
+            "WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial AND R.MODALIDADE <> '' AND R.MODALIDADE IS NOT NULL) END "
+            "AS FEEMONTHS, "
+            "CASE WHEN F.OPERACAO = 'RECEBIMENTOS' THEN (SELECT COUNT(*) FROM RECEB R "
+            "WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial AND R.PLANO <> '' AND R.PLANO IS NOT NULL) END AS PLANMONTHS "
+            "FROM Formarecebe F WHERE F.DATA_VENCIMENTO >= :PRIMEIRO AND F.DATA_VENCIMENTO < :SEGUINTE"));
+    q.bind(QStringLiteral(":PRIMEIRO"), first);
+    q.bind(QStringLiteral(":SEGUINTE"), next);
     q.setStreaming(true);
     q.exec();
     QSet<qint64> locked, feePayers, planPayers;
@@ -237,6 +244,20 @@ MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
                 ++f.TOTALPLANO;
         }
     }
+    // What falls due after the month is only summed: cheques not returned
+    // and card credits still to come in.
+    db::Query later(c,
+        QStringLiteral("SELECT TIPO_RECEBIMENTO, SUM(VALOR) AS TOTAL FROM Formarecebe "
+                       "WHERE DATA_VENCIMENTO >= :SEGUINTE AND TIPO_RECEBIMENTO IN ('C', 'A') "
+                       "AND (TIPO_RECEBIMENTO = 'A' OR BAIXACHEQUE IS NULL OR BAIXACHEQUE = '') "
+                       "AND (OPERACAO IS NULL OR OPERACAO NOT IN (:ESCRITORIO, 'SANGRIA', 'APAGAR')) "
+                       "GROUP BY TIPO_RECEBIMENTO"));
+    later.bind(QStringLiteral(":SEGUINTE"), next);
+    later.bind(QStringLiteral(":ESCRITORIO"), office);
+    later.exec();
+    while (later.next())
+        (later.text(QStringLiteral("TIPO_RECEBIMENTO")) == QLatin1String("C") ? f.CHEQUE : f.CARTAO)
+            += later.money(QStringLiteral("TOTAL"));
     f.SALDO = f.DINHEIRO;
     f.TOTALTRACANMENTO = TOTAL_TRANCAMENTO(c, first, last);
     f.TOTALNOVOS = TOTAL_ALUNOS_NOVOS(c, first, last);

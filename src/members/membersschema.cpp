@@ -275,7 +275,10 @@ void registerSchema(db::SchemaRegistry& registry)
     // The month reports count the members who joined in each month.
     registry.add(
         debtors(memberTable(QStringLiteral("ALUNOS"), true))
-            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO")), { QStringLiteral("DATA_INCLUSAO") }));
+            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO")), { QStringLiteral("DATA_INCLUSAO") })
+            // and those who came back in each month.
+            .index(
+                indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_CADASTRADO")), { QStringLiteral("DATA_CADASTRADO") }));
     registry.add(db::tableFromSpecs(QStringLiteral("MatriculaSequencial"), kMatriculaSequencial));
     registry.add(byMember("AlunosAtividades", kAlunosAtividades));
     registry.add(byMember("PlanoMensalidade", kPlanoMensalidade));
@@ -283,7 +286,9 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(byMember("HistoricoTrancamento", kHistoricoTrancamento, { QStringLiteral("TRANCAMENTO") }));
     // The month reports start from the open periods.
     registry.add(byMember("EntradaSaida", kEntradaSaida, { QStringLiteral("INICIAL") })
-                     .index(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("FINAL")), { QStringLiteral("FINAL") }));
+                     .index(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("FINAL")), { QStringLiteral("FINAL") })
+                     // The month closing counts the periods that ended in its month.
+                     .index(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("ANOMESF")), { QStringLiteral("ANOMESF") }));
     // The itemised closing lists a day's changes of fee.
     registry.add(byMember("Mudanca", kMudanca)
                      .index(indexName(QStringLiteral("Mudanca"), QStringLiteral("DATA")), { QStringLiteral("DATA") }));

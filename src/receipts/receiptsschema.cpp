@@ -225,6 +225,8 @@ void registerSchema(db::SchemaRegistry& registry)
         byDay(db::tableFromSpecs(QStringLiteral("Formarecebe"), kFormarecebe), "DATA_PAGTO")
             .index(QStringLiteral("IX_FORMARECEBE_DATA"), { QStringLiteral("DATA_PAGTO"), QStringLiteral("PDR") })
             .index(QStringLiteral("IX_FORMARECEBE_LANCAMENTO"), { QStringLiteral("LANCAMENTO"), QStringLiteral("OPERACAO") })
+            // A member's receipts of earlier days, listed by the back office's reversal.
+            .index(QStringLiteral("IX_FORMARECEBE_MATRICULA"), { QStringLiteral("MATRICULA"), QStringLiteral("DATA_PAGTO") })
             // The back office's cheque, card and month listings go by these dates and accounts.
             .index(QStringLiteral("IX_FORMARECEBE_VENCIMENTO"), { QStringLiteral("DATA_VENCIMENTO") })
             .index(QStringLiteral("IX_FORMARECEBE_TROCA"), { QStringLiteral("DATA_TROCA") })

@@ -74,22 +74,37 @@ void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
         { "Funcional", "VALOR_FUNCIONAL", &r.VALOR_FUNCIONAL, &r.DESCONTO_FUNCIONAL },
         { "ReavaliacaoFuncional", "VALOR_REAVALIACAO", &r.VALOR_REAVALIACAO, &r.DESCONTO_REAVALIACAO },
         { "Nutricionista", "VALOR_NUTRICIONISTA", &r.VALOR_NUTRICIONISTA, &r.DESCONTO_NUTRICIONISTA } };
+    // One statement: each kind's first row joined in (E marks a row found),
+    // the locker's and the other items' sums beside them.
+    QStringList columns, joins;
+    int k = 0;
     for (const auto& i : items) {
-        db::Query q(c,
-            QStringLiteral("SELECT %1, DESCONTO FROM %2").arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table))
-                + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
-        q.bind(rows.params());
-        if (q.first()) {
-            *i.value = q.money(QString::fromLatin1(i.column));
-            *i.discount = q.money(QStringLiteral("DESCONTO"));
-        }
+        columns << QStringLiteral("T%1.E AS E%1, T%1.V AS V%1, T%1.D AS D%1").arg(k);
+        joins << QStringLiteral(" LEFT JOIN (SELECT 1 AS E, %1 AS V, DESCONTO AS D FROM %2%3 ORDER BY ID%4) T%5 ON 1 = 1")
+                     .arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table), rows.where(QStringLiteral("DATA_PAGTO")),
+                         c.dialect().limit(1), QString::number(k));
+        ++k;
     }
-    const auto sum = [&](const QString& sql, const db::Params& params) { return Money::fromVariant(c.scalar(sql, params)); };
-    r.VALOR_ARMARIO = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM RecebArmario")
-            + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
-        rows.params());
-    r.VALOR_OUTROS
-        = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params());
+    columns << QStringLiteral("(SELECT SUM(VALOR_PAGO) FROM RecebArmario")
+            + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")) + QStringLiteral(") AS ARMARIO")
+            << QStringLiteral("(SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA"))
+            + QStringLiteral(") AS OUTROS");
+    db::Query amounts(c,
+        QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT 1 AS X) O")
+            + joins.join(QString()));
+    amounts.bind(rows.params());
+    if (!amounts.first())
+        throw db::DbError(QStringLiteral("Recebimento: valores não lidos"));
+    k = 0;
+    for (const auto& i : items) {
+        if (!amounts.value(QStringLiteral("E%1").arg(k)).isNull()) {
+            *i.value = amounts.money(QStringLiteral("V%1").arg(k));
+            *i.discount = amounts.money(QStringLiteral("D%1").arg(k));
+        }
+        ++k;
+    }
+    r.VALOR_ARMARIO = Money::fromVariant(amounts.value(QStringLiteral("ARMARIO")));
+    r.VALOR_OUTROS = Money::fromVariant(amounts.value(QStringLiteral("OUTROS")));
 
     // The receipt's month rows, the dependants' too.
     db::Query months(c,
@@ -244,24 +259,40 @@ void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptK
             while (y.next())
                 years << y.text(QStringLiteral("ANO"));
         }
+        // One statement for the twelve months: each month's columns emptied
+        // where that month holds the receipt, the others written back as
+        // they were (every condition reads the row as it was).
+        db::Params params { { QStringLiteral(":M"), matricula }, { QStringLiteral(":L"), formatDate(key.day) },
+            { QStringLiteral(":OP"), key.operador }, { QStringLiteral(":N"), receipt } };
+        QStringList sets, held;
+        int named = 0;
         for (const members::MonthColumns& m : members::allMonthColumns()) {
-            const QString sql = QStringLiteral("UPDATE RECEBE SET %1 = '', %2 = '', %3 = '', %4 = '', %5 = 0, %6 = 0 "
-                                               "WHERE MATRICULA = :M AND %1 = :L AND %2 = :OP AND %6 = :N")
-                                    .arg(m.label, m.operatorCode, m.user, m.receptionist, m.value, m.receipt);
-            db::Params params { { QStringLiteral(":M"), matricula }, { QStringLiteral(":L"), formatDate(key.day) },
-                { QStringLiteral(":OP"), key.operador }, { QStringLiteral(":N"), receipt } };
-            if (!only) {
-                p.db().exec(sql, params);
-                continue;
-            }
-            for (const QString& year : years) {
-                if (!only(m.month, year))
+            QString holds = QStringLiteral("(%1 = :L AND %2 = :OP AND %3 = :N").arg(m.label, m.operatorCode, m.receipt);
+            if (only) {
+                QStringList ofMonth;
+                for (const QString& year : years) {
+                    if (!only(m.month, year))
+                        continue;
+                    const QString name = QStringLiteral(":A%1").arg(named++);
+                    ofMonth << name;
+                    params.append({ name, year });
+                }
+                if (ofMonth.isEmpty())
                     continue;
-                db::Params ofYear = params;
-                ofYear.append({ QStringLiteral(":A"), year });
-                p.db().exec(sql + QStringLiteral(" AND ANO = :A"), ofYear);
+                holds += QStringLiteral(" AND ANO IN (") + ofMonth.join(QStringLiteral(", ")) + u')';
             }
+            holds += u')';
+            held << holds;
+            const std::pair<const QString&, const char*> emptied[] = { { m.label, "''" }, { m.operatorCode, "''" },
+                { m.user, "''" }, { m.receptionist, "''" }, { m.value, "0" }, { m.receipt, "0" } };
+            for (const auto& [column, empty] : emptied)
+                sets << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(column, holds, QLatin1String(empty));
         }
+        if (held.isEmpty())
+            return;
+        p.db().exec(QStringLiteral("UPDATE RECEBE SET ") + sets.join(QStringLiteral(", "))
+                + QStringLiteral(" WHERE MATRICULA = :M AND (") + held.join(QStringLiteral(" OR ")) + u')',
+            params);
     });
 }
 

@@ -199,6 +199,46 @@ TEST_F(MonthClosingTest, ReceiptItemsAndPayersTableOfCases)
     EXPECT_EQ(f.payers(), 3);
 }
 
+// What falls due after the month is summed apart from the month's own rows:
+// each later row alone, what it adds to the pre-dated cheques and the cards.
+TEST_F(MonthClosingTest, RowsDueAfterTheMonthTableOfCases)
+{
+    struct Case {
+        Form row;
+        double cheque, card, cash;
+    };
+    const Case cases[] = {
+        { { "C", "PLANO", 300, QDate(2025, 7, 1), 1 }, 300, 0, 0 }, // the next month's first day is later
+        { { "C", "MENSAL", 40, QDate(2025, 9, 3), 2, QStringLiteral("X") }, 0, 0, 0 }, // returned
+        { { "C", "MENSAL", 45, QDate(2025, 9, 3), 3, QStringLiteral("") }, 45, 0, 0 }, // an empty mark is not returned
+        { { "A", "SHOP", 25, QDate(2026, 1, 5), 4, QVariant(), true }, 0, 25, 0 }, // a card, compensated or not
+        { { "A", "MENSAL", 35, QDate(2025, 7, 9), 5, QVariant(), false }, 0, 35, 0 },
+        { { "C", "SANGRIA", 60, QDate(2025, 7, 9) }, 0, 0, 0 }, { { "A", "APAGAR", 70, QDate(2025, 7, 9) }, 0, 0, 0 },
+        { { "C", "ESCRITÓRIO", 80, QDate(2025, 7, 9) }, 0, 0, 0 }, { { "D", "MENSAL", 90, QDate(2025, 7, 9), 6 }, 0, 0, 0 },
+        { { "P", "MENSAL", 95, QDate(2025, 7, 9), 7 }, 0, 0, 0 },
+        { { "C", "", 15, QDate(2025, 7, 9) }, 15, 0, 0 }, // no operation
+        { { "D", "MENSAL", 10, QDate(2025, 6, 30), 8 }, 0, 0, 10 }, // the month's last day is in it
+    };
+    int i = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(i++);
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        form(k.row);
+        const MonthFigures f = finance::RELATORIO_MENSAL(db(), 2025, 6);
+        EXPECT_EQ(f.CHEQUE.toDouble(), k.cheque);
+        EXPECT_EQ(f.CARTAO.toDouble(), k.card);
+        EXPECT_EQ(f.SALDO.toDouble(), k.cash);
+    }
+    // Together, as a month sees them.
+    db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+    for (const Case& k : cases)
+        form(k.row);
+    const MonthFigures f = finance::RELATORIO_MENSAL(db(), 2025, 6);
+    EXPECT_EQ(f.CHEQUE.toDouble(), 360);
+    EXPECT_EQ(f.CARTAO.toDouble(), 60);
+    EXPECT_EQ(f.SALDO.toDouble(), 10);
+}
+
 TEST_F(MonthClosingTest, MonthsAreClosedInOrder)
 {
     EXPECT_TRUE(finance::monthSequenceRefusal(db(), QStringLiteral("06"), 2025, 6).isEmpty()); // the very first

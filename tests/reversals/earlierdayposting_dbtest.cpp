@@ -295,7 +295,10 @@ TEST_F(EarlierPlanTest, OnlyTheMarkedMonthsAreReversed)
     markThree();
     model().click(ReceiptKind::Funcional, false);
     ASSERT_EQ(model().r.VALOR_TOTAL, reais(150));
+    qv::test::StatementCount statements(db());
     ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    // The marked months of every year emptied in one statement.
+    EXPECT_EQ(statements(QStringLiteral("UPDATE RECEBE ")), 1);
     EXPECT_EQ(paidMonths(), QStringList { QStringLiteral("2027||||09/12/2026") });
     EXPECT_EQ(count("RECEB"), 9);
     EXPECT_EQ(count("RecebAtividade"), 9);

@@ -373,10 +373,13 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
         nullptr, QString() };
     settlement.posting = true;
     actions.append(settlement);
-    // From the month after the last one closed (by an earlier pass), or six years back.
-    auto closing = std::make_shared<QDate>();
+    // The first closing of an academy that never closed a month: six years
+    // back, then month after month, every later due row summed again. Shared
+    // by every pass over the copy, so that a later pass goes on from its own
+    // months and not from the recent ones closed below.
+    static const auto closing = std::make_shared<QDate>();
     DeskAction monthClosing { QStringLiteral("month closing: the next month worked out and closed (committed)"), 30,
-        [&c, closing, day](int) {
+        [&c, day](int) {
             if (!closing->isValid()) {
                 const QString last = c.scalar(QStringLiteral("SELECT MAX(ANOMES) FROM SaldoMes")).toString();
                 *closing = last.isEmpty() ? QDate(day.year() - 6, 1, 1)
@@ -388,6 +391,34 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     monthClosing.posting = true;
     monthClosing.iterations = 10; // the months before today run out
     actions.append(monthClosing);
+    // What a desk does each month: the month just over closed, the one before
+    // it closed already. The runs close the last twelve months in order (the
+    // two warming runs the oldest), ending on last month; the month before
+    // the first gets its opening row at the first run. A later pass finds
+    // them closed: it works the figures out again and closes the rows again.
+    auto recent = std::make_shared<QDate>();
+    DeskAction lastMonthClosing { QStringLiteral("month closing: a recent month closed after the one before (committed)"), 30,
+        [&c, recent, day](int) {
+            if (!recent->isValid()) {
+                *recent = QDate(day.year(), day.month(), 1).addMonths(-12);
+                const QDate before = recent->addMonths(-1);
+                const QString key = finance::monthKey(before.year(), before.month());
+                if (!finance::storedMonth(c, key) && finance::writeOpeningRow(c, key, Money()) != db::PostingResult::Committed)
+                    throw std::runtime_error("month closing: the opening row was not written");
+            }
+            if (*recent >= QDate(day.year(), day.month(), 1))
+                throw std::runtime_error("month closing: no month over left to close");
+            const QString key = finance::monthKey(recent->year(), recent->month());
+            finance::MonthFigures figures = finance::RELATORIO_MENSAL(c, recent->year(), recent->month());
+            if (finance::writeMonthRow(c, key, figures) != db::PostingResult::Committed
+                || finance::closeMonthRow(c, key, figures) != db::PostingResult::Committed)
+                throw std::runtime_error("month closing: " + key.toStdString() + " was not closed");
+            *recent = recent->addMonths(1);
+        },
+        nullptr, QString() };
+    lastMonthClosing.posting = true;
+    lastMonthClosing.iterations = 10; // twelve months with the two warming runs
+    actions.append(lastMonthClosing);
     auto products = std::make_shared<QStringList>(productCodes(c));
     if (products->size() < 5)
         actions.append(

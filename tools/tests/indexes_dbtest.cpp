@@ -67,6 +67,9 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
         // the debtors: the settlement window's list and the copy of the active members' debts
         "SELECT MATRICULA, NOME, PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE PENDENCIA > 0 ORDER BY MATRICULA",
         "SELECT MATRICULA FROM AlunosAtivos WHERE PENDENCIA > 0",
+        // the month closing's count of the members who came back in the month
+        "SELECT COUNT(MATRICULA) FROM ALUNOS WHERE DATA_INCLUSAO <> DATA_CADASTRADO "
+        "AND DATA_CADASTRADO BETWEEN '2026-11-01' AND '2026-11-30'",
     };
     QStringList all;
     for (const char* statement : statements)
@@ -80,6 +83,10 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
         << QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA LIMIT 1")
                .arg(d.keyBegins(QStringLiteral("NOME_BUSCA"), QStringLiteral("'%1'").arg(db::plainKey(QStringLiteral("jose s")))),
                    key);
+    // The back office's reversal: a member's receipts before the register's day.
+    all << QStringLiteral("SELECT NUMEROSEQUENCIAL, %1 AS DIA, SUM(VALOR_RPS) FROM Formarecebe WHERE MATRICULA = '0000000141' "
+                          "AND OPERACAO <> 'SHOP' AND %1 < '2026-12-10' GROUP BY NUMEROSEQUENCIAL, %1")
+               .arg(d.dateOf(QStringLiteral("DATA_PAGTO")));
     for (const QString& statement : all) {
         const QStringList p = plan(statement);
         EXPECT_FALSE(readsWholeTable(p)) << statement.toStdString() << "\n  " << p.join(QStringLiteral("\n  ")).toStdString();
