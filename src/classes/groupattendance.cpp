@@ -137,10 +137,11 @@ QList<CalendarRow> calendarRows(db::Connection& main, const QDate& day)
     // The weekday column comes from the calendar, never from a day name.
     const QString weekday = s(kWeekdayColumns[weekdayIndex(day)]);
     db::Query q(main,
-        s("SELECT T.CODIGO, T.DESCRICAO, T.HORA_INICIAL, T.MAXIMO, A.MATRICULA, A.NOME FROM Turma T, ALUNOS A "
-          "WHERE (A.TURMA_A = T.CODIGO OR A.TURMA_B = T.CODIGO OR A.TURMA_C = T.CODIGO OR A.TURMA_D = T.CODIGO "
-          "OR A.TURMA_E = T.CODIGO OR A.TURMA_F = T.CODIGO) AND A.SAIDA IS NULL AND T.%1 = 1 "
-          "ORDER BY T.HORA_INICIAL, T.CODIGO, A.MATRICULA")
+        // The members who have not left, read once through the exit's index,
+        // each matched to his groups: never a pass over every member per group.
+        s("SELECT T.CODIGO, T.DESCRICAO, T.HORA_INICIAL, T.MAXIMO, A.MATRICULA, A.NOME FROM ALUNOS A CROSS JOIN Turma T "
+          "WHERE A.SAIDA IS NULL AND T.CODIGO IN (A.TURMA_A, A.TURMA_B, A.TURMA_C, A.TURMA_D, A.TURMA_E, A.TURMA_F) "
+          "AND T.%1 = 1 ORDER BY T.HORA_INICIAL, T.CODIGO, A.MATRICULA")
             .arg(weekday));
     q.exec();
     QList<CalendarRow> rows;

@@ -11,6 +11,8 @@
 #include "reversals/reversalending.h"
 #include "shop/shopposting.h"
 
+#include <algorithm>
+
 namespace qv::reversals {
 namespace {
 
@@ -48,8 +50,42 @@ QList<ListedShopSale> sameDayShopSales(db::Connection& c, const QDate& registerD
 
 QList<ListedShopSale> earlierShopSales(db::Connection& c, const QDate& registerDay, bool registerClosed)
 {
-    return listSales(c, QStringLiteral("DATA_VENDA < :PDATA"),
-        { { QStringLiteral(":PDATA"), registerClosed ? registerDay.addDays(1) : registerDay } });
+    QList<ListedShopSale> sales;
+    std::optional<int> after;
+    for (;;) {
+        const ShopSalesPage page = earlierShopSalesPage(c, registerDay, registerClosed, after);
+        sales += page.sales;
+        if (page.atEnd || page.sales.isEmpty())
+            return sales;
+        after = page.sales.last().key.number;
+    }
+}
+
+ShopSalesPage earlierShopSalesPage(
+    db::Connection& c, const QDate& registerDay, bool registerClosed, std::optional<int> afterNumber, int lines)
+{
+    QString condition = QStringLiteral("DATA_VENDA < :PDATA");
+    db::Params params { { QStringLiteral(":PDATA"), registerClosed ? registerDay.addDays(1) : registerDay } };
+    if (afterNumber) {
+        condition += QStringLiteral(" AND NUMEROSEQUENCIAL > :PAPOS");
+        params.append({ QStringLiteral(":PAPOS"), *afterNumber });
+    }
+    // The number of the page's last line: the page takes every line of it,
+    // so that the list keeps its order and a sale's total is whole.
+    db::Query last(c,
+        QStringLiteral("SELECT NUMEROSEQUENCIAL FROM Vendas WHERE NUMEROSEQUENCIAL IS NOT NULL AND %1 "
+                       "ORDER BY NUMEROSEQUENCIAL LIMIT 1 OFFSET %2")
+            .arg(condition)
+            .arg(std::max(lines, 1) - 1));
+    last.bind(params);
+    ShopSalesPage page;
+    if (last.first()) {
+        condition += QStringLiteral(" AND NUMEROSEQUENCIAL <= :PATE");
+        params.append({ QStringLiteral(":PATE"), last.integer(QStringLiteral("NUMEROSEQUENCIAL")) });
+        page.atEnd = false;
+    }
+    page.sales = listSales(c, condition, params);
+    return page;
 }
 
 ShopSaleReversal::ShopSaleReversal(

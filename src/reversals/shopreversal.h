@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <functional>
+#include <optional>
 
 // The reversal and re-issue of a shop sale, of the open cash day at the desk
 // or of an earlier day in the back office. A sale is its workstation, number
@@ -33,6 +34,17 @@ QList<ListedShopSale> sameDayShopSales(db::Connection& c, const QDate& registerD
 // VENDAS_SHOP in the back office: every sale before the register's day, and
 // that day's too once the register is closed. Throws db::DbError.
 QList<ListedShopSale> earlierShopSales(db::Connection& c, const QDate& registerDay, bool registerClosed);
+// The same list a page at a time, for a grid that reads only what it shows:
+// the sales whose number follows afterNumber (none: from the first), about
+// lines sale lines of them, a number's sales never split between two pages.
+// atEnd when no sale follows. Throws db::DbError.
+struct ShopSalesPage {
+    QList<ListedShopSale> sales;
+    bool atEnd = true;
+};
+inline constexpr int kShopSalesPageLines = 200;
+ShopSalesPage earlierShopSalesPage(db::Connection& c, const QDate& registerDay, bool registerClosed,
+    std::optional<int> afterNumber, int lines = kShopSalesPageLines);
 
 // What a reversal or re-issue found of the sale.
 struct ShopSaleContent {

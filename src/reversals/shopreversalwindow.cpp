@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,6 +43,15 @@ ShopReversalWindow::ShopReversalWindow(
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->installEventFilter(this);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { DBSHOPDblClick(); });
+    // Scrolled, or moved by keys, to the last row read: the next page.
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == grid_->verticalScrollBar()->maximum())
+            fetchMoreSales();
+    });
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0 && row == grid_->rowCount() - 1)
+            fetchMoreSales();
+    });
     main->addWidget(grid_, 1);
     receptionist_.lock({ grid_ });
 
@@ -111,15 +121,37 @@ void ShopReversalWindow::showEvent(QShowEvent* event)
 
 void ShopReversalWindow::VENDAS_SHOP()
 {
+    sales_.clear();
+    allRead_ = true;
     try {
-        sales_ = backOffice() ? earlierShopSales(db_, registerDay_, registerClosed_)
-                              : sameDayShopSales(db_, registerDay_, operador_);
+        // The back office's list spans every earlier day: its first page now,
+        // the others as the grid reaches its last row.
+        if (backOffice()) {
+            ShopSalesPage page = earlierShopSalesPage(db_, registerDay_, registerClosed_, std::nullopt);
+            sales_ = std::move(page.sales);
+            allRead_ = page.atEnd;
+        } else {
+            sales_ = sameDayShopSales(db_, registerDay_, operador_);
+        }
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         sales_.clear();
     }
+    // No page is fetched while the grid is rebuilt.
+    fetching_ = true;
+    grid_->setRowCount(0);
+    showSales(0);
+    fetching_ = false;
+    grid_->setCurrentCell(sales_.isEmpty() ? -1 : 0, 0);
+    chosen(false);
+    if (grid_->isEnabled())
+        grid_->setFocus();
+}
+
+void ShopReversalWindow::showSales(int from)
+{
     grid_->setRowCount(int(sales_.size()));
-    for (int row = 0; row < sales_.size(); ++row) {
+    for (int row = from; row < sales_.size(); ++row) {
         const ListedShopSale& s = sales_[row];
         QStringList cells { QString::number(s.key.number), cashregister::amountText(s.total) };
         if (backOffice())
@@ -127,10 +159,27 @@ void ShopReversalWindow::VENDAS_SHOP()
         for (int col = 0; col < cells.size(); ++col)
             grid_->setItem(row, col, cell(cells[col], col == 1 || col == 2));
     }
-    grid_->setCurrentCell(sales_.isEmpty() ? -1 : 0, 0);
-    chosen(false);
-    if (grid_->isEnabled())
-        grid_->setFocus();
+}
+
+bool ShopReversalWindow::fetchMoreSales()
+{
+    if (allRead_ || fetching_ || sales_.isEmpty())
+        return false;
+    fetching_ = true;
+    bool added = false;
+    try {
+        ShopSalesPage page = earlierShopSalesPage(db_, registerDay_, registerClosed_, sales_.last().key.number);
+        allRead_ = page.atEnd || page.sales.isEmpty();
+        const int from = int(sales_.size());
+        sales_ += page.sales;
+        added = !page.sales.isEmpty();
+        if (added)
+            showSales(from);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    fetching_ = false;
+    return added;
 }
 
 void ShopReversalWindow::chosen(bool on)

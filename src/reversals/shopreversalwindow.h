@@ -42,6 +42,10 @@ private:
     void acceptReceptionist();
     void chosen(bool on);
     ShopSaleReversal posting(int row);
+    // The grid's rows from this one of sales_ on.
+    void showSales(int from);
+    // The back office's next page of sales added; false when none was.
+    bool fetchMoreSales();
 
     ShopSaleReversal::Desk where_;
     bool opened_ = false;
@@ -49,6 +53,8 @@ private:
     QString operador_;
     bool registerClosed_ = false;
     QList<ListedShopSale> sales_;
+    bool allRead_ = true;
+    bool fetching_ = false;
     int chosen_ = -1;
     cashregister::ReceptionistEntry receptionist_;
     QTableWidget* grid_ = nullptr;

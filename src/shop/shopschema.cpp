@@ -72,7 +72,10 @@ void registerSchema(db::SchemaRegistry& registry)
                      .col(QStringLiteral("HISTORICO"), QStringLiteral("nvarchar(50)")));
     registry.add(db::tableFromSpecs(QStringLiteral("Vendas"), kVendas)
                      .index(QStringLiteral("IX_VENDAS_DATA_VENDA"),
-                         { QStringLiteral("DATA_VENDA"), QStringLiteral("PDR"), QStringLiteral("NUMEROSEQUENCIAL") }));
+                         { QStringLiteral("DATA_VENDA"), QStringLiteral("PDR"), QStringLiteral("NUMEROSEQUENCIAL") })
+                     // The back office's list of earlier sales is read by pages of numbers.
+                     .index(QStringLiteral("IX_VENDAS_NUMEROSEQUENCIAL"),
+                         { QStringLiteral("NUMEROSEQUENCIAL"), QStringLiteral("DATA_VENDA") }));
     registry.add(
         withId(QStringLiteral("Movimentacao"), kMovimentacao)
             .index(QStringLiteral("IX_MOVIMENTACAO_DATA_MOV"), { QStringLiteral("DATA_MOV"), QStringLiteral("EVENTO") }));

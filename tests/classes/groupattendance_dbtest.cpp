@@ -9,6 +9,7 @@
 #include "platform/report/render.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/plans.h"
 #include "support/widgets.h"
 
 #include <QCalendarWidget>
@@ -254,6 +255,26 @@ TEST_F(GroupAttendanceTest, TheCalendarOfADay)
         qv::test::settle();
         w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(s("calendar.png")));
     }
+}
+
+// A large academy's members are many and those who have not left few: the
+// calendar finds them through an index, never reading every member.
+TEST_F(GroupAttendanceTest, TheCalendarReadsOnlyTheMembersWhoHaveNotLeft)
+{
+    addMember("0000000052", "SEGUNDA", s("TURMA_A"), "G1");
+    // In the same group by two of his columns: listed once.
+    addMember("0000000053", "DUAS VEZES", s("TURMA_C"), "G1");
+    db().exec(s("UPDATE ALUNOS SET TURMA_F = 'G1' WHERE MATRICULA = '0000000053'"));
+    QList<classes::CalendarRow> rows;
+    const QList<RanStatement> ran = statementsOf(db(), [&] { rows = classes::calendarRows(db(), QDate(2024, 3, 11)); });
+    QStringList texts;
+    for (const classes::CalendarRow& r : rows)
+        texts << r.text;
+    EXPECT_EQ(texts,
+        QStringList(
+            { s("G1 - TRES DIAS"), s("0000000052 - SEGUNDA"), s("0000000053 - DUAS VEZES"), s("Total de vagas na turma : 18") }));
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_FALSE(readsWholeTable(db(), ran[0], s("ALUNOS"), s("A"))) << ran[0].sql.toStdString();
 }
 
 TEST_F(GroupAttendanceTest, TheCalendarsTodayIsTheBusinessDate)

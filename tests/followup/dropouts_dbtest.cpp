@@ -2,6 +2,7 @@
 #include "telefixture.h"
 
 #include "core/dates.h"
+#include "support/plans.h"
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -45,6 +46,32 @@ TEST_F(Dropouts, ExitsOfThePeriodWholeDaysAndNoContactMade)
     logRow("TeleEvasao", n(5), kContactMade, QDate(2023, 1, 10));
     logRow("TeleEvasao", n(1), QStringLiteral("Deixei recado"));
     EXPECT_EQ(list(), QStringList({ n(1), n(2) }));
+}
+
+// As the window lists them, latest exit first: the pages are read through
+// the exit's index, never by a pass over every member.
+TEST_F(Dropouts, ThePagesOfTheListLatestFirstReadOnlyThePeriodsExits)
+{
+    left(n(1), QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+    left(n(2), QDateTime(kToday, QTime(17, 45)));
+    left(n(3), QDateTime(QDate(2024, 4, 30), QTime(23, 0)));
+    left(n(4), QDateTime(QDate(2024, 5, 9), QTime(0, 0)));
+    const Candidates c = dropoutCandidates(db().dialect(), QDate(2024, 5, 1), kToday, {});
+    members::MemberList l(db(), QStringLiteral("ALUNOS"));
+    l.setCondition(c.condition, c.params);
+    l.setDateColumn(QStringLiteral("SAIDA"));
+    l.setOrder(members::MemberOrder::Date);
+    QStringList shown;
+    const QList<RanStatement> ran = statementsOf(db(), [&] {
+        const auto first = l.first();
+        ASSERT_TRUE(first);
+        for (const auto& r : l.after(*first, 100, true))
+            shown << r.value(QStringLiteral("MATRICULA")).toString();
+    });
+    EXPECT_EQ(shown, QStringList({ n(2), n(4), n(1) }));
+    ASSERT_EQ(ran.size(), 2);
+    for (const RanStatement& s : ran)
+        EXPECT_FALSE(readsWholeTable(db(), s, QStringLiteral("ALUNOS"), QStringLiteral("a"))) << s.sql.toStdString();
 }
 
 TEST_F(Dropouts, ACallWritesBothMemberTablesAndTheLogTogether)

@@ -131,6 +131,72 @@ TEST_F(ShopReversalWindowTest, TheBackOfficeWaitsForTheReceptionistAndReissues)
     EXPECT_EQ(grid->rowCount(), 1);
 }
 
+// The back office lists every earlier day's sales: it reads a page at a
+// time as the grid reaches its last row, and shows what the whole list
+// shows, in its order (number, day, workstation), a sale's lines summed
+// whole; read again, it sees a sale written meanwhile.
+TEST_F(ShopReversalWindowTest, TheBackOfficeReadsTheEarlierSalesByPages)
+{
+    QStringList expected;
+    auto line = [this](int n, int pdr, const QDate& day, int item, double price) {
+        db::insertRow(db(), QStringLiteral("Vendas"),
+            { { QStringLiteral("NUMEROSEQUENCIAL"), n }, { QStringLiteral("ITEM"), item },
+                { QStringLiteral("PRODUTO"), QStringLiteral("0000000000123") },
+                { QStringLiteral("DATA_VENDA"), QDateTime(day, QTime(10, item)) }, { QStringLiteral("QUANTIDADE"), 1 },
+                { QStringLiteral("VALOR_UNITARIO"), price }, { QStringLiteral("DESCONTO"), 0 }, { QStringLiteral("PDR"), pdr },
+                { QStringLiteral("OPERADOR"), QStringLiteral("01") } });
+    };
+    auto shown = [](int n, int pdr, const QDate& day, const char* total) {
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(n)
+            .arg(pdr)
+            .arg(day.toString(QStringLiteral("dd/MM/yyyy")), QLatin1String(total));
+    };
+    const QDate before = kDay.addDays(-1), earlier = kDay.addDays(-2);
+    for (int n = 1000; n < 1400; ++n) {
+        // The same number at another workstation two days before: listed first.
+        if (n % 3 == 0) {
+            line(n, 2, earlier, 1, 7);
+            expected << shown(n, 2, earlier, "7,00");
+        }
+        line(n, 1, before, 1, 10);
+        if (n % 5 == 0)
+            line(n, 1, before, 2, 2.5);
+        expected << shown(n, 1, before, n % 5 == 0 ? "12,50" : "10,00");
+    }
+    auto w = shopWindow<TFRMREESTORNOSHOP>();
+    QTableWidget* grid = w->grid();
+    // Its first page only, whole sales of it.
+    ASSERT_GT(grid->rowCount(), 0);
+    EXPECT_LT(grid->rowCount(), expected.size());
+    auto rows = [grid] {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(grid->item(r, 0)->text(), grid->item(r, 2)->text(), grid->item(r, 3)->text(),
+                           grid->item(r, 1)->text());
+        return out;
+    };
+    auto walkToTheEnd = [grid] {
+        for (int seen = -1; seen != grid->rowCount();) {
+            seen = grid->rowCount();
+            grid->setCurrentCell(seen - 1, 0);
+        }
+    };
+    EXPECT_EQ(rows(), expected.mid(0, grid->rowCount()));
+    walkToTheEnd();
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(w->sales().size(), expected.size());
+
+    // Another desk's sale, written after the opening: there once the list is read again.
+    line(1500, 1, before, 1, 4);
+    expected << shown(1500, 1, before, "4,00");
+    w->VENDAS_SHOP();
+    EXPECT_EQ(grid->currentRow(), 0);
+    walkToTheEnd();
+    EXPECT_EQ(rows(), expected);
+}
+
 } // namespace
 
 } // namespace shopreversalwindow_dbtest
