@@ -272,12 +272,12 @@ void registerSchema(db::SchemaRegistry& registry)
     };
     registry.add(debtors(memberTable(QStringLiteral("AlunosAtivos"), true)));
     registry.add(memberTable(QStringLiteral("AlunosInativos"), false));
-    // The month reports count the members who joined in each month; the
-    // calendar of classes and the dropout lists find them by their exit.
+    // The month reports count the members who joined and who came back in
+    // each month; the calendar of classes and the dropout lists find them by
+    // their exit.
     registry.add(
         debtors(memberTable(QStringLiteral("ALUNOS"), true))
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO")), { QStringLiteral("DATA_INCLUSAO") })
-            // and those who came back in each month.
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_CADASTRADO")), { QStringLiteral("DATA_CADASTRADO") })
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("SAIDA")), { QStringLiteral("SAIDA") }));
     registry.add(db::tableFromSpecs(QStringLiteral("MatriculaSequencial"), kMatriculaSequencial));
