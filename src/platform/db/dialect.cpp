@@ -12,17 +12,20 @@ namespace qv::db {
 QString Dialect::datePart(DatePart part, const QString& expr) const
 {
     if (engine_ == Engine::SQLite) {
+        // Dates are kept as ISO text ("yyyy-MM-dd", a time after it): the
+        // year, month and day are cut out of it, several times cheaper than
+        // strftime over the hundreds of thousands of rows a report groups.
+        const auto cut = [&expr](int from, int length) {
+            return QStringLiteral("CAST(NULLIF(SUBSTR(%1, %2, %3), '') AS INTEGER)").arg(expr).arg(from).arg(length);
+        };
         const char* f = "%Y";
         switch (part) {
         case DatePart::Year:
-            f = "%Y";
-            break;
+            return cut(1, 4);
         case DatePart::Month:
-            f = "%m";
-            break;
+            return cut(6, 2);
         case DatePart::Day:
-            f = "%d";
-            break;
+            return cut(9, 2);
         case DatePart::Hour:
             f = "%H";
             break;
