@@ -381,9 +381,10 @@ TEST_F(TeleWindows, DefaultersReadAPageAtATimeInTheWholeListsOrder)
     w->BBNSELECIONARClick();
     ASSERT_TRUE(messages().shown().isEmpty());
 
-    // The whole list as the rule kept it, sorted as the grid shows it.
+    // The whole list as the rule kept it, sorted as the grid shows it (a
+    // member's rows show the same number and name).
     const auto whole = [this](members::MemberOrder order) {
-        db::Query q(db(), QStringLiteral("SELECT MATRICULA, NOME FROM qv_tele_inadimplentes ORDER BY ORDEM"));
+        db::Query q(db(), QStringLiteral("SELECT MATRICULA, NOME FROM qv_tele_inadimplentes"));
         q.exec();
         QList<QPair<QString, QString>> rows;
         while (q.next())
