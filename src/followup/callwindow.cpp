@@ -441,7 +441,9 @@ bool CallWindow::readList(const Candidates& c)
     search_->setCondition(c.condition, c.params);
     listed();
     try {
-        if (c.rows)
+        if (!c.keptIn.isEmpty())
+            grid_->setKeptRows(c.keptIn);
+        else if (c.rows)
             grid_->setRows(*c.rows);
         else
             grid_->toFirst();

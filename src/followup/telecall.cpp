@@ -287,15 +287,16 @@ std::optional<Candidates> defaulterCandidates(
     choice.lastDay = last.day();
     choice.code = code.startsWith(QStringLiteral("XX")) ? QString() : code.trimmed();
     Candidates out;
-    out.rows.emplace();
     // The search box finds the listed members only: their numbers are kept
     // in a table of this connection.
     const db::Dialect& d = c.dialect();
-    // The rule is run once: the list is read back from what it kept.
+    // The rule is run once: the list is read back from what it kept, a page
+    // at a time, ORDEM numbering its rows in the order the rule gave them.
     const QString scratch = QStringLiteral("qv_tele_inadimplentes");
     if (!d.scratchTableExists(c, scratch))
-        c.exec(
-            d.createScratchPrefix() + scratch + QStringLiteral(" (MATRICULA varchar(10), NOME varchar(35), CODIGO varchar(13))"));
+        c.exec(d.createScratchPrefix() + scratch
+            + QStringLiteral(" (ORDEM %1, MATRICULA varchar(10), NOME varchar(35), CODIGO varchar(13))")
+                  .arg(d.engine() == db::Engine::SQLite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("serial")));
     db::Transaction t(c);
     try {
         memberstatus::stampOpenPeriods(c, first.month(), first.year());
@@ -311,11 +312,8 @@ std::optional<Candidates> defaulterCandidates(
     c.exec(QStringLiteral("DELETE FROM ") + scratch);
     c.exec(QStringLiteral("INSERT INTO %1 (MATRICULA, NOME, CODIGO) SELECT L.MATRICULA, L.NOME, L.CODIGO ").arg(scratch) + listed,
         rule.params);
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, CODIGO FROM ") + scratch);
-    q.exec();
-    while (q.next())
-        out.rows->append(members::rowOf(q));
     t.commit();
+    out.keptIn = scratch;
     out.condition = QStringLiteral("EXISTS (SELECT 1 FROM %1 T WHERE T.MATRICULA = a.MATRICULA)").arg(scratch);
     return out;
 }

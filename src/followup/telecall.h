@@ -98,6 +98,9 @@ struct Candidates {
     db::Params params;
     // A list read beforehand, a person standing in it once per row.
     std::optional<QList<members::MemberRow>> rows;
+    // Or such a list kept in this table of the connection (MATRICULA, NOME,
+    // CODIGO, ORDEM in the order the rule gave), read a page at a time.
+    QString keptIn;
 };
 Candidates absentCandidates(const QDate& today, int days, bool payersOnly, const FeeFilter& fee);
 // New members (enrolled and registered the same day) or returning ones

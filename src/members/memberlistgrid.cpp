@@ -17,8 +17,9 @@ constexpr int kListPage = 60;
 
 class MemberListGrid::Model final : public QAbstractTableModel {
 public:
-    Model(MemberList& list, const QString& nameCaption, QObject* parent)
+    Model(db::Connection& c, MemberList& list, const QString& nameCaption, QObject* parent)
         : QAbstractTableModel(parent)
+        , c_(c)
         , list_(list)
         , nameCaption_(nameCaption)
     {
@@ -62,7 +63,8 @@ public:
             return;
         QList<MemberRow> next;
         try {
-            next = list_.after(number(int(rows_.size()) - 1), kListPage);
+            next = kept_.isEmpty() ? list_.after(number(int(rows_.size()) - 1), kListPage)
+                                   : keptPage(rows_.last().value(QStringLiteral("ORDEM")), true, false, kListPage);
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }
@@ -74,13 +76,24 @@ public:
         endInsertRows();
     }
 
-    void setFixed(const QList<MemberRow>& rows) { fixed_ = rows; }
+    void setFixed(const QList<MemberRow>& rows)
+    {
+        fixed_ = rows;
+        kept_.clear();
+    }
+    void setKept(const QString& table)
+    {
+        fixed_.reset();
+        kept_ = table;
+    }
 
     // The rows around a member (none: from the first); the row he stands on.
     int load(const QString& matricula)
     {
         if (fixed_)
             return loadFixed(matricula);
+        if (!kept_.isEmpty())
+            return loadKept(matricula);
         QList<MemberRow> rows;
         int at = 0;
         if (!matricula.isEmpty()) {
@@ -135,10 +148,71 @@ public:
         return 0;
     }
 
+    // The kept list in the order a fixed one is sorted in (it holds no date:
+    // the date order is the number order), a member's rows in their ORDEM.
+    QStringList keptKey(const QString& alias) const
+    {
+        const db::Dialect& d = c_.dialect();
+        QStringList key;
+        if (list_.order() == MemberOrder::Name)
+            key << d.nameKey(alias + QStringLiteral("NOME"));
+        key << d.codeOrder(alias + QStringLiteral("MATRICULA")) << alias + QStringLiteral("ORDEM");
+        return key;
+    }
+    // Up to count rows after (or before) the row of that ORDEM, nearest
+    // first; from the first row when mark is none.
+    QList<MemberRow> keptPage(const QVariant& mark, bool forward, bool inclusive, int count) const
+    {
+        QString sql = QStringLiteral("SELECT K.* FROM %1 K").arg(kept_);
+        if (mark.isValid())
+            sql += QStringLiteral(" WHERE (%1) %2 (SELECT %3 FROM %4 M WHERE M.ORDEM = :KMARK)")
+                       .arg(keptKey(QStringLiteral("K.")).join(QStringLiteral(", ")),
+                           forward ? (inclusive ? QStringLiteral(">=") : QStringLiteral(">"))
+                                   : (inclusive ? QStringLiteral("<=") : QStringLiteral("<")),
+                           keptKey(QStringLiteral("M.")).join(QStringLiteral(", ")), kept_);
+        QStringList order = keptKey(QStringLiteral("K."));
+        if (!forward)
+            for (QString& k : order)
+                k += QStringLiteral(" DESC");
+        db::Query q(c_, sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + c_.dialect().limit(count));
+        if (mark.isValid())
+            q.bind(QStringLiteral(":KMARK"), mark);
+        q.exec();
+        QList<MemberRow> rows;
+        while (q.next())
+            rows.append(rowOf(q));
+        return rows;
+    }
+    int loadKept(const QString& matricula)
+    {
+        QVariant mark;
+        if (!matricula.isEmpty()) {
+            // A member's rows stand together: the first of them.
+            db::Query q(c_, QStringLiteral("SELECT MIN(ORDEM) FROM %1 WHERE MATRICULA = :M").arg(kept_));
+            q.bind(QStringLiteral(":M"), matricula);
+            if (q.first() && !q.value(0).isNull())
+                mark = q.value(0);
+        }
+        QList<MemberRow> rows;
+        if (mark.isValid()) {
+            rows = keptPage(mark, false, false, kListPage / 4);
+            std::reverse(rows.begin(), rows.end());
+        }
+        const int at = int(rows.size());
+        const QList<MemberRow> after = keptPage(mark, true, true, kListPage);
+        more_ = after.size() == kListPage;
+        rows += after;
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+        return rows_.isEmpty() ? -1 : qMin(at, int(rows_.size()) - 1);
+    }
+
     QString number(int row) const { return rows_.value(row).value(QStringLiteral("MATRICULA")).toString(); }
     QString name(int row) const { return rows_.value(row).value(QStringLiteral("NOME")).toString(); }
 
 private:
+    db::Connection& c_;
     MemberList& list_;
     QString nameCaption_;
     struct Extra {
@@ -148,13 +222,14 @@ private:
     QList<Extra> dates_;
     QList<MemberRow> rows_;
     std::optional<QList<MemberRow>> fixed_;
+    QString kept_;
     bool more_ = false;
 };
 
 MemberListGrid::MemberListGrid(db::Connection& c, const QString& table, const QString& nameCaption, QWidget* parent)
     : QTableView(parent)
     , list_(c, table)
-    , model_(new Model(list_, nameCaption, this))
+    , model_(new Model(c, list_, nameCaption, this))
 {
     list_.setColumns({ QStringLiteral("MATRICULA"), QStringLiteral("NOME") });
     setModel(model_);
@@ -214,6 +289,12 @@ void MemberListGrid::toFirst()
 void MemberListGrid::setRows(const QList<MemberRow>& rows)
 {
     model_->setFixed(rows);
+    toFirst();
+}
+
+void MemberListGrid::setKeptRows(const QString& table)
+{
+    model_->setKept(table);
     toFirst();
 }
 

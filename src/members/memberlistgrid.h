@@ -29,6 +29,10 @@ public:
     // A list read beforehand (a member may stand in it more than once): the
     // grid shows these rows, in the list's order, and reads nothing more.
     void setRows(const QList<MemberRow>& rows);
+    // A list kept in a table of this connection, as setRows shows it but
+    // read a page at a time: its rows have MATRICULA, NOME and an ORDEM
+    // unique and ascending in the list's own order.
+    void setKeptRows(const QString& table);
     // The member of the current row; empty when the list is empty.
     QString currentNumber() const;
     QString currentName() const;

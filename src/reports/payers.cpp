@@ -40,8 +40,19 @@ BuiltQuery payersList(PayersKind kind)
         : kind == PayersKind::Plans                       ? QStringLiteral("PLANO")
                                                           : QStringLiteral("MODALIDADE");
     const QString table = kind == PayersKind::Activities ? QStringLiteral("RecebAtividade") : QStringLiteral("RECEB");
-    return { QStringLiteral(
-                 "SELECT DISTINCT %1 AS CODIGO, DESCRICAO FROM %2 WHERE NULLIF(%1, '') IS NOT NULL ORDER BY CODIGO, DESCRICAO")
+    // The pairs ever paid, walked through the (code, description) index one
+    // seek at a time: a DISTINCT over the table reads every receipt. A code
+    // with a row of no description lists that row too; "> ''" is the
+    // "not empty" of the other lists, which the index can seek.
+    return { QStringLiteral("WITH RECURSIVE C(CODIGO) AS (SELECT MIN(%1) FROM %2 WHERE %1 > ''"
+                            " UNION ALL SELECT (SELECT MIN(%1) FROM %2 WHERE %1 > C.CODIGO) FROM C WHERE C.CODIGO IS NOT NULL),"
+                            " D(CODIGO, DESCRICAO) AS (SELECT CODIGO, (SELECT MIN(DESCRICAO) FROM %2 WHERE %1 = C.CODIGO)"
+                            " FROM C WHERE CODIGO IS NOT NULL UNION ALL SELECT CODIGO, (SELECT MIN(DESCRICAO) FROM %2"
+                            " WHERE %1 = D.CODIGO AND DESCRICAO > D.DESCRICAO) FROM D WHERE DESCRICAO IS NOT NULL)"
+                            " SELECT CODIGO, DESCRICAO FROM D WHERE DESCRICAO IS NOT NULL"
+                            " UNION ALL SELECT CODIGO, NULL FROM C WHERE CODIGO IS NOT NULL"
+                            " AND EXISTS (SELECT 1 FROM %2 WHERE %1 = C.CODIGO AND DESCRICAO IS NULL)"
+                            " ORDER BY CODIGO, DESCRICAO")
                  .arg(column, table),
         {} };
 }

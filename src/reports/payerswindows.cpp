@@ -329,26 +329,21 @@ TFRMRESUBMODALIDADES::TFRMRESUBMODALIDADES(db::Connection& c, QWidget* parent)
 
 bool TFRMRESUBMODALIDADES::ABRE_TABELAS()
 {
-    const auto read = [this](PayersKind kind) {
-        return [this, kind] {
-            db::Query q = payersList(kind).query(db_);
-            q.exec();
-        };
-    };
-    if (!ui::openTables(
-            { { QStringLiteral("Mensalidades"), read(PayersKind::Fees) }, { QStringLiteral("Planos"), read(PayersKind::Plans) } },
-            true))
-        return false;
-    showList();
-    return true;
+    // Fees and plans are both read from RECEB: the list shown at the opening
+    // is the check that the table can be read.
+    return ui::openTables({ { QStringLiteral("Mensalidades"), [this] { fill(); } } }, true);
+}
+
+void TFRMRESUBMODALIDADES::fill()
+{
+    db::Query q = payersList(planos_->isChecked() ? PayersKind::Plans : PayersKind::Fees).query(db_);
+    list_->fill(q);
 }
 
 void TFRMRESUBMODALIDADES::showList()
 {
-    const bool plans = planos_->isChecked();
     try {
-        db::Query q = payersList(plans ? PayersKind::Plans : PayersKind::Fees).query(db_);
-        list_->fill(q);
+        fill();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }

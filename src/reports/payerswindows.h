@@ -86,6 +86,8 @@ public:
 private:
     // Shows the fees or the plans in the list.
     void showList();
+    // The list of the kind chosen. Throws db::DbError.
+    void fill();
 
     QCheckBox* planos_;
     QLabel* label1_;

@@ -48,10 +48,20 @@ protected:
         EXPECT_TRUE(c);
         QStringList out;
         if (c)
-            for (const auto& r : *c->rows)
+            for (const auto& r : kept(*c))
                 out << r.value(QStringLiteral("MATRICULA")).toString();
         out.sort();
         return out;
+    }
+    // The rows the list keeps, in the order the rule gave them.
+    QList<members::MemberRow> kept(const Candidates& c)
+    {
+        db::Query q(db(), QStringLiteral("SELECT * FROM %1 ORDER BY ORDEM").arg(c.keptIn));
+        q.exec();
+        QList<members::MemberRow> rows;
+        while (q.next())
+            rows << members::rowOf(q);
+        return rows;
     }
     QStringList stamps()
     {
@@ -168,7 +178,7 @@ TEST_F(DefaulterList, TheRuleRunsOnceAtOpening)
     ASSERT_TRUE(c);
     EXPECT_EQ(rules, 1);
     QStringList got;
-    for (const auto& r : *c->rows)
+    for (const auto& r : kept(*c))
         got << r.value(QStringLiteral("MATRICULA")).toString() + u'|' + r.value(QStringLiteral("NOME")).toString() + u'|'
                 + r.value(QStringLiteral("CODIGO")).toString();
     got.sort();

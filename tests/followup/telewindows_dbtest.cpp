@@ -1,6 +1,7 @@
 #include "followup/telewindows.h"
 #include "frame/mainwindow.h"
 #include "members/memberlistgrid.h"
+#include "platform/db/dialect.h"
 #include "platform/ui/radiogroup.h"
 #include "support/widgets.h"
 #include "telefixture.h"
@@ -16,6 +17,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -337,6 +339,104 @@ TEST_F(TeleWindows, DefaultersOfAStretchOfOneMonthOpenByDoubleClickOnly)
     EXPECT_EQ(text(*w, "PNLMATRICULA_OK"), QStringLiteral("0000000123"));
     EXPECT_EQ(text(*w, "LBLUTLMOACESSO"), QStringLiteral("02/05/2024"));
     test::screenshot(*w, "tele-inadimplentes-panel.png");
+}
+
+// The defaulters' list, kept by the rule in a table of the connection, is
+// read a page at a time; scrolled to its end it shows the rows the whole
+// list showed, in the same order, by number and by name.
+TEST_F(TeleWindows, DefaultersReadAPageAtATimeInTheWholeListsOrder)
+{
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
+    insert("Mensalidades",
+        { { QStringLiteral("CODIGO"), QStringLiteral("001") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL") },
+            { QStringLiteral("ACESSOLIVRE"), 0 } });
+    for (const char* a : { "01", "02" })
+        insert("Atividades",
+            { { QStringLiteral("CODIGO"), QString::fromLatin1(a) }, { QStringLiteral("DESCRICAO"), QString::fromLatin1(a) } });
+    const auto defaulter = [this](const QString& number, const QString& name, bool twoActivities) {
+        member(
+            number, name, { { QStringLiteral("DIA_VENCIMENTO"), 5 }, { QStringLiteral("MODALIDADE"), QStringLiteral("001") } });
+        insert("EntradaSaida",
+            { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("INICIAL"), QDate(2023, 1, 2) },
+                { QStringLiteral("BOLSISTA"), QStringLiteral("N") }, { QStringLiteral("ANOMESI"), QStringLiteral("202301") },
+                { QStringLiteral("ANOMESF"), QStringLiteral("209912") } });
+        for (const char* a : { "02", "01" })
+            if (twoActivities || a[1] == '1')
+                insert("AlunosAtividades",
+                    { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("ATIVIDADE"), QString::fromLatin1(a) } });
+    };
+    // Names whose order is not the numbers', accents and case mixed, pairs of the same name.
+    const QStringList firsts { QStringLiteral("ÁLVARO"), QStringLiteral("alice"), QStringLiteral("Bruno"),
+        QStringLiteral("ÉDSON"), QStringLiteral("edu"), QStringLiteral("Zé") };
+    for (int i = 0; i < 130; ++i)
+        defaulter(QStringLiteral("%1").arg(2000 + i, 10, 10, QLatin1Char('0')),
+            firsts.at(i % 6) + u' ' + QString::number((200 - i) / 2), i % 3 == 0);
+
+    auto* w = open<TFRMRETELECONTROLEINADIMPLENTES>("MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES");
+    ASSERT_NE(w, nullptr);
+    child<ui::RadioGroup>(*w, "RGMENSALPLANOATIVIDADE")->setIndex(2);
+    w->RGMENSALPLANOATIVIDADEClick();
+    child<QLineEdit>(*w, "EDTDATAINICIAL")->setText(QStringLiteral("01/03/2024"));
+    child<QLineEdit>(*w, "EDTDATAFINAL")->setText(QStringLiteral("10/03/2024"));
+    w->BBNSELECIONARClick();
+    ASSERT_TRUE(messages().shown().isEmpty());
+
+    // The whole list as the rule kept it, sorted as the grid shows it (a
+    // member's rows show the same number and name).
+    const auto whole = [this](members::MemberOrder order) {
+        db::Query q(db(), QStringLiteral("SELECT MATRICULA, NOME FROM qv_tele_inadimplentes"));
+        q.exec();
+        QList<QPair<QString, QString>> rows;
+        while (q.next())
+            rows.append({ q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")) });
+        std::stable_sort(rows.begin(), rows.end(), [order](const auto& a, const auto& b) {
+            if (order == members::MemberOrder::Name && db::plainKey(a.second) != db::plainKey(b.second))
+                return db::plainKey(a.second) < db::plainKey(b.second);
+            return a.first < b.first;
+        });
+        QStringList out;
+        for (const auto& [number, name] : rows)
+            out << number + u'|' + name;
+        return out;
+    };
+    const auto shown = [w] {
+        QAbstractItemModel* m = w->grid()->model();
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, 0).data().toString() + u'|' + m->index(r, 1).data().toString();
+        return out;
+    };
+    for (const members::MemberOrder order : { members::MemberOrder::Number, members::MemberOrder::Name }) {
+        w->grid()->list().setOrder(order);
+        w->grid()->toFirst();
+        const QStringList expected = whole(order);
+        ASSERT_EQ(expected.size(), 130 + 44);
+        EXPECT_LE(w->grid()->model()->rowCount(), 60) << int(order);
+        EXPECT_EQ(shown(), expected) << int(order);
+        // A member looked up stands in the middle of the list on his first
+        // row, the rows before it those of the whole list.
+        int first = 0;
+        while (!expected.at(first).startsWith(QStringLiteral("0000002100|")))
+            ++first;
+        w->grid()->standOn(QStringLiteral("0000002100"));
+        const int at = w->grid()->currentIndex().row();
+        ASSERT_GT(at, 0);
+        EXPECT_EQ(w->grid()->currentNumber(), QStringLiteral("0000002100"));
+        for (int r = 0; r <= at; ++r) {
+            const QModelIndex number = w->grid()->model()->index(r, 0), name = w->grid()->model()->index(r, 1);
+            EXPECT_EQ(number.data().toString() + u'|' + name.data().toString(), expected.at(first - at + r)) << r;
+        }
+    }
+
+    // A defaulter written after the opening is listed at the next "Filtrar".
+    w->grid()->list().setOrder(members::MemberOrder::Number);
+    defaulter(QStringLiteral("0000009999"), QStringLiteral("NOVO"), false);
+    w->grid()->toFirst();
+    EXPECT_FALSE(shown().contains(QStringLiteral("0000009999|NOVO")));
+    w->BBNSELECIONARClick();
+    EXPECT_EQ(shown().last(), QStringLiteral("0000009999|NOVO"));
 }
 
 TEST_F(TeleWindows, EachListOpensWithoutBorderIconsAndSairClosesIt)

@@ -228,6 +228,96 @@ TEST_F(Payers, FeesAndPlansNewAndReturningMembers)
     }
 }
 
+// The pairs ever paid, as a DISTINCT over every receipt finds them.
+QStringList everyPair(db::Connection& c, const QString& column, const QString& table)
+{
+    db::Query q(c,
+        QStringLiteral("SELECT DISTINCT %1 AS CODIGO, DESCRICAO FROM %2 WHERE NULLIF(%1, '') IS NOT NULL"
+                       " ORDER BY CODIGO, DESCRICAO")
+            .arg(column, table));
+    q.exec();
+    QStringList pairs;
+    while (q.next())
+        pairs << q.text(QStringLiteral("CODIGO")) + u'|'
+                + (q.value(QStringLiteral("DESCRICAO")).isNull() ? QStringLiteral("<null>")
+                                                                 : q.text(QStringLiteral("DESCRICAO")));
+    return pairs;
+}
+
+QStringList listed(db::Connection& c, PayersKind kind)
+{
+    db::Query q = payersList(kind).query(c);
+    q.exec();
+    QStringList pairs;
+    while (q.next())
+        pairs << q.text(QStringLiteral("CODIGO")) + u'|'
+                + (q.value(QStringLiteral("DESCRICAO")).isNull() ? QStringLiteral("<null>")
+                                                                 : q.text(QStringLiteral("DESCRICAO")));
+    return pairs;
+}
+
+class PayersList : public Payers {
+protected:
+    void SetUp() override
+    {
+        Payers::SetUp();
+        // A code paid under two descriptions, one paid with none, rows of no
+        // code, a row with both codes; a code of the catalogue never paid.
+        fee("0000000015", "MUS", "", "MUSCULACAO", "01", kPaid, 90);
+        fee("0000000015", "MUS", "", "MUSCULACAO", "02", kPaid, 90);
+        fee("0000000016", "MUS", "", "MUSCULACAO LIVRE", "03", kPaid, 90);
+        fee("0000000016", "", "T3", "TRIMESTRAL", "03", kPaid, 250);
+        fee("0000000016", "", "T3", "TRIMESTRAL 2024", "03", kPaid, 250);
+        fee("0000000015", "GIN", "S1", "GINASTICA SEMESTRAL", "03", kPaid, 70);
+        db::insertRow(db(), QStringLiteral("RECEB"),
+            { { QStringLiteral("MATRICULA"), QStringLiteral("0000000016") },
+                { QStringLiteral("MODALIDADE"), QStringLiteral("ZUM") }, { QStringLiteral("DESCRICAO"), QVariant() },
+                { QStringLiteral("MES"), QStringLiteral("04") }, { QStringLiteral("ANO"), QStringLiteral("2024") } });
+        activity("0000000016", "05", "PILATES SOLO", "03", kPaid);
+        activity("0000000016", "07", "YOGA", "03", kPaid);
+        activity("0000000016", "", "SEM CODIGO", "03", kPaid);
+        db::insertRow(db(), QStringLiteral("Mensalidades"),
+            { { QStringLiteral("CODIGO"), QStringLiteral("AAA") },
+                { QStringLiteral("DESCRICAO"), QStringLiteral("NUNCA PAGA") } });
+    }
+};
+
+TEST_F(PayersList, EveryPairEverPaidOnceInCodeAndDescriptionOrder)
+{
+    const struct {
+        PayersKind kind;
+        QString column, table;
+        QStringList shown; // the pairs with a description
+    } cases[] = {
+        { PayersKind::Fees, QStringLiteral("MODALIDADE"), QStringLiteral("RECEB"),
+            { "GIN|GINASTICA SEMESTRAL", "MUS|MUSCULACAO", "MUS|MUSCULACAO LIVRE" } },
+        { PayersKind::Plans, QStringLiteral("PLANO"), QStringLiteral("RECEB"),
+            { "S1|GINASTICA SEMESTRAL", "T3|TRIMESTRAL", "T3|TRIMESTRAL 2024" } },
+        { PayersKind::Activities, QStringLiteral("ATIVIDADE"), QStringLiteral("RecebAtividade"),
+            { "05|PILATES", "05|PILATES SOLO", "07|YOGA" } },
+    };
+    for (const auto& c : cases) {
+        const QStringList pairs = listed(db(), c.kind);
+        EXPECT_EQ(pairs, everyPair(db(), c.column, c.table)) << c.column.toStdString();
+        QStringList described = pairs;
+        described.removeAll(QStringLiteral("ZUM|<null>"));
+        EXPECT_EQ(described, c.shown) << c.column.toStdString();
+    }
+    EXPECT_TRUE(listed(db(), PayersKind::Fees).contains(QStringLiteral("ZUM|<null>")));
+}
+
+TEST_F(PayersList, ReadThroughTheIndexNotEveryReceipt)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "SQLite tells its plan";
+    for (int i = 0; i < 300; ++i)
+        fee("0000000015", "MUS", "", "MUSCULACAO", "05", kPaid.addDays(i % 20), 90);
+    for (const PayersKind kind : { PayersKind::Fees, PayersKind::Plans, PayersKind::Activities }) {
+        const int steps = test::sqliteFullScanSteps(db(), [&] { listed(db(), kind); });
+        EXPECT_LT(steps, 50) << int(kind);
+    }
+}
+
 } // namespace
 
 } // namespace payers_dbtest

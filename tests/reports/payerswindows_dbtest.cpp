@@ -169,6 +169,19 @@ TEST_F(PayersWindows, FeesOrPlansListAndReset)
     EXPECT_EQ(messages().shown().back().detail, "Total por Mensalidade/Plano");
 }
 
+TEST_F(PayersWindows, FeesListReadOnceAtTheOpening)
+{
+    std::unique_ptr<TFRMRESUBMODALIDADES> w;
+    {
+        test::StatementLog log(db());
+        w = open<TFRMRESUBMODALIDADES>();
+        EXPECT_EQ(log.naming(QStringLiteral("RECEB")).size(), 1) << log.statements.join(u'\n').toStdString();
+    }
+    auto* grid = w->findChild<QTableView*>(QStringLiteral("DBGATIVIDADES"));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), "MUSCULACAO");
+}
+
 TEST_F(PayersWindows, ListThatCannotBeReadClosesTheWindow)
 {
     db().exec(QStringLiteral("DROP TABLE RecebAtividade"));
