@@ -10,7 +10,7 @@
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "staff/stafflist.h"
+#include "shell/stafflist.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -158,11 +158,11 @@ bool TFRMPRODUTIVIDADEREC::FormShow()
     QStringList items;
     // The list is told by the table it reads, which the staff kind decides.
     if (!ui::openTables({ { QStringLiteral("Usuarios"),
-            [this] { lists_.receptionists = staff::staffKind(db_) == staff::StaffKind::Receptionists; } } }))
+            [this] { lists_.receptionists = shell::staffKind(db_) == shell::StaffKind::Receptionists; } } }))
         return false;
     if (!ui::openTables({ { lists_.receptionists ? QStringLiteral("Operadores") : QStringLiteral("Usuarios"), [&] {
-                               items = staff::staffItems(db_,
-                                   lists_.receptionists ? staff::StaffKind::Receptionists : staff::StaffKind::Users,
+                               items = shell::staffItems(db_,
+                                   lists_.receptionists ? shell::StaffKind::Receptionists : shell::StaffKind::Users,
                                    QStringLiteral("XX - Todos"));
                            } } }))
         return false;

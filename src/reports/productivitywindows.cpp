@@ -8,7 +8,7 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "reports/reportwindowkit.h"
-#include "staff/stafflist.h"
+#include "shell/stafflist.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,8 +91,8 @@ bool StaffPeriodReport::ABRE_TABELAS()
     staffLabel_->setText(receptionists_ ? QStringLiteral("Recepcionistas") : QStringLiteral("Usuários"));
     QStringList items;
     if (!ui::openTables({ { QStringLiteral("Usuários/Operadores"), [&] {
-                               items = staff::staffItems(db_,
-                                   receptionists_ ? staff::StaffKind::Receptionists : staff::StaffKind::Users, kAllStaff,
+                               items = shell::staffItems(db_,
+                                   receptionists_ ? shell::StaffKind::Receptionists : shell::StaffKind::Users, kAllStaff,
                                    withMaster_);
                            } } }))
         return false;
