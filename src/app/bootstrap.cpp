@@ -24,7 +24,7 @@
 #include "frame/shellwindows.h"
 #include "gateway/gatewayschema.h"
 #include "gateway/gatewaywindows.h"
-#include "gateway/journalsettling.h"
+#include "gateway/settlementbox.h"
 #include "members/inactivationwindows.h"
 #include "members/membersschema.h"
 #include "members/memberwindow.h"

@@ -1302,7 +1302,7 @@ void TFRMALUNOS::BBNCONFIRMAClick()
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
-    const SaveResult r = members::BBNCONFIRMAClick(db_, s, context_.main.ADOConnectionMirrowick());
+    const SaveResult r = confirmSave(db_, s, context_.main.ADOConnectionMirrowick());
     if (r.receptionist) {
         RECEPCIONISTA_CODIGO = r.receptionist->code;
         RECEPCIONISTA_NOME = r.receptionist->name;
@@ -1718,6 +1718,14 @@ QWidget* TFRMAJUDAALUNOS()
             QStringLiteral("Filiação  - Pai e mãe, com nascimento e e-mail.   Ex.: JOSÉ MENDES   10/05/1960"),
             QStringLiteral("Próximo  - Segunda página: plano ou mensalidade, atividades e turmas.   Ex.: MENSAL"),
             QStringLiteral("Foto, Digital  - Foto e impressão digital do ALUNO para a catraca.") });
+}
+
+SaveResult confirmSave(db::Connection& c, const MemberSave& save, db::Connection* portal)
+{
+    const SaveResult r = BBNCONFIRMAClick(
+        c, save, portal, [](const SaveQuestion& q) { return MENSAGEM(QStringLiteral("?"), q.text, q.detail) == IDYES; });
+    db::tell(r.told);
+    return r;
 }
 
 void registerWindows(ui::FunctionWindows& windows)

@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
-#include "core/messages.h"
 #include "platform/db/connection.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
@@ -429,12 +428,6 @@ QString Settlement::text() const
         lines << line;
     }
     return lines.join(QStringLiteral("\n\r"));
-}
-
-void Settlement::tell() const
-{
-    if (!clean())
-        MENSAGEM(kInfo, QStringLiteral("Rider Urar"), text());
 }
 
 namespace {

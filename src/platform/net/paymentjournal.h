@@ -168,8 +168,6 @@ struct Settlement {
     }
     // What names every bill left, a line each kind; empty when clean.
     QString text() const;
-    // "Rider Urar" with that text; nothing when clean.
-    void tell() const;
 };
 
 // Settles the rows: a bill whose receipt was kept is attached; one live with
