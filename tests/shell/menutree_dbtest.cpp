@@ -130,7 +130,7 @@ protected:
                            QString::fromUtf8(r.guards))
                        .arg(r.grantedTo)
                        .arg(r.unicode)
-                       .arg(r.addedByUpgrade);
+                       .arg(r.addedByUpgrade ? 1 : 0);
         return out;
     }
 
