@@ -44,6 +44,8 @@ if [ "$what" = test ]; then
   format=clang-format-14
   "$format" --version | grep -q ' version 14\.' || { echo "$format is not version 14" >&2; exit 1; }
   find src tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 "$format" --dry-run --Werror
+  # Logic opens no window: a file that is not a window includes no widget header.
+  tools/check-widget-includes.sh
   # The tests' build is CI's: a compiler warning fails it.
   cmake "$build" -DQV_WERROR=ON >/dev/null
 fi

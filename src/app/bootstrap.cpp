@@ -24,7 +24,7 @@
 #include "frame/shellwindows.h"
 #include "gateway/gatewayschema.h"
 #include "gateway/gatewaywindows.h"
-#include "gateway/journalsettling.h"
+#include "gateway/settlementbox.h"
 #include "members/inactivationwindows.h"
 #include "members/membersschema.h"
 #include "members/memberwindow.h"
@@ -48,9 +48,48 @@
 #include "staff/staffschema.h"
 
 namespace qv::app {
+namespace {
+
+// Every subsystem's windows with their menu entries and rights, once: the
+// users table takes its columns from the rights.
+void registerFunctionWindows()
+{
+    static const bool done = [] {
+        ui::FunctionWindows& w = ui::FunctionWindows::global();
+        shell::registerWindows(w);
+        cashregister::registerWindows(w);
+        catalogue::registerWindows(w);
+        settings::registerWindows(w);
+        members::registerWindows(w);
+        members::registerExitPassWindows(w);
+        receipts::registerWindows(w);
+        reversals::registerWindows(w);
+        cashregister::registerPendingDebtWindows(w);
+        staff::registerWindows(w);
+        finance::registerWindows(w);
+        shop::registerWindows(w);
+        classes::registerWindows(w);
+        gateway::registerWindows(w);
+        reports::registerWindows(w);
+        memberstatus::registerWindows(w);
+        followup::registerVisitorWindows(w);
+        followup::registerLabelWindows(w);
+        followup::registerCallWindows(w);
+        followup::registerMarketingLists(w);
+        followup::registerRetentionLists(w);
+        followup::registerDefaulterMarketing(w);
+        followup::registerMemberFlowLists(w);
+        followup::registerPresenceLists(w);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
 
 void registerAllSchemas(db::SchemaRegistry& registry)
 {
+    registerFunctionWindows();
     settings::registerSchema(registry);
     shell::registerSchema(registry);
     catalogue::registerSchema(registry);
@@ -72,34 +111,11 @@ void registerAllSchemas(db::SchemaRegistry& registry)
 void registerAllWindows()
 {
     shell::TFRMSAPRINCIPAL::setLoginRunner(shell::runLoginDialog);
-    shell::registerWindows(ui::FunctionWindows::global());
+    registerFunctionWindows();
     shell::installMaintenance(shell::loginServices());
     cashregister::installLoginServices(shell::loginServices());
-    cashregister::registerWindows(ui::FunctionWindows::global());
-    catalogue::registerWindows(ui::FunctionWindows::global());
-    settings::registerWindows(ui::FunctionWindows::global());
-    members::registerWindows(ui::FunctionWindows::global());
-    members::registerExitPassWindows(ui::FunctionWindows::global());
     members::installExitPass(shell::loginServices());
-    receipts::registerWindows(ui::FunctionWindows::global());
-    reversals::registerWindows(ui::FunctionWindows::global());
-    cashregister::registerPendingDebtWindows(ui::FunctionWindows::global());
-    staff::registerWindows(ui::FunctionWindows::global());
-    finance::registerWindows(ui::FunctionWindows::global());
-    shop::registerWindows(ui::FunctionWindows::global());
-    classes::registerWindows(ui::FunctionWindows::global());
-    gateway::registerWindows(ui::FunctionWindows::global());
     gateway::installJournalSettling(shell::loginServices());
-    reports::registerWindows(ui::FunctionWindows::global());
-    memberstatus::registerWindows(ui::FunctionWindows::global());
-    followup::registerVisitorWindows(ui::FunctionWindows::global());
-    followup::registerLabelWindows(ui::FunctionWindows::global());
-    followup::registerCallWindows(ui::FunctionWindows::global());
-    followup::registerMarketingLists(ui::FunctionWindows::global());
-    followup::registerRetentionLists(ui::FunctionWindows::global());
-    followup::registerDefaulterMarketing(ui::FunctionWindows::global());
-    followup::registerMemberFlowLists(ui::FunctionWindows::global());
-    followup::registerPresenceLists(ui::FunctionWindows::global());
 }
 
 } // namespace qv::app

@@ -210,11 +210,6 @@ bool receiptPrinterGoesOn(db::Connection& c, PrinterQuestion which)
     return MENSAGEM(QStringLiteral("?"), MENSAGENS(29)) == IDYES;
 }
 
-bool perReceptionist(db::Connection& c)
-{
-    return settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
-}
-
 std::optional<QString> operatorName(db::Connection& c, const QString& code)
 {
     const QVariant name = c.scalar(

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/forward.h"
 #include "printing/documentparts.h"
+#include "shell/stafflist.h"
 
 #include <QDate>
 #include <QList>
@@ -85,8 +86,9 @@ void installLoginServices(ui::LoginHooks& services);
 enum class PrinterQuestion { CashWindows, Receipts, Reversals };
 bool receiptPrinterGoesOn(db::Connection& c, PrinterQuestion which = PrinterQuestion::CashWindows);
 
-// The receptionist's stamp on the rows of a posting.
-bool perReceptionist(db::Connection& c); // CONTROLEPORRECEPCIONISTA
+// The receptionist's stamp on the rows of a posting. Whether the cash is
+// kept per receptionist is read beside the staff lists, which ask it too.
+using shell::perReceptionist;
 // The name of an operator or receptionist (a receptionist code is an
 // operator code); none when not registered.
 std::optional<QString> operatorName(db::Connection& c, const QString& code);

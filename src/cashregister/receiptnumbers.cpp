@@ -5,8 +5,6 @@
 #include "platform/db/transaction.h"
 #include "printing/defineimpressora.h"
 
-#include <QApplication>
-
 namespace qv::cashregister {
 
 QString sequencialTable(int workstation)

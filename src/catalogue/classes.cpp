@@ -2,7 +2,7 @@
 
 #include "core/messages.h"
 #include "platform/ui/registerrules.h"
-#include "staff/stafflist.h"
+#include "shell/stafflist.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -82,7 +82,7 @@ ui::RegisterConfig classesRegister()
         QStringLiteral("Professor"), QStringLiteral("Professor"), 0, false);
     professor.items = [](ui::RegisterWindow& w) {
         QStringList teachers;
-        for (const staff::StaffMember& m : staff::teacherList(w.db()))
+        for (const shell::StaffMember& m : shell::teacherList(w.db()))
             teachers << teacherItem(m.code, m.name);
         return teachers;
     };

@@ -8,7 +8,7 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "shell/composer.h"
-#include "staff/stafflist.h"
+#include "shell/stafflist.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -239,7 +239,7 @@ bool TFRMPRESENCATURMA::ABRE_TABELAS()
 {
     return ui::openTables({ { s("Funcionarios"),
                               [&] {
-                                  for (const staff::StaffMember& m : staff::teacherList(main_))
+                                  for (const shell::StaffMember& m : shell::teacherList(main_))
                                       teacher_->addItem(m.code + u'-' + m.name);
                                   teacher_->setCurrentIndex(teacher_->count() > 0 ? 0 : -1);
                               } } },

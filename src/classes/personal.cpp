@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/report/listing.h"
-#include "staff/stafflist.h"
+#include "shell/stafflist.h"
 
 namespace qv::classes {
 namespace {
@@ -30,7 +30,7 @@ PersonalState& personalState()
 QStringList personalTrainerItems(db::Connection& c)
 {
     QStringList items;
-    for (const staff::StaffMember& m : staff::personalTrainers(c))
+    for (const shell::StaffMember& m : shell::personalTrainers(c))
         items << m.code + s(" - ") + m.name;
     return items;
 }

@@ -15,7 +15,7 @@
 #include "platform/ui/widgets.h"
 #include "receipts/deskwidgets.h"
 #include "settingsdata/parameterrow.h"
-#include "staff/stafflist.h"
+#include "shell/stafflist.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -235,7 +235,7 @@ bool TFRMCALENDARIOAGENDAR::FormShow()
     QStringList evaluators;
     try {
         timetable_ = trainerTimetable(trainer_);
-        for (const staff::StaffMember& m : staff::teacherList(main_))
+        for (const shell::StaffMember& m : shell::teacherList(main_))
             evaluators << m.name + s(" - ") + m.code;
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());

@@ -10,7 +10,7 @@
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "staff/stafflist.h"
+#include "shell/stafflist.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -158,11 +158,11 @@ bool TFRMPRODUTIVIDADEREC::FormShow()
     QStringList items;
     // The list is told by the table it reads, which the staff kind decides.
     if (!ui::openTables({ { QStringLiteral("Usuarios"),
-            [this] { lists_.receptionists = staff::staffKind(db_) == staff::StaffKind::Receptionists; } } }))
+            [this] { lists_.receptionists = shell::staffKind(db_) == shell::StaffKind::Receptionists; } } }))
         return false;
     if (!ui::openTables({ { lists_.receptionists ? QStringLiteral("Operadores") : QStringLiteral("Usuarios"), [&] {
-                               items = staff::staffItems(db_,
-                                   lists_.receptionists ? staff::StaffKind::Receptionists : staff::StaffKind::Users,
+                               items = shell::staffItems(db_,
+                                   lists_.receptionists ? shell::StaffKind::Receptionists : shell::StaffKind::Users,
                                    QStringLiteral("XX - Todos"));
                            } } }))
         return false;
@@ -427,6 +427,14 @@ bool TFRMTELEPRODUTIVIDADE::eventFilter(QObject* watched, QEvent* event)
 
 void registerProductivityWindows(ui::FunctionWindows& windows)
 {
+    // Where these windows sit in the menus and the rights that guard them.
+    using E = ui::MenuEntry;
+    windows.declareEntries({
+        { 1060, E::Bar::Retaguarda, "Marketing|Tele-Marketing|Produtividade do Dia", "MNPRODUTIVIDADEDODIA", "",
+            "TFRMPRODUTIVIDADEREC", E::Mode::Modal, false, "", E::KeepEnabled, "", "" },
+        { 1250, E::Bar::Atalho, "Produtividade do Dia", "SBPRODUTIVIDADEREC", "", "TFRMPRODUTIVIDADEREC", E::Mode::Modal, false,
+            "", E::Hourglass, "", "" },
+    });
     windows.add(QStringLiteral("TFRMPRODUTIVIDADEREC"), [](ui::WindowContext& c) { return new TFRMPRODUTIVIDADEREC(c); });
 }
 

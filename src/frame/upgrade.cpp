@@ -2,8 +2,11 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/transaction.h"
+#include "shell/usuarios.h"
 
 #include <QSqlDriver>
+#include <algorithm>
+#include <mutex>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -75,7 +78,6 @@ public:
             c.sql = QString::fromUtf8(firstRow);
         return push(c);
     }
-    Builder& right(const char* column) { return push(change(Change::Kind::Right, "Usuarios", column)); }
     Builder& pad(const char* table, const char* column, bool everyRow = false)
     {
         Change c = change(Change::Kind::PadCode, table, column);
@@ -158,18 +160,11 @@ void mailAndTelemarketingSteps(Builder& b)
         .add("SACVAR2", "FIDELIDADE_MESES", "int", 0)
         .add("SACVAR2", "AUSENTES_DIAS", "int", 0)
         .add("SACVAR2", "TRANCAMENTO_DIAS", "int", 0);
-    b.step(4, "USUARIOS", "Tele_ausentes")
-        .right("Tele_Ausentes")
-        .right("Tele_Novos_Retornos")
-        .right("Gestor_Marketing")
-        .create("TeleAusentes")
-        .create("TeleNovos")
-        .create("TeleRetornos");
+    b.step(4, "USUARIOS", "Tele_ausentes").create("TeleAusentes").create("TeleNovos").create("TeleRetornos");
     b.step(5, "TeleAusentes", "RECEPCIONISTA")
         .addEach({ "TeleAusentes", "TeleNovos", "TeleRetornos" }, "RECEPCIONISTA", "nvarchar(2)", QStringLiteral("01"));
-    b.step(6, "USUARIOS", "Tele_Evasao").right("Tele_Evasao").create("TeleEvasao");
+    b.step(6, "USUARIOS", "Tele_Evasao").create("TeleEvasao");
     b.step(7, "USUARIOS", "Tele_Visitantes")
-        .right("Tele_Visitantes")
         .add("Visitantes", "MOTIVO", "nvarchar(50)")
         .add("Visitantes", "FALTOU_ATIVIDADE", "nvarchar(50)")
         .add("Visitantes", "SUGESTOES", "nvarchar(50)")
@@ -178,7 +173,7 @@ void mailAndTelemarketingSteps(Builder& b)
         .add("Visitantes", "STATUS", "nvarchar(30)")
         .add("Visitantes", "USUARIO_TELE", "nvarchar(2)")
         .add("Visitantes", "RECEPCIONISTA_TELE", "nvarchar(2)");
-    b.step(8, "USUARIOS", "Historico_trancamento").right("Historico_trancamento");
+    b.step(8, "USUARIOS", "Historico_trancamento");
     b.step(9, "SACVAR2", "COMUNICADO_HORAS").add("SACVAR2", "COMUNICADO_HORAS", "int", 24);
     b.step(10, "SACVAR2", "Tec12ouBiometria").add("SACVAR2", "Tec12ouBiometria", "varchar(3)", kNao);
     b.step(11, "SACVAR2", "IdSMTP_UseTLS").add("SACVAR2", "IdSMTP_UseTLS", "varchar(20)", "utUseExplicitTLS");
@@ -206,7 +201,7 @@ void branchAccessAndCodeSteps(Builder& b)
         .add("ACESSODIA", "DIA_VENCIMENTO", "smallint")
         .sql("DELETE FROM FILIAL");
     b.step(17, "SACVAR2", "Tipo_Recebimento").add("SACVAR2", "Tipo_Recebimento", "varchar(3)", kNao);
-    b.step(18, "USUARIOS", "Tele_inadimplentes").right("Tele_inadimplentes").create("TeleInadimplentes");
+    b.step(18, "USUARIOS", "Tele_inadimplentes").create("TeleInadimplentes");
     b.step(19, "ProdutividadeRec", "Ausentes")
         .create("ProdutividadeRec",
             "INSERT INTO ProdutividadeRec (Ausentes, Evasao, Novos, Retornos, Visitantes, Inadimplentes) "
@@ -217,7 +212,7 @@ void branchAccessAndCodeSteps(Builder& b)
         .widen("Mensalidades", "DESCRICAO", "varchar(30)", "varchar(40)")
         .widen("Mudanca", "MODALIDADE_ANT", "varchar(30)", "varchar(40)")
         .widen("Mudanca", "MODALIDADE_ATU", "varchar(30)", "varchar(40)");
-    b.step(20, "USUARIOS", "G_MesalPlano").right("G_MesalPlano");
+    b.step(20, "USUARIOS", "G_MesalPlano");
     b.step(21, "SACVAR2", "Dinamica_Perc_Valor").add("SACVAR2", "Dinamica_Perc_Valor", "varchar(3)", kSim);
     b.step(22, "SACVAR2", "Impressora_80").add("SACVAR2", "Impressora_80", "varchar(3)", kSim);
     for (const char* t : { "ALUNOS", "ALUNOSATIVOS", "ALUNOSINATIVOS", "Funcionarios", "Visitantes" })
@@ -236,7 +231,7 @@ void gympassAndGatewaySteps(Builder& b)
         .add("Saldomes", "CartaoR", "float", 0);
     for (const char* t : { "TeleAusentes", "TeleEvasao", "TeleNovos", "TeleRetornos", "Visitantes", "TeleInadimplentes" })
         b.add(t, "STATUS1", "varchar(30)").add(t, "STATUS2", "varchar(30)");
-    b.step(24, "USUARIOS", "F_TransfContaCorrente").right("F_TransfContaCorrente").create("TransfCC");
+    b.step(24, "USUARIOS", "F_TransfContaCorrente").create("TransfCC");
     b.step(25, "TipoApagar", "Investimento").add("TipoApagar", "Investimento", "bit", 0);
     b.step(26, "SaldoMes", "Investimento").add("SaldoMes", "Investimento", "float", 0);
     b.step(27, "SACVAR2", "CatracaWireless")
@@ -355,6 +350,32 @@ void bookingAndKeptFigureSteps(Builder& b)
         .hooks("ProcessosMes");
 }
 
+// The rights come from their declarations: each opens the changes of the
+// step it names, in the rights' order; a step no one above has is the
+// right's own, marked by its column.
+void addDeclaredRights(QList<Step>& steps)
+{
+    for (const RightDef& r : rights()) {
+        if (r.addedByUpgrade <= 0)
+            continue;
+        auto at = std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.number >= r.addedByUpgrade; });
+        if (at == steps.end() || at->number != r.addedByUpgrade) {
+            Step own;
+            own.number = r.addedByUpgrade;
+            own.markerTable = QStringLiteral("USUARIOS");
+            own.markerColumn = QString::fromLatin1(r.column);
+            at = steps.insert(at, own);
+        }
+        Change c;
+        c.kind = Change::Kind::Right;
+        c.table = QStringLiteral("Usuarios");
+        c.column = QString::fromLatin1(r.column);
+        const auto firstOther
+            = std::find_if(at->changes.begin(), at->changes.end(), [](const Change& x) { return x.kind != Change::Kind::Right; });
+        at->changes.insert(firstOther, c);
+    }
+}
+
 // Every step in the order it runs; a step's number never changes.
 QList<Step> buildSteps()
 {
@@ -363,6 +384,7 @@ QList<Step> buildSteps()
     branchAccessAndCodeSteps(b);
     gympassAndGatewaySteps(b);
     bookingAndKeptFigureSteps(b);
+    addDeclaredRights(b.steps_);
     return b.steps_;
 }
 
@@ -571,7 +593,16 @@ db::TableDef rebuilt(const db::TableDef& t, const std::function<bool(db::Column&
 
 const QList<Step>& steps()
 {
-    static const QList<Step> list = buildSteps();
+    // Built again only when rights were declared since: the list is read
+    // after the registrations, and from more than one thread.
+    static std::mutex mutex;
+    static QList<Step> list;
+    static qsizetype rightsSeen = -1;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (rightsSeen != rights().size()) {
+        list = buildSteps();
+        rightsSeen = rights().size();
+    }
     return list;
 }
 

@@ -7,9 +7,13 @@
 #include <QList>
 #include <QVariant>
 
+namespace qv::ui {
+struct RightDef;
+} // namespace qv::ui
+
 namespace qv::shell {
 
-struct RightDef;
+using RightDef = ui::RightDef;
 
 // The object name of a right's box: "DBCB" and the column without its
 // one-letter prefix ("DBCBALUNOS" for C_ALUNOS); a name two rights would share

@@ -66,6 +66,9 @@ const QList<ui::GridColumn>& pendingColumns()
 
 QString operationText(const gp::JournalEntry& e)
 {
+    // Not known to this desk: shown as the journal holds it.
+    if (!e.known)
+        return e.operationText;
     switch (e.operation) {
     case gp::Operation::createPaymentBill:
         return QStringLiteral("Fatura");

@@ -8,7 +8,6 @@
 #include "platform/progress/progress.h"
 #include "settingsdata/gatewayaccount.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -35,7 +34,8 @@ void ChargeTakeBackNotice::tell() const
 {
     // The warning was told when the service gave it.
     if (refused)
-        MENSAGEM(kInfo, kRiderUrar, (QStringList { detail } + atService).join(QStringLiteral("\n\r")));
+        db::tell({ db::PostingResult::Refused, beep, true, kRiderUrar,
+            (QStringList { detail } + atService).join(QStringLiteral("\n\r")) });
 }
 
 QStringList atServiceLines(const QString& billId, const TakeBackDone& done, TakeBackFor purpose)
@@ -84,9 +84,7 @@ bool TakeBack::stop(const gp::Outcome& o, const QString& refusal)
     notice.refused = true;
     notice.connectionLost = o.transportFailed();
     notice.detail = gp::refusalText(o, refusal);
-    // A refusal beeps; a lost connection is only told.
-    if (o.refused())
-        QApplication::beep();
+    notice.beep = o.refused();
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-#include "platform/ui/forward.h"
+#include "platform/db/forward.h"
+#include "platform/net/paymentjournal.h"
 
 namespace qv::gateway {
 
@@ -8,10 +9,10 @@ namespace qv::gateway {
 // settle (the member's bill history, the member's next bill, the next login).
 constexpr int kLoginSettleMs = 5000;
 
-// At every login the workstation's calls to the payment service whose
-// outcome was left open (a desk killed or closed while it waited) are asked
-// for and settled within limitMs; what cannot be settled is told with the
-// bills' ids.
-void installJournalSettling(ui::LoginHooks& services, int limitMs = kLoginSettleMs);
+// The workstation's calls to the payment service whose outcome was left open
+// (a desk killed or closed while it waited) asked for and settled within
+// limitMs. Tells nothing: what could not be settled comes back, with the
+// bills' ids; clean when nothing was open. Throws db::DbError.
+net::galaxpay::Settlement settleWorkstation(db::Connection& c, int limitMs = kLoginSettleMs);
 
 } // namespace qv::gateway

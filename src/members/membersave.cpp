@@ -1,6 +1,7 @@
 #include "members/membersave.h"
 
 #include "core/clock.h"
+#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
@@ -11,7 +12,6 @@
 #include "members/paidmonths.h"
 #include "members/visitorimport.h"
 #include "platform/db/rows.h"
-#include "platform/ui/messagebox.h"
 #include "settingsdata/parameterrow.h"
 
 namespace qv::members {
@@ -91,7 +91,7 @@ struct Checked {
     bool pendingChange = false;
 };
 
-Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
+Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m, const SaveAsk& ask)
 {
     Checked out;
     const bool deleting = s.mode == SaveMode::Delete;
@@ -110,14 +110,13 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
             db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME FROM ALUNOS WHERE CPF = :CPF") + c.dialect().limit(1));
             q.bind(QStringLiteral(":CPF"), cpf);
             if (q.first() && q.text(QStringLiteral("MATRICULA")) != s.MATRICULA_ALUNO
-                && MENSAGEM(QStringLiteral("?"), MENSAGENS(94),
-                       QStringLiteral("CPF já existente na Matrícula: ") + q.text(QStringLiteral("MATRICULA"))
-                           + QStringLiteral(" - ") + q.text(QStringLiteral("NOME")).trimmed())
-                    != IDYES)
+                && !ask({ MENSAGENS(94),
+                    QStringLiteral("CPF já existente na Matrícula: ") + q.text(QStringLiteral("MATRICULA"))
+                        + QStringLiteral(" - ") + q.text(QStringLiteral("NOME")).trimmed() }))
                 return refuse({ { SaveOutcome::Refused, QStringLiteral("DBEDTCPF"), false, {}, {} }, {}, {} });
         }
     }
-    if (deleting && MENSAGEM(QStringLiteral("?"), MENSAGENS(90), QStringLiteral("Aluno")) != IDYES)
+    if (deleting && !ask({ MENSAGENS(90), QStringLiteral("Aluno") }))
         return refuse({ { SaveOutcome::Declined, {}, false, {}, {} }, {}, {} });
     // 5
     if (on(c, ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA")) {
@@ -558,21 +557,23 @@ void MemberWrite::removeFromMirror(db::Posting& p)
 
 } // namespace
 
-SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connection* portal)
+SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connection* portal, const SaveAsk& ask)
 {
     MemberRow m = s.member;
     Checked checked;
     try {
-        checked = checks(c, s, m);
+        checked = checks(c, s, m, ask);
     } catch (const db::DbError& e) {
-        ui::writeFailed(e, QStringLiteral("Banco de Dados"));
-        return { SaveOutcome::Failed, {}, false, {}, {} };
+        exceptionlog::append(e.message());
+        SaveResult failed { SaveOutcome::Failed, {}, false, {}, {} };
+        failed.told = { db::PostingResult::Failed, false, true, MENSAGENS(65), QStringLiteral("Banco de Dados") };
+        return failed;
     }
     if (checked.refusal) {
         const Refusal& r = *checked.refusal;
-        if (!r.text.isEmpty())
-            MENSAGEM(kInfo, r.text, r.detail);
-        return r.result;
+        SaveResult refused = r.result;
+        refused.told = { db::PostingResult::Refused, false, !r.text.isEmpty(), r.text, r.detail };
+        return refused;
     }
 
     MemberWrite write(c, s, m, checked);
@@ -588,18 +589,17 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
         end = write.deleteMember();
         break;
     }
-    db::tell(end);
     switch (end.result) {
     case db::PostingResult::Committed:
         write.portalWrites().flush(portal);
-        return { SaveOutcome::Saved, {}, false, write.number(), checked.found };
+        return { SaveOutcome::Saved, {}, false, write.number(), checked.found, end };
     case db::PostingResult::Refused:
         return { write.activitiesRefused() ? SaveOutcome::Activities : SaveOutcome::Refused, QStringLiteral("BBNPROXIMO"),
-            write.activitiesRefused(), {}, checked.found };
+            write.activitiesRefused(), {}, checked.found, end };
     case db::PostingResult::Failed:
         break;
     }
-    return { SaveOutcome::Failed, {}, false, {}, {} };
+    return { SaveOutcome::Failed, {}, false, {}, {}, end };
 }
 
 } // namespace qv::members

@@ -2,9 +2,11 @@
 #include "members/memberlookups.h"
 #include "members/memberpage.h"
 #include "members/memberservices.h"
+#include "platform/db/posting.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <functional>
 
 namespace qv::members {
 
@@ -42,14 +44,24 @@ struct SaveResult {
     bool openSecondPage = false;
     QString matricula; // the number the member was saved under
     std::optional<Receptionist> receptionist; // found under receptionist control
+    // What the window tells once the save has ended, everything rolled back
+    // by then: the beep, then the message, when there is one.
+    db::PostingEnd told;
 };
+
+// A yes/no question put as the checks come to it; the save goes on on yes.
+struct SaveQuestion {
+    QString text, detail;
+};
+using SaveAsk = std::function<bool(const SaveQuestion&)>;
 
 // The member window's Confirma: the checks, then the insert, the change or
 // the delete, every write of the member in one transaction on the main
-// connection; the portal hears of it only after the commit. The steps tell
-// nothing: this entry tells the user what refused or failed, after the
-// rollback. The questions (a CPF already in use, the deletion) are asked by
-// the checks as they come. portal may be null (not connected).
-SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& save, db::Connection* portal);
+// connection; the portal hears of it only after the commit. Nothing is told
+// here: what refused or failed comes back in the result's told, and the
+// questions (a CPF already in use, the deletion) go to ask as the checks
+// come to them. portal may be null (not connected). The window's
+// members::confirmSave asks and tells.
+SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& save, db::Connection* portal, const SaveAsk& ask);
 
 } // namespace qv::members

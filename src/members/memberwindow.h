@@ -2,6 +2,7 @@
 #include "members/addressblock.h"
 #include "members/memberlookups.h"
 #include "members/memberpage.h"
+#include "members/membersave.h"
 #include "members/memberservices.h"
 #include "members/visitorimport.h"
 #include "platform/ui/fieldchain.h"
@@ -259,6 +260,10 @@ private:
     VisitorImportPanel* importPanel_ = nullptr;
     std::optional<ImportedVisitor> visitor_; // the visitor being imported
 };
+
+// The member window's Confirma as the user meets it: the save's questions
+// asked in message boxes, then its end told.
+SaveResult confirmSave(db::Connection& c, const MemberSave& save, db::Connection* portal);
 
 // Plugs the member windows into their menu entries.
 void registerWindows(ui::FunctionWindows& windows);

@@ -1,8 +1,8 @@
 #include "members/portal.h"
 
+#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/routines.h"
-#include "shell/application.h"
 
 #include <cmath>
 
@@ -116,7 +116,7 @@ bool PortalQueue::flush(db::Connection* portal)
     if (writes.isEmpty())
         return true;
     if (!portal) {
-        shell::exceptionlog::append(QStringLiteral("Alunos Portal: sem conexão com o portal"));
+        exceptionlog::append(QStringLiteral("Alunos Portal: sem conexão com o portal"));
         return false;
     }
     try {
@@ -126,7 +126,7 @@ bool PortalQueue::flush(db::Connection* portal)
         tx.commit();
         return true;
     } catch (const db::DbError& e) {
-        shell::exceptionlog::append(QStringLiteral("Alunos Portal: ") + e.message());
+        exceptionlog::append(QStringLiteral("Alunos Portal: ") + e.message());
         return false;
     }
 }

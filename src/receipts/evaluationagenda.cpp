@@ -1,6 +1,6 @@
 #include "receipts/evaluationagenda.h"
 
-#include "staff/stafflist.h"
+#include "shell/stafflist.h"
 
 namespace qv::receipts {
 
@@ -136,7 +136,7 @@ std::optional<FutureBooking> futureBooking(db::Connection& c, EvaluationKind kin
 QStringList evaluatorLines(db::Connection& c)
 {
     QStringList lines;
-    for (const staff::StaffMember& m : staff::teacherList(c))
+    for (const shell::StaffMember& m : shell::teacherList(c))
         lines.append(m.name + QStringLiteral(" - ") + m.code);
     return lines;
 }

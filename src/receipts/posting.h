@@ -97,6 +97,10 @@ public:
     // again once that is mended.
     enum class Check { None, Dependants, PlanOrFee };
     Check refusedBeforeTransaction() const { return refusedBefore_; }
+    // How a stop of the recurring bill before the transaction reaches the
+    // cashier: the beep and "Rider Urar" (or the journal's failure) with why.
+    // The receipt's window tells it; the posting itself shows nothing.
+    std::function<void(const db::PostingEnd&)> tellStop = db::tell;
     // The recurring card's bill was refused by the payment service: nothing
     // was kept and the receipt stays on the window to be paid otherwise.
     bool gatewayRefused() const { return gatewayRefused_; }

@@ -13,7 +13,6 @@
 #include "settingsdata/parameterrow.h"
 #include "shell/mailing.h"
 
-#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -58,8 +57,7 @@ bool ReceiptPosting::stopped(const QString& detail, bool refused)
 {
     stoppedByService_ = true;
     gatewayRefused_ = refused;
-    QApplication::beep();
-    MENSAGEM(kInfo, kRider, detail);
+    tellStop({ db::PostingResult::Refused, true, true, kRider, detail });
     return false;
 }
 
@@ -153,8 +151,7 @@ bool ReceiptPosting::billBeforePosting()
         // The journal cannot be written: nothing is sent.
         exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
         billEntry_.reset();
-        QApplication::beep();
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("GalaxPayDiario"));
+        tellStop({ db::PostingResult::Failed, true, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario") });
         return false;
     }
 }
@@ -177,8 +174,7 @@ bool ReceiptPosting::validateBill(const gp::Outcome& info)
     gatewayRefused_ = !info.transportFailed();
     toldAfterCommit_.clear();
     contractWanted_ = false;
-    QApplication::beep();
-    MENSAGEM(kInfo, text, detail);
+    tellStop({ db::PostingResult::Refused, true, true, text, detail });
     return false;
 }
 

@@ -70,13 +70,13 @@ QList<PayerCount> payerList(
     return out;
 }
 
-// The paid months of the statement read once: the fees' sum, months paid
-// and payers per fee, the plans' sum, members and members per plan. Each row
-// is a fee or plan with its description and, for a plan, one of its
-// members; the plans' order is the database's own, as the fees'.
+// The paid months of the statement read once (QRYMENSALPLANO): the fees'
+// sum, months paid and payers per fee, the plans' sum, members and members
+// per plan. Each row is a fee or plan with its description and, for a plan,
+// one of its members; the plans' order is the database's own, as the fees'.
 void receiptFigures(db::Connection& c, const Reference& ref, BillingFigures& f)
 {
-    db::Query q(c,
+    db::Query QRYMENSALPLANO(c,
         QStringLiteral("SELECT A.MODALIDADE, A.PLANO, A.DESCRICAO, CASE WHEN A.PLANO <> '' THEN A.MATRICULA END AS MEMBRO,"
                        " COUNT(A.MATRICULA) AS MESES, COALESCE(SUM(A.VALOR), 0) AS VALOR,"
                        " DENSE_RANK() OVER (ORDER BY A.PLANO, A.DESCRICAO) AS ORDEM_PLANO"
@@ -84,16 +84,16 @@ void receiptFigures(db::Connection& c, const Reference& ref, BillingFigures& f)
                        " GROUP BY A.MODALIDADE, A.PLANO, A.DESCRICAO, CASE WHEN A.PLANO <> '' THEN A.MATRICULA END"
                        " ORDER BY A.MODALIDADE, A.DESCRICAO")
             .arg(ref.sql));
-    q.bind(ref.params).exec();
+    QRYMENSALPLANO.bind(ref.params).exec();
     QSet<QString> planMembers;
     QMap<int, PayerCount> plans; // by the plan's place in order
     QSet<std::pair<int, QString>> planPayers;
-    while (q.next()) {
-        const QString fee = q.text(QStringLiteral("MODALIDADE"));
-        const QString plan = q.text(QStringLiteral("PLANO"));
-        const QString description = q.text(QStringLiteral("DESCRICAO"));
-        const int months = q.integer(QStringLiteral("MESES"));
-        const Money value = q.money(QStringLiteral("VALOR"));
+    while (QRYMENSALPLANO.next()) {
+        const QString fee = QRYMENSALPLANO.text(QStringLiteral("MODALIDADE"));
+        const QString plan = QRYMENSALPLANO.text(QStringLiteral("PLANO"));
+        const QString description = QRYMENSALPLANO.text(QStringLiteral("DESCRICAO"));
+        const int months = QRYMENSALPLANO.integer(QStringLiteral("MESES"));
+        const Money value = QRYMENSALPLANO.money(QStringLiteral("VALOR"));
         if (!fee.isEmpty()) {
             f.mensal += value;
             f.pagantesMensal += months;
@@ -103,13 +103,13 @@ void receiptFigures(db::Connection& c, const Reference& ref, BillingFigures& f)
         }
         if (!plan.isEmpty()) {
             f.plano += value;
-            const int place = q.integer(QStringLiteral("ORDEM_PLANO"));
+            const int place = QRYMENSALPLANO.integer(QStringLiteral("ORDEM_PLANO"));
             PayerCount& line = plans[place];
             line.code = plan;
             line.description = description;
-            if (q.isNull(QStringLiteral("MEMBRO")))
+            if (QRYMENSALPLANO.isNull(QStringLiteral("MEMBRO")))
                 continue;
-            const QString member = q.text(QStringLiteral("MEMBRO"));
+            const QString member = QRYMENSALPLANO.text(QStringLiteral("MEMBRO"));
             planMembers.insert(member);
             if (!planPayers.contains({ place, member })) {
                 planPayers.insert({ place, member });

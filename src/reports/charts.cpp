@@ -164,15 +164,16 @@ QList<MonthsSlice> membersPerFeeAndPlan(db::Connection& c, const QDate& first, c
                             .arg(key.arg(QString()), key.arg(QStringLiteral("A.")));
     const QString from = first.toString(QStringLiteral("yyyyMM"));
     const QString to = last.toString(QStringLiteral("yyyyMM"));
-    db::Query q(c, sql);
-    q.bind({ { QStringLiteral(":ANO_INI"), from.left(4) }, { QStringLiteral(":ANO_FIM"), to.left(4) },
-               { QStringLiteral(":MINICIAL"), from }, { QStringLiteral(":MFINAL"), to },
-               { QStringLiteral(":JANO_INI"), from.left(4) }, { QStringLiteral(":JANO_FIM"), to.left(4) },
-               { QStringLiteral(":JINICIAL"), from }, { QStringLiteral(":JFINAL"), to } })
+    db::Query QRYMENSALPLANO(c, sql);
+    QRYMENSALPLANO
+        .bind({ { QStringLiteral(":ANO_INI"), from.left(4) }, { QStringLiteral(":ANO_FIM"), to.left(4) },
+            { QStringLiteral(":MINICIAL"), from }, { QStringLiteral(":MFINAL"), to },
+            { QStringLiteral(":JANO_INI"), from.left(4) }, { QStringLiteral(":JANO_FIM"), to.left(4) },
+            { QStringLiteral(":JINICIAL"), from }, { QStringLiteral(":JFINAL"), to } })
         .exec();
     QList<MonthsSlice> out;
-    while (q.next())
-        out.append({ q.integer(QStringLiteral("MESES")), q.integer(QStringLiteral("TOTAL")) });
+    while (QRYMENSALPLANO.next())
+        out.append({ QRYMENSALPLANO.integer(QStringLiteral("MESES")), QRYMENSALPLANO.integer(QStringLiteral("TOTAL")) });
     // The fee row first, then the plans by length.
     std::stable_sort(out.begin() + (out.isEmpty() ? 0 : 1), out.end(),
         [](const MonthsSlice& a, const MonthsSlice& b) { return a.months < b.months; });

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/schema.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QList>
 #include <QString>
@@ -8,20 +9,8 @@ namespace qv::shell {
 
 enum UserType : unsigned { ADMINISTRADOR = 1, GERENTE = 2, RECEPCIONISTA = 4 };
 
-// One right of the users table: a 'Sim'/'Não' column guarding one function,
-// with where the rights editor shows it and who gets it on creation.
-struct RightDef {
-    const char* column;
-    const char* caption;
-    const char* menu; // "Principal" (front desk) or "Retaguarda" (back office)
-    const char* page;
-    const char* subpage; // "" when the page has none
-    const char* group; // group box inside the page, "" for none
-    const char* guards; // the function it guards
-    unsigned grantedTo; // UserType bits that start with "Sim"
-    bool unicode;
-    bool addedByUpgrade;
-};
+// The rights are declared by the windows' registrations (ui::FunctionWindows).
+using RightDef = ui::RightDef;
 
 // All rights, in the order the rights editor shows them.
 const QList<RightDef>& rights();

@@ -4,7 +4,7 @@
 // is told, and the reversal done again takes it in.
 #include "receipts/receiptsfixture.h"
 
-#include "gateway/journalsettling.h"
+#include "gateway/settlementbox.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
 #include "receipts/posting.h"

@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "gateway/billhistory.h"
-#include "gateway/journalsettling.h"
+#include "gateway/settlementbox.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
 #include "support/fakeframe.h"
@@ -95,6 +95,30 @@ TEST_F(JournalSettling, ASilentServiceHoldsTheLoginOnlyAFewSeconds)
         EXPECT_TRUE(told.contains(bill)) << bill.toStdString() << ": " << told.toStdString();
     EXPECT_EQ(open(), before);
     service->setSilent(false);
+}
+
+// The settle shows nothing of its own: what it left comes back, and only the
+// box of the login's hook tells it.
+TEST_F(JournalSettling, TheSettleShowsNothingAndItsBoxTellsWhatItLeft)
+{
+    LoggedErrors log;
+    gp::Journal journal(db());
+    const QString bill = QStringLiteral("1202403040901");
+    journal.record(
+        journal.sending(gp::Operation::createPaymentBill, bill, kPayer, Money::fromDouble(90)), gp::JournalState::Unknown);
+    service->setSilent(true);
+    messages().clear();
+    const gp::Settlement left = gateway::settleWorkstation(db(), 300);
+    service->setSilent(false);
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(left.unknown.contains(bill));
+    gateway::tellSettlement(left);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown().first().text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(messages().shown().first().detail, left.text());
+    messages().clear();
+    gateway::tellSettlement(gp::Settlement());
+    EXPECT_TRUE(messages().shown().isEmpty());
 }
 
 // A cancel of the bill history that charged the money back and then was

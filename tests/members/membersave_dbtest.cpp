@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "members/membersave.h"
+#include "members/memberwindow.h"
 #include "members/portal.h"
 #include "members/suspension.h"
 #include "members/visitorimport.h"
@@ -249,7 +250,8 @@ protected:
             .arg(day(q.value(QStringLiteral("LIBERADO_TRANCAMENTO"))), day(q.value(QStringLiteral("REPASSE"))));
     }
 
-    SaveResult save(const MemberSave& s, db::Connection* portal = nullptr) { return BBNCONFIRMAClick(db(), s, portal); }
+    // The save as the member window's Confirma runs it: asked and told in boxes.
+    SaveResult save(const MemberSave& s, db::Connection* portal = nullptr) { return confirmSave(db(), s, portal); }
 
     // A write refused on one table: the save fails, names the table and
     // leaves every table as it was.
@@ -439,6 +441,48 @@ TEST_F(MemberSaving, DeclinedDeletionWritesNothing)
     EXPECT_EQ(save(deletion()).outcome, SaveOutcome::Declined);
     EXPECT_EQ(messages().texts(), QStringList({ "Realmente deseja Excluir ?" }));
     EXPECT_EQ(snapshot(), before);
+}
+
+// The save opens no box of its own: its questions go to the caller's asker
+// and what ended it comes back for the window to tell.
+TEST_F(MemberSaving, TheSaveAsksItsCallerAndShowsNoBox)
+{
+    const struct {
+        const char* name;
+        std::function<MemberSave()> make;
+        bool yes;
+        SaveOutcome outcome;
+        QStringList asked;
+        const char* told;
+        const char* detail;
+    } cases[] = {
+        { "deletion declined", [this] { return deletion(); }, false, SaveOutcome::Declined,
+            { "Realmente deseja Excluir ? | Aluno" }, "", "" },
+        { "bad CPF",
+            [this] {
+                MemberSave s = change();
+                s.cpfText = QStringLiteral("123.456.789-00");
+                return s;
+            },
+            true, SaveOutcome::Refused, {}, "Dado INCORRETO !", "CPF" },
+        { "deletion confirmed", [this] { return deletion(); }, true, SaveOutcome::Saved, { "Realmente deseja Excluir ? | Aluno" },
+            "", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages().clear();
+        QStringList asked;
+        const SaveResult r = BBNCONFIRMAClick(db(), c.make(), nullptr, [&](const SaveQuestion& q) {
+            asked << q.text + QStringLiteral(" | ") + q.detail;
+            return c.yes;
+        });
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(r.told.message, *c.told != '\0');
+        EXPECT_EQ(r.told.text, QString::fromUtf8(c.told));
+        EXPECT_EQ(r.told.detail, QString::fromUtf8(c.detail));
+    }
 }
 
 // ---------------------------------------------------------------- change

@@ -1,6 +1,6 @@
 #include "postingfixture.h"
 
-#include "gateway/journalsettling.h"
+#include "gateway/settlementbox.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
 #include "reversals/sameday.h"

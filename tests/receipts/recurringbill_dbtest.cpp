@@ -99,6 +99,25 @@ TEST_F(RecurringBill, ARefusedBillKeepsNothingAndTheReceiptCanBePaidOtherwise)
         QStringList { QStringLiteral("0") });
 }
 
+// The posting shows nothing of its own when the service stops the bill: the
+// stop, beep and text, goes to the teller its window gives it.
+TEST_F(RecurringBill, AStoppedBillIsHandedToItsWindowToTell)
+{
+    gateway().reply(
+        QStringLiteral("createPaymentBill"), Reply::typed(QStringLiteral("False"), QStringLiteral("Cartão recusado")));
+    ReceiptPosting p(desk->desk);
+    QList<db::PostingEnd> told;
+    p.tellStop = [&](const db::PostingEnd& end) { told << end; };
+    EXPECT_NE(p.post(), db::PostingResult::Committed);
+    EXPECT_TRUE(p.stoppedByService());
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].beep);
+    EXPECT_TRUE(told[0].message);
+    EXPECT_EQ(told[0].text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(told[0].detail, QStringLiteral("Cartão recusado"));
+}
+
 TEST_F(RecurringBill, TheFirstChargeDecidesAndWhatTheServiceSaysOfAnAcceptedBillIsShownAfterTheCommit)
 {
     const struct {

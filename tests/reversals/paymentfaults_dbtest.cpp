@@ -1,6 +1,6 @@
 #include "reversalfixture.h"
 
-#include "gateway/journalsettling.h"
+#include "gateway/settlementbox.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
 #include "support/fakeframe.h"

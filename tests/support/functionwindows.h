@@ -5,8 +5,12 @@
 #include <QString>
 #include <memory>
 
-namespace qv::shell {
+namespace qv::ui {
 struct MenuEntry;
+}
+
+namespace qv::shell {
+using MenuEntry = ui::MenuEntry;
 }
 
 namespace qv::test {

@@ -19,6 +19,7 @@
 #include "frame/mainwindow.h"
 #include "members/memberlookups.h"
 #include "members/membersave.h"
+#include "members/memberwindow.h"
 #include "memberstatus/memberqueries.h"
 #include "memberstatus/memberquerywindows.h"
 #include "memberstatus/statuswindow.h"
@@ -156,7 +157,7 @@ void saveMember(db::Connection& c, const SampleMember& sample, const QDate& day)
         s.edit.TURMAS_ANTERIORES[i] = s.edit.TURMAS_ESCOLHIDAS[i] = s.member.value(QString::fromLatin1(classes[i])).toString();
     s.ARMARIO_ANTERIOR = s.member.value(QStringLiteral("ARMARIO")).toString();
     s.SAIDA_ANTERIOR = s.member.value(QStringLiteral("SAIDA")).toDate();
-    const members::SaveResult r = members::BBNCONFIRMAClick(c, s, nullptr);
+    const members::SaveResult r = members::confirmSave(c, s, nullptr);
     if (r.outcome != members::SaveOutcome::Saved)
         throw std::runtime_error(
             "member save: not saved for " + sample.matricula.toStdString() + " (refused at " + r.focus.toStdString() + ")");

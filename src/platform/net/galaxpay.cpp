@@ -9,41 +9,54 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
+#include <iterator>
 
 namespace qv::net::galaxpay {
 namespace {
 
 struct OperationInfo {
     Operation op;
-    const char* name;
+    const char* name; // at the service and in the payment journal
     Test test;
     const char* waiting; // what the wait box says the desk waits for
+    bool journalled; // takes or gives back money
 };
 
-const OperationInfo kOperations[] = {
-    { Operation::getCustomerInfo, "getCustomerInfo", Test::TrimmedTrue, "Consultando o cliente no GalaxPay" },
-    { Operation::createCustomer, "createCustomer", Test::TrimmedTrue, "Incluindo o cliente no GalaxPay" },
-    { Operation::updateCustomer, "updateCustomer", Test::TrimmedTrue, "Alterando o cliente no GalaxPay" },
-    { Operation::getOperatorList, "getOperatorList", Test::NotFalse, "Lendo as operadoras do GalaxPay" },
-    { Operation::getCardBrandsByOperator, "getCardBrandsByOperator", Test::NotFalse, "Lendo as bandeiras do GalaxPay" },
-    { Operation::createPaymentBill, "createPaymentBill", Test::True, "Criando a fatura no GalaxPay" },
-    { Operation::getPaymentBillInfo, "getPaymentBillInfo", Test::True, "Consultando a fatura no GalaxPay" },
-    { Operation::getPaymentBillsByCustomer, "getPaymentBillsByCustomer", Test::True, "Lendo as faturas do aluno no GalaxPay" },
+constexpr OperationInfo kOperations[] = {
+    { Operation::getCustomerInfo, "getCustomerInfo", Test::TrimmedTrue, "Consultando o cliente no GalaxPay", false },
+    { Operation::createCustomer, "createCustomer", Test::TrimmedTrue, "Incluindo o cliente no GalaxPay", false },
+    { Operation::updateCustomer, "updateCustomer", Test::TrimmedTrue, "Alterando o cliente no GalaxPay", false },
+    { Operation::getOperatorList, "getOperatorList", Test::NotFalse, "Lendo as operadoras do GalaxPay", false },
+    { Operation::getCardBrandsByOperator, "getCardBrandsByOperator", Test::NotFalse, "Lendo as bandeiras do GalaxPay", false },
+    { Operation::createPaymentBill, "createPaymentBill", Test::True, "Criando a fatura no GalaxPay", true },
+    { Operation::getPaymentBillInfo, "getPaymentBillInfo", Test::True, "Consultando a fatura no GalaxPay", false },
+    { Operation::getPaymentBillsByCustomer, "getPaymentBillsByCustomer", Test::True, "Lendo as faturas do aluno no GalaxPay",
+        false },
     { Operation::getTransactionsByPaymentBill, "getTransactionsByPaymentBill", Test::True,
-        "Lendo as transações da fatura no GalaxPay" },
-    { Operation::chargeBackTransaction, "chargeBackTransaction", Test::NotFalse, "Estornando a transação no GalaxPay" },
-    { Operation::cancelTransaction, "cancelTransaction", Test::NotFalse, "Cancelando a transação no GalaxPay" },
-    { Operation::cancelPaymentBill, "cancelPaymentBill", Test::NotFalse, "Cancelando a fatura no GalaxPay" },
-    { Operation::getTransactions, "getTransactions", Test::True, "Lendo as transações do período no GalaxPay" },
-    { Operation::getAllStatusTransaction, "getAllStatusTransaction", Test::True, "Testando a conexão com o GalaxPay" },
+        "Lendo as transações da fatura no GalaxPay", false },
+    { Operation::chargeBackTransaction, "chargeBackTransaction", Test::NotFalse, "Estornando a transação no GalaxPay", true },
+    { Operation::cancelTransaction, "cancelTransaction", Test::NotFalse, "Cancelando a transação no GalaxPay", true },
+    { Operation::cancelPaymentBill, "cancelPaymentBill", Test::NotFalse, "Cancelando a fatura no GalaxPay", true },
+    { Operation::getTransactions, "getTransactions", Test::True, "Lendo as transações do período no GalaxPay", false },
+    { Operation::getAllStatusTransaction, "getAllStatusTransaction", Test::True, "Testando a conexão com o GalaxPay", false },
 };
 
-const OperationInfo& infoOf(Operation op)
+// A row per operation, in the enum's order, so that a row is found by its
+// operation's value and none is missing.
+constexpr bool tableInEnumOrder()
 {
-    for (const OperationInfo& i : kOperations)
-        if (i.op == op)
-            return i;
-    return kOperations[0];
+    for (std::size_t i = 0; i < std::size(kOperations); ++i)
+        if (std::size_t(kOperations[i].op) != i)
+            return false;
+    return std::size(kOperations) == std::size_t(Operation::getAllStatusTransaction) + 1;
+}
+static_assert(tableInEnumOrder(), "the operations' table and the Operation enum disagree");
+
+// None for a value the table does not hold (a cast from a stray number).
+const OperationInfo* infoOf(Operation op)
+{
+    const auto i = std::size_t(op);
+    return i < std::size(kOperations) ? &kOperations[i] : nullptr;
 }
 
 // A JSON string as the service reads it: UTF-8, quotes, backslashes and
@@ -121,7 +134,22 @@ QByteArray header(const char* name)
 
 QString operationName(Operation op)
 {
-    return QString::fromLatin1(infoOf(op).name);
+    const OperationInfo* info = infoOf(op);
+    return info ? QString::fromLatin1(info->name) : QString();
+}
+
+std::optional<Operation> operationNamed(const QString& name)
+{
+    for (const OperationInfo& i : kOperations)
+        if (name == QLatin1String(i.name))
+            return i.op;
+    return std::nullopt;
+}
+
+bool isJournalled(Operation op)
+{
+    const OperationInfo* info = infoOf(op);
+    return info && info->journalled;
 }
 
 int defaultTimeoutMs(Operation op)
@@ -246,7 +274,8 @@ QList<Row> Answer::rows(const QString& path) const
 
 Test testOf(Operation op)
 {
-    return infoOf(op).test;
+    const OperationInfo* info = infoOf(op);
+    return info ? info->test : Test::True;
 }
 
 bool passes(Operation op, const QString& type)
@@ -277,6 +306,13 @@ Outcome Client::call(Operation op, const std::optional<Fields>& request, int tim
 
 Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs) const
 {
+    const OperationInfo* info = infoOf(op);
+    if (!info) {
+        Outcome refused;
+        refused.failure = QStringLiteral("operação %1 desconhecida").arg(int(op));
+        exceptionlog::append(QStringLiteral("GalaxPay: ") + refused.failure);
+        return refused;
+    }
     PostRequest r;
     QString base = account_.address.trimmed();
     while (base.endsWith(u'/'))
@@ -292,7 +328,7 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
     PostReply reply;
     // The request waits on a thread of its own: the desk keeps painting, and
     // no database transaction is open meanwhile.
-    progress::waitFor(QString::fromUtf8(infoOf(op).waiting), r.timeoutMs, [&] { reply = post(r); });
+    progress::waitFor(QString::fromUtf8(info->waiting), r.timeoutMs, [&] { reply = post(r); });
     std::optional<Answer> answer;
     // Whatever answered, even with no answer of the service, heard the request.
     out.maybeReceived = !reply.transportFailed || reply.maybeReceived;

@@ -21,6 +21,10 @@
 
 namespace qv::net::galaxpay {
 
+// Each operation has one row in the client's table (galaxpay.cpp), in this
+// order: its name at the service and in the payment journal, how its answer
+// is judged, and whether it takes or gives back money (journalled). A new
+// one goes last here and there; the build checks the two agree.
 enum class Operation {
     getCustomerInfo,
     createCustomer,
@@ -37,7 +41,13 @@ enum class Operation {
     getTransactions,
     getAllStatusTransaction,
 };
+// "" for a value the table does not hold.
 QString operationName(Operation op);
+// The operation of that name; none for a name no operation has.
+std::optional<Operation> operationNamed(const QString& name);
+// A call that takes or gives back money: written to the payment journal
+// before it leaves and settled after.
+bool isJournalled(Operation op);
 
 // Time-outs: the two calls of the receipt posting wait long, the member's
 // bill list less, everything else the default.
@@ -155,7 +165,8 @@ public:
     const Account& account() const { return account_; }
 
     // Sends the operation with the request (none: Auth alone). timeoutMs 0:
-    // the operation's own time-out.
+    // the operation's own time-out. An operation the table does not hold is
+    // never sent: a failure that did not leave.
     Outcome call(Operation op, const std::optional<Fields>& request = std::nullopt, int timeoutMs = 0) const;
     // Sends a body prepared beforehand, as it is.
     Outcome send(Operation op, const QByteArray& body, int timeoutMs = 0) const;

@@ -3,7 +3,6 @@
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
-#include "core/messages.h"
 #include "platform/db/connection.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
@@ -43,15 +42,11 @@ JournalState stateFrom(const QString& text)
     return JournalState::Unknown;
 }
 
-const Operation kJournalled[] = { Operation::createPaymentBill, Operation::cancelPaymentBill, Operation::chargeBackTransaction,
-    Operation::cancelTransaction };
-
-Operation operationFrom(const QString& text)
+// None for a name no journalled call has: a row of it is not guessed at.
+std::optional<Operation> operationFrom(const QString& text)
 {
-    for (Operation op : kJournalled)
-        if (operationName(op) == text.trimmed())
-            return op;
-    return Operation::createPaymentBill;
+    const std::optional<Operation> op = operationNamed(text.trimmed());
+    return op && isJournalled(*op) ? op : std::nullopt;
 }
 
 // The states a row still waits in. A take-back done waits for its reversal.
@@ -146,6 +141,9 @@ qint64 Journal::sending(
     Operation op, const QString& billId, const QString& matricula, const Money& value, const QString& transaction)
 {
     outsideTransactions(c_);
+    // Read back, any other would be a row of an operation not known.
+    if (!isJournalled(op))
+        throw db::DbError(QStringLiteral("%1: operação %2 não é registrada").arg(kTable, operationName(op)));
     db::Transaction tx(c_);
     const qint64 id = insertEntry(c_, operationName(op), billId, matricula, value, transaction);
     tx.commit();
@@ -242,9 +240,10 @@ void Journal::attachTakeBacks(const QString& billId, int number)
     db::updateRows(c_, kTable,
         { { QStringLiteral("Estado"), stateText(JournalState::Attached) }, { QStringLiteral("NumeroSequencial"), number },
             { QStringLiteral("Atualizado"), Clock::now() } },
-        QStringLiteral("IdGalax = :B AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') AND Operacao NOT IN (:C, :R)"),
-        { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":C"), operationName(Operation::createPaymentBill) },
-            { QStringLiteral(":R"), kClaim } });
+        QStringLiteral("IdGalax = :B AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') AND Operacao IN (:T1, :T2, :T3, :K)"),
+        { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":T1"), operationName(Operation::chargeBackTransaction) },
+            { QStringLiteral(":T2"), operationName(Operation::cancelTransaction) },
+            { QStringLiteral(":T3"), operationName(Operation::cancelPaymentBill) }, { QStringLiteral(":K"), kCancelling } });
 }
 
 namespace {
@@ -253,10 +252,18 @@ JournalEntry entryFrom(const db::Query& q)
 {
     JournalEntry e;
     e.id = q.value(QStringLiteral("ID")).toLongLong();
-    e.claim = q.text(QStringLiteral("Operacao")).trimmed() == kClaim;
-    e.cancelling = q.text(QStringLiteral("Operacao")).trimmed() == kCancelling;
-    // Listed as what it stands for: the bill's cancel.
-    e.operation = e.cancelling ? Operation::cancelPaymentBill : operationFrom(q.text(QStringLiteral("Operacao")));
+    e.operationText = q.text(QStringLiteral("Operacao")).trimmed();
+    e.claim = e.operationText == kClaim;
+    e.cancelling = e.operationText == kCancelling;
+    if (e.cancelling) {
+        // Listed as what it stands for: the bill's cancel.
+        e.operation = Operation::cancelPaymentBill;
+    } else if (!e.claim) {
+        const std::optional<Operation> op = operationFrom(e.operationText);
+        e.known = op.has_value();
+        if (op)
+            e.operation = *op;
+    }
     e.billId = q.text(QStringLiteral("IdGalax")).trimmed();
     e.transaction = q.text(QStringLiteral("Transacao")).trimmed();
     e.workstation = q.integer(QStringLiteral("PDR"));
@@ -423,12 +430,6 @@ QString Settlement::text() const
     return lines.join(QStringLiteral("\n\r"));
 }
 
-void Settlement::tell() const
-{
-    if (!clean())
-        MENSAGEM(kInfo, QStringLiteral("Rider Urar"), text());
-}
-
 namespace {
 
 void note(QStringList& list, const QString& billId)
@@ -520,7 +521,7 @@ void finishCancel(db::Connection& c, Journal& journal, const Client& client, con
     Settlement::Cancel k;
     k.billId = marker.billId;
     for (const JournalEntry& e : rows) {
-        if (e.billId != marker.billId || e.claim || e.cancelling || e.isBill() || e.state != JournalState::Accepted)
+        if (e.billId != marker.billId || !e.known || e.claim || e.cancelling || e.isBill() || e.state != JournalState::Accepted)
             continue;
         if (e.operation == Operation::chargeBackTransaction)
             k.moneyBack = true;
@@ -585,6 +586,11 @@ Settlement settle(db::Connection& c, const Client& client, const QList<JournalEn
         if (e.claim) {
             // A claim left by a desk that is gone: nothing of it to ask.
             journal.record(e.id, JournalState::Refused);
+        } else if (!e.known) {
+            // Nothing tells what it asked of the service: left as it is, for a person.
+            exceptionlog::append(
+                QStringLiteral("GalaxPay: registro %1 do diário com operação desconhecida (%2)").arg(e.id).arg(e.operationText));
+            note(out.unknown, e.billId);
         } else if (cancels.contains(e.billId) && !e.isBill()) {
             // One cancel again for the bill, however often it was tried.
             if (e.cancelling && !finishing.contains(e.billId)) {

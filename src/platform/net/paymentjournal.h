@@ -48,6 +48,11 @@ struct JournalEntry {
     // reversal's, and it is finished by cancelling the bill again.
     bool cancelling = false;
     Operation operation = Operation::createPaymentBill;
+    // The operation as the journal holds it. A name no journalled call has
+    // (not a claim nor a cancel either) leaves `known` false: what that row
+    // did is not guessed, it is never settled as anything and stays open.
+    QString operationText;
+    bool known = true;
     QString billId;
     QString transaction; // a charged back or cancelled transaction's internal id
     int workstation = 0;
@@ -58,7 +63,7 @@ struct JournalEntry {
     QString detail; // the service's text or the failure, for whoever settles it
     QDateTime created, updated;
 
-    bool isBill() const { return !claim && !cancelling && operation == Operation::createPaymentBill; }
+    bool isBill() const { return known && !claim && !cancelling && operation == Operation::createPaymentBill; }
     // Not final: to be settled with the service, or told until a reversal is kept.
     bool open() const;
 };
@@ -72,7 +77,8 @@ public:
 
     // A new row in state Sending, committed before the caller sends the
     // request. Refused (DbError) inside a transaction: the row must outlive
-    // anything the caller would roll back. Throws db::DbError.
+    // anything the caller would roll back; refused too for an operation that
+    // is not journalled. Throws db::DbError.
     qint64 sending(Operation op, const QString& billId, const QString& matricula, const Money& value,
         const QString& transaction = QString());
     // The row's new state and detail, committed at once. Throws db::DbError.
@@ -162,15 +168,14 @@ struct Settlement {
     }
     // What names every bill left, a line each kind; empty when clean.
     QString text() const;
-    // "Rider Urar" with that text; nothing when clean.
-    void tell() const;
 };
 
 // Settles the rows: a bill whose receipt was kept is attached; one live with
 // no receipt is cancelled (its money given back); one the service no longer
 // holds is refused; a take-back whose outcome was unknown is looked up among
 // its bill's transactions; a bill history's cancel left half-way is finished
-// by cancelling the bill again. A row that cannot be settled stays as it is.
+// by cancelling the bill again. A row that cannot be settled stays as it is;
+// one of an operation not known is never asked about and is listed as not known.
 // Take-backs done with no reversal kept are not undone: they are reported.
 // limitMs, when not 0, bounds the whole settle: the rows not reached by then
 // stay as they are and are reported as not known.

@@ -2,10 +2,12 @@
 #include "platform/db/forward.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 
 namespace qv::ui {
 
@@ -21,8 +23,71 @@ struct WindowContext {
 // for the entries shown modally. The main window owns it afterwards.
 using WindowFactory = std::function<QWidget*(WindowContext&)>;
 
-// Every function window that is built, by window class. A subsystem plugs a
-// window into its menu entry with one line:
+// One entry of the front-desk menu, the back-office menu or the shortcut bar:
+// the right that guards it, the window it opens and how.
+struct MenuEntry {
+    enum class Bar { Principal, Retaguarda, Atalho };
+    enum class Mode {
+        Child, // a child window of the frame
+        Modal, // shown modally
+        Submenu, // opens its entries only; a rights check here would switch the
+                 // user with no window to switch him back, so the entries check
+        Alias, // a shortcut that disables itself and runs a menu entry
+        Special, // handled by the main window itself
+    };
+    enum Flag : unsigned {
+        KeepEnabled = 1, // its menu item stays enabled while the window is open
+        NewEachTime = 2, // a new window at every click
+        Hourglass = 4,
+        StopsTimer = 8, // the heartbeat stops before the window opens
+        NeedsAvaliacao = 16, // only with the evaluation integration
+        NeedsExercicio = 32, // only with the trainer integration
+        NeedsPortal = 64, // only with portal class bookings
+        Invisible = 128,
+        BackOfficeOnly = 256, // a button enabled only while the back-office menu shows
+        ItemByWindow = 512, // the window leaves its item as the register's state says when it closes
+    };
+
+    int place; // its position among every entry of every bar: the menus are built in this order
+    Bar bar;
+    const char* path; // captions from the bar down, separated by '|'
+    const char* item; // object name of the menu item or button
+    const char* right; // column of Usuarios, "" for none
+    const char* window; // class of the window it opens, "" for none
+    Mode mode;
+    bool counted; // counted in JANELAS_ABERTAS, calls VOLTA_USUARIO on close
+    const char* title; // detail of the refusal
+    unsigned flags;
+    const char* alsoDisables; // further buttons, comma-separated
+    const char* target; // Alias: the entry it runs; otherwise the item disabled in place of its own
+
+    bool has(Flag f) const { return (flags & f) != 0; }
+};
+
+// One right of the users table: a 'Sim'/'Não' column guarding one function,
+// with where the rights editor shows it and who gets it on creation.
+struct RightDef {
+    int place; // its position in the rights editor and in the table's columns
+    const char* column;
+    const char* caption;
+    const char* menu; // "Principal" (front desk) or "Retaguarda" (back office)
+    const char* page;
+    const char* subpage; // "" when the page has none
+    const char* group; // group box inside the page, "" for none
+    const char* guards; // the function it guards
+    unsigned grantedTo; // user types (administrator 1, manager 2, receptionist 4) that start with "Sim"
+    bool unicode;
+    // The upgrade step that adds the column to an older database ('Não',
+    // then 'Sim' for administrators); 0 for a right of the oldest layout.
+    int addedByUpgrade;
+};
+
+// Every function window that is built, by window class, and what the frame
+// makes of it. A subsystem's registration declares, beside the windows it
+// builds, their entries in the menus and the rights that guard them; the
+// frame builds its menus and shortcut bar from the entries, the users table
+// and the rights editor take the rights, and the upgrade adds each right at
+// its step. A window plugs into its entry with one line:
 //   windows.add(QStringLiteral("TFRMATIVIDADES"), [](WindowContext& c) { return new TFRMATIVIDADES(c); });
 // Menu entries whose window is not here stay disabled.
 class FunctionWindows {
@@ -37,8 +102,18 @@ public:
         return it == factories_.constEnd() ? nullptr : &it.value();
     }
 
+    // An entry or right declared again replaces the one of its item or
+    // column; two at one place are a mistake, refused at once.
+    void declareEntries(std::initializer_list<MenuEntry> entries);
+    void declareRights(std::initializer_list<RightDef> rights);
+    // In the order of their places.
+    const QList<MenuEntry>& entries() const { return entries_; }
+    const QList<RightDef>& rights() const { return rights_; }
+
 private:
     QHash<QString, WindowFactory> factories_;
+    QList<MenuEntry> entries_;
+    QList<RightDef> rights_;
 };
 
 } // namespace qv::ui

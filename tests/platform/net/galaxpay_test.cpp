@@ -92,6 +92,43 @@ TEST_F(GalaxPay, EachOperationJudgesItsTypeItsOwnWay)
     }
 }
 
+// Every operation is sent by its own name and read back from it; a value the
+// table does not hold is never sent in another's place.
+TEST_F(GalaxPay, AnOperationGoesByItsOwnNameAndAStrayOneIsNeverSent)
+{
+    const struct {
+        Operation op;
+        const char* name;
+        bool journalled;
+    } cases[] = {
+        { Operation::getCustomerInfo, "getCustomerInfo", false },
+        { Operation::createPaymentBill, "createPaymentBill", true },
+        { Operation::getPaymentBillInfo, "getPaymentBillInfo", false },
+        { Operation::chargeBackTransaction, "chargeBackTransaction", true },
+        { Operation::cancelTransaction, "cancelTransaction", true },
+        { Operation::cancelPaymentBill, "cancelPaymentBill", true },
+        { Operation::getAllStatusTransaction, "getAllStatusTransaction", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(operationName(c.op), QString::fromLatin1(c.name));
+        EXPECT_EQ(operationNamed(QString::fromLatin1(c.name)), std::optional<Operation>(c.op));
+        EXPECT_EQ(isJournalled(c.op), c.journalled);
+    }
+    EXPECT_FALSE(operationNamed(QStringLiteral("refundPaymentBill")));
+    EXPECT_FALSE(operationNamed(QStringLiteral("reserva")));
+
+    test::LoggedErrors log;
+    const auto stray = static_cast<Operation>(99);
+    EXPECT_EQ(operationName(stray), QString());
+    EXPECT_FALSE(isJournalled(stray));
+    const Outcome o = client().call(stray, Fields().add(QStringLiteral("x"), QStringLiteral("1")));
+    EXPECT_TRUE(o.transportFailed());
+    EXPECT_FALSE(o.maybeReceived) << "it never left";
+    EXPECT_TRUE(fake_.requests().isEmpty());
+    EXPECT_EQ(log.lines(), QStringList { QStringLiteral("GalaxPay: operação 99 desconhecida") });
+}
+
 // The service's "False" with nothing to say is still a refusal, told as one.
 TEST_F(GalaxPay, ARefusalWithoutAMessageIsToldAsARefusal)
 {

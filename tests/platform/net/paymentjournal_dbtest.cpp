@@ -1,4 +1,6 @@
+#include "core/clock.h"
 #include "core/globals.h"
+#include "platform/db/rows.h"
 #include "platform/db/transaction.h"
 #include "platform/net/paymentjournal.h"
 #include "support/dbfixture.h"
@@ -31,6 +33,31 @@ protected:
         return out;
     }
 };
+
+// A row as another program (or a later desk) may have left it.
+qint64 rawRow(db::Connection& c, const QString& operation, const QString& bill, const QString& state)
+{
+    const QDateTime now = Clock::now();
+    return db::insertRow(c, QStringLiteral("GalaxPayDiario"),
+        { { QStringLiteral("Operacao"), operation }, { QStringLiteral("IdGalax"), bill },
+            { QStringLiteral("Transacao"), QStringLiteral("701") }, { QStringLiteral("PDR"), 3 },
+            { QStringLiteral("MATRICULA"), QStringLiteral("0000000001") },
+            { QStringLiteral("VALOR"), Money::fromDouble(90).toVariant() }, { QStringLiteral("Estado"), state },
+            { QStringLiteral("NumeroSequencial"), 0 }, { QStringLiteral("Criado"), now }, { QStringLiteral("Atualizado"), now } },
+        QStringLiteral("ID"))
+        .toLongLong();
+}
+
+QString kindOf(const JournalEntry& e)
+{
+    if (!e.known)
+        return QStringLiteral("? ") + e.operationText;
+    if (e.claim)
+        return QStringLiteral("claim");
+    if (e.cancelling)
+        return QStringLiteral("cancel of ") + operationName(e.operation);
+    return operationName(e.operation) + (e.isBill() ? QStringLiteral(" (bill)") : QString());
+}
 
 Outcome outcome(Outcome::Kind kind, bool maybeReceived = true)
 {
@@ -70,6 +97,66 @@ TEST_F(PaymentJournal, ARowIsCommittedOnItsOwnAndTellsWhatTheAnswerSaid)
         EXPECT_EQ(stateText(j.entry(id)->state), QString::fromLatin1(c.state));
     }
     EXPECT_THROW(j.record(999999, JournalState::Cancelled), db::DbError);
+}
+
+// Each row is read back as what it was written for; an operation name no
+// journalled call has is not guessed at, and none is written.
+TEST_F(PaymentJournal, ARowIsReadAsItsOwnOperationAndAnUnknownOneIsNotGuessed)
+{
+    const struct {
+        const char* written;
+        const char* read;
+    } cases[] = {
+        { "createPaymentBill", "createPaymentBill (bill)" },
+        { "chargeBackTransaction", "chargeBackTransaction" },
+        { "cancelTransaction", "cancelTransaction" },
+        { "cancelPaymentBill", "cancelPaymentBill" },
+        { "reserva", "claim" },
+        { "cancelamento", "cancel of cancelPaymentBill" },
+        { "refundPaymentBill", "? refundPaymentBill" },
+        { "getCustomerInfo", "? getCustomerInfo" }, // a call that is never journalled
+        { "", "? " },
+    };
+    Journal j(db());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const qint64 id = rawRow(db(), QString::fromLatin1(c.written), QStringLiteral("21"), QStringLiteral("ENVIANDO"));
+        EXPECT_EQ(kindOf(*j.entry(id)), QString::fromLatin1(c.read));
+    }
+    const QVariant before = db().scalar(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario"));
+    EXPECT_THROW(j.sending(Operation::getCustomerInfo, QStringLiteral("22"), QStringLiteral("0000000001"), Money()), db::DbError);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario")).toInt(), before.toInt());
+}
+
+// A row of an operation not known is never settled as another: nothing is
+// asked of the service for it, no reversal takes it, it stays open and its
+// bill is listed as not known.
+TEST_F(PaymentJournal, ARowOfAnUnknownOperationIsLeftOpenAndListed)
+{
+    test::LoggedErrors log;
+    net::FakeGateway fake;
+    const Client client({ fake.address(), QStringLiteral("5"), QStringLiteral("h") });
+    rawRow(db(), QStringLiteral("refundPaymentBill"), QStringLiteral("71"), QStringLiteral("ENVIANDO"));
+    const Settlement settled = settle(db(), client, Journal(db()).openOfWorkstation(3));
+    EXPECT_EQ(settled.unknown, QStringList { QStringLiteral("71") });
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().contains(QLatin1String("refundPaymentBill")));
+    EXPECT_TRUE(fake.requests().isEmpty());
+    EXPECT_EQ(states(), QStringList { QStringLiteral("71|ENVIANDO") });
+
+    // A whole bill's cancel kept: its take-backs go with it, the unknown row stays.
+    const qint64 marker = rawRow(db(), QStringLiteral("cancelamento"), QStringLiteral("72"), QStringLiteral("ENVIANDO"));
+    const qint64 chargeBack
+        = rawRow(db(), QStringLiteral("chargeBackTransaction"), QStringLiteral("72"), QStringLiteral("ACEITA"));
+    rawRow(db(), QStringLiteral("refundPaymentBill"), QStringLiteral("72"), QStringLiteral("ACEITA"));
+    {
+        db::Transaction tx(db());
+        Journal(db()).attachTakeBacks(QStringLiteral("72"), 15);
+        tx.commit();
+    }
+    EXPECT_EQ(stateText(Journal(db()).entry(marker)->state), QStringLiteral("VINCULADA"));
+    EXPECT_EQ(stateText(Journal(db()).entry(chargeBack)->state), QStringLiteral("VINCULADA"));
+    EXPECT_EQ(states(), QStringList({ QStringLiteral("71|ENVIANDO"), QStringLiteral("72|ACEITA") }));
 }
 
 // A reversal ties only rows still waiting for it; a row that moved on meanwhile fails its posting.

@@ -1,12 +1,12 @@
 #include "platform/db/rows.h"
-#include "staff/stafflist.h"
+#include "shell/stafflist.h"
 #include "support/dbfixture.h"
 
 // Its own namespace: the folder's test files are compiled together.
 namespace stafflist_dbtest {
 
 using namespace qv;
-using namespace qv::staff;
+using namespace qv::shell;
 
 namespace {
 

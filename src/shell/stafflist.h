@@ -4,7 +4,10 @@
 #include <QList>
 #include <QStringList>
 
-namespace qv::staff {
+namespace qv::shell {
+
+// Whether the cash is kept per receptionist (CONTROLEPORRECEPCIONISTA).
+bool perReceptionist(db::Connection& c);
 
 // Whose work the follow-up and productivity windows count: the receptionists
 // (operators) when the cash is kept per receptionist, else the users.
@@ -30,4 +33,4 @@ QList<StaffMember> teacherList(db::Connection& c);
 // (MENSALIDADE above 0), in name order. Throws db::DbError.
 QList<StaffMember> personalTrainers(db::Connection& c);
 
-} // namespace qv::staff
+} // namespace qv::shell

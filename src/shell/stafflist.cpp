@@ -1,13 +1,18 @@
-#include "staff/stafflist.h"
+#include "shell/stafflist.h"
 
-#include "cashregister/cashdesk.h"
+#include "settingsdata/parameterrow.h"
 #include "shell/usuarios.h"
 
-namespace qv::staff {
+namespace qv::shell {
+
+bool perReceptionist(db::Connection& c)
+{
+    return settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
+}
 
 StaffKind staffKind(db::Connection& c)
 {
-    return cashregister::perReceptionist(c) ? StaffKind::Receptionists : StaffKind::Users;
+    return perReceptionist(c) ? StaffKind::Receptionists : StaffKind::Users;
 }
 
 QList<StaffMember> staffList(db::Connection& c, StaffKind kind, bool withMaster)
@@ -18,7 +23,7 @@ QList<StaffMember> staffList(db::Connection& c, StaffKind kind, bool withMaster)
             .arg(users ? QStringLiteral("Usuarios") : QStringLiteral("Operadores"),
                 users && !withMaster ? QStringLiteral(" WHERE CODIGO <> :MASTER") : QString()));
     if (users && !withMaster)
-        q.bind(QStringLiteral(":MASTER"), shell::MASTER_USER);
+        q.bind(QStringLiteral(":MASTER"), MASTER_USER);
     q.exec();
     QList<StaffMember> out;
     while (q.next())
@@ -63,4 +68,4 @@ QList<StaffMember> personalTrainers(db::Connection& c)
         c, QStringLiteral(" AND MENSALIDADE > 0"), c.dialect().nameOrder(QStringLiteral("NOME")) + QStringLiteral(", MATRICULA"));
 }
 
-} // namespace qv::staff
+} // namespace qv::shell

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Logic never opens a window: a file of src/ that is not a window includes no
+# widget header. docs/ARCHITECTURE.md ("Windows and logic") states the rule.
+#   tools/check-widget-includes.sh [root]    prints each breach, fails on any
+set -euo pipefail
+cd "${1:-$(dirname "$0")/..}"
+
+# Qt's widget headers: every class header of the QtWidgets module.
+qtwidgets=""
+for dir in /usr/include/*/qt6/QtWidgets /usr/include/qt6/QtWidgets; do
+  [ -d "$dir" ] && qtwidgets=$dir && break
+done
+[ -n "$qtwidgets" ] || { echo "check-widget-includes: QtWidgets headers not found" >&2; exit 2; }
+qt=$(cd "$qtwidgets" && ls | grep -E '^Q[A-Za-z0-9]+$' | paste -sd '|')
+
+# A window by its name: what it shows is in it.
+named='window|dialog|panel|page|picker|box|widget'
+# Folders that are windows as a whole: the program, the frame, the settings
+# windows, the window kit, the report-window kit and the charts.
+folders='src/app/|src/frame/|src/settings/|src/platform/ui/|src/platform/reportwindow/|src/platform/charts/'
+# Windows named otherwise, a group a line.
+windows=(
+  src/cashregister/pendingreport.{h,cpp} # the pending-debt report's dialog
+  src/catalogue/registers.{h,cpp} src/catalogue/{accounts,activities,agreements,cards,classes,events,feetypes,groups,operators,otheritems,plans,products,suppliers}.cpp # register windows' configurations
+  src/classes/bookingsreport.{h,cpp} src/classes/classregister.{h,cpp} src/classes/deskmembers.cpp
+  src/finance/coderange.cpp src/finance/depositreport.{h,cpp} src/finance/receivablesplit.{h,cpp}
+  src/followup/{defaultermarketing,marketinglist,memberlabels}.{h,cpp} src/followup/{evasion,groupedlists,marketingreport,newmembers,peoplelists,presencereports,retentionlists}.cpp # list windows on the marketing-list kit
+  src/members/{fingerprintenrol,memberlistgrid,memberpick,photoarea,photocapture,suspensiongroup}.{h,cpp} src/members/addressblock.cpp # the address block's layout and picker
+  src/memberstatus/querydispatcher.{h,cpp} src/memberstatus/{defaulterreport,memberqueries}.cpp
+  src/platform/printer/pfpreview.{h,cpp} src/platform/progress/progress.cpp src/platform/report/preview.{h,cpp}
+  src/platform/report/output.cpp # the screen's output is the preview, a PDF's name is asked
+  src/receipts/evaluationcalendar.{h,cpp}
+  src/reports/charts.{h,cpp} src/reports/{cashmovement,cashreceived,evaluations,forecast,memberchanges,payers,productivity,productssold,stockreports}.cpp # report windows with their data
+  src/shell/{accesslocal,application,composer}.{h,cpp}
+  src/shop/groupchoice.{h,cpp} src/shop/countmap.cpp
+  src/staff/{employeequery,employeesearch}.{h,cpp}
+)
+# Logic that still reaches a window, each with why; to be mended, never added to.
+exceptions=(
+  src/platform/db/posting.cpp # db::post beeps and tells the end of every posting
+  src/cashregister/settlement.cpp # the pending-debt posting beeps on its own refusal
+  src/cashregister/closingreportlayout.cpp # the closing report tells a table it cannot read
+  src/members/inactivation.cpp # the automatic inactivation tells a failed write
+  src/members/photostore.cpp # loads a stored photo straight into its label
+  src/receipts/posting.cpp # the receipt posting beeps on its own refusals
+  src/receipts/postingrecurring.cpp # the busy cursor while the payment service is asked
+  src/gateway/paymentchange.cpp # the payment change beeps on a printer fault and keeps the window painted
+  src/reversals/{earlierdayposting,reversalending,samedayposting,samedayreissue}.cpp # reversal postings tell and beep
+  src/shop/shopposting.cpp # the sale's posting beeps on a refusal
+  src/shell/backupservice.cpp # the busy cursor while the backup copies
+  src/finance/{cheques,entriesreport,receiptreports}.cpp # share the entry windows' header
+  src/memberstatus/statusvalues.cpp # reads the status window's header
+  src/platform/printer/printfast.cpp # the fast printer's preview
+  src/followup/visitors.{h,cpp} # the visitors' query is the query window's configuration
+)
+
+declare -A listed
+for w in "${windows[@]}" "${exceptions[@]}"; do listed[$w]=1; done
+iswindow() {
+  [[ $1 =~ ^($folders) ]] && return 0
+  [[ ${1##*/} =~ $named ]] && return 0
+  [ -n "${listed[$1]:-}" ]
+}
+
+# Our widget headers: those that include a widget header of Qt's or of ours.
+include='^\s*#\s*include\s*'
+mapfile -t headers < <(find src -name '*.h' | sort)
+mapfile -t widget < <(grep -lE "$include<(QtWidgets/)?($qt)(\.h)?>" "${headers[@]}" | sed 's#^src/##')
+while :; do
+  own=$(printf '%s\n' "${widget[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
+  mapfile -t more < <(grep -lE "$include\"($own)\"" "${headers[@]}" | sed 's#^src/##' \
+    | grep -vxF -f <(printf '%s\n' "${widget[@]}") || true)
+  [ ${#more[@]} -eq 0 ] && break
+  widget+=("${more[@]}")
+done
+
+rc=0
+declare -A told reaches
+while IFS=: read -r f line text; do
+  reaches[$f]=1
+  iswindow "$f" && continue
+  if [ -z "${told[$f]:-}" ]; then
+    echo "$f is logic and includes a widget header: move the window's part into a window file" >&2
+    told[$f]=1
+  fi
+  echo "    $line: $text" >&2
+  rc=1
+done < <(find src \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z \
+  | xargs -0 grep -nE "$include(<(QtWidgets/)?($qt)(\.h)?>|\"($own)\")" || true)
+for w in "${!listed[@]}"; do
+  [ -f "$w" ] || { echo "check-widget-includes: $w is listed but is gone" >&2; rc=1; }
+done
+for w in "${exceptions[@]}"; do
+  [ -z "${reaches[$w]:-}" ] && { echo "check-widget-includes: $w keeps the rule now: take it off the exceptions" >&2; rc=1; }
+done
+exit $rc
