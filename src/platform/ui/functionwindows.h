@@ -5,9 +5,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <functional>
 #include <initializer_list>
+
+class QWidget;
 
 namespace qv::ui {
 
