@@ -372,6 +372,10 @@ bool keepProcessMonths(db::Connection& c, const QDate& first, int months)
         progress::Part part(QStringLiteral("Contando os processos"), QStringLiteral("meses"));
         for (qsizetype done = 0; done < missing.size();) {
             const QDate end = std::min(missing.back(), missing.at(done).addMonths(kKeptSpan - 1));
+            // Counting years of receipts takes longer than the box's delay:
+            // the box stands before the statement, not after it.
+            if (CONTA_MESES(missing.at(done), end) > 24)
+                part.stepBeforeLongWork(qint64(done), qint64(missing.size()));
             keepSpan(c, missing.at(done), end, [&] { part.step(qint64(done), qint64(missing.size())); });
             while (done < missing.size() && missing.at(done) <= end)
                 ++done;

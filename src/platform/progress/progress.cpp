@@ -197,14 +197,24 @@ bool Run::cancelled() const
 
 void Run::step(qint64 done, qint64 total)
 {
+    show(done, total, false);
+}
+
+void Run::stepBeforeLongWork(qint64 done, qint64 total)
+{
+    show(done, total, true);
+}
+
+void Run::show(qint64 done, qint64 total, bool now)
+{
     State& s = *(outer_ ? outer_ : this)->state_;
-    if (s.pumped.elapsed() < std::min(kPumpMs, gShowDelayMs) && !s.cancelled)
+    if (!now && s.pumped.elapsed() < std::min(kPumpMs, gShowDelayMs) && !s.cancelled)
         return;
     s.pumped.restart();
     if (hasWindows()) {
         const QString detail = total > 0 ? QStringLiteral("%1 de %2 %3").arg(done).arg(total).arg(unit_).trimmed()
                                          : QStringLiteral("%1 %2").arg(done).arg(unit_).trimmed();
-        if (!s.box && s.started.elapsed() >= gShowDelayMs) {
+        if (!s.box && (now || s.started.elapsed() >= gShowDelayMs)) {
             s.box = new Box(gCurrent->what_, true);
             s.box->setStep(what_, detail, done, total);
             // The hourglass of the work would hide that "Cancela" can be pressed.

@@ -38,12 +38,16 @@ public:
     // then and shows the box once the run has taken its delay. Throws
     // Cancelled once the user pressed "Cancela".
     void step(qint64 done, qint64 total = 0);
+    // A step before work known to outlast the delay (a statement over years
+    // of rows): the box shows at once instead of after it.
+    void stepBeforeLongWork(qint64 done, qint64 total = 0);
     bool cancelled() const;
 
     // The outermost run under way, or null.
     static Run* current();
 
 private:
+    void show(qint64 done, qint64 total, bool now);
     struct State;
     State* state_;
     Run* outer_;
@@ -63,6 +67,11 @@ public:
     {
         if (run_)
             run_->step(done, total);
+    }
+    void stepBeforeLongWork(qint64 done, qint64 total = 0)
+    {
+        if (run_)
+            run_->stepBeforeLongWork(done, total);
     }
 
 private:
