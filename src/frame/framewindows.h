@@ -3,7 +3,7 @@
 
 namespace qv::frame {
 
-// The function windows of the shell itself.
+// The function windows of the frame itself.
 void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::frame

@@ -1,4 +1,4 @@
-#include "frame/shellwindows.h"
+#include "frame/framewindows.h"
 
 #include "frame/about.h"
 #include "frame/mainwindow.h"
