@@ -18,10 +18,10 @@
 #include "followup/retentionlistwindows.h"
 #include "followup/telewindows.h"
 #include "followup/visitorwindow.h"
+#include "frame/framewindows.h"
 #include "frame/login.h"
 #include "frame/maintenance.h"
 #include "frame/mainwindow.h"
-#include "frame/shellwindows.h"
 #include "gateway/gatewayschema.h"
 #include "gateway/gatewaywindows.h"
 #include "gateway/settlementbox.h"
@@ -56,7 +56,7 @@ void registerFunctionWindows()
 {
     static const bool done = [] {
         ui::FunctionWindows& w = ui::FunctionWindows::global();
-        shell::registerWindows(w);
+        frame::registerWindows(w);
         cashregister::registerWindows(w);
         catalogue::registerWindows(w);
         settings::registerWindows(w);
@@ -64,7 +64,7 @@ void registerFunctionWindows()
         members::registerExitPassWindows(w);
         receipts::registerWindows(w);
         reversals::registerWindows(w);
-        cashregister::registerPendingDebtWindows(w);
+        receipts::registerPendingDebtWindows(w);
         staff::registerWindows(w);
         finance::registerWindows(w);
         shop::registerWindows(w);
@@ -90,7 +90,7 @@ void registerFunctionWindows()
 void registerAllSchemas(db::SchemaRegistry& registry)
 {
     registerFunctionWindows();
-    settings::registerSchema(registry);
+    settingsdata::registerSchema(registry);
     shell::registerSchema(registry);
     catalogue::registerSchema(registry);
     cashregister::registerSchema(registry);
@@ -105,17 +105,17 @@ void registerAllSchemas(db::SchemaRegistry& registry)
     staff::registerSchema(registry);
     finance::registerSchema(registry);
     reports::registerSchema(registry);
-    settings::registerFilialSchema(registry);
+    settingsdata::registerFilialSchema(registry);
 }
 
 void registerAllWindows()
 {
-    shell::TFRMSAPRINCIPAL::setLoginRunner(shell::runLoginDialog);
+    frame::TFRMSAPRINCIPAL::setLoginRunner(frame::runLoginDialog);
     registerFunctionWindows();
-    shell::installMaintenance(shell::loginServices());
-    cashregister::installLoginServices(shell::loginServices());
-    members::installExitPass(shell::loginServices());
-    gateway::installJournalSettling(shell::loginServices());
+    frame::installMaintenance(frame::loginServices());
+    cashregister::installLoginServices(frame::loginServices());
+    members::installExitPass(frame::loginServices());
+    gateway::installJournalSettling(frame::loginServices());
 }
 
 } // namespace qv::app

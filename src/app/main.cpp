@@ -22,7 +22,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(QUORVALE_VERSION));
 
     // A second copy only brings the first one forward.
-    qv::shell::SingleInstance instance;
+    qv::frame::SingleInstance instance;
     if (instance.anotherIsRunning())
         return 0;
 
@@ -32,25 +32,25 @@ int main(int argc, char** argv)
     qv::printing::setFiscalAbortHandler([] { qv::shell::endProgram(1); });
 
     {
-        qv::shell::TFRMVERSAO splash;
+        qv::frame::TFRMVERSAO splash;
         splash.exec();
     }
 
     int code = 0;
     {
-        qv::shell::TFRMSAPRINCIPAL frame;
-        qv::shell::startTestConsole(frame);
+        qv::frame::TFRMSAPRINCIPAL frame;
+        qv::frame::startTestConsole(frame);
         frame.showMaximized();
         frame.FormShow(); // when it fails, the login still runs to say why the program ends
         new TDMNAOFISCAL(&frame);
         new TDMBEMATECH_FI(&frame);
         new TDMDEFINEIMPRESSORA(&frame);
-        instance.listen([&frame] { qv::shell::bringToFront(&frame); });
+        instance.listen([&frame] { qv::frame::bringToFront(&frame); });
 
-        qv::shell::runStartupLogin(frame);
+        qv::frame::runStartupLogin(frame);
         code = qv::shell::runMessageLoop();
     }
     // The frame has closed its connections with it.
-    qv::shell::markCleanEnd();
+    qv::frame::markCleanEnd();
     return code;
 }

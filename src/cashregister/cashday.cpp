@@ -12,7 +12,7 @@
 namespace qv::cashregister {
 namespace {
 
-using settings::ParameterTable;
+using settingsdata::ParameterTable;
 
 int receiptNumber()
 {
@@ -23,7 +23,7 @@ int receiptNumber()
 // handed over.
 printing::CashAmounts closingAmounts(db::Connection& c, const CashRow& r, const HandOver& handed)
 {
-    const settings::Setting rate = settings::setting(c, ParameterTable::Sacvar, QStringLiteral("VALOR_ISS"));
+    const settingsdata::Setting rate = settingsdata::setting(c, ParameterTable::Sacvar, QStringLiteral("VALOR_ISS"));
     printing::CashAmounts a;
     a.supplies = r.suprimento;
     a.withdrawals = r.sangria;
@@ -33,7 +33,7 @@ printing::CashAmounts closingAmounts(db::Connection& c, const CashRow& r, const 
     a.reevaluation = r.reavaliacao;
     a.nutritionist = r.nutricionista;
     a.monthlyFees = r.mensal;
-    a.iss = settings::setting(c, ParameterTable::Sacvar, QStringLiteral("ISS")).text();
+    a.iss = settingsdata::setting(c, ParameterTable::Sacvar, QStringLiteral("ISS")).text();
     a.issRate = Money::fromDouble(rate.number());
     a.issAmount = DESCONTO_ISS(1, r.mensal, rate.number());
     a.netMonthlyFees = DESCONTO_ISS(2, r.mensal, rate.number());
@@ -428,7 +428,7 @@ db::PostingResult postCashClosing(db::Connection& c)
         ledger(p, last->dataAbertura, g.OPERADOR_ATUAL.str(), QStringLiteral("FECHAMENTO DE CAIXA"), totals.handedOver());
 
         printing::CashClosing r;
-        r.perReceptionist = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).text();
+        r.perReceptionist = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).text();
         if (isSim(r.perReceptionist))
             r.receptionistLines = receptionistSummary(c, g.NUMERO_PDR, last->dataFechamento);
         const QVariant userName = c.scalar(QStringLiteral("SELECT NOME FROM Usuarios WHERE CODIGO = :MCODIGO"),

@@ -205,7 +205,7 @@ bool receiptPrinterGoesOn(db::Connection& c, PrinterQuestion which)
         || g.ENDERECO_PORTA_IMPRESSORA == QLatin1String("0000")
         || IMPRESSORA_PRONTA(g.ENDERECO_PORTA_IMPRESSORA, g.PORTA_IMPRESSORA)
         || (receipts && g.ENDERECO_PORTA_IMPRESSORA.isEmpty())
-        || !settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("STATUS_IMPRESSORA")).isOn())
+        || !settingsdata::setting(c, settingsdata::ParameterTable::Sacvar, QStringLiteral("STATUS_IMPRESSORA")).isOn())
         return true;
     return MENSAGEM(QStringLiteral("?"), MENSAGENS(29)) == IDYES;
 }

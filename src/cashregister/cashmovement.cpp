@@ -94,7 +94,7 @@ void movementRows(db::Posting& p, const CashPosting& x, const QString& table, co
 template <class Voucher> Voucher voucherFor(db::Connection& c, const CashMovement& m, const Means3& parts)
 {
     LoginGlobals& g = globals();
-    if (settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")).isNao()) {
+    if (settingsdata::setting(c, settingsdata::ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")).isNao()) {
         g.CONTROLE_CNPJCPF.clear();
         g.CONTROLE2_INSC_MUNICIPAL.clear();
     }

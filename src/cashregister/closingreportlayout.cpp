@@ -470,7 +470,7 @@ std::pair<ItemisedSelection, ItemisedLayout> closingReportFor(db::Connection& c,
     ItemisedSelection s;
     s.operador = row.operador;
     s.day = row.dataAbertura;
-    s.groupPlans = settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("Agrupar_Plano")).isOn();
+    s.groupPlans = settingsdata::setting(c, settingsdata::ParameterTable::Sacvar2, QStringLiteral("Agrupar_Plano")).isOn();
     s.receivedIn = true;
     ItemisedLayout how;
     how.kind = ItemisedLayout::Kind::TFRMIMPDESCRIMINDADO;
@@ -478,7 +478,7 @@ std::pair<ItemisedSelection, ItemisedLayout> closingReportFor(db::Connection& c,
     how.row = row;
     how.operatorText = row.operador + QStringLiteral(" - ") + operatorName(c, row.operador).value_or(QString());
     how.dayText = formatDate(simulated ? row.dataAbertura : row.dataFechamento);
-    how.feeFormsLine = settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("Tipo_Recebimento")).text()
+    how.feeFormsLine = settingsdata::setting(c, settingsdata::ParameterTable::Sacvar2, QStringLiteral("Tipo_Recebimento")).text()
         != QStringLiteral("Não");
     return std::pair { s, how };
 }

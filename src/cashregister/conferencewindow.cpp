@@ -87,12 +87,12 @@ void ConferenceWindow::VIDEO_IMPRESSORA(const QString& kind)
     }
     // A table that cannot be read is told as the window's tables are.
     std::optional<db::DbError> failed;
-    report::runReport(this, kind, { { video_, print_ }, QString() }, [&] {
+    reportwindow::runReport(this, kind, { { video_, print_ }, QString() }, [&] {
         try {
             return document(day);
         } catch (const db::DbError& e) {
             failed = e;
-            throw report::RunRefused();
+            throw reportwindow::RunRefused();
         }
     });
     if (failed)
@@ -131,9 +131,9 @@ bool TFRMRECONFERENCIA::ABRE_TABELAS()
     bool perReceptionist = false;
     if (!ui::openTables({ { QStringLiteral("Controle2"),
             [&] {
-                perReceptionist
-                    = settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA"))
-                          .isOn();
+                perReceptionist = settingsdata::setting(
+                    db_, settingsdata::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA"))
+                                      .isOn();
             } } })
         || !ui::openTables(db_, { { QStringLiteral("ControlePDR"), QStringLiteral("ControlePDR") } }))
         return false;

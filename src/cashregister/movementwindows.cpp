@@ -247,7 +247,7 @@ bool TFRMSUPRIMENTODECAIXA::splitValue(const Money& value)
 {
     total_ = value;
     // Cheques and cards only on a receipt printer, and only when the academy takes them.
-    splitUsed_ = settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("SUPRIMENTO_CH_CARTAO")).isOn()
+    splitUsed_ = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar2, QStringLiteral("SUPRIMENTO_CH_CARTAO")).isOn()
         && globals().CONTROLE_TIPO_IMPRESSORA == 0;
     if (!splitUsed_)
         return true;

@@ -465,7 +465,7 @@ void TFRMSUBFECHAMENTODEOPERADOR::BBNCONFIRMAClick()
         closeLater();
         return;
     }
-    if (settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FECHAMENTO_DESC")).isOn()
+    if (settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("FECHAMENTO_DESC")).isOn()
         && itemisedClosingReport()) {
         ui::WaitCursor hourglass;
         itemisedClosingReport()(db_, this, false);

@@ -14,7 +14,7 @@ const QString kInstalmentMonths = QStringLiteral("Meses entre 1 a 24");
 // Read at each use: a change of the setting takes effect at once.
 bool monthsAsked(ui::RegisterWindow& w)
 {
-    return settings::setting(w.db(), settings::ParameterTable::Sacvar2, QStringLiteral("Parc_Outros")).isOn();
+    return settingsdata::setting(w.db(), settingsdata::ParameterTable::Sacvar2, QStringLiteral("Parc_Outros")).isOn();
 }
 
 bool instalmentMonthsWithinRange(const QString& text)

@@ -13,7 +13,7 @@ const QString kPlanMonths = QStringLiteral("Meses entre 2 a 24");
 
 bool pilates(ui::RegisterWindow& w)
 {
-    return settings::setting(w.db(), settings::ParameterTable::Sacvar2, QStringLiteral("VALOR_PILATES")).isOn();
+    return settingsdata::setting(w.db(), settingsdata::ParameterTable::Sacvar2, QStringLiteral("VALOR_PILATES")).isOn();
 }
 
 bool planMonthsWithinRange(const QString& text)

@@ -79,7 +79,7 @@ namespace {
 // This installation's unit number, as CODIGO_FILIAL holds it.
 double thisUnit(db::Connection& c)
 {
-    return settings::setting(c, settings::ParameterTable::Sacvar, s("CLIENTE")).number();
+    return settingsdata::setting(c, settingsdata::ParameterTable::Sacvar, s("CLIENTE")).number();
 }
 
 // The period and hours of every access query.
@@ -139,7 +139,8 @@ db::Query RELATORIO_ACESSO(db::Connection& c, const AccessChoices& ch)
         const QString column = medical ? s("B.DATA_MEDICA") : s("B.DATA_FUNCIONAL");
         sql += s("((%1 < :MDATA) OR (%1 IS NULL)) AND ").arg(column);
         const int months
-            = settings::setting(c, settings::ParameterTable::Sacvar, medical ? s("PRAZOAVALMED") : s("PRAZOAVALFUN")).integer();
+            = settingsdata::setting(c, settingsdata::ParameterTable::Sacvar, medical ? s("PRAZOAVALMED") : s("PRAZOAVALFUN"))
+                  .integer();
         expiredBefore = ch.today.addMonths(-months); // the day kept, or the month's last
     }
     sql += periodCondition(c.dialect(), s("A."));

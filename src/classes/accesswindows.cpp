@@ -122,7 +122,8 @@ bool TFRMACESSOONLINE::ABRE_TABELAS()
     if (!ui::openTables(
             { { s("Controle"),
                   [&] {
-                      numberFirst = settings::setting(main_, settings::ParameterTable::Sacvar, s("PROCURAMATRICULANOME")).isOn();
+                      numberFirst
+                          = settingsdata::setting(main_, settingsdata::ParameterTable::Sacvar, s("PROCURAMATRICULANOME")).isOn();
                   } },
                 { s("Caixa"), [&] { day = openAccessDay(main_); } } }))
         return false;
@@ -229,7 +230,7 @@ bool TFRMACESSOONLINE::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- the access report
 
 TFRMRECONTROLEACESSO::TFRMRECONTROLEACESSO(db::Connection& main, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , main_(main)
 {
     setObjectName(s("TFRMRECONTROLEACESSO"));
@@ -286,7 +287,7 @@ TFRMRECONTROLEACESSO::TFRMRECONTROLEACESSO(db::Connection& main, QWidget* parent
     checks->addWidget(gympass_);
     right->addLayout(checks);
     right->addStretch(1);
-    buttons_ = report::reportButtons(this, s("Imprime"), s("Sair"));
+    buttons_ = reportwindow::reportButtons(this, s("Imprime"), s("Sair"));
     right->addLayout(buttons_.row());
     layout->addLayout(right);
     hours_->next = [this]() -> QWidget* { return buttons_.video; };
@@ -414,11 +415,11 @@ void TFRMRECONTROLEACESSO::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const AccessChoices c = choices();
     const QPointer<TFRMRECONTROLEACESSO> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), s("Acesso") }, [&]() -> std::optional<report::Document> {
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), s("Acesso") }, [&]() -> std::optional<report::Document> {
         db::Query q = accessReportQuery(main_, c);
         const auto layout = TFRMREIMPCONTROLEACESSO(accessLayoutNumber(c), c, period_->firstText(), period_->lastText(),
             hours_->first().toString(s("hh:mm")), hours_->last().toString(s("hh:mm")));
-        return report::layoutRows(*layout, q, true);
+        return reportwindow::layoutRows(*layout, q, true);
     });
     if (!self)
         return;
@@ -442,7 +443,7 @@ bool TFRMRECONTROLEACESSO::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- class statistics
 
 TFRMREGESTORESTATISTICAFREQUENCIATURMAS::TFRMREGESTORESTATISTICAFREQUENCIATURMAS(db::Connection& main, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , main_(main)
 {
     setObjectName(s("TFRMREGESTORESTATISTICAFREQUENCIATURMAS"));
@@ -458,7 +459,7 @@ TFRMREGESTORESTATISTICAFREQUENCIATURMAS::TFRMREGESTORESTATISTICAFREQUENCIATURMAS
     rules.orderText = MENSAGENS(17);
     rules.clearRefused = true;
     layout->addWidget(ui::periodGroup(this, period_, rules));
-    buttons_ = report::reportButtons(this, s("Imprime"), s("Sair"));
+    buttons_ = reportwindow::reportButtons(this, s("Imprime"), s("Sair"));
     layout->addLayout(buttons_.row());
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     period_->next = [this]() -> QWidget* { return buttons_.video; };
@@ -490,10 +491,11 @@ void TFRMREGESTORESTATISTICAFREQUENCIATURMAS::VIDEO_IMPRESSORA(const QString& ki
     }
     const QString code = classBox_->currentIndex() <= 0 ? QString() : classBox_->currentText().section(u'-', 0, 0).trimmed();
     const QPointer<TFRMREGESTORESTATISTICAFREQUENCIATURMAS> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), s("TempFrequenciaTurma") }, [&]() -> std::optional<report::Document> {
-        report::ListRows rows(statisticsColumns(), RELATORIO_TURMAS(main_, code, first, last));
-        return TFRMREIMPMESTATISTICA_FREQUENCIA_TRUMAS(period_->firstText(), period_->lastText())->layout(rows);
-    });
+    reportwindow::runReport(
+        this, kind, { buttons_.runButtons(), s("TempFrequenciaTurma") }, [&]() -> std::optional<report::Document> {
+            report::ListRows rows(statisticsColumns(), RELATORIO_TURMAS(main_, code, first, last));
+            return TFRMREIMPMESTATISTICA_FREQUENCIA_TRUMAS(period_->firstText(), period_->lastText())->layout(rows);
+        });
     if (self)
         buttons_.video->setFocus();
 }

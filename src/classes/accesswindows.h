@@ -84,7 +84,7 @@ private:
     std::unique_ptr<members::MemberRangeFields> range_;
     members::MemberListGrid* grid_ = nullptr;
     std::unique_ptr<members::MemberRangePick> pick_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 // "Estatísitica de Frequência de Turmas": average entries per class meeting.
@@ -102,7 +102,7 @@ private:
     db::Connection& main_;
     QComboBox* classBox_ = nullptr;
     ui::PeriodEdits* period_ = nullptr;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 } // namespace qv::classes

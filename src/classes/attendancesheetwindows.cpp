@@ -96,7 +96,7 @@ TFRMPRESENCA::TFRMPRESENCA(db::Connection& main, QWidget* parent)
     classRow->addWidget(allClasses_);
     layout->addWidget(classBox);
 
-    buttons_ = report::reportButtons(this, s("Impressora"), s("Retorna"));
+    buttons_ = reportwindow::reportButtons(this, s("Impressora"), s("Retorna"));
     layout->addLayout(buttons_.row());
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     connect(kind_, &ui::RadioGroup::chosen, this, &TFRMPRESENCA::RGTIPOClick);
@@ -159,19 +159,19 @@ void TFRMPRESENCA::VIDEO_IMPRESSORA(const QString& kind)
     const bool all = allClasses_->isChecked();
     const bool part = partOfCode_->isChecked();
     if (!typed.isEmpty() || all) {
-        report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
+        reportwindow::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
             db::Query q = all ? TODAS_TURMAS(main_, byName) : UMA_TURMA(main_, typed, part, byName);
             const auto layout = TFRMIMPTODASTURMAS::classSheet(
                 classMeetings(main_), typed, part, all, classSheetCaption(main_, typed, part, all));
-            return report::layoutRows(*layout, q);
+            return reportwindow::layoutRows(*layout, q);
         });
         return;
     }
     const auto sheet = SheetKind(kind_->index());
     const QString code = code_->text();
-    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         db::Query q = sheetQuery(main_, sheet, code, byName);
-        return report::layoutRows(*TFRMIMPPRESENCA(sheet, code), q, true);
+        return reportwindow::layoutRows(*TFRMIMPPRESENCA(sheet, code), q, true);
     });
 }
 
@@ -225,7 +225,7 @@ TFRMPRESENCATURMA::TFRMPRESENCATURMA(db::Connection& main, QWidget* parent)
     grid->addWidget(age_, 3, 3);
     layout->addWidget(filter);
 
-    buttons_ = report::reportButtons(this, s("Impressora"), s("Retorna"));
+    buttons_ = reportwindow::reportButtons(this, s("Impressora"), s("Retorna"));
     email_ = ui::glyphButton(this, s("BBNEMAIL"), s("Gerar listagem (email) em formato DOC"), QStyle::SP_FileDialogDetailedView);
     email_->setToolTip(s("Clique para Gerar Listagem"));
     auto* row = buttons_.row();
@@ -337,9 +337,10 @@ void TFRMPRESENCATURMA::VIDEO_IMPRESSORA(const QString& kind)
     }
     const QString teacherText = teacher_->currentText();
     const TFRMIMPTODASTURMAS::TeacherSheetColumns columns { age_->isChecked(), phone_->isChecked() };
-    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         db::Query q = PROFESSOR_TODAS_TURMAS(main_, choice);
-        return report::layoutRows(*TFRMIMPTODASTURMAS::teacherSheet(classMeetings(main_), choice, teacherText, columns), q, true);
+        return reportwindow::layoutRows(
+            *TFRMIMPTODASTURMAS::teacherSheet(classMeetings(main_), choice, teacherText, columns), q, true);
     });
 }
 

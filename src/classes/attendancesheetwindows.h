@@ -34,7 +34,7 @@ private:
     QLineEdit* turma_ = nullptr;
     QCheckBox* partOfCode_ = nullptr;
     QCheckBox* allClasses_ = nullptr;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 // "Presença de Alunos" of a teacher's classes, or their e-mail list.
@@ -63,7 +63,7 @@ private:
     QCheckBox* phone_ = nullptr;
     QCheckBox* age_ = nullptr;
     QToolButton* email_ = nullptr;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 } // namespace qv::classes

@@ -209,7 +209,7 @@ TFRMRELATORIOFREQUENCIATURMAS::TFRMRELATORIOFREQUENCIATURMAS(
         groupBox_->addItem(groupEntry(g));
     groupBox_->setCurrentIndex(groups.isEmpty() ? -1 : 0);
     layout->addWidget(groupBox_);
-    buttons_ = report::reportButtons(this);
+    buttons_ = reportwindow::reportButtons(this);
     layout->addLayout(buttons_.row());
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     month_->next = [this] { return buttons_.video; };
@@ -222,11 +222,12 @@ void TFRMRELATORIOFREQUENCIATURMAS::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const QString group = groupBox_->currentText().section(u'-', 0, 0).trimmed();
     const QString monthText = month_->edit()->text().trimmed();
-    report::runReport(this, kind, { buttons_.runButtons(), s("FrequenciaTurma") }, [&]() -> std::optional<report::Document> {
-        db::Query q = attendanceOfMonth(main_, group, first.month(), first.year());
-        const auto layout = TFRMIMPFREQUENCIATURMAS(perReceptionist_, monthText);
-        return report::layoutRows(*layout, q, true);
-    });
+    reportwindow::runReport(
+        this, kind, { buttons_.runButtons(), s("FrequenciaTurma") }, [&]() -> std::optional<report::Document> {
+            db::Query q = attendanceOfMonth(main_, group, first.month(), first.year());
+            const auto layout = TFRMIMPFREQUENCIATURMAS(perReceptionist_, monthText);
+            return reportwindow::layoutRows(*layout, q, true);
+        });
 }
 
 // ---------------------------------------------------------------- the class calendar

@@ -62,7 +62,7 @@ private:
     bool perReceptionist_;
     ui::CompetenceEdit* month_ = nullptr;
     QComboBox* groupBox_ = nullptr;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 std::unique_ptr<report::Report> TFRMIMPFREQUENCIATURMAS(bool perReceptionist, const QString& month);

@@ -219,8 +219,8 @@ bool ALUNO_JA_AGENDADO_DIA(
 
 BookingSettings BookingSettings::read(db::Connection& main)
 {
-    using settings::ParameterTable;
-    auto setting = [&](const char* column) { return settings::setting(main, ParameterTable::Sacvar2, s(column)); };
+    using settingsdata::ParameterTable;
+    auto setting = [&](const char* column) { return settingsdata::setting(main, ParameterTable::Sacvar2, s(column)); };
     BookingSettings b;
     b.perReceptionist = setting("CONTROLEPORRECEPCIONISTA").isOn();
     b.oneClassADay = setting("Controle_Agendamento_Dia").isOn();

@@ -100,7 +100,7 @@ TFRMRELATORIOFREQUENCIAAULASCOLETIVAS::TFRMRELATORIOFREQUENCIAAULASCOLETIVAS(db:
     order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por "), { s("Matrícula"), s("Nome") });
     main->addWidget(order_);
 
-    buttons_ = report::reportButtons(this, s("Impressora"), s("Retorna"));
+    buttons_ = reportwindow::reportButtons(this, s("Impressora"), s("Retorna"));
     main->addLayout(buttons_.row());
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     period_->next = [this]() -> QWidget* { return buttons_.video; };
@@ -113,10 +113,10 @@ void TFRMRELATORIOFREQUENCIAAULASCOLETIVAS::VIDEO_IMPRESSORA(const QString& kind
     // No class chosen (none registered) lists nothing: no class has an empty code.
     const QString code = classBox_->currentIndex() < 0 ? QString() : classBox_->currentText().left(2);
     const bool byName = order_->index() == 1;
-    report::runReport(this, kind, { buttons_.runButtons(), s("FrequenciaAula") }, [&]() -> std::optional<report::Document> {
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), s("FrequenciaAula") }, [&]() -> std::optional<report::Document> {
         db::Query QRYFREQUENCIA = CONSULTAFREQUENCIA(classes_, code, period_->first(), period_->last(), byName);
         const auto layout = TFRMIMPFREQUENCIAAULAS(perReceptionist_, period_->firstText(), period_->lastText());
-        return report::layoutRows(*layout, QRYFREQUENCIA, true);
+        return reportwindow::layoutRows(*layout, QRYFREQUENCIA, true);
     });
 }
 

@@ -34,7 +34,7 @@ private:
     ui::PeriodEdits* period_ = nullptr;
     QComboBox* classBox_ = nullptr;
     ui::RadioGroup* order_ = nullptr;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 } // namespace qv::classes

@@ -112,13 +112,13 @@ void registerWindows(ui::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMAGENDANUTRI"), timetable(TimetableWindow::nutritional()));
     windows.add(QStringLiteral("TFRMAGENDARTREINOS"), opened<TFRMAGENDARTREINOS>(&TFRMAGENDARTREINOS::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMACESSOONLINE"), opened<TFRMACESSOONLINE>(&TFRMACESSOONLINE::ABRE_TABELAS));
-    windows.add(QStringLiteral("TFRMRECONTROLEACESSO"), report::opened<TFRMRECONTROLEACESSO>());
+    windows.add(QStringLiteral("TFRMRECONTROLEACESSO"), reportwindow::opened<TFRMRECONTROLEACESSO>());
     windows.add(QStringLiteral("TFRMARMARIO"), opened<TFRMARMARIO>(&TFRMARMARIO::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMCONTROLEPERSONAL"), opened<TFRMCONTROLEPERSONAL>(&TFRMCONTROLEPERSONAL::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMLIBERAGYMPASS"), opened<TFRMLIBERAGYMPASS>(&TFRMLIBERAGYMPASS::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMMOVIMENTODODIA"), opened<TFRMMOVIMENTODODIA>(&TFRMMOVIMENTODODIA::ABRE_TABELAS));
-    windows.add(
-        QStringLiteral("TFRMREGESTORESTATISTICAFREQUENCIATURMAS"), report::opened<TFRMREGESTORESTATISTICAFREQUENCIATURMAS>());
+    windows.add(QStringLiteral("TFRMREGESTORESTATISTICAFREQUENCIATURMAS"),
+        reportwindow::opened<TFRMREGESTORESTATISTICAFREQUENCIATURMAS>());
     windows.add(QStringLiteral("TFRMPRESENCATURMA"), opened<TFRMPRESENCATURMA>(&TFRMPRESENCATURMA::ABRE_TABELAS));
 }
 

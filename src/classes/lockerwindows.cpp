@@ -120,7 +120,7 @@ TFRMRELATORIOALUNOSARMARIO::TFRMRELATORIOALUNOSARMARIO(db::Connection& main, QWi
     email_->setToolTip(s("Clique para Gerar Listagem"));
     email_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(email_);
-    buttons_ = report::reportButtons(this, s("Imprime"), s("Sair"));
+    buttons_ = reportwindow::reportButtons(this, s("Imprime"), s("Sair"));
     layout->addLayout(buttons_.row());
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     connect(email_, &QToolButton::clicked, this, &TFRMRELATORIOALUNOSARMARIO::BBNEMAILClick);
@@ -156,18 +156,18 @@ void TFRMRELATORIOALUNOSARMARIO::VIDEO_IMPRESSORA(const QString& kind, bool emai
         return;
     }
     const bool asLabels = labels_->isChecked();
-    const report::LabelSettings labels = asLabels ? settings::labelSettings(main_) : report::LabelSettings {};
+    const report::LabelSettings labels = asLabels ? settingsdata::labelSettings(main_) : report::LabelSettings {};
     if (asLabels && labels.printer.textPrinter()) {
         printTextLabels(order, labels.printer);
         return;
     }
-    report::runReport(this, kind, { buttons_.runButtons(), s("Alunos") }, [&]() -> std::optional<report::Document> {
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), s("Alunos") }, [&]() -> std::optional<report::Document> {
         db::Query q = RELATORIO_ALUNOS(main_, order, false);
         if (!asLabels)
-            return report::layoutRows(*TFRMIMPRELATORIOALUNOSARMARIO(), q);
+            return reportwindow::layoutRows(*TFRMIMPRELATORIOALUNOSARMARIO(), q);
         report::Report sheet(s("Etiquetas"));
         report::standardLabel(report::labelSheet(sheet, labels.headerMm), false);
-        return report::layoutRows(sheet, q);
+        return reportwindow::layoutRows(sheet, q);
     });
 }
 

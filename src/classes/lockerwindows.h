@@ -42,7 +42,7 @@ private:
     ui::RadioGroup* order_ = nullptr;
     QCheckBox* labels_ = nullptr;
     QToolButton* email_ = nullptr;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 // "Movimento do Dia": a workstation's ledger of a day, or its coupons by means of payment.

@@ -206,7 +206,7 @@ TFRMRELATORIOCONTROLEPERSONAL::TFRMRELATORIOCONTROLEPERSONAL(
     auto* layout = new QVBoxLayout(this);
     month_ = new ui::CompetenceEdit(this, cashDate);
     layout->addLayout(month_->row());
-    buttons_ = report::reportButtons(this, s("Impressora"), s("Retorna"));
+    buttons_ = reportwindow::reportButtons(this, s("Impressora"), s("Retorna"));
     layout->addLayout(buttons_.row());
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     // Enter takes the month into the fee line before it moves on.
@@ -230,12 +230,13 @@ void TFRMRELATORIOCONTROLEPERSONAL::VIDEO_IMPRESSORA(const QString& kind)
     if (!first.isValid())
         return;
     const QString monthText = month_->edit()->text().trimmed();
-    report::runReport(this, kind, { buttons_.runButtons(), s("ControlePersonal") }, [&]() -> std::optional<report::Document> {
-        const PersonalState& st = personalState();
-        db::Query q = CONSULTAPERSONAL(main_, st.PROFESSOR_ATUAL.trimmed(), first);
-        const auto layout = TFRMIMPCONTROLEPERSONAL(st, perReceptionist_, monthText);
-        return report::layoutRows(*layout, q, true);
-    });
+    reportwindow::runReport(
+        this, kind, { buttons_.runButtons(), s("ControlePersonal") }, [&]() -> std::optional<report::Document> {
+            const PersonalState& st = personalState();
+            db::Query q = CONSULTAPERSONAL(main_, st.PROFESSOR_ATUAL.trimmed(), first);
+            const auto layout = TFRMIMPCONTROLEPERSONAL(st, perReceptionist_, monthText);
+            return reportwindow::layoutRows(*layout, q, true);
+        });
 }
 
 // ---------------------------------------------------------------- the partner-network release

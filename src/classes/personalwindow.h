@@ -58,7 +58,7 @@ private:
     db::Connection& main_;
     bool perReceptionist_;
     ui::CompetenceEdit* month_ = nullptr;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 // "Libera Gympass": a partner-network member released for the business day, or the release taken back.

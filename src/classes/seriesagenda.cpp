@@ -135,7 +135,7 @@ std::optional<QString> confirmBooking(db::Connection& trainer, db::Connection& m
     });
     if (posted != db::PostingResult::Committed)
         return std::nullopt;
-    settings::ParameterRow controle2(main, settings::ParameterTable::Sacvar2);
+    settingsdata::ParameterRow controle2(main, settingsdata::ParameterTable::Sacvar2);
     bool slip = false;
     try {
         controle2.open();

@@ -100,7 +100,7 @@ bool TFRMAGENDARTREINOS::ABRE_TABELAS()
                                 businessDay_ = cashregister::memberCashDate(newest ? newest->dataAbertura : QDate());
                                 cashOperator_ = newest ? newest->operador : QString();
                                 globals().OPERADOR_ATUAL = cashOperator_;
-                                settings::ParameterRow controle(main_, settings::ParameterTable::Sacvar);
+                                settingsdata::ParameterRow controle(main_, settingsdata::ParameterTable::Sacvar);
                                 controle.open();
                                 byNumber = controle.isOn(s("PROCURAMATRICULANOME"));
                                 receptionist_.open(main_);

@@ -549,7 +549,7 @@ TFRMCHEQUESOBS::TFRMCHEQUESOBS(db::Connection& c, QWidget* parent)
     auto* foot = new QHBoxLayout(buttons_);
     foot->addWidget(ordenado_);
     foot->addStretch();
-    run_ = report::reportButtons(buttons_);
+    run_ = reportwindow::reportButtons(buttons_);
     for (QToolButton* b : { run_.video, run_.print, run_.close })
         foot->addWidget(b);
     connect(run_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
@@ -588,12 +588,13 @@ void TFRMCHEQUESOBS::VIDEO_IMPRESSORA(const QString& kind)
     const bool byDue = filtro_->index() == 0;
     const int order = ordenado_->index();
     const QPointer<TFRMCHEQUESOBS> self(this);
-    report::runReport(this, kind, { run_.runButtons(), QStringLiteral("Formarecebe") }, [&]() -> std::optional<report::Document> {
-        db::Query q = RELATORIO_CHEQUES_OBS(db_, byDue, period_->first(), period_->last(), order);
-        report::Report r(observedChequesTitle(byDue));
-        TFRMREIMPCHEQUESOBS(r, byDue, period_->firstText(), period_->lastText());
-        return report::layoutRows(r, q, true);
-    });
+    reportwindow::runReport(
+        this, kind, { run_.runButtons(), QStringLiteral("Formarecebe") }, [&]() -> std::optional<report::Document> {
+            db::Query q = RELATORIO_CHEQUES_OBS(db_, byDue, period_->first(), period_->last(), order);
+            report::Report r(observedChequesTitle(byDue));
+            TFRMREIMPCHEQUESOBS(r, byDue, period_->firstText(), period_->lastText());
+            return reportwindow::layoutRows(r, q, true);
+        });
     if (self)
         run_.close->setFocus();
 }
@@ -614,7 +615,7 @@ std::optional<report::Document> TFRMRESUBCHEQUESDEVOLVIDOS::build(const QString&
         = RELATORIO_CHEQUES_DEVOLVIDOS(db_, byDue, period()->first(), period()->last(), matricula, ordenado()->index() == 1);
     report::Report r(returnedChequesTitle(byDue));
     TFRMIMPCHEQUESDEVOLVIDOS(r, byDue, period()->firstText(), period()->lastText());
-    return report::layoutRows(r, q, true);
+    return reportwindow::layoutRows(r, q, true);
 }
 
 void registerChequeWindows(ui::FunctionWindows& windows)

@@ -129,7 +129,7 @@ protected:
 
 private:
     ui::RadioGroup* ordenado_;
-    report::ReportButtons run_;
+    reportwindow::ReportButtons run_;
 };
 
 // The report of the returned cheques.

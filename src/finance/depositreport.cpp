@@ -131,7 +131,7 @@ TFRMRESUBDEPOSITOBANCARIO::TFRMRESUBDEPOSITOBANCARIO(db::Connection& c, QWidget*
     top->addWidget(filtro_);
     top->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared(), QStringLiteral(" Período  ")));
     main->addLayout(top);
-    buttons_ = report::reportButtons(this);
+    buttons_ = reportwindow::reportButtons(this);
     main->addLayout(buttons_.row());
     period_->next = [this]() -> QWidget* { return buttons_.video; };
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
@@ -143,13 +143,13 @@ void TFRMRESUBDEPOSITOBANCARIO::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const bool byAccount = filtro_->index() == 1;
     const QPointer<TFRMRESUBDEPOSITOBANCARIO> self(this);
-    report::runReport(
+    reportwindow::runReport(
         this, kind, { buttons_.runButtons(), QStringLiteral("Deposito") }, [&]() -> std::optional<report::Document> {
             db::Query q = RELATORIO_DEPOSITO(db_, byAccount, period_->first(), period_->last());
             report::Report r(QStringLiteral("Relatório de Depósitos Bancários"));
             TFRMREIMPDEPOSITOBANCARIO(r, byAccount, period_->firstText(), period_->lastText());
             // An empty period prints its zero totals.
-            return report::layoutRows(r, q, true);
+            return reportwindow::layoutRows(r, q, true);
         });
     if (self)
         buttons_.video->setFocus();

@@ -27,7 +27,7 @@ private:
     db::Connection& db_;
     ui::RadioGroup* filtro_;
     ui::PeriodEdits* period_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 } // namespace qv::finance

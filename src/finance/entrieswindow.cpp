@@ -86,7 +86,7 @@ TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
         { QStringLiteral("Código"), QStringLiteral("Descrição") });
     p->addWidget(ordem_, 4, 0, 1, 2);
     main->addWidget(panel_);
-    buttons_ = report::reportButtons(this);
+    buttons_ = reportwindow::reportButtons(this);
     main->addLayout(buttons_.row());
 
     CodeRangeRules rules;
@@ -153,14 +153,14 @@ void TFRMRESUBCONTAS::VIDEO_IMPRESSORA(const QString& kind)
     const bool byType = tipo_->index() == 0;
     const auto state = EntryState(quitadas_->index());
     const QPointer<TFRMRESUBCONTAS> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), chartName() }, [&]() -> std::optional<report::Document> {
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), chartName() }, [&]() -> std::optional<report::Document> {
         const bool isPayable = &s == &payables();
         db::Query q = byType ? (isPayable ? RELATORIO_TIPOAPAGAR : RELATORIO_TIPOARECEBER)(
                           db_, state, period_->first(), period_->last(), range_->from(), range_->to(), ordem_->index() == 1)
                              : (isPayable ? RELATORIO_PAGAR : RELATORIO_RECEBER)(db_, state, period_->first(), period_->last());
         report::Report r(entriesTitle(s, state));
         entriesReport(r, s, byType, state, period_->firstText(), period_->lastText());
-        return report::layoutRows(r, q, true);
+        return reportwindow::layoutRows(r, q, true);
     });
     if (!self)
         return;

@@ -36,7 +36,7 @@ private:
     ui::PeriodEdits* period_ = nullptr;
     QWidget* panel_;
     CodeRange* range_ = nullptr;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 void registerEntriesReportWindow(ui::FunctionWindows& windows);

@@ -46,7 +46,7 @@ MemberPeriodReport::MemberPeriodReport(db::Connection& c, const QString& name, c
     choices_->addWidget(filtro_);
     choices_->addWidget(ordenado_);
     main->addLayout(choices_);
-    buttons_ = report::reportButtons(this);
+    buttons_ = reportwindow::reportButtons(this);
     main->addLayout(buttons_.row());
     period_->setDefaults();
     period_->next = [this]() -> QWidget* { return buttons_.video; };
@@ -66,7 +66,7 @@ void MemberPeriodReport::VIDEO_IMPRESSORA(const QString& kind)
     if (!period_->check())
         return;
     const QPointer<MemberPeriodReport> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Formarecebe") },
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Formarecebe") },
         [&]() -> std::optional<report::Document> { return build(number); });
     if (!self)
         return;

@@ -42,7 +42,7 @@ private:
     ui::RadioGroup* filtro_;
     ui::RadioGroup* ordenado_;
     QHBoxLayout* choices_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 } // namespace qv::finance

@@ -46,7 +46,7 @@ TFRMREFECHAMENTOMES::TFRMREFECHAMENTOMES(db::Connection& c, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("Saldo Anterior R$ "), box), 0, 2);
     grid->addWidget(valor_, 1, 2);
     main->addWidget(box);
-    buttons_ = report::reportButtons(this);
+    buttons_ = reportwindow::reportButtons(this);
     main->addLayout(buttons_.row());
     month_ = new ui::MonthYearEdits(mes_, ano_, QStringLiteral("Mês"), this);
     month_->next = [this]() -> QWidget* { return valor_->isEnabled() ? static_cast<QWidget*>(valor_) : buttons_.video; };
@@ -190,7 +190,7 @@ void TFRMREFECHAMENTOMES::VIDEO_IMPRESSORA(const QString& kind)
     // As the row holds them: the report rounds its first block to cents.
     const MonthFigures computed = figures_;
     MonthFigures printed = figures_;
-    report::runReport(
+    reportwindow::runReport(
         this, kind, { buttons_.runButtons(), QStringLiteral("SaldoMes") }, [&]() -> std::optional<report::Document> {
             report::Report r(QStringLiteral("Relatório de Fechamento Mensal"));
             TFRMREIMPFECHAMENTOMES(r, printed, mes, ano);

@@ -32,7 +32,7 @@ private:
     QLineEdit* ano_;
     QLineEdit* valor_;
     ui::MonthYearEdits* month_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
     MonthFigures figures_;
     bool opened_ = false;
 };

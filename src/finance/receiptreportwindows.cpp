@@ -38,7 +38,7 @@ std::optional<report::Document> TFRMRESUBCHEQUESRECEBIDOS::build(const QString& 
     db::Query q = RELATORIO_CHEQUES(db_, byDue, period()->first(), period()->last(), matricula, ordenado()->index());
     report::Report r(receivedChequesTitle(byDue));
     receivedChequesReport(r, byDue, period()->firstText(), period()->lastText());
-    return report::layoutRows(r, q, true);
+    return reportwindow::layoutRows(r, q, true);
 }
 
 // ---------------------------------------------------------------- cards
@@ -85,7 +85,7 @@ std::optional<report::Document> TFRMRESUBCARTAODECREDITO::build(const QString& m
     db::Query q = RELATORIO_CARTOES(db_, by, which, period()->first(), period()->last(), matricula, code, ordenado()->index());
     report::Report r(cardsTitle(by));
     cardsReport(r, by, which, period()->firstText(), period()->lastText());
-    return report::layoutRows(r, q, true);
+    return reportwindow::layoutRows(r, q, true);
 }
 
 // ---------------------------------------------------------------- other receipts
@@ -130,7 +130,7 @@ TFRMREOUTROSRECEBIMENTOS::TFRMREOUTROSRECEBIMENTOS(db::Connection& c, QWidget* p
         { QStringLiteral("Código"), QStringLiteral("Descrição") });
     bottom->addWidget(ordem_);
     main->addLayout(bottom);
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.row());
     CodeRangeRules rules;
     rules.notFound = QStringLiteral("Código INCORRETO !");
@@ -157,7 +157,7 @@ void TFRMREOUTROSRECEBIMENTOS::ABRE_TABELAS()
             { QStringLiteral("Controle2"),
                 [this] {
                     byDue_->setVisible(
-                        settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("Parc_Outros")).isOn());
+                        settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar2, QStringLiteral("Parc_Outros")).isOn());
                 } } },
         true);
     if (!opened && self)
@@ -175,13 +175,13 @@ void TFRMREOUTROSRECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const bool due = byDue_->isVisible() && byDue_->isChecked();
     const QPointer<TFRMREOUTROSRECEBIMENTOS> self(this);
-    report::runReport(
+    reportwindow::runReport(
         this, kind, { buttons_.runButtons(), QStringLiteral("Outros Recebimentos") }, [&]() -> std::optional<report::Document> {
             db::Query q = RELATORIO_OUTROS_RECEBIMENTOS(db_, due, period_->first(), period_->last(), range_->from(), range_->to(),
                 chosen ? std::optional(range_->fromDescription()) : std::nullopt, ordem_->index() == 1);
             report::Report r(QStringLiteral("Relatório de Outros Recebimentos"));
             TFRMREIMPOUTROSRECEBIMENTOS(r, due, period_->firstText(), period_->lastText());
-            return report::layoutRows(r, q);
+            return reportwindow::layoutRows(r, q);
         });
     if (!self)
         return;

@@ -54,7 +54,7 @@ private:
     ui::PeriodEdits* period_ = nullptr;
     QCheckBox* byDue_;
     ui::RadioGroup* ordem_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 void registerReceiptReportWindows(ui::FunctionWindows& windows);

@@ -41,7 +41,7 @@ TFRMRESALDOEXTRATOCONTACORRENTE::TFRMRESALDOEXTRATOCONTACORRENTE(db::Connection&
     top->addWidget(tipo_);
     main->addLayout(top);
     main->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared(), QStringLiteral(" Período  ")));
-    buttons_ = report::reportButtons(this);
+    buttons_ = reportwindow::reportButtons(this);
     main->addLayout(buttons_.row());
     period_->setDefaults();
     period_->next = [this]() -> QWidget* { return buttons_.video; };
@@ -85,7 +85,7 @@ void TFRMRESALDOEXTRATOCONTACORRENTE::VIDEO_IMPRESSORA(const QString& kind)
     const bool balanceOnly = tipo_->index() == 1;
     const QPointer<TFRMRESALDOEXTRATOCONTACORRENTE> self(this);
     bool failed = false;
-    report::runReport(
+    reportwindow::runReport(
         this, kind, { buttons_.runButtons(), QStringLiteral("TempExtrato") }, [&]() -> std::optional<report::Document> {
             try {
                 const AccountHeading heading = accountHeading(db_, account);

@@ -27,7 +27,7 @@ private:
     QComboBox* conta_;
     ui::RadioGroup* tipo_;
     ui::PeriodEdits* period_ = nullptr;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
     Money saldo_;
 };
 

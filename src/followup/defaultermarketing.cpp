@@ -110,7 +110,7 @@ void DefaulterMarketingWindow::run(const QString& kind, const DefaulterChoice& c
     };
     list.list = [this, choice] {
         const bool dynamic
-            = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
+            = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
         return defaulterMarketingLayout(choice, dynamic);
     };
     list.labels = [this, activities] {

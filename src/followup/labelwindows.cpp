@@ -264,7 +264,7 @@ TFRMALUNOETIQUETAS::TFRMALUNOETIQUETAS(ui::WindowContext& context, QWidget* pare
 
 QString TFRMALUNOETIQUETAS::setting(const QString& column) const
 {
-    return settings::labelSetting(context_.db, column);
+    return settingsdata::labelSetting(context_.db, column);
 }
 
 LabelFilters TFRMALUNOETIQUETAS::filters() const
@@ -427,10 +427,10 @@ namespace {
 
 QWidget* visitorLabelsWindow(ui::WindowContext& c)
 {
-    const report::LabelSettings s = settings::labelSettings(c.db);
+    const report::LabelSettings s = settingsdata::labelSettings(c.db);
     auto* w = new ui::QueryWindow(c.db, visitorLabelsConfig(s.printer, s.headerMm));
     w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    report::addLabelIndicators(w, s.printer);
+    reportwindow::addLabelIndicators(w, s.printer);
     return w;
 }
 

@@ -83,11 +83,11 @@ std::unique_ptr<report::Report> addressLabels(const QString& title, double heade
 
 double espacoHeader(db::Connection& c)
 {
-    const QVariant espaco = settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("ESPACO")).value();
+    const QVariant espaco = settingsdata::setting(c, settingsdata::ParameterTable::Sacvar, QStringLiteral("ESPACO")).value();
     const std::optional<double> mm = report::labelHeaderHeight(espaco);
     if (!mm) {
         exceptionlog::append(QStringLiteral("ESPACO não é um número inteiro: %1").arg(espaco.toString()));
-        throw report::RunRefused {};
+        throw reportwindow::RunRefused {};
     }
     return *mm;
 }
@@ -129,41 +129,41 @@ std::unique_ptr<report::RowSource> rowsOf(const MarketingRun& run, db::Query& q)
     return std::make_unique<report::QueryRows>(q);
 }
 
-report::RunOutcome emailRun(db::Connection& c, QWidget* owner, const MarketingRun& run, const QList<QWidget*>& buttons)
+reportwindow::RunOutcome emailRun(db::Connection& c, QWidget* owner, const MarketingRun& run, const QList<QWidget*>& buttons)
 {
     // The report run's buttons, hourglass, error log and empty notice; the
     // addresses leave it as a run that ends without a document.
     const QPointer<QWidget> window(owner);
     std::optional<QStringList> addresses;
     bool handOver = false;
-    const report::RunOutcome outcome
-        = report::runReport(owner, QStringLiteral("V"), { buttons, run.emptyDetail }, [&]() -> std::optional<report::Document> {
-              const bool read = readSelection(c, run, true, [&](db::Query& q) {
-                  q.setStreaming(true);
-                  std::unique_ptr<report::RowSource> rows = rowsOf(run, q);
-                  addresses = listAddresses(*rows, run.emailColumn);
-              });
-              if (!read)
-                  throw report::RunRefused {};
-              if (!addresses)
-                  return std::nullopt;
-              handOver = true;
-              throw report::RunRefused {};
-          });
+    const reportwindow::RunOutcome outcome = reportwindow::runReport(
+        owner, QStringLiteral("V"), { buttons, run.emptyDetail }, [&]() -> std::optional<report::Document> {
+            const bool read = readSelection(c, run, true, [&](db::Query& q) {
+                q.setStreaming(true);
+                std::unique_ptr<report::RowSource> rows = rowsOf(run, q);
+                addresses = listAddresses(*rows, run.emailColumn);
+            });
+            if (!read)
+                throw reportwindow::RunRefused {};
+            if (!addresses)
+                return std::nullopt;
+            handOver = true;
+            throw reportwindow::RunRefused {};
+        });
     if (!handOver)
         return outcome;
     shell::offerMailing(c, *addresses, window.data());
-    return report::RunOutcome::Shown;
+    return reportwindow::RunOutcome::Shown;
 }
 
 } // namespace
 
-report::RunOutcome runMarketingList(db::Connection& c, QWidget* owner, const MarketingRun& run, ListOutput output,
+reportwindow::RunOutcome runMarketingList(db::Connection& c, QWidget* owner, const MarketingRun& run, ListOutput output,
     const QString& kind, const QList<QWidget*>& buttons)
 {
     if (output == ListOutput::Email)
         return emailRun(c, owner, run, buttons);
-    return report::runReport(owner, kind, { buttons, run.emptyDetail }, [&]() -> std::optional<report::Document> {
+    return reportwindow::runReport(owner, kind, { buttons, run.emptyDetail }, [&]() -> std::optional<report::Document> {
         const std::unique_ptr<report::Report> layout = output == ListOutput::Labels ? run.labels() : run.list();
         std::optional<report::Document> document;
         const bool read = readSelection(c, run, false, [&](db::Query& q) {
@@ -174,7 +174,7 @@ report::RunOutcome runMarketingList(db::Connection& c, QWidget* owner, const Mar
             document = layout->layout(*rows);
         });
         if (!read)
-            throw report::RunRefused {};
+            throw reportwindow::RunRefused {};
         return document;
     });
 }
@@ -224,7 +224,7 @@ MarketingListWindow::MarketingListWindow(
     BBNEMAIL = foot.email;
     left->addStretch();
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this, printHint, QStringLiteral("Sair"));
+    buttons_ = reportwindow::reportButtons(this, printHint, QStringLiteral("Sair"));
     main->addLayout(buttons_.column());
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     connect(BBNEMAIL, &QPushButton::clicked, this, &MarketingListWindow::BBNEMAILClick);

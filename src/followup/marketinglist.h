@@ -58,7 +58,7 @@ report::Band& monthYearListingPage(report::Report& r, const QString& monthText, 
 // postal code) with a blank band of headerMm at the top of every page.
 std::unique_ptr<report::Report> addressLabels(const QString& title, double headerMm);
 // The band's height from the setting ESPACO. A setting that is not a whole
-// number stops the run (report::RunRefused) after the exception log has it.
+// number stops the run (reportwindow::RunRefused) after the exception log has it.
 double espacoHeader(db::Connection& c);
 
 // ---------------------------------------------------------------- the run
@@ -92,7 +92,7 @@ std::optional<QStringList> listAddresses(report::RowSource& rows, const QString&
 // the labels previewed ("V") or printed, or the addresses written to the
 // hand-over file with the offer to send them. A database error goes to the
 // exception log. The buttons come back on afterwards, those still standing.
-report::RunOutcome runMarketingList(db::Connection& c, QWidget* owner, const MarketingRun& run, ListOutput output,
+reportwindow::RunOutcome runMarketingList(db::Connection& c, QWidget* owner, const MarketingRun& run, ListOutput output,
     const QString& kind, const QList<QWidget*>& buttons);
 
 // ---------------------------------------------------------------- the window
@@ -141,7 +141,7 @@ protected:
     bool emailUnticksLabels = true;
 
     db::Connection& db_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
     QCheckBox* CBETIQUETA;
     QPushButton* BBNEMAIL;
 

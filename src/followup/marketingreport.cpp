@@ -189,7 +189,7 @@ std::optional<report::Document> marketingDocument(
 {
     db::Query q = RELATORIO_MARKETING(choice, c.dialect()).query(c);
     const auto layout = marketingLayout(choice, firstText, lastText);
-    return report::layoutRows(*layout, q);
+    return reportwindow::layoutRows(*layout, q);
 }
 
 } // namespace qv::followup

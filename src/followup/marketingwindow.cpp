@@ -65,11 +65,11 @@ void TFRMREGESTORMARKETING::VIDEO_IMPRESSORA(const QString& kind)
     const MarketingChoice c { period_->first(), period_->last(), MarketingList(qMax(0, list_->index())), receptionists_,
         staff_->currentText(), situation_->currentText() };
     const QPointer<TFRMREGESTORMARKETING> self(this);
-    const report::RunOutcome outcome = report::runReport(this, kind, { buttons_.runButtons(), QString() },
+    const reportwindow::RunOutcome outcome = reportwindow::runReport(this, kind, { buttons_.runButtons(), QString() },
         [&] { return marketingDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (!self)
         return;
-    if (outcome == report::RunOutcome::Empty)
+    if (outcome == reportwindow::RunOutcome::Empty)
         period_->firstEdit()->setFocus();
     else
         buttons_.video->setFocus();
@@ -92,7 +92,7 @@ void registerMarketingWindow(ui::FunctionWindows& windows)
             "de Tele-Marketing",
             1, true, 4 },
     });
-    windows.add(QStringLiteral("TFRMREGESTORMARKETING"), report::opened<TFRMREGESTORMARKETING>());
+    windows.add(QStringLiteral("TFRMREGESTORMARKETING"), reportwindow::opened<TFRMREGESTORMARKETING>());
 }
 
 } // namespace qv::followup

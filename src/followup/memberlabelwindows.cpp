@@ -100,7 +100,7 @@ QComboBox* pickList(QWidget* parent, const QString& name, int last, bool all, co
 ui::QueryWindow* rangeLabelWindow(db::Connection& c, ui::QueryConfig q, MemberLabelKind kind,
     const std::function<void(const ui::QueryWindow&, MemberLabelChoice&)>& fill)
 {
-    const report::LabelSettings settings = qv::settings::labelSettings(c);
+    const report::LabelSettings settings = qv::settingsdata::labelSettings(c);
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
     q.checks.prepend({ QStringLiteral("CbMatricula"), QStringLiteral("Matrícula") });
@@ -124,7 +124,7 @@ ui::QueryWindow* rangeLabelWindow(db::Connection& c, ui::QueryConfig q, MemberLa
     auto* w = new ui::QueryWindow(c, std::move(q));
     w->setWindowFlags(kLabelWindowFlags);
     *self = w;
-    report::addLabelIndicators(w, settings.printer);
+    reportwindow::addLabelIndicators(w, settings.printer);
     return w;
 }
 
@@ -220,7 +220,7 @@ MemberLabelWindow::MemberLabelWindow(db::Connection& c, MemberLabelKind kind, QW
     : QDialog(parent, kLabelWindowFlags)
     , db_(c)
     , kind_(kind)
-    , settings_(settings::labelSettings(c))
+    , settings_(settingsdata::labelSettings(c))
 {
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -296,7 +296,7 @@ MemberLabelWindow::MemberLabelWindow(db::Connection& c, MemberLabelKind kind, QW
     layout->addLayout(printButtons(this, video_, print_));
     connect(video_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
     connect(print_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    report::addLabelIndicators(this, settings_.printer);
+    reportwindow::addLabelIndicators(this, settings_.printer);
     if (dates_) {
         dates_->setDates(Clock::today(), Clock::today());
         dates_->next = [this] { return video_; };
@@ -575,7 +575,7 @@ TFRMETIQUETAPORCEP::TFRMETIQUETAPORCEP(db::Connection& c, QWidget* parent)
     : QDialog(parent, kLabelWindowFlags)
     , db_(c)
     , picks_(std::make_unique<PostalCodePicks>(c))
-    , settings_(settings::labelSettings(c))
+    , settings_(settingsdata::labelSettings(c))
 {
     setObjectName(QStringLiteral("TFRMETIQUETAPORCEP"));
     setWindowTitle(QStringLiteral("POR CEP"));
@@ -597,7 +597,7 @@ TFRMETIQUETAPORCEP::TFRMETIQUETAPORCEP(db::Connection& c, QWidget* parent)
     layout->addLayout(printButtons(this, video_, print_));
     connect(video_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
     connect(print_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    report::addLabelIndicators(this, settings_.printer);
+    reportwindow::addLabelIndicators(this, settings_.printer);
     dates_->setDates(Clock::today(), Clock::today());
     dates_->next = [this] { return video_; };
 }

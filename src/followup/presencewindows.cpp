@@ -354,7 +354,7 @@ void registerPresenceLists(ui::FunctionWindows& windows)
     });
     windows.add(QStringLiteral("TFRMRECONTROLEAUSENTE"),
         [](ui::WindowContext& c) -> QWidget* { return new TFRMRECONTROLEAUSENTE(c.db); });
-    windows.add(QStringLiteral("TFRMREREPRESENCAALUNO"), report::opened<TFRMREREPRESENCAALUNO>());
+    windows.add(QStringLiteral("TFRMREREPRESENCAALUNO"), reportwindow::opened<TFRMREREPRESENCAALUNO>());
 }
 
 } // namespace qv::followup

@@ -216,14 +216,14 @@ void TFRMPRODUTIVIDADEREC::VIDEO_IMPRESSORA(const QString& kind)
     std::array<bool, kDayLists> ticked {};
     for (int i = 0; i < kDayLists; ++i)
         ticked[i] = boxes_[qMin(i, 5)]->isChecked();
-    report::runReport(this, kind, { { video_, print_ }, QStringLiteral("Total de Pendência no dia zerados!") },
+    reportwindow::runReport(this, kind, { { video_, print_ }, QStringLiteral("Total de Pendência no dia zerados!") },
         [&]() -> std::optional<report::Document> {
             if (!lists_.anyPending())
                 return std::nullopt;
             std::optional<report::Document> document = dayListsDocument(lists_, ticked);
             // Every box cleared: no part, nothing printed and nothing told.
             if (!document)
-                throw report::RunRefused();
+                throw reportwindow::RunRefused();
             return document;
         });
 }

@@ -78,7 +78,7 @@ MarketingRun TFRMREAVALIACAOVENCIDA::marketingRun()
     MarketingRun run;
     run.query = [this, c](bool email) {
         EvaluationChoice withValidity = c;
-        withValidity.validityMonths = settings::setting(db_, settings::ParameterTable::Sacvar,
+        withValidity.validityMonths = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar,
             c.kind == Evaluation::Medica ? QStringLiteral("PRAZOAVALMED") : QStringLiteral("PRAZOAVALFUN"))
                                           .integer();
         return RELATORIO_AVALIACAO(withValidity, email, db_.dialect());
@@ -304,9 +304,9 @@ void registerRetentionLists(ui::FunctionWindows& windows)
         { 1160, "MARKETING_FEDELIDADE", "Fidelidade", "Retaguarda", "Marketing", "", "Relatórios Marketing",
             "menu Marketing, Relatórios Marketing, Fidelidade", 1, true, 0 },
     });
-    windows.add(QStringLiteral("TFRMREAVALIACAOVENCIDA"), report::opened<TFRMREAVALIACAOVENCIDA>());
-    windows.add(QStringLiteral("TFRMREMARKETINGPLANOSAVENCER"), report::opened<TFRMREMARKETINGPLANOSAVENCER>());
-    windows.add(QStringLiteral("TFRMREMARKETINGFEDELIDADE"), report::opened<TFRMREMARKETINGFEDELIDADE>());
+    windows.add(QStringLiteral("TFRMREAVALIACAOVENCIDA"), reportwindow::opened<TFRMREAVALIACAOVENCIDA>());
+    windows.add(QStringLiteral("TFRMREMARKETINGPLANOSAVENCER"), reportwindow::opened<TFRMREMARKETINGPLANOSAVENCER>());
+    windows.add(QStringLiteral("TFRMREMARKETINGFEDELIDADE"), reportwindow::opened<TFRMREMARKETINGFEDELIDADE>());
 }
 
 } // namespace qv::followup

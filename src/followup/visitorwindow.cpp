@@ -69,7 +69,7 @@ TFRMALUNOSVIS::TFRMALUNOSVIS(ui::WindowContext& context, QWidget* parent)
     : QWidget(parent)
     , context_(context)
     , db_(context.db)
-    , controle_(db_, settings::ParameterTable::Sacvar)
+    , controle_(db_, settingsdata::ParameterTable::Sacvar)
 {
     setObjectName(QStringLiteral("TFRMALUNOSVIS"));
     setWindowTitle(kIdle);
@@ -287,14 +287,14 @@ bool TFRMALUNOSVIS::ABRE_TABELAS()
     toolbarActive_ = false;
     SBCATRACA->setVisible(globals().NUMERO_PDR == 1);
     if (!ui::openTables({ { kVisitantes, [this] { grid_->toFirst(); } },
-            { settings::screenName(settings::ParameterTable::Sacvar), [this] { controle_.open(); } },
+            { settingsdata::screenName(settingsdata::ParameterTable::Sacvar), [this] { controle_.open(); } },
             { QStringLiteral("Caixa"), [this] { cash_ = releaseCash(db_); }, 57 } }))
         return false;
     confirma_->setEnabled(false);
     cancela_->setEnabled(false);
     toolbarActive_ = true;
     MOSTRA_FOTO();
-    if (!ui::openTables({ { settings::screenName(settings::ParameterTable::Sacvar2), [this] {
+    if (!ui::openTables({ { settingsdata::screenName(settingsdata::ParameterTable::Sacvar2), [this] {
                                receptionist_.lock({});
                                receptionist_.open(db_);
                            } } }))

@@ -85,7 +85,7 @@ private:
 
     ui::WindowContext context_;
     db::Connection& db_;
-    settings::ParameterRow controle_;
+    settingsdata::ParameterRow controle_;
     cashregister::ReceptionistEntry receptionist_;
     ReleaseCash cash_;
     using Mode = ui::FormModes::Mode;

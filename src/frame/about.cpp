@@ -16,7 +16,7 @@
 #include <QPlainTextEdit>
 #include <cmath>
 
-namespace qv::shell {
+namespace qv::frame {
 
 namespace {
 
@@ -121,8 +121,8 @@ bool TFRMSOBRE::eventFilter(QObject* watched, QEvent* event)
 void TFRMSOBRE::FormShow()
 {
     LBLFILIAL->clear();
-    settings::ParameterRow controle(db_, settings::ParameterTable::Sacvar);
-    settings::ParameterRow controle2(db_, settings::ParameterTable::Sacvar2);
+    settingsdata::ParameterRow controle(db_, settingsdata::ParameterTable::Sacvar);
+    settingsdata::ParameterRow controle2(db_, settingsdata::ParameterTable::Sacvar2);
     for (auto [row, detail] : { std::pair { &controle, "CONTROLE" }, std::pair { &controle2, "CONTROLE2" } }) {
         try {
             row->open();
@@ -136,7 +136,7 @@ void TFRMSOBRE::FormShow()
     DBText2->setText(controle.text(QStringLiteral("ENDERACADEMIA")));
     DBText3->setText(controle.text(QStringLiteral("COMPLEMENTO1")));
     DBText4->setText(controle.text(QStringLiteral("CNPJCPF")));
-    const settings::Setting client = controle.setting(QStringLiteral("CLIENTE"));
+    const settingsdata::Setting client = controle.setting(QStringLiteral("CLIENTE"));
     DBText5->setText(client.isNull() ? QString() : shownNumber(client.number()));
     DBText6->setText(controle2.text(QStringLiteral("INSC_MUNICIPAL")));
     const LoginGlobals& g = globals();
@@ -150,18 +150,18 @@ void TFRMSOBRE::Label5DblClick()
         return;
     mail::Account account;
     try {
-        account = smtpAccount(db_);
+        account = shell::smtpAccount(db_);
     } catch (const db::DbError& e) {
         exceptionlog::append(QStringLiteral("CONTROLE2: ") + e.message());
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("CONTROLE2"));
         return;
     }
-    mail::Message m = messageFrom(account);
+    mail::Message m = shell::messageFrom(account);
     m.bcc = QStringList { supportAddress() };
     m.subject = QStringLiteral("Suporte Urgente !!!");
     m.text = MemMensagem->toPlainText();
-    if (sendOrTell(account, m))
+    if (shell::sendOrTell(account, m))
         MENSAGEM(kInfo, MENSAGENS(68));
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

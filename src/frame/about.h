@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-namespace qv::shell {
+namespace qv::frame {
 
 // "Sobre": the version, the academy's data, branch and workstation, and the
 // support request by e-mail.
@@ -37,4 +37,4 @@ private:
     QPlainTextEdit* MemMensagem;
 };
 
-} // namespace qv::shell
+} // namespace qv::frame

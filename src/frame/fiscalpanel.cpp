@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-namespace qv::shell {
+namespace qv::frame {
 
 FiscalReadings& fiscalReadings()
 {
@@ -246,4 +246,4 @@ bool FiscalPanel::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

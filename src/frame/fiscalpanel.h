@@ -4,7 +4,7 @@
 #include <QFrame>
 #include <functional>
 
-namespace qv::shell {
+namespace qv::frame {
 
 // The fiscal readings the panel asks of the printing layer.
 struct FiscalReadings {
@@ -45,4 +45,4 @@ private:
     QToolButton* confirm_;
 };
 
-} // namespace qv::shell
+} // namespace qv::frame

@@ -36,7 +36,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-namespace qv::shell {
+namespace qv::frame {
 
 int TPDLGACESSO::fiscalPauseMs = 1000;
 
@@ -221,7 +221,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
 
     // Workstation number and receipt printer, from this workstation's files in the SA folder.
     try {
-        g.NUMERO_PDR = workstationNumber(c, saFolder());
+        g.NUMERO_PDR = shell::workstationNumber(c, saFolder());
     } catch (const db::DbError&) {
         MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Controle"));
         return false;
@@ -245,7 +245,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
                            } } }))
         return false;
     try {
-        if (const auto config = readPrinterConfig(saFolder())) {
+        if (const auto config = shell::readPrinterConfig(saFolder())) {
             g.NOME_IMPRESSORA = config->name;
             g.PORTA_IMPRESSORA = config->port;
             printing::PrintFast1().PrinterPort = config->port;
@@ -455,7 +455,7 @@ void TPDLGACESSO::afterGoodPassword()
     } else {
         if (g.NUMERO_PDR == 1 && g.INATIVACAO_PENDENTE
             && isSim(c.scalar(QStringLiteral("SELECT INATIVA_AUTOMATICAMENTE FROM Sacvar2")).toString())
-            && inactivationDue(desk_.newestDay) && loginServices().inactivation)
+            && shell::inactivationDue(desk_.newestDay) && loginServices().inactivation)
             loginServices().inactivation(this);
         g.INATIVACAO_PENDENTE = false;
     }
@@ -570,4 +570,4 @@ void runLoginDialog(TFRMSAPRINCIPAL& main)
     dialog.exec();
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

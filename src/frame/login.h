@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <functional>
 
-namespace qv::shell {
+namespace qv::frame {
 
 class TFRMSAPRINCIPAL;
 class TPDLGACESSO;
@@ -95,4 +95,4 @@ private:
 // Shows the login modally: at start-up and for a user change.
 void runLoginDialog(TFRMSAPRINCIPAL& main);
 
-} // namespace qv::shell
+} // namespace qv::frame

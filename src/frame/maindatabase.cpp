@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-namespace qv::shell {
+namespace qv::frame {
 namespace {
 
 // The embedded file this run opened and found sound; empty otherwise.
@@ -258,4 +258,4 @@ void markCleanEnd()
     g_checkedFile.clear();
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-namespace qv::shell {
+namespace qv::frame {
 
 // The main database of this workstation, ready for work: the data link of the
 // SA folder (written for the embedded database at the first start), the
@@ -43,4 +43,4 @@ QString saFolderProblem();
 // tells. Throws db::DbError.
 upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& upgrading = {});
 
-} // namespace qv::shell
+} // namespace qv::frame

@@ -19,7 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 
-namespace qv::shell {
+namespace qv::frame {
 namespace {
 
 constexpr qint64 kNearLimitMb = 15000;
@@ -127,12 +127,12 @@ void BACKUP_SISTEMA(TPDLGACESSO& dialog)
     }
 
     const QChar drive = unit == QLatin1String("!") ? QChar(u'C') : unit.isEmpty() ? QChar() : unit.at(0).toUpper();
-    if (!backupDriveReady(drive, unit == QLatin1String("!") ? QStringLiteral("C") : unit, &hourglass))
+    if (!shell::backupDriveReady(drive, unit == QLatin1String("!") ? QStringLiteral("C") : unit, &hourglass))
         return;
 
     QLabel* label = dialog.LBLATUALIZACAO();
     showProgress(label, QStringLiteral("Aguarde...Backup sendo processado"));
-    if (takeBackup(*c, drive, backupFileName(Clock::now()), Retention::DeleteExpired, &hourglass)) {
+    if (shell::takeBackup(*c, drive, shell::backupFileName(Clock::now()), shell::Retention::DeleteExpired, &hourglass)) {
         g.BACKUP_REALIZADO = true;
         hourglass.release();
         MENSAGEM(QStringLiteral("!"), MENSAGENS(71));
@@ -162,7 +162,7 @@ void Verifica_Tamanho_Banco(TPDLGACESSO& dialog)
     }
     MENSAGEM(QStringLiteral("!"), MENSAGENS(82), detail);
 
-    const int year = oldestOpeningYear(*c);
+    const int year = shell::oldestOpeningYear(*c);
     // The year in course is the desk's live work (open registers, today's
     // receipts): it is never purged, whatever the size.
     if (year == 0 || year >= Clock::today().year())
@@ -174,7 +174,7 @@ void Verifica_Tamanho_Banco(TPDLGACESSO& dialog)
         ui::WaitCursor hourglass;
         try {
             db::Transaction tx(*c);
-            purgeMovementYear(*c, year);
+            shell::purgeMovementYear(*c, year);
             hourglass.release();
             tx.commit();
         } catch (const db::DbError& e) {
@@ -198,4 +198,4 @@ void installMaintenance(LoginServices& services)
     services.verificaTamanhoBanco = Verifica_Tamanho_Banco;
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

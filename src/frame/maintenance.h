@@ -4,7 +4,7 @@
 #include <QtGlobal>
 #include <functional>
 
-namespace qv::shell {
+namespace qv::frame {
 
 class TPDLGACESSO;
 struct LoginServices;
@@ -23,4 +23,4 @@ void installMaintenance(LoginServices& services);
 using DatabaseSizeSource = std::function<qint64(db::Connection&)>;
 void setDatabaseSizeSource(DatabaseSizeSource source);
 
-} // namespace qv::shell
+} // namespace qv::frame

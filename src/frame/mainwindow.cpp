@@ -46,7 +46,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace qv::shell {
+namespace qv::frame {
 
 namespace {
 
@@ -389,7 +389,7 @@ bool TFRMSAPRINCIPAL::FormShow()
         // A workstation's own folder that takes no file is no database or network fault: say what it is.
         const QString folder = saFolderProblem();
         MENSAGEM(QStringLiteral("!"), MENSAGENS(6), folder.isEmpty() ? databaseHint() : folder + QStringLiteral("\n\r") + why);
-        endProgram(1);
+        shell::endProgram(1);
         return false;
     }
     // The portal is optional: without its data link the portal features stay off.
@@ -409,7 +409,7 @@ bool TFRMSAPRINCIPAL::FormShow(db::Connection* connection)
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), screen() ? screen()->geometry().width() : 1024);
     Lint_Fecha_Janelas_Invisiveis = 0;
     if (!ABRE_CONTROLE()) {
-        endProgram(1); // the login tells the user
+        shell::endProgram(1); // the login tells the user
         return false;
     }
     if (globals().CONTROLE_TIPO_IMPRESSORA != 0) {
@@ -829,7 +829,7 @@ void TFRMSAPRINCIPAL::MUDA_USUARIO()
     if (!users_.isOpen())
         users_.open();
     {
-        TPDLGACESSOLOCAL dialog(
+        shell::TPDLGACESSOLOCAL dialog(
             users_, [this](const QString& t) { setPanelText(0, t); }, this);
         dialog.exec();
     }
@@ -932,7 +932,7 @@ void TFRMSAPRINCIPAL::closeEvent(QCloseEvent* event)
     // Alt+F4 or the title bar's button ask what Sair asks: a window left open
     // (a member being changed) is not lost unasked. A program already ending
     // (the login refused) goes without a question.
-    if (!programEnding() && !exitConfirmed()) {
+    if (!shell::programEnding() && !exitConfirmed()) {
         event->ignore();
         return;
     }
@@ -944,7 +944,7 @@ void TFRMSAPRINCIPAL::closeEvent(QCloseEvent* event)
     }
     releaseConnections();
     event->accept();
-    endProgram(0);
+    shell::endProgram(0);
 }
 
 void TFRMSAPRINCIPAL::startCompanion(const QString& fileName)
@@ -1023,4 +1023,4 @@ void TFRMSAPRINCIPAL::ReSetBanco()
     }
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

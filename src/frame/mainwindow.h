@@ -16,7 +16,7 @@ class QMenu;
 class QMenuBar;
 class QToolBar;
 
-namespace qv::shell {
+namespace qv::frame {
 
 class FiscalPanel;
 
@@ -151,4 +151,4 @@ private:
     int Lint_Fecha_Janelas_Invisiveis = 0;
 };
 
-} // namespace qv::shell
+} // namespace qv::frame

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QSet>
 
-namespace qv::shell {
+namespace qv::frame {
 namespace {
 
 // The shortcut bar's keys, left to right, then the hidden button. F2 is the
@@ -273,4 +273,4 @@ const MenuEntry* findMenuEntry(const QString& item)
     return nullptr;
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

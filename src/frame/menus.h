@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-namespace qv::shell {
+namespace qv::frame {
 
 // The entries are declared by the windows' registrations (ui::FunctionWindows).
 using MenuEntry = ui::MenuEntry;
@@ -29,4 +29,4 @@ QString menuCaption(MenuEntry::Bar bar, const QString& path);
 // any other item.
 QKeySequence shortcutKey(const QString& item);
 
-} // namespace qv::shell
+} // namespace qv::frame

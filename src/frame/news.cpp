@@ -5,7 +5,7 @@
 #include <QVersionNumber>
 #include <algorithm>
 
-namespace qv::shell {
+namespace qv::frame {
 
 QString TFRMNOVIDADES::releaseNotes()
 {
@@ -52,4 +52,4 @@ TFRMNOVIDADES::TFRMNOVIDADES(QWidget* parent)
     layout->addWidget(memo);
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

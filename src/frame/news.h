@@ -3,7 +3,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace qv::shell {
+namespace qv::frame {
 
 // One release of the program as the news window tells it.
 struct Release {
@@ -24,4 +24,4 @@ public:
     static QString releaseNotes(QList<Release> releases);
 };
 
-} // namespace qv::shell
+} // namespace qv::frame

@@ -3,7 +3,7 @@
 #include "core/globals.h"
 #include "shell/application.h"
 
-namespace qv::shell {
+namespace qv::frame {
 
 ParameterCopies loadParameterCopies(db::Connection& c)
 {
@@ -48,4 +48,4 @@ ParameterCopies loadParameterCopies(db::Connection& c)
     return r;
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/db/connection.h"
 
-namespace qv::shell {
+namespace qv::frame {
 
 // What loading the parameter copies decided for the main window.
 struct ParameterCopies {
@@ -13,4 +13,4 @@ struct ParameterCopies {
 // Copies the single settings of Sacvar and Sacvar2 into the login state.
 ParameterCopies loadParameterCopies(db::Connection& c);
 
-} // namespace qv::shell
+} // namespace qv::frame

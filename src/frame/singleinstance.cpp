@@ -9,7 +9,7 @@
 #include <QLocalSocket>
 #include <QWidget>
 
-namespace qv::shell {
+namespace qv::frame {
 
 QString SingleInstance::defaultKey()
 {
@@ -73,4 +73,4 @@ void bringToFront(QWidget* window)
     target->activateWindow();
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

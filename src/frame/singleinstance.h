@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-namespace qv::shell {
+namespace qv::frame {
 
 // One running copy per user, SA folder and program name. The first copy holds
 // a lock and listens on a local socket; a second copy finds the lock taken,
@@ -31,4 +31,4 @@ private:
 // Brings a window (or the dialog it is running) to the front.
 void bringToFront(QWidget* window);
 
-} // namespace qv::shell
+} // namespace qv::frame

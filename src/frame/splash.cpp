@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace qv::shell {
+namespace qv::frame {
 
 QPixmap versionPicture()
 {
@@ -55,4 +55,4 @@ void TFRMVERSAO::showEvent(QShowEvent* event)
     timer_->start();
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

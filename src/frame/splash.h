@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-namespace qv::shell {
+namespace qv::frame {
 
 // The version splash: a borderless white picture in the middle of the screen
 // that closes itself on the first tick of its timer.
@@ -24,4 +24,4 @@ private:
 // The version picture, 414 x 210.
 QPixmap versionPicture();
 
-} // namespace qv::shell
+} // namespace qv::frame

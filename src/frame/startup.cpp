@@ -4,7 +4,7 @@
 #include "frame/mainwindow.h"
 #include "shell/application.h"
 
-namespace qv::shell {
+namespace qv::frame {
 
 void runPostLoginAction(TFRMSAPRINCIPAL& main)
 {
@@ -19,8 +19,8 @@ void runPostLoginAction(TFRMSAPRINCIPAL& main)
 void runStartupLogin(TFRMSAPRINCIPAL& main)
 {
     main.runLogin();
-    if (!programEnding())
+    if (!shell::programEnding())
         runPostLoginAction(main);
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

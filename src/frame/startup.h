@@ -1,6 +1,6 @@
 #pragma once
 
-namespace qv::shell {
+namespace qv::frame {
 
 class TFRMSAPRINCIPAL;
 
@@ -13,4 +13,4 @@ void runPostLoginAction(TFRMSAPRINCIPAL& main);
 // programEnding() then says whether the message loop follows.
 void runStartupLogin(TFRMSAPRINCIPAL& main);
 
-} // namespace qv::shell
+} // namespace qv::frame

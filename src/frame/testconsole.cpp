@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-namespace qv::shell {
+namespace qv::frame {
 namespace {
 
 void say(const QString& line)
@@ -139,4 +139,4 @@ void startTestConsole(TFRMSAPRINCIPAL& main)
     }).detach();
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace qv::shell {
+namespace qv::frame {
 
 class TFRMSAPRINCIPAL;
 
@@ -19,4 +19,4 @@ class TFRMSAPRINCIPAL;
 bool testConsoleWanted();
 void startTestConsole(TFRMSAPRINCIPAL& main);
 
-} // namespace qv::shell
+} // namespace qv::frame

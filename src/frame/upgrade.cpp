@@ -10,7 +10,7 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
-namespace qv::shell::upgrade {
+namespace qv::frame::upgrade {
 namespace {
 
 const char* const kNao = "Não";
@@ -355,7 +355,7 @@ void bookingAndKeptFigureSteps(Builder& b)
 // right's own, marked by its column.
 void addDeclaredRights(QList<Step>& steps)
 {
-    for (const RightDef& r : rights()) {
+    for (const RightDef& r : shell::rights()) {
         if (r.addedByUpgrade <= 0)
             continue;
         auto at = std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.number >= r.addedByUpgrade; });
@@ -599,9 +599,9 @@ const QList<Step>& steps()
     static QList<Step> list;
     static qsizetype rightsSeen = -1;
     const std::lock_guard<std::mutex> lock(mutex);
-    if (rightsSeen != rights().size()) {
+    if (rightsSeen != shell::rights().size()) {
         list = buildSteps();
-        rightsSeen = rights().size();
+        rightsSeen = shell::rights().size();
     }
     return list;
 }
@@ -732,4 +732,4 @@ QStringList widenColumnSql(const db::Dialect& dialect, const QString& table, con
                  .arg(table, dialect.ident(column.name), db::sqlType(column, dialect)) };
 }
 
-} // namespace qv::shell::upgrade
+} // namespace qv::frame::upgrade

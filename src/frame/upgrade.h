@@ -11,7 +11,7 @@ namespace qv::db {
 class Dialect;
 } // namespace qv::db
 
-namespace qv::shell::upgrade {
+namespace qv::frame::upgrade {
 
 // One change a step makes to an older database. Every change can meet its
 // own result already in place (a table the start-up created at its final
@@ -84,4 +84,4 @@ db::SchemaRegistry layoutBefore(int step, const db::SchemaRegistry& registry = d
 // none where the engine does not keep text widths (SQLite).
 QStringList widenColumnSql(const db::Dialect& dialect, const QString& table, const db::Column& column);
 
-} // namespace qv::shell::upgrade
+} // namespace qv::frame::upgrade

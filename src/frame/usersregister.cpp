@@ -17,7 +17,7 @@
 #include <QTableView>
 #include <QToolButton>
 
-namespace qv::shell {
+namespace qv::frame {
 namespace {
 
 // The detail of every table message; the caption is "Usuários".
@@ -65,9 +65,9 @@ bool refuseMaster()
 
 db::Values initialRights(const QString& type)
 {
-    const unsigned bit = userTypeFromText(type);
+    const unsigned bit = shell::userTypeFromText(type);
     db::Values values;
-    for (const RightDef& r : rights())
+    for (const RightDef& r : shell::rights())
         values.append({ QString::fromLatin1(r.column), (r.grantedTo & bit) ? QStringLiteral("Sim") : QStringLiteral("Não") });
     return values;
 }
@@ -103,14 +103,14 @@ ui::RegisterConfig TFRMRECADASTRODEUSUARIOS::config()
         { QStringLiteral("Nome"), QStringLiteral("NOME") }, { QStringLiteral("Tipo "), QStringLiteral("TIPO_USUARIO") } };
     c.onNewRow = [](ui::RegisterWindow& w) { users(w).DBCBTIPO_USUARIO->setCurrentIndex(0); };
     c.canAlter = [](ui::RegisterWindow& w) {
-        if (globals().USUARIO_ATUAL != QString::fromLatin1(MASTER_USER)
-            && w.rowValue(QStringLiteral("CODIGO")).toString() == QString::fromLatin1(MASTER_USER))
+        if (globals().USUARIO_ATUAL != QString::fromLatin1(shell::MASTER_USER)
+            && w.rowValue(QStringLiteral("CODIGO")).toString() == QString::fromLatin1(shell::MASTER_USER))
             return refuseMaster();
         return true;
     };
     c.canDelete = [](ui::RegisterWindow& w) {
         const QString code = w.codeEdit()->text();
-        if (code == QString::fromLatin1(MASTER_USER) || code == globals().USUARIO_ATUAL.str())
+        if (code == QString::fromLatin1(shell::MASTER_USER) || code == globals().USUARIO_ATUAL.str())
             return refuseMaster();
         return true;
     };
@@ -413,4 +413,4 @@ bool TFRMRECADASTRODEUSUARIOS::eventFilter(QObject* watched, QEvent* event)
     return RegisterWindow::eventFilter(watched, event);
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

@@ -3,7 +3,7 @@
 #include "platform/ui/forward.h"
 #include "platform/ui/registerwindow.h"
 
-namespace qv::shell {
+namespace qv::frame {
 
 // The rights a new user of this type starts with: every right column with
 // "Sim" or "Não" (an unknown type gets "Não" everywhere).
@@ -52,4 +52,4 @@ private:
     QLineEdit* name_ = nullptr;
 };
 
-} // namespace qv::shell
+} // namespace qv::frame

@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-namespace qv::shell {
+namespace qv::frame {
 namespace {
 
 const QString kUsersTable = QStringLiteral("Usuarios");
@@ -171,7 +171,7 @@ QString rightBoxName(const RightDef& right)
     };
     const QString mine = shortName(column);
     // An earlier right with the same short form keeps it.
-    for (const RightDef& r : rights()) {
+    for (const RightDef& r : shell::rights()) {
         if (&r == &right || same(r.column, column))
             break;
         if (shortName(QString::fromLatin1(r.column)) == mine)
@@ -279,7 +279,7 @@ void TFRMREPARAMETRIZACAODOUSUARIO::buildWindow()
         p.report = *d.subpage != 0;
         pages_.append(p);
     }
-    for (const RightDef& r : rights()) {
+    for (const RightDef& r : shell::rights()) {
         Box b;
         b.right = &r;
         for (int i = 0; i < pages_.size(); ++i) {
@@ -482,7 +482,7 @@ void TFRMREPARAMETRIZACAODOUSUARIO::DESABILITA(bool flag)
 void TFRMREPARAMETRIZACAODOUSUARIO::SBALTERARClick()
 {
     const QString code = selectedCode();
-    if (globals().USUARIO_ATUAL != QString::fromLatin1(MASTER_USER) && code == QString::fromLatin1(MASTER_USER)) {
+    if (globals().USUARIO_ATUAL != QString::fromLatin1(shell::MASTER_USER) && code == QString::fromLatin1(shell::MASTER_USER)) {
         MENSAGEM(kInfo, MENSAGENS(26), QStringLiteral("MESTRE"));
         return;
     }
@@ -687,4 +687,4 @@ bool TFRMREPARAMETRIZACAODOUSUARIO::eventFilter(QObject* watched, QEvent* event)
     return !key->text().isEmpty() && key->text().at(0).isPrint();
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

@@ -11,7 +11,7 @@ namespace qv::ui {
 struct RightDef;
 } // namespace qv::ui
 
-namespace qv::shell {
+namespace qv::frame {
 
 using RightDef = ui::RightDef;
 
@@ -111,4 +111,4 @@ private:
     QFrame* panel2_ = nullptr; // front-desk pages
 };
 
-} // namespace qv::shell
+} // namespace qv::frame

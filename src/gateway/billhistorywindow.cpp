@@ -131,7 +131,7 @@ TFRMHISTORICOGALAXPAY* TFRMHISTORICOGALAXPAY::open(db::Connection& c, QWidget* p
 TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , db_(c)
-    , client_(settings::gatewayAccount(c))
+    , client_(settingsdata::gatewayAccount(c))
     , matricula_(memberstatus::statusValues().MATRICULA_SELECIONADA)
 {
     setObjectName(QStringLiteral("TFRMHISTORICOGALAXPAY"));

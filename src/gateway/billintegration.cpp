@@ -192,7 +192,7 @@ std::optional<Refusal> prepare(db::Connection& c, Integration& x, const GatewayB
     if (x.fee && x.fee->numero <= 0)
         return Refusal { QStringLiteral("Dado INCORRETO !"), QStringLiteral("Mensalidade: atividades") };
 
-    settings::ParameterRow sacvar(c, settings::ParameterTable::Sacvar), sacvar2(c, settings::ParameterTable::Sacvar2);
+    settingsdata::ParameterRow sacvar(c, settingsdata::ParameterTable::Sacvar), sacvar2(c, settingsdata::ParameterTable::Sacvar2);
     sacvar.open();
     sacvar2.open();
     x.settings.dynamicFees = globals().CONTROLE_MODALIDADE_DINAMICA == QLatin1String("Sim");

@@ -96,7 +96,7 @@ bool TakeBack::atService()
     const gp::MoneyCall through = gp::journalled(journal, t.billId, t.matricula, t.value, rows_);
     const auto client = [&]() -> const gp::Client& {
         if (!client_)
-            client_.emplace(settings::gatewayAccount(c_));
+            client_.emplace(settingsdata::gatewayAccount(c_));
         return *client_;
     };
     const auto bill = [&] {

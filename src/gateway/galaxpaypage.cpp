@@ -23,6 +23,7 @@ namespace qv::gateway {
 namespace {
 
 using namespace settings;
+using namespace settingsdata;
 
 constexpr ParameterTable S2 = ParameterTable::Sacvar2;
 using Kind = PageField::Kind;

@@ -12,7 +12,7 @@ gp::Settlement settleWorkstation(db::Connection& c, int limitMs)
     const QList<gp::JournalEntry> open = gp::Journal(c).openOfWorkstation(globals().NUMERO_PDR);
     if (open.isEmpty())
         return {};
-    return gp::settle(c, gp::Client(settings::gatewayAccount(c)), open, limitMs);
+    return gp::settle(c, gp::Client(settingsdata::gatewayAccount(c)), open, limitMs);
 }
 
 } // namespace qv::gateway

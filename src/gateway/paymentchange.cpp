@@ -194,9 +194,10 @@ void Change::TIPO_PAGAMENTO()
 {
     const Money MVVALOR_RECEBIDO = split_.allocated();
     cashregister::ledger(p_, day_, stamp_.operador, kLedgerText, MVVALOR_RECEBIDO, QString(), m_.matricula, int(number_));
-    settings::Setting cashOnly;
-    p_.step(QStringLiteral("Controle"),
-        [&] { cashOnly = settings::setting(c_, settings::ParameterTable::Sacvar, QStringLiteral("RECEBIMENTO_DINHEIRO")); });
+    settingsdata::Setting cashOnly;
+    p_.step(QStringLiteral("Controle"), [&] {
+        cashOnly = settingsdata::setting(c_, settingsdata::ParameterTable::Sacvar, QStringLiteral("RECEBIMENTO_DINHEIRO"));
+    });
     if (!cashOnly.isNao()) {
         simple("D", split_.part(Means::Cash), "DINHEIRO");
     } else {

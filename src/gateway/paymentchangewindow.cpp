@@ -37,30 +37,30 @@ TFRMTROCAFROMAGALAX* TFRMTROCAFROMAGALAX::open(db::Connection& c, QWidget* paren
         return nullptr;
     // What the window is opened on: the open register and the gateway's month.
     TFRMTROCAFROMAGALAX* window = nullptr;
-    ui::openTables(
-        { { QStringLiteral("Formarecebe"), [&] {
-               const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, g.NUMERO_PDR);
-               if (reg)
-                   g.OPERADOR_ATUAL = reg->operador;
-               if (!reg || reg->termino || !reg->ativo) {
-                   MENSAGEM(kInfo, kRiderUrar, QStringLiteral("Por favor Abrir o Caixa!"));
-                   return;
-               }
-               const memberstatus::StatusValues& v = memberstatus::statusValues();
-               const std::optional<GatewayMonth> month = TBLFORMARECEBESEEK(c, v.receb.MATRICULA, v.receb.PDR,
-                   v.receb.NumeroSequencial, v.ID_GALAX, v.MES_GALAX.toInt(), v.ANO_GALAX.toInt());
-               if (!month) {
-                   MENSAGEM(kInfo, kRiderUrar, QStringLiteral("Pagamento já compensado!"));
-                   return;
-               }
-               settings::ParameterRow sacvar2(c, settings::ParameterTable::Sacvar2);
-               sacvar2.open();
-               receipts::PaymentOffer offer = receipts::paymentOffer(c, sacvar2);
-               offer.recurring = false;
-               const bool cashOnly
-                   = !settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("RECEBIMENTO_DINHEIRO")).isNao();
-               window = new TFRMTROCAFROMAGALAX(c, *month, reg->dataAbertura, offer, cashOnly, parent);
-           } } });
+    ui::openTables({ { QStringLiteral("Formarecebe"),
+        [&] {
+            const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, g.NUMERO_PDR);
+            if (reg)
+                g.OPERADOR_ATUAL = reg->operador;
+            if (!reg || reg->termino || !reg->ativo) {
+                MENSAGEM(kInfo, kRiderUrar, QStringLiteral("Por favor Abrir o Caixa!"));
+                return;
+            }
+            const memberstatus::StatusValues& v = memberstatus::statusValues();
+            const std::optional<GatewayMonth> month = TBLFORMARECEBESEEK(c, v.receb.MATRICULA, v.receb.PDR,
+                v.receb.NumeroSequencial, v.ID_GALAX, v.MES_GALAX.toInt(), v.ANO_GALAX.toInt());
+            if (!month) {
+                MENSAGEM(kInfo, kRiderUrar, QStringLiteral("Pagamento já compensado!"));
+                return;
+            }
+            settingsdata::ParameterRow sacvar2(c, settingsdata::ParameterTable::Sacvar2);
+            sacvar2.open();
+            receipts::PaymentOffer offer = receipts::paymentOffer(c, sacvar2);
+            offer.recurring = false;
+            const bool cashOnly
+                = !settingsdata::setting(c, settingsdata::ParameterTable::Sacvar, QStringLiteral("RECEBIMENTO_DINHEIRO")).isNao();
+            window = new TFRMTROCAFROMAGALAX(c, *month, reg->dataAbertura, offer, cashOnly, parent);
+        } } });
     return window;
 }
 

@@ -449,7 +449,7 @@ std::optional<receipts::RecurringBooking> TFRMRECORRENTE::run(const receipts::Re
 {
     net::galaxpay::Account account;
     try {
-        account = settings::gatewayAccount(*request.db);
+        account = settingsdata::gatewayAccount(*request.db);
     } catch (const db::DbError&) {
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Sacvar2"));
         return std::nullopt;

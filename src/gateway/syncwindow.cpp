@@ -163,7 +163,7 @@ void TFRMINTREGRACAOGALAXPAY::confirm()
     SyncEnd end = SyncEnd::Failed;
     if (stamp) {
         ui::WaitCursor hourglass;
-        const net::galaxpay::Client client(settings::gatewayAccount(db_));
+        const net::galaxpay::Client client(settingsdata::gatewayAccount(db_));
         SyncProgress progress;
         progress.started = [this](int bills) { progress_->setRange(0, bills); };
         progress.moved = [this](int position) { progress_->setValue(std::min(position, progress_->maximum())); };

@@ -175,10 +175,13 @@ bool CardSelectionWindow::ABRE_TABELAS()
             { members ? "Alunos" : "Funcionarios", [this] { grid_->toFirst(); } },
             { "Controle",
                 [this, &tipo] {
-                    tipo = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("CARTEIRATIPO")).text();
+                    tipo
+                        = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("CARTEIRATIPO")).text();
                 } },
             { "Controle2",
-                [this] { settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CARTEIRACODIFICADA")); } },
+                [this] {
+                    settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar2, QStringLiteral("CARTEIRACODIFICADA"));
+                } },
         }))
         return false;
     type_ = cardType(tipo);
@@ -452,7 +455,7 @@ void CardSelectionWindow::BBNOBSERVACAOClick()
     retorna_->setEnabled(false);
     QString text;
     try {
-        text = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("OBSERVACAOCARTEIRA")).text();
+        text = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("OBSERVACAOCARTEIRA")).text();
     } catch (const db::DbError& e) {
         ui::tableFailed(e, QStringLiteral("Controle"));
         observacao_->setEnabled(true);

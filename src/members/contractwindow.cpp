@@ -31,7 +31,7 @@ const QString kContrato = QStringLiteral("CONTRATO");
 
 QString contractText(db::Connection& c)
 {
-    return settings::setting(c, settings::ParameterTable::Sacvar, kContrato).text();
+    return settingsdata::setting(c, settingsdata::ParameterTable::Sacvar, kContrato).text();
 }
 
 } // namespace

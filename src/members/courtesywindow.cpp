@@ -186,8 +186,9 @@ TFRMCORTESIA::TFRMCORTESIA(db::Connection& c, QWidget* parent)
 bool TFRMCORTESIA::ABRE_TABELAS()
 {
     return ui::openTables({ { QStringLiteral("Alunos"), [this] { grid_->toFirst(); } },
-        { QStringLiteral("Controle"),
-            [this] { settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")); } } });
+        { QStringLiteral("Controle"), [this] {
+             settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME"));
+         } } });
 }
 
 void TFRMCORTESIA::showEvent(QShowEvent* event)
@@ -200,7 +201,8 @@ void TFRMCORTESIA::showEvent(QShowEvent* event)
     ano_->setText(QString::number(year_));
     bool byNumber = true;
     try {
-        byNumber = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
+        byNumber
+            = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }

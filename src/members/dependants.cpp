@@ -26,11 +26,11 @@ DependantRefusal standard(int n, const QString& detail = QString())
 
 DependantSettings DependantSettings::read(db::Connection& c, const QString& receptionist)
 {
-    using settings::ParameterTable;
+    using settingsdata::ParameterTable;
     DependantSettings s;
-    s.percentage = settings::setting(c, ParameterTable::Sacvar, QStringLiteral("DESCONTOACRESCIMO")).isOn();
-    s.defaultDiscount = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("Desconto_Dependente")).number();
-    s.byReceptionist = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
+    s.percentage = settingsdata::setting(c, ParameterTable::Sacvar, QStringLiteral("DESCONTOACRESCIMO")).isOn();
+    s.defaultDiscount = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("Desconto_Dependente")).number();
+    s.byReceptionist = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
     s.receptionist = receptionist;
     return s;
 }

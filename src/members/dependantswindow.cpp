@@ -137,18 +137,18 @@ TFRMALUDEPEND::~TFRMALUDEPEND() = default;
 
 bool TFRMALUDEPEND::ABRE_TABELAS()
 {
-    return ui::openTables(
-        { { QStringLiteral("AlunosDependentes"),
-            [this] {
-                edit_ = std::make_unique<DependantsEdit>(db_, DependantSettings::read(db_, receptionist_));
-                numberFirst_
-                    = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
-                const QVariant right
-                    = db_.scalar(QStringLiteral("SELECT R_RECEBE_DESC_MENSALIDADE FROM Usuarios WHERE CODIGO = :C"),
-                        { { QStringLiteral(":C"), globals().USUARIO_ATUAL.str() } });
-                discountEditable_ = !isNao(right.toString());
-                grid_->toFirst();
-            } } },
+    return ui::openTables({ { QStringLiteral("AlunosDependentes"),
+                              [this] {
+                                  edit_ = std::make_unique<DependantsEdit>(db_, DependantSettings::read(db_, receptionist_));
+                                  numberFirst_ = settingsdata::setting(
+                                      db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME"))
+                                                     .isOn();
+                                  const QVariant right = db_.scalar(
+                                      QStringLiteral("SELECT R_RECEBE_DESC_MENSALIDADE FROM Usuarios WHERE CODIGO = :C"),
+                                      { { QStringLiteral(":C"), globals().USUARIO_ATUAL.str() } });
+                                  discountEditable_ = !isNao(right.toString());
+                                  grid_->toFirst();
+                              } } },
         true);
 }
 

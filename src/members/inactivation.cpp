@@ -18,12 +18,12 @@
 
 namespace qv::members {
 
-using settings::ParameterTable;
+using settingsdata::ParameterTable;
 
 ExitRules ExitRules::read(db::Connection& c)
 {
     const auto number
-        = [&](ParameterTable t, const char* column) { return settings::setting(c, t, QString::fromLatin1(column)).number(); };
+        = [&](ParameterTable t, const char* column) { return settingsdata::setting(c, t, QString::fromLatin1(column)).number(); };
     ExitRules r;
     r.INATIVA_POR_DIA = int(number(ParameterTable::Sacvar, "INATIVA_POR_DIA"));
     r.SAIDAALUNO = int(number(ParameterTable::Sacvar, "SAIDAALUNO"));

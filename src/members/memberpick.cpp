@@ -80,7 +80,7 @@ void followSearch(
 bool saveControlText(db::Connection& c, const QString& column, const QString& text)
 {
     try {
-        settings::ParameterRow row(c, settings::ParameterTable::Sacvar);
+        settingsdata::ParameterRow row(c, settingsdata::ParameterTable::Sacvar);
         row.open();
         row.setValue(column, text);
         db::Transaction t(c);

@@ -17,7 +17,7 @@
 namespace qv::members {
 namespace {
 
-using settings::ParameterTable;
+using settingsdata::ParameterTable;
 
 const QString kNoLocker = QStringLiteral("000");
 
@@ -32,7 +32,7 @@ QDate dateOf(const MemberRow& m, const char* column)
 
 bool on(db::Connection& c, ParameterTable table, const char* column)
 {
-    return settings::setting(c, table, QString::fromLatin1(column)).isOn();
+    return settingsdata::setting(c, table, QString::fromLatin1(column)).isOn();
 }
 
 // A year before 1900 that somebody typed; the zero date of older copies is

@@ -142,8 +142,8 @@ TFRMALUNOS::TFRMALUNOS(ui::WindowContext& context, QWidget* parent)
     : QWidget(parent)
     , context_(context)
     , db_(context.db)
-    , controle_(db_, settings::ParameterTable::Sacvar)
-    , controle2_(db_, settings::ParameterTable::Sacvar2)
+    , controle_(db_, settingsdata::ParameterTable::Sacvar)
+    , controle2_(db_, settingsdata::ParameterTable::Sacvar2)
     , list_(db_)
 {
     setObjectName(QStringLiteral("TFRMALUNOS"));

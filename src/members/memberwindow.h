@@ -165,8 +165,8 @@ private:
 
     ui::WindowContext context_;
     db::Connection& db_;
-    settings::ParameterRow controle_;
-    settings::ParameterRow controle2_;
+    settingsdata::ParameterRow controle_;
+    settingsdata::ParameterRow controle2_;
     MemberList list_;
     MemberRow row_;
     MemberEdit memberEdit_;

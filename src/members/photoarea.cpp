@@ -25,10 +25,10 @@ std::function<QString(QWidget*)>& fileChooser()
     return chooser;
 }
 
-bool setting(db::Connection& c, settings::ParameterTable table, const char* column, QString* text = nullptr)
+bool setting(db::Connection& c, settingsdata::ParameterTable table, const char* column, QString* text = nullptr)
 {
     try {
-        const settings::Setting s = settings::setting(c, table, QString::fromLatin1(column));
+        const settingsdata::Setting s = settingsdata::setting(c, table, QString::fromLatin1(column));
         if (text)
             *text = s.text();
         return s.isOn();
@@ -116,7 +116,7 @@ void PhotoArea::beginEdit()
     g.MODO_CAPTURA_DIGITAL = QStringLiteral("0");
     foto_->setEnabled(true);
     limpa_->setEnabled(true);
-    digital_->setEnabled(setting(db_, settings::ParameterTable::Sacvar2, "LEITOR_BIOMETRICO"));
+    digital_->setEnabled(setting(db_, settingsdata::ParameterTable::Sacvar2, "LEITOR_BIOMETRICO"));
 }
 
 void PhotoArea::endEdit()
@@ -198,7 +198,7 @@ std::optional<QString> PhotoArea::paddedNumber()
 
 void PhotoArea::BBNFOTOClick()
 {
-    if (!setting(db_, settings::ParameterTable::Sacvar, "CAPTURA_WEB")) {
+    if (!setting(db_, settingsdata::ParameterTable::Sacvar, "CAPTURA_WEB")) {
         CARREGA_FOTO();
         return;
     }
@@ -245,7 +245,7 @@ FingerprintRow PhotoArea::fingerprintRow()
 
 void PhotoArea::BBNCAPTURADIGITALClick()
 {
-    if (!setting(db_, settings::ParameterTable::Sacvar2, "LEITOR_BIOMETRICO"))
+    if (!setting(db_, settingsdata::ParameterTable::Sacvar2, "LEITOR_BIOMETRICO"))
         return;
     media::notifyAccessControl(0);
     const std::optional<QString> number = subject_.number();
@@ -254,7 +254,7 @@ void PhotoArea::BBNCAPTURADIGITALClick()
     subject_.enrolling(*number);
     LoginGlobals& g = globals();
     QString kind;
-    setting(db_, settings::ParameterTable::Sacvar2, "Tipo_Leitor", &kind);
+    setting(db_, settingsdata::ParameterTable::Sacvar2, "Tipo_Leitor", &kind);
     if (kind == QLatin1String("1")) {
         g.MODO_CAPTURA_DIGITAL = QStringLiteral("1");
         const QString name = record_ ? record_().value(QStringLiteral("NOME")).toString() : QString();

@@ -22,12 +22,12 @@ QDate reactivationDate(const MemberRow& m, const char* column)
 
 ReactivationSettings ReactivationSettings::read(db::Connection& c, const QString& receptionist)
 {
-    using settings::ParameterTable;
+    using settingsdata::ParameterTable;
     ReactivationSettings s;
     s.cashDate = cashregister::memberCashDate(c);
-    s.VENCIMENTOFIXO = settings::setting(c, ParameterTable::Sacvar, QStringLiteral("VENCIMENTOFIXO")).integer();
-    s.VINCULAMATRICULA = settings::setting(c, ParameterTable::Sacvar, QStringLiteral("VINCULAMATRICULA")).isOn();
-    s.byReceptionist = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
+    s.VENCIMENTOFIXO = settingsdata::setting(c, ParameterTable::Sacvar, QStringLiteral("VENCIMENTOFIXO")).integer();
+    s.VINCULAMATRICULA = settingsdata::setting(c, ParameterTable::Sacvar, QStringLiteral("VINCULAMATRICULA")).isOn();
+    s.byReceptionist = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
     s.receptionist = receptionist;
     return s;
 }

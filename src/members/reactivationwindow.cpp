@@ -97,14 +97,15 @@ TFRMALUNOLIBERA::~TFRMALUNOLIBERA() = default;
 
 bool TFRMALUNOLIBERA::ABRE_TABELAS()
 {
-    return ui::openTables(
-        { { kInactiveMembers,
-            [this] {
-                reactivation_ = std::make_unique<Reactivation>(db_, ReactivationSettings::read(db_, receptionist_));
-                numberFirst_
-                    = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
-                grid_->toFirst();
-            } } },
+    return ui::openTables({ { kInactiveMembers,
+                              [this] {
+                                  reactivation_
+                                      = std::make_unique<Reactivation>(db_, ReactivationSettings::read(db_, receptionist_));
+                                  numberFirst_ = settingsdata::setting(
+                                      db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME"))
+                                                     .isOn();
+                                  grid_->toFirst();
+                              } } },
         true);
 }
 

@@ -333,8 +333,8 @@ QWidget* TFRMALUNOSPROXIMO::panel(const char* name) const
 
 QString TFRMALUNOSPROXIMO::setting(bool second, const char* column) const
 {
-    return settings::setting(
-        c_, second ? settings::ParameterTable::Sacvar2 : settings::ParameterTable::Sacvar, QString::fromLatin1(column))
+    return settingsdata::setting(
+        c_, second ? settingsdata::ParameterTable::Sacvar2 : settingsdata::ParameterTable::Sacvar, QString::fromLatin1(column))
         .text();
 }
 

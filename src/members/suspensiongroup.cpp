@@ -159,7 +159,7 @@ SuspensionStart SuspensionGroup::DBEDTDATA_TRANCAMENTOExit()
         ui::WaitCursor hourglass;
         try {
             const int wait
-                = settings::setting(c_, settings::ParameterTable::Sacvar2, QStringLiteral("PRAZOTRANCAMENTO")).integer();
+                = settingsdata::setting(c_, settingsdata::ParameterTable::Sacvar2, QStringLiteral("PRAZOTRANCAMENTO")).integer();
             outcome = leaveSuspensionStart(c_, row_, s_, cashDate_(), wait);
         } catch (const db::DbError& e) {
             ui::tableFailed(e, QStringLiteral("Receb"));

@@ -241,7 +241,7 @@ void TFRMCONSULTAPORANIV::BBNMUDACARTAClick()
 TFRMMUDACARTA::TFRMMUDACARTA(db::Connection& c, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , db_(c)
-    , row_(c, settings::ParameterTable::Sacvar)
+    , row_(c, settingsdata::ParameterTable::Sacvar)
 {
     setObjectName(QStringLiteral("TFRMMUDACARTA"));
     setWindowTitle(QStringLiteral("ALTERA CARTA"));

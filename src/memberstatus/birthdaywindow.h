@@ -51,7 +51,7 @@ public:
 
 private:
     db::Connection& db_;
-    settings::ParameterRow row_;
+    settingsdata::ParameterRow row_;
     QPlainTextEdit* text_;
 };
 

@@ -115,7 +115,7 @@ std::optional<report::Document> defaulterDocument(
     const auto layout = defaulterLayout(choice, dynamicFees);
     std::optional<report::Document> document;
     if (!RELATORIO_INADIMPLENTES(
-            c, choice, [&](db::Query& q) { document = report::layoutRows(*layout, q, true); }, stampError))
+            c, choice, [&](db::Query& q) { document = reportwindow::layoutRows(*layout, q, true); }, stampError))
         return std::nullopt;
     return document;
 }

@@ -137,7 +137,7 @@ DefaulterWindow::DefaulterWindow(db::Connection& c, bool activities, QWidget* pa
     left->addLayout(dueRow);
     main->addLayout(left, 1);
 
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"), QStringLiteral("Sair"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Imprime"), QStringLiteral("Sair"));
     buttons_.close->setObjectName(QStringLiteral("BBNSAIR"));
     main->addLayout(buttons_.column());
     monthYear_->next = [this] { return buttons_.video; };
@@ -157,7 +157,7 @@ void DefaulterWindow::showEvent(QShowEvent* event)
     // The settings row must be readable before anything is reported.
     bool ok = true;
     try {
-        settings::ParameterRow(db_, settings::ParameterTable::Sacvar).open();
+        settingsdata::ParameterRow(db_, settingsdata::ParameterTable::Sacvar).open();
     } catch (const db::DbError&) {
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
         ok = false;
@@ -343,17 +343,17 @@ void DefaulterWindow::VIDEO_IMPRESSORA(const QString& kind)
 void DefaulterWindow::run(const QString& kind, const DefaulterChoice& c)
 {
     const QPointer<DefaulterWindow> self(this);
-    const report::RunOutcome outcome
-        = report::runReport(this, kind, { buttons_.runButtons(), windowTitle() }, [&]() -> std::optional<report::Document> {
-              const bool dynamic
-                  = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
-              QString stampError;
-              auto document = defaulterDocument(db_, c, dynamic, &stampError);
-              if (!document)
-                  throw report::RunRefused {};
-              return document;
-          });
-    if (outcome == report::RunOutcome::Refused && self) {
+    const reportwindow::RunOutcome outcome = reportwindow::runReport(
+        this, kind, { buttons_.runButtons(), windowTitle() }, [&]() -> std::optional<report::Document> {
+            const bool dynamic
+                = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
+            QString stampError;
+            auto document = defaulterDocument(db_, c, dynamic, &stampError);
+            if (!document)
+                throw reportwindow::RunRefused {};
+            return document;
+        });
+    if (outcome == reportwindow::RunOutcome::Refused && self) {
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
         if (self)
             close();

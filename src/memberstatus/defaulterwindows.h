@@ -58,7 +58,7 @@ protected:
     QWidget* dayRange_ = nullptr;
     QWidget* retorna_ = nullptr;
     int firstDay_ = 99;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
     // Where the window's own controls go, under the due days.
     QVBoxLayout* left_ = nullptr;
     QString dayOrderDetail_ = QStringLiteral("Dia final maior que inicial");

@@ -107,7 +107,7 @@ std::unique_ptr<report::Report> TFRMCONSULTAADIMPLENTES()
 std::optional<report::Document> goodStandingDocument(db::Connection& c, const MemberQueryOptions& options, const QDate& cashDate)
 {
     db::Query q = goodStandingQuery(options, cashDate).query(c);
-    return report::layoutRows(*TFRMCONSULTAADIMPLENTES(), q);
+    return reportwindow::layoutRows(*TFRMCONSULTAADIMPLENTES(), q);
 }
 
 // ---------------------------------------------------------------- holders and dependants

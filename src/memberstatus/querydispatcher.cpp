@@ -168,7 +168,7 @@ void TFRMCONSULTAALUNOS::BBNCONFIRMAClick()
 void TFRMCONSULTAALUNOS::goodStanding()
 {
     const MemberQueryOptions o = options();
-    report::runReport(this, QStringLiteral("V"), { { confirma_ }, QString() },
+    reportwindow::runReport(this, QStringLiteral("V"), { { confirma_ }, QString() },
         [&] { return goodStandingDocument(context_.db, o, cashregister::memberCashDate(context_.db)); });
 }
 

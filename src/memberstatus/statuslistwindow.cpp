@@ -65,7 +65,7 @@ TFRMCONSULTAALUNOSONLINE::TFRMCONSULTAALUNOSONLINE(db::Connection& c, QWidget* p
     grid_ = new members::MemberListGrid(db_, QStringLiteral("ALUNOS"), QStringLiteral("Nome de Aluno"), this);
     grid_->setObjectName(QStringLiteral("DBGCONSULTAAALUNOS"));
     bottom->addWidget(grid_, 1);
-    buttons_ = report::reportButtons(this, QStringLiteral("Impressora"), QStringLiteral("Retorna"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Impressora"), QStringLiteral("Retorna"));
     buttons_.close->setObjectName(QStringLiteral("BBNRETORNA"));
     bottom->addLayout(buttons_.column());
     main->addLayout(bottom, 1);
@@ -180,10 +180,10 @@ void TFRMCONSULTAALUNOSONLINE::VIDEO_IMPRESSORA(const QString& kind)
         }
     }
     const StatusListChoice c = choice();
-    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         db::Query q = CONSULTAALUNOSONLINE(db_.dialect(), c).query(db_);
         // The list prints also when nobody is in it, with its count of nought.
-        return report::layoutRows(*statusListLayout(c), q, true);
+        return reportwindow::layoutRows(*statusListLayout(c), q, true);
     });
     restart();
 }

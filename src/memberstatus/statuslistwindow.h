@@ -38,7 +38,7 @@ private:
     ui::RadioGroup* order_;
     ui::RadioGroup* sex_;
     QLineEdit* year_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
     bool opened_ = false;
 };
 

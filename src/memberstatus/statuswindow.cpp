@@ -328,7 +328,8 @@ void TFRMALUNOSONLINE::showEvent(QShowEvent* event)
     v.ANO_GALAX.clear();
     bool byNumber = false;
     try {
-        byNumber = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
+        byNumber
+            = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
         grid_->list().setOrder(byNumber ? members::MemberOrder::Number : members::MemberOrder::Name);
         grid_->toFirst();
     } catch (const db::DbError& e) {

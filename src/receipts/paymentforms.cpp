@@ -234,7 +234,7 @@ const RecurringDialog& recurringDialog()
     return installedRecurringDialog();
 }
 
-PaymentOffer paymentOffer(db::Connection& c, const settings::ParameterRow& sacvar2)
+PaymentOffer paymentOffer(db::Connection& c, const settingsdata::ParameterRow& sacvar2)
 {
     PaymentOffer offer;
     const QList<cashregister::CardOperator> operators = cashregister::cardOperators(c);

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <array>
 
-namespace qv::settings {
+namespace qv::settingsdata {
 class ParameterRow;
 }
 
@@ -116,6 +116,6 @@ QStringList cardLines(const QList<cashregister::CardOperator>& operators, const 
 // A pending debt is refused only to a user whose right is not "Não" exactly on a fiscal printer.
 bool pendingOffered(const QString& right, int printerType);
 // The operators, the user's right and the limit as this desk has them. Throws db::DbError.
-PaymentOffer paymentOffer(db::Connection& c, const settings::ParameterRow& sacvar2);
+PaymentOffer paymentOffer(db::Connection& c, const settingsdata::ParameterRow& sacvar2);
 
 } // namespace qv::receipts

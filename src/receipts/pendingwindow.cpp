@@ -27,7 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace qv::cashregister {
+namespace qv::receipts {
 namespace {
 
 QList<ui::GridColumn> gridColumns()
@@ -41,18 +41,18 @@ QList<ui::GridColumn> gridColumns()
 
 } // namespace
 
-std::function<void(SettlementSplit&, db::Connection&, QWidget*)>& TFPMBAIXAPENDENCIA::askSplit()
+std::function<void(cashregister::SettlementSplit&, db::Connection&, QWidget*)>& TFPMBAIXAPENDENCIA::askSplit()
 {
-    static std::function<void(SettlementSplit&, db::Connection&, QWidget*)> ask
-        = [](SettlementSplit& split, db::Connection& c, QWidget* owner) {
-              TFRMBAIXAPENDECIAVALOR dialog(split, c, owner);
+    static std::function<void(cashregister::SettlementSplit&, db::Connection&, QWidget*)> ask
+        = [](cashregister::SettlementSplit& split, db::Connection& c, QWidget* owner) {
+              cashregister::TFRMBAIXAPENDECIAVALOR dialog(split, c, owner);
               dialog.exec();
           };
     return ask;
 }
 
 TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(ui::WindowContext& context)
-    : CashWindow(context, QStringLiteral("TFPMBAIXAPENDENCIA"), QStringLiteral("Baixa de Pendência"))
+    : cashregister::CashWindow(context, QStringLiteral("TFPMBAIXAPENDENCIA"), QStringLiteral("Baixa de Pendência"))
 {
     auto* layout = new QVBoxLayout(this);
     QHBoxLayout* top = receptionist_.build(this, QStringLiteral("Label28"));
@@ -113,7 +113,7 @@ TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(ui::WindowContext& context)
 
 bool TFPMBAIXAPENDENCIA::FormShow()
 {
-    if (!ui::openTables({ { QStringLiteral("Pendencia"), [this] { refreshPendingDebts(db_); } } }))
+    if (!ui::openTables({ { QStringLiteral("Pendencia"), [this] { cashregister::refreshPendingDebts(db_); } } }))
         return false;
     const int pdr = globals().NUMERO_PDR;
     if (!openTables({ { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
@@ -127,7 +127,7 @@ bool TFPMBAIXAPENDENCIA::FormShow()
             { QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario") },
             { QStringLiteral("BaixaPendencia"), QStringLiteral("BaixaPendencia") } }))
         return false;
-    if (const std::optional<CashRow> reg = currentRegister(db_, pdr))
+    if (const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(db_, pdr))
         globals().OPERADOR_ATUAL = reg->operador.left(2);
     receptionist_.open(db_);
     enableSearch(!receptionist_.on);
@@ -135,7 +135,8 @@ bool TFPMBAIXAPENDENCIA::FormShow()
         setNumberMode(true);
         receptionist_.edit->setFocus();
     } else {
-        setNumberMode(settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn());
+        setNumberMode(
+            settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn());
     }
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { MOSTRA_FOTO(); });
     MOSTRA_FOTO();
@@ -158,7 +159,7 @@ void TFPMBAIXAPENDENCIA::enableSearch(bool on)
 bool TFPMBAIXAPENDENCIA::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
-        return CashWindow::eventFilter(watched, event);
+        return cashregister::CashWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == receptionist_.edit)
         return receptionist_.key(*key, [this] { receptionistEnter(); });
@@ -170,7 +171,7 @@ bool TFPMBAIXAPENDENCIA::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return CashWindow::eventFilter(watched, event);
+    return cashregister::CashWindow::eventFilter(watched, event);
 }
 
 void TFPMBAIXAPENDENCIA::receptionistEnter()
@@ -185,14 +186,14 @@ void TFPMBAIXAPENDENCIA::receptionistEnter()
 void TFPMBAIXAPENDENCIA::reload(const QString& at)
 {
     try {
-        debtors_ = debtors(db_, !search_->numberMode());
+        debtors_ = cashregister::debtors(db_, !search_->numberMode());
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         debtors_.clear();
     }
     const QList<ui::GridColumn> columns = gridColumns();
     rows_->removeRows(0, rows_->rowCount());
-    for (const Debtor& d : debtors_) {
+    for (const cashregister::Debtor& d : debtors_) {
         rows_->appendRow(ui::gridRow(columns, [&d](const QString& column) -> QVariant {
             if (column == QLatin1String("MATRICULA"))
                 return d.matricula;
@@ -284,10 +285,10 @@ void TFPMBAIXAPENDENCIA::BBNCONFIRMAClick()
         MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nenhum Aluno selecionado"));
         return;
     }
-    if (!receiptPrinterGoesOn(db_))
+    if (!cashregister::receiptPrinterGoesOn(db_))
         return;
     confirm_->setEnabled(false);
-    const std::optional<CashRow> reg = currentRegister(db_, globals().NUMERO_PDR);
+    const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(db_, globals().NUMERO_PDR);
     split_.start(chosen_->pendencia, reg ? reg->dataAbertura : QDate());
     askSplit()(split_, db_, this);
     if (!split_.complete() || split_.total().isZero()) {
@@ -296,7 +297,7 @@ void TFPMBAIXAPENDENCIA::BBNCONFIRMAClick()
         return;
     }
     const db::PostingResult result
-        = postSettlement(db_, { *chosen_, receptionist_.on, receptionist_.code, receptionist_.name }, split_);
+        = cashregister::postSettlement(db_, { *chosen_, receptionist_.on, receptionist_.code, receptionist_.name }, split_);
     confirm_->setEnabled(true);
     if (result != db::PostingResult::Committed) {
         closeLater();
@@ -323,8 +324,8 @@ void registerPendingDebtWindows(ui::FunctionWindows& windows)
             "menu Relatórios, Gerenciais, Pendência de Recebimentos", 1, true, 0 },
     });
     windows.add(QStringLiteral("TFPMBAIXAPENDENCIA"), [](ui::WindowContext& c) { return new TFPMBAIXAPENDENCIA(c); });
-    windows.add(
-        QStringLiteral("TFRMREPENDENCIARECEBIMENTOS"), [](ui::WindowContext& c) { return new TFRMREPENDENCIARECEBIMENTOS(c); });
+    windows.add(QStringLiteral("TFRMREPENDENCIARECEBIMENTOS"),
+        [](ui::WindowContext& c) { return new cashregister::TFRMREPENDENCIARECEBIMENTOS(c); });
 }
 
-} // namespace qv::cashregister
+} // namespace qv::receipts

@@ -7,19 +7,19 @@
 #include <functional>
 #include <optional>
 
-namespace qv::cashregister {
+namespace qv::receipts {
 
 // "Baixa de Pendência": the members who owe, the one chosen, and the
 // settlement of what that member hands over.
-class TFPMBAIXAPENDENCIA : public CashWindow {
+class TFPMBAIXAPENDENCIA : public cashregister::CashWindow {
     Q_OBJECT
 public:
     explicit TFPMBAIXAPENDENCIA(ui::WindowContext& context);
     void BBNCONFIRMAClick();
     // The split dialog, run modally; tests answer it.
-    static std::function<void(SettlementSplit& split, db::Connection& c, QWidget* owner)>& askSplit();
+    static std::function<void(cashregister::SettlementSplit& split, db::Connection& c, QWidget* owner)>& askSplit();
     // The member chosen, with the debt the list showed; none before a choice.
-    const std::optional<Debtor>& chosen() const { return chosen_; }
+    const std::optional<cashregister::Debtor>& chosen() const { return chosen_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,19 +37,19 @@ private:
     void clearChoice();
     void MOSTRA_FOTO();
 
-    ReceptionistEntry receptionist_;
+    cashregister::ReceptionistEntry receptionist_;
     QGroupBox* group_;
     members::MemberSearchPanel* search_;
     QTableView* grid_;
     QStandardItemModel* rows_;
     QLabel* photo_;
     QPushButton* confirm_;
-    QList<Debtor> debtors_;
-    std::optional<Debtor> chosen_;
-    SettlementSplit split_;
+    QList<cashregister::Debtor> debtors_;
+    std::optional<cashregister::Debtor> chosen_;
+    cashregister::SettlementSplit split_;
 };
 
 // The pending-debt windows in their menu entries.
 void registerPendingDebtWindows(ui::FunctionWindows& windows);
 
-} // namespace qv::cashregister
+} // namespace qv::receipts

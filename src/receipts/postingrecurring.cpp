@@ -65,7 +65,7 @@ bool ReceiptPosting::settleMembersBills()
 {
     db::Connection& c = desk_.db();
     gp::Journal journal(c);
-    const gp::Client client(settings::gatewayAccount(c));
+    const gp::Client client(settingsdata::gatewayAccount(c));
     QList<gp::JournalEntry> rows;
     std::optional<gp::JournalEntry> unanswered;
     for (const gp::JournalEntry& e : gp::settleableHere(journal.openOfMember(r_.MATRICULA_ATUAL))) {
@@ -128,7 +128,7 @@ bool ReceiptPosting::billBeforePosting()
         if (billEntry_ || !r_.recurringBooked())
             return true;
         gp::Journal journal(desk_.db());
-        const gp::Client client(settings::gatewayAccount(desk_.db()));
+        const gp::Client client(settingsdata::gatewayAccount(desk_.db()));
         billEntry_ = journal.sending(gp::Operation::createPaymentBill, r_.ID_GALAX, r_.MATRICULA_ATUAL, r_.VALOR_RECORRENTE);
         const gp::Outcome created = client.send(gp::Operation::createPaymentBill, r_.REQUISICAO_RECORRENTE, gatewayTimeoutMs);
         journal.recordOutcome(*billEntry_, created);
@@ -189,7 +189,7 @@ void ReceiptPosting::dropBill(QString& text, QString& detail)
     try {
         journal.record(entry, gp::JournalState::CancelPending);
         ui::WaitCursor wait;
-        cancelled = gp::cancelWholeBill(gp::Client(settings::gatewayAccount(desk_.db())), bill);
+        cancelled = gp::cancelWholeBill(gp::Client(settingsdata::gatewayAccount(desk_.db())), bill);
         journal.record(entry, cancelled.accepted() ? gp::JournalState::Cancelled : gp::JournalState::CancelPending,
             cancelled.accepted() ? QString() : gp::refusalText(cancelled));
     } catch (const db::DbError& e) {

@@ -11,7 +11,7 @@ namespace qv::receipts {
 namespace {
 
 // "Sim"-style texts holding whole years; none when empty.
-std::optional<int> ageLimit(const settings::ParameterRow& sacvar, const char* column)
+std::optional<int> ageLimit(const settingsdata::ParameterRow& sacvar, const char* column)
 {
     const QString t = sacvar.text(QString::fromLatin1(column)).trimmed();
     if (t.isEmpty())
@@ -21,7 +21,7 @@ std::optional<int> ageLimit(const settings::ParameterRow& sacvar, const char* co
 
 } // namespace
 
-ReceiptDesk::ReceiptDesk(db::Connection& db, const settings::ParameterRow& sacvar, const settings::ParameterRow& sacvar2)
+ReceiptDesk::ReceiptDesk(db::Connection& db, const settingsdata::ParameterRow& sacvar, const settingsdata::ParameterRow& sacvar2)
     : db_(db)
     , sacvar_(sacvar)
     , sacvar2_(sacvar2)

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-namespace qv::settings {
+namespace qv::settingsdata {
 class ParameterRow;
 }
 
@@ -22,11 +22,11 @@ class PaymentForms;
 // window shows what this holds; tests drive it directly.
 class ReceiptDesk {
 public:
-    ReceiptDesk(db::Connection& db, const settings::ParameterRow& sacvar, const settings::ParameterRow& sacvar2);
+    ReceiptDesk(db::Connection& db, const settingsdata::ParameterRow& sacvar, const settingsdata::ParameterRow& sacvar2);
 
     db::Connection& db() { return db_; }
-    const settings::ParameterRow& sacvar() const { return sacvar_; }
-    const settings::ParameterRow& sacvar2() const { return sacvar2_; }
+    const settingsdata::ParameterRow& sacvar() const { return sacvar_; }
+    const settingsdata::ParameterRow& sacvar2() const { return sacvar2_; }
 
     // What the window shows of the receipt and of the member served.
     const ReceiptInProgress& receipt() const { return r; }
@@ -210,8 +210,8 @@ private:
     bool classMissing(const DeskMember& m) const;
     bool refuseDependants();
     db::Connection& db_;
-    const settings::ParameterRow& sacvar_;
-    const settings::ParameterRow& sacvar2_;
+    const settingsdata::ParameterRow& sacvar_;
+    const settingsdata::ParameterRow& sacvar2_;
     Mode mode_ = Mode::None;
     bool clearWanted_ = false;
 };

@@ -187,7 +187,7 @@ bool memberLocked(db::Connection& c, const QString& matricula)
 }
 
 QList<QPair<QString, QString>> expiredEvaluations(
-    const settings::ParameterRow& sacvar, const DeskMember& m, const QDate& businessDay)
+    const settingsdata::ParameterRow& sacvar, const DeskMember& m, const QDate& businessDay)
 {
     QList<QPair<QString, QString>> notices;
     const int tolerance = sacvar.setting(QStringLiteral("TOLERANCIA_AVALIACAO")).integer();

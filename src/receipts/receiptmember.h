@@ -10,7 +10,7 @@
 #include <array>
 #include <optional>
 
-namespace qv::settings {
+namespace qv::settingsdata {
 class ParameterRow;
 }
 
@@ -71,7 +71,7 @@ bool memberLocked(db::Connection& c, const QString& matricula);
 // The notices of expired evaluations ("Avaliação Vencida !" / "Médica", ...),
 // as text and detail, in the order they are shown.
 QList<QPair<QString, QString>> expiredEvaluations(
-    const settings::ParameterRow& sacvar, const DeskMember& m, const QDate& businessDay);
+    const settingsdata::ParameterRow& sacvar, const DeskMember& m, const QDate& businessDay);
 
 // "Valor pendente R$ 12,30", and the description of his latest pending debt
 // when there is one; hasRow tells which.

@@ -223,8 +223,8 @@ QString typedShown(Money n)
 TFRMRECEBIMENTOS::TFRMRECEBIMENTOS(db::Connection& db, QWidget* parent)
     : QWidget(parent)
     , db_(db)
-    , sacvar_(db, settings::ParameterTable::Sacvar)
-    , sacvar2_(db, settings::ParameterTable::Sacvar2)
+    , sacvar_(db, settingsdata::ParameterTable::Sacvar)
+    , sacvar2_(db, settingsdata::ParameterTable::Sacvar2)
     , desk_(std::make_unique<ReceiptDesk>(db, sacvar_, sacvar2_))
     , otherItems_(db, ScratchList::Kind::OtherItems)
     , lockers_(db, ScratchList::Kind::Lockers)
@@ -1106,9 +1106,9 @@ void TFRMRECEBIMENTOS::BBNCANCELAClick()
     PbooDoubleclickAlunos = false;
     try {
         CBREAVALIACAO->setEnabled(
-            !settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("VALORFISICA")).money().isZero());
+            !settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("VALORFISICA")).money().isZero());
         CBFUNCIONAL->setEnabled(
-            !settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("VALORFUNCIONAL")).money().isZero());
+            !settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("VALORFUNCIONAL")).money().isZero());
     } catch (const db::DbError&) {
     }
 }

@@ -164,8 +164,8 @@ private:
     bool confirmationChecks(PlanChange& change);
 
     db::Connection& db_;
-    settings::ParameterRow sacvar_;
-    settings::ParameterRow sacvar2_;
+    settingsdata::ParameterRow sacvar_;
+    settingsdata::ParameterRow sacvar2_;
     std::unique_ptr<ReceiptDesk> desk_;
     ui::FieldChain chain_ { *this };
     bool numberMode_ = true;

@@ -28,7 +28,7 @@ namespace qv::reports {
 // ---------------------------------------------------------------- billing
 
 TFRMREFATURAMENTO::TFRMREFATURAMENTO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMREFATURAMENTO"));
@@ -69,7 +69,7 @@ TFRMREFATURAMENTO::TFRMREFATURAMENTO(db::Connection& c, QWidget* parent)
     left->addWidget(periodo_);
     left->addStretch();
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this);
+    buttons_ = reportwindow::reportButtons(this);
     main->addLayout(buttons_.column());
     monthEdits_->next = [this] { return buttons_.video; };
     period_->next = [this] { return buttons_.video; };
@@ -123,16 +123,16 @@ void TFRMREFATURAMENTO::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const BillingChoice c = choice();
     const QPointer<TFRMREFATURAMENTO> self(this);
-    const report::RunOutcome outcome = report::runReport(this, kind, { buttons_.runButtons(), windowTitle() }, [&] {
+    const reportwindow::RunOutcome outcome = reportwindow::runReport(this, kind, { buttons_.runButtons(), windowTitle() }, [&] {
         QString stampError;
         const auto figures = RELATORIO_MENSAL(db_, c, &stampError);
         if (!figures) {
             exceptionlog::append(stampError);
-            throw report::RunRefused {};
+            throw reportwindow::RunRefused {};
         }
         return std::optional(TFRMREIMPMENSAL(c, *figures));
     });
-    if (outcome == report::RunOutcome::Refused && self) {
+    if (outcome == reportwindow::RunOutcome::Refused && self) {
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
         if (self)
             close();
@@ -142,7 +142,7 @@ void TFRMREFATURAMENTO::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- processes
 
 TFRMREPROCESSOS::TFRMREPROCESSOS(db::Connection& c, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
     , scratch_(c, kProcessesTable)
 {
@@ -165,7 +165,7 @@ TFRMREPROCESSOS::TFRMREPROCESSOS(db::Connection& c, QWidget* parent)
     left->addWidget(label1_);
     left->addStretch();
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
     period_->next = [this] { return buttons_.video; };
     buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
@@ -225,7 +225,7 @@ void TFRMREPROCESSOS::VIDEO_IMPRESSORA(const QString& kind)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    report::runReport(this, kind, { buttons_.runButtons(), windowTitle() },
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), windowTitle() },
         [&] { return std::optional(TFRMREIMPPROCESSOS(db_, totals_, firstText, lastText)); });
     if (self)
         buttons_.video->setFocus();
@@ -248,7 +248,7 @@ void registerBillingWindows(ui::FunctionWindows& windows)
             "menu Relatórios, Administrativos, Faturamento Mensal/Período", 1, true, 0 },
     });
     windows.add(QStringLiteral("TFRMREFATURAMENTO"), [](ui::WindowContext& c) { return new TFRMREFATURAMENTO(c.db); });
-    windows.add(QStringLiteral("TFRMREPROCESSOS"), report::opened<TFRMREPROCESSOS>());
+    windows.add(QStringLiteral("TFRMREPROCESSOS"), reportwindow::opened<TFRMREPROCESSOS>());
 }
 
 } // namespace qv::reports

@@ -32,7 +32,7 @@ private:
     QGroupBox* dates_;
     ui::MonthYearEdits* monthEdits_;
     ui::PeriodEdits* period_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
     bool shown_ = false;
 };
 
@@ -55,7 +55,7 @@ private:
     WindowScratchTable scratch_;
     ui::PeriodEdits* period_;
     QLabel* label1_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
     ProcessTotals totals_ {};
 };
 

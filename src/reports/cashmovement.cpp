@@ -527,7 +527,7 @@ std::optional<report::Document> movementDocument(
 {
     db::Query q = movementQuery(choice, c.dialect()).query(c);
     const auto layout = movementLayout(choice.kind, firstText, lastText);
-    return report::layoutRows(*layout, q);
+    return reportwindow::layoutRows(*layout, q);
 }
 
 } // namespace qv::reports

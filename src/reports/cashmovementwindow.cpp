@@ -74,7 +74,7 @@ TFRMREMOVIMENTACAO::TFRMREMOVIMENTACAO(db::Connection& c, QWidget* parent)
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     connect(grid_, &members::MemberListGrid::chosen, this, [this] { DBGCONSULTAAALUNOSDblClick(); });
     bottom->addWidget(grid_, 1);
-    buttons_ = report::reportButtons(this);
+    buttons_ = reportwindow::reportButtons(this);
     bottom->addLayout(buttons_.column());
     right->addLayout(bottom, 1);
     main->addLayout(right, 1);
@@ -98,7 +98,8 @@ bool TFRMREMOVIMENTACAO::openTables()
             { "Controle",
                 [this, &dynamic] {
                     dynamic
-                        = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
+                        = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA"))
+                              .isOn();
                 } },
         }))
         return false;
@@ -193,7 +194,7 @@ void TFRMREMOVIMENTACAO::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const MovementChoice c = choice();
     const QPointer<TFRMREMOVIMENTACAO> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), kindInfo(c.kind).emptyDetail },
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), kindInfo(c.kind).emptyDetail },
         [&] { return movementDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (!self)
         return;

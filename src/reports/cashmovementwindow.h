@@ -48,7 +48,7 @@ private:
     std::unique_ptr<members::MemberRangeFields> range_;
     members::MemberListGrid* grid_;
     std::unique_ptr<members::MemberRangePick> pick_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 } // namespace qv::reports

@@ -65,7 +65,7 @@ std::optional<report::Document> cashReceivedDocument(
 {
     db::Query QRYDINHEIRO = RELATORIO_DINHEIRO(first, last, order, c.dialect()).query(c);
     const auto layout = TFRMIMPDINHEIRORECEBIDO(firstText, lastText);
-    return report::layoutRows(*layout, QRYDINHEIRO);
+    return reportwindow::layoutRows(*layout, QRYDINHEIRO);
 }
 
 } // namespace qv::reports

@@ -98,10 +98,10 @@ QList<RevenueKind> monthlyRevenue(db::Connection& c, const QString& month, const
     return out;
 }
 
-report::ChartSpec monthlyRevenueChart(const QList<RevenueKind>& kinds, const QString& month, const QString& year)
+charts::ChartSpec monthlyRevenueChart(const QList<RevenueKind>& kinds, const QString& month, const QString& year)
 {
-    report::ChartSpec s;
-    s.kind = report::ChartSpec::Kind::Bars;
+    charts::ChartSpec s;
+    s.kind = charts::ChartSpec::Kind::Bars;
     s.title = { QStringLiteral("Faturamento ") + month + u'/' + year };
     s.categories = { QString() };
     for (int i = 0; i < kinds.size(); ++i)
@@ -136,10 +136,10 @@ std::array<Money, 12> yearlyRevenue(db::Connection& c, int year)
     return out;
 }
 
-report::ChartSpec yearlyRevenueChart(const std::array<Money, 12>& before, const std::array<Money, 12>& chosen, int year)
+charts::ChartSpec yearlyRevenueChart(const std::array<Money, 12>& before, const std::array<Money, 12>& chosen, int year)
 {
-    report::ChartSpec s;
-    s.kind = report::ChartSpec::Kind::Bars;
+    charts::ChartSpec s;
+    s.kind = charts::ChartSpec::Kind::Bars;
     s.title = { QStringLiteral("Faturamento %1 e %2").arg(year - 1).arg(year) };
     s.categories = kMonthLabels;
     s.series = { { QStringLiteral("Series1"), Qt::red, moneyValues(before), yearShares(before) },
@@ -180,10 +180,10 @@ QList<MonthsSlice> membersPerFeeAndPlan(db::Connection& c, const QDate& first, c
     return out;
 }
 
-report::ChartSpec membersPerFeeAndPlanChart(const QList<MonthsSlice>& slices, const QString& firstText, const QString& lastText)
+charts::ChartSpec membersPerFeeAndPlanChart(const QList<MonthsSlice>& slices, const QString& firstText, const QString& lastText)
 {
-    report::ChartSpec s;
-    s.kind = report::ChartSpec::Kind::Pie;
+    charts::ChartSpec s;
+    s.kind = charts::ChartSpec::Kind::Pie;
     s.title
         = { QStringLiteral("Total Alunos por Mensalidade / Planos - Período ") + firstText + QStringLiteral(" à ") + lastText };
     for (const MonthsSlice& slice : slices)
@@ -221,11 +221,11 @@ Attendance attendance(db::Connection& c, const QDate& first, const QDate& last, 
     return a;
 }
 
-report::ChartSpec attendanceChart(
+charts::ChartSpec attendanceChart(
     const Attendance& a, HourOrder order, const QDate& first, const QDate& last, const QString& weekdayName)
 {
-    report::ChartSpec s;
-    s.kind = report::ChartSpec::Kind::OneEach;
+    charts::ChartSpec s;
+    s.kind = charts::ChartSpec::Kind::OneEach;
     QString line = first == last ? QStringLiteral("Frequência (Quantidade X Hora) - Data ") + formatDate(first)
                                  : QStringLiteral("Frequência (Quantidade X Hora) - Período ") + formatDate(first)
             + QStringLiteral(" à ") + formatDate(last);

@@ -25,14 +25,14 @@ struct RevenueKind {
 // The ten kinds in legend order; the month and year as typed ("08", "2020"):
 // a month outside 1 to 12 or a year that is no number finds nothing.
 QList<RevenueKind> monthlyRevenue(db::Connection& c, const QString& month, const QString& year);
-report::ChartSpec monthlyRevenueChart(const QList<RevenueKind>& kinds, const QString& month, const QString& year);
+charts::ChartSpec monthlyRevenueChart(const QList<RevenueKind>& kinds, const QString& month, const QString& year);
 
 // ---- each month of a year from the cash registers' totals
 
 // January to December; a month without registers is 0. One query grouped by
 // month in place of the twelve month queries QRYJANEIRO to QRYDEZEMBRO.
 std::array<Money, 12> yearlyRevenue(db::Connection& c, int year);
-report::ChartSpec yearlyRevenueChart(const std::array<Money, 12>& before, const std::array<Money, 12>& chosen, int year);
+charts::ChartSpec yearlyRevenueChart(const std::array<Money, 12>& before, const std::array<Money, 12>& chosen, int year);
 
 // ---- paid months per fee and plan length
 
@@ -42,7 +42,7 @@ struct MonthsSlice {
 };
 // The paid months whose reference month lies from first's to last's month.
 QList<MonthsSlice> membersPerFeeAndPlan(db::Connection& c, const QDate& first, const QDate& last);
-report::ChartSpec membersPerFeeAndPlanChart(const QList<MonthsSlice>& slices, const QString& firstText, const QString& lastText);
+charts::ChartSpec membersPerFeeAndPlanChart(const QList<MonthsSlice>& slices, const QString& firstText, const QString& lastText);
 
 // ---- accesses per hour
 
@@ -57,7 +57,7 @@ Attendance attendance(db::Connection& c, const QDate& first, const QDate& last, 
 
 enum class HourOrder { Default, Crescente, Decrescente };
 // weekdayName: the weekday window's ending of the title ("Quata"); empty for the hour window.
-report::ChartSpec attendanceChart(
+charts::ChartSpec attendanceChart(
     const Attendance& a, HourOrder order, const QDate& first, const QDate& last, const QString& weekdayName = QString());
 
 // TempFrequencia: the hours with accesses, kept per connection.

@@ -29,7 +29,7 @@ namespace qv::reports {
 // ---------------------------------------------------------------- the chart window
 
 ChartWindow::ChartWindow(db::Connection& c, const QString& name, const QString& caption, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
     setObjectName(name);
@@ -60,9 +60,9 @@ ChartWindow::ChartWindow(db::Connection& c, const QString& name, const QString& 
     resize(860, 540);
 }
 
-report::ChartPanel* ChartWindow::addChart(const QString& name, const QString& initialTitle)
+charts::ChartPanel* ChartWindow::addChart(const QString& name, const QString& initialTitle)
 {
-    auto* panel = new report::ChartPanel(this, name, initialTitle);
+    auto* panel = new charts::ChartPanel(this, name, initialTitle);
     charts_->addWidget(panel);
     if (!shown_)
         shown_ = panel;
@@ -71,13 +71,13 @@ report::ChartPanel* ChartWindow::addChart(const QString& name, const QString& in
     return panel;
 }
 
-void ChartWindow::showChart(report::ChartPanel* panel, const report::ChartSpec& definition)
+void ChartWindow::showChart(charts::ChartPanel* panel, const charts::ChartSpec& definition)
 {
     panel->show(definition);
     imprime_->setEnabled(true);
 }
 
-void ChartWindow::switchTo(report::ChartPanel* panel)
+void ChartWindow::switchTo(charts::ChartPanel* panel)
 {
     for (int i = 0; i < charts_->count(); ++i)
         if (QWidget* w = charts_->itemAt(i)->widget())
@@ -88,7 +88,7 @@ void ChartWindow::switchTo(report::ChartPanel* panel)
 void ChartWindow::IMPRIME()
 {
     if (shown_ && shown_->hasChart())
-        report::printChart(shown_->definition(), windowTitle(), this);
+        charts::printChart(shown_->definition(), windowTitle(), this);
 }
 
 void ChartWindow::databaseFailed(const QString& error)
@@ -262,7 +262,7 @@ TFRMREGFREQUENCIA::TFRMREGFREQUENCIA(db::Connection& c, bool weekday, QWidget* p
         connect(days_, &ui::RadioGroup::chosen, this, [this] {
             if (!panels_[0]->hasChart())
                 return;
-            report::ChartSpec s = panels_[0]->definition();
+            charts::ChartSpec s = panels_[0]->definition();
             s.title = { QStringLiteral("Frequência (Quantidade X Hora)") };
             panels_[0]->show(s);
         });

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-namespace qv::report {
+namespace qv::charts {
 class ChartPanel;
 }
 
@@ -21,14 +21,14 @@ public:
     virtual void GERAR_GRAFICO() = 0;
     // "Impressora": the chart shown, landscape, on the printer the user picks.
     void IMPRIME();
-    report::ChartPanel* chart() const { return shown_; }
+    charts::ChartPanel* chart() const { return shown_; }
 
 protected:
     ChartWindow(db::Connection& c, const QString& name, const QString& caption, QWidget* parent);
     // A chart of the window; the first one made is shown.
-    report::ChartPanel* addChart(const QString& name, const QString& initialTitle);
-    void showChart(report::ChartPanel* panel, const report::ChartSpec& definition);
-    void switchTo(report::ChartPanel* panel);
+    charts::ChartPanel* addChart(const QString& name, const QString& initialTitle);
+    void showChart(charts::ChartPanel* panel, const charts::ChartSpec& definition);
+    void switchTo(charts::ChartPanel* panel);
     // "Gravando na tabela !" "Banco de Dados", then the window closes.
     void databaseFailed(const QString& error);
 
@@ -38,7 +38,7 @@ protected:
     QToolButton* gerar_;
     QToolButton* imprime_;
     QToolButton* retorna_;
-    report::ChartPanel* shown_ = nullptr;
+    charts::ChartPanel* shown_ = nullptr;
 };
 
 // "Gráfico de Faturamento Mensal".
@@ -106,7 +106,7 @@ private:
     ui::PeriodEdits* period_;
     ui::RadioGroup* order_;
     ui::RadioGroup* days_ = nullptr;
-    std::array<report::ChartPanel*, 3> panels_ {};
+    std::array<charts::ChartPanel*, 3> panels_ {};
 };
 
 void registerChartWindows(ui::FunctionWindows& windows);

@@ -99,7 +99,7 @@ report::Document bookedDocument(db::Connection& c, EvaluationKind kind, const QD
 {
     db::Query q = RELATORIO_AGENDADO(kind, first, last, c.dialect()).query(c);
     const auto layout = bookedLayout(kind, firstText, lastText);
-    return *report::layoutRows(*layout, q, true);
+    return *reportwindow::layoutRows(*layout, q, true);
 }
 
 // ---------------------------------------------------------------- done
@@ -202,7 +202,7 @@ std::optional<report::Document> doneDocument(
     db::Query& done, EvaluatedMemberNames& names, const QString& firstText, const QString& lastText)
 {
     const auto layout = doneLayout(names, firstText, lastText);
-    return report::layoutRows(*layout, done);
+    return reportwindow::layoutRows(*layout, done);
 }
 
 } // namespace qv::reports

@@ -25,10 +25,10 @@ namespace qv::reports {
 // ---------------------------------------------------------------- booked
 
 TFRMREAVALIACAOAGENDADA::TFRMREAVALIACAOAGENDADA(db::Connection& c, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
-    report::ReportFrame f = report::reportFrame(this, QStringLiteral("TFRMREAVALIACAOAGENDADA"),
+    reportwindow::ReportFrame f = reportwindow::reportFrame(this, QStringLiteral("TFRMREAVALIACAOAGENDADA"),
         QStringLiteral("Avaliação Agendada"), QStringLiteral("Imprime"), [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     buttons_ = f.buttons;
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral("Tipo"),
@@ -45,7 +45,7 @@ void TFRMREAVALIACAOAGENDADA::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const auto evaluation = EvaluationKind(qMax(0, filtro_->index()));
     const QPointer<TFRMREAVALIACAOAGENDADA> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         return bookedDocument(db_, evaluation, period_->first(), period_->last(), period_->firstText(), period_->lastText());
     });
     if (self)
@@ -55,11 +55,11 @@ void TFRMREAVALIACAOAGENDADA::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- done
 
 TFRMREAVALIACAOFEITA::TFRMREAVALIACAOFEITA(db::Connection& c, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
-    report::ReportFrame f = report::reportFrame(this, QStringLiteral("TFRMREAVALIACAOFEITA"), QStringLiteral("Avaliações Feitas"),
-        QStringLiteral("Imprime"), [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+    reportwindow::ReportFrame f = reportwindow::reportFrame(this, QStringLiteral("TFRMREAVALIACAOFEITA"),
+        QStringLiteral("Avaliações Feitas"), QStringLiteral("Imprime"), [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     buttons_ = f.buttons;
     auto* who = new QHBoxLayout;
     who->addWidget(new QLabel(QStringLiteral("Avaliador"), this));
@@ -110,7 +110,7 @@ void TFRMREAVALIACAOFEITA::VIDEO_IMPRESSORA(const QString& kind)
     EvaluatedMemberNames names(db_);
     std::optional<QString> failure;
     const QPointer<TFRMREAVALIACAOFEITA> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         try {
             db::Query QRYAVALIACAOFEITA
                 = RELATORIO_AVALIACAO(period_->first(), period_->last(), evaluator, evaluations_->dialect()).query(*evaluations_);
@@ -120,7 +120,7 @@ void TFRMREAVALIACAOFEITA::VIDEO_IMPRESSORA(const QString& kind)
             if (names.failed())
                 throw;
             failure = e.message();
-            throw report::RunRefused {};
+            throw reportwindow::RunRefused {};
         }
     });
     if (!self)
@@ -167,7 +167,7 @@ void registerEvaluationWindows(ui::FunctionWindows& windows)
     });
     windows.add(
         QStringLiteral("TFRMREAVALIACAOAGENDADA"), [](ui::WindowContext& c) { return new TFRMREAVALIACAOAGENDADA(c.db); });
-    windows.add(QStringLiteral("TFRMREAVALIACAOFEITA"), report::opened<TFRMREAVALIACAOFEITA>());
+    windows.add(QStringLiteral("TFRMREAVALIACAOFEITA"), reportwindow::opened<TFRMREAVALIACAOFEITA>());
 }
 
 } // namespace qv::reports

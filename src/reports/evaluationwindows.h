@@ -19,7 +19,7 @@ private:
     db::Connection& db_;
     ui::RadioGroup* filtro_;
     ui::PeriodEdits* period_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 // "Avaliações Feitas": the evaluations recorded in the evaluation program's
@@ -45,7 +45,7 @@ private:
     std::unique_ptr<db::Connection> evaluations_;
     QComboBox* evaluators_;
     ui::PeriodEdits* period_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 void registerEvaluationWindows(ui::FunctionWindows& windows);

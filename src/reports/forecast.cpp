@@ -68,7 +68,7 @@ std::optional<report::Document> forecastDocument(
 {
     db::Query q = PREVISAO_FATURAMENTO_MENSAL(firstDay, lastDay, byName, c.dialect()).query(c);
     const auto layout = TFRMREIMPPREVISAOMENSAL(firstText, lastText);
-    return report::layoutRows(*layout, q);
+    return reportwindow::layoutRows(*layout, q);
 }
 
 } // namespace qv::reports

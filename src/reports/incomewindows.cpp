@@ -24,7 +24,7 @@ namespace qv::reports {
 // ---------------------------------------------------------------- cash received
 
 TFRMRESUBDINHEIRO::TFRMRESUBDINHEIRO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBDINHEIRO"));
@@ -38,7 +38,7 @@ TFRMRESUBDINHEIRO::TFRMRESUBDINHEIRO(db::Connection& c, QWidget* parent)
         { QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento") }, 0, 3);
     left->addWidget(ordenado_);
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this);
+    buttons_ = reportwindow::reportButtons(this);
     main->addLayout(buttons_.column());
     period_->next = [this] { return buttons_.video; };
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
@@ -62,7 +62,7 @@ void TFRMRESUBDINHEIRO::VIDEO_IMPRESSORA(const QString& kind)
     const QDate first = period_->first();
     const QDate last = period_->last();
     const QPointer<TFRMRESUBDINHEIRO> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Dinheiro Recebido") },
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Dinheiro Recebido") },
         [&] { return cashReceivedDocument(db_, first, last, order, period_->firstText(), period_->lastText()); });
     if (self)
         buttons_.close->setFocus();
@@ -71,7 +71,7 @@ void TFRMRESUBDINHEIRO::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- forecast
 
 TFRMPREVISAOMENSAL::TFRMPREVISAOMENSAL(db::Connection& c, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPREVISAOMENSAL"));
@@ -92,7 +92,7 @@ TFRMPREVISAOMENSAL::TFRMPREVISAOMENSAL(db::Connection& c, QWidget* parent)
         { QStringLiteral("Matrícula"), QStringLiteral("Nome") }, 0, 2);
     left->addWidget(ordenado_);
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
     for (QLineEdit* e : { first_, last_ }) {
         e->installEventFilter(this);
@@ -180,7 +180,7 @@ void TFRMPREVISAOMENSAL::VIDEO_IMPRESSORA(const QString& kind)
     const QString firstText = first_->text();
     const QString lastText = last_->text();
     const QPointer<TFRMPREVISAOMENSAL> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Previsão de Faturamento Mensal") },
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Previsão de Faturamento Mensal") },
         [&] { return forecastDocument(db_, firstDay, lastDay, byName, firstText, lastText); });
     if (self)
         resetDays();

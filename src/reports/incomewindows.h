@@ -23,7 +23,7 @@ private:
     bool shown_ = false;
     ui::PeriodEdits* period_;
     ui::RadioGroup* ordenado_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 // "Previsão de Faturamento Mensal": a range of due days of the current month.
@@ -50,7 +50,7 @@ private:
     QLineEdit* first_;
     QLineEdit* last_;
     ui::RadioGroup* ordenado_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 } // namespace qv::reports

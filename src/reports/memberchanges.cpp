@@ -105,7 +105,7 @@ std::optional<report::Document> changesDocument(
 {
     db::Query q = RELATORIO_MUDANCA(choice, c.dialect()).query(c);
     const auto layout = changesLayout(choice.perMember, firstText, lastText);
-    return report::layoutRows(*layout, q);
+    return reportwindow::layoutRows(*layout, q);
 }
 
 BuiltQuery RELATORIO_HISTORICO_TRANC(const LockChoice& c, const db::Dialect& d)
@@ -176,7 +176,7 @@ std::optional<report::Document> locksDocument(
 {
     db::Query q = RELATORIO_HISTORICO_TRANC(choice, c.dialect()).query(c);
     const auto layout = locksLayout(choice, firstText, lastText);
-    return report::layoutRows(*layout, q);
+    return reportwindow::layoutRows(*layout, q);
 }
 
 QStringList migrationItems(db::Connection& c, QString* failedTable)
@@ -237,7 +237,7 @@ std::optional<report::Document> migrationDocument(
 {
     db::Query q = RELATORIO_MIGRACAO(choice, c.dialect()).query(c);
     const auto layout = migrationLayout(choice, firstText, lastText);
-    return report::layoutRows(*layout, q);
+    return reportwindow::layoutRows(*layout, q);
 }
 
 } // namespace qv::reports

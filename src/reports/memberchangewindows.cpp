@@ -33,7 +33,7 @@ namespace {
 
 MemberRangeReport::MemberRangeReport(db::Connection& c, const QString& name, const QString& caption, const QString& gridName,
     const QString& firstNameLabel, const QString& lastNameLabel, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
     setObjectName(name);
@@ -42,7 +42,7 @@ MemberRangeReport::MemberRangeReport(db::Connection& c, const QString& name, con
     auto* top = new QHBoxLayout;
     auto* box = new QGroupBox(QStringLiteral(" Intervalo de Alunos "), this);
     auto* rangeGrid = new QGridLayout(box);
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Imprime"));
     members_ = new MemberRangeGrid(this, db_, box, rangeGrid, 220, gridName, QStringLiteral("Nome de Aluno"), buttons_);
     range_ = members_->range();
     grid_ = members_->grid();
@@ -123,7 +123,7 @@ void TFRMREMUDANCA::VIDEO_IMPRESSORA(const QString& kind)
     ChangeChoice c { period_->first(), period_->last(), range_->first->text(), range_->last->text(), filtro_->index() == 1,
         ordenado_->index() == 1 };
     const QPointer<TFRMREMUDANCA> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Mudança de Mensalidade / Plano") },
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Mudança de Mensalidade / Plano") },
         [&] { return changesDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (!self)
         return;
@@ -185,7 +185,7 @@ void TFRMHISTORICOTRACAMENTO::VIDEO_IMPRESSORA(const QString&)
     LockChoice c { period_->first(), period_->last(), range_->first->text(), range_->last->text() };
     c.receptionists = receptionists_;
     const QPointer<TFRMHISTORICOTRACAMENTO> self(this);
-    report::runReport(this, QStringLiteral("V"), { buttons_.runButtons(), QString() },
+    reportwindow::runReport(this, QStringLiteral("V"), { buttons_.runButtons(), QString() },
         [&] { return locksDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (!self)
         return;
@@ -197,7 +197,7 @@ void TFRMHISTORICOTRACAMENTO::VIDEO_IMPRESSORA(const QString&)
 // ---------------------------------------------------------------- migration
 
 TFRMMIGRACAO::TFRMMIGRACAO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMMIGRACAO"));
@@ -230,7 +230,7 @@ TFRMMIGRACAO::TFRMMIGRACAO(db::Connection& c, QWidget* parent)
     left->addLayout(row);
     left->addStretch();
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
     period_->next = [this] { return buttons_.video; };
     buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
@@ -260,7 +260,7 @@ void TFRMMIGRACAO::VIDEO_IMPRESSORA(const QString& kind)
     const MigrationChoice c { period_->first(), period_->last(), from_->currentText(), to_->currentText(),
         ordenado_->index() == 1 };
     const QPointer<TFRMMIGRACAO> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Mensal / Plano / Mensal") },
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Mensal / Plano / Mensal") },
         [&] { return migrationDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (self)
         buttons_.video->setFocus();
@@ -286,9 +286,9 @@ void registerMemberChangeWindows(ui::FunctionWindows& windows)
         { 800, "RA_MUDANCA", "Mudança Plano / Mensalidade", "Retaguarda", "Relatórios", "Administrativos", "",
             "menu Relatórios, Administrativos, Mudança de Plano/Mensalidade", 1, true, 0 },
     });
-    windows.add(QStringLiteral("TFRMREMUDANCA"), report::opened<TFRMREMUDANCA>());
-    windows.add(QStringLiteral("TFRMHISTORICOTRACAMENTO"), report::opened<TFRMHISTORICOTRACAMENTO>());
-    windows.add(QStringLiteral("TFRMMIGRACAO"), report::opened<TFRMMIGRACAO, &TFRMMIGRACAO::FormShow>());
+    windows.add(QStringLiteral("TFRMREMUDANCA"), reportwindow::opened<TFRMREMUDANCA>());
+    windows.add(QStringLiteral("TFRMHISTORICOTRACAMENTO"), reportwindow::opened<TFRMHISTORICOTRACAMENTO>());
+    windows.add(QStringLiteral("TFRMMIGRACAO"), reportwindow::opened<TFRMMIGRACAO, &TFRMMIGRACAO::FormShow>());
 }
 
 } // namespace qv::reports

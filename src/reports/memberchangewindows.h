@@ -34,7 +34,7 @@ protected:
     members::MemberListGrid* grid_;
     members::MemberRangePick* pick_;
     QLayout* options_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 // "Relatório de Mudança de Mensalidade / Plano".
@@ -78,7 +78,7 @@ private:
     QComboBox* to_;
     ui::PeriodEdits* period_;
     ui::RadioGroup* ordenado_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 void registerMemberChangeWindows(ui::FunctionWindows& windows);

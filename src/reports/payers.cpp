@@ -250,7 +250,7 @@ std::optional<report::Document> payersDocument(db::Connection& c, const PayersCh
         run.competencia = true;
     db::Query q = payersQuery(run, c.dialect()).query(c);
     const auto layout = payersLayout(run);
-    return report::layoutRows(*layout, q);
+    return reportwindow::layoutRows(*layout, q);
 }
 
 } // namespace qv::reports

@@ -50,7 +50,7 @@ QLineEdit* dayEdit(QWidget* parent, const char* name)
 
 PayersWindow::PayersWindow(
     db::Connection& c, const QString& name, const QString& caption, const ui::CodeChoiceConfig& list, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
     , list_(new ui::CodeChoice(this, list))
 {
@@ -120,7 +120,7 @@ PayersWindow::PayersWindow(
     dayRow->addStretch();
     left->addLayout(dayRow);
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this);
+    buttons_ = reportwindow::reportButtons(this);
     main->addLayout(buttons_.column());
 
     for (QLineEdit* e : { first_, last_ }) {
@@ -271,7 +271,7 @@ void PayersWindow::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const PayersChoice c = choice();
     const QPointer<PayersWindow> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), payersEmptyDetail(c) }, [&] { return payersDocument(db_, c); });
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), payersEmptyDetail(c) }, [&] { return payersDocument(db_, c); });
     if (self)
         buttons_.video->setFocus();
 }
@@ -384,8 +384,8 @@ void registerPayersWindows(ui::FunctionWindows& windows)
             "Total por Atividade / Modalidade", "menu Relatórios, Administrativos, Total de Pagantes, Mensalidades/Planos", 1,
             true, 0 },
     });
-    windows.add(QStringLiteral("TFRMRESUBATIVIDADES"), report::opened<TFRMRESUBATIVIDADES>());
-    windows.add(QStringLiteral("TFRMRESUBMODALIDADES"), report::opened<TFRMRESUBMODALIDADES>());
+    windows.add(QStringLiteral("TFRMRESUBATIVIDADES"), reportwindow::opened<TFRMRESUBATIVIDADES>());
+    windows.add(QStringLiteral("TFRMRESUBMODALIDADES"), reportwindow::opened<TFRMRESUBMODALIDADES>());
 }
 
 } // namespace qv::reports

@@ -61,7 +61,7 @@ private:
     QLabel* between_;
     QLineEdit* last_;
     QString day_ = QStringLiteral("99");
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 // "Relatório de Total por Atividade".

@@ -134,7 +134,7 @@ std::optional<report::Document> receiptProductivityDocument(
 {
     db::Query q = RELATORIO_PRODUTIVIDADE(choice, c.dialect()).query(c);
     const auto layout = receiptProductivityLayout(firstText, lastText);
-    return report::layoutRows(*layout, q);
+    return reportwindow::layoutRows(*layout, q);
 }
 
 // ---------------------------------------------------------------- records
@@ -261,7 +261,7 @@ report::Document recordDocument(db::Connection& c, const RecordChoice& choice, c
 {
     db::Query q = recordProductivityQuery(choice, c.dialect()).query(c);
     const auto layout = recordLayout(choice.variant, firstText, lastText);
-    return *report::layoutRows(*layout, q, true);
+    return *reportwindow::layoutRows(*layout, q, true);
 }
 
 } // namespace qv::reports

@@ -50,7 +50,7 @@ ui::PeriodRules intervalRules()
 
 StaffPeriodReport::StaffPeriodReport(db::Connection& c, const QString& name, const QString& caption, const QString& printHint,
     const ui::PeriodRules& rules, bool withMaster, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
     , withMaster_(withMaster)
 {
@@ -75,7 +75,7 @@ StaffPeriodReport::StaffPeriodReport(db::Connection& c, const QString& name, con
     left->addLayout(row);
     left->addStretch();
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this, printHint);
+    buttons_ = reportwindow::reportButtons(this, printHint);
     main->addLayout(buttons_.column());
     period_->next = [this] { return buttons_.video; };
     buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
@@ -179,7 +179,7 @@ void TFRMRESUBPRODUTIVIDADE_USU_RECEP::VIDEO_IMPRESSORA(const QString& kind)
     c.staff = staff_->currentText();
     c.order = ordenado_->index();
     const QPointer<TFRMRESUBPRODUTIVIDADE_USU_RECEP> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Produtividade de Recebimento") },
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Produtividade de Recebimento") },
         [&] { return receiptProductivityDocument(db_, c, period_->firstText(), period_->lastText()); });
     if (self)
         buttons_.video->setFocus();
@@ -207,13 +207,13 @@ void RecordProductivityReport::VIDEO_IMPRESSORA(const QString& kind)
         staff_->currentText() };
     bool failed = false;
     const QPointer<RecordProductivityReport> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QString() }, [&]() -> std::optional<report::Document> {
         try {
             return recordDocument(db_, c, period_->firstText(), period_->lastText());
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
             failed = true;
-            throw report::RunRefused {};
+            throw reportwindow::RunRefused {};
         }
     });
     if (!self)
@@ -280,10 +280,10 @@ void registerProductivityWindows(ui::FunctionWindows& windows)
         { 760, "R_PRODUTIVIDADE_RECEB", "Recebimentos", "Retaguarda", "Relatórios", "Gerenciais", "",
             "menu Relatórios, Gerenciais, Produtividade Recepcionista, Recebimentos", 1, false, 0 },
     });
-    windows.add(QStringLiteral("TFRMRESUBPRODUTIVIDADE_USU_RECEP"), report::opened<TFRMRESUBPRODUTIVIDADE_USU_RECEP>());
-    windows.add(QStringLiteral("TFRMREPRODUTIVIDADECADASTRO"), report::opened<TFRMREPRODUTIVIDADECADASTRO>());
-    windows.add(QStringLiteral("TFRMREPRODIMPORTACAO"), report::opened<TFRMREPRODIMPORTACAO>());
-    windows.add(QStringLiteral("TFRMREPRODTRACDESC"), report::opened<TFRMREPRODTRACDESC>());
+    windows.add(QStringLiteral("TFRMRESUBPRODUTIVIDADE_USU_RECEP"), reportwindow::opened<TFRMRESUBPRODUTIVIDADE_USU_RECEP>());
+    windows.add(QStringLiteral("TFRMREPRODUTIVIDADECADASTRO"), reportwindow::opened<TFRMREPRODUTIVIDADECADASTRO>());
+    windows.add(QStringLiteral("TFRMREPRODIMPORTACAO"), reportwindow::opened<TFRMREPRODIMPORTACAO>());
+    windows.add(QStringLiteral("TFRMREPRODTRACDESC"), reportwindow::opened<TFRMREPRODTRACDESC>());
 }
 
 } // namespace qv::reports

@@ -34,7 +34,7 @@ protected:
     QComboBox* staff_;
     ui::PeriodEdits* period_;
     QHBoxLayout* options_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
     bool receptionists_ = false;
     bool withMaster_;
 };

@@ -189,7 +189,7 @@ std::optional<report::Document> productsSoldDocument(db::Connection& c, const QD
                             : RELATORIO_PRODUTOSVENDIDOS(first, last, group, c.dialect()))
                       .query(c);
     const auto layout = productsSoldLayout(detailed, firstText, lastText);
-    return report::layoutRows(*layout, q);
+    return reportwindow::layoutRows(*layout, q);
 }
 
 std::optional<report::Document> productsSoldPerMemberDocument(db::Connection& c, const QDate& first, const QDate& last,
@@ -197,7 +197,7 @@ std::optional<report::Document> productsSoldPerMemberDocument(db::Connection& c,
 {
     db::Query q = RELATORIO_PRODUTOSVENDIDOS_ALUNO(first, last, firstMember, lastMember, c.dialect()).query(c);
     const auto layout = productsSoldPerMemberLayout(firstText, lastText);
-    return report::layoutRows(*layout, q);
+    return reportwindow::layoutRows(*layout, q);
 }
 
 } // namespace qv::reports

@@ -24,14 +24,16 @@ namespace qv::reports {
 std::optional<bool> controlSetting(db::Connection& c, const char* column)
 {
     bool on = false;
-    if (!ui::openTables({ { QStringLiteral("Controle2"),
-            [&] { on = settings::setting(c, settings::ParameterTable::Sacvar2, QString::fromLatin1(column)).isOn(); } } }))
+    if (!ui::openTables(
+            { { QStringLiteral("Controle2"), [&] {
+                   on = settingsdata::setting(c, settingsdata::ParameterTable::Sacvar2, QString::fromLatin1(column)).isOn();
+               } } }))
         return std::nullopt;
     return on;
 }
 
 MemberRangeGrid::MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth,
-    const QString& gridName, const QString& nameCaption, const report::ReportButtons& buttons)
+    const QString& gridName, const QString& nameCaption, const reportwindow::ReportButtons& buttons)
     : QObject(window)
     , buttons_(buttons)
 {

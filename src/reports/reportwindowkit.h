@@ -30,7 +30,7 @@ using ui::WindowScratchTable;
 class MemberRangeGrid : public QObject {
 public:
     MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth,
-        const QString& gridName, const QString& nameCaption, const report::ReportButtons& buttons);
+        const QString& gridName, const QString& nameCaption, const reportwindow::ReportButtons& buttons);
     ~MemberRangeGrid() override;
 
     members::MemberRangeFields* range() const { return range_.get(); }
@@ -49,7 +49,7 @@ private:
     std::unique_ptr<members::MemberRangeFields> range_;
     members::MemberListGrid* grid_;
     std::unique_ptr<members::MemberRangePick> pick_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 } // namespace qv::reports

@@ -51,7 +51,7 @@ const QList<ui::GridColumn> kEmployeeColumns { { QStringLiteral("Matrícula"), Q
 // ---------------------------------------------------------------- per group
 
 TFRMPRODUTOSVENDIDOS::TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPRODUTOSVENDIDOS"));
@@ -69,7 +69,7 @@ TFRMPRODUTOSVENDIDOS::TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent)
     left->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared()), 3, 0, 1, 3);
     left->setColumnStretch(2, 1);
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
     period_->next = [this] { return buttons_.video; };
     buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
@@ -89,7 +89,7 @@ void TFRMPRODUTOSVENDIDOS::VIDEO_IMPRESSORA(const QString& kind)
     const bool detailed = detalhe_->isChecked();
     const QString group = group_->code();
     const QPointer<TFRMPRODUTOSVENDIDOS> self(this);
-    report::runReport(this, kind,
+    reportwindow::runReport(this, kind,
         { buttons_.runButtons(),
             detailed ? QStringLiteral("Produtos Vendidos por Grupo (Detalhado)")
                      : QStringLiteral("Produtos Vendidos por Grupo") },
@@ -104,14 +104,14 @@ void TFRMPRODUTOSVENDIDOS::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- per member
 
 TFRMPRODUTOSVENDIDOSALUNO::TFRMPRODUTOSVENDIDOSALUNO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"));
     setWindowTitle(QStringLiteral("Relatório de Produtos Vendidos por Aluno"));
     auto* main = new QVBoxLayout(this);
     auto* rangeGrid = new QGridLayout;
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Imprime"));
     members_ = new MemberRangeGrid(
         this, db_, this, rangeGrid, 260, QStringLiteral("DBGCONSULTAAALUNOS"), QStringLiteral("Nome"), buttons_);
     range_ = members_->range();
@@ -153,7 +153,7 @@ void TFRMPRODUTOSVENDIDOSALUNO::VIDEO_IMPRESSORA(const QString& kind)
     const QString firstMember = range_->first->text();
     const QString lastMember = range_->last->text();
     const QPointer<TFRMPRODUTOSVENDIDOSALUNO> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Produtos Vendidos por Aluno") }, [&] {
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Produtos Vendidos por Aluno") }, [&] {
         return productsSoldPerMemberDocument(
             db_, period_->first(), period_->last(), firstMember, lastMember, period_->firstText(), period_->lastText());
     });
@@ -164,7 +164,7 @@ void TFRMPRODUTOSVENDIDOSALUNO::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- stock position
 
 TFRMRESUBPOSICAOESTOQUE::TFRMRESUBPOSICAOESTOQUE(db::Connection& c, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBPOSICAOESTOQUE"));
@@ -178,7 +178,7 @@ TFRMRESUBPOSICAOESTOQUE::TFRMRESUBPOSICAOESTOQUE(db::Connection& c, QWidget* par
     left->addWidget(ordenado_);
     left->addWidget(posicao_);
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
     buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
 }
@@ -188,7 +188,7 @@ void TFRMRESUBPOSICAOESTOQUE::VIDEO_IMPRESSORA(const QString& kind)
     const bool byDescription = ordenado_->index() == 1;
     const PositionKind position = posicao_->index() == 1 ? PositionKind::Fisico : PositionKind::FisicoFinanceiro;
     const QPointer<TFRMRESUBPOSICAOESTOQUE> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QString() },
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QString() },
         [&] { return std::optional(stockPositionDocument(db_, byDescription, position)); });
     if (self)
         buttons_.video->setFocus();
@@ -197,7 +197,7 @@ void TFRMRESUBPOSICAOESTOQUE::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- stock movement
 
 TFRMRESUBMOVESTOQUE::TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent)
-    : QWidget(parent, report::kChildFlags)
+    : QWidget(parent, reportwindow::kChildFlags)
     , db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBMOVESTOQUE"));
@@ -249,7 +249,7 @@ TFRMRESUBMOVESTOQUE::TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent)
         left->addWidget(g, 1);
     }
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
 
     period_->next = [this] { return events_; };
@@ -401,7 +401,7 @@ void TFRMRESUBMOVESTOQUE::VIDEO_IMPRESSORA(const QString& kind)
     c.fornecedor = fornecedor_->text().trimmed().isEmpty() ? QString() : supplierCode_;
     c.employees = funcionarios_->isChecked() && !events_->isEnabled();
     const QPointer<TFRMRESUBMOVESTOQUE> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QString() },
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QString() },
         [&] { return std::optional(stockMovementDocument(db_, c, period_->firstText(), period_->lastText())); });
     if (!self)
         return;
@@ -445,9 +445,9 @@ void registerShopReportWindows(ui::FunctionWindows& windows)
         { 830, "R_VENDAVINCULADA", "Produtos Vendidos por Aluno", "Retaguarda", "Relatórios", "Administrativos", "",
             "menu Relatórios, Administrativos, Produtos Vendidos, Por Aluno", 1, true, 0 },
     });
-    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOS"), report::opened<TFRMPRODUTOSVENDIDOS>());
-    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"), report::opened<TFRMPRODUTOSVENDIDOSALUNO>());
-    windows.add(QStringLiteral("TFRMRESUBMOVESTOQUE"), report::opened<TFRMRESUBMOVESTOQUE>());
+    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOS"), reportwindow::opened<TFRMPRODUTOSVENDIDOS>());
+    windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"), reportwindow::opened<TFRMPRODUTOSVENDIDOSALUNO>());
+    windows.add(QStringLiteral("TFRMRESUBMOVESTOQUE"), reportwindow::opened<TFRMRESUBMOVESTOQUE>());
     windows.add(
         QStringLiteral("TFRMRESUBPOSICAOESTOQUE"), [](ui::WindowContext& c) { return new TFRMRESUBPOSICAOESTOQUE(c.db); });
 }

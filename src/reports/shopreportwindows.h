@@ -25,7 +25,7 @@ private:
     ui::CodeChoice* group_;
     QCheckBox* detalhe_;
     ui::PeriodEdits* period_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 // "Relatório de Produtos Vendidos por Aluno".
@@ -47,7 +47,7 @@ private:
     members::MemberRangeFields* range_;
     members::MemberListGrid* grid_;
     members::MemberRangePick* pick_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 // "Relatório de Posição de Estoque".
@@ -61,7 +61,7 @@ private:
     db::Connection& db_;
     ui::RadioGroup* ordenado_;
     ui::RadioGroup* posicao_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 // "Relatório de Movimentação de Estoque": one event's movements in a period,
@@ -99,7 +99,7 @@ private:
     QStandardItemModel* supplierModel_ = nullptr;
     QTableView* employees_;
     QStandardItemModel* employeeModel_ = nullptr;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
     ui::FieldChain chain_ { *this };
 };
 

@@ -122,7 +122,7 @@ report::Document stockPositionDocument(db::Connection& c, bool byDescription, Po
 {
     db::Query q = RELATORIO_POSICAOESTOQUE(byDescription).query(c);
     const auto layout = stockPositionLayout(kind);
-    return *report::layoutRows(*layout, q, true);
+    return *reportwindow::layoutRows(*layout, q, true);
 }
 
 MovementLayout movementLayoutOf(const StockMovementChoice& c)
@@ -243,7 +243,7 @@ report::Document stockMovementDocument(
                                                        : RELATORIO_MOVESTOQUE_DEBITO(choice, c.dialect()))
                       .query(c);
     const auto r = stockMovementLayout(layout, firstText, lastText, choice.eventText);
-    return *report::layoutRows(*r, q, true);
+    return *reportwindow::layoutRows(*r, q, true);
 }
 
 } // namespace qv::reports

@@ -9,7 +9,7 @@
 
 namespace qv::reversals {
 
-using settings::ParameterTable;
+using settingsdata::ParameterTable;
 
 ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int receipt)
 {
@@ -39,9 +39,9 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     const ReversalDesk& desk, const ReversalPayments& pay, const QString& title)
 {
     LoginGlobals& g = globals();
-    settings::ParameterRow sacvar(c, ParameterTable::Sacvar);
+    settingsdata::ParameterRow sacvar(c, ParameterTable::Sacvar);
     sacvar.open();
-    if (settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")).isNao()) {
+    if (settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")).isNao()) {
         g.CONTROLE_CNPJCPF.clear();
         g.CONTROLE2_INSC_MUNICIPAL.clear();
     }

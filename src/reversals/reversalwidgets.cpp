@@ -122,7 +122,8 @@ void ReceiptReversalWindow::startSearching(const std::function<void()>& first)
 {
     bool byNumber = true;
     try {
-        byNumber = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
+        byNumber
+            = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
         receptionist_.open(db_);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());

@@ -21,7 +21,7 @@ namespace qv::reversals {
 namespace {
 
 using receipts::EvaluationItem;
-using settings::ParameterTable;
+using settingsdata::ParameterTable;
 
 } // namespace
 
@@ -112,12 +112,12 @@ ReissueEnd SameDayReissue::run()
 {
     try {
         pay_ = receiptPayments(c_, r_.key(), r_.SEQUENCIAL_ESTORNADO);
-        settings::ParameterRow sacvar(c_, ParameterTable::Sacvar);
+        settingsdata::ParameterRow sacvar(c_, ParameterTable::Sacvar);
         sacvar.open();
         coupons_ = d_.PBOO_PAGDEPEND && sacvar.isOn(QStringLiteral("CUPOM_POR_DEPENDENTE"));
         letter_ = sacvar.isOn(QStringLiteral("C_APRESENTACAO")) && !r_.VALOR_MATRICULA.isZero();
         certificate_ = sacvar.isOn(QStringLiteral("C_ATESTADOMED")) && r_.VALOR_MEDICA > Money();
-        notice_ = settings::setting(c_, ParameterTable::Sacvar2, QStringLiteral("IMP_COMUNICADO_AVALIACAO")).isOn()
+        notice_ = settingsdata::setting(c_, ParameterTable::Sacvar2, QStringLiteral("IMP_COMUNICADO_AVALIACAO")).isOn()
             && (!r_.VALOR_MEDICA.isZero() || !r_.VALOR_REAVALIACAO.isZero() || !r_.VALOR_FUNCIONAL.isZero());
     } catch (const db::DbError& e) {
         ui::writeFailed(e, QStringLiteral("Banco de Dados"));
@@ -183,7 +183,7 @@ ReissueEnd SameDayReissue::run()
 bool SameDayReissue::print()
 {
     const LoginGlobals& g = globals();
-    settings::ParameterRow sacvar(c_, ParameterTable::Sacvar);
+    settingsdata::ParameterRow sacvar(c_, ParameterTable::Sacvar);
     sacvar.open();
     printing::FeeReceipt d = receiptVoucher(c_, r_, d_, desk_, pay_, QStringLiteral("REEMISSAO"));
     const std::array<ReissueEvaluation, 4> e = reissueEvaluations(c_, r_, sacvar.text(QStringLiteral("QUAL_AVALIACAO")));

@@ -355,7 +355,7 @@ bool reversalPrinterAndDependants(QObject* window, db::Connection& c, const Same
         d = ReceiptDependants();
         handled = VERIFICA_DEPENDENTES(c, r.key(), r.SEQUENCIAL_ESTORNADO, r.VALOR_MENSAL, d);
         if (handled && lines
-            && settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("IMPRIMEDEPENDENTE")).isOn())
+            && settingsdata::setting(c, settingsdata::ParameterTable::Sacvar, QStringLiteral("IMPRIMEDEPENDENTE")).isOn())
             *lines = IMPRIMEDEPENDENTE(c, d);
     } catch (const db::DbError& e) {
         ui::tableFailed(e, QStringLiteral("Receb"));

@@ -61,7 +61,7 @@ void applyPort(SettingsPage& p)
 
 PageField portField(const char* box)
 {
-    PageField f = radioField(S, "PINPAD", "DBRGPINPAD", "", box,
+    PageField f = radioField(settingsdata::S, "PINPAD", "DBRGPINPAD", "", box,
         { QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4"),
             QStringLiteral("Nenhum") });
     f.onChange = applyPort;
@@ -70,7 +70,7 @@ PageField portField(const char* box)
 
 PageField timeField(const char* box)
 {
-    PageField f = pageField(Kind::Digits, S, "ACESSO_TEMPO", "DBEDTACESSO_TEMPO", "Mensagens (= 1000)", box, 5);
+    PageField f = pageField(Kind::Digits, settingsdata::S, "ACESSO_TEMPO", "DBEDTACESSO_TEMPO", "Mensagens (= 1000)", box, 5);
     f.onEnter = [](SettingsPage& p) {
         if (p.text(kTime).isEmpty())
             p.setText(kTime, QStringLiteral("1000"));
@@ -82,7 +82,7 @@ PageField timeField(const char* box)
 QList<PageField> serialFields(Kind kind)
 {
     auto serial = [kind](const char* column, const char* name, const char* label, const QStringList& items) {
-        PageField f = pageField(kind, S2, column, name, label, "GBCONFIG");
+        PageField f = pageField(kind, settingsdata::S2, column, name, label, "GBCONFIG");
         f.items = items;
         if (kind == Kind::FreeList)
             f.onKey = [](SettingsPage&, const QKeyEvent& k) { return k.key() == Qt::Key_Insert || k.key() == Qt::Key_Delete; };
@@ -139,8 +139,8 @@ PageConfig turnstilePage(char kind)
     else
         for (int n = 1; n <= 9; ++n)
             ports << QStringLiteral("LPT%1").arg(n);
-    PageField turnstile = radioField(S, "ROLETA", "DBRGCATRACA", " Conversor USB = LPT ", "GBCONEXAO", ports);
-    PageField usb = yesNoField(S2, "USB_LPT", "DBCBUSB_LPT", "", "GBCONEXAO");
+    PageField turnstile = radioField(settingsdata::S, "ROLETA", "DBRGCATRACA", " Conversor USB = LPT ", "GBCONEXAO", ports);
+    PageField usb = yesNoField(settingsdata::S2, "USB_LPT", "DBCBUSB_LPT", "", "GBCONEXAO");
     usb.onChange = [](SettingsPage& p) {
         const bool converter = isSim(p.text(kUsbLpt));
         applyConnection(p, converter);
@@ -151,7 +151,7 @@ PageConfig turnstilePage(char kind)
         p.focus(converter ? kTime : kAddress);
     };
     usb.next = [](SettingsPage& p) { return isSim(p.text(kUsbLpt)) ? kTime : kAddress; };
-    PageField address = pageField(Kind::Text, S2, "ENDERECO_LPT", "DBEDTENDERECOPORTA", "", "DBRGENDLPT", 4);
+    PageField address = pageField(Kind::Text, settingsdata::S2, "ENDERECO_LPT", "DBEDTENDERECOPORTA", "", "DBRGENDLPT", 4);
     address.upperCase = true;
     address.next = [](SettingsPage& p) {
         if (!p.text(kAddress).isEmpty())
@@ -159,7 +159,8 @@ PageConfig turnstilePage(char kind)
         p.box(QStringLiteral("DBRGWIRELESS"))->setEnabled(true);
         return kWireless;
     };
-    PageField wireless = pageField(Kind::Text, S2, "CatracaWireless", "DBEDTCATRACAWIRELESS", "", "DBRGWIRELESS", 15);
+    PageField wireless
+        = pageField(Kind::Text, settingsdata::S2, "CatracaWireless", "DBEDTCATRACAWIRELESS", "", "DBRGWIRELESS", 15);
     wireless.next = [](SettingsPage& p) {
         if (!p.text(kWireless).isEmpty())
             return kTime;
@@ -167,7 +168,8 @@ PageConfig turnstilePage(char kind)
         return kUsbLpt;
     };
     PageField time = timeField("GBTEMPOS");
-    PageField pulse = pageField(Kind::Digits, S, "ACESSO_PULSO", "DBEDTACESSO_PULSO", "Catraca aberta ( = 700)", "GBTEMPOS", 5);
+    PageField pulse
+        = pageField(Kind::Digits, settingsdata::S, "ACESSO_PULSO", "DBEDTACESSO_PULSO", "Catraca aberta ( = 700)", "GBTEMPOS", 5);
     pulse.onEnter = [](SettingsPage& p) {
         if (p.text(kPulse).isEmpty())
             p.setText(kPulse, QStringLiteral("700"));
@@ -176,12 +178,12 @@ PageConfig turnstilePage(char kind)
     pulse.next = [](SettingsPage& p) { return serialEnabled(p) ? kSpeed : QStringLiteral("BBNCONFIRMA"); };
     QList<PageField> serial = serialFields(Kind::List);
     serial.last().next = [](SettingsPage&) { return kTime; };
-    PageField smak = yesNoField(S2, "Tec12USB", "DBCBTEC12USB_SMAK", "", "DBRGUSBSMAK");
+    PageField smak = yesNoField(settingsdata::S2, "Tec12USB", "DBCBTEC12USB_SMAK", "", "DBRGUSBSMAK");
     smak.next = [](SettingsPage&) { return QStringLiteral("BBNCONFIRMA"); };
     c.fields = QList<PageField> { turnstile, usb, address, wireless, time, pulse, portField("GBLEITOR") } + serial
         + QList<PageField> { smak,
-              radioField(
-                  S, "PADRAOTEC12", "DBRGTECMINI", "", "GBTIPO", { QStringLiteral("Tec12"), QStringLiteral("Mini Scan") }) };
+              radioField(settingsdata::S, "PADRAOTEC12", "DBRGTECMINI", "", "GBTIPO",
+                  { QStringLiteral("Tec12"), QStringLiteral("Mini Scan") }) };
     c.build = [](SettingsPage& p) {
         p.control(kTime)->setToolTip(QStringLiteral("1seg = 1000 miliseg"));
         p.control(kPulse)->setToolTip(QStringLiteral("valores válidos 500..5000"));
@@ -189,7 +191,7 @@ PageConfig turnstilePage(char kind)
     };
     c.onShow = [keldra](SettingsPage& p) {
         applyPort(p);
-        const QString stored = p.row(S).text(QStringLiteral("ROLETA"));
+        const QString stored = p.row(settingsdata::S).text(QStringLiteral("ROLETA"));
         if (keldra) {
             const bool first = stored.startsWith(u'L') || stored == QLatin1String("COM1");
             p.setText(kTurnstile, first ? QStringLiteral("COM1") : QStringLiteral("COM2"));
@@ -207,7 +209,7 @@ PageConfig turnstilePage(char kind)
         p.focus(kTime);
     };
     c.beforeSave = [keldra](SettingsPage& p) {
-        p.row(S).setValue(QStringLiteral("TIPO_ROLETA"), keldra ? QStringLiteral("A") : QStringLiteral("R"));
+        p.row(settingsdata::S).setValue(QStringLiteral("TIPO_ROLETA"), keldra ? QStringLiteral("A") : QStringLiteral("R"));
         if (keldra)
             p.setText(kUsbLpt, QStringLiteral("Não"));
         if (p.text(kTime).isEmpty())
@@ -249,15 +251,16 @@ PageConfig noTurnstilePage()
     PageField time = timeField("GBTEMPOS");
     time.next = [](SettingsPage& p) { return serialEnabled(p) ? kSpeed : QStringLiteral("BBNCONFIRMA"); };
     c.fields = QList<PageField> { portField("GBLEITOR"),
-        radioField(S, "PADRAOTEC12", "DBRGTECMINI", "", "GBTIPO", { QStringLiteral("Tec12"), QStringLiteral("Mini Scan") }),
+        radioField(settingsdata::S, "PADRAOTEC12", "DBRGTECMINI", "", "GBTIPO",
+            { QStringLiteral("Tec12"), QStringLiteral("Mini Scan") }),
         time }
         + serialFields(Kind::FreeList)
-        + QList<PageField> { yesNoField(S2, "Tec12USB", "DBCBTEC12USB_SMAK", "Tec12 USB SMAK", "GBUSBSMAK") };
+        + QList<PageField> { yesNoField(settingsdata::S2, "Tec12USB", "DBCBTEC12USB_SMAK", "Tec12 USB SMAK", "GBUSBSMAK") };
     c.firstFocus = kTime;
     c.onShow = applyPort;
     c.beforeSave = [](SettingsPage& p) {
-        p.row(S).setValue(QStringLiteral("ROLETA"), QStringLiteral("NADA"));
-        p.row(S).setValue(QStringLiteral("TIPO_ROLETA"), QStringLiteral("N"));
+        p.row(settingsdata::S).setValue(QStringLiteral("ROLETA"), QStringLiteral("NADA"));
+        p.row(settingsdata::S).setValue(QStringLiteral("TIPO_ROLETA"), QStringLiteral("N"));
         if (p.text(kTime).isEmpty())
             p.setText(kTime, QStringLiteral("1000"));
         return true;
@@ -290,11 +293,11 @@ void turnstileChosen(SettingsPage& p, const QString& button)
     p.control(kF2)->setEnabled(true);
     p.control(kBirth)->setEnabled(true);
     if (button == kElectro)
-        p.row(S).setValue(QStringLiteral("TIPO_ROLETA"), QStringLiteral("R"));
+        p.row(settingsdata::S).setValue(QStringLiteral("TIPO_ROLETA"), QStringLiteral("R"));
     else if (button == kKeldra)
-        p.row(S).setValue(QStringLiteral("TIPO_ROLETA"), QStringLiteral("A"));
+        p.row(settingsdata::S).setValue(QStringLiteral("TIPO_ROLETA"), QStringLiteral("A"));
     else
-        p.row(S).setValue(QStringLiteral("ROLETA"), QStringLiteral("NADA"));
+        p.row(settingsdata::S).setValue(QStringLiteral("ROLETA"), QStringLiteral("NADA"));
 }
 
 bool lastDayEnter(SettingsPage& p)
@@ -325,7 +328,7 @@ bool evaluationToleranceEnter(SettingsPage& p)
 bool dueToleranceOk(SettingsPage& p)
 {
     p.zeroWhenEmpty(kDueTolerance);
-    if (p.row(S).setting(QStringLiteral("VENCIMENTOFIXO")).integer() + p.text(kDueTolerance).toInt() <= 28)
+    if (p.row(settingsdata::S).setting(QStringLiteral("VENCIMENTOFIXO")).integer() + p.text(kDueTolerance).toInt() <= 28)
         return true;
     tell(QStringLiteral("Valor!"));
     p.setText(kDueTolerance, QStringLiteral("0"));
@@ -335,7 +338,7 @@ bool dueToleranceOk(SettingsPage& p)
 
 PageField upTo999(const char* column, const char* name, const char* label)
 {
-    PageField f = pageField(Kind::Digits, S2, column, name, label, "GBCONTROLES", 3);
+    PageField f = pageField(Kind::Digits, settingsdata::S2, column, name, label, "GBCONTROLES", 3);
     const QString edit = f.name;
     f.onEnter = [edit](SettingsPage& p) {
         if (p.text(edit).isEmpty())
@@ -356,30 +359,32 @@ PageConfig accessPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURAACESSO");
     c.caption = QStringLiteral("Configuração de Acesso");
-    c.posted = { S, S2 };
+    c.posted = { settingsdata::S, settingsdata::S2 };
     c.boxes = {
         { QStringLiteral("GBROLETA"), QStringLiteral(" Roleta "), 0, false },
         { QStringLiteral("GBMENSAGENS"), QStringLiteral(" Mensagens "), 0, false },
         { QStringLiteral("GBCONTROLES"), QStringLiteral(" Controles "), 1, false },
     };
-    PageField blocks = pageField(
-        Kind::FreeList, S2, "ACESSO_PENDENCIA_BLOQUEIO", "DBEDTBLOQUEIAPENDENTE", "Bloqueia Pendente", "GBMENSAGENS", 3);
+    PageField blocks = pageField(Kind::FreeList, settingsdata::S2, "ACESSO_PENDENCIA_BLOQUEIO", "DBEDTBLOQUEIAPENDENTE",
+        "Bloqueia Pendente", "GBMENSAGENS", 3);
     blocks.items = { QStringLiteral("Sim"), QStringLiteral("Não") };
     blocks.onKey = [](SettingsPage&, const QKeyEvent& k) { return k.key() == Qt::Key_Insert || k.key() == Qt::Key_Delete; };
-    PageField birth = yesNoField(S, "ACESSO_MATRICULA_NASC", "DBCBMATRICULA_NASC", "Matrícula + Dia Nascimento", "GBCONTROLES");
-    PageField lastDay
-        = pageField(Kind::Digits, S, "ULTIMO_DIA", "DBEDTULTIMO_DIA", "Último dia do recebimento", "GBCONTROLES", 2);
+    PageField birth
+        = yesNoField(settingsdata::S, "ACESSO_MATRICULA_NASC", "DBCBMATRICULA_NASC", "Matrícula + Dia Nascimento", "GBCONTROLES");
+    PageField lastDay = pageField(
+        Kind::Digits, settingsdata::S, "ULTIMO_DIA", "DBEDTULTIMO_DIA", "Último dia do recebimento", "GBCONTROLES", 2);
     lastDay.onEnter = lastDayEnter;
-    PageField evalTolerance = pageField(Kind::Digits, S, "TOLERANCIA_AVALIACAO", "DBEDTTOLERANCIA_AVALIACAO",
+    PageField evalTolerance = pageField(Kind::Digits, settingsdata::S, "TOLERANCIA_AVALIACAO", "DBEDTTOLERANCIA_AVALIACAO",
         "Tolerância de dias após Avalição vencida", "GBCONTROLES", 2);
     evalTolerance.onEnter = evaluationToleranceEnter;
-    PageField dueTolerance = pageField(
-        Kind::Digits, S, "TOLERANCIA_ACESSO", "DBEDTTOLERANCIA_ACESSO", "Tolerância de dias após vencimento", "GBCONTROLES", 2);
+    PageField dueTolerance = pageField(Kind::Digits, settingsdata::S, "TOLERANCIA_ACESSO", "DBEDTTOLERANCIA_ACESSO",
+        "Tolerância de dias após vencimento", "GBCONTROLES", 2);
     dueTolerance.onEnter = dueToleranceOk;
-    PageField pellucor
-        = pageField(Kind::Digits, S2, "Tempo_Pellucor", "DBEDTTEMPOPELLUCOR", "Tempo MSG Pellucor", "GBCONTROLES", 5);
+    PageField pellucor = pageField(
+        Kind::Digits, settingsdata::S2, "Tempo_Pellucor", "DBEDTTEMPOPELLUCOR", "Tempo MSG Pellucor", "GBCONTROLES", 5);
     pellucor.onEnter = [](SettingsPage& p) { return !p.text(QStringLiteral("DBEDTTEMPOPELLUCOR")).isEmpty(); };
-    PageField activity = listField(S2, "Atividade_Agendamento_Dia", "DBCBATIVIDADE", "Qual Atividade ?", "GBCONTROLES", {});
+    PageField activity
+        = listField(settingsdata::S2, "Atividade_Agendamento_Dia", "DBCBATIVIDADE", "Qual Atividade ?", "GBCONTROLES", {});
     activity.onEnter = [](SettingsPage& p) {
         if (!p.text(kActivity).isEmpty())
             return true;
@@ -387,35 +392,38 @@ PageConfig accessPage()
         return false;
     };
     c.fields = {
-        yesNoField(S, "ACESSO_MEDICA", "DBCBACESSO_MEDICA", "Avaliação  Médica", "GBMENSAGENS"),
-        yesNoField(S, "ACESSO_FUNCIONAL", "DBCBACESSO_FUNCIONAL", "Avaliação Funcional", "GBMENSAGENS"),
-        yesNoField(S, "ACESSO_FISICA", "DBCBACESSO_FISICA", "Reavaliação Funcional", "GBMENSAGENS"),
-        yesNoField(S, "ACESSO_MENSAGEM", "DBCBACESSO_MENSAGEM", "Msg Recebimento", "GBMENSAGENS"),
-        yesNoField(S, "ACESSO_ANIVERSARIANTE", "DBCBACESSO_ANIVERSARIANTE", "Aniversariante", "GBMENSAGENS"),
-        yesNoField(S, "ACESSO_DATA", "DBCBDATA", "Mostra data", "GBMENSAGENS"),
-        yesNoField(S, "ACESSO_HORA", "DBCBHORA", "Mostra hora", "GBMENSAGENS"),
-        pageField(Kind::Text, S, "ACESSO_MENSAGEM_GERAL", "DBEDTGERAL", "Acesso", "GBMENSAGENS", 20),
-        pageField(Kind::Text, S2, "ACESSO_PENDENCIA", "DBEDTPENDENCIA", "Pendência", "GBMENSAGENS", 20),
+        yesNoField(settingsdata::S, "ACESSO_MEDICA", "DBCBACESSO_MEDICA", "Avaliação  Médica", "GBMENSAGENS"),
+        yesNoField(settingsdata::S, "ACESSO_FUNCIONAL", "DBCBACESSO_FUNCIONAL", "Avaliação Funcional", "GBMENSAGENS"),
+        yesNoField(settingsdata::S, "ACESSO_FISICA", "DBCBACESSO_FISICA", "Reavaliação Funcional", "GBMENSAGENS"),
+        yesNoField(settingsdata::S, "ACESSO_MENSAGEM", "DBCBACESSO_MENSAGEM", "Msg Recebimento", "GBMENSAGENS"),
+        yesNoField(settingsdata::S, "ACESSO_ANIVERSARIANTE", "DBCBACESSO_ANIVERSARIANTE", "Aniversariante", "GBMENSAGENS"),
+        yesNoField(settingsdata::S, "ACESSO_DATA", "DBCBDATA", "Mostra data", "GBMENSAGENS"),
+        yesNoField(settingsdata::S, "ACESSO_HORA", "DBCBHORA", "Mostra hora", "GBMENSAGENS"),
+        pageField(Kind::Text, settingsdata::S, "ACESSO_MENSAGEM_GERAL", "DBEDTGERAL", "Acesso", "GBMENSAGENS", 20),
+        pageField(Kind::Text, settingsdata::S2, "ACESSO_PENDENCIA", "DBEDTPENDENCIA", "Pendência", "GBMENSAGENS", 20),
         blocks,
-        yesNoField(S2, "DIA_DATA_VENCIMENTO", "DBEDTDIA_DATA_VENCIMENTO", "Mostra Dia ou Data de Vencimento", "GBMENSAGENS"),
+        yesNoField(settingsdata::S2, "DIA_DATA_VENCIMENTO", "DBEDTDIA_DATA_VENCIMENTO", "Mostra Dia ou Data de Vencimento",
+            "GBMENSAGENS"),
         birth,
         lastDay,
-        listField(S, "BLOQUEIA_AVALIACAO_ACESSO", "DBCBBLOQUEIA_AVALIACAO_ACESSO", "Bloqueia Avaliação", "GBCONTROLES",
+        listField(settingsdata::S, "BLOQUEIA_AVALIACAO_ACESSO", "DBCBBLOQUEIA_AVALIACAO_ACESSO", "Bloqueia Avaliação",
+            "GBCONTROLES",
             { QStringLiteral("MÉDICA"), QStringLiteral("FUNCIONAL"), QStringLiteral("TODAS"), QStringLiteral("NENHUMA") }),
         evalTolerance,
-        yesNoField(S, "MATRICULA_ACESSO", "DBCBMOSTRAMATRICULA", "Mostra matrícula", "GBCONTROLES"),
-        yesNoField(S, "ACESSO_F2_BLOQUEIA", "DBCBBLOQUEIA_F2", "Bloqueia F2", "GBCONTROLES"),
+        yesNoField(settingsdata::S, "MATRICULA_ACESSO", "DBCBMOSTRAMATRICULA", "Mostra matrícula", "GBCONTROLES"),
+        yesNoField(settingsdata::S, "ACESSO_F2_BLOQUEIA", "DBCBBLOQUEIA_F2", "Bloqueia F2", "GBCONTROLES"),
         dueTolerance,
         upTo999("TOLERANCIAENTRADA", "DBEDTTOLERANCIAENTRADA", "Tolerância de segundos após entrada pela 2 vez."),
         upTo999("QTD_ACESSO", "DBEDTQDTACESSO", "Controle de Quantidade de Acesso no mesmo dia"),
         pellucor,
-        yesNoField(S2, "Acesso_Agendamento", "DBCBAcesso_Agendamento", "Somente Acesso por Agendamento", "GBCONTROLES"),
         yesNoField(
-            S2, "Controle_Agendamento_Turma", "DBCBControleAgendamentoTruma", "Controle da Turma no Agendamento", "GBCONTROLES"),
-        pageField(Kind::Text, S2, "Exclui_Turma_Agendamento", "DBEDTExclui_Turma_agendamento",
+            settingsdata::S2, "Acesso_Agendamento", "DBCBAcesso_Agendamento", "Somente Acesso por Agendamento", "GBCONTROLES"),
+        yesNoField(settingsdata::S2, "Controle_Agendamento_Turma", "DBCBControleAgendamentoTruma",
+            "Controle da Turma no Agendamento", "GBCONTROLES"),
+        pageField(Kind::Text, settingsdata::S2, "Exclui_Turma_Agendamento", "DBEDTExclui_Turma_agendamento",
             "Código da Turma de Musculação (Todos os dias)", "GBCONTROLES", 7),
-        yesNoField(S2, "Controle_Agendamento_Dia", "DBCBControleAgendamentoDia", "Apenas um  Agendamento por Dia na Atividade",
-            "GBCONTROLES"),
+        yesNoField(settingsdata::S2, "Controle_Agendamento_Dia", "DBCBControleAgendamentoDia",
+            "Apenas um  Agendamento por Dia na Atividade", "GBCONTROLES"),
         activity,
     };
     c.firstFocus = QStringLiteral("DBCBACESSO_MEDICA");
@@ -457,7 +465,7 @@ PageConfig accessPage()
             QMetaObject::invokeMethod(&p, &QDialog::reject, Qt::QueuedConnection);
             return;
         }
-        const QString kind = p.row(S).text(QStringLiteral("TIPO_ROLETA"));
+        const QString kind = p.row(settingsdata::S).text(QStringLiteral("TIPO_ROLETA"));
         const QString button = kind == QLatin1String("A") ? kKeldra
             : kind == QLatin1String("N")                  ? kNone
             : kind == QLatin1String("R")                  ? kElectro

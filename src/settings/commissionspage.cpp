@@ -40,15 +40,16 @@ PageConfig commissionsPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURACOMISSOES");
     c.caption = QStringLiteral("Configuração de Comissões");
-    c.posted = { S2 };
+    c.posted = { settingsdata::S2 };
     c.boxes = { { QStringLiteral("GBCOMISSOES"), QString(), 0, false } };
-    PageField linked = yesNoField(
-        S2, "VINCULA_COMISSAO_CACADASTRO", "DBCBVINCULAALUNO", "Vincula Comissão ao Cadastro do Aluno", "GBCOMISSOES");
-    PageField kind = yesNoField(S2, "COMISSAO_PERC_VALOR", "DBCBCOMISSAO_PERC_VALOR", "Comissão em Percentual", "GBCOMISSOES");
+    PageField linked = yesNoField(settingsdata::S2, "VINCULA_COMISSAO_CACADASTRO", "DBCBVINCULAALUNO",
+        "Vincula Comissão ao Cadastro do Aluno", "GBCOMISSOES");
+    PageField kind
+        = yesNoField(settingsdata::S2, "COMISSAO_PERC_VALOR", "DBCBCOMISSAO_PERC_VALOR", "Comissão em Percentual", "GBCOMISSOES");
     kind.onChange = showUnit;
     c.fields = { linked, kind };
     for (const auto& a : kAmounts) {
-        PageField f = pageField(PageField::Kind::Amount, S2, a[0], a[1], a[2], "GBCOMISSOES", 14);
+        PageField f = pageField(PageField::Kind::Amount, settingsdata::S2, a[0], a[1], a[2], "GBCOMISSOES", 14);
         const QString edit = f.name;
         f.onEnter = [edit](SettingsPage& p) {
             p.zeroWhenEmpty(edit);

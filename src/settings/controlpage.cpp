@@ -92,7 +92,7 @@ PageConfig controlPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURACONTROLE");
     c.caption = QStringLiteral("Configuração de Controle");
-    c.posted = { S, S2 };
+    c.posted = { settingsdata::S, settingsdata::S2 };
     c.boxes = {
         { QStringLiteral("GBDESCONTOS"), QStringLiteral(" Descontos "), 0, false },
         { QStringLiteral("GBPRAZOAVALIACAO"), QStringLiteral(" Prazo de avaliação "), 0, false },
@@ -105,54 +105,61 @@ PageConfig controlPage()
     };
     const QStringList months0 = twoDigits(0, 12);
     c.fields = {
-        yesNoField(S, "DESCONTOCADASTRO", "DBCBDESCONTOCADASTRO", "Cadastro do Aluno", "GBDESCONTOS"),
-        yesNoField(S, "DESCONTOACRESCIMO", "DBCBDESCONTOACRESCIMO", "Recebimentos", "GBDESCONTOS"),
-        yesNoField(S, "DESCONTOSHOP", "DBCBDESC_ACRESC_SHOP", "Shop", "GBDESCONTOS"),
-        listField(S, "PRAZOAVALMED", "DBCBPRAZOAVALMED", "Médica", "GBPRAZOAVALIACAO", months0),
-        listField(S, "PRAZOAVALFUN", "DBCBPRAZOAVALFIS", "Funcional", "GBPRAZOAVALIACAO", months0),
-        pageField(Kind::Digits, S, "IDADE_INICIAL", "DBEDTIDADE_INICIAL", "Idade Inicial", "GBDESCONTOFAIXA", 2),
-        pageField(Kind::Digits, S, "IDADE_FINAL", "DBEDTIDADE_FINAL", "Idade Final", "GBDESCONTOFAIXA", 2),
-        yesNoField(S2, "INATIVA_AUTOMATICAMENTE", "DBCBINATIVARAUTOMATICAMENTE", "Automaticamente", "GBPRAZOINATIVAR"),
-        pageField(Kind::Digits, S, "INATIVA_POR_DIA", "DBEDTINATIVA_POR_DIAS", "Mensal / Plano", "GBPRAZOINATIVAR", 2),
-        listField(S, "SAIDAALUNO", "DBCBSAIDAALUNO", "dia(s) ou", "GBPRAZOINATIVAR", twoDigits(1, 12)),
-        listField(S2, "PRAZO_ALUNO_TRANCADO", "DBCBPRAZO_TRANCAMENTO", "Trancamento", "GBPRAZOINATIVAR", months0),
-        listField(S2, "PRAZO_ALUNO_BOLSISTA", "DBCBPRAZO_BOLSISTA", "Bolsista", "GBPRAZOINATIVAR", months0),
-        listField(S2, "Inativa_Gympass", "DBCBINATIVAR_GYMPASS", "Gympass", "GBPRAZOINATIVAR", months0),
-        pageField(Kind::Digits, S, "SAIDAALUNODIAS", "DBEDTLIBERATURMA",
+        yesNoField(settingsdata::S, "DESCONTOCADASTRO", "DBCBDESCONTOCADASTRO", "Cadastro do Aluno", "GBDESCONTOS"),
+        yesNoField(settingsdata::S, "DESCONTOACRESCIMO", "DBCBDESCONTOACRESCIMO", "Recebimentos", "GBDESCONTOS"),
+        yesNoField(settingsdata::S, "DESCONTOSHOP", "DBCBDESC_ACRESC_SHOP", "Shop", "GBDESCONTOS"),
+        listField(settingsdata::S, "PRAZOAVALMED", "DBCBPRAZOAVALMED", "Médica", "GBPRAZOAVALIACAO", months0),
+        listField(settingsdata::S, "PRAZOAVALFUN", "DBCBPRAZOAVALFIS", "Funcional", "GBPRAZOAVALIACAO", months0),
+        pageField(Kind::Digits, settingsdata::S, "IDADE_INICIAL", "DBEDTIDADE_INICIAL", "Idade Inicial", "GBDESCONTOFAIXA", 2),
+        pageField(Kind::Digits, settingsdata::S, "IDADE_FINAL", "DBEDTIDADE_FINAL", "Idade Final", "GBDESCONTOFAIXA", 2),
+        yesNoField(
+            settingsdata::S2, "INATIVA_AUTOMATICAMENTE", "DBCBINATIVARAUTOMATICAMENTE", "Automaticamente", "GBPRAZOINATIVAR"),
+        pageField(
+            Kind::Digits, settingsdata::S, "INATIVA_POR_DIA", "DBEDTINATIVA_POR_DIAS", "Mensal / Plano", "GBPRAZOINATIVAR", 2),
+        listField(settingsdata::S, "SAIDAALUNO", "DBCBSAIDAALUNO", "dia(s) ou", "GBPRAZOINATIVAR", twoDigits(1, 12)),
+        listField(settingsdata::S2, "PRAZO_ALUNO_TRANCADO", "DBCBPRAZO_TRANCAMENTO", "Trancamento", "GBPRAZOINATIVAR", months0),
+        listField(settingsdata::S2, "PRAZO_ALUNO_BOLSISTA", "DBCBPRAZO_BOLSISTA", "Bolsista", "GBPRAZOINATIVAR", months0),
+        listField(settingsdata::S2, "Inativa_Gympass", "DBCBINATIVAR_GYMPASS", "Gympass", "GBPRAZOINATIVAR", months0),
+        pageField(Kind::Digits, settingsdata::S, "SAIDAALUNODIAS", "DBEDTLIBERATURMA",
             "Libera vaga na turma se o aluno estiver inadimplente por", "GBGERAL", 4),
-        yesNoField(S, "CAMPOS_OBRIGATORIOS", "DBCBCAMPOSOBRIGATORIOS",
+        yesNoField(settingsdata::S, "CAMPOS_OBRIGATORIOS", "DBCBCAMPOSOBRIGATORIOS",
             "Todos os Campos no Cadastro de Alunos deverão ser Obrigatórios?", "GBGERAL"),
-        yesNoField(S, "LIBERAPGANTERIORES", "DBCBRECEBIMENTOSANTERIORES", "Liberar Recebimentos de meses anteriores?", "GBGERAL"),
-        yesNoField(S2, "STATUS_CADASTRO", "DBCBSTATUS_CADASTRO", "Cadastro - Adimplente / Inadimplente?", "GBGERAL"),
-        yesNoField(S, "CODIGOSEQ", "DBCBCODIGOSEQ", "Matrícula Sequencial ?", "GBGERAL"),
-        yesNoField(S, "PROCURAMATRICULANOME", "DBCBPROCURAMATRICULANOME", "Procura por Matrícula?", "GBGERAL"),
-        yesNoField(S, "CAPTURA_WEB", "DBCBCAPTURA_WEB", "Capturar foto c/ WebCam?", "GBGERAL"),
-        listField(S, "CARTEIRATIPO", "DBCBTIPOCARTEIRA", "Tipo Carteira", "GBGERAL",
+        yesNoField(settingsdata::S, "LIBERAPGANTERIORES", "DBCBRECEBIMENTOSANTERIORES",
+            "Liberar Recebimentos de meses anteriores?", "GBGERAL"),
+        yesNoField(
+            settingsdata::S2, "STATUS_CADASTRO", "DBCBSTATUS_CADASTRO", "Cadastro - Adimplente / Inadimplente?", "GBGERAL"),
+        yesNoField(settingsdata::S, "CODIGOSEQ", "DBCBCODIGOSEQ", "Matrícula Sequencial ?", "GBGERAL"),
+        yesNoField(settingsdata::S, "PROCURAMATRICULANOME", "DBCBPROCURAMATRICULANOME", "Procura por Matrícula?", "GBGERAL"),
+        yesNoField(settingsdata::S, "CAPTURA_WEB", "DBCBCAPTURA_WEB", "Capturar foto c/ WebCam?", "GBGERAL"),
+        listField(settingsdata::S, "CARTEIRATIPO", "DBCBTIPOCARTEIRA", "Tipo Carteira", "GBGERAL",
             { QStringLiteral("Paisagem 5.0 x 9.5"), QStringLiteral("Paisagem 5.5 x 7.5"), QStringLiteral("Retrato"),
                 QStringLiteral("Chaveiro") }),
-        yesNoField(S, "MOSTRA_RETAGUARDA", "DBCBMOSTRARETAGUARDA", "Mostrar Retaguarda?", "GBGERAL"),
-        yesNoField(S2, "EMAIL", "DBCEMAILOBRIGATORIO", "E-mail obrigatório ?", "GBGERAL"),
-        yesNoField(S2, "VALOR_PILATES", "DBCBVALOR_PILATES", "Pilates - Valor Professor ?", "GBGERAL"),
-        yesNoField(S2, "Parc_Outros", "DBCBPARC_OUTROS", "Parcelar Outros Receb.  ?", "GBGERAL"),
-        yesNoField(S, "OBRIGATORIO_TURMA", "DBCBOBRIGATORIO_TURMA", "Turma obrigatório ?", "GBGERAL"),
-        pageField(Kind::Digits, S, "VENCIMENTOFIXO", "DBEDTVENCIMENTOFIXO", "Cadastro de Vencimento Fixo", "GBGERAL", 2),
-        pageField(Kind::Digits, S2, "FILIAL", "DBEDTFILIAL", "Filial", "GBGERAL", 2),
-        yesNoField(S2, "CARTEIRACODIFICADA", "DBCBCARTEIRACODIFICADA", "Carteira Codificada ?", "GBGERAL"),
-        pageField(Kind::Digits, S2, "PRAZOTRANCAMENTO", "DBEPRAZOTRACAMENTO", "Prazo para Trancamento", "GBGERAL", 3),
-        yesNoField(S2, "FOTO", "DBCBFOTOOBRIGATORIA", "Foto obrigatória ?", "GBGERAL"),
-        yesNoField(S2, "VENDA_SALDO_ZERADO", "DBCBVENDASALDOZERADO", "Libera venda com Saldo zerado ?", "GBGERAL"),
-        yesNoField(S2, "Verificar_CPF", "DBCBVERIFICARDUPLCPF", "Verificar duplicidade de CPF ?", "GBGERAL"),
-        pageField(Kind::FreeList, S2, "STMP_PROVEDOR", "CBSMTP", "SMTP e Porta separado por *", "GBEMAIL", 40),
-        pageField(Kind::Text, S2, "NOME_PROVEDOR", "DBEDTNOME_PROVEDOR", "Nome", "GBEMAIL", 40),
-        pageField(Kind::Text, S2, "EMAIL_PROVEDOR", "DBEDTEMAIL_PROVEDOR", "E-mail", "GBEMAIL", 40),
-        pageField(Kind::Text, S2, "USERNAME", "DBEDTLOGIN", "Username", "GBEMAIL", 40),
-        pageField(Kind::Text, S2, "PASSWORD", "DBEDTSENHA", "Password", "GBEMAIL", 40),
-        listField(S2, "IdSMTP_UseTLS", "CBUseTLS", "UseTLS", "GBEMAIL", kTlsModes),
-        yesNoField(S2, "BACKUP_SISTEMA", "DBCBBACKUPENTRARSISTEMA", "Backup ao entrar no Sistema", "GBBACKUP"),
-        listField(S2, "BACKUP_UNIDADE", "DBCBUNIDADEBACKUP", "Unidade", "GBBACKUP", backupDrives()),
-        yesNoField(S, "INTEGRACAO_AVALIACAO", "DBCBPERSONAL_INTEGRADO", "Brastavel Integrado", "GBINTEGRACAO"),
-        yesNoField(S2, "INTEGRACAO_EXERCICIO", "DBCBTRAINER_INTEGRADO", "Calderin Integrado", "GBINTEGRACAO"),
-        yesNoField(S2, "AgendamentoAulaPortal", "DBCBAGENTAMENTOAULAPORTAL", "Agendamento de Aula Coletiva Web", "GBINTEGRACAO"),
+        yesNoField(settingsdata::S, "MOSTRA_RETAGUARDA", "DBCBMOSTRARETAGUARDA", "Mostrar Retaguarda?", "GBGERAL"),
+        yesNoField(settingsdata::S2, "EMAIL", "DBCEMAILOBRIGATORIO", "E-mail obrigatório ?", "GBGERAL"),
+        yesNoField(settingsdata::S2, "VALOR_PILATES", "DBCBVALOR_PILATES", "Pilates - Valor Professor ?", "GBGERAL"),
+        yesNoField(settingsdata::S2, "Parc_Outros", "DBCBPARC_OUTROS", "Parcelar Outros Receb.  ?", "GBGERAL"),
+        yesNoField(settingsdata::S, "OBRIGATORIO_TURMA", "DBCBOBRIGATORIO_TURMA", "Turma obrigatório ?", "GBGERAL"),
+        pageField(
+            Kind::Digits, settingsdata::S, "VENCIMENTOFIXO", "DBEDTVENCIMENTOFIXO", "Cadastro de Vencimento Fixo", "GBGERAL", 2),
+        pageField(Kind::Digits, settingsdata::S2, "FILIAL", "DBEDTFILIAL", "Filial", "GBGERAL", 2),
+        yesNoField(settingsdata::S2, "CARTEIRACODIFICADA", "DBCBCARTEIRACODIFICADA", "Carteira Codificada ?", "GBGERAL"),
+        pageField(
+            Kind::Digits, settingsdata::S2, "PRAZOTRANCAMENTO", "DBEPRAZOTRACAMENTO", "Prazo para Trancamento", "GBGERAL", 3),
+        yesNoField(settingsdata::S2, "FOTO", "DBCBFOTOOBRIGATORIA", "Foto obrigatória ?", "GBGERAL"),
+        yesNoField(settingsdata::S2, "VENDA_SALDO_ZERADO", "DBCBVENDASALDOZERADO", "Libera venda com Saldo zerado ?", "GBGERAL"),
+        yesNoField(settingsdata::S2, "Verificar_CPF", "DBCBVERIFICARDUPLCPF", "Verificar duplicidade de CPF ?", "GBGERAL"),
+        pageField(Kind::FreeList, settingsdata::S2, "STMP_PROVEDOR", "CBSMTP", "SMTP e Porta separado por *", "GBEMAIL", 40),
+        pageField(Kind::Text, settingsdata::S2, "NOME_PROVEDOR", "DBEDTNOME_PROVEDOR", "Nome", "GBEMAIL", 40),
+        pageField(Kind::Text, settingsdata::S2, "EMAIL_PROVEDOR", "DBEDTEMAIL_PROVEDOR", "E-mail", "GBEMAIL", 40),
+        pageField(Kind::Text, settingsdata::S2, "USERNAME", "DBEDTLOGIN", "Username", "GBEMAIL", 40),
+        pageField(Kind::Text, settingsdata::S2, "PASSWORD", "DBEDTSENHA", "Password", "GBEMAIL", 40),
+        listField(settingsdata::S2, "IdSMTP_UseTLS", "CBUseTLS", "UseTLS", "GBEMAIL", kTlsModes),
+        yesNoField(settingsdata::S2, "BACKUP_SISTEMA", "DBCBBACKUPENTRARSISTEMA", "Backup ao entrar no Sistema", "GBBACKUP"),
+        listField(settingsdata::S2, "BACKUP_UNIDADE", "DBCBUNIDADEBACKUP", "Unidade", "GBBACKUP", backupDrives()),
+        yesNoField(settingsdata::S, "INTEGRACAO_AVALIACAO", "DBCBPERSONAL_INTEGRADO", "Brastavel Integrado", "GBINTEGRACAO"),
+        yesNoField(settingsdata::S2, "INTEGRACAO_EXERCICIO", "DBCBTRAINER_INTEGRADO", "Calderin Integrado", "GBINTEGRACAO"),
+        yesNoField(settingsdata::S2, "AgendamentoAulaPortal", "DBCBAGENTAMENTOAULAPORTAL", "Agendamento de Aula Coletiva Web",
+            "GBINTEGRACAO"),
     };
     for (PageField& f : c.fields) {
         if (f.name == QLatin1String("CBSMTP"))
@@ -199,8 +206,8 @@ PageConfig controlPage()
     };
     c.afterSave = [](SettingsPage& p) {
         LoginGlobals& g = globals();
-        const ParameterRow& s = p.row(S);
-        const ParameterRow& s2 = p.row(S2);
+        const settingsdata::ParameterRow& s = p.row(settingsdata::S);
+        const settingsdata::ParameterRow& s2 = p.row(settingsdata::S2);
         g.FILIAL_ATUAL = s2.text(QStringLiteral("FILIAL"));
         g.CONTROLE_INTEGRACAO_AVALIACAO = s.text(QStringLiteral("INTEGRACAO_AVALIACAO"));
         g.CONTROLE2_INTEGRACAO_EXERCICIO = s2.text(QStringLiteral("INTEGRACAO_EXERCICIO"));

@@ -39,7 +39,7 @@ QLabel* pictureBox(SettingsPage& p, const Picture& pic)
 void showStored(SettingsPage& p, const Picture& pic)
 {
     QImage image;
-    image.loadFromData(p.row(S).setting(QString::fromLatin1(pic.column)).value().toByteArray(), "JPEG");
+    image.loadFromData(p.row(settingsdata::S).setting(QString::fromLatin1(pic.column)).value().toByteArray(), "JPEG");
     QLabel* box = pictureBox(p, pic);
     box->setPixmap(image.isNull() ? QPixmap()
                                   : QPixmap::fromImage(image.scaled(box->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
@@ -49,7 +49,7 @@ void showStored(SettingsPage& p, const Picture& pic)
 // or cleared stays stored however the page is left.
 void storeNow(SettingsPage& p, const Picture& pic, const QVariant& bytes)
 {
-    ParameterRow& row = p.row(S);
+    settingsdata::ParameterRow& row = p.row(settingsdata::S);
     try {
         db::Transaction tx(p.hub().db());
         row.setValue(QString::fromLatin1(pic.column), bytes);

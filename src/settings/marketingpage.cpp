@@ -130,7 +130,7 @@ private:
 PageField threshold(const char* column, const char* name, const char* label, const char* box, int digits,
     QString (*next)(const Event&), const Event& e)
 {
-    PageField f = pageField(PageField::Kind::Digits, S2, column, name, label, box, digits);
+    PageField f = pageField(PageField::Kind::Digits, settingsdata::S2, column, name, label, box, digits);
     const QString to = next(e);
     f.next = [to](SettingsPage&) { return to; };
     return f;
@@ -143,7 +143,7 @@ PageConfig marketingPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMOSTREVANE");
     c.caption = QStringLiteral("Ostrevane");
-    c.posted = { S2 };
+    c.posted = { settingsdata::S2 };
     c.boxes = { { QStringLiteral("GBEVENTOS"), QString(), 0, false }, { QStringLiteral("GBAUTOMATICO"), QString(), 0, false } };
     const auto stay = [](SettingsPage&) { return false; };
     const auto toConfirma = [](SettingsPage&) { return QStringLiteral("BBNCONFIRMA"); };
@@ -151,7 +151,7 @@ PageConfig marketingPage()
     for (const Event& e : kEvents) {
         const QByteArray subject = subjectEdit(e).toLatin1();
         const QByteArray on = (QStringLiteral("DBCB") + key(e)).toLatin1();
-        PageField s = upperField(S2, e.subject, subject.constData(), e.caption, "GBEVENTOS", 50);
+        PageField s = upperField(settingsdata::S2, e.subject, subject.constData(), e.caption, "GBEVENTOS", 50);
         const int row = int(&e - kEvents);
         if (row == 0)
             s.onEnter = stay;
@@ -159,7 +159,7 @@ PageConfig marketingPage()
             s.next = [row](SettingsPage&) { return subjectEdit(kEvents[row + 1]); };
         else
             s.next = toConfirma;
-        PageField sw = yesNoField(S2, e.on, on.constData(), "", "GBEVENTOS");
+        PageField sw = yesNoField(settingsdata::S2, e.on, on.constData(), "", "GBEVENTOS");
         sw.place = PageField::Place::Beside;
         sw.onEnter = stay;
         c.fields << s << sw;
@@ -168,9 +168,9 @@ PageConfig marketingPage()
         const QByteArray panelName = panel(e).toLatin1();
         const QByteArray memoName = memo(e).toLatin1();
         const QByteArray pictureName = pictureEdit(e).toLatin1();
-        panels << pageField(PageField::Kind::Memo, S2, e.text, memoName.constData(), "", panelName.constData());
-        PageField picture
-            = pageField(PageField::Kind::Text, S2, e.picture, pictureName.constData(), "Imagem", panelName.constData(), 500);
+        panels << pageField(PageField::Kind::Memo, settingsdata::S2, e.text, memoName.constData(), "", panelName.constData());
+        PageField picture = pageField(
+            PageField::Kind::Text, settingsdata::S2, e.picture, pictureName.constData(), "Imagem", panelName.constData(), 500);
         const QString button = pictureButton(e);
         picture.next = [button](SettingsPage&) { return button; };
         panels << picture;
@@ -184,8 +184,8 @@ PageConfig marketingPage()
             panels << threshold("FIDELIDADE_MESES", "DBEDTFIDELIDADE_MESES", "Quantos Meses de Fidelidade ?",
                 panelName.constData(), 2, pictureButton, e);
     }
-    PageField automatic
-        = yesNoField(S2, "MARKETING_AUTOMATICO", "DBCBMARKETING_AUTOMATICO", "Ostrevane Automático ", "GBAUTOMATICO");
+    PageField automatic = yesNoField(
+        settingsdata::S2, "MARKETING_AUTOMATICO", "DBCBMARKETING_AUTOMATICO", "Ostrevane Automático ", "GBAUTOMATICO");
     automatic.onEnter = stay;
     c.fields << automatic << panels;
     c.build = [](SettingsPage& p) {

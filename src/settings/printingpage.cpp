@@ -65,7 +65,7 @@ QToolButton* button(SettingsPage& p, const char* name)
 
 QStringList templateLines(SettingsPage& p)
 {
-    const QString stored = p.row(S).text(QStringLiteral("C_MEMOAPRESENTA"));
+    const QString stored = p.row(settingsdata::S).text(QStringLiteral("C_MEMOAPRESENTA"));
     return stored.isEmpty() ? QStringList() : QString(stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
 }
 
@@ -143,7 +143,8 @@ void buildLetterEditor(SettingsPage& p)
     QObject::connect(teste, &QToolButton::clicked, &p, [&p] { BBNTESTEClick(p); });
     QObject::connect(confirma, &QToolButton::clicked, &p, [&p, panel, text] {
         // Stored with the page's Confirma, its lines ended by CR LF.
-        p.row(S).setValue(QStringLiteral("C_MEMOAPRESENTA"), text->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
+        p.row(settingsdata::S)
+            .setValue(QStringLiteral("C_MEMOAPRESENTA"), text->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
         panel->hide();
     });
     QObject::connect(retorna, &QToolButton::clicked, panel, &QWidget::hide);
@@ -214,50 +215,52 @@ PageConfig printingPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURAIMPRESSAO");
     c.caption = QStringLiteral("Configuração de Impressão");
-    c.posted = { S, S2 };
+    c.posted = { settingsdata::S, settingsdata::S2 };
     c.boxes = {
         { QStringLiteral("GBRECIBOS"), QStringLiteral(" Selecionar impressora para emissão de recibos "), 0, false },
         { QStringLiteral("GBETIQUETAS"), QStringLiteral(" Etiquetas "), 0, false },
         { QStringLiteral("GBFECHAMENTO"), QStringLiteral(" Fechamento de Operador "), 0, false },
         { QStringLiteral("GBCUPOM"), QStringLiteral(" Impressão Cupom "), 1, false },
     };
-    PageField printer = pageField(Kind::FreeList, S, "", "CbImpressora", "Local", "GBRECIBOS");
+    PageField printer = pageField(Kind::FreeList, settingsdata::S, "", "CbImpressora", "Local", "GBRECIBOS");
     printer.items = { kNoPrinter, QStringLiteral("Deskjet 600"), QStringLiteral("Epson 9 pinos") };
     c.fields = {
         printer,
-        pageField(Kind::Text, S, "COMPLEMENTO2", "DBEDTCOMPLEMENTO2", "Rodapé", "GBRECIBOS", 40),
-        zeroOnEnter(pageField(
-            Kind::Digits, S, "ESPACO", "DBEDTESPACO", "Espaço inicial de impressão etiqueta em 2 colunas", "GBETIQUETAS", 2)),
-        listField(S, "IMPRESSORA_ETIQ", "DBCBIMPRESSORA_ETIQ", "Impressora para emissão de etiquetas", "GBETIQUETAS",
+        pageField(Kind::Text, settingsdata::S, "COMPLEMENTO2", "DBEDTCOMPLEMENTO2", "Rodapé", "GBRECIBOS", 40),
+        zeroOnEnter(pageField(Kind::Digits, settingsdata::S, "ESPACO", "DBEDTESPACO",
+            "Espaço inicial de impressão etiqueta em 2 colunas", "GBETIQUETAS", 2)),
+        listField(settingsdata::S, "IMPRESSORA_ETIQ", "DBCBIMPRESSORA_ETIQ", "Impressora para emissão de etiquetas",
+            "GBETIQUETAS",
             { QStringLiteral("Padrão IBM"), QStringLiteral("Deskjet 500"), QStringLiteral("Deskjet 600"), QStringLiteral("Rima"),
                 QStringLiteral("Epson 9 pinos"), QStringLiteral("Emilia PS"), QStringLiteral("Epson Stylus C2"),
                 QStringLiteral("CanonBJC 4000"), QStringLiteral("Epson 24 pinos"), QStringLiteral("40 Colunas"),
                 QStringLiteral("Bematech") }),
-        listField(S, "NUMEROVIAS", "DBCBNUMEROVIAS", "Nº de vias", "GBCUPOM", twoDigits(0, 10)),
-        yesNoField(S, "IMPRIMEDEPENDENTE", "DBCBIMPRIMEDEPENDENTE", "Dependentes (cupom titular)", "GBCUPOM"),
-        yesNoField(S, "IMPRIMEMENSAGEM", "DBCBC_MENSAGEM", "Mensagem do Recebimento", "GBCUPOM"),
-        yesNoField(S, "C_APRESENTACAO", "DBCBC_APRESENTACAO", "Apresentação do aluno", "GBCUPOM"),
-        yesNoField(S, "ISS", "DBCBICMS_MENSALIDADE", "Imprime ISS / mensalidade", "GBCUPOM"),
-        yesNoField(S, "CUPOM_POR_DEPENDENTE", "DBCBCUPOMPORDEPENDENTE", "Cupom por Dependente", "GBCUPOM"),
-        listField(S, "ESPACOEMVIAS", "DBCBESPACOEMVIAS", "Espaço entre vias", "GBCUPOM", twoDigits(1, 30)),
-        yesNoField(S, "C_ATESTADOMED", "DBCBC_ATESTADOMED", "Atestado Médico", "GBCUPOM"),
-        yesNoField(S, "IMPRIMESUPRIM", "DBCBIMPRIMESUPRIM", "Imprime Suprimento", "GBCUPOM"),
-        yesNoField(S2, "IMP_SANGRIA", "DBCBIMPRIMESANG", "Imprime Sangria", "GBCUPOM"),
-        yesNoField(S, "STATUS_IMPRESSORA", "DBCSTATUSIMPRESSORA", "Impressora (Lig./Des.)", "GBCUPOM"),
-        listField(S2, "PORTARECIBO", "DBCPORTARECIBO", "Porta Impressão Recibo", "GBCUPOM",
+        listField(settingsdata::S, "NUMEROVIAS", "DBCBNUMEROVIAS", "Nº de vias", "GBCUPOM", twoDigits(0, 10)),
+        yesNoField(settingsdata::S, "IMPRIMEDEPENDENTE", "DBCBIMPRIMEDEPENDENTE", "Dependentes (cupom titular)", "GBCUPOM"),
+        yesNoField(settingsdata::S, "IMPRIMEMENSAGEM", "DBCBC_MENSAGEM", "Mensagem do Recebimento", "GBCUPOM"),
+        yesNoField(settingsdata::S, "C_APRESENTACAO", "DBCBC_APRESENTACAO", "Apresentação do aluno", "GBCUPOM"),
+        yesNoField(settingsdata::S, "ISS", "DBCBICMS_MENSALIDADE", "Imprime ISS / mensalidade", "GBCUPOM"),
+        yesNoField(settingsdata::S, "CUPOM_POR_DEPENDENTE", "DBCBCUPOMPORDEPENDENTE", "Cupom por Dependente", "GBCUPOM"),
+        listField(settingsdata::S, "ESPACOEMVIAS", "DBCBESPACOEMVIAS", "Espaço entre vias", "GBCUPOM", twoDigits(1, 30)),
+        yesNoField(settingsdata::S, "C_ATESTADOMED", "DBCBC_ATESTADOMED", "Atestado Médico", "GBCUPOM"),
+        yesNoField(settingsdata::S, "IMPRIMESUPRIM", "DBCBIMPRIMESUPRIM", "Imprime Suprimento", "GBCUPOM"),
+        yesNoField(settingsdata::S2, "IMP_SANGRIA", "DBCBIMPRIMESANG", "Imprime Sangria", "GBCUPOM"),
+        yesNoField(settingsdata::S, "STATUS_IMPRESSORA", "DBCSTATUSIMPRESSORA", "Impressora (Lig./Des.)", "GBCUPOM"),
+        listField(settingsdata::S2, "PORTARECIBO", "DBCPORTARECIBO", "Porta Impressão Recibo", "GBCUPOM",
             { QStringLiteral("LPT1"), QStringLiteral("LPT2"), QStringLiteral("LPT3"), QStringLiteral("USBX") }),
-        upperField(S2, "ENDERECO_PORTA", "DBEDTENDERECOPORTA", "Endereço de Porta", "GBCUPOM", 4),
-        yesNoField(S2, "IMP_CNPJ", "DBCIMPRESSAOCNPJ", "Impressão do CNPJ / IM", "GBCUPOM"),
-        pageField(Kind::Digits, S, "VALOR_ISS", "DBEDTVALOR_ICMS", "Valor ISS (%)", "GBCUPOM", 2),
-        yesNoField(S2, "IMP_COMUNICADO_AVALIACAO", "DBCIMPRESSAOCOMUNICADOAVALIACAO", "Comunicado Avaliação", "GBCUPOM"),
-        zeroOnEnter(pageField(
-            Kind::Digits, S2, "COMUNICADO_HORAS", "DBEDTCOMUNICADO_HORAS", "Limite de hora p/ remarcar Avaliação", "GBCUPOM", 2)),
-        yesNoField(S2, "IMP_RPS_CABECALHO", "DBCBIMP_RPS_CABECALHO", "Imprime RPS Cabeçalho", "GBCUPOM"),
-        yesNoField(S2, "IMP_AGE_TREINO", "DBCBIMP_AGE_TREINO", "Imprime Agenda Treino", "GBCUPOM"),
-        yesNoField(S2, "Impressora_80", "DBCBPAPEL_80_40", "Sim -> Papel 80mm e Não -> 58mm", "GBCUPOM"),
-        yesNoField(S, "FECHAMENTO_DESC", "DBCBFECHAMENTO_DESC", "Fechamento Descriminado", "GBFECHAMENTO"),
-        yesNoField(S2, "Tipo_Recebimento", "DBCBATIPO_RECEBIMENTO", "Tipo Recebimento", "GBFECHAMENTO"),
-        yesNoField(S2, "Agrupar_Plano", "DBCBAGRUPAR_PLANO", "Agrupar Plano", "GBFECHAMENTO"),
+        upperField(settingsdata::S2, "ENDERECO_PORTA", "DBEDTENDERECOPORTA", "Endereço de Porta", "GBCUPOM", 4),
+        yesNoField(settingsdata::S2, "IMP_CNPJ", "DBCIMPRESSAOCNPJ", "Impressão do CNPJ / IM", "GBCUPOM"),
+        pageField(Kind::Digits, settingsdata::S, "VALOR_ISS", "DBEDTVALOR_ICMS", "Valor ISS (%)", "GBCUPOM", 2),
+        yesNoField(
+            settingsdata::S2, "IMP_COMUNICADO_AVALIACAO", "DBCIMPRESSAOCOMUNICADOAVALIACAO", "Comunicado Avaliação", "GBCUPOM"),
+        zeroOnEnter(pageField(Kind::Digits, settingsdata::S2, "COMUNICADO_HORAS", "DBEDTCOMUNICADO_HORAS",
+            "Limite de hora p/ remarcar Avaliação", "GBCUPOM", 2)),
+        yesNoField(settingsdata::S2, "IMP_RPS_CABECALHO", "DBCBIMP_RPS_CABECALHO", "Imprime RPS Cabeçalho", "GBCUPOM"),
+        yesNoField(settingsdata::S2, "IMP_AGE_TREINO", "DBCBIMP_AGE_TREINO", "Imprime Agenda Treino", "GBCUPOM"),
+        yesNoField(settingsdata::S2, "Impressora_80", "DBCBPAPEL_80_40", "Sim -> Papel 80mm e Não -> 58mm", "GBCUPOM"),
+        yesNoField(settingsdata::S, "FECHAMENTO_DESC", "DBCBFECHAMENTO_DESC", "Fechamento Descriminado", "GBFECHAMENTO"),
+        yesNoField(settingsdata::S2, "Tipo_Recebimento", "DBCBATIPO_RECEBIMENTO", "Tipo Recebimento", "GBFECHAMENTO"),
+        yesNoField(settingsdata::S2, "Agrupar_Plano", "DBCBAGRUPAR_PLANO", "Agrupar Plano", "GBFECHAMENTO"),
     };
     c.build = buildLetterEditor;
     c.onShow = showPrinterConfig;

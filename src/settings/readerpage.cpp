@@ -82,12 +82,13 @@ PageConfig readerPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURALEITOR");
     c.caption = QStringLiteral("Configuração de Controle");
-    c.posted = { S, S2 };
+    c.posted = { settingsdata::S, settingsdata::S2 };
     c.boxes = { { QStringLiteral("GBPMOVIMENTACAO"), QString(), 0, false } };
-    PageField type = listField(S2, "Tipo_Leitor", "DBCBTIPOLEITOR", "Leitor Hamster -> 1, Persona -> 2", "GBPMOVIMENTACAO",
-        { QStringLiteral("1"), QStringLiteral("2") });
+    PageField type = listField(settingsdata::S2, "Tipo_Leitor", "DBCBTIPOLEITOR", "Leitor Hamster -> 1, Persona -> 2",
+        "GBPMOVIMENTACAO", { QStringLiteral("1"), QStringLiteral("2") });
     type.onLeave = leaveType;
-    PageField together = yesNoField(S2, "MATRICULADIGITAL", "DBCBMATDIGITAL", "Digital + Matrícula", "GBPMOVIMENTACAO");
+    PageField together
+        = yesNoField(settingsdata::S2, "MATRICULADIGITAL", "DBCBMATDIGITAL", "Digital + Matrícula", "GBPMOVIMENTACAO");
     together.onLeave = leaveTogether;
     together.next = [](SettingsPage& p) {
         const bool on = isSim(p.text(kTogether));
@@ -98,11 +99,11 @@ PageConfig readerPage()
     for (int n = 1; n <= 9; ++n)
         levels << QString::number(n);
     c.fields = {
-        yesNoField(S2, "LEITOR_BIOMETRICO", "DBCBLEITORBIOMENTRICO", "Leitor Biométrico", "GBPMOVIMENTACAO"),
+        yesNoField(settingsdata::S2, "LEITOR_BIOMETRICO", "DBCBLEITORBIOMENTRICO", "Leitor Biométrico", "GBPMOVIMENTACAO"),
         type,
         together,
-        yesNoField(S2, "Tec12ouBiometria", "DBCBSEPRADOS", "Separados   ", "GBPMOVIMENTACAO"),
-        listField(S2, "NIVAL_SEGURANCA_BIO", "DBCBNIVELSEGURANCA", "Nível de segurança", "GBPMOVIMENTACAO", levels),
+        yesNoField(settingsdata::S2, "Tec12ouBiometria", "DBCBSEPRADOS", "Separados   ", "GBPMOVIMENTACAO"),
+        listField(settingsdata::S2, "NIVAL_SEGURANCA_BIO", "DBCBNIVELSEGURANCA", "Nível de segurança", "GBPMOVIMENTACAO", levels),
     };
     c.build = [](SettingsPage& p) {
         auto* flips = new DoubleClickFlips(p);
@@ -131,8 +132,8 @@ PageConfig readerPage()
         return true;
     };
     c.afterSave = [](SettingsPage& p) {
-        globals().FILIAL_ATUAL = p.row(S2).text(QStringLiteral("FILIAL"));
-        p.showBackOfficeItem(p.row(S).isOn(QStringLiteral("MOSTRA_RETAGUARDA")));
+        globals().FILIAL_ATUAL = p.row(settingsdata::S2).text(QStringLiteral("FILIAL"));
+        p.showBackOfficeItem(p.row(settingsdata::S).isOn(QStringLiteral("MOSTRA_RETAGUARDA")));
     };
     return c;
 }

@@ -64,7 +64,7 @@ bool discountInRange(SettingsPage& p)
 // discount is a percentage.
 bool dependantDiscountOk(SettingsPage& p)
 {
-    const bool percent = isSim(p.current(S, QStringLiteral("DESCONTOACRESCIMO")));
+    const bool percent = isSim(p.current(settingsdata::S, QStringLiteral("DESCONTOACRESCIMO")));
     const QString percentDetail = QStringLiteral("Entre 0 a 99,99%");
     const std::optional<double> n = parseNumber(p.text(kDependant));
     if (!n || (percent && *n >= 100)) {
@@ -105,13 +105,14 @@ protected:
             back->click();
             return true;
         }
-        for (int n = 0; n < kHolidaySlots; ++n) {
+        for (int n = 0; n < settingsdata::kHolidaySlots; ++n) {
             auto* box = panel_->findChild<QLineEdit*>(holidayBox(n));
             if (box != watched)
                 continue;
             if (!box->text().isEmpty()) {
-                QWidget* next = n + 1 < kHolidaySlots ? static_cast<QWidget*>(panel_->findChild<QLineEdit*>(holidayBox(n + 1)))
-                                                      : panel_->findChild<QToolButton*>(QStringLiteral("BBNFERIADOS"));
+                QWidget* next = n + 1 < settingsdata::kHolidaySlots
+                    ? static_cast<QWidget*>(panel_->findChild<QLineEdit*>(holidayBox(n + 1)))
+                    : panel_->findChild<QToolButton*>(QStringLiteral("BBNFERIADOS"));
                 next->setFocus(Qt::OtherFocusReason);
             }
             return true;
@@ -136,9 +137,9 @@ void showHolidays(SettingsPage& p, bool shown)
         p.focus(holidayBox(0));
     } else {
         QStringList holidays;
-        for (int n = 0; n < kHolidaySlots; ++n)
+        for (int n = 0; n < settingsdata::kHolidaySlots; ++n)
             holidays << p.text(holidayBox(n));
-        p.row(S).setValue(QStringLiteral("FERIADOS"), feriadosOf(holidays));
+        p.row(settingsdata::S).setValue(QStringLiteral("FERIADOS"), settingsdata::feriadosOf(holidays));
         p.focus(QStringLiteral("DBCBVINCULAMATRICULA"));
     }
 }
@@ -153,10 +154,10 @@ void buildHolidays(SettingsPage& p)
     auto* group = new QGroupBox(QStringLiteral(" Cadastro de Feriados Anuais (DD/MM) "), panel);
     auto* grid = new QGridLayout(group);
     auto* keys = new HolidayKeys(panel);
-    for (int n = 0; n < kHolidaySlots; ++n) {
+    for (int n = 0; n < settingsdata::kHolidaySlots; ++n) {
         auto* box = new QLineEdit(group);
         box->setObjectName(holidayBox(n));
-        box->setMaxLength(kHolidayWidth);
+        box->setMaxLength(settingsdata::kHolidayWidth);
         box->setFixedWidth(60);
         box->installEventFilter(keys);
         grid->addWidget(box, n / 7, n % 7);
@@ -184,8 +185,8 @@ void buildHolidays(SettingsPage& p)
     fines->addWidget(open, row, 1, Qt::AlignLeft);
 }
 
-PageField amount(
-    ParameterTable table, const char* column, const char* name, const char* label, const char* box, bool zeroWhenEmpty)
+PageField amount(settingsdata::ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+    bool zeroWhenEmpty)
 {
     PageField f = pageField(Kind::Amount, table, column, name, label, box, 14);
     if (zeroWhenEmpty) {
@@ -205,7 +206,7 @@ PageConfig receiptsPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURARECEBIMENTO");
     c.caption = QStringLiteral("Configuração de Recebimentos");
-    c.posted = { S, S2 };
+    c.posted = { settingsdata::S, settingsdata::S2 };
     c.boxes = {
         { QStringLiteral("GBVALORES"), QStringLiteral(" Valores "), 0, false },
         { QStringLiteral("GBMULTADESCONTO"), QStringLiteral(" Multa / Desconto"), 0, false },
@@ -214,66 +215,69 @@ PageConfig receiptsPage()
         { QStringLiteral("GBAVALIACAOVENCIDA"), QStringLiteral(" Mensagens Avaliação Vencida "), 1, false },
         { QStringLiteral("GBREGRAS"), QString(), 2, false },
     };
-    PageField freezeValue = pageField(Kind::Amount, S, "VALORTRANCAMENTO", "DBEDTVALORTRANCAMENTO", "", "GBVALORES", 14);
+    PageField freezeValue
+        = pageField(Kind::Amount, settingsdata::S, "VALORTRANCAMENTO", "DBEDTVALORTRANCAMENTO", "", "GBVALORES", 14);
     freezeValue.place = Place::Beside;
     PageField freezePercent
-        = pageField(Kind::Digits, S, "PERCENTUALTRANCAMENTO", "DBEDTPERCENTUALTRANCAMENTO", "", "GBVALORES", 2);
+        = pageField(Kind::Digits, settingsdata::S, "PERCENTUALTRANCAMENTO", "DBEDTPERCENTUALTRANCAMENTO", "", "GBVALORES", 2);
     freezePercent.place = Place::Over;
-    PageField freezeKind = yesNoField(S, "TIPOTRANCAMENTO", "DBCBTIPOTRANCAMENTO", "Trancamento (%)", "GBVALORES");
+    PageField freezeKind = yesNoField(settingsdata::S, "TIPOTRANCAMENTO", "DBCBTIPOTRANCAMENTO", "Trancamento (%)", "GBVALORES");
     freezeKind.onChange = [](SettingsPage& p) { showFreezeBox(p, true); };
     freezeKind.onEnter = [](SettingsPage& p) {
         showFreezeBox(p, false);
         return true;
     };
-    PageField fine
-        = pageField(Kind::Number, S, "PERCENTUAL_MULTA", "DBEDTPERCENTUAL_MULTA", "Percentual de Multa", "GBMULTADESCONTO", 5);
+    PageField fine = pageField(
+        Kind::Number, settingsdata::S, "PERCENTUAL_MULTA", "DBEDTPERCENTUAL_MULTA", "Percentual de Multa", "GBMULTADESCONTO", 5);
     fine.onEnter = fine.onLeave = fineInRange;
-    PageField discount = pageField(
-        Kind::Number, S, "PERCENTUAL_DESCONTO", "DBEDTPERCENTUAL_DESCONTO", "Percentual desconto ", "GBMULTADESCONTO", 5);
+    PageField discount = pageField(Kind::Number, settingsdata::S, "PERCENTUAL_DESCONTO", "DBEDTPERCENTUAL_DESCONTO",
+        "Percentual desconto ", "GBMULTADESCONTO", 5);
     discount.onEnter = discount.onLeave = discountInRange;
-    PageField dependant
-        = pageField(Kind::Number, S2, "Desconto_Dependente", "DBEDTDESCONTODEPENDENTE", "Dependente", "GBDESCONTOFIXO", 6);
+    PageField dependant = pageField(
+        Kind::Number, settingsdata::S2, "Desconto_Dependente", "DBEDTDESCONTODEPENDENTE", "Dependente", "GBDESCONTOFIXO", 6);
     dependant.onEnter = dependantDiscountOk;
 
     c.fields = {
-        amount(S, "VALORMATRICULA", "DBEDTVALORMATRICULA", "Matrícula", "GBVALORES", true),
-        amount(S, "VALORMEDICA", "DBEDTVALORMEDICA", "Avaliação Médica", "GBVALORES", true),
-        amount(S, "VALORFUNCIONAL", "DBEDTVALORFUNCIONAL", "Avaliação Funcional", "GBVALORES", true),
-        amount(S, "VALORFISICA", "DBEDTVALORFISICA", "Reavaliação Funcional", "GBVALORES", true),
-        amount(S, "VALORNUTRICIONISTA", "DBEDTVALORNUTRICIONISTA", "Avaliação Nutricional", "GBVALORES", false),
-        amount(S2, "VALORARMARIO", "DBEDARMARIO", "Armário", "GBVALORES", false),
+        amount(settingsdata::S, "VALORMATRICULA", "DBEDTVALORMATRICULA", "Matrícula", "GBVALORES", true),
+        amount(settingsdata::S, "VALORMEDICA", "DBEDTVALORMEDICA", "Avaliação Médica", "GBVALORES", true),
+        amount(settingsdata::S, "VALORFUNCIONAL", "DBEDTVALORFUNCIONAL", "Avaliação Funcional", "GBVALORES", true),
+        amount(settingsdata::S, "VALORFISICA", "DBEDTVALORFISICA", "Reavaliação Funcional", "GBVALORES", true),
+        amount(settingsdata::S, "VALORNUTRICIONISTA", "DBEDTVALORNUTRICIONISTA", "Avaliação Nutricional", "GBVALORES", false),
+        amount(settingsdata::S2, "VALORARMARIO", "DBEDARMARIO", "Armário", "GBVALORES", false),
         freezeKind,
         freezeValue,
         freezePercent,
         fine,
         discount,
-        yesNoField(S2, "Multa_Sabado", "DBCBC_MULTA_SABADO", "Multa no Sábado", "GBMULTADESCONTO"),
-        yesNoField(S, "VINCULAMATRICULA", "DBCBVINCULAMATRICULA", "Vincula Matrícula", "GBREGRAS"),
-        yesNoField(S, "MENSALIDADE_PROPORCIONAL", "DBCBPROPORCIONAL", "Mensalidade Proporcional", "GBREGRAS"),
-        yesNoField(S, "RECEBE_DEPENDENTE", "DBCBRECEBE_DEPENDENTES", "Titular mais Dependente(s)", "GBREGRAS"),
-        listField(S, "QUAL_AVALIACAO", "DBCQUAL_AVALIACAO", "Agenda em qual avaliação", "GBREGRAS",
+        yesNoField(settingsdata::S2, "Multa_Sabado", "DBCBC_MULTA_SABADO", "Multa no Sábado", "GBMULTADESCONTO"),
+        yesNoField(settingsdata::S, "VINCULAMATRICULA", "DBCBVINCULAMATRICULA", "Vincula Matrícula", "GBREGRAS"),
+        yesNoField(settingsdata::S, "MENSALIDADE_PROPORCIONAL", "DBCBPROPORCIONAL", "Mensalidade Proporcional", "GBREGRAS"),
+        yesNoField(settingsdata::S, "RECEBE_DEPENDENTE", "DBCBRECEBE_DEPENDENTES", "Titular mais Dependente(s)", "GBREGRAS"),
+        listField(settingsdata::S, "QUAL_AVALIACAO", "DBCQUAL_AVALIACAO", "Agenda em qual avaliação", "GBREGRAS",
             { QStringLiteral("Médica "), QStringLiteral("Funcional"), QStringLiteral("Nutricional"), QStringLiteral("Todas"),
                 QStringLiteral("Nenhuma") }),
-        yesNoField(S, "RECEBIMENTO_DINHEIRO", "DBCBRECEBIMENTO_DINHEIRO", "Recebimento em Dinheiro", "GBREGRAS"),
-        yesNoField(S, "RECEBIMENTO_TITULAR", "DBCBRECEBIMENTO_TITULAR", "Recebimento pelo Titular", "GBREGRAS"),
-        yesNoField(S, "VINCULA_TURMA", "DBCBCINCULA_TURMA", "Vincula Turma Recebimento", "GBREGRAS"),
-        yesNoField(S2, "CONTROLEPORRECEPCIONISTA", "DBCCONTROLEPORRECEPCIONISTA", "Controle por Recepcionista", "GBREGRAS"),
-        yesNoField(S2, "SUPRIMENTO_CH_CARTAO", "DBCBSUPRIMENTO_CH_CARTAO", "Suprimento - Cheque e Cartão", "GBREGRAS"),
-        yesNoField(S2, "ALUNO_PENDENCIA", "DBCBALUNO_PENDENCIA", "Recebimento sem Pendência", "GBREGRAS"),
-        yesNoField(S, "C_MEDICA", "DBCBC_MEDICA", "Médica", "GBAVALIACAOVENCIDA"),
-        yesNoField(S, "C_FUNCIONAL", "DBCBC_FUNCIONAL", "Funcional", "GBAVALIACAOVENCIDA"),
-        yesNoField(S, "C_FISICA", "DBCBC_FISICA", "Reavaliação Funcional", "GBAVALIACAOVENCIDA"),
+        yesNoField(settingsdata::S, "RECEBIMENTO_DINHEIRO", "DBCBRECEBIMENTO_DINHEIRO", "Recebimento em Dinheiro", "GBREGRAS"),
+        yesNoField(settingsdata::S, "RECEBIMENTO_TITULAR", "DBCBRECEBIMENTO_TITULAR", "Recebimento pelo Titular", "GBREGRAS"),
+        yesNoField(settingsdata::S, "VINCULA_TURMA", "DBCBCINCULA_TURMA", "Vincula Turma Recebimento", "GBREGRAS"),
+        yesNoField(settingsdata::S2, "CONTROLEPORRECEPCIONISTA", "DBCCONTROLEPORRECEPCIONISTA", "Controle por Recepcionista",
+            "GBREGRAS"),
+        yesNoField(
+            settingsdata::S2, "SUPRIMENTO_CH_CARTAO", "DBCBSUPRIMENTO_CH_CARTAO", "Suprimento - Cheque e Cartão", "GBREGRAS"),
+        yesNoField(settingsdata::S2, "ALUNO_PENDENCIA", "DBCBALUNO_PENDENCIA", "Recebimento sem Pendência", "GBREGRAS"),
+        yesNoField(settingsdata::S, "C_MEDICA", "DBCBC_MEDICA", "Médica", "GBAVALIACAOVENCIDA"),
+        yesNoField(settingsdata::S, "C_FUNCIONAL", "DBCBC_FUNCIONAL", "Funcional", "GBAVALIACAOVENCIDA"),
+        yesNoField(settingsdata::S, "C_FISICA", "DBCBC_FISICA", "Reavaliação Funcional", "GBAVALIACAOVENCIDA"),
         dependant,
-        yesNoField(S, "MODALIDADE_DINAMICA", "DBCBMODALIDADEDINAMICA", "Dinâmica", "GBMENSALIDADE"),
-        yesNoField(S2, "Dinamica_Perc_Valor", "DBCBDinamica_Perc_Valor", "Desconto (%)", "GBMENSALIDADE"),
-        yesNoField(S2, "ZERA_REPASSE", "DBCBZERA_REPASSE", "Zera Repasse após pagamento", "GBREGRAS"),
-        amount(S2, "LIMITE_PENDENCIA", "DBEDTLIMITEPENDENCIA", "Limite Pendência", "GBREGRAS", true),
+        yesNoField(settingsdata::S, "MODALIDADE_DINAMICA", "DBCBMODALIDADEDINAMICA", "Dinâmica", "GBMENSALIDADE"),
+        yesNoField(settingsdata::S2, "Dinamica_Perc_Valor", "DBCBDinamica_Perc_Valor", "Desconto (%)", "GBMENSALIDADE"),
+        yesNoField(settingsdata::S2, "ZERA_REPASSE", "DBCBZERA_REPASSE", "Zera Repasse após pagamento", "GBREGRAS"),
+        amount(settingsdata::S2, "LIMITE_PENDENCIA", "DBEDTLIMITEPENDENCIA", "Limite Pendência", "GBREGRAS", true),
     };
 
     c.build = buildHolidays;
     c.onShow = [](SettingsPage& p) {
-        const QStringList holidays = holidaysOf(p.row(S).text(QStringLiteral("FERIADOS")));
-        for (int n = 0; n < kHolidaySlots; ++n)
+        const QStringList holidays = settingsdata::holidaysOf(p.row(settingsdata::S).text(QStringLiteral("FERIADOS")));
+        for (int n = 0; n < settingsdata::kHolidaySlots; ++n)
             p.setText(holidayBox(n), holidays[n]);
         showFreezeBox(p, false);
     };
@@ -293,8 +297,9 @@ PageConfig receiptsPage()
         }
         return true;
     };
-    c.afterSave
-        = [](SettingsPage& p) { globals().CONTROLE_MODALIDADE_DINAMICA = p.row(S).text(QStringLiteral("MODALIDADE_DINAMICA")); };
+    c.afterSave = [](SettingsPage& p) {
+        globals().CONTROLE_MODALIDADE_DINAMICA = p.row(settingsdata::S).text(QStringLiteral("MODALIDADE_DINAMICA"));
+    };
     return c;
 }
 

@@ -42,22 +42,24 @@ PageConfig rpsPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMARQUIVORPS");
     c.caption = QStringLiteral("Arquivo Recibo Provisório de Serviço");
-    c.posted = { S2 };
+    c.posted = { settingsdata::S2 };
     c.boxes = { { QStringLiteral("GBRPS"), QString(), 0, false } };
     c.fields = {
-        listField(S2, "TIPO_TRIBUTACAO", "CBTIPO_TRIBUTACAO", "Tributação de Serviço da Nota", "GBRPS", kTaxation),
-        upperField(S2, "CIDADE", "DBEDTCIDADE", "Cidade e UF onde o Serviço foi prestado", "GBRPS", 50),
-        upperField(S2, "ESTADO", "DBEDTUF", "UF ", "GBRPS", 2),
-        listField(S2, "REGIME_TRIBUTACAO", "CBREGIME_TRIBUTACAO", "Regime Especial de Tributação da Nota", "GBRPS", kRegime),
-        listField(
-            S2, "OPCAO_SIMPLES", "CBOPCAO_SIMPLES", "Opção pelo Simples Nacional do Prestador de Serviços", "GBRPS", kSimples),
-        listField(S2, "INCENTIVO_CULTURAL", "CBINCENTIVO_CULTURAL", "Incentivo Cultural", "GBRPS", kIncentive),
-        upperField(S2, "CODIGO_FEDERAL", "DBEDTCODIGO_FEDERAL",
+        listField(settingsdata::S2, "TIPO_TRIBUTACAO", "CBTIPO_TRIBUTACAO", "Tributação de Serviço da Nota", "GBRPS", kTaxation),
+        upperField(settingsdata::S2, "CIDADE", "DBEDTCIDADE", "Cidade e UF onde o Serviço foi prestado", "GBRPS", 50),
+        upperField(settingsdata::S2, "ESTADO", "DBEDTUF", "UF ", "GBRPS", 2),
+        listField(settingsdata::S2, "REGIME_TRIBUTACAO", "CBREGIME_TRIBUTACAO", "Regime Especial de Tributação da Nota", "GBRPS",
+            kRegime),
+        listField(settingsdata::S2, "OPCAO_SIMPLES", "CBOPCAO_SIMPLES", "Opção pelo Simples Nacional do Prestador de Serviços",
+            "GBRPS", kSimples),
+        listField(settingsdata::S2, "INCENTIVO_CULTURAL", "CBINCENTIVO_CULTURAL", "Incentivo Cultural", "GBRPS", kIncentive),
+        upperField(settingsdata::S2, "CODIGO_FEDERAL", "DBEDTCODIGO_FEDERAL",
             "Código do Serviço Lista Federal (LC 116)\nSem formatação (sem ponto)", "GBRPS", 4),
-        upperField(S2, "CODIGO_MUNICIPAL", "DBEDTCODIGO_MUNICIPAL",
+        upperField(settingsdata::S2, "CODIGO_MUNICIPAL", "DBEDTCODIGO_MUNICIPAL",
             "Código do Serviço Lista Municipal\nSem formatação (sem ponto)", "GBRPS", 20),
-        upperField(S2, "ALIQUOTA", "DBEDTALIQUOTA", "Valor da Alíquota\nSem formatação (sem ponto e sem %)", "GBRPS", 5),
-        upperField(S2, "DESCRICAO", "DBEDTDESCRICAO", "Descriminação dos Serviços", "GBRPS", 50),
+        upperField(
+            settingsdata::S2, "ALIQUOTA", "DBEDTALIQUOTA", "Valor da Alíquota\nSem formatação (sem ponto e sem %)", "GBRPS", 5),
+        upperField(settingsdata::S2, "DESCRICAO", "DBEDTDESCRICAO", "Descriminação dos Serviços", "GBRPS", 50),
     };
     c.build = [](SettingsPage& p) {
         QGridLayout* grid = p.boxGrid(QStringLiteral("GBRPS"));

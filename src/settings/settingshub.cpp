@@ -103,8 +103,8 @@ TFRMREPARAMETRIZACAODOSISTEMA::TFRMREPARAMETRIZACAODOSISTEMA(db::Connection& db,
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , db_(db)
     , main_(main)
-    , controle_(db, ParameterTable::Sacvar)
-    , controle2_(db, ParameterTable::Sacvar2)
+    , controle_(db, settingsdata::ParameterTable::Sacvar)
+    , controle2_(db, settingsdata::ParameterTable::Sacvar2)
 {
     setObjectName(QStringLiteral("TFRMREPARAMETRIZACAODOSISTEMA"));
     setWindowTitle(QStringLiteral("Configuração do Sistema"));

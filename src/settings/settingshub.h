@@ -36,8 +36,8 @@ public:
 
     db::Connection& db() const { return db_; }
     ui::FrameServices* mainWindow() const { return main_; }
-    ParameterRow& TBLCONTROLE() { return controle_; }
-    ParameterRow& TBLCONTROLE2() { return controle2_; }
+    settingsdata::ParameterRow& TBLCONTROLE() { return controle_; }
+    settingsdata::ParameterRow& TBLCONTROLE2() { return controle2_; }
     bool tablesOpen() const;
 
     // Opens what is not open yet, in order; false after telling which table failed.
@@ -58,8 +58,8 @@ private:
 
     db::Connection& db_;
     ui::FrameServices* main_;
-    ParameterRow controle_;
-    ParameterRow controle2_;
+    settingsdata::ParameterRow controle_;
+    settingsdata::ParameterRow controle2_;
     bool filialOpen_ = false;
     bool grupoOpen_ = false;
     QPointer<QDialog> page_;

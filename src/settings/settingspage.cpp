@@ -96,7 +96,7 @@ bool dropInDigits(const QKeyEvent& k)
 
 // The item that shows a stored value: by number for a numeric column ("05"
 // for 5), else by the text the column keeps of it ("Nutricional" kept as "Nutricion").
-int itemOf(const QStringList& items, const Setting& stored, bool numeric, int width)
+int itemOf(const QStringList& items, const settingsdata::Setting& stored, bool numeric, int width)
 {
     if (stored.isNull())
         return -1;
@@ -112,7 +112,7 @@ int itemOf(const QStringList& items, const Setting& stored, bool numeric, int wi
     return -1;
 }
 
-QString shownNumber(const Setting& s, Kind kind)
+QString shownNumber(const settingsdata::Setting& s, Kind kind)
 {
     if (s.isNull())
         return QString();
@@ -125,8 +125,8 @@ QString shownNumber(const Setting& s, Kind kind)
 
 } // namespace
 
-PageField pageField(
-    Kind kind, ParameterTable table, const char* column, const char* name, const char* label, const char* box, int maxLength)
+PageField pageField(Kind kind, settingsdata::ParameterTable table, const char* column, const char* name, const char* label,
+    const char* box, int maxLength)
 {
     PageField f;
     f.kind = kind;
@@ -139,21 +139,21 @@ PageField pageField(
     return f;
 }
 
-PageField yesNoField(ParameterTable table, const char* column, const char* name, const char* label, const char* box)
+PageField yesNoField(settingsdata::ParameterTable table, const char* column, const char* name, const char* label, const char* box)
 {
     return pageField(Kind::YesNo, table, column, name, label, box);
 }
 
-PageField listField(
-    ParameterTable table, const char* column, const char* name, const char* label, const char* box, const QStringList& items)
+PageField listField(settingsdata::ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+    const QStringList& items)
 {
     PageField f = pageField(Kind::List, table, column, name, label, box);
     f.items = items;
     return f;
 }
 
-PageField radioField(
-    ParameterTable table, const char* column, const char* name, const char* label, const char* box, const QStringList& items)
+PageField radioField(settingsdata::ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+    const QStringList& items)
 {
     PageField f = pageField(Kind::Radio, table, column, name, label, box);
     f.items = items;
@@ -161,7 +161,7 @@ PageField radioField(
 }
 
 PageField upperField(
-    ParameterTable table, const char* column, const char* name, const char* label, const char* box, int maxLength)
+    settingsdata::ParameterTable table, const char* column, const char* name, const char* label, const char* box, int maxLength)
 {
     PageField f = pageField(Kind::Text, table, column, name, label, box, maxLength);
     f.upperCase = true;
@@ -233,9 +233,9 @@ SettingsPage::~SettingsPage()
     qDeleteAll(bound_);
 }
 
-ParameterRow& SettingsPage::row(ParameterTable table) const
+settingsdata::ParameterRow& SettingsPage::row(settingsdata::ParameterTable table) const
 {
-    return table == ParameterTable::Sacvar ? hub_.TBLCONTROLE() : hub_.TBLCONTROLE2();
+    return table == settingsdata::ParameterTable::Sacvar ? hub_.TBLCONTROLE() : hub_.TBLCONTROLE2();
 }
 
 ui::FrameServices* SettingsPage::mainWindow() const
@@ -279,7 +279,7 @@ void SettingsPage::buildPage()
     for (const PageField& f : config_.fields) {
         auto* b = new Bound;
         b->field = f;
-        if (const db::TableDef* t = schema.find(tableName(f.table)))
+        if (const db::TableDef* t = schema.find(settingsdata::tableName(f.table)))
             if (const db::Column* c = t->column(f.column)) {
                 b->type = c->type;
                 b->width = c->width;
@@ -452,7 +452,7 @@ void SettingsPage::setText(const QString& name, const QString& text)
         e->setText(text);
 }
 
-QString SettingsPage::current(ParameterTable table, const QString& column) const
+QString SettingsPage::current(settingsdata::ParameterTable table, const QString& column) const
 {
     for (const Bound* b : bound_)
         if (b->field.table == table && b->field.column.compare(column, Qt::CaseInsensitive) == 0)
@@ -547,7 +547,7 @@ void SettingsPage::loadField(Bound& b)
 {
     if (!b.stored())
         return;
-    const Setting s = row(b.field.table).setting(b.field.column);
+    const settingsdata::Setting s = row(b.field.table).setting(b.field.column);
     const QStringList items
         = b.field.kind == Kind::YesNo ? QStringList { QStringLiteral("Sim"), QStringLiteral("Não") } : b.field.items;
     if (b.radios) {
@@ -750,11 +750,11 @@ void SettingsPage::BBNCONFIRMAClick()
         return;
     }
     QStringList names;
-    for (ParameterTable t : config_.posted)
-        names << screenName(t);
+    for (settingsdata::ParameterTable t : config_.posted)
+        names << settingsdata::screenName(t);
     try {
         db::Transaction tx(hub_.db());
-        for (ParameterTable t : config_.posted)
+        for (settingsdata::ParameterTable t : config_.posted)
             row(t).post();
         tx.commit();
     } catch (const db::DbError&) {
@@ -775,8 +775,8 @@ void SettingsPage::BBNRETORNAClick()
 void SettingsPage::reject()
 {
     if (!config_.subPage) {
-        row(ParameterTable::Sacvar).cancel();
-        row(ParameterTable::Sacvar2).cancel();
+        row(settingsdata::ParameterTable::Sacvar).cancel();
+        row(settingsdata::ParameterTable::Sacvar2).cancel();
     }
     QDialog::reject();
 }

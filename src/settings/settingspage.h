@@ -38,7 +38,7 @@ struct PageField {
         Memo, // lines of text; Enter starts a new line
     };
     Kind kind = Kind::YesNo;
-    ParameterTable table = ParameterTable::Sacvar;
+    settingsdata::ParameterTable table = settingsdata::ParameterTable::Sacvar;
     QString column; // empty: a control of the page's own, neither read nor written
     QString name; // object name of the control
     QString label; // its caption; empty: none
@@ -72,7 +72,7 @@ struct PageConfig {
     QString caption;
     QList<PageBox> boxes;
     QList<PageField> fields; // in the order Enter goes through them
-    QList<ParameterTable> posted; // the rows Confirma writes, in this order
+    QList<settingsdata::ParameterTable> posted; // the rows Confirma writes, in this order
     QString firstFocus; // empty: the first field
     // A page opened from another page: Confirma leaves its values in the rows
     // for that page to write, and it has no Retorna; closed otherwise, it
@@ -90,16 +90,17 @@ struct PageConfig {
 };
 
 // Shorthands for the fields of a configuration.
-PageField pageField(PageField::Kind kind, ParameterTable table, const char* column, const char* name, const char* label,
-    const char* box, int maxLength = 0);
-PageField yesNoField(ParameterTable table, const char* column, const char* name, const char* label, const char* box);
-PageField listField(
-    ParameterTable table, const char* column, const char* name, const char* label, const char* box, const QStringList& items);
-PageField radioField(
-    ParameterTable table, const char* column, const char* name, const char* label, const char* box, const QStringList& items);
+PageField pageField(PageField::Kind kind, settingsdata::ParameterTable table, const char* column, const char* name,
+    const char* label, const char* box, int maxLength = 0);
+PageField yesNoField(
+    settingsdata::ParameterTable table, const char* column, const char* name, const char* label, const char* box);
+PageField listField(settingsdata::ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+    const QStringList& items);
+PageField radioField(settingsdata::ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+    const QStringList& items);
 // Upper-case text of at most maxLength characters.
 PageField upperField(
-    ParameterTable table, const char* column, const char* name, const char* label, const char* box, int maxLength);
+    settingsdata::ParameterTable table, const char* column, const char* name, const char* label, const char* box, int maxLength);
 
 // The JPEG picture a user picks (title, filter); empty when none. Tests set
 // their own.
@@ -119,7 +120,7 @@ public:
     ~SettingsPage() override;
 
     TFRMREPARAMETRIZACAODOSISTEMA& hub() const { return hub_; }
-    ParameterRow& row(ParameterTable table) const;
+    settingsdata::ParameterRow& row(settingsdata::ParameterTable table) const;
     // The main window, or null (a page tried on its own).
     ui::FrameServices* mainWindow() const;
 
@@ -131,7 +132,7 @@ public:
     void setText(const QString& name, const QString& text);
     // A column as the page would write it now: the control's text when a
     // field shows it, else the row's value.
-    QString current(ParameterTable table, const QString& column) const;
+    QString current(settingsdata::ParameterTable table, const QString& column) const;
     // New items for a list or radio field, showing the row's value again.
     void setItems(const QString& name, const QStringList& items);
     // A panel box shown over the page at its top left, or hidden.

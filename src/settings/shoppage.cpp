@@ -87,14 +87,14 @@ PageConfig shopPage()
     PageConfig c;
     c.windowClass = QStringLiteral("TFRMCONFIGURASHOP");
     c.caption = QStringLiteral("Configuração de SHOP");
-    c.posted = { S };
+    c.posted = { settingsdata::S };
     c.boxes = {
         { QStringLiteral("GBTIPO"), QString(), 0, false },
         { QStringLiteral("GBLOCAL"), QStringLiteral(" Grupos não mostrados SHOP "), 0, true },
         { QStringLiteral("GBREDE"), QStringLiteral(" Grupos não mostrados SHOP "), 0, false },
         { QStringLiteral("GBGRUPOS"), QString(), 1, false },
     };
-    PageField type = radioField(S, "", "RGTIPO", " Tipo ", "GBTIPO", { kLocal, kRede });
+    PageField type = radioField(settingsdata::S, "", "RGTIPO", " Tipo ", "GBTIPO", { kLocal, kRede });
     type.onChange = [](SettingsPage& p) { showSet(p, localChosen(p)); };
     c.fields = { type };
     for (bool local : { true, false })
@@ -103,8 +103,8 @@ PageConfig shopPage()
             const QByteArray column = (local ? QStringLiteral("FILTROLOCAL%1") : QStringLiteral("FILTRO%1")).arg(n).toLatin1();
             const QByteArray control = name.toLatin1();
             const QByteArray label = QByteArray::number(n);
-            PageField f = pageField(PageField::Kind::Text, S, column.constData(), control.constData(), label.constData(),
-                local ? "GBLOCAL" : "GBREDE", 2);
+            PageField f = pageField(PageField::Kind::Text, settingsdata::S, column.constData(), control.constData(),
+                label.constData(), local ? "GBLOCAL" : "GBREDE", 2);
             f.onKey = [name](SettingsPage& p, const QKeyEvent& k) { return slotKey(p, k, name); };
             c.fields << f;
         }

@@ -1,6 +1,6 @@
 #include "settingsdata/filialtable.h"
 
-namespace qv::settings {
+namespace qv::settingsdata {
 
 void registerFilialSchema(db::SchemaRegistry& registry)
 {
@@ -15,4 +15,4 @@ void registerFilialSchema(db::SchemaRegistry& registry)
                      .index(QStringLiteral("IX_FILIAL_CLIENTE"), { QStringLiteral("CLIENTE") }, true));
 }
 
-} // namespace qv::settings
+} // namespace qv::settingsdata

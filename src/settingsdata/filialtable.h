@@ -1,9 +1,9 @@
 #pragma once
 #include "platform/db/schema.h"
 
-namespace qv::settings {
+namespace qv::settingsdata {
 
 // Filial: the units of the academy network, one row per unit.
 void registerFilialSchema(db::SchemaRegistry& registry);
 
-} // namespace qv::settings
+} // namespace qv::settingsdata

@@ -2,7 +2,7 @@
 
 #include "settingsdata/parameterrow.h"
 
-namespace qv::settings {
+namespace qv::settingsdata {
 
 net::galaxpay::Account gatewayAccount(db::Connection& db)
 {
@@ -11,4 +11,4 @@ net::galaxpay::Account gatewayAccount(db::Connection& db)
     return { row.text(QStringLiteral("galaxUrl")), row.text(QStringLiteral("galaxId")), row.text(QStringLiteral("galaxHash")) };
 }
 
-} // namespace qv::settings
+} // namespace qv::settingsdata

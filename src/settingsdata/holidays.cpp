@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace qv::settings {
+namespace qv::settingsdata {
 namespace {
 
 const QString kEmptySlot = QStringLiteral("  /  ");
@@ -47,4 +47,4 @@ QString feriadosOf(const QStringList& holidays)
     return out;
 }
 
-} // namespace qv::settings
+} // namespace qv::settingsdata

@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace qv::settings {
+namespace qv::settingsdata {
 
 // Sacvar.FERIADOS: up to 21 yearly holidays of 5 characters ("dd/mm") each,
 // joined without separators; holiday n lies in characters 5n-4 to 5n.
@@ -19,4 +19,4 @@ QStringList holidaysOf(const QString& feriados);
 // holiday moves to another slot; nothing follows the last holiday.
 QString feriadosOf(const QStringList& holidays);
 
-} // namespace qv::settings
+} // namespace qv::settingsdata

@@ -4,7 +4,7 @@
 #include "platform/db/dberror.h"
 #include "settingsdata/parameterrow.h"
 
-namespace qv::settings {
+namespace qv::settingsdata {
 
 QString labelSetting(db::Connection& c, const QString& column)
 {
@@ -22,4 +22,4 @@ report::LabelSettings labelSettings(db::Connection& c)
         labelSetting(c, QStringLiteral("IMPRESSORA_ETIQ")), labelSetting(c, QStringLiteral("ESPACO")));
 }
 
-} // namespace qv::settings
+} // namespace qv::settingsdata

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace qv::settings {
+namespace qv::settingsdata {
 
 QString tableName(ParameterTable table)
 {
@@ -130,4 +130,4 @@ void ParameterRow::post()
     order_.clear();
 }
 
-} // namespace qv::settings
+} // namespace qv::settingsdata

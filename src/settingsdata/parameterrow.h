@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace qv::settings {
+namespace qv::settingsdata {
 
 // The two one-row parameter tables.
 enum class ParameterTable { Sacvar, Sacvar2 };
@@ -88,4 +88,4 @@ private:
     QStringList order_; // keys in the order they were changed
 };
 
-} // namespace qv::settings
+} // namespace qv::settingsdata

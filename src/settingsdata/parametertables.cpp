@@ -2,7 +2,7 @@
 
 #include "platform/db/connection.h"
 
-namespace qv::settings {
+namespace qv::settingsdata {
 namespace {
 
 using db::ColumnSpec;
@@ -306,4 +306,4 @@ void registerSchema(db::SchemaRegistry& registry)
     }));
 }
 
-} // namespace qv::settings
+} // namespace qv::settingsdata

@@ -13,13 +13,13 @@ namespace qv::shell {
 
 mail::Account smtpAccount(db::Connection& db)
 {
-    settings::ParameterRow row(db, settings::ParameterTable::Sacvar2);
+    settingsdata::ParameterRow row(db, settingsdata::ParameterTable::Sacvar2);
     row.open();
     mail::Account a;
     a.server = row.text(QStringLiteral("STMP_PROVEDOR"));
     a.senderName = row.text(QStringLiteral("NOME_PROVEDOR"));
     a.senderAddress = row.text(QStringLiteral("EMAIL_PROVEDOR")).trimmed();
-    const settings::Setting user = row.setting(QStringLiteral("USERNAME"));
+    const settingsdata::Setting user = row.setting(QStringLiteral("USERNAME"));
     if (!user.isNull())
         a.user = user.text();
     a.password = row.text(QStringLiteral("PASSWORD"));

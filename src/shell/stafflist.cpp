@@ -7,7 +7,7 @@ namespace qv::shell {
 
 bool perReceptionist(db::Connection& c)
 {
-    return settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
+    return settingsdata::setting(c, settingsdata::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
 }
 
 StaffKind staffKind(db::Connection& c)

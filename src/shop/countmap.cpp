@@ -56,7 +56,7 @@ std::optional<report::Document> countMapDocument(db::Connection& c, const QStrin
 {
     db::Query q = countMapQuery(c, group);
     const auto layout = countMapLayout(group == kAllGroups, group, groupText);
-    return report::layoutRows(*layout, q);
+    return reportwindow::layoutRows(*layout, q);
 }
 
 } // namespace qv::shop

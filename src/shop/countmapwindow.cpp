@@ -31,7 +31,7 @@ TFRMRELISTAGEM::TFRMRELISTAGEM(db::Connection& c, QWidget* parent)
     left->addWidget(group_->grid(), 1, 0, 1, 3);
     left->setColumnStretch(2, 1);
     main->addLayout(left, 1);
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    buttons_ = reportwindow::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     resize(460, 300);
@@ -50,7 +50,7 @@ void TFRMRELISTAGEM::VIDEO_IMPRESSORA(const QString& kind)
     const QString code = group_->code();
     const QString text = group_->description();
     const QPointer<TFRMRELISTAGEM> self(this);
-    report::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Mapa Contagem de Estoque") },
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), QStringLiteral("Mapa Contagem de Estoque") },
         [&] { return countMapDocument(db_, code, text); });
     if (self)
         buttons_.video->setFocus();

@@ -20,7 +20,7 @@ public:
 private:
     db::Connection& db_;
     ui::CodeChoice* group_;
-    report::ReportButtons buttons_;
+    reportwindow::ReportButtons buttons_;
 };
 
 void registerCountMapWindow(ui::FunctionWindows& windows);

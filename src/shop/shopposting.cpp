@@ -18,7 +18,7 @@ namespace qv::shop {
 namespace {
 
 using Column = QPair<QString, QVariant>;
-using settings::ParameterTable;
+using settingsdata::ParameterTable;
 
 const QString kFormarecebe = QStringLiteral("Formarecebe");
 const QString kOperacao = QStringLiteral("SHOP");
@@ -58,10 +58,10 @@ bool SalePosting::posting(db::Posting& p)
     double commissionRate = 0;
     bool zeroStockRefused = false;
     p.step(QStringLiteral("Controle2"), [&] {
-        perReceptionist_ = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
-        zeroStockRefused = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("VENDA_SALDO_ZERADO")).isNao();
-        commissionPercent = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("COMISSAO_PERC_VALOR")).isOn();
-        commissionRate = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("COMISSAO_SHOP")).number();
+        perReceptionist_ = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
+        zeroStockRefused = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("VENDA_SALDO_ZERADO")).isNao();
+        commissionPercent = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("COMISSAO_PERC_VALOR")).isOn();
+        commissionRate = settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("COMISSAO_SHOP")).number();
     });
     cashregister::CashPosting x;
     if (!cashregister::beginPosting(p, perReceptionist_, sale_.receptionistCode, x))

@@ -22,7 +22,7 @@ QString productCode(const QString& typed)
     return t.size() >= kProductCodeChars ? t : QString(kProductCodeChars - t.size(), u'0') + t;
 }
 
-QStringList hiddenGroups(const settings::ParameterRow& sacvar)
+QStringList hiddenGroups(const settingsdata::ParameterRow& sacvar)
 {
     for (const char* prefix : { "FILTROLOCAL", "FILTRO" }) {
         QStringList four;

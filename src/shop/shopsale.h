@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace qv::settings {
+namespace qv::settingsdata {
 class ParameterRow;
 }
 
@@ -37,7 +37,7 @@ struct Product {
 // (FILTROLOCAL1..4) when any is filled, else the installation's (FILTRO1..4);
 // none when all eight are empty. An empty value of the four in use hides the
 // products without a group.
-QStringList hiddenGroups(const settings::ParameterRow& sacvar);
+QStringList hiddenGroups(const settingsdata::ParameterRow& sacvar);
 // The condition that keeps those groups out, on the column GRUPO, with its
 // parameters; empty when nothing is hidden.
 struct GroupFilter {

@@ -323,8 +323,10 @@ bool TFRMSHOP::FormShow()
             true)
         || !ui::openTables({ { QStringLiteral("Produtos"),
                                [&] {
-                                   sacvar_ = std::make_unique<settings::ParameterRow>(db_, settings::ParameterTable::Sacvar);
-                                   sacvar2_ = std::make_unique<settings::ParameterRow>(db_, settings::ParameterTable::Sacvar2);
+                                   sacvar_
+                                       = std::make_unique<settingsdata::ParameterRow>(db_, settingsdata::ParameterTable::Sacvar);
+                                   sacvar2_
+                                       = std::make_unique<settingsdata::ParameterRow>(db_, settingsdata::ParameterTable::Sacvar2);
                                    sacvar_->open();
                                    sacvar2_->open();
                                    filter_ = groupFilter(hiddenGroups(*sacvar_));

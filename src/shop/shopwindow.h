@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace qv::settings {
+namespace qv::settingsdata {
 class ParameterRow;
 }
 
@@ -74,7 +74,7 @@ private:
     void refuse(const ShopRefusal& r, QLineEdit* clear, QLineEdit* focus);
     void MOSTRA_FOTO(const QString& matricula);
 
-    std::unique_ptr<settings::ParameterRow> sacvar_, sacvar2_;
+    std::unique_ptr<settingsdata::ParameterRow> sacvar_, sacvar2_;
     GroupFilter filter_;
     ShopSale sale_;
     ShopPayment PAGAMENTO_SHOP;

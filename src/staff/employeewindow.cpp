@@ -386,8 +386,8 @@ void TFRMREFUNCIONARIO::build()
 bool TFRMREFUNCIONARIO::settingOn(bool sacvar2, const char* column, QString* text)
 {
     try {
-        const settings::Setting s = settings::setting(
-            db_, sacvar2 ? settings::ParameterTable::Sacvar2 : settings::ParameterTable::Sacvar, QString::fromLatin1(column));
+        const settingsdata::Setting s = settingsdata::setting(db_,
+            sacvar2 ? settingsdata::ParameterTable::Sacvar2 : settingsdata::ParameterTable::Sacvar, QString::fromLatin1(column));
         if (text)
             *text = s.text();
         return s.isOn();

@@ -215,7 +215,7 @@ void TFRMRECIBOFUNCIONARIO::VIDEO_IMPRESSORA(const QString& kind)
         return;
     const QList<QWidget*> buttons { findChild<QToolButton*>(QStringLiteral("BBNVIDEO")),
         findChild<QToolButton*>(QStringLiteral("BBNIMPRIME")) };
-    const report::RunOutcome outcome = report::runReport(this, kind,
+    const reportwindow::RunOutcome outcome = reportwindow::runReport(this, kind,
         { buttons, QStringLiteral("Falta finalizar pagamento do Funcionário") }, [&]() -> std::optional<report::Document> {
             try {
                 if (todos_->isChecked()) {
@@ -233,7 +233,7 @@ void TFRMRECIBOFUNCIONARIO::VIDEO_IMPRESSORA(const QString& kind)
         });
     number_->setEnabled(true);
     // Failed here is the output's: the receipt was laid out.
-    if (outcome != report::RunOutcome::Shown && outcome != report::RunOutcome::Failed)
+    if (outcome != reportwindow::RunOutcome::Shown && outcome != reportwindow::RunOutcome::Failed)
         return;
     todos_->setChecked(false);
     name_->clear();

@@ -342,10 +342,10 @@ QFrame* TFRMREPAGFUNCIONARIO::buildHolidays()
     auto* l = new QVBoxLayout(panel);
     auto* group = new QGroupBox(QStringLiteral(" Cadastro de Feriados Anuais "), panel);
     auto* g = new QGridLayout(group);
-    for (int n = 0; n < settings::kHolidaySlots; ++n) {
+    for (int n = 0; n < settingsdata::kHolidaySlots; ++n) {
         auto* e = new QLineEdit(group);
         e->setObjectName(holidayBox(n));
-        e->setMaxLength(settings::kHolidayWidth);
+        e->setMaxLength(settingsdata::kHolidayWidth);
         e->setFixedWidth(60);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/ ]*")), e));
         e->installEventFilter(this);
@@ -374,8 +374,8 @@ void TFRMREPAGFUNCIONARIO::showEvent(QShowEvent* event)
         QMetaObject::invokeMethod(this, &TFRMREPAGFUNCIONARIO::closeWindow, Qt::QueuedConnection);
         return;
     }
-    const QStringList holidays = settings::holidaysOf(storedHolidays_);
-    for (int n = 0; n < settings::kHolidaySlots; ++n)
+    const QStringList holidays = settingsdata::holidaysOf(storedHolidays_);
+    for (int n = 0; n < settingsdata::kHolidaySlots; ++n)
         holidays_[n]->setText(holidays.value(n));
     MOSTRA_FOTO();
 }
@@ -386,7 +386,8 @@ bool TFRMREPAGFUNCIONARIO::ABRE_TABELAS()
         return true;
     if (!ui::openTables({ { kEmployeesTable, [this] { reload(); } },
             { QStringLiteral("Controle"), [this] {
-                 storedHolidays_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FERIADOS")).text();
+                 storedHolidays_
+                     = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("FERIADOS")).text();
              } } }))
         return false;
     opened_ = true;
@@ -866,14 +867,14 @@ void TFRMREPAGFUNCIONARIO::BBNHORASClick()
     }
     bool leaveOut = false;
     try {
-        if (!settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FERIADOS")).text().isEmpty())
+        if (!settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("FERIADOS")).text().isEmpty())
             leaveOut = MENSAGEM(QStringLiteral("?"), QStringLiteral("Deseja calcular feriados ?")) == IDYES;
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
     BBNHORAS->setEnabled(false);
     QStringList holidays;
-    for (int n = 0; n < settings::kHolidaySlots; ++n)
+    for (int n = 0; n < settingsdata::kHolidaySlots; ++n)
         holidays << holidays_[n]->text();
     for (const FixedLine& l : fixedHourLines(key_.ano.toInt(), key_.mes.toInt(), week, holidays, leaveOut))
         setLine(days_, -1, { l.day, QString(), QString(), l.hours });
@@ -949,7 +950,7 @@ bool TFRMREPAGFUNCIONARIO::holidayEnter(int slot)
         return false;
     }
     e->setText(d.toString(QStringLiteral("dd/MM")));
-    if (slot + 1 < settings::kHolidaySlots)
+    if (slot + 1 < settingsdata::kHolidaySlots)
         holidays_[slot + 1]->setFocus();
     else
         BBNFERIADOS->setFocus();
@@ -959,14 +960,14 @@ bool TFRMREPAGFUNCIONARIO::holidayEnter(int slot)
 void TFRMREPAGFUNCIONARIO::BBNFERIADOSClick()
 {
     QStringList holidays;
-    for (int n = 0; n < settings::kHolidaySlots; ++n)
+    for (int n = 0; n < settingsdata::kHolidaySlots; ++n)
         holidays << holidays_[n]->text();
     try {
-        settings::ParameterRow row(db_, settings::ParameterTable::Sacvar);
+        settingsdata::ParameterRow row(db_, settingsdata::ParameterTable::Sacvar);
         row.open();
-        row.setValue(QStringLiteral("FERIADOS"), settings::feriadosOf(holidays));
+        row.setValue(QStringLiteral("FERIADOS"), settingsdata::feriadosOf(holidays));
         row.post();
-        storedHolidays_ = settings::feriadosOf(holidays);
+        storedHolidays_ = settingsdata::feriadosOf(holidays);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return; // the panel stays open

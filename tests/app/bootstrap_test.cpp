@@ -22,7 +22,7 @@ protected:
 TEST_F(SaFolder, FirstStartWritesTheLinkAndCreatesTheEmbeddedDatabase)
 {
     QString error;
-    auto db = qv::shell::openMainDatabase(&error);
+    auto db = qv::frame::openMainDatabase(&error);
     ASSERT_TRUE(db) << error.toStdString();
     EXPECT_TRUE(QFile::exists(sa("Quorvale.udl")));
     EXPECT_TRUE(QFile::exists(sa("Quorvale.db")));
@@ -32,7 +32,7 @@ TEST_F(SaFolder, FirstStartWritesTheLinkAndCreatesTheEmbeddedDatabase)
     db.reset();
 
     // The second start finds both and adds nothing.
-    auto again = qv::shell::openMainDatabase(&error);
+    auto again = qv::frame::openMainDatabase(&error);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->scalar(QStringLiteral("SELECT COUNT(*) FROM Sacvar2")).toInt(), 1);
 }
@@ -46,7 +46,7 @@ TEST_F(SaFolder, UnusableLinkOrServerIsReported)
     f.close();
     qv::test::LoggedErrors logged;
     QString error;
-    EXPECT_FALSE(qv::shell::openMainDatabase(&error));
+    EXPECT_FALSE(qv::frame::openMainDatabase(&error));
     EXPECT_TRUE(error.contains(QStringLiteral("sqloledb.1"))) << error.toStdString();
     EXPECT_EQ(logged.lines(), QStringList { error });
 
@@ -57,7 +57,7 @@ TEST_F(SaFolder, UnusableLinkOrServerIsReported)
     pg.user = QStringLiteral("ninguem");
     ASSERT_TRUE(pg.write(sa("Quorvale.udl")));
     error.clear();
-    EXPECT_FALSE(qv::shell::openMainDatabase(&error));
+    EXPECT_FALSE(qv::frame::openMainDatabase(&error));
     EXPECT_TRUE(error.contains(pg.host)) << error.toStdString();
     EXPECT_EQ(logged.lines().size(), 2);
 }

@@ -43,7 +43,7 @@ protected:
     void change(const QString& sql)
     {
         QString error;
-        auto db = qv::shell::openMainDatabase(&error);
+        auto db = qv::frame::openMainDatabase(&error);
         ASSERT_TRUE(db) << error.toStdString();
         db->exec(sql);
     }

@@ -41,7 +41,7 @@ protected:
         prepare();
 
         QString error;
-        auto db = shell::openMainDatabase(&error);
+        auto db = frame::openMainDatabase(&error);
         ASSERT_TRUE(db) << error.toStdString();
         db->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')"));
         GlobalsOverride scope;

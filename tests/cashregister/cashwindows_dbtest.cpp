@@ -191,7 +191,7 @@ TEST_F(CashWindows, TheOperatorClosingHandsOverAndLeavesForTheNextUser)
     applyCashDeskMenus(*main_, CashDeskState::OperatorOpen);
     globals().JANELAS_ABERTAS = 0;
     int logins = 0;
-    shell::TFRMSAPRINCIPAL::setLoginRunner([&logins](shell::TFRMSAPRINCIPAL&) { ++logins; });
+    frame::TFRMSAPRINCIPAL::setLoginRunner([&logins](frame::TFRMSAPRINCIPAL&) { ++logins; });
     auto& ask = TFRMSUBFECHAMENTODEOPERADOR::askHandOver();
     const auto dialog = ask;
     ask = [](const CashRow& row, QWidget*) { return std::optional<HandOver>(wholeHandOver(row, Money())); };
@@ -223,7 +223,7 @@ TEST_F(CashWindows, TheOperatorClosingHandsOverAndLeavesForTheNextUser)
     EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
 
     ask = dialog;
-    shell::TFRMSAPRINCIPAL::setLoginRunner(shell::runLoginDialog);
+    frame::TFRMSAPRINCIPAL::setLoginRunner(frame::runLoginDialog);
 }
 
 TEST_F(CashWindows, TheOperatorClosingWaitsForTheOtherWindows)

@@ -148,7 +148,7 @@ protected:
     void SetUp() override
     {
         Conference::SetUp();
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         ASSERT_TRUE(main_->FormShow(&db()));
         globals().NUMERO_PDR = 1;
         globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO SÃO");
@@ -172,7 +172,7 @@ protected:
         if (!folder.isEmpty() && engine() == db::Engine::SQLite)
             w.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
     report::OutputOverride output_;
 };
 
@@ -280,7 +280,7 @@ TEST_F(ConferenceWindows, TheOperatorClosingShowsTheItemisedReport)
     globals().JANELAS_ABERTAS = 0;
     globals().CONTROLE_NUMEROVIAS = 0;
     globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
-    shell::TFRMSAPRINCIPAL::setLoginRunner([](shell::TFRMSAPRINCIPAL&) {});
+    frame::TFRMSAPRINCIPAL::setLoginRunner([](frame::TFRMSAPRINCIPAL&) {});
     auto& ask = TFRMSUBFECHAMENTODEOPERADOR::askHandOver();
     const auto dialog = ask;
     ask = [](const CashRow& row, QWidget*) { return std::optional<HandOver>(wholeHandOver(row, Money())); };
@@ -305,7 +305,7 @@ TEST_F(ConferenceWindows, TheOperatorClosingShowsTheItemisedReport)
     EXPECT_TRUE(real.texts().contains(QStringLiteral("Caixa do Dia : 11/12/2026")));
 
     ask = dialog;
-    shell::TFRMSAPRINCIPAL::setLoginRunner(shell::runLoginDialog);
+    frame::TFRMSAPRINCIPAL::setLoginRunner(frame::runLoginDialog);
 }
 
 } // namespace

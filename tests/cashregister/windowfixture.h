@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         CashDayTest::SetUp();
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         ASSERT_TRUE(main_->FormShow(&db()));
         // The main window loaded the settings; this desk prints nothing.
         globals().NUMERO_PDR = 1;
@@ -77,7 +77,7 @@ protected:
             w.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
 
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
 };
 
 } // namespace qv::test

@@ -256,7 +256,7 @@ TEST_F(AccessTest, UnitsSituationsAndTheSyntheticLists)
         db::Query q = classes::accessReportQuery(db(), l);
         ASSERT_EQ(classes::accessLayoutNumber(l), layout);
         auto r = classes::TFRMREIMPCONTROLEACESSO(layout, l, s("01/03/2024"), s("31/03/2024"), s("00:00"), s("23:59"));
-        const auto doc = report::layoutRows(*r, q, true);
+        const auto doc = reportwindow::layoutRows(*r, q, true);
         ASSERT_TRUE(doc);
         const QStringList texts = doc->texts();
         EXPECT_TRUE(texts.contains(s("Total de Aluno(s) no Período : "))) << layout;

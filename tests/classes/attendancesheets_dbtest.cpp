@@ -170,7 +170,7 @@ TEST_F(AttendanceSheets, FeeSheetCountsPerGroupAndInAll)
     addMember("0000000002", "BIA", {}, { { s("MODALIDADE"), s("001") }, { s("PLANOS"), s("  ") } });
     addMember("0000000003", "CAIO", {}, { { s("MODALIDADE"), s("002") }, { s("PLANOS"), s("") } });
     db::Query q = classes::LISTA_PRESENCA(db(), s("99"), true);
-    const report::Document d = *report::layoutRows(*classes::TFRMIMPPRESENCA(classes::SheetKind::Fee, s("99")), q, true);
+    const report::Document d = *reportwindow::layoutRows(*classes::TFRMIMPPRESENCA(classes::SheetKind::Fee, s("99")), q, true);
     const QStringList texts = d.texts();
     for (const char* name : { "ANA", "BIA", "CAIO", "Todas", "03", "2024" })
         EXPECT_TRUE(texts.contains(s(name))) << name;

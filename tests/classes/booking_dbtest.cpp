@@ -355,7 +355,7 @@ TEST_F(ClassBookings, PortalBookingsAndTheReportOfOneAcademy)
 
     const auto layout = classes::TFRMIMPFREQUENCIAAULAS(false, s("13/03/2024"), s("14/03/2024"));
     db::Query all = classes::CONSULTAFREQUENCIA(portal.db(), s("99"), kDay, kDay.addDays(1), true);
-    const auto document = report::layoutRows(*layout, all, true);
+    const auto document = reportwindow::layoutRows(*layout, all, true);
     ASSERT_TRUE(document);
     const QStringList texts = document->texts();
     EXPECT_EQ(texts.count(s("Total de Aluno(s) por Aula Coletiva: ")), 2);

@@ -35,8 +35,8 @@ public:
     Driver(db::Connection& c, quint32 seed)
         : c_(c)
         , rng_(seed)
-        , sacvar_(c, settings::ParameterTable::Sacvar)
-        , sacvar2_(c, settings::ParameterTable::Sacvar2)
+        , sacvar_(c, settingsdata::ParameterTable::Sacvar)
+        , sacvar2_(c, settingsdata::ParameterTable::Sacvar2)
     {
         LoginGlobals& g = globals();
         g.NUMERO_PDR = 1;
@@ -159,7 +159,7 @@ private:
 
     db::Connection& c_;
     QRandomGenerator rng_;
-    settings::ParameterRow sacvar_, sacvar2_;
+    settingsdata::ParameterRow sacvar_, sacvar2_;
     ClockOverride clock_ { QDateTime(kFirstDay, QTime(10, 0)) };
 };
 

@@ -31,7 +31,7 @@ int receipt(db::Connection& c)
 {
     for (auto kind : { receipts::ScratchList::Kind::OtherItems, receipts::ScratchList::Kind::Lockers })
         db::createScratchTable(c, receipts::ScratchList::definition(kind));
-    settings::ParameterRow sacvar(c, settings::ParameterTable::Sacvar), sacvar2(c, settings::ParameterTable::Sacvar2);
+    settingsdata::ParameterRow sacvar(c, settingsdata::ParameterTable::Sacvar), sacvar2(c, settingsdata::ParameterTable::Sacvar2);
     sacvar.open();
     sacvar2.open();
     receipts::ReceiptDesk d(c, sacvar, sacvar2);

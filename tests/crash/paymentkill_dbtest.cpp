@@ -97,7 +97,8 @@ protected:
     // The receipt, kept on its live bill.
     void keepReceipt()
     {
-        settings::ParameterRow sacvar(db(), settings::ParameterTable::Sacvar), sacvar2(db(), settings::ParameterTable::Sacvar2);
+        settingsdata::ParameterRow sacvar(db(), settingsdata::ParameterTable::Sacvar),
+            sacvar2(db(), settingsdata::ParameterTable::Sacvar2);
         sacvar.open();
         sacvar2.open();
         for (auto kind : { receipts::ScratchList::Kind::OtherItems, receipts::ScratchList::Kind::Lockers })

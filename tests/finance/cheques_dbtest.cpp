@@ -183,14 +183,14 @@ protected:
             = finance::RELATORIO_CHEQUES_DEVOLVIDOS(db(), byDue, QDate(2025, 6, 1), QDate(2025, 6, 30), matricula, byName);
         report::Report r(finance::returnedChequesTitle(byDue));
         finance::TFRMIMPCHEQUESDEVOLVIDOS(r, byDue, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
-        return *report::layoutRows(r, q, true);
+        return *reportwindow::layoutRows(r, q, true);
     }
     report::Document observedReport(bool byDue, const QDate& first, const QDate& last)
     {
         db::Query q = finance::RELATORIO_CHEQUES_OBS(db(), byDue, first, last, 0);
         report::Report r(finance::observedChequesTitle(byDue));
         finance::TFRMREIMPCHEQUESOBS(r, byDue, formatDate(first), formatDate(last));
-        return *report::layoutRows(r, q, true);
+        return *reportwindow::layoutRows(r, q, true);
     }
 };
 

@@ -361,7 +361,7 @@ protected:
         db::Query q = finance::RELATORIO_DEPOSITO(db(), byAccount, first, last);
         report::Report r(QStringLiteral("Relatório de Depósitos Bancários"));
         finance::TFRMREIMPDEPOSITOBANCARIO(r, byAccount, formatDate(first), formatDate(last));
-        std::optional<report::Document> d = report::layoutRows(r, q, true);
+        std::optional<report::Document> d = reportwindow::layoutRows(r, q, true);
         EXPECT_TRUE(d.has_value());
         return d ? *d : report::Document();
     }

@@ -37,7 +37,7 @@ protected:
                              : finance::RELATORIO_PAGAR(db(), state, QDate(2025, 6, 1), QDate(2025, 6, 30));
         report::Report r(finance::entriesTitle(finance::payables(), state));
         finance::entriesReport(r, finance::payables(), byType, state, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
-        return *report::layoutRows(r, q, true);
+        return *reportwindow::layoutRows(r, q, true);
     }
 };
 
@@ -172,7 +172,7 @@ TEST_F(EntriesReportTest, EveryLayoutPrintsItsTextsWhole)
                                          db(), state, QDate(2025, 6, 1), QDate(2025, 6, 30));
                 report::Report r(finance::entriesTitle(side, state));
                 finance::entriesReport(r, side, byType, state, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
-                const std::optional<report::Document> d = report::layoutRows(r, q, true);
+                const std::optional<report::Document> d = reportwindow::layoutRows(r, q, true);
                 ASSERT_TRUE(d);
                 EXPECT_TRUE(bandTexts(*d, QStringLiteral("detail")).contains(history));
                 QStringList cut;

@@ -59,13 +59,13 @@ TEST_F(PrintedTextsTest, TitlesHeadingsFontsAndFooters)
         report::Report r(finance::entriesTitle(finance::payables(), finance::EntryState::Settled));
         finance::entriesReport(r, finance::payables(), true, finance::EntryState::Settled, QStringLiteral("01/06/2025"),
             QStringLiteral("30/06/2025"));
-        return *report::layoutRows(r, q, true);
+        return *reportwindow::layoutRows(r, q, true);
     };
     const auto observed = [&] {
         db::Query q = finance::RELATORIO_CHEQUES_OBS(db(), true, QDate(2025, 6, 1), QDate(2025, 6, 30), 0);
         report::Report r(finance::observedChequesTitle(true));
         finance::TFRMREIMPCHEQUESOBS(r, true, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
-        return *report::layoutRows(r, q, true);
+        return *reportwindow::layoutRows(r, q, true);
     };
     const auto closing = [&] {
         finance::MonthFigures f;

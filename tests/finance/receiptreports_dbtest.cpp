@@ -55,7 +55,7 @@ protected:
         db::Query q = finance::RELATORIO_CHEQUES(db(), byDue, QDate(2025, 6, 1), QDate(2025, 6, 30), matricula, 0);
         report::Report r(finance::receivedChequesTitle(byDue));
         finance::receivedChequesReport(r, byDue, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
-        return *report::layoutRows(r, q, true);
+        return *reportwindow::layoutRows(r, q, true);
     }
     report::Document cards(CardDate by, CardTransactions which, int order = 0)
     {
@@ -63,7 +63,7 @@ protected:
             = finance::RELATORIO_CARTOES(db(), by, which, QDate(2025, 6, 1), QDate(2025, 6, 30), QString(), QString(), order);
         report::Report r(finance::cardsTitle(by));
         finance::cardsReport(r, by, which, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
-        return *report::layoutRows(r, q, true);
+        return *reportwindow::layoutRows(r, q, true);
     }
     void visaCards()
     {
@@ -221,7 +221,7 @@ TEST_F(ReceiptReportsTest, OtherReceipts)
             QString::fromLatin1(from), QString::fromLatin1(to), QString::fromLatin1(text), false);
         report::Report r(QStringLiteral("Relatório de Outros Recebimentos"));
         finance::TFRMREIMPOUTROSRECEBIMENTOS(r, byDue, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
-        return report::layoutRows(r, q);
+        return reportwindow::layoutRows(r, q);
     };
     EXPECT_EQ(finance::otherReceiptItems(db()).size(), 3);
     const auto all = run(false, "001", "005", "");
@@ -293,7 +293,7 @@ TEST_F(ReceiptReportsTest, OtherReceiptsPrintLongNamesWhole)
             db(), byDue, QDate(2025, 6, 1), QDate(2025, 6, 30), QStringLiteral("001"), QStringLiteral("001"), item, false);
         report::Report r(QStringLiteral("Relatório de Outros Recebimentos"));
         finance::TFRMREIMPOUTROSRECEBIMENTOS(r, byDue, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
-        const std::optional<report::Document> d = report::layoutRows(r, q);
+        const std::optional<report::Document> d = reportwindow::layoutRows(r, q);
         ASSERT_TRUE(d);
         EXPECT_TRUE(bandTexts(*d, QStringLiteral("detail")).contains(name));
         EXPECT_EQ(cutTexts(*d, { name, QStringLiteral("03 01"), QStringLiteral("03/06/2025") }), QStringList());

@@ -51,7 +51,7 @@ protected:
     followup::TFRMALUNOETIQUETAS& hub()
     {
         if (!main_) {
-            main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+            main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
             EXPECT_TRUE(main_->FormShow(&this->db()));
             context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, this->db() });
         }
@@ -65,7 +65,7 @@ protected:
     LoginGlobals saved_;
     QTemporaryDir dir_;
     QString port_;
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
     std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<followup::TFRMALUNOETIQUETAS> hub_;
 };

@@ -129,7 +129,7 @@ TEST_F(Release, TheDialogByKeyboard)
 {
     ClockOverride day(QDate(2024, 3, 15));
     globals().USUARIO_ATUAL = "99";
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     main.show();
     ASSERT_TRUE(main.FormShow(&db()));
     test::onModal([&] { main.openEntry(QStringLiteral("MNGESTORPROCESSOS")); },
@@ -160,7 +160,7 @@ TEST_F(Release, TheDialogByKeyboard)
 TEST_F(Release, TheDelaysDialogStoresTheRowEmptiedEditsAsNull)
 {
     globals().USUARIO_ATUAL = "99";
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     main.show();
     ASSERT_TRUE(main.FormShow(&db()));
     auto delays = [&] {

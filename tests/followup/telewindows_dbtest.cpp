@@ -37,7 +37,7 @@ protected:
         access(QStringLiteral("0000000012"), QDate(2024, 5, 1), QVariant(QMetaType(QMetaType::QString)));
         member(QStringLiteral("0000000123"), QStringLiteral("ANA"));
         access(QStringLiteral("0000000123"), QDate(2024, 5, 2));
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         main_->show();
         ASSERT_TRUE(main_->FormShow(&db()));
         globals().USUARIO_ATUAL = "99";
@@ -67,7 +67,7 @@ protected:
             test::press(Qt::Key_Return);
     }
 
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
 };
 
 TEST_F(TeleWindows, AbsentMembersCalledByKeyboardFromTheGateToConfirma)

@@ -383,7 +383,7 @@ class VisitorWindowTest : public VisitorTest {
 protected:
     followup::TFRMALUNOSVIS& open()
     {
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
         context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
@@ -408,7 +408,7 @@ protected:
         VisitorTest::TearDown();
     }
 
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
     std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<followup::TFRMALUNOSVIS> window_;
 };
@@ -499,9 +499,9 @@ TEST_F(VisitorWindowTest, AnOpeningThatCannotReadATableTellsWhichAndStops)
         QString text, detail;
     } cases[] = {
         { "Visitantes", MENSAGENS(64), followup::kVisitantes },
-        { "Sacvar", MENSAGENS(64), settings::screenName(settings::ParameterTable::Sacvar) },
+        { "Sacvar", MENSAGENS(64), settingsdata::screenName(settingsdata::ParameterTable::Sacvar) },
         { "Caixa", MENSAGENS(57), QStringLiteral("Caixa") },
-        { "Sacvar2", MENSAGENS(64), settings::screenName(settings::ParameterTable::Sacvar2) },
+        { "Sacvar2", MENSAGENS(64), settingsdata::screenName(settingsdata::ParameterTable::Sacvar2) },
     };
     for (const auto& c : cases) {
         const QString table = QString::fromLatin1(c.table);

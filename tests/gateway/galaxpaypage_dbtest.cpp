@@ -15,6 +15,7 @@ namespace galaxpaypage_dbtest {
 
 using namespace qv;
 using namespace qv::settings;
+using namespace qv::settingsdata;
 using qv::test::messages;
 using Reply = net::FakeGateway::Reply;
 
@@ -30,11 +31,11 @@ protected:
         test::SettingsTest::TearDown();
     }
     // The main window with a stand-in for the synchronisation its shortcut opens.
-    shell::TFRMSAPRINCIPAL& main()
+    frame::TFRMSAPRINCIPAL& main()
     {
         ui::FunctionWindows::global().add(
             QStringLiteral("TFRMINTREGRACAOGALAXPAY"), [](ui::WindowContext&) { return new QDialog; });
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         EXPECT_TRUE(main_->FormShow(&db()));
         hub(main_.get());
         return *main_;
@@ -57,7 +58,7 @@ protected:
     }
 
     net::FakeGateway fake_;
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
 };
 
 TEST_F(GalaxPayPage, EnterOnAnEmptyKeyIsRefusedAndFilledOnesMoveOn)

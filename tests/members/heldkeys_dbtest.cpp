@@ -38,7 +38,7 @@ protected:
                 { "ESTADO", "RJ" }, { "CIDADE", "RIO DE JANEIRO" }, { "CEP", "20040-002" }, { "SEXO", "M" },
                 { "ENDERECO", "RUA A, 1" }, { "BAIRRO", "CENTRO" }, { "DATA_NASCIMENTO", QDate(1990, 3, 4) } });
         insert("ALUNOS", { { "MATRICULA", "0000000001" }, { "NOME", "BRUNO COSTA" } });
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
         context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
@@ -64,7 +64,7 @@ protected:
     }
     bool shown(const char* name) const { return window_->findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); }
 
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
     std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<TFRMALUNOS> window_;
 };

@@ -355,14 +355,14 @@ protected:
     void TearDown() override
     {
         ui::FunctionWindows::global().remove(QStringLiteral("TFRMSAIDAALUNOS"));
-        shell::loginServices().inactivation = nullptr;
+        frame::loginServices().inactivation = nullptr;
         members_.reset();
         main_.reset();
         ExitPassing::TearDown();
     }
-    shell::TFRMSAPRINCIPAL& openMain()
+    frame::TFRMSAPRINCIPAL& openMain()
     {
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
         return *main_;
@@ -383,7 +383,7 @@ protected:
     }
     static QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
 
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
     std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<TFRMALUNOS> members_;
 };
@@ -395,7 +395,7 @@ protected:
 TEST_F(ExitPassWindows, TheLoginRunStartsByItselfOnce)
 {
     openMain();
-    installExitPass(shell::loginServices());
+    installExitPass(frame::loginServices());
     {
         TFRMINATIVACAOALUNOSAUTOMATICAMENTE w(db(), nullptr);
         w.show();
@@ -414,7 +414,7 @@ TEST_F(ExitPassWindows, TheLoginRunStartsByItselfOnce)
 
     QElapsedTimer clock;
     clock.start();
-    shell::loginServices().inactivation(main_.get());
+    frame::loginServices().inactivation(main_.get());
     EXPECT_GE(clock.elapsed(), 900);
     EXPECT_EQ(numbers("AlunosAtivos"), QStringList({ "2", "4" }));
     EXPECT_EQ(openDialog<TFRMINATIVACAOALUNOSAUTOMATICAMENTE>(), nullptr);

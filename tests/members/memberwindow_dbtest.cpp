@@ -81,7 +81,7 @@ protected:
 
     TFRMALUNOS& open()
     {
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
         context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
@@ -126,7 +126,7 @@ protected:
         { "0000000006", "JOANA PRADO" },
     };
 
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
     std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<TFRMALUNOS> window_;
 };

@@ -100,7 +100,7 @@ protected:
     }
     TFRMALUNOS& open()
     {
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
         context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
@@ -120,7 +120,7 @@ protected:
             w.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/23-%1.png").arg(QLatin1String(name)));
     }
 
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
     std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<TFRMALUNOS> window_;
 };

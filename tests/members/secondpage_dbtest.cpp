@@ -146,7 +146,7 @@ protected:
     MemberRow row_;
     MemberEdit edit_;
     std::unique_ptr<TFRMALUNOSPROXIMO> page_;
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
     std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<TFRMALUNOS> window_;
 };
@@ -625,7 +625,7 @@ TEST_F(SecondPage, MemberWindowOpensThePageOverItsRow)
         { { "MATRICULA", "0000000001" }, { "NOME", "BRUNO COSTA" }, { "CONVENIO", "99" }, { "DIA_VENCIMENTO", 10 },
             { "PLANOS", "002" }, { "DATA_CADASTRADO", QDate(2024, 3, 10) }, { "TURMA_C", "SQS8" } });
     stored({ "01", "03" });
-    main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+    main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
     main_->show();
     ASSERT_TRUE(main_->FormShow(&db()));
     context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });

@@ -96,7 +96,7 @@ protected:
     }
     void openMain()
     {
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         main_->show();
         ASSERT_TRUE(main_->FormShow(&db()));
         context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
@@ -104,7 +104,7 @@ protected:
 
     ClockOverride clock_ { QDateTime(QDate(2021, 1, 15), QTime(10, 0)) };
     report::OutputOverride output_;
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
     std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<members::TFRMALUNOS> member_;
 };
@@ -206,7 +206,7 @@ TEST_F(MemberQueries, HoldersWithTheirDependantsAndExitDates)
     o.situation = MemberQueryOptions::Ativos;
     auto layout = TFRMCONSULTAPORDEPENDENTE("0000000001", "0000000099");
     db::Query q = holderQuery(db().dialect(), o, "0000000001", "0000000099").query(db());
-    const report::Document d = *report::layoutRows(*layout, q);
+    const report::Document d = *reportwindow::layoutRows(*layout, q);
     test::keepPdf(d, "holders.pdf");
     EXPECT_EQ(test::bandTexts(d, "groupHeader"), QStringList({ "0000000010", "TITULAR ATIVO" }));
     EXPECT_EQ(test::bandTexts(d, "groupFooter"), QStringList({ "Total de Dependente(s) :", "3" }));
@@ -466,7 +466,7 @@ TEST_F(CriterionQueries, ActivityListingOverTwoPages)
         insert("AlunosAtividades", { { "MATRICULA", m }, { "ATIVIDADE", "03" } });
     }
     db::Query q = activityQuery(db().dialect(), opts(), "01", "05", false).query(db());
-    const auto d = report::layoutRows(*TFRMIMPPORATIV("01", "05", true), q);
+    const auto d = reportwindow::layoutRows(*TFRMIMPPORATIV("01", "05", true), q);
     ASSERT_TRUE(d);
     test::keepPdf(*d, "57-activities.pdf");
     ASSERT_GE(d->pages().size(), 2u);
@@ -478,8 +478,8 @@ TEST_F(CriterionQueries, ActivityListingOverTwoPages)
     EXPECT_EQ(test::bandTexts(*d, "summary"), QStringList({ "Total de Aluno(s) Geral : ", "65" }));
     // Without "Marketing" no phone prints.
     db::Query again = activityQuery(db().dialect(), opts(), "01", "05", false).query(db());
-    EXPECT_FALSE(
-        test::bandTexts(*report::layoutRows(*TFRMIMPPORATIV("01", "05", false), again), "detail").contains("(011)98765-4321"));
+    EXPECT_FALSE(test::bandTexts(*reportwindow::layoutRows(*TFRMIMPPORATIV("01", "05", false), again), "detail")
+                     .contains("(011)98765-4321"));
 }
 
 TEST_F(CriterionQueries, MemberDataWindow)
@@ -630,14 +630,14 @@ TEST_F(PlanQueries, PlanAndNewMemberStatements)
     PlanChoice byUser = choice(false);
     byUser.byPerson = true;
     db::Query q = planQuery(d, all, byUser, false).query(db());
-    const auto doc = report::layoutRows(*TFRMIMPPORPLAN(db(), all, byUser), q);
+    const auto doc = reportwindow::layoutRows(*TFRMIMPPORPLAN(db(), all, byUser), q);
     ASSERT_TRUE(doc);
     const QStringList heads = test::bandTexts(*doc, "groupHeader");
     EXPECT_TRUE(heads.contains("BEATRIZ"));
     EXPECT_TRUE(test::bandTexts(*doc, "groupFooter").contains("Total de Aluno(s) por Recepcionista:"));
     byUser.byPerson = false;
     db::Query plain = planQuery(d, all, byUser, false).query(db());
-    EXPECT_FALSE(test::bandTexts(*report::layoutRows(*TFRMIMPPORPLAN(db(), all, byUser), plain), "groupFooter")
+    EXPECT_FALSE(test::bandTexts(*reportwindow::layoutRows(*TFRMIMPPORPLAN(db(), all, byUser), plain), "groupFooter")
                      .contains("Total de Aluno(s) por Recepcionista:"));
 }
 

@@ -77,7 +77,7 @@ protected:
     // The window opened from its shortcut, handed to work.
     void run(const std::function<void(TFRMALUNOSONLINE&)>& work)
     {
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         main_->show();
         ASSERT_TRUE(main_->FormShow(&db()));
         test::onModal([this] { main_->openEntry(QStringLiteral("SBALUNOSONLINE")); },
@@ -92,7 +92,7 @@ protected:
     static QLabel* panel(QWidget& w, const char* name) { return w.findChild<QLabel*>(QString::fromLatin1(name)); }
 
     ClockOverride clock_ { QDateTime(QDate(2026, 6, 15), QTime(10, 0)) };
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
 };
 
 TEST_F(StatusWindow, ANumberTypedShowsTheMemberAndHisYear)

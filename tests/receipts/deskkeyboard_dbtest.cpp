@@ -16,7 +16,7 @@ namespace {
 class DeskKeyboard : public ReceiptPostingTest {
 protected:
     // The desk opened from its menu in the frame, on a 1024x768 screen.
-    QWidget* openDesk(shell::TFRMSAPRINCIPAL& main)
+    QWidget* openDesk(frame::TFRMSAPRINCIPAL& main)
     {
         main.resize(1024, 768);
         main.show();
@@ -47,7 +47,7 @@ protected:
 TEST_F(DeskKeyboard, FromMemberToPostingByKeysAlone)
 {
     set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Sim"));
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     QWidget* w = openDesk(main);
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
@@ -124,7 +124,7 @@ TEST_F(DeskKeyboard, FromMemberToPostingByKeysAlone)
 TEST_F(DeskKeyboard, ASecondEnterJustAfterThePostingReachesNothing)
 {
     set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Sim"));
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     QWidget* w = openDesk(main);
     ASSERT_NE(w, nullptr);
     qv::test::enter(QStringLiteral("123"));
@@ -156,7 +156,7 @@ TEST_F(DeskKeyboard, ASecondEnterJustAfterThePostingReachesNothing)
 // which of them has the focus.
 TEST_F(DeskKeyboard, TheGridsDiscountAndSurchargeShowTheirFocus)
 {
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     QWidget* w = openDesk(main);
     ASSERT_NE(w, nullptr);
     qv::test::enter(QStringLiteral("123"));
@@ -184,7 +184,7 @@ TEST_F(DeskKeyboard, ThePanelsGiveTheFocusBackToTheirButton)
 {
     set("Sacvar", "VALORMATRICULA", 80.0);
     db().exec(QStringLiteral("UPDATE Usuarios SET R_RECEBE_DESC_MATRICULA = 'Sim'"));
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     QWidget* w = openDesk(main);
     ASSERT_NE(w, nullptr);
     qv::test::enter(QStringLiteral("123"));

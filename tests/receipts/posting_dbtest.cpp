@@ -303,7 +303,8 @@ TEST_F(ReceiptPostingTest, TwoWorkstationsPostAtOnceEachWithItsOwnNumbers)
         globals().OPERADOR_ATUAL = "01";
         auto c = db::Connection::open(link, QStringLiteral("desk%1").arg(pdr));
         scratchTables(*c);
-        settings::ParameterRow sacvar(*c, settings::ParameterTable::Sacvar), sacvar2(*c, settings::ParameterTable::Sacvar2);
+        settingsdata::ParameterRow sacvar(*c, settingsdata::ParameterTable::Sacvar),
+            sacvar2(*c, settingsdata::ParameterTable::Sacvar2);
         sacvar.open();
         sacvar2.open();
         ++ready;

@@ -48,11 +48,11 @@ protected:
     }
 
     struct Desk {
-        settings::ParameterRow sacvar, sacvar2;
+        settingsdata::ParameterRow sacvar, sacvar2;
         ReceiptDesk desk;
         explicit Desk(db::Connection& c)
-            : sacvar(c, settings::ParameterTable::Sacvar)
-            , sacvar2(c, settings::ParameterTable::Sacvar2)
+            : sacvar(c, settingsdata::ParameterTable::Sacvar)
+            , sacvar2(c, settingsdata::ParameterTable::Sacvar2)
             , desk(c, sacvar, sacvar2)
         {
             sacvar.open();

@@ -254,7 +254,7 @@ TEST_F(ReceiptsWindow, TheMemberWindowsHandOverByName)
 TEST_F(ReceiptsWindow, TheMemberWindowHandsItsMemberOver)
 {
     globals().NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     main.show();
     ASSERT_TRUE(main.FormShow(&db()));
     main.setItemEnabled(QStringLiteral("MNRECEBIMENTOS"), true);
@@ -317,7 +317,7 @@ TEST_F(ReceiptsWindow, OpensFromItsMenuEntryAndGivesItBackOnClose)
     ASSERT_NE(ui::FunctionWindows::global().find(QStringLiteral("TFRMRECEBIMENTOS")), nullptr);
     globals().NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
     globals().USUARIO_ANTERIOR = QStringLiteral("99");
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     main.show();
     ASSERT_TRUE(main.FormShow(&db()));
     // The cash register is open: the login enables the cash desk.
@@ -345,7 +345,7 @@ TEST_F(ReceiptsWindow, OpensFromItsMenuEntryAndGivesItBackOnClose)
 // another window was maximised and closed.
 TEST_F(ReceiptsWindow, OpensAtItsSizeAndClosesByKeyboard)
 {
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     main.resize(1024, 768);
     main.show();
     ASSERT_TRUE(main.FormShow(&db()));

@@ -40,7 +40,7 @@ QDateTime at(int y, int m, int d, int h = 10, int min = 0)
 }
 
 // The view a chart is drawn in.
-QGraphicsView* viewOf(const report::ChartPanel& panel)
+QGraphicsView* viewOf(const charts::ChartPanel& panel)
 {
     return panel.findChild<QGraphicsView*>();
 }
@@ -52,7 +52,7 @@ struct DrawnMark {
 };
 
 // The marks a chart shows over its bars, read from its scene.
-std::vector<DrawnMark> drawnMarks(const report::ChartPanel& panel)
+std::vector<DrawnMark> drawnMarks(const charts::ChartPanel& panel)
 {
     std::vector<DrawnMark> out;
     for (QGraphicsItem* i : viewOf(panel)->scene()->items())
@@ -62,7 +62,7 @@ std::vector<DrawnMark> drawnMarks(const report::ChartPanel& panel)
 }
 
 // Every mark whole inside the drawn chart, none over another.
-void expectApartAndWhole(const std::vector<DrawnMark>& marks, const report::ChartPanel& panel)
+void expectApartAndWhole(const std::vector<DrawnMark>& marks, const charts::ChartPanel& panel)
 {
     const QRectF scene = viewOf(panel)->mapToScene(viewOf(panel)->viewport()->rect()).boundingRect();
     for (size_t i = 0; i < marks.size(); ++i) {
@@ -83,7 +83,7 @@ QStringList markTexts(const std::vector<DrawnMark>& marks)
 }
 
 // The labels of the value axis of a chart as drawn.
-QStringList valueAxisLabels(const report::ChartPanel& panel)
+QStringList valueAxisLabels(const charts::ChartPanel& panel)
 {
     auto* view = static_cast<QChartView*>(viewOf(panel));
     for (QAbstractAxis* axis : view->chart()->axes(Qt::Vertical))
@@ -121,9 +121,9 @@ protected:
                 { QStringLiteral("HORA"), QDateTime(QDate(1899, 12, 30), time) },
                 { QStringLiteral("STATUS"), QString::fromLatin1(status) } });
     }
-    static double valueOf(const report::ChartSpec& s, const char* series)
+    static double valueOf(const charts::ChartSpec& s, const char* series)
     {
-        for (const report::ChartSeries& x : s.series)
+        for (const charts::ChartSeries& x : s.series)
             if (x.name == QString::fromUtf8(series))
                 return x.values.value(0, -1);
         return -1;
@@ -162,7 +162,7 @@ TEST_F(Charts, MonthlyRevenuePerKind)
     test::lineEdit(*w, "EDTMES")->setText(QStringLiteral("08"));
     test::lineEdit(*w, "EDTANO")->setText(QStringLiteral("2020"));
     test::click(*w, "BBNGRAFICO");
-    const report::ChartSpec& s = w->chart()->definition();
+    const charts::ChartSpec& s = w->chart()->definition();
     EXPECT_EQ(s.title, QStringList({ "Faturamento 08/2020" }));
     QStringList names;
     for (const auto& x : s.series)
@@ -197,7 +197,7 @@ TEST_F(Charts, YearlyRevenueBesideTheYearBefore)
     EXPECT_EQ(test::lineEdit(*w, "EDTANO")->text(), "2024");
     test::lineEdit(*w, "EDTANO")->setText(QStringLiteral("2020"));
     test::click(*w, "BBNGRAFICO");
-    const report::ChartSpec& s = w->chart()->definition();
+    const charts::ChartSpec& s = w->chart()->definition();
     EXPECT_EQ(s.title, QStringList({ "Faturamento 2019 e 2020" }));
     ASSERT_EQ(s.series.size(), 2);
     EXPECT_EQ(s.series[0].name, "Series1");
@@ -241,7 +241,7 @@ TEST_F(Charts, YearlyMarksAreEachMonthsShareOfItsYear)
         test::activate(*w);
         test::lineEdit(*w, "EDTANO")->setText(QStringLiteral("2025"));
         test::click(*w, "BBNGRAFICO");
-        const report::ChartSpec& s = w->chart()->definition();
+        const charts::ChartSpec& s = w->chart()->definition();
         ASSERT_EQ(s.series.size(), 2);
         QList<double> before(12, 0), chosen(12, 0);
         for (const auto& [day, value] : c.registers)
@@ -285,7 +285,7 @@ TEST_F(Charts, AxisMoneyAndWholeCounts)
         a.hours[size_t(h)] = 1722 - h;
     a.hours[7] = 1722;
     a.any = true;
-    report::ChartPanel panel(nullptr, QStringLiteral("DBCFREQUENCIADEFAULT"), QString());
+    charts::ChartPanel panel(nullptr, QStringLiteral("DBCFREQUENCIADEFAULT"), QString());
     panel.resize(640, 420);
     panel.show(attendanceChart(a, HourOrder::Default, QDate(2024, 3, 1), QDate(2024, 3, 31)));
     test::activate(panel);
@@ -328,7 +328,7 @@ TEST_F(Charts, MembersPerFeeAndPlanLength)
     EXPECT_EQ(test::lineEdit(*w, "EDTDATAINICIAL")->text(), "03/2024");
     test::lineEdit(*w, "EDTDATAINICIAL")->setText(QStringLiteral("01/2024"));
     test::click(*w, "BBNGRAFICO");
-    const report::ChartSpec& s = w->chart()->definition();
+    const charts::ChartSpec& s = w->chart()->definition();
     EXPECT_EQ(s.title, QStringList({ "Total Alunos por Mensalidade / Planos - Período 01/2024 à 03/2024" }));
     ASSERT_EQ(s.series.size(), 2); // equal counts stay two slices
     for (const auto& slice : s.series) {
@@ -394,7 +394,7 @@ TEST_F(Attendance, HoursOfADayAndTheOrders)
     auto w = open(false);
     period(*w, "02/03/2024", "02/03/2024");
     test::click(*w, "BBNGRAFICO");
-    const report::ChartSpec& s = w->chart()->definition();
+    const charts::ChartSpec& s = w->chart()->definition();
     EXPECT_EQ(w->chart()->objectName(), "DBCFREQUENCIADEFAULT");
     EXPECT_EQ(s.title, QStringList({ "Frequência (Quantidade X Hora) - Data 02/03/2024", "Total Alunos 3" }));
     EXPECT_EQ(s.categories, QStringList({ "00", "23" }));

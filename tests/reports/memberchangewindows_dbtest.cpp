@@ -97,7 +97,7 @@ TEST_F(MemberChangeWindows, ChangesByKeyboard)
 TEST_F(MemberChangeWindows, LockHistoryOnlyMembersWithLocksAndANewRangeEachTime)
 {
     db().exec(QStringLiteral("UPDATE %1 SET CONTROLEPORRECEPCIONISTA = 'Sim'")
-                  .arg(settings::tableName(settings::ParameterTable::Sacvar2)));
+                  .arg(settingsdata::tableName(settingsdata::ParameterTable::Sacvar2)));
     auto w = open<TFRMHISTORICOTRACAMENTO>();
     test::type(*w, "EDTCODIGOINICIAL", QStringLiteral("123")); // no lock
     EXPECT_EQ(messages().shown().back().text, "Matrícula não Cadastrada");
@@ -122,7 +122,7 @@ TEST_F(MemberChangeWindows, LockHistoryOnlyMembersWithLocksAndANewRangeEachTime)
 TEST_F(MemberChangeWindows, LockHistoryClosesWhenItsSettingsCannotBeRead)
 {
     test::DbTest::schemaChanged();
-    db().exec(QStringLiteral("DROP TABLE %1").arg(settings::tableName(settings::ParameterTable::Sacvar2)));
+    db().exec(QStringLiteral("DROP TABLE %1").arg(settingsdata::tableName(settingsdata::ParameterTable::Sacvar2)));
     test::LoggedErrors logged;
     TFRMHISTORICOTRACAMENTO w(db());
     EXPECT_FALSE(w.ABRE_TABELAS());

@@ -99,7 +99,7 @@ TEST_F(ShopReversalWindowTest, AKeyboardRunReversesTheChosenSale)
 // the day once its register closed and re-issues under the receptionist.
 TEST_F(ShopReversalWindowTest, TheBackOfficeWaitsForTheReceptionistAndReissues)
 {
-    setSetting(settings::ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA", QStringLiteral("Sim"));
+    setSetting(settingsdata::ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA", QStringLiteral("Sim"));
     db().exec(QStringLiteral("UPDATE Caixa SET TERMINO = 1, ATIVO = 0"));
     auto w = shopWindow<TFRMREESTORNOSHOP>();
     QTableWidget* grid = w->grid();

@@ -12,6 +12,7 @@ namespace accesspages_dbtest {
 
 using namespace qv;
 using namespace qv::settings;
+using namespace qv::settingsdata;
 using qv::test::messages;
 
 namespace {

@@ -31,6 +31,7 @@ namespace backupwindows_dbtest {
 
 using namespace qv;
 using namespace qv::settings;
+using namespace qv::settingsdata;
 using qv::test::messages;
 
 namespace {
@@ -163,7 +164,7 @@ protected:
     {
         BackupWindows::SetUp();
         registerBackupWindows(ui::FunctionWindows::global());
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
         ASSERT_TRUE(main_->FormShow(&db()));
     }
     void TearDown() override
@@ -212,7 +213,7 @@ protected:
     }
 
     ClockOverride clock_ { QDateTime(QDate(2020, 9, 23), QTime(14, 5, 9)) };
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
     QString openedIn_;
 };
 

@@ -12,6 +12,7 @@ namespace hub_dbtest {
 
 using namespace qv;
 using namespace qv::settings;
+using namespace qv::settingsdata;
 using qv::test::messages;
 
 namespace {
@@ -95,7 +96,7 @@ TEST_F(Hub, OpensFromItsMenuEntryAndGivesItBackOnClosing)
     globals().NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
     registerWindows(ui::FunctionWindows::global());
     {
-        shell::TFRMSAPRINCIPAL main;
+        frame::TFRMSAPRINCIPAL main;
         main.show();
         ASSERT_TRUE(main.FormShow(&db()));
         main.RetaguardaClick();

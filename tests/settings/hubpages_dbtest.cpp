@@ -27,6 +27,7 @@ namespace hubpages_dbtest {
 
 using namespace qv;
 using namespace qv::settings;
+using namespace qv::settingsdata;
 using qv::test::messages;
 
 namespace {

@@ -21,8 +21,8 @@ namespace qv::test {
 
 class SettingsTest : public DbTest {
 protected:
-    static constexpr settings::ParameterTable S = settings::ParameterTable::Sacvar;
-    static constexpr settings::ParameterTable S2 = settings::ParameterTable::Sacvar2;
+    static constexpr settingsdata::ParameterTable S = settingsdata::ParameterTable::Sacvar;
+    static constexpr settingsdata::ParameterTable S2 = settingsdata::ParameterTable::Sacvar2;
 
     void SetUp() override
     {
@@ -86,9 +86,9 @@ protected:
         test::onModal(action, work);
     }
 
-    settings::Setting stored(settings::ParameterTable t, const char* column)
+    settingsdata::Setting stored(settingsdata::ParameterTable t, const char* column)
     {
-        return settings::setting(db(), t, QString::fromLatin1(column));
+        return settingsdata::setting(db(), t, QString::fromLatin1(column));
     }
 
     static void pick(settings::SettingsPage& p, const char* list, const QString& item)

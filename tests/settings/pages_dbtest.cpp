@@ -13,6 +13,7 @@ namespace pages_dbtest {
 
 using namespace qv;
 using namespace qv::settings;
+using namespace qv::settingsdata;
 using qv::test::messages;
 
 namespace {
@@ -237,7 +238,7 @@ TEST_F(Pages, DiscountUnitsFollowTheirListsAndListsTakeNoTyping)
 
 TEST_F(Pages, TheSettingsPagesSetTheMainWindowAfterASave)
 {
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     ASSERT_TRUE(main.FormShow(&db()));
     hub(&main);
     QAction* backOffice = main.menuItem(QStringLiteral("MnRetaguardaP"));

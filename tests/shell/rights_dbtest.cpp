@@ -12,6 +12,7 @@
 namespace rights_dbtest {
 
 using namespace qv;
+using namespace qv::frame;
 using namespace qv::shell;
 
 namespace {

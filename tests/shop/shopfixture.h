@@ -33,7 +33,7 @@ protected:
             db::insertRow(db(), table,
                 { { QStringLiteral("MATRICULA"), kMember }, { QStringLiteral("NOME"), QStringLiteral("MARIA JOSÉ") },
                     { QStringLiteral("PENDENCIA"), 0.0 } });
-        setSetting(settings::ParameterTable::Sacvar2, "LIMITE_PENDENCIA", 1000.0);
+        setSetting(settingsdata::ParameterTable::Sacvar2, "LIMITE_PENDENCIA", 1000.0);
         ASSERT_EQ(open("01 - ANA", kFriday, 0), db::PostingResult::Committed);
         globals().OPERADOR_ATUAL = "01";
     }
@@ -44,9 +44,9 @@ protected:
                 { QStringLiteral("GRUPO"), QString::fromLatin1(group) }, { QStringLiteral("SALDO"), saldo },
                 { QStringLiteral("VENDAS"), 0.0 }, { QStringLiteral("PRECO_VENDA"), price } });
     }
-    void setSetting(settings::ParameterTable t, const char* column, const QVariant& value)
+    void setSetting(settingsdata::ParameterTable t, const char* column, const QVariant& value)
     {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(settings::tableName(t), QString::fromLatin1(column)),
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(settingsdata::tableName(t), QString::fromLatin1(column)),
             { { QStringLiteral(":V"), value } });
     }
     shop::Product product(const char* code) { return *shop::findProduct(db(), shop::productCode(QString::fromLatin1(code)), {}); }

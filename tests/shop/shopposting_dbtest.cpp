@@ -113,12 +113,12 @@ TEST_F(ShopPosting, TheStockChecksOfTheCounter)
 
 TEST_F(ShopPosting, TheGroupFilterHidesTheGroupsOfTheSettingInUse)
 {
-    settings::ParameterRow sacvar(db(), settings::ParameterTable::Sacvar);
+    settingsdata::ParameterRow sacvar(db(), settingsdata::ParameterTable::Sacvar);
     sacvar.open();
     EXPECT_TRUE(hiddenGroups(sacvar).isEmpty());
     EXPECT_TRUE(findProduct(db(), QStringLiteral("0000000000124"), groupFilter(hiddenGroups(sacvar))));
-    setSetting(settings::ParameterTable::Sacvar, "FILTRO1", QStringLiteral("01"));
-    setSetting(settings::ParameterTable::Sacvar, "FILTROLOCAL1", QStringLiteral("02"));
+    setSetting(settingsdata::ParameterTable::Sacvar, "FILTRO1", QStringLiteral("01"));
+    setSetting(settingsdata::ParameterTable::Sacvar, "FILTROLOCAL1", QStringLiteral("02"));
     sacvar.open();
     const GroupFilter f = groupFilter(hiddenGroups(sacvar));
     // The workstation's own filter wins; the installation's is ignored.
@@ -183,8 +183,8 @@ TEST_F(ShopPosting, ACardPartInInstalmentsFollowsTheOperatorsTermAndFee)
 
 TEST_F(ShopPosting, CashAndAPendingDebtOfAMemberWithCommissionOnEachLine)
 {
-    setSetting(settings::ParameterTable::Sacvar2, "COMISSAO_PERC_VALOR", QStringLiteral("Sim"));
-    setSetting(settings::ParameterTable::Sacvar2, "COMISSAO_SHOP", 5.0);
+    setSetting(settingsdata::ParameterTable::Sacvar2, "COMISSAO_PERC_VALOR", QStringLiteral("Sim"));
+    setSetting(settingsdata::ParameterTable::Sacvar2, "COMISSAO_SHOP", 5.0);
     // Stock for both sales below.
     db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 40 WHERE CODIGO = '0000000000123'"));
     ShopSale s = sale({ { "123", 1 }, { "124", 2 }, { "123", 15 } });
@@ -238,7 +238,7 @@ TEST_F(ShopPosting, CashAndAPendingDebtOfAMemberWithCommissionOnEachLine)
     EXPECT_EQ(value(QStringLiteral("SELECT DATA_PENDENCIA FROM AlunosAtivos")).toDate(), QDate(2024, 1, 1));
 
     // With the commission as an amount each row carries it unchanged.
-    setSetting(settings::ParameterTable::Sacvar2, "COMISSAO_PERC_VALOR", QStringLiteral("Não"));
+    setSetting(settingsdata::ParameterTable::Sacvar2, "COMISSAO_PERC_VALOR", QStringLiteral("Não"));
     EXPECT_EQ(Comissao(false, reais(200), 5), reais(5));
     EXPECT_EQ(Comissao(true, reais(33.33), 5), Money::fromRaw(16665));
 }
@@ -389,7 +389,7 @@ TEST_F(ShopPosting, TheLastUnitSoldOnTwoDesksAtOnce)
     } cases[] = { { "Não", 1, 0 }, { "Sim", 2, -1 } };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.setting);
-        setSetting(settings::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QString::fromUtf8(k.setting));
+        setSetting(settingsdata::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QString::fromUtf8(k.setting));
         db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 1, VENDAS = 0 WHERE CODIGO = '0000000000123'"));
         const int salesBefore = count(QStringLiteral("Vendas"));
         const int formsBefore = count(QStringLiteral("Formarecebe WHERE OPERACAO = 'SHOP'"));

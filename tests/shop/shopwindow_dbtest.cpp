@@ -73,8 +73,8 @@ protected:
 
 TEST_F(ShopWindow, AKeyboardRunWithReceptionistDiscountAndChange)
 {
-    setSetting(settings::ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA", QStringLiteral("Sim"));
-    setSetting(settings::ParameterTable::Sacvar, "DESCONTOSHOP", QStringLiteral("Sim"));
+    setSetting(settingsdata::ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA", QStringLiteral("Sim"));
+    setSetting(settingsdata::ParameterTable::Sacvar, "DESCONTOSHOP", QStringLiteral("Sim"));
     auto w = shopWindow();
     // Nothing works before a receptionist is accepted.
     EXPECT_FALSE(w->findChild<QLineEdit*>(QStringLiteral("EDTCODIGO"))->isEnabled());
@@ -132,7 +132,7 @@ TEST_F(ShopWindow, AKeyboardRunWithReceptionistDiscountAndChange)
 // The counter's fields by Enter: where the focus goes and what a refused field tells.
 TEST_F(ShopWindow, EnterWalksTheSalesFields)
 {
-    setSetting(settings::ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA", QStringLiteral("Sim"));
+    setSetting(settingsdata::ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA", QStringLiteral("Sim"));
     auto w = shopWindow();
     qv::test::activate(*w);
     ASSERT_EQ(qv::test::focused(), QStringLiteral("EDTRECEPCIONISTA"));
@@ -147,7 +147,7 @@ TEST_F(ShopWindow, EnterWalksTheSalesFields)
 
 TEST_F(ShopWindow, StockRefusalsAndACancelledPaymentWriteNothing)
 {
-    setSetting(settings::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QStringLiteral("Não"));
+    setSetting(settingsdata::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QStringLiteral("Não"));
     db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 5 WHERE CODIGO = '0000000000123'"));
     db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 0 WHERE CODIGO = '0000000000124'"));
     auto w = shopWindow();
@@ -180,7 +180,7 @@ TEST_F(ShopWindow, StockRefusalsAndACancelledPaymentWriteNothing)
 // sale is refused whole and stays on screen for the cashier to mend.
 TEST_F(ShopWindow, ALineSoldOutByAnotherDeskKeepsTheSaleOnScreen)
 {
-    setSetting(settings::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QStringLiteral("Não"));
+    setSetting(settingsdata::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QStringLiteral("Não"));
     db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 1 WHERE CODIGO = '0000000000123'"));
     auto w = shopWindow();
     // The line still in stock comes first: its stock is given back too.
@@ -221,7 +221,8 @@ TEST_F(ShopWindow, AMemberWithADebtIsWarnedOrRefusedAsTheSettingSays)
             { QStringLiteral("VALOR"), 12.5 } });
     for (const bool refused : { false, true }) {
         SCOPED_TRACE(refused);
-        setSetting(settings::ParameterTable::Sacvar2, "ALUNO_PENDENCIA", refused ? QStringLiteral("Sim") : QStringLiteral("Não"));
+        setSetting(
+            settingsdata::ParameterTable::Sacvar2, "ALUNO_PENDENCIA", refused ? QStringLiteral("Sim") : QStringLiteral("Não"));
         auto w = shopWindow();
         type(*w, "EDTCODIGO", QStringLiteral("123"));
         type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
@@ -250,7 +251,7 @@ TEST_F(ShopWindow, AMemberFoundStaysOnThePanelUntilRetorna)
         db::insertRow(db(), table,
             { { QStringLiteral("MATRICULA"), pedro }, { QStringLiteral("NOME"), QStringLiteral("PEDRO") },
                 { QStringLiteral("PENDENCIA"), 0.0 } });
-    setSetting(settings::ParameterTable::Sacvar, "PROCURAMATRICULANOME", QStringLiteral("Sim"));
+    setSetting(settingsdata::ParameterTable::Sacvar, "PROCURAMATRICULANOME", QStringLiteral("Sim"));
     auto w = shopWindow();
     type(*w, "EDTCODIGO", QStringLiteral("123"));
     type(*w, "EDTQUANTIDADE", QStringLiteral("1"));

@@ -21,11 +21,11 @@ public:
 
 } // namespace
 
-QList<const shell::MenuEntry*> registeredWindowEntries()
+QList<const frame::MenuEntry*> registeredWindowEntries()
 {
-    QList<const shell::MenuEntry*> entries;
+    QList<const frame::MenuEntry*> entries;
     QSet<QString> seen;
-    for (const shell::MenuEntry& e : shell::menuEntries()) {
+    for (const frame::MenuEntry& e : frame::menuEntries()) {
         const QString windowClass = QString::fromLatin1(e.window);
         if (windowClass.isEmpty() || seen.contains(windowClass) || !ui::FunctionWindows::global().find(windowClass))
             continue;

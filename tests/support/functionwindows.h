@@ -9,7 +9,7 @@ namespace qv::ui {
 struct MenuEntry;
 }
 
-namespace qv::shell {
+namespace qv::frame {
 using MenuEntry = ui::MenuEntry;
 }
 
@@ -17,7 +17,7 @@ namespace qv::test {
 
 // Every function window the registry builds, once each: the first menu entry
 // or shortcut that opens it, in the order of the menu table.
-QList<const shell::MenuEntry*> registeredWindowEntries();
+QList<const frame::MenuEntry*> registeredWindowEntries();
 
 // The backup and the restore copy or replace the database itself.
 bool touchesTheDatabaseFile(const QString& windowClass);

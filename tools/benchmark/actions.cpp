@@ -96,7 +96,7 @@ void openMember(receipts::TFRMRECEBIMENTOS* w, const SampleMember& m)
 // desk posts it (the benchmark works on a copy of the academy).
 void postTwelveItems(db::Connection& c, const SampleMember& m)
 {
-    settings::ParameterRow sacvar(c, settings::ParameterTable::Sacvar), sacvar2(c, settings::ParameterTable::Sacvar2);
+    settingsdata::ParameterRow sacvar(c, settingsdata::ParameterTable::Sacvar), sacvar2(c, settingsdata::ParameterTable::Sacvar2);
     sacvar.open();
     sacvar2.open();
     receipts::ReceiptDesk desk(c, sacvar, sacvar2);

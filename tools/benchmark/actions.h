@@ -9,7 +9,7 @@
 namespace qv::receipts {
 class TFRMRECEBIMENTOS;
 }
-namespace qv::shell {
+namespace qv::frame {
 class TFRMSAPRINCIPAL;
 }
 namespace qv::ui {
@@ -32,7 +32,7 @@ struct BenchContext {
     QList<SampleMember> members;
     QList<SampleMember> formerMembers; // of the inactive table
     receipts::TFRMRECEBIMENTOS* receiptsWindow = nullptr;
-    shell::TFRMSAPRINCIPAL* main = nullptr; // the windows opened from it
+    frame::TFRMSAPRINCIPAL* main = nullptr; // the windows opened from it
     QList<SampleMember> posted; // whose cash receipts the receipt posting committed, in order
     int reversed = 0; // how many of those were taken back
     const SampleMember& member(int iteration) const { return members.at(iteration % members.size()); }

@@ -136,7 +136,7 @@ void vacuum(db::Connection& c, const QSet<QString>& tables)
 
 // The main window and the receipts window the actions run in, on one connection.
 struct Desk {
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main;
+    std::unique_ptr<frame::TFRMSAPRINCIPAL> main;
     std::unique_ptr<receipts::TFRMRECEBIMENTOS> receiptsWindow;
 };
 
@@ -153,7 +153,7 @@ std::unique_ptr<BenchContext> openDesk(db::Connection& c, Desk& desk)
     // The desk serves under the open register's operator, as its login leaves it.
     if (const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR))
         globals().OPERADOR_ATUAL = reg->operador;
-    desk.main = std::make_unique<shell::TFRMSAPRINCIPAL>();
+    desk.main = std::make_unique<frame::TFRMSAPRINCIPAL>();
     desk.main->show();
     if (!desk.main->FormShow(&c)) {
         std::fprintf(stderr, "qv-benchmark: the main window did not open\n");
@@ -464,7 +464,7 @@ int memoryProbe(db::Connection& c)
 {
     setDeskGlobals();
     app::registerAllWindows();
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     main.show();
     if (!main.FormShow(&c))
         return 1;
@@ -607,7 +607,7 @@ int main(int argc, char** argv)
         c = openDatabase(working);
         // The layout the program's own start-up leaves: its upgrade steps,
         // new tables, indexes and hooks.
-        if (const shell::upgrade::Result r = shell::prepareSchema(*c); !r.ok) {
+        if (const frame::upgrade::Result r = frame::prepareSchema(*c); !r.ok) {
             std::fprintf(stderr, "qv-benchmark: upgrade step %d failed: %s\n", r.failedStep, qPrintable(r.error));
             return 1;
         }

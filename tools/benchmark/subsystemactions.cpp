@@ -450,7 +450,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
             db::Query q = b.query(c);
             q.setStreaming(true);
             q.exec();
-            (void)report::layoutRows(
+            (void)reportwindow::layoutRows(
                 *memberstatus::TFRMCONSULTAPORDEPENDENTE(QStringLiteral("0000000001"), QStringLiteral("9999999999")), q);
         },
         true));
@@ -574,14 +574,14 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
         x, QStringLiteral("chart: a month's revenue per kind (page)"), 1000,
         [&c, yearText](int i) {
             const QString month = QStringLiteral("%1").arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
-            (void)report::chartDocument(
+            (void)charts::chartDocument(
                 reports::monthlyRevenueChart(reports::monthlyRevenue(c, month, yearText), month, yearText), QString());
         },
         true));
     actions.append(replayed(
         x, QStringLiteral("chart: a year's revenue beside the year before (page)"), 1000,
         [&c, year](int) {
-            (void)report::chartDocument(
+            (void)charts::chartDocument(
                 reports::yearlyRevenueChart(reports::yearlyRevenue(c, year - 1), reports::yearlyRevenue(c, year), year),
                 QString());
         },
@@ -589,7 +589,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     actions.append(replayed(
         x, QStringLiteral("chart: a year's paid months per fee and plan (page)"), 1000,
         [&c, first, last](int) {
-            (void)report::chartDocument(
+            (void)charts::chartDocument(
                 reports::membersPerFeeAndPlanChart(reports::membersPerFeeAndPlan(c, first, last),
                     first.toString(QStringLiteral("dd/MM/yyyy")), last.toString(QStringLiteral("dd/MM/yyyy"))),
                 QString());
@@ -600,7 +600,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
         [&c, year](int i) {
             const QDate from(year, i % 12 + 1, 1);
             const QDate to = from.addMonths(1).addDays(-1);
-            (void)report::chartDocument(
+            (void)charts::chartDocument(
                 reports::attendanceChart(reports::attendance(c, from, to), reports::HourOrder::Default, from, to), QString());
         },
         true));

@@ -71,7 +71,7 @@ TEST_F(Generator, StoresWhatTheProgramWrites)
     everyone.last = QDate(2025, 6, 10);
     db::Query q = followup::peopleQuery(everyone, false, db().dialect()).query(db());
     const auto layout = followup::peopleListLayout(everyone, QStringLiteral("01/01/2000"), QStringLiteral("10/06/2025"));
-    const auto d = report::layoutRows(*layout, q);
+    const auto d = reportwindow::layoutRows(*layout, q);
     ASSERT_TRUE(d);
     const QString first = column(QStringLiteral("SELECT TELEFONE FROM ALUNOS ORDER BY MATRICULA")).value(0);
     const QString printed = QStringLiteral("(%1)%2-%3").arg(first.left(3), first.mid(3, 4), first.mid(7));

@@ -25,7 +25,7 @@
 #include <cmath>
 #include <memory>
 
-namespace qv::report {
+namespace qv::charts {
 
 // One mark: its text over the bar of a series at a category.
 struct ChartMark {
@@ -426,29 +426,29 @@ QString ChartPanel::titleText() const
     return definition_.title.join(u'\n');
 }
 
-Document chartDocument(const ChartSpec& definition, const QString& documentTitle)
+report::Document chartDocument(const ChartSpec& definition, const QString& documentTitle)
 {
-    Document d(documentTitle, QSizeF(297, 210), QPageLayout::Landscape);
-    Page page;
+    report::Document d(documentTitle, QSizeF(297, 210), QPageLayout::Landscape);
+    report::Page page;
     page.number = 1;
-    Item item;
-    item.kind = Item::Kind::Picture;
+    report::Item item;
+    item.kind = report::Item::Kind::Picture;
     item.rect = QRectF(10, 10, 277, 190);
     item.band = QStringLiteral("chart");
     item.name = QStringLiteral("CHART");
-    auto style = std::make_shared<Style>();
+    auto style = std::make_shared<report::Style>();
     style->keepAspect = true;
     item.style = style;
     // About 110 dots an inch over the printed area: the chart's fonts keep a readable size.
     item.image = renderChart(definition, QSize(1170, 800));
     page.items.push_back(std::move(item));
-    Item title;
-    title.kind = Item::Kind::Text;
+    report::Item title;
+    title.kind = report::Item::Kind::Text;
     title.rect = QRectF(10, 10, 277, 8);
     title.band = QStringLiteral("chart");
     title.name = QStringLiteral("TITLE");
     title.text = definition.title.join(u'\n');
-    auto hidden = std::make_shared<Style>();
+    auto hidden = std::make_shared<report::Style>();
     hidden->color = Qt::transparent;
     title.style = hidden;
     page.items.push_back(std::move(title));
@@ -459,7 +459,7 @@ Document chartDocument(const ChartSpec& definition, const QString& documentTitle
 
 bool printChart(const ChartSpec& definition, const QString& documentTitle, QWidget* parent)
 {
-    return output().print(chartDocument(definition, documentTitle), true, parent);
+    return report::output().print(chartDocument(definition, documentTitle), true, parent);
 }
 
-} // namespace qv::report
+} // namespace qv::charts

@@ -11,15 +11,15 @@
 // widget (tests read it); ChartPanel draws it on a window, and chartDocument
 // lays it on a landscape page for the printer.
 //
-//   report::ChartSpec s;
-//   s.kind = report::ChartSpec::Kind::Bars;
+//   charts::ChartSpec s;
+//   s.kind = charts::ChartSpec::Kind::Bars;
 //   s.title = {QStringLiteral("Faturamento 08/2020")};
 //   s.categories = {QString()};
 //   s.series.append({QStringLiteral("Matrícula"), Qt::blue, {80.0}});
 //   panel->show(s);                           // on the window
-//   report::printChart(s, this);              // "Impressora": the user picks the printer
+//   charts::printChart(s, this);              // "Impressora": the user picks the printer
 
-namespace qv::report {
+namespace qv::charts {
 
 // One series of bars (a value per category), or one slice of a pie (its
 // first value). A value that is NaN draws nothing (an empty sum).
@@ -76,8 +76,8 @@ private:
 };
 
 // The chart drawn over one landscape A4 page.
-Document chartDocument(const ChartSpec& definition, const QString& documentTitle);
+report::Document chartDocument(const ChartSpec& definition, const QString& documentTitle);
 // Prints it on the printer the user picks (false when it could not be printed).
 bool printChart(const ChartSpec& definition, const QString& documentTitle, QWidget* parent);
 
-} // namespace qv::report
+} // namespace qv::charts

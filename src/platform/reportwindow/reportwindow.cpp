@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
-namespace qv::report {
+namespace qv::reportwindow {
 
 QList<QWidget*> ReportButtons::runButtons() const
 {
@@ -69,7 +69,7 @@ RunOutcome runReport(QWidget* window, const QString& kind, const RunSettings& se
                 b->setEnabled(true);
     };
     QPointer<QWidget> owner(window);
-    std::optional<Document> document;
+    std::optional<report::Document> document;
     {
         ui::WaitCursor wait;
         try {
@@ -94,18 +94,18 @@ RunOutcome runReport(QWidget* window, const QString& kind, const RunSettings& se
         buttonsBack();
         return RunOutcome::Empty;
     }
-    const bool printed = previewOrPrint(*document, kind, owner.data());
+    const bool printed = report::previewOrPrint(*document, kind, owner.data());
     buttonsBack();
     return printed ? RunOutcome::Shown : RunOutcome::Failed;
 }
 
-std::optional<Document> layoutRows(const Report& report, db::Query& query, bool emptyReport)
+std::optional<report::Document> layoutRows(const report::Report& report, db::Query& query, bool emptyReport)
 {
     query.setStreaming(true);
     const bool any = query.first();
     if (!any && !emptyReport)
         return std::nullopt;
-    QueryRows rows(query);
+    report::QueryRows rows(query);
     return report.layout(rows);
 }
 
@@ -130,7 +130,7 @@ void ReportFrame::addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui:
     period->setDefaults();
 }
 
-void addLabelIndicators(QWidget* window, const LabelPrinter& printer)
+void addLabelIndicators(QWidget* window, const report::LabelPrinter& printer)
 {
     for (const auto& [name, hint, shown] :
         { std::tuple { QStringLiteral("SB1ETIQUETA"), QStringLiteral("1 Coluna"), printer.oneColumn },
@@ -149,4 +149,4 @@ void addLabelIndicators(QWidget* window, const LabelPrinter& printer)
     }
 }
 
-} // namespace qv::report
+} // namespace qv::reportwindow

@@ -17,18 +17,18 @@
 // (periodedits.h); the page header of a management listing is listingPage
 // (listing.h).
 //
-//   buttons_ = report::reportButtons(this);                  // BBNVIDEO, BBNIMPRIME, BBNRETORNA
+//   buttons_ = reportwindow::reportButtons(this);                  // BBNVIDEO, BBNIMPRIME, BBNRETORNA
 //   connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA("V"); });
 //   void Window::VIDEO_IMPRESSORA(const QString& kind) {
 //       if (!period_->check()) return;
-//       report::runReport(this, kind, {buttons_.runButtons(), "Mensalidade"}, [&] {
+//       reportwindow::runReport(this, kind, {buttons_.runButtons(), "Mensalidade"}, [&] {
 //           db::Query q = builder(db_, choices);             // throws db::DbError
 //           report::Report r("Relatório de ..."); layout(r, period_->firstText(), period_->lastText());
-//           return report::layoutRows(r, q);                 // none when the query has no row
+//           return reportwindow::layoutRows(r, q);                 // none when the query has no row
 //       });
 //   }
 
-namespace qv::report {
+namespace qv::reportwindow {
 
 // "Vídeo", "Impressora" (or "Imprime") and "Sair" as glyph buttons.
 struct ReportButtons {
@@ -64,7 +64,7 @@ enum class RunOutcome { Shown, Empty, Failed, Refused, Cancelled };
 struct RunRefused { };
 
 // The document of a run; none when nothing was found. May throw db::DbError.
-using DocumentBuilder = std::function<std::optional<Document>()>;
+using DocumentBuilder = std::function<std::optional<report::Document>()>;
 
 // Buttons off, hourglass, the builder under the progress box (titled as
 // the window); no document: "Nenhum resultado encontrado !" with the
@@ -77,7 +77,7 @@ RunOutcome runReport(QWidget* window, const QString& kind, const RunSettings& se
 
 // The report laid out over the query's rows, streamed; none when the query
 // gives no row, unless emptyReport (the Parts that print an empty listing).
-std::optional<Document> layoutRows(const Report& report, db::Query& query, bool emptyReport = false);
+std::optional<report::Document> layoutRows(const report::Report& report, db::Query& query, bool emptyReport = false);
 
 // A modeless child of the main window, with a title and no close box of its own.
 inline constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -111,6 +111,6 @@ ReportFrame reportFrame(QWidget* window, const QString& name, const QString& cap
 
 // The indicator of the printer's label columns ("1 Coluna" or "2 Colunas"),
 // at the left of the row of the window's BBNVIDEO.
-void addLabelIndicators(QWidget* window, const LabelPrinter& printer);
+void addLabelIndicators(QWidget* window, const report::LabelPrinter& printer);
 
-} // namespace qv::report
+} // namespace qv::reportwindow

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(OpeningCheck, NoWindowCountsATableToOpenIt)
 {
-    shell::TFRMSAPRINCIPAL main;
+    frame::TFRMSAPRINCIPAL main;
     main.show();
     ASSERT_TRUE(main.FormShow(&db()));
     ui::WindowContext context { main, db() };

@@ -43,6 +43,7 @@
 namespace mainwindow_dbtest {
 
 using namespace qv;
+using namespace qv::frame;
 using namespace qv::shell;
 using qv::test::messages;
 

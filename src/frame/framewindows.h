@@ -1,9 +1,9 @@
 #pragma once
 #include "platform/ui/forward.h"
 
-namespace qv::shell {
+namespace qv::frame {
 
-// The function windows of the shell itself.
+// The function windows of the frame itself.
 void registerWindows(ui::FunctionWindows& windows);
 
-} // namespace qv::shell
+} // namespace qv::frame

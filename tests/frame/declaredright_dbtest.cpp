@@ -7,7 +7,7 @@
 namespace declaredright_dbtest {
 
 using namespace qv;
-using namespace qv::shell;
+using namespace qv::frame;
 
 namespace {
 

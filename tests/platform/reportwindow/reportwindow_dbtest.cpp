@@ -26,9 +26,9 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        buttons = report::reportButtons(&window);
+        buttons = reportwindow::reportButtons(&window);
     }
-    report::RunSettings settings() const { return { buttons.runButtons(), QStringLiteral("Mensalidade") }; }
+    reportwindow::RunSettings settings() const { return { buttons.runButtons(), QStringLiteral("Mensalidade") }; }
     // A listing of the users, with the management page header.
     std::optional<report::Document> users(const QString& where, bool emptyReport = false)
     {
@@ -39,10 +39,10 @@ protected:
         report::listingColumns(r,
             { { QStringLiteral("Código"), QStringLiteral("CODIGO"), 20 },
                 { QStringLiteral("Nome"), QStringLiteral("NOME"), 60 } });
-        return report::layoutRows(r, q, emptyReport);
+        return reportwindow::layoutRows(r, q, emptyReport);
     }
     QWidget window;
-    report::ReportButtons buttons;
+    reportwindow::ReportButtons buttons;
     report::OutputOverride output;
 };
 
@@ -53,7 +53,7 @@ TEST_F(ReportRunTest, PreviewsOrPrintsWhatWasFoundWithTheButtonsOffMeanwhile)
         offWhileBuilt = !buttons.video->isEnabled() && !buttons.print->isEnabled();
         return users(QStringLiteral("1 = 1"));
     };
-    EXPECT_EQ(report::runReport(&window, QStringLiteral("V"), settings(), build), report::RunOutcome::Shown);
+    EXPECT_EQ(reportwindow::runReport(&window, QStringLiteral("V"), settings(), build), reportwindow::RunOutcome::Shown);
     EXPECT_TRUE(offWhileBuilt);
     EXPECT_TRUE(buttons.video->isEnabled());
     EXPECT_TRUE(buttons.print->isEnabled());
@@ -64,7 +64,7 @@ TEST_F(ReportRunTest, PreviewsOrPrintsWhatWasFoundWithTheButtonsOffMeanwhile)
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << "\n" << texts.join(u'|').toStdString();
     EXPECT_EQ(output->last().find(QStringLiteral("QRLBLCRITERIO")).size(), 1u);
 
-    EXPECT_EQ(report::runReport(&window, QStringLiteral("I"), settings(), build), report::RunOutcome::Shown);
+    EXPECT_EQ(reportwindow::runReport(&window, QStringLiteral("I"), settings(), build), reportwindow::RunOutcome::Shown);
     ASSERT_EQ(output->jobs.size(), 2u);
     EXPECT_FALSE(output->jobs[1].previewed);
     EXPECT_TRUE(messages().shown().isEmpty());
@@ -72,8 +72,8 @@ TEST_F(ReportRunTest, PreviewsOrPrintsWhatWasFoundWithTheButtonsOffMeanwhile)
 
 TEST_F(ReportRunTest, NothingFoundIsToldWithTheWindowsDetail)
 {
-    EXPECT_EQ(report::runReport(&window, QStringLiteral("V"), settings(), [&] { return users(QStringLiteral("1 = 0")); }),
-        report::RunOutcome::Empty);
+    EXPECT_EQ(reportwindow::runReport(&window, QStringLiteral("V"), settings(), [&] { return users(QStringLiteral("1 = 0")); }),
+        reportwindow::RunOutcome::Empty);
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().shown()[0].text, "Nenhum resultado encontrado !");
     EXPECT_EQ(messages().shown()[0].detail, "Mensalidade");
@@ -92,9 +92,9 @@ TEST_F(ReportRunTest, ADatabaseErrorGoesToTheLogAndNothingIsShown)
     const auto build = [&]() -> std::optional<report::Document> {
         db::Query q(db(), QStringLiteral("SELECT NOSUCHCOLUMN FROM Usuarios"));
         report::Report r(QStringLiteral("x"));
-        return report::layoutRows(r, q);
+        return reportwindow::layoutRows(r, q);
     };
-    EXPECT_EQ(report::runReport(&window, QStringLiteral("V"), settings(), build), report::RunOutcome::Failed);
+    EXPECT_EQ(reportwindow::runReport(&window, QStringLiteral("V"), settings(), build), reportwindow::RunOutcome::Failed);
     EXPECT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_TRUE(output->jobs.empty());
@@ -116,11 +116,11 @@ TEST_F(ReportRunTest, ALongRunStopsAtCancelaWithNothingWritten)
             QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 2000) SELECT I FROM N"));
         report::Report r(QStringLiteral("Números"));
         r.detail(5).field(0, 0, 20, 5, QStringLiteral("I"));
-        std::optional<report::Document> d = report::layoutRows(r, q);
+        std::optional<report::Document> d = reportwindow::layoutRows(r, q);
         t.commit();
         return d;
     };
-    EXPECT_EQ(report::runReport(&window, QStringLiteral("V"), settings(), build), report::RunOutcome::Cancelled);
+    EXPECT_EQ(reportwindow::runReport(&window, QStringLiteral("V"), settings(), build), reportwindow::RunOutcome::Cancelled);
     ASSERT_FALSE(box.seen.isEmpty());
     EXPECT_EQ(box.seen.last(), QStringLiteral("Relatório de Números | Números | 3 páginas"));
     EXPECT_TRUE(output->jobs.empty());

@@ -1,4 +1,4 @@
-#include "windowfixture.h"
+#include "../cashregister/windowfixture.h"
 
 #include "cashregister/settlementdialog.h"
 #include "receipts/pendingwindow.h"
@@ -17,6 +17,7 @@ namespace pendingwindow_dbtest {
 
 using namespace qv;
 using namespace qv::cashregister;
+using namespace qv::receipts;
 using qv::test::click;
 using qv::test::messages;
 

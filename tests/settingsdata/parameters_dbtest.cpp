@@ -9,7 +9,7 @@
 namespace parameters_dbtest {
 
 using namespace qv;
-using namespace qv::settings;
+using namespace qv::settingsdata;
 
 namespace {
 
@@ -123,11 +123,11 @@ TEST_F(Parameters, AnOlderDatabaseGetsTheLaterColumnsWithTheirValues)
             db().exec(QStringLiteral("DROP TABLE %1").arg(t));
         tx.commit();
     }
-    db::ensureSchema(db(), shell::upgrade::layoutBefore(1));
+    db::ensureSchema(db(), frame::upgrade::layoutBefore(1));
     ASSERT_FALSE(db().dialect().columnExists(db(), QStringLiteral("Sacvar2"), QStringLiteral("Multa_Sabado")));
     db::insertRow(db(), QStringLiteral("Sacvar2"), { { QStringLiteral("FILIAL"), QStringLiteral("01") } });
 
-    const shell::upgrade::Result r = shell::upgrade::run(db());
+    const frame::upgrade::Result r = frame::upgrade::run(db());
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     expectLaterColumns(db(), "upgraded");
     EXPECT_EQ(stored(S2, "FILIAL").text(), QStringLiteral("01")) << "what the row held stays";

@@ -21,7 +21,7 @@
 namespace upgrade_dbtest {
 
 using namespace qv;
-using namespace qv::shell;
+using namespace qv::frame;
 using qv::test::messages;
 
 namespace {

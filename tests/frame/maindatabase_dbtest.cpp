@@ -20,6 +20,7 @@
 namespace maindatabase_dbtest {
 
 using namespace qv;
+using namespace qv::frame;
 using namespace qv::shell;
 using qv::test::messages;
 

@@ -21,6 +21,7 @@
 namespace startup_test {
 
 using namespace qv;
+using namespace qv::frame;
 using namespace qv::shell;
 using qv::test::messages;
 

@@ -18,6 +18,7 @@
 namespace menutree_dbtest {
 
 using namespace qv;
+using namespace qv::frame;
 using namespace qv::shell;
 
 namespace {

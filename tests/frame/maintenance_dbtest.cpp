@@ -21,6 +21,7 @@
 namespace maintenance_dbtest {
 
 using namespace qv;
+using namespace qv::frame;
 using namespace qv::shell;
 using qv::test::messages;
 

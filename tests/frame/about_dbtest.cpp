@@ -12,7 +12,7 @@
 namespace about_dbtest {
 
 using namespace qv;
-using namespace qv::shell;
+using namespace qv::frame;
 using qv::test::messages;
 using qv::test::SmtpServer;
 

@@ -1,4 +1,4 @@
-#include "frame/shellwindows.h"
+#include "frame/framewindows.h"
 
 #include "frame/about.h"
 #include "frame/mainwindow.h"
@@ -7,7 +7,7 @@
 #include "frame/usersrights.h"
 #include "platform/ui/functionwindows.h"
 
-namespace qv::shell {
+namespace qv::frame {
 
 void registerWindows(ui::FunctionWindows& windows)
 {
@@ -38,4 +38,4 @@ void registerWindows(ui::FunctionWindows& windows)
         [](ui::WindowContext& c) { return new TFRMREPARAMETRIZACAODOUSUARIO(c.db, c.main.frameWidget()); });
 }
 
-} // namespace qv::shell
+} // namespace qv::frame

@@ -22,6 +22,7 @@
 namespace usersregister_dbtest {
 
 using namespace qv;
+using namespace qv::frame;
 using namespace qv::shell;
 using qv::test::messages;
 

@@ -22,7 +22,7 @@
 namespace otherdesks_dbtest {
 
 using namespace qv;
-using namespace qv::shell;
+using namespace qv::frame;
 using qv::test::messages;
 
 namespace {

@@ -5,7 +5,7 @@
 // Its own namespace: the folder's test files are compiled together.
 namespace holidays_test {
 
-using namespace qv::settings;
+using namespace qv::settingsdata;
 
 namespace {
 

@@ -24,6 +24,7 @@
 namespace usersrights_dbtest {
 
 using namespace qv;
+using namespace qv::frame;
 using namespace qv::shell;
 using qv::test::messages;
 

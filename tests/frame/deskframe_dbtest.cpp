@@ -33,7 +33,7 @@
 namespace deskframe_dbtest {
 
 using namespace qv;
-using namespace qv::shell;
+using namespace qv::frame;
 
 namespace {
 
@@ -205,7 +205,7 @@ TEST_F(DeskFrame, EveryFunctionWindowOpensWholeInTheFrame)
     // The frame fills the screen, on which the dialogs centre themselves.
     const QSize screen = QApplication::primaryScreen()->size();
     ASSERT_TRUE(screen == QSize(1024, 768) || screen == QSize(1280, 1024))
-        << "QT_QPA_PLATFORM=offscreen:configfile=tests/shell/deskscreen1024.json (or 1280)";
+        << "QT_QPA_PLATFORM=offscreen:configfile=tests/frame/deskscreen1024.json (or 1280)";
     qv::test::AnswerEverything answers;
     qv::test::LoggedErrors logged; // windows whose side databases are not there
     const QList<const MenuEntry*> entries = qv::test::registeredWindowEntries();

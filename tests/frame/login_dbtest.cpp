@@ -32,6 +32,7 @@
 namespace login_dbtest {
 
 using namespace qv;
+using namespace qv::frame;
 using namespace qv::shell;
 using qv::test::messages;
 
