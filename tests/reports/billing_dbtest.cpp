@@ -9,6 +9,7 @@
 #include "memberstatus/defaulters.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
+#include "platform/db/statementobserver.h"
 #include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "platform/report/output.h"
@@ -712,6 +713,35 @@ TEST_F(KeptProcesses, AFirstRunKeepsItsMonthsInSpansUnderItsBox)
         }
         EXPECT_EQ(keptMonths(), 15);
         EXPECT_EQ(rowsOf("Periodo, Desistencia, Renovacao, Adimplencia"), counted);
+    }
+}
+
+// Years of months to count stand behind their box before their statement
+// runs; a short span waits for the box's usual delay.
+TEST_F(KeptProcesses, YearsToCountShowTheBoxBeforeTheirStatement)
+{
+    live();
+    const struct {
+        QDate earliest; // a receipt that far back stretches the months to count
+        bool boxFirst;
+    } cases[] = { { QDate(2020, 6, 1), true }, { QDate(2022, 6, 1), false } };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.earliest.toString(Qt::ISODate).toStdString());
+        receipt(QStringLiteral("0000000201"), k.earliest, QDateTime(k.earliest, QTime(9, 0)), true);
+        db().exec(QStringLiteral("DELETE FROM ProcessosMes"));
+        auto w = openWindow(db());
+        test::ProgressBoxWatch box;
+        qv::progress::setShowDelayMs(60000); // only a step ahead of long work shows it now
+        std::optional<bool> shownAtCounting;
+        db::setStatementObserver(db(), [&](const QString& sql, const db::Params&) {
+            if (!shownAtCounting && sql.startsWith(QStringLiteral("WITH X AS")))
+                shownAtCounting = !box.seen.isEmpty();
+        });
+        runMonths(*w, "01/1900", "12/2099");
+        db::setStatementObserver(db(), nullptr);
+        ASSERT_TRUE(shownAtCounting.has_value());
+        EXPECT_EQ(*shownAtCounting, k.boxFirst);
+        db().exec(QStringLiteral("DELETE FROM RECEB WHERE MATRICULA = '0000000201' AND DATA < '2023-01-01'"));
     }
 }
 
