@@ -292,6 +292,20 @@ struct Prober {
     }
 };
 
+namespace {
+
+// libpq's connection behind Qt's; null on SQLite or when it is closed.
+PGconn* pgHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    // The driver names the type by libpq's struct (pg_conn*), or by its typedef.
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
+        return *static_cast<PGconn* const*>(handle.data());
+    return nullptr;
+}
+
+} // namespace
+
 sqlite3* sqliteHandle(Connection& c)
 {
     if (c.engine() != Engine::SQLite)
@@ -419,11 +433,7 @@ void Connection::configure()
             addTextFunctions(*static_cast<sqlite3* const*>(handle.data()));
     } else {
         int socket = -1;
-        PGconn* pg = nullptr;
-        const QVariant handle = db.driver()->handle();
-        // The driver names the type by libpq's struct (pg_conn*), or by its typedef.
-        if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
-            pg = *static_cast<PGconn* const*>(handle.data());
+        PGconn* pg = pgHandle(db);
         if (pg)
             socket = PQsocket(pg);
         withSession(*this, [socket](Session& s) { s.socket = socket; });
@@ -611,10 +621,7 @@ QSqlError sendTogether(Connection& c, const QString& sql)
     if (lostTransaction(c))
         throw DbError(lostTransactionText(), sql);
     observeStatement(c, sql);
-    PGconn* pg = nullptr;
-    const QVariant handle = c.database().driver()->handle();
-    if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
-        pg = *static_cast<PGconn* const*>(handle.data());
+    PGconn* pg = pgHandle(c.database());
     if (!pg)
         throw DbError(QStringLiteral("conexão com o banco de dados fechada"), sql);
     PGresult* result = nullptr;
