@@ -2,6 +2,7 @@
 #include "core/messages.h"
 #include "frame/maindatabase.h"
 #include "frame/mainwindow.h"
+#include "pgproxy.h"
 #include "platform/db/filecheck.h"
 #include "platform/db/posting.h"
 #include "platform/db/transaction.h"
@@ -9,7 +10,6 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/safolder.h"
-#include "support/tcpproxy.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(MainDatabase, EverySetUpFailureIsToldAlikeAndItsCauseLogged)
 {
-    test::TcpProxy refusing(link(), test::TcpProxy::Mode::RefuseLogin);
+    tools::PgProxy refusing(link(), tools::PgProxy::Mode::RefuseLogin);
     const QString missingFile = QDir(saDir()).filePath(QStringLiteral("compartilhado/Quorvale.db"));
     struct Case {
         const char* name;

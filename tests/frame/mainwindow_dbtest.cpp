@@ -5,13 +5,13 @@
 #include "frame/mainwindow.h"
 #include "frame/menus.h"
 #include "frame/startup.h"
+#include "pgproxy.h"
 #include "platform/db/rows.h"
 #include "platform/progress/progress.h"
 #include "platform/ui/functionwindows.h"
 #include "shell/application.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
-#include "support/tcpproxy.h"
 #include "support/widgets.h"
 
 #include <QAction>
@@ -750,7 +750,7 @@ TEST_F(Shell, HeartbeatGivesUpOnAServerThatStopsAnswering)
 {
     if (engine() != db::Engine::PostgreSQL)
         GTEST_SKIP() << "needs a server that can stop answering";
-    qv::test::TcpProxy proxy(link());
+    qv::tools::PgProxy proxy(link());
     auto desk = db::Connection::open(proxy.link(), QStringLiteral("desk"));
     ASSERT_TRUE(main_->FormShow(desk.get()));
     main_->openEntry(QStringLiteral("MnAtividades"));
@@ -795,7 +795,7 @@ TEST_F(Shell, AWindowWaitingInABoxStillStandsWhenTheBoxReturnsAfterAnOutage)
 {
     if (engine() != db::Engine::PostgreSQL)
         GTEST_SKIP() << "needs a server that can stop answering";
-    qv::test::TcpProxy proxy(link());
+    qv::tools::PgProxy proxy(link());
     auto desk = db::Connection::open(proxy.link(), QStringLiteral("desk"));
     ASSERT_TRUE(main_->FormShow(desk.get()));
     main_->openEntry(QStringLiteral("MnAtividades"));

@@ -1,6 +1,6 @@
 // qv-benchmark: times the desk's actions on a (large) academy's database.
 #include "actions.h"
-#include "roundtrips.h"
+#include "pgproxy.h"
 #include "timing.h"
 #include "toolsupport.h"
 #include "workingcopy.h"
@@ -305,7 +305,7 @@ bool openEveryWindow(db::Connection& c, int iterations)
 // each action's round trips per run, and the postings timed there.
 bool runThroughProxy(const db::DataLink& link, double delayMs, int iterations, const QString& only)
 {
-    RoundTripProxy proxy(link, delayMs);
+    PgProxy proxy(link, PgProxy::Mode::Forward, delayMs);
     if (!proxy.listening()) {
         std::printf("round trips: the proxy could not listen on the loopback interface\n");
         return false;

@@ -1,4 +1,4 @@
-#include "roundtrips.h"
+#include "pgproxy.h"
 #include "support/dbfixture.h"
 #include "timing.h"
 #include "workingcopy.h"
@@ -113,7 +113,7 @@ TEST_F(BenchmarkDatabase, TheProxyCountsAndDelaysEachRoundTrip)
     if (engine() != db::Engine::PostgreSQL)
         GTEST_SKIP() << "round trips are a server's";
     for (const double delayMs : { 0.0, 5.0 }) {
-        RoundTripProxy proxy(link(), delayMs);
+        PgProxy proxy(link(), PgProxy::Mode::Forward, delayMs);
         ASSERT_TRUE(proxy.listening());
         auto c = db::Connection::open(proxy.link(), QStringLiteral("proxied"), db::CreateIfMissing::No);
         const long long before = proxy.roundTrips();
@@ -124,6 +124,12 @@ TEST_F(BenchmarkDatabase, TheProxyCountsAndDelaysEachRoundTrip)
         const double ms = t.nsecsElapsed() / 1e6;
         EXPECT_EQ(proxy.roundTrips() - before, 10) << "at " << delayMs << " ms";
         EXPECT_GE(ms, 10 * delayMs);
+        // Desks that come while one is connected are each put through.
+        std::vector<std::unique_ptr<db::Connection>> more;
+        for (int i = 0; i < 3; ++i) {
+            more.push_back(db::Connection::open(proxy.link(), QStringLiteral("proxied%1").arg(i), db::CreateIfMissing::No));
+            EXPECT_EQ(more.back()->scalar(QStringLiteral("SELECT %1").arg(i)).toInt(), i);
+        }
     }
 }
 

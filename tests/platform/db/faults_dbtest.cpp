@@ -1,9 +1,9 @@
+#include "pgproxy.h"
 #include "platform/db/backup.h"
 #include "platform/db/schema.h"
 #include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
-#include "support/tcpproxy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +22,7 @@
 namespace faults_dbtest {
 
 using namespace qv::db;
-using qv::test::TcpProxy;
+using qv::tools::PgProxy;
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST_F(Faults, ProbeAnswersWithinItsDeadlineWhenTheServerStopsAnswering)
 {
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << kNoServer;
-    TcpProxy proxy(link());
+    PgProxy proxy(link());
     auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
     ASSERT_TRUE(desk->ping(10000));
     proxy.setForwarding(false);
@@ -75,7 +75,7 @@ TEST_F(Faults, AStatementTheServerNeverAnswersEndsAtItsLimit)
 {
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << kNoServer;
-    TcpProxy proxy(link());
+    PgProxy proxy(link());
     auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
     setTimeLimits(*desk, { 500, 500 });
     proxy.setForwarding(false);
@@ -168,7 +168,7 @@ TEST_F(Faults, ServerConnectionNoticesADroppedNetwork)
 {
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << kNoServer;
-    TcpProxy proxy(link());
+    PgProxy proxy(link());
     auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
     const QList<int> sockets = socketsTo(proxy.port());
     ASSERT_EQ(sockets.size(), 1);
@@ -187,7 +187,7 @@ TEST_F(Faults, ClientToolsThatHangAreStoppedAndSayWhy)
         GTEST_SKIP() << kNoServer;
     const QString good = QDir(saDir()).filePath(QStringLiteral("good.bak"));
     backupDatabase(db(), good);
-    TcpProxy proxy(link());
+    PgProxy proxy(link());
     auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
     proxy.setForwarding(false);
 
@@ -306,7 +306,7 @@ TEST_F(Faults, SchemaLockLetsOneWorkstationInAtATime)
 
 TEST_F(Faults, OpeningFailuresSayWhatAndWhy)
 {
-    TcpProxy refusing(link(), TcpProxy::Mode::RefuseLogin);
+    PgProxy refusing(link(), PgProxy::Mode::RefuseLogin);
     DataLink wrongPassword = refusing.link();
     wrongPassword.engine = Engine::PostgreSQL;
     wrongPassword.database = QStringLiteral("quorvale");

@@ -1,10 +1,10 @@
 #include "core/money.h"
+#include "pgproxy.h"
 #include "platform/db/posting.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
-#include "support/tcpproxy.h"
 
 #include <QLocale>
 
@@ -13,7 +13,7 @@ namespace roundtrips_dbtest {
 
 using namespace qv::db;
 using qv::Money;
-using qv::test::TcpProxy;
+using qv::tools::PgProxy;
 
 namespace {
 
@@ -78,7 +78,7 @@ TEST_F(RoundTrips, AStatementWithValuesIsOneRoundTripPerUse)
 {
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << kNoServer;
-    TcpProxy proxy(link());
+    PgProxy proxy(link());
     auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
     constexpr int kUses = 5;
     // Qt's driver asks once per connection for the name of a table whose rows it reads.

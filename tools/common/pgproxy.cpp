@@ -1,6 +1,4 @@
-#include "support/tcpproxy.h"
-
-#include "support/loopbackserver.h"
+#include "pgproxy.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,14 +6,15 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
-namespace qv::test {
+namespace qv::tools {
 namespace {
 
 struct Peer {
@@ -60,6 +59,10 @@ int connectTo(const db::DataLink& server)
         }
     }
     freeaddrinfo(found);
+    if (fd >= 0) {
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
     return fd;
 }
 
@@ -149,36 +152,63 @@ bool refuseLogin(Peer& p)
     }
 }
 
+// Waited out on the clock: a sleep this short wakes late on a busy machine.
+void hold(long us)
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long until = now.tv_sec * 1000000000LL + now.tv_nsec + us * 1000LL;
+    do
+        clock_gettime(CLOCK_MONOTONIC, &now);
+    while (now.tv_sec * 1000000000LL + now.tv_nsec < until);
+}
+
 } // namespace
 
-TcpProxy::TcpProxy(const db::DataLink& server, Mode mode)
+PgProxy::PgProxy(const db::DataLink& server, Mode mode, double delayMs)
     : server_(server)
     , mode_(mode)
+    , delayUs_(long(delayMs * 1000))
 {
-    listener_ = net::listenOnLoopback(port_, "proxy");
-    thread_ = std::thread(&TcpProxy::run, this);
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (listener_ >= 0
+        && (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 16) != 0
+            || getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)) {
+        close(listener_);
+        listener_ = -1;
+    }
+    if (listener_ < 0)
+        return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread(&PgProxy::run, this);
 }
 
-TcpProxy::~TcpProxy()
+PgProxy::~PgProxy()
 {
     stop_ = true;
-    thread_.join();
-    close(listener_);
+    if (thread_.joinable())
+        thread_.join();
+    if (listener_ >= 0)
+        close(listener_);
 }
 
-QList<QByteArray> TcpProxy::exchanges() const
+QList<QByteArray> PgProxy::exchanges() const
 {
     std::lock_guard lock(m_);
     return exchanges_;
 }
 
-void TcpProxy::forget()
+void PgProxy::forget()
 {
     std::lock_guard lock(m_);
     exchanges_.clear();
 }
 
-db::DataLink TcpProxy::link() const
+db::DataLink PgProxy::link() const
 {
     db::DataLink l = server_;
     l.host = QStringLiteral("127.0.0.1");
@@ -186,7 +216,7 @@ db::DataLink TcpProxy::link() const
     return l;
 }
 
-void TcpProxy::run()
+void PgProxy::run()
 {
     std::vector<Peer> peers;
     while (!stop_) {
@@ -207,6 +237,11 @@ void TcpProxy::run()
             if (fromClient && mode_ == Mode::RefuseLogin) {
                 open = refuseLogin(p);
             } else if (fromClient) {
+                if (p.answered) {
+                    ++roundTrips_;
+                    if (delayUs_ > 0)
+                        hold(delayUs_);
+                }
                 QByteArray seen;
                 open = pass(p.client, p.upstream, &seen);
                 std::lock_guard lock(m_);
@@ -247,4 +282,4 @@ void TcpProxy::run()
     }
 }
 
-} // namespace qv::test
+} // namespace qv::tools
