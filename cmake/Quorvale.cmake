@@ -76,6 +76,12 @@ function(qv_library name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} ${QV_LIBRARY_TYPE} ${srcs})
   target_link_libraries(${name} PUBLIC qv_qt ${ARG_DEPS})
+  # The folder's menu entries and rights, read at start-up as :/functions/<folder>.json.
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/functions.json)
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set_source_files_properties(functions.json PROPERTIES QT_RESOURCE_ALIAS ${folder}.json)
+    qt_add_resources(${name} ${name}_functions PREFIX /functions FILES functions.json)
+  endif()
   set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${name})
 endfunction()
 

@@ -56,6 +56,7 @@ void registerFunctionWindows()
 {
     static const bool done = [] {
         ui::FunctionWindows& w = ui::FunctionWindows::global();
+        w.declareFrom();
         frame::registerWindows(w);
         cashregister::registerWindows(w);
         catalogue::registerWindows(w);

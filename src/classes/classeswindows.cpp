@@ -46,54 +46,6 @@ ui::WindowFactory timetable(const TimetableWindow::Setup& setup)
 
 void registerWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        // The agenda entries are guarded by the agenda's own right: a refused user
-        // must not get into them through the submenu.
-        { 530, E::Bar::Retaguarda, "Estabelecimento|Agenda de Avaliações", "MNREAGENDA", "", "", E::Mode::Submenu, false, "", 0,
-            "", "" },
-        { 540, E::Bar::Retaguarda, "Estabelecimento|Agenda de Avaliações|Médica", "MNSUMEDICA", "E_REAVALIACAO",
-            "TFRMAGENDAMEDICA", E::Mode::Modal, true, "AGENDA DE AVALIAÇÕES", 0, "", "MNREAGENDA" },
-        { 550, E::Bar::Retaguarda, "Estabelecimento|Agenda de Avaliações|Funcional", "MNSUBFUNCIONAL", "E_REAVALIACAO",
-            "TFRMREAGENDA", E::Mode::Modal, true, "AGENDA DE AVALIAÇÕES", 0, "", "MNREAGENDA" },
-        { 560, E::Bar::Retaguarda, "Estabelecimento|Agenda de Avaliações|Nutricional", "MNRENUTRICIONAL", "E_REAVALIACAO",
-            "TFRMAGENDANUTRI", E::Mode::Modal, true, "AGENDA DE AVALIAÇÕES", 0, "", "MNREAGENDA" },
-        { 740, E::Bar::Retaguarda, "Relatórios|Gerenciais|Controle de Acesso|Alunos / Funcionários", "MNRECONTROLEACESSO",
-            "RG_CONTROLEACESSO", "TFRMRECONTROLEACESSO", E::Mode::Child, true, "ALUNOS/FUNCIONÁRIOS", 0, "", "" },
-        { 1130, E::Bar::Retaguarda, "Marketing|Gestor de Marketing|Estatistica de Frequência de Turmas",
-            "MNGESTORESTATISCAFREQUENCIATURMAS", "Gestor_Marketing", "TFRMREGESTORESTATISTICAFREQUENCIATURMAS", E::Mode::Child,
-            true, "GESTOR DE MARKETING", 0, "", "" },
-        { 1200, E::Bar::Retaguarda, "Utilitários|Atualizar Cadastro de Alunos na Web", "MNATUALIZACADASTROALUNOSWEB", "",
-            "TFRMATUALIZARCADASTROALUNOSWEB", E::Mode::Modal, false, "Configurar Treino Web", E::NewEachTime | E::NeedsPortal, "",
-            "" },
-        { 1240, E::Bar::Atalho, "Movimento do Dia", "SBMOVIMENTODIA", "", "TFRMMOVIMENTODODIA", E::Mode::Modal, false, "",
-            E::Hourglass, "", "" },
-        { 1270, E::Bar::Atalho, "Armários On Line", "SBARMARIO", "", "TFRMARMARIO", E::Mode::Modal, false, "", E::Hourglass, "",
-            "" },
-        { 1280, E::Bar::Atalho, "Acesso On Line", "SBACESSO", "", "TFRMACESSOONLINE", E::Mode::Modal, false, "", E::Hourglass, "",
-            "" },
-        { 1290, E::Bar::Atalho, "Calendário de Turmas", "SBCALENDARIOTURMAS", "", "TFRMAGENDATURMAS", E::Mode::Modal, false, "",
-            E::NewEachTime | E::Hourglass, "", "" },
-        { 1300, E::Bar::Atalho, "Agendar Montagem de Serie", "SBAGENDARTREINOS", "", "TFRMAGENDARTREINOS", E::Mode::Modal, false,
-            "", E::NewEachTime | E::NeedsExercicio | E::Hourglass, "", "" },
-        { 1310, E::Bar::Atalho, "Controle Personal", "SBCONTROLEPERSONAL", "", "TFRMCONTROLEPERSONAL", E::Mode::Modal, false, "",
-            E::Hourglass, "", "" },
-        { 1320, E::Bar::Atalho, "Agendamento de Aula Coletiva", "SBFRQUENCIAAULAS", "", "TFRMFREQUENCIAAULAS", E::Mode::Modal,
-            false, "", E::Hourglass, "", "" },
-        { 1330, E::Bar::Atalho, "Libera Gympass", "SBLIBERAGYMPASS", "", "TFRMLIBERAGYMPASS", E::Mode::Modal, false, "",
-            E::Hourglass, "", "" },
-        { 1370, E::Bar::Atalho, "Frequência de Turmas", "SBFRQUENCIATURMAS", "", "TFRMFREQUENCIATURMAS", E::Mode::Modal, false,
-            "", E::Invisible | E::Hourglass, "", "" },
-    });
-    windows.declareRights({
-        { 200, "LX_ANTERIORES", "Movimento do Dia (Anteriores)", "Principal", "Movimentação", "", "",
-            "day-movement viewer: earlier days", 1, false, 0 },
-        { 650, "RG_CONTROLEACESSO", "Acesso Alunos/Funcionários/Visitantes", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Controle de Acesso, Alunos / Funcionários", 1, true, 0 },
-        { 1010, "E_REAVALIACAO", "Agenda de Avaliações", "Retaguarda", "Estabelecimento", "", "",
-            "menu Estabelecimento, Agenda de Avaliações", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMATUALIZARCADASTROALUNOSWEB"), [](ui::WindowContext& ctx) -> QWidget* {
         auto* window = new TFRMATUALIZARCADASTROALUNOSWEB(ctx.db, ctx.main.ADOConnectionMirrowick(), ctx.main.frameWidget());
         if (!window->ABRE_TABELAS()) {

@@ -620,24 +620,6 @@ std::optional<report::Document> TFRMRESUBCHEQUESDEVOLVIDOS::build(const QString&
 
 void registerChequeWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 430, E::Bar::Retaguarda, "Financeiro|Controle de Cheques|Devolução de Cheques", "MNChequeDevolvidos",
-            "F_DEVOLUCAO_CHEQUE", "TFRMDEVOLUCAODECHEQUES", E::Mode::Child, true, "DEVOLUÇÃO DE CHEQUES", 0, "", "" },
-        { 440, E::Bar::Retaguarda, "Financeiro|Controle de Cheques|Observação no Cheque / Factory", "MNFactry", "F_FACTORY",
-            "TFRMCHEQUESOBS", E::Mode::Child, true, "OBSERVAÇÃO NO CHEQUE / FACTORY", 0, "", "" },
-        { 590, E::Bar::Retaguarda, "Relatórios|Administrativos|Financeiro|Devolução de Cheques", "MNRESUBCHEQUESDEVOLVIDOS",
-            "R_DEVOLUCAO_CHEQUE", "TFRMRESUBCHEQUESDEVOLVIDOS", E::Mode::Child, true, "CHEQUES DEVOLVIDOS", 0, "", "" },
-    });
-    windows.declareRights({
-        { 510, "F_DEVOLUCAO_CHEQUE", "Devolução de Cheques", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Controle de Cheques, Devolução de Cheques", 1, true, 0 },
-        { 540, "F_FACTORY", "Observação no Cheque / Factory", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Controle de Cheques, Observação no Cheque / Factory", 1, true, 0 },
-        { 890, "R_DEVOLUCAO_CHEQUE", "Cheques Devolvidos", "Retaguarda", "Relatórios", "Administrativos", "Financeiro",
-            "menu Relatórios, Administrativos, Financeiro, Devolução de Cheques", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMDEVOLUCAODECHEQUES"), [](ui::WindowContext& c) { return new TFRMDEVOLUCAODECHEQUES(c.db); });
     windows.add(QStringLiteral("TFRMCHEQUESOBS"), [](ui::WindowContext& c) { return new TFRMCHEQUESOBS(c.db); });
     windows.add(

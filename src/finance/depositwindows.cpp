@@ -340,21 +340,6 @@ ui::QueryConfig transfersQuery()
 
 void registerDepositWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 420, E::Bar::Retaguarda, "Financeiro|Depósitos Bancários", "MNREDEPOSITOSBANCARIOS", "F_REDEPOSITOSBANCARIOS",
-            "TFRMREDEPOSITOSBANCARIOS", E::Mode::Child, true, "DEPÓSITOS BANCÁRIOS", 0, "", "" },
-        { 450, E::Bar::Retaguarda, "Financeiro|Transferência entre Contas Corrente", "MNTrasnfernciaentreContaCorrente",
-            "F_TransfContaCorrente", "TFRMTRANSCONTACORRENTE", E::Mode::Child, true, "Transferência entre Contas Corrente", 0, "",
-            "" },
-    });
-    windows.declareRights({
-        { 500, "F_REDEPOSITOSBANCARIOS", "Depósito Bancário", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Depósitos Bancários", 1, true, 0 },
-        { 520, "F_TransfContaCorrente", "Transferência de Contas Corrente", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Transferência entre Contas Corrente", 1, true, 24 },
-    });
     addRegister(windows, depositsRegister, depositsQuery);
     addRegister(windows, transfersRegister, transfersQuery);
 }

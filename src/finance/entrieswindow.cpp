@@ -170,16 +170,6 @@ void TFRMRESUBCONTAS::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerEntriesReportWindow(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 620, E::Bar::Retaguarda, "Relatórios|Administrativos|Financeiro|Contas a Pagar / Receber", "MNRESUBCONTAS",
-            "RA_RESUBCONTASAPAGARRECEB", "TFRMRESUBCONTAS", E::Mode::Child, true, "CONTAS A PAGAR / RECEBER", 0, "", "" },
-    });
-    windows.declareRights({
-        { 900, "RA_RESUBCONTASAPAGARRECEB", "Contas a Pagar e a Receber", "Retaguarda", "Relatórios", "Administrativos",
-            "Financeiro", "menu Relatórios, Administrativos, Financeiro, Contas a Pagar / Receber", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMRESUBCONTAS"), [](ui::WindowContext& c) { return new TFRMRESUBCONTAS(c.db); });
 }
 

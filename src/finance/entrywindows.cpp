@@ -431,32 +431,6 @@ void addRegister(ui::FunctionWindows& windows, ui::RegisterConfig (*registerConf
 
 void registerWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 360, E::Bar::Retaguarda, "Financeiro|Contas a Pagar|Plano de Contas a Pagar", "MNPlanodeContasaPagar",
-            "PLANO_CONTAS_APAGAR", "TFRMRETIPOCONTASAPAGAR", E::Mode::Child, true, "PLANO DE CONTAS A PAGAR", 0, "", "" },
-        { 370, E::Bar::Retaguarda, "Financeiro|Contas a Pagar|Lançamentos de Contas a Pagar", "MNLanamentosdeContasaPagar",
-            "F_RECONTASAPAGAR", "TFRMRECONTASAPAGAR", E::Mode::Child, true, "CONTAS A PAGAR", 0, "", "" },
-        { 390, E::Bar::Retaguarda, "Financeiro|Contas a Receber|Plano de Contas a Receber", "MNPlanodeContasaReceber",
-            "PLANO_CONTAS_ARECEBER", "TFRMRETIPOCONTASARECEBER", E::Mode::Child, true, "PLANO DE CONTAS A RECEBER", 0, "", "" },
-        { 400, E::Bar::Retaguarda, "Financeiro|Contas a Receber|Lançamentos de Contas a Receber", "MNLanamentosdeContasaReceber",
-            "F_RECONTASARECEBER", "TFRMRECONTASARECEBER", E::Mode::Child, true, "CONTAS A RECEBER", 0, "", "" },
-        { 630, E::Bar::Retaguarda, "Relatórios|Administrativos|Financeiro|Depósitos Bancários", "MNRESUBDEPOSITOBANCARIO",
-            "RA_RESUBDEPOSITOBANCARIO", "TFRMRESUBDEPOSITOBANCARIO", E::Mode::Child, true, "DEPÓSITO BANCÁRIO", 0, "", "" },
-    });
-    windows.declareRights({
-        { 440, "PLANO_CONTAS_APAGAR", "Plano de Contas a Pagar", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Contas a Pagar, Plano de Contas a Pagar", 1, true, 0 },
-        { 450, "F_RECONTASAPAGAR", "Lançamentos de Contas a Pagar", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Contas a Pagar, Lançamentos de Contas a Pagar; shortcut \"Revisor\"", 1, true, 0 },
-        { 470, "PLANO_CONTAS_ARECEBER", "Plano de Contas a Receber", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Contas a Receber, Plano de Contas a Receber", 1, true, 0 },
-        { 480, "F_RECONTASARECEBER", "Lançamentos de Contas a Receber", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Contas a Receber, Lançamentos de Contas a Receber", 1, true, 0 },
-        { 920, "RA_RESUBDEPOSITOBANCARIO", "Depósitos Bancários", "Retaguarda", "Relatórios", "Administrativos", "Financeiro",
-            "menu Relatórios, Administrativos, Financeiro, Depósitos Bancários", 1, true, 0 },
-    });
     for (auto chart : { payableChartRegister, receivableChartRegister })
         windows.add(chart().windowClass, [chart](ui::WindowContext& c) { return new ui::RegisterWindow(c.db, chart()); });
     addRegister(windows, payablesRegister, payablesQuery);

@@ -217,16 +217,6 @@ void TFRMREFECHAMENTOMES::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerMonthClosingWindow(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 490, E::Bar::Retaguarda, "Financeiro|Fechamento de Mês", "MNFECHAMENTOMES", "F_FECHAMENTO_MES", "TFRMREFECHAMENTOMES",
-            E::Mode::Child, true, "FECHAMENTO DE MÊS", 0, "", "" },
-    });
-    windows.declareRights({
-        { 560, "F_FECHAMENTO_MES", "Fechamento de Mês", "Retaguarda", "Financeiro", "", "", "menu Financeiro, Fechamento de Mês",
-            1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREFECHAMENTOMES"), [](ui::WindowContext& c) { return new TFRMREFECHAMENTOMES(c.db); });
 }
 

@@ -193,24 +193,6 @@ void TFRMREOUTROSRECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerReceiptReportWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 580, E::Bar::Retaguarda, "Relatórios|Administrativos|Financeiro|Cheques Recebidos", "MNRESUBCHEQUESRECEBIDOS",
-            "RA_RESUBCHEQUESRECEBIDOS", "TFRMRESUBCHEQUESRECEBIDOS", E::Mode::Child, true, "CHEQUES RECEBIDOS", 0, "", "" },
-        { 600, E::Bar::Retaguarda, "Relatórios|Administrativos|Financeiro|Cartão", "MNRESUBCARTAODECREDITO",
-            "RA_RESUBCARTAODECREDITO", "TFRMRESUBCARTAODECREDITO", E::Mode::Child, true, "CARTÃO DE CRÉDITO", 0, "", "" },
-        { 710, E::Bar::Retaguarda, "Relatórios|Administrativos|Outros Recebimentos", "MNREOutrosRecebimentos", "RA_OUTROS_RECEB",
-            "TFRMREOUTROSRECEBIMENTOS", E::Mode::Child, true, "OUTROS DE RECEBIMENTOS", 0, "", "" },
-    });
-    windows.declareRights({
-        { 870, "RA_RESUBCHEQUESRECEBIDOS", "Cheques Recebidos", "Retaguarda", "Relatórios", "Administrativos", "Financeiro",
-            "menu Relatórios, Administrativos, Financeiro, Cheques Recebidos", 1, true, 0 },
-        { 910, "RA_RESUBCARTAODECREDITO", "Cartões de  Crédito Recebidos", "Retaguarda", "Relatórios", "Administrativos",
-            "Financeiro", "menu Relatórios, Administrativos, Financeiro, Cartão", 1, true, 0 },
-        { 930, "RA_OUTROS_RECEB", "Outros Recebimentos", "Retaguarda", "Relatórios", "Administrativos", "",
-            "menu Relatórios, Administrativos, Outros Recebimentos", 1, true, 0 },
-    });
     windows.add(
         QStringLiteral("TFRMRESUBCHEQUESRECEBIDOS"), [](ui::WindowContext& c) { return new TFRMRESUBCHEQUESRECEBIDOS(c.db); });
     windows.add(

@@ -344,16 +344,6 @@ void TFRMRPS::BBNTXTClick()
 
 void registerRpsWindow(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 150, E::Bar::Principal, "Utilitários|Geração do Arquivo RPS em Lote", "MNRPS", "U_RPS", "TFRMRPS", E::Mode::Child, true,
-            "GERAÇÃO DO ARQUIVO RPS EM LOTE", 0, "", "" },
-    });
-    windows.declareRights({
-        { 290, "U_RPS", "Geração do Arquivo RPS em Lote", "Principal", "Utilitários", "", "",
-            "menu Utilitários, Geração do Arquivo RPS em Lote", 3, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMRPS"), [](ui::WindowContext& c) { return new TFRMRPS(c.db); });
 }
 

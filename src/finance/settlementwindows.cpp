@@ -647,24 +647,6 @@ void TFRMREVISOR::REVISORAPAGAR()
 
 void registerSettlementWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 380, E::Bar::Retaguarda, "Financeiro|Contas a Pagar|Baixa de Contas a Pagar", "MNBaixadeContasaPagar",
-            "BAIXA_CONTAS_APAGAR", "TFRMREBAIXACONTASAPAGAR", E::Mode::Child, true, "BAIXA DE LANÇAMENTOS DE CONTAS A PAGAR", 0,
-            "", "" },
-        { 410, E::Bar::Retaguarda, "Financeiro|Contas a Receber|Baixa de Contas a Receber", "MNBaixadeContasaReceber",
-            "BAIXA_CONTAS_ARECEBER", "TFRMREBAIXACONTASARECEBER", E::Mode::Child, true,
-            "BAIXA DE LANÇAMENTOS DE CONTAS A RECEBER", 0, "", "" },
-        { 1350, E::Bar::Atalho, "Revisor", "SBREVISOR", "F_RECONTASAPAGAR", "TFRMREVISOR", E::Mode::Child, true,
-            "REVISOR - CONTAS A PAGAR", E::BackOfficeOnly, "", "" },
-    });
-    windows.declareRights({
-        { 460, "BAIXA_CONTAS_APAGAR", "Baixa de Contas a Pagar", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Contas a Pagar, Baixa de Contas a Pagar", 1, true, 0 },
-        { 490, "BAIXA_CONTAS_ARECEBER", "Baixa de Contas a Receber", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Contas a Receber, Baixa de Contas a Receber", 1, true, 0 },
-    });
     windows.add(
         QStringLiteral("TFRMREBAIXACONTASAPAGAR"), [](ui::WindowContext& c) { return new TFRMREBAIXACONTASAPAGAR(c.db); });
     windows.add(

@@ -116,16 +116,6 @@ void TFRMRESALDOEXTRATOCONTACORRENTE::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerStatementWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 460, E::Bar::Retaguarda, "Financeiro|Saldo / Extrato Conta Corrente", "MNSALDOEXTRATOCONTACORRENTE", "F_SALDO_EXTRATO",
-            "TFRMRESALDOEXTRATOCONTACORRENTE", E::Mode::Child, true, "SALDO / EXTRATO CONTA CORRENTE", 0, "", "" },
-    });
-    windows.declareRights({
-        { 530, "F_SALDO_EXTRATO", "Saldo / Extrato Conta Corrente", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Saldo / Extrato Conta Corrente", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMRESALDOEXTRATOCONTACORRENTE"),
         [](ui::WindowContext& c) { return new TFRMRESALDOEXTRATOCONTACORRENTE(c.db); });
 }

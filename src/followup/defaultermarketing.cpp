@@ -138,22 +138,6 @@ TFRMREMARKETINGINADIMPLENTESATIVIDADES::TFRMREMARKETINGINADIMPLENTESATIVIDADES(d
 
 void registerDefaulterMarketing(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 990, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Inadimplentes por|Mensalidade / Plano", "MnMensalPlano",
-            "MARKETING_INADIMPLENTES", "TFRMREMARKETINGINADIMPLENTES", E::Mode::Child, true, "INADIMPLENTES POR MENSAL/PLANO", 0,
-            "", "" },
-        { 1000, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Inadimplentes por|Atividade", "MnMarketingAtividades",
-            "MARKETING_INADIMPATIV", "TFRMREMARKETINGINADIMPLENTESATIVIDADES", E::Mode::Child, true,
-            "INADIMPLENTES POR ATIVIDADE", 0, "", "" },
-    });
-    windows.declareRights({
-        { 1120, "MARKETING_INADIMPLENTES", "Inadimplentes Mensalidade / Plano", "Retaguarda", "Marketing", "",
-            "Relatórios Marketing", "menu Marketing, Relatórios Marketing, Inadimplentes por, Mensalidade / Plano", 1, true, 0 },
-        { 1130, "MARKETING_INADIMPATIV", "Inadimplentes Atividades", "Retaguarda", "Marketing", "", "Relatórios Marketing",
-            "menu Marketing, Relatórios Marketing, Inadimplentes por, Atividade", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREMARKETINGINADIMPLENTES"),
         [](ui::WindowContext& c) { return new TFRMREMARKETINGINADIMPLENTES(c.db); });
     windows.add(QStringLiteral("TFRMREMARKETINGINADIMPLENTESATIVIDADES"),

@@ -77,21 +77,6 @@ void TFRMREGESTORMARKETING::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerMarketingWindow(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 1120, E::Bar::Retaguarda, "Marketing|Gestor de Marketing|Relatórios de Tele-Marketing", "MNGESTORRELATORIOS",
-            "Gestor_Marketing", "TFRMREGESTORMARKETING", E::Mode::Child, true, "GESTOR DE MARKETING", 0, "", "" },
-    });
-    windows.declareRights({
-        { 1240, "Gestor_Marketing", "Gestor de Marketing", "Retaguarda", "Marketing", "", "Tele-Marketing",
-            "menu Marketing, Gestor de Marketing, Configuração de Produtividade; menu Marketing, Gestor de Marketing, "
-            "Estatistica de "
-            "Frequência de Turmas; menu Marketing, Gestor de Marketing, Processos; menu Marketing, Gestor de Marketing, "
-            "Relatórios "
-            "de Tele-Marketing",
-            1, true, 4 },
-    });
     windows.add(QStringLiteral("TFRMREGESTORMARKETING"), reportwindow::opened<TFRMREGESTORMARKETING>());
 }
 

@@ -157,20 +157,6 @@ MarketingRun TFRMREALUNOSNOVOS::marketingRun()
 
 void registerMemberFlowLists(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 950, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Evasão de Alunos", "MNREEVASAO", "RG_REEVASAO", "TFRMREEVASAO",
-            E::Mode::Child, true, "EVASÃO DE ALUNOS", 0, "", "" },
-        { 970, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Alunos Novos / Retornos", "MnAlunosNovos", "RG_REALUNOSNOVOS",
-            "TFRMREALUNOSNOVOS", E::Mode::Child, true, "ALUNOS NOVOS", 0, "", "" },
-    });
-    windows.declareRights({
-        { 1080, "RG_REEVASAO", "Evasão de Alunos", "Retaguarda", "Marketing", "", "Relatórios Marketing",
-            "menu Marketing, Relatórios Marketing, Evasão de Alunos", 1, true, 0 },
-        { 1100, "RG_REALUNOSNOVOS", "Alunos Novos / Retornos", "Retaguarda", "Marketing", "", "Relatórios Marketing",
-            "menu Marketing, Relatórios Marketing, Alunos Novos / Retornos", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREEVASAO"), [](ui::WindowContext& c) -> QWidget* { return new TFRMREEVASAO(c.db); });
     windows.add(
         QStringLiteral("TFRMREALUNOSNOVOS"), [](ui::WindowContext& c) -> QWidget* { return new TFRMREALUNOSNOVOS(c.db); });

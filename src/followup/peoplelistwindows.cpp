@@ -200,24 +200,6 @@ MarketingRun TFRMRETRANCAMENTO::marketingRun()
 
 void registerMarketingLists(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 960, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Trancamento / Destrancamento", "MNR_TRANCAMENTO",
-            "R_TRANCAMENTO", "TFRMRETRANCAMENTO", E::Mode::Child, true, "TRANCAMENTO / DESTRANCAMENTO", 0, "", "" },
-        { 1040, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Alunos", "MNMARKETINGALUNOS", "MARKETING_ALUNOS",
-            "TFRMREMARKETINGALUNOS", E::Mode::Child, true, "ALUNOS", 0, "", "" },
-        { 1050, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Visitantes", "MNMARKETINGVISITANTES", "MARKETING_VISITANTES",
-            "TFRMREMARKETINGVISITANTES", E::Mode::Child, true, "VISITANTES", 0, "", "" },
-    });
-    windows.declareRights({
-        { 1090, "R_TRANCAMENTO", "Trancamento / Destrancamento", "Retaguarda", "Marketing", "", "Relatórios Marketing",
-            "menu Marketing, Relatórios Marketing, Trancamento / Destrancamento", 1, true, 0 },
-        { 1170, "MARKETING_ALUNOS", "Alunos", "Retaguarda", "Marketing", "", "Relatórios Marketing",
-            "menu Marketing, Relatórios Marketing, Alunos", 1, false, 0 },
-        { 1180, "MARKETING_VISITANTES", "Visitantes", "Retaguarda", "Marketing", "", "Relatórios Marketing",
-            "menu Marketing, Relatórios Marketing, Visitantes", 1, false, 0 },
-    });
     windows.add(QStringLiteral("TFRMREMARKETINGALUNOS"),
         [](ui::WindowContext& c) -> QWidget* { return new PeopleListWindow(c.db, People::Members); });
     windows.add(QStringLiteral("TFRMREMARKETINGVISITANTES"),

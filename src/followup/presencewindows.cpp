@@ -338,20 +338,6 @@ void TFRMREREPRESENCAALUNO::afterRun()
 
 void registerPresenceLists(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 940, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Alunos Ausentes", "MNREALUNOSAUSENTES", "RG_CONTROLEAUSENTE",
-            "TFRMRECONTROLEAUSENTE", E::Mode::Child, true, "ALUNOS AUSENTES", 0, "", "" },
-        { 980, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Presença de Alunos", "MnPresencadeAluno", "RG_PRESENCAALUNO",
-            "TFRMREREPRESENCAALUNO", E::Mode::Child, true, "PRESENÇA DE ALUNOS", 0, "", "" },
-    });
-    windows.declareRights({
-        { 1070, "RG_CONTROLEAUSENTE", "Alunos Ausentes", "Retaguarda", "Marketing", "", "Relatórios Marketing",
-            "menu Marketing, Relatórios Marketing, Alunos Ausentes", 1, true, 0 },
-        { 1110, "RG_PRESENCAALUNO", "Presença Alunos", "Retaguarda", "Marketing", "", "Relatórios Marketing",
-            "menu Marketing, Relatórios Marketing, Presença de Alunos", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMRECONTROLEAUSENTE"),
         [](ui::WindowContext& c) -> QWidget* { return new TFRMRECONTROLEAUSENTE(c.db); });
     windows.add(QStringLiteral("TFRMREREPRESENCAALUNO"), reportwindow::opened<TFRMREREPRESENCAALUNO>());

@@ -427,14 +427,6 @@ bool TFRMTELEPRODUTIVIDADE::eventFilter(QObject* watched, QEvent* event)
 
 void registerProductivityWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 1060, E::Bar::Retaguarda, "Marketing|Tele-Marketing|Produtividade do Dia", "MNPRODUTIVIDADEDODIA", "",
-            "TFRMPRODUTIVIDADEREC", E::Mode::Modal, false, "", E::KeepEnabled, "", "" },
-        { 1250, E::Bar::Atalho, "Produtividade do Dia", "SBPRODUTIVIDADEREC", "", "TFRMPRODUTIVIDADEREC", E::Mode::Modal, false,
-            "", E::Hourglass, "", "" },
-    });
     windows.add(QStringLiteral("TFRMPRODUTIVIDADEREC"), [](ui::WindowContext& c) { return new TFRMPRODUTIVIDADEREC(c); });
 }
 

@@ -286,24 +286,6 @@ bool TFRMREMARKETINGFEDELIDADE::eventFilter(QObject* watched, QEvent* event)
 
 void registerRetentionLists(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 1010, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Avaliações Vencidas", "MNREAVALIACAOVENCIDA",
-            "RG_REAVALIACAOVENCIDA", "TFRMREAVALIACAOVENCIDA", E::Mode::Child, true, "AVALIAÇÃO VENCIDA", 0, "", "" },
-        { 1020, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Planos à vencer", "MNMARKETINGPLANOSAVENCER",
-            "MARKETING_PLANOSAVENCER", "TFRMREMARKETINGPLANOSAVENCER", E::Mode::Child, true, "PLANOS À VENCER", 0, "", "" },
-        { 1030, E::Bar::Retaguarda, "Marketing|Relatórios Marketing|Fidelidade", "MNMARKETINGFEDELIDADE", "MARKETING_FEDELIDADE",
-            "TFRMREMARKETINGFEDELIDADE", E::Mode::Child, true, "FIDELIDADE", 0, "", "" },
-    });
-    windows.declareRights({
-        { 1140, "RG_REAVALIACAOVENCIDA", "Avaliações Vencidas", "Retaguarda", "Marketing", "", "Relatórios Marketing",
-            "menu Marketing, Relatórios Marketing, Avaliações Vencidas", 1, true, 0 },
-        { 1150, "MARKETING_PLANOSAVENCER", "Planos à vencer", "Retaguarda", "Marketing", "", "Relatórios Marketing",
-            "menu Marketing, Relatórios Marketing, Planos à vencer", 1, true, 0 },
-        { 1160, "MARKETING_FEDELIDADE", "Fidelidade", "Retaguarda", "Marketing", "", "Relatórios Marketing",
-            "menu Marketing, Relatórios Marketing, Fidelidade", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREAVALIACAOVENCIDA"), reportwindow::opened<TFRMREAVALIACAOVENCIDA>());
     windows.add(QStringLiteral("TFRMREMARKETINGPLANOSAVENCER"), reportwindow::opened<TFRMREMARKETINGPLANOSAVENCER>());
     windows.add(QStringLiteral("TFRMREMARKETINGFEDELIDADE"), reportwindow::opened<TFRMREMARKETINGFEDELIDADE>());

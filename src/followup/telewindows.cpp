@@ -283,36 +283,6 @@ bool TFRMRETELECONTROLEINADIMPLENTES::eventFilter(QObject* watched, QEvent* even
 
 void registerCallWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 1070, E::Bar::Retaguarda, "Marketing|Tele-Marketing|Alunos Ausentes", "MNTELEALUNOSAUSENTES", "Tele_Ausentes",
-            "TFRMRETELECONTROLEAUSENTE", E::Mode::Child, true, "ALUNOS AUSENTES", 0, "", "" },
-        { 1080, E::Bar::Retaguarda, "Marketing|Tele-Marketing|Evasão de Alunos", "MNTELEEVASAO", "Tele_Evasao",
-            "TFRMRETELECONTROLEEVASAO", E::Mode::Child, true, "EVASÃO DE ALUNOS", 0, "", "" },
-        { 1090, E::Bar::Retaguarda, "Marketing|Tele-Marketing|Alunos Novos / Retornos", "MNTELEALUNOSNOVOS",
-            "Tele_Novos_Retornos", "TFRMRETELECONTROLEALUNOSNOVOS", E::Mode::Child, true, "ALUNOS NOVOS / RETORNOS", 0, "", "" },
-        { 1100, E::Bar::Retaguarda, "Marketing|Tele-Marketing|Visitantes", "MNTELEVISITANTES", "Tele_Visitantes",
-            "TFRMRETELEVISITANTES", E::Mode::Child, true, "ALUNOS VISITANTES", 0, "", "" },
-        { 1110, E::Bar::Retaguarda, "Marketing|Tele-Marketing|Alunos Inadimplentes", "MNTELEINADIMPLENTES", "Tele_inadimplentes",
-            "TFRMRETELECONTROLEINADIMPLENTES", E::Mode::Child, true, "ALUNOS INADIMPLENTES", 0, "", "" },
-        { 1140, E::Bar::Retaguarda, "Marketing|Gestor de Marketing|Processos", "MNGESTORPROCESSOS", "Gestor_Marketing",
-            "TFRMREGESTORPROCESSOS", E::Mode::Modal, true, "GESTOR DE MARKETING", 0, "", "" },
-        { 1150, E::Bar::Retaguarda, "Marketing|Gestor de Marketing|Configuração de Produtividade", "MNCONFIGPRODUTIVIDADE",
-            "Gestor_Marketing", "TFRMRECONFIGPRODUTIVIDADE", E::Mode::Modal, true, "GESTOR DE MARKETING", 0, "", "" },
-    });
-    windows.declareRights({
-        { 1190, "Tele_Ausentes", "Alunos Ausentes", "Retaguarda", "Marketing", "", "Tele-Marketing",
-            "menu Marketing, Tele-Marketing, Alunos Ausentes", 1, true, 4 },
-        { 1200, "Tele_Evasao", "Evasão de Alunos", "Retaguarda", "Marketing", "", "Tele-Marketing",
-            "menu Marketing, Tele-Marketing, Evasão de Alunos", 1, true, 6 },
-        { 1210, "Tele_Novos_Retornos", "Alunos Novos / Retornos", "Retaguarda", "Marketing", "", "Tele-Marketing",
-            "menu Marketing, Tele-Marketing, Alunos Novos / Retornos", 1, true, 4 },
-        { 1220, "Tele_Visitantes", "Visitantes", "Retaguarda", "Marketing", "", "Tele-Marketing",
-            "menu Marketing, Tele-Marketing, Visitantes", 1, true, 7 },
-        { 1230, "Tele_inadimplentes", "Alunos Inadimplentes", "Retaguarda", "Marketing", "", "Tele-Marketing",
-            "menu Marketing, Tele-Marketing, Alunos Inadimplentes", 1, true, 18 },
-    });
     windows.add(QStringLiteral("TFRMREGESTORPROCESSOS"), [](ui::WindowContext& c) { return new TFRMREGESTORPROCESSOS(c); });
     windows.add(
         QStringLiteral("TFRMRECONFIGPRODUTIVIDADE"), [](ui::WindowContext& c) { return new TFRMRECONFIGPRODUTIVIDADE(c); });

@@ -870,15 +870,6 @@ bool TFRMALUNOSVIS::eventFilter(QObject* watched, QEvent* event)
 
 void registerVisitorWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 10, E::Bar::Principal, "Cadastro|Visitantes", "MNVisitante", "C_VISITANTE", "TFRMALUNOSVIS", E::Mode::Child, true,
-            "Visitantes", 0, "", "" },
-    });
-    windows.declareRights({
-        { 70, "C_VISITANTE", "Visitantes", "Principal", "Cadastro", "", "", "menu Cadastro, Visitantes", 7, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMALUNOSVIS"), [](ui::WindowContext& c) { return new TFRMALUNOSVIS(c); });
 }
 

@@ -181,12 +181,6 @@ void TFRMINTREGRACAOGALAXPAY::confirm()
 
 void registerSyncWindow(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 1340, E::Bar::Atalho, "Integração de pagamentos Recorrente", "SBGALAXPAY", "", "TFRMINTREGRACAOGALAXPAY",
-            E::Mode::Modal, false, "", E::NewEachTime | E::Hourglass, "", "" },
-    });
     windows.add(QStringLiteral("TFRMINTREGRACAOGALAXPAY"), [](ui::WindowContext& c) -> QWidget* {
         auto* w = new TFRMINTREGRACAOGALAXPAY(c.db);
         if (!w->opened()) {

@@ -485,16 +485,6 @@ void CardSelectionWindow::BBNCANCELAClick()
 
 void registerCardWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 500, E::Bar::Retaguarda, "Financeiro|Mês de Cortesia", "MNMESCORTESIA", "CORTESIA", "TFRMCORTESIA", E::Mode::Modal,
-            true, "MÊS DE CORTESIA", 0, "", "" },
-    });
-    windows.declareRights({
-        { 570, "CORTESIA", "Mês de Cortesia", "Retaguarda", "Financeiro", "", "", "menu Financeiro, Mês de Cortesia", 1, false,
-            0 },
-    });
     windows.add(QStringLiteral("TFRMALUNOCARTEIRA"), [](ui::WindowContext& c) { return new TFRMALUNOCARTEIRA(c.db); });
     windows.add(QStringLiteral("TFRMFUNCCARTEIRA"), [](ui::WindowContext& c) { return new TFRMFUNCCARTEIRA(c.db); });
     windows.add(QStringLiteral("TFRMALUNOCONTRATO"), [](ui::WindowContext& c) { return new TFRMALUNOCONTRATO(c.db); });

@@ -1730,31 +1730,6 @@ SaveResult confirmSave(db::Connection& c, const MemberSave& save, db::Connection
 
 void registerWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 20, E::Bar::Principal, "Cadastro|Alunos", "MNALUNOS", "C_ALUNOS", "TFRMALUNOS", E::Mode::Child, true, "Alunos",
-            E::Hourglass, "SBALUNOS", "" },
-        { 1230, E::Bar::Atalho, "Cadastro de Alunos", "SBALUNOS", "", "", E::Mode::Alias, false, "Alunos", 0, "", "MNALUNOS" },
-    });
-    windows.declareRights({
-        { 10, "C_ALUNOS", "Alunos", "Principal", "Cadastro", "", "", "menu Cadastro, Alunos", 7, true, 0 },
-        { 20, "C_EXCLUI_ALUNOS", "Excluir Alunos", "Principal", "Cadastro", "", "", "member window: deleting a member", 1, true,
-            0 },
-        { 30, "C_BLOQUEIAVENCIMENTO", "Alterar vencimento", "Principal", "Cadastro", "", "",
-            "member window: changing a member's due date", 5, true, 0 },
-        { 40, "C_TRANCAMENTO", "Trancamento", "Principal", "Cadastro", "", "", "member window: locking (suspending) a member", 3,
-            true, 0 },
-        { 50, "C_ALUNOSLIMPAFOTO", "Limpa Foto", "Principal", "Cadastro", "", "", "member window: clearing a member's photo", 7,
-            true, 0 },
-        { 60, "C_BOLSISTA", "Bolsista", "Principal", "Cadastro", "", "", "member window: marking a scholarship holder", 3, true,
-            0 },
-        { 80, "C_REPASSE", "Repasse", "Principal", "Cadastro", "", "", "member window: its \"Repasse\" function", 3, true, 0 },
-        { 90, "C_INATIVAR", "Inativar Alunos", "Principal", "Cadastro", "", "", "member window: inactivating a member", 1, false,
-            0 },
-        { 100, "ALT_USU_RECEP", "Altera Usuário / Recepcionista", "Principal", "Cadastro", "", "",
-            "member window: changing the user or receptionist of a member", 1, false, 0 },
-    });
     windows.add(QStringLiteral("TFRMALUNOS"), [](ui::WindowContext& c) { return new TFRMALUNOS(c); });
     windows.add(QStringLiteral("TFRMAJUDAALUNOS"), [](ui::WindowContext&) { return TFRMAJUDAALUNOS(); });
     registerCardWindows(windows);

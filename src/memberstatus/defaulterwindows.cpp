@@ -430,22 +430,6 @@ TFRMREINADIMPLENTESATIVIDADES::TFRMREINADIMPLENTESATIVIDADES(db::Connection& c, 
 
 void registerDefaulterWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 750, E::Bar::Retaguarda, "Relatórios|Gerenciais|Inadimplentes|Mensalidades/Planos/Armários",
-            "MNRESUBINADIMPLENTESMODALIDADES", "RG_REINADIMPLENTE_MOD", "TFRMREINADIMPLENTES", E::Mode::Child, true,
-            "INADIMPLENTES POR MODALIDADE", 0, "", "" },
-        { 760, E::Bar::Retaguarda, "Relatórios|Gerenciais|Inadimplentes|Atividades", "MNRESUBINADIMPLENTESATIVIDADES",
-            "RG_REINADIMPLENTE_ATIV", "TFRMREINADIMPLENTESATIVIDADES", E::Mode::Child, true, "INADIMPLENTES POR ATIVIDADES", 0,
-            "", "" },
-    });
-    windows.declareRights({
-        { 660, "RG_REINADIMPLENTE_MOD", "Inadimplente Mensalidade / Plano / Armário", "Retaguarda", "Relatórios", "Gerenciais",
-            "", "menu Relatórios, Gerenciais, Inadimplentes, Mensalidades/Planos/Armários", 1, true, 0 },
-        { 670, "RG_REINADIMPLENTE_ATIV", "Inadimplente Atividade", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Inadimplentes, Atividades", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREINADIMPLENTES"), [](ui::WindowContext& c) { return new TFRMREINADIMPLENTES(c.db); });
     windows.add(QStringLiteral("TFRMREINADIMPLENTESATIVIDADES"),
         [](ui::WindowContext& c) { return new TFRMREINADIMPLENTESATIVIDADES(c.db); });

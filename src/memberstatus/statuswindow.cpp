@@ -560,12 +560,6 @@ bool TFRMALUNOSONLINE::eventFilter(QObject* watched, QEvent* event)
 
 void registerWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 1210, E::Bar::Atalho, "Alunos ON LINE", "SBALUNOSONLINE", "", "TFRMALUNOSONLINE", E::Mode::Modal, true, "",
-            E::Hourglass, "", "" },
-    });
     windows.add(QStringLiteral("TFRMALUNOSONLINE"), [](ui::WindowContext& c) { return new TFRMALUNOSONLINE(c); });
     registerDefaulterWindows(windows);
     registerQueryWindows(windows);

@@ -309,20 +309,6 @@ void TFPMBAIXAPENDENCIA::BBNCONFIRMAClick()
 
 void registerPendingDebtWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 90, E::Bar::Principal, "Movimentação|Baixa de Pendência", "MNBAIXAPENDENCIA", "C_PENDENCIA_BAIXA", "TFPMBAIXAPENDENCIA",
-            E::Mode::Child, true, "BAIXA DE PENDÊNCIA", 0, "", "" },
-        { 810, E::Bar::Retaguarda, "Relatórios|Gerenciais|Pendência de Recebimentos", "MNREPendnciadeRecebimentos",
-            "RG_PENDENCIA_RECEB", "TFRMREPENDENCIARECEBIMENTOS", E::Mode::Child, true, "PENDÊNCIA DE RECEBIMENTOS", 0, "", "" },
-    });
-    windows.declareRights({
-        { 180, "C_PENDENCIA_BAIXA", "Pendência / Baixa Pendência", "Principal", "Movimentação", "", "",
-            "menu Movimentação, Baixa de Pendência", 1, true, 0 },
-        { 720, "RG_PENDENCIA_RECEB", "Pendência de Recebimentos", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Pendência de Recebimentos", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFPMBAIXAPENDENCIA"), [](ui::WindowContext& c) { return new TFPMBAIXAPENDENCIA(c); });
     windows.add(QStringLiteral("TFRMREPENDENCIARECEBIMENTOS"),
         [](ui::WindowContext& c) { return new cashregister::TFRMREPENDENCIARECEBIMENTOS(c); });

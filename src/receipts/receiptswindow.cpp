@@ -1830,32 +1830,6 @@ bool TFRMRECEBIMENTOS::paymentForms()
 
 void registerWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 70, E::Bar::Principal, "Movimentação|Recebimentos", "MNRECEBIMENTOS", "M_RECEBIMENTOS", "TFRMRECEBIMENTOS",
-            E::Mode::Child, true, "RECEBIMENTOS", E::Hourglass, "SBRECEBIMENTO,SBAGENDARTREINOS,SBGALAXPAY", "" },
-        { 1220, E::Bar::Atalho, "Recebimentos", "SBRECEBIMENTO", "", "", E::Mode::Alias, false, "RECEBIMENTOS", 0, "",
-            "MNRECEBIMENTOS" },
-    });
-    windows.declareRights({
-        { 150, "M_RECEBIMENTOS", "Recebimentos", "Principal", "Movimentação", "", "", "menu Movimentação, Recebimentos", 7, true,
-            0 },
-        { 210, "R_RECEBE_DESC_MATRICULA", "Matrícula", "Principal", "Movimentação", "",
-            "Mostra botões de desconto no Recebimento", "receipts window: discount button of the enrolment fee", 3, true, 0 },
-        { 220, "R_RECEBE_DESC_MEDICA", "Médica", "Principal", "Movimentação", "", "Mostra botões de desconto no Recebimento",
-            "receipts window: discount button of the medical evaluation", 3, true, 0 },
-        { 230, "R_RECEBE_DESC_FISICA", "Reavaliação Funcional", "Principal", "Movimentação", "",
-            "Mostra botões de desconto no Recebimento", "receipts window: discount button of the functional re-evaluation", 3,
-            true, 0 },
-        { 240, "R_RECEBE_DESC_FUNCIONAL", "Funcional", "Principal", "Movimentação", "",
-            "Mostra botões de desconto no Recebimento", "receipts window: discount button of the functional evaluation", 3, true,
-            0 },
-        { 250, "R_RECEBE_DESC_NUTRICIO", "Nutricionista", "Principal", "Movimentação", "",
-            "Mostra botões de desconto no Recebimento", "receipts window: discount button of the nutritionist", 3, true, 0 },
-        { 260, "R_RECEBE_DESC_MENSALIDADE", "Mensalidade", "Principal", "Movimentação", "",
-            "Mostra botões de desconto no Recebimento", "receipts window: discount button of the monthly fee", 3, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMRECEBIMENTOS"), [](ui::WindowContext& c) -> QWidget* {
         auto* w = new TFRMRECEBIMENTOS(c.db);
         if (!w->FormShow()) {

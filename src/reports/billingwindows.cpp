@@ -233,20 +233,6 @@ void TFRMREPROCESSOS::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerBillingWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 570, E::Bar::Retaguarda, "Relatórios|Administrativos|Faturamento Mensal/Período", "MNREFATURAMENTO", "RA_REFATURAMENTO",
-            "TFRMREFATURAMENTO", E::Mode::Child, true, "FATURAMENTO", 0, "", "" },
-        { 860, E::Bar::Retaguarda, "Relatórios|Gerenciais|Processos por Período", "MNRG_PROCESSOS_PERIODO", "RG_PROCESSOS",
-            "TFRMREPROCESSOS", E::Mode::Child, true, "PROCESSOS POR PERÍODO", 0, "", "" },
-    });
-    windows.declareRights({
-        { 770, "RG_PROCESSOS", "Processos por Período", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Processos por Período", 1, false, 0 },
-        { 790, "RA_REFATURAMENTO", "Faturamento", "Retaguarda", "Relatórios", "Administrativos", "",
-            "menu Relatórios, Administrativos, Faturamento Mensal/Período", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREFATURAMENTO"), [](ui::WindowContext& c) { return new TFRMREFATURAMENTO(c.db); });
     windows.add(QStringLiteral("TFRMREPROCESSOS"), reportwindow::opened<TFRMREPROCESSOS>());
 }

@@ -332,33 +332,6 @@ void TFRMREGFREQUENCIA::GERAR_GRAFICO()
 
 void registerChartWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 890, E::Bar::Retaguarda, "Gráficos|Faturamento Mensal", "MNGMENSAL", "G_MENSAL", "TFRMREGMENSAL", E::Mode::Child, true,
-            "GRÁFICO MENSAL", 0, "", "" },
-        { 900, E::Bar::Retaguarda, "Gráficos|Faturamento Anual", "MNGANUAL", "G_ANUAL", "TFRMREGANUAL", E::Mode::Child, true,
-            "GRÁFICO ANUAL", 0, "", "" },
-        { 910, E::Bar::Retaguarda, "Gráficos|Total Alunos por Mensalidade / Planos", "MNGMENSALPLANO", "G_MesalPlano",
-            "TFRMREGMENSALPLANO", E::Mode::Child, true, "GRÁFICO TOTAL AUNOS POR MENSALIDADE / PLANOS - PERÍODO", 0, "", "" },
-        { 920, E::Bar::Retaguarda, "Gráficos|Frequência|Quantidade X Hora - Período", "MNGFREQUENCIAQTDXHORA",
-            "G_FREQ_QXH_PERIODO", "TFRMREGFREQUENCIA", E::Mode::Child, true, "GRÁFICO FRENQUÊNCIA (QUANTIDADE X HORA) - PERÍODO",
-            0, "", "" },
-        { 930, E::Bar::Retaguarda, "Gráficos|Frequência|Quantidade X Hora - Dia da Semana no Período",
-            "MNGFREQUENCIAQTDXHORADIASEMANA", "G_FREQ_QXH_DIA_MES", "TFRMGFREQUENCIADIASEMANA", E::Mode::Child, true,
-            "GRÁFICO FRENQUÊNCIA (QUANTIDADE X HORA) - DIA DA SEMANA NO PERÍODO", 0, "", "" },
-    });
-    windows.declareRights({
-        { 940, "G_MENSAL", "Faturamento Mensal", "Retaguarda", "Gráficos", "", "", "menu Gráficos, Faturamento Mensal", 1, true,
-            0 },
-        { 950, "G_ANUAL", "Faturamento Anual", "Retaguarda", "Gráficos", "", "", "menu Gráficos, Faturamento Anual", 1, true, 0 },
-        { 960, "G_MesalPlano", "Total Alunos por Mensalidade / Planos", "Retaguarda", "Gráficos", "", "",
-            "menu Gráficos, Total Alunos por Mensalidade / Planos", 1, true, 20 },
-        { 970, "G_FREQ_QXH_PERIODO", "Período", "Retaguarda", "Gráficos", "", "Frequência (Qauntidade X Hora)",
-            "menu Gráficos, Frequência , Quantidade X Hora - Período", 1, true, 0 },
-        { 980, "G_FREQ_QXH_DIA_MES", "Dia da Semana no Período", "Retaguarda", "Gráficos", "", "Frequência (Qauntidade X Hora)",
-            "menu Gráficos, Frequência , Quantidade X Hora - Dia da Semana no Período", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREGMENSAL"), [](ui::WindowContext& c) { return new TFRMREGMENSAL(c.db); });
     windows.add(QStringLiteral("TFRMREGANUAL"), [](ui::WindowContext& c) { return new TFRMREGANUAL(c.db); });
     windows.add(QStringLiteral("TFRMREGMENSALPLANO"), [](ui::WindowContext& c) { return new TFRMREGMENSALPLANO(c.db); });

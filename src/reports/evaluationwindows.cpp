@@ -151,20 +151,6 @@ void TFRMREAVALIACAOFEITA::closeEvent(QCloseEvent* event)
 
 void registerEvaluationWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 720, E::Bar::Retaguarda, "Relatórios|Gerenciais|Avaliações|Avaliações Agendadas", "MNREAVALIACAOAGENDADA",
-            "RG_AVALIACAOAGENDADA", "TFRMREAVALIACAOAGENDADA", E::Mode::Child, true, "AVALIAÇÕES AGENDADAS", 0, "", "" },
-        { 730, E::Bar::Retaguarda, "Relatórios|Gerenciais|Avaliações|Avaliações Feitas", "MnAvaliaoFeita", "RG_AVALIACAOFEITA",
-            "TFRMREAVALIACAOFEITA", E::Mode::Child, true, "AVALIAÇÕES FEITAS", E::NeedsAvaliacao, "", "" },
-    });
-    windows.declareRights({
-        { 630, "RG_AVALIACAOAGENDADA", "Avaliações Agendadas", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Avaliações, Avaliações Agendadas", 1, true, 0 },
-        { 640, "RG_AVALIACAOFEITA", "Avaliações Feitas", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Avaliações, Avaliações Feitas", 1, true, 0 },
-    });
     windows.add(
         QStringLiteral("TFRMREAVALIACAOAGENDADA"), [](ui::WindowContext& c) { return new TFRMREAVALIACAOAGENDADA(c.db); });
     windows.add(QStringLiteral("TFRMREAVALIACAOFEITA"), reportwindow::opened<TFRMREAVALIACAOFEITA>());

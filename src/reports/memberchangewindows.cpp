@@ -268,24 +268,6 @@ void TFRMMIGRACAO::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerMemberChangeWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 700, E::Bar::Retaguarda, "Relatórios|Administrativos|Mudança de Plano/Mensalidade", "MNREMUDANCAPLANO", "RA_MUDANCA",
-            "TFRMREMUDANCA", E::Mode::Child, true, "MUDANÇA DE PLANO", 0, "", "" },
-        { 870, E::Bar::Retaguarda, "Relatórios|Gerenciais|Migração Mensal / Plano / Mensal", "MNMIGRACAO", "RELATORIO_MIGRACAO",
-            "TFRMMIGRACAO", E::Mode::Child, true, "MIGRAÇÃO MENSAL / PLANO / MENSAL", 0, "", "" },
-        { 880, E::Bar::Retaguarda, "Relatórios|Gerenciais|Histórico de Trancamento", "MNHISTORICO_TRANC", "Historico_trancamento",
-            "TFRMHISTORICOTRACAMENTO", E::Mode::Child, true, "Histórico de Trancamento", 0, "", "" },
-    });
-    windows.declareRights({
-        { 710, "RELATORIO_MIGRACAO", "Migração Mensal / Plano / Mensal", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Migração Mensal / Plano / Mensal", 1, false, 0 },
-        { 780, "Historico_trancamento", "Histórico Trancamento", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Histórico de Trancamento", 1, true, 8 },
-        { 800, "RA_MUDANCA", "Mudança Plano / Mensalidade", "Retaguarda", "Relatórios", "Administrativos", "",
-            "menu Relatórios, Administrativos, Mudança de Plano/Mensalidade", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREMUDANCA"), reportwindow::opened<TFRMREMUDANCA>());
     windows.add(QStringLiteral("TFRMHISTORICOTRACAMENTO"), reportwindow::opened<TFRMHISTORICOTRACAMENTO>());
     windows.add(QStringLiteral("TFRMMIGRACAO"), reportwindow::opened<TFRMMIGRACAO, &TFRMMIGRACAO::FormShow>());

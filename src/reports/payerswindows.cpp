@@ -369,21 +369,6 @@ PayersChoice TFRMRESUBMODALIDADES::choice() const
 
 void registerPayersWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 670, E::Bar::Retaguarda, "Relatórios|Administrativos|Total de Pagantes|Atividades", "MNRESUBATIVIDADES",
-            "RA_TOTALATIVIDADE", "TFRMRESUBATIVIDADES", E::Mode::Child, true, "PAGANTES POR ATIVIDADES", 0, "", "" },
-        { 680, E::Bar::Retaguarda, "Relatórios|Administrativos|Total de Pagantes|Mensalidades/Planos", "MNRESUBMODALIDADES",
-            "RA_TOTALMODALIDADE", "TFRMRESUBMODALIDADES", E::Mode::Child, true, "PAGANTES POR MODALIDADES", 0, "", "" },
-    });
-    windows.declareRights({
-        { 850, "RA_TOTALATIVIDADE", "Atividade", "Retaguarda", "Relatórios", "Administrativos",
-            "Total por Atividade / Modalidade", "menu Relatórios, Administrativos, Total de Pagantes, Atividades", 1, true, 0 },
-        { 860, "RA_TOTALMODALIDADE", "Mensalidade", "Retaguarda", "Relatórios", "Administrativos",
-            "Total por Atividade / Modalidade", "menu Relatórios, Administrativos, Total de Pagantes, Mensalidades/Planos", 1,
-            true, 0 },
-    });
     windows.add(QStringLiteral("TFRMRESUBATIVIDADES"), reportwindow::opened<TFRMRESUBATIVIDADES>());
     windows.add(QStringLiteral("TFRMRESUBMODALIDADES"), reportwindow::opened<TFRMRESUBMODALIDADES>());
 }

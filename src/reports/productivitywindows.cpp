@@ -254,32 +254,6 @@ TFRMREPRODTRACDESC::TFRMREPRODTRACDESC(db::Connection& c, QWidget* parent)
 
 void registerProductivityWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 820, E::Bar::Retaguarda, "Relatórios|Gerenciais|Produtividade Recepcionista|Cadastro de Visitantes / Alunos",
-            "MNSUBVisitantes", "PROD_VIS_ALU", "TFRMREPRODUTIVIDADECADASTRO", E::Mode::Child, true,
-            "CADASTRO DE VISITANTES / ALUNOS", 0, "", "" },
-        { 830, E::Bar::Retaguarda, "Relatórios|Gerenciais|Produtividade Recepcionista|Importação de Visitantes",
-            "MNSUBImportaodeVisitantes", "PROD_IMP_VIS", "TFRMREPRODIMPORTACAO", E::Mode::Child, true, "IMPORTAÇÃO de VISITANTES",
-            0, "", "" },
-        { 840, E::Bar::Retaguarda, "Relatórios|Gerenciais|Produtividade Recepcionista|Trancamento / Destrancamento",
-            "MNSUBTrancDesc", "PROD_TRA_DES", "TFRMREPRODTRACDESC", E::Mode::Child, true, "TRANCAMENTO / DESTRANCAMENTO", 0, "",
-            "" },
-        { 850, E::Bar::Retaguarda, "Relatórios|Gerenciais|Produtividade Recepcionista|Recebimentos",
-            "MNSUBUSU_RECEP_RECEBIMENTOS", "R_PRODUTIVIDADE_RECEB", "TFRMRESUBPRODUTIVIDADE_USU_RECEP", E::Mode::Child, true,
-            "RECEBIMENTOS", 0, "", "" },
-    });
-    windows.declareRights({
-        { 730, "PROD_VIS_ALU", "Cadastro de Visitantes / Alunos", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Produtividade Recepcionista, Cadastro de Visitantes / Alunos", 1, false, 0 },
-        { 740, "PROD_IMP_VIS", "Importação de Visitantes", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Produtividade Recepcionista, Importação de Visitantes", 1, false, 0 },
-        { 750, "PROD_TRA_DES", "Trancamento/Destrancamento", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Produtividade Recepcionista, Trancamento / Destrancamento", 1, false, 0 },
-        { 760, "R_PRODUTIVIDADE_RECEB", "Recebimentos", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Produtividade Recepcionista, Recebimentos", 1, false, 0 },
-    });
     windows.add(QStringLiteral("TFRMRESUBPRODUTIVIDADE_USU_RECEP"), reportwindow::opened<TFRMRESUBPRODUTIVIDADE_USU_RECEP>());
     windows.add(QStringLiteral("TFRMREPRODUTIVIDADECADASTRO"), reportwindow::opened<TFRMREPRODUTIVIDADECADASTRO>());
     windows.add(QStringLiteral("TFRMREPRODIMPORTACAO"), reportwindow::opened<TFRMREPRODIMPORTACAO>());

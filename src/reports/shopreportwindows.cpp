@@ -423,28 +423,6 @@ bool TFRMRESUBMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
 
 void registerShopReportWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 650, E::Bar::Retaguarda, "Relatórios|Administrativos|Produtos Vendidos|Por Grupo", "MNRESUBPORGRUPO",
-            "RA_REPRODUTOSVENDIDOS", "TFRMPRODUTOSVENDIDOS", E::Mode::Child, true, "PRODUTOS VENDIDOS POR GRUPO", 0, "", "" },
-        { 660, E::Bar::Retaguarda, "Relatórios|Administrativos|Produtos Vendidos|Por Aluno", "MNRESUBPORALUNO",
-            "R_VENDAVINCULADA", "TFRMPRODUTOSVENDIDOSALUNO", E::Mode::Child, true, "PRODUTOS VENDIDOS POR ALUNO", 0, "", "" },
-        { 770, E::Bar::Retaguarda, "Relatórios|Gerenciais|Estoque|Movimentação de Estoque", "MNRESUBMOVIMENTACAOESTOQUE",
-            "RG_MOVIMENTACAOESTOQUE", "TFRMRESUBMOVESTOQUE", E::Mode::Child, true, "MOVIMENTAÇÃO DE ESTOQUE", 0, "", "" },
-        { 780, E::Bar::Retaguarda, "Relatórios|Gerenciais|Estoque|Posição de Estoque", "MNRESUBPOSICAOESTOQUE",
-            "RG_POSICAOESTOQUE", "TFRMRESUBPOSICAOESTOQUE", E::Mode::Child, true, "POSIÇÃO DE ESTOQUE", 0, "", "" },
-    });
-    windows.declareRights({
-        { 680, "RG_MOVIMENTACAOESTOQUE", "Movimentação de Estoque", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Estoque, Movimentação de Estoque", 1, true, 0 },
-        { 690, "RG_POSICAOESTOQUE", "Posição Estoque", "Retaguarda", "Relatórios", "Gerenciais", "",
-            "menu Relatórios, Gerenciais, Estoque, Posição de Estoque", 1, true, 0 },
-        { 820, "RA_REPRODUTOSVENDIDOS", "Produtos Vendidos  por Grupo", "Retaguarda", "Relatórios", "Administrativos", "",
-            "menu Relatórios, Administrativos, Produtos Vendidos, Por Grupo", 1, true, 0 },
-        { 830, "R_VENDAVINCULADA", "Produtos Vendidos por Aluno", "Retaguarda", "Relatórios", "Administrativos", "",
-            "menu Relatórios, Administrativos, Produtos Vendidos, Por Aluno", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOS"), reportwindow::opened<TFRMPRODUTOSVENDIDOS>());
     windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"), reportwindow::opened<TFRMPRODUTOSVENDIDOSALUNO>());
     windows.add(QStringLiteral("TFRMRESUBMOVESTOQUE"), reportwindow::opened<TFRMRESUBMOVESTOQUE>());

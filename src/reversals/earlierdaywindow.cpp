@@ -558,18 +558,6 @@ ReversalOutcome TFRMREESTORNO::LIBERADO_ESTORNO()
 
 void registerEarlierDayWindow(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 470, E::Bar::Retaguarda, "Financeiro|Estorno Recebimentos Anteriores|Recebimentos", "MNSubRecebimentos", "R_ESTORNO",
-            "TFRMREESTORNO", E::Mode::Modal, true, "ESTORNO DE RECEBIMENTOS", 0, "", "" },
-    });
-    windows.declareRights({
-        { 550, "R_ESTORNO", "Reemissão / Estorno Anteriores", "Retaguarda", "Financeiro", "", "",
-            "menu Financeiro, Estorno Recebimentos Anteriores, Recebimentos; menu Financeiro, Estorno Recebimentos Anteriores, "
-            "Shop",
-            1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREESTORNO"), [](ui::WindowContext& c) { return new TFRMREESTORNO(c); });
 }
 

@@ -417,16 +417,6 @@ ReversalOutcome TFRMESTORNO::LIBERADO_ESTORNO()
 
 void registerWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 100, E::Bar::Principal, "Movimentação|Reemissão / Estorno|Recebimentos", "MNESTORNORECEBIMENTOS", "", "TFRMESTORNO",
-            E::Mode::Modal, false, "", 0, "", "" },
-    });
-    windows.declareRights({
-        { 160, "M_ESTORNOS", "Estornos", "Principal", "Movimentação", "", "", "reversal windows: confirming a reversal", 3, true,
-            0 },
-    });
     windows.add(QStringLiteral("TFRMESTORNO"), [](ui::WindowContext& c) { return new TFRMESTORNO(c); });
     registerEarlierDayWindow(windows);
     registerShopReversalWindows(windows);

@@ -324,14 +324,6 @@ void ShopReversalWindow::done(int result)
 
 void registerShopReversalWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 110, E::Bar::Principal, "Movimentação|Reemissão / Estorno|Shop", "MNESTORNOSHOP", "", "TFRMESTORNOSHOP", E::Mode::Modal,
-            false, "", 0, "", "" },
-        { 480, E::Bar::Retaguarda, "Financeiro|Estorno Recebimentos Anteriores|Shop", "MNSubShop", "R_ESTORNO",
-            "TFRMREESTORNOSHOP", E::Mode::Modal, true, "ESTORNO DE RECEBIMENTOS", 0, "", "" },
-    });
     windows.add(QStringLiteral("TFRMESTORNOSHOP"), [](ui::WindowContext& c) { return new TFRMESTORNOSHOP(c); });
     windows.add(QStringLiteral("TFRMREESTORNOSHOP"), [](ui::WindowContext& c) { return new TFRMREESTORNOSHOP(c); });
 }

@@ -47,23 +47,6 @@ QString restoreFolder(const QString& text)
 
 void registerBackupWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 130, E::Bar::Principal, "Utilitários|Backup", "MNBACKUP", "U_BACKUP", "TFRMBACKUP", E::Mode::Modal, true, "BACKUP", 0,
-            "", "" },
-        { 140, E::Bar::Principal, "Utilitários|Restauração do Backup", "MNRESTAURACAODOBACKUP", "U_RESTAURACAODOBACKUP",
-            "TFRMRESTAURACAODOBACKUP", E::Mode::Modal, true, "RESTAURAÇÃO DE BACKUP", E::StopsTimer, "", "" },
-        { 1180, E::Bar::Retaguarda, "Utilitários|Esvaziar Arquivos de Movimentação", "MNESVAZIARARQUIVOS",
-            "U_REESVAZIARMOVIMENTACAO", "TFRMREESVAZIARARQUIVOS", E::Mode::Modal, true, "ESVAZIAR ARQUIVOS", 0, "", "" },
-    });
-    windows.declareRights({
-        { 270, "U_BACKUP", "Backup", "Principal", "Utilitários", "", "", "menu Utilitários, Backup", 7, true, 0 },
-        { 280, "U_RESTAURACAODOBACKUP", "Restauração do Backup", "Principal", "Utilitários", "", "",
-            "menu Utilitários, Restauração do Backup", 0, true, 0 },
-        { 620, "U_REESVAZIARMOVIMENTACAO", "Esvaziar Arquivos", "Retaguarda", "Utilitários", "", "",
-            "menu Utilitários, Esvaziar Arquivos de Movimentação", 0, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMBACKUP"), [](ui::WindowContext& c) { return new TFRMBACKUP(c.db, c.main.frameWidget()); });
     windows.add(QStringLiteral("TFRMRESTAURACAODOBACKUP"),
         [](ui::WindowContext& c) { return new TFRMRESTAURACAODOBACKUP(c.main, c.main.frameWidget()); });

@@ -83,17 +83,6 @@ QHash<QString, HubPageFactory>& hubPages()
 
 void registerWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 1160, E::Bar::Retaguarda, "Utilitários|Configuração do Sistema", "MNREPARAMETRIZACAODOSISTEMA",
-            "U_REPARAMETRIZACAOSISTEMA", "TFRMREPARAMETRIZACAODOSISTEMA", E::Mode::Child, true, "PARAMETRIZAÇÃO DO SISTEMA", 0,
-            "", "" },
-    });
-    windows.declareRights({
-        { 590, "U_REPARAMETRIZACAOSISTEMA", "Configuração do Sistema", "Retaguarda", "Utilitários", "", "",
-            "menu Utilitários, Configuração do Sistema", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREPARAMETRIZACAODOSISTEMA"),
         [](ui::WindowContext& c) { return new TFRMREPARAMETRIZACAODOSISTEMA(c.db, &c.main); });
     registerBackupWindows(windows);

@@ -58,16 +58,6 @@ void TFRMRELISTAGEM::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerCountMapWindow(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 330, E::Bar::Retaguarda, "Controle de Estoque|Balanço|Lançamento|Mapa Contagem de Estoque", "MNSUBREMAPACONTAGEM",
-            "MAPA_CONTAGEM", "TFRMRELISTAGEM", E::Mode::Child, true, "Mapa Contagem de Estoque", 0, "", "" },
-    });
-    windows.declareRights({
-        { 1040, "MAPA_CONTAGEM", "Mapa de Contagem", "Retaguarda", "Controle de Estoque", "", "",
-            "menu Controle de Estoque, Balanço, Lançamento, Mapa Contagem de Estoque", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMRELISTAGEM"), [](ui::WindowContext& c) -> QWidget* {
         auto* w = new TFRMRELISTAGEM(c.db);
         if (!w->FormShow()) {

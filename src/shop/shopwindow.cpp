@@ -754,14 +754,6 @@ bool TFRMSHOP::listKey(QObject* watched, QKeyEvent& key)
 
 void registerWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 80, E::Bar::Principal, "Movimentação|Shop", "MNSHOP", "M_SHOP", "TFRMSHOP", E::Mode::Child, true, "SHOP", 0, "", "" },
-    });
-    windows.declareRights({
-        { 170, "M_SHOP", "Shop", "Principal", "Movimentação", "", "", "menu Movimentação, Shop", 7, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMSHOP"), openedWindow<TFRMSHOP>());
     registerStockWindows(windows);
     registerCountMapWindow(windows);

@@ -961,28 +961,6 @@ bool TFRMREMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
 
 void registerStockWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 310, E::Bar::Retaguarda, "Controle de Estoque|Movimentação de Estoque", "MNSUBREMOVESTOQUE", "S_REMOVIMENTACAO",
-            "TFRMREMOVESTOQUE", E::Mode::Child, true, "MOVIMENTAÇÃO DE ESTOQUE", 0, "", "" },
-        { 320, E::Bar::Retaguarda, "Controle de Estoque|Balanço|Abertura de Balanço", "MNSUBREABERTUTABALANCO",
-            "ABERTURA_BALANCO", "TFRMREABERTURABALANCO", E::Mode::Child, true, "Abertura de Balanço", E::ItemByWindow, "", "" },
-        { 340, E::Bar::Retaguarda, "Controle de Estoque|Balanço|Lançamento|Lançamento de Estoque", "MNSUBRELANCAMENTOESTOQUE",
-            "LANCAMENTO_ESTOQUE", "TFRMRECONTAGEM", E::Mode::Modal, true, "Lançamento de Estoque", 0, "", "" },
-        { 350, E::Bar::Retaguarda, "Controle de Estoque|Balanço|Fechamento de Balanço", "MNSUBREFECHAMENTOBALANCO",
-            "FECHAMENTO_BALANCO", "TFRMREGERACALCULO", E::Mode::Modal, true, "Fechamento de Balanço", E::ItemByWindow, "", "" },
-    });
-    windows.declareRights({
-        { 1020, "S_REMOVIMENTACAO", "Movimentação de Estoque", "Retaguarda", "Controle de Estoque", "", "",
-            "menu Controle de Estoque, Movimentação de Estoque", 1, true, 0 },
-        { 1030, "ABERTURA_BALANCO", "Abertura de Balanço", "Retaguarda", "Controle de Estoque", "", "",
-            "menu Controle de Estoque, Balanço, Abertura de Balanço", 1, true, 0 },
-        { 1050, "LANCAMENTO_ESTOQUE", "Lançamento de Estoque", "Retaguarda", "Controle de Estoque", "", "",
-            "menu Controle de Estoque, Balanço, Lançamento, Lançamento de Estoque", 1, true, 0 },
-        { 1060, "FECHAMENTO_BALANCO", "Fechamento de Estoque", "Retaguarda", "Controle de Estoque", "", "",
-            "menu Controle de Estoque, Balanço, Fechamento de Balanço", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREABERTURABALANCO"), openedWindow<TFRMREABERTURABALANCO>());
     windows.add(QStringLiteral("TFRMRECONTAGEM"), openedWindow<TFRMRECONTAGEM>());
     windows.add(QStringLiteral("TFRMREMOVESTOQUE"), openedWindow<TFRMREMOVESTOQUE>());

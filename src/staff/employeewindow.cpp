@@ -1128,20 +1128,6 @@ void TFRMREFUNCIONARIO::closeWindow()
 
 void registerWindows(ui::FunctionWindows& windows)
 {
-    // Where these windows sit in the menus and the rights that guard them.
-    using E = ui::MenuEntry;
-    windows.declareEntries({
-        { 510, E::Bar::Retaguarda, "Estabelecimento|Funcionários", "MNSUBREFUNCIONARIO", "E_REFUNCIONARIO", "TFRMREFUNCIONARIO",
-            E::Mode::Child, true, "FUNCIONÁRIOS", 0, "", "" },
-        { 520, E::Bar::Retaguarda, "Estabelecimento|Pagamento de Funcionários", "MNSUBREPAGFUNCIONARIO", "E_REPAGFUNCIONARIO",
-            "TFRMREPAGFUNCIONARIO", E::Mode::Child, true, "PAGAMENTO DE FUNCIONÁRIOS", 0, "", "" },
-    });
-    windows.declareRights({
-        { 990, "E_REFUNCIONARIO", "Funcionário", "Retaguarda", "Estabelecimento", "", "", "menu Estabelecimento, Funcionários", 1,
-            true, 0 },
-        { 1000, "E_REPAGFUNCIONARIO", "Pagamento de Funcionário", "Retaguarda", "Estabelecimento", "", "",
-            "menu Estabelecimento, Pagamento de Funcionários", 1, true, 0 },
-    });
     windows.add(QStringLiteral("TFRMREFUNCIONARIO"), [](ui::WindowContext& c) { return new TFRMREFUNCIONARIO(c.db); });
     windows.add(QStringLiteral("TFRMREPAGFUNCIONARIO"), [](ui::WindowContext& c) { return new TFRMREPAGFUNCIONARIO(c.db); });
 }

@@ -1,12 +1,13 @@
 #pragma once
 #include "platform/db/forward.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
-#include <initializer_list>
 
 class QWidget;
 
@@ -84,7 +85,7 @@ struct RightDef {
 };
 
 // Every function window that is built, by window class, and what the frame
-// makes of it. A subsystem's registration declares, beside the windows it
+// makes of it. Each folder's functions.json declares, beside the windows it
 // builds, their entries in the menus and the rights that guard them; the
 // frame builds its menus and shortcut bar from the entries, the users table
 // and the rights editor take the rights, and the upgrade adds each right at
@@ -105,8 +106,11 @@ public:
 
     // An entry or right declared again replaces the one of its item or
     // column; two at one place are a mistake, refused at once.
-    void declareEntries(std::initializer_list<MenuEntry> entries);
-    void declareRights(std::initializer_list<RightDef> rights);
+    void declareEntries(const QList<MenuEntry>& entries);
+    void declareRights(const QList<RightDef>& rights);
+    // Every folder's declarations, built into the program as one file each
+    // under this resource folder.
+    void declareFrom(const QString& folder = QStringLiteral(":/functions"));
     // In the order of their places.
     const QList<MenuEntry>& entries() const { return entries_; }
     const QList<RightDef>& rights() const { return rights_; }
@@ -115,6 +119,7 @@ private:
     QHash<QString, WindowFactory> factories_;
     QList<MenuEntry> entries_;
     QList<RightDef> rights_;
+    std::deque<QByteArray> texts_; // what the declarations read from files point into
 };
 
 } // namespace qv::ui

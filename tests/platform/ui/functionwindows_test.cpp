@@ -1,5 +1,7 @@
 #include "platform/ui/functionwindows.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -75,6 +77,75 @@ TEST(FunctionWindowsDeclarations, TwoAtOnePlaceAreRefused)
     w.declareRights({ right(10, "R1") });
     EXPECT_THROW(w.declareRights({ right(10, "R2") }), std::logic_error);
     EXPECT_EQ(columns(w), (QStringList { "R1@10" }));
+}
+
+// A folder's file: what it leaves out takes the usual value.
+TEST(FunctionWindowsDeclarations, AFolderFileFillsWhatItLeavesOut)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("x.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"entries": [
+        {"place": 20, "bar": "Atalho", "path": "Novidades", "item": "SB", "window": "W", "mode": "Modal", "counted": false,
+         "flags": ["Hourglass", "NewEachTime"], "note": "for the reader"},
+        {"place": 10, "bar": "Retaguarda", "path": "Financeiro|Devolução", "item": "MN", "right": "F_X", "title": "DEVOLUÇÃO"}],
+      "rights": [{"place": 5, "column": "F_X", "caption": "Devolução", "menu": "Retaguarda", "page": "Financeiro",
+         "guards": "menu Financeiro"}]})");
+    f.close();
+    FunctionWindows w;
+    w.declareFrom(dir.path());
+    ASSERT_EQ(items(w), (QStringList { "MN", "SB" }));
+    const MenuEntry& mn = w.entries()[0];
+    EXPECT_EQ(mn.bar, MenuEntry::Bar::Retaguarda);
+    EXPECT_EQ(QString::fromUtf8(mn.path), QStringLiteral("Financeiro|Devolução"));
+    EXPECT_EQ(QString::fromUtf8(mn.title), QStringLiteral("DEVOLUÇÃO"));
+    EXPECT_EQ(mn.mode, MenuEntry::Mode::Child);
+    EXPECT_TRUE(mn.counted);
+    EXPECT_EQ(mn.flags, 0u);
+    EXPECT_STREQ(mn.window, "");
+    EXPECT_STREQ(mn.target, "");
+    const MenuEntry& sb = w.entries()[1];
+    EXPECT_EQ(sb.mode, MenuEntry::Mode::Modal);
+    EXPECT_FALSE(sb.counted);
+    EXPECT_EQ(sb.flags, unsigned(MenuEntry::Hourglass | MenuEntry::NewEachTime));
+    ASSERT_EQ(w.rights().size(), 1);
+    const RightDef& r = w.rights()[0];
+    EXPECT_STREQ(r.subpage, "");
+    EXPECT_EQ(r.grantedTo, 1u);
+    EXPECT_TRUE(r.unicode);
+    EXPECT_EQ(r.addedByUpgrade, 0);
+}
+
+// A mistake in a folder's file stops the start, naming the file, rather than
+// leaving a menu entry or a right out.
+TEST(FunctionWindowsDeclarations, AMistakeInAFolderFileIsRefused)
+{
+    const char* entry = R"({"place": 10, "bar": "Principal", "path": "Cadastro|X", "item": "A")";
+    const QList<QByteArray> wrong {
+        QByteArray("{\"entries\": [") + entry + ", \"colour\": \"red\"}]}", // a key it does not know
+        QByteArray("{\"entries\": [") + entry + ", \"mode\": \"Window\"}]}", // a mode that is none
+        QByteArray("{\"entries\": [") + entry + ", \"flags\": [\"Blinks\"]}]}", // a flag that is none
+        QByteArray(R"({"entries": [{"place": 10, "bar": "Principal", "path": "Cadastro|X"}]})"), // no item
+        QByteArray(R"({"entries": [{"place": "10", "bar": "Principal", "path": "Cadastro|X", "item": "A"}]})"),
+        QByteArray(R"({"rights": [{"place": 5, "column": "F_X"}]})"), // a right without its texts
+        QByteArray(R"({"menus": []})"),
+        QByteArray(R"({"entries": [)"),
+    };
+    for (const QByteArray& text : wrong) {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("x.json")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        FunctionWindows w;
+        try {
+            w.declareFrom(dir.path());
+            ADD_FAILURE() << "taken: " << text.constData();
+        } catch (const std::logic_error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("x.json"))) << e.what();
+        }
+        EXPECT_TRUE(w.entries().isEmpty()) << text.constData();
+    }
 }
 
 } // namespace
