@@ -1,7 +1,6 @@
 #include "catalogue/registers.h"
 
 #include "core/globals.h"
-#include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
 
 namespace qv::catalogue {
@@ -23,28 +22,10 @@ bool dynamicPricing()
     return isSim(globals().CONTROLE_MODALIDADE_DINAMICA);
 }
 
-namespace {
-
-// The register and its companions, wired together.
-void addRegister(ui::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)())
-{
-    const ui::RegisterConfig probe = registerConfig();
-    windows.add(probe.windowClass, [registerConfig, queryConfig](ui::WindowContext& c) {
-        ui::RegisterConfig config = registerConfig();
-        db::Connection* db = &c.db;
-        QWidget* owner = c.main.frameWidget();
-        config.queryWindow
-            = [db, queryConfig, owner](ui::RegisterWindow&) { return new ui::QueryWindow(*db, queryConfig(), owner); };
-        return new ui::RegisterWindow(c.db, config);
-    });
-}
-
-} // namespace
-
 void registerWindows(ui::FunctionWindows& windows)
 {
     for (const CatalogueRegister& r : kCatalogueRegisters)
-        addRegister(windows, r.window, r.query);
+        ui::addRegisterWindow(windows, r.window, r.query);
 }
 
 } // namespace qv::catalogue

@@ -340,8 +340,8 @@ ui::QueryConfig transfersQuery()
 
 void registerDepositWindows(ui::FunctionWindows& windows)
 {
-    addRegister(windows, depositsRegister, depositsQuery);
-    addRegister(windows, transfersRegister, transfersQuery);
+    ui::addRegisterWindow(windows, depositsRegister, depositsQuery);
+    ui::addRegisterWindow(windows, transfersRegister, transfersQuery);
 }
 
 } // namespace qv::finance

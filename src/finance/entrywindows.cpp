@@ -16,7 +16,6 @@
 #include "core/messages.h"
 #include "platform/db/connection.h"
 #include "platform/ui/entry.h"
-#include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
@@ -417,24 +416,12 @@ ui::QueryConfig receivablesQuery()
     return q;
 }
 
-void addRegister(ui::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)())
-{
-    windows.add(registerConfig().windowClass, [registerConfig, queryConfig](ui::WindowContext& c) {
-        ui::RegisterConfig config = registerConfig();
-        db::Connection* db = &c.db;
-        QWidget* owner = c.main.frameWidget();
-        config.queryWindow
-            = [db, queryConfig, owner](ui::RegisterWindow&) { return new ui::QueryWindow(*db, queryConfig(), owner); };
-        return new ui::RegisterWindow(c.db, config);
-    });
-}
-
 void registerWindows(ui::FunctionWindows& windows)
 {
     for (auto chart : { payableChartRegister, receivableChartRegister })
         windows.add(chart().windowClass, [chart](ui::WindowContext& c) { return new ui::RegisterWindow(c.db, chart()); });
-    addRegister(windows, payablesRegister, payablesQuery);
-    addRegister(windows, receivablesRegister, receivablesQuery);
+    ui::addRegisterWindow(windows, payablesRegister, payablesQuery);
+    ui::addRegisterWindow(windows, receivablesRegister, receivablesQuery);
     registerSettlementWindows(windows);
     registerDepositWindows(windows);
     registerChequeWindows(windows);

@@ -33,8 +33,6 @@ bool accountChecked(ui::RegisterWindow& w, const QString& column, const QString&
 // An amount typed (0 is one):
 bool valueGiven(ui::RegisterWindow& w, const QString& column, const QString& detail);
 
-// Plugs a register, with its query window behind Consultar, into its menu entry.
-void addRegister(ui::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)());
 // Plugs the back-office windows into their menu entries.
 void registerWindows(ui::FunctionWindows& windows);
 

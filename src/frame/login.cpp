@@ -245,13 +245,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
                            } } }))
         return false;
     try {
-        if (const auto config = shell::readPrinterConfig(saFolder())) {
-            g.NOME_IMPRESSORA = config->name;
-            g.PORTA_IMPRESSORA = config->port;
-            printing::PrintFast1().PrinterPort = config->port;
-            g.CONTROLE_NUMEROVIAS = qint16(config->copies);
-            g.ENDERECO_PORTA_IMPRESSORA = config->address;
-        } else {
+        if (!shell::usePrinterConfig(saFolder())) {
             g.NOME_IMPRESSORA.clear();
             printing::PrintFast1().PrinterPort = portaRecibo;
             g.CONTROLE_NUMEROVIAS = qint16(numeroVias);

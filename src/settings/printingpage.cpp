@@ -195,13 +195,7 @@ bool applyPrinter(SettingsPage& p)
         return false;
     }
     try {
-        if (const auto config = shell::readPrinterConfig(saFolder())) {
-            g.NOME_IMPRESSORA = config->name;
-            g.PORTA_IMPRESSORA = config->port;
-            printing::PrintFast1().PrinterPort = config->port;
-            g.CONTROLE_NUMEROVIAS = qint16(config->copies);
-            g.ENDERECO_PORTA_IMPRESSORA = config->address;
-        }
+        shell::usePrinterConfig(saFolder());
     } catch (const std::exception& e) {
         exceptionlog::append(QString::fromUtf8(e.what()));
     }

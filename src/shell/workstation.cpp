@@ -1,7 +1,10 @@
 #include "shell/workstation.h"
 
+#include "core/globals.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
+#include "platform/printer/printfast.h"
+#include "printing/naofiscal.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +95,20 @@ std::optional<PrinterConfig> readPrinterConfig(const QString& folder)
     if (!QFile::exists(path))
         return std::nullopt;
     return parsePrinterConfig(firstLine(path));
+}
+
+bool usePrinterConfig(const QString& folder)
+{
+    const auto config = readPrinterConfig(folder);
+    if (!config)
+        return false;
+    LoginGlobals& g = globals();
+    g.NOME_IMPRESSORA = config->name;
+    g.PORTA_IMPRESSORA = config->port;
+    printing::PrintFast1().PrinterPort = config->port;
+    g.CONTROLE_NUMEROVIAS = qint16(config->copies);
+    g.ENDERECO_PORTA_IMPRESSORA = config->address;
+    return true;
 }
 
 bool inactivationDue(const QDate& lastOpening)

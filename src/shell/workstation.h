@@ -26,6 +26,9 @@ struct PrinterConfig {
 // are not a number.
 std::optional<PrinterConfig> readPrinterConfig(const QString& folder);
 PrinterConfig parsePrinterConfig(const QString& line);
+// The folder's config.txt made the receipt printer this workstation prints
+// on; false, nothing changed, when there is none. Throws as readPrinterConfig.
+bool usePrinterConfig(const QString& folder);
 
 // The monthly automatic inactivation is due when the next working day after
 // the last cash opening lies in a later month (weekends are skipped), and

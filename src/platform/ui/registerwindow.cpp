@@ -7,6 +7,8 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldcontrols.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/pagedrows.h"
 #include "platform/ui/widgets.h"
@@ -1123,6 +1125,17 @@ void RegisterWindow::failWrite()
     MENSAGEM(kInfo, MENSAGENS(65), config_.title);
     modes_.setMode(Mode::Browse);
     closeWindow();
+}
+
+void addRegisterWindow(FunctionWindows& windows, RegisterConfig (*registerConfig)(), QueryConfig (*queryConfig)())
+{
+    windows.add(registerConfig().windowClass, [registerConfig, queryConfig](WindowContext& c) {
+        RegisterConfig config = registerConfig();
+        db::Connection* db = &c.db;
+        QWidget* owner = c.main.frameWidget();
+        config.queryWindow = [db, queryConfig, owner](RegisterWindow&) { return new QueryWindow(*db, queryConfig(), owner); };
+        return new RegisterWindow(c.db, config);
+    });
 }
 
 } // namespace qv::ui

@@ -186,4 +186,8 @@ private:
     PagedRows* pages_ = nullptr; // the rows read a page at a time
 };
 
+class FunctionWindows;
+// Plugs a register, with its query window behind Consultar, into its menu entry.
+void addRegisterWindow(FunctionWindows& windows, RegisterConfig (*registerConfig)(), QueryConfig (*queryConfig)());
+
 } // namespace qv::ui
