@@ -66,6 +66,12 @@ QString userLine(const QString& separator)
 void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value,
     const QString& usuario, const QString& matricula, std::optional<int> number)
 {
+    p.insert(QStringLiteral("LancamentoDiario"), ledgerRow(day, operador, operacao, value, usuario, matricula, number));
+}
+
+db::Values ledgerRow(const QDate& day, const QString& operador, const QString& operacao, const Money& value,
+    const QString& usuario, const QString& matricula, std::optional<int> number)
+{
     const LoginGlobals& g = globals();
     db::Values v { { QStringLiteral("USUARIO"), usuario.isEmpty() ? g.USUARIO_ATUAL.str() : usuario },
         { QStringLiteral("OPERADOR"), operador }, { QStringLiteral("DATA_PAGTO"), day },
@@ -74,7 +80,7 @@ void ledger(db::Posting& p, const QDate& day, const QString& operador, const QSt
         { QStringLiteral("OPERACAO"), operacao }, { QStringLiteral("VALOR"), value.toVariant() } };
     if (!matricula.isEmpty())
         v.append({ QStringLiteral("MATRICULA"), matricula });
-    p.insert(QStringLiteral("LancamentoDiario"), v);
+    return v;
 }
 
 db::Values paymentFormRow(const QDate& day, const Stamp& stamp, const char* kind, const QString& operacao, const Money& value)

@@ -23,6 +23,9 @@ QString userLine(const QString& separator);
 // its own gives it.
 void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value,
     const QString& usuario = QString(), const QString& matricula = QString(), std::optional<int> number = std::nullopt);
+// That row, for a posting that writes several together.
+db::Values ledgerRow(const QDate& day, const QString& operador, const QString& operacao, const Money& value,
+    const QString& usuario = QString(), const QString& matricula = QString(), std::optional<int> number = std::nullopt);
 // The columns every payment-form row of a posting shares, numbered with the
 // receipt just taken; the caller adds its kind's dates and details.
 db::Values paymentFormRow(const QDate& day, const Stamp& stamp, const char* kind, const QString& operacao, const Money& value);

@@ -478,36 +478,43 @@ void ReceiptPosting::listRows(db::Posting& p)
     });
     const Money itemsCommission = commission(r.TOTAL_OUTROS, "COMISSAO_OUTROS_RECEB");
     otherLines_.clear();
+    // Each table's rows written together: one exchange a table on a server across a network.
+    QList<db::Values> others, lockerRows, ledgerRows;
+    const auto ledgerLine = [&](const QString& operacao, const Money& value) {
+        ledgerRows << cashregister::ledgerRow(today_, stamp_.operador, operacao, value, QString(), r_.MATRICULA_ATUAL);
+    };
     for (const ScratchRow& row : items) {
         if (!row.marked())
             continue;
         otherLines_ << otherItemLine(row.descricao, row.valor, row.valorDesconto, row.valorPago);
         for (int i = 1; i <= row.parcMeses; ++i) {
             const auto share = [&](const Money& m) { return m.dividedBy(row.parcMeses, 4, Rounding::HalfEven).toVariant(); };
-            p.insert(QStringLiteral("OutrosReceb"),
-                item({ { QStringLiteral("DATA"), today_ }, { QStringLiteral("OUTRO"), row.codigo },
-                    { QStringLiteral("VALOR"), share(row.valor) }, { QStringLiteral("DESCONTO"), share(row.valorDesconto) },
-                    { QStringLiteral("VALOR_PAGO"), share(row.valorPago) }, { QStringLiteral("NumeroSequencial"), number_ },
-                    { QStringLiteral("DESCRICAO"), row.descricao },
-                    { QStringLiteral("COMISSAO_OUTROS_RECEB"), itemsCommission.toVariant() },
-                    { QStringLiteral("DataVencimento"), today_.addMonths(i - 1) } }));
+            others << item({ { QStringLiteral("DATA"), today_ }, { QStringLiteral("OUTRO"), row.codigo },
+                { QStringLiteral("VALOR"), share(row.valor) }, { QStringLiteral("DESCONTO"), share(row.valorDesconto) },
+                { QStringLiteral("VALOR_PAGO"), share(row.valorPago) }, { QStringLiteral("NumeroSequencial"), number_ },
+                { QStringLiteral("DESCRICAO"), row.descricao },
+                { QStringLiteral("COMISSAO_OUTROS_RECEB"), itemsCommission.toVariant() },
+                { QStringLiteral("DataVencimento"), today_.addMonths(i - 1) } });
         }
-        ledger(p, row.descricao, row.valorPago);
+        ledgerLine(row.descricao, row.valorPago);
     }
     const Money lockersCommission = commission(r.TOTAL_ARMARIO, "COMISSAO_ARMARIO");
     const QString locker = desk_.member() ? desk_.member()->armario : QString();
     for (const ScratchRow& row : lockers) {
         if (!row.marked())
             continue;
-        p.insert(QStringLiteral("RecebArmario"),
-            item({ { QStringLiteral("ARMARIO"), locker }, { QStringLiteral("MES"), row.mes }, { QStringLiteral("ANO"), row.ano },
+        lockerRows << item(
+            { { QStringLiteral("ARMARIO"), locker }, { QStringLiteral("MES"), row.mes }, { QStringLiteral("ANO"), row.ano },
                 { QStringLiteral("VALOR"), row.valor.toVariant() }, { QStringLiteral("DESCONTO"), row.valorDesconto.toVariant() },
                 { QStringLiteral("ACRESCIMO"), row.valorAcrescimo.toVariant() },
                 { QStringLiteral("VALOR_PAGO"), row.valorPago.toVariant() }, { QStringLiteral("DATA"), today_ },
                 { QStringLiteral("NUMEROSEQUENCIAL"), number_ },
-                { QStringLiteral("COMISSAO_ARMARIO"), lockersCommission.toVariant() } }));
-        ledger(p, QStringLiteral("ARMARIO - %1/%2").arg(row.mes, row.ano), row.valorPago);
+                { QStringLiteral("COMISSAO_ARMARIO"), lockersCommission.toVariant() } });
+        ledgerLine(QStringLiteral("ARMARIO - %1/%2").arg(row.mes, row.ano), row.valorPago);
     }
+    p.insertAll(QStringLiteral("OutrosReceb"), others);
+    p.insertAll(QStringLiteral("RecebArmario"), lockerRows);
+    p.insertAll(QStringLiteral("LancamentoDiario"), ledgerRows);
 }
 
 void ReceiptPosting::register_(db::Posting& p, const Money& card, const Money& recurring)

@@ -38,6 +38,12 @@ QVariant Posting::insert(const QString& table, const Values& values, const QStri
     return id;
 }
 
+void Posting::insertAll(const QString& table, const QList<Values>& rows)
+{
+    if (!rows.isEmpty())
+        step(table, [&] { insertRows(c_, table, rows); });
+}
+
 void Posting::update(const QString& table, const Values& values, const QString& where, const Params& params)
 {
     step(table, [&] {

@@ -57,6 +57,8 @@ public:
     // Steps of one statement. A change that reaches no row has failed too.
     QVariant insert(const QString& table, const Values& values, const QString& identityColumn = QString());
     void update(const QString& table, const Values& values, const QString& where, const Params& params = {});
+    // Rows of one table with the same columns, written together; none is no step.
+    void insertAll(const QString& table, const QList<Values>& rows);
 
     // Ends the posting without keeping anything; the message (if any) is
     // shown after the rollback. Returns false for the body to return.

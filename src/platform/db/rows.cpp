@@ -3,6 +3,7 @@
 #include "platform/db/schema.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace qv::db {
 
@@ -61,6 +62,38 @@ QVariant insertRow(Connection& c, const QString& table, const Values& given, con
     if (!identityColumn.isEmpty() && q.next())
         return q.value(0);
     return QVariant();
+}
+
+void insertRows(Connection& c, const QString& table, const QList<Values>& rows)
+{
+    // Kept well under the engines' limits on a statement's values.
+    constexpr int kRowsAStatement = 100;
+    for (int first = 0; first < rows.size(); first += kRowsAStatement) {
+        const QList<Values> part = rows.mid(first, kRowsAStatement);
+        QList<Values> values;
+        for (const Values& r : part) {
+            values << withPlainKeys(c, table, r);
+            for (int i = 0; i < values.last().size(); ++i)
+                if (values.last().size() != values.first().size() || values.last()[i].first != values.first()[i].first)
+                    throw std::logic_error("insertRows: the rows of " + table.toStdString() + " differ in their columns");
+        }
+        QStringList cols, tuples;
+        for (const auto& v : values.first())
+            cols << c.dialect().ident(v.first);
+        for (int r = 0; r < values.size(); ++r) {
+            QStringList marks;
+            for (int i = 0; i < values[r].size(); ++i)
+                marks << QStringLiteral(":v%1_%2").arg(r).arg(i);
+            tuples << u'(' + marks.join(QStringLiteral(", ")) + u')';
+        }
+        Query q(c,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                .arg(table, cols.join(QStringLiteral(", ")), tuples.join(QStringLiteral(", "))));
+        for (int r = 0; r < values.size(); ++r)
+            for (int i = 0; i < values[r].size(); ++i)
+                q.bind(QStringLiteral(":v%1_%2").arg(r).arg(i), fitToColumn(table, values[r][i].first, values[r][i].second));
+        q.exec();
+    }
 }
 
 int updateRows(Connection& c, const QString& table, const Values& given, const QString& where, const Params& params)

@@ -17,6 +17,10 @@ QVariant fitToColumn(const QString& table, const QString& column, const QVariant
 // (asked for by name), otherwise an invalid QVariant.
 QVariant insertRow(Connection& c, const QString& table, const Values& values, const QString& identityColumn = QString());
 
+// Rows of one table with the same columns in one statement: one round trip
+// for the lot on a server across a network.
+void insertRows(Connection& c, const QString& table, const QList<Values>& rows);
+
 // UPDATE table SET values WHERE where; returns the rows changed.
 int updateRows(Connection& c, const QString& table, const Values& values, const QString& where, const Params& params = {});
 

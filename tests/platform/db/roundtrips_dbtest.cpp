@@ -7,6 +7,7 @@
 #include "support/dbfixture.h"
 
 #include <QLocale>
+#include <stdexcept>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace roundtrips_dbtest {
@@ -125,6 +126,47 @@ TEST_F(RoundTrips, AStatementWithValuesIsOneRoundTripPerUse)
     }
     const QStringList locking = statementsIn(proxy.exchanges());
     EXPECT_EQ(locking.size(), 1 + 1 + 1) << locking.join(u'\n').toStdString();
+}
+
+// Rows of one table written together are one statement: on a server across a
+// network one round trip for the lot, each row as it was given. Rows that
+// differ in their columns are a mistake, refused before anything is written.
+TEST_F(RoundTrips, RowsWrittenTogetherAreOneStatement)
+{
+    std::unique_ptr<PgProxy> proxy;
+    std::unique_ptr<Connection> owned;
+    Connection* desk = &db();
+    if (engine() == Engine::PostgreSQL) {
+        proxy = std::make_unique<PgProxy>(link());
+        owned = Connection::open(proxy->link(), QStringLiteral("desk"));
+        desk = owned.get();
+        desk->scalar(QStringLiteral("SELECT NOME FROM Viagem"));
+        proxy->forget();
+    }
+    QList<Values> rows;
+    for (int i = 1; i <= 150; ++i)
+        rows << Values { { QStringLiteral("CODIGO"), i }, { QStringLiteral("NOME"), QStringLiteral("sócio %1").arg(i) },
+            { QStringLiteral("VALOR"), Money::fromRaw(12345 * i).toVariant() } };
+    const PostingResult r = post(*desk, [&](Posting& p) {
+        p.insertAll(QStringLiteral("Viagem"), rows);
+        p.insertAll(QStringLiteral("Viagem"), {});
+        return true;
+    });
+    ASSERT_EQ(r, PostingResult::Committed);
+    if (proxy) {
+        // Its begin, the rows in two statements (a hundred rows each at most), its commit.
+        const QStringList sent = statementsIn(proxy->exchanges());
+        EXPECT_EQ(sent.size(), 1 + 2 + 1) << sent.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Viagem")).toInt(), 150);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Viagem WHERE CODIGO = 150")).toString(), QStringLiteral("sócio 150"));
+    EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("SELECT VALOR FROM Viagem WHERE CODIGO = 101"))),
+        Money::fromRaw(12345 * 101));
+
+    const QList<Values> uneven { { { QStringLiteral("CODIGO"), 200 }, { QStringLiteral("NOME"), QStringLiteral("a") } },
+        { { QStringLiteral("CODIGO"), 201 }, { QStringLiteral("VALOR"), Money::fromRaw(1).toVariant() } } };
+    EXPECT_THROW(insertRows(db(), QStringLiteral("Viagem"), uneven), std::logic_error);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Viagem")).toInt(), 150);
 }
 
 // Every kind of value goes to the database and back as it was, and finds its
