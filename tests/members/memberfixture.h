@@ -8,7 +8,7 @@
 #include "platform/db/rows.h"
 #include "platform/ui/functionwindows.h"
 #include "support/dbfixture.h"
-#include "support/widgets.h"
+#include "support/messages.h"
 
 #include <QSize>
 #include <memory>
