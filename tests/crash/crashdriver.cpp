@@ -11,7 +11,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "crashstream.h"
-#include "platform/db/datalink.h"
+#include "driverstart.h"
 #include "platform/db/schema.h"
 #include "receipts/itemlists.h"
 #include "receipts/posting.h"
@@ -167,23 +167,15 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenUnlessTold();
     shell::QuorvaleApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: crashdriver <data-link file> <seed> [postings]\n");
+    if (!enoughArguments(args, "crashdriver <data-link file> <seed> [postings]"))
         return 2;
-    }
-    app::registerAllSchemas();
     try {
-        QString error;
-        const std::optional<db::DataLink> link = db::DataLink::read(args[1], &error);
-        if (!link) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        auto c = openLinked(args[1], QStringLiteral("crash"));
+        if (!c)
             return 2;
-        }
-        auto c = db::Connection::open(*link, QStringLiteral("crash"));
         Driver driver(*c, args[2].toUInt());
         const qint64 postings = args.size() > 3 ? args[3].toLongLong() : -1;
         std::printf("ready\n");

@@ -7,7 +7,7 @@
 #include "app/bootstrap.h"
 #include "core/clock.h"
 #include "core/globals.h"
-#include "platform/db/datalink.h"
+#include "driverstart.h"
 #include "receipts/itemlists.h"
 #include "receipts/posting.h"
 #include "receipts/receiptdeskseam.h"
@@ -20,6 +20,7 @@
 #include <cstdio>
 
 using namespace qv;
+using namespace qv::crash;
 
 namespace {
 
@@ -73,15 +74,11 @@ int reversal(db::Connection& c)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    offscreenUnlessTold();
     shell::QuorvaleApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: paymentdriver <data-link file> receipt|reversal\n");
+    if (!enoughArguments(args, "paymentdriver <data-link file> receipt|reversal"))
         return 2;
-    }
-    app::registerAllSchemas();
     LoginGlobals& g = globals();
     g.NUMERO_PDR = 1;
     g.FILIAL_ATUAL = QStringLiteral("01");
@@ -89,13 +86,9 @@ int main(int argc, char** argv)
     g.OPERADOR_ATUAL = QStringLiteral("01");
     const ClockOverride clock(QDateTime(kDay, QTime(10, 0)));
     try {
-        QString error;
-        const std::optional<db::DataLink> link = db::DataLink::read(args[1], &error);
-        if (!link) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        auto c = openLinked(args[1], QStringLiteral("payment"));
+        if (!c)
             return 2;
-        }
-        auto c = db::Connection::open(*link, QStringLiteral("payment"));
         const int result = args[2] == QLatin1String("receipt") ? receipt(*c) : reversal(*c);
         std::printf("done %d\n", result);
     } catch (const std::exception& e) {

@@ -4,7 +4,7 @@
 // is told, and the reversal done again takes it in.
 #include "receipts/receiptsfixture.h"
 
-#include "gateway/settlementbox.h"
+#include "../gateway/loginsettling.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
 #include "receipts/posting.h"
@@ -75,13 +75,8 @@ protected:
     }
     void login()
     {
-        FakeFrame frame(&db());
-        ui::FrameServices::setCurrent(&frame);
-        ui::LoginHooks hooks;
-        gateway::installJournalSettling(hooks);
         messages().clear();
-        hooks.paymentJournal(nullptr);
-        ui::FrameServices::setCurrent(nullptr);
+        test::settleJournalAtLogin(db());
     }
     QStringList journal()
     {

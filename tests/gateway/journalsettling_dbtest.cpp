@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "gateway/billhistory.h"
-#include "gateway/settlementbox.h"
+#include "loginsettling.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
 #include "support/fakeframe.h"
@@ -33,15 +33,7 @@ protected:
         service.reset();
         PaymentChangeTest::TearDown();
     }
-    void login()
-    {
-        FakeFrame frame(&db());
-        ui::FrameServices::setCurrent(&frame);
-        ui::LoginHooks hooks;
-        gateway::installJournalSettling(hooks);
-        hooks.paymentJournal(nullptr);
-        ui::FrameServices::setCurrent(nullptr);
-    }
+    void login() { test::settleJournalAtLogin(db()); }
     // What the login told, one box at most.
     QString toldAtLogin()
     {

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/globals.h"
+#include "memberfixture.h"
 #include "members/cards.h"
 #include "members/cardsbarcode.h"
 #include "members/cardswindow.h"
@@ -91,11 +92,11 @@ TEST(CardType, FromTheSetting)
     EXPECT_EQ(cardType(QString()), CardType::KeyRing);
 }
 
-class Cards : public test::DbTest {
+class Cards : public MemberFixture {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        MemberFixture::SetUp();
         globals().USUARIO_ATUAL = QStringLiteral("99");
         insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL LIVRE" } });
         insert("Planos", { { "CODIGO", "002" }, { "DESCRICAO", "TRIMESTRAL" } });
@@ -110,16 +111,9 @@ protected:
     void TearDown() override
     {
         window_.reset();
-        DbTest::TearDown();
+        MemberFixture::TearDown();
     }
 
-    void insert(const char* table, const QList<QPair<const char*, QVariant>>& values)
-    {
-        db::Values v;
-        for (const auto& [c, value] : values)
-            v.append({ QString::fromLatin1(c), value });
-        db::insertRow(db(), QString::fromLatin1(table), v);
-    }
     void member(const char* number, const char* name, const char* plan, const char* client, const QVariant& issued,
         const QVariant& photo, bool photoRow = true)
     {
@@ -132,10 +126,6 @@ protected:
             insert("FotosAlunos", { { "MATRICULA", number }, { "FOTO1", photo.toByteArray().isEmpty() ? QVariant() : photo } });
     }
     void setType(const char* type) { setting("Sacvar", "CARTEIRATIPO", type); }
-    void setting(const char* table, const char* column, const QVariant& value)
-    {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
-    }
     QVariant issued(const char* number)
     {
         return db().scalar(QStringLiteral("SELECT NUMEROVIAS FROM AlunosAtivos WHERE MATRICULA = :M"), { { ":M", number } });

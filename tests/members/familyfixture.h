@@ -1,7 +1,6 @@
 #pragma once
 #include "core/clock.h"
-#include "core/globals.h"
-#include "platform/db/rows.h"
+#include "memberfixture.h"
 #include "refusewrites.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
@@ -11,41 +10,16 @@
 #include <functional>
 #include <initializer_list>
 
-// What the dependants and reactivation tests share: rows written by column
-// name, a settings switch, and every row of the tables a posting touches, so
-// that a refused write can be shown to leave all of them as they were.
-class FamilyFixture : public qv::test::DbTest {
+// What the dependants and reactivation tests share: every row of the tables
+// a posting touches, so that a refused write can be shown to leave all of
+// them as they were.
+class FamilyFixture : public MemberFixture {
 protected:
-    using Row = QList<QPair<const char*, QVariant>>;
-
     void SetUp() override
     {
-        DbTest::SetUp();
-        qv::LoginGlobals& g = qv::globals();
-        g.USUARIO_ATUAL = QStringLiteral("99");
-        g.FILIAL_ATUAL = QStringLiteral("01");
-        g.NUMERO_CLIENTE = 7;
-        g.CONTROLE2_AGENDAMENTOAULAPORTAL = QStringLiteral("Não");
+        MemberFixture::SetUp();
+        logInAtBranch();
         qv::test::messages().clear();
-    }
-
-    void insert(const char* table, const Row& values)
-    {
-        qv::db::Values v;
-        for (const auto& [c, value] : values)
-            v.append({ QString::fromLatin1(c), value });
-        qv::db::insertRow(db(), QString::fromLatin1(table), v);
-    }
-    void setting(const char* table, const char* column, const QVariant& value)
-    {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
-    }
-    QVariant scalar(const QString& sql) { return db().scalar(sql); }
-    int count(const char* table, const QString& where = QString())
-    {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2")
-                          .arg(QLatin1String(table), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
-            .toInt();
     }
 
     // With QV_SCREENS set, the window as the desk sees it, saved there.
@@ -58,13 +32,7 @@ protected:
         w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
     }
 
-    QStringList snapshot(std::initializer_list<const char*> tables)
-    {
-        QStringList names;
-        for (const char* table : tables)
-            names << QString::fromLatin1(table);
-        return qv::test::tableRows(db(), names);
-    }
+    QStringList snapshot(std::initializer_list<const char*> tables) { return rowsOf(tables); }
 
     // Each write refused in turn: the posting fails, names the table, and
     // the tables are as they were.

@@ -1,10 +1,5 @@
-#include "core/globals.h"
-#include "frame/mainwindow.h"
-#include "members/memberwindow.h"
-#include "platform/db/rows.h"
-#include "platform/ui/functionwindows.h"
+#include "memberfixture.h"
 #include "platform/ui/keyboard.h"
-#include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 
@@ -21,52 +16,29 @@ using qv::test::messages;
 namespace {
 
 // The member window on a member whose record passes Confirma, in a change.
-class SavedMember : public test::DbTest {
+class SavedMember : public MemberWindowFixture {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        LoginGlobals& g = globals();
-        g.USUARIO_ATUAL = QStringLiteral("99");
-        g.NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
-        g.NUMERO_PDR = 1;
-        insert("Atividades", { { "CODIGO", "01" }, { "DESCRICAO", "MUSCULAÇÃO" }, { "VALOR", 80 } });
-        insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "VALOR", 95.5 } });
+        MemberWindowFixture::SetUp();
+        logInAsMaster();
+        weightsAndMonthlyFee();
         insert("Caixa", { { "OPERADOR", "05" }, { "DATAABERTURA", QDate(2024, 3, 15) }, { "ATIVO", 1 }, { "PDR", 1 } });
         insert("AlunosAtivos",
             { { "MATRICULA", "0000000001" }, { "NOME", "BRUNO COSTA" }, { "CONVENIO", "99" }, { "DIA_VENCIMENTO", 10 },
                 { "ESTADO", "RJ" }, { "CIDADE", "RIO DE JANEIRO" }, { "CEP", "20040-002" }, { "SEXO", "M" },
                 { "ENDERECO", "RUA A, 1" }, { "BAIRRO", "CENTRO" }, { "DATA_NASCIMENTO", QDate(1990, 3, 4) } });
         insert("ALUNOS", { { "MATRICULA", "0000000001" }, { "NOME", "BRUNO COSTA" } });
-        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
-        main_->show();
-        EXPECT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
-        window_ = std::make_unique<TFRMALUNOS>(*context_);
-        window_->show();
-        test::settle();
-        test::activate(*window_);
+        EXPECT_TRUE(showMain());
+        test::activate(showMemberWindow());
         window_->standOn(QStringLiteral("0000000001"));
     }
     void TearDown() override
     {
-        window_.reset();
-        main_.reset();
-        ui::FunctionWindows::global().remove(QStringLiteral("TFRMRECEBIMENTOS"));
-        DbTest::TearDown();
-    }
-    void insert(const char* table, const QList<QPair<const char*, QVariant>>& values)
-    {
-        db::Values v;
-        for (const auto& [c, value] : values)
-            v.append({ QString::fromLatin1(c), value });
-        db::insertRow(db(), QString::fromLatin1(table), v);
+        closeWindows();
+        MemberWindowFixture::TearDown();
     }
     bool shown(const char* name) const { return window_->findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); }
-
-    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<ui::WindowContext> context_;
-    std::unique_ptr<TFRMALUNOS> window_;
 };
 
 // Enter pressed twice on Confirma: the second comes just after the save and

@@ -1,7 +1,7 @@
 #include "core/clock.h"
-#include "core/globals.h"
 #include "frame/login.h"
 #include "frame/mainwindow.h"
+#include "memberfixture.h"
 #include "members/inactivation.h"
 #include "members/inactivationwindows.h"
 #include "members/memberwindow.h"
@@ -40,7 +40,7 @@ QString number(int n)
     return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
 }
 
-class ExitPassing : public test::DbTest {
+class ExitPassing : public MemberWindowFixture {
 protected:
     // Months rule of two months, class places at five days late, on 10/05/2024:
     //   1 ANA    unpaid since 2023, holder of a family, class T1, locker 007 -> out
@@ -50,12 +50,8 @@ protected:
     //   5 EVA    unpaid                                                     -> out
     void SetUp() override
     {
-        DbTest::SetUp();
-        LoginGlobals& g = globals();
-        g.USUARIO_ATUAL = QStringLiteral("99");
-        g.FILIAL_ATUAL = QStringLiteral("01");
-        g.NUMERO_CLIENTE = 7;
-        g.CONTROLE2_AGENDAMENTOAULAPORTAL = QStringLiteral("Não");
+        MemberWindowFixture::SetUp();
+        logInAtBranch();
         seed();
         setting("Sacvar", "SAIDAALUNO", 2);
         setting("Sacvar", "INATIVA_POR_DIA", 0);
@@ -101,24 +97,12 @@ protected:
         seed();
     }
 
-    void insert(const char* table, const QList<QPair<const char*, QVariant>>& values)
-    {
-        db::Values v;
-        for (const auto& [c, value] : values)
-            v.append({ QString::fromLatin1(c), value });
-        db::insertRow(db(), QString::fromLatin1(table), v);
-    }
     void paid(int member, int month)
     {
         insert("RECEB",
             { { "MATRICULA", number(member) }, { "MES", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')) },
                 { "ANO", "2024" }, { "VALOR", 90 } });
     }
-    void setting(const char* table, const char* column, const QVariant& value)
-    {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
-    }
-    QVariant scalar(const QString& sql) { return db().scalar(sql); }
     QString value(const char* table, const char* column, int member)
     {
         const QVariant v = scalar(QStringLiteral("SELECT %1 FROM %2 WHERE MATRICULA = '%3'")
@@ -141,18 +125,8 @@ protected:
             out << QString::number(q.text(QStringLiteral("MATRICULA")).toInt());
         return out;
     }
-    int ativos(const char* code)
-    {
-        return scalar(QStringLiteral("SELECT ATIVOS FROM Turma WHERE CODIGO = '%1'").arg(QLatin1String(code))).toInt();
-    }
 
-    QStringList snapshot()
-    {
-        QStringList tables;
-        for (const char* table : kTables)
-            tables << QString::fromLatin1(table);
-        return test::tableRows(db(), tables);
-    }
+    QStringList snapshot() { return rowsOf(kTables); }
 
     ExitPass pass(ExitPass::Scope scope, db::Connection* portal = nullptr)
     {
@@ -356,15 +330,13 @@ protected:
     {
         ui::FunctionWindows::global().remove(QStringLiteral("TFRMSAIDAALUNOS"));
         frame::loginServices().inactivation = nullptr;
-        members_.reset();
+        window_.reset();
         main_.reset();
         ExitPassing::TearDown();
     }
     frame::TFRMSAPRINCIPAL& openMain()
     {
-        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
-        main_->show();
-        EXPECT_TRUE(main_->FormShow(&db()));
+        EXPECT_TRUE(showMain());
         return *main_;
     }
     // With QV_SCREENS set, the window as the desk sees it, saved there.
@@ -382,10 +354,6 @@ protected:
         return nullptr;
     }
     static QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
-
-    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<ui::WindowContext> context_;
-    std::unique_ptr<TFRMALUNOS> members_;
 };
 
 } // namespace
@@ -437,14 +405,10 @@ TEST_F(ExitPassWindows, TheMemberWindowsPassStopsBetweenMembers)
 {
     registerExitPassWindows(ui::FunctionWindows::global());
     db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
-    insert("Atividades", { { "CODIGO", "01" }, { "DESCRICAO", "MUSCULAÇÃO" }, { "VALOR", 80 } });
-    insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "VALOR", 95.5 } });
+    weightsAndMonthlyFee();
     openMain();
-    context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
-    members_ = std::make_unique<TFRMALUNOS>(*context_);
-    members_->show();
-    test::settle();
-    QToolButton* open = button(*members_, "SBSAIDADEALUNOS");
+    showMemberWindow();
+    QToolButton* open = button(*window_, "SBSAIDADEALUNOS");
     ASSERT_TRUE(open->isEnabled());
     open->click();
     EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Tabela vazia !") });
@@ -452,7 +416,7 @@ TEST_F(ExitPassWindows, TheMemberWindowsPassStopsBetweenMembers)
 
     reseed();
     bool seen = false;
-    QTimer::singleShot(0, members_.get(), [&] {
+    QTimer::singleShot(0, window_.get(), [&] {
         TFRMSAIDAALUNOS* w = openDialog<TFRMSAIDAALUNOS>();
         ASSERT_NE(w, nullptr);
         seen = true;
@@ -471,7 +435,7 @@ TEST_F(ExitPassWindows, TheMemberWindowsPassStopsBetweenMembers)
     EXPECT_EQ(numbers("AlunosInativos"), QStringList({ "1" }));
     EXPECT_EQ(numbers("AlunosAtivos"), QStringList({ "2", "3", "4", "5" }));
     // The member window reads its list again.
-    EXPECT_EQ(members_->current().value(QStringLiteral("MATRICULA")).toString(), number(2));
+    EXPECT_EQ(window_->current().value(QStringLiteral("MATRICULA")).toString(), number(2));
 }
 
 // With no register yet the day of the rules is today: members up to date

@@ -1,5 +1,5 @@
 #include "core/clock.h"
-#include "core/globals.h"
+#include "memberfixture.h"
 #include "members/membersave.h"
 #include "members/memberwindow.h"
 #include "members/portal.h"
@@ -37,17 +37,13 @@ const char* const kTables[] = { "AlunosAtivos", "AlunosInativos", "ALUNOS", "Mat
     "PlanoMensalidade", "AlunosDependentes", "HistoricoTrancamento", "AlunosExcluidos", "TeleAusentes", "TeleNovos",
     "TeleRetornos", "Visitantes", "FotosVisitantes" };
 
-class MemberSaving : public test::DbTest {
+class MemberSaving : public MemberFixture {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        LoginGlobals& g = globals();
-        g.USUARIO_ATUAL = QStringLiteral("99");
-        g.FILIAL_ATUAL = QStringLiteral("01");
-        g.NUMERO_CLIENTE = 7;
-        g.NUMERO_PDR = 1;
-        g.CONTROLE2_AGENDAMENTOAULAPORTAL = QStringLiteral("Não");
+        MemberFixture::SetUp();
+        logInAtBranch();
+        globals().NUMERO_PDR = 1;
         insert("Atividades", { { "CODIGO", "01" }, { "DESCRICAO", "MUSCULAÇÃO" }, { "VALOR", 80 } });
         insert("Atividades", { { "CODIGO", "02" }, { "DESCRICAO", "NATAÇÃO" }, { "VALOR", 60 } });
         insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "VALOR", 95.5 }, { "NUMERO", 1 } });
@@ -80,37 +76,8 @@ protected:
         setting("Sacvar2", "MARKETING_EVASAO", "Sim");
     }
 
-    void insert(const char* table, const QList<QPair<const char*, QVariant>>& values)
-    {
-        db::Values v;
-        for (const auto& [c, value] : values)
-            v.append({ QString::fromLatin1(c), value });
-        db::insertRow(db(), QString::fromLatin1(table), v);
-    }
-    void setting(const char* table, const char* column, const QVariant& value)
-    {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
-    }
-    QVariant scalar(const QString& sql) { return db().scalar(sql); }
-    int count(const char* table, const QString& where = QString())
-    {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2")
-                          .arg(QLatin1String(table), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
-            .toInt();
-    }
-    int ativos(const char* code)
-    {
-        return scalar(QStringLiteral("SELECT ATIVOS FROM Turma WHERE CODIGO = '%1'").arg(QLatin1String(code))).toInt();
-    }
-
     // Every row of every table a save may touch, one text each.
-    QStringList snapshot()
-    {
-        QStringList tables;
-        for (const char* table : kTables)
-            tables << QString::fromLatin1(table);
-        return test::tableRows(db(), tables);
-    }
+    QStringList snapshot() { return rowsOf(kTables); }
 
     // A new member as the window hands it over: page 2 visited, fee type 001
     // with its activity, class T1, the number the window proposed.

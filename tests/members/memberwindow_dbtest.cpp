@@ -1,8 +1,8 @@
 #include "cashregister/cashdesk.h"
 #include "cashregister/operatorclosingwindow.h"
 #include "core/clock.h"
-#include "core/globals.h"
 #include "frame/mainwindow.h"
+#include "memberfixture.h"
 #include "members/memberlookups.h"
 #include "members/membersearchpanel.h"
 #include "members/memberwindow.h"
@@ -36,17 +36,13 @@ using qv::test::messages;
 
 namespace {
 
-class MemberWindow : public test::DbTest {
+class MemberWindow : public MemberWindowFixture {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        LoginGlobals& g = globals();
-        g.USUARIO_ATUAL = QStringLiteral("99");
-        g.NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
-        g.NUMERO_PDR = 1;
-        insert("Atividades", { { "CODIGO", "01" }, { "DESCRICAO", "MUSCULAÇÃO" }, { "VALOR", 80 } });
-        insert("Mensalidades", { { "CODIGO", "001" }, { "DESCRICAO", "MENSAL" }, { "VALOR", 95.5 } });
+        MemberWindowFixture::SetUp();
+        logInAsMaster();
+        weightsAndMonthlyFee();
         insert("Planos", { { "CODIGO", "002" }, { "DESCRICAO", "TRIMESTRAL" }, { "VALOR", 250 } });
         insert("Operadores", { { "CODIGO", "07" }, { "NOME", "CARLA" } });
         for (const auto& [number, name] : kMembers)
@@ -54,19 +50,10 @@ protected:
     }
     void TearDown() override
     {
-        window_.reset();
-        main_.reset();
-        ui::FunctionWindows::global().remove(QStringLiteral("TFRMRECEBIMENTOS"));
-        DbTest::TearDown();
+        closeWindows();
+        MemberWindowFixture::TearDown();
     }
 
-    void insert(const char* table, const QList<QPair<const char*, QVariant>>& values)
-    {
-        db::Values v;
-        for (const auto& [c, value] : values)
-            v.append({ QString::fromLatin1(c), value });
-        db::insertRow(db(), QString::fromLatin1(table), v);
-    }
     void member(const QString& number, const QString& name, const char* table = "AlunosAtivos")
     {
         insert(table,
@@ -74,21 +61,11 @@ protected:
                 { "CIDADE", "RIO DE JANEIRO" }, { "CEP", "20040-002" } });
         insert("ALUNOS", { { "MATRICULA", number }, { "NOME", name } });
     }
-    void setting(const char* table, const char* column, const QVariant& value)
-    {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
-    }
 
     TFRMALUNOS& open()
     {
-        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
-        main_->show();
-        EXPECT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
-        window_ = std::make_unique<TFRMALUNOS>(*context_);
-        window_->show();
-        test::settle();
-        return *window_;
+        EXPECT_TRUE(showMain());
+        return showMemberWindow();
     }
     QToolButton* button(const char* name) { return window_->findChild<QToolButton*>(QString::fromLatin1(name)); }
     QLineEdit* edit(const char* name) { return window_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
@@ -125,10 +102,6 @@ protected:
         { "0000000005", "ZÉLIA MOURA" },
         { "0000000006", "JOANA PRADO" },
     };
-
-    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<ui::WindowContext> context_;
-    std::unique_ptr<TFRMALUNOS> window_;
 };
 
 // ---------------------------------------------------------------- look-ups

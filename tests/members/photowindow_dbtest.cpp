@@ -1,6 +1,5 @@
-#include "core/globals.h"
 #include "fakereaders.h"
-#include "frame/mainwindow.h"
+#include "memberfixture.h"
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
 #include "members/memberwindow.h"
@@ -43,11 +42,11 @@ QByteArray jpegOf(int w, int h)
 
 // The member window's photo, fingerprint and visitor import, on a member
 // with a photo and a stored template.
-class PhotoWindow : public test::DbTest {
+class PhotoWindow : public MemberWindowFixture {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        MemberWindowFixture::SetUp();
         LoginGlobals& g = globals();
         g.USUARIO_ATUAL = QStringLiteral("01");
         g.NOME_USUARIO_ATUAL = QStringLiteral("USUARIO 01");
@@ -85,30 +84,12 @@ protected:
         media::setIndexReaderFactory({});
         media::setAccessControlServer(QString());
         MemberPhotoArea::setFileChooser({});
-        DbTest::TearDown();
-    }
-    void insert(const char* table, const QList<QPair<const char*, QVariant>>& values)
-    {
-        db::Values v;
-        for (const auto& [c, value] : values)
-            v.append({ QString::fromLatin1(c), value });
-        db::insertRow(db(), QString::fromLatin1(table), v);
-    }
-    void setting(const char* table, const char* column, const QVariant& value)
-    {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
+        MemberWindowFixture::TearDown();
     }
     TFRMALUNOS& open()
     {
-        main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
-        main_->show();
-        EXPECT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
-        window_ = std::make_unique<TFRMALUNOS>(*context_);
-        window_->resize(640, 520);
-        window_->show();
-        test::settle();
-        window_->standOn(kMember);
+        EXPECT_TRUE(showMain());
+        showMemberWindow(QSize(640, 520)).standOn(kMember);
         return *window_;
     }
     QLabel* picture() { return window_->findChild<QLabel*>(QStringLiteral("Image1")); }
@@ -119,10 +100,6 @@ protected:
         if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty())
             w.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/23-%1.png").arg(QLatin1String(name)));
     }
-
-    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<ui::WindowContext> context_;
-    std::unique_ptr<TFRMALUNOS> window_;
 };
 
 // The stored photo shows while browsing; in a change a file that is not a

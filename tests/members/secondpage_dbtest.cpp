@@ -1,5 +1,4 @@
-#include "core/globals.h"
-#include "frame/mainwindow.h"
+#include "memberfixture.h"
 #include "members/memberpage.h"
 #include "members/memberwindow.h"
 #include "members/pickers.h"
@@ -73,11 +72,11 @@ void press(QWidget& w, const char* button)
     test::click(w, button);
 }
 
-class SecondPage : public test::DbTest {
+class SecondPage : public MemberWindowFixture {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        MemberWindowFixture::SetUp();
         globals().USUARIO_ATUAL = QStringLiteral("99");
         db().exec(QStringLiteral("UPDATE Usuarios SET ALT_USU_RECEP = 'Sim', R_RECEBE_DESC_MENSALIDADE = 'Sim', "
                                  "C_INATIVAR = 'Sim', C_BLOQUEIAVENCIMENTO = 'Sim'"));
@@ -108,18 +107,7 @@ protected:
         page_.reset();
         window_.reset();
         main_.reset();
-        DbTest::TearDown();
-    }
-    void insert(const char* table, const QList<QPair<const char*, QVariant>>& values)
-    {
-        db::Values v;
-        for (const auto& [c, value] : values)
-            v.append({ QString::fromLatin1(c), value });
-        db::insertRow(db(), QString::fromLatin1(table), v);
-    }
-    void setting(const char* table, const char* column, const QVariant& value)
-    {
-        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), { { ":V", value } });
+        MemberWindowFixture::TearDown();
     }
     void stored(std::initializer_list<const char*> codes)
     {
@@ -146,9 +134,6 @@ protected:
     MemberRow row_;
     MemberEdit edit_;
     std::unique_ptr<TFRMALUNOSPROXIMO> page_;
-    std::unique_ptr<frame::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<ui::WindowContext> context_;
-    std::unique_ptr<TFRMALUNOS> window_;
 };
 
 // ---------------------------------------------------------------- rules
@@ -625,13 +610,8 @@ TEST_F(SecondPage, MemberWindowOpensThePageOverItsRow)
         { { "MATRICULA", "0000000001" }, { "NOME", "BRUNO COSTA" }, { "CONVENIO", "99" }, { "DIA_VENCIMENTO", 10 },
             { "PLANOS", "002" }, { "DATA_CADASTRADO", QDate(2024, 3, 10) }, { "TURMA_C", "SQS8" } });
     stored({ "01", "03" });
-    main_ = std::make_unique<frame::TFRMSAPRINCIPAL>();
-    main_->show();
-    ASSERT_TRUE(main_->FormShow(&db()));
-    context_ = std::make_unique<ui::WindowContext>(ui::WindowContext { *main_, db() });
-    window_ = std::make_unique<TFRMALUNOS>(*context_);
-    window_->show();
-    test::settle();
+    ASSERT_TRUE(showMain());
+    showMemberWindow();
     window_->SBALTERARClick();
     EXPECT_EQ(window_->memberEdit().PLANO_ALUNO, QStringLiteral("002"));
     EXPECT_EQ(window_->memberEdit().TURMAS_ANTERIORES[2], QStringLiteral("SQS8"));

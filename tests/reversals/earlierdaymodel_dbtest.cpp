@@ -12,14 +12,11 @@ using qv::test::messages;
 namespace {
 
 // The newest register is workstation 2's of 11/12/2026, still open.
-class EarlierDayModelTest : public CashDayTest {
+class EarlierDayModelTest : public EarlierDayDeskTest {
 protected:
     void SetUp() override
     {
-        CashDayTest::SetUp();
-        addRegister(2, kBackOfficeDay, { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("OPERADOR"), QStringLiteral("03") } });
-        rows_.emplace(db());
-        model_.emplace(db());
+        EarlierDayDeskTest::SetUp();
         rows().member("ANA");
     }
     // The member's receipt chosen.
@@ -44,11 +41,6 @@ protected:
             n += m.marked();
         return n;
     }
-
-    std::optional<EarlierReceiptRows> rows_;
-    std::optional<EarlierDayModel> model_;
-    EarlierReceiptRows& rows() { return *rows_; }
-    EarlierDayModel& model() { return *model_; }
 };
 
 // Enrolment 50,00 and a plan of 600,00 in 12 months of 50,00, paid in one cash row due that day.

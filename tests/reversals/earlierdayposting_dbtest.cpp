@@ -89,18 +89,13 @@ TEST(TakeBackPayments, EachMeansInItsOrder)
 
 // Workstation 2's register of 11/12/2026 is the newest; ANA, owing 300,00,
 // paid receipt 4 on 09/12/2026 to operator 02.
-class EarlierDayPostingTest : public CashDayTest {
+class EarlierDayPostingTest : public EarlierDayDeskTest {
 protected:
     void SetUp() override
     {
-        CashDayTest::SetUp();
-        addRegister(2, kBackOfficeDay, { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("OPERADOR"), QStringLiteral("03") } });
-        rows_.emplace(db());
-        model_.emplace(db());
+        EarlierDayDeskTest::SetUp();
         rows().member("ANA", "AlunosAtivos", 300);
     }
-    EarlierReceiptRows& rows() { return *rows_; }
-    EarlierDayModel& model() { return *model_; }
 
     // The member's last receipt chosen, every kind ticked.
     static bool choose(db::Connection& c, EarlierDayModel& m)
@@ -150,18 +145,9 @@ protected:
     }
     QStringList q(const QString& sql) { return queryRows(db(), sql); }
     int count(const char* table) { return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
-    QStringList everything()
-    {
-        return snapshot({ QStringLiteral("Matricula"), QStringLiteral("Funcional"), QStringLiteral("AgendadoFuncional"),
-            QStringLiteral("RECEBE"), QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("Pendencia"),
-            QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos"), QStringLiteral("Estorno"), QStringLiteral("Trancamento"),
-            QStringLiteral("HistoricoTrancamento"), QStringLiteral("OutrosReceb"), QStringLiteral("RecebArmario"),
-            QStringLiteral("RecorrenteDependentes") });
-    }
+    QStringList everything() { return snapshot(reversalTables()); }
     net::FakeGateway& fakeGateway() { return fakeGatewayIn(db(), fake_); }
 
-    std::optional<EarlierReceiptRows> rows_;
-    std::optional<EarlierDayModel> model_;
     std::unique_ptr<net::FakeGateway> fake_;
     QList<printing::ReversalReceipt> printed;
     bool printerWorks = true;

@@ -4,9 +4,11 @@
 #include "core/dates.h"
 #include "members/alunoscopy.h"
 #include "members/paidmonths.h"
+#include "reversals/earlierdaymodel.h"
 #include "support/fakegateway.h"
 
 #include <memory>
+#include <optional>
 
 namespace qv::test {
 
@@ -100,6 +102,34 @@ private:
     QString member_;
     int number_;
     QDate day_;
+};
+
+// Every table a reversal writes.
+inline QStringList reversalTables()
+{
+    return { QStringLiteral("Matricula"), QStringLiteral("Funcional"), QStringLiteral("AgendadoFuncional"),
+        QStringLiteral("RECEBE"), QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("Pendencia"),
+        QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos"), QStringLiteral("Estorno"), QStringLiteral("Trancamento"),
+        QStringLiteral("HistoricoTrancamento"), QStringLiteral("OutrosReceb"), QStringLiteral("RecebArmario"),
+        QStringLiteral("RecorrenteDependentes") };
+}
+
+// Workstation 2's register of kBackOfficeDay is the newest, still open; the
+// back office's model and a receipt's rows over the test database.
+class EarlierDayDeskTest : public CashDayTest {
+protected:
+    void SetUp() override
+    {
+        CashDayTest::SetUp();
+        addRegister(2, kBackOfficeDay, { { QStringLiteral("ATIVO"), 1 }, { QStringLiteral("OPERADOR"), QStringLiteral("03") } });
+        rows_.emplace(db());
+        model_.emplace(db());
+    }
+    EarlierReceiptRows& rows() { return *rows_; }
+    reversals::EarlierDayModel& model() { return *model_; }
+
+    std::optional<EarlierReceiptRows> rows_;
+    std::optional<reversals::EarlierDayModel> model_;
 };
 
 } // namespace qv::test

@@ -1,6 +1,6 @@
 #include "reversalfixture.h"
 
-#include "gateway/settlementbox.h"
+#include "../gateway/loginsettling.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
 #include "support/fakeframe.h"
@@ -65,15 +65,7 @@ protected:
         EXPECT_EQ(db().transactionDepth(), 0);
         return out;
     }
-    void login()
-    {
-        FakeFrame frame(&db());
-        ui::FrameServices::setCurrent(&frame);
-        ui::LoginHooks hooks;
-        gateway::installJournalSettling(hooks);
-        hooks.paymentJournal(nullptr);
-        ui::FrameServices::setCurrent(nullptr);
-    }
+    void login() { test::settleJournalAtLogin(db()); }
     bool moneyBack()
     {
         const std::optional<PaymentService::Bill> b = service->bill(kBill);

@@ -125,15 +125,7 @@ protected:
 
     Money caixa(const char* column) { return money(QStringLiteral("SELECT %1 FROM Caixa").arg(QLatin1String(column))); }
     int count(const char* table) { return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
-    // Every table the reversal writes.
-    QStringList everything()
-    {
-        return snapshot({ QStringLiteral("Matricula"), QStringLiteral("Funcional"), QStringLiteral("AgendadoFuncional"),
-            QStringLiteral("RECEBE"), QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("Pendencia"),
-            QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos"), QStringLiteral("Estorno"), QStringLiteral("Trancamento"),
-            QStringLiteral("HistoricoTrancamento"), QStringLiteral("OutrosReceb"), QStringLiteral("RecebArmario"),
-            QStringLiteral("RecorrenteDependentes") });
-    }
+    QStringList everything() { return snapshot(reversalTables()); }
 
     // The gateway's stand-in, named in the academy's settings.
     net::FakeGateway& fakeGateway() { return fakeGatewayIn(db(), fake_); }
