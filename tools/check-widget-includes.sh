@@ -48,7 +48,6 @@ exceptions=(
   src/reversals/{earlierdayposting,reversalending,samedayposting,samedayreissue}.cpp # reversal postings tell and beep
   src/shop/shopposting.cpp # the sale's posting beeps on a refusal
   src/shell/backupservice.cpp # the busy cursor while the backup copies
-  src/finance/{cheques,entriesreport,receiptreports}.cpp # share the entry windows' header
   src/memberstatus/statusvalues.cpp # reads the status window's header
   src/platform/printer/printfast.cpp # the fast printer's preview
   src/followup/visitors.{h,cpp} # the visitors' query is the query window's configuration

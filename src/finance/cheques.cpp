@@ -2,7 +2,6 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
-#include "finance/entrywindows.h"
 #include "platform/report/listing.h"
 
 namespace qv::finance {
@@ -215,14 +214,14 @@ void chequesByDateReport(report::Report& r, const QString& groupColumn, const QS
     const QString& dateCaption, const QString& first, const QString& last)
 {
     const QList<report::Column> columns = {
-        dayColumn(groupCaption, QString(), 22),
+        report::dayColumn(groupCaption, QString(), 22),
         { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 22 },
         { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 36 },
         { QStringLiteral("Banco"), QStringLiteral("BANCO"), 10 },
         { QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 13 },
         { QStringLiteral("Nº Cheque"), QStringLiteral("NCHEQUE"), 18 },
-        totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 22),
-        dayColumn(dateCaption, dateColumn, 20),
+        report::totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 22),
+        report::dayColumn(dateCaption, dateColumn, 20),
         report::opUsColumn(10),
     };
     chequeListing(r, groupColumn, columns, first, last);
@@ -275,12 +274,12 @@ void TFRMREIMPCHEQUESOBS(report::Report& r, bool byDue, const QString& first, co
     report::Column obs { QStringLiteral("Observação"), QStringLiteral("OBS"), 46 };
     obs.italic = true;
     const QList<report::Column> columns = {
-        dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Movimento"), QString(), 24),
+        report::dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Movimento"), QString(), 24),
         { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20 },
         { QStringLiteral("Nº Cheque"), QStringLiteral("NCHEQUE"), 22 },
-        totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 22),
+        report::totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 22),
         // The movement layout prints the due date as posted.
-        dayColumn(byDue ? QStringLiteral("Movimento") : QStringLiteral("Vencimento"),
+        report::dayColumn(byDue ? QStringLiteral("Movimento") : QStringLiteral("Vencimento"),
             byDue ? QStringLiteral("DATA_PAGTO") : QStringLiteral("DATA_TROCA"), 24),
         opUs,
         obs,

@@ -293,13 +293,13 @@ ui::QueryConfig depositsQuery()
     q.reportTitle = QStringLiteral("Consulta de Depósito Bancário");
     q.printColumns = [] {
         return QList<report::Column> { column(QStringLiteral("Nº Lanç."), QStringLiteral("LANCAMENTO"), 14, Qt::AlignHCenter),
-            dayColumn(QStringLiteral("Depósito"), QStringLiteral("DATA"), 18, Qt::AlignHCenter),
+            report::dayColumn(QStringLiteral("Depósito"), QStringLiteral("DATA"), 18, Qt::AlignHCenter),
             column(QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 52),
             column(QStringLiteral("C/C"), QStringLiteral("NCONTA"), 22, Qt::AlignRight),
             column(QStringLiteral("Banco"), QStringLiteral("BANCO"), 10),
             column(QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 12),
-            moneyColumn(QStringLiteral("Dinheiro"), QStringLiteral("VALOR_D"), 22),
-            moneyColumn(QStringLiteral("Cheque"), QStringLiteral("VALOR_C"), 22) };
+            report::moneyColumn(QStringLiteral("Dinheiro"), QStringLiteral("VALOR_D"), 22),
+            report::moneyColumn(QStringLiteral("Cheque"), QStringLiteral("VALOR_C"), 22) };
     };
     return q;
 }
@@ -315,7 +315,7 @@ ui::QueryConfig transfersQuery()
     q.landscape = true;
     q.printColumns = [] {
         return QList<report::Column> { column(QStringLiteral("Nº Lanç."), QStringLiteral("LANCAMENTO"), 14, Qt::AlignHCenter),
-            dayColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 18, Qt::AlignHCenter),
+            report::dayColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 18, Qt::AlignHCenter),
             column(QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62),
             column(QStringLiteral("C/C"), QStringLiteral("Conta_Origem"), 24),
             column(QStringLiteral("Banco"), QStringLiteral("Banco_Origem"), 10),
@@ -323,7 +323,7 @@ ui::QueryConfig transfersQuery()
             column(QStringLiteral("C/C"), QStringLiteral("Conta_Destino"), 24),
             column(QStringLiteral("Banco"), QStringLiteral("Banco_Destino"), 10),
             column(QStringLiteral("Agência"), QStringLiteral("Agencia_Destino"), 13),
-            moneyColumn(QStringLiteral("Dinheiro"), QStringLiteral("Valor"), 24),
+            report::moneyColumn(QStringLiteral("Dinheiro"), QStringLiteral("Valor"), 24),
             column(QStringLiteral("Usuário"), QStringLiteral("Usuario"), 14) };
     };
     // "Origem" and "Destino" over their three columns, at the foot of the page header.

@@ -1,7 +1,6 @@
 #include "finance/entriesreport.h"
 
 #include "core/dates.h"
-#include "finance/entrywindows.h"
 #include "platform/report/listing.h"
 
 namespace qv::finance {
@@ -96,21 +95,21 @@ void entriesReport(
     const bool settledByDate = !byType && state == EntryState::Settled;
     QList<report::Column> columns;
     if (byType) {
-        report::Column day = dayColumn(due, QStringLiteral("DATA"), 25);
+        report::Column day = report::dayColumn(due, QStringLiteral("DATA"), 25);
         day.over = QStringLiteral("Plano de Conta");
         columns << day;
     } else
-        columns << dayColumn(settledByDate ? paid : due, QString(), 18);
+        columns << report::dayColumn(settledByDate ? paid : due, QString(), 18);
     columns << report::Column { QStringLiteral("Nº Lanc."), QStringLiteral("LANCAMENTO"), 14 }
             << report::Column { QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 68 }
-            << totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24)
-            << dayColumn(settledByDate ? due : paid, settledByDate ? QStringLiteral("DATA") : paidDate, 18);
+            << report::totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24)
+            << report::dayColumn(settledByDate ? due : paid, settledByDate ? QStringLiteral("DATA") : paidDate, 18);
     if (isPayable)
         columns << report::Column { QStringLiteral("Banco"), QStringLiteral("BANCO"), 10 }
                 << report::Column { QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 13 }
                 << report::Column { QStringLiteral("Conta Corrente"), QStringLiteral("NCONTA"), 27.5 }
                 << report::Column { QStringLiteral("Cheque"), QStringLiteral("NCHEQUE"), 18.5 };
-    columns << totalColumn(isPayable ? QStringLiteral("Valor Pago") : QStringLiteral("Valor Recebido"), paidValue, 24)
+    columns << report::totalColumn(isPayable ? QStringLiteral("Valor Pago") : QStringLiteral("Valor Recebido"), paidValue, 24)
             << report::Column { QStringLiteral("Usuário"), QStringLiteral("USUARIO"), 13 };
     report::listingColumns(r, columns);
     const QString sum = QStringLiteral("R$ ###,###,##0.00"), count = QStringLiteral("######0");

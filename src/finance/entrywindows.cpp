@@ -292,27 +292,6 @@ ui::QueryConfig numberedQuery(const QString& windowClass, const QString& caption
     return q;
 }
 
-report::Column moneyColumn(const QString& caption, const QString& field, double width)
-{
-    return { caption, field, width, Qt::AlignRight, QStringLiteral("#,##0.00") };
-}
-
-report::Column totalColumn(const QString& caption, const QString& field, double width)
-{
-    report::Column c = moneyColumn(caption, field, width);
-    c.total = true;
-    return c;
-}
-
-report::Column dayColumn(const QString& caption, const QString& field, double width, Qt::Alignment align)
-{
-    report::Column c { caption, field, width, align };
-    c.date = true;
-    if (field.isEmpty()) // a group's column: the group's header prints the day
-        c.text = [](const report::Context&) { return QString(); };
-    return c;
-}
-
 ui::RegisterConfig payableChartRegister()
 {
     return chartRegister({ payableChart(), QStringLiteral("TFRMRETIPOCONTASAPAGAR"), QStringLiteral("APAGAR"),
@@ -377,12 +356,12 @@ ui::QueryConfig payablesQuery()
     // The print layout (TFRMIMPRIMEAPAGAR).
     q.printColumns = [] {
         return QList<report::Column> { { QStringLiteral("Nº "), QStringLiteral("LANCAMENTO"), 14 },
-            dayColumn(QStringLiteral("a Pagar"), QStringLiteral("DATA"), 20), { QString(), QStringLiteral("TIPO"), 6 },
+            report::dayColumn(QStringLiteral("a Pagar"), QStringLiteral("DATA"), 20), { QString(), QStringLiteral("TIPO"), 6 },
             { QString(), QStringLiteral("DESCRICAO"), 36 }, { QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62 },
-            moneyColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24),
-            dayColumn(QStringLiteral("Pago"), QStringLiteral("DATA_PAGO"), 20),
+            report::moneyColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24),
+            report::dayColumn(QStringLiteral("Pago"), QStringLiteral("DATA_PAGO"), 20),
             { QStringLiteral("C/C"), QStringLiteral("NCONTA"), 28 }, { QStringLiteral("Cheque"), QStringLiteral("NCHEQUE"), 20 },
-            moneyColumn(QStringLiteral("Valor Pago"), QStringLiteral("VALOR_PAGO"), 24) };
+            report::moneyColumn(QStringLiteral("Valor Pago"), QStringLiteral("VALOR_PAGO"), 24) };
     };
     // "Plano de Contas" over the code and its description.
     q.extendReport = [](report::Report& r) {
@@ -407,11 +386,11 @@ ui::QueryConfig receivablesQuery()
     // The print layout (TFRMIMPRIMEARECEBER).
     q.printColumns = [] {
         return QList<report::Column> { { QStringLiteral("Nº"), QStringLiteral("LANCAMENTO"), 14 },
-            dayColumn(QStringLiteral("a Receer"), QStringLiteral("DATA"), 22),
+            report::dayColumn(QStringLiteral("a Receer"), QStringLiteral("DATA"), 22),
             { QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 80 },
-            moneyColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 28),
-            dayColumn(QStringLiteral("Recebido"), QStringLiteral("DATA_RECEBIDO"), 22),
-            moneyColumn(QStringLiteral("Valor Recebido"), QStringLiteral("VALOR_RECEBIDO"), 30) };
+            report::moneyColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 28),
+            report::dayColumn(QStringLiteral("Recebido"), QStringLiteral("DATA_RECEBIDO"), 22),
+            report::moneyColumn(QStringLiteral("Valor Recebido"), QStringLiteral("VALOR_RECEBIDO"), 30) };
     };
     return q;
 }

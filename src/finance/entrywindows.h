@@ -19,11 +19,6 @@ ui::QueryConfig receivablesQuery();
 // numbers, the number, date and history in its grid.
 ui::QueryConfig numberedQuery(const QString& windowClass, const QString& caption, const QString& entity, const QString& table,
     const QString& detail, const QString& numberCaption, const QString& dateCaption, const QString& browseCaption);
-// Listing columns of money ("#,##0.00", to the right) and of days.
-report::Column moneyColumn(const QString& caption, const QString& field, double width);
-report::Column dayColumn(const QString& caption, const QString& field, double width, Qt::Alignment align = Qt::AlignLeft);
-// A money column summed on the totals lines.
-report::Column totalColumn(const QString& caption, const QString& field, double width);
 
 // Confirma's checks of the back-office registers; false after telling (the
 // field focused). A day of 1900 or later, rewritten dd/mm/yyyy:

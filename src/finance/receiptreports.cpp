@@ -2,7 +2,6 @@
 
 #include "core/dates.h"
 #include "finance/cheques.h"
-#include "finance/entrywindows.h"
 #include "platform/report/listing.h"
 
 namespace qv::finance {
@@ -162,15 +161,15 @@ void cardsReport(report::Report& r, CardDate by, CardTransactions which, const Q
         : by == CardDate::Due                             ? QStringLiteral("Vencimento")
                                                           : QStringLiteral("Captura");
     const QList<report::Column> columns = {
-        dayColumn(groupCaption, QString(), 24),
+        report::dayColumn(groupCaption, QString(), 24),
         { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20 },
         { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 58 },
         card,
-        totalColumn(QStringLiteral("Valor Cobrado"), QStringLiteral("VALOR_CARTAO"), 26),
+        report::totalColumn(QStringLiteral("Valor Cobrado"), QStringLiteral("VALOR_CARTAO"), 26),
         fee,
-        totalColumn(QStringLiteral("Valor Líquido"), QStringLiteral("VALOR"), 26),
-        movement ? dayColumn(QStringLiteral("Vencimento"), QStringLiteral("DATA_VENCIMENTO"), 24)
-                 : dayColumn(QStringLiteral("Movimento"), QStringLiteral("DATA_PAGTO"), 24),
+        report::totalColumn(QStringLiteral("Valor Líquido"), QStringLiteral("VALOR"), 26),
+        movement ? report::dayColumn(QStringLiteral("Vencimento"), QStringLiteral("DATA_VENCIMENTO"), 24)
+                 : report::dayColumn(QStringLiteral("Movimento"), QStringLiteral("DATA_PAGTO"), 24),
         opUs,
     };
     report::listingColumns(r, columns);
@@ -257,10 +256,10 @@ void TFRMREIMPOUTROSRECEBIMENTOS(report::Report& r, bool byDue, const QString& f
     const QList<report::Column> columns = {
         { QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 18.5 },
         { QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 68 },
-        totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 21),
-        totalColumn(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 20),
-        totalColumn(QStringLiteral("Recebido"), QStringLiteral("VALOR_PAGO"), 21),
-        dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Data"),
+        report::totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 21),
+        report::totalColumn(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 20),
+        report::totalColumn(QStringLiteral("Recebido"), QStringLiteral("VALOR_PAGO"), 21),
+        report::dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Data"),
             byDue ? QStringLiteral("DATAVENCIMENTO") : QStringLiteral("DATA"), 19.5),
         report::opUsColumn(10),
     };

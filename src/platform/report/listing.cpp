@@ -108,6 +108,27 @@ void listingTotals(Band& band, const QString& label, const QList<Column>& column
                 .bold();
 }
 
+Column moneyColumn(const QString& caption, const QString& field, double width)
+{
+    return { caption, field, width, Qt::AlignRight, QStringLiteral("#,##0.00") };
+}
+
+Column totalColumn(const QString& caption, const QString& field, double width)
+{
+    Column c = moneyColumn(caption, field, width);
+    c.total = true;
+    return c;
+}
+
+Column dayColumn(const QString& caption, const QString& field, double width, Qt::Alignment align)
+{
+    Column c { caption, field, width, align };
+    c.date = true;
+    if (field.isEmpty()) // a group's column: the group's header prints the day
+        c.text = [](const Context&) { return QString(); };
+    return c;
+}
+
 Column opUsColumn(double width)
 {
     Column c { QStringLiteral("Op/Us"), QString(), width };

@@ -59,6 +59,12 @@ void listingTotals(Band& band, const QString& label, const QList<Column>& column
     const QString& sumMask = QStringLiteral("R$ ###,###,##0.00"), const QString& countMask = QStringLiteral("######0"),
     int countColumn = -1);
 
+// Columns of money ("#,##0.00", to the right), of money summed on the totals
+// lines, and of days.
+Column moneyColumn(const QString& caption, const QString& field, double width);
+Column totalColumn(const QString& caption, const QString& field, double width);
+Column dayColumn(const QString& caption, const QString& field, double width, Qt::Alignment align = Qt::AlignLeft);
+
 // "Op/Us": the receptionist's and the user's two-character codes of the row side by side.
 Column opUsColumn(double width = 14);
 
