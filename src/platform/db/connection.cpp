@@ -5,6 +5,7 @@
 
 #include "platform/db/timelimits.h"
 
+#include "core/exceptionlog.h"
 #include "core/routines.h"
 
 #include <QAtomicInt>
@@ -618,6 +619,7 @@ bool watched(const Connection& c, const std::function<bool()>& call, QString* cu
 
 QSqlError sendTogether(Connection& c, const QString& sql)
 {
+    c.sendHeld();
     if (lostTransaction(c))
         throw DbError(lostTransactionText(), sql);
     observeStatement(c, sql);
@@ -761,6 +763,80 @@ bool Connection::reconnect(QString* error)
     if (txDepth_ > 0)
         setLostTransaction(*this, true);
     return true;
+}
+
+void Connection::holdWrites(bool on)
+{
+    if (engine() != Engine::PostgreSQL)
+        return;
+    holdDepth_ += on ? 1 : -1;
+    if (holdDepth_ == 0)
+        held_.clear(); // a posting ends by its commit or rollback, which sent or dropped them
+}
+
+bool Connection::sendHeld(const QString& then)
+{
+    if (held_.empty())
+        return false;
+    const std::vector<HeldWrite> writes = std::exchange(held_, {});
+    const bool withThen
+        = !then.isEmpty() && std::none_of(writes.cbegin(), writes.cend(), [](const HeldWrite& w) { return w.mustChange; });
+    QString sql;
+    for (const HeldWrite& w : writes)
+        sql += w.sql + QStringLiteral(";\n");
+    if (withThen) {
+        observeStatement(*this, then);
+        sql += then;
+    }
+    const auto failed = [&](const QString& why, std::size_t at) {
+        const HeldWrite& w = writes[std::min(at, writes.size() - 1)];
+        exceptionlog::append(w.step + QStringLiteral(": ") + why + QStringLiteral(" (") + w.sql + u')');
+        heldFailed_.emplace(why, w.step, w.stepText);
+        return *heldFailed_;
+    };
+    if (lostTransaction(*this))
+        throw failed(lostTransactionText(), 0);
+    PGconn* pg = pgHandle(database());
+    if (!pg)
+        throw failed(QStringLiteral("conexão com o banco de dados fechada"), 0);
+    // One result a statement, up to the first that fails: the rest are not run.
+    std::vector<qint64> changed;
+    QString why, tag;
+    QString cut;
+    watched(
+        *this,
+        [&] {
+            if (!PQsendQuery(pg, sql.toUtf8().constData()))
+                return false;
+            while (PGresult* r = PQgetResult(pg)) {
+                const ExecStatusType status = PQresultStatus(r);
+                if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                    changed.push_back(QByteArray(PQcmdTuples(r)).toLongLong());
+                    tag = QString::fromLatin1(PQcmdStatus(r));
+                } else if (why.isEmpty()) {
+                    why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+                }
+                PQclear(r);
+            }
+            return why.isEmpty();
+        },
+        &cut);
+    if (!cut.isEmpty())
+        throw failed(cut, changed.size());
+    if (!why.isEmpty() || changed.size() < writes.size() + (withThen ? 1 : 0)) {
+        if (why.isEmpty())
+            why = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+        if (changed.size() >= writes.size()) // the COMMIT itself
+            throw DbError(why, then);
+        throw failed(why, changed.size());
+    }
+    for (std::size_t i = 0; i < writes.size(); ++i)
+        if (writes[i].mustChange && changed[i] == 0)
+            throw failed(QStringLiteral("nenhuma linha alterada"), i);
+    // A transaction the server had already undone answers its COMMIT with a ROLLBACK.
+    if (withThen && tag != then)
+        throw DbError(QStringLiteral("transação desfeita pelo servidor: ") + tag, then);
+    return withThen;
 }
 
 int Connection::exec(const QString& sql, const Params& params)
@@ -1137,8 +1213,25 @@ bool changesSchema(const QString& sql)
 
 } // namespace
 
+void Query::runOrHold(const QString& step, const QString& stepText, bool mustChange)
+{
+    if (!c_.holdsWrites()) {
+        exec();
+        if (mustChange && rowsAffected() == 0)
+            throw DbError(QStringLiteral("nenhuma linha alterada"), sql_);
+        return;
+    }
+    if (lostTransaction(c_))
+        throw DbError(lostTransactionText(), sql_);
+    if (observedConnection == &c_)
+        statementObserver()(
+            sql_, bound_ ? boundParams(sql_, [this](const QString& name) { return values_.value(name); }) : Params {});
+    c_.held_.push_back({ bound_ ? withValues(sql_, values_) : sql_, step, stepText, mustChange });
+}
+
 Query& Query::exec()
 {
+    c_.sendHeld();
     if (lostTransaction(c_))
         throw DbError(lostTransactionText(), sql_);
     if (!c_.columns_.isEmpty() && changesSchema(sql_))

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -103,6 +105,21 @@ public:
     // Throws DbError.
     bool hasColumn(const QString& table, const QString& column);
 
+    // PostgreSQL, inside a posting: a write whose only answer is its row
+    // count is held, and the held writes go to the server together in one
+    // exchange before the connection's next statement, or with its COMMIT.
+    // Across a network each would otherwise be a round trip. On SQLite
+    // nothing is held. Nests; off again at the last holdWrites(false).
+    void holdWrites(bool on);
+    bool holdsWrites() const { return holdDepth_ > 0; }
+    // Sends what is held. `then` (the COMMIT) goes in the same exchange when
+    // no held write waits for its row count to be checked; true when it went
+    // and ran. A held write the server refused, or that changed no row it had
+    // to, throws HeldWriteFailed naming the step it was written under, and
+    // the transaction can no longer be committed.
+    bool sendHeld(const QString& then = QString());
+    bool hasHeldWrites() const { return !held_.empty(); }
+
 private:
     Connection(const DataLink& link, const QString& name);
     void configure();
@@ -119,6 +136,14 @@ private:
     QHash<QString, QStringList> columns_; // by table in lower case: its columns in lower case
     bool writesRefused_ = false;
     bool configured_ = false; // the session's settings are made
+    struct HeldWrite {
+        QString sql; // with its values written in
+        QString step, stepText; // what its failure is told as
+        bool mustChange; // a write that changes no row has failed
+    };
+    std::vector<HeldWrite> held_;
+    int holdDepth_ = 0;
+    std::optional<HeldWriteFailed> heldFailed_; // a held write that failed in this transaction
     friend class Query;
 };
 
@@ -138,6 +163,10 @@ public:
     Query& bind(const Params& params);
     // For reports that run through many rows: rows are fetched as they are read.
     Query& setStreaming(bool on);
+    // A write run now, or held when its connection holds writes (see
+    // Connection::holdWrites); step and stepText are what a failure is told
+    // as. With mustChange a write that changes no row has failed.
+    void runOrHold(const QString& step, const QString& stepText, bool mustChange);
 
     // Throws DbError.
     Query& exec();

@@ -22,4 +22,23 @@ private:
     QString sql_;
 };
 
+// A write held for a later exchange with the server (Connection::holdWrites)
+// that failed there: it names the step it was written under, so that the
+// posting tells that table, whichever statement sent it. Not a DbError: a
+// caller that expects its own statement may fail must not take it for that.
+class HeldWriteFailed : public std::runtime_error {
+public:
+    HeldWriteFailed(const QString& message, const QString& step, const QString& stepText)
+        : std::runtime_error(message.toStdString())
+        , step_(step)
+        , stepText_(stepText)
+    {
+    }
+    const QString& step() const { return step_; }
+    const QString& stepText() const { return stepText_; }
+
+private:
+    QString step_, stepText_;
+};
+
 } // namespace qv::db

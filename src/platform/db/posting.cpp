@@ -17,6 +17,22 @@ struct StepFailed {
     QString text;
 };
 
+// A posting's writes held while it runs (Connection::holdWrites).
+class HeldWrites {
+public:
+    explicit HeldWrites(Connection& c)
+        : c_(c)
+    {
+        c_.holdWrites(true);
+    }
+    ~HeldWrites() { c_.holdWrites(false); }
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+
+private:
+    Connection& c_;
+};
+
 } // namespace
 
 void Posting::step(const QString& table, const std::function<void()>& work, const QString& text)
@@ -25,6 +41,8 @@ void Posting::step(const QString& table, const std::function<void()>& work, cons
         work();
     } catch (const LockWaitCancelled&) {
         throw; // not a failed write: the user stopped the wait
+    } catch (const HeldWriteFailed& e) {
+        throw StepFailed { e.step(), e.stepText() }; // an earlier step's write, sent now
     } catch (const DbError& e) {
         exceptionlog::append(table + QStringLiteral(": ") + e.message());
         throw StepFailed { table, text };
@@ -34,22 +52,24 @@ void Posting::step(const QString& table, const std::function<void()>& work, cons
 QVariant Posting::insert(const QString& table, const Values& values, const QString& identityColumn)
 {
     QVariant id;
-    step(table, [&] { id = insertRow(c_, table, values, identityColumn); });
+    step(table, [&] {
+        if (identityColumn.isEmpty())
+            insertStatement(c_, table, values).runOrHold(table, QString(), false);
+        else
+            id = insertRow(c_, table, values, identityColumn);
+    });
     return id;
 }
 
 void Posting::insertAll(const QString& table, const QList<Values>& rows)
 {
     if (!rows.isEmpty())
-        step(table, [&] { insertRows(c_, table, rows); });
+        step(table, [&] { insertStatements(c_, table, rows, [&](Query& q) { q.runOrHold(table, QString(), false); }); });
 }
 
 void Posting::update(const QString& table, const Values& values, const QString& where, const Params& params)
 {
-    step(table, [&] {
-        if (updateRows(c_, table, values, where, params) == 0)
-            throw DbError(QStringLiteral("nenhuma linha alterada"));
-    });
+    step(table, [&] { updateStatement(c_, table, values, where, params).runOrHold(table, QString(), true); });
 }
 
 bool Posting::refuse(const QString& text, const QString& detail, bool beep)
@@ -93,6 +113,7 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
     QString failedTable, failedText = MENSAGENS(65);
     bool begun = false;
     try {
+        HeldWrites held(c);
         Transaction tx(c, table);
         begun = true;
         if (!body(p)) {
@@ -101,6 +122,7 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
             return { PostingResult::Refused, p.beep_, !p.text_.isEmpty(), p.text_, p.detail_ };
         }
         if (!keep) {
+            c.sendHeld(); // tried, as the commit would
             tx.rollback();
             p.undo_.clear();
             return {};
@@ -127,6 +149,11 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
         failedTable = f.table;
         if (!f.text.isEmpty())
             failedText = f.text;
+    } catch (const HeldWriteFailed& f) {
+        // Sent with the commit, or by a statement outside any step.
+        failedTable = f.step();
+        if (!f.stepText().isEmpty())
+            failedText = f.stepText();
     } catch (const std::exception& e) {
         exceptionlog::append(QString::fromUtf8(e.what()));
         failedTable = begun || table.isEmpty() ? QStringLiteral("Banco de Dados") : table;

@@ -43,7 +43,7 @@ Values withPlainKeys(Connection& c, const QString& table, const Values& values)
 
 } // namespace
 
-QVariant insertRow(Connection& c, const QString& table, const Values& given, const QString& identityColumn)
+Query insertStatement(Connection& c, const QString& table, const Values& given, const QString& identityColumn)
 {
     const Values values = withPlainKeys(c, table, given);
     QStringList cols, marks;
@@ -58,13 +58,19 @@ QVariant insertRow(Connection& c, const QString& table, const Values& given, con
     Query q(c, sql);
     for (int i = 0; i < values.size(); ++i)
         q.bind(marks[i], fitToColumn(table, values[i].first, values[i].second));
+    return q;
+}
+
+QVariant insertRow(Connection& c, const QString& table, const Values& values, const QString& identityColumn)
+{
+    Query q = insertStatement(c, table, values, identityColumn);
     q.exec();
     if (!identityColumn.isEmpty() && q.next())
         return q.value(0);
     return QVariant();
 }
 
-void insertRows(Connection& c, const QString& table, const QList<Values>& rows)
+void insertStatements(Connection& c, const QString& table, const QList<Values>& rows, const std::function<void(Query&)>& run)
 {
     // Kept well under the engines' limits on a statement's values.
     constexpr int kRowsAStatement = 100;
@@ -92,11 +98,16 @@ void insertRows(Connection& c, const QString& table, const QList<Values>& rows)
         for (int r = 0; r < values.size(); ++r)
             for (int i = 0; i < values[r].size(); ++i)
                 q.bind(QStringLiteral(":v%1_%2").arg(r).arg(i), fitToColumn(table, values[r][i].first, values[r][i].second));
-        q.exec();
+        run(q);
     }
 }
 
-int updateRows(Connection& c, const QString& table, const Values& given, const QString& where, const Params& params)
+void insertRows(Connection& c, const QString& table, const QList<Values>& rows)
+{
+    insertStatements(c, table, rows, [](Query& q) { q.exec(); });
+}
+
+Query updateStatement(Connection& c, const QString& table, const Values& given, const QString& where, const Params& params)
 {
     const Values values = withPlainKeys(c, table, given);
     QStringList sets;
@@ -109,6 +120,12 @@ int updateRows(Connection& c, const QString& table, const Values& given, const Q
     for (int i = 0; i < values.size(); ++i)
         q.bind(QStringLiteral(":set%1").arg(i), fitToColumn(table, values[i].first, values[i].second));
     q.bind(params);
+    return q;
+}
+
+int updateRows(Connection& c, const QString& table, const Values& values, const QString& where, const Params& params)
+{
+    Query q = updateStatement(c, table, values, where, params);
     q.exec();
     return q.rowsAffected();
 }

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QPair>
+#include <functional>
 
 namespace qv::db {
 
@@ -23,5 +24,11 @@ void insertRows(Connection& c, const QString& table, const QList<Values>& rows);
 
 // UPDATE table SET values WHERE where; returns the rows changed.
 int updateRows(Connection& c, const QString& table, const Values& values, const QString& where, const Params& params = {});
+
+// The statements of the three above, bound and not yet run.
+Query insertStatement(Connection& c, const QString& table, const Values& values, const QString& identityColumn = QString());
+// Each statement of insertRows, bound, handed to run.
+void insertStatements(Connection& c, const QString& table, const QList<Values>& rows, const std::function<void(Query&)>& run);
+Query updateStatement(Connection& c, const QString& table, const Values& values, const QString& where, const Params& params = {});
 
 } // namespace qv::db

@@ -34,6 +34,9 @@ bool heldByAnother(const Connection& c, const QSqlError& e)
 // failure throws.
 std::optional<DbError> tryControl(Connection& c, const QString& sql)
 {
+    // The writes held so far go first; a COMMIT may go with them.
+    if (c.sendHeld(sql == QLatin1String("COMMIT") ? sql : QString()))
+        return std::nullopt;
     if (lostTransaction(c))
         throw DbError(lostTransactionText(), sql);
     observeStatement(c, sql);
@@ -170,6 +173,12 @@ void Transaction::commit()
         rollback();
         throw DbError(lostTransactionText());
     }
+    // A held write that failed, even one its caller let pass, leaves nothing to commit.
+    if (c_.heldFailed_) {
+        const HeldWriteFailed failed = *c_.heldFailed_;
+        rollback();
+        throw failed;
+    }
     try {
         control(c_, savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
     } catch (...) {
@@ -186,6 +195,11 @@ void Transaction::rollback()
         return;
     active_ = false;
     --c_.txDepth_;
+    // Writes held since the last exchange came after this transaction or
+    // savepoint began (beginning one sends what is held): undone with it,
+    // they need not be sent, and a failure among them is undone too.
+    c_.held_.clear();
+    c_.heldFailed_.reset();
     if (lostTransaction(c_)) {
         // Its session is gone, and the server has undone its work with it;
         // once the outermost has ended, the connection is for use again.

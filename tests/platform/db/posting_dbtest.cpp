@@ -126,6 +126,76 @@ TEST_F(PostingUndo, AnUntoldPostingReturnsWhatPostWouldShow)
     }
 }
 
+// A posting's writes may reach a server across a network together, after
+// the step that wrote them: whatever goes wrong is still told as the step of
+// the write, and nothing is kept. The same on the embedded file, where each
+// write runs at once.
+TEST_F(PostingUndo, AWriteThatFailsIsToldAsItsOwnStepWhenEverItReachesTheServer)
+{
+    test::LoggedErrors log;
+    db().exec(QStringLiteral("CREATE TABLE qv_keyed (k INTEGER PRIMARY KEY, v INTEGER)"));
+    db().exec(QStringLiteral("INSERT INTO qv_keyed (k, v) VALUES (1, 1)"));
+    const auto write = [](db::Posting& p, int k) {
+        p.insert(QStringLiteral("qv_keyed"), { { QStringLiteral("k"), k }, { QStringLiteral("v"), 0 } });
+    };
+    const auto readOther = [](db::Posting& p) {
+        p.step(QStringLiteral("Caixa"), [&] { p.db().scalar(QStringLiteral("SELECT COUNT(*) FROM qv_undo")); });
+    };
+    const struct {
+        const char* what;
+        std::function<bool(db::Posting&)> body;
+        bool rehearsed;
+        const char* detail; // null: kept
+    } cases[] = {
+        { "a key taken, then nothing more", [&](db::Posting& p) { return write(p, 1), true; }, false, "qv_keyed" },
+        { "a key taken, then another step reads",
+            [&](db::Posting& p) {
+                write(p, 1);
+                readOther(p);
+                return true;
+            },
+            false, "qv_keyed" },
+        { "a change that reaches no row",
+            [&](db::Posting& p) {
+                write(p, 2);
+                p.update(QStringLiteral("qv_undo"), { { QStringLiteral("v"), 5 } }, QStringLiteral("v = 99"));
+                return true;
+            },
+            false, "qv_undo" },
+        { "a failure the body let pass",
+            [&](db::Posting& p) {
+                write(p, 1);
+                try {
+                    readOther(p);
+                } catch (...) {
+                }
+                return true;
+            },
+            false, "qv_keyed" },
+        { "rehearsed", [&](db::Posting& p) { return write(p, 1), true; }, true, "qv_keyed" },
+        { "kept", [&](db::Posting& p) { return write(p, 2), write(p, 3), true; }, false, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM qv_keyed WHERE k > 1"));
+        messages().clear();
+        const db::PostingResult r = c.rehearsed ? db::rehearse(db(), c.body) : db::post(db(), c.body);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        const int rows = db().scalar(QStringLiteral("SELECT COUNT(*) FROM qv_keyed")).toInt();
+        if (!c.detail) {
+            EXPECT_EQ(r, db::PostingResult::Committed);
+            EXPECT_EQ(rows, 3);
+            EXPECT_TRUE(messages().shown().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(r, db::PostingResult::Failed);
+        EXPECT_EQ(rows, 1);
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
+        EXPECT_EQ(messages().shown()[0].detail, QString::fromUtf8(c.detail));
+    }
+}
+
 } // namespace
 
 } // namespace posting_dbtest

@@ -101,7 +101,8 @@ TEST_F(RoundTrips, AStatementWithValuesIsOneRoundTripPerUse)
     for (const QString& s : sent)
         EXPECT_FALSE(s.contains(QStringLiteral("PREPARE"), Qt::CaseInsensitive)) << s.toStdString();
 
-    // A posting: its begin, one round trip a row, its commit.
+    // A posting: its begin, its writes together in one round trip (the
+    // update's row count is checked before the commit goes), its commit.
     proxy.forget();
     const PostingResult r = post(*desk, [&](Posting& p) {
         for (int i = 11; i <= 13; ++i)
@@ -113,7 +114,9 @@ TEST_F(RoundTrips, AStatementWithValuesIsOneRoundTripPerUse)
     });
     EXPECT_EQ(r, PostingResult::Committed);
     QStringList posting = statementsIn(proxy.exchanges());
-    EXPECT_EQ(posting.size(), 1 + 4 + 1) << posting.join(u'\n').toStdString();
+    ASSERT_EQ(posting.size(), 1 + 1 + 1) << posting.join(u'\n').toStdString();
+    EXPECT_EQ(posting[1].count(QStringLiteral("INSERT INTO Viagem")), 3) << posting[1].toStdString();
+    EXPECT_EQ(posting[1].count(QStringLiteral("UPDATE Viagem")), 1) << posting[1].toStdString();
     EXPECT_EQ(posting.removeDuplicates(), 0) << "no statement sent twice for one use";
 
     // A table's lock that no other desk holds: one round trip, not a
@@ -154,9 +157,12 @@ TEST_F(RoundTrips, RowsWrittenTogetherAreOneStatement)
     });
     ASSERT_EQ(r, PostingResult::Committed);
     if (proxy) {
-        // Its begin, the rows in two statements (a hundred rows each at most), its commit.
+        // Its begin, then the rows in two statements (a hundred rows each at
+        // most) sent with its commit.
         const QStringList sent = statementsIn(proxy->exchanges());
-        EXPECT_EQ(sent.size(), 1 + 2 + 1) << sent.join(u'\n').toStdString();
+        ASSERT_EQ(sent.size(), 1 + 1) << sent.join(u'\n').toStdString();
+        EXPECT_EQ(sent[1].count(QStringLiteral("INSERT INTO Viagem")), 2);
+        EXPECT_TRUE(sent[1].endsWith(QStringLiteral("COMMIT"))) << sent[1].toStdString();
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Viagem")).toInt(), 150);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Viagem WHERE CODIGO = 150")).toString(), QStringLiteral("sócio 150"));
