@@ -18,20 +18,11 @@
 // Its own namespace: the folder's test files are compiled together.
 namespace movementwindows_dbtest {
 
-using namespace qv;
-using namespace qv::cashregister;
+using namespace qv::test::cashdesk;
 using qv::test::click;
-using qv::test::messages;
 using qv::test::type;
 
 namespace {
-
-const QDate kThursday(2026, 12, 10);
-
-Money reais(double value)
-{
-    return Money::fromDouble(value);
-}
 
 class MovementWindows : public qv::test::CashWindowTest {
 protected:
