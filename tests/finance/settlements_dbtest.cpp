@@ -63,6 +63,48 @@ protected:
         return e.id;
     }
     Money money(const QString& sql) { return Money::fromVariant(value(sql)); }
+    // A settlement or cancel of each side of the entries, each taking that
+    // side's table, run with lock waits of its own while another desk is
+    // connected; the entries' tables are handed on too.
+    struct SideCase {
+        const char* what;
+        const char* table;
+        std::function<db::PostingResult()> run;
+    };
+    void forEachSide(int statementMs, int lockMs,
+        const std::function<void(const SideCase&, db::Connection& other, const QStringList& tables)>& body)
+    {
+        const QVariant open = addEntry(finance::payables(), QStringLiteral("200"));
+        const QVariant paid = paidPayable(QStringLiteral("50"));
+        const QVariant toReceive = addEntry(finance::receivables(), QStringLiteral("80"));
+        const finance::ReceivableSettlement cash { toReceive, QDate(2025, 6, 15), Money::fromReais(80), Money::fromReais(80),
+            {} };
+        const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
+        ASSERT_EQ(
+            finance::settleReceivable(db(), { received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(150), {} }),
+            db::PostingResult::Committed);
+        const SideCase cases[] = {
+            { "cancel a payable", "Apagar", [&] { return finance::cancelPayable(db(), paid); } },
+            { "settle a payable", "Apagar",
+                [&] {
+                    return finance::settlePayable(
+                        db(), { open, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") });
+                } },
+            { "cancel a receivable", "Areceber", [&] { return finance::cancelReceivable(db(), received); } },
+            { "receive", "Areceber", [&] { return finance::settleReceivable(db(), cash); } },
+        };
+        const std::unique_ptr<db::Connection> other = db::Connection::open(link(), QStringLiteral("other desk"));
+        const db::TimeLimits limits = db::timeLimits(db());
+        db::setTimeLimits(db(), { statementMs, lockMs });
+        const auto restore = qScopeGuard([&] { db::setTimeLimits(db(), limits); });
+        const QStringList tables { QStringLiteral("Apagar"), QStringLiteral("Areceber"), QStringLiteral("Formarecebe") };
+        for (const SideCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            body(c, *other, tables);
+            if (HasFatalFailure())
+                return;
+        }
+    }
     // A payable of that value paid in cash on 15/06/2025.
     QVariant paidPayable(const QString& valor)
     {
@@ -240,39 +282,12 @@ TEST_F(SettlementsTest, TwoDesksSettleAnEntryOnce)
 // keeps nothing.
 TEST_F(SettlementsTest, WaitingInVainForAnotherDeskNamesTheEntriesTable)
 {
-    const QVariant open = addEntry(finance::payables(), QStringLiteral("200"));
-    const QVariant paid = paidPayable(QStringLiteral("50"));
-    const QVariant toReceive = addEntry(finance::receivables(), QStringLiteral("80"));
-    const finance::ReceivableSettlement cash { toReceive, QDate(2025, 6, 15), Money::fromReais(80), Money::fromReais(80), {} };
-    const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
-    ASSERT_EQ(finance::settleReceivable(db(), { received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(150), {} }),
-        db::PostingResult::Committed);
-    const struct {
-        const char* what;
-        const char* table;
-        std::function<db::PostingResult()> run;
-    } cases[] = {
-        { "cancel a payable", "Apagar", [&] { return finance::cancelPayable(db(), paid); } },
-        { "settle a payable", "Apagar",
-            [&] {
-                return finance::settlePayable(
-                    db(), { open, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") });
-            } },
-        { "cancel a receivable", "Areceber", [&] { return finance::cancelReceivable(db(), received); } },
-        { "receive", "Areceber", [&] { return finance::settleReceivable(db(), cash); } },
-    };
-    const std::unique_ptr<db::Connection> other = db::Connection::open(link(), QStringLiteral("other desk"));
-    const db::TimeLimits limits = db::timeLimits(db());
-    db::setTimeLimits(db(), { limits.statementMs, 300 });
-    const auto restore = qScopeGuard([&] { db::setTimeLimits(db(), limits); });
-    const QStringList tables { QStringLiteral("Apagar"), QStringLiteral("Areceber"), QStringLiteral("Formarecebe") };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    forEachSide(db::timeLimits(db()).statementMs, 300, [&](const SideCase& c, db::Connection& other, const QStringList& tables) {
         const QStringList was = tableRows(db(), tables);
         {
             // The other desk in the middle of its own settlement of that side.
-            db::Transaction held(*other);
-            db::lockTable(*other, QString::fromLatin1(c.table));
+            db::Transaction held(other);
+            db::lockTable(other, QString::fromLatin1(c.table));
             LoggedErrors errors;
             messages().clear();
             EXPECT_EQ(c.run(), db::PostingResult::Failed);
@@ -281,7 +296,7 @@ TEST_F(SettlementsTest, WaitingInVainForAnotherDeskNamesTheEntriesTable)
             EXPECT_EQ(messages().shown().last().detail, QString::fromLatin1(c.table));
         }
         EXPECT_EQ(tableRows(db(), tables), was);
-    }
+    });
 }
 
 // Past about a second of waiting for another desk holding the entries, the
@@ -289,40 +304,13 @@ TEST_F(SettlementsTest, WaitingInVainForAnotherDeskNamesTheEntriesTable)
 // nothing to tell, and once the other desk lets go a waiting one goes through.
 TEST_F(SettlementsTest, AWaitForAnotherDeskShowsTheBoxAndCancelaKeepsNothing)
 {
-    const QVariant open = addEntry(finance::payables(), QStringLiteral("200"));
-    const QVariant paid = paidPayable(QStringLiteral("50"));
-    const QVariant toReceive = addEntry(finance::receivables(), QStringLiteral("80"));
-    const finance::ReceivableSettlement cash { toReceive, QDate(2025, 6, 15), Money::fromReais(80), Money::fromReais(80), {} };
-    const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
-    ASSERT_EQ(finance::settleReceivable(db(), { received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(150), {} }),
-        db::PostingResult::Committed);
-    const struct {
-        const char* what;
-        const char* table;
-        std::function<db::PostingResult()> run;
-    } cases[] = {
-        { "cancel a payable", "Apagar", [&] { return finance::cancelPayable(db(), paid); } },
-        { "settle a payable", "Apagar",
-            [&] {
-                return finance::settlePayable(
-                    db(), { open, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") });
-            } },
-        { "cancel a receivable", "Areceber", [&] { return finance::cancelReceivable(db(), received); } },
-        { "receive", "Areceber", [&] { return finance::settleReceivable(db(), cash); } },
-    };
-    const std::unique_ptr<db::Connection> other = db::Connection::open(link(), QStringLiteral("other desk"));
-    const db::TimeLimits limits = db::timeLimits(db());
-    db::setTimeLimits(db(), { 10000, 4000 });
-    const auto restore = qScopeGuard([&] { db::setTimeLimits(db(), limits); });
-    const QStringList tables { QStringLiteral("Apagar"), QStringLiteral("Areceber"), QStringLiteral("Formarecebe") };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    forEachSide(10000, 4000, [&](const SideCase& c, db::Connection& other, const QStringList& tables) {
         const QString table = QString::fromLatin1(c.table);
         const QString waiting = QStringLiteral("Aguardando a tabela %1, em uso em outra estação").arg(table);
         const QStringList was = tableRows(db(), tables);
         {
-            db::Transaction held(*other, table);
-            db::lockTable(*other, table);
+            db::Transaction held(other, table);
+            db::lockTable(other, table);
             messages().clear();
             ProgressBoxWatch box([](const QString&) { return true; });
             EXPECT_EQ(c.run(), db::PostingResult::Refused);
@@ -332,8 +320,8 @@ TEST_F(SettlementsTest, AWaitForAnotherDeskShowsTheBoxAndCancelaKeepsNothing)
         }
         EXPECT_EQ(tableRows(db(), tables), was);
         std::optional<db::Transaction> held;
-        held.emplace(*other, table);
-        db::lockTable(*other, table);
+        held.emplace(other, table);
+        db::lockTable(other, table);
         int steps = 0;
         ProgressBoxWatch box([&](const QString&) {
             if (++steps == 3)
@@ -343,7 +331,7 @@ TEST_F(SettlementsTest, AWaitForAnotherDeskShowsTheBoxAndCancelaKeepsNothing)
         EXPECT_EQ(c.run(), db::PostingResult::Committed);
         EXPECT_EQ(steps, 3);
         EXPECT_NE(tableRows(db(), tables), was);
-    }
+    });
 }
 
 // The cash row, then the cheques a second apart, all on the receipt's day:
