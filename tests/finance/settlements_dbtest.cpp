@@ -261,10 +261,7 @@ TEST_F(SettlementsTest, TwoDesksSettleAnEntryOnce)
     auto desk = [&](int n) {
         GlobalsOverride state;
         globals().USUARIO_ATUAL = "07";
-        auto c = db::Connection::open(link, QStringLiteral("desk%1").arg(n));
-        ++ready;
-        while (ready < 2)
-            std::this_thread::yield();
+        auto c = racingDesk(link, n, ready);
         if (finance::settlePayable(*c, { id, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") })
             == db::PostingResult::Committed)
             ++committed;
