@@ -395,6 +395,15 @@ TEST_F(SettlementsTest, TheReminderListsWhatIsDueWithinTenDaysOfTheNewestOpening
 class ReceivableSplitTest : public FinanceTest {
 protected:
     finance::ReceivableSplit split;
+    // The dialog over a split of that total, what the member hands over typed in.
+    std::unique_ptr<finance::TFRMVALORARECEBER> shown(int total, const char* received)
+    {
+        split.start(Money::fromReais(total));
+        auto d = std::make_unique<finance::TFRMVALORARECEBER>(split, nullptr);
+        d->show();
+        type(*d, "EDTVRECEBIDO", QString::fromLatin1(received));
+        return d;
+    }
     static QLineEdit* edit(QWidget& d, const char* name) { return d.findChild<QLineEdit*>(QString::fromLatin1(name)); }
     static void tick(QWidget& d, const char* box) { d.findChild<QCheckBox*>(QString::fromLatin1(box))->click(); }
     static void cheque(QWidget& d, const char* due, const char* bank, const char* number, const char* value)
@@ -410,10 +419,8 @@ protected:
 
 TEST_F(ReceivableSplitTest, CashThenAChequeClosesTheDialog)
 {
-    split.start(Money::fromReais(150));
-    finance::TFRMVALORARECEBER d(split, nullptr);
-    d.show();
-    type(d, "EDTVRECEBIDO", QStringLiteral("200"));
+    const auto dialog = shown(150, "200");
+    auto& d = *dialog;
     EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LBLTROCO"))->text(), QStringLiteral("50,00"));
     tick(d, "CBDINHEIRO");
     edit(d, "EDTVDINHEIRO")->setText(QStringLiteral("100"));
@@ -431,10 +438,8 @@ TEST_F(ReceivableSplitTest, CashThenAChequeClosesTheDialog)
 
 TEST_F(ReceivableSplitTest, ChequesAreProposedAMonthApartWithTheNextNumber)
 {
-    split.start(Money::fromReais(150));
-    finance::TFRMVALORARECEBER d(split, nullptr);
-    d.show();
-    type(d, "EDTVRECEBIDO", QStringLiteral("150"));
+    const auto dialog = shown(150, "150");
+    auto& d = *dialog;
     tick(d, "CBCHEQUE");
     cheque(d, "10/07/2025", "001", "101", "50");
     EXPECT_EQ(edit(d, "EDTVENCIMENTO")->text(), QStringLiteral("09/08/2025"));
@@ -465,10 +470,8 @@ TEST_F(ReceivableSplitTest, TheNextChequeNumberIsOneMore)
     } cases[] = { { "000123", "124" }, { "101", "102" }, { "0999", "1000" }, { "9999999999", "" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
-        split.start(Money::fromReais(300));
-        finance::TFRMVALORARECEBER d(split, nullptr);
-        d.show();
-        type(d, "EDTVRECEBIDO", QStringLiteral("300"));
+        const auto dialog = shown(300, "300");
+        auto& d = *dialog;
         tick(d, "CBCHEQUE");
         cheque(d, "10/07/2025", "001", c.number, "100");
         EXPECT_EQ(edit(d, "EDTNCHEQUE")->text(), QString::fromLatin1(c.next));
@@ -479,10 +482,8 @@ TEST_F(ReceivableSplitTest, TheNextChequeNumberIsOneMore)
 // Each edit of the cheque and cash panels shows the longest text it takes whole.
 TEST_F(ReceivableSplitTest, ThePanelsShowTheirTextsWhole)
 {
-    split.start(Money::fromReais(150));
-    finance::TFRMVALORARECEBER d(split, nullptr);
-    d.show();
-    type(d, "EDTVRECEBIDO", QStringLiteral("150"));
+    const auto dialog = shown(150, "150");
+    auto& d = *dialog;
     const struct {
         const char* box;
         const char* edit;
@@ -511,10 +512,8 @@ TEST_F(ReceivableSplitTest, ThePanelsShowTheirTextsWhole)
 
 TEST_F(ReceivableSplitTest, The31stChequeDropsTheListAndCancelaWritesNothing)
 {
-    split.start(Money::fromReais(1000));
-    finance::TFRMVALORARECEBER d(split, nullptr);
-    d.show();
-    type(d, "EDTVRECEBIDO", QStringLiteral("1000"));
+    const auto dialog = shown(1000, "1000");
+    auto& d = *dialog;
     tick(d, "CBCHEQUE");
     for (int i = 0; i < 30; ++i)
         cheque(d, "10/07/2025", "001", "101", "1");
@@ -530,10 +529,7 @@ TEST_F(ReceivableSplitTest, The31stChequeDropsTheListAndCancelaWritesNothing)
 
 TEST_F(ReceivableSplitTest, AReceivedAmountBelowTheTotalIsRefused)
 {
-    split.start(Money::fromReais(150));
-    finance::TFRMVALORARECEBER d(split, nullptr);
-    d.show();
-    type(d, "EDTVRECEBIDO", QStringLiteral("100"));
+    const auto dialog = shown(150, "100");
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Valor Recebido menor que a Receber!"));
 }
 
