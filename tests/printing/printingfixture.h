@@ -155,6 +155,23 @@ inline QStringList pageTitle(const QString& title, int column, const QString& se
         QStringLiteral("PDR: 07") + blanks(28) + QStringLiteral("Seq.: ") + sequence };
 }
 
+// The academy's lines on the system printer, the blank line after them, and
+// the other lines most documents there have.
+inline QStringList pageAcademy()
+{
+    return { QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ") };
+}
+inline const QString kPageCnpj = QStringLiteral("CNPJ: 12.345.678/0001-90");
+// The desk as signedDocument signs.
+inline QStringList pageSigned()
+{
+    return { QStringLiteral("Operador: 01 - JOSE"), QStringLiteral("Usuario : 99 - MASTER"), QStringLiteral(" ") };
+}
+inline QStringList pageMember()
+{
+    return { QStringLiteral("Matricula : 0000001234"), QStringLiteral("Nome      : MARIA DA SILVA"), QStringLiteral(" ") };
+}
+
 // The text of the management reports sent, one entry a part.
 inline QStringList reportParts(const QStringList& calls)
 {

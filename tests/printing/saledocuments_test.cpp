@@ -279,17 +279,15 @@ TEST_F(SaleDocumentsTest, CardOnlyExchangeOnBothPrinters)
     e.municipalRegistration.clear();
     EXPECT_TRUE(IMPRIME_TROCA(e));
     EXPECT_EQ(pageDocuments,
-        (QList<QStringList> { QStringList { QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"),
-                                  QStringLiteral(" ") }
-            + pageTitle(QStringLiteral("Troca de forma pagto Galax Pay"), 8, QStringLiteral("000202"))
+        (QList<QStringList> { pageAcademy() + pageTitle(QStringLiteral("Troca de forma pagto Galax Pay"), 8, QStringLiteral("000202"))
             + QStringList {
                 blanks(7) + QStringLiteral("032021"),
                 QStringLiteral("Operador: 01"),
                 QStringLiteral("Usuario : 99"),
                 QStringLiteral(" "),
-                QStringLiteral("Matricula : 0000001234"),
-                QStringLiteral("Nome      : MARIA DA SILVA"),
-                QStringLiteral(" "),
+            }
+            + pageMember()
+            + QStringList {
                 pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("120,00")),
                 pageMoney(QStringLiteral("Total               :  "), QStringLiteral("120,00")),
                 QStringLiteral(" "),
