@@ -421,11 +421,8 @@ TEST_F(CashDay, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
 // A document the fiscal printer did not print: nothing of the posting stays.
 TEST_F(CashDay, ADocumentNotPrintedLeavesNothing)
 {
-    QTemporaryDir dir;
-    auto* fiscal = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride installed { std::unique_ptr<printer::FiscalPrinter>(fiscal) };
-    globals().CONTROLE_TIPO_IMPRESSORA = 1;
-    globals().CONTROLE_NUMEROVIAS = 1;
+    const qv::test::FiscalDesk desk(globals());
+    auto* fiscal = desk.fiscal;
     for (int posting = 0; posting < 3; ++posting) {
         SCOPED_TRACE(posting);
         const QStringList before = snapshot();

@@ -5,10 +5,13 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
+#include "platform/printer/fiscalprinter.h"
+#include "platform/printer/virtualfiscalprinter.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace qv::test {
 
@@ -94,6 +97,28 @@ protected:
         ASSERT_EQ(open("01 - ANA", cashdesk::kThursday, 100), db::PostingResult::Committed);
         globals().OPERADOR_ATUAL = "01";
     }
+};
+
+// While it lives the desk prints one copy of each document on a virtual
+// fiscal printer keeping its journal in a folder of its own.
+class FiscalDesk {
+public:
+    explicit FiscalDesk(LoginGlobals& g)
+        : fiscal(new printer::VirtualFiscalPrinter(dir_.filePath(QStringLiteral("fiscal.txt"))))
+        , installed_(std::unique_ptr<printer::FiscalPrinter>(fiscal))
+    {
+        g.CONTROLE_TIPO_IMPRESSORA = 1;
+        g.CONTROLE_NUMEROVIAS = 1;
+    }
+
+private:
+    QTemporaryDir dir_;
+
+public:
+    printer::VirtualFiscalPrinter* const fiscal;
+
+private:
+    printer::FiscalPrinterOverride installed_;
 };
 
 // While it lives the database refuses that kind of write to the table.

@@ -269,11 +269,8 @@ TEST_F(CashMovements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
 
 TEST_F(CashMovements, AVoucherThatFailsToPrintWritesNothing)
 {
-    QTemporaryDir dir;
-    auto* fiscal = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride installed { std::unique_ptr<printer::FiscalPrinter>(fiscal) };
-    globals().CONTROLE_TIPO_IMPRESSORA = 1;
-    globals().CONTROLE_NUMEROVIAS = 1;
+    const qv::test::FiscalDesk desk(globals());
+    auto* fiscal = desk.fiscal;
     const WithdrawalSplit w = withdrawal(10, 10, 0);
     const struct {
         printer::VirtualFiscalPrinter::Call call;

@@ -321,11 +321,8 @@ TEST_F(MovementWindows, TheWithdrawalSplitTakesNoMoreThanEachMeansHolds)
 
 TEST_F(MovementWindows, AVoucherNotPrintedClosesTheWindowWithNothingWritten)
 {
-    QTemporaryDir dir;
-    auto* fiscal = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride installed { std::unique_ptr<printer::FiscalPrinter>(fiscal) };
-    globals().CONTROLE_TIPO_IMPRESSORA = 1;
-    globals().CONTROLE_NUMEROVIAS = 1;
+    const qv::test::FiscalDesk desk(globals());
+    auto* fiscal = desk.fiscal;
     auto w = window<TFRMSUPRIMENTODECAIXA>();
     const QStringList before = snapshot();
     type(*w, "EDTVALOR", QStringLiteral("50"));
