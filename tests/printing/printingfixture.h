@@ -108,6 +108,14 @@ Document signedDocument(int type, const char* sequence, const QString& footer,
     return d;
 }
 
+// A document about the member whose lines pageMember() gives.
+template <typename Document> Document forMember(Document d)
+{
+    d.memberNumber = QStringLiteral("0000001234");
+    d.memberName = QStringLiteral("MARIA DA SILVA");
+    return d;
+}
+
 // Lines as the port printer writes them, each ended by CR LF.
 inline QByteArray portLines(const QList<QByteArray>& lines)
 {

@@ -18,13 +18,6 @@ template <typename Document> Document deskDocument(int type, const char* sequenc
     return signedDocument<Document>(type, sequence, QStringLiteral("Obrigado pela preferência"));
 }
 
-template <typename Document> Document forMember(Document d)
-{
-    d.memberNumber = QStringLiteral("0000001234");
-    d.memberName = QStringLiteral("MARIA DA SILVA");
-    return d;
-}
-
 // Three months at 100,00 with registration discount, desk discount and fine,
 // an enrolment with its discount and a functional evaluation.
 FeeReceipt threeMonthReceipt(int type)
