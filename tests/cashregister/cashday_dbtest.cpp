@@ -17,10 +17,7 @@
 // Its own namespace: the folder's test files are compiled together.
 namespace cashday_dbtest {
 
-using namespace qv;
-using namespace qv::cashregister;
-using qv::test::messages;
-using qv::test::RefusedWrites;
+using namespace qv::test::cashdesk;
 
 namespace {
 
@@ -417,23 +414,15 @@ TEST_F(CashDay, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
                 break;
             }
         }
-        EXPECT_NE(result, db::PostingResult::Committed);
-        EXPECT_EQ(db().transactionDepth(), 0);
-        EXPECT_EQ(snapshot(), before);
-        ASSERT_EQ(messages().shown().size(), 1);
-        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
-        EXPECT_EQ(messages().shown()[0].detail, QString::fromLatin1(c.detail));
+        ASSERT_NO_FATAL_FAILURE(expectRefusedWrite(result, snapshot(), before, c.detail));
     }
 }
 
 // A document the fiscal printer did not print: nothing of the posting stays.
 TEST_F(CashDay, ADocumentNotPrintedLeavesNothing)
 {
-    QTemporaryDir dir;
-    auto* fiscal = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride installed { std::unique_ptr<printer::FiscalPrinter>(fiscal) };
-    globals().CONTROLE_TIPO_IMPRESSORA = 1;
-    globals().CONTROLE_NUMEROVIAS = 1;
+    const qv::test::FiscalDesk desk(globals());
+    auto* fiscal = desk.fiscal;
     for (int posting = 0; posting < 3; ++posting) {
         SCOPED_TRACE(posting);
         const QStringList before = snapshot();

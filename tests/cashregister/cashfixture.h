@@ -1,13 +1,17 @@
 #pragma once
+#include "cashnames.h"
 #include "cashregister/cashday.h"
 #include "cashregister/receiptnumbers.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
+#include "platform/printer/fiscalprinter.h"
+#include "platform/printer/virtualfiscalprinter.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace qv::test {
 
@@ -55,6 +59,17 @@ protected:
         }
         db::insertRow(db(), QStringLiteral("Caixa"), row);
     }
+    // A posting the database refused at one write: it said so, named the
+    // table, and the rows are as they were.
+    void expectRefusedWrite(db::PostingResult result, const QStringList& rows, const QStringList& before, const char* detail)
+    {
+        EXPECT_NE(result, db::PostingResult::Committed);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(rows, before);
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
+        EXPECT_EQ(messages().shown()[0].detail, QString::fromLatin1(detail));
+    }
     QVariant value(const QString& sql) { return db().scalar(sql); }
     Money money(const QString& sql) { return Money::fromVariant(db().scalar(sql)); }
 
@@ -70,6 +85,40 @@ protected:
 
     GlobalsOverride globals_;
     ClockOverride clock_ { QDateTime(QDate(2026, 12, 11), QTime(10, 0)) };
+};
+
+// Ana's till open since the Thursday with 100,00, card 07 on file, Ana at the desk.
+class OpenDeskTest : public CashDayTest {
+protected:
+    void SetUp() override
+    {
+        CashDayTest::SetUp();
+        visaCard();
+        ASSERT_EQ(open("01 - ANA", cashdesk::kThursday, 100), db::PostingResult::Committed);
+        globals().OPERADOR_ATUAL = "01";
+    }
+};
+
+// While it lives the desk prints one copy of each document on a virtual
+// fiscal printer keeping its journal in a folder of its own.
+class FiscalDesk {
+public:
+    explicit FiscalDesk(LoginGlobals& g)
+        : fiscal(new printer::VirtualFiscalPrinter(dir_.filePath(QStringLiteral("fiscal.txt"))))
+        , installed_(std::unique_ptr<printer::FiscalPrinter>(fiscal))
+    {
+        g.CONTROLE_TIPO_IMPRESSORA = 1;
+        g.CONTROLE_NUMEROVIAS = 1;
+    }
+
+private:
+    QTemporaryDir dir_;
+
+public:
+    printer::VirtualFiscalPrinter* const fiscal;
+
+private:
+    printer::FiscalPrinterOverride installed_;
 };
 
 // While it lives the database refuses that kind of write to the table.
@@ -108,3 +157,8 @@ private:
 };
 
 } // namespace qv::test
+
+namespace qv::test::cashdesk {
+using qv::test::messages;
+using qv::test::RefusedWrites;
+} // namespace qv::test::cashdesk

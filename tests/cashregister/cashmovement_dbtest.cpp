@@ -9,28 +9,15 @@
 // Its own namespace: the folder's test files are compiled together.
 namespace cashmovement_dbtest {
 
-using namespace qv;
-using namespace qv::cashregister;
-using qv::test::messages;
-using qv::test::RefusedWrites;
+using namespace qv::test::cashdesk;
 
 namespace {
 
-const QDate kThursday(2026, 12, 10);
-
-Money reais(double value)
-{
-    return Money::fromDouble(value);
-}
-
-class CashMovements : public qv::test::CashDayTest {
+class CashMovements : public qv::test::OpenDeskTest {
 protected:
     void SetUp() override
     {
-        CashDayTest::SetUp();
-        visaCard();
-        ASSERT_EQ(open("01 - ANA", kThursday, 100), db::PostingResult::Committed);
-        globals().OPERADOR_ATUAL = "01";
+        ASSERT_NO_FATAL_FAILURE(OpenDeskTest::SetUp());
         movement.operatorText = QStringLiteral("01 - ANA");
         movement.description = QStringLiteral("TROCO");
     }
@@ -269,12 +256,7 @@ TEST_F(CashMovements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
                 : c.kind == Kind::Split      ? postSupply(db(), movement, reais(130), &split)
                                              : postWithdrawal(db(), movement, w);
         }
-        EXPECT_NE(result, db::PostingResult::Committed);
-        EXPECT_EQ(db().transactionDepth(), 0);
-        EXPECT_EQ(snapshot(), before);
-        ASSERT_EQ(messages().shown().size(), 1);
-        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
-        EXPECT_EQ(messages().shown()[0].detail, QString::fromLatin1(c.detail));
+        ASSERT_NO_FATAL_FAILURE(expectRefusedWrite(result, snapshot(), before, c.detail));
     }
     // A register whose operator closed meanwhile takes nothing.
     db().exec(QStringLiteral("UPDATE Caixa SET ATIVO = 0"));
@@ -287,11 +269,8 @@ TEST_F(CashMovements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
 
 TEST_F(CashMovements, AVoucherThatFailsToPrintWritesNothing)
 {
-    QTemporaryDir dir;
-    auto* fiscal = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride installed { std::unique_ptr<printer::FiscalPrinter>(fiscal) };
-    globals().CONTROLE_TIPO_IMPRESSORA = 1;
-    globals().CONTROLE_NUMEROVIAS = 1;
+    const qv::test::FiscalDesk desk(globals());
+    auto* fiscal = desk.fiscal;
     const WithdrawalSplit w = withdrawal(10, 10, 0);
     const struct {
         printer::VirtualFiscalPrinter::Call call;

@@ -22,10 +22,8 @@
 // Its own namespace: the folder's test files are compiled together.
 namespace cashwindows_dbtest {
 
-using namespace qv;
-using namespace qv::cashregister;
+using namespace qv::test::cashdesk;
 using qv::test::click;
-using qv::test::messages;
 
 namespace {
 

@@ -18,20 +18,11 @@
 // Its own namespace: the folder's test files are compiled together.
 namespace movementwindows_dbtest {
 
-using namespace qv;
-using namespace qv::cashregister;
+using namespace qv::test::cashdesk;
 using qv::test::click;
-using qv::test::messages;
 using qv::test::type;
 
 namespace {
-
-const QDate kThursday(2026, 12, 10);
-
-Money reais(double value)
-{
-    return Money::fromDouble(value);
-}
 
 class MovementWindows : public qv::test::CashWindowTest {
 protected:
@@ -330,11 +321,8 @@ TEST_F(MovementWindows, TheWithdrawalSplitTakesNoMoreThanEachMeansHolds)
 
 TEST_F(MovementWindows, AVoucherNotPrintedClosesTheWindowWithNothingWritten)
 {
-    QTemporaryDir dir;
-    auto* fiscal = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
-    printer::FiscalPrinterOverride installed { std::unique_ptr<printer::FiscalPrinter>(fiscal) };
-    globals().CONTROLE_TIPO_IMPRESSORA = 1;
-    globals().CONTROLE_NUMEROVIAS = 1;
+    const qv::test::FiscalDesk desk(globals());
+    auto* fiscal = desk.fiscal;
     auto w = window<TFRMSUPRIMENTODECAIXA>();
     const QStringList before = snapshot();
     type(*w, "EDTVALOR", QStringLiteral("50"));

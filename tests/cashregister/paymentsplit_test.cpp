@@ -1,22 +1,16 @@
 #include "cashregister/cardschedule.h"
 #include "cashregister/paymentsplit.h"
 
+#include "cashnames.h"
+
 #include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace paymentsplit_test {
 
-using namespace qv;
-using namespace qv::cashregister;
+using namespace qv::test::cashdesk;
 
 namespace {
-
-const QDate kThursday(2026, 12, 10);
-
-Money reais(double value)
-{
-    return Money::fromDouble(value);
-}
 
 TEST(TypedAmount, ReadsTheCashWindowsTexts)
 {

@@ -9,31 +9,19 @@
 // Its own namespace: the folder's test files are compiled together.
 namespace settlement_dbtest {
 
-using namespace qv;
-using namespace qv::cashregister;
-using qv::test::messages;
-using qv::test::RefusedWrites;
+using namespace qv::test::cashdesk;
 
 namespace {
 
-const QDate kThursday(2026, 12, 10);
 const QDate kDebtDay(2026, 12, 5);
 const QString kAna = QStringLiteral("0000000011");
 const QString kBia = QStringLiteral("0000000012");
 
-Money reais(double value)
-{
-    return Money::fromDouble(value);
-}
-
-class Settlements : public qv::test::CashDayTest {
+class Settlements : public qv::test::OpenDeskTest {
 protected:
     void SetUp() override
     {
-        CashDayTest::SetUp();
-        visaCard();
-        ASSERT_EQ(open("01 - ANA", kThursday, 100), db::PostingResult::Committed);
-        globals().OPERADOR_ATUAL = "01";
+        ASSERT_NO_FATAL_FAILURE(OpenDeskTest::SetUp());
         member(kAna, "ANA JÚLIA", 150,
             { QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos") });
         settlement.member = { kAna, QStringLiteral("ANA JÚLIA"), reais(150), kDebtDay };
@@ -42,7 +30,7 @@ protected:
     void TearDown() override
     {
         settlementPrinter() = printer_;
-        CashDayTest::TearDown();
+        OpenDeskTest::TearDown();
     }
     void member(const QString& matricula, const char* nome, double debt, const QStringList& tables, const char* sexo = "F",
         const QDate& saida = QDate())
@@ -298,12 +286,7 @@ TEST_F(Settlements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
             RefusedWrites refused(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event));
             result = postSettlement(db(), settlement, split);
         }
-        EXPECT_NE(result, db::PostingResult::Committed);
-        EXPECT_EQ(db().transactionDepth(), 0);
-        EXPECT_EQ(everything(), before);
-        ASSERT_EQ(messages().shown().size(), 1);
-        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
-        EXPECT_EQ(messages().shown()[0].detail, QString::fromLatin1(c.detail));
+        ASSERT_NO_FATAL_FAILURE(expectRefusedWrite(result, everything(), before, c.detail));
     }
     // Another desk settled part of the debt meanwhile: more than is owed is not settled.
     db().exec(QStringLiteral("UPDATE ALUNOS SET PENDENCIA = 100"));

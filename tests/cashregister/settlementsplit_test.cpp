@@ -1,22 +1,18 @@
 #include "cashregister/settlementsplit.h"
 #include "core/messages.h"
 
+#include "cashnames.h"
+
 #include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace settlementsplit_test {
 
-using namespace qv;
-using namespace qv::cashregister;
+using namespace qv::test::cashdesk;
 
 namespace {
 
 const QDate kDay(2026, 12, 10);
-
-Money reais(double value)
-{
-    return Money::fromDouble(value);
-}
 
 SupplySplit::Cheque cheque(const QString& value, const QString& due = QStringLiteral("10/12/2026"))
 {

@@ -32,6 +32,19 @@ protected:
         QVariant conta = {};
         const char* ncheque = "000101";
     };
+    // Two cheques of two members, and the observation window open over them.
+    finance::TFRMCHEQUESOBS* observationWindow(qint64& first, qint64& second)
+    {
+        first = cheque({});
+        Cheque other;
+        other.matricula = "0000000200";
+        second = cheque(other);
+        auto* w = new finance::TFRMCHEQUESOBS(db());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        activate(*w);
+        settle();
+        return w;
+    }
     qint64 cheque(const Cheque& c)
     {
         return db::insertRow(db(), QStringLiteral("Formarecebe"),
@@ -364,14 +377,9 @@ TEST_F(ChequesTest, TheAccountPickedIsKeptWhenTheWindowClosesAtOnce)
 
 TEST_F(ChequesTest, TheObservationWindowWritesTheEditsAtSairOrOnLeavingTheRow)
 {
-    const qint64 first = cheque({});
-    Cheque other;
-    other.matricula = "0000000200";
-    const qint64 second = cheque(other);
-    auto* w = new finance::TFRMCHEQUESOBS(db());
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    activate(*w);
-    settle();
+    qint64 first = 0;
+    qint64 second = 0;
+    auto* w = observationWindow(first, second);
     ASSERT_EQ(w->model()->rowCount(), 2);
     // Typed into the grid: the value on the first row, then down to the next.
     w->grid()->setFocus();
@@ -402,14 +410,9 @@ TEST_F(ChequesTest, TheObservationWindowWritesTheEditsAtSairOrOnLeavingTheRow)
 
 TEST_F(ChequesTest, AFailureAtSairRollsEveryPendingEditBack)
 {
-    const qint64 first = cheque({});
-    Cheque other;
-    other.matricula = "0000000200";
-    const qint64 second = cheque(other);
-    auto* w = new finance::TFRMCHEQUESOBS(db());
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    activate(*w);
-    settle();
+    qint64 first = 0;
+    qint64 second = 0;
+    auto* w = observationWindow(first, second);
     w->model()->setData(w->model()->index(0, w->model()->columnOf(ChequeModel::Obs)), QStringLiteral("UM"), Qt::EditRole);
     w->model()->setData(w->model()->index(1, w->model()->columnOf(ChequeModel::Obs)), QStringLiteral("DOIS"), Qt::EditRole);
     LoggedErrors errors;

@@ -70,10 +70,7 @@ TEST_F(EntriesTest, TwoDesksSavingAtOnceGetTwoNumbers)
     auto desk = [&](int n, QString* number) {
         GlobalsOverride state;
         globals().USUARIO_ATUAL = "07";
-        auto c = db::Connection::open(link, QStringLiteral("desk%1").arg(n));
-        ++ready;
-        while (ready < 2)
-            std::this_thread::yield();
+        auto c = racingDesk(link, n, ready);
         Entry e = payable();
         if (finance::saveEntry(*c, finance::payables(), e) == db::PostingResult::Committed)
             *number = e.lancamento;

@@ -13,8 +13,21 @@
 #include <QDir>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 namespace qv::test {
+
+// The connection of one of two desks that race, once both have theirs.
+inline std::unique_ptr<db::Connection> racingDesk(const db::DataLink& link, int n, std::atomic<int>& ready)
+{
+    auto c = db::Connection::open(link, QStringLiteral("desk%1").arg(n));
+    ++ready;
+    while (ready < 2)
+        std::this_thread::yield();
+    return c;
+}
 
 class FinanceTest : public DbTest {
 protected:

@@ -63,6 +63,48 @@ protected:
         return e.id;
     }
     Money money(const QString& sql) { return Money::fromVariant(value(sql)); }
+    // A settlement or cancel of each side of the entries, each taking that
+    // side's table, run with lock waits of its own while another desk is
+    // connected; the entries' tables are handed on too.
+    struct SideCase {
+        const char* what;
+        const char* table;
+        std::function<db::PostingResult()> run;
+    };
+    void forEachSide(int statementMs, int lockMs,
+        const std::function<void(const SideCase&, db::Connection& other, const QStringList& tables)>& body)
+    {
+        const QVariant open = addEntry(finance::payables(), QStringLiteral("200"));
+        const QVariant paid = paidPayable(QStringLiteral("50"));
+        const QVariant toReceive = addEntry(finance::receivables(), QStringLiteral("80"));
+        const finance::ReceivableSettlement cash { toReceive, QDate(2025, 6, 15), Money::fromReais(80), Money::fromReais(80),
+            {} };
+        const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
+        ASSERT_EQ(
+            finance::settleReceivable(db(), { received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(150), {} }),
+            db::PostingResult::Committed);
+        const SideCase cases[] = {
+            { "cancel a payable", "Apagar", [&] { return finance::cancelPayable(db(), paid); } },
+            { "settle a payable", "Apagar",
+                [&] {
+                    return finance::settlePayable(
+                        db(), { open, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") });
+                } },
+            { "cancel a receivable", "Areceber", [&] { return finance::cancelReceivable(db(), received); } },
+            { "receive", "Areceber", [&] { return finance::settleReceivable(db(), cash); } },
+        };
+        const std::unique_ptr<db::Connection> other = db::Connection::open(link(), QStringLiteral("other desk"));
+        const db::TimeLimits limits = db::timeLimits(db());
+        db::setTimeLimits(db(), { statementMs, lockMs });
+        const auto restore = qScopeGuard([&] { db::setTimeLimits(db(), limits); });
+        const QStringList tables { QStringLiteral("Apagar"), QStringLiteral("Areceber"), QStringLiteral("Formarecebe") };
+        for (const SideCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            body(c, *other, tables);
+            if (HasFatalFailure())
+                return;
+        }
+    }
     // A payable of that value paid in cash on 15/06/2025.
     QVariant paidPayable(const QString& valor)
     {
@@ -219,10 +261,7 @@ TEST_F(SettlementsTest, TwoDesksSettleAnEntryOnce)
     auto desk = [&](int n) {
         GlobalsOverride state;
         globals().USUARIO_ATUAL = "07";
-        auto c = db::Connection::open(link, QStringLiteral("desk%1").arg(n));
-        ++ready;
-        while (ready < 2)
-            std::this_thread::yield();
+        auto c = racingDesk(link, n, ready);
         if (finance::settlePayable(*c, { id, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") })
             == db::PostingResult::Committed)
             ++committed;
@@ -240,39 +279,12 @@ TEST_F(SettlementsTest, TwoDesksSettleAnEntryOnce)
 // keeps nothing.
 TEST_F(SettlementsTest, WaitingInVainForAnotherDeskNamesTheEntriesTable)
 {
-    const QVariant open = addEntry(finance::payables(), QStringLiteral("200"));
-    const QVariant paid = paidPayable(QStringLiteral("50"));
-    const QVariant toReceive = addEntry(finance::receivables(), QStringLiteral("80"));
-    const finance::ReceivableSettlement cash { toReceive, QDate(2025, 6, 15), Money::fromReais(80), Money::fromReais(80), {} };
-    const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
-    ASSERT_EQ(finance::settleReceivable(db(), { received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(150), {} }),
-        db::PostingResult::Committed);
-    const struct {
-        const char* what;
-        const char* table;
-        std::function<db::PostingResult()> run;
-    } cases[] = {
-        { "cancel a payable", "Apagar", [&] { return finance::cancelPayable(db(), paid); } },
-        { "settle a payable", "Apagar",
-            [&] {
-                return finance::settlePayable(
-                    db(), { open, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") });
-            } },
-        { "cancel a receivable", "Areceber", [&] { return finance::cancelReceivable(db(), received); } },
-        { "receive", "Areceber", [&] { return finance::settleReceivable(db(), cash); } },
-    };
-    const std::unique_ptr<db::Connection> other = db::Connection::open(link(), QStringLiteral("other desk"));
-    const db::TimeLimits limits = db::timeLimits(db());
-    db::setTimeLimits(db(), { limits.statementMs, 300 });
-    const auto restore = qScopeGuard([&] { db::setTimeLimits(db(), limits); });
-    const QStringList tables { QStringLiteral("Apagar"), QStringLiteral("Areceber"), QStringLiteral("Formarecebe") };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    forEachSide(db::timeLimits(db()).statementMs, 300, [&](const SideCase& c, db::Connection& other, const QStringList& tables) {
         const QStringList was = tableRows(db(), tables);
         {
             // The other desk in the middle of its own settlement of that side.
-            db::Transaction held(*other);
-            db::lockTable(*other, QString::fromLatin1(c.table));
+            db::Transaction held(other);
+            db::lockTable(other, QString::fromLatin1(c.table));
             LoggedErrors errors;
             messages().clear();
             EXPECT_EQ(c.run(), db::PostingResult::Failed);
@@ -281,7 +293,7 @@ TEST_F(SettlementsTest, WaitingInVainForAnotherDeskNamesTheEntriesTable)
             EXPECT_EQ(messages().shown().last().detail, QString::fromLatin1(c.table));
         }
         EXPECT_EQ(tableRows(db(), tables), was);
-    }
+    });
 }
 
 // Past about a second of waiting for another desk holding the entries, the
@@ -289,40 +301,13 @@ TEST_F(SettlementsTest, WaitingInVainForAnotherDeskNamesTheEntriesTable)
 // nothing to tell, and once the other desk lets go a waiting one goes through.
 TEST_F(SettlementsTest, AWaitForAnotherDeskShowsTheBoxAndCancelaKeepsNothing)
 {
-    const QVariant open = addEntry(finance::payables(), QStringLiteral("200"));
-    const QVariant paid = paidPayable(QStringLiteral("50"));
-    const QVariant toReceive = addEntry(finance::receivables(), QStringLiteral("80"));
-    const finance::ReceivableSettlement cash { toReceive, QDate(2025, 6, 15), Money::fromReais(80), Money::fromReais(80), {} };
-    const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
-    ASSERT_EQ(finance::settleReceivable(db(), { received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(150), {} }),
-        db::PostingResult::Committed);
-    const struct {
-        const char* what;
-        const char* table;
-        std::function<db::PostingResult()> run;
-    } cases[] = {
-        { "cancel a payable", "Apagar", [&] { return finance::cancelPayable(db(), paid); } },
-        { "settle a payable", "Apagar",
-            [&] {
-                return finance::settlePayable(
-                    db(), { open, QStringLiteral("15/06/2025"), QString(), QString(), QStringLiteral("200") });
-            } },
-        { "cancel a receivable", "Areceber", [&] { return finance::cancelReceivable(db(), received); } },
-        { "receive", "Areceber", [&] { return finance::settleReceivable(db(), cash); } },
-    };
-    const std::unique_ptr<db::Connection> other = db::Connection::open(link(), QStringLiteral("other desk"));
-    const db::TimeLimits limits = db::timeLimits(db());
-    db::setTimeLimits(db(), { 10000, 4000 });
-    const auto restore = qScopeGuard([&] { db::setTimeLimits(db(), limits); });
-    const QStringList tables { QStringLiteral("Apagar"), QStringLiteral("Areceber"), QStringLiteral("Formarecebe") };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    forEachSide(10000, 4000, [&](const SideCase& c, db::Connection& other, const QStringList& tables) {
         const QString table = QString::fromLatin1(c.table);
         const QString waiting = QStringLiteral("Aguardando a tabela %1, em uso em outra estação").arg(table);
         const QStringList was = tableRows(db(), tables);
         {
-            db::Transaction held(*other, table);
-            db::lockTable(*other, table);
+            db::Transaction held(other, table);
+            db::lockTable(other, table);
             messages().clear();
             ProgressBoxWatch box([](const QString&) { return true; });
             EXPECT_EQ(c.run(), db::PostingResult::Refused);
@@ -332,8 +317,8 @@ TEST_F(SettlementsTest, AWaitForAnotherDeskShowsTheBoxAndCancelaKeepsNothing)
         }
         EXPECT_EQ(tableRows(db(), tables), was);
         std::optional<db::Transaction> held;
-        held.emplace(*other, table);
-        db::lockTable(*other, table);
+        held.emplace(other, table);
+        db::lockTable(other, table);
         int steps = 0;
         ProgressBoxWatch box([&](const QString&) {
             if (++steps == 3)
@@ -343,7 +328,7 @@ TEST_F(SettlementsTest, AWaitForAnotherDeskShowsTheBoxAndCancelaKeepsNothing)
         EXPECT_EQ(c.run(), db::PostingResult::Committed);
         EXPECT_EQ(steps, 3);
         EXPECT_NE(tableRows(db(), tables), was);
-    }
+    });
 }
 
 // The cash row, then the cheques a second apart, all on the receipt's day:
@@ -410,6 +395,15 @@ TEST_F(SettlementsTest, TheReminderListsWhatIsDueWithinTenDaysOfTheNewestOpening
 class ReceivableSplitTest : public FinanceTest {
 protected:
     finance::ReceivableSplit split;
+    // The dialog over a split of that total, what the member hands over typed in.
+    std::unique_ptr<finance::TFRMVALORARECEBER> shown(int total, const char* received)
+    {
+        split.start(Money::fromReais(total));
+        auto d = std::make_unique<finance::TFRMVALORARECEBER>(split, nullptr);
+        d->show();
+        type(*d, "EDTVRECEBIDO", QString::fromLatin1(received));
+        return d;
+    }
     static QLineEdit* edit(QWidget& d, const char* name) { return d.findChild<QLineEdit*>(QString::fromLatin1(name)); }
     static void tick(QWidget& d, const char* box) { d.findChild<QCheckBox*>(QString::fromLatin1(box))->click(); }
     static void cheque(QWidget& d, const char* due, const char* bank, const char* number, const char* value)
@@ -425,10 +419,8 @@ protected:
 
 TEST_F(ReceivableSplitTest, CashThenAChequeClosesTheDialog)
 {
-    split.start(Money::fromReais(150));
-    finance::TFRMVALORARECEBER d(split, nullptr);
-    d.show();
-    type(d, "EDTVRECEBIDO", QStringLiteral("200"));
+    const auto dialog = shown(150, "200");
+    auto& d = *dialog;
     EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LBLTROCO"))->text(), QStringLiteral("50,00"));
     tick(d, "CBDINHEIRO");
     edit(d, "EDTVDINHEIRO")->setText(QStringLiteral("100"));
@@ -446,10 +438,8 @@ TEST_F(ReceivableSplitTest, CashThenAChequeClosesTheDialog)
 
 TEST_F(ReceivableSplitTest, ChequesAreProposedAMonthApartWithTheNextNumber)
 {
-    split.start(Money::fromReais(150));
-    finance::TFRMVALORARECEBER d(split, nullptr);
-    d.show();
-    type(d, "EDTVRECEBIDO", QStringLiteral("150"));
+    const auto dialog = shown(150, "150");
+    auto& d = *dialog;
     tick(d, "CBCHEQUE");
     cheque(d, "10/07/2025", "001", "101", "50");
     EXPECT_EQ(edit(d, "EDTVENCIMENTO")->text(), QStringLiteral("09/08/2025"));
@@ -480,10 +470,8 @@ TEST_F(ReceivableSplitTest, TheNextChequeNumberIsOneMore)
     } cases[] = { { "000123", "124" }, { "101", "102" }, { "0999", "1000" }, { "9999999999", "" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
-        split.start(Money::fromReais(300));
-        finance::TFRMVALORARECEBER d(split, nullptr);
-        d.show();
-        type(d, "EDTVRECEBIDO", QStringLiteral("300"));
+        const auto dialog = shown(300, "300");
+        auto& d = *dialog;
         tick(d, "CBCHEQUE");
         cheque(d, "10/07/2025", "001", c.number, "100");
         EXPECT_EQ(edit(d, "EDTNCHEQUE")->text(), QString::fromLatin1(c.next));
@@ -494,10 +482,8 @@ TEST_F(ReceivableSplitTest, TheNextChequeNumberIsOneMore)
 // Each edit of the cheque and cash panels shows the longest text it takes whole.
 TEST_F(ReceivableSplitTest, ThePanelsShowTheirTextsWhole)
 {
-    split.start(Money::fromReais(150));
-    finance::TFRMVALORARECEBER d(split, nullptr);
-    d.show();
-    type(d, "EDTVRECEBIDO", QStringLiteral("150"));
+    const auto dialog = shown(150, "150");
+    auto& d = *dialog;
     const struct {
         const char* box;
         const char* edit;
@@ -526,10 +512,8 @@ TEST_F(ReceivableSplitTest, ThePanelsShowTheirTextsWhole)
 
 TEST_F(ReceivableSplitTest, The31stChequeDropsTheListAndCancelaWritesNothing)
 {
-    split.start(Money::fromReais(1000));
-    finance::TFRMVALORARECEBER d(split, nullptr);
-    d.show();
-    type(d, "EDTVRECEBIDO", QStringLiteral("1000"));
+    const auto dialog = shown(1000, "1000");
+    auto& d = *dialog;
     tick(d, "CBCHEQUE");
     for (int i = 0; i < 30; ++i)
         cheque(d, "10/07/2025", "001", "101", "1");
@@ -545,10 +529,7 @@ TEST_F(ReceivableSplitTest, The31stChequeDropsTheListAndCancelaWritesNothing)
 
 TEST_F(ReceivableSplitTest, AReceivedAmountBelowTheTotalIsRefused)
 {
-    split.start(Money::fromReais(150));
-    finance::TFRMVALORARECEBER d(split, nullptr);
-    d.show();
-    type(d, "EDTVRECEBIDO", QStringLiteral("100"));
+    const auto dialog = shown(150, "100");
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Valor Recebido menor que a Receber!"));
 }
 

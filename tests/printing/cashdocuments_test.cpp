@@ -183,16 +183,14 @@ TEST_F(CashDocumentsTest, OpeningOnTheSystemPrinterHasNoFooter)
     qv::globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
     EXPECT_TRUE(IMPRIME_ABERTURA_OPERADOR(opening(0)));
     EXPECT_EQ(pageDocuments,
-        (QList<QStringList> { QStringList { QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"),
-                                  QStringLiteral(" ") }
-            + pageTitle(QStringLiteral("ABERTURA DE CAIXA"), 17, QStringLiteral("000101"))
+        (QList<QStringList> { pageAcademy() + pageTitle(QStringLiteral("ABERTURA DE CAIXA"), 17, QStringLiteral("000101"))
             + QStringList {
                 QStringLiteral("Data de Abertura: 03/03/2021"),
                 QStringLiteral("Hora de Abertura: 08:00:00"),
                 QStringLiteral(" "),
-                QStringLiteral("Operador: 01 - JOSE"),
-                QStringLiteral("Usuario : 99 - MASTER"),
-                QStringLiteral(" "),
+            }
+            + pageSigned()
+            + QStringList {
                 pageMoney(QStringLiteral("Saldo Inicial        : "), QStringLiteral("1.234,50")),
                 QString(47, u'-'),
                 QStringLiteral(" "),
@@ -239,13 +237,9 @@ TEST_F(CashDocumentsTest, SupplyOnTheSystemPrinter)
     s.description = QStringLiteral("Troco da manhã");
     EXPECT_TRUE(IMPRIME_SUPRIMENTO(s));
     const QString rule(47, u'-');
-    const QStringList copy = QStringList { QStringLiteral("CNPJ: 12.345.678/0001-90"), QStringLiteral("ACADEMIA AÇÃO"),
-        QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ") }
-        + pageTitle(QStringLiteral("SUPRIMENTO DE CAIXA"), 16, QStringLiteral("000102"))
+    const QStringList copy = QStringList { kPageCnpj } + pageAcademy()
+        + pageTitle(QStringLiteral("SUPRIMENTO DE CAIXA"), 16, QStringLiteral("000102")) + pageSigned()
         + QStringList {
-              QStringLiteral("Operador: 01 - JOSE"),
-              QStringLiteral("Usuario : 99 - MASTER"),
-              QStringLiteral(" "),
               QStringLiteral("Descricao : Troco da manha"),
               QStringLiteral(" "),
               pageMoney(QStringLiteral("Valor               :  "), QStringLiteral("100,00")),
@@ -751,16 +745,9 @@ TEST_F(CashDocumentsTest, SettlementReceiptTwoCopiesOnTheSystemPrinter)
     r.printer.spacing = 2;
     r.footer = QStringLiteral("Até logo");
     EXPECT_TRUE(IMPRIME_BAIXA_PENDENCIA(r));
-    const QStringList copy = QStringList { QStringLiteral("CNPJ: 12.345.678/0001-90"), QStringLiteral("ACADEMIA AÇÃO"),
-        QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ") }
-        + pageTitle(QStringLiteral("RECIBO BAIXA PENDENCIA"), 14, QStringLiteral("000105"))
+    const QStringList copy = QStringList { kPageCnpj } + pageAcademy()
+        + pageTitle(QStringLiteral("RECIBO BAIXA PENDENCIA"), 14, QStringLiteral("000105")) + pageSigned() + pageMember()
         + QStringList {
-              QStringLiteral("Operador: 01 - JOSE"),
-              QStringLiteral("Usuario : 99 - MASTER"),
-              QStringLiteral(" "),
-              QStringLiteral("Matricula : 0000001234"),
-              QStringLiteral("Nome      : MARIA DA SILVA"),
-              QStringLiteral(" "),
               pageMoney(QStringLiteral("Dinheiro            :  "), QStringLiteral("30,00")),
               pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("20,00")),
               pageMoney(QStringLiteral("Total               :  "), QStringLiteral("50,00")),

@@ -108,6 +108,14 @@ Document signedDocument(int type, const char* sequence, const QString& footer,
     return d;
 }
 
+// A document about the member whose lines pageMember() gives.
+template <typename Document> Document forMember(Document d)
+{
+    d.memberNumber = QStringLiteral("0000001234");
+    d.memberName = QStringLiteral("MARIA DA SILVA");
+    return d;
+}
+
 // Lines as the port printer writes them, each ended by CR LF.
 inline QByteArray portLines(const QList<QByteArray>& lines)
 {
@@ -153,6 +161,23 @@ inline QStringList pageTitle(const QString& title, int column, const QString& se
     const QString rule(47, u'-');
     return { QStringLiteral("03/03/2021") + blanks(29) + QStringLiteral("14:05:09"), rule, blanks(column) + title, rule,
         QStringLiteral("PDR: 07") + blanks(28) + QStringLiteral("Seq.: ") + sequence };
+}
+
+// The academy's lines on the system printer, the blank line after them, and
+// the other lines most documents there have.
+inline QStringList pageAcademy()
+{
+    return { QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ") };
+}
+inline const QString kPageCnpj = QStringLiteral("CNPJ: 12.345.678/0001-90");
+// The desk as signedDocument signs.
+inline QStringList pageSigned()
+{
+    return { QStringLiteral("Operador: 01 - JOSE"), QStringLiteral("Usuario : 99 - MASTER"), QStringLiteral(" ") };
+}
+inline QStringList pageMember()
+{
+    return { QStringLiteral("Matricula : 0000001234"), QStringLiteral("Nome      : MARIA DA SILVA"), QStringLiteral(" ") };
 }
 
 // The text of the management reports sent, one entry a part.

@@ -18,13 +18,6 @@ template <typename Document> Document deskDocument(int type, const char* sequenc
     return signedDocument<Document>(type, sequence, QStringLiteral("Obrigado pela preferência"));
 }
 
-template <typename Document> Document forMember(Document d)
-{
-    d.memberNumber = QStringLiteral("0000001234");
-    d.memberName = QStringLiteral("MARIA DA SILVA");
-    return d;
-}
-
 // Three months at 100,00 with registration discount, desk discount and fine,
 // an enrolment with its discount and a functional evaluation.
 FeeReceipt threeMonthReceipt(int type)
@@ -214,17 +207,10 @@ TEST_F(ReceiptDocumentsTest, FeeReceiptOnTheSystemPrinter)
     EXPECT_TRUE(IMPRIME_RECIBO(threeMonthReceipt(0)));
     const QString rule(47, u'-');
     EXPECT_EQ(page->documentLines(),
-        (QStringList { QStringLiteral("CNPJ: 12.345.678/0001-90"), QStringLiteral("INSCRICAO MUNICIPAL: 98765"),
-             QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ") }
+        (QStringList { kPageCnpj, QStringLiteral("INSCRICAO MUNICIPAL: 98765") } + pageAcademy()
             + pageTitle(QStringLiteral("RECIBO"), 21, QStringLiteral("000045"))
+            + QStringList { blanks(7) + QStringLiteral("03/2021") } + pageSigned() + pageMember()
             + QStringList {
-                blanks(7) + QStringLiteral("03/2021"),
-                QStringLiteral("Operador: 01 - JOSE"),
-                QStringLiteral("Usuario : 99 - MASTER"),
-                QStringLiteral(" "),
-                QStringLiteral("Matricula : 0000001234"),
-                QStringLiteral("Nome      : MARIA DA SILVA"),
-                QStringLiteral(" "),
                 QStringLiteral("Dia do Vencimento : 10"),
                 QStringLiteral("Numero de meses   : 3"),
                 QStringLiteral(" "),
@@ -732,12 +718,9 @@ TEST_F(ReceiptDocumentsTest, MedicalCertificate)
     EXPECT_TRUE(IMPRIME_ATESTADO(c));
     const QString rule(47, u'-');
     EXPECT_EQ(page->documentLines(),
-        (QStringList {
-             QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"), QStringLiteral(" ") }
-            + pageTitle(QStringLiteral("***** ATESTADO MEDICO  *****"), 11, QStringLiteral("000049"))
-            + QStringList { QStringLiteral(" "), QStringLiteral("Matricula : 0000001234"),
-                QStringLiteral("Nome      : MARIA DA SILVA"), QStringLiteral(" "),
-                QStringLiteral("Atesto, para fins de comprovacao junto a"), QStringLiteral("ACADEMIA AÇÃO,"),
+        (pageAcademy() + pageTitle(QStringLiteral("***** ATESTADO MEDICO  *****"), 11, QStringLiteral("000049"))
+            + QStringList { QStringLiteral(" ") } + pageMember()
+            + QStringList { QStringLiteral("Atesto, para fins de comprovacao junto a"), QStringLiteral("ACADEMIA AÇÃO,"),
                 QStringLiteral("que o(a) aluno(a) acima foi por mim"), QStringLiteral("examinado(a) e teve o seguinte pararecer"),
                 QStringLiteral("medico, em relacao as atividades da     "), QStringLiteral("academia:"), QStringLiteral(" "),
                 QStringLiteral("(  ) Apto(a)             PA :_____/_____     "), QStringLiteral("(  ) Inapto(a)"),

@@ -24,10 +24,9 @@ Document saleDocument(int type, const char* sequence, const QString& operatorTex
 // item and a dependant; paid back in cash and card, less than reversed.
 ReversalReceipt reversal(int type)
 {
-    ReversalReceipt r = saleDocument<ReversalReceipt>(type, "000201", QStringLiteral("RE"), QStringLiteral("99 - MASTER"));
+    ReversalReceipt r
+        = forMember(saleDocument<ReversalReceipt>(type, "000201", QStringLiteral("RE"), QStringLiteral("99 - MASTER")));
     r.title = QStringLiteral("ESTORNO");
-    r.memberNumber = QStringLiteral("0000001234");
-    r.memberName = QStringLiteral("MARIA DA SILVA");
     r.referenceMonth = QStringLiteral("02/2021");
     r.dueDay = QStringLiteral("10");
     r.months = 2;
@@ -56,10 +55,8 @@ ReversalReceipt reversal(int type)
 
 PaymentExchange exchange(int type)
 {
-    PaymentExchange e = saleDocument<PaymentExchange>(type, "000202", QStringLiteral("01"), QStringLiteral("99"));
+    PaymentExchange e = forMember(saleDocument<PaymentExchange>(type, "000202", QStringLiteral("01"), QStringLiteral("99")));
     e.title = QStringLiteral("Troca de forma pagto Galax Pay");
-    e.memberNumber = QStringLiteral("0000001234");
-    e.memberName = QStringLiteral("MARIA DA SILVA");
     e.month = QStringLiteral("032021");
     e.card = reais(120);
     e.total = reais(120);
@@ -279,17 +276,15 @@ TEST_F(SaleDocumentsTest, CardOnlyExchangeOnBothPrinters)
     e.municipalRegistration.clear();
     EXPECT_TRUE(IMPRIME_TROCA(e));
     EXPECT_EQ(pageDocuments,
-        (QList<QStringList> { QStringList { QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro"),
-                                  QStringLiteral(" ") }
-            + pageTitle(QStringLiteral("Troca de forma pagto Galax Pay"), 8, QStringLiteral("000202"))
+        (QList<QStringList> { pageAcademy() + pageTitle(QStringLiteral("Troca de forma pagto Galax Pay"), 8, QStringLiteral("000202"))
             + QStringList {
                 blanks(7) + QStringLiteral("032021"),
                 QStringLiteral("Operador: 01"),
                 QStringLiteral("Usuario : 99"),
                 QStringLiteral(" "),
-                QStringLiteral("Matricula : 0000001234"),
-                QStringLiteral("Nome      : MARIA DA SILVA"),
-                QStringLiteral(" "),
+            }
+            + pageMember()
+            + QStringList {
                 pageMoney(QStringLiteral("Cartao              :  "), QStringLiteral("120,00")),
                 pageMoney(QStringLiteral("Total               :  "), QStringLiteral("120,00")),
                 QStringLiteral(" "),

@@ -2,13 +2,14 @@
 #include "receipts/itemlists.h"
 #include "receipts/receiptinprogress.h"
 
+#include "receiptnames.h"
+
 #include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace daygrid_test {
 
-using namespace qv;
-using namespace qv::receipts;
+using namespace qv::test::receiptdesk;
 
 namespace {
 
@@ -21,11 +22,6 @@ QList<TimetableRow> timetable()
 }
 
 const QDate kMonday(2020, 3, 9);
-
-Money reais(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
 
 } // namespace
 

@@ -1,19 +1,15 @@
 #include "receipts/feerules.h"
 
+#include "receiptnames.h"
+
 #include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace feerules_test {
 
-using namespace qv;
-using namespace qv::receipts;
+using namespace qv::test::receiptdesk;
 
 namespace {
-
-Money reais(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
 
 // July 2019: Saturday the 6th, Sunday the 7th, Wednesday the 10th; Monday
 // the 1st after Sunday 30 June. June 2019 has 30 days; 30 June 2018 was a

@@ -40,9 +40,7 @@ protected:
     void SetUp() override
     {
         ReceiptPostingTest::SetUp();
-        set("Sacvar2", "galaxId", QStringLiteral("4321"));
-        set("Sacvar2", "galaxHash", QStringLiteral("hash"));
-        service = std::make_unique<PaymentService>(gateway());
+        service = std::make_unique<PaymentService>(paymentAccount(QStringLiteral("4321")));
     }
     void TearDown() override
     {
@@ -52,20 +50,11 @@ protected:
     // The recurring dialog confirmed on this bill id.
     void book(const QString& bill)
     {
-        ReceiptInProgress& x = r();
-        x.VALOR_MATRICULA = x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = x.VALOR_RECORRENTE = reais("90");
-        x.ID_GALAX = bill;
         QJsonObject request { { QStringLiteral("integrationId"), bill }, { QStringLiteral("customerIntegrationId"), kMember },
             { QStringLiteral("typeBill"), QStringLiteral("sale") }, { QStringLiteral("value"), QStringLiteral("45,00") } };
-        x.REQUISICAO_RECORRENTE
-            = QJsonDocument(QJsonObject { { QStringLiteral("Auth"), QJsonObject {} }, { QStringLiteral("Request"), request } })
-                  .toJson(QJsonDocument::Compact);
-        x.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
-        x.PARCELAS_RECORRENTE = 2;
-        x.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("10/03/2020");
-        x.NUMERO_CARTAO_RECORRENTE = QStringLiteral("************1111");
-        x.TIPO_COBRANCA_RECORRENTE = QStringLiteral("Venda");
-        x.TIPO_PARCELAMENTO_RECORRENTE = QStringLiteral("Parcelada");
+        payByRecurringCard(bill,
+            QJsonDocument(QJsonObject { { QStringLiteral("Auth"), QJsonObject {} }, { QStringLiteral("Request"), request } })
+                .toJson(QJsonDocument::Compact));
     }
     // A new desk on a clean service, its receipt booked on bill, the case's faults set.
     void bookWithFaults(const Case& c, const QString& bill)

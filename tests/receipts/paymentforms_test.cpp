@@ -1,22 +1,19 @@
 #include "receipts/paymentforms.h"
 #include "receipts/receiptinprogress.h"
 
+#include "receiptnames.h"
+
 #include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace paymentforms_test {
 
-using namespace qv;
-using namespace qv::receipts;
+using namespace qv::test::receiptdesk;
 
 namespace {
 
 const QDate kCashDay(2025, 3, 10);
 
-Money reais(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
 std::optional<QString> detail(const Outcome& o)
 {
     return o ? std::optional<QString>(o->detail) : std::nullopt;

@@ -459,12 +459,7 @@ TEST_F(ReceiptPostingTest, RecurringCardRowsCarryTheWholeIdAndTheMonthlyChargeDa
     ReceiptInProgress& x = r();
     x.VALOR_MENSALIDADE = x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = x.VALOR_RECORRENTE = reais("90");
     x.ID_GALAX = QStringLiteral("1020200310100000");
-    x.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
-    x.PARCELAS_RECORRENTE = 3;
-    x.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("31/03/2020");
-    x.NUMERO_CARTAO_RECORRENTE = QStringLiteral("4111111111111111");
-    x.TIPO_COBRANCA_RECORRENTE = QStringLiteral("Contrato");
-    x.TIPO_PARCELAMENTO_RECORRENTE = QStringLiteral("Parcelada");
+    recurringCard(x, 3, "31/03/2020", "4111111111111111", "Contrato");
     ASSERT_EQ(post(), db::PostingResult::Committed);
     EXPECT_EQ(
         rows(QStringLiteral("SELECT IdGalax, NumParcelasGalax, VALOR, DataCapturaGalax, DATA_VENCIMENTO, DATA_RPS, Total_Parc, "

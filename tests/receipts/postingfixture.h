@@ -132,6 +132,34 @@ protected:
         }
     }
 
+    // An enrolment of 90,00 paid by recurring card in two instalments, booked
+    // on that bill with that request.
+    void payByRecurringCard(const QString& bill, const QByteArray& request)
+    {
+        ReceiptInProgress& x = r();
+        x.VALOR_MATRICULA = x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = x.VALOR_RECORRENTE = reais("90");
+        x.ID_GALAX = bill;
+        x.REQUISICAO_RECORRENTE = request;
+        recurringCard(x, 2, "10/03/2020", "************1111", "Venda");
+    }
+    // The recurring card as its dialog hands it over: card 99, in instalments.
+    static void recurringCard(ReceiptInProgress& x, int instalments, const char* due, const char* number, const char* kind)
+    {
+        x.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
+        x.PARCELAS_RECORRENTE = instalments;
+        x.VENCIMENTO_CARTAO_RECORRENTE = QString::fromLatin1(due);
+        x.NUMERO_CARTAO_RECORRENTE = QString::fromLatin1(number);
+        x.TIPO_COBRANCA_RECORRENTE = QString::fromLatin1(kind);
+        x.TIPO_PARCELAMENTO_RECORRENTE = QStringLiteral("Parcelada");
+    }
+    // The academy's account at the payment service, its id as the settings
+    // hold it, and the service.
+    net::FakeGateway& paymentAccount(const QString& id)
+    {
+        set("Sacvar2", "galaxId", id);
+        set("Sacvar2", "galaxHash", QStringLiteral("hash"));
+        return gateway();
+    }
     // The payment service, accepting every recurring bill and its first charge
     // unless a test scripts otherwise.
     net::FakeGateway& gateway()

@@ -1,19 +1,15 @@
 #include "receipts/receiptinprogress.h"
 
+#include "receiptnames.h"
+
 #include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace receiptinprogress_test {
 
-using namespace qv;
-using namespace qv::receipts;
+using namespace qv::test::receiptdesk;
 
 namespace {
-
-Money reais(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
 
 MonthCharge chargeOf(const char* value)
 {

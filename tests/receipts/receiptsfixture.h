@@ -11,6 +11,7 @@
 #include "platform/db/rows.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/keyboard.h"
+#include "receiptnames.h"
 #include "receipts/receiptswindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
@@ -34,10 +35,7 @@ namespace qv::test {
 
 using namespace qv::receipts;
 
-inline Money reais(const char* text)
-{
-    return *Money::parse(QString::fromLatin1(text));
-}
+using receiptdesk::reais;
 
 class ReceiptsWindow : public qv::test::DbTest {
 protected:

@@ -25,25 +25,11 @@ protected:
     void SetUp() override
     {
         ReceiptPostingTest::SetUp();
-        set("Sacvar2", "galaxId", QStringLiteral(" 4321 "));
-        set("Sacvar2", "galaxHash", QStringLiteral("hash"));
-        gateway();
+        paymentAccount(QStringLiteral(" 4321 "));
         desk = newDesk(db());
         recurring();
     }
-    void recurring()
-    {
-        ReceiptInProgress& x = r();
-        x.VALOR_MATRICULA = x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = x.VALOR_RECORRENTE = reais("90");
-        x.ID_GALAX = kBill;
-        x.REQUISICAO_RECORRENTE = kRequest;
-        x.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
-        x.PARCELAS_RECORRENTE = 2;
-        x.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("10/03/2020");
-        x.NUMERO_CARTAO_RECORRENTE = QStringLiteral("************1111");
-        x.TIPO_COBRANCA_RECORRENTE = QStringLiteral("Venda");
-        x.TIPO_PARCELAMENTO_RECORRENTE = QStringLiteral("Parcelada");
-    }
+    void recurring() { payByRecurringCard(kBill, kRequest); }
     // Posted through the desk's posting, keeping it to ask what became of the bill.
     db::PostingResult postKeeping(bool* refusedByGateway = nullptr)
     {

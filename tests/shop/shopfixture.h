@@ -99,3 +99,17 @@ using ShopTest = ShopFixture<CashDayTest>;
 using ShopWindowTest = ShopFixture<CashWindowTest>;
 
 } // namespace qv::test
+
+// The names every test file of the shop works with; a file says
+// `using namespace qv::test::shopdesk;` inside its own namespace.
+namespace qv::shop {
+}
+namespace qv::test::shopdesk {
+using namespace qv;
+using namespace qv::shop;
+using qv::test::kFriday;
+using qv::test::kMember;
+using qv::test::messages;
+using qv::test::reais;
+using qv::test::RefusedWrites;
+} // namespace qv::test::shopdesk

@@ -8,13 +8,7 @@
 // Its own namespace: the folder's test files are compiled together.
 namespace shopposting_dbtest {
 
-using namespace qv;
-using namespace qv::shop;
-using qv::test::kFriday;
-using qv::test::kMember;
-using qv::test::messages;
-using qv::test::reais;
-using qv::test::RefusedWrites;
+using namespace qv::test::shopdesk;
 
 namespace {
 

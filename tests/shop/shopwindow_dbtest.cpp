@@ -16,12 +16,8 @@
 // Its own namespace: the folder's test files are compiled together.
 namespace shopwindow_dbtest {
 
-using namespace qv;
-using namespace qv::shop;
+using namespace qv::test::shopdesk;
 using qv::test::click;
-using qv::test::kMember;
-using qv::test::messages;
-using qv::test::reais;
 using qv::test::type;
 
 namespace {

@@ -5,11 +5,7 @@
 // Its own namespace: the folder's test files are compiled together.
 namespace stock_dbtest {
 
-using namespace qv;
-using namespace qv::shop;
-using qv::test::messages;
-using qv::test::reais;
-using qv::test::RefusedWrites;
+using namespace qv::test::shopdesk;
 
 namespace {
 

@@ -13,10 +13,8 @@
 // Its own namespace: the folder's test files are compiled together.
 namespace stockwindows_dbtest {
 
-using namespace qv;
-using namespace qv::shop;
+using namespace qv::test::shopdesk;
 using qv::test::click;
-using qv::test::messages;
 using qv::test::type;
 
 namespace {
