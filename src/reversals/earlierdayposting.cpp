@@ -383,7 +383,6 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
 // 3. to 7. The kinds ticked besides the months, each with what it booked.
 void EarlierDayReversalPosting::reverseKinds(db::Posting& p, const ReceiptRows& rows)
 {
-    db::Connection& c = rows.c;
     const EarlierDayReversal& r = m_.r;
     const ReceiptKey& key = rows.key;
     const auto ticked = [&](ReceiptKind k) { return m_.ticked[int(k)]; };
@@ -413,21 +412,19 @@ void EarlierDayReversalPosting::reverseKinds(db::Posting& p, const ReceiptRows& 
     if (ticked(ReceiptKind::MensalPlano))
         undoReceiptLock(p, r.memberList, key, rows.receipt);
     if (ticked(ReceiptKind::Armario))
-        p.step(QStringLiteral("RecebArmario"), [&] {
-            c.exec(QStringLiteral("DELETE FROM RecebArmario")
-                    + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
-                rows.params());
-        });
+        p.write(QStringLiteral("RecebArmario"),
+            QStringLiteral("DELETE FROM RecebArmario")
+                + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
+            rows.params());
     if (ticked(ReceiptKind::Outros))
-        p.step(QStringLiteral("OutrosReceb"),
-            [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
+        p.write(QStringLiteral("OutrosReceb"), QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")),
+            rows.params());
 }
 
 // 8. The months, of a plan only those marked; 9. the dependants' months, when
 // they are reversed with the holder's.
 void EarlierDayReversalPosting::reverseMonths(db::Posting& p, const ReceiptRows& rows)
 {
-    db::Connection& c = rows.c;
     const ReceiptKey& key = rows.key;
     if (m_.ticked[int(ReceiptKind::MensalPlano)]) {
         const bool plan = m_.r.VALOR_PLANO > Money();
@@ -442,10 +439,10 @@ void EarlierDayReversalPosting::reverseMonths(db::Posting& p, const ReceiptRows&
         }
         // The receipt's activity rows, of a plan those of the marked months
         // (ESTORNO_RECEBATIVIDADE, ESTORNO_RECEBATIVIDADE_PLANO).
-        p.step(QStringLiteral("RecebAtividade"),
-            [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")) + marked, params); });
-        p.step(QStringLiteral("Receb"),
-            [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params); });
+        p.write(QStringLiteral("RecebAtividade"),
+            QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")) + marked, params);
+        p.write(
+            QStringLiteral("Receb"), QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params);
     }
     if (m_.dependants.PCurTotalPlanos > Money() || m_.dependants.PCurTotalMensal > Money())
         Exclusao_Pendentes(p, m_.dependants, key, rows.receipt, true);

@@ -290,9 +290,10 @@ void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptK
         }
         if (held.isEmpty())
             return;
-        p.db().exec(QStringLiteral("UPDATE RECEBE SET ") + sets.join(QStringLiteral(", "))
-                + QStringLiteral(" WHERE MATRICULA = :M AND (") + held.join(QStringLiteral(" OR ")) + u')',
-            params);
+        db::Query q(p.db(),
+            QStringLiteral("UPDATE RECEBE SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE MATRICULA = :M AND (")
+                + held.join(QStringLiteral(" OR ")) + u')');
+        q.bind(params).runOrHold(QStringLiteral("Recebe"), QString(), false);
     });
 }
 

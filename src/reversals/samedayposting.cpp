@@ -16,19 +16,15 @@ namespace qv::reversals {
 
 void deleteFirst(db::Posting& p, const QString& step, const QString& table, const QString& where, const db::Params& params)
 {
-    p.step(step,
-        [&] { p.db().exec(QStringLiteral("DELETE FROM %1 WHERE ID = (SELECT MIN(ID) FROM %1%2)").arg(table, where), params); });
+    p.write(step, QStringLiteral("DELETE FROM %1 WHERE ID = (SELECT MIN(ID) FROM %1%2)").arg(table, where), params);
 }
 
 void updateMember(db::Posting& p, const QString& list, const QString& matricula, const QString& set, db::Params params)
 {
     params.append({ QStringLiteral(":MEMBER"), matricula });
-    p.step(QStringLiteral("Alunos Ativos"), [&] {
-        if (p.db().exec(QStringLiteral("UPDATE %1 SET %2 WHERE MATRICULA = :MEMBER").arg(list, set), params) == 0)
-            throw db::DbError(list + QStringLiteral(": membro não encontrado"));
-    });
-    p.step(QStringLiteral("Alunos"),
-        [&] { p.db().exec(QStringLiteral("UPDATE Alunos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params); });
+    p.write(QStringLiteral("Alunos Ativos"), QStringLiteral("UPDATE %1 SET %2 WHERE MATRICULA = :MEMBER").arg(list, set), params,
+        true);
+    p.write(QStringLiteral("Alunos"), QStringLiteral("UPDATE Alunos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params);
 }
 
 void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key, int number)
@@ -178,19 +174,16 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
 
     undoReceiptLock(p, r.memberList, key, number);
 
-    p.step(QStringLiteral("RecebArmario"), [&] {
-        c.exec(QStringLiteral("DELETE FROM RecebArmario")
-                + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
-            rows.params());
-    });
-    p.step(QStringLiteral("OutrosReceb"),
-        [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
+    p.write(QStringLiteral("RecebArmario"),
+        QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
+        rows.params());
+    p.write(QStringLiteral("OutrosReceb"), QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")),
+        rows.params());
     emptyReceiptMonths(p, key.matricula, key, number);
     // The receipt's activity rows (ESTORNO_RECEBATIVIDADE).
-    p.step(QStringLiteral("RecebAtividade"),
-        [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")), rows.params()); });
-    p.step(QStringLiteral("Receb"),
-        [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")), rows.params()); });
+    p.write(QStringLiteral("RecebAtividade"), QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")),
+        rows.params());
+    p.write(QStringLiteral("Receb"), QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")), rows.params());
     Exclusao_Pendentes(p, d_, key, number);
 
     // What the receipt took per means, then its payment rows gone.

@@ -61,6 +61,14 @@ QVariant Posting::insert(const QString& table, const Values& values, const QStri
     return id;
 }
 
+void Posting::write(const QString& table, const QString& sql, const Params& params, bool mustChange)
+{
+    step(table, [&] {
+        Query q(c_, sql);
+        q.bind(params).runOrHold(table, QString(), mustChange);
+    });
+}
+
 void Posting::insertAll(const QString& table, const QList<Values>& rows)
 {
     if (!rows.isEmpty())

@@ -57,6 +57,8 @@ public:
     // Steps of one statement. A change that reaches no row has failed too.
     QVariant insert(const QString& table, const Values& values, const QString& identityColumn = QString());
     void update(const QString& table, const Values& values, const QString& where, const Params& params = {});
+    // A step of one statement that writes; with mustChange one that reaches no row has failed.
+    void write(const QString& table, const QString& sql, const Params& params = {}, bool mustChange = false);
     // Rows of one table with the same columns, written together; none is no step.
     void insertAll(const QString& table, const QList<Values>& rows);
 
