@@ -5,6 +5,9 @@
 #include "platform/db/transaction.h"
 #include "printing/defineimpressora.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace qv::cashregister {
 
 QString sequencialTable(int workstation)
@@ -21,12 +24,19 @@ void ensureSequencialTable(db::Connection& c, int workstation)
 qint64 nextTableNumber(db::Connection& c, int workstation)
 {
     const QString table = sequencialTable(workstation);
-    const int changed = c.exec(QStringLiteral("UPDATE %1 SET NumeroSequencial = CASE WHEN NumeroSequencial IS NULL THEN 1 "
-                                              "WHEN NumeroSequencial <= 999999 THEN NumeroSequencial + 1 ELSE 1 END")
-                                   .arg(table));
-    if (changed == 0)
-        c.exec(QStringLiteral("INSERT INTO %1 (NumeroSequencial) VALUES (1)").arg(table));
-    return c.scalar(QStringLiteral("SELECT MAX(NumeroSequencial) FROM %1").arg(table)).toLongLong();
+    // The new number comes back with the write: one round trip, not two.
+    db::Query q(c,
+        QStringLiteral("UPDATE %1 SET NumeroSequencial = CASE WHEN NumeroSequencial IS NULL THEN 1 "
+                       "WHEN NumeroSequencial <= 999999 THEN NumeroSequencial + 1 ELSE 1 END RETURNING NumeroSequencial")
+            .arg(table));
+    q.exec();
+    std::optional<qint64> number;
+    while (q.next())
+        number = std::max(number.value_or(0), q.value(0).toLongLong());
+    if (number)
+        return *number;
+    c.exec(QStringLiteral("INSERT INTO %1 (NumeroSequencial) VALUES (1)").arg(table));
+    return 1;
 }
 
 QString formatReceiptNumber(qint64 number)
