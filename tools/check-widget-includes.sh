@@ -41,7 +41,6 @@ exceptions=(
   src/cashregister/settlement.cpp # the pending-debt posting beeps on its own refusal
   src/cashregister/closingreportlayout.cpp # the closing report tells a table it cannot read
   src/members/inactivation.cpp # the automatic inactivation tells a failed write
-  src/members/photostore.cpp # loads a stored photo straight into its label
   src/receipts/posting.cpp # the receipt posting beeps on its own refusals
   src/receipts/postingrecurring.cpp # the busy cursor while the payment service is asked
   src/gateway/paymentchange.cpp # the payment change beeps on a printer fault and keeps the window painted

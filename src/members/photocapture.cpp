@@ -151,4 +151,15 @@ void PhotoCaptureWindow::done(int result)
     QDialog::done(result);
 }
 
+bool LoadJpgFromTable(QLabel* picture, const QByteArray& jpeg)
+{
+    const QImage image = jpeg.isEmpty() ? QImage() : media::decodeJpeg(jpeg);
+    if (image.isNull()) {
+        picture->clear();
+        return false;
+    }
+    picture->setPixmap(QPixmap::fromImage(image).scaled(picture->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return true;
+}
+
 } // namespace qv::members

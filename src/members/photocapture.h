@@ -62,4 +62,8 @@ private:
     QToolButton* retorna_;
 };
 
+// Shows a stored photo in a picture box, stretched to it. A photo that
+// cannot be decoded clears the picture; returns whether one is shown.
+bool LoadJpgFromTable(QLabel* picture, const QByteArray& jpeg);
+
 } // namespace qv::members

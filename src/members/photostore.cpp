@@ -4,8 +4,7 @@
 #include "platform/media/camera.h"
 
 #include <QFile>
-#include <QLabel>
-#include <QPixmap>
+#include <QImage>
 
 namespace qv::members {
 namespace {
@@ -42,17 +41,6 @@ std::optional<QByteArray> photoFromFile(const QString& path)
     if (bytes.isEmpty())
         return std::nullopt;
     return bytes;
-}
-
-bool LoadJpgFromTable(QLabel* picture, const QByteArray& jpeg)
-{
-    const QImage image = jpeg.isEmpty() ? QImage() : media::decodeJpeg(jpeg);
-    if (image.isNull()) {
-        picture->clear();
-        return false;
-    }
-    picture->setPixmap(QPixmap::fromImage(image).scaled(picture->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    return true;
 }
 
 QString captureScratchFile(const QString& code)

@@ -18,10 +18,6 @@ QByteArray visitorPhoto(db::Connection& c, const QString& matricula);
 // None when the file is not a JPEG picture.
 std::optional<QByteArray> photoFromFile(const QString& path);
 
-// Shows a stored photo in a picture box, stretched to it. A photo that
-// cannot be decoded clears the picture; returns whether one is shown.
-bool LoadJpgFromTable(QLabel* picture, const QByteArray& jpeg);
-
 // The file a capture passes the photo through on its way to the record: the
 // person's code of 10 characters with ".jpg", in the SA folder.
 QString captureScratchFile(const QString& code);

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
+#include "members/photocapture.h"
 #include "members/photostore.h"
 #include "members/visitorimport.h"
 #include "platform/ui/messagebox.h"

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
+#include "members/photocapture.h"
 #include "members/photostore.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/messagebox.h"

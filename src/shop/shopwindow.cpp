@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
+#include "members/photocapture.h"
 #include "members/photostore.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"

@@ -5,6 +5,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "core/routines.h"
+#include "members/photocapture.h"
 #include "members/photostore.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldchain.h"
