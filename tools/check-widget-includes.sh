@@ -37,15 +37,8 @@ windows=(
 )
 # Logic that still reaches a window, each with why; to be mended, never added to.
 exceptions=(
-  src/platform/db/posting.cpp # db::post beeps and tells the end of every posting
-  src/cashregister/settlement.cpp # the pending-debt posting beeps on its own refusal
   src/cashregister/closingreportlayout.cpp # the closing report tells a table it cannot read
-  src/members/inactivation.cpp # the automatic inactivation tells a failed write
-  src/receipts/posting.cpp # the receipt posting beeps on its own refusals
   src/receipts/postingrecurring.cpp # the busy cursor while the payment service is asked
-  src/gateway/paymentchange.cpp # the payment change beeps on a printer fault and keeps the window painted
-  src/reversals/{earlierdayposting,reversalending,samedayposting,samedayreissue}.cpp # reversal postings tell and beep
-  src/shop/shopposting.cpp # the sale's posting beeps on a refusal
   src/shell/backupservice.cpp # the busy cursor while the backup copies
   src/memberstatus/statusvalues.cpp # reads the status window's header
   src/platform/printer/printfast.cpp # the fast printer's preview

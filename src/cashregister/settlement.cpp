@@ -9,8 +9,6 @@
 #include "core/routines.h"
 #include "platform/db/transaction.h"
 
-#include <QApplication>
-
 namespace qv::cashregister {
 namespace {
 
@@ -159,7 +157,7 @@ db::PostingResult postSettlement(db::Connection& c, const Settlement& s, const S
     if (result != db::PostingResult::Committed)
         return result;
     if (!settlementPrinter()(receiptOf(c, s, parts))) {
-        QApplication::beep();
+        qv::beep();
         MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
     }
     return result;

@@ -50,6 +50,11 @@ int presentMessage(const MessageRequest& request)
     return current()->present(request);
 }
 
+void beep()
+{
+    current()->beep();
+}
+
 } // namespace qv
 
 QString MENSAGENS(int n)

@@ -32,6 +32,8 @@ class MessagePresenter {
 public:
     virtual ~MessagePresenter() = default;
     virtual int present(const MessageRequest& request) = 0;
+    // The warning beep a refusal gives, with its box or without one.
+    virtual void beep() { }
 };
 
 // Installs a presenter and returns the one it replaces (null for the built-in
@@ -43,6 +45,8 @@ MessageRequest composeMessage(const QString& kind, const QString& text, const QS
 // Shows a box made up by the caller (another caption or icon) through the
 // installed presenter; MENSAGEM is the usual way.
 int presentMessage(const MessageRequest& request);
+// The beep, through the installed presenter: logic gives it without a window of its own.
+void beep();
 
 } // namespace qv
 

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "members/membernumbers.h"
 #include "platform/db/connection.h"
+#include "platform/db/posting.h"
 #include "platform/report/labels.h"
 #include "platform/report/rows.h"
 #include "platform/reportwindow/reportwindow.h"
@@ -828,7 +829,7 @@ void TFRMETIQCEP::pick(int row)
     try {
         labels_.picks().add(found_.at(row));
     } catch (const db::DbError& e) {
-        ui::writeFailed(e, QStringLiteral("TempCEP"));
+        db::writeFailed(e, QStringLiteral("TempCEP"));
     }
     fillChosen();
     chosen_->scrollToBottom();
@@ -846,7 +847,7 @@ void TFRMETIQCEP::deletePick()
     try {
         labels_.picks().remove(chosenIds_.at(row));
     } catch (const db::DbError& e) {
-        ui::writeFailed(e, QStringLiteral("TempCEP"));
+        db::writeFailed(e, QStringLiteral("TempCEP"));
     }
     fillChosen();
 }

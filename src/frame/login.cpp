@@ -1,4 +1,5 @@
 #include "frame/login.h"
+#include "platform/db/posting.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 
@@ -210,7 +211,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
         g.CONTROLE2_INTEGRACAO_EXERCICIO = s2.text(QStringLiteral("INTEGRACAO_EXERCICIO"));
         tx.commit();
     } catch (const db::DbError& e) {
-        ui::writeFailed(e, QStringLiteral("Controle2"));
+        db::writeFailed(e, QStringLiteral("Controle2"));
         return false;
     }
 
@@ -438,7 +439,7 @@ void TPDLGACESSO::afterGoodPassword()
             desk_ = loginServices().cashDesk(main_);
         } catch (const db::DbError& e) {
             hourglass.release();
-            ui::writeFailed(e, QStringLiteral("Caixa"));
+            db::writeFailed(e, QStringLiteral("Caixa"));
             closeAfterFailure();
             return;
         }

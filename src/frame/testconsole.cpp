@@ -41,6 +41,11 @@ public:
         say(QStringLiteral("box: ") + oneLine(r.boxText));
         return inner ? inner->present(r) : IDOK;
     }
+    void beep() override
+    {
+        if (inner)
+            inner->beep();
+    }
     std::unique_ptr<MessagePresenter> inner;
 };
 

@@ -14,12 +14,11 @@
 #include "gateway/chargereversal.h"
 #include "members/paidmonths.h"
 #include "platform/db/dberror.h"
-#include "platform/ui/widgets.h"
 #include "receipts/paymentforms.h"
 #include "settingsdata/gatewayaccount.h"
 #include "settingsdata/parameterrow.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 namespace qv::gateway {
 namespace {
@@ -359,7 +358,7 @@ db::PostingResult ConfirmaTroca(db::Connection& c, const PaymentChange& change, 
 {
     LoginGlobals& g = globals();
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
-    QApplication::processEvents();
+    QCoreApplication::processEvents();
     TakeBack takeBack(c);
     const db::PostingResult result
         = postTakingBack(c, takeBack, [&](db::Posting& p) { return Change(p, change, split, takeBack).post(); });
@@ -397,7 +396,7 @@ db::PostingResult ConfirmaTroca(db::Connection& c, const PaymentChange& change, 
         exceptionlog::append(QString::fromUtf8(ex.what()));
     }
     if (!printed) {
-        QApplication::beep();
+        qv::beep();
         MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
     }
     return result;

@@ -10,7 +10,6 @@
 #include "members/portal.h"
 #include "platform/db/posting.h"
 #include "platform/db/rows.h"
-#include "platform/ui/messagebox.h"
 #include "settingsdata/parameterrow.h"
 
 #include <algorithm>
@@ -350,7 +349,7 @@ ExitReport runExitPass(db::Connection& c, const ExitPass& pass)
         });
     } catch (const db::DbError& e) {
         // A read between two members: those before it stay committed.
-        ui::writeFailed(e, QStringLiteral("Banco de Dados"));
+        db::writeFailed(e, QStringLiteral("Banco de Dados"));
         report.failed = true;
     }
     return report;

@@ -6,6 +6,7 @@
 #include "members/membernumbers.h"
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
+#include "platform/db/posting.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
@@ -87,7 +88,7 @@ bool saveControlText(db::Connection& c, const QString& column, const QString& te
         row.post();
         t.commit();
     } catch (const db::DbError& e) {
-        ui::writeFailed(e, QStringLiteral("Controle"));
+        db::writeFailed(e, QStringLiteral("Controle"));
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "members/paidmonths.h"
 #include "platform/db/dberror.h"
+#include "platform/db/posting.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
@@ -283,7 +284,7 @@ void TFRMMUDACARTA::BBNGRAVAClick()
         row_.post();
         tx.commit();
     } catch (const db::DbError& e) {
-        ui::writeFailed(e, QStringLiteral("Controle"));
+        db::writeFailed(e, QStringLiteral("Controle"));
         return;
     }
     accept();

@@ -2,6 +2,7 @@
 
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "platform/db/posting.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
@@ -246,7 +247,7 @@ bool TFRMCONSULTAPORIDADE::prepare()
         refillAges(db_, options_, range_);
         return true;
     } catch (const db::DbError& e) {
-        ui::writeFailed(e, QStringLiteral("TempIdadeAlunos"));
+        db::writeFailed(e, QStringLiteral("TempIdadeAlunos"));
         QTimer::singleShot(0, this, &QDialog::reject);
         return false;
     }

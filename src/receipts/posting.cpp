@@ -18,8 +18,6 @@
 #include "receipts/itemlists.h"
 #include "settingsdata/parameterrow.h"
 
-#include <QApplication>
-
 namespace qv::receipts {
 namespace {
 
@@ -731,7 +729,7 @@ bool ReceiptPosting::printAfterCommit()
         printed = false;
     }
     if (!printed) {
-        QApplication::beep();
+        qv::beep();
         MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
     }
     return printed;

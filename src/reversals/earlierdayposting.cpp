@@ -9,8 +9,7 @@
 #include "gateway/chargereversal.h"
 #include "members/paidmonths.h"
 #include "platform/db/dberror.h"
-#include "platform/ui/messagebox.h"
-#include "platform/ui/widgets.h"
+#include "platform/db/posting.h"
 #include "printing/defineimpressora.h"
 #include "reversals/receiptrows.h"
 #include "reversals/reversalending.h"
@@ -195,7 +194,7 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
                             rows.params())
                           .toString();
     } catch (const db::DbError& e) {
-        ui::writeFailed(e, QStringLiteral("Banco de Dados"));
+        db::writeFailed(e, QStringLiteral("Banco de Dados"));
         return { ReversalEnd::Failed, true };
     }
 

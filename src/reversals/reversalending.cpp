@@ -7,8 +7,6 @@
 #include "printing/defineimpressora.h"
 #include "reversals/samedayposting.h"
 
-#include <QApplication>
-
 namespace qv::reversals {
 
 EndingResult endReversal(db::Connection& c, const ReversalEnding& e)
@@ -46,7 +44,7 @@ EndingResult endReversal(db::Connection& c, const ReversalEnding& e)
     if (printed)
         return EndingResult::Printed;
     // The posting stays: only the printer is told of.
-    QApplication::beep();
+    qv::beep();
     MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
     return EndingResult::NotPrinted;
 }

@@ -7,7 +7,6 @@
 #include "core/messages.h"
 #include "gateway/chargereversal.h"
 #include "platform/db/dberror.h"
-#include "platform/ui/widgets.h"
 #include "reversals/receiptrows.h"
 #include "reversals/reversalending.h"
 #include "settingsdata/gatewayaccount.h"

@@ -9,7 +9,6 @@
 #include "core/routines.h"
 #include "platform/db/dberror.h"
 #include "platform/db/posting.h"
-#include "platform/ui/messagebox.h"
 #include "receipts/evaluationagenda.h"
 #include "receipts/posting.h"
 #include "reversals/earlierday.h"
@@ -120,7 +119,7 @@ ReissueEnd SameDayReissue::run()
         notice_ = settingsdata::setting(c_, ParameterTable::Sacvar2, QStringLiteral("IMP_COMUNICADO_AVALIACAO")).isOn()
             && (!r_.VALOR_MEDICA.isZero() || !r_.VALOR_REAVALIACAO.isZero() || !r_.VALOR_FUNCIONAL.isZero());
     } catch (const db::DbError& e) {
-        ui::writeFailed(e, QStringLiteral("Banco de Dados"));
+        db::writeFailed(e, QStringLiteral("Banco de Dados"));
         return ReissueEnd::Failed;
     }
     ReversalEnding ending;

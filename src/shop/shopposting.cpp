@@ -12,8 +12,6 @@
 #include "receipts/feerules.h"
 #include "settingsdata/parameterrow.h"
 
-#include <QApplication>
-
 namespace qv::shop {
 namespace {
 
@@ -241,7 +239,7 @@ bool SalePosting::printAfterCommit()
     }
     if (ok)
         return true;
-    QApplication::beep();
+    qv::beep();
     MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
     return false;
 }

@@ -6,8 +6,6 @@
 #include "platform/db/transaction.h"
 #include "platform/progress/progress.h"
 
-#include <QApplication>
-
 namespace qv::db {
 namespace {
 
@@ -178,9 +176,15 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
 void tell(const PostingEnd& end)
 {
     if (end.beep)
-        QApplication::beep();
+        qv::beep();
     if (end.message)
         MENSAGEM(kInfo, end.text, end.detail);
+}
+
+void writeFailed(const DbError& e, const QString& table)
+{
+    exceptionlog::append(e.message());
+    MENSAGEM(kInfo, MENSAGENS(65), table);
 }
 
 PostingEnd postUntold(Connection& c, const std::function<bool(Posting&)>& body)

@@ -37,6 +37,8 @@ struct PostingEnd {
 PostingEnd postUntold(Connection& c, const std::function<bool(Posting&)>& body);
 // What post() shows of an end: the beep, then the message.
 void tell(const PostingEnd& end);
+// A write that failed outside a posting: logged, and "Gravando na tabela !" with the table.
+void writeFailed(const DbError& e, const QString& table);
 
 // A money-taking posting: one transaction on the main connection, each table
 // step under its own guard ("Gravando na tabela !" with the table), the rest

@@ -31,6 +31,11 @@ std::unique_ptr<QMessageBox> buildMessageBox(const MessageRequest& r)
     return box;
 }
 
+void QtMessagePresenter::beep()
+{
+    QApplication::beep();
+}
+
 int QtMessagePresenter::present(const MessageRequest& r)
 {
     QApplication::beep();
@@ -97,12 +102,6 @@ bool openOnFirstShow(
         return false;
     }
     return true;
-}
-
-void writeFailed(const db::DbError& e, const QString& table)
-{
-    exceptionlog::append(e.message());
-    MENSAGEM(kInfo, MENSAGENS(65), table);
 }
 
 } // namespace qv::ui

@@ -13,6 +13,7 @@ namespace qv::ui {
 class QtMessagePresenter final : public MessagePresenter {
 public:
     int present(const MessageRequest& request) override;
+    void beep() override;
 };
 
 // The box as it will be shown; built apart so that its make-up can be checked.
@@ -42,7 +43,5 @@ bool openTables(const QList<OpenStep>& steps, bool recordTaken = false);
 // True when the window goes on with this show.
 bool openOnFirstShow(
     QWidget* window, bool& opened, const std::function<bool()>& open, bool recordTaken = false, std::function<void()> close = {});
-// A write that failed: logged, and "Gravando na tabela !" with the table.
-void writeFailed(const db::DbError& e, const QString& table);
 
 } // namespace qv::ui
