@@ -54,14 +54,11 @@ void moveRegister(db::Posting& p, const CashRow& reg, const RegisterMove& move, 
         { "PENDENCIA", move.pending } };
     for (const auto& m : means)
         add(QString::fromLatin1(m.column), m.value, true);
-    p.step(QStringLiteral("Caixa"), [&] {
-        const QString sql = QStringLiteral("UPDATE Caixa SET %1 WHERE ID = :MID%2")
-                                .arg(sets.join(QStringLiteral(", ")),
-                                    state == RegisterState::Open ? QStringLiteral(" AND ATIVO = 1") : QString());
-        if (p.db().exec(sql, params) == 0)
-            throw db::DbError(state == RegisterState::Open ? QStringLiteral("Caixa: o operador não está aberto")
-                                                           : QStringLiteral("Caixa: caixa não encontrado"));
-    });
+    // No row changed: the register is gone, or no longer open when it had to be.
+    p.write(QStringLiteral("Caixa"),
+        QStringLiteral("UPDATE Caixa SET %1 WHERE ID = :MID%2")
+            .arg(sets.join(QStringLiteral(", ")), state == RegisterState::Open ? QStringLiteral(" AND ATIVO = 1") : QString()),
+        params, true);
 }
 
 void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, const Money& total, const Means3& parts, int sign)

@@ -54,7 +54,7 @@ ChequeRow chequeOf(db::Query& q)
     r.conta = q.text(QStringLiteral("CONTA_CORRENTE"));
     r.obs = q.text(QStringLiteral("OBS"));
     // As the database gave it, so that binding it back compares alike.
-    r.orderKey = q.sqlQuery().value(QStringLiteral("ORDEM"));
+    r.orderKey = q.value(QStringLiteral("ORDEM"));
     return r;
 }
 

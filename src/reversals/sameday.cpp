@@ -52,14 +52,24 @@ bool addUp(SameDayReversal& r)
 
 void memberFeeDescription(db::Connection& c, SameDayReversal& r)
 {
-    db::Query m(c, QStringLiteral("SELECT PLANOS, MODALIDADE FROM AlunosAtivos WHERE MATRICULA = :M"));
+    // The plan's and the fee's descriptions come with the member's codes, in one statement.
+    db::Query m(c,
+        QStringLiteral(
+            "SELECT A.PLANOS, A.MODALIDADE, SUBSTR(TRIM(A.PLANOS), 1, 3) AS PLANO, "
+            "(SELECT MAX(P.DESCRICAO) FROM Planos P WHERE P.CODIGO = SUBSTR(TRIM(A.PLANOS), 1, 3)) AS DESCRICAO_PLANO, "
+            "(SELECT MAX(F.DESCRICAO) FROM Mensalidades F WHERE F.CODIGO = A.MODALIDADE) AS DESCRICAO_MENSALIDADE "
+            "FROM AlunosAtivos A WHERE A.MATRICULA = :M"));
     m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
-    if (m.first()) {
-        const QString plan = m.text(QStringLiteral("PLANOS")).trimmed();
-        r.plan = !plan.isEmpty();
-        r.DESCRICAO_PLANO = r.plan ? codeAndDescription(c, QStringLiteral("Planos"), plan.left(3))
-                                   : codeAndDescription(c, QStringLiteral("Mensalidades"), m.text(QStringLiteral("MODALIDADE")));
-    }
+    if (!m.first())
+        return;
+    const QString plan = m.text(QStringLiteral("PLANOS")).trimmed();
+    r.plan = !plan.isEmpty();
+    if (!r.plan)
+        r.DESCRICAO_PLANO = m.text(QStringLiteral("MODALIDADE")) + u'-' + m.text(QStringLiteral("DESCRICAO_MENSALIDADE"));
+    else if (m.text(QStringLiteral("PLANO")) == plan.left(3))
+        r.DESCRICAO_PLANO = plan.left(3) + u'-' + m.text(QStringLiteral("DESCRICAO_PLANO"));
+    else // a blank the database does not trim
+        r.DESCRICAO_PLANO = codeAndDescription(c, QStringLiteral("Planos"), plan.left(3));
 }
 
 void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
@@ -308,8 +318,8 @@ void Exclusao_Pendentes(db::Posting& p, const ReceiptDependants& d, const Receip
         params.append({ QStringLiteral(":HOLDER"), key.matricula });
         others += QStringLiteral(" AND MATRICULA <> :HOLDER");
     }
-    p.step(QStringLiteral("Recebe"), [&] { p.db().exec(QStringLiteral("DELETE FROM RECEB") + others, params); });
-    p.step(QStringLiteral("RecebAtividade"), [&] { p.db().exec(QStringLiteral("DELETE FROM RecebAtividade") + others, params); });
+    p.write(QStringLiteral("Recebe"), QStringLiteral("DELETE FROM RECEB") + others, params);
+    p.write(QStringLiteral("RecebAtividade"), QStringLiteral("DELETE FROM RecebAtividade") + others, params);
 }
 
 void RETORNADEPENDENTES(db::Posting& p, const QString& holder)
@@ -318,10 +328,8 @@ void RETORNADEPENDENTES(db::Posting& p, const QString& holder)
     const QString sql = QStringLiteral("UPDATE %1 SET DESCONTO = (SELECT MAX(D.DESCONTO) FROM AlunosDependentes D "
                                        "WHERE D.MATRICULA = :H AND D.DEPENDENTE = %1.MATRICULA) "
                                        "WHERE MATRICULA IN (SELECT DEPENDENTE FROM AlunosDependentes WHERE MATRICULA = :H)");
-    p.step(QStringLiteral("Alunos"), [&] {
-        for (const char* table : { "AlunosAtivos", "Alunos" })
-            p.db().exec(sql.arg(QString::fromLatin1(table)), { { QStringLiteral(":H"), holder } });
-    });
+    for (const char* table : { "AlunosAtivos", "Alunos" })
+        p.write(QStringLiteral("Alunos"), sql.arg(QString::fromLatin1(table)), { { QStringLiteral(":H"), holder } });
 }
 
 QStringList IMPRIMEDEPENDENTE(db::Connection& c, const ReceiptDependants& d)

@@ -113,7 +113,8 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
             return false;
         if (!ESTORNO_RECEBIMENTOS(p))
             return false;
-        const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(p.db(), g.NUMERO_PDR);
+        // The register as the reversal found it: moving its totals changes neither its day nor its operator.
+        const std::optional<cashregister::CashRow>& reg = register_;
         cashregister::ledger(p, reg ? reg->dataAbertura : r_.DATA_CAIXA,
             desk_.perReceptionist ? desk_.receptionist : (reg ? reg->operador : r_.OPERADOR_ATUAL), QStringLiteral("ESTORNO"),
             r_.VALOR_TOTAL, QString(), r_.MATRICULA_ESTORNO);
@@ -185,22 +186,17 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
     p.write(QStringLiteral("Receb"), QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")), rows.params());
     Exclusao_Pendentes(p, d_, key, number);
 
-    // What the receipt took per means, then its payment rows gone.
-    int paymentRows = 0;
-    p.step(QStringLiteral("Formarecebe"), [&] {
-        pay_ = receiptPayments(c, key, number);
-        paymentRows = c.exec(QStringLiteral("DELETE FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
-    });
-    // None left to delete: the receipt was reversed elsewhere.
-    gone_ = paymentRows == 0;
-    if (gone_)
-        return p.refuse(MENSAGENS(32));
+    // What the receipt took per means, then its payment rows gone: the rows
+    // this posting holds since it read the receipt again, so each is there.
+    p.step(QStringLiteral("Formarecebe"), [&] { pay_ = receiptPayments(c, key, number); });
+    p.write(QStringLiteral("Formarecebe"), QStringLiteral("DELETE FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")),
+        rows.params(), true);
     deleteFirst(p, QStringLiteral("Pendencia"), QStringLiteral("Pendencia"), rows.where(QStringLiteral("DATA")), rows.params());
     updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) - :P"),
         { { QStringLiteral(":P"), pay_.TOTAL_PENDENCIA.toVariant() } });
 
     // The open register, re-read now, loses what the receipt brought.
-    std::optional<cashregister::CashRow> reg;
+    std::optional<cashregister::CashRow>& reg = register_;
     p.step(QStringLiteral("Caixa"), [&] {
         reg = cashregister::currentRegister(c, g.NUMERO_PDR);
         if (!reg)

@@ -1,4 +1,5 @@
 #pragma once
+#include "cashregister/cashdesk.h"
 #include "core/money.h"
 #include "platform/db/connection.h"
 #include "platform/db/posting.h"
@@ -7,6 +8,7 @@
 #include "reversals/sameday.h"
 
 #include <functional>
+#include <optional>
 
 // The reversal of a receipt of the open cash day: in one transaction its
 // number, the receipt's rows taken out of every receipt table, the member
@@ -71,6 +73,7 @@ private:
     ReversalDesk desk_;
     ReversalPayments pay_;
     bool gone_ = false; // reversed elsewhere since the search: refused
+    std::optional<cashregister::CashRow> register_; // the open register, read once under the posting
 };
 
 } // namespace qv::reversals

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QThread>
 #include <algorithm>
@@ -617,36 +618,56 @@ bool watched(const Connection& c, const std::function<bool()>& call, QString* cu
     return false;
 }
 
-QSqlError sendTogether(Connection& c, const QString& sql)
+namespace {
+
+bool ran(const PGresult* r)
 {
-    c.sendHeld();
-    if (lostTransaction(c))
-        throw DbError(lostTransactionText(), sql);
-    observeStatement(c, sql);
-    PGconn* pg = pgHandle(c.database());
-    if (!pg)
-        throw DbError(QStringLiteral("conexão com o banco de dados fechada"), sql);
-    PGresult* result = nullptr;
-    QString cut;
+    const ExecStatusType status = PQresultStatus(r);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+QString failureOf(const PGresult* r)
+{
+    return QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+}
+
+// Statements sent to the server in one exchange: a result each, in order, up
+// to and including the first that failed (the server runs none after it).
+struct Exchange {
+    std::vector<std::shared_ptr<PGresult>> results;
+    QString cut; // the watch's word when it ended the exchange
+};
+
+Exchange exchange(const Connection& c, PGconn* pg, const QString& sql)
+{
+    Exchange e;
     watched(
         c,
         [&] {
-            result = PQexec(pg, sql.toUtf8().constData());
-            const ExecStatusType status = PQresultStatus(result);
-            return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+            if (!PQsendQuery(pg, sql.toUtf8().constData()))
+                return false;
+            bool ok = true;
+            while (PGresult* r = PQgetResult(pg)) {
+                ok = ok && ran(r);
+                e.results.emplace_back(r, PQclear);
+            }
+            return ok;
         },
-        &cut);
-    const ExecStatusType status = PQresultStatus(result);
-    const bool ran = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const QString code = state ? QString::fromLatin1(state) : QString();
-    QString why = result ? QString::fromUtf8(PQresultErrorMessage(result)).trimmed() : QString();
-    PQclear(result);
-    if (ran)
+        &e.cut);
+    return e;
+}
+
+} // namespace
+
+QSqlError sendTogether(Connection& c, const QString& sql)
+{
+    observeStatement(c, sql);
+    const Connection::Answer a = c.sendWithHeld(sql);
+    if (a.error.isEmpty())
         return {};
-    if (!cut.isEmpty() || code.isEmpty())
-        throw DbError(cut.isEmpty() ? (why.isEmpty() ? QString::fromUtf8(PQerrorMessage(pg)).trimmed() : why) : cut, sql);
-    return QSqlError(QStringLiteral("QPSQL"), why, QSqlError::StatementError, code);
+    if (a.code.isEmpty())
+        throw DbError(a.error, sql);
+    return QSqlError(QStringLiteral("QPSQL"), a.error, QSqlError::StatementError, a.code);
 }
 
 Connection::~Connection()
@@ -770,73 +791,90 @@ void Connection::holdWrites(bool on)
     if (engine() != Engine::PostgreSQL)
         return;
     holdDepth_ += on ? 1 : -1;
-    if (holdDepth_ == 0)
+    if (holdDepth_ == 0) {
         held_.clear(); // a posting ends by its commit or rollback, which sent or dropped them
+        beginHeld_ = false;
+    }
 }
 
 bool Connection::sendHeld(const QString& then)
 {
     if (held_.empty())
         return false;
+    // A transaction that sent nothing has nothing to end either.
+    if (beginHeld_ && held_.size() == 1 && then == QLatin1String("COMMIT")) {
+        held_.clear();
+        beginHeld_ = false;
+        return true;
+    }
+    // A COMMIT after a write whose row count is still to be checked would
+    // keep what that check refuses.
+    const bool withThen = !then.isEmpty()
+        && (then != QLatin1String("COMMIT")
+            || std::none_of(held_.cbegin(), held_.cend(), [](const HeldWrite& w) { return w.mustChange; }));
+    if (withThen)
+        observeStatement(*this, then);
+    const Answer a = sendWithHeld(withThen ? then : QString());
+    if (!withThen)
+        return false;
+    if (!a.error.isEmpty())
+        throw DbError(a.error, then);
+    // A transaction the server had already undone answers its COMMIT with a ROLLBACK.
+    const QString tag = QString::fromLatin1(PQcmdStatus(a.results.back().get()));
+    if (then == QLatin1String("COMMIT") && tag != then)
+        throw DbError(QStringLiteral("transação desfeita pelo servidor: ") + tag, then);
+    return true;
+}
+
+Connection::Answer Connection::sendWithHeld(const QString& then)
+{
     const std::vector<HeldWrite> writes = std::exchange(held_, {});
-    const bool withThen
-        = !then.isEmpty() && std::none_of(writes.cbegin(), writes.cend(), [](const HeldWrite& w) { return w.mustChange; });
+    beginHeld_ = false;
     QString sql;
     for (const HeldWrite& w : writes)
         sql += w.sql + QStringLiteral(";\n");
-    if (withThen) {
-        observeStatement(*this, then);
-        sql += then;
-    }
+    sql += then;
     const auto failed = [&](const QString& why, std::size_t at) {
         const HeldWrite& w = writes[std::min(at, writes.size() - 1)];
         exceptionlog::append(w.step + QStringLiteral(": ") + why + QStringLiteral(" (") + w.sql + u')');
         heldFailed_.emplace(why, w.step, w.stepText);
         return *heldFailed_;
     };
+    const auto broken = [&](const QString& why) -> Answer {
+        if (!writes.empty())
+            throw failed(why, 0);
+        throw DbError(why, then);
+    };
     if (lostTransaction(*this))
-        throw failed(lostTransactionText(), 0);
+        return broken(lostTransactionText());
     PGconn* pg = pgHandle(database());
     if (!pg)
-        throw failed(QStringLiteral("conexão com o banco de dados fechada"), 0);
-    // One result a statement, up to the first that fails: the rest are not run.
-    std::vector<qint64> changed;
-    QString why, tag;
-    QString cut;
-    watched(
-        *this,
-        [&] {
-            if (!PQsendQuery(pg, sql.toUtf8().constData()))
-                return false;
-            while (PGresult* r = PQgetResult(pg)) {
-                const ExecStatusType status = PQresultStatus(r);
-                if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-                    changed.push_back(QByteArray(PQcmdTuples(r)).toLongLong());
-                    tag = QString::fromLatin1(PQcmdStatus(r));
-                } else if (why.isEmpty()) {
-                    why = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-                }
-                PQclear(r);
-            }
-            return why.isEmpty();
-        },
-        &cut);
-    if (!cut.isEmpty())
-        throw failed(cut, changed.size());
-    if (!why.isEmpty() || changed.size() < writes.size() + (withThen ? 1 : 0)) {
-        if (why.isEmpty())
-            why = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
-        if (changed.size() >= writes.size()) // the COMMIT itself
-            throw DbError(why, then);
-        throw failed(why, changed.size());
-    }
-    for (std::size_t i = 0; i < writes.size(); ++i)
-        if (writes[i].mustChange && changed[i] == 0)
+        return broken(QStringLiteral("conexão com o banco de dados fechada"));
+    Exchange e = exchange(*this, pg, sql);
+    const auto why = [&](std::size_t at) {
+        if (!e.cut.isEmpty())
+            return e.cut;
+        const QString text = at < e.results.size() ? failureOf(e.results[at].get()) : QString();
+        return text.isEmpty() ? QString::fromUtf8(PQerrorMessage(pg)).trimmed() : text;
+    };
+    const std::size_t n = writes.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (i >= e.results.size() || !ran(e.results[i].get()))
+            throw failed(why(i), i);
+    for (std::size_t i = 0; i < n; ++i)
+        if (writes[i].mustChange && QByteArray(PQcmdTuples(e.results[i].get())).toLongLong() == 0)
             throw failed(QStringLiteral("nenhuma linha alterada"), i);
-    // A transaction the server had already undone answers its COMMIT with a ROLLBACK.
-    if (withThen && tag != then)
-        throw DbError(QStringLiteral("transação desfeita pelo servidor: ") + tag, then);
-    return withThen;
+    Answer a;
+    a.results.assign(e.results.begin() + qsizetype(n), e.results.end());
+    if (then.isEmpty())
+        return a;
+    if (a.results.empty() || !ran(a.results.back().get()) || !e.cut.isEmpty()) {
+        a.error = why(a.results.empty() ? e.results.size() : e.results.size() - 1);
+        if (e.cut.isEmpty() && !a.results.empty())
+            if (const char* state = PQresultErrorField(a.results.back().get(), PG_DIAG_SQLSTATE))
+                a.code = QString::fromLatin1(state);
+    }
+    return a;
 }
 
 int Connection::exec(const QString& sql, const Params& params)
@@ -1229,9 +1267,101 @@ void Query::runOrHold(const QString& step, const QString& stepText, bool mustCha
     c_.held_.push_back({ bound_ ? withValues(sql_, values_) : sql_, step, stepText, mustChange });
 }
 
+namespace {
+
+// The type Qt's PostgreSQL driver gives a column of the server's type.
+QMetaType typeOfColumn(Oid oid)
+{
+    switch (oid) {
+    case 16: // bool
+        return QMetaType(QMetaType::Bool);
+    case 20: // int8
+        return QMetaType(QMetaType::LongLong);
+    case 21: // int2
+    case 23: // int4
+    case 24: // regproc
+    case 26: // oid
+    case 28: // xid
+    case 29: // cid
+        return QMetaType(QMetaType::Int);
+    case 700: // float4
+    case 701: // float8
+    case 1700: // numeric
+        return QMetaType(QMetaType::Double);
+    case 1082: // date
+        return QMetaType(QMetaType::QDate);
+    case 1083: // time
+    case 1266: // timetz
+        return QMetaType(QMetaType::QTime);
+    case 1114: // timestamp
+    case 1184: // timestamptz
+        return QMetaType(QMetaType::QDateTime);
+    case 17: // bytea
+        return QMetaType(QMetaType::QByteArray);
+    default:
+        return QMetaType(QMetaType::QString);
+    }
+}
+
+QSqlRecord recordOf(const PGresult* r)
+{
+    QSqlRecord record;
+    for (int i = 0; i < PQnfields(r); ++i)
+        record.append(QSqlField(QString::fromUtf8(PQfname(r, i)), typeOfColumn(PQftype(r, i))));
+    return record;
+}
+
+// A value as the driver gives it, numerics as their text (the connection's
+// high precision), so that a statement's rows read alike either way.
+QVariant answerValue(const PGresult* r, int row, int column)
+{
+    if (row < 0 || row >= PQntuples(r) || column < 0 || column >= PQnfields(r))
+        return QVariant();
+    const Oid oid = PQftype(r, column);
+    const QMetaType type = typeOfColumn(oid);
+    if (PQgetisnull(r, row, column))
+        return QVariant(type, nullptr);
+    const char* value = PQgetvalue(r, row, column);
+    const QByteArray raw = QByteArray::fromRawData(value, PQgetlength(r, row, column));
+    switch (type.id()) {
+    case QMetaType::Bool:
+        return QVariant(value[0] == 't');
+    case QMetaType::Int:
+        return raw.toInt();
+    case QMetaType::LongLong:
+        // The driver's own: unsigned when not negative.
+        return value[0] == '-' ? QVariant(raw.toLongLong()) : QVariant(raw.toULongLong());
+    case QMetaType::Double:
+        if (oid == 1700)
+            return QString::fromLatin1(raw);
+        return raw.toDouble();
+    case QMetaType::QDate:
+        return QDate::fromString(QString::fromLatin1(raw), Qt::ISODate);
+    case QMetaType::QTime:
+        return QTime::fromString(QString::fromLatin1(raw), Qt::ISODate);
+    case QMetaType::QDateTime:
+        return QDateTime::fromString(QString::fromLatin1(raw), Qt::ISODate);
+    case QMetaType::QByteArray: {
+        std::size_t length = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value), &length);
+        const QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return out;
+    }
+    default:
+        return QString::fromUtf8(raw);
+    }
+}
+
+} // namespace
+
 Query& Query::exec()
 {
-    c_.sendHeld();
+    // After held writes, a statement goes in the same exchange as they do
+    // (a streaming read keeps Qt's driver, which fetches its rows as read).
+    const bool withHeld = c_.hasHeldWrites() && !streaming_ && !prepared_;
+    if (!withHeld)
+        c_.sendHeld();
     if (lostTransaction(c_))
         throw DbError(lostTransactionText(), sql_);
     if (!c_.columns_.isEmpty() && changesSchema(sql_))
@@ -1244,15 +1374,25 @@ Query& Query::exec()
                 : bound_ ? boundParams(sql_, [this](const QString& name) { return values_.value(name); })
                          : Params {});
     const QString sent = bound_ ? withValues(sql_, values_) : sql_;
-    QString cut;
     stream_.reset();
-    if (!watched(
-            c_, [&] { return prepared_ ? q_.exec() : q_.exec(sent); }, &cut))
-        throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_);
-    // Rows still coming from the server are watched from here to the last.
-    if (streaming_ && c_.engine() == Engine::PostgreSQL)
-        stream_ = std::make_shared<StreamWatch>(c_);
-    record_ = q_.record();
+    answer_.reset();
+    row_ = -1;
+    if (withHeld) {
+        const Connection::Answer a = c_.sendWithHeld(sent);
+        if (!a.error.isEmpty())
+            throw DbError(a.error, sql_);
+        answer_ = a.results.back();
+        record_ = recordOf(answer_.get());
+    } else {
+        QString cut;
+        if (!watched(
+                c_, [&] { return prepared_ ? q_.exec() : q_.exec(sent); }, &cut))
+            throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_);
+        // Rows still coming from the server are watched from here to the last.
+        if (streaming_ && c_.engine() == Engine::PostgreSQL)
+            stream_ = std::make_shared<StreamWatch>(c_);
+        record_ = q_.record();
+    }
     names_.clear();
     names_.reserve(record_.count());
     // Columns are asked for in upper case, and PostgreSQL names them in
@@ -1265,8 +1405,15 @@ Query& Query::exec()
     return *this;
 }
 
+int Query::rowsAffected() const
+{
+    return answer_ ? QByteArray(PQcmdTuples(answer_.get())).toInt() : q_.numRowsAffected();
+}
+
 bool Query::next()
 {
+    if (answer_)
+        return ++row_ < PQntuples(answer_.get());
     // Rows of a streaming query are still coming from the server.
     QString cut;
     if (stream_ ? stream_->fetch([this] { return q_.next(); }, &cut) : q_.next())
@@ -1292,22 +1439,22 @@ QVariant Query::value(const QString& column) const
     if (!column.contains(u'.')) {
         const qsizetype exact = names_.indexOf(column);
         if (exact >= 0)
-            return q_.value(int(exact));
+            return value(int(exact));
         for (int i = 0; i < names_.size(); ++i) {
             const QString& name = names_.at(i);
             if (name.size() == column.size() && name.compare(column, Qt::CaseInsensitive) == 0)
-                return q_.value(i);
+                return value(i);
         }
     }
     const int i = record_.indexOf(column);
     if (i < 0)
         throw DbError(QStringLiteral("coluna inexistente: ") + column, sql_);
-    return q_.value(i);
+    return value(i);
 }
 
 QVariant Query::value(int index) const
 {
-    return q_.value(index);
+    return answer_ ? answerValue(answer_.get(), row_, index) : q_.value(index);
 }
 
 bool Query::isNull(const QString& column) const
@@ -1360,7 +1507,7 @@ QHash<QString, QVariant> Query::row() const
 {
     QHash<QString, QVariant> row;
     for (int i = 0; i < record_.count(); ++i)
-        row.insert(record_.fieldName(i).toUpper(), q_.value(i));
+        row.insert(record_.fieldName(i).toUpper(), value(i));
     return row;
 }
 

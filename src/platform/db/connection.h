@@ -17,6 +17,7 @@
 #include <vector>
 
 struct sqlite3;
+struct pg_result;
 
 namespace qv::db {
 
@@ -105,20 +106,30 @@ public:
     // Throws DbError.
     bool hasColumn(const QString& table, const QString& column);
 
-    // PostgreSQL, inside a posting: a write whose only answer is its row
-    // count is held, and the held writes go to the server together in one
-    // exchange before the connection's next statement, or with its COMMIT.
+    // PostgreSQL, inside a posting: its BEGIN and each write whose only
+    // answer is its row count are held, and go to the server in one exchange
+    // with the connection's next statement, or with its COMMIT.
     // Across a network each would otherwise be a round trip. On SQLite
     // nothing is held. Nests; off again at the last holdWrites(false).
     void holdWrites(bool on);
     bool holdsWrites() const { return holdDepth_ > 0; }
-    // Sends what is held. `then` (the COMMIT) goes in the same exchange when
-    // no held write waits for its row count to be checked; true when it went
-    // and ran. A held write the server refused, or that changed no row it had
+    // Sends what is held. `then` (a transaction's own statement) goes in the
+    // same exchange, a COMMIT only when no held write waits for its row count
+    // to be checked; true when it went and ran. A held write the server refused, or that changed no row it had
     // to, throws HeldWriteFailed naming the step it was written under, and
     // the transaction can no longer be committed.
     bool sendHeld(const QString& then = QString());
     bool hasHeldWrites() const { return !held_.empty(); }
+
+    // PostgreSQL: what is held, then `then` (one statement or several), in
+    // one exchange. then's results, up to the first that failed, and that
+    // failure's text and SQLSTATE; a held write's failure throws as
+    // sendHeld's does.
+    struct Answer {
+        std::vector<std::shared_ptr<pg_result>> results;
+        QString error, code;
+    };
+    Answer sendWithHeld(const QString& then);
 
 private:
     Connection(const DataLink& link, const QString& name);
@@ -144,6 +155,7 @@ private:
     std::vector<HeldWrite> held_;
     int holdDepth_ = 0;
     std::optional<HeldWriteFailed> heldFailed_; // a held write that failed in this transaction
+    bool beginHeld_ = false; // the outermost BEGIN is among the held writes, not yet sent
     friend class Query;
 };
 
@@ -191,7 +203,7 @@ public:
     // The current row by its columns' names in upper case.
     QHash<QString, QVariant> row() const;
 
-    int rowsAffected() const { return q_.numRowsAffected(); }
+    int rowsAffected() const;
     const QSqlRecord& record() const { return record_; }
     QSqlQuery& sqlQuery() { return q_; }
     const QString& sql() const { return sql_; }
@@ -207,6 +219,10 @@ private:
     QHash<QString, QVariant> values_; // PostgreSQL: by ":NAME", as the database gets them
     bool streaming_ = false;
     std::shared_ptr<StreamWatch> stream_; // while a streaming read's rows come
+    // PostgreSQL: the answer of a statement sent with the held writes before
+    // it, read here in place of q_, as Qt's driver would give it.
+    std::shared_ptr<pg_result> answer_;
+    int row_ = -1;
 };
 
 // A window's opening check of one table (ABRE_TABELAS): at most one row is

@@ -88,6 +88,7 @@ bool Posting::refuse(const QString& text, const QString& detail, bool beep)
 
 void Posting::onFailure(const QString& text, const QString& detail)
 {
+    c_.sendHeld();
     failureText_ = text;
     failureDetail_ = detail;
 }

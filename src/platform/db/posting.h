@@ -73,7 +73,8 @@ public:
     bool printed(bool ok);
     // What a failed write or an error of this posting shows in place of
     // "Gravando na tabela !" and the table, for a caller that tells its users
-    // one text for whatever broke.
+    // one text for whatever broke. The writes held so far are sent first, so
+    // that a failure among them is told as it was when they were written.
     void onFailure(const QString& text, const QString& detail);
     // Work this posting did outside the database (a bill created at the
     // payment service) undone when the posting is not kept: after the

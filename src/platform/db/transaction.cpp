@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QThread>
 #include <optional>
+#include <utility>
 
 namespace qv::db {
 namespace {
@@ -34,8 +35,8 @@ bool heldByAnother(const Connection& c, const QSqlError& e)
 // failure throws.
 std::optional<DbError> tryControl(Connection& c, const QString& sql)
 {
-    // The writes held so far go first; a COMMIT may go with them.
-    if (c.sendHeld(sql == QLatin1String("COMMIT") ? sql : QString()))
+    // The writes held so far go first, in the same exchange.
+    if (c.sendHeld(sql))
         return std::nullopt;
     if (lostTransaction(c))
         throw DbError(lostTransactionText(), sql);
@@ -129,6 +130,8 @@ Transaction::Transaction(Connection& connection, const QString& waitingFor)
             beginImmediate(waitingFor);
         else if (c_.engine() == Engine::SQLite)
             control(c_, QStringLiteral("BEGIN IMMEDIATE"));
+        else if (c_.holdsWrites())
+            holdBegin(waitingFor);
         else
             control(c_, QStringLiteral("BEGIN"));
     } else {
@@ -158,6 +161,18 @@ void Transaction::beginImmediate(const QString& waitingFor)
             sqlite3_busy_timeout(handle, waitMs);
             return tryControl(c_, QStringLiteral("BEGIN IMMEDIATE"));
         });
+}
+
+// A posting's BEGIN goes to the server with its first statement: across a
+// network it would be a round trip of its own.
+void Transaction::holdBegin(const QString& waitingFor)
+{
+    const QString sql = QStringLiteral("BEGIN");
+    if (lostTransaction(c_))
+        throw DbError(lostTransactionText(), sql);
+    observeStatement(c_, sql);
+    c_.held_.push_back({ sql, waitingFor.isEmpty() ? QStringLiteral("Banco de Dados") : waitingFor, QString(), false });
+    c_.beginHeld_ = true;
 }
 
 Transaction::~Transaction()
@@ -200,6 +215,9 @@ void Transaction::rollback()
     // they need not be sent, and a failure among them is undone too.
     c_.held_.clear();
     c_.heldFailed_.reset();
+    // Nothing reached the server: there is nothing there to undo.
+    if (std::exchange(c_.beginHeld_, false))
+        return;
     if (lostTransaction(c_)) {
         // Its session is gone, and the server has undone its work with it;
         // once the outermost has ended, the connection is for use again.

@@ -40,6 +40,7 @@ public:
 
 private:
     void beginImmediate(const QString& waitingFor);
+    void holdBegin(const QString& waitingFor);
     Connection& c_;
     QString savepoint_; // empty for the outermost transaction
     bool active_ = false;

@@ -7,6 +7,7 @@
 #include "support/dbfixture.h"
 
 #include <QLocale>
+#include <QSqlField>
 #include <stdexcept>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -101,7 +102,7 @@ TEST_F(RoundTrips, AStatementWithValuesIsOneRoundTripPerUse)
     for (const QString& s : sent)
         EXPECT_FALSE(s.contains(QStringLiteral("PREPARE"), Qt::CaseInsensitive)) << s.toStdString();
 
-    // A posting: its begin, its writes together in one round trip (the
+    // A posting: its begin and its writes together in one round trip (the
     // update's row count is checked before the commit goes), its commit.
     proxy.forget();
     const PostingResult r = post(*desk, [&](Posting& p) {
@@ -114,9 +115,10 @@ TEST_F(RoundTrips, AStatementWithValuesIsOneRoundTripPerUse)
     });
     EXPECT_EQ(r, PostingResult::Committed);
     QStringList posting = statementsIn(proxy.exchanges());
-    ASSERT_EQ(posting.size(), 1 + 1 + 1) << posting.join(u'\n').toStdString();
-    EXPECT_EQ(posting[1].count(QStringLiteral("INSERT INTO Viagem")), 3) << posting[1].toStdString();
-    EXPECT_EQ(posting[1].count(QStringLiteral("UPDATE Viagem")), 1) << posting[1].toStdString();
+    ASSERT_EQ(posting.size(), 1 + 1) << posting.join(u'\n').toStdString();
+    EXPECT_TRUE(posting[0].startsWith(QStringLiteral("BEGIN;"))) << posting[0].toStdString();
+    EXPECT_EQ(posting[0].count(QStringLiteral("INSERT INTO Viagem")), 3) << posting[0].toStdString();
+    EXPECT_EQ(posting[0].count(QStringLiteral("UPDATE Viagem")), 1) << posting[0].toStdString();
     EXPECT_EQ(posting.removeDuplicates(), 0) << "no statement sent twice for one use";
 
     // A table's lock that no other desk holds: one round trip, not a
@@ -157,12 +159,13 @@ TEST_F(RoundTrips, RowsWrittenTogetherAreOneStatement)
     });
     ASSERT_EQ(r, PostingResult::Committed);
     if (proxy) {
-        // Its begin, then the rows in two statements (a hundred rows each at
-        // most) sent with its commit.
+        // Its begin, the rows in two statements (a hundred rows each at
+        // most) and its commit, in one exchange.
         const QStringList sent = statementsIn(proxy->exchanges());
-        ASSERT_EQ(sent.size(), 1 + 1) << sent.join(u'\n').toStdString();
-        EXPECT_EQ(sent[1].count(QStringLiteral("INSERT INTO Viagem")), 2);
-        EXPECT_TRUE(sent[1].endsWith(QStringLiteral("COMMIT"))) << sent[1].toStdString();
+        ASSERT_EQ(sent.size(), 1) << sent.join(u'\n').toStdString();
+        EXPECT_TRUE(sent[0].startsWith(QStringLiteral("BEGIN;"))) << sent[0].toStdString();
+        EXPECT_EQ(sent[0].count(QStringLiteral("INSERT INTO Viagem")), 2);
+        EXPECT_TRUE(sent[0].endsWith(QStringLiteral("COMMIT"))) << sent[0].toStdString();
     }
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Viagem")).toInt(), 150);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Viagem WHERE CODIGO = 150")).toString(), QStringLiteral("sócio 150"));
@@ -254,6 +257,72 @@ TEST_F(RoundTrips, ValuesOfEveryKindComeBackExactly)
                       { { QStringLiteral("V"), QStringLiteral("a'b") } })
                   .toString(),
         QStringLiteral(":Va'b::Va'b"));
+}
+
+// A read that follows held writes goes to the server in their exchange and
+// is read from libpq's answer: each value, NULL or not, of every kind and of
+// the usual sums and counts, is what Qt's driver gives for the same row, and
+// the posting is its begin, its writes and the read in one round trip, then
+// its commit.
+TEST_F(RoundTrips, AReadSentWithHeldWritesReadsAsAnyOther)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << kNoServer;
+    insertRow(db(), QStringLiteral("Viagem"),
+        { { QStringLiteral("CODIGO"), 1 }, { QStringLiteral("NOME"), QStringLiteral("ação 'x'") },
+            { QStringLiteral("OBS"), QStringLiteral("obs") }, { QStringLiteral("VALOR"), Money::fromRaw(-1234567).toVariant() },
+            { QStringLiteral("DIA"), QDate(2024, 2, 29) },
+            { QStringLiteral("QUANDO"), QDateTime(QDate(2026, 3, 8), QTime(23, 59, 58)) }, { QStringLiteral("ATIVO"), true },
+            { QStringLiteral("FATOR"), 0.1 }, { QStringLiteral("GRANDE"), Q_INT64_C(9007199254740993) },
+            { QStringLiteral("FOTO"), everyByte() } });
+    insertRow(db(), QStringLiteral("Viagem"), { { QStringLiteral("CODIGO"), 2 } });
+    const QString sql = QStringLiteral("SELECT V.*, (SELECT COUNT(*) FROM Viagem) AS N, (SELECT SUM(VALOR) FROM Viagem) AS S, "
+                                       "CAST(V.QUANDO AS TIME) AS HORA, V.CODIGO = 1 AS UM FROM Viagem V ORDER BY V.CODIGO");
+    PgProxy proxy(link());
+    auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
+    const auto read = [&](QList<QList<QVariant>>& rows, QStringList& columns, int& affected) {
+        Query q(*desk, sql);
+        q.exec();
+        for (int i = 0; i < q.record().count(); ++i)
+            columns << q.record().fieldName(i) + u' ' + QString::fromLatin1(q.record().field(i).metaType().name());
+        while (q.next()) {
+            QList<QVariant> row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            rows << row;
+        }
+        affected = q.rowsAffected();
+    };
+    QList<QList<QVariant>> byDriver, withHeld;
+    QStringList driverColumns, heldColumns;
+    int driverAffected = 0, heldAffected = 0;
+    read(byDriver, driverColumns, driverAffected);
+    proxy.forget();
+    const PostingResult r = post(*desk, [&](Posting& p) {
+        p.update(QStringLiteral("Viagem"), { { QStringLiteral("OBS"), QStringLiteral("obs") } }, QStringLiteral("CODIGO = :C"),
+            { { QStringLiteral("C"), 1 } });
+        read(withHeld, heldColumns, heldAffected);
+        return true;
+    });
+    ASSERT_EQ(r, PostingResult::Committed);
+    const QStringList sent = statementsIn(proxy.exchanges());
+    ASSERT_EQ(sent.size(), 2) << sent.join(u'\n').toStdString();
+    EXPECT_TRUE(sent[0].startsWith(QStringLiteral("BEGIN;"))) << sent[0].toStdString();
+    EXPECT_TRUE(sent[0].contains(QStringLiteral("UPDATE Viagem"))) << sent[0].toStdString();
+    EXPECT_TRUE(sent[0].endsWith(sql)) << sent[0].toStdString();
+    EXPECT_EQ(heldColumns, driverColumns);
+    EXPECT_EQ(heldAffected, driverAffected);
+    ASSERT_EQ(withHeld.size(), 2);
+    ASSERT_EQ(withHeld.size(), byDriver.size());
+    for (int row = 0; row < byDriver.size(); ++row)
+        for (int i = 0; i < byDriver[row].size(); ++i) {
+            SCOPED_TRACE(driverColumns.value(i).toStdString() + " of row " + std::to_string(row + 1));
+            const QVariant& a = byDriver[row][i];
+            const QVariant& b = withHeld[row][i];
+            EXPECT_EQ(b.metaType(), a.metaType()) << b.metaType().name() << " / " << a.metaType().name();
+            EXPECT_EQ(b.isNull(), a.isNull());
+            EXPECT_EQ(b, a) << b.toString().toStdString() << " / " << a.toString().toStdString();
+        }
 }
 
 TEST_F(RoundTrips, ATextWithANulIsRefusedNotCut)
