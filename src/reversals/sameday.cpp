@@ -50,17 +50,23 @@ bool addUp(SameDayReversal& r)
 
 } // namespace
 
-void memberFeeDescription(db::Connection& c, SameDayReversal& r)
+namespace {
+
+// The plan's and the fee's descriptions come with the member's codes, in one statement.
+db::Query& bindMemberFee(db::Query& m, const SameDayReversal& r)
 {
-    // The plan's and the fee's descriptions come with the member's codes, in one statement.
-    db::Query m(c,
-        QStringLiteral(
-            "SELECT A.PLANOS, A.MODALIDADE, SUBSTR(TRIM(A.PLANOS), 1, 3) AS PLANO, "
-            "(SELECT MAX(P.DESCRICAO) FROM Planos P WHERE P.CODIGO = SUBSTR(TRIM(A.PLANOS), 1, 3)) AS DESCRICAO_PLANO, "
-            "(SELECT MAX(F.DESCRICAO) FROM Mensalidades F WHERE F.CODIGO = A.MODALIDADE) AS DESCRICAO_MENSALIDADE "
-            "FROM AlunosAtivos A WHERE A.MATRICULA = :M"));
-    m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
-    if (!m.first())
+    return m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
+}
+
+const QString kMemberFee
+    = QStringLiteral("SELECT A.PLANOS, A.MODALIDADE, SUBSTR(TRIM(A.PLANOS), 1, 3) AS PLANO, "
+                     "(SELECT MAX(P.DESCRICAO) FROM Planos P WHERE P.CODIGO = SUBSTR(TRIM(A.PLANOS), 1, 3)) AS DESCRICAO_PLANO, "
+                     "(SELECT MAX(F.DESCRICAO) FROM Mensalidades F WHERE F.CODIGO = A.MODALIDADE) AS DESCRICAO_MENSALIDADE "
+                     "FROM AlunosAtivos A WHERE A.MATRICULA = :M");
+
+void takeMemberFee(db::Connection& c, db::Query& m, SameDayReversal& r)
+{
+    if (!m.next())
         return;
     const QString plan = m.text(QStringLiteral("PLANOS")).trimmed();
     r.plan = !plan.isEmpty();
@@ -72,23 +78,40 @@ void memberFeeDescription(db::Connection& c, SameDayReversal& r)
         r.DESCRICAO_PLANO = codeAndDescription(c, QStringLiteral("Planos"), plan.left(3));
 }
 
-void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
+} // namespace
+
+void memberFeeDescription(db::Connection& c, SameDayReversal& r)
 {
-    const ReceiptKey key = r.key();
-    const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c };
-    const struct {
-        const char *table, *column;
-        Money *value, *discount;
-    } items[] = { { "Matricula", "VALOR_MATRICULA", &r.VALOR_MATRICULA, &r.DESCONTO_MATRICULA },
-        { "Medica", "VALOR_MEDICA", &r.VALOR_MEDICA, &r.DESCONTO_MEDICA },
-        { "Funcional", "VALOR_FUNCIONAL", &r.VALOR_FUNCIONAL, &r.DESCONTO_FUNCIONAL },
-        { "ReavaliacaoFuncional", "VALOR_REAVALIACAO", &r.VALOR_REAVALIACAO, &r.DESCONTO_REAVALIACAO },
-        { "Nutricionista", "VALOR_NUTRICIONISTA", &r.VALOR_NUTRICIONISTA, &r.DESCONTO_NUTRICIONISTA } };
-    // One statement: each kind's first row joined in (E marks a row found),
-    // the locker's and the other items' sums beside them.
+    db::Query m(c, kMemberFee);
+    bindMemberFee(m, r).exec();
+    takeMemberFee(c, m, r);
+}
+
+namespace {
+
+const struct AmountItem {
+    const char *table, *column;
+    Money SameDayReversal::*value;
+    Money SameDayReversal::*discount;
+} kAmountItems[] = { { "Matricula", "VALOR_MATRICULA", &SameDayReversal::VALOR_MATRICULA, &SameDayReversal::DESCONTO_MATRICULA },
+    { "Medica", "VALOR_MEDICA", &SameDayReversal::VALOR_MEDICA, &SameDayReversal::DESCONTO_MEDICA },
+    { "Funcional", "VALOR_FUNCIONAL", &SameDayReversal::VALOR_FUNCIONAL, &SameDayReversal::DESCONTO_FUNCIONAL },
+    { "ReavaliacaoFuncional", "VALOR_REAVALIACAO", &SameDayReversal::VALOR_REAVALIACAO, &SameDayReversal::DESCONTO_REAVALIACAO },
+    { "Nutricionista", "VALOR_NUTRICIONISTA", &SameDayReversal::VALOR_NUTRICIONISTA, &SameDayReversal::DESCONTO_NUTRICIONISTA } };
+
+} // namespace
+
+// One statement: each kind's first row joined in (E marks a row found), the
+// locker's and the other items' sums beside them; then the receipt's month
+// rows, the dependants' too, and the member's paid months that carry it.
+ReceiptAmountReads::ReceiptAmountReads(db::Connection& c, const ReceiptKey& key, int receipt)
+    : key_(key)
+    , receipt_(receipt)
+{
+    const ReceiptRows rows { key, receipt, c };
     QStringList columns, joins;
     int k = 0;
-    for (const auto& i : items) {
+    for (const AmountItem& i : kAmountItems) {
         columns << QStringLiteral("T%1.E AS E%1, T%1.V AS V%1, T%1.D AS D%1").arg(k);
         joins << QStringLiteral(" LEFT JOIN (SELECT 1 AS E, %1 AS V, DESCONTO AS D FROM %2%3 ORDER BY ID%4) T%5 ON 1 = 1")
                      .arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table), rows.where(QStringLiteral("DATA_PAGTO")),
@@ -99,29 +122,40 @@ void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
             + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")) + QStringLiteral(") AS ARMARIO")
             << QStringLiteral("(SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA"))
             + QStringLiteral(") AS OUTROS");
-    db::Query amounts(c,
+    amounts_.emplace(c,
         QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (SELECT 1 AS X) O")
             + joins.join(QString()));
-    amounts.bind(rows.params());
-    if (!amounts.first())
+    amounts_->bind(rows.params());
+    months_.emplace(c,
+        QStringLiteral("SELECT MATRICULA, MODALIDADE, PLANO, DESCRICAO, VALOR, DESCONTO, ACRESCIMO FROM RECEB")
+            + rows.where(QStringLiteral("DATA"), false) + QStringLiteral(" ORDER BY ID"));
+    months_->bind(rows.params(false));
+    years_.emplace(c, QStringLiteral("SELECT * FROM RECEBE WHERE MATRICULA = :M ORDER BY ANO"));
+    years_->bind(QStringLiteral(":M"), key.matricula);
+}
+
+QList<db::Query*> ReceiptAmountReads::queries()
+{
+    return { &*amounts_, &*months_, &*years_ };
+}
+
+void ReceiptAmountReads::read(SameDayReversal& r)
+{
+    db::Query& amounts = *amounts_;
+    if (!amounts.next())
         throw db::DbError(QStringLiteral("Recebimento: valores não lidos"));
-    k = 0;
-    for (const auto& i : items) {
+    int k = 0;
+    for (const AmountItem& i : kAmountItems) {
         if (!amounts.value(QStringLiteral("E%1").arg(k)).isNull()) {
-            *i.value = amounts.money(QStringLiteral("V%1").arg(k));
-            *i.discount = amounts.money(QStringLiteral("D%1").arg(k));
+            r.*i.value = amounts.money(QStringLiteral("V%1").arg(k));
+            r.*i.discount = amounts.money(QStringLiteral("D%1").arg(k));
         }
         ++k;
     }
     r.VALOR_ARMARIO = Money::fromVariant(amounts.value(QStringLiteral("ARMARIO")));
     r.VALOR_OUTROS = Money::fromVariant(amounts.value(QStringLiteral("OUTROS")));
 
-    // The receipt's month rows, the dependants' too.
-    db::Query months(c,
-        QStringLiteral("SELECT MATRICULA, MODALIDADE, PLANO, DESCRICAO, VALOR, DESCONTO, ACRESCIMO FROM RECEB")
-            + rows.where(QStringLiteral("DATA"), false) + QStringLiteral(" ORDER BY ID"));
-    months.bind(rows.params(false));
-    months.exec();
+    db::Query& months = *months_;
     bool first = true;
     while (months.next()) {
         if (first) {
@@ -132,19 +166,16 @@ void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
         }
         r.DESCONTO_RECEB += months.money(QStringLiteral("DESCONTO"));
         r.ACRESCIMO_RECEB += months.money(QStringLiteral("ACRESCIMO"));
-        if (months.text(QStringLiteral("MATRICULA")) != key.matricula)
+        if (months.text(QStringLiteral("MATRICULA")) != key_.matricula)
             r.VALOR_DEPENDENTES_RECEB += months.money(QStringLiteral("VALOR"));
     }
 
-    // The member's paid months that carry the receipt.
-    db::Query years(c, QStringLiteral("SELECT * FROM RECEBE WHERE MATRICULA = :M ORDER BY ANO"));
-    years.bind(QStringLiteral(":M"), key.matricula);
-    years.exec();
-    const QString label = formatDate(key.day);
+    db::Query& years = *years_;
+    const QString label = formatDate(key_.day);
     while (years.next()) {
         for (const members::MonthColumns& m : members::allMonthColumns()) {
-            if (years.text(m.label).trimmed() == label && years.text(m.operatorCode) == key.operador
-                && years.integer(m.receipt) == r.SEQUENCIAL_ESTORNADO) {
+            if (years.text(m.label).trimmed() == label && years.text(m.operatorCode) == key_.operador
+                && years.integer(m.receipt) == receipt_) {
                 ++r.MESES_ESTORNO;
                 r.VALOR_MENSAL += years.money(m.value);
                 r.MES_ANO = members::monthText(m.month) + u'/' + years.text(QStringLiteral("ANO"));
@@ -153,11 +184,19 @@ void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
     }
 }
 
+void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
+{
+    ReceiptAmountReads reads(c, r.key(), r.SEQUENCIAL_ESTORNADO);
+    db::execTogether(reads.queries());
+    reads.read(r);
+}
+
 bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
 {
     clearAmounts(r);
     const ReceiptKey key = r.key();
-    memberFeeDescription(c, r);
+    db::Query member(c, kMemberFee);
+    bindMemberFee(member, r);
     // The last payment row, those without a gateway id first, gives the receipt.
     db::Query pay(c,
         QStringLiteral("SELECT NumeroSequencial, IdGalax FROM Formarecebe WHERE MATRICULA = :M AND %1 AND OPERADOR = :OP "
@@ -169,7 +208,9 @@ bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
     pay.bind(QStringLiteral(":D0"), key.day);
     pay.bind(QStringLiteral(":D1"), key.day.addDays(1));
     pay.bind(QStringLiteral(":OP"), key.operador);
-    if (pay.first()) {
+    db::execTogether({ &member, &pay });
+    takeMemberFee(c, member, r);
+    if (pay.next()) {
         r.SEQUENCIAL_ESTORNADO = pay.integer(QStringLiteral("NumeroSequencial"));
         r.IDGALAX_ESTORNO = pay.text(QStringLiteral("IdGalax"));
         readReceiptAmounts(c, r);
@@ -190,7 +231,9 @@ std::optional<SameDayReversal> holdReceipt(db::Connection& c, const SameDayRever
         QStringLiteral("SELECT ID, IdGalax FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
             + c.dialect().forUpdate());
     held.bind(rows.params());
-    held.exec();
+    // Its amounts read with the lock: they are only used when the rows are still there.
+    ReceiptAmountReads reads(c, key, found.SEQUENCIAL_ESTORNADO);
+    db::execTogether(QList<db::Query*> { &held } + reads.queries());
     bool any = false;
     // The bill as the search picks it: the greatest id any row carries.
     std::optional<QString> bill;
@@ -206,7 +249,7 @@ std::optional<SameDayReversal> holdReceipt(db::Connection& c, const SameDayRever
     clearAmounts(now);
     now.SEQUENCIAL_ESTORNADO = found.SEQUENCIAL_ESTORNADO;
     now.IDGALAX_ESTORNO = bill.value_or(QString());
-    readReceiptAmounts(c, now);
+    reads.read(now);
     addUp(now);
     return now;
 }
@@ -216,32 +259,31 @@ bool VERIFICA_DEPENDENTES(db::Connection& c, const ReceiptKey& key, int receipt,
     // A flag left from an earlier receipt would reach this one's voucher.
     d = ReceiptDependants();
     const ReceiptRows rows { key, receipt, c };
-    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")), rows.params())
-            .toInt()
-        == 0) {
-        MENSAGEM(kInfo, QStringLiteral("Recebido pelo Titular "), QStringLiteral("Reemissão ou Estorno  somente pelo Titular"));
-        return false;
-    }
+    db::Query count(c, QStringLiteral("SELECT COUNT(*) FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")));
+    count.bind(rows.params());
     // The other members on the receipt's number, on any day.
     db::Query listed(c,
         QStringLiteral("SELECT MATRICULA FROM RECEB WHERE NumeroSequencial = :N AND OPERADOR = :OP AND MATRICULA <> :M "
                        "GROUP BY MATRICULA ORDER BY MATRICULA"));
     listed.bind(
         { { QStringLiteral(":N"), receipt }, { QStringLiteral(":OP"), key.operador }, { QStringLiteral(":M"), key.matricula } });
-    listed.exec();
-    while (listed.next())
-        d.PArrDependente << listed.text(QStringLiteral("MATRICULA"));
-    d.PBOO_PAGDEPEND = !d.PArrDependente.isEmpty();
-    if (d.PArrDependente.isEmpty())
-        return true;
-    // Their months of the cash day.
+    // Their months of the cash day (none when there are no others).
     db::Query detail(c,
         QStringLiteral("SELECT MATRICULA, SUM(VALOR) AS VALOR, SUM(DESCONTO) AS DESCONTO, SUM(ACRESCIMO) AS ACRESCIMO, "
                        "SUM(VALOR_CADASTRO) AS VALOR_CADASTRO FROM RECEB")
             + rows.where(QStringLiteral("DATA"), false)
             + QStringLiteral(" AND MATRICULA <> :M GROUP BY MATRICULA ORDER BY MATRICULA"));
     detail.bind(rows.params());
-    detail.exec();
+    db::execTogether({ &count, &listed, &detail });
+    if (!count.next() || count.value(0).toInt() == 0) {
+        MENSAGEM(kInfo, QStringLiteral("Recebido pelo Titular "), QStringLiteral("Reemissão ou Estorno  somente pelo Titular"));
+        return false;
+    }
+    while (listed.next())
+        d.PArrDependente << listed.text(QStringLiteral("MATRICULA"));
+    d.PBOO_PAGDEPEND = !d.PArrDependente.isEmpty();
+    if (d.PArrDependente.isEmpty())
+        return true;
     const bool months = holderMonths > Money();
     while (detail.next()) {
         DependantEntry e;

@@ -64,6 +64,20 @@ void memberFeeDescription(db::Connection& c, SameDayReversal& r);
 // row when it has one. Throws db::DbError.
 void readReceiptAmounts(db::Connection& c, SameDayReversal& r);
 
+// readReceiptAmounts's statements, to be run together with others
+// (db::execTogether over queries()), then read into r.
+class ReceiptAmountReads {
+public:
+    ReceiptAmountReads(db::Connection& c, const ReceiptKey& key, int receipt);
+    QList<db::Query*> queries();
+    void read(SameDayReversal& r);
+
+private:
+    ReceiptKey key_;
+    int receipt_;
+    std::optional<db::Query> amounts_, months_, years_;
+};
+
 // Inside a reversal's transaction, before it writes or calls the gateway:
 // the receipt's payment rows held for this desk until its commit (a desk
 // reversing the same receipt meanwhile waits and then finds them gone; on

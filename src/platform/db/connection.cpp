@@ -807,14 +807,13 @@ bool Connection::sendHeld(const QString& then)
         beginHeld_ = false;
         return true;
     }
-    // A COMMIT after a write whose row count is still to be checked would
-    // keep what that check refuses.
-    const bool withThen = !then.isEmpty()
-        && (then != QLatin1String("COMMIT")
-            || std::none_of(held_.cbegin(), held_.cend(), [](const HeldWrite& w) { return w.mustChange; }));
+    // A write whose row count is still to be checked goes with a COMMIT
+    // guarded, so that the server itself refuses it when it changes no row:
+    // the COMMIT after it is then not run.
+    const bool withThen = !then.isEmpty();
     if (withThen)
         observeStatement(*this, then);
-    const Answer a = sendWithHeld(withThen ? then : QString());
+    const Answer a = sendWithHeld(then, then == QLatin1String("COMMIT"));
     if (!withThen)
         return false;
     if (!a.error.isEmpty())
@@ -826,13 +825,16 @@ bool Connection::sendHeld(const QString& then)
     return true;
 }
 
-Connection::Answer Connection::sendWithHeld(const QString& then)
+Connection::Answer Connection::sendWithHeld(const QString& then, bool guardChanges)
 {
     const std::vector<HeldWrite> writes = std::exchange(held_, {});
     beginHeld_ = false;
+    const auto guarded = [&](const HeldWrite& w) { return guardChanges && w.mustChange; };
     QString sql;
     for (const HeldWrite& w : writes)
-        sql += w.sql + QStringLiteral(";\n");
+        sql += (guarded(w) ? QStringLiteral("WITH qv_changed AS (%1 RETURNING 1) SELECT 1 / COUNT(*) FROM qv_changed").arg(w.sql)
+                           : w.sql)
+            + QStringLiteral(";\n");
     sql += then;
     const auto failed = [&](const QString& why, std::size_t at) {
         const HeldWrite& w = writes[std::min(at, writes.size() - 1)];
@@ -858,11 +860,16 @@ Connection::Answer Connection::sendWithHeld(const QString& then)
         return text.isEmpty() ? QString::fromUtf8(PQerrorMessage(pg)).trimmed() : text;
     };
     const std::size_t n = writes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < e.results.size() && ran(e.results[i].get()))
+            continue;
+        const char* state = i < e.results.size() ? PQresultErrorField(e.results[i].get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (guarded(writes[i]) && state && qstrcmp(state, "22012") == 0) // its guard's division by no row
+            throw failed(QStringLiteral("nenhuma linha alterada"), i);
+        throw failed(why(i), i);
+    }
     for (std::size_t i = 0; i < n; ++i)
-        if (i >= e.results.size() || !ran(e.results[i].get()))
-            throw failed(why(i), i);
-    for (std::size_t i = 0; i < n; ++i)
-        if (writes[i].mustChange && QByteArray(PQcmdTuples(e.results[i].get())).toLongLong() == 0)
+        if (writes[i].mustChange && !guarded(writes[i]) && QByteArray(PQcmdTuples(e.results[i].get())).toLongLong() == 0)
             throw failed(QStringLiteral("nenhuma linha alterada"), i);
     Answer a;
     a.results.assign(e.results.begin() + qsizetype(n), e.results.end());
@@ -1355,13 +1362,8 @@ QVariant answerValue(const PGresult* r, int row, int column)
 
 } // namespace
 
-Query& Query::exec()
+QString Query::begin()
 {
-    // After held writes, a statement goes in the same exchange as they do
-    // (a streaming read keeps Qt's driver, which fetches its rows as read).
-    const bool withHeld = c_.hasHeldWrites() && !streaming_ && !prepared_;
-    if (!withHeld)
-        c_.sendHeld();
     if (lostTransaction(c_))
         throw DbError(lostTransactionText(), sql_);
     if (!c_.columns_.isEmpty() && changesSchema(sql_))
@@ -1373,26 +1375,16 @@ Query& Query::exec()
             prepared_    ? boundParams(sql_, [this](const QString& name) { return q_.boundValue(name); })
                 : bound_ ? boundParams(sql_, [this](const QString& name) { return values_.value(name); })
                          : Params {});
-    const QString sent = bound_ ? withValues(sql_, values_) : sql_;
     stream_.reset();
     answer_.reset();
     row_ = -1;
-    if (withHeld) {
-        const Connection::Answer a = c_.sendWithHeld(sent);
-        if (!a.error.isEmpty())
-            throw DbError(a.error, sql_);
-        answer_ = a.results.back();
-        record_ = recordOf(answer_.get());
-    } else {
-        QString cut;
-        if (!watched(
-                c_, [&] { return prepared_ ? q_.exec() : q_.exec(sent); }, &cut))
-            throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_);
-        // Rows still coming from the server are watched from here to the last.
-        if (streaming_ && c_.engine() == Engine::PostgreSQL)
-            stream_ = std::make_shared<StreamWatch>(c_);
-        record_ = q_.record();
-    }
+    return bound_ ? withValues(sql_, values_) : sql_;
+}
+
+void Query::ran(std::shared_ptr<pg_result> answer)
+{
+    answer_ = std::move(answer);
+    record_ = answer_ ? recordOf(answer_.get()) : q_.record();
     names_.clear();
     names_.reserve(record_.count());
     // Columns are asked for in upper case, and PostgreSQL names them in
@@ -1402,7 +1394,51 @@ Query& Query::exec()
         const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
         names_.append(ascii ? name.toUpper() : name);
     }
+}
+
+Query& Query::exec()
+{
+    // After held writes, a statement goes in the same exchange as they do
+    // (a streaming read keeps Qt's driver, which fetches its rows as read).
+    if (c_.hasHeldWrites() && !streaming_ && !prepared_) {
+        execTogether({ this });
+        return *this;
+    }
+    c_.sendHeld();
+    const QString sent = begin();
+    QString cut;
+    if (!watched(
+            c_, [&] { return prepared_ ? q_.exec() : q_.exec(sent); }, &cut))
+        throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_);
+    // Rows still coming from the server are watched from here to the last.
+    if (streaming_ && c_.engine() == Engine::PostgreSQL)
+        stream_ = std::make_shared<StreamWatch>(c_);
+    ran(nullptr);
     return *this;
+}
+
+void execTogether(const QList<Query*>& queries)
+{
+    if (queries.isEmpty())
+        return;
+    Connection& c = queries.first()->c_;
+    const bool together = c.engine() == Engine::PostgreSQL
+        && std::none_of(queries.cbegin(), queries.cend(), [](const Query* q) { return q->streaming_ || q->prepared_; });
+    if (!together) {
+        for (Query* q : queries)
+            q->exec();
+        return;
+    }
+    QString sql;
+    for (Query* q : queries)
+        sql += (sql.isEmpty() ? QString() : QStringLiteral(";\n")) + q->begin();
+    const Connection::Answer a = c.sendWithHeld(sql);
+    if (!a.error.isEmpty())
+        throw DbError(a.error, queries.value(qMax(qsizetype(0), qsizetype(a.results.size()) - 1))->sql_);
+    if (a.results.size() != std::size_t(queries.size()))
+        throw DbError(QStringLiteral("resposta incompleta do banco de dados"), queries.last()->sql_);
+    for (qsizetype i = 0; i < queries.size(); ++i)
+        queries[i]->ran(a.results[std::size_t(i)]);
 }
 
 int Query::rowsAffected() const

@@ -114,8 +114,8 @@ public:
     void holdWrites(bool on);
     bool holdsWrites() const { return holdDepth_ > 0; }
     // Sends what is held. `then` (a transaction's own statement) goes in the
-    // same exchange, a COMMIT only when no held write waits for its row count
-    // to be checked; true when it went and ran. A held write the server refused, or that changed no row it had
+    // same exchange, a COMMIT after the writes that must change a row
+    // guarded; true when it went and ran. A held write the server refused, or that changed no row it had
     // to, throws HeldWriteFailed naming the step it was written under, and
     // the transaction can no longer be committed.
     bool sendHeld(const QString& then = QString());
@@ -124,12 +124,14 @@ public:
     // PostgreSQL: what is held, then `then` (one statement or several), in
     // one exchange. then's results, up to the first that failed, and that
     // failure's text and SQLSTATE; a held write's failure throws as
-    // sendHeld's does.
+    // sendHeld's does. With guardChanges a write that must change a row is
+    // refused by the server itself when it changes none, so that nothing
+    // after it runs.
     struct Answer {
         std::vector<std::shared_ptr<pg_result>> results;
         QString error, code;
     };
-    Answer sendWithHeld(const QString& then);
+    Answer sendWithHeld(const QString& then, bool guardChanges = false);
 
 private:
     Connection(const DataLink& link, const QString& name);
@@ -209,6 +211,12 @@ public:
     const QString& sql() const { return sql_; }
 
 private:
+    // What every run does first; the statement as sent, its values in.
+    QString begin();
+    // The run's columns, from libpq's answer or else from Qt's driver.
+    void ran(std::shared_ptr<pg_result> answer);
+    friend void execTogether(const QList<Query*>& queries);
+
     Connection& c_;
     QString sql_;
     QSqlQuery q_;
@@ -224,6 +232,12 @@ private:
     std::shared_ptr<pg_result> answer_;
     int row_ = -1;
 };
+
+// Statements that need nothing of each other's rows, run together: on
+// PostgreSQL sent in one exchange (with any held writes before them), then
+// each read from its own query; on SQLite run one after the other. Throws
+// DbError naming the statement that failed.
+void execTogether(const QList<Query*>& queries);
 
 // A window's opening check of one table (ABRE_TABELAS): at most one row is
 // read, so that the check costs the same on a table of any size. Throws

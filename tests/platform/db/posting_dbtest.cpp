@@ -162,6 +162,14 @@ TEST_F(PostingUndo, AWriteThatFailsIsToldAsItsOwnStepWhenEverItReachesTheServer)
                 return true;
             },
             false, "qv_undo" },
+        { "a change that reaches no row, then another step reads",
+            [&](db::Posting& p) {
+                write(p, 2);
+                p.update(QStringLiteral("qv_undo"), { { QStringLiteral("v"), 5 } }, QStringLiteral("v = 99"));
+                readOther(p);
+                return true;
+            },
+            false, "qv_undo" },
         { "a failure the body let pass",
             [&](db::Posting& p) {
                 write(p, 1);
@@ -174,6 +182,14 @@ TEST_F(PostingUndo, AWriteThatFailsIsToldAsItsOwnStepWhenEverItReachesTheServer)
             false, "qv_keyed" },
         { "rehearsed", [&](db::Posting& p) { return write(p, 1), true; }, true, "qv_keyed" },
         { "kept", [&](db::Posting& p) { return write(p, 2), write(p, 3), true; }, false, nullptr },
+        { "kept with a change that reaches its row",
+            [&](db::Posting& p) {
+                write(p, 2);
+                write(p, 3);
+                p.update(QStringLiteral("qv_keyed"), { { QStringLiteral("v"), 7 } }, QStringLiteral("k = 1"));
+                return true;
+            },
+            false, nullptr },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -102,8 +102,9 @@ TEST_F(RoundTrips, AStatementWithValuesIsOneRoundTripPerUse)
     for (const QString& s : sent)
         EXPECT_FALSE(s.contains(QStringLiteral("PREPARE"), Qt::CaseInsensitive)) << s.toStdString();
 
-    // A posting: its begin and its writes together in one round trip (the
-    // update's row count is checked before the commit goes), its commit.
+    // A posting: its begin, its writes and its commit together in one round
+    // trip (the update guarded, so that the server refuses it, and the commit
+    // with it, when it changes no row).
     proxy.forget();
     const PostingResult r = post(*desk, [&](Posting& p) {
         for (int i = 11; i <= 13; ++i)
@@ -115,8 +116,9 @@ TEST_F(RoundTrips, AStatementWithValuesIsOneRoundTripPerUse)
     });
     EXPECT_EQ(r, PostingResult::Committed);
     QStringList posting = statementsIn(proxy.exchanges());
-    ASSERT_EQ(posting.size(), 1 + 1) << posting.join(u'\n').toStdString();
+    ASSERT_EQ(posting.size(), 1) << posting.join(u'\n').toStdString();
     EXPECT_TRUE(posting[0].startsWith(QStringLiteral("BEGIN;"))) << posting[0].toStdString();
+    EXPECT_TRUE(posting[0].endsWith(QStringLiteral("COMMIT"))) << posting[0].toStdString();
     EXPECT_EQ(posting[0].count(QStringLiteral("INSERT INTO Viagem")), 3) << posting[0].toStdString();
     EXPECT_EQ(posting[0].count(QStringLiteral("UPDATE Viagem")), 1) << posting[0].toStdString();
     EXPECT_EQ(posting.removeDuplicates(), 0) << "no statement sent twice for one use";
