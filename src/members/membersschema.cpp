@@ -285,9 +285,12 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(byMember("PlanoMensalidade", kPlanoMensalidade));
     registry.add(byMember("FotosAlunos", kFotosAlunos));
     registry.add(byMember("HistoricoTrancamento", kHistoricoTrancamento, { QStringLiteral("TRANCAMENTO") }));
-    // The month reports start from the open periods.
+    // The month reports start from the open periods; the defaulter lists'
+    // stamp finds those not stamped with the month yet without their rows.
     registry.add(byMember("EntradaSaida", kEntradaSaida, { QStringLiteral("INICIAL") })
-                     .index(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("FINAL")), { QStringLiteral("FINAL") })
+                     .index(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("FINAL_ANOMESF")),
+                         { QStringLiteral("FINAL"), QStringLiteral("ANOMESF") })
+                     .dropIndex(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("FINAL")))
                      // The month closing counts the periods that ended in its month.
                      .index(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("ANOMESF")), { QStringLiteral("ANOMESF") }));
     // The itemised closing lists a day's changes of fee.

@@ -22,11 +22,11 @@ void checkMonth(int month, int year)
         throw db::DbError(QStringLiteral("Mês ou ano inválido: %1/%2").arg(month).arg(year));
 }
 
-// The conditions every kind shares, on the member A: his latest period is
-// open, no scholarship, begun by the month; no freeze holding him on the lock
-// day; no free-access fee. Correlated, so each is a look-up by member number;
-// the open periods come first, so that only their members are looked at, not
-// every member the academy ever had.
+// Conditions on the member A: his latest period is open, no scholarship,
+// begun by the month; no freeze holding him on the lock day; no free-access
+// fee. Correlated, so each is a look-up by member number; the open periods
+// come first, so that only their members are looked at, not every member the
+// academy ever had.
 const QString kOpenPeriods = QStringLiteral(" AND A.MATRICULA IN (SELECT O.MATRICULA FROM ENTRADASAIDA O WHERE O.FINAL IS NULL)");
 // A period row D that is of its member's latest period (greatest INICIAL),
 // open and no scholarship.
@@ -61,9 +61,27 @@ QString unpaid(const QString& member, const QString& year, const QString& month)
         .arg(member, year, month);
 }
 
-QString periodFreezeAndFreeAccess(const db::Dialect& d)
+// The lists' members as their open periods name them, before any member row
+// is read: a period D open, no scholarship and begun by the month, whose
+// member has not paid the month, and that is its member's latest (greatest
+// INICIAL). The same members as the latest period open and the month unpaid
+// asked of A, with fewer look-ups: the month's payments (in paidIn)
+// are read once, not looked up member by member, and the latest period is
+// looked up for the unpaid only. A payment with no member must not make
+// NOT IN unknown for everybody.
+QString unpaidOpenPeriod(const QString& paidIn)
 {
-    return kLatestPeriodOpen + QStringLiteral(" AND NOT ")
+    return QStringLiteral(" AND A.MATRICULA IN (SELECT D.MATRICULA FROM ENTRADASAIDA D WHERE D.FINAL IS NULL"
+                          " AND D.BOLSISTA = 'N' AND D.ANOMESI <= :JMDATA_INICIAL AND D.ANOMESF <= :JMDATA_FINAL"
+                          " AND D.MATRICULA NOT IN (SELECT B.MATRICULA FROM %1 B"
+                          " WHERE B.ANO = :JANO AND B.MES = :JMES AND B.MATRICULA IS NOT NULL)"
+                          " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = D.MATRICULA))")
+        .arg(paidIn);
+}
+
+QString periodFreezeAndFreeAccess(const db::Dialect& d, const QString& paidIn)
+{
+    return unpaidOpenPeriod(paidIn) + QStringLiteral(" AND NOT ")
         + freezeHolds(d, QStringLiteral("A"), kLatestFreeze, QStringLiteral(":JDATAFIM1"), QStringLiteral(":JDATAFIM2"))
         + kNoFreeAccess;
 }
@@ -135,7 +153,9 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
     if (choice.days == DueDays::Periodo)
         q.params.append({ QStringLiteral(":JMDIAF"), choice.lastDay });
     const QString order = choice.byName ? QStringLiteral("A.NOME") : QStringLiteral("A.MATRICULA");
-    const QString shared = periodFreezeAndFreeAccess(c.dialect()) + dueDays(choice) + emailOnly(choice);
+    const QString shared = periodFreezeAndFreeAccess(c.dialect(),
+                               choice.kind == DefaulterKind::Locker ? QStringLiteral("RECEBARMARIO") : QStringLiteral("RECEB"))
+        + dueDays(choice) + emailOnly(choice);
 
     if (choice.kind == DefaulterKind::Locker) {
         // No scholarship test and no RECEB: the locker rent of the month is what is owed.
@@ -144,11 +164,7 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
                              " WHERE A.DATA_TRANCAMENTO IS NULL AND A.REPASSE IS NULL AND A.ARMARIO <> ''"
                              " AND EXISTS (SELECT 1 FROM ARMARIO G WHERE G.MATRICULA = A.MATRICULA AND %1 <= :JDATAARMARIO)")
                   .arg(c.dialect().dateOf(QStringLiteral("G.DATA")))
-            + shared
-            + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM RECEBARMARIO B"
-                             " WHERE B.MATRICULA = A.MATRICULA AND B.MES = :JMES AND B.ANO = :JANO)"
-                             " ORDER BY A.DIA_VENCIMENTO, ")
-            + order;
+            + shared + QStringLiteral(" ORDER BY A.DIA_VENCIMENTO, ") + order;
         q.params.append({ QStringLiteral(":JDATAARMARIO"), first });
         q.params.append({ QStringLiteral(":JMES"), members::monthText(choice.month) });
         q.params.append({ QStringLiteral(":JANO"), members::yearText(choice.year) });
@@ -178,8 +194,7 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
         : choice.kind == DefaulterKind::Activity ? QStringLiteral(", A.BOLSISTA")
                                                  : QStringLiteral(", C.VALOR");
     q.sql = QStringLiteral("SELECT DISTINCT ") + kMemberColumns + catalogue + from + QStringLiteral(" WHERE ") + kPayingMember
-        + (allCodes(choice) ? QString() : codeFilter) + shared + QStringLiteral(" AND ")
-        + unpaid(QStringLiteral("A"), QStringLiteral(":JANO"), QStringLiteral(":JMES")) + QStringLiteral(" ORDER BY ")
+        + (allCodes(choice) ? QString() : codeFilter) + shared + QStringLiteral(" ORDER BY ")
         + (choice.perMember ? QString() : QStringLiteral("C.CODIGO, ")) + QStringLiteral("A.DIA_VENCIMENTO, ") + order;
     if (!allCodes(choice))
         q.params.append({ choice.kind == DefaulterKind::Activity ? QStringLiteral(":JATIVIDADE") : QStringLiteral(":JMODALIDADE"),

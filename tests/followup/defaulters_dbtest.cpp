@@ -2,6 +2,7 @@
 #include "telefixture.h"
 
 #include "memberstatus/defaulters.h"
+#include "memberstatus/formerrule.h"
 #include "platform/db/statementobserver.h"
 
 namespace qv::test {
@@ -199,6 +200,104 @@ TEST_F(DefaulterList, AFailedStampKeepsNothingAndIsTold)
     EXPECT_EQ(messages().texts(), QStringList({ QStringLiteral("Gravando na tabela !") }));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("EntradaSaida"));
     EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+// The list keeps, in the rule's order, what the rule gave when it looked
+// each member up: by fee, plan and activity, every code or one, across a
+// change of year, with the cases where the two ways could part.
+TEST_F(DefaulterList, KeepsWhatTheLookUpsPerMemberGave)
+{
+    insert("Planos",
+        { { QStringLiteral("CODIGO"), QStringLiteral("010") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ANUAL") } });
+    const auto activity = [this](const QString& number, const char* code) {
+        insert("AlunosAtividades",
+            { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("ATIVIDADE"), QString::fromLatin1(code) } });
+    };
+    const auto paid = [this](const QVariant& number, const char* month, const char* year) {
+        insert("RECEB",
+            { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("MES"), QString::fromLatin1(month) },
+                { QStringLiteral("ANO"), QString::fromLatin1(year) } });
+    };
+    const auto period = [this](const QString& number, const QDate& from, const QDate& to, const char* scholar) {
+        insert("EntradaSaida",
+            { { QStringLiteral("MATRICULA"), number }, { QStringLiteral("INICIAL"), from },
+                { QStringLiteral("FINAL"), to.isValid() ? QVariant(to) : QVariant() },
+                { QStringLiteral("BOLSISTA"), QString::fromLatin1(scholar) },
+                { QStringLiteral("ANOMESI"), from.toString(QStringLiteral("yyyyMM")) },
+                { QStringLiteral("ANOMESF"), QStringLiteral("209912") } });
+    };
+    defaulter(n(1), 5, { { QStringLiteral("PLANOS"), QStringLiteral("010") } });
+    activity(n(1), "01");
+    activity(n(1), "02");
+    defaulter(n(2), 3, { { QStringLiteral("NOME"), QStringLiteral("ANA") } });
+    activity(n(2), "02");
+    defaulter(n(3), 8);
+    paid(n(3), "03", "2024");
+    paid(QVariant(), "03", "2024"); // a payment of the month with no member
+    defaulter(n(4), 8); // a dependant owes his own month
+    insert("AlunosDependentes", { { QStringLiteral("MATRICULA"), n(3) }, { QStringLiteral("DEPENDENTE"), n(4) } });
+    activity(n(4), "01");
+    defaulter(n(5), 2); // contacted
+    logRow("TeleInadimplentes", n(5), kContactMade);
+    defaulter(n(6), 2, { { QStringLiteral("PLANOS"), QStringLiteral("010") } }); // called, not reached
+    logRow("TeleInadimplentes", n(6), QStringLiteral("Deixei recado"));
+    defaulter(n(7), 6); // locked on the final date
+    insert("HistoricoTrancamento",
+        { { QStringLiteral("MATRICULA"), n(7) }, { QStringLiteral("TRANCAMENTO"), QDate(2024, 3, 1) },
+            { QStringLiteral("PRAZO"), QDate(2024, 3, 12) } });
+    defaulter(n(8), 6); // the latest period closed
+    period(n(8), QDate(2023, 6, 1), QDate(2023, 12, 31), "N");
+    defaulter(n(9), 6, {}, QDate(2023, 6, 1)); // an older closed, the latest open
+    period(n(9), QDate(2022, 1, 1), QDate(2022, 12, 31), "N");
+    defaulter(n(10), 7); // two open, the latest a scholarship
+    period(n(10), QDate(2023, 6, 1), QDate(), "S");
+    defaulter(n(11), 7, { { QStringLiteral("MODALIDADE"), QStringLiteral("003") } }); // free access
+    defaulter(n(12), 9, {}, QDate(2023, 6, 1)); // begun after March 2023, before March 2024
+    defaulter(n(13), 4, { { QStringLiteral("BOLSISTA"), 1 } });
+    paid(n(2), "03", "2023"); // another year's March
+
+    const struct {
+        QDate first, last;
+    } periods[] = { { QDate(2024, 3, 1), QDate(2024, 3, 10) }, { QDate(2023, 3, 1), QDate(2024, 3, 10) },
+        { QDate(2024, 3, 5), QDate(2024, 3, 31) } };
+    const struct {
+        DefaulterBasis basis;
+        memberstatus::DefaulterKind kind;
+        QString code;
+    } choices[] = { { DefaulterBasis::Fee, memberstatus::DefaulterKind::Fee, QStringLiteral("XXX") },
+        { DefaulterBasis::Fee, memberstatus::DefaulterKind::Fee, QStringLiteral("001") },
+        { DefaulterBasis::Plan, memberstatus::DefaulterKind::Plan, QStringLiteral("XXX") },
+        { DefaulterBasis::Plan, memberstatus::DefaulterKind::Plan, QStringLiteral("010") },
+        { DefaulterBasis::Activity, memberstatus::DefaulterKind::Activity, QStringLiteral("XX ") },
+        { DefaulterBasis::Activity, memberstatus::DefaulterKind::Activity, QStringLiteral("02 ") } };
+    int compared = 0;
+    for (const auto& p : periods)
+        for (const auto& choice : choices) {
+            const auto c = defaulterCandidates(db(), p.first, p.last, choice.basis, choice.code);
+            ASSERT_TRUE(c);
+            QStringList now;
+            for (const auto& r : kept(*c))
+                now << r.value(QStringLiteral("MATRICULA")).toString() + u'|' + r.value(QStringLiteral("NOME")).toString() + u'|'
+                        + r.value(QStringLiteral("CODIGO")).toString();
+            memberstatus::DefaulterChoice former;
+            former.kind = choice.kind;
+            former.month = p.last.month();
+            former.year = p.last.year();
+            former.lockDay = p.last;
+            former.begunBy = p.first;
+            former.days = memberstatus::DueDays::Periodo;
+            former.firstDay = p.first.day();
+            former.lastDay = p.last.day();
+            former.code = choice.code.startsWith(QStringLiteral("XX")) ? QString() : choice.code.trimmed();
+            const db::BuiltQuery rule = formerDefaulterRule(db(), former);
+            db::Query q(db(),
+                QStringLiteral("SELECT L.MATRICULA, L.NOME, L.CODIGO FROM (%1) L WHERE %2")
+                    .arg(rule.sql, notContacted(defaulterLog().table, QStringLiteral("L.MATRICULA"))));
+            q.bind(rule.params);
+            EXPECT_EQ(now, everyRow(q)) << p.first.toString(Qt::ISODate).toStdString() << " " << choice.code.toStdString();
+            compared += now.isEmpty() ? 0 : 1;
+        }
+    EXPECT_EQ(compared, 18);
 }
 
 } // namespace

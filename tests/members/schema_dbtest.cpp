@@ -92,7 +92,7 @@ const QList<TableCase> kTables = {
     { "PlanoMensalidade", 4, { "MATRICULA" } },
     { "FotosAlunos", 4, { "MATRICULA" } },
     { "HistoricoTrancamento", 11, { "MATRICULA,TRANCAMENTO" } },
-    { "EntradaSaida", 8, { "ANOMESF", "FINAL", "MATRICULA,INICIAL" } },
+    { "EntradaSaida", 8, { "ANOMESF", "FINAL,ANOMESF", "MATRICULA,INICIAL" } },
     { "Mudanca", 10, { "DATA", "MATRICULA" } },
     { "MarkintingOnLine", 5, {} },
     { "AlunosExcluidos", 6, { "MATRICULA" } },

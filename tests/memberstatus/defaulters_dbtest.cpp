@@ -1,5 +1,6 @@
 #include "memberstatus/defaulterfixture.h"
 #include "memberstatus/defaulters.h"
+#include "memberstatus/formerrule.h"
 
 #include "platform/db/transaction.h"
 
@@ -331,6 +332,100 @@ TEST_F(Defaulters, ARangeOverAGeneratedAcademyCountsEachMonthAsItsList)
         owed += listed > 0 ? 1 : 0;
     }
     EXPECT_EQ(range.size(), owed); // no month out of the range, none that nobody owes
+}
+
+// The rule starts from the unpaid members' open periods: every kind, code,
+// stretch of due days and order must list what the look-ups per member did,
+// row for row, over the cases where the two ways could part.
+TEST_F(Defaulters, ListsWhatTheLookUpsPerMemberListed)
+{
+    insert("Planos", { { "CODIGO", "020" }, { "DESCRICAO", "ANUAL" }, { "VALOR", 900 } });
+    db::updateRows(db(), "SACVAR2", { { "VALORARMARIO", 35 } }, "1 = 1");
+    const auto locker = [this](const QString& n, const char* number, const QDate& taken) {
+        db::updateRows(db(), "ALUNOS", { { "ARMARIO", number } }, "MATRICULA = :M", { { ":M", n } });
+        insert("Armario", { { "ARMARIO", number }, { "MATRICULA", n }, { "DATA", taken } });
+    };
+    const auto activity = [this](const QString& n, const char* code) {
+        insert("AlunosAtividades", { { "MATRICULA", n }, { "ATIVIDADE", code } });
+    };
+    member("0000000001", { { "NOME", "ZULMIRA" }, { "PLANOS", "010" }, { "EMAIL", "z@x.com.br" }, { "RECEBER_EMAIL", "Sim" } });
+    activity("0000000001", "01");
+    activity("0000000001", "02");
+    locker("0000000001", "12", QDate(2024, 1, 2));
+    member("0000000002", { { "NOME", "ANA" }, { "DIA_VENCIMENTO", 5 }, { "MODALIDADE", "002" }, { "PLANOS", "020" } });
+    activity("0000000002", "02");
+    member("0000000003", { { "DIA_VENCIMENTO", 20 }, { "EMAIL", "t@x.com.br" }, { "RECEBER_EMAIL", "Não" } });
+    insert("RECEB", { { "MATRICULA", "0000000003" }, { "MES", "02" }, { "ANO", "2024" } }); // paid
+    locker("0000000003", "13", QDate(2024, 1, 2)); // the fee paid, not the locker
+    member("0000000004", { { "PLANOS", "010" } });
+    insert("RECEB", { { "MATRICULA", "0000000004" }, { "MES", "02" }, { "ANO", "2023" } }); // another year's
+    insert("RECEB", { { "MATRICULA", "0000000004" }, { "MES", "03" }, { "ANO", "2024" } }); // another month
+    insert("RECEB", { { "MES", "02" }, { "ANO", "2024" } }); // a payment of the month with no member
+    locker("0000000004", "14", QDate(2024, 1, 2));
+    insert("RecebArmario", { { "MATRICULA", "0000000004" }, { "ARMARIO", "14" }, { "MES", "02" }, { "ANO", "2024" } });
+    insert("RecebArmario", { { "ARMARIO", "15" }, { "MES", "02" }, { "ANO", "2024" } });
+    // A dependant owes his own month, whatever his holder paid.
+    member("0000000005", { { "DIA_VENCIMENTO", 5 } });
+    insert("AlunosDependentes", { { "MATRICULA", "0000000003" }, { "DEPENDENTE", "0000000005" } });
+    activity("0000000005", "01");
+    member("0000000006", {}, QDate(2022, 1, 1)); // an older period open, the latest closed
+    period("0000000006", QDate(2023, 6, 1), QDate(2023, 12, 31));
+    locker("0000000006", "16", QDate(2024, 1, 2));
+    member("0000000007", {}, QDate(2023, 6, 1)); // an older period closed, the latest open
+    period("0000000007", QDate(2022, 1, 1), QDate(2022, 12, 31));
+    activity("0000000007", "02");
+    member("0000000008", {}, QDate(2022, 1, 1)); // two open, the latest a scholarship
+    period("0000000008", QDate(2023, 6, 1), QDate(), "S");
+    member("0000000009", {}, QDate(2022, 1, 1)); // two open, the latest paying
+    period("0000000009", QDate(2023, 6, 1), QDate(), "S");
+    period("0000000009", QDate(2023, 7, 1), QDate());
+    locker("0000000009", "17", QDate(2024, 1, 2));
+    member("0000000010", {}, QDate(2024, 3, 1)); // begun after the month
+    member("0000000011"); // locked over the month's last day
+    insert("HistoricoTrancamento",
+        { { "MATRICULA", "0000000011" }, { "TRANCAMENTO", QDate(2024, 2, 10) }, { "PRAZO", QDate(2024, 3, 15) } });
+    locker("0000000011", "18", QDate(2024, 1, 2));
+    member("0000000012", { { "MODALIDADE", "003" } }); // free access
+    member("0000000013", { { "DATA_TRANCAMENTO", QDate(2024, 2, 1) } });
+    member("0000000014", { { "REPASSE", QDate(2024, 1, 5) } });
+    member("0000000015", { { "BOLSISTA", 1 }, { "PLANOS", "010" } });
+    activity("0000000015", "01");
+    locker("0000000015", "19", QDate(2024, 1, 2)); // no scholarship test on lockers
+    member("0000000016", {}, QDate()); // no period at all
+
+    struct Days {
+        DueDays days;
+        int first, last;
+    };
+    const Days stretches[] = { { DueDays::Todos, 0, 0 }, { DueDays::Parcial, 10, 0 }, { DueDays::Periodo, 1, 9 } };
+    const QString codes[] = { "", "999", "99", "001", "002", "010", "01", "02" };
+    int compared = 0;
+    for (const DefaulterKind kind : { DefaulterKind::Fee, DefaulterKind::Plan, DefaulterKind::Activity, DefaulterKind::Locker })
+        for (const QString& code : codes)
+            for (const Days& stretch : stretches)
+                for (int flags = 0; flags < 8; ++flags) {
+                    DefaulterChoice choice = february(kind);
+                    choice.code = code;
+                    choice.days = stretch.days;
+                    choice.firstDay = stretch.first;
+                    choice.lastDay = stretch.last;
+                    choice.byName = flags & 1;
+                    choice.perMember = flags & 2;
+                    choice.emailOnly = flags & 4;
+                    if (flags == 7) { // the follow-up list's own days
+                        choice.lockDay = QDate(2024, 2, 12);
+                        choice.begunBy = QDate(2023, 2, 1);
+                    }
+                    QStringList now, former;
+                    ASSERT_TRUE(RELATORIO_INADIMPLENTES(db(), choice, [&](db::Query& q) {
+                        now = test::everyRow(q);
+                        db::Query f = test::formerDefaulterRule(db(), choice).query(db());
+                        former = test::everyRow(f);
+                    }));
+                    EXPECT_EQ(now, former) << int(kind) << " " << code.toStdString() << " " << int(stretch.days) << " " << flags;
+                    compared += former.isEmpty() ? 0 : 1;
+                }
+    EXPECT_GT(compared, 150); // most choices list somebody
 }
 
 } // namespace

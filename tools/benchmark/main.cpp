@@ -46,7 +46,7 @@ using namespace qv::tools;
 
 const char kUsage[] = "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) [--iterations N] [--program QUORVALE]\n"
                       "                    [--only TEXT] [--trace] [--no-startup] [--no-memory] [--no-proxy]\n"
-                      "                    [--no-windows] [--delay-ms MS]\n"
+                      "                    [--no-windows] [--windows TEXT] [--delay-ms MS]\n"
                       "  Times each desk action on a copy of the database through the program's code and as the\n"
                       "  same statements in raw SQL on the same connection, in turns, and prints the median of each\n"
                       "  and their ratio; on PostgreSQL each action's round trips, and the postings through a proxy\n"
@@ -55,7 +55,9 @@ const char kUsage[] = "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) 
                       "  member query window open, scrolled and closed. Every window of the menus is opened too, the\n"
                       "  ten slowest listed.\n"
                       "  --only times just the actions whose name holds TEXT; --trace lists, after each action, the\n"
-                      "  statements of one run with the time from each to the next (the statement and our code after it).\n";
+                      "  statements of one run with the time from each to the next (the statement and our code after it);\n"
+                      "  --windows opens just the windows whose class name holds TEXT, with --only too (with --trace,\n"
+                      "  each one's statements as the actions').\n";
 
 // Messages the desk shows while the actions run are answered as a person
 // would to go on (OK, No) and counted: a refusal would make a timing a lie.
@@ -245,7 +247,7 @@ bool runActions(db::Connection& c, int iterations, const QString& only, bool tra
 // Every function window the menus open, made as the main window makes it,
 // shown and painted, then closed: the ten slowest to open, and how many miss
 // the 100 ms of a window.
-bool openEveryWindow(db::Connection& c, int iterations)
+bool openEveryWindow(db::Connection& c, int iterations, const QString& only, bool traced)
 {
     Desk desk;
     const std::unique_ptr<BenchContext> x = openDesk(c, desk);
@@ -258,33 +260,45 @@ bool openEveryWindow(db::Connection& c, int iterations)
     std::vector<Opened> opened;
     QStringList failed;
     QStringList classes = ui::FunctionWindows::global().classes();
+    if (!only.isEmpty())
+        classes = classes.filter(only, Qt::CaseInsensitive);
     classes.sort();
     const int runs = std::min(iterations, 3);
     for (const QString& windowClass : classes) {
         const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
-        std::vector<double> ms;
-        for (int i = 0; i < runs + 1 && factory; ++i) { // the first run warms
-            QElapsedTimer t;
-            t.start();
+        // Made, shown and painted, then closed: false when it refused to open.
+        const auto open = [&] {
             ui::WindowContext context { *desk.main, c };
             QPointer<QWidget> w;
             try {
                 w = (*factory)(context);
             } catch (const std::exception&) {
             }
-            if (!w) {
+            if (!w)
+                return false;
+            w->show();
+            QApplication::processEvents();
+            delete w.data();
+            QApplication::processEvents();
+            return true;
+        };
+        std::vector<double> ms;
+        for (int i = 0; i < runs + 1 && factory; ++i) { // the first run warms
+            QElapsedTimer t;
+            t.start();
+            if (!open()) {
                 failed << windowClass;
                 break;
             }
-            w->show();
-            QApplication::processEvents();
             if (i > 0)
                 ms.push_back(t.nsecsElapsed() / 1e6);
-            delete w.data();
-            QApplication::processEvents();
         }
         if (!ms.empty())
             opened.push_back({ windowClass, median(ms) });
+        if (traced && !ms.empty()) {
+            std::printf("window %s opened once more, its statements:\n", qPrintable(windowClass));
+            trace(c, DeskAction { windowClass, 100, [&open](int) { open(); } });
+        }
     }
     std::sort(opened.begin(), opened.end(), [](const Opened& a, const Opened& b) { return a.ms > b.ms; });
     const auto over = std::count_if(opened.begin(), opened.end(), [](const Opened& o) { return o.ms >= 100; });
@@ -617,7 +631,9 @@ int main(int argc, char** argv)
         const QString only = optionValue(args, QStringLiteral("--only"));
         if (!runActions(*c, iterations, only, args.contains(QStringLiteral("--trace"))))
             std::printf("some actions miss their targets\n");
-        if (!args.contains(QStringLiteral("--no-windows")) && only.isEmpty() && !openEveryWindow(*c, iterations))
+        const QString windows = optionValue(args, QStringLiteral("--windows"));
+        if (!args.contains(QStringLiteral("--no-windows")) && (only.isEmpty() || !windows.isEmpty())
+            && !openEveryWindow(*c, iterations, windows, args.contains(QStringLiteral("--trace"))))
             std::printf("some windows miss their targets\n");
         if (working.link.engine == db::Engine::PostgreSQL && !args.contains(QStringLiteral("--no-proxy"))) {
             const double delayMs = optionValue(args, QStringLiteral("--delay-ms"), QStringLiteral("0.5")).toDouble();
