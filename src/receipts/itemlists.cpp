@@ -184,9 +184,19 @@ void ScratchList::loadLockerMonths(const QString& armario, const QString& matric
 
 QList<ScratchRow> ScratchList::rows() const
 {
-    const QString order = kind_ == Kind::OtherItems ? QStringLiteral("CODIGO") : QStringLiteral("ANO, MES");
-    db::Query q(c_, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table_, order));
+    db::Query q = rowsQuery();
     q.exec();
+    return readRows(q);
+}
+
+db::Query ScratchList::rowsQuery() const
+{
+    const QString order = kind_ == Kind::OtherItems ? QStringLiteral("CODIGO") : QStringLiteral("ANO, MES");
+    return db::Query(c_, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table_, order));
+}
+
+QList<ScratchRow> ScratchList::readRows(db::Query& q) const
+{
     QList<ScratchRow> rows;
     const bool other = kind_ == Kind::OtherItems;
     while (q.next()) {

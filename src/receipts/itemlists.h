@@ -69,6 +69,9 @@ public:
     void loadLockerMonths(const QString& armario, const QString& matricula, const QDate& today, Money rent);
 
     QList<ScratchRow> rows() const;
+    // rows() as a statement to run with others (db::execTogether), then read.
+    db::Query rowsQuery() const;
+    QList<ScratchRow> readRows(db::Query& q) const;
     // A row marked or unmarked (its discount and surcharge gone); none when
     // it would be one marked row more than maxMarked (then nothing changed).
     std::optional<ScratchTotals> toggle(const QString& key, int maxMarked = INT_MAX);

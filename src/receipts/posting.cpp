@@ -228,12 +228,12 @@ void ReceiptPosting::member(db::Posting& p, const db::Values& values, const QStr
 {
     const QString where = QStringLiteral("MATRICULA = :MMATRICULA");
     const db::Params key { { QStringLiteral(":MMATRICULA"), r_.MATRICULA_ATUAL } };
+    // The member's active row must be there; not every member has his row of all members.
     p.step(activeGuard, [&] {
-        if (db::updateRows(p.db(), QStringLiteral("AlunosAtivos"), values, where, key) == 0)
-            throw db::DbError(QStringLiteral("AlunosAtivos: membro não encontrado"));
+        db::updateStatement(p.db(), QStringLiteral("AlunosAtivos"), values, where, key).runOrHold(activeGuard, QString(), true);
     });
-    // Not every member has his row of all members.
-    p.step(allGuard, [&] { db::updateRows(p.db(), QStringLiteral("Alunos"), values, where, key); });
+    p.step(allGuard,
+        [&] { db::updateStatement(p.db(), QStringLiteral("Alunos"), values, where, key).runOrHold(allGuard, QString(), false); });
 }
 
 db::Values ReceiptPosting::item(const db::Values& own) const
@@ -471,8 +471,11 @@ void ReceiptPosting::listRows(db::Posting& p)
     ReceiptInProgress& r = r_;
     QList<ScratchRow> items, lockers;
     p.step(QStringLiteral("Banco de Dados"), [&] {
-        items = ScratchList(p.db(), ScratchList::Kind::OtherItems).rows();
-        lockers = ScratchList(p.db(), ScratchList::Kind::Lockers).rows();
+        const ScratchList itemList(p.db(), ScratchList::Kind::OtherItems), lockerList(p.db(), ScratchList::Kind::Lockers);
+        db::Query itemRows = itemList.rowsQuery(), lockerMonths = lockerList.rowsQuery();
+        db::execTogether({ &itemRows, &lockerMonths });
+        items = itemList.readRows(itemRows);
+        lockers = lockerList.readRows(lockerMonths);
     });
     const Money itemsCommission = commission(r.TOTAL_OUTROS, "COMISSAO_OUTROS_RECEB");
     otherLines_.clear();
