@@ -1435,10 +1435,25 @@ void execTogether(const QList<Query*>& queries)
     const Connection::Answer a = c.sendWithHeld(sql);
     if (!a.error.isEmpty())
         throw DbError(a.error, queries.value(qMax(qsizetype(0), qsizetype(a.results.size()) - 1))->sql_);
+    // One statement's text may hold several, as Qt's driver takes it: its last answers.
+    if (queries.size() == 1) {
+        queries.first()->ran(a.results.back());
+        return;
+    }
     if (a.results.size() != std::size_t(queries.size()))
         throw DbError(QStringLiteral("resposta incompleta do banco de dados"), queries.last()->sql_);
     for (qsizetype i = 0; i < queries.size(); ++i)
         queries[i]->ran(a.results[std::size_t(i)]);
+}
+
+bool Query::isActive() const
+{
+    return answer_ ? true : q_.isActive();
+}
+
+bool Query::isOnRow() const
+{
+    return answer_ ? row_ >= 0 && row_ < PQntuples(answer_.get()) : q_.isValid();
 }
 
 int Query::rowsAffected() const

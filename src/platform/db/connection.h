@@ -206,6 +206,9 @@ public:
     QHash<QString, QVariant> row() const;
 
     int rowsAffected() const;
+    // Run and not yet read past its last row; on a row.
+    bool isActive() const;
+    bool isOnRow() const;
     const QSqlRecord& record() const { return record_; }
     QSqlQuery& sqlQuery() { return q_; }
     const QString& sql() const { return sql_; }

@@ -67,11 +67,11 @@ bool ListRows::next(Row& row)
 QueryRows::QueryRows(db::Query& query)
     : query_(query)
 {
-    if (!query_.sqlQuery().isActive()) {
+    if (!query_.isActive()) {
         query_.setStreaming(true);
         query_.exec();
     }
-    onRow_ = query_.sqlQuery().isValid();
+    onRow_ = query_.isOnRow();
     const QSqlRecord& record = query_.record();
     QStringList names;
     for (int i = 0; i < record.count(); ++i)
