@@ -369,9 +369,6 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
     reverseKinds(p, rows);
     reverseMonths(p, rows);
     takeBackFromPayments(p, rows, registerDay);
-    // A payment row already gone: the receipt was reversed elsewhere.
-    if (gone_)
-        return p.refuse(MENSAGENS(32));
     takeBackPendingDebt(p, rows);
     leaveExcessAsDebt(p, rows);
     reversalRecord(p, rows, registerDay);
@@ -447,8 +444,7 @@ void EarlierDayReversalPosting::reverseMonths(db::Posting& p, const ReceiptRows&
         Exclusao_Pendentes(p, m_.dependants, key, rows.receipt, true);
 }
 
-// 10. The money taken back from the receipt's own payment rows; a row
-// already gone marks the receipt reversed elsewhere.
+// 10. The money taken back from the receipt's own payment rows.
 void EarlierDayReversalPosting::takeBackFromPayments(db::Posting& p, const ReceiptRows& rows, const QDate& registerDay)
 {
     db::Connection& c = rows.c;
@@ -484,14 +480,16 @@ void EarlierDayReversalPosting::takeBackFromPayments(db::Posting& p, const Recei
                 if (row.tipo == QLatin1String("A") && row.idGalax == r.IDGALAX_ESTORNO && row.parcela)
                     instalments << *row.parcela;
         back_ = takeBackPayments(payments, r.VALOR_TOTAL.rounded(2), registerDay, r.IDGALAX_ESTORNO, instalments);
-        for (qint64 id : back_.deleted)
-            if (c.exec(QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"), { { QStringLiteral(":ID"), id } }) == 0)
-                gone_ = true;
-        for (const auto& [id, value] : back_.newValues)
-            if (c.exec(QStringLiteral("UPDATE Formarecebe SET VALOR = :V WHERE ID = :ID"),
-                    { { QStringLiteral(":V"), value.toVariant() }, { QStringLiteral(":ID"), id } })
-                == 0)
-                throw db::DbError(QStringLiteral("Formarecebe: linha não encontrada"));
+        // The rows just read, held by this posting since it read the receipt again: each is there.
+        for (qint64 id : back_.deleted) {
+            db::Query q(c, QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"));
+            q.bind(QStringLiteral(":ID"), id).runOrHold(QStringLiteral("Fomarecebe"), QString(), true);
+        }
+        for (const auto& [id, value] : back_.newValues) {
+            db::Query q(c, QStringLiteral("UPDATE Formarecebe SET VALOR = :V WHERE ID = :ID"));
+            q.bind({ { QStringLiteral(":V"), value.toVariant() }, { QStringLiteral(":ID"), id } })
+                .runOrHold(QStringLiteral("Fomarecebe"), QString(), true);
+        }
     });
 }
 
