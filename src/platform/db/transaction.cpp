@@ -215,9 +215,7 @@ void Transaction::rollback()
     // they need not be sent, and a failure among them is undone too.
     c_.held_.clear();
     c_.heldFailed_.reset();
-    // Nothing reached the server: there is nothing there to undo.
-    if (std::exchange(c_.beginHeld_, false))
-        return;
+    const bool begun = !std::exchange(c_.beginHeld_, false);
     if (lostTransaction(c_)) {
         // Its session is gone, and the server has undone its work with it;
         // once the outermost has ended, the connection is for use again.
@@ -225,6 +223,9 @@ void Transaction::rollback()
             setLostTransaction(c_, false);
         return;
     }
+    // Nothing reached the server: there is nothing there to undo.
+    if (!begun)
+        return;
     StatementWatch watch(c_);
     QSqlQuery q(c_.database());
     const QStringList undo = savepoint_.isEmpty() ? QStringList { QStringLiteral("ROLLBACK") }
