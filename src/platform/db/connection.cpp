@@ -762,6 +762,10 @@ void Connection::refuseWritesWhenDamaged()
 bool Connection::reconnect(QString* error)
 {
     columns_.clear();
+    // What is held belongs to the old session's transaction: sent on the new
+    // one it would be kept on its own.
+    held_.clear();
+    beginHeld_ = false;
     QSqlDatabase db = database();
     db.close();
     withSession(*this, [](Session& s) { s.socket = -1; });

@@ -3,6 +3,7 @@
 #include "platform/db/posting.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
+#include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
 
@@ -325,6 +326,33 @@ TEST_F(RoundTrips, AReadSentWithHeldWritesReadsAsAnyOther)
             EXPECT_EQ(b.isNull(), a.isNull());
             EXPECT_EQ(b, a) << b.toString().toStdString() << " / " << a.toString().toStdString();
         }
+}
+
+// A session made again in the middle of a posting (the heartbeat may do it
+// while a lock is waited for) takes none of the posting's held writes with
+// it: on the new session they would be kept on their own. The posting then
+// fails and nothing of it is kept, whether its BEGIN had left or not.
+TEST_F(RoundTrips, WritesHeldWhenTheSessionIsMadeAgainAreNeverSentOnTheNewOne)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << kNoServer;
+    qv::test::LoggedErrors log;
+    for (const bool readFirst : { true, false }) {
+        SCOPED_TRACE(readFirst ? "its BEGIN sent with a read" : "its BEGIN still held");
+        bool made = false;
+        const PostingResult r = post(db(), [&](Posting& p) {
+            if (readFirst)
+                p.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Viagem"));
+            p.insert(QStringLiteral("Viagem"), { { QStringLiteral("CODIGO"), 1 } });
+            made = p.db().reconnect();
+            return true;
+        });
+        EXPECT_TRUE(made);
+        EXPECT_EQ(r, PostingResult::Failed);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_FALSE(lostTransaction(db()));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Viagem")).toInt(), 0);
+    }
 }
 
 TEST_F(RoundTrips, ATextWithANulIsRefusedNotCut)
