@@ -5,6 +5,7 @@
 #include "financefixture.h"
 #include "platform/report/output.h"
 #include "platform/report/rows.h"
+#include "support/plans.h"
 #include "support/widgets.h"
 
 #include <QLineEdit>
@@ -468,6 +469,48 @@ TEST_F(MonthClosingTest, AFailedWriteKeepsNothingAndClosesTheWindow)
     }
     schemaChanged();
     EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("0"));
+}
+
+// A month of a large academy is worked out from indexes: its own rows and the
+// rows due after it are read from the index alone, and the members who joined
+// in it are found by their joining day, not among every active member.
+TEST_F(MonthClosingTest, TheMonthIsReadFromIndexesAlone)
+{
+    juneOfTheExample();
+    const bool sqlite = engine() == db::Engine::SQLite;
+    const auto planOf = [&](const RanStatement& s) {
+        if (!sqlite)
+            db().exec(QStringLiteral("SET enable_seqscan = off"));
+        db::Query q(db(), (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + s.sql);
+        q.bind(s.params);
+        q.exec();
+        QStringList lines;
+        while (q.next())
+            lines << q.value(sqlite ? 3 : 0).toString();
+        if (!sqlite)
+            db().exec(QStringLiteral("SET enable_seqscan = on"));
+        return lines.join(u'\n');
+    };
+    const QList<RanStatement> ran = statementsOf(db(), [&] { finance::RELATORIO_MENSAL(db(), 2025, 6); });
+    int payments = 0, joined = 0;
+    for (const RanStatement& s : ran) {
+        SCOPED_TRACE(s.sql.toStdString());
+        if (s.sql.contains(QLatin1String("FROM Formarecebe")) && s.sql.contains(QLatin1String("DATA_VENCIMENTO >="))) {
+            ++payments;
+            const QString plan = planOf(s);
+            EXPECT_TRUE(plan.contains(sqlite ? QStringLiteral("COVERING INDEX IX_FORMARECEBE")
+                                             : QStringLiteral("Index Only Scan using ix_formarecebe")))
+                << plan.toStdString();
+        }
+        if (s.sql.contains(QLatin1String("SAIDA IS NULL")) && s.sql.contains(QLatin1String("DATA_INCLUSAO BETWEEN"))) {
+            ++joined;
+            const QString plan = planOf(s);
+            EXPECT_TRUE(plan.contains(sqlite ? QStringLiteral("DATA_INCLUSAO>") : QStringLiteral("data_inclusao >=")))
+                << plan.toStdString();
+        }
+    }
+    EXPECT_EQ(payments, 2);
+    EXPECT_EQ(joined, 1);
 }
 
 } // namespace
