@@ -159,22 +159,23 @@ MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
     const QDate last(year, month, DIAS_DO_MES(year, month));
     const QDate next = first.addMonths(1);
     // Only the month's own rows are folded one by one; a receipt's lock is
-    // looked up for a month's fee and its paid months for an aggregate
-    // receipt, the only rows that read them.
+    // read for a month's fee and its paid months for an aggregate receipt,
+    // the only rows that use them. The locks are few: grouped once and
+    // joined, not looked up twice for each of a month's thousands of fees.
     db::Query q(c,
         QStringLiteral(
             "SELECT F.DATA_VENCIMENTO, F.TIPO_RECEBIMENTO, F.OPERACAO, F.VALOR, F.BAIXACHEQUE, F.BaixaCartao, "
             "F.NumeroSequencial, "
-            "CASE WHEN F.OPERACAO = 'MENSAL' THEN (SELECT MAX(T.VALOR_TRANCAMENTO) FROM TRANCAMENTO T "
-            "WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) END AS LOCKVALUE, "
-            "CASE WHEN F.OPERACAO = 'MENSAL' THEN (SELECT COUNT(*) FROM TRANCAMENTO T "
-            "WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) END AS LOCKS, "
+            "CASE WHEN F.OPERACAO = 'MENSAL' THEN L.LOCKVALUE END AS LOCKVALUE, "
+            "CASE WHEN F.OPERACAO = 'MENSAL' THEN COALESCE(L.LOCKS, 0) END AS LOCKS, "
             "CASE WHEN F.OPERACAO = 'RECEBIMENTOS' THEN (SELECT COUNT(*) FROM RECEB R "
             "WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial AND R.MODALIDADE <> '' AND R.MODALIDADE IS NOT NULL) END "
             "AS FEEMONTHS, "
             "CASE WHEN F.OPERACAO = 'RECEBIMENTOS' THEN (SELECT COUNT(*) FROM RECEB R "
             "WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial AND R.PLANO <> '' AND R.PLANO IS NOT NULL) END AS PLANMONTHS "
-            "FROM Formarecebe F WHERE F.DATA_VENCIMENTO >= :PRIMEIRO AND F.DATA_VENCIMENTO < :SEGUINTE"));
+            "FROM Formarecebe F LEFT JOIN (SELECT NUMEROSEQUENCIAL, MAX(VALOR_TRANCAMENTO) AS LOCKVALUE, "
+            "COUNT(*) AS LOCKS FROM TRANCAMENTO GROUP BY NUMEROSEQUENCIAL) L ON L.NUMEROSEQUENCIAL = F.NumeroSequencial "
+            "WHERE F.DATA_VENCIMENTO >= :PRIMEIRO AND F.DATA_VENCIMENTO < :SEGUINTE"));
     q.bind(QStringLiteral(":PRIMEIRO"), first);
     q.bind(QStringLiteral(":SEGUINTE"), next);
     q.setStreaming(true);

@@ -279,7 +279,11 @@ void registerSchema(db::SchemaRegistry& registry)
         debtors(memberTable(QStringLiteral("ALUNOS"), true))
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO")), { QStringLiteral("DATA_INCLUSAO") })
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_CADASTRADO")), { QStringLiteral("DATA_CADASTRADO") })
-            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("SAIDA")), { QStringLiteral("SAIDA") }));
+            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("SAIDA")), { QStringLiteral("SAIDA") })
+            // The active members who joined in a month: with the exit alone
+            // the planner reads every active member.
+            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("SAIDA_DATA_INCLUSAO")),
+                { QStringLiteral("SAIDA"), QStringLiteral("DATA_INCLUSAO") }));
     registry.add(db::tableFromSpecs(QStringLiteral("MatriculaSequencial"), kMatriculaSequencial));
     registry.add(byMember("AlunosAtividades", kAlunosAtividades));
     registry.add(byMember("PlanoMensalidade", kPlanoMensalidade));

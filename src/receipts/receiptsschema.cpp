@@ -229,6 +229,15 @@ void registerSchema(db::SchemaRegistry& registry)
             .index(QStringLiteral("IX_FORMARECEBE_MATRICULA"), { QStringLiteral("MATRICULA"), QStringLiteral("DATA_PAGTO") })
             // The back office's cheque, card and month listings go by these dates and accounts.
             .index(QStringLiteral("IX_FORMARECEBE_VENCIMENTO"), { QStringLiteral("DATA_VENCIMENTO") })
+            // The month closing folds a month's rows and sums each kind due
+            // after it from these alone, never from the table's rows.
+            .index(QStringLiteral("IX_FORMARECEBE_VENCIMENTO_FORMA"),
+                { QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("OPERACAO"),
+                    QStringLiteral("BAIXACHEQUE"), QStringLiteral("BaixaCartao"), QStringLiteral("NumeroSequencial"),
+                    QStringLiteral("VALOR") })
+            .index(QStringLiteral("IX_FORMARECEBE_FORMA_VENCIMENTO"),
+                { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("BAIXACHEQUE"),
+                    QStringLiteral("OPERACAO"), QStringLiteral("VALOR") })
             .index(QStringLiteral("IX_FORMARECEBE_TROCA"), { QStringLiteral("DATA_TROCA") })
             .index(QStringLiteral("IX_FORMARECEBE_CONTA"), { QStringLiteral("CONTA_CORRENTE") })
             // An account's returned cheques, apart: with statistics the

@@ -5,6 +5,7 @@
 #include "financefixture.h"
 #include "platform/report/output.h"
 #include "platform/report/rows.h"
+#include "support/plans.h"
 #include "support/widgets.h"
 
 #include <QLineEdit>
@@ -197,6 +198,46 @@ TEST_F(MonthClosingTest, ReceiptItemsAndPayersTableOfCases)
     EXPECT_EQ(f.TOTALPLANO, 2); // receipt 14 once, receipt 21 through its plan month
     EXPECT_EQ(f.TOTALMENSAL, 1); // receipt 20 once
     EXPECT_EQ(f.payers(), 3);
+}
+
+// A month's fee paid on a locked receipt counts the lock's value once per
+// receipt, the greatest of its locks, whatever other rows the month holds.
+TEST_F(MonthClosingTest, LockedFeesTableOfCases)
+{
+    struct Case {
+        const char* what;
+        QList<Form> rows;
+        QList<std::pair<QVariant, double>> locks;
+        double trancamento, mensal, plano;
+        int payers;
+    };
+    const QDate day(2025, 6, 10);
+    const Case cases[] = {
+        { "two forms of one locked receipt", { { "D", "MENSAL", 20, day, 2 }, { "C", "MENSAL", 10, day, 2 } }, { { 2, 30 } }, 30,
+            0, 0, 1 },
+        { "the greatest of two locks", { { "D", "MENSAL", 20, day, 3 } }, { { 3, 30 }, { 3, 45 } }, 45, 0, 0, 1 },
+        { "a fee of no receipt with a lock of none", { { "D", "MENSAL", 20, day } }, { { QVariant(), 30 } }, 0, 20, 0, 1 },
+        { "a locked receipt's plan is no lock", { { "D", "PLANO", 25, day, 4 } }, { { 4, 30 } }, 0, 0, 25, 0 },
+        { "a returned cheque's lock", { { "C", "MENSAL", 20, day, 5, QStringLiteral("X") } }, { { 5, 30 } }, 0, 0, 0, 0 },
+        { "locked and not, side by side", { { "D", "MENSAL", 20, day, 6 }, { "D", "MENSAL", 15, day, 7 } }, { { 6, 30 } }, 30, 15,
+            0, 2 },
+        { "a lock of a fee due next month", { { "D", "MENSAL", 20, QDate(2025, 7, 1), 8 } }, { { 8, 30 } }, 0, 0, 0, 0 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        db().exec(QStringLiteral("DELETE FROM Trancamento"));
+        for (const Form& row : k.rows)
+            form(row);
+        for (const auto& [receipt, value] : k.locks)
+            db::insertRow(db(), QStringLiteral("Trancamento"),
+                { { QStringLiteral("NumeroSequencial"), receipt }, { QStringLiteral("VALOR_TRANCAMENTO"), value } });
+        const MonthFigures f = finance::RELATORIO_MENSAL(db(), 2025, 6);
+        EXPECT_EQ(f.TRANCAMENTO.toDouble(), k.trancamento);
+        EXPECT_EQ(f.MENSAL.toDouble(), k.mensal);
+        EXPECT_EQ(f.PLANO.toDouble(), k.plano);
+        EXPECT_EQ(f.TOTALMENSAL, k.payers);
+    }
 }
 
 // What falls due after the month is summed apart from the month's own rows:
@@ -468,6 +509,48 @@ TEST_F(MonthClosingTest, AFailedWriteKeepsNothingAndClosesTheWindow)
     }
     schemaChanged();
     EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("0"));
+}
+
+// A month of a large academy is worked out from indexes: its own rows and the
+// rows due after it are read from the index alone, and the members who joined
+// in it are found by their joining day, not among every active member.
+TEST_F(MonthClosingTest, TheMonthIsReadFromIndexesAlone)
+{
+    juneOfTheExample();
+    const bool sqlite = engine() == db::Engine::SQLite;
+    const auto planOf = [&](const RanStatement& s) {
+        if (!sqlite)
+            db().exec(QStringLiteral("SET enable_seqscan = off"));
+        db::Query q(db(), (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + s.sql);
+        q.bind(s.params);
+        q.exec();
+        QStringList lines;
+        while (q.next())
+            lines << q.value(sqlite ? 3 : 0).toString();
+        if (!sqlite)
+            db().exec(QStringLiteral("SET enable_seqscan = on"));
+        return lines.join(u'\n');
+    };
+    const QList<RanStatement> ran = statementsOf(db(), [&] { finance::RELATORIO_MENSAL(db(), 2025, 6); });
+    int payments = 0, joined = 0;
+    for (const RanStatement& s : ran) {
+        SCOPED_TRACE(s.sql.toStdString());
+        if (s.sql.contains(QLatin1String("FROM Formarecebe")) && s.sql.contains(QLatin1String("DATA_VENCIMENTO >="))) {
+            ++payments;
+            const QString plan = planOf(s);
+            EXPECT_TRUE(plan.contains(sqlite ? QStringLiteral("COVERING INDEX IX_FORMARECEBE")
+                                             : QStringLiteral("Index Only Scan using ix_formarecebe")))
+                << plan.toStdString();
+        }
+        if (s.sql.contains(QLatin1String("SAIDA IS NULL")) && s.sql.contains(QLatin1String("DATA_INCLUSAO BETWEEN"))) {
+            ++joined;
+            const QString plan = planOf(s);
+            EXPECT_TRUE(plan.contains(sqlite ? QStringLiteral("DATA_INCLUSAO>") : QStringLiteral("data_inclusao >=")))
+                << plan.toStdString();
+        }
+    }
+    EXPECT_EQ(payments, 2);
+    EXPECT_EQ(joined, 1);
 }
 
 } // namespace
