@@ -518,19 +518,7 @@ TEST_F(MonthClosingTest, TheMonthIsReadFromIndexesAlone)
 {
     juneOfTheExample();
     const bool sqlite = engine() == db::Engine::SQLite;
-    const auto planOf = [&](const RanStatement& s) {
-        if (!sqlite)
-            db().exec(QStringLiteral("SET enable_seqscan = off"));
-        db::Query q(db(), (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + s.sql);
-        q.bind(s.params);
-        q.exec();
-        QStringList lines;
-        while (q.next())
-            lines << q.value(sqlite ? 3 : 0).toString();
-        if (!sqlite)
-            db().exec(QStringLiteral("SET enable_seqscan = on"));
-        return lines.join(u'\n');
-    };
+    const auto planOf = [&](const RanStatement& s) { return queryPlan(db(), s.sql, s.params).join(u'\n'); };
     const QList<RanStatement> ran = statementsOf(db(), [&] { finance::RELATORIO_MENSAL(db(), 2025, 6); });
     int payments = 0, joined = 0;
     for (const RanStatement& s : ran) {

@@ -425,4 +425,20 @@ StatementLog::~StatementLog()
     db::setStatementObserver(c_, nullptr);
 }
 
+QStringList queryPlan(db::Connection& c, const QString& sql, const db::Params& params)
+{
+    const bool sqlite = c.engine() == db::Engine::SQLite;
+    if (!sqlite)
+        c.exec(QStringLiteral("SET enable_seqscan = off"));
+    db::Query q(c, (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql);
+    q.bind(params);
+    q.exec();
+    QStringList lines;
+    while (q.next())
+        lines << q.value(sqlite ? 3 : 0).toString();
+    if (!sqlite)
+        c.exec(QStringLiteral("SET enable_seqscan = on"));
+    return lines;
+}
+
 } // namespace qv::test

@@ -82,6 +82,10 @@ QStringList tableRows(db::Connection& c, const QStringList& tables);
 QString cellText(const QVariant& v);
 // The rows of a query, each one text of its cells so written, joined by "|".
 QStringList queryRows(db::Connection& c, const QString& sql, const db::Params& params = {});
+// The lines of the engine's plan for a statement; on PostgreSQL with
+// sequential scans priced out, so that a small table still shows whether an
+// index could serve it.
+QStringList queryPlan(db::Connection& c, const QString& sql, const db::Params& params = {});
 
 // Overwrites a page in the middle of a table's rows in an embedded database,
 // as a bad disk sector leaves it. The table must fill a few pages.

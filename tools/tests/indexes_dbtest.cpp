@@ -9,23 +9,7 @@ namespace {
 
 class Indexes : public test::DbTest {
 protected:
-    // The lines of the engine's plan for a statement; on PostgreSQL with
-    // sequential scans priced out, so that an empty table still shows
-    // whether an index could serve it.
-    QStringList plan(const QString& sql)
-    {
-        const bool sqlite = engine() == db::Engine::SQLite;
-        if (!sqlite)
-            db().exec(QStringLiteral("SET enable_seqscan = off"));
-        db::Query q(db(), (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql);
-        q.exec();
-        QStringList lines;
-        while (q.next())
-            lines << q.value(sqlite ? 3 : 0).toString();
-        if (!sqlite)
-            db().exec(QStringLiteral("SET enable_seqscan = on"));
-        return lines;
-    }
+    QStringList plan(const QString& sql) { return test::queryPlan(db(), sql); }
     static bool readsWholeTable(const QStringList& plan)
     {
         for (const QString& line : plan)
