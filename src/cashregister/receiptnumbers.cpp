@@ -73,6 +73,8 @@ std::optional<QString> drawNumber(db::Posting& p)
     }
     try {
         return formatReceiptNumber(nextTableNumber(p.db(), g.NUMERO_PDR));
+    } catch (const db::LockWaitCancelled&) {
+        throw; // the cashier stopped the wait: nothing to tell
     } catch (const db::DbError&) {
         p.refuse(MENSAGENS(65), sequencialTable(g.NUMERO_PDR));
         return std::nullopt;

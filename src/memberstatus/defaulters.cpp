@@ -367,6 +367,8 @@ bool RELATORIO_INADIMPLENTES(
     db::Transaction t(c);
     try {
         stampOpenPeriods(c, choice.month, choice.year);
+    } catch (const db::LockWaitCancelled&) {
+        throw; // the user stopped the wait: no failure to tell
     } catch (const db::DbError& e) {
         t.rollback();
         if (stampError)

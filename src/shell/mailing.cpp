@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/paths.h"
+#include "platform/db/outside.h"
 #include "platform/printer/printerport.h"
 #include "settingsdata/parameterrow.h"
 
@@ -40,6 +41,7 @@ bool sendOrTell(const mail::Account& account, const mail::Message& message)
     const std::optional<mail::Server> server = serverOrTell(account);
     if (!server)
         return false;
+    db::beforeActingOutside();
     mail::Connection smtp(account, *server);
     try {
         smtp.connect();

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -385,37 +386,49 @@ TEST_F(CashDay, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
     };
     qv::test::LoggedErrors logged;
     DbTest::schemaChanged();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + c.event);
-        for (const char* table : { "Caixa", "CaixaControle", "LancamentoDiario", "Sangria", "Sequencial1" })
-            db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
-        db().exec(QStringLiteral("INSERT INTO Sequencial1 (NumeroSequencial) VALUES (41)"));
-        if (c.posting != Posting::Opening) {
-            ASSERT_EQ(open("01 - ANA", kDay, 10), db::PostingResult::Committed);
-            addMoney("DINHEIRO", 40);
-            addMoney("DINHEIRO_OP", 40);
-        }
-        if (c.posting == Posting::CashClosing)
-            closeOperator();
-        const QStringList before = snapshot();
-        messages().clear();
-        db::PostingResult result;
-        {
-            RefusedWrites refused(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event));
-            switch (c.posting) {
-            case Posting::Opening:
-                result = open("02 - BETO", kDay);
-                break;
-            case Posting::OperatorClosing:
-                result = postOperatorClosing(db(), wholeHandOver(*currentRegister(db(), 1), Money()));
-                break;
-            case Posting::CashClosing:
-                result = postCashClosing(db());
-                break;
+    // With a fiscal printer the documents print inside the posting: only
+    // once every write before them is in.
+    for (const bool fiscal : { false, true })
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.table) + " " + c.event + (fiscal ? " fiscal" : ""));
+            if (fiscal && QLatin1String(c.table) == QLatin1String("Sequencial1"))
+                continue; // the fiscal printer numbers the documents
+            std::optional<qv::test::FiscalDesk> desk;
+            if (fiscal)
+                desk.emplace(globals());
+            for (const char* table : { "Caixa", "CaixaControle", "LancamentoDiario", "Sangria", "Sequencial1" })
+                db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
+            db().exec(QStringLiteral("INSERT INTO Sequencial1 (NumeroSequencial) VALUES (41)"));
+            if (c.posting != Posting::Opening) {
+                ASSERT_EQ(open("01 - ANA", kDay, 10), db::PostingResult::Committed);
+                addMoney("DINHEIRO", 40);
+                addMoney("DINHEIRO_OP", 40);
+            }
+            if (c.posting == Posting::CashClosing)
+                closeOperator();
+            const QStringList before = snapshot();
+            const QByteArray printed = desk ? desk->journal() : QByteArray();
+            messages().clear();
+            db::PostingResult result;
+            {
+                RefusedWrites refused(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event));
+                switch (c.posting) {
+                case Posting::Opening:
+                    result = open("02 - BETO", kDay);
+                    break;
+                case Posting::OperatorClosing:
+                    result = postOperatorClosing(db(), wholeHandOver(*currentRegister(db(), 1), Money()));
+                    break;
+                case Posting::CashClosing:
+                    result = postCashClosing(db());
+                    break;
+                }
+            }
+            ASSERT_NO_FATAL_FAILURE(expectRefusedWrite(result, snapshot(), before, c.detail));
+            if (desk) {
+                EXPECT_EQ(desk->journal(), printed) << "printed before a write was in";
             }
         }
-        ASSERT_NO_FATAL_FAILURE(expectRefusedWrite(result, snapshot(), before, c.detail));
-    }
 }
 
 // A document the fiscal printer did not print: nothing of the posting stays.

@@ -10,6 +10,7 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -116,6 +117,12 @@ private:
 
 public:
     printer::VirtualFiscalPrinter* const fiscal;
+    // Everything the printer has printed, to tell that a posting printed nothing.
+    QByteArray journal() const
+    {
+        QFile file(fiscal->journalPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
 private:
     printer::FiscalPrinterOverride installed_;

@@ -5,6 +5,7 @@
 #include "platform/printer/virtualfiscalprinter.h"
 
 #include <QTemporaryDir>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace cashmovement_dbtest {
@@ -245,19 +246,31 @@ TEST_F(CashMovements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
     const WithdrawalSplit w = withdrawal(50, 30, 20);
     qv::test::LoggedErrors logged;
     DbTest::schemaChanged();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + c.event + " " + std::to_string(int(c.kind)));
-        const QStringList before = snapshot();
-        messages().clear();
-        db::PostingResult result;
-        {
-            RefusedWrites refused(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event));
-            result = c.kind == Kind::AllCash ? postSupply(db(), movement, reais(10), nullptr)
-                : c.kind == Kind::Split      ? postSupply(db(), movement, reais(130), &split)
-                                             : postWithdrawal(db(), movement, w);
+    // With a fiscal printer the vouchers print inside the posting: only once
+    // every write before them is in.
+    for (const bool fiscal : { false, true })
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.table) + " " + c.event + " " + std::to_string(int(c.kind)) + (fiscal ? " fiscal" : ""));
+            if (fiscal && QLatin1String(c.table) == QLatin1String("Sequencial1"))
+                continue; // the fiscal printer numbers the documents
+            std::optional<qv::test::FiscalDesk> desk;
+            if (fiscal)
+                desk.emplace(globals());
+            const QStringList before = snapshot();
+            const QByteArray printed = desk ? desk->journal() : QByteArray();
+            messages().clear();
+            db::PostingResult result;
+            {
+                RefusedWrites refused(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event));
+                result = c.kind == Kind::AllCash ? postSupply(db(), movement, reais(10), nullptr)
+                    : c.kind == Kind::Split      ? postSupply(db(), movement, reais(130), &split)
+                                                 : postWithdrawal(db(), movement, w);
+            }
+            ASSERT_NO_FATAL_FAILURE(expectRefusedWrite(result, snapshot(), before, c.detail));
+            if (desk) {
+                EXPECT_EQ(desk->journal(), printed) << "printed before a write was in";
+            }
         }
-        ASSERT_NO_FATAL_FAILURE(expectRefusedWrite(result, snapshot(), before, c.detail));
-    }
     // A register whose operator closed meanwhile takes nothing.
     db().exec(QStringLiteral("UPDATE Caixa SET ATIVO = 0"));
     const QStringList before = snapshot();

@@ -2,11 +2,15 @@
 #include "memberstatus/defaulters.h"
 #include "memberstatus/formerrule.h"
 
+#include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
+#include "platform/progress/progress.h"
+#include "support/progressbox.h"
 
 #include <QRandomGenerator>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -220,6 +224,44 @@ TEST_F(Defaulters, TwoDesksTwoMonthsAtOnce)
     desk2->join();
     EXPECT_EQ(first, QStringList({ "0000000002" }));
     EXPECT_EQ(second, QStringList({ "0000000001" }));
+}
+
+// Another desk holds an open period (on SQLite, the database): the stamp
+// waits in the box that names what it waits for, and Cancela stops the run
+// with nothing stamped.
+TEST_F(Defaulters, AStampThatMeetsAnotherDesksPeriodWaitsInTheBoxAndCancelaKeepsNothing)
+{
+    member("0000000001");
+    member("0000000002");
+    const auto stamps = [this] { return test::tableRows(db(), { "EntradaSaida" }); };
+    const QStringList before = stamps();
+    db::setTimeLimits(db(), { 60000, 30000 });
+    auto other = openConnection(QStringLiteral("deskB"));
+    std::optional<db::Transaction> holding;
+    holding.emplace(*other);
+    other->exec(QStringLiteral("UPDATE EntradaSaida SET BOLSISTA = 'N' WHERE MATRICULA = '0000000001'"));
+    {
+        test::ProgressBoxWatch box([](const QString& line) { return line.contains(QStringLiteral("Aguardando")); });
+        bool read = false;
+        EXPECT_FALSE(progress::run(QStringLiteral("Inadimplentes"), QString(),
+            [&] { RELATORIO_INADIMPLENTES(db(), february(), [&](db::Query&) { read = true; }); }));
+        EXPECT_FALSE(read);
+        ASSERT_FALSE(box.seen.isEmpty());
+        const QString waiting = engine() == db::Engine::PostgreSQL
+            ? QStringLiteral("Aguardando a tabela EntradaSaida, em uso em outra estação")
+            : QStringLiteral("Aguardando o banco de dados, em uso em outra estação");
+        EXPECT_TRUE(box.seen.last().contains(waiting)) << box.seen.last().toStdString();
+        EXPECT_EQ(db().transactionDepth(), 0);
+    }
+    {
+        // Outside a run, the list ends as a wait the user stopped.
+        test::ProgressBoxWatch box([](const QString&) { return true; });
+        EXPECT_THROW(RELATORIO_INADIMPLENTES(db(), february(), [](db::Query&) {}), db::LockWaitCancelled);
+    }
+    holding->commit();
+    EXPECT_EQ(stamps(), before);
+    db::setTimeLimits(db(), db::defaultTimeLimits());
+    EXPECT_EQ(list(february()), QStringList({ "0000000001", "0000000002" }));
 }
 
 // The processes report counts a range's months at once: each month must come

@@ -147,6 +147,30 @@ TEST_F(ReceiptPostingTest, AFaultAtEachWriteLeavesEverythingAsItWasAndTheRetryPo
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEB")).toInt(), 0);
 }
 
+// With a fiscal printer the coupon prints inside the posting: only once
+// every write before it is in.
+TEST_F(ReceiptPostingTest, TheCouponPrintsOnlyOnceEveryWriteIsIn)
+{
+    const FiscalDesk fiscal(globals());
+    set("Sacvar", "ISS", QStringLiteral("Sim"));
+    set("Sacvar", "VALOR_ISS", 5.0); // a rate the printer has
+    desk = newDesk(db());
+    r().VALOR_MATRICULA = reais("80");
+    cash(reais("80"));
+    db().exec(QStringLiteral("INSERT INTO Sequencial1 (NumeroSequencial) VALUES (0)"));
+    const QByteArray printed = fiscal.journal();
+    // The fiscal printer numbers the receipt: no Sequencial1 to write.
+    expectEachFaultKeepsNothing(
+        { { "LancamentoDiario", "INSERT", "LancamentoDiario" }, { "Formarecebe", "INSERT", "Formarecebe" },
+            { "RecebimentoDiario", "INSERT", "RecebimentoDiario" }, { "Matricula", "INSERT", "Matricula" },
+            { "Caixa", "UPDATE", "Caixa" } },
+        PlanChange::None, [&] { EXPECT_EQ(fiscal.journal(), printed) << "printed before a write was in"; });
+    messages().clear();
+    ASSERT_EQ(post(), db::PostingResult::Committed)
+        << messages().shown().value(0).text.toStdString() << " / " << messages().shown().value(0).detail.toStdString();
+    EXPECT_NE(fiscal.journal(), printed);
+}
+
 TEST_F(ReceiptPostingTest, AFurtherPendingDebtAddsUpAndKeepsTheFirstDate)
 {
     const struct {

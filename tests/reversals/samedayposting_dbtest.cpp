@@ -463,6 +463,34 @@ TEST_F(SameDayPostingTest, AFailureAtEachStepKeepsNothing)
     EXPECT_EQ(caixa("ARMARIO"), reais(480));
 }
 
+// With a fiscal printer the reversal cancels its coupon inside the posting:
+// only once every write before it is in, so that a refused one leaves the
+// coupon standing with the receipt.
+TEST_F(SameDayPostingTest, TheCouponIsCancelledOnlyOnceEveryWriteIsIn)
+{
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    printer::VirtualFiscalPrinter& p = fiscalPrinter(7);
+    // The printer numbers the reversal: no Sequencial1 to write.
+    qv::test::expectEachFaultKeepsNothing(
+        db(),
+        {
+            { "Matricula", "DELETE", "Matricula" },
+            { "AlunosAtivos", "UPDATE", "Alunos Ativos" },
+            { "RECEBE", "UPDATE", "Recebe" },
+            { "RECEB", "DELETE", "Receb" },
+            { "Formarecebe", "DELETE", "Formarecebe" },
+            { "Pendencia", "DELETE", "Pendencia" },
+            { "Caixa", "UPDATE", "Caixa" },
+            { "Estorno", "INSERT", "Estorno" },
+            { "LancamentoDiario", "INSERT", "LancamentoDiario" },
+        },
+        [this] { return everything(); },
+        [&] { return reverse().end == ReversalEnd::Failed && p.state().day.cancellations == 0; });
+    EXPECT_EQ(reverse().end, ReversalEnd::Reversed);
+    EXPECT_EQ(p.state().day.cancellations, 1);
+}
+
 TEST_F(SameDayPostingTest, AnotherOperatorsLockStaysWhileTheMemberIsFreed)
 {
     add("Trancamento",

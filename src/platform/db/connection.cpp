@@ -1,5 +1,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/filecheck.h"
+#include "platform/db/lockwait.h"
+#include "platform/db/schema.h"
 #include "platform/db/sqlitefile.h"
 #include "platform/db/statementobserver.h"
 
@@ -9,14 +11,17 @@
 #include "core/routines.h"
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -28,6 +33,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <thread>
@@ -638,7 +644,90 @@ struct Exchange {
     QString cut; // the watch's word when it ended the exchange
 };
 
-Exchange exchange(const Connection& c, PGconn* pg, const QString& sql)
+// Which table the statement at an index of an exchange writes; empty when not known.
+using StepOf = std::function<QString(std::size_t)>;
+
+// Between two looks at the box of a wait, and before the server is first
+// asked whether the session waits for another desk (the box's own delay
+// when longer), in ms.
+constexpr int kLookMs = 200;
+// How often a slow statement that waited for no lock is asked about again.
+constexpr int kAskAgainMs = 1000;
+
+// The results of an exchange as they come. On the interface thread the
+// answer is awaited in short looks: a statement that the server holds back
+// past about a second is asked about on a connection of its own, and when it
+// waits for another desk's lock the box of the wait shows, naming the table;
+// its "Cancela" cancels the statement at the server. Throws
+// LockWaitCancelled (progress::Cancelled inside a run) once the server has
+// given up the statement; an exchange that ended meanwhile is kept as it ran.
+bool readAnswers(Connection& c, PGconn* pg, const QString& sql, Exchange& e, const StepOf& stepOf)
+{
+    bool ok = true;
+    const auto take = [&](PGresult* r) {
+        ok = ok && ran(r);
+        e.results.emplace_back(r, PQclear);
+    };
+    const auto readToTheEnd = [&] {
+        while (PGresult* r = PQgetResult(pg))
+            take(r);
+    };
+    if (!LockWaitBox::possible() || LockWaitBox::anyOpen()) {
+        readToTheEnd();
+        return ok;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    qint64 askAt = std::max(kLookMs, progress::showDelayMs());
+    std::optional<LockWaitBox> box;
+    for (;;) {
+        while (!PQisBusy(pg)) {
+            PGresult* r = PQgetResult(pg);
+            if (!r)
+                return ok;
+            take(r);
+        }
+        const qint64 slice = box ? kLookMs : std::clamp<qint64>(askAt - waited.elapsed(), 1, kLookMs);
+        pollfd socket { PQsocket(pg), POLLIN, 0 };
+        const int ready = ::poll(&socket, 1, int(slice));
+        if (ready != 0) {
+            if (ready < 0 && errno == EINTR)
+                continue;
+            // A connection that broke is told in the results libpq makes of it.
+            if (!PQconsumeInput(pg)) {
+                readToTheEnd();
+                return false;
+            }
+            continue;
+        }
+        // Past its delay already when it opens: shown at once.
+        bool now = false;
+        if (!box && waited.elapsed() >= askAt) {
+            askAt = waited.elapsed() + kAskAgainMs;
+            if (const std::optional<QString> what = c.lockWaitedFor(PQbackendPID(pg), stepOf(e.results.size()), sql)) {
+                box.emplace(*what, timeLimits(c).lockMs);
+                now = true;
+            }
+        }
+        if (!box)
+            continue;
+        try {
+            box->step(waited.elapsed(), now);
+        } catch (...) {
+            char why[256];
+            if (PGcancel* cancel = PQgetCancel(pg)) {
+                PQcancel(cancel, why, sizeof why);
+                PQfreeCancel(cancel);
+            }
+            readToTheEnd();
+            if (ok)
+                return true;
+            throw;
+        }
+    }
+}
+
+Exchange exchange(Connection& c, PGconn* pg, const QString& sql, const StepOf& stepOf)
 {
     Exchange e;
     watched(
@@ -646,12 +735,7 @@ Exchange exchange(const Connection& c, PGconn* pg, const QString& sql)
         [&] {
             if (!PQsendQuery(pg, sql.toUtf8().constData()))
                 return false;
-            bool ok = true;
-            while (PGresult* r = PQgetResult(pg)) {
-                ok = ok && ran(r);
-                e.results.emplace_back(r, PQclear);
-            }
-            return ok;
+            return readAnswers(c, pg, sql, e, stepOf);
         },
         &e.cut);
     return e;
@@ -856,7 +940,7 @@ Connection::Answer Connection::sendWithHeld(const QString& then, bool guardChang
     PGconn* pg = pgHandle(database());
     if (!pg)
         return broken(QStringLiteral("conexão com o banco de dados fechada"));
-    Exchange e = exchange(*this, pg, sql);
+    Exchange e = exchange(*this, pg, sql, [&](std::size_t at) { return at < writes.size() ? writes[at].step : QString(); });
     const auto why = [&](std::size_t at) {
         if (!e.cut.isEmpty())
             return e.cut;
@@ -886,6 +970,44 @@ Connection::Answer Connection::sendWithHeld(const QString& then, bool guardChang
                 a.code = QString::fromLatin1(state);
     }
     return a;
+}
+
+std::optional<QString> Connection::lockWaitedFor(int backendPid, const QString& step, const QString& sql)
+{
+    if (engine() != Engine::PostgreSQL)
+        return std::nullopt;
+    // A row's lock is waited for on the transaction that holds it; the
+    // table is the one of the row's own lock, which the waiter holds.
+    const QString ask
+        = QStringLiteral("SELECT (SELECT c.relname FROM pg_locks l JOIN pg_class c ON c.oid = l.relation"
+                         " WHERE l.pid = %1 AND (NOT l.granted OR l.locktype = 'tuple') ORDER BY l.granted LIMIT 1) AS relname"
+                         " FROM pg_locks w WHERE w.pid = %1 AND NOT w.granted LIMIT 1")
+              .arg(backendPid);
+    try {
+        if (!lockWatch_)
+            lockWatch_ = open(link_, QStringLiteral("lockwatch"));
+        Query q(*lockWatch_, ask);
+        if (!q.first())
+            return std::nullopt;
+        // The server names tables in lower case: told as the program names
+        // them, in its schema or in the statement that waits.
+        QString table = q.text(QStringLiteral("relname"));
+        if (!step.isEmpty() && (table.isEmpty() || table.compare(step, Qt::CaseInsensitive) == 0)) {
+            table = step;
+        } else if (const TableDef* known = SchemaRegistry::global().find(table)) {
+            table = known->name();
+        } else if (!table.isEmpty()) {
+            const QRegularExpression named(
+                QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(table)), QRegularExpression::CaseInsensitiveOption);
+            if (const QRegularExpressionMatch m = named.match(sql); m.hasMatch())
+                table = m.captured();
+        }
+        return waitedFor(table);
+    } catch (const DbError& e) {
+        exceptionlog::append(QStringLiteral("espera por bloqueio não identificada: ") + e.message());
+        lockWatch_.reset();
+        return std::nullopt;
+    }
 }
 
 int Connection::exec(const QString& sql, const Params& params)
@@ -1402,9 +1524,12 @@ void Query::ran(std::shared_ptr<pg_result> answer)
 
 Query& Query::exec()
 {
-    // After held writes, a statement goes in the same exchange as they do
-    // (a streaming read keeps Qt's driver, which fetches its rows as read).
-    if (c_.hasHeldWrites() && !streaming_ && !prepared_) {
+    // After held writes, a statement goes in the same exchange as they do;
+    // inside a transaction it goes through libpq too, whose answer is
+    // awaited in looks that can show the box of a wait for another desk's
+    // lock (a streaming read keeps Qt's driver, which fetches its rows as read).
+    const bool throughLibpq = c_.hasHeldWrites() || (c_.engine() == Engine::PostgreSQL && c_.transactionDepth() > 0);
+    if (throughLibpq && !streaming_ && !prepared_) {
         execTogether({ this });
         return *this;
     }
@@ -1413,7 +1538,8 @@ Query& Query::exec()
     QString cut;
     if (!watched(
             c_, [&] { return prepared_ ? q_.exec() : q_.exec(sent); }, &cut))
-        throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_);
+        throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_,
+            cut.isEmpty() ? q_.lastError().nativeErrorCode() : QString());
     // Rows still coming from the server are watched from here to the last.
     if (streaming_ && c_.engine() == Engine::PostgreSQL)
         stream_ = std::make_shared<StreamWatch>(c_);
@@ -1438,7 +1564,7 @@ void execTogether(const QList<Query*>& queries)
         sql += (sql.isEmpty() ? QString() : QStringLiteral(";\n")) + q->begin();
     const Connection::Answer a = c.sendWithHeld(sql);
     if (!a.error.isEmpty())
-        throw DbError(a.error, queries.value(qMax(qsizetype(0), qsizetype(a.results.size()) - 1))->sql_);
+        throw DbError(a.error, queries.value(qMax(qsizetype(0), qsizetype(a.results.size()) - 1))->sql_, a.code);
     // One statement's text may hold several, as Qt's driver takes it: its last answers.
     if (queries.size() == 1) {
         queries.first()->ran(a.results.back());

@@ -120,6 +120,8 @@ public:
     // the transaction can no longer be committed.
     bool sendHeld(const QString& then = QString());
     bool hasHeldWrites() const { return !held_.empty(); }
+    // Held writes that change something: more than the transaction's BEGIN.
+    bool holdsChanges() const { return held_.size() > (beginHeld_ ? 1u : 0u); }
 
     // PostgreSQL: what is held, then `then` (one statement or several), in
     // one exchange. then's results, up to the first that failed, and that
@@ -132,6 +134,13 @@ public:
         QString error, code;
     };
     Answer sendWithHeld(const QString& then, bool guardChanges = false);
+
+    // PostgreSQL: whether the server session of that process id waits for
+    // another desk's lock, asked on a connection of this one's own; then
+    // what it waits for (waitedFor's text: the table the server names, as
+    // step, the schema or the statement sql spells it; else the database).
+    // None when it waits for nothing or cannot be asked.
+    std::optional<QString> lockWaitedFor(int backendPid, const QString& step, const QString& sql);
 
 private:
     Connection(const DataLink& link, const QString& name);
@@ -158,6 +167,7 @@ private:
     int holdDepth_ = 0;
     std::optional<HeldWriteFailed> heldFailed_; // a held write that failed in this transaction
     bool beginHeld_ = false; // the outermost BEGIN is among the held writes, not yet sent
+    std::unique_ptr<Connection> lockWatch_; // asks what a held-up statement waits for
     friend class Query;
 };
 

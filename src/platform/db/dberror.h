@@ -8,18 +8,23 @@ namespace qv::db {
 // back and show "Gravando na tabela !" or "Abertura de tabela !" with the table.
 class DbError : public std::runtime_error {
 public:
-    DbError(const QString& message, const QString& sql = QString())
+    DbError(const QString& message, const QString& sql = QString(), const QString& code = QString())
         : std::runtime_error(message.toStdString())
         , message_(message)
         , sql_(sql)
+        , code_(code)
     {
     }
     const QString& message() const { return message_; }
     const QString& sql() const { return sql_; }
+    // The database's own code of the failure (PostgreSQL's SQLSTATE, SQLite's
+    // extended result code); empty when the database gave none.
+    const QString& code() const { return code_; }
 
 private:
     QString message_;
     QString sql_;
+    QString code_;
 };
 
 // A write held for a later exchange with the server (Connection::holdWrites)

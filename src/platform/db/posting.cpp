@@ -1,4 +1,5 @@
 #include "platform/db/posting.h"
+#include "platform/db/outside.h"
 
 #include "core/exceptionlog.h"
 #include "core/messages.h"
@@ -15,6 +16,9 @@ struct StepFailed {
     QString text;
 };
 
+// The connections whose postings hold writes on this thread, innermost last.
+thread_local std::vector<Connection*> g_holding;
+
 // A posting's writes held while it runs (Connection::holdWrites).
 class HeldWrites {
 public:
@@ -22,8 +26,13 @@ public:
         : c_(c)
     {
         c_.holdWrites(true);
+        g_holding.push_back(&c_);
     }
-    ~HeldWrites() { c_.holdWrites(false); }
+    ~HeldWrites()
+    {
+        g_holding.pop_back();
+        c_.holdWrites(false);
+    }
     HeldWrites(const HeldWrites&) = delete;
     HeldWrites& operator=(const HeldWrites&) = delete;
 
@@ -32,6 +41,13 @@ private:
 };
 
 } // namespace
+
+void beforeActingOutside()
+{
+    for (Connection* c : g_holding)
+        if (c->holdsChanges())
+            c->sendHeld();
+}
 
 void Posting::step(const QString& table, const std::function<void()>& work, const QString& text)
 {

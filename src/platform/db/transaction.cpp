@@ -2,15 +2,13 @@
 
 #include "core/exceptionlog.h"
 #include "platform/db/filecheck.h"
+#include "platform/db/lockwait.h"
 #include "platform/db/sqlitefile.h"
 #include "platform/db/statementobserver.h"
 #include "platform/db/timelimits.h"
-#include "platform/progress/progress.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
-#include <QThread>
 #include <optional>
 #include <utility>
 
@@ -21,13 +19,13 @@ namespace {
 constexpr int kTryMs = 200;
 
 // The error of a statement that gave up waiting for a lock another desk holds.
-bool heldByAnother(const Connection& c, const QSqlError& e)
+bool heldByAnother(const Connection& c, const QString& nativeCode)
 {
     bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
+    const int code = nativeCode.toInt(&ok);
     if (c.engine() == Engine::SQLite)
         return ok && (code & 0xff) == SQLITE_BUSY;
-    return e.nativeErrorCode() == QLatin1String("55P03"); // lock_not_available
+    return nativeCode == QLatin1String("55P03"); // lock_not_available
 }
 
 // Runs a statement that begins or ends a transaction. Another desk's lock
@@ -52,7 +50,7 @@ std::optional<DbError> tryControl(Connection& c, const QString& sql)
     else if (why.isEmpty())
         why = QStringLiteral("conexão com o banco de dados fechada");
     DbError error(why, sql);
-    if (cut.isEmpty() && heldByAnother(c, q.lastError()))
+    if (cut.isEmpty() && heldByAnother(c, q.lastError().nativeErrorCode()))
         return error;
     throw error;
 }
@@ -76,23 +74,9 @@ void waitForLock(Connection& c, const QString& what, const std::function<std::op
     const int limit = timeLimits(c).lockMs;
     QElapsedTimer waited;
     waited.start();
-    // A run's owner takes Cancelled and unwinds the whole run; a wait of its
-    // own ends as a write that did not happen.
-    const bool owned = progress::Run::current() != nullptr;
-    const QCoreApplication* app = QCoreApplication::instance();
-    std::optional<progress::Run> run;
-    if (app && QThread::currentThread() == app->thread())
-        run.emplace(QStringLiteral("Aguardando %1, em uso em outra estação").arg(what), QStringLiteral("s"));
+    LockWaitBox box(what, limit);
     for (;;) {
-        if (run) {
-            try {
-                run->step(waited.elapsed() / 1000, limit / 1000);
-            } catch (const progress::Cancelled&) {
-                if (owned)
-                    throw;
-                throw LockWaitCancelled(what);
-            }
-        }
+        box.step(waited.elapsed());
         const qint64 left = limit > 0 ? limit - waited.elapsed() : kTryMs;
         if (left <= 0)
             throw *busy;
@@ -156,11 +140,10 @@ void Transaction::beginImmediate(const QString& waitingFor)
         // Qt's own default when no limit was set.
         ~Restore() { sqlite3_busy_timeout(h, ms > 0 ? ms : 5000); }
     } restore { handle, limit };
-    waitForLock(c_, waitingFor.isEmpty() ? QStringLiteral("o banco de dados") : QStringLiteral("a tabela ") + waitingFor,
-        [&](int waitMs) {
-            sqlite3_busy_timeout(handle, waitMs);
-            return tryControl(c_, QStringLiteral("BEGIN IMMEDIATE"));
-        });
+    waitForLock(c_, waitedFor(waitingFor), [&](int waitMs) {
+        sqlite3_busy_timeout(handle, waitMs);
+        return tryControl(c_, QStringLiteral("BEGIN IMMEDIATE"));
+    });
 }
 
 // A posting's BEGIN goes to the server with its first statement: across a
@@ -247,7 +230,7 @@ void lockTable(Connection& connection, const QString& table)
         return;
     }
     const int limit = timeLimits(connection).lockMs;
-    waitForLock(connection, QStringLiteral("a tabela ") + table, [&](int waitMs) -> std::optional<DbError> {
+    waitForLock(connection, waitedFor(table), [&](int waitMs) -> std::optional<DbError> {
         if (waitMs == 0) {
             // The first try, almost always the only one, in one exchange with
             // the server: across a network each statement is a round trip.
@@ -259,7 +242,7 @@ void lockTable(Connection& connection, const QString& table)
             control(connection, QStringLiteral("ROLLBACK TO SAVEPOINT ") + mark);
             control(connection, QStringLiteral("RELEASE SAVEPOINT ") + mark);
             const DbError error(refused.databaseText(), sql);
-            if (!heldByAnother(connection, refused))
+            if (!heldByAnother(connection, refused.nativeErrorCode()))
                 throw error;
             return error;
         }
@@ -271,7 +254,7 @@ void lockTable(Connection& connection, const QString& table)
         try {
             q.exec();
         } catch (const DbError& e) {
-            if (heldByAnother(connection, q.sqlQuery().lastError()))
+            if (heldByAnother(connection, e.code()))
                 return e;
             throw;
         }
@@ -288,6 +271,8 @@ bool attempt(Connection& connection, const std::function<void()>& work, QString*
         work();
         sp.commit();
         return true;
+    } catch (const LockWaitCancelled&) {
+        throw; // the user stopped the wait: the whole transaction ends
     } catch (const DbError& e) {
         if (error)
             *error = e.message();

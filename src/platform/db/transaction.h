@@ -54,7 +54,8 @@ void lockTable(Connection& connection, const QString& table);
 
 // Runs work inside a savepoint of the current transaction. On a DbError the
 // savepoint is rolled back and false is returned, so that the transaction can
-// go on (PostgreSQL would otherwise refuse every later statement).
+// go on (PostgreSQL would otherwise refuse every later statement); a wait the
+// user stopped (LockWaitCancelled) ends the whole transaction instead.
 bool attempt(Connection& connection, const std::function<void()>& work, QString* error = nullptr);
 
 } // namespace qv::db

@@ -2,6 +2,7 @@
 
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "platform/db/outside.h"
 #include "platform/net/http.h"
 #include "platform/progress/progress.h"
 
@@ -324,6 +325,7 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
     r.body = requestBody;
     r.timeoutMs = timeoutMs > 0 ? timeoutMs : defaultTimeoutMs(op);
 
+    db::beforeActingOutside();
     Outcome out;
     PostReply reply;
     // The request waits on a thread of its own: the desk keeps painting, and

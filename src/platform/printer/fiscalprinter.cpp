@@ -1,5 +1,6 @@
 #include "platform/printer/fiscalprinter.h"
 
+#include "platform/db/outside.h"
 #include "platform/printer/virtualfiscalprinter.h"
 
 namespace qv::printer {
@@ -13,6 +14,7 @@ std::unique_ptr<FiscalPrinter>& installed()
 
 FiscalPrinter& fiscalPrinter()
 {
+    db::beforeActingOutside();
     if (!installed())
         installed() = std::make_unique<VirtualFiscalPrinter>();
     return *installed();

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/messages.h"
 #include "core/numbers.h"
+#include "platform/db/outside.h"
 #include "platform/printer/pfpreview.h"
 #include "platform/printer/printerbox.h"
 #include "platform/printer/printerport.h"
@@ -218,6 +219,7 @@ QString TPrintFast::UpdatePrinter() const
 
 bool TPrintFast::IniciaImpr()
 {
+    db::beforeActingOutside();
     port_ = PrinterPort.isEmpty() ? UpdatePrinter() : PrinterPort;
     if (out_)
         out_->close(); // a job left open by an error does not keep the port

@@ -1,5 +1,6 @@
 #include "platform/printer/textpageprinter.h"
 
+#include "platform/db/outside.h"
 #include "platform/printer/printerport.h"
 
 #include <QFontMetricsF>
@@ -83,6 +84,7 @@ void TextPagePrinter::paintDocument(QPainter& painter, const QRectF& pageRect, c
 
 void TextPagePrinter::EndDoc()
 {
+    db::beforeActingOutside();
     requireOpen();
     open_ = false;
     QPrinter printer(QPrinter::HighResolution);

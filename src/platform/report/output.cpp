@@ -1,6 +1,7 @@
 #include "platform/report/output.h"
 
 #include "core/messages.h"
+#include "platform/db/outside.h"
 #include "platform/progress/progress.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
@@ -76,6 +77,7 @@ std::unique_ptr<Output> installOutput(std::unique_ptr<Output> output)
 
 Output& output()
 {
+    db::beforeActingOutside();
     static QtOutput builtIn;
     return installed() ? *installed() : builtIn;
 }

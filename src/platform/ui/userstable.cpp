@@ -36,7 +36,9 @@ bool UsersTable::locate(const QString& code)
     q.bind(QStringLiteral(":C"), code);
     if (!q.first())
         return false;
-    row_ = q.sqlQuery().record();
+    row_ = q.record();
+    for (int i = 0; i < row_.count(); ++i)
+        row_.setValue(i, q.value(i));
     return true;
 }
 

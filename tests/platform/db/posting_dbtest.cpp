@@ -1,4 +1,5 @@
 #include "platform/db/dberror.h"
+#include "platform/db/outside.h"
 #include "platform/db/posting.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
@@ -210,6 +211,63 @@ TEST_F(PostingUndo, AWriteThatFailsIsToldAsItsOwnStepWhenEverItReachesTheServer)
         EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
         EXPECT_EQ(messages().shown()[0].detail, QString::fromUtf8(c.detail));
     }
+}
+
+// A printer, the payment service or a mail acts only once the writes before
+// it are at the server and were taken: a refused one stops the posting
+// before anything outside has acted, and nothing is kept.
+TEST_F(PostingUndo, NothingActsOutsideTheDatabaseBeforeTheWritesBeforeItAreIn)
+{
+    test::LoggedErrors log;
+    db().exec(QStringLiteral("CREATE TABLE qv_keyed (k INTEGER PRIMARY KEY, v INTEGER)"));
+    db().exec(QStringLiteral("INSERT INTO qv_keyed (k, v) VALUES (1, 1)"));
+    const struct {
+        const char* what;
+        std::function<void(db::Posting&)> writes;
+        const char* detail; // null: acted and kept
+    } cases[] = {
+        { "a key taken",
+            [](db::Posting& p) {
+                p.insert(QStringLiteral("qv_keyed"), { { QStringLiteral("k"), 1 }, { QStringLiteral("v"), 0 } });
+            },
+            "qv_keyed" },
+        { "a change that reaches no row",
+            [](db::Posting& p) {
+                p.update(QStringLiteral("qv_undo"), { { QStringLiteral("v"), 5 } }, QStringLiteral("v = 99"));
+            },
+            "qv_undo" },
+        { "writes the server takes",
+            [](db::Posting& p) {
+                p.insert(QStringLiteral("qv_keyed"), { { QStringLiteral("k"), 2 }, { QStringLiteral("v"), 0 } });
+                p.update(QStringLiteral("qv_keyed"), { { QStringLiteral("v"), 7 } }, QStringLiteral("k = 1"));
+            },
+            nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM qv_keyed WHERE k > 1"));
+        messages().clear();
+        bool acted = false;
+        const db::PostingResult r = db::post(db(), [&](db::Posting& p) {
+            c.writes(p);
+            db::beforeActingOutside(); // as a printer does first
+            acted = true;
+            return true;
+        });
+        EXPECT_EQ(db().transactionDepth(), 0);
+        if (!c.detail) {
+            EXPECT_EQ(r, db::PostingResult::Committed);
+            EXPECT_TRUE(acted);
+            continue;
+        }
+        EXPECT_EQ(r, db::PostingResult::Failed);
+        EXPECT_FALSE(acted) << "acted outside before a refused write";
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM qv_keyed")).toInt(), 1);
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].detail, QString::fromUtf8(c.detail));
+    }
+    // Outside a posting there is nothing to send.
+    db::beforeActingOutside();
 }
 
 } // namespace

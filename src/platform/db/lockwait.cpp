@@ -1,0 +1,62 @@
+#include "platform/db/lockwait.h"
+
+#include "platform/db/transaction.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace qv::db {
+namespace {
+thread_local int g_open = 0;
+} // namespace
+
+QString waitedFor(const QString& table)
+{
+    return table.isEmpty() ? QStringLiteral("o banco de dados") : QStringLiteral("a tabela ") + table;
+}
+
+bool LockWaitBox::possible()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+LockWaitBox::LockWaitBox(const QString& what, int limitMs)
+    : what_(what)
+    , limitMs_(limitMs)
+    // A run's owner takes Cancelled and unwinds the whole run; a wait of its
+    // own ends as a write that did not happen.
+    , owned_(progress::Run::current() != nullptr)
+{
+    ++g_open;
+    if (possible())
+        run_.emplace(QStringLiteral("Aguardando %1, em uso em outra estação").arg(what), QStringLiteral("s"));
+}
+
+LockWaitBox::~LockWaitBox()
+{
+    --g_open;
+}
+
+bool LockWaitBox::anyOpen()
+{
+    return g_open > 0;
+}
+
+void LockWaitBox::step(qint64 waitedMs, bool now)
+{
+    if (!run_)
+        return;
+    try {
+        if (now)
+            run_->stepBeforeLongWork(waitedMs / 1000, limitMs_ / 1000);
+        else
+            run_->step(waitedMs / 1000, limitMs_ / 1000);
+    } catch (const progress::Cancelled&) {
+        if (owned_)
+            throw;
+        throw LockWaitCancelled(what_);
+    }
+}
+
+} // namespace qv::db
