@@ -89,6 +89,42 @@ TEST_F(JournalSettling, ASilentServiceHoldsTheLoginOnlyAFewSeconds)
     service->setSilent(false);
 }
 
+// A service that answers every call, but slowly, holds the login about the
+// bound, not the sum of its calls: ten bills left without their receipts,
+// each taking several calls to cancel, and a service answering each in 4 s.
+// Within the bound one call is answered and a second cut short; every bill
+// stays open and is told by its id.
+TEST_F(JournalSettling, ASlowServiceHoldsTheLoginAboutItsBoundWhateverTheRows)
+{
+    LoggedErrors log;
+    gp::Journal journal(db());
+    QStringList bills;
+    for (int i = 1; i <= 10; ++i) {
+        bills << QStringLiteral("12024030409%1").arg(i, 2, 10, QLatin1Char('0'));
+        hold(bills.last());
+        journal.record(journal.sending(gp::Operation::createPaymentBill, bills.last(), kPayer, Money::fromDouble(90)),
+            gp::JournalState::Unknown);
+    }
+    service->setDelay(4000);
+    QElapsedTimer took;
+    took.start();
+    const QString told = toldAtLogin();
+    const qint64 elapsed = took.elapsed();
+    service->setDelay(0);
+    int calls = 0;
+    for (const char* op : { "getPaymentBillInfo", "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction",
+             "cancelPaymentBill" })
+        calls += service->sent(QString::fromLatin1(op));
+    EXPECT_LE(calls, 2);
+    // The first bill's five calls alone took 20 s.
+    EXPECT_LT(elapsed, 15000);
+    for (const QString& bill : bills) {
+        EXPECT_TRUE(told.contains(bill)) << bill.toStdString() << ": " << told.toStdString();
+        EXPECT_TRUE(service->bill(bill)->moneyTaken()) << bill.toStdString();
+    }
+    EXPECT_EQ(open().size(), bills.size()) << open().join(u' ').toStdString();
+}
+
 // The settle shows nothing of its own: what it left comes back, and only the
 // box of the login's hook tells it.
 TEST_F(JournalSettling, TheSettleShowsNothingAndItsBoxTellsWhatItLeft)
