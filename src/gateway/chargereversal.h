@@ -121,6 +121,9 @@ private:
     bool stop(const gp::Outcome& o, const QString& refusal);
     // What the calls of this take-back did. Throws db::DbError.
     TakeBackDone done();
+    // After a posting not kept: what the calls did at the service, if
+    // anything, into notice.atService. True when there is something to tell.
+    bool noteUndone();
     // An earlier try sent the bill's cancellation, still open: answered, or
     // not answered. Throws db::DbError.
     bool cancelledBefore();

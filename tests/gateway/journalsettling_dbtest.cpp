@@ -1,4 +1,5 @@
 #include "changefixture.h"
+#include "finaltrylock.h"
 
 #include "core/globals.h"
 #include "gateway/billhistory.h"
@@ -183,6 +184,42 @@ TEST_F(JournalSettling, AHistoryCancelLeftHalfWayIsFinishedByCancellingAgain)
     EXPECT_EQ(open(), QStringList());
     EXPECT_EQ(rows(dependants), QStringList { QStringLiteral("0") });
     EXPECT_EQ(toldAtLogin(), QString());
+}
+
+// The bill history's cancel gave the money back and ended the bill, then its
+// posting stops (Cancela in the wait for another desk, or the lock limit
+// where the wait shows no box): the cashier hears it at once with the bill,
+// and the next login finishes the cancel.
+TEST_F(JournalSettling, AHistoryCancelStoppedAfterTheServiceActedIsToldAtOnce)
+{
+    LoggedErrors log;
+    hold(kHeld);
+    db::insertRow(db(), QStringLiteral("RecorrenteDependentes"),
+        { { QStringLiteral("IdGalax"), kHeld }, { QStringLiteral("MATRICULA"), QStringLiteral("0000000201") } });
+    messages().clear();
+    bool cancelled = false;
+    {
+        LockAtFinalTry lock(
+            db(), openConnection(QStringLiteral("deskB")), [&] { return service->sent(QStringLiteral("cancelPaymentBill")) > 0; },
+            QStringLiteral("SELECT MATRICULA FROM RecorrenteDependentes WHERE IdGalax = '%1' FOR UPDATE").arg(kHeld));
+        ChargeTakeBackNotice notice;
+        EXPECT_NE(gateway::cancelBill(db(), client(), kHeld, notice, kPayer), db::PostingResult::Committed);
+        ASSERT_TRUE(lock.taken());
+        cancelled = lock.cancelled();
+    }
+    EXPECT_TRUE(service->bill(kHeld)->cancelled);
+    EXPECT_FALSE(service->bill(kHeld)->moneyTaken());
+    ASSERT_EQ(messages().shown().size(), 1) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+    const QStringList lines = messages().shown()[0].detail.split(QStringLiteral("\n\r"));
+    EXPECT_EQ(lines.mid(cancelled ? 0 : 1),
+        (QStringList { QStringLiteral("Valor devolvido no GalaxPay: fatura %1.").arg(kHeld),
+            QStringLiteral("Cobranças futuras canceladas no GalaxPay: fatura %1.").arg(kHeld) }))
+        << lines.join(u'|').toStdString();
+
+    const QString told = toldAtLogin();
+    EXPECT_TRUE(told.contains(QStringLiteral("concluído"))) << told.toStdString();
+    EXPECT_EQ(open(), QStringList());
 }
 
 // A cancel of the bill history kept, or refused before it did anything,
