@@ -24,6 +24,12 @@ gp::Outcome EstornoContratoVenda_GalaxPay(
     return gp::chargeBackOrCancel(client, billId.trimmed(), scope, timeoutMs, through);
 }
 
+QString unknownChargesText(const QString& billId)
+{
+    return QStringLiteral("Parcela do recebimento não identificada no GalaxPay: fatura %1. Nada foi estornado.")
+        .arg(billId.trimmed());
+}
+
 bool ChargeTakeBack::sameCalls(const ChargeTakeBack& o) const
 {
     return billId == o.billId && scope.kind == o.scope.kind && scope.instalments == o.scope.instalments
