@@ -24,6 +24,12 @@ gp::Outcome EstornoContratoVenda_GalaxPay(
     return gp::chargeBackOrCancel(client, billId.trimmed(), scope, timeoutMs, through);
 }
 
+QString unknownChargesText(const QString& billId)
+{
+    return QStringLiteral("Parcela do recebimento não identificada no GalaxPay: fatura %1. Nada foi estornado.")
+        .arg(billId.trimmed());
+}
+
 bool ChargeTakeBack::sameCalls(const ChargeTakeBack& o) const
 {
     return billId == o.billId && scope.kind == o.scope.kind && scope.instalments == o.scope.instalments
@@ -137,6 +143,22 @@ bool TakeBack::atService()
         return false;
     }
     return ok;
+}
+
+bool TakeBack::noteUndone()
+{
+    const ChargeTakeBack& t = *planned_;
+    try {
+        const TakeBackDone d = done();
+        if (!d.any())
+            return false;
+        notice.atService = atServiceLines(t.billId, d, t.purpose);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        // Not read back: every call was done.
+        notice.atService = atServiceLines(t.billId, { true, false, t.cancelBill, false }, t.purpose);
+    }
+    return !notice.atService.isEmpty();
 }
 
 TakeBackDone TakeBack::done()
@@ -278,30 +300,37 @@ db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const st
     }
     if (!takeBack.atService())
         return release(db::PostingResult::Refused);
-    return release(db::post(c, [&](db::Posting& p) {
-        // Not kept after the service gave the money back: the cashier hears so.
-        p.onRollback([&takeBack](QString&, QString& detail) {
-            try {
-                const TakeBackDone done = takeBack.done();
-                if (!done.any())
-                    return;
-                takeBack.notice.atService = atServiceLines(takeBack.planned_->billId, done, takeBack.planned_->purpose);
-            } catch (const db::DbError& e) {
-                exceptionlog::append(e.message());
-                // Not read back: every call was done.
-                const ChargeTakeBack& t = *takeBack.planned_;
-                takeBack.notice.atService = atServiceLines(t.billId, { true, false, t.cancelBill, false }, t.purpose);
-            }
-            if (detail.isEmpty())
-                detail = takeBack.notice.atService.join(QStringLiteral("\n\r"));
-            else
-                detail = (QStringList { detail } + takeBack.notice.atService).join(QStringLiteral("\n\r"));
-        });
+    const auto posted = [&](db::Posting& p) {
         if (!body(p))
             return false;
         p.step(QStringLiteral("GalaxPayDiario"), [&] { journal.record(*claim, gp::JournalState::Attached); });
         return true;
-    }));
+    };
+    db::PostingEnd kept;
+    try {
+        kept = db::postUntold(c, posted);
+    } catch (const progress::Cancelled&) {
+        // The run it belongs to unwinds; the cashier hears first what the service did.
+        if (takeBack.noteUndone())
+            MENSAGEM(kInfo, kRiderUrar, takeBack.notice.atService.join(QStringLiteral("\n\r")));
+        release(db::PostingResult::Refused);
+        throw;
+    }
+    // Not kept after the service gave the money back or stopped the bill:
+    // told at once with the bill, however the posting ended (a failed write,
+    // a time limit, Cancela in the wait for another desk).
+    if (kept.result != db::PostingResult::Committed && takeBack.noteUndone()) {
+        const QStringList lines = takeBack.notice.atService;
+        if (kept.message) {
+            kept.detail = (kept.detail.isEmpty() ? lines : QStringList { kept.detail } + lines).join(QStringLiteral("\n\r"));
+        } else {
+            kept.message = true;
+            kept.text = kRiderUrar;
+            kept.detail = lines.join(QStringLiteral("\n\r"));
+        }
+    }
+    db::tell(kept);
+    return release(kept.result);
 }
 
 } // namespace qv::gateway

@@ -33,6 +33,10 @@ gp::Outcome CancelaContratoVenda_GalaxPay(const gp::Client& client, const QStrin
 gp::Outcome EstornoContratoVenda_GalaxPay(const gp::Client& client, const QString& billId,
     const gp::Scope& scope = gp::Scope::wholeBill(), int timeoutMs = 0, const gp::MoneyCall& through = {});
 
+// Why a take-back is refused before any call: the charges at the bill that
+// the receipt paid cannot be told apart, and no other may be taken back.
+QString unknownChargesText(const QString& billId);
+
 // The service's answer to a bill it will not cancel any more; the reversal
 // goes on and the user confirms the cancellation in the recurring history.
 inline const QString kBillNotCancellable = QStringLiteral("Contrato/Venda não pode ser cancelado.");
@@ -121,6 +125,9 @@ private:
     bool stop(const gp::Outcome& o, const QString& refusal);
     // What the calls of this take-back did. Throws db::DbError.
     TakeBackDone done();
+    // After a posting not kept: what the calls did at the service, if
+    // anything, into notice.atService. True when there is something to tell.
+    bool noteUndone();
     // An earlier try sent the bill's cancellation, still open: answered, or
     // not answered. Throws db::DbError.
     bool cancelledBefore();

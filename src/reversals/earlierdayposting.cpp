@@ -201,7 +201,8 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
     gateway::TakeBack takeBack(c_);
     const gateway::ChargeTakeBackNotice& gatewayNotice = takeBack.notice;
     notLastCoupon_ = false;
-    gone_ = false;
+    gone_ = unknownCharges_ = false;
+    reversedCharges_ = QList<int>();
     ReversalEnding ending;
     ending.fiscalCoupon = true;
     ending.takeBack = &takeBack;
@@ -214,6 +215,8 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
         return postedOutcome(end, true);
     if (gatewayNotice.refused)
         return { ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost };
+    if (unknownCharges_)
+        return { ReversalEnd::GatewayRefused, false };
     // Changed elsewhere meanwhile, or a coupon not the last (which closes the window): told.
     if (gone_ || notLastCoupon_)
         return { ReversalEnd::Refused, notLastCoupon_ };
@@ -246,7 +249,7 @@ bool EarlierDayReversalPosting::postReversal(db::Posting& p, gateway::TakeBack& 
 }
 
 // The gateway's charges of the months reversed taken back; the bill itself
-// cancelled when none of its card rows is left, or its transaction unknown.
+// cancelled when none of its card rows is left, or its contract open-ended.
 bool EarlierDayReversalPosting::takeBackAtGateway(db::Posting& p, gateway::TakeBack& takeBack)
 {
     const EarlierDayReversal& r = m_.r;
@@ -265,19 +268,18 @@ bool EarlierDayReversalPosting::takeBackAtGateway(db::Posting& p, gateway::TakeB
         if (cardsLeft)
             transaction = q.value(QStringLiteral("TransacaoGalax"));
     });
+    // Only the charges of what is reversed go back, never the bill's others.
+    if (!reversedCharges_) {
+        unknownCharges_ = true;
+        return p.refuse(gateway::kRiderUrar, gateway::unknownChargesText(r.IDGALAX_ESTORNO));
+    }
     gateway::ChargeTakeBack t;
     t.billId = r.IDGALAX_ESTORNO;
     t.timeoutMs = gatewayTimeoutMs;
     t.transactionsFirst = true;
     t.matricula = r.MATRICULA_ESTORNO;
     t.value = r.VALOR_TOTAL;
-    // The charges of the reversed months; a receipt without a month list, all of them.
-    QList<int> instalments;
-    const bool monthsTicked = m_.ticked[int(ReceiptKind::MensalPlano)];
-    for (const PlanMonth& month : m_.months)
-        if (monthsTicked && month.marked())
-            instalments << month.PARCELA;
-    t.scope = m_.months.isEmpty() ? net::galaxpay::Scope::wholeBill() : net::galaxpay::Scope::listed(instalments);
+    t.scope = net::galaxpay::Scope::listed(*reversedCharges_);
     if (cardsLeft && transaction.toString() != QLatin1String("Indeterminada")) {
         t.cancelBill = false;
     } else {
@@ -285,8 +287,7 @@ bool EarlierDayReversalPosting::takeBackAtGateway(db::Posting& p, gateway::TakeB
         t.cancelBill = true;
         t.notCancellableWarns = true;
     }
-    return !(t.cancelBill || !instalments.isEmpty() || m_.months.isEmpty())
-        || takeBack.step(p, t, globals().NUMERO_CUPOM_ATUAL.toInt());
+    return !(t.cancelBill || !reversedCharges_->isEmpty()) || takeBack.step(p, t, globals().NUMERO_CUPOM_ATUAL.toInt());
 }
 
 // 12. The kinds kept print as nothing.
@@ -444,12 +445,37 @@ void EarlierDayReversalPosting::reverseMonths(db::Posting& p, const ReceiptRows&
         Exclusao_Pendentes(p, m_.dependants, key, rows.receipt, true);
 }
 
+std::optional<QList<int>> EarlierDayReversalPosting::reversedCharges(const QList<PaymentRow>& payments) const
+{
+    const EarlierDayReversal& r = m_.r;
+    if (r.IDGALAX_ESTORNO.isEmpty() || !m_.ticked[int(ReceiptKind::MensalPlano)])
+        return QList<int>();
+    // A plan's marked months, each with the instalment it was paired with.
+    if (!m_.months.isEmpty()) {
+        QList<int> marked;
+        for (const PlanMonth& month : m_.months) {
+            if (!month.marked())
+                continue;
+            if (month.PARCELA <= 0)
+                return std::nullopt;
+            if (!marked.contains(month.PARCELA))
+                marked << month.PARCELA;
+        }
+        return marked;
+    }
+    // Months of a fee: what the receipt's own card rows paid.
+    QList<BillInstalment> cards;
+    for (const PaymentRow& row : payments)
+        if (row.tipo == QLatin1String("A") && !row.idGalax.isEmpty())
+            cards << BillInstalment { row.idGalax, row.parcela.value_or(0) };
+    return paidInstalments(cards, r.IDGALAX_ESTORNO);
+}
+
 // 10. The money taken back from the receipt's own payment rows.
 void EarlierDayReversalPosting::takeBackFromPayments(db::Posting& p, const ReceiptRows& rows, const QDate& registerDay)
 {
     db::Connection& c = rows.c;
     const EarlierDayReversal& r = m_.r;
-    const bool months = m_.ticked[int(ReceiptKind::MensalPlano)];
     p.step(QStringLiteral("Fomarecebe"), [&] {
         db::Query q(c,
             QStringLiteral(
@@ -470,16 +496,9 @@ void EarlierDayReversalPosting::takeBackFromPayments(db::Posting& p, const Recei
                 row.parcela = q.integer(QStringLiteral("NumParcelasGalax"));
             payments << row;
         }
-        QList<int> instalments;
-        for (const PlanMonth& m : m_.months)
-            if (months && m.marked())
-                instalments << m.PARCELA;
-        // A gateway receipt without a month list takes back its every instalment.
-        if (months && m_.months.isEmpty() && !r.IDGALAX_ESTORNO.isEmpty())
-            for (const PaymentRow& row : payments)
-                if (row.tipo == QLatin1String("A") && row.idGalax == r.IDGALAX_ESTORNO && row.parcela)
-                    instalments << *row.parcela;
-        back_ = takeBackPayments(payments, r.VALOR_TOTAL.rounded(2), registerDay, r.IDGALAX_ESTORNO, instalments);
+        reversedCharges_ = reversedCharges(payments);
+        back_ = takeBackPayments(
+            payments, r.VALOR_TOTAL.rounded(2), registerDay, r.IDGALAX_ESTORNO, reversedCharges_.value_or(QList<int>()));
         // The rows just read, held by this posting since it read the receipt again: each is there.
         for (qint64 id : back_.deleted) {
             db::Query q(c, QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"));

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <functional>
+#include <optional>
 
 // The back office's reversal of a receipt of an earlier day: the ticked
 // kinds and marked plan months taken out of the books, the money taken back
@@ -85,6 +86,10 @@ private:
     void reversalRecord(db::Posting& p, const ReceiptRows& rows, const QDate& registerDay);
     // The receipt, held for this desk, still holds what is to be reversed.
     bool unchanged(db::Connection& c);
+    // The instalments at the bill of what is reversed: a plan's marked
+    // months, or what the receipt's own card rows paid; none when they
+    // cannot be told.
+    std::optional<QList<int>> reversedCharges(const QList<PaymentRow>& payments) const;
 
     db::Connection& c_;
     EarlierDayModel& m_;
@@ -93,6 +98,8 @@ private:
     Money pendenciaAluno_;
     bool gone_ = false; // reversed elsewhere since the choice: refused
     bool notLastCoupon_ = false; // a fiscal coupon not the printer's last: refused, the window closes
+    std::optional<QList<int>> reversedCharges_; // read with the payment rows
+    bool unknownCharges_ = false; // what the receipt paid at the bill not told apart: refused
 };
 
 } // namespace qv::reversals

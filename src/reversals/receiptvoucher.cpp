@@ -7,30 +7,55 @@
 #include "reversals/receiptrows.h"
 #include "settingsdata/parameterrow.h"
 
+#include <algorithm>
+
 namespace qv::reversals {
 
 using settingsdata::ParameterTable;
+
+std::optional<QList<int>> paidInstalments(const QList<BillInstalment>& cardRows, const QString& billId)
+{
+    QList<int> paid;
+    bool any = false;
+    for (const BillInstalment& row : cardRows) {
+        if (row.billId.trimmed() != billId.trimmed())
+            continue;
+        if (row.instalment <= 0)
+            return std::nullopt;
+        any = true;
+        if (!paid.contains(row.instalment))
+            paid << row.instalment;
+    }
+    if (!any)
+        return std::nullopt;
+    std::sort(paid.begin(), paid.end());
+    return paid;
+}
 
 ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int receipt)
 {
     ReversalPayments pay;
     const ReceiptRows rows { key, receipt, c };
     db::Query q(c,
-        QStringLiteral("SELECT TIPO_RECEBIMENTO, IdGalax, VALOR, VALOR_CARTAO FROM Formarecebe")
+        QStringLiteral("SELECT TIPO_RECEBIMENTO, IdGalax, NumParcelasGalax, VALOR, VALOR_CARTAO FROM Formarecebe")
             + rows.where(QStringLiteral("DATA_PAGTO")));
     q.bind(rows.params());
     q.exec();
     while (q.next()) {
         const QString kind = q.text(QStringLiteral("TIPO_RECEBIMENTO"));
-        if (kind == QLatin1String("D"))
+        if (kind == QLatin1String("D")) {
             pay.TOTAL_DINHEIRO += q.money(QStringLiteral("VALOR"));
-        else if (kind == QLatin1String("C"))
+        } else if (kind == QLatin1String("C")) {
             pay.TOTAL_CHEQUE += q.money(QStringLiteral("VALOR"));
-        else if (kind == QLatin1String("P"))
+        } else if (kind == QLatin1String("P")) {
             pay.TOTAL_PENDENCIA += q.money(QStringLiteral("VALOR"));
-        else if (kind == QLatin1String("A"))
-            (q.value(QStringLiteral("IdGalax")).isNull() ? pay.TOTAL_CARTAO : pay.TOTAL_RECORRENTE)
-                += q.money(QStringLiteral("VALOR_CARTAO"));
+        } else if (kind == QLatin1String("A")) {
+            const bool recurring = !q.value(QStringLiteral("IdGalax")).isNull();
+            (recurring ? pay.TOTAL_RECORRENTE : pay.TOTAL_CARTAO) += q.money(QStringLiteral("VALOR_CARTAO"));
+            if (recurring)
+                pay.recurring << BillInstalment { q.text(QStringLiteral("IdGalax")).trimmed(),
+                    q.integer(QStringLiteral("NumParcelasGalax")) };
+        }
     }
     return pay;
 }

@@ -4,6 +4,9 @@
 #include "printing/receiptdocuments.h"
 #include "reversals/sameday.h"
 
+#include <QList>
+#include <optional>
+
 // What a reversal voucher and a re-issued receipt print of a receipt: the
 // member, the amounts per kind, the months' unit price with the discount or
 // surcharge they were paid with, and how the receipt was paid.
@@ -21,9 +24,22 @@ struct ReversalDesk {
     QString serving() const { return perReceptionist ? receptionist : QStringLiteral("RE"); }
 };
 
+// A card row of a receipt charged through the gateway: its bill and its
+// instalment there (0: none written).
+struct BillInstalment {
+    QString billId;
+    int instalment = 0;
+};
+// The instalments of the bill that a receipt's card rows paid, each once, in
+// order: all a reversal of it takes back at the gateway. None when no card
+// row of the receipt is of the bill or one of them names no instalment: what
+// the receipt paid there cannot be told.
+std::optional<QList<int>> paidInstalments(const QList<BillInstalment>& cardRows, const QString& billId);
+
 // The payment totals of a receipt, by means.
 struct ReversalPayments {
     Money TOTAL_DINHEIRO, TOTAL_CHEQUE, TOTAL_CARTAO, TOTAL_RECORRENTE, TOTAL_PENDENCIA;
+    QList<BillInstalment> recurring; // the card rows charged through the gateway
 };
 // The receipt's payment rows added up: card rows by their card value, those
 // charged through the gateway apart. Throws db::DbError.

@@ -91,7 +91,7 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
     LoginGlobals& g = globals();
     gateway::TakeBack takeBack(c_);
     const gateway::ChargeTakeBackNotice& gatewayNotice = takeBack.notice;
-    gone_ = false;
+    gone_ = unknownCharges_ = false;
     ReversalEnding ending;
     ending.fiscalCoupon = true;
     ending.takeBack = &takeBack;
@@ -119,9 +119,18 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
             desk_.perReceptionist ? desk_.receptionist : (reg ? reg->operador : r_.OPERADOR_ATUAL), QStringLiteral("ESTORNO"),
             r_.VALOR_TOTAL, QString(), r_.MATRICULA_ESTORNO);
         if (!r_.IDGALAX_ESTORNO.isEmpty()) {
+            // Only the charges this receipt paid go back; the bill's others
+            // are other receipts'. The bill itself ends, as none of the
+            // receipt's card rows is left.
+            const std::optional<QList<int>> paid = paidInstalments(pay_.recurring, r_.IDGALAX_ESTORNO);
+            if (!paid) {
+                unknownCharges_ = true;
+                return p.refuse(gateway::kRiderUrar, gateway::unknownChargesText(r_.IDGALAX_ESTORNO));
+            }
             gateway::dropBillDependants(p, r_.IDGALAX_ESTORNO);
             gateway::ChargeTakeBack t;
             t.billId = r_.IDGALAX_ESTORNO;
+            t.scope = net::galaxpay::Scope::listed(*paid);
             t.notCancellableWarns = true;
             t.timeoutMs = gatewayTimeoutMs;
             t.matricula = r_.MATRICULA_ESTORNO;
@@ -138,6 +147,8 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
     if (gatewayNotice.refused)
         // A refused charge-back leaves the window open on the receipt.
         return { ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost };
+    if (unknownCharges_)
+        return { ReversalEnd::GatewayRefused, false };
     if (gone_)
         return { ReversalEnd::Refused, false };
     return { ReversalEnd::Failed, true };

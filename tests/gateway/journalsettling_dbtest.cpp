@@ -1,4 +1,5 @@
 #include "changefixture.h"
+#include "finaltrylock.h"
 
 #include "core/globals.h"
 #include "gateway/billhistory.h"
@@ -89,6 +90,42 @@ TEST_F(JournalSettling, ASilentServiceHoldsTheLoginOnlyAFewSeconds)
     service->setSilent(false);
 }
 
+// A service that answers every call, but slowly, holds the login about the
+// bound, not the sum of its calls: ten bills left without their receipts,
+// each taking several calls to cancel, and a service answering each in 4 s.
+// Within the bound one call is answered and a second cut short; every bill
+// stays open and is told by its id.
+TEST_F(JournalSettling, ASlowServiceHoldsTheLoginAboutItsBoundWhateverTheRows)
+{
+    LoggedErrors log;
+    gp::Journal journal(db());
+    QStringList bills;
+    for (int i = 1; i <= 10; ++i) {
+        bills << QStringLiteral("12024030409%1").arg(i, 2, 10, QLatin1Char('0'));
+        hold(bills.last());
+        journal.record(journal.sending(gp::Operation::createPaymentBill, bills.last(), kPayer, Money::fromDouble(90)),
+            gp::JournalState::Unknown);
+    }
+    service->setDelay(4000);
+    QElapsedTimer took;
+    took.start();
+    const QString told = toldAtLogin();
+    const qint64 elapsed = took.elapsed();
+    service->setDelay(0);
+    int calls = 0;
+    for (const char* op : { "getPaymentBillInfo", "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction",
+             "cancelPaymentBill" })
+        calls += service->sent(QString::fromLatin1(op));
+    EXPECT_LE(calls, 2);
+    // The first bill's five calls alone took 20 s.
+    EXPECT_LT(elapsed, 15000);
+    for (const QString& bill : bills) {
+        EXPECT_TRUE(told.contains(bill)) << bill.toStdString() << ": " << told.toStdString();
+        EXPECT_TRUE(service->bill(bill)->moneyTaken()) << bill.toStdString();
+    }
+    EXPECT_EQ(open().size(), bills.size()) << open().join(u' ').toStdString();
+}
+
 // The settle shows nothing of its own: what it left comes back, and only the
 // box of the login's hook tells it.
 TEST_F(JournalSettling, TheSettleShowsNothingAndItsBoxTellsWhatItLeft)
@@ -147,6 +184,42 @@ TEST_F(JournalSettling, AHistoryCancelLeftHalfWayIsFinishedByCancellingAgain)
     EXPECT_EQ(open(), QStringList());
     EXPECT_EQ(rows(dependants), QStringList { QStringLiteral("0") });
     EXPECT_EQ(toldAtLogin(), QString());
+}
+
+// The bill history's cancel gave the money back and ended the bill, then its
+// posting stops (Cancela in the wait for another desk, or the lock limit
+// where the wait shows no box): the cashier hears it at once with the bill,
+// and the next login finishes the cancel.
+TEST_F(JournalSettling, AHistoryCancelStoppedAfterTheServiceActedIsToldAtOnce)
+{
+    LoggedErrors log;
+    hold(kHeld);
+    db::insertRow(db(), QStringLiteral("RecorrenteDependentes"),
+        { { QStringLiteral("IdGalax"), kHeld }, { QStringLiteral("MATRICULA"), QStringLiteral("0000000201") } });
+    messages().clear();
+    bool cancelled = false;
+    {
+        LockAtFinalTry lock(
+            db(), openConnection(QStringLiteral("deskB")), [&] { return service->sent(QStringLiteral("cancelPaymentBill")) > 0; },
+            QStringLiteral("SELECT MATRICULA FROM RecorrenteDependentes WHERE IdGalax = '%1' FOR UPDATE").arg(kHeld));
+        ChargeTakeBackNotice notice;
+        EXPECT_NE(gateway::cancelBill(db(), client(), kHeld, notice, kPayer), db::PostingResult::Committed);
+        ASSERT_TRUE(lock.taken());
+        cancelled = lock.cancelled();
+    }
+    EXPECT_TRUE(service->bill(kHeld)->cancelled);
+    EXPECT_FALSE(service->bill(kHeld)->moneyTaken());
+    ASSERT_EQ(messages().shown().size(), 1) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+    const QStringList lines = messages().shown()[0].detail.split(QStringLiteral("\n\r"));
+    EXPECT_EQ(lines.mid(cancelled ? 0 : 1),
+        (QStringList { QStringLiteral("Valor devolvido no GalaxPay: fatura %1.").arg(kHeld),
+            QStringLiteral("Cobranças futuras canceladas no GalaxPay: fatura %1.").arg(kHeld) }))
+        << lines.join(u'|').toStdString();
+
+    const QString told = toldAtLogin();
+    EXPECT_TRUE(told.contains(QStringLiteral("concluído"))) << told.toStdString();
+    EXPECT_EQ(open(), QStringList());
 }
 
 // A cancel of the bill history kept, or refused before it did anything,

@@ -4,6 +4,7 @@
 #include "faultwalk.h"
 #include "statementcount.h"
 
+#include "gateway/chargereversal.h"
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/virtualfiscalprinter.h"
 #include "reversals/earlierdayposting.h"
@@ -593,6 +594,104 @@ TEST_F(EarlierGatewayTest, TwoDesksTakeTheChargesBackOnce)
     EXPECT_EQ(fakeGateway().operations().count(QStringLiteral("getTransactionsByPaymentBill")), 1);
     EXPECT_EQ(count("Estorno"), 1);
     EXPECT_EQ(count("Formarecebe"), 0);
+}
+
+// One bill at the service whose transactions, a month each, are all paid:
+// a reversal gives back the money of what it reverses and nothing else.
+class EarlierBillOfMany : public EarlierDayPostingTest {
+protected:
+    void SetUp() override
+    {
+        EarlierDayPostingTest::SetUp();
+        service_ = std::make_unique<PaymentService>(fakeGateway());
+    }
+    void TearDown() override
+    {
+        service_.reset();
+        EarlierDayPostingTest::TearDown();
+    }
+    // The bill with its transactions 1 to n captured, transaction 100 + i the i-th.
+    void bill(int n)
+    {
+        PaymentService::Bill b { kBill, false, {} };
+        for (int i = 1; i <= n; ++i)
+            b.transactions << PaymentService::Transaction { QString::number(100 + i), i, QStringLiteral("captured") };
+        service_->hold(b);
+    }
+    // The transactions given back.
+    QStringList givenBack() const
+    {
+        QStringList out;
+        const std::optional<PaymentService::Bill> b = service_->bill(kBill);
+        for (const PaymentService::Transaction& t : b->transactions)
+            if (t.status != QLatin1String("captured"))
+                out << t.internalId;
+        return out;
+    }
+
+    const QString kBill = QStringLiteral("1202612090930");
+    std::unique_ptr<PaymentService> service_;
+};
+
+// The member pays his monthly fee of 180,00 by the gateway's card, a month a
+// transaction; receipt 4 holds the 12th of them. Reversed, only that month's
+// transaction goes back: the other 23 stay paid, at the service as here.
+// Its card row gone, the bill ends.
+TEST_F(EarlierBillOfMany, AMonthlyReceiptTakesBackItsOwnMonthOnly)
+{
+    bill(24);
+    rows().months(1, 180, nullptr, kBill);
+    rows().payment("A", 180, kEarlierDay, kBill, 12);
+    ASSERT_TRUE(choose());
+    ASSERT_EQ(model().r.VALOR_TOTAL, reais(180));
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(service_->sent(QStringLiteral("chargeBackTransaction")), 1);
+    EXPECT_EQ(givenBack(), QStringList { QStringLiteral("112") });
+    EXPECT_TRUE(service_->bill(kBill)->cancelled);
+    EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Estorno")), QStringList { QStringLiteral("180") });
+    EXPECT_EQ(count("Formarecebe"), 0);
+}
+
+// A 12-month plan of 50,00 charged in 12 instalments, 3 of its months
+// marked: those 3 transactions go back; the bill stays with the other 9.
+TEST_F(EarlierBillOfMany, APlanTakesBackItsMarkedMonthsOnly)
+{
+    bill(12);
+    rows().months(12, 50, "003", kBill);
+    for (int i = 1; i <= 12; ++i)
+        rows().payment("A", 50, kBackOfficeDay.addDays(30 * i), kBill, i);
+    ASSERT_TRUE(choose());
+    model().BTNPLANOSClick();
+    for (int i = 3; i < 12; ++i)
+        model().toggle(i);
+    model().BBRETORNAClick();
+    ASSERT_EQ(model().r.VALOR_TOTAL, reais(150));
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(givenBack(), (QStringList { QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103") }));
+    EXPECT_FALSE(service_->bill(kBill)->cancelled);
+    EXPECT_EQ(
+        q(QStringLiteral("SELECT MIN(NumParcelasGalax), COUNT(*) FROM Formarecebe")), QStringList { QStringLiteral("4|9") });
+}
+
+// A receipt whose card row names no instalment: what it paid at the bill
+// cannot be told, so nothing is reversed and nothing is asked of the service.
+TEST_F(EarlierBillOfMany, AReceiptWhoseChargeCannotBeToldIsRefusedBeforeAnyCall)
+{
+    bill(24);
+    rows().months(1, 180, nullptr, kBill);
+    rows().payment("A", 180, kEarlierDay, kBill);
+    ASSERT_TRUE(choose());
+    const QStringList before = everything();
+    fakeGateway().clearRequests();
+    const ReversalOutcome out = reverse();
+    EXPECT_EQ(out.end, ReversalEnd::GatewayRefused);
+    EXPECT_FALSE(out.closeWindow);
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Rider Urar") });
+    EXPECT_EQ(messages().shown().last().detail, gateway::unknownChargesText(kBill));
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(count("Formarecebe"), 1);
+    EXPECT_TRUE(fakeGateway().operations().isEmpty());
+    EXPECT_TRUE(givenBack().isEmpty());
 }
 
 // Only the fiscal printer (type 1) numbers the reversal and reverses no

@@ -69,13 +69,14 @@ protected:
             v.append({ QString::fromLatin1(column), value });
         db::insertRow(db(), QString::fromLatin1(table), v);
     }
-    void payment(const char* kind, double value, const QVariant& idGalax = QVariant(), const char* operacao = "RECEBIMENTOS")
+    void payment(const char* kind, double value, const QVariant& idGalax = QVariant(), const char* operacao = "RECEBIMENTOS",
+        const QVariant& parcela = QVariant())
     {
         const bool card = QLatin1String(kind) == QLatin1String("A");
         add("Formarecebe",
             { { "MATRICULA", kReversalMember }, { "DATA_PAGTO", kReversalDay }, { "OPERADOR", "01" }, { "OPERACAO", operacao },
                 { "TIPO_RECEBIMENTO", kind }, { "VALOR", value }, { "VALOR_CARTAO", card ? QVariant(value) : QVariant() },
-                { "NumeroSequencial", kReversalReceipt }, { "IdGalax", idGalax } });
+                { "NumeroSequencial", kReversalReceipt }, { "IdGalax", idGalax }, { "NumParcelasGalax", parcela } });
     }
     // A month paid on the receipt: its RECEBE month, RECEB and activity rows.
     void month(const QString& member, int m, double value)
@@ -129,13 +130,15 @@ protected:
 
     // The gateway's stand-in, named in the academy's settings.
     net::FakeGateway& fakeGateway() { return fakeGatewayIn(db(), fake_); }
-    // The receipt paid by the gateway's recurring card under bill 1202612111000,
-    // with a dependant charged with it.
+    // The receipt paid by the gateway's recurring card under bill
+    // 1202612111000, in its instalments 1 and 2, with a dependant charged
+    // with it.
     void gatewayReceipt()
     {
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
         db().exec(QStringLiteral("DELETE FROM RecorrenteDependentes"));
-        payment("A", 240, QStringLiteral("1202612111000"));
+        for (int instalment : { 1, 2 })
+            payment("A", 120, QStringLiteral("1202612111000"), "RECEBIMENTOS", instalment);
         add("RecorrenteDependentes", { { "IdGalax", "1202612111000" }, { "MATRICULA", "0000000002" } });
         add("RecorrenteDependentes", { { "IdGalax", "1202600000000" }, { "MATRICULA", "0000000003" } });
     }

@@ -117,7 +117,7 @@ TEST_F(SameDayPostingTest, ARecurringCardComesOffTheRecurringTotalsAndTheVoucher
         db().exec(QStringLiteral("DELETE FROM RECEB"));
         month(kMember, 11, c.paid / 2);
         month(kMember, 12, c.paid / 2);
-        payment("A", c.paid, QStringLiteral("1202612111000"));
+        payment("A", c.paid, QStringLiteral("1202612111000"), "RECEBIMENTOS", 1);
         const Money recurring = caixa("Recorrente"), recurringOp = caixa("Recorrente_OP"), card = caixa("CARTAO");
         printed.clear();
         ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
@@ -169,8 +169,9 @@ TEST_F(SameDayPostingTest, AFiscalPrinterCancelsOnlyItsLastCouponBeforeTheCommit
 TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
 {
     qv::test::LoggedErrors logged;
-    const QByteArray list = R"({"type":"True","transactions":[{"internalId":"11","status":"captured"},)"
-                            R"({"internalId":"12","status":"notSend"},{"internalId":"13","status":"denied"}]})";
+    const QByteArray list
+        = R"({"type":"True","transactions":[{"internalId":"11","installmentNumber":"1","status":"captured"},)"
+          R"({"internalId":"12","installmentNumber":"2","status":"notSend"},{"internalId":"13","installmentNumber":"3","status":"denied"}]})";
     struct Case {
         const char* what;
         Reply bill, list;
@@ -268,8 +269,8 @@ TEST_F(SameDayPostingTest, OnlyABillAtTheGatewayIsRehearsed)
     };
     net::FakeGateway& fake = fakeGateway();
     fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
-        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"captured"},)"
-                    R"({"internalId":"12","status":"notSend"}]})"));
+        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","installmentNumber":"1","status":"captured"},)"
+                    R"({"internalId":"12","installmentNumber":"2","status":"notSend"}]})"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.bill)
@@ -322,7 +323,7 @@ TEST_F(SameDayPostingTest, TwoDesksReverseTheReceiptOnce)
         QStringLiteral("Recorrente"), QStringLiteral("Recorrente_OP") };
     net::FakeGateway& fake = fakeGateway();
     fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
-        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"captured"}]})"));
+        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","installmentNumber":"1","status":"captured"}]})"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.gateway) {

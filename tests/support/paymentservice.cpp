@@ -62,6 +62,12 @@ void PaymentService::setSilent(bool silent)
     silent_ = silent;
 }
 
+void PaymentService::setDelay(int ms)
+{
+    std::lock_guard lock(mutex_);
+    delayMs_ = ms;
+}
+
 void PaymentService::hold(const Bill& bill)
 {
     std::lock_guard lock(mutex_);
@@ -127,6 +133,15 @@ QJsonArray transactionRows(const PaymentService::Bill& b)
 } // namespace
 
 std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
+{
+    std::optional<Reply> out = answerAtOnce(r);
+    std::lock_guard lock(mutex_);
+    if (out && delayMs_ > 0)
+        out->delayMs += delayMs_;
+    return out;
+}
+
+std::optional<Reply> PaymentService::answerAtOnce(const net::FakeGateway::Request& r)
 {
     std::lock_guard lock(mutex_);
     ++sent_[r.operation];

@@ -51,6 +51,8 @@ public:
     void hold(const Bill& bill);
     // Every call heard and never answered, nothing done, until set off.
     void setSilent(bool silent);
+    // Every call answered that much later than it would be; 0: at once.
+    void setDelay(int ms);
     void clear();
 
     QList<Bill> bills() const;
@@ -62,6 +64,7 @@ public:
 
 private:
     std::optional<net::FakeGateway::Reply> answer(const net::FakeGateway::Request& r);
+    std::optional<net::FakeGateway::Reply> answerAtOnce(const net::FakeGateway::Request& r);
 
     net::FakeGateway& gateway_;
     mutable std::mutex mutex_;
@@ -70,6 +73,7 @@ private:
     QHash<QString, int> sent_;
     int nextTransaction_ = 100;
     bool silent_ = false;
+    int delayMs_ = 0;
 };
 
 // One fault put on one call: a case of a table that walks the faults of a take-back.

@@ -314,6 +314,15 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
         exceptionlog::append(QStringLiteral("GalaxPay: ") + refused.failure);
         return refused;
     }
+    int limitMs = timeoutMs > 0 ? timeoutMs : defaultTimeoutMs(op);
+    if (!deadline_.isForever()) {
+        if (deadline_.hasExpired()) {
+            Outcome late;
+            late.failure = QStringLiteral("%1 não enviada: tempo esgotado").arg(operationName(op));
+            return late;
+        }
+        limitMs = int(qMin<qint64>(limitMs, qMax<qint64>(deadline_.remainingTime(), 1)));
+    }
     PostRequest r;
     QString base = account_.address.trimmed();
     while (base.endsWith(u'/'))
@@ -323,7 +332,7 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
     r.headers = { { header("Accept"), "application/json, text/plain; q=0.9, text/html;q=0.8," },
         { header("Accept-Charset"), "UTF-8, *;q=0.8" } };
     r.body = requestBody;
-    r.timeoutMs = timeoutMs > 0 ? timeoutMs : defaultTimeoutMs(op);
+    r.timeoutMs = limitMs;
 
     db::beforeActingOutside();
     Outcome out;
@@ -364,6 +373,13 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
         out.message = out.answer[refusalField(op)];
     }
     return out;
+}
+
+Client Client::until(const QDeadlineTimer& deadline) const
+{
+    Client bounded = *this;
+    bounded.deadline_ = deadline;
+    return bounded;
 }
 
 QString refusalText(const Outcome& outcome, const QString& own)

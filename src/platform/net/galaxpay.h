@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -171,8 +172,15 @@ public:
     // Sends a body prepared beforehand, as it is.
     Outcome send(Operation op, const QByteArray& body, int timeoutMs = 0) const;
 
+    // The same service with every call ended by the deadline: a call waits
+    // at most what is left of it, and none is sent once it has passed (a
+    // failure that did not leave).
+    Client until(const QDeadlineTimer& deadline) const;
+    bool outOfTime() const { return deadline_.hasExpired(); }
+
 private:
     Account account_;
+    QDeadlineTimer deadline_ { QDeadlineTimer::Forever };
 };
 
 // What a refusal or failure tells the user: "Falha na Conexão!" for a

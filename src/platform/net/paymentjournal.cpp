@@ -440,13 +440,13 @@ void note(QStringList& list, const QString& billId)
 
 // A bill made for a receipt: attached when its receipt was kept, cancelled
 // when it is live without one.
-void settleBill(db::Connection& c, Journal& journal, const Client& client, const JournalEntry& e, Settlement& out, int timeoutMs)
+void settleBill(db::Connection& c, Journal& journal, const Client& client, const JournalEntry& e, Settlement& out)
 {
     if (const std::optional<int> number = receiptOfBill(c, e.billId)) {
         journal.record(e.id, JournalState::Attached);
         return;
     }
-    const Outcome info = billInfo(client, e.billId, timeoutMs);
+    const Outcome info = billInfo(client, e.billId, kDefaultTimeoutMs);
     switch (billLife(info)) {
     case BillLife::Unknown:
         if (e.state != JournalState::CancelPending)
@@ -464,7 +464,7 @@ void settleBill(db::Connection& c, Journal& journal, const Client& client, const
         break;
     }
     journal.record(e.id, JournalState::CancelPending);
-    const Outcome cancelled = cancelWholeBill(client, e.billId, timeoutMs);
+    const Outcome cancelled = cancelWholeBill(client, e.billId, kDefaultTimeoutMs);
     if (cancelled.accepted()) {
         journal.record(e.id, JournalState::Cancelled);
         return;
@@ -477,7 +477,7 @@ void settleBill(db::Connection& c, Journal& journal, const Client& client, const
 
 // A take-back whose answer never came: done when its transaction (or its
 // bill) no longer stands as it did.
-void settleTakeBack(Journal& journal, const Client& client, const JournalEntry& e, Settlement& out, int timeoutMs)
+void settleTakeBack(Journal& journal, const Client& client, const JournalEntry& e, Settlement& out)
 {
     // A charge back gave money back; a cancel only stopped what was to come.
     QStringList& told = e.operation == Operation::chargeBackTransaction ? out.undone : out.stopped;
@@ -488,13 +488,13 @@ void settleTakeBack(Journal& journal, const Client& client, const JournalEntry& 
     std::optional<bool> done;
     Outcome asked;
     if (e.operation == Operation::cancelPaymentBill) {
-        asked = billInfo(client, e.billId, timeoutMs);
+        asked = billInfo(client, e.billId, kDefaultTimeoutMs);
         const BillLife life = billLife(asked);
         if (life != BillLife::Unknown)
             done = life != BillLife::Live;
     } else {
         asked = client.call(
-            Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), e.billId), timeoutMs);
+            Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), e.billId), kDefaultTimeoutMs);
         if (asked.accepted()) {
             done = true;
             for (const Row& t : asked.answer.rows(QStringLiteral("transactions")))
@@ -516,7 +516,7 @@ void settleTakeBack(Journal& journal, const Client& client, const JournalEntry& 
 // A bill history's cancel left half-way: what it did is told, and the bill
 // is cancelled again, which closes it with its take-backs.
 void finishCancel(db::Connection& c, Journal& journal, const Client& client, const JournalEntry& marker,
-    const QList<JournalEntry>& rows, Settlement& out, int timeoutMs)
+    const QList<JournalEntry>& rows, Settlement& out)
 {
     Settlement::Cancel k;
     k.billId = marker.billId;
@@ -536,11 +536,11 @@ void finishCancel(db::Connection& c, Journal& journal, const Client& client, con
         tx.commit();
         k.finished = true;
     };
-    if (timeoutMs == 0) {
+    if (client.outOfTime()) {
         out.cancels << k;
         return;
     }
-    const Outcome info = billInfo(client, k.billId, timeoutMs);
+    const Outcome info = billInfo(client, k.billId, kDefaultTimeoutMs);
     switch (billLife(info)) {
     case BillLife::Unknown:
         break;
@@ -549,7 +549,7 @@ void finishCancel(db::Connection& c, Journal& journal, const Client& client, con
         finished();
         break;
     case BillLife::Live: {
-        const Outcome again = cancelWholeBill(client, k.billId, timeoutMs);
+        const Outcome again = cancelWholeBill(client, k.billId, kDefaultTimeoutMs);
         if (again.accepted())
             finished();
         else
@@ -569,13 +569,8 @@ Settlement settle(db::Connection& c, const Client& client, const QList<JournalEn
 {
     Journal journal(c);
     Settlement out;
-    const QDeadlineTimer deadline = limitMs > 0 ? QDeadlineTimer(limitMs) : QDeadlineTimer(QDeadlineTimer::Forever);
-    // Each call waits what is left of the bound; 0 once it is spent.
-    const auto callMs = [&]() -> int {
-        if (deadline.isForever())
-            return kDefaultTimeoutMs;
-        return int(qMin<qint64>(deadline.remainingTime(), kDefaultTimeoutMs));
-    };
+    // The bound holds for every call together, however many a row takes.
+    const Client bounded = limitMs > 0 ? client.until(QDeadlineTimer(limitMs)) : client;
     QStringList cancels, finishing;
     for (const JournalEntry& e : rows)
         if (e.cancelling && e.open() && !cancels.contains(e.billId))
@@ -595,15 +590,15 @@ Settlement settle(db::Connection& c, const Client& client, const QList<JournalEn
             // One cancel again for the bill, however often it was tried.
             if (e.cancelling && !finishing.contains(e.billId)) {
                 finishing << e.billId;
-                finishCancel(c, journal, client, e, rows, out, callMs());
+                finishCancel(c, journal, bounded, e, rows, out);
             }
-        } else if (callMs() == 0) {
+        } else if (bounded.outOfTime()) {
             // Out of time: left as it is for the next settle.
             note(e.isBill() && e.state == JournalState::CancelPending ? out.cancelPending : out.unknown, e.billId);
         } else if (e.isBill()) {
-            settleBill(c, journal, client, e, out, callMs());
+            settleBill(c, journal, bounded, e, out);
         } else {
-            settleTakeBack(journal, client, e, out, callMs());
+            settleTakeBack(journal, bounded, e, out);
         }
     }
     // A bill whose money went back is told so, not as only cancelled.

@@ -4,6 +4,8 @@
 #include "support/fakegateway.h"
 #include "support/messages.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -239,6 +241,26 @@ TEST_F(GalaxPay, TransportFailuresAreToldApartFromAnyAnswer)
         for (const char* secret : { "4111111111111111", "737", "segredo-hash" })
             EXPECT_FALSE(line.contains(QString::fromLatin1(secret))) << line.toStdString();
     }
+}
+
+// A client bounded by a deadline: a call waits no longer than what is left
+// of it, whatever its own time-out, and none is sent once it has passed.
+TEST_F(GalaxPay, ABoundedClientWaitsNoLongerThanItsDeadlineAndThenSendsNothing)
+{
+    test::LoggedErrors log;
+    fake_.setDefault(QStringLiteral("getPaymentBillInfo"), Reply::hang());
+    const Client bounded = client().until(QDeadlineTimer(300));
+    QElapsedTimer took;
+    took.start();
+    const Outcome asked = billInfo(bounded, QStringLiteral("1"));
+    EXPECT_LT(took.elapsed(), 10000) << "its own time-out is 50 minutes";
+    EXPECT_TRUE(asked.outcomeUnknown());
+    EXPECT_TRUE(bounded.outOfTime());
+    const Outcome late = cancelBill(bounded, QStringLiteral("1"));
+    EXPECT_TRUE(late.transportFailed());
+    EXPECT_FALSE(late.outcomeUnknown()) << "it never left";
+    EXPECT_EQ(fake_.operations(), QStringList { QStringLiteral("getPaymentBillInfo") });
+    EXPECT_FALSE(client().outOfTime());
 }
 
 TEST_F(GalaxPay, TlsIsRequiredAwayFromThisMachineAndVerified)
