@@ -14,7 +14,7 @@
 namespace qv::crash {
 
 // A driver started until it tells "ready".
-constexpr int kDriverStartMs = 120'000;
+constexpr int kDriverStartMs = 90'000;
 // A driver's whole stream of a few hundred postings, some seconds alone.
 constexpr int kDriverRunMs = 240'000;
 // What a ready driver does in a moment: its request reaching the service, its
