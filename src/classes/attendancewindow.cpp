@@ -124,8 +124,9 @@ void TFRMFREQUENCIATURMAS::DBGALUNOSDblClick(const QString& matricula)
         const ClassGroup* g = chosenGroup();
         if (!g)
             return;
-        const Attendance done = attendance_->mark(matricula, *g, receptionist_.code);
-        if (done == Attendance::Stopped || done == Attendance::Kept || done == Attendance::Removed)
+        // After any answer (the existing mark kept or removed too) the next
+        // member is typed into the search, never into the grid on this one.
+        if (attendance_->mark(matricula, *g, receptionist_.code) == Attendance::Stopped)
             return;
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
@@ -158,12 +159,30 @@ bool TFRMFREQUENCIATURMAS::eventFilter(QObject* watched, QEvent* event)
             DBGALUNOSDblClick(grid_->currentNumber());
             return true;
         }
+        // A number or name typed on the grid goes to the search: the grid's
+        // own search never finds "2" among "0000000002" and would leave Enter
+        // on the member it stood on.
+        if (typedIntoSearch(*key))
+            return true;
     }
     if (deskKey(
             watched, event, receptionist_, grid_, [this] { EDTRECEPCIONISTAEnter(); },
             [this](const QString& m) { DBGALUNOSDblClick(m); }))
         return true;
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFRMFREQUENCIATURMAS::typedIntoSearch(const QKeyEvent& key)
+{
+    const QString text = key.text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    QLineEdit* search = panel_->edit();
+    search->clear();
+    search->setFocus(Qt::OtherFocusReason);
+    QKeyEvent again(QEvent::KeyPress, key.key(), key.modifiers(), text, key.isAutoRepeat(), ushort(key.count()));
+    QCoreApplication::sendEvent(search, &again);
+    return true;
 }
 
 void TFRMFREQUENCIATURMAS::BBNCONSULTAClick()

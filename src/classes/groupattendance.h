@@ -24,9 +24,9 @@ int presentIn(db::Connection& main, const QString& group, const QDate& day, cons
 enum class Attendance { Stopped, Marked, Declined, Removed, Kept };
 
 // A member marked present in a group on the cash day, each check telling the
-// user: a teacher, the enrolment, an existing mark (offered for removal),
-// the places and the question. Throws db::DbError when a read or the write
-// fails (nothing is then written).
+// user: a teacher, the enrolment, an existing mark (offered for removal, the
+// member named), the places and the question. Throws db::DbError when a read
+// or the write fails (nothing is then written).
 class GroupAttendance {
 public:
     GroupAttendance(db::Connection& main, bool perReceptionist, const QDate& cashDate)

@@ -295,7 +295,7 @@ void TFRMRECEBIMENTOS::build()
     auto* form = new QGridLayout(GBRECEBIMENTOS);
     Panel24 = named(new QLabel(QStringLiteral("  Mensal"), GBRECEBIMENTOS), "Panel24");
     PNLVALMEN = named(new QLabel(valueText(Money()), GBRECEBIMENTOS), "PNLVALMEN");
-    PNLDESCRICAO = new QLabel(GBRECEBIMENTOS);
+    PNLDESCRICAO = named(new QLabel(GBRECEBIMENTOS), "PNLDESCRICAO");
     auto* totalCaption = new QLabel(QStringLiteral("  Total"), GBRECEBIMENTOS);
     PNLVALTOTAL = named(new QLabel(valueText(Money()), GBRECEBIMENTOS), "PNLVALTOTAL");
     for (QLabel* l : { PNLVALMEN, PNLVALTOTAL })
@@ -711,7 +711,7 @@ void TFRMRECEBIMENTOS::INICIALIZAR()
     PNLATIVIDADES->setEnabled(true);
     PNLATIVIDADES->hide();
     LBATIVIDADES->hide();
-    PNLVALTOTAL->setText(valueText(Money()));
+    refreshValues();
     photoShown_.clear();
     showMemberRows(QString());
     try {
@@ -800,6 +800,7 @@ QString TFRMRECEBIMENTOS::currentGridMember() const
 void TFRMRECEBIMENTOS::EDTMATRICULAChange()
 {
     desk_->forgetLineDescription();
+    PNLDESCRICAO->clear();
     const QString text = EDTMATRICULA->text();
     if (numberMode_) {
         if (text.isEmpty() || text.size() > 10)
@@ -1405,8 +1406,11 @@ void TFRMRECEBIMENTOS::refreshValues()
     const ReceiptInProgress& r = desk_->receipt();
     LBLVALOR->setText(valueText(desk_->mode() == ReceiptDesk::Mode::Plan ? r.VALOR_PLANO : r.VALOR_MENSALIDADE));
     PNLVALTOTAL->setText(valueText(r.VALOR_TOTAL_RECEBER));
-    if (desk_->mode() == ReceiptDesk::Mode::None)
+    // Without a plan or fee ticked the fee line holds nothing, nor the last receipt's.
+    if (desk_->mode() == ReceiptDesk::Mode::None) {
         PNLVALMEN->setText(valueText(Money()));
+        PNLDESCRICAO->clear();
+    }
 }
 
 // ---------------------------------------------------------------- manual discounts and surcharges

@@ -16,6 +16,11 @@
 
 namespace qv::test {
 
+// The program's start through its login takes some seconds alone (the splash
+// alone four), many times that under the sanitizers on a loaded machine: it
+// is awaited up to this.
+constexpr int kProgramStartMs = 90'000;
+
 // The built program, started as a person starts it, from a folder of its own
 // with an SA folder of its own.
 class Program : public ::testing::Test {
@@ -76,19 +81,18 @@ protected:
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(exe, {});
-        return p.waitForStarted(10000) ? &p : nullptr;
+        return p.waitForStarted(kProgramStartMs) ? &p : nullptr;
     }
 
     // Runs the program with the keys typed into its login; the exit code, or
     // -1 when it is still running after the time limit (it is left running,
     // holding its lock, until the test ends).
-    int run(const QString& keys, int limitMs = 40000)
+    int run(const QString& keys, int limitMs = kProgramStartMs)
     {
         QProcess* started = launch(keys);
         if (!started)
             return -2;
         QProcess& p = *started;
-        // The splash alone takes four seconds.
         if (!p.waitForFinished(limitMs))
             return -1;
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;

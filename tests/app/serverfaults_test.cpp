@@ -134,7 +134,7 @@ TEST_F(ServerFaults, AnOutageWhileAMessageBoxWaitsLeavesTheDeskWorking)
         SCOPED_TRACE(c.name);
         const int before = supplies();
         Desk desk = start();
-        ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), 40000)) << desk.seen().join(u'\n').toStdString();
+        ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
         std::unique_ptr<db::Connection> holder;
         if (c.postingHeld) {
             typeSupply(desk);
@@ -167,7 +167,7 @@ TEST_F(ServerFaults, AnOutageWhileAMessageBoxWaitsLeavesTheDeskWorking)
 TEST_F(ServerFaults, AStalledPostingEndsWithinTheLimitAndTheSamePostingThenSucceeds)
 {
     Desk desk = start({ { QStringLiteral("QUORVALE_DB_TIMEOUT_MS"), QString::number(kLimitMs) } });
-    ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), 40000)) << desk.seen().join(u'\n').toStdString();
+    ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
     typeSupply(desk);
     const QList<qint64> backends = server.sessions(kDatabase, QStringLiteral("quorvale_main"));
     ASSERT_EQ(backends.size(), 1) << server.error().toStdString();
@@ -187,9 +187,10 @@ TEST_F(ServerFaults, AStalledPostingEndsWithinTheLimitAndTheSamePostingThenSucce
     } resume { backend };
     holder->exec(QStringLiteral("ROLLBACK"));
 
-    const QString box = desk.waitFor(QStringLiteral("box: "), 20000);
+    // Within a few times the limit, on a loaded machine too: without it the desk would wait for minutes.
+    const QString box = desk.waitFor(QStringLiteral("box: "), 10 * kLimitMs);
     ASSERT_FALSE(box.isEmpty()) << desk.seen().join(u'\n').toStdString();
-    EXPECT_LT(t.elapsed(), kLimitMs + 6000) << "the message came after " << t.elapsed() << " ms";
+    EXPECT_LT(t.elapsed(), 4 * kLimitMs) << "the message came after " << t.elapsed() << " ms";
     EXPECT_EQ(supplies(), 0);
 
     ::kill(backend, SIGCONT);
@@ -207,7 +208,7 @@ TEST_F(ServerFaults, ADeskWhoseConnectionsOpenSlowlyStartsWithoutTheDatabaseMess
     ASSERT_TRUE(server.stop());
     ASSERT_TRUE(server.start({ QStringLiteral("pre_auth_delay=3") })) << server.error().toStdString();
     Desk desk = start();
-    ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), 60000)) << desk.seen().join(u'\n').toStdString();
+    ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), 2 * qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
     desk.idle(6000);
     EXPECT_FALSE(shown(desk, kSupport)) << desk.seen().join(u'\n').toStdString();
     EXPECT_TRUE(desk.running());

@@ -4,9 +4,11 @@
 #include "classtext.h"
 #include "core/clock.h"
 #include "core/globals.h"
+#include "members/memberlistgrid.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
+#include "platform/ui/messagebox.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/plans.h"
@@ -136,7 +138,7 @@ TEST_F(GroupAttendanceTest, AFullGroupAndAMemberAlreadyPresent)
     messages().answer(IDNO);
     EXPECT_EQ(mark("0000000001", "G1"), classes::Attendance::Kept);
     EXPECT_EQ(lastText(), s("Aluno já agendado na Turma"));
-    EXPECT_EQ(lastDetail(), s("Deseja Excluir agendamento ?"));
+    EXPECT_EQ(lastDetail(), s("Deseja Excluir agendamento ?\n\r0000000001 - ANA"));
     EXPECT_EQ(present("0000000001"), 2);
     messages().answer(IDYES);
     EXPECT_EQ(mark("0000000001", "G1"), classes::Attendance::Removed);
@@ -392,9 +394,83 @@ TEST_F(GroupAttendanceTest, EnterAndSpaceOnTheGridDoWhatTheDoubleClickDoes)
     }
     EXPECT_EQ(seen.value(0),
         QStringList({ s("Aluno não pertence a essa Turma / Aluno sem Acesso !"), s("Agendar Aluno(a) ? / ANA"),
-            s("Aluno já agendado na Turma / Deseja Excluir agendamento ?"), s("1 0") }));
+            s("Aluno já agendado na Turma / Deseja Excluir agendamento ?\n\r0000000001 - ANA"), s("1 0") }));
     EXPECT_EQ(seen.value(1), seen.value(0));
     EXPECT_EQ(seen.value(2), seen.value(0));
+}
+
+// A member already marked is asked about by number and name, and after
+// either answer the next number typed goes to the emptied search: a Yes
+// removes the mark of the member named, in that group and day, and no
+// other member's. A number typed on the grid goes to the search too.
+TEST_F(GroupAttendanceTest, TheMarkedMemberIsNamedAndTheNextNumberGoesToTheSearch)
+{
+    addGroup("G3", "PILATES", 20, "0000000100", { "TER" });
+    addMember("0000000001", "ANA", s("TURMA_A"), "G1");
+    addMember("0000000002", "BIA", s("TURMA_B"), "G1");
+    addMember("0000000003", "CAIO", s("TURMA_C"), "G1");
+    db().exec(s("UPDATE AlunosAtivos SET TURMA_F = 'G3'"));
+    for (const char* m : { "0000000001", "0000000002", "0000000003" })
+        addPresence("G1", kCashDay, s(m));
+    addPresence("G1", kCashDay.addDays(-1), s("0000000002"));
+    addPresence("G3", kCashDay, s("0000000002"));
+    db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), kCashDay }, { s("PDR"), 1 } });
+    classes::TFRMFREQUENCIATURMAS w(db());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    qv::test::activate(w);
+    auto* grid = w.findChild<members::MemberListGrid*>(s("DBGALUNOS"));
+    auto* search = w.findChild<QLineEdit*>(s("EDTMATRICULA"));
+    ASSERT_TRUE(grid && search);
+    const auto askedAbout = [&](const char* member) {
+        SCOPED_TRACE(member);
+        ASSERT_FALSE(messages().shown().isEmpty());
+        EXPECT_EQ(lastText(), s("Aluno já agendado na Turma"));
+        EXPECT_EQ(lastDetail(), s("Deseja Excluir agendamento ?\n\r") + s(member));
+        EXPECT_EQ(qv::test::focused(), s("EDTMATRICULA"));
+        EXPECT_TRUE(search->text().isEmpty());
+        messages().clear();
+    };
+    qv::test::tabTo("EDTMATRICULA");
+    qv::test::enter(s("1"));
+    qv::test::tabTo("DBGALUNOS");
+    messages().answer(IDNO);
+    qv::test::press(Qt::Key_Space);
+    askedAbout("0000000001 - ANA");
+
+    // Typed after the No, the number finds its member.
+    qv::test::enter(s("2"));
+    EXPECT_EQ(grid->currentNumber(), s("0000000002"));
+    qv::test::tabTo("DBGALUNOS");
+    messages().answer(IDYES);
+    qv::test::press(Qt::Key_Return);
+    askedAbout("0000000002 - BIA");
+
+    // On the grid, the number typed goes to the search as well.
+    qv::test::tabTo("DBGALUNOS");
+    EXPECT_EQ(grid->currentNumber(), s("0000000001"));
+    qv::test::keys(s("3"));
+    EXPECT_EQ(qv::test::focused(), s("EDTMATRICULA"));
+    EXPECT_EQ(grid->currentNumber(), s("0000000003"));
+    qv::test::press(Qt::Key_Return);
+    qv::test::tabTo("DBGALUNOS");
+    messages().answer(IDNO);
+    qv::test::press(Qt::Key_Return);
+    askedAbout("0000000003 - CAIO");
+
+    // BIA's mark of that group and day is gone; hers of the day before and of
+    // the other group, and the others' marks, stay.
+    EXPECT_EQ(queryRows(db(), s("SELECT Turma, Matricula FROM FrequenciaTurma ORDER BY Turma, Matricula")),
+        QStringList({ s("G1|0000000001"), s("G1|0000000002"), s("G1|0000000003"), s("G3|0000000002") }));
+    EXPECT_EQ(classes::presentIn(db(), s("G1"), kCashDay, s("0000000002")), 0);
+    EXPECT_EQ(classes::presentIn(db(), s("G1"), kCashDay.addDays(-1), s("0000000002")), 1);
+
+    // The question as the desk shows it.
+    if (!qgetenv("QV_SCREENS").isEmpty()) {
+        const auto box = ui::buildMessageBox(
+            composeMessage(s("?"), s("Aluno já agendado na Turma"), s("Deseja Excluir agendamento ?\n\r0000000001 - ANA")));
+        box->show();
+        qv::test::screenshot(*box, "attendance-question.png");
+    }
 }
 
 } // namespace

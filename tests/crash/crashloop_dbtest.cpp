@@ -4,8 +4,8 @@
 // QV_CRASH_SEED the first seed.
 #include "../receipts/receiptsfixture.h"
 #include "crashstream.h"
+#include "driverwait.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -365,20 +365,22 @@ protected:
         QStringList args { dataLink(), QString::number(seed) };
         if (postings > 0)
             args << QString::number(postings);
-        p.start(QStringLiteral(QV_CRASHDRIVER), args);
-        if (!p.waitForStarted(10000)) {
-            ADD_FAILURE() << "the crash driver did not start";
+        QByteArray out;
+        if (!startDriver(p, QStringLiteral(QV_CRASHDRIVER), args, out)) {
+            ADD_FAILURE() << "the crash driver did not start (seed " << seed << "): " << notReady(p, out);
             return std::nullopt;
         }
-        QByteArray out;
         if (killAfterMs >= 0) {
-            while (!out.contains("ready\n") && p.waitForReadyRead(10000))
-                out += p.readAllStandardOutput();
             QThread::msleep(ulong(killAfterMs));
             if (p.state() == QProcess::Running)
                 p.kill();
         }
-        p.waitForFinished(30000);
+        if (!p.waitForFinished(killAfterMs >= 0 ? kDriverStepMs : kDriverRunMs)) {
+            ADD_FAILURE() << "the crash driver did not end (seed " << seed << ")";
+            p.kill();
+            p.waitForFinished(kDriverStepMs);
+            return std::nullopt;
+        }
         out += p.readAllStandardOutput();
         const QByteArray err = p.readAllStandardError();
         if (err.contains("FAILED") || (p.exitStatus() == QProcess::NormalExit && p.exitCode() != 0)) {
@@ -388,23 +390,6 @@ protected:
         if (killAfterMs >= 0 && p.exitStatus() != QProcess::CrashExit)
             ADD_FAILURE() << "the crash driver ended before it was killed (seed " << seed << ")";
         return QString::fromUtf8(out);
-    }
-
-    // The killed desk's server session is gone before the database is read.
-    void waitForSessionsToEnd()
-    {
-        if (engine() != db::Engine::PostgreSQL)
-            return;
-        QElapsedTimer t;
-        t.start();
-        while (db().scalar(
-                       QStringLiteral(
-                           "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
-                           "AND application_name <> 'quorvale_testreset'"))
-                    .toInt()
-                > 0
-            && t.elapsed() < 10000)
-            QThread::msleep(5);
     }
 
     // Kills the driver that many times at random moments; checks after each kill.
@@ -418,7 +403,7 @@ protected:
             ASSERT_TRUE(out);
             for (const QString& line : out->split(u'\n', Qt::SkipEmptyParts))
                 ++posted[line];
-            waitForSessionsToEnd();
+            waitForOtherSessionsToEnd(db());
             const QStringList problems = Invariants(db()).check();
             ASSERT_TRUE(problems.isEmpty()) << "after kill " << k << " of seed " << seed << " (driver seed " << driverSeed
                                             << "):\n"

@@ -5,6 +5,7 @@
 #include "receipts/receiptsfixture.h"
 
 #include "../gateway/loginsettling.h"
+#include "driverwait.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
 #include "receipts/posting.h"
@@ -15,7 +16,7 @@
 #include "support/fakeframe.h"
 #include "support/paymentservice.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -47,31 +48,18 @@ protected:
     void killWhileWaiting(const char* what, const QString& operation)
     {
         QProcess p;
-        p.start(QStringLiteral(QV_PAYMENTDRIVER), { dataLink(), QString::fromLatin1(what) });
-        ASSERT_TRUE(p.waitForStarted(10000));
         QByteArray out;
-        while (!out.contains("ready\n") && p.waitForReadyRead(10000))
-            out += p.readAllStandardOutput();
-        ASSERT_TRUE(out.contains("ready\n")) << p.readAllStandardError().toStdString();
-        QElapsedTimer t;
-        t.start();
-        while (service.sent(operation) == 0 && t.elapsed() < 20000)
+        ASSERT_TRUE(crash::startDriver(p, QStringLiteral(QV_PAYMENTDRIVER), { dataLink(), QString::fromLatin1(what) }, out))
+            << crash::notReady(p, out);
+        const QDeadlineTimer deadline(crash::kDriverStepMs);
+        while (service.sent(operation) == 0 && p.state() == QProcess::Running && !deadline.hasExpired())
             QThread::msleep(5);
         ASSERT_EQ(service.sent(operation), 1) << operation.toStdString() << " never reached the service";
         ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardOutput().toStdString();
         p.kill();
-        p.waitForFinished(10000);
+        p.waitForFinished(crash::kDriverStepMs);
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
-        // The killed desk's server session is gone before the database is read.
-        if (engine() == db::Engine::PostgreSQL) {
-            t.restart();
-            while (db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                              "AND pid <> pg_backend_pid() AND application_name <> 'quorvale_testreset'"))
-                        .toInt()
-                    > 0
-                && t.elapsed() < 10000)
-                QThread::msleep(5);
-        }
+        crash::waitForOtherSessionsToEnd(db());
     }
     void login()
     {

@@ -173,6 +173,67 @@ TEST_F(ReceiptsWindow, APlanConfirmsWithItsMonthsAfterBothDiscounts)
     EXPECT_FALSE(box(*w, "CBDEZPROX")->isChecked());
 }
 
+// The fee line names the plan or fee of the receipt on the window: nothing
+// from the look-up until the member's grid is confirmed, and nothing again
+// after a posting, Cancela or the grid taken back; never the last member's.
+TEST_F(ReceiptsWindow, TheFeeLineIsTheMembersOwnOrNothing)
+{
+    set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Sim"));
+    insert(QStringLiteral("Mensalidades"),
+        { { "CODIGO", "005" }, { "DESCRICAO", "MENSAL TERCEIRA IDADE" }, { "NUMERO", 1 }, { "VALOR", 70.0 } });
+    insert(QStringLiteral("Mensalidades"),
+        { { "CODIGO", "002" }, { "DESCRICAO", "MENSAL MANHA" }, { "NUMERO", 1 }, { "VALOR", 90.0 } });
+    addMember(QStringLiteral("0000000200"), QStringLiteral("ANA PAULA"));
+    db().exec(
+        QStringLiteral("UPDATE AlunosAtivos SET MODALIDADE = CASE WHEN MATRICULA = '0000000123' THEN '005' ELSE '002' END"));
+    auto w = open();
+    const auto feeLine = [&] { return labelText(*w, "PNLDESCRICAO"); };
+    const auto confirmAMonth = [&](const char* month) {
+        box(*w, "CBMENSAL")->setChecked(true);
+        tickMonth(*w, month);
+        button(*w, "BBNCONFIRMAPM")->click();
+    };
+
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    EXPECT_EQ(feeLine(), QString());
+    confirmAMonth("CBABRATUA");
+    EXPECT_EQ(feeLine(), QStringLiteral("005-MENSAL TERCEIRA IDADE"));
+    screenshot(*w, "fee-line-confirmed.png");
+    messages().clear();
+    button(*w, "BBNCONFIRMA")->click();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(
+        qv::test::queryRows(db(), QStringLiteral("SELECT MATRICULA FROM RECEB")), QStringList { QStringLiteral("0000000123") });
+    expectCleared(*w);
+    EXPECT_EQ(feeLine(), QString()) << "after the posting";
+
+    // The next member, of another fee, looked up by number and by the grid.
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("200"));
+    EXPECT_EQ(w->receipt().MATRICULA_ATUAL, QStringLiteral("0000000200"));
+    EXPECT_EQ(feeLine(), QString()) << "her look-up";
+    screenshot(*w, "fee-line-next-member.png");
+    confirmAMonth("CBABRATUA");
+    EXPECT_EQ(feeLine(), QStringLiteral("002-MENSAL MANHA"));
+    // The fee box unticked takes the fee back out, its line too.
+    box(*w, "CBMENSAL")->setChecked(false);
+    EXPECT_EQ(feeLine(), QString()) << "the fee taken back";
+    EXPECT_EQ(labelText(*w, "PNLVALMEN"), QStringLiteral("0,00  "));
+    confirmAMonth("CBMAIATUA");
+    EXPECT_EQ(feeLine(), QStringLiteral("002-MENSAL MANHA"));
+    button(*w, "BBNCANCELA")->click();
+    expectCleared(*w);
+    EXPECT_EQ(feeLine(), QString()) << "after Cancela";
+
+    auto* grid = child<QTableView>(*w, QStringLiteral("DBGALUNOS"));
+    ASSERT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("0000000123"));
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    w->DBGALUNOSDblClick();
+    EXPECT_EQ(w->receipt().MATRICULA_ATUAL, QStringLiteral("0000000123"));
+    EXPECT_EQ(feeLine(), QString()) << "a look-up by the grid";
+    confirmAMonth("CBMAIATUA");
+    EXPECT_EQ(feeLine(), QStringLiteral("005-MENSAL TERCEIRA IDADE"));
+}
+
 TEST_F(ReceiptsWindow, OnlyMonthsWithAPlanCountAsPlansPaid)
 {
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET PLANOS = '003'"));
