@@ -1,8 +1,8 @@
 #pragma once
 // Another desk takes a lock that a take-back's posting needs at the moment
 // that posting begins for good, after the payment service has acted. The
-// box of the wait is answered with Cancela, and the lock let go; a wait that
-// shows no box (rows held on PostgreSQL) ends at the connection's lock limit.
+// box of the wait is answered with Cancela, and the lock let go when the
+// helper goes; a wait that shows no box ends at the connection's lock limit.
 #include "platform/db/statementobserver.h"
 #include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
@@ -69,7 +69,11 @@ private:
         if (!held_ || !line.contains(QStringLiteral(", em uso em outra estação")))
             return false;
         cancelled_ = true;
-        held_.reset();
+        // SQLite's wait ends at Cancela whatever the lock, and what follows
+        // the posting writes again; a row the server holds is let go only
+        // when the helper goes, so that Cancela, not the other desk, ends it.
+        if (other_->engine() == db::Engine::SQLite)
+            held_.reset();
         return true;
     } };
 };

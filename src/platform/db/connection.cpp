@@ -660,7 +660,7 @@ constexpr int kAskAgainMs = 1000;
 // waits for another desk's lock the box of the wait shows, naming the table;
 // its "Cancela" cancels the statement at the server. Throws
 // LockWaitCancelled (progress::Cancelled inside a run) once the server has
-// given up the statement; an exchange that ended meanwhile is kept as it ran.
+// given up the statement; a COMMIT that went through meanwhile is kept.
 bool readAnswers(Connection& c, PGconn* pg, const QString& sql, Exchange& e, const StepOf& stepOf)
 {
     bool ok = true;
@@ -720,7 +720,9 @@ bool readAnswers(Connection& c, PGconn* pg, const QString& sql, Exchange& e, con
                 PQfreeCancel(cancel);
             }
             readToTheEnd();
-            if (ok)
+            // A COMMIT that went through before the cancel is kept, as it ran;
+            // anything else the user stopped is undone with its transaction.
+            if (ok && PQtransactionStatus(pg) == PQTRANS_IDLE)
                 return true;
             throw;
         }
