@@ -163,7 +163,14 @@ private:
     bool blocked() const
     {
         QWidget* modal = QApplication::activeModalWidget();
-        return modal && modal != window_;
+        if (!modal || modal == window_)
+            return false;
+        if (modal->windowModality() == Qt::ApplicationModal)
+            return true;
+        for (QWidget* over = modal->parentWidget(); over; over = over->parentWidget())
+            if (over->window() == window_)
+                return true;
+        return false;
     }
     bool beingGiven(const QKeyEvent& key) const
     {
