@@ -23,8 +23,9 @@ void installDeskKeys();
 // the keys dropped. Once the window is ready no key is dropped.
 // Its dialogs and message boxes, windows of their own, keep their keys; a key
 // the program sends itself (it has no time of its own) is meant for the
-// window as it is, and reaches it at once. Holds on one window nest, their
-// keys kept in one queue.
+// window as it is, and reaches it at once. A modal dialog left over the
+// window keeps the keys waiting until it is gone; a window closed meanwhile
+// takes none. Holds on one window nest, their keys kept in one queue.
 class HeldKeys {
 public:
     explicit HeldKeys(QWidget* widget);
