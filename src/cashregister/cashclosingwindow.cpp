@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -140,6 +141,7 @@ bool TFRMFECHAMENTODECAIXA::FormShow()
 
 void TFRMFECHAMENTODECAIXA::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (!receiptPrinterGoesOn(db_))
         return;
     const std::optional<CashRow> last = currentRegister(db_, globals().NUMERO_PDR);

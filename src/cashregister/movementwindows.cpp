@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
 
@@ -164,6 +165,7 @@ void CashMovementWindow::ready()
 
 void CashMovementWindow::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (receptionist_.on && !receptionist_.find(db_))
         return;
     if (!receiptPrinterGoesOn(db_))

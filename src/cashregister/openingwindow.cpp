@@ -9,6 +9,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/widgets.h"
 #include "printing/defineimpressora.h"
 
@@ -231,6 +232,7 @@ bool TFRMSUBABERTURADEOPERADOR::reductionAllowsOpening()
 
 void TFRMSUBABERTURADEOPERADOR::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     const LoginGlobals& g = globals();
     if (!reductionAllowsOpening())
         return;

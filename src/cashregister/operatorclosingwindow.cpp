@@ -7,6 +7,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/widgets.h"
 #include "printing/cashdocuments.h"
 #include "settingsdata/parameterrow.h"
@@ -433,6 +434,7 @@ void TFRMSUBFECHAMENTODEOPERADOR::askToPrintUpdates()
 
 void TFRMSUBFECHAMENTODEOPERADOR::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     LoginGlobals& g = globals();
     if (!receiptPrinterGoesOn(db_))
         return;

@@ -10,6 +10,7 @@
 #include "members/membersearchpanel.h"
 #include "platform/report/listing.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
@@ -116,6 +117,7 @@ void TFRMFREQUENCIATURMAS::CBTURMASExit()
 
 void TFRMFREQUENCIATURMAS::DBGALUNOSDblClick(const QString& matricula)
 {
+    const ui::HeldKeys held(this);
     if (matricula.isEmpty())
         return;
     try {

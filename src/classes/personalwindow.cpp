@@ -10,6 +10,7 @@
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
@@ -142,6 +143,7 @@ void TFRMCONTROLEPERSONAL::backToFirst()
 
 void TFRMCONTROLEPERSONAL::DBGALUNOSDblClick(const QString& matricula)
 {
+    const ui::HeldKeys held(this);
     if (matricula.isEmpty() || trainers_->currentIndex() < 0)
         return;
     if (receptionist_.on && !receptionistAgain())
@@ -298,6 +300,7 @@ void TFRMLIBERAGYMPASS::EDTRECEPCIONISTAEnter()
 
 void TFRMLIBERAGYMPASS::DBGALUNOSDblClick(const QString& matricula)
 {
+    const ui::HeldKeys held(this);
     if (matricula.isEmpty())
         return;
     if (receptionist_.on && !receptionist_.enter(main_, false))

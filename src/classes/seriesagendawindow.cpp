@@ -11,6 +11,7 @@
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
 #include "platform/db/sidedatabase.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "receipts/deskwidgets.h"
@@ -143,6 +144,7 @@ bool TFRMAGENDARTREINOS::eventFilter(QObject* watched, QEvent* event)
 
 void TFRMAGENDARTREINOS::DBGAVALIACOESDblClick(const QString& matricula)
 {
+    const ui::HeldKeys held(this);
     if (matricula.isEmpty() || !trainer_)
         return;
     if (receptionist_.on && receptionist_.code.isEmpty())
@@ -295,6 +297,7 @@ void TFRMCALENDARIOAGENDAR::SGAGENDAClick(int row, int column)
 
 void TFRMCALENDARIOAGENDAR::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (hour_.isEmpty()) {
         MENSAGEM(kInfo, MENSAGENS(12), s("\rAluno não foi agendado!"));
         return;

@@ -6,6 +6,7 @@
 #include "platform/db/posting.h"
 #include "platform/db/rows.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/widgets.h"
 
 #include <QHBoxLayout>
@@ -240,6 +241,7 @@ void TimetableWindow::BBNRETORNAClick()
 
 void TimetableWindow::writeChanges()
 {
+    const ui::HeldKeys held(this);
     struct Alike {
         QVariantList read;
         int count = 0; // rows read with these cells

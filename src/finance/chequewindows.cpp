@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "members/membernumbers.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
@@ -487,6 +488,7 @@ TFRMDEVOLUCAODECHEQUES::TFRMDEVOLUCAODECHEQUES(db::Connection& c, QWidget* paren
 
 void TFRMDEVOLUCAODECHEQUES::toggleMark()
 {
+    const ui::HeldKeys held(this);
     const QModelIndex current = grid_->currentIndex();
     if (!current.isValid())
         return;
@@ -510,6 +512,7 @@ void TFRMDEVOLUCAODECHEQUES::leaving(int row)
     const qint64 id = model_->cheque(row).id;
     if (!model_->accounts().contains(id))
         return;
+    const ui::HeldKeys held(this);
     if (saveChequeAccount(db_, id, model_->accounts().value(id)) == db::PostingResult::Committed) {
         model_->accounts().remove(id);
         model_->refresh(row);
@@ -564,6 +567,7 @@ void TFRMCHEQUESOBS::leaving(int row)
     const qint64 id = model_->cheque(row).id;
     if (!model_->edits().contains(id))
         return;
+    const ui::HeldKeys held(this);
     if (saveChequeEdits(db_, { { id, model_->edits().value(id) } }) == db::PostingResult::Committed) {
         model_->edits().remove(id);
         model_->refresh(row);

@@ -7,6 +7,7 @@
 #include "platform/report/rows.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 
@@ -129,6 +130,7 @@ std::optional<Money> TFRMREFECHAMENTOMES::checkBalance()
 
 void TFRMREFECHAMENTOMES::VIDEO_IMPRESSORA(const QString& kind)
 {
+    const ui::HeldKeys held(this);
     const QPointer<TFRMREFECHAMENTOMES> self(this);
     const QString typedMonth = mes_->text();
     if (!month_->check())

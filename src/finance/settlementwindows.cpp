@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/pagedrows.h"
 #include "platform/ui/widgets.h"
@@ -285,6 +286,7 @@ void SettlementWindow::SBEXCLUIRClick()
 
 void SettlementWindow::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (mode_ == Mode::Browse)
         return;
     QPointer<SettlementWindow> self(this);

@@ -7,6 +7,7 @@
 #include "members/membersearchpanel.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
@@ -586,6 +587,7 @@ Confirmed confirmCall(db::Connection& c, CallPanel* panel, Call& call)
 
 void CallWindow::confirmClick()
 {
+    const ui::HeldKeys held(this);
     if (!current_)
         return;
     QPointer<CallWindow> self(this);

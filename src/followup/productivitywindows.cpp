@@ -8,6 +8,7 @@
 #include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shell/stafflist.h"
@@ -379,6 +380,7 @@ void TFRMTELEPRODUTIVIDADE::MOSTRA_DADOS(DayList page)
 
 void TFRMTELEPRODUTIVIDADE::confirmClick()
 {
+    const ui::HeldKeys held(this);
     if (!current_)
         return;
     const QPointer<TFRMTELEPRODUTIVIDADE> self(this);

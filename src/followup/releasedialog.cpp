@@ -6,6 +6,7 @@
 #include "platform/db/posting.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 
 #include <QFormLayout>
@@ -151,6 +152,7 @@ bool TFRMRECONFIGPRODUTIVIDADE::ABRE_TABELAS()
 
 void TFRMRECONFIGPRODUTIVIDADE::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     db::Values values;
     for (int i = 0; i < edits_.size(); ++i) {
         // Blanks typed are dropped; an emptied edit is no delay at all.

@@ -12,6 +12,7 @@
 #include "members/photostore.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/widgets.h"
@@ -513,6 +514,7 @@ bool TFRMALUNOSVIS::refuse(const QString& detail, QWidget* field, bool clear)
 
 void TFRMALUNOSVIS::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (receptionist_.on && !receptionist_.find(db_))
         return;
     if (modes_.mode() == Mode::Delete) {
@@ -613,6 +615,7 @@ void TFRMALUNOSVIS::SBETIQUETAClick()
 
 void TFRMALUNOSVIS::SBCATRACAClick()
 {
+    const ui::HeldKeys held(this);
     if (globals().NUMERO_PDR != 1)
         return;
     const QString number = currentNumber();

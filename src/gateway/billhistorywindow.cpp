@@ -13,6 +13,7 @@
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/gatewayaccount.h"
@@ -308,6 +309,7 @@ void TFRMHISTORICOGALAXPAY::competenceEnter()
 
 void TFRMHISTORICOGALAXPAY::BBNCANCELAPGTOClick()
 {
+    const ui::HeldKeys held(this);
     const QPointer<TFRMHISTORICOGALAXPAY> alive(this);
     if (MENSAGEM(QStringLiteral("?"), QStringLiteral("Rider Urar"), QStringLiteral("Realmente deseja Cancelar?")) != IDYES
         || !alive)
@@ -331,6 +333,7 @@ void TFRMHISTORICOGALAXPAY::BBNCANCELAPGTOClick()
 
 void TFRMHISTORICOGALAXPAY::BBNINTEGRACAOClick()
 {
+    const ui::HeldKeys held(this);
     const QPointer<TFRMHISTORICOGALAXPAY> alive(this);
     if (MENSAGEM(QStringLiteral("?"), QStringLiteral("Rider Urar"), QStringLiteral("Realmente deseja Integrar?")) != IDYES
         || !alive)

@@ -8,6 +8,7 @@
 #include "memberstatus/statusvalues.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
@@ -107,6 +108,7 @@ bool TFRMTROCAFROMAGALAX::eventFilter(QObject* watched, QEvent* event)
 
 void TFRMTROCAFROMAGALAX::accept()
 {
+    const ui::HeldKeys held(this);
     if (forms.complete() && !posted_) {
         const QPointer<TFRMTROCAFROMAGALAX> alive(this);
         db::PostingResult result;

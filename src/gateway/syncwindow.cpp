@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
@@ -151,6 +152,7 @@ bool TFRMINTREGRACAOGALAXPAY::eventFilter(QObject* watched, QEvent* event)
 
 void TFRMINTREGRACAOGALAXPAY::confirm()
 {
+    const ui::HeldKeys held(this);
     timer_->stop();
     if (!confirm_->isEnabled() || !period_->check())
         return;

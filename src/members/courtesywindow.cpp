@@ -7,6 +7,7 @@
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
@@ -306,6 +307,7 @@ bool TFRMCORTESIA::eventFilter(QObject* watched, QEvent* event)
 
 void TFRMCORTESIA::monthDoubleClick(int month)
 {
+    const ui::HeldKeys held(this);
     if (panels_[month - 1].colour == MonthColour::Blue) {
         MENSAGEM(kInfo, MENSAGENS(33));
         return;

@@ -10,6 +10,7 @@
 #include "members/memberwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
@@ -248,6 +249,7 @@ void TFRMALUDEPEND::discountEdited(int row, const QString& typed)
 
 void TFRMALUDEPEND::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (!edit_ || !edit_->hasHolder())
         return;
     switch (edit_->confirm()) {

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 
@@ -70,6 +71,7 @@ bool ExitPassWindow::FormShow()
 
 void ExitPassWindow::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     // Once, and only from a window still shown: Retornar may have come first.
     if (ran_ || !opened_ || !isVisible())
         return;

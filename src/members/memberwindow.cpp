@@ -1266,7 +1266,7 @@ void TFRMALUNOS::rememberPrevious()
 
 void TFRMALUNOS::BBNCONFIRMAClick()
 {
-    // What is typed while it saves is for no control of the window at rest.
+    // What is typed while it saves waits for the window back at rest.
     const ui::HeldKeys held(this);
     const Mode mode = modes_.mode();
     MemberSave s;

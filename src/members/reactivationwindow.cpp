@@ -8,6 +8,7 @@
 #include "members/membersearchpanel.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
@@ -173,6 +174,7 @@ void TFRMALUNOLIBERA::showCollected()
 
 void TFRMALUNOLIBERA::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (reactivation_)
         reactivation_->confirm(portal_);
     // Done or not, the window closes; a failure was told and changed nothing.

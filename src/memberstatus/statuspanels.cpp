@@ -9,6 +9,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/widgets.h"
 
 #include <QEvent>
@@ -296,6 +297,7 @@ private:
     // Leaving the panel always saves; a failed save closes the window.
     void save()
     {
+        const ui::HeldKeys held(this);
         if (!panel_->isVisible())
             return;
         const MemberNotes n { history_->toPlainText(), obs_->text(), phone_->text(), mobile_->text(), publicity_->text(),

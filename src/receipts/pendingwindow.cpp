@@ -10,6 +10,7 @@
 #include "members/membersearchpanel.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "receipts/receiptmember.h"
@@ -278,6 +279,7 @@ void TFPMBAIXAPENDENCIA::MOSTRA_FOTO()
 
 void TFPMBAIXAPENDENCIA::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (receptionist_.on && !receptionist_.find(db_))
         return;
     // Only the member chosen, while the list still stands on that member.

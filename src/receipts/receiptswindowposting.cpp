@@ -68,7 +68,7 @@ bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
 
 void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
 {
-    // What the cashier types while it posts is for no control of the cleared desk.
+    // What the cashier types while it posts waits for the desk cleared for the next member.
     const ui::HeldKeys held(this);
     const ReceiptInProgress& r = desk_->receipt();
     desk_->startConfirmation();

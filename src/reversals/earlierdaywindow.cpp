@@ -15,6 +15,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "settingsdata/parameterrow.h"
 
 #include <QCheckBox>
@@ -443,6 +444,7 @@ void TFRMREESTORNO::BBNCANCELAClick()
 
 void TFRMREESTORNO::BBNREEMISSAOClick()
 {
+    const ui::HeldKeys held(this);
     if (!(model_.r.VALOR_TOTAL > Money())) {
         MENSAGEM(kInfo, MENSAGENS(32));
         return;
@@ -479,6 +481,7 @@ bool TFRMREESTORNO::printerAndDependants(QStringList* lines)
 
 void TFRMREESTORNO::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     EarlierDayReversal& r = model_.r;
     const QPointer<TFRMREESTORNO> alive(this);
     // 1. Something to reverse.

@@ -17,6 +17,7 @@
 #include "platform/db/dberror.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/userstable.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
@@ -300,6 +301,7 @@ void TFRMESTORNO::BBNAJUDAClick()
 
 void TFRMESTORNO::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     const QPointer<TFRMESTORNO> alive(this);
     // 1. and 2. The receipt printer and the dependants on the receipt.
     if (!printerAndDependants(nullptr))
@@ -388,6 +390,7 @@ bool TFRMESTORNO::served()
 
 void TFRMESTORNO::BBNREEMISSAOClick()
 {
+    const ui::HeldKeys held(this);
     const QPointer<TFRMESTORNO> alive(this);
     QStringList lines;
     if (!printerAndDependants(&lines))

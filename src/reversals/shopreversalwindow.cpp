@@ -9,6 +9,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/userstable.h"
 #include "reversals/samedaywindow.h"
@@ -260,6 +261,7 @@ ShopSaleReversal ShopReversalWindow::posting(int row)
 
 void ShopReversalWindow::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (chosen_ < 0)
         return;
     const QPointer<ShopReversalWindow> alive(this);
@@ -292,6 +294,7 @@ void ShopReversalWindow::BBNCONFIRMAClick()
 
 void ShopReversalWindow::BBNREEMISSAOClick()
 {
+    const ui::HeldKeys held(this);
     if (chosen_ < 0)
         return;
     const QPointer<ShopReversalWindow> alive(this);

@@ -15,6 +15,7 @@
 #include "members/photostore.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "settingsdata/parameterrow.h"
 #include "shop/shoppaymentdialog.h"
 #include "shop/shopsale.h"
@@ -653,6 +654,8 @@ void TFRMSHOP::readyForNextSale()
 
 void TFRMSHOP::BBNCONFIRMAClick()
 {
+    // What is typed while it sells is given to the window cleared for the next sale.
+    const ui::HeldKeys held(this);
     QPointer<TFRMSHOP> self(this);
     if (receptionist_.on) {
         if (receptionist_.edit->text().trimmed().isEmpty())

@@ -8,6 +8,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shop/shopsale.h"
@@ -143,6 +144,7 @@ bool TFRMREABERTURABALANCO::FormShow()
 
 void TFRMREABERTURABALANCO::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     QPointer<TFRMREABERTURABALANCO> self(this);
     const QDate day = QDate::fromString(date_->text(), kDateFormat);
     if (!day.isValid()) {
@@ -271,6 +273,7 @@ void TFRMRECONTAGEM::EDTCODIGOEnter()
 
 void TFRMRECONTAGEM::EDTQUANTIDADEEnter()
 {
+    const ui::HeldKeys held(this);
     if (quantity_->text().trimmed().isEmpty() || description_->text().isEmpty()) {
         refuse(QStringLiteral("Quantidade"), quantity_);
         return;
@@ -366,6 +369,7 @@ void TFRMREGERACALCULO::showRows()
 
 void TFRMREGERACALCULO::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     // Each step in a short transaction of its own: the postings of the desk
     // meanwhile are not held in it, nor undone by a failure of it.
     if (calculateCount(db_, count_->date) != db::PostingResult::Committed) {
@@ -383,6 +387,7 @@ void TFRMREGERACALCULO::BBNCONFIRMAClick()
 
 void TFRMREGERACALCULO::BBNFECHABALANCOClick()
 {
+    const ui::HeldKeys held(this);
     QPointer<TFRMREGERACALCULO> self(this);
     MENSAGEM(kInfo, QStringLiteral("Verificar se existe notas de compra sem lançar"));
     if (!self)
@@ -871,6 +876,7 @@ void TFRMREMOVESTOQUE::EDTCODIGOEnter()
 
 void TFRMREMOVESTOQUE::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     const std::optional<Event> e = currentEvent();
     if (!e)
         return;

@@ -12,6 +12,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
@@ -758,6 +759,7 @@ EmployeeRow TFRMREFUNCIONARIO::rowToWrite(const QHash<QString, QString>& b) cons
 
 void TFRMREFUNCIONARIO::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (mode() == Mode::Browse)
         return;
     if (mode() == Mode::Delete) {

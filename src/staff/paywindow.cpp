@@ -9,6 +9,7 @@
 #include "members/photostore.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/holidays.h"
@@ -885,6 +886,7 @@ void TFRMREPAGFUNCIONARIO::BBNHORASClick()
 
 void TFRMREPAGFUNCIONARIO::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (!EDTVALOR->text().isEmpty() && !enterCreditDebit())
         return; // the pending line was refused and told; nothing is lost
     const db::PostingResult r = mode() == Mode::Delete ? deletePayMonth(db_, key_) : savePayMonth(db_, key_, sheet());

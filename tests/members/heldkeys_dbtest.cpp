@@ -1,10 +1,11 @@
 #include "memberfixture.h"
-#include "platform/ui/keyboard.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace heldkeys_dbtest {
@@ -39,32 +40,80 @@ protected:
         MemberWindowFixture::TearDown();
     }
     bool shown(const char* name) const { return window_->findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); }
+    // A change of the member's responsible, brought to Confirma.
+    void changeResponsible(const QString& name)
+    {
+        test::click(*window_, "SBALTERAR");
+        window_->findChild<QLineEdit*>(QStringLiteral("DBEDTRESPONSAVEL"))->setText(name);
+        window_->findChild<QWidget*>(QStringLiteral("BBNCONFIRMA"))->setFocus();
+    }
 };
 
-// Enter pressed twice on Confirma: the second comes just after the save and
-// opens nothing over the window back at rest.
-TEST_F(SavedMember, ASecondEnterJustAfterTheSaveReachesNothing)
+// Enter pressed twice on Confirma: the second comes while the member is
+// saved and opens nothing over the window back at rest; the window's keys are
+// its own again at once.
+TEST_F(SavedMember, ASecondEnterWhileTheSaveRunsReachesNothing)
 {
-    test::click(*window_, "SBALTERAR");
-    window_->findChild<QLineEdit*>(QStringLiteral("DBEDTRESPONSAVEL"))->setText(QStringLiteral("MARIA COSTA"));
-    window_->findChild<QWidget*>(QStringLiteral("BBNCONFIRMA"))->setFocus();
+    changeResponsible(QStringLiteral("MARIA COSTA"));
     messages().clear();
+    test::typedAhead(*window_, QStringLiteral("\r"), 80);
     test::press(Qt::Key_Return);
     ASSERT_EQ(db().scalar(QStringLiteral("SELECT RESPONSAVEL FROM AlunosAtivos WHERE MATRICULA = '0000000001'")).toString(),
         QStringLiteral("MARIA COSTA"));
-    const QString atRest = test::focused();
-    // Typed at the keyboard, as the platform delivers it.
-    QTest::keyClick(window_->windowHandle(), Qt::Key_Return);
     test::settle();
     EXPECT_EQ(messages().texts(), QStringList());
     EXPECT_FALSE(shown("PNLFILIACAO"));
     EXPECT_FALSE(shown("PNLHISTORICO"));
-    EXPECT_EQ(test::focused(), atRest);
+    EXPECT_EQ(test::focused(), QStringLiteral("SBFILIACAO"));
 
-    QTest::qWait(int(ui::HeldKeys::kGrace.count()) + 100);
-    // Past that moment the window's keys are its own again.
     test::press(Qt::Key_Return);
     EXPECT_TRUE(shown("PNLFILIACAO"));
+}
+
+// The keys to the next member typed 0 to 600 ms after the save's Enter (by
+// Tab to "Procura de Alunos", Enter, the number and Enter): while the member is
+// saved (kept, given to the window at rest, a second Enter in front of them
+// dropped) or once the window is at rest (taken at once), the window stands on
+// that member, and nothing else happens.
+TEST_F(SavedMember, AMemberTypedAheadIsFoundOnceTheWindowIsAtRest)
+{
+    insert("AlunosAtivos",
+        { { "MATRICULA", "0000001023" }, { "NOME", "JOANA PEREIRA" }, { "CONVENIO", "99" }, { "DIA_VENCIMENTO", 10 },
+            { "SEXO", "F" }, { "DATA_NASCIMENTO", QDate(1992, 5, 6) } });
+    insert("ALUNOS", { { "MATRICULA", "0000001023" }, { "NOME", "JOANA PEREIRA" } });
+    const QString toTheNext = QStringLiteral("\t\t\t\t\t\t\r1023\r");
+    enum class When { WhileSaving, AfterASecondEnter, OnceBack };
+    int round = 0;
+    for (const int ms : { 0, 100, 300, 600 })
+        for (const When when : { When::WhileSaving, When::AfterASecondEnter, When::OnceBack }) {
+            SCOPED_TRACE(testing::Message() << ms << " ms, case " << int(when));
+            window_->standOn(QStringLiteral("0000000001"));
+            const QString responsible = QStringLiteral("RESPONSAVEL %1").arg(++round);
+            changeResponsible(responsible);
+            messages().clear();
+            if (when == When::AfterASecondEnter)
+                test::typedAhead(*window_, QStringLiteral("\r"), ms / 2);
+            if (when != When::OnceBack)
+                test::typedAhead(*window_, toTheNext, ms);
+            QElapsedTimer sinceEnter;
+            sinceEnter.start();
+            test::press(Qt::Key_Return);
+            if (when == When::OnceBack) {
+                // Typed at the keyboard, as the platform delivers it, once the window is at rest.
+                QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
+                for (const QChar c : toTheNext)
+                    QTest::keyClick(window_->windowHandle(), c.toLatin1());
+            }
+            test::settle();
+            EXPECT_EQ(
+                db().scalar(QStringLiteral("SELECT RESPONSAVEL FROM AlunosAtivos WHERE MATRICULA = '0000000001'")).toString(),
+                responsible);
+            EXPECT_EQ(messages().texts(), QStringList());
+            EXPECT_EQ(window_->findChild<QLineEdit*>(QStringLiteral("DBEDTMATRICULA"))->text(), QStringLiteral("0000001023"));
+            EXPECT_FALSE(shown("PNLFILIACAO"));
+            if (ms == 300 && when == When::WhileSaving)
+                test::screenshot(*window_, "156-member-typed-ahead.png");
+        }
 }
 
 } // namespace

@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -1142,8 +1141,7 @@ TEST_F(MemberWindow, AnEnterTypedWhileSavingReachesNothing)
     edit("DBEDTRESPONSAVEL")->setText(QStringLiteral("MARIA COSTA"));
     button("BBNCONFIRMA")->setFocus();
     messages().clear();
-    for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
-        QCoreApplication::postEvent(w.windowHandle(), new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier));
+    test::typedAhead(w, QStringLiteral("\r"));
     test::press(Qt::Key_Return);
     test::settle();
     EXPECT_EQ(messages().texts(), QStringList());

@@ -3,7 +3,7 @@
 #include "platform/ui/keyboard.h"
 
 #include <QApplication>
-#include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWindow>
 
@@ -33,12 +33,17 @@ protected:
         return desk;
     }
     static bool shown(QWidget& w, const char* name) { return child(w, QString::fromLatin1(name))->isVisible(); }
-    // A key the cashier typed that waits in the window's queue.
-    static void typedAhead(QWidget& window, Qt::Key key)
+    // The receipt of the first month still open of member 123, brought to Confirma.
+    void monthOf123()
     {
-        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
-            QCoreApplication::postEvent(window.windowHandle(), new QKeyEvent(type, key, Qt::NoModifier));
+        qv::test::enter(QStringLiteral("123"));
+        press(Qt::Key_Space);
+        press(Qt::Key_Space);
+        tabTo("BBNCONFIRMAPM");
+        press(Qt::Key_Return);
+        tabTo("BBNCONFIRMA");
     }
+    int receipts() { return db().scalar(QStringLiteral("SELECT COUNT(DISTINCT NumeroSequencial) FROM Formarecebe")).toInt(); }
 };
 
 // The member's monthly fee from the member's number to the posting, with
@@ -109,7 +114,7 @@ TEST_F(DeskKeyboard, FromMemberToPostingByKeysAlone)
     tabTo("BBNCONFIRMA");
     qv::test::screenshot(main, "143-desk-confirma-1024.png");
     messages().clear();
-    typedAhead(main, Qt::Key_Return);
+    qv::test::typedAhead(main, QStringLiteral("\r"));
     press(Qt::Key_Return);
     qv::test::settle();
     EXPECT_EQ(messages().texts(), QStringList());
@@ -118,10 +123,10 @@ TEST_F(DeskKeyboard, FromMemberToPostingByKeysAlone)
     EXPECT_TRUE(editText(*w).isEmpty());
 }
 
-// Enter pressed twice on Confirma: the second comes just after the receipt
-// is posted and is for no control of the cleared desk; the desk takes the
-// next member's number at once after that moment.
-TEST_F(DeskKeyboard, ASecondEnterJustAfterThePostingReachesNothing)
+// Enter pressed twice on Confirma: the second comes while the receipt is
+// posted and is for no control of the cleared desk; the desk takes the next
+// member's number at once.
+TEST_F(DeskKeyboard, ASecondEnterWhileThePostingRunsReachesNothing)
 {
     set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Sim"));
     frame::TFRMSAPRINCIPAL main;
@@ -135,21 +140,65 @@ TEST_F(DeskKeyboard, ASecondEnterJustAfterThePostingReachesNothing)
     press(Qt::Key_Return);
     tabTo("BBNCONFIRMA");
     messages().clear();
+    qv::test::typedAhead(main, QStringLiteral("\r"), 80);
     press(Qt::Key_Return);
     ASSERT_EQ(rows(QStringLiteral("SELECT MENSAL, DINHEIRO FROM Caixa")), QStringList { QStringLiteral("95|95") });
-    // Typed at the keyboard, as the platform delivers it.
-    QTest::keyClick(main.windowHandle(), Qt::Key_Return);
     qv::test::settle();
     EXPECT_EQ(messages().texts(), QStringList());
     EXPECT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
     EXPECT_TRUE(editText(*w).isEmpty());
     EXPECT_FALSE(shown(*w, "GBRECEBIMENTOS"));
 
-    QTest::qWait(int(ui::HeldKeys::kGrace.count()) + 100);
     qv::test::enter(QStringLiteral("123"));
     EXPECT_EQ(messages().texts(), QStringList());
     EXPECT_TRUE(shown(*w, "GBRECEBIMENTOS"));
     EXPECT_EQ(focused(), QStringLiteral("CBMENSAL"));
+}
+
+// The next member's number and Enter typed 0 to 600 ms after the receipt's
+// last Enter: while the receipt is posted (kept, given once the desk is clear,
+// a second Enter in front of them dropped) or once the desk is back (taken at
+// once), the desk always loads that member, and nothing else happens.
+TEST_F(DeskKeyboard, AMemberTypedAheadLoadsOnceTheDeskIsClear)
+{
+    set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Sim"));
+    addMember(QStringLiteral("0000001023"), QStringLiteral("JOANA PEREIRA"));
+    frame::TFRMSAPRINCIPAL main;
+    QWidget* w = openDesk(main);
+    ASSERT_NE(w, nullptr);
+    const auto& r = static_cast<TFRMRECEBIMENTOS*>(w)->receipt();
+    enum class When { WhilePosting, AfterASecondEnter, OnceBack };
+    int posted = 0;
+    for (const int ms : { 0, 100, 300, 600 })
+        for (const When when : { When::WhilePosting, When::AfterASecondEnter, When::OnceBack }) {
+            SCOPED_TRACE(testing::Message() << ms << " ms, case " << int(when));
+            monthOf123();
+            messages().clear();
+            if (when == When::AfterASecondEnter)
+                qv::test::typedAhead(main, QStringLiteral("\r"), ms / 2);
+            if (when != When::OnceBack)
+                qv::test::typedAhead(main, QStringLiteral("1023\r"), ms);
+            QElapsedTimer sinceEnter;
+            sinceEnter.start();
+            press(Qt::Key_Return);
+            if (when == When::OnceBack) {
+                // Typed at the keyboard, as the platform delivers it, after the desk is back.
+                QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
+                for (const char c : { '1', '0', '2', '3', '\r' })
+                    QTest::keyClick(main.windowHandle(), c);
+            }
+            qv::test::settle();
+            EXPECT_EQ(receipts(), ++posted);
+            EXPECT_EQ(messages().texts(), QStringList());
+            EXPECT_EQ(r.MATRICULA_ATUAL, QStringLiteral("0000001023"));
+            EXPECT_EQ(editText(*w), QStringLiteral("0000001023 - JOANA PEREIRA"));
+            EXPECT_TRUE(shown(*w, "GBRECEBIMENTOS"));
+            EXPECT_EQ(focused(), QStringLiteral("CBMENSAL"));
+            if (ms == 300 && when == When::WhilePosting)
+                qv::test::screenshot(main, "156-desk-typed-ahead.png");
+            child<QPushButton>(*w, QStringLiteral("BBNCANCELA"))->click();
+            ASSERT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
+        }
 }
 
 // The month grid's Desconto and Acréscimo, coloured buttons, still show

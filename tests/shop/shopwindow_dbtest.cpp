@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace shopwindow_dbtest {
@@ -63,6 +65,17 @@ protected:
             shoot(w, QString::fromLatin1(name));
     }
 
+    // The payment taken in cash and confirmed by Enter; keys the cashier types
+    // right after it (ms later, "\r" is Enter) wait in the sale window's
+    // queue while the sale is posted.
+    static void payInCash(QDialog& d, QWidget& sale, const QString& typedAhead, int ms = 0)
+    {
+        type(d, "EDTVSHOP", QStringLiteral("100"));
+        d.findChild<QCheckBox*>(QStringLiteral("CBDINHEIRO"))->click();
+        QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("EDTVDINHEIRO")), Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        qv::test::typedAhead(sale, typedAhead, ms);
+    }
     std::function<void(ShopPayment&, const ShopOffer&, QWidget*)> ask_;
     std::function<bool(const printing::ShopSale&)> print_;
 };
@@ -123,6 +136,74 @@ TEST_F(ShopWindow, AKeyboardRunWithReceptionistDiscountAndChange)
     EXPECT_EQ(listed(*w), QStringList { QStringLiteral(" Produtos Selecionados") });
     EXPECT_EQ(text(*w, "EDTRECEPCIONISTA"), QStringLiteral("07"));
     EXPECT_TRUE(w->isVisible());
+}
+
+// The cashier's Enter on the payment pressed twice: the second comes while the
+// sale is posted, and neither sells again nor tells anything on the window
+// cleared for the next sale.
+TEST_F(ShopWindow, ASecondEnterWhileTheSalePostsReachesNothing)
+{
+    auto w = shopWindow();
+    qv::test::activate(*w);
+    type(*w, "EDTCODIGO", QStringLiteral("123"));
+    type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
+    whenModal([this, &w](QDialog& d) { payInCash(d, *w, QStringLiteral("\r")); });
+    click(*w, "BBNCONFIRMA");
+    qv::test::settle();
+    EXPECT_EQ(printed.size(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Vendas")).toInt(), 1);
+    EXPECT_EQ(messages().texts(), QStringList());
+    // The control with the focus in the window, the dialog just gone.
+    EXPECT_EQ(w->focusWidget()->objectName(), QStringLiteral("EDTCODIGO"));
+    EXPECT_TRUE(text(*w, "EDTCODIGO").isEmpty());
+}
+
+// A product's code and Enter typed 0 to 600 ms after the payment's Enter:
+// while the sale is posted (kept, given to the window cleared for the next
+// sale, a second Enter in front of them dropped) or once the window is back
+// (taken at once), the window shows that product and waits for its quantity;
+// nothing else is sold or told.
+TEST_F(ShopWindow, AProductTypedAheadIsShownOnceTheWindowIsClear)
+{
+    db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 100"));
+    auto w = shopWindow();
+    qv::test::activate(*w);
+    enum class When { WhilePosting, AfterASecondEnter, OnceBack };
+    int sold = 0;
+    for (const int ms : { 0, 100, 300, 600 })
+        for (const When when : { When::WhilePosting, When::AfterASecondEnter, When::OnceBack }) {
+            SCOPED_TRACE(testing::Message() << ms << " ms, case " << int(when));
+            click(*w, "BBNCANCELA");
+            type(*w, "EDTCODIGO", QStringLiteral("123"));
+            type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
+            messages().clear();
+            QElapsedTimer sinceEnter;
+            whenModal([&](QDialog& d) {
+                QString ahead;
+                if (when == When::AfterASecondEnter)
+                    ahead += QStringLiteral("\r");
+                if (when != When::OnceBack)
+                    ahead += QStringLiteral("124\r");
+                payInCash(d, *w, ahead, ms);
+                sinceEnter.start();
+            });
+            click(*w, "BBNCONFIRMA");
+            if (when == When::OnceBack) {
+                // Typed at the keyboard, as the platform delivers it, once the window is back.
+                QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
+                for (const char c : { '1', '2', '4', '\r' })
+                    QTest::keyClick(w->windowHandle(), c);
+            }
+            qv::test::settle();
+            EXPECT_EQ(printed.size(), ++sold);
+            EXPECT_EQ(messages().texts(), QStringList());
+            EXPECT_EQ(text(*w, "EDTCODIGO"), QStringLiteral("0000000000124"));
+            EXPECT_EQ(label(*w, "LBLDESCRICAO"), QStringLiteral("GARRAFA"));
+            EXPECT_EQ(w->focusWidget()->objectName(), QStringLiteral("EDTQUANTIDADE"));
+            EXPECT_EQ(w->sale().count(), 0);
+            if (ms == 300 && when == When::WhilePosting)
+                shot(*w, "156-shop-typed-ahead");
+        }
 }
 
 // The counter's fields by Enter: where the focus goes and what a refused field tells.

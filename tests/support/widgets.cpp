@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -219,6 +221,20 @@ void keys(const QString& text)
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr) << "no control has the focus";
     QTest::keyClicks(target, text);
+}
+
+void typedAhead(QWidget& window, const QString& text, int ms)
+{
+    static quint64 typedAt = 100000;
+    typedAt += quint64(ms);
+    for (const QChar c : text) {
+        const Qt::Key key = c == u'\r' ? Qt::Key_Return : c == u'\t' ? Qt::Key_Tab : Qt::Key(c.toUpper().unicode());
+        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+            auto* e = new QKeyEvent(type, key, Qt::NoModifier, QString(c));
+            e->setTimestamp(++typedAt);
+            QCoreApplication::postEvent(window.windowHandle(), e);
+        }
+    }
 }
 
 void tabTo(const char* name)

@@ -45,6 +45,10 @@ void activate(QWidget& window);
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Each key of the text (ASCII only), without Enter.
 void keys(const QString& text);
+// Keys the user typed, ms after the last ones, that wait in the window's
+// queue while the desk is busy: each press and release with its time, as the
+// platform delivers what is typed ("\r" is Enter, "\t" Tab).
+void typedAhead(QWidget& window, const QString& text, int ms = 0);
 // Tab from where the focus stands until it reaches the control of that name.
 void tabTo(const char* name);
 // Keys typed into the focused field (ASCII only), then Enter.

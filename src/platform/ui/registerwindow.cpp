@@ -9,6 +9,7 @@
 #include "platform/ui/fieldcontrols.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/pagedrows.h"
 #include "platform/ui/widgets.h"
@@ -1010,6 +1011,7 @@ bool RegisterWindow::validateForConfirm()
 
 void RegisterWindow::BBNCONFIRMAClick()
 {
+    const ui::HeldKeys held(this);
     if (modes_.mode() == Mode::Browse || !validateForConfirm())
         return;
     if (config_.write) {
