@@ -65,7 +65,7 @@ TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(ui::WindowContext& context)
     auto* search = new QVBoxLayout(group_);
     search_ = new members::MemberSearchPanel(db_, group_);
     search_->setTable(QStringLiteral("ALUNOS"));
-    search_->setCondition(QStringLiteral("PENDENCIA > 0"));
+    search_->setCondition(cashregister::debtorCondition());
     search_->setUnknownNumberRefusal(20, false);
     search_->edit()->setObjectName(QStringLiteral("EDTMATRICULA"));
     search_->hideReturn(); // the window's own Sair closes it
@@ -114,8 +114,6 @@ TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(ui::WindowContext& context)
 
 bool TFPMBAIXAPENDENCIA::FormShow()
 {
-    if (!ui::openTables({ { QStringLiteral("Pendencia"), [this] { cashregister::refreshPendingDebts(db_); } } }))
-        return false;
     const int pdr = globals().NUMERO_PDR;
     if (!openTables({ { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
             { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") },
