@@ -87,6 +87,8 @@ TEST_F(PendingWindow, TheChosenMemberIsSettledWithChangeAndLeavesTheList)
         ASSERT_FALSE(log.statements.isEmpty());
         for (const QString& sql : log.statements)
             EXPECT_TRUE(sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive)) << sql.toStdString();
+        // The first debtor's photo, looked for once.
+        EXPECT_EQ(log.naming(QStringLiteral("FotosAlunos")).size(), 1);
     }
     ASSERT_EQ(rows(*w), 2);
     EXPECT_EQ(snapshot({ QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos") }), before);
