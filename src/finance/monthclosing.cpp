@@ -6,9 +6,12 @@
 #include "core/routines.h"
 #include "finance/keptbalances.h"
 #include "finance/monthcounts.h"
+#include "platform/db/rows.h"
+#include "platform/db/transaction.h"
 
 #include <QColor>
 #include <QSet>
+#include <cmath>
 
 namespace qv::finance {
 
@@ -134,6 +137,138 @@ bool sameFigures(const MonthFigures& a, const MonthFigures& b)
     return true;
 }
 
+// A sum of amounts, exact on both engines: SQLite adds amounts as floating
+// point, whole ten-thousandths it adds exactly.
+QString exactSum(const QString& column)
+{
+    return QStringLiteral("SUM(ROUND(%1 * 10000))").arg(column);
+}
+
+Money exactSumOf(const QVariant& v)
+{
+    return Money::fromRaw(qint64(std::llround(v.toDouble())));
+}
+
+// The payment forms still to come in when they fall due: cheques not
+// returned and card credits, of every operation but the office's,
+// withdrawals and payables.
+const QString kStillToCome = QStringLiteral("TIPO_RECEBIMENTO IN ('C', 'A') "
+                                            "AND (TIPO_RECEBIMENTO = 'A' OR BAIXACHEQUE IS NULL OR BAIXACHEQUE = '') "
+                                            "AND (OPERACAO IS NULL OR OPERACAO NOT IN (:ESCRITORIO, 'SANGRIA', 'APAGAR'))");
+const QString kOfficeOperation = QStringLiteral("ESCRITÓRIO");
+
+struct StillToCome {
+    Money cheques, cards;
+    StillToCome& operator+=(const StillToCome& o)
+    {
+        cheques += o.cheques;
+        cards += o.cards;
+        return *this;
+    }
+};
+
+// What falls due from `from` on.
+StillToCome dueFrom(db::Connection& c, const QDate& from)
+{
+    db::Query q(c,
+        QStringLiteral("SELECT TIPO_RECEBIMENTO, %1 AS TOTAL FROM Formarecebe WHERE DATA_VENCIMENTO >= :DESDE AND %2 "
+                       "GROUP BY TIPO_RECEBIMENTO")
+            .arg(exactSum(QStringLiteral("VALOR")), kStillToCome));
+    q.bind(QStringLiteral(":DESDE"), from);
+    q.bind(QStringLiteral(":ESCRITORIO"), kOfficeOperation);
+    q.exec();
+    StillToCome due;
+    while (q.next())
+        (q.text(QStringLiteral("TIPO_RECEBIMENTO")) == QLatin1String("C") ? due.cheques : due.cards)
+            += exactSumOf(q.value(QStringLiteral("TOTAL")));
+    return due;
+}
+
+// The months from `from` up to `to` (first days), each with what falls due in it.
+using DueMonths = QMap<QDate, StillToCome>;
+
+DueMonths keptMonths(db::Connection& c, const QDate& from, const QDate& to)
+{
+    db::Query q(c,
+        QStringLiteral("SELECT INICIO, CHEQUES, CARTOES FROM %1 WHERE INICIO >= :DESDE AND INICIO < :ATE").arg(kDueMonthsTable));
+    q.bind(QStringLiteral(":DESDE"), from);
+    q.bind(QStringLiteral(":ATE"), to);
+    q.exec();
+    DueMonths kept;
+    while (q.next())
+        kept.insert(q.date(QStringLiteral("INICIO")), { q.money(QStringLiteral("CHEQUES")), q.money(QStringLiteral("CARTOES")) });
+    return kept;
+}
+
+// The months of [from, to) that `kept` lacks, counted: one statement for
+// each run of months in a row, summed by day in the order of the due date's
+// index and added up by month here.
+DueMonths countMonths(db::Connection& c, const QDate& from, const QDate& to, const DueMonths& kept)
+{
+    DueMonths counted;
+    for (QDate month = from; month < to;) {
+        if (kept.contains(month)) {
+            month = month.addMonths(1);
+            continue;
+        }
+        QDate end = month;
+        while (end < to && !kept.contains(end)) {
+            counted.insert(end, {});
+            end = end.addMonths(1);
+        }
+        db::Query q(c,
+            QStringLiteral("SELECT DATA_VENCIMENTO, TIPO_RECEBIMENTO, %1 AS TOTAL FROM Formarecebe "
+                           "WHERE DATA_VENCIMENTO >= :DESDE AND DATA_VENCIMENTO < :ATE AND %2 "
+                           "GROUP BY DATA_VENCIMENTO, TIPO_RECEBIMENTO")
+                .arg(exactSum(QStringLiteral("VALOR")), kStillToCome));
+        q.bind(QStringLiteral(":DESDE"), month);
+        q.bind(QStringLiteral(":ATE"), end);
+        q.bind(QStringLiteral(":ESCRITORIO"), kOfficeOperation);
+        q.setStreaming(true);
+        q.exec();
+        while (q.next()) {
+            const QDate due = q.date(QStringLiteral("DATA_VENCIMENTO"));
+            StillToCome& m = counted[QDate(due.year(), due.month(), 1)];
+            (q.text(QStringLiteral("TIPO_RECEBIMENTO")) == QLatin1String("C") ? m.cheques : m.cards)
+                += exactSumOf(q.value(QStringLiteral("TOTAL")));
+        }
+        month = end;
+    }
+    return counted;
+}
+
+// What falls due in the months from `from` up to `to`, months that are over:
+// the sums kept for them, and those missing worked out and kept, under the
+// table's lock in a transaction of their own. A movement written meanwhile
+// at another desk is either in the sums or drops them when its hook runs
+// after this commit. A failure to keep only counts them again next time.
+StillToCome dueInMonthsOver(db::Connection& c, const QDate& from, const QDate& to)
+{
+    DueMonths kept = keptMonths(c, from, to);
+    DueMonths counted;
+    if (kept.size() < (to.year() - from.year()) * 12 + to.month() - from.month()) {
+        const bool keptNow = db::attempt(c, [&] {
+            db::lockTable(c, kDueMonthsTable);
+            kept = keptMonths(c, from, to);
+            counted = countMonths(c, from, to, kept);
+            QList<db::Values> rows;
+            for (auto it = counted.cbegin(); it != counted.cend(); ++it)
+                rows.append({ { QStringLiteral("INICIO"), it.key() }, { QStringLiteral("FIM"), it.key().addMonths(1) },
+                    { QStringLiteral("CHEQUES"), it->cheques.toVariant() },
+                    { QStringLiteral("CARTOES"), it->cards.toVariant() } });
+            db::insertRows(c, kDueMonthsTable, rows);
+        });
+        if (!keptNow)
+            counted = countMonths(c, from, to, kept);
+    }
+    StillToCome due;
+    for (const StillToCome& m : std::as_const(kept))
+        due += m;
+    for (const StillToCome& m : std::as_const(counted))
+        due += m;
+    return due;
+}
+
 } // namespace
 
 Money MonthFigures::receipts() const
@@ -181,7 +316,6 @@ MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
     q.setStreaming(true);
     q.exec();
     QSet<qint64> locked, feePayers, planPayers;
-    const QString office = QStringLiteral("ESCRITÓRIO");
     while (q.next()) {
         const QDate due = q.date(QStringLiteral("DATA_VENCIMENTO"));
         const bool inMonth = due.year() == year && due.month() == month;
@@ -190,7 +324,7 @@ MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
         const Money valor = q.money(QStringLiteral("VALOR"));
         const bool returned = !q.text(QStringLiteral("BAIXACHEQUE")).isEmpty();
         const bool compensated = q.integer(QStringLiteral("BaixaCartao")) != 0;
-        if (operacao == office)
+        if (operacao == kOfficeOperation)
             continue;
         if (operacao == QLatin1String("SANGRIA") || operacao == QLatin1String("APAGAR")) {
             if (!inMonth)
@@ -245,20 +379,14 @@ MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
                 ++f.TOTALPLANO;
         }
     }
-    // What falls due after the month is only summed: cheques not returned
-    // and card credits still to come in.
-    db::Query later(c,
-        QStringLiteral("SELECT TIPO_RECEBIMENTO, SUM(VALOR) AS TOTAL FROM Formarecebe "
-                       "WHERE DATA_VENCIMENTO >= :SEGUINTE AND TIPO_RECEBIMENTO IN ('C', 'A') "
-                       "AND (TIPO_RECEBIMENTO = 'A' OR BAIXACHEQUE IS NULL OR BAIXACHEQUE = '') "
-                       "AND (OPERACAO IS NULL OR OPERACAO NOT IN (:ESCRITORIO, 'SANGRIA', 'APAGAR')) "
-                       "GROUP BY TIPO_RECEBIMENTO"));
-    later.bind(QStringLiteral(":SEGUINTE"), next);
-    later.bind(QStringLiteral(":ESCRITORIO"), office);
-    later.exec();
-    while (later.next())
-        (later.text(QStringLiteral("TIPO_RECEBIMENTO")) == QLatin1String("C") ? f.CHEQUE : f.CARTAO)
-            += later.money(QStringLiteral("TOTAL"));
+    // What falls due after the month is only summed: the months over are
+    // kept, the current month and those to come are summed on each run.
+    const QDate thisMonth(Clock::today().year(), Clock::today().month(), 1);
+    StillToCome later = dueFrom(c, std::max(next, thisMonth));
+    if (next < thisMonth)
+        later += dueInMonthsOver(c, next, thisMonth);
+    f.CHEQUE += later.cheques;
+    f.CARTAO += later.cards;
     f.SALDO = f.DINHEIRO;
     f.TOTALTRACANMENTO = TOTAL_TRANCAMENTO(c, first, last);
     f.TOTALNOVOS = TOTAL_ALUNOS_NOVOS(c, first, last);
@@ -384,6 +512,21 @@ db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes, const 
         }
     }
     return result;
+}
+
+void registerMonthClosing(db::SchemaRegistry& registry)
+{
+    db::TableDef t(kDueMonthsTable);
+    t.col(QStringLiteral("INICIO"), QStringLiteral("datetime"), true);
+    t.col(QStringLiteral("FIM"), QStringLiteral("datetime"), true);
+    t.col(QStringLiteral("CHEQUES"), QStringLiteral("money"));
+    t.col(QStringLiteral("CARTOES"), QStringLiteral("money"));
+    t.primaryKey({ QStringLiteral("INICIO") });
+    registry.add(t);
+    // Any write of a payment form drops the month it falls due in.
+    registry.addHook({ QStringLiteral("HK_VENCIMENTOMES_FORMARECEBE"), QStringLiteral("Formarecebe"), kDueMonthsTable,
+        QStringLiteral("DELETE FROM %1 WHERE INICIO <= %2.DATA_VENCIMENTO AND FIM > %2.DATA_VENCIMENTO")
+            .arg(kDueMonthsTable, QStringLiteral("%1")) });
 }
 
 // ---------------------------------------------------------------- the report
