@@ -835,12 +835,15 @@ TEST_F(MonthClosingTest, AFailedWriteKeepsNothingAndClosesTheWindow)
     EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("0"));
 }
 
-// A month of a large academy is worked out from indexes: its own rows and the
-// rows due after it are read from the index alone, and the members who joined
+// A month of a large academy is worked out from indexes: its own rows, the
+// rows due after it and those of the months over to be kept are read from
+// the index alone, and the members who joined
 // in it are found by their joining day, not among every active member.
 TEST_F(MonthClosingTest, TheMonthIsReadFromIndexesAlone)
 {
     juneOfTheExample();
+    // July and August are over: what falls due in them is worked out to be kept.
+    clock_.set(QDateTime(QDate(2025, 9, 15), QTime(10, 0)));
     const bool sqlite = engine() == db::Engine::SQLite;
     const auto planOf = [&](const RanStatement& s) { return queryPlan(db(), s.sql, s.params).join(u'\n'); };
     const QList<RanStatement> ran = statementsOf(db(), [&] { finance::RELATORIO_MENSAL(db(), 2025, 6); });
@@ -861,7 +864,8 @@ TEST_F(MonthClosingTest, TheMonthIsReadFromIndexesAlone)
                 << plan.toStdString();
         }
     }
-    EXPECT_EQ(payments, 2);
+    // The month's sums, payers and locks; what falls due from September on; July and August.
+    EXPECT_EQ(payments, 5);
     EXPECT_EQ(joined, 1);
 }
 
