@@ -7,9 +7,13 @@
 #include "shell/application.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSqlDriver>
 #include <QTemporaryFile>
+#include <QThread>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -20,6 +24,9 @@ namespace {
 
 // The embedded file this run opened and found sound; empty otherwise.
 QString g_checkedFile;
+
+// The connection whose schema this start confirmed at its version or made whole.
+const db::Connection* g_confirmed = nullptr;
 
 // The small tables a start reads before any desk works: checked at once after
 // an unclean end, with the file's header and its schema.
@@ -149,10 +156,36 @@ bool takeCleanEnd(const QString& file)
 
 } // namespace
 
+QString schemaVersion(const db::Dialect& dialect)
+{
+    // Worked out once per engine: the declarations do not change under a running desk.
+    static std::mutex mutex;
+    static QHash<int, QString> versions;
+    const std::lock_guard lock(mutex);
+    QString& version = versions[int(dialect.engine())];
+    if (version.isEmpty()) {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(db::declarationText(dialect).toUtf8());
+        hash.addData(upgrade::stepsText().toUtf8());
+        version = QString::fromLatin1(hash.result().toHex());
+    }
+    return version;
+}
+
 upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& upgrading)
 {
-    db::SchemaLock lock(c);
+    const QString version = schemaVersion(c.dialect());
     upgrade::Result result;
+    if (db::schemaAtVersion(c, version)) {
+        g_confirmed = &c;
+        return result;
+    }
+    db::SchemaLock lock(c);
+    // Another desk may have made it whole while this one waited for the lock.
+    if (db::schemaAtVersion(c, version)) {
+        g_confirmed = &c;
+        return result;
+    }
     if (c.dialect().tableExists(c, QStringLiteral("Sacvar2")) && !upgrade::isCurrent(c)) {
         if (upgrading)
             upgrading();
@@ -162,62 +195,152 @@ upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& up
     db::ensureSchema(c, db::SchemaRegistry::global(), &indexesLeftOut);
     for (const QString& index : indexesLeftOut)
         exceptionlog::append(QStringLiteral("índice não criado: ") + index);
+    // What is left undone is tried again at the next start.
+    if (result.ok && indexesLeftOut.isEmpty()) {
+        db::stampSchema(c, version);
+        g_confirmed = &c;
+    }
     return result;
 }
 
-std::unique_ptr<db::Connection> openMainDatabase(QString* error, const std::function<void()>& upgrading)
+bool takeStartConfirmation(const db::Connection* c)
 {
-    QString why;
+    const bool confirmed = c && g_confirmed == c;
+    g_confirmed = nullptr;
+    return confirmed;
+}
+
+// The part of the start's database step that tells and writes nothing, and
+// so may run on a thread of its own: the data link, the connection, the
+// embedded file's checks at once and whether the schema is at its version.
+// `why` says what failed when there is no connection.
+struct OpenedMainDatabase {
     std::unique_ptr<db::Connection> c;
-    if (const auto link = db::mainDataLink(&why)) {
+    QString why;
+    QString file; // the embedded file; empty on a server
+    bool untouched = false; // the last run ended in order and left the file as it was
+    bool whole = false; // the whole file was read
+    bool atVersion = false;
+};
+
+namespace {
+
+OpenedMainDatabase openChecked()
+{
+    OpenedMainDatabase o;
+    const auto link = db::mainDataLink(&o.why);
+    if (!link)
+        return o;
+    try {
+        const bool embedded = link->engine == db::Engine::SQLite;
+        if (embedded)
+            o.file = link->file;
+        // Read before the connection puts its write-ahead log beside the file.
+        o.untouched = embedded && takeCleanEnd(link->file);
+        // A header SQLite cannot read is damage, not a file of another kind.
+        if (const QString header
+            = embedded && !o.untouched && QFile::exists(link->file) ? db::headerProblem(link->file) : QString();
+            !header.isEmpty())
+            throw db::DbError(db::damageText(link->describe(), header));
+        o.c = db::Connection::open(*link, QStringLiteral("main"), db::createIfMissingFor(*link));
+        // A damaged file only gets worse with every write: nothing is
+        // written to it. At once only what no start can do without is
+        // checked; the rest of the file is read in the background, unless
+        // this start is about to change the file (a new table, an upgrade).
+        QString problems;
+        if (embedded && !o.untouched)
+            problems = db::startCheck(*o.c, kStartTables);
+        if (problems.isEmpty())
+            o.atVersion = db::schemaAtVersion(*o.c, schemaVersion(o.c->dialect()));
+        if (embedded && !o.untouched && problems.isEmpty() && !o.atVersion
+            && !(upgrade::isCurrent(*o.c) && db::schemaComplete(*o.c))) {
+            problems = o.c->quickCheck();
+            o.whole = true;
+        }
+        if (!problems.isEmpty()) {
+            o.why = db::damageText(link->describe(), problems);
+            o.c.reset();
+        }
+    } catch (const db::DbError& e) {
+        o.why = e.message();
+        o.c.reset();
+    }
+    return o;
+}
+
+// The rest of the step, on the interface thread: an older database brought
+// up to date, the whole-file check begun, and a failure logged.
+std::unique_ptr<db::Connection> finishOpening(OpenedMainDatabase o, QString* error, const std::function<void()>& upgrading)
+{
+    g_checkedFile.clear();
+    if (o.c) {
         try {
-            g_checkedFile.clear();
-            stopBackgroundCheck();
-            const bool embedded = link->engine == db::Engine::SQLite;
-            // Read before the connection puts its write-ahead log beside the file.
-            const bool untouched = embedded && takeCleanEnd(link->file);
-            // A header SQLite cannot read is damage, not a file of another kind.
-            if (const QString header
-                = embedded && !untouched && QFile::exists(link->file) ? db::headerProblem(link->file) : QString();
-                !header.isEmpty())
-                throw db::DbError(db::damageText(link->describe(), header));
-            c = db::Connection::open(*link, QStringLiteral("main"), db::createIfMissingFor(*link));
-            // A damaged file only gets worse with every write: nothing is
-            // written to it. At once only what no start can do without is
-            // checked; the rest of the file is read in the background, unless
-            // this start is about to change the file (a new table, an upgrade).
-            QString problems;
-            bool whole = false;
-            if (embedded && !untouched) {
-                problems = db::startCheck(*c, kStartTables);
-                if (problems.isEmpty() && !(upgrade::isCurrent(*c) && db::schemaComplete(*c))) {
-                    problems = c->quickCheck();
-                    whole = true;
-                }
-            }
-            if (!problems.isEmpty()) {
-                why = db::damageText(link->describe(), problems);
-                c.reset();
-            } else {
-                if (embedded)
-                    g_checkedFile = link->file;
-                prepareSchema(*c, upgrading);
-                // Only now: damage found while the start still writes would
-                // fail the start by a race instead of refusing later writes.
-                if (embedded && !untouched && !whole)
-                    g_background = BackgroundCheck::start(link->file);
-            }
+            if (!o.file.isEmpty())
+                g_checkedFile = o.file;
+            if (o.atVersion)
+                g_confirmed = o.c.get();
+            else
+                prepareSchema(*o.c, upgrading);
+            // Only now: damage found while the start still writes would
+            // fail the start by a race instead of refusing later writes.
+            if (!o.file.isEmpty() && !o.untouched && !o.whole)
+                g_background = BackgroundCheck::start(o.file);
         } catch (const db::DbError& e) {
-            why = e.message();
-            c.reset();
+            o.why = e.message();
+            o.c.reset();
+            g_checkedFile.clear();
         }
     }
-    if (!c) {
-        exceptionlog::append(why);
+    if (!o.c) {
+        exceptionlog::append(o.why);
         if (error)
-            *error = why;
+            *error = o.why;
     }
-    return c;
+    return std::move(o.c);
+}
+
+} // namespace
+
+std::unique_ptr<db::Connection> openMainDatabase(QString* error, const std::function<void()>& upgrading)
+{
+    stopBackgroundCheck();
+    return finishOpening(openChecked(), error, upgrading);
+}
+
+struct MainDatabaseOpening::Work {
+    OpenedMainDatabase opened;
+    std::thread thread;
+};
+
+MainDatabaseOpening::MainDatabaseOpening()
+    : work_(std::make_unique<Work>())
+{
+    stopBackgroundCheck();
+    QThread* const interfaceThread = QThread::currentThread();
+    Work* const work = work_.get();
+    work->thread = std::thread([work, interfaceThread] {
+        work->opened = openChecked();
+        if (db::Connection* c = work->opened.c.get()) {
+            // The heartbeat's own connection is made meanwhile too, so that
+            // its first round trip does not wait for it.
+            c->ping(0);
+            // From now on the connection belongs to the interface thread.
+            c->database().driver()->moveToThread(interfaceThread);
+        }
+    });
+}
+
+MainDatabaseOpening::~MainDatabaseOpening()
+{
+    if (work_->thread.joinable())
+        work_->thread.join();
+}
+
+std::unique_ptr<db::Connection> MainDatabaseOpening::finish(QString* error, const std::function<void()>& upgrading)
+{
+    if (work_->thread.joinable())
+        work_->thread.join();
+    return finishOpening(std::move(work_->opened), error, upgrading);
 }
 
 QString saFolderProblem()
