@@ -29,8 +29,8 @@ int main(int argc, char** argv)
     qv::installMessagePresenter(std::make_unique<qv::ui::QtMessagePresenter>());
 
     // The splash comes first. What shows nothing is done while it shows: the
-    // registrations, the main database's connection and checks (on a thread
-    // of their own), the main window built but not shown.
+    // registrations, the main database's checks (on a thread of their own),
+    // the main window built but not shown, the desk's connection.
     std::unique_ptr<qv::frame::MainDatabaseOpening> opening;
     std::unique_ptr<qv::frame::TFRMSAPRINCIPAL> frame;
     {
@@ -43,6 +43,7 @@ int main(int argc, char** argv)
             },
             [&opening] { opening = std::make_unique<qv::frame::MainDatabaseOpening>(); },
             [&frame] { frame = std::make_unique<qv::frame::TFRMSAPRINCIPAL>(); },
+            [&opening] { opening->connectIfChecked(); },
         });
         splash.exec();
         splash.finishWork();

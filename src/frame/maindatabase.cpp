@@ -10,13 +10,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QSqlDriver>
 #include <QTemporaryFile>
-#include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace qv::frame {
@@ -25,8 +24,9 @@ namespace {
 // The embedded file this run opened and found sound; empty otherwise.
 QString g_checkedFile;
 
-// The connection whose schema this start confirmed at its version or made whole.
-const db::Connection* g_confirmed = nullptr;
+// The connection whose schema this start confirmed at its version or made
+// whole, by its name: no other connection of the run has the same.
+QString g_confirmed;
 
 // The small tables a start reads before any desk works: checked at once after
 // an unclean end, with the file's header and its schema.
@@ -158,18 +158,10 @@ bool takeCleanEnd(const QString& file)
 
 QString schemaVersion(const db::Dialect& dialect)
 {
-    // Worked out once per engine: the declarations do not change under a running desk.
-    static std::mutex mutex;
-    static QHash<int, QString> versions;
-    const std::lock_guard lock(mutex);
-    QString& version = versions[int(dialect.engine())];
-    if (version.isEmpty()) {
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        hash.addData(db::declarationText(dialect).toUtf8());
-        hash.addData(upgrade::stepsText().toUtf8());
-        version = QString::fromLatin1(hash.result().toHex());
-    }
-    return version;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(db::declarationText(dialect).toUtf8());
+    hash.addData(upgrade::stepsText().toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& upgrading)
@@ -177,13 +169,13 @@ upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& up
     const QString version = schemaVersion(c.dialect());
     upgrade::Result result;
     if (db::schemaAtVersion(c, version)) {
-        g_confirmed = &c;
+        g_confirmed = c.connectionName();
         return result;
     }
     db::SchemaLock lock(c);
     // Another desk may have made it whole while this one waited for the lock.
     if (db::schemaAtVersion(c, version)) {
-        g_confirmed = &c;
+        g_confirmed = c.connectionName();
         return result;
     }
     if (c.dialect().tableExists(c, QStringLiteral("Sacvar2")) && !upgrade::isCurrent(c)) {
@@ -198,24 +190,25 @@ upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& up
     // What is left undone is tried again at the next start.
     if (result.ok && indexesLeftOut.isEmpty()) {
         db::stampSchema(c, version);
-        g_confirmed = &c;
+        g_confirmed = c.connectionName();
     }
     return result;
 }
 
 bool takeStartConfirmation(const db::Connection* c)
 {
-    const bool confirmed = c && g_confirmed == c;
-    g_confirmed = nullptr;
+    const bool confirmed = c && g_confirmed == c->connectionName();
+    g_confirmed.clear();
     return confirmed;
 }
 
 // The part of the start's database step that tells and writes nothing, and
-// so may run on a thread of its own: the data link, the connection, the
-// embedded file's checks at once and whether the schema is at its version.
-// `why` says what failed when there is no connection.
+// so may run on a thread of its own: the data link, the embedded file's
+// checks at once and whether the schema is at its version. `why` says what
+// failed; `link` is the database found sound.
 struct OpenedMainDatabase {
     std::unique_ptr<db::Connection> c;
+    std::optional<db::DataLink> link;
     QString why;
     QString file; // the embedded file; empty on a server
     bool untouched = false; // the last run ended in order and left the file as it was
@@ -225,7 +218,7 @@ struct OpenedMainDatabase {
 
 namespace {
 
-OpenedMainDatabase openChecked()
+OpenedMainDatabase openChecked(const QString& purpose)
 {
     OpenedMainDatabase o;
     const auto link = db::mainDataLink(&o.why);
@@ -242,7 +235,7 @@ OpenedMainDatabase openChecked()
             = embedded && !o.untouched && QFile::exists(link->file) ? db::headerProblem(link->file) : QString();
             !header.isEmpty())
             throw db::DbError(db::damageText(link->describe(), header));
-        o.c = db::Connection::open(*link, QStringLiteral("main"), db::createIfMissingFor(*link));
+        o.c = db::Connection::open(*link, purpose, db::createIfMissingFor(*link));
         // A damaged file only gets worse with every write: nothing is
         // written to it. At once only what no start can do without is
         // checked; the rest of the file is read in the background, unless
@@ -260,6 +253,8 @@ OpenedMainDatabase openChecked()
         if (!problems.isEmpty()) {
             o.why = db::damageText(link->describe(), problems);
             o.c.reset();
+        } else {
+            o.link = link;
         }
     } catch (const db::DbError& e) {
         o.why = e.message();
@@ -268,17 +263,35 @@ OpenedMainDatabase openChecked()
     return o;
 }
 
+// The desk's own connection to the database the checks found sound, made on
+// the thread that will use it; a failure is kept in `why`, to be told later.
+void connect(OpenedMainDatabase& o)
+{
+    if (o.c || !o.link)
+        return;
+    try {
+        o.c = db::Connection::open(*o.link, QStringLiteral("main"), db::createIfMissingFor(*o.link));
+        // The heartbeat's own connection is made meanwhile, on its own
+        // thread, so that its first round trip does not wait for it.
+        o.c->ping(0);
+    } catch (const db::DbError& e) {
+        o.why = e.message();
+        o.link.reset();
+    }
+}
+
 // The rest of the step, on the interface thread: an older database brought
 // up to date, the whole-file check begun, and a failure logged.
 std::unique_ptr<db::Connection> finishOpening(OpenedMainDatabase o, QString* error, const std::function<void()>& upgrading)
 {
     g_checkedFile.clear();
+    connect(o);
     if (o.c) {
         try {
             if (!o.file.isEmpty())
                 g_checkedFile = o.file;
             if (o.atVersion)
-                g_confirmed = o.c.get();
+                g_confirmed = o.c->connectionName();
             else
                 prepareSchema(*o.c, upgrading);
             // Only now: damage found while the start still writes would
@@ -304,29 +317,27 @@ std::unique_ptr<db::Connection> finishOpening(OpenedMainDatabase o, QString* err
 std::unique_ptr<db::Connection> openMainDatabase(QString* error, const std::function<void()>& upgrading)
 {
     stopBackgroundCheck();
-    return finishOpening(openChecked(), error, upgrading);
+    return finishOpening(openChecked(QStringLiteral("main")), error, upgrading);
 }
 
 struct MainDatabaseOpening::Work {
     OpenedMainDatabase opened;
     std::thread thread;
+    std::atomic<bool> checked = false;
 };
 
 MainDatabaseOpening::MainDatabaseOpening()
     : work_(std::make_unique<Work>())
 {
     stopBackgroundCheck();
-    QThread* const interfaceThread = QThread::currentThread();
     Work* const work = work_.get();
-    work->thread = std::thread([work, interfaceThread] {
-        work->opened = openChecked();
-        if (db::Connection* c = work->opened.c.get()) {
-            // The heartbeat's own connection is made meanwhile too, so that
-            // its first round trip does not wait for it.
-            c->ping(0);
-            // From now on the connection belongs to the interface thread.
-            c->database().driver()->moveToThread(interfaceThread);
-        }
+    work->thread = std::thread([work] {
+        work->opened = openChecked(QStringLiteral("startcheck"));
+        // Qt lets a connection be used only on the thread that made it: the
+        // one the checks used ends here, and the desk's own is made on the
+        // interface thread.
+        work->opened.c.reset();
+        work->checked = true;
     });
 }
 
@@ -334,6 +345,15 @@ MainDatabaseOpening::~MainDatabaseOpening()
 {
     if (work_->thread.joinable())
         work_->thread.join();
+}
+
+void MainDatabaseOpening::connectIfChecked()
+{
+    if (!work_->checked)
+        return;
+    if (work_->thread.joinable())
+        work_->thread.join();
+    connect(work_->opened);
 }
 
 std::unique_ptr<db::Connection> MainDatabaseOpening::finish(QString* error, const std::function<void()>& upgrading)

@@ -22,17 +22,23 @@ namespace qv::frame {
 std::unique_ptr<db::Connection> openMainDatabase(QString* error = nullptr, const std::function<void()>& upgrading = {});
 
 // The same step begun on a thread of its own, so that the program's start
-// makes its connection while the splash shows: the data link, the
-// connection, the embedded file's checks and the schema's version run there,
-// and nothing is told, logged or changed in the database until finish(),
-// which does the rest on the interface thread (an older database upgraded,
-// a failure logged) and gives what openMainDatabase would.
+// checks its database while the splash shows: the data link, the embedded
+// file's checks and the schema's version are read there, on a connection
+// that ends with them (Qt lets a connection be used only on the thread that
+// made it). Nothing is told, logged or changed in the database until
+// finish(), which does the rest on the interface thread (the desk's
+// connection made, unless connectIfChecked has made it already, an older
+// database upgraded, a failure logged) and gives what openMainDatabase would.
 class MainDatabaseOpening {
 public:
     MainDatabaseOpening();
     ~MainDatabaseOpening(); // waits for the thread
     MainDatabaseOpening(const MainDatabaseOpening&) = delete;
     MainDatabaseOpening& operator=(const MainDatabaseOpening&) = delete;
+    // On the interface thread: when the checks have ended and found the
+    // database sound, the desk's connection is made now; a failure waits
+    // for finish() to be told.
+    void connectIfChecked();
     // Waits for the thread, if it has not ended yet; once only.
     std::unique_ptr<db::Connection> finish(QString* error = nullptr, const std::function<void()>& upgrading = {});
 

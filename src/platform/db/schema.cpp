@@ -278,8 +278,7 @@ void upgradeTable(Connection& c, const TableDef& t)
     }
 }
 
-// The hooks of the registry whose tables it has, and the names of those the
-// database has (lower case; SQLite's by the insert trigger of each).
+// The hooks of the registry whose tables it has.
 QList<RowHook> usableHooks(const SchemaRegistry& registry)
 {
     QList<RowHook> out;
@@ -289,6 +288,8 @@ QList<RowHook> usableHooks(const SchemaRegistry& registry)
     return out;
 }
 
+// The names of the hooks the database has, lower case. On SQLite a hook is
+// three triggers, and it is there only when all three are.
 QSet<QString> installedHooks(Connection& c)
 {
     QSet<QString> names;
@@ -298,13 +299,19 @@ QSet<QString> installedHooks(Connection& c)
             : QStringLiteral("SELECT lower(t.tgname) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid"
                              " WHERE NOT t.tgisinternal AND r.relnamespace = current_schema()::regnamespace"));
     q.exec();
-    while (q.next()) {
-        QString name = q.value(0).toString();
-        if (c.engine() == Engine::SQLite && name.endsWith(QLatin1String("_i")))
-            name.chop(2);
-        names << name;
+    while (q.next())
+        names << q.value(0).toString();
+    if (c.engine() != Engine::SQLite)
+        return names;
+    QSet<QString> hooks;
+    for (const QString& name : std::as_const(names)) {
+        if (!name.endsWith(QLatin1String("_i")))
+            continue;
+        const QString hook = name.chopped(2);
+        if (names.contains(hook + QStringLiteral("_u")) && names.contains(hook + QStringLiteral("_d")))
+            hooks << hook;
     }
-    return names;
+    return hooks;
 }
 
 } // namespace
