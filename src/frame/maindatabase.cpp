@@ -265,7 +265,7 @@ OpenedMainDatabase openChecked(const QString& purpose)
 
 // The desk's own connection to the database the checks found sound, made on
 // the thread that will use it; a failure is kept in `why`, to be told later.
-void connect(OpenedMainDatabase& o)
+void connectDesk(OpenedMainDatabase& o)
 {
     if (o.c || !o.link)
         return;
@@ -285,7 +285,7 @@ void connect(OpenedMainDatabase& o)
 std::unique_ptr<db::Connection> finishOpening(OpenedMainDatabase o, QString* error, const std::function<void()>& upgrading)
 {
     g_checkedFile.clear();
-    connect(o);
+    connectDesk(o);
     if (o.c) {
         try {
             if (!o.file.isEmpty())
@@ -353,7 +353,7 @@ void MainDatabaseOpening::connectIfChecked()
         return;
     if (work_->thread.joinable())
         work_->thread.join();
-    connect(work_->opened);
+    connectDesk(work_->opened);
 }
 
 std::unique_ptr<db::Connection> MainDatabaseOpening::finish(QString* error, const std::function<void()>& upgrading)
