@@ -278,8 +278,7 @@ void upgradeTable(Connection& c, const TableDef& t)
     }
 }
 
-// The hooks of the registry whose tables it has, and the names of those the
-// database has (lower case; SQLite's by the insert trigger of each).
+// The hooks of the registry whose tables it has.
 QList<RowHook> usableHooks(const SchemaRegistry& registry)
 {
     QList<RowHook> out;
@@ -289,6 +288,8 @@ QList<RowHook> usableHooks(const SchemaRegistry& registry)
     return out;
 }
 
+// The names of the hooks the database has, lower case. On SQLite a hook is
+// three triggers, and it is there only when all three are.
 QSet<QString> installedHooks(Connection& c)
 {
     QSet<QString> names;
@@ -298,13 +299,19 @@ QSet<QString> installedHooks(Connection& c)
             : QStringLiteral("SELECT lower(t.tgname) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid"
                              " WHERE NOT t.tgisinternal AND r.relnamespace = current_schema()::regnamespace"));
     q.exec();
-    while (q.next()) {
-        QString name = q.value(0).toString();
-        if (c.engine() == Engine::SQLite && name.endsWith(QLatin1String("_i")))
-            name.chop(2);
-        names << name;
+    while (q.next())
+        names << q.value(0).toString();
+    if (c.engine() != Engine::SQLite)
+        return names;
+    QSet<QString> hooks;
+    for (const QString& name : std::as_const(names)) {
+        if (!name.endsWith(QLatin1String("_i")))
+            continue;
+        const QString hook = name.chopped(2);
+        if (names.contains(hook + QStringLiteral("_u")) && names.contains(hook + QStringLiteral("_d")))
+            hooks << hook;
     }
-    return names;
+    return hooks;
 }
 
 } // namespace
@@ -377,6 +384,73 @@ bool schemaComplete(Connection& c, const SchemaRegistry& registry)
         if (!hooks.contains(h.name.toLower()))
             return false;
     return true;
+}
+
+QString declarationText(const Dialect& d, const SchemaRegistry& registry)
+{
+    QStringList parts;
+    for (const TableDef& t : registry.tables()) {
+        parts << t.createStatements(d);
+        for (const TableDef::PlainKey& k : t.plainKeys())
+            parts << QStringLiteral("key %1.%2 = %3").arg(t.name(), k.key, k.source);
+        for (const QString& dropped : t.droppedIndexes())
+            parts << QStringLiteral("drop %1").arg(dropped);
+    }
+    for (const RowHook& h : usableHooks(registry))
+        parts << hookStatements(d, h);
+    return parts.join(u'\n');
+}
+
+namespace {
+
+// What the catalogue holds now, in one value that changes with any table,
+// column, index or trigger made or dropped. SQLite counts every change of its
+// schema itself (scratch tables live in a schema of their own and count
+// nowhere); PostgreSQL's is summed up from the catalogue of the schema.
+QString catalogueNow(Engine engine)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("(SELECT schema_version FROM pragma_schema_version)");
+    return QStringLiteral(
+        "(SELECT md5(string_agg(x, ',' ORDER BY x)) FROM ("
+        " SELECT c.relkind::text || ':' || c.relname || ':' || (SELECT count(*) FROM pg_attribute a"
+        "  WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped) AS x"
+        " FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'i')"
+        " UNION ALL SELECT 't:' || t.tgname FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid"
+        "  WHERE NOT t.tgisinternal AND r.relnamespace = current_schema()::regnamespace) f)");
+}
+
+} // namespace
+
+bool schemaAtVersion(Connection& c, const QString& version)
+{
+    bool at = false;
+    const auto read = [&] {
+        Query q(c, QStringLiteral("SELECT VERSAO, CATALOGO, %1 FROM VersaoEsquema").arg(catalogueNow(c.engine())));
+        at = q.first() && q.value(0).toString() == version && q.value(1).toString() == q.value(2).toString();
+    };
+    try {
+        // A statement that fails would end PostgreSQL's transaction.
+        if (c.engine() == Engine::PostgreSQL && c.transactionDepth() > 0)
+            attempt(c, read);
+        else
+            read();
+    } catch (const DbError&) {
+        return false; // no row kept yet: the checks tell
+    }
+    return at;
+}
+
+void stampSchema(Connection& c, const QString& version)
+{
+    Transaction tx(c);
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS VersaoEsquema (VERSAO VARCHAR(64), CATALOGO VARCHAR(64))"));
+    // Read after the table is there: making it changes the catalogue too.
+    const QString catalogue = c.scalar(QStringLiteral("SELECT ") + catalogueNow(c.engine())).toString();
+    c.exec(QStringLiteral("DELETE FROM VersaoEsquema"));
+    c.exec(QStringLiteral("INSERT INTO VersaoEsquema (VERSAO, CATALOGO) VALUES (:V, :C)"),
+        { { QStringLiteral(":V"), version }, { QStringLiteral(":C"), catalogue } });
+    tx.commit();
 }
 
 SchemaLock::SchemaLock(Connection& c)
