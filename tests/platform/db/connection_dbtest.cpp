@@ -366,6 +366,33 @@ TEST_F(Db, TablesAreFoundInOneLookWithoutReadingThem)
     EXPECT_FALSE(tablesFound(db(), { QStringLiteral("TempEtiquetas") }));
 }
 
+// A scratch table made or dropped outside a transaction does not hold the
+// session's later commits back from the disk; inside a transaction it is made
+// and undone with it.
+TEST_F(Db, ScratchTablesAreMadeApartFromTheSessionsCommits)
+{
+    TableDef scratch(QStringLiteral("TempEtiquetas"));
+    scratch.col(QStringLiteral("MATRICULA"), QStringLiteral("nvarchar(10)"));
+    createScratchTable(db(), scratch);
+    EXPECT_TRUE(db().dialect().scratchTableExists(db(), QStringLiteral("TempEtiquetas")));
+    if (db().engine() == Engine::PostgreSQL) {
+        EXPECT_EQ(db().scalar(QStringLiteral("SHOW synchronous_commit")).toString(), QStringLiteral("on"));
+    }
+    db().exec(QStringLiteral("INSERT INTO TempEtiquetas (MATRICULA) VALUES ('0000000001')"));
+    {
+        Transaction tx(db());
+        dropScratchTable(db(), QStringLiteral("TempEtiquetas"));
+        EXPECT_FALSE(db().dialect().scratchTableExists(db(), QStringLiteral("TempEtiquetas")));
+        tx.rollback();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TempEtiquetas")).toInt(), 1);
+    // Made again, it is empty.
+    createScratchTable(db(), scratch);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TempEtiquetas")).toInt(), 0);
+    dropScratchTable(db(), QStringLiteral("TempEtiquetas"));
+    EXPECT_FALSE(db().dialect().scratchTableExists(db(), QStringLiteral("TempEtiquetas")));
+}
+
 // A desk's postings write member rows all day: their stored search key is
 // kept in step without asking the schema each time. The schema is asked once
 // per connection and table, and again only after the connection is made
