@@ -342,7 +342,7 @@ void TFRMSAPRINCIPAL::buildShortcutBar()
         shortcut->setObjectName(name + QStringLiteral("_KEY"));
         connect(shortcut, &QShortcut::activated, b, &QToolButton::click);
         b->setFixedSize(25, 25);
-        b->setIcon(style()->standardIcon(glyphs[i++ % int(std::size(glyphs))]));
+        b->setIcon(ui::glyph(glyphs[i++ % int(std::size(glyphs))]));
         connect(b, &QToolButton::clicked, this, [this, name] { openEntry(name); });
         buttons_.insert(name, b);
         if (e.has(MenuEntry::Invisible))

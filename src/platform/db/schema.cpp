@@ -7,7 +7,9 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace qv::db {
 
@@ -511,16 +513,41 @@ void insertFirstRow(Connection& c, const QString& table, const ColumnSpec* specs
     insertRow(c, table, values);
 }
 
+namespace {
+
+// The making or dropping of a scratch table. On PostgreSQL, outside a
+// transaction, its statements go in one exchange, which the server runs as one
+// transaction, and its commit does not wait for the server's disk: the table
+// lasts no longer than the session, so a commit lost when the server stops
+// loses nothing (waiting for the disk took tens of ms on a busy server).
+// Inside a transaction, or with a posting's writes held to go with the next
+// exchange, they are statements of it, committed with it.
+void scratchStatements(Connection& c, const QStringList& statements)
+{
+    if (c.engine() != Engine::PostgreSQL || c.transactionDepth() > 0 || c.holdsWrites()) {
+        for (const QString& sql : statements)
+            c.exec(sql);
+        return;
+    }
+    std::vector<std::unique_ptr<Query>> queries;
+    QList<Query*> together;
+    for (const QString& sql : QStringList { QStringLiteral("SET LOCAL synchronous_commit TO OFF") } + statements) {
+        queries.push_back(std::make_unique<Query>(c, sql));
+        together << queries.back().get();
+    }
+    execTogether(together);
+}
+
+} // namespace
+
 void createScratchTable(Connection& c, const TableDef& table)
 {
-    dropScratchTable(c, table.name());
-    for (const QString& sql : table.createStatements(c.dialect(), true))
-        c.exec(sql);
+    scratchStatements(c, QStringList { c.dialect().dropScratch(table.name()) } + table.createStatements(c.dialect(), true));
 }
 
 void dropScratchTable(Connection& c, const QString& name)
 {
-    c.exec(c.dialect().dropScratch(name));
+    scratchStatements(c, { c.dialect().dropScratch(name) });
 }
 
 } // namespace qv::db

@@ -217,7 +217,8 @@ private:
 };
 
 // Creates a connection-local scratch table (dropping an earlier one of the
-// same name on this connection) and drops it.
+// same name on this connection) and drops it; outside a transaction each in
+// one exchange. Throws DbError.
 void createScratchTable(Connection& c, const TableDef& table);
 void dropScratchTable(Connection& c, const QString& name);
 
