@@ -93,6 +93,10 @@ grep -Eq "^  window TFRMALUNOS +first +[0-9.]+ ms  warm +[0-9.]+ ms" "$work/figu
 grep -Eq "receipt posting, 12 items \(committed\) +[0-9.]+ +[0-9.]+ +[0-9.]+ " "$work/figures.txt"
 grep -q "the processes of 01/1900 to 12/2099, first run after the others (nothing kept) .* [0-9]" "$work/figures.txt"
 grep -q "the processes of 01/1900 to 12/2099, first run on a fresh copy (nothing kept) .* [0-9]" "$work/figures.txt"
+if [ "$engine" = sqlite ]; then
+  grep -q "the processes of 01/1900 to 12/2099, first run on a fresh copy read from the disk (nothing kept) .* [0-9]" \
+    "$work/figures.txt"
+fi
 if [ "$engine" = postgresql ]; then
   # The raw statements one by one and in the exchanges ours had.
   grep -Eq "member window: lookup by number +([0-9.]+ +){5}[0-9.]+ " "$work/figures.txt"

@@ -228,8 +228,8 @@ void pendingDebtReport(db::Connection& c)
 // The benchmark's own tests make a run fail on purpose (QV_BENCHMARK_FAULT=
 // HOW@N): the action "injected fault" comes first and, at its Nth run
 // (warming and traced runs counted), throws, aborts as a failed assertion
-// does, interrupts the benchmark's process group as Ctrl-C does, or hangs
-// until the benchmark is stopped; its other runs ask the database for 1.
+// does, interrupts the benchmark as Ctrl-C does, or hangs until the
+// benchmark is stopped; its other runs ask the database for 1.
 DeskAction injectedFault(db::Connection& c, const QByteArray& fault)
 {
     const QList<QByteArray> parts = fault.split('@');
@@ -244,8 +244,9 @@ DeskAction injectedFault(db::Connection& c, const QByteArray& fault)
             }
             if (how == "abort")
                 std::abort();
+            // As Ctrl-C at a terminal: to the group the benchmark was started in.
             if (how == "interrupt")
-                ::kill(0, SIGINT);
+                ::kill(-::getpgid(::getppid()), SIGINT);
             if (how == "interrupt" || how == "hang")
                 for (;;)
                     ::pause();

@@ -79,6 +79,8 @@ constexpr double kLongRangeMs = 2000;
 void processesFirstRun(db::Connection& c);
 inline const char* const kFreshFirstRun
     = "management report: the processes of 01/1900 to 12/2099, first run on a fresh copy (nothing kept)";
+inline const char* const kFreshFromDisk
+    = "management report: the processes of 01/1900 to 12/2099, first run on a fresh copy read from the disk (nothing kept)";
 
 // A query window's grid dragged to its end, again and again, as far as it
 // goes: it must end on the register's last member.

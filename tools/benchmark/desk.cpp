@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace qv::tools {
 
@@ -105,10 +106,14 @@ bool traceStatements(db::Connection& c, const std::function<void()>& run)
     return failed.isEmpty();
 }
 
-void startChild(QProcess& p, const QStringList& args, QProcess::ProcessChannelMode mode)
+void startChild(QProcess& p, const QStringList& args, QProcess::ProcessChannelMode mode, bool ownGroup)
 {
     p.setProcessChannelMode(mode);
-    p.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    p.setChildProcessModifier([ownGroup] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (ownGroup)
+            ::setpgid(0, 0);
+    });
     p.start(QCoreApplication::applicationFilePath(), args);
 }
 

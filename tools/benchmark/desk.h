@@ -40,7 +40,10 @@ bool startProgram(db::Connection& c, Desk& desk);
 bool traceStatements(db::Connection& c, const std::function<void()>& run);
 
 // A process of the benchmark's own (a probe): it ends with the benchmark,
-// however the benchmark ends, so that none is left working on a copy.
-void startChild(QProcess& p, const QStringList& args, QProcess::ProcessChannelMode mode = QProcess::SeparateChannels);
+// however the benchmark ends, so that none is left working on a copy. In a
+// process group of its own, it and every process it starts are told a
+// signal at once.
+void startChild(
+    QProcess& p, const QStringList& args, QProcess::ProcessChannelMode mode = QProcess::SeparateChannels, bool ownGroup = false);
 
 } // namespace qv::tools

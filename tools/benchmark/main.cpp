@@ -515,7 +515,7 @@ int main(int argc, char** argv)
         if (args.contains(QStringLiteral("--window-probe")))
             return windowProbe(*c, optionValue(args, QStringLiteral("--window-probe")), traced);
         if (args.contains(QStringLiteral("--fresh-probe")))
-            return freshFirstRunProbe(*c);
+            return freshFirstRunProbe(*c, optionValue(args, QStringLiteral("--fresh-probe")) == QLatin1String("disk"));
         if (!args.contains(QStringLiteral("--worker"))) {
             // A database without the member tables holds no academy either.
             bool academy = false;

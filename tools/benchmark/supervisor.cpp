@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace qv::tools {
 namespace {
@@ -20,12 +21,13 @@ namespace {
 volatile std::sig_atomic_t g_signal = 0;
 volatile pid_t g_child = 0;
 
-// Told to the process at work, which ends; the copy goes after it.
+// Told to the process at work and every process it started, which end; the
+// copy goes after them.
 void onSignal(int signal)
 {
     g_signal = signal;
     if (g_child > 0)
-        ::kill(g_child, signal);
+        ::kill(-g_child, signal);
 }
 
 void catchSignals()
@@ -43,7 +45,7 @@ void catchSignals()
 int runStage(const QStringList& args)
 {
     QProcess p;
-    startChild(p, args, QProcess::ForwardedChannels);
+    startChild(p, args, QProcess::ForwardedChannels, true);
     if (!p.waitForStarted(-1)) {
         std::fprintf(stderr, "qv-benchmark: could not start a process of its own: %s\n", qPrintable(p.errorString()));
         return 1;
@@ -51,8 +53,10 @@ int runStage(const QStringList& args)
     g_child = pid_t(p.processId());
     // A signal that came while it started.
     if (g_signal)
-        ::kill(g_child, g_signal);
+        ::kill(-g_child, g_signal);
     p.waitForFinished(-1);
+    // What it started and left running (it crashed meanwhile) goes with it.
+    ::kill(-g_child, SIGKILL);
     g_child = 0;
     if (g_signal)
         return 128 + g_signal;
@@ -76,19 +80,19 @@ QStringList withoutDatabase(QStringList args)
 }
 
 // A stage on a copy of the original made for it, removed once the stage's
-// process has ended; stage gives its options from the copy's. A fresh copy
-// is one of its own beside the working copy, its first reader reading it
-// from the disk.
-int runOnCopy(const db::DataLink& original, bool fresh, const std::function<QStringList(const QStringList&)>& stage)
+// process has ended; stage gives its options from the copy's. A copy with
+// uncached set has its pages put out of the system's file cache first.
+int runOnCopy(
+    const db::DataLink& original, const QString& kind, bool uncached, const std::function<QStringList(const QStringList&)>& stage)
 {
-    const WorkingCopy copy(original, fresh ? QStringLiteral("_fresh") : QString());
+    const WorkingCopy copy(original, kind);
     if (!copy.made()) {
         std::fprintf(stderr, "qv-benchmark: a copy of the database could not be made: %s\n", qPrintable(copy.error()));
         return g_signal ? 128 + g_signal : 1;
     }
     if (g_signal)
         return 128 + g_signal;
-    if (fresh)
+    if (uncached)
         copy.leaveUncached();
     QTemporaryDir dir;
     QString error;
@@ -107,25 +111,43 @@ int superviseRun(const DatabaseChoice& original, const QStringList& args)
     catchSignals();
     WorkingCopy::removeLeftBehind(original.link);
     // Timed on a copy, thrown away at the end: the database given is left as it was found.
-    int code = runOnCopy(original.link, false, [&](const QStringList& database) {
+    int code = runOnCopy(original.link, QString(), false, [&](const QStringList& database) {
         return QStringList { QStringLiteral("--worker"), QStringLiteral("--copy-of"), original.link.describe() } + database
             + withoutDatabase(args);
     });
-    if (g_signal || !QString::fromLatin1(kFreshFirstRun).contains(optionValue(args, QStringLiteral("--only"))))
+    const QString only = optionValue(args, QStringLiteral("--only"));
+    const bool sqlite = original.link.engine == db::Engine::SQLite;
+    // On SQLite, once as the copy left the file in the system's cache and once read from the disk.
+    QList<bool> fromDisk;
+    if (QString::fromLatin1(kFreshFirstRun).contains(only))
+        fromDisk << false;
+    if (sqlite && QString::fromLatin1(kFreshFromDisk).contains(only))
+        fromDisk << true;
+    if (g_signal || fromDisk.isEmpty())
         return code;
-    std::printf("\nThe long report's first run on a fresh copy of %s, made for it, in a process of its own after the "
-                "program's start%s:\n",
+    std::printf("\nThe long report's first run on a copy of %s made for it, in a process of its own after the program's "
+                "start (%s):\n",
         qPrintable(original.link.describe()),
-        original.link.engine == db::Engine::SQLite ? " (the copy's pages put out of the system's file cache)"
-                                                   : " (a new database: none of its pages in the server's buffers yet)");
+        sqlite ? "a new file, in the system's file cache as its copying left it, then another with its pages put out of "
+                 "that cache"
+               : "a new database, none of its pages in the server's shared buffers; the system's file cache as the "
+                 "copying left it");
     std::fflush(stdout);
-    const int freshCode = runOnCopy(original.link, true,
-        [](const QStringList& database) { return QStringList { QStringLiteral("--fresh-probe") } + database; });
-    return code ? code : freshCode;
+    for (const bool disk : fromDisk) {
+        const int freshCode = runOnCopy(original.link, QStringLiteral("_fresh"), disk, [disk](const QStringList& database) {
+            return QStringList { QStringLiteral("--fresh-probe"), disk ? QStringLiteral("disk") : QStringLiteral("copy") }
+            + database;
+        });
+        code = code ? code : freshCode;
+        if (g_signal)
+            break;
+    }
+    return code;
 }
 
-int freshFirstRunProbe(db::Connection& c)
+int freshFirstRunProbe(db::Connection& c, bool fromDisk)
 {
+    const char* const name = fromDisk ? kFreshFromDisk : kFreshFirstRun;
     Desk desk;
     if (!startProgram(c, desk))
         return 1;
@@ -138,11 +160,11 @@ int freshFirstRunProbe(db::Connection& c)
     try {
         processesFirstRun(c);
     } catch (const std::exception& e) {
-        std::printf("%-58s FAILED: %s\n", kFreshFirstRun, e.what());
+        std::printf("%-58s FAILED: %s\n", name, e.what());
         return 0;
     }
     const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("%-58s %10.3f ms  target %.0f ms  %s\n", kFreshFirstRun, ms, kLongRangeMs, ms < kLongRangeMs ? "ok" : "SLOW");
+    std::printf("%-58s %10.3f ms  target %.0f ms  %s\n", name, ms, kLongRangeMs, ms < kLongRangeMs ? "ok" : "SLOW");
     std::fflush(stdout);
     return 0;
 }
