@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,8 +94,14 @@ protected:
         if (!started)
             return -2;
         QProcess& p = *started;
-        if (!p.waitForFinished(limitMs))
+        if (!p.waitForFinished(limitMs)) {
+            // Where it stood, for a run that never ended.
+            QFile log(QDir(sa).filePath(QStringLiteral("quorvale.log")));
+            const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+            std::cerr << "still running after " << limitMs << " ms; its output: " << p.readAllStandardOutput().toStdString()
+                      << "; its log: " << logged.toStdString() << std::endl;
             return -1;
+        }
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
     }
 

@@ -128,6 +128,21 @@ private:
     printer::FiscalPrinterOverride installed_;
 };
 
+// The printer's coupons up to that number sold, so that it is the last one.
+inline void sellCoupons(printer::VirtualFiscalPrinter& p, int coupons)
+{
+    for (int i = 0; i < coupons; ++i) {
+        EXPECT_EQ(p.AbreCupom(QString()), 1);
+        EXPECT_EQ(p.VendeItemDepartamento(QStringLiteral("9000000000006"), QStringLiteral("Mensalidade"), QStringLiteral("0500"),
+                      QStringLiteral("000100000"), QStringLiteral("0001000"), QStringLiteral("0"), QStringLiteral("00000000"),
+                      QStringLiteral("01"), QString()),
+            1);
+        EXPECT_EQ(p.IniciaFechamentoCupom(QStringLiteral("D"), QStringLiteral("%"), QStringLiteral("0000")), 1);
+        EXPECT_EQ(p.EfetuaFormaPagamento(QStringLiteral("Dinheiro"), QStringLiteral("00000000010000")), 1);
+        EXPECT_EQ(p.TerminaFechamentoCupom(QString()), 1);
+    }
+}
+
 // While it lives the database refuses that kind of write to the table.
 class RefusedWrites {
 public:

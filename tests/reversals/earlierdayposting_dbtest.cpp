@@ -374,6 +374,31 @@ TEST_F(EarlierPlanTest, AFailureAtEachStepKeepsNothing)
     EXPECT_EQ(count("Estorno"), 1);
 }
 
+// With a fiscal printer the reversal cancels its coupon inside the posting:
+// only once every write before it is in.
+TEST_F(EarlierPlanTest, TheCouponIsCancelledOnlyOnceEveryWriteIsIn)
+{
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    markThree();
+    const qv::test::FiscalDesk desk(globals());
+    qv::test::sellCoupons(*desk.fiscal, kEarlierReceipt);
+    // The printer numbers the reversal: no Sequencial1 to write.
+    qv::test::expectEachFaultKeepsNothing(
+        db(),
+        {
+            { "RECEBE", "UPDATE", "Recebe" },
+            { "RecebAtividade", "DELETE", "RecebAtividade" },
+            { "RECEB", "DELETE", "Receb" },
+            { "Estorno", "INSERT", "Estorno" },
+            { "LancamentoDiario", "INSERT", "LancamentoDiario" },
+        },
+        [this] { return everything(); },
+        [&] { return reverse().end == ReversalEnd::Failed && desk.fiscal->state().day.cancellations == 0; });
+    EXPECT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(desk.fiscal->state().day.cancellations, 1);
+}
+
 // Paid in cash, the reversal is one posting: nothing rehearsed and rolled back.
 TEST_F(EarlierDayPostingTest, ACashReceiptIsReversedByOnePosting)
 {

@@ -148,16 +148,7 @@ protected:
         fiscal_.reset();
         auto* p = new printer::VirtualFiscalPrinter(fiscalDir_.filePath(QStringLiteral("fiscal%1.txt").arg(++printers_)));
         fiscal_ = std::make_unique<printer::FiscalPrinterOverride>(std::unique_ptr<printer::FiscalPrinter>(p));
-        for (int i = 0; i < coupons; ++i) {
-            EXPECT_EQ(p->AbreCupom(QString()), 1);
-            EXPECT_EQ(p->VendeItemDepartamento(QStringLiteral("9000000000006"), QStringLiteral("Mensalidade"),
-                          QStringLiteral("0500"), QStringLiteral("000100000"), QStringLiteral("0001000"), QStringLiteral("0"),
-                          QStringLiteral("00000000"), QStringLiteral("01"), QString()),
-                1);
-            EXPECT_EQ(p->IniciaFechamentoCupom(QStringLiteral("D"), QStringLiteral("%"), QStringLiteral("0000")), 1);
-            EXPECT_EQ(p->EfetuaFormaPagamento(QStringLiteral("Dinheiro"), QStringLiteral("00000000010000")), 1);
-            EXPECT_EQ(p->TerminaFechamentoCupom(QString()), 1);
-        }
+        sellCoupons(*p, coupons);
         globals().CONTROLE_TIPO_IMPRESSORA = 1;
         return *p;
     }
