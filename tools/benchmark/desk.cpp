@@ -99,7 +99,7 @@ bool traceStatements(db::Connection& c, const std::function<void()>& run)
     for (const Step& s : steps)
         std::printf("    %8.3f  %s\n", s.ms, qPrintable(s.sql));
     if (exchangesSeen)
-        std::printf("    %d exchanges with the server\n", exchanges);
+        std::printf("    %d exchange%s with the server\n", exchanges, exchanges == 1 ? "" : "s");
     if (!failed.isEmpty())
         std::printf("    the run failed: %s\n", qPrintable(failed));
     std::fflush(stdout);

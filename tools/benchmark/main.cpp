@@ -135,9 +135,10 @@ int runsOf(const DeskAction& a, int iterations, int postingRuns)
     return a.iterations > 0 ? std::min(a.iterations, runs) : runs;
 }
 
-QString figure(const std::vector<double>& times, const char* format = "%.3f")
+// A raw replay's median, or "-" where there is none.
+QString figure(const std::vector<double>& times)
 {
-    return times.empty() ? QStringLiteral("-") : QString::asprintf(format, median(times));
+    return times.empty() ? QStringLiteral("-") : QString::asprintf("%.3f", median(times));
 }
 
 bool runActions(db::Connection& c, int iterations, int postingRuns, const QString& only, bool traced)

@@ -277,6 +277,8 @@ TEST_F(BenchmarkRun, TheWorkingCopyGoesWhateverEndsTheRun)
     QTemporaryDir dir;
     const db::DataLink source = academy(dir);
     ASSERT_FALSE(where_.isEmpty());
+    // A traced run that ends well lists its statement and, on PostgreSQL, the one exchange it took.
+    const char* traced = engine() == db::Engine::PostgreSQL ? "  SELECT 1\n    1 exchange with the server\n" : "  SELECT 1\n";
     const struct Case {
         const char* fault;
         QStringList more;
@@ -286,6 +288,7 @@ TEST_F(BenchmarkRun, TheWorkingCopyGoesWhateverEndsTheRun)
     } cases[] = {
         { "throw@2", {}, 0, "injected fault .*FAILED: a fault injected at run 2" },
         { "throw@4", { QStringLiteral("--trace") }, 0, "the run failed: a fault injected at run 4" },
+        { "throw@99", { QStringLiteral("--trace") }, 0, traced },
         { "abort@1", {}, -1, "" },
         { "interrupt@1", {}, 128 + SIGINT, "" },
         { "hang@1", {}, 128 + SIGTERM, "", true },
