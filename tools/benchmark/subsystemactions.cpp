@@ -390,7 +390,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     // by every pass over the copy, so that a later pass goes on from its own
     // months and not from the recent ones closed below.
     static const auto closing = std::make_shared<QDate>();
-    DeskAction monthClosing { QStringLiteral("month closing: the next month worked out and closed (committed)"), 30,
+    DeskAction monthClosing { QStringLiteral("month closing: the next month worked out and closed (committed)"), 100,
         [&c, day](int) {
             if (!closing->isValid()) {
                 const QString last = c.scalar(QStringLiteral("SELECT MAX(ANOMES) FROM SaldoMes")).toString();
@@ -409,7 +409,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     // the first gets its opening row at the first run. A later pass finds
     // them closed: it works the figures out again and closes the rows again.
     auto recent = std::make_shared<QDate>();
-    DeskAction lastMonthClosing { QStringLiteral("month closing: a recent month closed after the one before (committed)"), 30,
+    DeskAction lastMonthClosing { QStringLiteral("month closing: a recent month closed after the one before (committed)"), 100,
         [&c, recent, day](int) {
             if (!recent->isValid()) {
                 *recent = QDate(day.year(), day.month(), 1).addMonths(-12);
