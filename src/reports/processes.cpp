@@ -96,13 +96,15 @@ QHash<int, ReceiptCounts> afterPlanMonths(db::Connection& c, const db::Params& r
         = QStringLiteral("SELECT %1, D.MATRICULA, %2 AS Y, %3 AS M, MIN(D.ANOMES) AS ANOMES FROM"
                          " (SELECT P.DATA, P.MATRICULA, MIN(P.ANO || P.MES) AS ANOMES FROM RECEB P"
                          " WHERE P.%4 <> '' AND %5 GROUP BY P.DATA, P.MATRICULA) D GROUP BY D.MATRICULA, %2, %3");
-    // Only a member who ever paid a plan can have dropped one: the fees of
-    // the others, most of them, are neither grouped nor looked up. Over a
-    // long range those members are listed once from every plan row; over a
-    // month or two, looking each payer up costs less than that list.
+    // Only a member who ever paid a plan can have dropped one: over a long
+    // range the fees of the others, most of them, are neither grouped nor
+    // looked up, those members listed once from every plan row. Over a month
+    // or two the few fee payers' month before is looked up as it is: asking
+    // first whether each ever paid a plan read every receipt of his (40 times
+    // the rows of the month on the full academy).
     const QString planMembers = months > 3
         ? QStringLiteral("%1 AND P.MATRICULA IN (SELECT Q.MATRICULA FROM RECEB Q WHERE Q.PLANO <> '')")
-        : QStringLiteral("%1 AND EXISTS (SELECT 1 FROM RECEB Q WHERE Q.MATRICULA = P.MATRICULA AND Q.PLANO <> '')");
+        : QStringLiteral("%1");
     db::Query q(c,
         QStringLiteral(
             "WITH X AS MATERIALIZED (SELECT X0.K, X0.MATRICULA, X0.Y, X0.M, %1 AS PANO, %2 AS PMES FROM (%3 UNION ALL %4) X0)"
