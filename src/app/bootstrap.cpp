@@ -81,6 +81,7 @@ void registerFunctionWindows()
         followup::registerDefaulterMarketing(w);
         followup::registerMemberFlowLists(w);
         followup::registerPresenceLists(w);
+        w.checkDeclarations();
         return true;
     }();
     (void)done;
