@@ -7,19 +7,30 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
-#include "platform/db/transaction.h"
 
 namespace qv::cashregister {
 namespace {
 
 using Column = QPair<QString, QVariant>;
 
-// A member table's debt lowered by what was settled. In ALUNOS the member
-// must still owe that much; the other two tables hold the member or not.
-int lowerDebt(db::Connection& c, const QString& table, const QString& matricula, const Money& settled, bool mustOwe)
+// The active or inactive member table's debt lowered by what was settled;
+// the member has a row there or not.
+void lowerDebt(db::Connection& c, const QString& table, const QString& matricula, const Money& settled)
 {
-    return c.exec(QStringLiteral("UPDATE %1 SET PENDENCIA = COALESCE(PENDENCIA, 0) - :MVALOR WHERE MATRICULA = :MMATRICULA%2")
-                      .arg(table, mustOwe ? QStringLiteral(" AND PENDENCIA >= :MVALOR") : QString()),
+    c.exec(QStringLiteral("UPDATE %1 SET PENDENCIA = COALESCE(PENDENCIA, 0) - :MVALOR WHERE MATRICULA = :MMATRICULA").arg(table),
+        { { QStringLiteral(":MVALOR"), settled.toVariant() }, { QStringLiteral(":MMATRICULA"), matricula } });
+}
+
+// ALUNOS takes over the active member's debt, as the list showed it, and
+// lowers it by what was settled; the member must still owe that much.
+int lowerListedDebt(db::Connection& c, const QString& matricula, const Money& settled)
+{
+    const QString active
+        = QStringLiteral("(SELECT B.%1 FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA AND B.PENDENCIA > 0)");
+    const QString owed = QStringLiteral("COALESCE(%1, PENDENCIA)").arg(active.arg(QStringLiteral("PENDENCIA")));
+    return c.exec(QStringLiteral("UPDATE ALUNOS SET DATA_PENDENCIA = CASE WHEN %1 IS NULL THEN DATA_PENDENCIA ELSE %2 END, "
+                                 "PENDENCIA = %3 - :MVALOR WHERE MATRICULA = :MMATRICULA AND %3 >= :MVALOR")
+                      .arg(active.arg(QStringLiteral("PENDENCIA")), active.arg(QStringLiteral("DATA_PENDENCIA")), owed),
         { { QStringLiteral(":MVALOR"), settled.toVariant() }, { QStringLiteral(":MMATRICULA"), matricula } });
 }
 
@@ -70,23 +81,29 @@ printing::SettlementReceipt receiptOf(db::Connection& c, const Settlement& s, co
 
 } // namespace
 
-void refreshPendingDebts(db::Connection& c)
+QString debtorsSql(const db::Dialect& d, bool byName)
 {
-    db::Transaction tx(c);
-    c.exec(QStringLiteral("UPDATE ALUNOS SET "
-                          "PENDENCIA = (SELECT B.PENDENCIA FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA), "
-                          "DATA_PENDENCIA = (SELECT B.DATA_PENDENCIA FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA) "
-                          "WHERE MATRICULA IN (SELECT B.MATRICULA FROM ALUNOSATIVOS B WHERE B.PENDENCIA > 0)"));
-    tx.commit();
+    // The active members who owe there, then the others who owe in ALUNOS:
+    // each part walks its table's debt index.
+    const QString key = byName ? QStringLiteral(", %1 AS NOMEORDEM").arg(d.nameOrder(QStringLiteral("A.NOME"))) : QString();
+    return QStringLiteral("SELECT A.MATRICULA, A.NOME, B.PENDENCIA, B.DATA_PENDENCIA%1 FROM ALUNOSATIVOS B "
+                          "JOIN ALUNOS A ON A.MATRICULA = B.MATRICULA WHERE %2 "
+                          "UNION ALL "
+                          "SELECT A.MATRICULA, A.NOME, A.PENDENCIA, A.DATA_PENDENCIA%1 FROM ALUNOS A WHERE %3 "
+                          "AND NOT EXISTS (SELECT 1 FROM ALUNOSATIVOS B WHERE B.MATRICULA = A.MATRICULA AND B.PENDENCIA > 0) "
+                          "ORDER BY %4")
+        .arg(key, d.rare(QStringLiteral("B.PENDENCIA > 0")), d.rare(QStringLiteral("A.PENDENCIA > 0")),
+            byName ? QStringLiteral("NOMEORDEM, MATRICULA") : QStringLiteral("MATRICULA"));
+}
+
+QString debtorCondition()
+{
+    return QStringLiteral("PENDENCIA > 0 OR MATRICULA IN (SELECT B.MATRICULA FROM ALUNOSATIVOS B WHERE B.PENDENCIA > 0)");
 }
 
 QList<Debtor> debtors(db::Connection& c, bool byName)
 {
-    const db::Dialect& d = c.dialect();
-    db::Query q(c,
-        QStringLiteral("SELECT MATRICULA, NOME, PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE %1 ORDER BY %2")
-            .arg(d.rare(QStringLiteral("PENDENCIA > 0")),
-                byName ? d.nameOrder(QStringLiteral("NOME")) + QStringLiteral(", MATRICULA") : QStringLiteral("MATRICULA")));
+    db::Query q(c, debtorsSql(c.dialect(), byName));
     q.exec();
     QList<Debtor> list;
     while (q.next())
@@ -124,11 +141,11 @@ db::PostingResult postSettlement(db::Connection& c, const Settlement& s, const S
         const QDate d0 = x.reg.dataAbertura;
 
         p.step(QStringLiteral("Alunos"), [&] {
-            if (lowerDebt(c, QStringLiteral("ALUNOS"), m, settled, true) == 0)
+            if (lowerListedDebt(c, m, settled) == 0)
                 throw db::DbError(QStringLiteral("ALUNOS: o aluno não deve esse valor"));
         });
-        p.step(QStringLiteral("AlunosAtivos"), [&] { lowerDebt(c, QStringLiteral("AlunosAtivos"), m, settled, false); });
-        p.step(QStringLiteral("AlunosInativos"), [&] { lowerDebt(c, QStringLiteral("AlunosInativos"), m, settled, false); });
+        p.step(QStringLiteral("AlunosAtivos"), [&] { lowerDebt(c, QStringLiteral("AlunosAtivos"), m, settled); });
+        p.step(QStringLiteral("AlunosInativos"), [&] { lowerDebt(c, QStringLiteral("AlunosInativos"), m, settled); });
         p.insert(QStringLiteral("BaixaPendencia"),
             { { QStringLiteral("MATRICULA"), m }, { QStringLiteral("DATA"), d0 },
                 { QStringLiteral("VALOR"), settled.toVariant() }, { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() },

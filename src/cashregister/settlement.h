@@ -25,11 +25,14 @@ struct Debtor {
     QDate data;
 };
 
-// Every active member's debt copied into the all-members table, in a
-// transaction of its own. Throws db::DbError.
-void refreshPendingDebts(db::Connection& c);
-// The members of the all-members table who owe, by number or by name. Throws db::DbError.
+// The members of the all-members table who owe, by number or by name. An
+// active member owes what the active members' table says whenever it holds a
+// debt: the all-members table takes that debt over only when it is settled,
+// so that reading the list writes nothing. Throws db::DbError.
 QList<Debtor> debtors(db::Connection& c, bool byName);
+QString debtorsSql(const db::Dialect& d, bool byName);
+// What a row of the all-members table meets when its member is on that list.
+QString debtorCondition();
 
 struct Settlement {
     Debtor member; // as the list showed it when it was chosen

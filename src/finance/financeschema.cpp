@@ -1,6 +1,7 @@
 #include "finance/financeschema.h"
 
 #include "finance/keptbalances.h"
+#include "finance/monthclosing.h"
 
 namespace qv::finance {
 namespace {
@@ -150,6 +151,7 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(db::tableFromSpecs(QStringLiteral("SaldoMes"), kSaldoMes)
                      .index(QStringLiteral("IX_SALDOMES_ANOMES"), { QStringLiteral("ANOMES") }, true));
     registerKeptBalances(registry);
+    registerMonthClosing(registry);
 }
 
 } // namespace qv::finance

@@ -6,9 +6,11 @@
 #include "core/routines.h"
 #include "finance/keptbalances.h"
 #include "finance/monthcounts.h"
+#include "platform/db/rows.h"
+#include "platform/db/transaction.h"
 
 #include <QColor>
-#include <QSet>
+#include <cmath>
 
 namespace qv::finance {
 
@@ -89,18 +91,6 @@ Money* itemOf(MonthFigures& f, const QString& operacao)
     return it == items.cend() ? nullptr : &(f.*(*it));
 }
 
-// A payer or a lock is counted once per receipt; a row of no receipt is its own.
-bool firstOfReceipt(QSet<qint64>& seen, const QVariant& receipt)
-{
-    if (receipt.isNull())
-        return true;
-    const qint64 n = receipt.toLongLong();
-    if (seen.contains(n))
-        return false;
-    seen.insert(n);
-    return true;
-}
-
 Money floatMoney(const QVariant& v)
 {
     return v.isNull() ? Money() : Money::fromDouble(v.toDouble());
@@ -134,6 +124,138 @@ bool sameFigures(const MonthFigures& a, const MonthFigures& b)
     return true;
 }
 
+// A sum of amounts, exact on both engines: SQLite adds amounts as floating
+// point, whole ten-thousandths it adds exactly.
+QString exactSum(const QString& column)
+{
+    return QStringLiteral("SUM(ROUND(%1 * 10000))").arg(column);
+}
+
+Money exactSumOf(const QVariant& v)
+{
+    return Money::fromRaw(qint64(std::llround(v.toDouble())));
+}
+
+// The payment forms still to come in when they fall due: cheques not
+// returned and card credits, of every operation but the office's,
+// withdrawals and payables.
+const QString kStillToCome = QStringLiteral("TIPO_RECEBIMENTO IN ('C', 'A') "
+                                            "AND (TIPO_RECEBIMENTO = 'A' OR BAIXACHEQUE IS NULL OR BAIXACHEQUE = '') "
+                                            "AND (OPERACAO IS NULL OR OPERACAO NOT IN (:ESCRITORIO, 'SANGRIA', 'APAGAR'))");
+const QString kOfficeOperation = QStringLiteral("ESCRITÓRIO");
+
+struct StillToCome {
+    Money cheques, cards;
+    StillToCome& operator+=(const StillToCome& o)
+    {
+        cheques += o.cheques;
+        cards += o.cards;
+        return *this;
+    }
+};
+
+// What falls due from `from` on.
+StillToCome dueFrom(db::Connection& c, const QDate& from)
+{
+    db::Query q(c,
+        QStringLiteral("SELECT TIPO_RECEBIMENTO, %1 AS TOTAL FROM Formarecebe WHERE DATA_VENCIMENTO >= :DESDE AND %2 "
+                       "GROUP BY TIPO_RECEBIMENTO")
+            .arg(exactSum(QStringLiteral("VALOR")), kStillToCome));
+    q.bind(QStringLiteral(":DESDE"), from);
+    q.bind(QStringLiteral(":ESCRITORIO"), kOfficeOperation);
+    q.exec();
+    StillToCome due;
+    while (q.next())
+        (q.text(QStringLiteral("TIPO_RECEBIMENTO")) == QLatin1String("C") ? due.cheques : due.cards)
+            += exactSumOf(q.value(QStringLiteral("TOTAL")));
+    return due;
+}
+
+// The months from `from` up to `to` (first days), each with what falls due in it.
+using DueMonths = QMap<QDate, StillToCome>;
+
+DueMonths keptMonths(db::Connection& c, const QDate& from, const QDate& to)
+{
+    db::Query q(c,
+        QStringLiteral("SELECT INICIO, CHEQUES, CARTOES FROM %1 WHERE INICIO >= :DESDE AND INICIO < :ATE").arg(kDueMonthsTable));
+    q.bind(QStringLiteral(":DESDE"), from);
+    q.bind(QStringLiteral(":ATE"), to);
+    q.exec();
+    DueMonths kept;
+    while (q.next())
+        kept.insert(q.date(QStringLiteral("INICIO")), { q.money(QStringLiteral("CHEQUES")), q.money(QStringLiteral("CARTOES")) });
+    return kept;
+}
+
+// The months of [from, to) that `kept` lacks, counted: one statement for
+// each run of months in a row, summed by day in the order of the due date's
+// index and added up by month here.
+DueMonths countMonths(db::Connection& c, const QDate& from, const QDate& to, const DueMonths& kept)
+{
+    DueMonths counted;
+    for (QDate month = from; month < to;) {
+        if (kept.contains(month)) {
+            month = month.addMonths(1);
+            continue;
+        }
+        QDate end = month;
+        while (end < to && !kept.contains(end)) {
+            counted.insert(end, {});
+            end = end.addMonths(1);
+        }
+        db::Query q(c,
+            QStringLiteral("SELECT DATA_VENCIMENTO, TIPO_RECEBIMENTO, %1 AS TOTAL FROM Formarecebe "
+                           "WHERE DATA_VENCIMENTO >= :DESDE AND DATA_VENCIMENTO < :ATE AND %2 "
+                           "GROUP BY DATA_VENCIMENTO, TIPO_RECEBIMENTO")
+                .arg(exactSum(QStringLiteral("VALOR")), kStillToCome));
+        q.bind(QStringLiteral(":DESDE"), month);
+        q.bind(QStringLiteral(":ATE"), end);
+        q.bind(QStringLiteral(":ESCRITORIO"), kOfficeOperation);
+        q.setStreaming(true);
+        q.exec();
+        while (q.next()) {
+            const QDate due = q.date(QStringLiteral("DATA_VENCIMENTO"));
+            StillToCome& m = counted[QDate(due.year(), due.month(), 1)];
+            (q.text(QStringLiteral("TIPO_RECEBIMENTO")) == QLatin1String("C") ? m.cheques : m.cards)
+                += exactSumOf(q.value(QStringLiteral("TOTAL")));
+        }
+        month = end;
+    }
+    return counted;
+}
+
+// What falls due in the months from `from` up to `to`, months that are over:
+// the sums kept for them, and those missing worked out and kept, under the
+// table's lock in a transaction of their own. A movement written meanwhile
+// at another desk is either in the sums or drops them when its hook runs
+// after this commit. A failure to keep only counts them again next time.
+StillToCome dueInMonthsOver(db::Connection& c, const QDate& from, const QDate& to)
+{
+    DueMonths kept = keptMonths(c, from, to);
+    DueMonths counted;
+    if (kept.size() < (to.year() - from.year()) * 12 + to.month() - from.month()) {
+        const bool keptNow = db::attempt(c, [&] {
+            db::lockTable(c, kDueMonthsTable);
+            kept = keptMonths(c, from, to);
+            counted = countMonths(c, from, to, kept);
+            QList<db::Values> rows;
+            for (auto it = counted.cbegin(); it != counted.cend(); ++it)
+                rows.append({ { QStringLiteral("INICIO"), it.key() }, { QStringLiteral("FIM"), it.key().addMonths(1) },
+                    { QStringLiteral("CHEQUES"), it->cheques.toVariant() },
+                    { QStringLiteral("CARTOES"), it->cards.toVariant() } });
+            db::insertRows(c, kDueMonthsTable, rows);
+        });
+        if (!keptNow)
+            counted = countMonths(c, from, to, kept);
+    }
+    StillToCome due;
+    for (const StillToCome& m : std::as_const(kept))
+        due += m;
+    for (const StillToCome& m : std::as_const(counted))
+        due += m;
+    return due;
+}
+
 } // namespace
 
 Money MonthFigures::receipts() const
@@ -158,107 +280,103 @@ MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
     const QDate first(year, month, 1);
     const QDate last(year, month, DIAS_DO_MES(year, month));
     const QDate next = first.addMonths(1);
-    // Only the month's own rows are folded one by one; a receipt's lock is
-    // read for a month's fee and its paid months for an aggregate receipt,
-    // the only rows that use them. The locks are few: grouped once and
-    // joined, not looked up twice for each of a month's thousands of fees.
-    db::Query q(c,
-        QStringLiteral(
-            "SELECT F.DATA_VENCIMENTO, F.TIPO_RECEBIMENTO, F.OPERACAO, F.VALOR, F.BAIXACHEQUE, F.BaixaCartao, "
-            "F.NumeroSequencial, "
-            "CASE WHEN F.OPERACAO = 'MENSAL' THEN L.LOCKVALUE END AS LOCKVALUE, "
-            "CASE WHEN F.OPERACAO = 'MENSAL' THEN COALESCE(L.LOCKS, 0) END AS LOCKS, "
-            "CASE WHEN F.OPERACAO = 'RECEBIMENTOS' THEN (SELECT COUNT(*) FROM RECEB R "
-            "WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial AND R.MODALIDADE <> '' AND R.MODALIDADE IS NOT NULL) END "
-            "AS FEEMONTHS, "
-            "CASE WHEN F.OPERACAO = 'RECEBIMENTOS' THEN (SELECT COUNT(*) FROM RECEB R "
-            "WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial AND R.PLANO <> '' AND R.PLANO IS NOT NULL) END AS PLANMONTHS "
-            "FROM Formarecebe F LEFT JOIN (SELECT NUMEROSEQUENCIAL, MAX(VALOR_TRANCAMENTO) AS LOCKVALUE, "
-            "COUNT(*) AS LOCKS FROM TRANCAMENTO GROUP BY NUMEROSEQUENCIAL) L ON L.NUMEROSEQUENCIAL = F.NumeroSequencial "
-            "WHERE F.DATA_VENCIMENTO >= :PRIMEIRO AND F.DATA_VENCIMENTO < :SEGUINTE"));
-    q.bind(QStringLiteral(":PRIMEIRO"), first);
-    q.bind(QStringLiteral(":SEGUINTE"), next);
-    q.setStreaming(true);
-    q.exec();
-    QSet<qint64> locked, feePayers, planPayers;
-    const QString office = QStringLiteral("ESCRITÓRIO");
-    while (q.next()) {
-        const QDate due = q.date(QStringLiteral("DATA_VENCIMENTO"));
-        const bool inMonth = due.year() == year && due.month() == month;
-        const QString tipo = q.text(QStringLiteral("TIPO_RECEBIMENTO"));
-        const QString operacao = q.text(QStringLiteral("OPERACAO"));
-        const Money valor = q.money(QStringLiteral("VALOR"));
-        const bool returned = !q.text(QStringLiteral("BAIXACHEQUE")).isEmpty();
-        const bool compensated = q.integer(QStringLiteral("BaixaCartao")) != 0;
-        if (operacao == office)
-            continue;
-        if (operacao == QLatin1String("SANGRIA") || operacao == QLatin1String("APAGAR")) {
-            if (!inMonth)
-                continue;
-            if (tipo == QLatin1String("D") || (tipo == QLatin1String("C") && !returned))
-                f.DINHEIRO -= valor;
-            else if (tipo == QLatin1String("A"))
-                (compensated ? f.DINHEIRO : f.CARTAO) -= valor;
-            (operacao == QLatin1String("SANGRIA") ? f.SANGRIA : f.APAGAR) += valor;
-            continue;
+    // The month's rows summed by what decides where they count, in one
+    // exchange with the payers and the locks, each counted once per receipt
+    // (a row of no receipt is its own). A fee counts its receipt's lock, the
+    // greatest, in place of its value; an aggregate receipt counts a fee or
+    // plan payer when it paid a fee or plan month. The locks are few:
+    // grouped once and joined.
+    {
+        const QString ofMonth = QStringLiteral("F.DATA_VENCIMENTO >= :PRIMEIRO AND F.DATA_VENCIMENTO < :SEGUINTE");
+        const QString counted = QStringLiteral(
+            "F.OPERACAO IN ('MENSAL', 'PLANO', 'RECEBIMENTOS') AND (F.BAIXACHEQUE IS NULL OR F.BAIXACHEQUE = '') "
+            "AND (F.TIPO_RECEBIMENTO IS NULL OR F.TIPO_RECEBIMENTO <> 'P')");
+        const QString paid = QStringLiteral("EXISTS (SELECT 1 FROM RECEB R WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial "
+                                            "AND R.%1 <> '' AND R.%1 IS NOT NULL)");
+        db::Query sums(c,
+            QStringLiteral(
+                "SELECT F.TIPO_RECEBIMENTO, F.OPERACAO, F.BAIXACHEQUE, F.BaixaCartao, "
+                "CASE WHEN F.OPERACAO = 'MENSAL' AND L.NUMEROSEQUENCIAL IS NOT NULL THEN 1 ELSE 0 END AS LOCKED, "
+                "%1 AS TOTAL FROM Formarecebe F "
+                "LEFT JOIN (SELECT DISTINCT NUMEROSEQUENCIAL FROM TRANCAMENTO) L ON L.NUMEROSEQUENCIAL = F.NumeroSequencial "
+                "WHERE %2 GROUP BY F.TIPO_RECEBIMENTO, F.OPERACAO, F.BAIXACHEQUE, F.BaixaCartao, "
+                "CASE WHEN F.OPERACAO = 'MENSAL' AND L.NUMEROSEQUENCIAL IS NOT NULL THEN 1 ELSE 0 END")
+                .arg(exactSum(QStringLiteral("F.VALOR")), ofMonth));
+        db::Query payers(c,
+            QStringLiteral("SELECT COUNT(DISTINCT CASE WHEN FEE = 1 THEN RECEIPT END) AS FEES, "
+                           "SUM(CASE WHEN FEE = 1 AND RECEIPT IS NULL THEN 1 ELSE 0 END) AS OWNFEES, "
+                           "COUNT(DISTINCT CASE WHEN PLAN = 1 THEN RECEIPT END) AS PLANS, "
+                           "SUM(CASE WHEN PLAN = 1 AND RECEIPT IS NULL THEN 1 ELSE 0 END) AS OWNPLANS FROM ("
+                           "SELECT F.NumeroSequencial AS RECEIPT, "
+                           "CASE WHEN F.OPERACAO = 'MENSAL' OR (F.OPERACAO = 'RECEBIMENTOS' AND %1) THEN 1 ELSE 0 END AS FEE, "
+                           "CASE WHEN F.OPERACAO = 'PLANO' OR (F.OPERACAO = 'RECEBIMENTOS' AND %2) THEN 1 ELSE 0 END AS PLAN "
+                           "FROM Formarecebe F WHERE %3 AND %4) P")
+                .arg(paid.arg(QStringLiteral("MODALIDADE")), paid.arg(QStringLiteral("PLANO")), ofMonth, counted));
+        db::Query locks(c,
+            QStringLiteral("SELECT DISTINCT F.NumeroSequencial, L.LOCKVALUE FROM Formarecebe F "
+                           "JOIN (SELECT NUMEROSEQUENCIAL, MAX(VALOR_TRANCAMENTO) AS LOCKVALUE FROM TRANCAMENTO "
+                           "GROUP BY NUMEROSEQUENCIAL) L ON L.NUMEROSEQUENCIAL = F.NumeroSequencial "
+                           "WHERE %1 AND %2 AND F.OPERACAO = 'MENSAL'")
+                .arg(ofMonth, counted));
+        for (db::Query* q : { &sums, &payers, &locks }) {
+            q->bind(QStringLiteral(":PRIMEIRO"), first);
+            q->bind(QStringLiteral(":SEGUINTE"), next);
         }
-        if (tipo == QLatin1String("D") && inMonth) {
-            f.DINHEIRO += valor;
-            f.DinheiroR += valor;
-        } else if (tipo == QLatin1String("C") && !returned) {
-            if (inMonth) {
+        db::execTogether({ &sums, &payers, &locks });
+        while (sums.next()) {
+            const QString tipo = sums.text(QStringLiteral("TIPO_RECEBIMENTO"));
+            const QString operacao = sums.text(QStringLiteral("OPERACAO"));
+            const Money valor = exactSumOf(sums.value(QStringLiteral("TOTAL")));
+            const bool returned = !sums.text(QStringLiteral("BAIXACHEQUE")).isEmpty();
+            const bool compensated = sums.integer(QStringLiteral("BaixaCartao")) != 0;
+            if (operacao == kOfficeOperation)
+                continue;
+            if (operacao == QLatin1String("SANGRIA") || operacao == QLatin1String("APAGAR")) {
+                if (tipo == QLatin1String("D") || (tipo == QLatin1String("C") && !returned))
+                    f.DINHEIRO -= valor;
+                else if (tipo == QLatin1String("A"))
+                    (compensated ? f.DINHEIRO : f.CARTAO) -= valor;
+                (operacao == QLatin1String("SANGRIA") ? f.SANGRIA : f.APAGAR) += valor;
+                continue;
+            }
+            if (tipo == QLatin1String("D")) {
+                f.DINHEIRO += valor;
+                f.DinheiroR += valor;
+            } else if (tipo == QLatin1String("C") && !returned) {
                 f.DINHEIRO += valor;
                 f.ChequeR += valor;
-            } else {
-                f.CHEQUE += valor;
+            } else if (tipo == QLatin1String("A")) {
+                if (compensated) {
+                    f.DINHEIRO += valor;
+                    f.CartaoR += valor;
+                } else {
+                    f.CARTAO += valor;
+                }
             }
-        } else if (tipo == QLatin1String("A")) {
-            if (inMonth && compensated) {
-                f.DINHEIRO += valor;
-                f.CartaoR += valor;
-            } else {
-                f.CARTAO += valor;
+            if (returned || tipo == QLatin1String("P"))
+                continue;
+            if (operacao == QLatin1String("MENSAL")) {
+                if (sums.integer(QStringLiteral("LOCKED")) == 0)
+                    f.MENSAL += valor;
+            } else if (Money* item = itemOf(f, operacao)) {
+                *item += valor;
             }
         }
-        if (!inMonth || returned || tipo == QLatin1String("P"))
-            continue;
-        const QVariant receipt = q.value(QStringLiteral("NumeroSequencial"));
-        if (operacao == QLatin1String("MENSAL")) {
-            if (q.integer(QStringLiteral("LOCKS")) > 0) {
-                if (firstOfReceipt(locked, receipt))
-                    f.TRANCAMENTO += q.money(QStringLiteral("LOCKVALUE"));
-            } else {
-                f.MENSAL += valor;
-            }
-            if (firstOfReceipt(feePayers, receipt))
-                ++f.TOTALMENSAL;
-            continue;
+        if (payers.next()) {
+            f.TOTALMENSAL = payers.integer(QStringLiteral("FEES")) + payers.integer(QStringLiteral("OWNFEES"));
+            f.TOTALPLANO = payers.integer(QStringLiteral("PLANS")) + payers.integer(QStringLiteral("OWNPLANS"));
         }
-        if (Money* item = itemOf(f, operacao))
-            *item += valor;
-        if (operacao == QLatin1String("PLANO") && firstOfReceipt(planPayers, receipt))
-            ++f.TOTALPLANO;
-        if (operacao == QLatin1String("RECEBIMENTOS")) {
-            if (q.integer(QStringLiteral("FEEMONTHS")) > 0 && firstOfReceipt(feePayers, receipt))
-                ++f.TOTALMENSAL;
-            if (q.integer(QStringLiteral("PLANMONTHS")) > 0 && firstOfReceipt(planPayers, receipt))
-                ++f.TOTALPLANO;
-        }
+        while (locks.next())
+            f.TRANCAMENTO += locks.money(QStringLiteral("LOCKVALUE"));
     }
-    // What falls due after the month is only summed: cheques not returned
-    // and card credits still to come in.
-    db::Query later(c,
-        QStringLiteral("SELECT TIPO_RECEBIMENTO, SUM(VALOR) AS TOTAL FROM Formarecebe "
-                       "WHERE DATA_VENCIMENTO >= :SEGUINTE AND TIPO_RECEBIMENTO IN ('C', 'A') "
-                       "AND (TIPO_RECEBIMENTO = 'A' OR BAIXACHEQUE IS NULL OR BAIXACHEQUE = '') "
-                       "AND (OPERACAO IS NULL OR OPERACAO NOT IN (:ESCRITORIO, 'SANGRIA', 'APAGAR')) "
-                       "GROUP BY TIPO_RECEBIMENTO"));
-    later.bind(QStringLiteral(":SEGUINTE"), next);
-    later.bind(QStringLiteral(":ESCRITORIO"), office);
-    later.exec();
-    while (later.next())
-        (later.text(QStringLiteral("TIPO_RECEBIMENTO")) == QLatin1String("C") ? f.CHEQUE : f.CARTAO)
-            += later.money(QStringLiteral("TOTAL"));
+    // What falls due after the month is only summed: the months over are
+    // kept, the current month and those to come are summed on each run.
+    const QDate thisMonth(Clock::today().year(), Clock::today().month(), 1);
+    StillToCome later = dueFrom(c, std::max(next, thisMonth));
+    if (next < thisMonth)
+        later += dueInMonthsOver(c, next, thisMonth);
+    f.CHEQUE += later.cheques;
+    f.CARTAO += later.cards;
     f.SALDO = f.DINHEIRO;
     f.TOTALTRACANMENTO = TOTAL_TRANCAMENTO(c, first, last);
     f.TOTALNOVOS = TOTAL_ALUNOS_NOVOS(c, first, last);
@@ -384,6 +502,21 @@ db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes, const 
         }
     }
     return result;
+}
+
+void registerMonthClosing(db::SchemaRegistry& registry)
+{
+    db::TableDef t(kDueMonthsTable);
+    t.col(QStringLiteral("INICIO"), QStringLiteral("datetime"), true);
+    t.col(QStringLiteral("FIM"), QStringLiteral("datetime"), true);
+    t.col(QStringLiteral("CHEQUES"), QStringLiteral("money"));
+    t.col(QStringLiteral("CARTOES"), QStringLiteral("money"));
+    t.primaryKey({ QStringLiteral("INICIO") });
+    registry.add(t);
+    // Any write of a payment form drops the month it falls due in.
+    registry.addHook({ QStringLiteral("HK_VENCIMENTOMES_FORMARECEBE"), QStringLiteral("Formarecebe"), kDueMonthsTable,
+        QStringLiteral("DELETE FROM %1 WHERE INICIO <= %2.DATA_VENCIMENTO AND FIM > %2.DATA_VENCIMENTO")
+            .arg(kDueMonthsTable, QStringLiteral("%1")) });
 }
 
 // ---------------------------------------------------------------- the report

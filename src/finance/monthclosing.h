@@ -5,12 +5,18 @@
 #include "core/money.h"
 #include "platform/db/connection.h"
 #include "platform/db/posting.h"
+#include "platform/db/schema.h"
 #include "platform/report/report.h"
 
 #include <QString>
 #include <optional>
 
 namespace qv::finance {
+
+// The cheques not returned and the card credits due in each month that is
+// over, kept for the closings of the months before it; dropped by the row
+// hook on Formarecebe for the month of any payment form written.
+inline const QString kDueMonthsTable = QStringLiteral("VencimentoMes");
 
 // One month's figures, as its SaldoMes row keeps them.
 struct MonthFigures {
@@ -31,8 +37,10 @@ QString monthKey(int year, int month);
 QString previousMonthKey(int year, int month);
 
 // The month's figures from its payment forms (those due from its first day
-// on), its counts, the previous month's cash and the members' debts; reads
-// only. Each lock and each payer counts once per receipt.
+// on), its counts, the previous month's cash and the members' debts. Each
+// lock and each payer counts once per receipt. What falls due in each month
+// that is over is kept (VencimentoMes) the first time a closing needs it;
+// otherwise it reads only.
 MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month);
 
 // Whether the month may be reported now: months go in order from the first
@@ -54,6 +62,9 @@ db::PostingResult writeMonthRow(db::Connection& c, const QString& anomes, MonthF
 // figures printed; refused ("Registro já alocado") when it was computed
 // again meanwhile, or is gone.
 db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes, const MonthFigures& printed);
+
+// The kept months' table and its hook.
+void registerMonthClosing(db::SchemaRegistry& registry);
 
 // "Relatório de Fechamento Mensal": one page of four blocks. Block 1's
 // four assets are rounded to cents in `figures`, as the total adds them.

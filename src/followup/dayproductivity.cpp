@@ -4,7 +4,6 @@
 #include "followup/release.h"
 #include "followup/telecall.h"
 #include "memberstatus/defaulters.h"
-#include "platform/db/transaction.h"
 #include "platform/report/listing.h"
 #include "platform/report/report.h"
 #include "platform/report/rows.h"
@@ -133,17 +132,9 @@ void runPlainList(db::Connection& c, DayLists& l, DayList list, const QDate& due
     l.run[list] = true;
 }
 
-// Both defaulter lists of D, stamped and read in one transaction.
-std::optional<DayListsFailure> runDefaulters(db::Connection& c, DayLists& l, const QDate& due)
+// Both defaulter lists of D.
+void runDefaulters(db::Connection& c, DayLists& l, const QDate& due)
 {
-    db::Transaction t(c);
-    try {
-        memberstatus::stampOpenPeriods(c, due.month(), due.year());
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        t.rollback();
-        return DayListsFailure { QStringLiteral("Gravando na tabela !"), QStringLiteral("EntradaSaida") };
-    }
     for (DayList list : { DefaultersFee, DefaultersPlan }) {
         memberstatus::DefaulterChoice choice;
         choice.kind = list == DefaultersFee ? memberstatus::DefaulterKind::Fee : memberstatus::DefaulterKind::Plan;
@@ -169,8 +160,6 @@ std::optional<DayListsFailure> runDefaulters(db::Connection& c, DayLists& l, con
             c, base + QStringLiteral(" AND ") + calledOnBase(log, QStringLiteral("A.MATRICULA"), c.dialect()), params);
         l.run[list] = true;
     }
-    t.commit();
-    return std::nullopt;
 }
 
 } // namespace
@@ -258,12 +247,10 @@ std::optional<DayListsFailure> Gera_Dados(db::Connection& c, DayLists& lists, co
             continue;
         const QDate due = base.addDays(-delay);
         try {
-            if (list == DefaultersFee) {
-                if (auto failed = runDefaulters(c, lists, due))
-                    return failed;
-            } else {
+            if (list == DefaultersFee)
+                runDefaulters(c, lists, due);
+            else
                 runPlainList(c, lists, list, due);
-            }
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
             return DayListsFailure { QStringLiteral("Abertura de tabela !"), dayListFailure(list) };

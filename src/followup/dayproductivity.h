@@ -62,10 +62,9 @@ struct DayListsFailure {
     QString detail;
 };
 
-// Gera_Dados: each list whose delay is on, due base minus its delay. The
-// defaulter lists stamp the open periods with the due month and are read in
-// the same transaction. Returns the failure to tell, if any; lists computed
-// before it stay in `lists`.
+// Gera_Dados: each list whose delay is on, due base minus its delay; it only
+// reads. Returns the failure to tell, if any; lists computed before it stay
+// in `lists`.
 std::optional<DayListsFailure> Gera_Dados(db::Connection& c, DayLists& lists, const QDate& base);
 
 // TFRMIMPPRODUTIVIDADEUSUREC: one report per ticked list with pending rows;

@@ -100,13 +100,10 @@ void DefaulterMarketingWindow::run(const QString& kind, const DefaulterChoice& c
     choice.perMember = true;
     const bool activities = choice.kind == DefaulterKind::Activity;
     MarketingRun list;
-    list.read = [this, choice](bool email, const std::function<void(db::Query&)>& use) {
+    list.query = [this, choice](bool email) {
         DefaulterChoice c = choice;
         c.emailOnly = email;
-        if (memberstatus::RELATORIO_INADIMPLENTES(db_, c, use))
-            return true;
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
-        return false;
+        return memberstatus::defaulterQuery(db_, c);
     };
     list.list = [this, choice] {
         const bool dynamic

@@ -112,14 +112,11 @@ std::optional<QStringList> listAddresses(report::RowSource& rows, const QString&
 
 namespace {
 
-// The selection opened and handed to use; false when the reader gave up.
-bool readSelection(db::Connection& c, const MarketingRun& run, bool email, const std::function<void(db::Query&)>& use)
+// The selection opened and handed to use.
+void readSelection(db::Connection& c, const MarketingRun& run, bool email, const std::function<void(db::Query&)>& use)
 {
-    if (run.read)
-        return run.read(email, use);
     db::Query q = run.query(email).query(c);
     use(q);
-    return true;
 }
 
 std::unique_ptr<report::RowSource> rowsOf(const MarketingRun& run, db::Query& q)
@@ -138,13 +135,11 @@ reportwindow::RunOutcome emailRun(db::Connection& c, QWidget* owner, const Marke
     bool handOver = false;
     const reportwindow::RunOutcome outcome = reportwindow::runReport(
         owner, QStringLiteral("V"), { buttons, run.emptyDetail }, [&]() -> std::optional<report::Document> {
-            const bool read = readSelection(c, run, true, [&](db::Query& q) {
+            readSelection(c, run, true, [&](db::Query& q) {
                 q.setStreaming(true);
                 std::unique_ptr<report::RowSource> rows = rowsOf(run, q);
                 addresses = listAddresses(*rows, run.emailColumn);
             });
-            if (!read)
-                throw reportwindow::RunRefused {};
             if (!addresses)
                 return std::nullopt;
             handOver = true;
@@ -166,15 +161,13 @@ reportwindow::RunOutcome runMarketingList(db::Connection& c, QWidget* owner, con
     return reportwindow::runReport(owner, kind, { buttons, run.emptyDetail }, [&]() -> std::optional<report::Document> {
         const std::unique_ptr<report::Report> layout = output == ListOutput::Labels ? run.labels() : run.list();
         std::optional<report::Document> document;
-        const bool read = readSelection(c, run, false, [&](db::Query& q) {
+        readSelection(c, run, false, [&](db::Query& q) {
             q.setStreaming(true);
             if (!q.first() && run.emptyNotice)
                 return;
             std::unique_ptr<report::RowSource> rows = rowsOf(run, q);
             document = layout->layout(*rows);
         });
-        if (!read)
-            throw reportwindow::RunRefused {};
         return document;
     });
 }

@@ -68,10 +68,6 @@ enum class ListOutput { List, Labels, Email };
 struct MarketingRun {
     // The selection; with email, limited to the people who take e-mail.
     std::function<db::BuiltQuery(bool email)> query;
-    // Instead of query: opens the selection itself (after a write it must
-    // make first, in one transaction) and hands it to use. False when it gave
-    // up; it has told the user.
-    std::function<bool(bool email, const std::function<void(db::Query&)>& use)> read;
     // One row per line, label and address: the query's own rows unless this
     // folds several into one.
     std::function<std::unique_ptr<report::RowSource>(db::Query&)> rows;

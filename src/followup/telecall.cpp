@@ -7,7 +7,6 @@
 #include "core/messages.h"
 #include "memberstatus/defaulters.h"
 #include "platform/db/rows.h"
-#include "platform/db/transaction.h"
 
 namespace qv::followup {
 namespace {
@@ -270,7 +269,7 @@ QString notContacted(const QString& logTable, const QString& number)
         .arg(logTable, number, kContactMade);
 }
 
-std::optional<Candidates> defaulterCandidates(
+Candidates defaulterCandidates(
     db::Connection& c, const QDate& first, const QDate& last, DefaulterBasis basis, const QString& code)
 {
     memberstatus::DefaulterChoice choice;
@@ -297,22 +296,14 @@ std::optional<Candidates> defaulterCandidates(
         c.exec(d.createScratchPrefix() + scratch
             + QStringLiteral(" (ORDEM %1, MATRICULA varchar(10), NOME varchar(35), CODIGO varchar(13))")
                   .arg(d.engine() == db::Engine::SQLite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("serial")));
-    db::Transaction t(c);
-    try {
-        memberstatus::stampOpenPeriods(c, first.month(), first.year());
-    } catch (const db::DbError& e) {
-        t.rollback();
-        exceptionlog::append(QStringLiteral("EntradaSaida: ") + e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
-        return std::nullopt;
-    }
+    // Its own table only: no transaction, which on SQLite would take the
+    // database's write lock and wait on another desk's posting.
     const db::BuiltQuery rule = memberstatus::defaulterQuery(c, choice);
     const QString listed
         = QStringLiteral("FROM (%1) L WHERE %2").arg(rule.sql, notContacted(defaulterLog().table, QStringLiteral("L.MATRICULA")));
     c.exec(QStringLiteral("DELETE FROM ") + scratch);
     c.exec(QStringLiteral("INSERT INTO %1 (MATRICULA, NOME, CODIGO) SELECT L.MATRICULA, L.NOME, L.CODIGO ").arg(scratch) + listed,
         rule.params);
-    t.commit();
     out.keptIn = scratch;
     out.condition = QStringLiteral("EXISTS (SELECT 1 FROM %1 T WHERE T.MATRICULA = a.MATRICULA)").arg(scratch);
     return out;

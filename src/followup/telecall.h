@@ -113,15 +113,13 @@ Candidates dropoutCandidates(const db::Dialect& d, const QDate& first, const QDa
 Candidates visitorCandidates(const db::Dialect& d, const QDate& first, const QDate& last);
 
 // The defaulters whose due day lies in the stretch of the period (one month
-// number) and who have not paid the final date's month, are not locked on the
-// final date and whose open period began by the first date's month, by fee,
-// plan or activity (one row per activity), no contact made yet. The open membership
-// periods are stamped with the first date's month and the list read in one
-// transaction, so another desk's stamp cannot change it. None when the stamp
-// failed ("Gravando na tabela !" "EntradaSaida" told, nothing kept); a read
-// that fails throws db::DbError.
+// number, the first date not after the final one) and who have not paid the
+// final date's month, are not locked on the final date and whose open period
+// began by the first date's month, by fee, plan or activity (one row per
+// activity), no contact made yet. Kept in a table of this connection; nothing
+// else is written. A read that fails throws db::DbError.
 enum class DefaulterBasis { Fee, Plan, Activity };
-std::optional<Candidates> defaulterCandidates(
+Candidates defaulterCandidates(
     db::Connection& c, const QDate& first, const QDate& last, DefaulterBasis basis, const QString& code);
 
 // The days box read as "Filtrar" reads it: anything but 1 to 99 is 1.

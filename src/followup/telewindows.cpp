@@ -248,19 +248,13 @@ std::optional<Candidates> TFRMRETELECONTROLEINADIMPLENTES::candidates()
     }
     const int kind = basis_->index();
     const DefaulterBasis basis = kind == 0 ? DefaulterBasis::Fee : kind == 1 ? DefaulterBasis::Plan : DefaulterBasis::Activity;
-    std::optional<Candidates> c;
     try {
-        c = defaulterCandidates(db_, first, last, basis, code_->currentText().left(3));
+        return defaulterCandidates(db_, first, last, basis, code_->currentText().left(3));
     } catch (const db::DbError& e) {
         ui::tableFailed(e, QStringLiteral("Alunos"));
         closeLater();
         return std::nullopt;
     }
-    // A stamp refused at the opening leaves an empty list; later, the list as it was.
-    if (!c && !listedOnce_)
-        c = Candidates { QStringLiteral("1 = 0"), {}, QList<members::MemberRow>() };
-    listedOnce_ = true;
-    return c;
 }
 
 bool TFRMRETELECONTROLEINADIMPLENTES::eventFilter(QObject* watched, QEvent* event)

@@ -95,7 +95,6 @@ private:
     ui::RadioGroup* basis_ = nullptr;
     QLabel* basisLabel_ = nullptr;
     QComboBox* code_ = nullptr;
-    bool listedOnce_ = false;
 };
 
 // Plugs the telephone lists into their menu entries.

@@ -109,15 +109,12 @@ std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, b
     return r;
 }
 
-std::optional<report::Document> defaulterDocument(
-    db::Connection& c, const DefaulterChoice& choice, bool dynamicFees, QString* stampError)
+report::Document defaulterDocument(db::Connection& c, const DefaulterChoice& choice, bool dynamicFees)
 {
     const auto layout = defaulterLayout(choice, dynamicFees);
     std::optional<report::Document> document;
-    if (!RELATORIO_INADIMPLENTES(
-            c, choice, [&](db::Query& q) { document = reportwindow::layoutRows(*layout, q, true); }, stampError))
-        return std::nullopt;
-    return document;
+    RELATORIO_INADIMPLENTES(c, choice, [&](db::Query& q) { document = reportwindow::layoutRows(*layout, q, true); });
+    return std::move(*document);
 }
 
 } // namespace qv::memberstatus

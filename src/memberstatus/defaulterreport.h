@@ -24,11 +24,8 @@ report::Band& defaulterPageHeader(report::Report& r, const DefaulterChoice& choi
 // lists print no values but the per-fee sum.
 std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, bool dynamicFees);
 
-// Stamps the month, reads and lays out the list in one transaction. An empty
-// list prints as such (its totals at zero). None, with the database's text in
-// stampError, when the stamp failed and nothing was kept; a failed read
-// throws db::DbError.
-std::optional<report::Document> defaulterDocument(
-    db::Connection& c, const DefaulterChoice& choice, bool dynamicFees, QString* stampError);
+// Reads and lays out the list. An empty list prints as such (its totals at
+// zero). A failed read throws db::DbError.
+report::Document defaulterDocument(db::Connection& c, const DefaulterChoice& choice, bool dynamicFees);
 
 } // namespace qv::memberstatus

@@ -2,7 +2,6 @@
 
 #include "core/routines.h"
 #include "members/paidmonths.h"
-#include "platform/db/transaction.h"
 
 #include <algorithm>
 
@@ -22,8 +21,8 @@ void checkMonth(int month, int year)
         throw db::DbError(QStringLiteral("Mês ou ano inválido: %1/%2").arg(month).arg(year));
 }
 
-// Conditions on the member A: his latest period is open, no scholarship,
-// begun by the month; no freeze holding him on the lock day; no free-access
+// Conditions on the member A: his latest period is open (so it reaches the
+// month), no scholarship, begun by the month; no freeze holding him on the lock day; no free-access
 // fee. Correlated, so each is a look-up by member number; the open periods
 // come first, so that only their members are looked at, not every member the
 // academy ever had.
@@ -36,7 +35,7 @@ const QString kOpenLatestRow
 // The rows D of A's latest period while it is open and no scholarship.
 const QString kLatestOpenPeriod = QStringLiteral("D.MATRICULA = A.MATRICULA AND ") + kOpenLatestRow;
 const QString kLatestPeriodOpen = kOpenPeriods + QStringLiteral(" AND EXISTS (SELECT 1 FROM ENTRADASAIDA D WHERE ")
-    + kLatestOpenPeriod + QStringLiteral(" AND D.ANOMESI <= :JMDATA_INICIAL AND D.ANOMESF <= :JMDATA_FINAL)");
+    + kLatestOpenPeriod + QStringLiteral(" AND D.ANOMESI <= :JMDATA_INICIAL)");
 const QString kLatestFreeze = QStringLiteral("(SELECT MAX(H.PRAZO) FROM HISTORICOTRANCAMENTO H WHERE H.MATRICULA = A.MATRICULA)");
 const QString kNoFreeAccess
     = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM MENSALIDADES W WHERE W.CODIGO = A.MODALIDADE AND W.ACESSOLIVRE = 1)");
@@ -72,7 +71,7 @@ QString unpaid(const QString& member, const QString& year, const QString& month)
 QString unpaidOpenPeriod(const QString& paidIn)
 {
     return QStringLiteral(" AND A.MATRICULA IN (SELECT D.MATRICULA FROM ENTRADASAIDA D WHERE D.FINAL IS NULL"
-                          " AND D.BOLSISTA = 'N' AND D.ANOMESI <= :JMDATA_INICIAL AND D.ANOMESF <= :JMDATA_FINAL"
+                          " AND D.BOLSISTA = 'N' AND D.ANOMESI <= :JMDATA_INICIAL"
                           " AND D.MATRICULA NOT IN (SELECT B.MATRICULA FROM %1 B"
                           " WHERE B.ANO = :JANO AND B.MES = :JMES AND B.MATRICULA IS NOT NULL)"
                           " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = D.MATRICULA))")
@@ -127,17 +126,6 @@ QString yearMonthText(int month, int year)
     return QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
 }
 
-int stampOpenPeriods(db::Connection& c, int month, int year)
-{
-    checkMonth(month, year);
-    // A period already stamped with the month is left alone: a report read
-    // again writes nothing, and leaves the server no dead rows to clean.
-    const QString stamp = yearMonthText(month, year);
-    return c.exec(QStringLiteral("UPDATE ENTRADASAIDA SET ANOMESF = :ANOMESF WHERE FINAL IS NULL"
-                                 " AND (ANOMESF IS NULL OR ANOMESF <> :STAMPED)"),
-        { { QStringLiteral(":ANOMESF"), stamp }, { QStringLiteral(":STAMPED"), stamp } });
-}
-
 db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
 {
     checkMonth(choice.month, choice.year);
@@ -146,8 +134,7 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
     const QDate begunBy = choice.begunBy.isValid() ? choice.begunBy : first;
     db::BuiltQuery q;
     q.params = { { QStringLiteral(":JMDATA_INICIAL"), yearMonthText(begunBy.month(), begunBy.year()) },
-        { QStringLiteral(":JMDATA_FINAL"), yearMonthText(choice.month, choice.year) }, { QStringLiteral(":JDATAFIM1"), lockDay },
-        { QStringLiteral(":JDATAFIM2"), lockDay } };
+        { QStringLiteral(":JDATAFIM1"), lockDay }, { QStringLiteral(":JDATAFIM2"), lockDay } };
     if (choice.days != DueDays::Todos)
         q.params.append({ QStringLiteral(":JMDIAI"), choice.firstDay });
     if (choice.days == DueDays::Periodo)
@@ -208,7 +195,8 @@ namespace {
 
 // The months whose defaulters can differ from month to month: none owes a
 // month before the earliest open period's first month, and after the last
-// month any period, paid month or lock names, every month has the same ones.
+// month an open period begins in, a paid month or a lock names, every month
+// has the same ones.
 // A bound that is not a month of ours is no bound.
 struct DefaulterMonths {
     QDate first, settled; // first days; invalid: none
@@ -219,7 +207,6 @@ DefaulterMonths defaulterMonths(db::Connection& c)
     db::Query q(c,
         QStringLiteral("SELECT (SELECT MIN(ANOMESI) FROM ENTRADASAIDA WHERE FINAL IS NULL) AS DE,"
                        " (SELECT MAX(ANOMESI) FROM ENTRADASAIDA WHERE FINAL IS NULL) AS ATEI,"
-                       " (SELECT MAX(ANOMESF) FROM ENTRADASAIDA WHERE FINAL IS NULL) AS ATEF,"
                        " (SELECT MAX(ANO) FROM RECEB) AS ANO, (SELECT MAX(PRAZO) FROM HISTORICOTRANCAMENTO) AS PRAZO"));
     if (!q.first())
         return {};
@@ -236,8 +223,8 @@ DefaulterMonths defaulterMonths(db::Connection& c)
         return {};
     QDate settled = out.first;
     const QString year = q.text(QStringLiteral("ANO"));
-    for (const QDate& d : { month(q.text(QStringLiteral("ATEI"))), month(q.text(QStringLiteral("ATEF"))),
-             year.isEmpty() ? QDate() : QDate(year.toInt(), 12, 1), q.date(QStringLiteral("PRAZO")) }) {
+    for (const QDate& d : { month(q.text(QStringLiteral("ATEI"))), year.isEmpty() ? QDate() : QDate(year.toInt(), 12, 1),
+             q.date(QStringLiteral("PRAZO")) }) {
         if (!d.isValid() && d != QDate())
             bounded = false;
         if (d.isValid() && (!settled.isValid() || d > settled))
@@ -276,18 +263,19 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
                     .arg(day.month())
                     .arg(yearMonthText(day.month(), day.year()), members::yearText(day.year()), members::monthText(day.month()),
                         d.dateOf(QStringLiteral("'%1'").arg(monthLastDay(day.month(), day.year()).toString(Qt::ISODate))));
-    // Per member, once: the month his latest open period counts from (both its
-    // months reached, the earliest such row) and his latest freeze. Read from
-    // the open periods, not from every member the academy ever had; a member
-    // with no such month owes none.
+    // Per member, once: the month of the range his latest open period counts
+    // from (the earliest such row's first month, or the range's first) and his
+    // latest freeze. Read from the open periods, not from every member the
+    // academy ever had; a member with no such month owes none.
     const QString perMember
         = QStringLiteral("WITH C AS MATERIALIZED (SELECT A.MATRICULA, A.DESDE, %1 AS PRAZO FROM (SELECT D.MATRICULA,"
-                         " MIN(CASE WHEN D.ANOMESI > D.ANOMESF THEN D.ANOMESI ELSE D.ANOMESF END) AS DESDE"
+                         " MIN(CASE WHEN D.ANOMESI > '%6' THEN D.ANOMESI ELSE '%6' END) AS DESDE"
                          " FROM ENTRADASAIDA D JOIN ALUNOS A ON A.MATRICULA = D.MATRICULA"
-                         " WHERE %2 AND D.ANOMESI IS NOT NULL AND D.ANOMESF IS NOT NULL AND %3%4 GROUP BY D.MATRICULA) A),"
+                         " WHERE %2 AND D.ANOMESI IS NOT NULL AND %3%4 GROUP BY D.MATRICULA) A),"
                          " M AS MATERIALIZED (SELECT V.column1 AS Y, V.column2 AS MO, V.column3 AS YM, V.column4 AS ANO,"
                          " V.column5 AS MES, V.column6 AS LAST FROM (VALUES %5) V)")
-              .arg(kLatestFreeze, kOpenLatestRow, kPayingMember, kNoFreeAccess, rows.join(QStringLiteral(", ")));
+              .arg(kLatestFreeze, kOpenLatestRow, kPayingMember, kNoFreeAccess, rows.join(QStringLiteral(", ")),
+                  yearMonthText(from.month(), from.year()));
     QString sql;
     if (d.engine() == db::Engine::SQLite) {
         // SQLite looks each (member, month) pair up by its index faster than it
@@ -355,30 +343,15 @@ MonthHeadCounts countMonth(db::Connection& c, int month, int year)
                                              " WHERE EXISTS (SELECT 1 FROM MENSALIDADES W WHERE W.CODIGO = A.MODALIDADE"
                                              " AND W.ACESSOLIVRE = 1)")
                               + kLatestPeriodOpen,
-                          { { QStringLiteral(":JMDATA_INICIAL"), yearMonthText(month, year) },
-                              { QStringLiteral(":JMDATA_FINAL"), yearMonthText(month, year) } })
+                          { { QStringLiteral(":JMDATA_INICIAL"), yearMonthText(month, year) } })
                          .toInt();
     return out;
 }
 
-bool RELATORIO_INADIMPLENTES(
-    db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read, QString* stampError)
+void RELATORIO_INADIMPLENTES(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read)
 {
-    db::Transaction t(c);
-    try {
-        stampOpenPeriods(c, choice.month, choice.year);
-    } catch (const db::LockWaitCancelled&) {
-        throw; // the user stopped the wait: no failure to tell
-    } catch (const db::DbError& e) {
-        t.rollback();
-        if (stampError)
-            *stampError = e.message();
-        return false;
-    }
     db::Query q = defaulterQuery(c, choice).query(c);
     read(q);
-    t.commit();
-    return true;
 }
 
 } // namespace qv::memberstatus

@@ -7,15 +7,15 @@
 #include <functional>
 
 // The defaulter rule: who has not paid a month, by fee, plan, activity or
-// locker. Every month-based list of members (the defaulter reports, the
-// follow-up lists, the marketing lists) asks it here, after stamping the open
-// membership periods with the month in the same transaction:
+// locker. Every month-based list and count of members (the defaulter reports,
+// the follow-up lists, the marketing lists, the billing and processes
+// reports) asks it here. It only reads: an open membership period (FINAL
+// NULL) reaches every month, so its end month (ENTRADASAIDA.ANOMESF, kept for
+// closed periods) is never compared, and no list writes a row or waits on
+// another desk's.
 //
-//   db::Transaction t(c);
-//   memberstatus::stampOpenPeriods(c, month, year);       // throws db::DbError
 //   db::Query q = memberstatus::defaulterQuery(c, choice).query(c);
 //   ... read q ...
-//   t.commit();
 //
 // or RELATORIO_INADIMPLENTES(c, choice, read), which does just that.
 
@@ -56,22 +56,18 @@ QDate monthLastDay(int month, int year);
 // "yyyymm" of the month.
 QString yearMonthText(int month, int year);
 
-// ENTRADASAIDA.ANOMESF := the month, for every open period (FINAL NULL)
-// not stamped with it already. Returns the rows stamped. Throws db::DbError (and for a month outside 1..12).
-int stampOpenPeriods(db::Connection& c, int month, int year);
-
 // The defaulters of the choice. Columns: MATRICULA, NOME, ENDERECO, BAIRRO,
 // ESTADO, CEP, DIA_VENCIMENTO, TELEFONE, TELEFONECOM, TELEFONE_CELULAR, RADIO,
 // EMAIL, OBSERVACAO, VALOR, and (not for lockers) CODIGO and DESCRICAO of the
 // fee, plan or activity; ordered by CODIGO, due day, then number or name.
 // perMember: by due day, then number or name; for activities BOLSISTA in
-// place of VALOR, CODIGO and DESCRICAO. Expects the open periods stamped with
-// the month.
+// place of VALOR, CODIGO and DESCRICAO. Throws db::DbError for a month
+// outside 1..12.
 db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice);
 
 // The month's head counts: the members who owe it (any member, fee or plan,
 // by the rule above) and the free-access members with an open period begun
-// by it. Expects the open periods stamped, in the caller's transaction.
+// by it.
 struct MonthHeadCounts {
     int defaulters = 0;
     int freeAccess = 0;
@@ -81,14 +77,10 @@ MonthHeadCounts countMonth(db::Connection& c, int month, int year);
 int countDefaulters(db::Connection& c, int month, int year);
 // The same count for each of the months from first's on, in one statement:
 // year * 100 + month -> the month's defaulters (a month nobody owes may be
-// missing). Expects the open periods stamped, as above.
+// missing).
 QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int months);
 
-// Stamps the month and reads the defaulters in one transaction, then commits:
-// two desks asking for different months at once each read their own month.
-// Returns false, with everything rolled back, when the stamp failed (its
-// database text in stampError); a failure of the read throws db::DbError.
-bool RELATORIO_INADIMPLENTES(
-    db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read, QString* stampError = nullptr);
+// The defaulters of the choice, read by `read`. Throws db::DbError.
+void RELATORIO_INADIMPLENTES(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read);
 
 } // namespace qv::memberstatus

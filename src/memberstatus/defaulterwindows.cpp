@@ -342,22 +342,11 @@ void DefaulterWindow::VIDEO_IMPRESSORA(const QString& kind)
 
 void DefaulterWindow::run(const QString& kind, const DefaulterChoice& c)
 {
-    const QPointer<DefaulterWindow> self(this);
-    const reportwindow::RunOutcome outcome = reportwindow::runReport(
-        this, kind, { buttons_.runButtons(), windowTitle() }, [&]() -> std::optional<report::Document> {
-            const bool dynamic
-                = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
-            QString stampError;
-            auto document = defaulterDocument(db_, c, dynamic, &stampError);
-            if (!document)
-                throw reportwindow::RunRefused {};
-            return document;
-        });
-    if (outcome == reportwindow::RunOutcome::Refused && self) {
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
-        if (self)
-            close();
-    }
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), windowTitle() }, [&] {
+        const bool dynamic
+            = settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
+        return std::optional(defaulterDocument(db_, c, dynamic));
+    });
 }
 
 bool DefaulterWindow::eventFilter(QObject* watched, QEvent* event)

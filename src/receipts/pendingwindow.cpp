@@ -16,6 +16,7 @@
 #include "receipts/receiptmember.h"
 #include "settingsdata/parameterrow.h"
 
+#include <QAbstractTableModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,7 +40,58 @@ QList<ui::GridColumn> gridColumns()
         { QStringLiteral("Data"), QStringLiteral("DATA_PENDENCIA"), QString(), Qt::AlignHCenter, 75 } };
 }
 
+// A debtor's cell as the grid shows it.
+QVariant cell(const cashregister::Debtor& d, const QString& column)
+{
+    if (column == QLatin1String("MATRICULA"))
+        return d.matricula;
+    if (column == QLatin1String("NOME"))
+        return d.nome;
+    if (column == QLatin1String("PENDENCIA"))
+        return d.pendencia.toVariant();
+    return d.data.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
 } // namespace
+
+// The debtors as read, with no item per cell: the list holds thousands.
+class TFPMBAIXAPENDENCIA::Rows final : public QAbstractTableModel {
+public:
+    Rows(const QList<ui::GridColumn>& columns, QObject* parent)
+        : QAbstractTableModel(parent)
+        , columns_(columns)
+    {
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(debtors_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(columns_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if ((role != Qt::DisplayRole && role != Qt::TextAlignmentRole) || !index.isValid() || index.row() >= debtors_.size())
+            return {};
+        const ui::GridColumn& c = columns_.at(index.column());
+        const QVariant v = cell(debtors_.at(index.row()), c.column);
+        if (role == Qt::TextAlignmentRole)
+            return int(c.alignmentOf(v) | Qt::AlignVCenter);
+        return ui::shownValue(v, c.mask);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return section >= 0 && section < columns_.size() ? QVariant(columns_.at(section).caption) : QVariant();
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    const QList<cashregister::Debtor>& debtors() const { return debtors_; }
+    void setDebtors(QList<cashregister::Debtor> debtors)
+    {
+        beginResetModel();
+        debtors_ = std::move(debtors);
+        endResetModel();
+    }
+
+private:
+    QList<ui::GridColumn> columns_;
+    QList<cashregister::Debtor> debtors_;
+};
 
 std::function<void(cashregister::SettlementSplit&, db::Connection&, QWidget*)>& TFPMBAIXAPENDENCIA::askSplit()
 {
@@ -65,11 +116,12 @@ TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(ui::WindowContext& context)
     auto* search = new QVBoxLayout(group_);
     search_ = new members::MemberSearchPanel(db_, group_);
     search_->setTable(QStringLiteral("ALUNOS"));
-    search_->setCondition(QStringLiteral("PENDENCIA > 0"));
+    search_->setCondition(cashregister::debtorCondition());
     search_->setUnknownNumberRefusal(20, false);
     search_->edit()->setObjectName(QStringLiteral("EDTMATRICULA"));
     search_->hideReturn(); // the window's own Sair closes it
     search->addWidget(search_);
+    rows_ = new Rows(gridColumns(), this);
     grid_ = ui::readOnlyGrid(group_, QStringLiteral("DBGALUNOS"), gridColumns(), rows_);
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     grid_->verticalHeader()->hide();
@@ -105,6 +157,7 @@ TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(ui::WindowContext& context)
     connect(search_, &members::MemberSearchPanel::positioned, this, &TFPMBAIXAPENDENCIA::standOn);
     connect(search_, &members::MemberSearchPanel::selected, this, &TFPMBAIXAPENDENCIA::choose);
     connect(grid_, &QTableView::doubleClicked, this, [this] { choose(currentNumber()); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { MOSTRA_FOTO(); });
 
     if (!FormShow()) {
         MENSAGEM(kInfo, MENSAGENS(0));
@@ -114,8 +167,6 @@ TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(ui::WindowContext& context)
 
 bool TFPMBAIXAPENDENCIA::FormShow()
 {
-    if (!ui::openTables({ { QStringLiteral("Pendencia"), [this] { cashregister::refreshPendingDebts(db_); } } }))
-        return false;
     const int pdr = globals().NUMERO_PDR;
     if (!openTables({ { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
             { QStringLiteral("Sacvar2"), QStringLiteral("Controle2") },
@@ -139,8 +190,6 @@ bool TFPMBAIXAPENDENCIA::FormShow()
         setNumberMode(
             settingsdata::setting(db_, settingsdata::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn());
     }
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { MOSTRA_FOTO(); });
-    MOSTRA_FOTO();
     return true;
 }
 
@@ -186,37 +235,26 @@ void TFPMBAIXAPENDENCIA::receptionistEnter()
 
 void TFPMBAIXAPENDENCIA::reload(const QString& at)
 {
+    QList<cashregister::Debtor> debtors;
     try {
-        debtors_ = cashregister::debtors(db_, !search_->numberMode());
+        debtors = cashregister::debtors(db_, !search_->numberMode());
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
-        debtors_.clear();
     }
-    const QList<ui::GridColumn> columns = gridColumns();
-    rows_->removeRows(0, rows_->rowCount());
-    for (const cashregister::Debtor& d : debtors_) {
-        rows_->appendRow(ui::gridRow(columns, [&d](const QString& column) -> QVariant {
-            if (column == QLatin1String("MATRICULA"))
-                return d.matricula;
-            if (column == QLatin1String("NOME"))
-                return d.nome;
-            if (column == QLatin1String("PENDENCIA"))
-                return d.pendencia.toVariant();
-            return d.data.toString(QStringLiteral("dd/MM/yyyy"));
-        }));
-    }
-    ui::fitColumns(grid_, columns);
-    if (!debtors_.isEmpty())
+    rows_->setDebtors(std::move(debtors));
+    ui::fitColumns(grid_, gridColumns());
+    // The photo follows the row the list stands on.
+    if (rows_->rowCount() > 0)
         grid_->setCurrentIndex(rows_->index(0, 0));
     if (!at.isEmpty())
         standOn(at);
-    MOSTRA_FOTO();
 }
 
 void TFPMBAIXAPENDENCIA::standOn(const QString& matricula)
 {
-    for (int i = 0; i < debtors_.size(); ++i) {
-        if (debtors_[i].matricula == matricula) {
+    const QList<cashregister::Debtor>& debtors = rows_->debtors();
+    for (int i = 0; i < debtors.size(); ++i) {
+        if (debtors[i].matricula == matricula) {
             grid_->setCurrentIndex(rows_->index(i, 0));
             grid_->scrollTo(rows_->index(i, 0));
             return;
@@ -227,7 +265,8 @@ void TFPMBAIXAPENDENCIA::standOn(const QString& matricula)
 QString TFPMBAIXAPENDENCIA::currentNumber() const
 {
     const int row = grid_->currentIndex().row();
-    return row >= 0 && row < debtors_.size() ? debtors_[row].matricula : QString();
+    const QList<cashregister::Debtor>& debtors = rows_->debtors();
+    return row >= 0 && row < debtors.size() ? debtors[row].matricula : QString();
 }
 
 void TFPMBAIXAPENDENCIA::choose(const QString& matricula)
@@ -239,7 +278,7 @@ void TFPMBAIXAPENDENCIA::choose(const QString& matricula)
         MENSAGEM(kInfo, MENSAGENS(20));
         return;
     }
-    chosen_ = debtors_[row];
+    chosen_ = rows_->debtors()[row];
     QLineEdit* edit = search_->edit();
     search_->show();
     edit->setEnabled(true);

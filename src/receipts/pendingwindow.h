@@ -25,6 +25,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class Rows;
     bool FormShow();
     void setNumberMode(bool numberMode);
     void receptionistEnter();
@@ -41,10 +42,9 @@ private:
     QGroupBox* group_;
     members::MemberSearchPanel* search_;
     QTableView* grid_;
-    QStandardItemModel* rows_;
+    Rows* rows_;
     QLabel* photo_;
     QPushButton* confirm_;
-    QList<cashregister::Debtor> debtors_;
     std::optional<cashregister::Debtor> chosen_;
     cashregister::SettlementSplit split_;
 };

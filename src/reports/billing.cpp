@@ -7,7 +7,6 @@
 #include "core/routines.h"
 #include "finance/monthcounts.h"
 #include "memberstatus/defaulters.h"
-#include "platform/db/transaction.h"
 #include "platform/report/report.h"
 #include "reports/cashmovement.h"
 
@@ -207,7 +206,7 @@ int TOTAL_EVASAO_ALUNOS(db::Connection& c, const QDate& day)
     return evasionByMonth(c, day, 1).value(day.year() * 100 + day.month());
 }
 
-std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingChoice& choice, QString* stampError)
+BillingFigures RELATORIO_MENSAL(db::Connection& c, const BillingChoice& choice)
 {
     const QDate first = choice.periodFirst();
     const QDate last = choice.periodLast();
@@ -247,29 +246,16 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
     f.activities = payerList(c, QStringLiteral("ATIVIDADE"), QStringLiteral("RECEBATIVIDADE"),
         QStringLiteral("COUNT(A.MATRICULA)"), referenceOf(c.dialect(), choice, QStringLiteral("A")));
 
-    {
-        // The head counts read the stamp: nothing another desk stamps can come between.
-        db::Transaction t(c);
-        try {
-            memberstatus::stampOpenPeriods(c, last.month(), last.year());
-        } catch (const db::DbError& e) {
-            t.rollback();
-            if (stampError)
-                *stampError = e.message();
-            return std::nullopt;
-        }
-        if (choice.kind == BillingKind::Competencia && !choice.byPeriod && choice.singleMonth()) {
-            // The month's defaulters and free-access members (QRYINADIMPENTES,
-            // QRYACESSOLIVRE), then its scholarship holders (QRYBOLSITA).
-            const memberstatus::MonthHeadCounts counts = memberstatus::countMonth(c, first.month(), first.year());
-            f.inadimplentes = counts.defaulters;
-            f.acessoLivre = counts.freeAccess;
-            f.bolsistas = c.scalar(QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM ENTRADASAIDA"
-                                                  " WHERE BOLSISTA = 'S' AND FINAL IS NULL AND INICIAL < :JMDATA"),
-                               { { QStringLiteral(":JMDATA"), last.addDays(1) } })
-                              .toInt();
-        }
-        t.commit();
+    if (choice.kind == BillingKind::Competencia && !choice.byPeriod && choice.singleMonth()) {
+        // The month's defaulters and free-access members (QRYINADIMPENTES,
+        // QRYACESSOLIVRE), then its scholarship holders (QRYBOLSITA).
+        const memberstatus::MonthHeadCounts counts = memberstatus::countMonth(c, first.month(), first.year());
+        f.inadimplentes = counts.defaulters;
+        f.acessoLivre = counts.freeAccess;
+        f.bolsistas = c.scalar(QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM ENTRADASAIDA"
+                                              " WHERE BOLSISTA = 'S' AND FINAL IS NULL AND INICIAL < :JMDATA"),
+                           { { QStringLiteral(":JMDATA"), last.addDays(1) } })
+                          .toInt();
     }
 
     f.trancados = finance::TOTAL_TRANCAMENTO(c, first, last);

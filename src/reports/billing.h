@@ -62,11 +62,8 @@ struct BillingFigures {
     int membersInMonth() const { return payers() + inadimplentes + bolsistas + acessoLivre; }
 };
 
-// Reads every figure and stamps the open membership periods with the
-// period's last month; the stamp and the head counts that rely on it are one
-// transaction. None, with the stamp rolled back and its database text in
-// stampError, when the stamp failed. Other failures throw db::DbError.
-std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingChoice& choice, QString* stampError = nullptr);
+// Reads every figure; writes nothing. Failures throw db::DbError.
+BillingFigures RELATORIO_MENSAL(db::Connection& c, const BillingChoice& choice);
 
 // Members enrolled in the period, whether they left since or not.
 int TOTAL_ALUNOS_NOVOS(db::Connection& c, const QDate& first, const QDate& last);

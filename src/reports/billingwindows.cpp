@@ -122,21 +122,8 @@ void TFRMREFATURAMENTO::VIDEO_IMPRESSORA(const QString& kind)
     if (periodo_->isChecked() ? !period_->check() : !monthEdits_->check())
         return;
     const BillingChoice c = choice();
-    const QPointer<TFRMREFATURAMENTO> self(this);
-    const reportwindow::RunOutcome outcome = reportwindow::runReport(this, kind, { buttons_.runButtons(), windowTitle() }, [&] {
-        QString stampError;
-        const auto figures = RELATORIO_MENSAL(db_, c, &stampError);
-        if (!figures) {
-            exceptionlog::append(stampError);
-            throw reportwindow::RunRefused {};
-        }
-        return std::optional(TFRMREIMPMENSAL(c, *figures));
-    });
-    if (outcome == reportwindow::RunOutcome::Refused && self) {
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
-        if (self)
-            close();
-    }
+    reportwindow::runReport(this, kind, { buttons_.runButtons(), windowTitle() },
+        [&] { return std::optional(TFRMREIMPMENSAL(c, RELATORIO_MENSAL(db_, c))); });
 }
 
 // ---------------------------------------------------------------- processes
@@ -219,8 +206,7 @@ void TFRMREPROCESSOS::VIDEO_IMPRESSORA(const QString& kind)
         return;
     }
     if (failure != ProcessesFailure::None) {
-        MENSAGEM(kInfo, MENSAGENS(65),
-            failure == ProcessesFailure::Stamp ? QStringLiteral("EntradaSaida") : QStringLiteral("Relatório de Precessos"));
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Relatório de Precessos"));
         if (self)
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;

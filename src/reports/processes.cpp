@@ -402,14 +402,6 @@ ProcessesFailure RELATORIO_PROCESSOS(
         failure = ProcessesFailure::Emptying;
     }
 
-    db::Transaction t(c);
-    try {
-        memberstatus::stampOpenPeriods(c, first.month(), first.year());
-    } catch (const db::DbError& e) {
-        t.rollback();
-        exceptionlog::append(e.message());
-        return ProcessesFailure::Stamp;
-    }
     try {
         const int n = CONTA_MESES(first, last);
         const QDate end = first.addMonths(n - 1);
@@ -453,11 +445,14 @@ ProcessesFailure RELATORIO_PROCESSOS(
             }
             months.push_back(row);
         }
+        // Only the rows are written in a transaction: counted inside it, the
+        // report would hold SQLite's write lock, and every other desk's
+        // postings, for as long as it counts.
+        db::Transaction t(c);
         progress::Part writing(QStringLiteral("Gravando os meses"), QStringLiteral("meses"));
         writeMonths(c, months, totals, writing);
         t.commit();
     } catch (const db::DbError& e) {
-        t.rollback();
         exceptionlog::append(e.message());
         return ProcessesFailure::Counting;
     }

@@ -51,13 +51,13 @@ db::RowHook keptProcessesHook();
 bool keepProcessMonths(db::Connection& c, const QDate& first, int months);
 
 // Why a run failed, for the message the window shows.
-enum class ProcessesFailure { None, Emptying, Stamp, Counting };
+enum class ProcessesFailure { None, Emptying, Counting };
 
-// Empties the scratch table, stamps the open membership periods with the
-// first month and fills one row per month from `first` to `last` (first
-// days of months), then the shares. The stamp and the counts that read it
-// are one transaction. Errors go to the exception log; the failure says
-// which step failed, with nothing half-written.
+// Keeps the months over not kept yet, empties the scratch table and fills
+// one row per month from `first` to `last` (first days of months), then the
+// shares: counted first, the rows written in one transaction. Errors go to
+// the exception log; the failure says which step failed, with nothing
+// half-written.
 ProcessesFailure RELATORIO_PROCESSOS(
     db::Connection& c, const QDate& first, const QDate& last, const QString& firstText, ProcessTotals& totals);
 

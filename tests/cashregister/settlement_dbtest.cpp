@@ -6,6 +6,8 @@
 #include "platform/report/output.h"
 #include "platform/report/render.h"
 
+#include <QRegularExpression>
+
 // Its own namespace: the folder's test files are compiled together.
 namespace settlement_dbtest {
 
@@ -67,34 +69,151 @@ protected:
     std::function<bool(const printing::SettlementReceipt&)> printer_;
 };
 
-TEST_F(Settlements, TheOpeningCopiesOnlyTheActiveMembersDebtsIntoTheAllMembersTable)
-{
-    // Owes as an active member but not yet in ALUNOS; owes only in ALUNOS; owes nothing anywhere.
-    member(kBia, "BIA", 0, { QStringLiteral("ALUNOS") });
-    member(kBia, "BIA", 80, { QStringLiteral("AlunosAtivos") });
-    member(QStringLiteral("0000000013"), "CAIO", 35, { QStringLiteral("ALUNOS") });
-    member(QStringLiteral("0000000014"), "DANI", 0, { QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos") });
-    db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_PENDENCIA = :D WHERE MATRICULA = :M"),
-        { { QStringLiteral(":D"), QDate(2026, 11, 30) }, { QStringLiteral(":M"), kBia } });
-    refreshPendingDebts(db());
-    EXPECT_EQ(debt(QStringLiteral("ALUNOS"), kBia), reais(80));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DATA_PENDENCIA FROM ALUNOS WHERE MATRICULA = '%1'").arg(kBia)).toDate(),
-        QDate(2026, 11, 30));
-    EXPECT_EQ(debt(QStringLiteral("ALUNOS"), QStringLiteral("0000000013")), reais(35));
-    EXPECT_EQ(debt(QStringLiteral("ALUNOS"), QStringLiteral("0000000014")), Money());
-    EXPECT_EQ(debt(QStringLiteral("ALUNOS")), reais(150));
+// What the window showed and settled when its opening copied every active
+// member's debt into ALUNOS: the list read ALUNOS after the copy, and a
+// settlement lowered the three tables from there.
+const QString kOpeningCopy
+    = QStringLiteral("UPDATE ALUNOS SET "
+                     "PENDENCIA = (SELECT B.PENDENCIA FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA), "
+                     "DATA_PENDENCIA = (SELECT B.DATA_PENDENCIA FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA) "
+                     "WHERE MATRICULA IN (SELECT B.MATRICULA FROM ALUNOSATIVOS B WHERE B.PENDENCIA > 0)");
 
-    const QList<Debtor> list = debtors(db(), false);
-    ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[0].matricula, kAna);
-    EXPECT_EQ(list[1].matricula, kBia);
-    EXPECT_EQ(list[1].pendencia, reais(80));
-    EXPECT_EQ(debtors(db(), true)[0].nome, QStringLiteral("ANA JÚLIA"));
-    EXPECT_EQ(debtors(db(), true)[2].nome, QStringLiteral("CAIO"));
+QString shown(const Debtor& d)
+{
+    return QStringList { d.matricula, d.nome, d.pendencia.format(QStringLiteral("0.0000")), d.data.toString(Qt::ISODate) }.join(
+        u'|');
 }
 
-// Among many members the opening's copy, the list in either order and the
-// report find the few who owe through the debt's index, without stepping
+QStringList shown(const QList<Debtor>& list)
+{
+    QStringList out;
+    for (const Debtor& d : list)
+        out << shown(d);
+    return out;
+}
+
+TEST_F(Settlements, TheListAndItsSettlementsAreWhatTheOpeningsCopyMadeThemWithoutWriting)
+{
+    // A debt of one member table: "-" no row, "" NULL; the day 0 is no date.
+    struct Owed {
+        const char* debt;
+        int day;
+    };
+    const struct {
+        const char* matricula;
+        const char* nome;
+        Owed all, active, inactive;
+    } cases[] = {
+        { "0000000021", "ÉRICA", { "150", 5 }, { "150", 5 }, { "-", 0 } }, // kept alike
+        { "0000000022", "BRUNO", { "0", 5 }, { "80", 30 }, { "-", 0 } }, // the active debt never reached ALUNOS
+        { "0000000023", "ÁLVARO", { "30", 5 }, { "80", 30 }, { "80", 30 } }, // ALUNOS holds another
+        { "0000000024", "CAIO", { "35", 5 }, { "-", 0 }, { "35", 5 } }, // an inactive member
+        { "0000000025", "DORA", { "40", 5 }, { "0", 5 }, { "-", 0 } }, // paid as active, owing in ALUNOS
+        { "0000000026", "FÁBIO", { "25", 5 }, { "", 0 }, { "-", 0 } },
+        { "0000000027", "GIL", { "", 0 }, { "60", 30 }, { "-", 0 } },
+        { "0000000028", "HELENA", { "0", 5 }, { "0", 5 }, { "-", 0 } }, // owes nothing
+        { "0000000029", "IARA", { "-", 0 }, { "70", 30 }, { "-", 0 } }, // no row in ALUNOS
+        { "0000000030", "JOÃO", { "20", 5 }, { "-5", 5 }, { "-", 0 } },
+        { "0000000031", "KÁTIA", { "-3", 5 }, { "0", 5 }, { "-", 0 } },
+        { "0000000032", "LUÍS", { "45", 5 }, { "45", 0 }, { "-", 0 } }, // an active debt without its day
+        { "0000000033", "MARIA", { "12.34", 5 }, { "99.99", 30 }, { "7", 5 } },
+    };
+    for (const auto& c : cases) {
+        const std::pair<const char*, Owed> rows[]
+            = { { "ALUNOS", c.all }, { "AlunosAtivos", c.active }, { "AlunosInativos", c.inactive } };
+        for (const auto& [table, owed] : rows) {
+            if (QLatin1String(owed.debt) == QLatin1String("-"))
+                continue;
+            const QString debt = QString::fromLatin1(owed.debt);
+            db::insertRow(db(), QString::fromLatin1(table),
+                { { QStringLiteral("MATRICULA"), QString::fromLatin1(c.matricula) },
+                    { QStringLiteral("NOME"), QString::fromUtf8(c.nome) },
+                    { QStringLiteral("PENDENCIA"), debt.isEmpty() ? QVariant() : Money::fromDouble(debt.toDouble()).toVariant() },
+                    { QStringLiteral("DATA_PENDENCIA"),
+                        owed.day ? QVariant(QDate(2026, owed.day == 30 ? 11 : 12, owed.day)) : QVariant() } });
+        }
+    }
+    const auto oldList = [this](bool byName) {
+        const db::Dialect& d = db().dialect();
+        db::Query q(db(),
+            QStringLiteral("SELECT MATRICULA, NOME, PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE PENDENCIA > 0 ORDER BY %1")
+                .arg(byName ? d.nameOrder(QStringLiteral("NOME")) + QStringLiteral(", MATRICULA") : QStringLiteral("MATRICULA")));
+        q.exec();
+        QList<Debtor> list;
+        while (q.next())
+            list.append({ q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")),
+                q.money(QStringLiteral("PENDENCIA")), q.date(QStringLiteral("DATA_PENDENCIA")) });
+        return shown(list);
+    };
+    const auto memberRows = [this](const QString& matricula) {
+        QStringList out;
+        for (const char* table : { "ALUNOS", "AlunosAtivos", "AlunosInativos" })
+            out << QString::fromLatin1(table) + u' '
+                    + test::queryRows(db(),
+                        QStringLiteral("SELECT PENDENCIA, DATA_PENDENCIA FROM %1 WHERE MATRICULA = :M").arg(QLatin1String(table)),
+                        { { QStringLiteral(":M"), matricula } })
+                          .join(u',');
+        return out;
+    };
+
+    const QStringList before = everything();
+    QStringList byNumber, byName;
+    {
+        db::Transaction copied(db());
+        db().exec(kOpeningCopy);
+        byNumber = oldList(false);
+        byName = oldList(true);
+    }
+    ASSERT_EQ(everything(), before);
+    ASSERT_EQ(byNumber.size(), 11) << byNumber.join(u'\n').toStdString(); // Ana and ten of the cases
+
+    QList<Debtor> listed;
+    {
+        const test::StatementLog log(db());
+        listed = debtors(db(), false);
+        EXPECT_EQ(shown(listed), byNumber);
+        EXPECT_EQ(shown(debtors(db(), true)), byName);
+        for (const QString& sql : log.statements)
+            EXPECT_FALSE(
+                QRegularExpression(QStringLiteral("^\\s*(INSERT|UPDATE|DELETE|BEGIN)"), QRegularExpression::CaseInsensitiveOption)
+                    .match(sql)
+                    .hasMatch())
+                << sql.toStdString();
+    }
+    EXPECT_EQ(everything(), before);
+
+    // Each settled in part, or in whole: the three tables end as they ended
+    // when the opening had copied the debts first.
+    int i = 0;
+    for (const Debtor& d : listed) {
+        SCOPED_TRACE(shown(d).toStdString());
+        const Money part = ++i % 3 ? Money::fromDouble(10) : d.pendencia;
+        QStringList expected;
+        {
+            db::Transaction copied(db());
+            db().exec(kOpeningCopy);
+            const db::Params params { { QStringLiteral(":V"), part.toVariant() }, { QStringLiteral(":M"), d.matricula } };
+            ASSERT_EQ(db().exec(QStringLiteral("UPDATE ALUNOS SET PENDENCIA = COALESCE(PENDENCIA, 0) - :V "
+                                               "WHERE MATRICULA = :M AND PENDENCIA >= :V"),
+                          params),
+                1);
+            for (const char* table : { "AlunosAtivos", "AlunosInativos" })
+                db().exec(QStringLiteral("UPDATE %1 SET PENDENCIA = COALESCE(PENDENCIA, 0) - :V WHERE MATRICULA = :M")
+                              .arg(QLatin1String(table)),
+                    params);
+            expected = memberRows(d.matricula);
+        }
+        settlement.member = d;
+        SettlementSplit split;
+        split.start(d.pendencia, kThursday);
+        ASSERT_EQ(split.tick(Means::Cash, part.toEditText()), std::nullopt);
+        ASSERT_EQ(split.confirmCash(split.total().toEditText()), std::nullopt);
+        ASSERT_EQ(postSettlement(db(), settlement, split), db::PostingResult::Committed);
+        EXPECT_EQ(memberRows(d.matricula), expected);
+    }
+}
+
+// Among many members the list in either order and the report find the few who owe through the debt's index, without stepping
 // through every member (SQLite plans without statistics; PostgreSQL's index
 // is checked with the other look-ups of a large academy).
 TEST_F(Settlements, TheDebtorsAreFoundWithoutReadingEveryMember)
@@ -110,7 +229,6 @@ TEST_F(Settlements, TheDebtorsAreFoundWithoutReadingEveryMember)
     }
     int listed = 0, reported = 0;
     const int steps = test::sqliteFullScanSteps(db(), [&] {
-        refreshPendingDebts(db());
         listed = int(debtors(db(), false).size());
         EXPECT_EQ(int(debtors(db(), true).size()), listed);
         db::Query q(db(), pendingReportSql(db().dialect(), {}));
@@ -289,7 +407,8 @@ TEST_F(Settlements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
         ASSERT_NO_FATAL_FAILURE(expectRefusedWrite(result, everything(), before, c.detail));
     }
     // Another desk settled part of the debt meanwhile: more than is owed is not settled.
-    db().exec(QStringLiteral("UPDATE ALUNOS SET PENDENCIA = 100"));
+    for (const char* table : { "ALUNOS", "AlunosAtivos", "AlunosInativos" })
+        db().exec(QStringLiteral("UPDATE %1 SET PENDENCIA = 100").arg(QLatin1String(table)));
     const QStringList before = everything();
     messages().clear();
     EXPECT_EQ(postSettlement(db(), settlement, split), db::PostingResult::Failed);

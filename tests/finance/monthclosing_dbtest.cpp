@@ -3,12 +3,16 @@
 
 #include "../members/refusewrites.h"
 #include "financefixture.h"
+#include "platform/db/transaction.h"
 #include "platform/report/output.h"
 #include "platform/report/rows.h"
 #include "support/plans.h"
+#include "support/twodesks.h"
 #include "support/widgets.h"
 
 #include <QLineEdit>
+#include <QSet>
+#include <QThread>
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -280,6 +284,326 @@ TEST_F(MonthClosingTest, RowsDueAfterTheMonthTableOfCases)
     EXPECT_EQ(f.SALDO.toDouble(), 10);
 }
 
+// The figures as the closing folded them before it summed by kind in SQL:
+// each payment form of the month read and added one by one, each lock and
+// payer once per receipt, and what falls due after the month summed at once.
+struct Folded {
+    Money DINHEIRO, CHEQUE, CARTAO, SANGRIA, APAGAR, DinheiroR, ChequeR, CartaoR, TRANCAMENTO, MENSAL;
+    QMap<QString, Money> items;
+    int TOTALMENSAL = 0, TOTALPLANO = 0;
+};
+
+// The operations with an item of their own.
+const QStringList kItems { QStringLiteral("MATRICULA"), QStringLiteral("MEDICA"), QStringLiteral("FUNCIONAL"),
+    QStringLiteral("FISICA"), QStringLiteral("NUTRICIONISTA"), QStringLiteral("PLANO"), QStringLiteral("SHOP"),
+    QStringLiteral("ARMARIO"), QStringLiteral("OUTROS RECEBI"), QStringLiteral("RECEBIMENTOS"), QStringLiteral("BAIXA PENDENC"),
+    QStringLiteral("ARECEBER"), QStringLiteral("SUPRIMENTO") };
+
+Folded foldedOneByOne(db::Connection& c, int year, int month)
+{
+    const QDate first(year, month, 1);
+    const QDate next = first.addMonths(1);
+    db::Query q(c,
+        QStringLiteral(
+            "SELECT F.DATA_VENCIMENTO, F.TIPO_RECEBIMENTO, F.OPERACAO, F.VALOR, F.BAIXACHEQUE, F.BaixaCartao, "
+            "F.NumeroSequencial, "
+            "CASE WHEN F.OPERACAO = 'MENSAL' THEN L.LOCKVALUE END AS LOCKVALUE, "
+            "CASE WHEN F.OPERACAO = 'MENSAL' THEN COALESCE(L.LOCKS, 0) END AS LOCKS, "
+            "CASE WHEN F.OPERACAO = 'RECEBIMENTOS' THEN (SELECT COUNT(*) FROM RECEB R "
+            "WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial AND R.MODALIDADE <> '' AND R.MODALIDADE IS NOT NULL) END "
+            "AS FEEMONTHS, "
+            "CASE WHEN F.OPERACAO = 'RECEBIMENTOS' THEN (SELECT COUNT(*) FROM RECEB R "
+            "WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial AND R.PLANO <> '' AND R.PLANO IS NOT NULL) END AS PLANMONTHS "
+            "FROM Formarecebe F LEFT JOIN (SELECT NUMEROSEQUENCIAL, MAX(VALOR_TRANCAMENTO) AS LOCKVALUE, "
+            "COUNT(*) AS LOCKS FROM TRANCAMENTO GROUP BY NUMEROSEQUENCIAL) L ON L.NUMEROSEQUENCIAL = F.NumeroSequencial "
+            "WHERE F.DATA_VENCIMENTO >= :PRIMEIRO AND F.DATA_VENCIMENTO < :SEGUINTE"));
+    q.bind(QStringLiteral(":PRIMEIRO"), first);
+    q.bind(QStringLiteral(":SEGUINTE"), next);
+    q.exec();
+    Folded f;
+    QSet<qint64> locked, feePayers, planPayers;
+    const auto firstOf = [](QSet<qint64>& seen, const QVariant& receipt) {
+        if (receipt.isNull())
+            return true;
+        if (seen.contains(receipt.toLongLong()))
+            return false;
+        seen.insert(receipt.toLongLong());
+        return true;
+    };
+    while (q.next()) {
+        const QString tipo = q.text(QStringLiteral("TIPO_RECEBIMENTO"));
+        const QString operacao = q.text(QStringLiteral("OPERACAO"));
+        const Money valor = q.money(QStringLiteral("VALOR"));
+        const bool returned = !q.text(QStringLiteral("BAIXACHEQUE")).isEmpty();
+        const bool compensated = q.integer(QStringLiteral("BaixaCartao")) != 0;
+        if (operacao == QStringLiteral("ESCRITÓRIO"))
+            continue;
+        if (operacao == QLatin1String("SANGRIA") || operacao == QLatin1String("APAGAR")) {
+            if (tipo == QLatin1String("D") || (tipo == QLatin1String("C") && !returned))
+                f.DINHEIRO -= valor;
+            else if (tipo == QLatin1String("A"))
+                (compensated ? f.DINHEIRO : f.CARTAO) -= valor;
+            (operacao == QLatin1String("SANGRIA") ? f.SANGRIA : f.APAGAR) += valor;
+            continue;
+        }
+        if (tipo == QLatin1String("D")) {
+            f.DINHEIRO += valor;
+            f.DinheiroR += valor;
+        } else if (tipo == QLatin1String("C") && !returned) {
+            f.DINHEIRO += valor;
+            f.ChequeR += valor;
+        } else if (tipo == QLatin1String("A")) {
+            if (compensated) {
+                f.DINHEIRO += valor;
+                f.CartaoR += valor;
+            } else {
+                f.CARTAO += valor;
+            }
+        }
+        if (returned || tipo == QLatin1String("P"))
+            continue;
+        const QVariant receipt = q.value(QStringLiteral("NumeroSequencial"));
+        if (operacao == QLatin1String("MENSAL")) {
+            if (q.integer(QStringLiteral("LOCKS")) > 0) {
+                if (firstOf(locked, receipt))
+                    f.TRANCAMENTO += q.money(QStringLiteral("LOCKVALUE"));
+            } else {
+                f.MENSAL += valor;
+            }
+            if (firstOf(feePayers, receipt))
+                ++f.TOTALMENSAL;
+            continue;
+        }
+        if (kItems.contains(operacao))
+            f.items[operacao] += valor;
+        if (operacao == QLatin1String("PLANO") && firstOf(planPayers, receipt))
+            ++f.TOTALPLANO;
+        if (operacao == QLatin1String("RECEBIMENTOS")) {
+            if (q.integer(QStringLiteral("FEEMONTHS")) > 0 && firstOf(feePayers, receipt))
+                ++f.TOTALMENSAL;
+            if (q.integer(QStringLiteral("PLANMONTHS")) > 0 && firstOf(planPayers, receipt))
+                ++f.TOTALPLANO;
+        }
+    }
+    db::Query later(c,
+        QStringLiteral("SELECT TIPO_RECEBIMENTO, SUM(VALOR) AS TOTAL FROM Formarecebe "
+                       "WHERE DATA_VENCIMENTO >= :SEGUINTE AND TIPO_RECEBIMENTO IN ('C', 'A') "
+                       "AND (TIPO_RECEBIMENTO = 'A' OR BAIXACHEQUE IS NULL OR BAIXACHEQUE = '') "
+                       "AND (OPERACAO IS NULL OR OPERACAO NOT IN (:ESCRITORIO, 'SANGRIA', 'APAGAR')) "
+                       "GROUP BY TIPO_RECEBIMENTO"));
+    later.bind(QStringLiteral(":SEGUINTE"), next);
+    later.bind(QStringLiteral(":ESCRITORIO"), QStringLiteral("ESCRITÓRIO"));
+    later.exec();
+    while (later.next())
+        (later.text(QStringLiteral("TIPO_RECEBIMENTO")) == QLatin1String("C") ? f.CHEQUE : f.CARTAO)
+            += later.money(QStringLiteral("TOTAL"));
+    return f;
+}
+
+QStringList shown(const Folded& f)
+{
+    QStringList out;
+    const std::pair<const char*, Money> sums[] = { { "DINHEIRO", f.DINHEIRO }, { "CHEQUE", f.CHEQUE }, { "CARTAO", f.CARTAO },
+        { "SANGRIA", f.SANGRIA }, { "APAGAR", f.APAGAR }, { "DinheiroR", f.DinheiroR }, { "ChequeR", f.ChequeR },
+        { "CartaoR", f.CartaoR }, { "TRANCAMENTO", f.TRANCAMENTO }, { "MENSAL", f.MENSAL } };
+    for (const auto& [name, m] : sums)
+        out << QStringLiteral("%1 %2").arg(QLatin1String(name), m.format(QStringLiteral("0.0000")));
+    for (auto it = f.items.cbegin(); it != f.items.cend(); ++it)
+        if (!it->isZero())
+            out << it.key() + u' ' + it->format(QStringLiteral("0.0000"));
+    out << QStringLiteral("TOTALMENSAL %1").arg(f.TOTALMENSAL) << QStringLiteral("TOTALPLANO %1").arg(f.TOTALPLANO);
+    return out;
+}
+
+// The closing's figures of the same month, named as above.
+Folded asFolded(const MonthFigures& m)
+{
+    Folded f;
+    // The month's cash before the month before is carried on.
+    f.DINHEIRO = m.SALDO;
+    f.CHEQUE = m.CHEQUE;
+    f.CARTAO = m.CARTAO;
+    f.SANGRIA = m.SANGRIA;
+    f.APAGAR = m.APAGAR + m.Investimento;
+    f.DinheiroR = m.DinheiroR;
+    f.ChequeR = m.ChequeR;
+    f.CartaoR = m.CartaoR;
+    f.TRANCAMENTO = m.TRANCAMENTO;
+    f.MENSAL = m.MENSAL;
+    const std::pair<const char*, Money> items[]
+        = { { "MATRICULA", m.MATRICULA }, { "MEDICA", m.MEDICA }, { "FUNCIONAL", m.FUNCIONAL }, { "FISICA", m.REAVALIACAO },
+              { "NUTRICIONISTA", m.NUTRICIONAL }, { "PLANO", m.PLANO }, { "SHOP", m.SHOP }, { "ARMARIO", m.ARMARIO },
+              { "OUTROS RECEBI", m.OUTROSRECEBIMENTOS }, { "RECEBIMENTOS", m.RECEBIMENTOS },
+              { "BAIXA PENDENC", m.BAIXAPENDENCIA }, { "ARECEBER", m.ARECEBER }, { "SUPRIMENTO", m.SUPRIMENTO } };
+    for (const auto& [name, value] : items)
+        f.items[QString::fromLatin1(name)] = value;
+    f.TOTALMENSAL = m.TOTALMENSAL;
+    f.TOTALPLANO = m.TOTALPLANO;
+    return f;
+}
+
+// Every kind, operation, mark and receipt side by side over eight months:
+// each month's figures are those the forms folded one by one give, with what
+// falls due later counted on the spot (the clock in the month) or kept for
+// the months that are over (the clock a year on), kept a first time or read
+// again.
+TEST_F(MonthClosingTest, TheFiguresAreThoseOfTheFormsFoldedOneByOne)
+{
+    const char* const kinds[] = { "D", "C", "A", "P", "" };
+    const char* const operations[] = { "MENSAL", "PLANO", "RECEBIMENTOS", "MATRICULA", "SHOP", "FISICA", "BAIXA PENDENC",
+        "SUPRIMENTO", "SANGRIA", "APAGAR", "ESCRITÓRIO", "", "OUTRA" };
+    const QVariant marks[] = { QVariant(), QStringLiteral(""), QStringLiteral("X"), QStringLiteral(" ") };
+    const QVariant compensated[] = { QVariant(), false, true };
+    const QDate days[] = { QDate(2025, 3, 1), QDate(2025, 3, 31), QDate(2025, 4, 15), QDate(2025, 2, 28), QDate(2025, 5, 2),
+        QDate(2025, 8, 20), QDate(2025, 10, 1), QDate(2026, 1, 9) };
+    int i = 0;
+    {
+        db::Transaction tx(db());
+        for (const char* kind : kinds)
+            for (const char* operation : operations)
+                for (const QVariant& mark : marks) {
+                    ++i;
+                    const QVariant receipt = i % 7 == 0 ? QVariant() : QVariant(i % 9 + 1);
+                    db::insertRow(db(), QStringLiteral("Formarecebe"),
+                        { { QStringLiteral("TIPO_RECEBIMENTO"), *kind ? QVariant(QString::fromLatin1(kind)) : QVariant() },
+                            { QStringLiteral("OPERACAO"), QString::fromUtf8(operation) },
+                            { QStringLiteral("VALOR"), 10.25 + i * 1.01 }, { QStringLiteral("DATA_VENCIMENTO"), days[i % 8] },
+                            { QStringLiteral("NumeroSequencial"), receipt }, { QStringLiteral("BAIXACHEQUE"), mark },
+                            { QStringLiteral("BaixaCartao"), compensated[i % 3] } });
+                }
+        for (const auto& [receipt, value] : { std::pair { 2, 30.5 }, std::pair { 5, 12.0 }, std::pair { 5, 45.75 } })
+            lock(receipt, value);
+        db::insertRow(db(), QStringLiteral("Trancamento"), { { QStringLiteral("VALOR_TRANCAMENTO"), 99.0 } });
+        for (const auto& [receipt, fee, plan] :
+            { std::tuple { 3, "01", "" }, std::tuple { 4, "", "07" }, std::tuple { 6, "02", "08" }, std::tuple { 8, "", "" } })
+            db::insertRow(db(), QStringLiteral("RECEB"),
+                { { QStringLiteral("NUMEROSEQUENCIAL"), receipt }, { QStringLiteral("MODALIDADE"), QString::fromLatin1(fee) },
+                    { QStringLiteral("PLANO"), QString::fromLatin1(plan) } });
+        tx.commit();
+    }
+    for (const bool kept : { false, true, true }) {
+        for (int month = 1; month <= 8; ++month) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(month).arg(kept ? "kept" : "counted").toStdString());
+            clock_.set(QDateTime(kept ? QDate(2026, 3, 2) : QDate(2025, month, 20), QTime(10, 0)));
+            const QStringList expected = shown(foldedOneByOne(db(), 2025, month));
+            EXPECT_EQ(shown(asFolded(finance::RELATORIO_MENSAL(db(), 2025, month))), expected);
+        }
+    }
+    // The months from February 2025 to February 2026 are kept.
+    EXPECT_EQ(count(finance::kDueMonthsTable), 13);
+}
+
+// Cheques and cards due in March, April and May 2025; the clock in August,
+// so that closing February keeps March to July.
+class KeptDueMonths : public MonthClosingTest {
+protected:
+    void SetUp() override
+    {
+        MonthClosingTest::SetUp();
+        for (int month = 3; month <= 5; ++month) {
+            form({ "C", "MENSAL", 100.0 + month, QDate(2025, month, 10), month });
+            form({ "A", "PLANO", 200.5 + month, QDate(2025, month, 20), 10 + month, QVariant(), month == 4 });
+        }
+        clock_.set(QDateTime(QDate(2025, 8, 5), QTime(10, 0)));
+    }
+    // What February's closing sums of the months after it, kept or counted.
+    QString later()
+    {
+        const MonthFigures f = finance::RELATORIO_MENSAL(db(), 2025, 2);
+        return f.CHEQUE.format(QStringLiteral("0.00")) + u'|' + f.CARTAO.format(QStringLiteral("0.00"));
+    }
+    QString counted()
+    {
+        ClockOverride inFebruary(QDate(2025, 2, 20));
+        return later();
+    }
+    QStringList kept() { return rows(QStringLiteral("SELECT INICIO FROM VencimentoMes ORDER BY INICIO")); }
+};
+
+// Any write of a payment form drops the kept month it falls due in, and only
+// that month: inserted, changed (a cheque returned, a due date moved, both
+// its months) or deleted; a form of a month not over, or of no due date,
+// drops nothing. The sums are then those counted.
+TEST_F(KeptDueMonths, AWriteOfAPaymentFormDropsTheMonthItFallsDueIn)
+{
+    struct Case {
+        const char* what;
+        const char* sql;
+        QStringList left; // the kept months' numbers
+    };
+    const QStringList all { "3", "4", "5", "6", "7" };
+    const Case cases[] = {
+        { "a cheque of April",
+            "INSERT INTO Formarecebe (TIPO_RECEBIMENTO, OPERACAO, VALOR, DATA_VENCIMENTO) "
+            "VALUES ('C', 'SHOP', 7, '2025-04-30')",
+            { "3", "5", "6", "7" } },
+        { "May's cheque returned", "UPDATE Formarecebe SET BAIXACHEQUE = 'X' WHERE NumeroSequencial = 5",
+            { "3", "4", "6", "7" } },
+        { "March's card deleted", "DELETE FROM Formarecebe WHERE NumeroSequencial = 13", { "4", "5", "6", "7" } },
+        { "March's cheque moved to June", "UPDATE Formarecebe SET DATA_VENCIMENTO = '2025-06-01' WHERE NumeroSequencial = 3",
+            { "4", "5", "7" } },
+        { "a receipt of today",
+            "INSERT INTO Formarecebe (TIPO_RECEBIMENTO, VALOR, DATA_VENCIMENTO) VALUES ('D', 9, '2025-08-05')", all },
+        { "a form of no due date", "INSERT INTO Formarecebe (TIPO_RECEBIMENTO, VALOR) VALUES ('C', 9)", all },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM VencimentoMes"));
+        const QString before = later();
+        ASSERT_EQ(before, counted());
+        ASSERT_EQ(kept().size(), 5);
+        db().exec(QString::fromUtf8(c.sql));
+        QStringList left;
+        for (const QString& start : kept())
+            left << QString::number(QDate::fromString(start.left(10), Qt::ISODate).month());
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(later(), counted());
+        EXPECT_EQ(kept().size(), 5) << "kept again";
+    }
+}
+
+// A failed posting that wrote a form due in a kept month leaves it kept.
+TEST_F(KeptDueMonths, AFailedPostingLeavesTheKeptMonths)
+{
+    const QString before = later();
+    const QStringList keptBefore = kept();
+    LoggedErrors errors;
+    const db::PostingResult r = db::post(db(), [&](db::Posting& p) {
+        p.step(QStringLiteral("Formarecebe"), [&] {
+            db().exec(QStringLiteral("INSERT INTO Formarecebe (TIPO_RECEBIMENTO, VALOR, DATA_VENCIMENTO) "
+                                     "VALUES ('C', 5, '2025-04-02')"));
+        });
+        p.step(QStringLiteral("Apagar"), [&] { db().exec(QStringLiteral("INSERT INTO Apagar (NO_SUCH_COLUMN) VALUES (1)")); });
+        return true;
+    });
+    EXPECT_EQ(r, db::PostingResult::Failed);
+    EXPECT_EQ(kept(), keptBefore);
+    EXPECT_EQ(later(), before);
+    messages().clear();
+}
+
+// One desk keeps the months while another posts a cheque due in one of them:
+// the months are kept with it, or dropped by it.
+TEST_F(KeptDueMonths, AMonthKeptWhileAnotherDeskPostsInIt)
+{
+    twoDesks(link(), [&](int desk, db::Connection& c, const std::function<void()>& meet) {
+        if (desk == 1) {
+            db::Transaction t(c);
+            db::insertRow(c, QStringLiteral("Formarecebe"),
+                { { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("C") }, { QStringLiteral("VALOR"), 33.0 },
+                    { QStringLiteral("DATA_VENCIMENTO"), QDate(2025, 4, 11) } });
+            meet();
+            QThread::msleep(200);
+            t.commit();
+        } else {
+            meet();
+            finance::RELATORIO_MENSAL(c, 2025, 2);
+        }
+    });
+    EXPECT_EQ(later(), counted());
+    EXPECT_TRUE(later().startsWith(QStringLiteral("345,00|"))) << later().toStdString();
+}
+
 TEST_F(MonthClosingTest, MonthsAreClosedInOrder)
 {
     EXPECT_TRUE(finance::monthSequenceRefusal(db(), QStringLiteral("06"), 2025, 6).isEmpty()); // the very first
@@ -511,12 +835,15 @@ TEST_F(MonthClosingTest, AFailedWriteKeepsNothingAndClosesTheWindow)
     EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("0"));
 }
 
-// A month of a large academy is worked out from indexes: its own rows and the
-// rows due after it are read from the index alone, and the members who joined
+// A month of a large academy is worked out from indexes: its own rows, the
+// rows due after it and those of the months over to be kept are read from
+// the index alone, and the members who joined
 // in it are found by their joining day, not among every active member.
 TEST_F(MonthClosingTest, TheMonthIsReadFromIndexesAlone)
 {
     juneOfTheExample();
+    // July and August are over: what falls due in them is worked out to be kept.
+    clock_.set(QDateTime(QDate(2025, 9, 15), QTime(10, 0)));
     const bool sqlite = engine() == db::Engine::SQLite;
     const auto planOf = [&](const RanStatement& s) { return queryPlan(db(), s.sql, s.params).join(u'\n'); };
     const QList<RanStatement> ran = statementsOf(db(), [&] { finance::RELATORIO_MENSAL(db(), 2025, 6); });
@@ -537,7 +864,8 @@ TEST_F(MonthClosingTest, TheMonthIsReadFromIndexesAlone)
                 << plan.toStdString();
         }
     }
-    EXPECT_EQ(payments, 2);
+    // The month's sums, payers and locks; what falls due from September on; July and August.
+    EXPECT_EQ(payments, 5);
     EXPECT_EQ(joined, 1);
 }
 

@@ -138,7 +138,7 @@ TEST_F(DayProductivity, ListsOfNewReturningDropoutsAndVisitorsWithTheStaffFilter
     EXPECT_EQ(numbers(l, Visitors), QStringList());
 }
 
-TEST_F(DayProductivity, DefaultersStampTheDueMonthAndLeaveFreeAccessOut)
+TEST_F(DayProductivity, DefaultersOfTheDueMonthWriteNoPeriodAndLeaveFreeAccessOut)
 {
     insert("Mensalidades",
         { { QStringLiteral("CODIGO"), QStringLiteral("001") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL") },
@@ -156,12 +156,12 @@ TEST_F(DayProductivity, DefaultersStampTheDueMonthAndLeaveFreeAccessOut)
         { { QStringLiteral("MATRICULA"), n(4) }, { QStringLiteral("MES"), QStringLiteral("05") },
             { QStringLiteral("ANO"), QStringLiteral("2024") } });
 
+    const QStringList periods = test::tableRows(db(), { QStringLiteral("EntradaSaida") });
     DayLists l = generate();
     EXPECT_TRUE(l.run[DefaultersFee] && l.run[DefaultersPlan]);
     EXPECT_EQ(numbers(l, DefaultersFee), QStringList({ n(1) }));
     EXPECT_EQ(numbers(l, DefaultersPlan), QStringList());
-    EXPECT_EQ(value(QStringLiteral("SELECT MIN(ANOMESF) FROM EntradaSaida WHERE FINAL IS NULL")).toString(), "202405");
-    EXPECT_EQ(value(QStringLiteral("SELECT MAX(ANOMESF) FROM EntradaSaida WHERE FINAL IS NULL")).toString(), "202405");
+    EXPECT_EQ(test::tableRows(db(), { QStringLiteral("EntradaSaida") }), periods);
 
     logRow("TeleInadimplentes", n(1), QStringLiteral("Número não atualizado"), kToday);
     l = generate();
@@ -216,18 +216,22 @@ TEST_F(DayProductivity, TheDelaysAsStoredAndAsTheListsTakeThem)
     EXPECT_EQ(readDelays(db()), Delays {});
 }
 
-TEST_F(DayProductivity, AFailedStampIsToldAndKeepsNothing)
+// The lists write no membership period: a desk whose writes there are
+// refused still gets them.
+TEST_F(DayProductivity, DefaultersListedWhateverThePeriodsRefuse)
 {
+    insert("Mensalidades",
+        { { QStringLiteral("CODIGO"), QStringLiteral("001") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL") },
+            { QStringLiteral("ACESSOLIVRE"), 0 } });
     delays({ { QStringLiteral("Inadimplentes"), 2 } });
     defaulter(n(1), kToday.addDays(-2).day());
     test::LoggedErrors logged;
     test::DbTest::schemaChanged();
     test::RefusedWrites refused(db(), QStringLiteral("EntradaSaida"), QStringLiteral("UPDATE"));
     DayLists l;
-    const auto failed = Gera_Dados(db(), l, kToday);
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->text, "Gravando na tabela !");
-    EXPECT_EQ(failed->detail, "EntradaSaida");
+    EXPECT_FALSE(Gera_Dados(db(), l, kToday));
+    EXPECT_EQ(numbers(l, DefaultersFee), QStringList({ n(1) }));
+    EXPECT_TRUE(logged.lines().isEmpty());
     EXPECT_EQ(db().transactionDepth(), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT MIN(ANOMESF) FROM EntradaSaida")).toString(), "209912");
 }

@@ -50,16 +50,10 @@ protected:
             out << n.right(2);
         return out;
     }
-    int openPeriodsNotOn(const char* month)
-    {
-        return db()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida WHERE FINAL IS NULL AND ANOMESF <> '%1'")
-                        .arg(QLatin1String(month)))
-            .toInt();
-    }
+    QStringList periods() { return test::tableRows(db(), { QStringLiteral("EntradaSaida") }); }
 };
 
-TEST_F(DefaulterMarketing, MarchByFeeStampsEveryOpenPeriod)
+TEST_F(DefaulterMarketing, MarchByFeeWritesNoPeriod)
 {
     member(test::n(1)); // A: listed
     member(test::n(2));
@@ -76,8 +70,8 @@ TEST_F(DefaulterMarketing, MarchByFeeStampsEveryOpenPeriod)
     member(test::n(9), { { "DIA_VENCIMENTO", 31 }, { "NOME", "AAA" } }); // due on the 31st
     paid(9);
 
+    const QStringList before = periods();
     EXPECT_EQ(numbers(march()), QStringList({ "01" }));
-    EXPECT_EQ(openPeriodsNotOn("202403"), 0);
 
     // April: a 30-day month still takes due day 31; by name within the day.
     DefaulterChoice april = march();
@@ -87,13 +81,11 @@ TEST_F(DefaulterMarketing, MarchByFeeStampsEveryOpenPeriod)
     april.days = DueDays::Parcial;
     april.firstDay = 31;
     EXPECT_EQ(numbers(april), QStringList({ "09" }));
-    EXPECT_EQ(openPeriodsNotOn("202404"), 0);
 
-    // An empty list stamps all the same.
     DefaulterChoice none = march();
     none.code = QStringLiteral("002");
     EXPECT_TRUE(numbers(none).isEmpty());
-    EXPECT_EQ(openPeriodsNotOn("202403"), 0);
+    EXPECT_EQ(periods(), before);
 }
 
 TEST_F(DefaulterMarketing, ActivitiesOncePerMemberWhateverHisActivityPayments)
@@ -232,7 +224,7 @@ TEST_F(DefaulterMarketingWindows, DueDaysAsChosen)
 
 // Month "0" or "00" is refused before anything is written, in both windows,
 // as the defaulter report refuses it: the month edit empty and focused.
-TEST_F(DefaulterMarketingWindows, AMonthZeroIsRefusedBeforeTheStamp)
+TEST_F(DefaulterMarketingWindows, AMonthZeroIsRefusedBeforeAnythingIsRead)
 {
     std::unique_ptr<QWidget> fees = open<followup::TFRMREMARKETINGINADIMPLENTES>();
     std::unique_ptr<QWidget> activities = open<followup::TFRMREMARKETINGINADIMPLENTESATIVIDADES>();

@@ -45,12 +45,9 @@ protected:
     QStringList list(const QDate& first, const QDate& last, DefaulterBasis basis = DefaulterBasis::Fee,
         const QString& code = QStringLiteral("XXX"))
     {
-        const auto c = defaulterCandidates(db(), first, last, basis, code);
-        EXPECT_TRUE(c);
         QStringList out;
-        if (c)
-            for (const auto& r : kept(*c))
-                out << r.value(QStringLiteral("MATRICULA")).toString();
+        for (const auto& r : kept(defaulterCandidates(db(), first, last, basis, code)))
+            out << r.value(QStringLiteral("MATRICULA")).toString();
         out.sort();
         return out;
     }
@@ -64,15 +61,7 @@ protected:
             rows << members::rowOf(q);
         return rows;
     }
-    QStringList stamps()
-    {
-        QStringList out;
-        db::Query q(db(), QStringLiteral("SELECT DISTINCT ANOMESF FROM EntradaSaida WHERE FINAL IS NULL"));
-        q.exec();
-        while (q.next())
-            out << q.text(QStringLiteral("ANOMESF"));
-        return out;
-    }
+    QStringList periods() { return test::tableRows(db(), { QStringLiteral("EntradaSaida") }); }
 };
 
 TEST_F(DefaulterList, DueInTheStretchUnpaidAndNotReached)
@@ -95,11 +84,11 @@ TEST_F(DefaulterList, DueInTheStretchUnpaidAndNotReached)
     logRow("TeleInadimplentes", n(9), kContactMade);
     defaulter(n(10), 5);
     logRow("TeleInadimplentes", n(10), QStringLiteral("Deixei recado"));
+    const QStringList before = periods();
     EXPECT_EQ(list(QDate(2024, 3, 1), QDate(2024, 3, 10)), QStringList({ n(1), n(2), n(10) }));
-    EXPECT_EQ(stamps(), QStringList({ QStringLiteral("202403") }));
-    // The stamp takes the first date's month, the payment the final date's.
+    // The open period begun by the first date's month, the payment of the final date's.
     EXPECT_EQ(list(QDate(2023, 3, 1), QDate(2024, 3, 10)), QStringList({ n(1), n(2), n(10) }));
-    EXPECT_EQ(stamps(), QStringList({ QStringLiteral("202303") }));
+    EXPECT_EQ(periods(), before); // nothing written
 }
 
 TEST_F(DefaulterList, LockedOnTheFinalDateNotAtTheMonthsEnd)
@@ -134,11 +123,11 @@ TEST_F(DefaulterList, LockedOnTheFinalDateNotAtTheMonthsEnd)
     march.month = 3;
     march.year = 2024;
     QStringList got;
-    ASSERT_TRUE(memberstatus::RELATORIO_INADIMPLENTES(db(), march, [&](db::Query& q) {
+    memberstatus::RELATORIO_INADIMPLENTES(db(), march, [&](db::Query& q) {
         q.exec();
         while (q.next())
             got << q.text(QStringLiteral("MATRICULA"));
-    }));
+    });
     EXPECT_EQ(got, reported);
 }
 
@@ -176,35 +165,35 @@ TEST_F(DefaulterList, TheRuleRunsOnceAtOpening)
     });
     const auto c = defaulterCandidates(db(), QDate(2024, 3, 1), QDate(2024, 3, 10), DefaulterBasis::Fee, QStringLiteral("XXX"));
     db::setStatementObserver(db(), {});
-    ASSERT_TRUE(c);
     EXPECT_EQ(rules, 1);
     QStringList got;
-    for (const auto& r : kept(*c))
+    for (const auto& r : kept(c))
         got << r.value(QStringLiteral("MATRICULA")).toString() + u'|' + r.value(QStringLiteral("NOME")).toString() + u'|'
                 + r.value(QStringLiteral("CODIGO")).toString();
     got.sort();
     EXPECT_EQ(got, QStringList({ n(1) + QStringLiteral("|DEV 01|001"), n(2) + QStringLiteral("|DEV 02|001") }));
 }
 
-TEST_F(DefaulterList, AFailedStampKeepsNothingAndIsTold)
+// The list writes no membership period: a desk whose writes there are
+// refused still lists, and nothing is told.
+TEST_F(DefaulterList, ListedWhateverThePeriodsRefuse)
 {
     defaulter(n(1), 3);
-    test::LoggedErrors logged;
+    const QStringList before = periods();
     test::DbTest::schemaChanged();
     {
         test::RefusedWrites refused(db(), QStringLiteral("EntradaSaida"), QStringLiteral("UPDATE"));
-        EXPECT_FALSE(
-            defaulterCandidates(db(), QDate(2024, 3, 1), QDate(2024, 3, 10), DefaulterBasis::Fee, QStringLiteral("XXX")));
+        EXPECT_EQ(list(QDate(2024, 3, 1), QDate(2024, 3, 10)), QStringList({ n(1) }));
     }
-    EXPECT_EQ(stamps(), QStringList({ QStringLiteral("209912") }));
-    EXPECT_EQ(messages().texts(), QStringList({ QStringLiteral("Gravando na tabela !") }));
-    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("EntradaSaida"));
+    EXPECT_EQ(periods(), before);
+    EXPECT_TRUE(messages().texts().isEmpty());
     EXPECT_EQ(db().transactionDepth(), 0);
 }
 
 // The list keeps, in the rule's order, what the rule gave when it looked
-// each member up: by fee, plan and activity, every code or one, across a
-// change of year, with the cases where the two ways could part.
+// each member up after the open periods were stamped with the first date's
+// month: by fee, plan and activity, every code or one, across a change of
+// year, with the cases where the ways could part.
 TEST_F(DefaulterList, KeepsWhatTheLookUpsPerMemberGave)
 {
     insert("Planos",
@@ -274,9 +263,8 @@ TEST_F(DefaulterList, KeepsWhatTheLookUpsPerMemberGave)
     for (const auto& p : periods)
         for (const auto& choice : choices) {
             const auto c = defaulterCandidates(db(), p.first, p.last, choice.basis, choice.code);
-            ASSERT_TRUE(c);
             QStringList now;
-            for (const auto& r : kept(*c))
+            for (const auto& r : kept(c))
                 now << r.value(QStringLiteral("MATRICULA")).toString() + u'|' + r.value(QStringLiteral("NOME")).toString() + u'|'
                         + r.value(QStringLiteral("CODIGO")).toString();
             memberstatus::DefaulterChoice former;
@@ -290,11 +278,14 @@ TEST_F(DefaulterList, KeepsWhatTheLookUpsPerMemberGave)
             former.lastDay = p.last.day();
             former.code = choice.code.startsWith(QStringLiteral("XX")) ? QString() : choice.code.trimmed();
             const db::BuiltQuery rule = formerDefaulterRule(db(), former);
-            db::Query q(db(),
-                QStringLiteral("SELECT L.MATRICULA, L.NOME, L.CODIGO FROM (%1) L WHERE %2")
-                    .arg(rule.sql, notContacted(defaulterLog().table, QStringLiteral("L.MATRICULA"))));
-            q.bind(rule.params);
-            EXPECT_EQ(now, everyRow(q)) << p.first.toString(Qt::ISODate).toStdString() << " " << choice.code.toStdString();
+            const QStringList then = readStamped(db(), p.first, [&] {
+                db::Query q(db(),
+                    QStringLiteral("SELECT L.MATRICULA, L.NOME, L.CODIGO FROM (%1) L WHERE %2")
+                        .arg(rule.sql, notContacted(defaulterLog().table, QStringLiteral("L.MATRICULA"))));
+                q.bind(rule.params);
+                return everyRow(q);
+            });
+            EXPECT_EQ(now, then) << p.first.toString(Qt::ISODate).toStdString() << " " << choice.code.toStdString();
             compared += now.isEmpty() ? 0 : 1;
         }
     EXPECT_EQ(compared, 18);

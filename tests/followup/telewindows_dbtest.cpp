@@ -328,7 +328,7 @@ TEST_F(TeleWindows, DefaultersOfAStretchOfOneMonthOpenByDoubleClickOnly)
     w->BBNSELECIONARClick();
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_EQ(w->grid()->currentNumber(), QStringLiteral("0000000123"));
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida WHERE ANOMESF = '202403'")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida WHERE ANOMESF = '209912'")).toInt(), 2);
     // Typing moves the list; Enter opens nothing.
     test::enter(QStringLiteral("123"));
     EXPECT_FALSE(child(*w, "PNLINADIMPLENTES")->isVisible());

@@ -45,14 +45,21 @@ protected:
                 { "BOLSISTA", scholar }, { "ANOMESI", from.toString("yyyyMM") },
                 { "ANOMESF", to.isValid() ? to.toString("yyyyMM") : QStringLiteral("209912") } });
     }
+    // The open periods' end months as a desk may find them: none, long
+    // past, a month of the periods' years, long after.
+    void staleEndMonths()
+    {
+        db().exec(QStringLiteral("UPDATE EntradaSaida SET ANOMESF = CASE ID % 4 WHEN 0 THEN NULL WHEN 1 THEN '200001'"
+                                 " WHEN 2 THEN '202306' ELSE '209912' END WHERE FINAL IS NULL"));
+    }
     QStringList list(DefaulterChoice choice, const char* column = "MATRICULA")
     {
         QStringList out;
-        EXPECT_TRUE(RELATORIO_INADIMPLENTES(db(), choice, [&](db::Query& q) {
+        RELATORIO_INADIMPLENTES(db(), choice, [&](db::Query& q) {
             q.exec();
             while (q.next())
                 out << q.text(QString::fromLatin1(column));
-        }));
+        });
         return out;
     }
     static DefaulterChoice february(DefaulterKind kind = DefaulterKind::Fee)

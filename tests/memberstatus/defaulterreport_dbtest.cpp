@@ -50,12 +50,10 @@ protected:
     void dynamicFees(bool on) { db::updateRows(db(), "SACVAR", { { "MODALIDADE_DINAMICA", on ? "Sim" : "Não" } }, "1 = 1"); }
     report::Document document(const DefaulterChoice& c, bool dynamic = false, const char* pdf = nullptr)
     {
-        QString error;
-        auto d = defaulterDocument(db(), c, dynamic, &error);
-        EXPECT_TRUE(d) << error.toStdString();
-        if (d && pdf)
-            test::keepPdf(*d, QString::fromLatin1(pdf));
-        return d ? *d : report::Document();
+        report::Document d = defaulterDocument(db(), c, dynamic);
+        if (pdf)
+            test::keepPdf(d, QString::fromLatin1(pdf));
+        return d;
     }
     static QString band(const report::Document& d, const char* name)
     {
@@ -260,7 +258,9 @@ TEST_F(DefaulterWindows, PickedFeeDoesNotFilterPlansAndMonthIsChecked)
     EXPECT_TRUE(w->isVisible());
 }
 
-TEST_F(DefaulterWindows, RunStampsTheMonthAndAFailedStampClosesTheWindow)
+// A run reads only: the membership periods are as they were, and a desk that
+// could not write them still gets its list.
+TEST_F(DefaulterWindows, RunWritesNothingWhateverThePeriodsHold)
 {
     auto w = open<TFRMREINADIMPLENTESATIVIDADES>();
     EXPECT_EQ(child<QLineEdit>(*w, "EDTATIVIDADE")->text(), "99");
@@ -269,25 +269,24 @@ TEST_F(DefaulterWindows, RunStampsTheMonthAndAFailedStampClosesTheWindow)
     child<ui::RadioGroup>(*w, "RGVENCIMENTO")->setIndex(0);
     EXPECT_TRUE(child<QToolButton>(*w, "BBNVIDEO")->isEnabled());
     child<ui::RadioGroup>(*w, "RGVENCIMENTO")->setIndex(1);
+    const QStringList before = test::tableRows(db(), { "EntradaSaida" });
     test::click(*w, "BBNVIDEO");
     ASSERT_EQ(output_->jobs.size(), 1u);
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM EntradaSaida WHERE ANOMESF = '202401'").toInt(), 4);
+    EXPECT_EQ(test::tableRows(db(), { "EntradaSaida" }), before);
 
     messages().clear();
     test::DbTest::schemaChanged();
-    const QPointer<QWidget> alive(w.get());
     {
         RefuseWrites refuse(db(), "EntradaSaida", "UPDATE");
         setMonth(*w, "02");
         test::click(*w, "BBNVIDEO");
     }
     test::settle();
-    EXPECT_EQ(output_->jobs.size(), 1u);
-    ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown().at(0).text, "Gravando na tabela !");
-    EXPECT_EQ(messages().shown().at(0).detail, "EntradaSaida");
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM EntradaSaida WHERE ANOMESF = '202401'").toInt(), 4);
+    ASSERT_EQ(output_->jobs.size(), 2u);
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(test::bandTexts(output_->last(), "detail").value(2), "ANA");
+    EXPECT_EQ(test::tableRows(db(), { "EntradaSaida" }), before);
 }
 
 } // namespace

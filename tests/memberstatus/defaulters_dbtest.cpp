@@ -158,27 +158,31 @@ TEST_F(Defaulters, LockersTakenByTheFirstDayWithoutTheMonthsRent)
     EXPECT_EQ(values, QStringList({ "35,00 011987654321", "35,00 " }));
 }
 
-TEST_F(Defaulters, StampSetsOpenPeriodsOnlyAndInvalidMonthsFail)
+// The lists only read: an open period reaches every month whatever its end
+// month holds (none, a month before, long after), and nothing is written.
+TEST_F(Defaulters, ListsWriteNothingAndInvalidMonthsFail)
 {
     member("0000000001");
-    member("0000000002", {}, QDate());
-    period("0000000002", QDate(2023, 1, 1), QDate(2023, 6, 30));
-    EXPECT_EQ(stampOpenPeriods(db(), 1, 2024), 1);
-    const auto stamps = [this] { return test::tableRows(db(), { "EntradaSaida" }).join('\n'); };
-    EXPECT_TRUE(stamps().contains("|202401|")) << stamps().toStdString();
-    EXPECT_TRUE(stamps().contains("|202306|")) << stamps().toStdString();
-    EXPECT_THROW(stampOpenPeriods(db(), 0, 2024), db::DbError);
-    EXPECT_THROW(stampOpenPeriods(db(), 13, 2024), db::DbError);
+    member("0000000002");
+    member("0000000003");
+    member("0000000004", {}, QDate());
+    period("0000000004", QDate(2023, 1, 1), QDate(2023, 6, 30));
+    db::updateRows(db(), "EntradaSaida", { { "ANOMESF", QVariant() } }, "MATRICULA = :M", { { ":M", "0000000001" } });
+    db::updateRows(db(), "EntradaSaida", { { "ANOMESF", "202312" } }, "MATRICULA = :M", { { ":M", "0000000002" } });
+    const QStringList before = test::tableRows(db(), { "EntradaSaida" });
+    EXPECT_EQ(list(february()), QStringList({ "0000000001", "0000000002", "0000000003" }));
+    EXPECT_EQ(countDefaulters(db(), 2, 2024), 3);
+    EXPECT_EQ(countDefaulters(db(), QDate(2024, 1, 1), 2).value(202402), 3);
+    EXPECT_EQ(test::tableRows(db(), { "EntradaSaida" }), before);
 
-    // A failed stamp leaves everything as it was and reads nothing.
     DefaulterChoice bad = february();
     bad.month = 0;
-    QString error;
     bool read = false;
-    EXPECT_FALSE(RELATORIO_INADIMPLENTES(
-        db(), bad, [&](db::Query&) { read = true; }, &error));
+    EXPECT_THROW(RELATORIO_INADIMPLENTES(db(), bad, [&](db::Query&) { read = true; }), db::DbError);
     EXPECT_FALSE(read);
-    EXPECT_FALSE(error.isEmpty());
+    bad.month = 13;
+    EXPECT_THROW(RELATORIO_INADIMPLENTES(db(), bad, [&](db::Query&) { read = true; }), db::DbError);
+    EXPECT_FALSE(read);
     EXPECT_EQ(db().transactionDepth(), 0);
 
     EXPECT_EQ(monthLastDay(2, 2024), QDate(2024, 2, 29));
@@ -187,85 +191,32 @@ TEST_F(Defaulters, StampSetsOpenPeriodsOnlyAndInvalidMonthsFail)
     EXPECT_EQ(yearMonthText(3, 2024), "202403");
 }
 
-// Two desks at once, one on January and one on February: the February desk
-// stamps while the January one has stamped and not yet read, and each still
-// reads its own month.
-TEST_F(Defaulters, TwoDesksTwoMonthsAtOnce)
-{
-    if (engine() != db::Engine::PostgreSQL)
-        GTEST_SKIP() << "the row locks of the stamp are watched on the server";
-    member("0000000001");
-    insert("RECEB", { { "MATRICULA", "0000000001" }, { "MES", "01" }, { "ANO", "2024" } }); // paid January only
-    member("0000000002");
-    insert("RECEB", { { "MATRICULA", "0000000002" }, { "MES", "02" }, { "ANO", "2024" } }); // paid February only
-    DefaulterChoice january = february();
-    january.month = 1;
-    QStringList first, second;
-    std::unique_ptr<std::thread> desk2;
-    ASSERT_TRUE(RELATORIO_INADIMPLENTES(db(), january, [&](db::Query& q) {
-        desk2 = std::make_unique<std::thread>([&] {
-            auto c = db::Connection::open(link(), QStringLiteral("desk2"));
-            RELATORIO_INADIMPLENTES(*c, february(), [&](db::Query& q2) {
-                q2.exec();
-                while (q2.next())
-                    second << q2.text("MATRICULA");
-            });
-        });
-        // Until the other desk's stamp waits for this one's.
-        for (int i = 0; i < 2000; ++i) {
-            if (db().scalar("SELECT COUNT(*) FROM pg_locks WHERE NOT granted").toInt() > 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        q.exec();
-        while (q.next())
-            first << q.text("MATRICULA");
-    }));
-    desk2->join();
-    EXPECT_EQ(first, QStringList({ "0000000002" }));
-    EXPECT_EQ(second, QStringList({ "0000000001" }));
-}
-
-// Another desk holds an open period (on SQLite, the database): the stamp
-// waits in the box that names what it waits for, and Cancela stops the run
-// with nothing stamped.
-TEST_F(Defaulters, AStampThatMeetsAnotherDesksPeriodWaitsInTheBoxAndCancelaKeepsNothing)
+// Another desk holds open periods in a transaction of its own (on SQLite,
+// the database's write lock): the lists and the counts are read at once, as
+// committed, with no box of a wait.
+TEST_F(Defaulters, AnotherDesksPeriodsInTheirWritingHoldNoListUp)
 {
     member("0000000001");
     member("0000000002");
-    const auto stamps = [this] { return test::tableRows(db(), { "EntradaSaida" }); };
-    const QStringList before = stamps();
-    db::setTimeLimits(db(), { 60000, 30000 });
+    insert("RECEB", { { "MATRICULA", "0000000002" }, { "MES", "02" }, { "ANO", "2024" } });
+    db::setTimeLimits(db(), { 60000, 3000 }); // a wait would end the read in a failure
     auto other = openConnection(QStringLiteral("deskB"));
     std::optional<db::Transaction> holding;
     holding.emplace(*other);
-    other->exec(QStringLiteral("UPDATE EntradaSaida SET BOLSISTA = 'N' WHERE MATRICULA = '0000000001'"));
+    other->exec(QStringLiteral("UPDATE EntradaSaida SET ANOMESF = '202402', BOLSISTA = 'S'"));
     {
-        test::ProgressBoxWatch box([](const QString& line) { return line.contains(QStringLiteral("Aguardando")); });
-        bool read = false;
-        EXPECT_FALSE(progress::run(QStringLiteral("Inadimplentes"), QString(),
-            [&] { RELATORIO_INADIMPLENTES(db(), february(), [&](db::Query&) { read = true; }); }));
-        EXPECT_FALSE(read);
-        ASSERT_FALSE(box.seen.isEmpty());
-        const QString waiting = engine() == db::Engine::PostgreSQL
-            ? QStringLiteral("Aguardando a tabela EntradaSaida, em uso em outra estação")
-            : QStringLiteral("Aguardando o banco de dados, em uso em outra estação");
-        EXPECT_TRUE(box.seen.last().contains(waiting)) << box.seen.last().toStdString();
-        EXPECT_EQ(db().transactionDepth(), 0);
+        test::ProgressBoxWatch box;
+        EXPECT_EQ(list(february()), QStringList({ "0000000001" }));
+        EXPECT_EQ(countMonth(db(), 2, 2024).defaulters, 1);
+        EXPECT_EQ(countDefaulters(db(), QDate(2024, 1, 1), 3).value(202402), 1);
+        EXPECT_TRUE(box.seen.isEmpty()) << box.seen.join('\n').toStdString();
     }
-    {
-        // Outside a run, the list ends as a wait the user stopped.
-        test::ProgressBoxWatch box([](const QString&) { return true; });
-        EXPECT_THROW(RELATORIO_INADIMPLENTES(db(), february(), [](db::Query&) {}), db::LockWaitCancelled);
-    }
-    holding->commit();
-    EXPECT_EQ(stamps(), before);
+    holding->rollback();
     db::setTimeLimits(db(), db::defaultTimeLimits());
-    EXPECT_EQ(list(february()), QStringList({ "0000000001", "0000000002" }));
 }
 
 // The processes report counts a range's months at once: each month must come
-// out as the month's own count does, with the periods stamped with the first.
+// out as the month's own count does.
 TEST_F(Defaulters, ARangeCountsEachMonthAsTheMonthAlone)
 {
     member("0000000001", {}, QDate(2023, 10, 1)); // paid November and January
@@ -291,8 +242,6 @@ TEST_F(Defaulters, ARangeCountsEachMonthAsTheMonthAlone)
             { "PRAZO", QDate(2024, 3, 31) } });
     member("0000000009", {}, QDate(2024, 3, 1)); // begun after the range
 
-    db::Transaction t(db());
-    stampOpenPeriods(db(), 11, 2023);
     const QHash<int, int> range = countDefaulters(db(), QDate(2023, 11, 1), 4);
     const QHash<int, int> expected { { 202311, 3 }, { 202312, 2 }, { 202401, 4 }, { 202402, 4 } };
     for (auto it = expected.begin(); it != expected.end(); ++it) {
@@ -300,8 +249,7 @@ TEST_F(Defaulters, ARangeCountsEachMonthAsTheMonthAlone)
         EXPECT_EQ(countDefaulters(db(), it.key() % 100, it.key() / 100), it.value()) << it.key();
     }
     EXPECT_EQ(range.size(), 4);
-    t.rollback();
-    // The lists, each stamped with its own month, name as many (every member here has fee 001 or the free one).
+    // The lists of each month name as many (every member here has fee 001 or the free one).
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         DefaulterChoice month = february();
         month.month = it.key() % 100;
@@ -358,27 +306,36 @@ TEST_F(Defaulters, ARangeOverAGeneratedAcademyCountsEachMonthAsItsList)
         }
     }
 
+    // Whatever the open periods' end month holds, it is not read.
+    staleEndMonths();
+    const QStringList periods = test::tableRows(db(), { "EntradaSaida" });
+
     const QDate first(2023, 1, 1);
     const int months = 30; // to June 2025, months after the last one anything names
-    db::Transaction t(db());
-    stampOpenPeriods(db(), first.month(), first.year());
     const QHash<int, int> range = countDefaulters(db(), first, months);
-    t.rollback();
     int owed = 0;
     for (QDate month = first; month < first.addMonths(months); month = month.addMonths(1)) {
+        const std::string text = month.toString("MM/yyyy").toStdString();
         DefaulterChoice choice = february();
         choice.month = month.month();
         choice.year = month.year();
         const int listed = int(list(choice).size());
-        EXPECT_EQ(range.value(month.year() * 100 + month.month()), listed) << month.toString("MM/yyyy").toStdString();
+        EXPECT_EQ(range.value(month.year() * 100 + month.month()), listed) << text;
+        // As the processes report counted them, the periods stamped with the range's first month.
+        EXPECT_EQ(int(test::formerRows(db(), choice, first).size()), listed) << text;
+        const MonthHeadCounts heads = countMonth(db(), month.month(), month.year());
+        EXPECT_EQ(heads.defaulters, listed) << text;
+        EXPECT_EQ(heads.freeAccess, test::formerFreeAccess(db(), month.month(), month.year())) << text;
         owed += listed > 0 ? 1 : 0;
     }
     EXPECT_EQ(range.size(), owed); // no month out of the range, none that nobody owes
+    EXPECT_EQ(test::tableRows(db(), { "EntradaSaida" }), periods);
 }
 
-// The rule starts from the unpaid members' open periods: every kind, code,
-// stretch of due days and order must list what the look-ups per member did,
-// row for row, over the cases where the two ways could part.
+// The rule starts from the unpaid members' open periods and reads only:
+// every kind, code, stretch of due days, order and month must list what the
+// look-ups per member did after the open periods were stamped with the month,
+// row for row, over the cases where the ways could part.
 TEST_F(Defaulters, ListsWhatTheLookUpsPerMemberListed)
 {
     insert("Planos", { { "CODIGO", "020" }, { "DESCRICAO", "ANUAL" }, { "VALOR", 900 } });
@@ -441,33 +398,43 @@ TEST_F(Defaulters, ListsWhatTheLookUpsPerMemberListed)
     };
     const Days stretches[] = { { DueDays::Todos, 0, 0 }, { DueDays::Parcial, 10, 0 }, { DueDays::Periodo, 1, 9 } };
     const QString codes[] = { "", "999", "99", "001", "002", "010", "01", "02" };
+    staleEndMonths();
+    const QStringList periods = test::tableRows(db(), { "EntradaSaida" });
     int compared = 0;
-    for (const DefaulterKind kind : { DefaulterKind::Fee, DefaulterKind::Plan, DefaulterKind::Activity, DefaulterKind::Locker })
-        for (const QString& code : codes)
-            for (const Days& stretch : stretches)
-                for (int flags = 0; flags < 8; ++flags) {
-                    DefaulterChoice choice = february(kind);
-                    choice.code = code;
-                    choice.days = stretch.days;
-                    choice.firstDay = stretch.first;
-                    choice.lastDay = stretch.last;
-                    choice.byName = flags & 1;
-                    choice.perMember = flags & 2;
-                    choice.emailOnly = flags & 4;
-                    if (flags == 7) { // the follow-up list's own days
-                        choice.lockDay = QDate(2024, 2, 12);
-                        choice.begunBy = QDate(2023, 2, 1);
+    // February in full; months before, at and after the periods' starts, fewer choices.
+    for (const QDate& month : { QDate(2024, 2, 1), QDate(2022, 1, 1), QDate(2023, 6, 1), QDate(2024, 1, 1), QDate(2024, 3, 1) })
+        for (const DefaulterKind kind :
+            { DefaulterKind::Fee, DefaulterKind::Plan, DefaulterKind::Activity, DefaulterKind::Locker })
+            for (const QString& code : codes)
+                for (const Days& stretch : stretches)
+                    for (int flags = 0; flags < 8; ++flags) {
+                        if (month.month() != 2 && ((flags != 0 && flags != 3 && flags != 7) || code.size() == 3))
+                            continue;
+                        DefaulterChoice choice = february(kind);
+                        choice.month = month.month();
+                        choice.year = month.year();
+                        choice.code = code;
+                        choice.days = stretch.days;
+                        choice.firstDay = stretch.first;
+                        choice.lastDay = stretch.last;
+                        choice.byName = flags & 1;
+                        choice.perMember = flags & 2;
+                        choice.emailOnly = flags & 4;
+                        QDate stamped = month;
+                        if (flags == 7) { // the follow-up list's own days; it stamped its first date's month
+                            choice.lockDay = month.addDays(11);
+                            choice.begunBy = month.addYears(-1);
+                            stamped = choice.begunBy;
+                        }
+                        QStringList now;
+                        RELATORIO_INADIMPLENTES(db(), choice, [&](db::Query& q) { now = test::everyRow(q); });
+                        const QStringList former = test::formerRows(db(), choice, stamped);
+                        EXPECT_EQ(now, former) << month.toString("MM/yyyy").toStdString() << " " << int(kind) << " "
+                                               << code.toStdString() << " " << int(stretch.days) << " " << flags;
+                        compared += former.isEmpty() ? 0 : 1;
                     }
-                    QStringList now, former;
-                    ASSERT_TRUE(RELATORIO_INADIMPLENTES(db(), choice, [&](db::Query& q) {
-                        now = test::everyRow(q);
-                        db::Query f = test::formerDefaulterRule(db(), choice).query(db());
-                        former = test::everyRow(f);
-                    }));
-                    EXPECT_EQ(now, former) << int(kind) << " " << code.toStdString() << " " << int(stretch.days) << " " << flags;
-                    compared += former.isEmpty() ? 0 : 1;
-                }
-    EXPECT_GT(compared, 150); // most choices list somebody
+    EXPECT_EQ(test::tableRows(db(), { "EntradaSaida" }), periods);
+    EXPECT_GT(compared, 300); // most choices list somebody
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #pragma once
 // The defaulter rule as it was first written, every condition a look-up per
-// member, kept to prove that the rule as it runs now lists the same rows in
-// the same order.
+// member, read as it was then: after the end month (ANOMESF) of every open
+// membership period was written with a month. Kept to prove that the rule as
+// it runs now, reading only, lists the same rows in the same order.
 #include "members/paidmonths.h"
 #include "memberstatus/defaulters.h"
 #include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 
 #include <QStringList>
 
@@ -96,6 +98,51 @@ inline QStringList everyRow(db::Query& q)
         rows << row.join(u'|');
     }
     return rows;
+}
+
+// The month once written on every open period before the rule was read: the
+// list's month, or the follow-up list's first date's, or a range's first.
+inline void formerStamp(db::Connection& c, const QDate& month)
+{
+    c.exec(QStringLiteral("UPDATE ENTRADASAIDA SET ANOMESF = :M WHERE FINAL IS NULL"),
+        { { QStringLiteral(":M"), memberstatus::yearMonthText(month.month(), month.year()) } });
+}
+
+// Runs `read` after the stamp, then takes the stamp back.
+template <typename Read> auto readStamped(db::Connection& c, const QDate& stamped, Read read)
+{
+    db::Transaction t(c);
+    formerStamp(c, stamped);
+    auto out = read();
+    t.rollback();
+    return out;
+}
+
+// The former rule's rows, read after the periods were stamped with `stamped`.
+inline QStringList formerRows(db::Connection& c, const memberstatus::DefaulterChoice& choice, const QDate& stamped)
+{
+    return readStamped(c, stamped, [&] {
+        db::Query q = formerDefaulterRule(c, choice).query(c);
+        return everyRow(q);
+    });
+}
+
+// The month's free-access members with an open period begun by it, counted
+// after the periods were stamped with the month.
+inline int formerFreeAccess(db::Connection& c, int month, int year)
+{
+    return readStamped(c, QDate(year, month, 1), [&] {
+        const QString m = memberstatus::yearMonthText(month, year);
+        return c
+            .scalar(QStringLiteral("SELECT COUNT(DISTINCT A.MATRICULA) FROM ALUNOS A WHERE EXISTS (SELECT 1 FROM MENSALIDADES W"
+                                   " WHERE W.CODIGO = A.MODALIDADE AND W.ACESSOLIVRE = 1)"
+                                   " AND A.MATRICULA IN (SELECT O.MATRICULA FROM ENTRADASAIDA O WHERE O.FINAL IS NULL)"
+                                   " AND EXISTS (SELECT 1 FROM ENTRADASAIDA D WHERE D.MATRICULA = A.MATRICULA"
+                                   " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = D.MATRICULA)"
+                                   " AND D.BOLSISTA = 'N' AND D.FINAL IS NULL AND D.ANOMESI <= :I AND D.ANOMESF <= :F)"),
+                { { QStringLiteral(":I"), m }, { QStringLiteral(":F"), m } })
+            .toInt();
+    });
 }
 
 } // namespace qv::test

@@ -37,7 +37,7 @@ protected:
         CashWindowTest::SetUp();
         visaCard();
         ASSERT_EQ(open("01 - ANA", kThursday, 100), db::PostingResult::Committed);
-        // Ana owes in ALUNOS; Bia only as an active member, until the window opens.
+        // Ana owes in ALUNOS; Bia only as an active member.
         for (const auto& [table, matricula, nome, debt] : { std::tuple { "ALUNOS", "0000000011", "ANA JÚLIA", 150.0 },
                  std::tuple { "AlunosAtivos", "0000000011", "ANA JÚLIA", 150.0 },
                  std::tuple { "ALUNOS", "0000000012", "BIA", 0.0 }, std::tuple { "AlunosAtivos", "0000000012", "BIA", 80.0 },
@@ -78,12 +78,27 @@ protected:
 
 TEST_F(PendingWindow, TheChosenMemberIsSettledWithChangeAndLeavesTheList)
 {
-    auto w = window<TFPMBAIXAPENDENCIA>();
-    // The opening copied Bia's debt: both debtors are listed.
+    const QStringList before = snapshot({ QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos") });
+    std::unique_ptr<TFPMBAIXAPENDENCIA> w;
+    {
+        // Both debtors are listed, and opening writes nothing.
+        const test::StatementLog log(db());
+        w = window<TFPMBAIXAPENDENCIA>();
+        ASSERT_FALSE(log.statements.isEmpty());
+        for (const QString& sql : log.statements)
+            EXPECT_TRUE(sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive)) << sql.toStdString();
+        // The first debtor's photo, looked for once.
+        EXPECT_EQ(log.naming(QStringLiteral("FotosAlunos")).size(), 1);
+    }
     ASSERT_EQ(rows(*w), 2);
+    EXPECT_EQ(snapshot({ QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos") }), before);
     messages().clear();
     click(*w, "BBNCONFIRMA");
     EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Nenhum Aluno selecionado"));
+    // Bia is found by her number as she is listed, with her active debt.
+    enter(*w, "EDTMATRICULA", QStringLiteral("12"));
+    ASSERT_TRUE(w->chosen());
+    EXPECT_EQ(w->chosen()->pendencia, reais(80));
 
     // Chosen by number, then the list moved to another member: no settlement.
     enter(*w, "EDTMATRICULA", QStringLiteral("11"));

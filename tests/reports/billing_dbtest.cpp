@@ -112,12 +112,7 @@ protected:
         c.year = QString::fromLatin1(year);
         return c;
     }
-    BillingFigures run(const BillingChoice& c)
-    {
-        auto f = RELATORIO_MENSAL(db(), c);
-        EXPECT_TRUE(f);
-        return f.value_or(BillingFigures());
-    }
+    BillingFigures run(const BillingChoice& c) { return RELATORIO_MENSAL(db(), c); }
     static QString named(const report::Document& d, const char* name)
     {
         const auto items = d.find(QString::fromLatin1(name));
@@ -258,7 +253,7 @@ TEST_F(Billing, HeadCountsOfOneMonth)
     EXPECT_EQ(run(months("03", "03", "2024", BillingKind::Recebido)).inadimplentes, 0);
 }
 
-TEST_F(Billing, WindowStampsTheLastMonthAndAFailedStampPrintsNothing)
+TEST_F(Billing, WindowWritesNoPeriodAndRunsWhateverThePeriodsRefuse)
 {
     member(QStringLiteral("0000000001"));
     period(QStringLiteral("0000000001"), QDate(2023, 1, 5));
@@ -276,10 +271,7 @@ TEST_F(Billing, WindowStampsTheLastMonthAndAFailedStampPrintsNothing)
     test::click(*w, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_TRUE(output->jobs[0].previewed);
-    EXPECT_EQ(
-        test::queryRows(db(), QStringLiteral("SELECT ANOMESF FROM ENTRADASAIDA WHERE FINAL IS NULL")), QStringList({ "202312" }));
-    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT ANOMESF FROM ENTRADASAIDA WHERE FINAL IS NOT NULL")),
-        QStringList({ "200001" }));
+    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT ANOMESF FROM ENTRADASAIDA")), QStringList({ "200001", "200001" }));
 
     // Bad months are refused before anything runs.
     test::lineEdit(*w, "EDTMESFINAL")->setText(QStringLiteral("05"));
@@ -315,24 +307,24 @@ TEST_F(Billing, WindowStampsTheLastMonthAndAFailedStampPrintsNothing)
         test::click(*w, "BBNVIDEO");
     }
     test::settle();
-    ASSERT_EQ(logged.lines().size(), 1);
-    EXPECT_TRUE(logged.lines().at(0).contains(QStringLiteral("recusado")));
-    EXPECT_EQ(output->jobs.size(), 2u);
-    ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown().at(0).text, "Gravando na tabela !");
-    EXPECT_EQ(messages().shown().at(0).detail, "EntradaSaida");
-    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(logged.lines().isEmpty());
+    EXPECT_EQ(output->jobs.size(), 3u);
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(test::tableRows(db(), { QStringLiteral("EntradaSaida") }), before);
 }
 
-// Each report stamps the open periods with its month, and the processes keep
-// their months over: read again, a report writes no row (no dead rows left on
-// the server), and a period whose stamp differs is still stamped, alone. The
-// rows written are told by a hook on each table.
-TEST_F(Billing, ReportsLeaveUnchangedKeptRowsUntouched)
+// No report writes a membership period, whatever the open ones' end month
+// holds, and the processes keep their months over once: read again, a report
+// writes no row (no dead rows left on the server). The rows written are told
+// by a hook on each table.
+TEST_F(Billing, ReportsWriteNoPeriodAndLeaveKeptRowsUntouched)
 {
     for (const char* m : { "0000000001", "0000000002", "0000000003" })
         member(QString::fromLatin1(m));
+    db::insertRow(db(), QStringLiteral("Mensalidades"),
+        { { QStringLiteral("CODIGO"), QStringLiteral("MUS") }, { QStringLiteral("DESCRICAO"), QStringLiteral("MUSCULAÇÃO") },
+            { QStringLiteral("ACESSOLIVRE"), 0 } });
     period(QStringLiteral("0000000001"), QDate(2023, 6, 1));
     period(QStringLiteral("0000000002"), QDate(2023, 7, 1));
     period(QStringLiteral("0000000003"), QDate(2023, 6, 1), QDate(2023, 12, 20));
@@ -356,41 +348,50 @@ TEST_F(Billing, ReportsLeaveUnchangedKeptRowsUntouched)
         db().exec(QStringLiteral("DELETE FROM TOQUES"));
         return rows;
     };
+    // What each counts of January (to March for the processes): 0000000002
+    // owes January, both open ones February and March.
     const struct {
         const char* report;
-        std::function<bool()> run;
+        std::function<int()> run;
+        int counted;
     } reports[] = {
-        { "billing statement", [this] { return RELATORIO_MENSAL(db(), months("01", "01", "2024")).has_value(); } },
+        { "billing statement", [this] { return RELATORIO_MENSAL(db(), months("01", "01", "2024")).inadimplentes; }, 1 },
         { "processes",
             [this] {
                 ProcessTotals totals {};
-                return RELATORIO_PROCESSOS(db(), QDate(2024, 1, 1), QDate(2024, 3, 1), QStringLiteral("01/2024"), totals)
-                    == ProcessesFailure::None;
-            } },
+                EXPECT_EQ(RELATORIO_PROCESSOS(db(), QDate(2024, 1, 1), QDate(2024, 3, 1), QStringLiteral("01/2024"), totals),
+                    ProcessesFailure::None);
+                return totals[size_t(Process::Inadimplencia)];
+            },
+            5 },
         { "defaulters",
             [this] {
                 memberstatus::DefaulterChoice choice;
                 choice.month = 1;
                 choice.year = 2024;
-                return memberstatus::RELATORIO_INADIMPLENTES(db(), choice, [](db::Query&) {});
-            } },
+                int rows = 0;
+                memberstatus::RELATORIO_INADIMPLENTES(db(), choice, [&](db::Query& q) {
+                    q.exec();
+                    while (q.next())
+                        ++rows;
+                });
+                return rows;
+            },
+            1 },
     };
-    const QString open = QStringLiteral("SELECT ANOMESF FROM ENTRADASAIDA ORDER BY MATRICULA");
-    for (const auto& r : reports) {
-        SCOPED_TRACE(r.report);
-        db().exec(QStringLiteral("UPDATE ENTRADASAIDA SET ANOMESF = '200001'"));
-        touched();
-        ASSERT_TRUE(r.run());
-        EXPECT_EQ(touched().filter(QStringLiteral("ENTRADASAIDA")),
-            QStringList({ "ENTRADASAIDA|0000000001", "ENTRADASAIDA|0000000002" }));
-        ASSERT_TRUE(r.run());
-        EXPECT_EQ(touched(), QStringList()) << "read again, the report writes no row";
-        db().exec(QStringLiteral("UPDATE ENTRADASAIDA SET ANOMESF = NULL WHERE MATRICULA = '0000000002'"));
-        touched();
-        ASSERT_TRUE(r.run());
-        EXPECT_EQ(touched(), QStringList({ "ENTRADASAIDA|0000000002" }));
-        EXPECT_EQ(test::queryRows(db(), open), QStringList({ "202401", "202401", "200001" }));
-    }
+    for (const auto& r : reports)
+        for (const char* end : { "200001", "209912", "" }) {
+            SCOPED_TRACE(std::string(r.report) + " " + end);
+            db().exec(QStringLiteral("UPDATE ENTRADASAIDA SET ANOMESF = %1 WHERE FINAL IS NULL")
+                          .arg(*end ? QStringLiteral("'%1'").arg(QString::fromLatin1(end)) : QStringLiteral("NULL")));
+            touched();
+            const QStringList before = test::tableRows(db(), { QStringLiteral("EntradaSaida") });
+            EXPECT_EQ(r.run(), r.counted);
+            EXPECT_EQ(touched().filter(QStringLiteral("ENTRADASAIDA")), QStringList());
+            EXPECT_EQ(r.run(), r.counted);
+            EXPECT_EQ(touched(), QStringList()) << "read again, the report writes no row";
+            EXPECT_EQ(test::tableRows(db(), { QStringLiteral("EntradaSaida") }), before);
+        }
 }
 
 // ---------------------------------------------------------------- processes
@@ -444,7 +445,7 @@ TEST_F(Processes, FourMonthsAcrossTheYearWithDropoutsAndRenewals)
     runMonths(*w, "11/2023", "02/2024");
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_EQ(rowsOf("Periodo"), QStringList({ "11/2023", "12/2023", "01/2024", "02/2024" }));
-    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT DISTINCT ANOMESF FROM ENTRADASAIDA")), QStringList({ "202311" }));
+    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT DISTINCT ANOMESF FROM ENTRADASAIDA")), QStringList({ "200001" }));
     // Three new members in November, all of them; nobody paid in December or January, so all three owe those months.
     EXPECT_EQ(rowsOf("Cadastro, CadastroPercentual"), QStringList({ "3|100", "0|0", "0|0", "0|0" }));
     EXPECT_EQ(rowsOf("Matricula, ReMatricula"), QStringList({ "1|0", "0|0", "0|1", "0|0" }));

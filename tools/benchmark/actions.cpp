@@ -191,25 +191,15 @@ void closingReportRaw(RawSql& raw, BusyDay& busy)
 
 // ------------------------------------------------------------ pending debts
 
-// The settlement window opening: every active member's debt copied to the
-// all-members table, then the debtors listed by number.
+// The settlement window's list: the debtors by number.
 void debtorList(db::Connection& c)
 {
-    cashregister::refreshPendingDebts(c);
     (void)cashregister::debtors(c, false);
 }
 
 void debtorListRaw(RawSql& raw)
 {
-    db::Connection& c = raw.connection();
-    db::Transaction tx(c);
-    raw.rows(QStringLiteral("UPDATE ALUNOS SET "
-                            "PENDENCIA = (SELECT B.PENDENCIA FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA), "
-                            "DATA_PENDENCIA = (SELECT B.DATA_PENDENCIA FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA) "
-                            "WHERE MATRICULA IN (SELECT B.MATRICULA FROM ALUNOSATIVOS B WHERE B.PENDENCIA > 0)"));
-    tx.commit();
-    raw.rows(QStringLiteral("SELECT MATRICULA, NOME, PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE %1 ORDER BY MATRICULA")
-                 .arg(c.dialect().rare(QStringLiteral("PENDENCIA > 0"))));
+    raw.rows(cashregister::debtorsSql(raw.connection().dialect(), false));
 }
 
 // "Relatório de Pendência de Recebimentos" for every member, by number: the query and its pages.

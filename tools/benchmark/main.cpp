@@ -509,7 +509,6 @@ int memoryProbe(db::Connection& c)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     printResident("closed");
-    cashregister::refreshPendingDebts(c);
     (void)cashregister::debtors(c, false);
     const QString account
         = c.scalar(QStringLiteral("SELECT NCONTA FROM Apagar GROUP BY NCONTA ORDER BY COUNT(*) DESC") + c.dialect().limit(1))

@@ -358,7 +358,6 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     DeskAction settlement { QStringLiteral("settlement: a part of a debt paid in cash (committed)"), 30,
         [&c, owing, nextDebtor, day](int) {
             if (*nextDebtor < 0) {
-                cashregister::refreshPendingDebts(c);
                 *owing = cashregister::debtors(c, false);
                 *nextDebtor = 0;
             }

@@ -1,3 +1,4 @@
+#include "cashregister/settlement.h"
 #include "support/dbfixture.h"
 
 // Its own namespace: the folder's test files are compiled together.
@@ -48,9 +49,6 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
         "SELECT NUMEROSEQUENCIAL, VALOR_PAGO FROM RecebArmario WHERE OPERADOR = '01' AND DATA = '2026-12-10'",
         "SELECT NUMEROSEQUENCIAL, VALOR FROM Estorno WHERE OPERADOR = '01' AND DATA = '2026-12-10'",
         "SELECT MATRICULA, MODALIDADE_ANT, MODALIDADE_ATU FROM Mudanca WHERE DATA = '2026-12-10'",
-        // the debtors: the settlement window's list and the copy of the active members' debts
-        "SELECT MATRICULA, NOME, PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE PENDENCIA > 0 ORDER BY MATRICULA",
-        "SELECT MATRICULA FROM AlunosAtivos WHERE PENDENCIA > 0",
         // the month closing's count of the members who came back in the month
         "SELECT COUNT(MATRICULA) FROM ALUNOS WHERE DATA_INCLUSAO <> DATA_CADASTRADO "
         "AND DATA_CADASTRADO BETWEEN '2026-11-01' AND '2026-11-30'",
@@ -67,6 +65,10 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
         << QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA LIMIT 1")
                .arg(d.keyBegins(QStringLiteral("NOME_BUSCA"), QStringLiteral("'%1'").arg(db::plainKey(QStringLiteral("jose s")))),
                    key);
+    // The debtors: the settlement window's list in either order, and its search by number.
+    all << cashregister::debtorsSql(d, false) << cashregister::debtorsSql(d, true)
+        << QStringLiteral("SELECT a.MATRICULA FROM ALUNOS a WHERE a.MATRICULA = '0000000141' AND (%1)")
+               .arg(cashregister::debtorCondition());
     // The back office's reversal: a member's receipts before the register's day.
     all << QStringLiteral("SELECT NUMEROSEQUENCIAL, %1 AS DIA, SUM(VALOR_RPS) FROM Formarecebe WHERE MATRICULA = '0000000141' "
                           "AND OPERACAO <> 'SHOP' AND %1 < '2026-12-10' GROUP BY NUMEROSEQUENCIAL, %1")
