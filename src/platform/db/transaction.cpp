@@ -122,6 +122,7 @@ Transaction::Transaction(Connection& connection, const QString& waitingFor)
     } else {
         savepoint_ = QStringLiteral("qv_sp_%1").arg(++c_.savepointSerial_);
         control(c_, QStringLiteral("SAVEPOINT ") + savepoint_);
+        outerFailure_ = HeldWrites::of(c_).failure();
     }
     ++c_.txDepth_;
     active_ = true;
@@ -194,8 +195,9 @@ void Transaction::rollback()
     --c_.txDepth_;
     // Writes held since the last exchange came after this transaction or
     // savepoint began (beginning one sends what is held): undone with it,
-    // they need not be sent, and a failure among them is undone too.
-    const bool begun = !HeldWrites::of(c_).drop(std::nullopt);
+    // they need not be sent, and a failure among them is undone too. A
+    // failure from before a savepoint is the outer transaction's, and stays.
+    const bool begun = !HeldWrites::of(c_).drop(outerFailure_);
     if (lostTransaction(c_)) {
         // Its session is gone, and the server has undone its work with it;
         // once the outermost has ended, the connection is for use again.
