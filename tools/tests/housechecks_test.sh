@@ -36,5 +36,5 @@ fresh
 echo '#include <QWidget>' >>"$tmp/tree/src/cashregister/cashday.cpp"
 refused check-widget-includes.sh "logic that includes a widget header" "src/cashregister/cashday.cpp is logic"
 fresh
-sed -i 's|^\(  src/shop/groupchoice.{h,cpp}\)|\1 src/shop/shopposting.cpp|' "$tmp/tree/tools/check-widget-includes.sh"
+sed -i 's|^windows=($|&\n  src/shop/shopposting.cpp|' "$tmp/tree/tools/check-widget-includes.sh"
 refused check-widget-includes.sh "a logic file listed as a window" "src/shop/shopposting.cpp includes no widget header"
