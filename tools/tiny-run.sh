@@ -8,8 +8,14 @@ database=qv_tiny_$$_$RANDOM
 created=
 cleanup() {
   if [ -n "$created" ]; then
-    psql -q -h "$QV_PG_HOST" -p "${QV_PG_PORT:-5432}" -U "${QV_PG_USER:-postgres}" -d postgres \
-         -c "DROP DATABASE IF EXISTS $database" >/dev/null 2>&1 || true
+    # A benchmark killed outright (a time limit) leaves its copies: they go too.
+    for db in $database $(psql -qAt -h "$QV_PG_HOST" -p "${QV_PG_PORT:-5432}" -U "${QV_PG_USER:-postgres}" -d postgres \
+                            -c "SELECT datname FROM pg_database WHERE datname LIKE '${database}\\_bench%'" 2>/dev/null); do
+      for force in " WITH (FORCE)" ""; do # a server before 13 has no FORCE
+        psql -q -h "$QV_PG_HOST" -p "${QV_PG_PORT:-5432}" -U "${QV_PG_USER:-postgres}" -d postgres \
+             -c "DROP DATABASE IF EXISTS $db$force" >/dev/null 2>&1 && break
+      done
+    done
   fi
   rm -rf "$work"
 }
@@ -50,8 +56,14 @@ fingerprint() {
   fi
 }
 before=$(fingerprint)
-"$benchmark" "${where[@]}" --iterations 3 | tee "$work/figures.txt"
+# Its copies go to a temporary folder of its own, so that one left there is seen. The
+# windows' processes run four at once: their figures do not matter here.
+mkdir "$work/tmp"
+TMPDIR=$work/tmp "$benchmark" "${where[@]}" --iterations 3 --posting-iterations 3 --window-processes 4 \
+  | tee "$work/figures.txt"
 [ "$(fingerprint)" = "$before" ] || { echo "the benchmark changed the database it was given" >&2; exit 1; }
+[ -z "$(find "$work/tmp" -name 'qv-benchmark*')" ] \
+  || { echo "the benchmark left its copy behind:" $(find "$work/tmp" -name 'qv-benchmark*') >&2; exit 1; }
 # Every action has its figures.
 grep -q "member window: lookup by name prefix .* [0-9]" "$work/figures.txt"
 grep -q "receipts window: open member .* [0-9]" "$work/figures.txt"
@@ -73,10 +85,22 @@ done
 grep -q "memory with the member, receipts and a member query window open: [0-9.]* MB" "$work/figures.txt"
 grep -q "memory given back when the query window closed: [0-9.-]* MB" "$work/figures.txt"
 grep -q "start-up to the login window: [0-9]* ms from the process's start" "$work/figures.txt"
-grep -q "Every window of the menus opened: [1-9][0-9]* windows" "$work/figures.txt"
-grep -q "the processes of 01/1900 to 12/2099, first run (nothing kept) .* [0-9]" "$work/figures.txt"
+# Every window opened first in a process of its own, then warm; none of their processes failed.
+grep -q "Every window of the menus opened: [1-9][0-9]* windows in [0-9]* s" "$work/figures.txt"
+grep -Eq "^  window TFRMALUNOS +first +[0-9.]+ ms  warm +[0-9.]+ ms" "$work/figures.txt"
+! grep -q "windows whose process failed" "$work/figures.txt" || { echo "a window's process failed" >&2; exit 1; }
+# A posting's median, 90th percentile and slowest run.
+grep -Eq "receipt posting, 12 items \(committed\) +[0-9.]+ +[0-9.]+ +[0-9.]+ " "$work/figures.txt"
+grep -q "the processes of 01/1900 to 12/2099, first run after the others (nothing kept) .* [0-9]" "$work/figures.txt"
+grep -q "the processes of 01/1900 to 12/2099, first run on a fresh copy (nothing kept) .* [0-9]" "$work/figures.txt"
+if [ "$engine" = sqlite ]; then
+  grep -q "the processes of 01/1900 to 12/2099, first run on a fresh copy read from the disk (nothing kept) .* [0-9]" \
+    "$work/figures.txt"
+fi
 if [ "$engine" = postgresql ]; then
+  # The raw statements one by one and in the exchanges ours had.
+  grep -Eq "member window: lookup by number +([0-9.]+ +){5}[0-9.]+ " "$work/figures.txt"
   # Each action's round trips, and the postings timed through the delaying proxy.
   grep -q "Through a loopback proxy adding 0.50 ms to each round trip" "$work/figures.txt"
-  grep -Eq "receipt posting, 12 items \(committed\) +[1-9][0-9]* +[0-9.]+ " "$work/figures.txt"
+  grep -Eq "receipt posting, 12 items \(committed\) +[1-9][0-9]* +[0-9.]+ +[0-9.]+ +[0-9.]+ " "$work/figures.txt"
 fi

@@ -27,28 +27,41 @@ int main(int argc, char** argv)
         return 0;
 
     qv::installMessagePresenter(std::make_unique<qv::ui::QtMessagePresenter>());
-    qv::app::registerAllSchemas();
-    qv::app::registerAllWindows();
-    qv::printing::setFiscalAbortHandler([] { qv::shell::endProgram(1); });
 
+    // The splash comes first. What shows nothing is done while it shows: the
+    // registrations, the main database's checks (on a thread of their own),
+    // the main window built but not shown, the desk's connection.
+    std::unique_ptr<qv::frame::MainDatabaseOpening> opening;
+    std::unique_ptr<qv::frame::TFRMSAPRINCIPAL> frame;
     {
         qv::frame::TFRMVERSAO splash;
+        splash.whileShown({
+            [] {
+                qv::app::registerAllSchemas();
+                qv::app::registerAllWindows();
+                qv::printing::setFiscalAbortHandler([] { qv::shell::endProgram(1); });
+            },
+            [&opening] { opening = std::make_unique<qv::frame::MainDatabaseOpening>(); },
+            [&frame] { frame = std::make_unique<qv::frame::TFRMSAPRINCIPAL>(); },
+            [&opening] { opening->connectIfChecked(); },
+        });
         splash.exec();
+        splash.finishWork();
     }
 
     int code = 0;
     {
-        qv::frame::TFRMSAPRINCIPAL frame;
-        qv::frame::startTestConsole(frame);
-        frame.showMaximized();
-        frame.FormShow(); // when it fails, the login still runs to say why the program ends
-        new TDMNAOFISCAL(&frame);
-        new TDMBEMATECH_FI(&frame);
-        new TDMDEFINEIMPRESSORA(&frame);
-        instance.listen([&frame] { qv::frame::bringToFront(&frame); });
+        qv::frame::startTestConsole(*frame);
+        frame->showMaximized();
+        frame->FormShow(*opening); // when it fails, the login still runs to say why the program ends
+        new TDMNAOFISCAL(frame.get());
+        new TDMBEMATECH_FI(frame.get());
+        new TDMDEFINEIMPRESSORA(frame.get());
+        instance.listen([&frame] { qv::frame::bringToFront(frame.get()); });
 
-        qv::frame::runStartupLogin(frame);
+        qv::frame::runStartupLogin(*frame);
         code = qv::shell::runMessageLoop();
+        frame.reset();
     }
     // The frame has closed its connections with it.
     qv::frame::markCleanEnd();

@@ -111,7 +111,12 @@ void registerSchema(db::SchemaRegistry& registry)
 {
     registry.add(db::tableFromSpecs(QStringLiteral("Caixa"), kCaixa)
                      .index(QStringLiteral("IX_CAIXA_PDR"), { QStringLiteral("PDR"), QStringLiteral("ID") })
-                     .index(QStringLiteral("IX_CAIXA_DATAABERTURA"), { QStringLiteral("DATAABERTURA") }));
+                     .index(QStringLiteral("IX_CAIXA_DATAABERTURA"), { QStringLiteral("DATAABERTURA") })
+                     // Whether a workstation's register is open, asked as a member window opens
+                     // and after each of its actions: the open registers alone, not a register
+                     // a day of the workstation's history.
+                     .index(db::IndexDef { QStringLiteral("IX_CAIXA_ABERTO"), { QStringLiteral("PDR") }, false, nullptr,
+                         QStringLiteral("ATIVO = 1") }));
     registry.add(db::tableFromSpecs(QStringLiteral("CaixaControle"), kCaixaControle));
     registry.add(db::tableFromSpecs(QStringLiteral("LancamentoDiario"), kLancamentoDiario)
                      .index(QStringLiteral("IX_LANCAMENTODIARIO_DATA"), { QStringLiteral("DATA_PAGTO"), QStringLiteral("PDR") }));

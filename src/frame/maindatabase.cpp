@@ -7,12 +7,15 @@
 #include "shell/application.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace qv::frame {
@@ -20,6 +23,10 @@ namespace {
 
 // The embedded file this run opened and found sound; empty otherwise.
 QString g_checkedFile;
+
+// The connection whose schema this start confirmed at its version or made
+// whole, by its name: no other connection of the run has the same.
+QString g_confirmed;
 
 // The small tables a start reads before any desk works: checked at once after
 // an unclean end, with the file's header and its schema.
@@ -149,10 +156,28 @@ bool takeCleanEnd(const QString& file)
 
 } // namespace
 
+QString schemaVersion(const db::Dialect& dialect)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(db::declarationText(dialect).toUtf8());
+    hash.addData(upgrade::stepsText().toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& upgrading)
 {
-    db::SchemaLock lock(c);
+    const QString version = schemaVersion(c.dialect());
     upgrade::Result result;
+    if (db::schemaAtVersion(c, version)) {
+        g_confirmed = c.connectionName();
+        return result;
+    }
+    db::SchemaLock lock(c);
+    // Another desk may have made it whole while this one waited for the lock.
+    if (db::schemaAtVersion(c, version)) {
+        g_confirmed = c.connectionName();
+        return result;
+    }
     if (c.dialect().tableExists(c, QStringLiteral("Sacvar2")) && !upgrade::isCurrent(c)) {
         if (upgrading)
             upgrading();
@@ -162,62 +187,180 @@ upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& up
     db::ensureSchema(c, db::SchemaRegistry::global(), &indexesLeftOut);
     for (const QString& index : indexesLeftOut)
         exceptionlog::append(QStringLiteral("índice não criado: ") + index);
+    // What is left undone is tried again at the next start.
+    if (result.ok && indexesLeftOut.isEmpty()) {
+        db::stampSchema(c, version);
+        g_confirmed = c.connectionName();
+    }
     return result;
 }
 
-std::unique_ptr<db::Connection> openMainDatabase(QString* error, const std::function<void()>& upgrading)
+bool takeStartConfirmation(const db::Connection* c)
 {
-    QString why;
+    const bool confirmed = c && g_confirmed == c->connectionName();
+    g_confirmed.clear();
+    return confirmed;
+}
+
+// The part of the start's database step that tells and writes nothing, and
+// so may run on a thread of its own: the data link, the embedded file's
+// checks at once and whether the schema is at its version. `why` says what
+// failed; `link` is the database found sound.
+struct OpenedMainDatabase {
     std::unique_ptr<db::Connection> c;
-    if (const auto link = db::mainDataLink(&why)) {
+    std::optional<db::DataLink> link;
+    QString why;
+    QString file; // the embedded file; empty on a server
+    bool untouched = false; // the last run ended in order and left the file as it was
+    bool whole = false; // the whole file was read
+    bool atVersion = false;
+};
+
+namespace {
+
+OpenedMainDatabase openChecked(const QString& purpose)
+{
+    OpenedMainDatabase o;
+    const auto link = db::mainDataLink(&o.why);
+    if (!link)
+        return o;
+    try {
+        const bool embedded = link->engine == db::Engine::SQLite;
+        if (embedded)
+            o.file = link->file;
+        // Read before the connection puts its write-ahead log beside the file.
+        o.untouched = embedded && takeCleanEnd(link->file);
+        // A header SQLite cannot read is damage, not a file of another kind.
+        if (const QString header
+            = embedded && !o.untouched && QFile::exists(link->file) ? db::headerProblem(link->file) : QString();
+            !header.isEmpty())
+            throw db::DbError(db::damageText(link->describe(), header));
+        o.c = db::Connection::open(*link, purpose, db::createIfMissingFor(*link));
+        // A damaged file only gets worse with every write: nothing is
+        // written to it. At once only what no start can do without is
+        // checked; the rest of the file is read in the background, unless
+        // this start is about to change the file (a new table, an upgrade).
+        QString problems;
+        if (embedded && !o.untouched)
+            problems = db::startCheck(*o.c, kStartTables);
+        if (problems.isEmpty())
+            o.atVersion = db::schemaAtVersion(*o.c, schemaVersion(o.c->dialect()));
+        if (embedded && !o.untouched && problems.isEmpty() && !o.atVersion
+            && !(upgrade::isCurrent(*o.c) && db::schemaComplete(*o.c))) {
+            problems = o.c->quickCheck();
+            o.whole = true;
+        }
+        if (!problems.isEmpty()) {
+            o.why = db::damageText(link->describe(), problems);
+            o.c.reset();
+        } else {
+            o.link = link;
+        }
+    } catch (const db::DbError& e) {
+        o.why = e.message();
+        o.c.reset();
+    }
+    return o;
+}
+
+// The desk's own connection to the database the checks found sound, made on
+// the thread that will use it; a failure is kept in `why`, to be told later.
+void connectDesk(OpenedMainDatabase& o)
+{
+    if (o.c || !o.link)
+        return;
+    try {
+        o.c = db::Connection::open(*o.link, QStringLiteral("main"), db::createIfMissingFor(*o.link));
+        // The heartbeat's own connection is made meanwhile, on its own
+        // thread, so that its first round trip does not wait for it.
+        o.c->ping(0);
+    } catch (const db::DbError& e) {
+        o.why = e.message();
+        o.link.reset();
+    }
+}
+
+// The rest of the step, on the interface thread: an older database brought
+// up to date, the whole-file check begun, and a failure logged.
+std::unique_ptr<db::Connection> finishOpening(OpenedMainDatabase o, QString* error, const std::function<void()>& upgrading)
+{
+    g_checkedFile.clear();
+    connectDesk(o);
+    if (o.c) {
         try {
-            g_checkedFile.clear();
-            stopBackgroundCheck();
-            const bool embedded = link->engine == db::Engine::SQLite;
-            // Read before the connection puts its write-ahead log beside the file.
-            const bool untouched = embedded && takeCleanEnd(link->file);
-            // A header SQLite cannot read is damage, not a file of another kind.
-            if (const QString header
-                = embedded && !untouched && QFile::exists(link->file) ? db::headerProblem(link->file) : QString();
-                !header.isEmpty())
-                throw db::DbError(db::damageText(link->describe(), header));
-            c = db::Connection::open(*link, QStringLiteral("main"), db::createIfMissingFor(*link));
-            // A damaged file only gets worse with every write: nothing is
-            // written to it. At once only what no start can do without is
-            // checked; the rest of the file is read in the background, unless
-            // this start is about to change the file (a new table, an upgrade).
-            QString problems;
-            bool whole = false;
-            if (embedded && !untouched) {
-                problems = db::startCheck(*c, kStartTables);
-                if (problems.isEmpty() && !(upgrade::isCurrent(*c) && db::schemaComplete(*c))) {
-                    problems = c->quickCheck();
-                    whole = true;
-                }
-            }
-            if (!problems.isEmpty()) {
-                why = db::damageText(link->describe(), problems);
-                c.reset();
-            } else {
-                if (embedded)
-                    g_checkedFile = link->file;
-                prepareSchema(*c, upgrading);
-                // Only now: damage found while the start still writes would
-                // fail the start by a race instead of refusing later writes.
-                if (embedded && !untouched && !whole)
-                    g_background = BackgroundCheck::start(link->file);
-            }
+            if (!o.file.isEmpty())
+                g_checkedFile = o.file;
+            if (o.atVersion)
+                g_confirmed = o.c->connectionName();
+            else
+                prepareSchema(*o.c, upgrading);
+            // Only now: damage found while the start still writes would
+            // fail the start by a race instead of refusing later writes.
+            if (!o.file.isEmpty() && !o.untouched && !o.whole)
+                g_background = BackgroundCheck::start(o.file);
         } catch (const db::DbError& e) {
-            why = e.message();
-            c.reset();
+            o.why = e.message();
+            o.c.reset();
+            g_checkedFile.clear();
         }
     }
-    if (!c) {
-        exceptionlog::append(why);
+    if (!o.c) {
+        exceptionlog::append(o.why);
         if (error)
-            *error = why;
+            *error = o.why;
     }
-    return c;
+    return std::move(o.c);
+}
+
+} // namespace
+
+std::unique_ptr<db::Connection> openMainDatabase(QString* error, const std::function<void()>& upgrading)
+{
+    stopBackgroundCheck();
+    return finishOpening(openChecked(QStringLiteral("main")), error, upgrading);
+}
+
+struct MainDatabaseOpening::Work {
+    OpenedMainDatabase opened;
+    std::thread thread;
+    std::atomic<bool> checked = false;
+};
+
+MainDatabaseOpening::MainDatabaseOpening()
+    : work_(std::make_unique<Work>())
+{
+    stopBackgroundCheck();
+    Work* const work = work_.get();
+    work->thread = std::thread([work] {
+        work->opened = openChecked(QStringLiteral("startcheck"));
+        // Qt lets a connection be used only on the thread that made it: the
+        // one the checks used ends here, and the desk's own is made on the
+        // interface thread.
+        work->opened.c.reset();
+        work->checked = true;
+    });
+}
+
+MainDatabaseOpening::~MainDatabaseOpening()
+{
+    if (work_->thread.joinable())
+        work_->thread.join();
+}
+
+void MainDatabaseOpening::connectIfChecked()
+{
+    if (!work_->checked)
+        return;
+    if (work_->thread.joinable())
+        work_->thread.join();
+    connectDesk(work_->opened);
+}
+
+std::unique_ptr<db::Connection> MainDatabaseOpening::finish(QString* error, const std::function<void()>& upgrading)
+{
+    if (work_->thread.joinable())
+        work_->thread.join();
+    return finishOpening(std::move(work_->opened), error, upgrading);
 }
 
 QString saFolderProblem()

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "frame/login.h"
+#include "frame/maindatabase.h"
 #include "frame/mainwindow.h"
 #include "frame/upgrade.h"
 #include "platform/db/backup.h"
@@ -71,7 +72,9 @@ void ATUALIZA_VERSAO(TPDLGACESSO& dialog)
     QLabel* label = dialog.main().LBLATUALIZACAO();
     if (!c)
         return;
-    if (upgrade::isCurrent(*c)) {
+    // The start has just confirmed its schema; a later login asks once.
+    // Otherwise the steps' markers say whether one is still to run.
+    if (takeStartConfirmation(c) || db::schemaAtVersion(*c, schemaVersion(c->dialect())) || upgrade::isCurrent(*c)) {
         QCoreApplication::processEvents();
         hide(label);
         return;

@@ -342,7 +342,7 @@ void TFRMSAPRINCIPAL::buildShortcutBar()
         shortcut->setObjectName(name + QStringLiteral("_KEY"));
         connect(shortcut, &QShortcut::activated, b, &QToolButton::click);
         b->setFixedSize(25, 25);
-        b->setIcon(style()->standardIcon(glyphs[i++ % int(std::size(glyphs))]));
+        b->setIcon(ui::glyph(glyphs[i++ % int(std::size(glyphs))]));
         connect(b, &QToolButton::clicked, this, [this, name] { openEntry(name); });
         buttons_.insert(name, b);
         if (e.has(MenuEntry::Invisible))
@@ -374,14 +374,32 @@ void TFRMSAPRINCIPAL::buildStatusBar()
 
 // ---------------------------------------------------------------- start
 
-bool TFRMSAPRINCIPAL::FormShow()
+std::function<void()> TFRMSAPRINCIPAL::upgradingNotice()
 {
-    QString why;
-    ownedDb_ = openMainDatabase(&why, [this] {
+    return [this] {
         progress_->setText(QStringLiteral("Aguarde...Atualizando a Versão"));
         progress_->setVisible(true);
         QCoreApplication::processEvents();
-    });
+    };
+}
+
+bool TFRMSAPRINCIPAL::FormShow()
+{
+    QString why;
+    std::unique_ptr<db::Connection> opened = openMainDatabase(&why, upgradingNotice());
+    return FormShow(std::move(opened), why);
+}
+
+bool TFRMSAPRINCIPAL::FormShow(MainDatabaseOpening& opening)
+{
+    QString why;
+    std::unique_ptr<db::Connection> opened = opening.finish(&why, upgradingNotice());
+    return FormShow(std::move(opened), why);
+}
+
+bool TFRMSAPRINCIPAL::FormShow(std::unique_ptr<db::Connection> opened, const QString& why)
+{
+    ownedDb_ = std::move(opened);
     progress_->setVisible(false);
     if (!ownedDb_) {
         globals().resetOnShow(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),

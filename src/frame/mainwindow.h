@@ -19,6 +19,7 @@ class QToolBar;
 namespace qv::frame {
 
 class FiscalPanel;
+class MainDatabaseOpening;
 
 // The frame of the whole program: the front-desk and back-office menus, the
 // shortcut bar, the status bar, the heartbeat, and the contract every function
@@ -34,6 +35,8 @@ public:
     // parameter copies. False when the program ends: an unreachable database
     // has been told; unreadable parameters are told by the login.
     bool FormShow();
+    // The same with the main database that the opening, begun earlier, gives.
+    bool FormShow(MainDatabaseOpening& opening);
     // The same on a connection that is already open (tests, a second desk).
     bool FormShow(db::Connection* connection);
 
@@ -114,6 +117,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // FormShow once the main database is open, or failed for the reason given.
+    bool FormShow(std::unique_ptr<db::Connection> opened, const QString& why);
+    // Shows the upgrade's notice on the frame while an older database is upgraded.
+    std::function<void()> upgradingNotice();
     void buildMenus();
     void buildShortcutBar();
     void buildStatusBar();

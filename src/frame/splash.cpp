@@ -1,5 +1,7 @@
 #include "frame/splash.h"
 
+#include "frame/testconsole.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -43,6 +45,8 @@ TFRMVERSAO::TFRMVERSAO(int intervalMs, QWidget* parent)
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
     timer_->setSingleShot(true);
+    // Its time to the millisecond: a coarse timer may end it early.
+    timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(intervalMs);
     connect(timer_, &QTimer::timeout, this, &QDialog::accept);
 }
@@ -53,6 +57,39 @@ void TFRMVERSAO::showEvent(QShowEvent* event)
     if (const QScreen* s = screen())
         move(s->geometry().center() - rect().center());
     timer_->start();
+}
+
+void TFRMVERSAO::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (painted_)
+        return;
+    painted_ = true;
+    // Once this paint is on screen.
+    QTimer::singleShot(0, this, [this] {
+        tellShown(objectName());
+        workOn();
+    });
+}
+
+void TFRMVERSAO::whileShown(QList<std::function<void()>> work)
+{
+    work_ = std::move(work);
+}
+
+void TFRMVERSAO::workOn()
+{
+    if (work_.isEmpty() || !isVisible())
+        return;
+    const std::function<void()> piece = work_.takeFirst();
+    piece();
+    QTimer::singleShot(0, this, &TFRMVERSAO::workOn);
+}
+
+void TFRMVERSAO::finishWork()
+{
+    while (!work_.isEmpty())
+        work_.takeFirst()();
 }
 
 } // namespace qv::frame

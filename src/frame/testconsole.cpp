@@ -118,6 +118,12 @@ bool testConsoleWanted()
     return !qEnvironmentVariableIsEmpty("QUORVALE_TEST_CONSOLE");
 }
 
+void tellShown(const QString& window)
+{
+    if (testConsoleWanted())
+        say(QStringLiteral("shown: ") + window);
+}
+
 void startTestConsole(TFRMSAPRINCIPAL& main)
 {
     if (!testConsoleWanted())

@@ -14,9 +14,13 @@ class TFRMSAPRINCIPAL;
 //   windows      writes "windows: " and the open function windows' names
 //   front        writes "front: " and the name of the window in front
 //   user         writes "user: " and the code of the user logged in
-// Every message box is written as "box: " and its text on one line.
+// Every message box is written as "box: " and its text on one line, and
+// the splash, once on screen, as "shown: TFRMVERSAO" (it shows before the
+// console starts taking lines).
 // Without the variable nothing changes.
 bool testConsoleWanted();
 void startTestConsole(TFRMSAPRINCIPAL& main);
+// Writes "shown: " and the window's name.
+void tellShown(const QString& window);
 
 } // namespace qv::frame

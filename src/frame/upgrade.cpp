@@ -606,6 +606,22 @@ const QList<Step>& steps()
     return list;
 }
 
+QString stepsText()
+{
+    QStringList lines;
+    for (const Step& s : steps()) {
+        lines << QStringList { QString::number(s.number), s.markerTable, s.markerColumn, QString::number(s.markerWidth),
+            s.pendingSql }
+                     .join(u'|');
+        for (const Change& c : s.changes)
+            lines << QStringList { QString::number(int(c.kind)), c.table, c.column, c.type, c.oldType,
+                QString::fromLatin1(c.value.typeName()), c.value.toString(), c.fillExpr, c.fillWhere, c.sql,
+                QString::number(c.everyRow) }
+                         .join(u'|');
+    }
+    return lines.join(u'\n');
+}
+
 QString PegarNumeros(const QString& text)
 {
     QString digits;

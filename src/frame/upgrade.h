@@ -53,6 +53,8 @@ struct Step {
 
 // The steps in the order they run.
 const QList<Step>& steps();
+// Every step and change as text: a changed step changes the text.
+QString stepsText();
 
 // The characters "0" to "9" of the text, in their order.
 QString PegarNumeros(const QString& text);

@@ -89,6 +89,8 @@ public:
     // Nothing marked, nothing discounted.
     void unmarkAll();
     void empty();
+    // The table has just been made: nothing in it to empty.
+    void made() { filled_ = false; }
     // Emptied for the next receipt; nothing is run when the list is known
     // to be empty: nothing loaded since it was last emptied for good.
     void clear();

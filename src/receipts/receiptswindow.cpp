@@ -9,7 +9,6 @@
 #include "core/routines.h"
 #include "members/membernumbers.h"
 #include "platform/db/schema.h"
-#include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
@@ -604,18 +603,21 @@ bool TFRMRECEBIMENTOS::ABRE_TABELAS()
     // same moment has its own.
     for (const ScratchList::Kind kind : { ScratchList::Kind::OtherItems, ScratchList::Kind::Lockers }) {
         const db::TableDef t = ScratchList::definition(kind);
-        steps.append({ t.name(), [this, t] {
+        ScratchList& list = kind == ScratchList::Kind::OtherItems ? otherItems_ : lockers_;
+        steps.append({ t.name(), [this, t, &list] {
                           db::createScratchTable(db_, t);
                           scratchCreated_ = true;
+                          list.made();
                       } });
     }
     const int pdr = globals().NUMERO_PDR;
+    QList<QPair<QString, QString>> tables;
     for (const OpenedTable& t : kTables) {
         const bool numbers = !*t.table;
-        const QString table = numbers ? cashregister::sequencialTable(pdr) : QString::fromLatin1(t.table);
-        steps.append({ numbers ? QStringLiteral("Sequencial%1").arg(pdr) : QString::fromLatin1(t.detail),
-            [this, table] { db::probeTable(db_, table); } });
+        tables.append({ numbers ? cashregister::sequencialTable(pdr) : QString::fromLatin1(t.table),
+            numbers ? QStringLiteral("Sequencial%1").arg(pdr) : QString::fromLatin1(t.detail) });
     }
+    steps += ui::tableChecks(db_, tables);
     steps.append({ QStringLiteral("Controle"), [this] { sacvar_.open(); } });
     steps.append({ QStringLiteral("Controle2"), [this] { sacvar2_.open(); } });
     // The business date: the opening of this workstation's last register.
@@ -668,6 +670,8 @@ bool TFRMRECEBIMENTOS::FormShow()
     BBNCONFIRMA->setEnabled(false);
     BBNCANCELA->setEnabled(false);
     BBNMENSAGEM->setEnabled(false);
+    // The search mode first, so that the reset reads the member list once, in its order.
+    showSearchMode(sacvar_.isOn(QStringLiteral("PROCURAMATRICULANOME")));
     INICIALIZAR();
     SBIMPRESSORA->setVisible(!globals().NOME_IMPRESSORA.isEmpty());
 
@@ -679,7 +683,6 @@ bool TFRMRECEBIMENTOS::FormShow()
         PNLTRANCAMENTO->setToolTip(
             percent ? QStringLiteral("Percentual trancamento = ZERO!") : QStringLiteral("Valor trancamento = ZERO!"));
     }
-    setSearchMode(sacvar_.isOn(QStringLiteral("PROCURAMATRICULANOME")));
 
     // The user's discount rights, one character each.
     GSTR_HABILITA_DESCONTOS_RECEB.clear();
@@ -728,10 +731,8 @@ void TFRMRECEBIMENTOS::FormClose()
     if (!scratchCreated_)
         return;
     try {
-        db::Transaction tx(db_);
         db::dropScratchTable(db_, otherItemsTable());
         db::dropScratchTable(db_, lockersTable());
-        tx.commit();
     } catch (const db::DbError&) {
         // They go with the connection anyway.
     }
@@ -746,17 +747,20 @@ void TFRMRECEBIMENTOS::closeEvent(QCloseEvent* event)
 
 // ---------------------------------------------------------------- search state
 
-void TFRMRECEBIMENTOS::setSearchMode(bool byNumber)
+void TFRMRECEBIMENTOS::showSearchMode(bool byNumber)
 {
     numberMode_ = byNumber;
     restyle(PNLMATRICULA, byNumber ? kGreen : kRed);
     restyle(PNLNOME, byNumber ? kRed : kGreen);
     EDTMATRICULA->setMaxLength(byNumber ? 10 : 35);
     EDTMATRICULA->setEnabled(true);
-    {
-        const QSignalBlocker quiet(EDTMATRICULA);
-        EDTMATRICULA->clear();
-    }
+    const QSignalBlocker quiet(EDTMATRICULA);
+    EDTMATRICULA->clear();
+}
+
+void TFRMRECEBIMENTOS::setSearchMode(bool byNumber)
+{
+    showSearchMode(byNumber);
     showMemberRows(QString());
     EDTMATRICULA->setFocus();
 }

@@ -116,6 +116,8 @@ private:
     void INICIALIZAR();
     void FormClose();
     bool numberMode() const { return numberMode_; }
+    // The panels and the edit of a search mode; setSearchMode reads the member list afresh in its order too.
+    void showSearchMode(bool byNumber);
     void setSearchMode(bool byNumber);
     void lookUp();
     void refuse(const QString& text, const QString& detail = QString());

@@ -13,8 +13,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
+#include <QThread>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace maindatabase_dbtest {
@@ -91,29 +95,106 @@ TEST_F(MainDatabase, EverySetUpFailureIsToldAlikeAndItsCauseLogged)
     }
     EXPECT_TRUE(exceptionlog::path().startsWith(saDir())) << "the log is kept in the SA folder";
 
-    for (const Case& c : cases) {
-        messages().clear();
-        forgetProgramEnding();
-        ASSERT_TRUE(writeFile(udl(), c.udl)) << c.name;
-        const int before = int(logLines().size());
-        {
-            test::LoggedErrors logged;
-            TFRMSAPRINCIPAL frame;
-            EXPECT_FALSE(frame.FormShow()) << c.name;
+    // The program makes its connection on a thread of its own while the
+    // splash shows, and tells after it; a desk that opens again does it at once.
+    for (const bool onThread : { true, false })
+        for (const Case& c : cases) {
+            messages().clear();
+            forgetProgramEnding();
+            ASSERT_TRUE(writeFile(udl(), c.udl)) << c.name;
+            const int before = int(logLines().size());
+            {
+                test::LoggedErrors logged;
+                TFRMSAPRINCIPAL frame;
+                if (onThread) {
+                    MainDatabaseOpening opening;
+                    EXPECT_FALSE(frame.FormShow(opening)) << c.name;
+                } else {
+                    EXPECT_FALSE(frame.FormShow()) << c.name;
+                }
+            }
+            ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(6) }) << c.name;
+            EXPECT_EQ(messages().shown()[0].detail, TFRMSAPRINCIPAL::databaseHint()) << c.name;
+            EXPECT_EQ(programEnding(), std::optional<int>(1)) << c.name;
+            const QStringList lines = logLines().mid(before);
+            ASSERT_EQ(lines.size(), 1) << c.name << ": one line for one error";
+            for (const QString& part : c.logged)
+                EXPECT_TRUE(lines[0].contains(part))
+                    << c.name << ": " << lines[0].toStdString() << " lacks " << part.toStdString();
+            if (!c.notLogged.isEmpty()) {
+                EXPECT_FALSE(lines[0].contains(c.notLogged)) << c.name << ": the password is not written down";
+            }
         }
-        ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(6) }) << c.name;
-        EXPECT_EQ(messages().shown()[0].detail, TFRMSAPRINCIPAL::databaseHint()) << c.name;
-        EXPECT_EQ(programEnding(), std::optional<int>(1)) << c.name;
-        const QStringList lines = logLines().mid(before);
-        ASSERT_EQ(lines.size(), 1) << c.name << ": one line for one error";
-        for (const QString& part : c.logged)
-            EXPECT_TRUE(lines[0].contains(part)) << c.name << ": " << lines[0].toStdString() << " lacks " << part.toStdString();
-        if (!c.notLogged.isEmpty()) {
-            EXPECT_FALSE(lines[0].contains(c.notLogged)) << c.name << ": the password is not written down";
-        }
-    }
     EXPECT_FALSE(QFile::exists(missingFile)) << "a link naming a missing file creates nothing";
     EXPECT_FALSE(QDir(QFileInfo(missingFile).absolutePath()).exists());
+}
+
+// The checks the start makes on a thread of its own while the splash shows
+// give the desk a connection of the interface thread, made there, whether
+// it is made while the splash shows or after it: it reads, posts and
+// answers the heartbeat.
+TEST_F(MainDatabase, TheConnectionMadeWhileTheSplashShowsWorksForTheDesk)
+{
+    schemaChanged();
+    ASSERT_TRUE(link().write(udl()));
+    int code = 90;
+    for (const char* start : { "the first start", "the next start", "a start that connects while the splash shows" }) {
+        const QString event = QString::number(++code);
+        MainDatabaseOpening opening;
+        if (code == 93) {
+            // Until the checks have ended it does nothing; either way the same comes of it.
+            for (int i = 0; i < 50; ++i) {
+                opening.connectIfChecked();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        QString error;
+        const std::unique_ptr<db::Connection> c = opening.finish(&error);
+        ASSERT_TRUE(c) << start << ": " << error.toStdString();
+        EXPECT_EQ(c->database().driver()->thread(), QThread::currentThread()) << start;
+        EXPECT_TRUE(takeStartConfirmation(c.get())) << start << ": the schema is confirmed for the login";
+        EXPECT_FALSE(takeStartConfirmation(c.get())) << start;
+        EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM Sacvar2")).toInt(), 1) << start;
+        EXPECT_EQ(db::post(*c,
+                      [&event](db::Posting& p) {
+                          p.insert(QStringLiteral("Eventos"), { { QStringLiteral("CODIGO"), event } });
+                          return true;
+                      }),
+            db::PostingResult::Committed)
+            << start;
+        EXPECT_TRUE(c->ping(30000)) << start;
+        EXPECT_TRUE(messages().shown().isEmpty()) << start;
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Eventos WHERE CODIGO IN ('91', '92', '93')")).toInt(), 3);
+}
+
+// On a server the proxy sees what a start asks: the second start of a
+// database at its version asks one statement about its schema, where every
+// start asked hundreds before.
+TEST_F(MainDatabase, TheNextStartAsksOneStatementAboutTheSchema)
+{
+    if (engine() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "the exchanges with a server";
+    schemaChanged();
+    tools::PgProxy proxy(link());
+    ASSERT_TRUE(proxy.listening());
+    ASSERT_TRUE(proxy.link().write(udl()));
+    const auto schemaStatements = [&proxy] {
+        int n = 0;
+        for (const QByteArray& sent : proxy.exchanges())
+            for (const char* about : { "VersaoEsquema", "information_schema", "pg_indexes", "pg_trigger", "CREATE ", "ALTER " })
+                if (sent.contains(about)) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    ASSERT_TRUE(openMainDatabase());
+    EXPECT_GT(schemaStatements(), 100) << "no version kept yet: every check";
+    proxy.forget();
+    MainDatabaseOpening opening;
+    ASSERT_TRUE(opening.finish());
+    EXPECT_EQ(schemaStatements(), 1);
 }
 
 // A copy of the test's embedded database in an SA folder of its own, that no

@@ -5,6 +5,8 @@
 #include "frame/mainwindow.h"
 #include "frame/upgrade.h"
 #include "platform/db/rows.h"
+#include "platform/db/schema.h"
+#include "platform/db/statementobserver.h"
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -97,6 +100,33 @@ protected:
             insert("Sacvar", { { "ACADEMIA", "ACADEMIA" } });
     }
     void insert(const char* table, const db::Values& values) { db::insertRow(db(), QString::fromLatin1(table), values); }
+    // The statements the connection ran while work ran.
+    QStringList statementsOf(const std::function<void()>& work)
+    {
+        QStringList seen;
+        db::setStatementObserver(db(), [&seen](const QString& sql, const db::Params&) { seen << sql.simplified(); });
+        work();
+        db::setStatementObserver(db(), {});
+        return seen;
+    }
+    // The start's schema step: the statements it ran.
+    QStringList start()
+    {
+        return statementsOf([this] {
+            const upgrade::Result r = prepareSchema(db());
+            EXPECT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
+        });
+    }
+    // An index, table or trigger of that name is in the database.
+    bool inCatalogue(const QString& name)
+    {
+        return value(engine() == db::Engine::SQLite
+                ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE lower(name) = lower('%1')").arg(name)
+                : QStringLiteral("SELECT 1 FROM pg_class WHERE relname = lower('%1') UNION ALL "
+                                 "SELECT 1 FROM pg_trigger WHERE lower(tgname) = lower('%1')")
+                      .arg(name))
+            .isValid();
+    }
     QVariant value(const QString& sql) { return db().scalar(sql); }
     QString text(const QString& sql) { return db().scalar(sql).toString(); }
 
@@ -354,6 +384,92 @@ TEST_F(Upgrade, AStepThatFailsIsRolledBackAndTheNextLoginStartsThere)
     EXPECT_EQ(text("SELECT CREDITO_DEBITO FROM Cartao WHERE CODIGO = '01'"), "X");
 }
 
+// A database made whole at this build's version is confirmed at the next
+// start by one statement, and the login right after the start asks nothing;
+// what that statement cannot vouch for gets every check, as before.
+TEST_F(Upgrade, ASchemaAtItsVersionIsConfirmedByOneStatement)
+{
+    schemaChanged();
+    EXPECT_GT(start().size(), 10) << "no version kept yet: every check";
+    const QStringList second = start();
+    EXPECT_EQ(second.size(), 1) << second.join(u'\n').toStdString();
+
+    TPDLGACESSO& login = dialog();
+    watchProgress();
+    EXPECT_EQ(statementsOf([&] { ATUALIZA_VERSAO(login); }), QStringList()) << "the login right after the start";
+    EXPECT_EQ(statementsOf([&] { ATUALIZA_VERSAO(login); }).size(), 1) << "a later login";
+    EXPECT_TRUE(progress_.isEmpty());
+    EXPECT_TRUE(messages().shown().isEmpty());
+
+    // An index this build declares anew.
+    const db::TableDef eventos = *db::SchemaRegistry::global().find(QStringLiteral("Eventos"));
+    struct Restore {
+        db::TableDef t;
+        ~Restore() { db::SchemaRegistry::global().add(t); }
+    } restore { eventos };
+    db::TableDef declared = eventos;
+    declared.index(QStringLiteral("IX_EVENTOS_ENSAIO"), { QStringLiteral("DESCRICAO") });
+    const QString hookTrigger
+        = engine() == db::Engine::SQLite ? QStringLiteral("HK_SALDOCONTA_TRANSFCC_U") : QStringLiteral("HK_SALDOCONTA_TRANSFCC");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QString made; // what the checks make again
+    } cases[] = {
+        { "an index dropped by hand", [this] { db().exec(QStringLiteral("DROP INDEX IX_CONTROLEPDR_PDR")); },
+            QStringLiteral("IX_CONTROLEPDR_PDR") },
+        { "a row hook dropped by hand",
+            [&] {
+                db().exec(QStringLiteral("DROP TRIGGER %1%2")
+                              .arg(hookTrigger, engine() == db::Engine::SQLite ? QString() : QStringLiteral(" ON TransfCC")));
+            },
+            hookTrigger },
+        { "a version kept by another build", [this] { db().exec(QStringLiteral("UPDATE VersaoEsquema SET VERSAO = 'outra'")); },
+            QString() },
+        { "an index declared anew", [&] { db::SchemaRegistry::global().add(declared); }, QStringLiteral("IX_EVENTOS_ENSAIO") },
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_GT(start().size(), 10) << c.what;
+        if (!c.made.isEmpty()) {
+            EXPECT_TRUE(inCatalogue(c.made)) << c.what;
+        }
+        EXPECT_EQ(start().size(), 1) << c.what;
+    }
+}
+
+TEST_F(Upgrade, AnOlderDatabaseIsUpgradedAsBeforeThenConfirmedByOneStatement)
+{
+    rebuildAt(44);
+    insert("Sacvar2", { { "FILIAL", "01" } });
+    EXPECT_FALSE(upgrade::isCurrent(db()));
+    const upgrade::Result r = prepareSchema(db());
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
+    EXPECT_TRUE(r.ran.contains(44));
+    EXPECT_TRUE(upgrade::isCurrent(db()));
+    EXPECT_EQ(start().size(), 1);
+}
+
+// An index the rows cannot take is left out and named in the log; the
+// version is not kept, so that every start tries it again.
+TEST_F(Upgrade, AnIndexTheRowsCannotTakeIsTriedAgainAtEveryStart)
+{
+    schemaChanged();
+    db().exec(QStringLiteral("DROP INDEX IX_CONTROLEPDR_PDR"));
+    insert("ControlePDR", { { "PDR", 4 } });
+    insert("ControlePDR", { { "PDR", 4 } });
+    test::LoggedErrors logged;
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_GT(start().size(), 10) << pass;
+        EXPECT_FALSE(inCatalogue(QStringLiteral("IX_CONTROLEPDR_PDR"))) << pass;
+        EXPECT_EQ(logged.lines().size(), pass + 1);
+    }
+    db().exec(QStringLiteral("DELETE FROM ControlePDR WHERE PDR = 4"));
+    start();
+    EXPECT_TRUE(inCatalogue(QStringLiteral("IX_CONTROLEPDR_PDR")));
+    EXPECT_EQ(start().size(), 1);
+}
+
 TEST_F(Upgrade, TwoWorkstationsStartingTogetherBothStart)
 {
     const struct {
@@ -388,6 +504,8 @@ TEST_F(Upgrade, TwoWorkstationsStartingTogetherBothStart)
                                           << results[desk].error.toStdString();
         }
         EXPECT_TRUE(upgrade::isCurrent(db())) << c.name;
+        EXPECT_TRUE(db::schemaAtVersion(db(), schemaVersion(db().dialect()))) << c.name;
+        EXPECT_EQ(value("SELECT COUNT(*) FROM VersaoEsquema").toInt(), 1) << c.name;
         EXPECT_EQ(value("SELECT COUNT(*) FROM Sacvar2").toInt(), 1) << c.name;
         EXPECT_EQ(value("SELECT COUNT(*) FROM Usuarios WHERE CODIGO = '99'").toInt(), c.step == 0 ? 1 : 0) << c.name;
     }

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -158,6 +159,31 @@ TEST_F(MemberWindow, CashDateIsTheNewestRegisterOrToday)
     EXPECT_EQ(cashregister::memberCashDate(db()), QDate(2024, 5, 17));
     EXPECT_FALSE(cashregister::registerOpen(db(), 1));
     EXPECT_TRUE(cashregister::registerOpen(db(), 2));
+}
+
+// The opening checks its tables in one look and reads none of them to do so;
+// it still stands on the first member, and a table dropped since is still
+// told by name and closes the window.
+TEST_F(MemberWindow, TheOpeningLooksForItsTablesAtOnce)
+{
+    static const QRegularExpression probe(QStringLiteral("^SELECT \\* FROM \\w+ LIMIT 1$"));
+    ASSERT_TRUE(showMain());
+    {
+        test::StatementLog log(db());
+        showMemberWindow();
+        EXPECT_EQ(log.statements.filter(probe), QStringList()) << log.statements.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("Alunos"));
+    EXPECT_EQ(currentNumber(), QStringLiteral("0000000001"));
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    window_.reset();
+
+    db().exec(QStringLiteral("DROP TABLE AlunosExcluidos"));
+    test::LoggedErrors logged;
+    showMemberWindow();
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(64) });
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("AlunosExcluidos"));
+    EXPECT_FALSE(window_->isVisible());
 }
 
 TEST_F(MemberWindow, HomonymsBeginWithTheNameOrItsFirstWord)

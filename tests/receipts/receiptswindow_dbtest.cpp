@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -807,6 +808,36 @@ TEST_F(ReceiptsWindow, CancelaShowsTheMembersAnotherDeskChanged)
     other->exec(QStringLiteral("UPDATE AlunosAtivos SET NOME = 'ANA VELHA' WHERE MATRICULA = '0000000050'"));
     QMetaObject::invokeMethod(w.get(), "PNLNOMEClick");
     EXPECT_EQ(listed(), (QStringList { QStringLiteral("0000000050 ANA VELHA"), QStringLiteral("0000000123 MARIA DE SOUZA") }));
+}
+
+// The opening checks its tables in one look, reads none of them to do so,
+// empties no scratch table it has just made and reads the member list once;
+// a table dropped since is still told by name, and the window does not open.
+TEST_F(ReceiptsWindow, TheOpeningLooksForItsTablesAtOnceAndReadsItsListOnce)
+{
+    static const QRegularExpression probe(QStringLiteral("^SELECT \\* FROM \\w+ LIMIT 1$"));
+    std::unique_ptr<TFRMRECEBIMENTOS> w;
+    {
+        test::StatementLog log(db());
+        w = open();
+        const std::string ran = log.statements.join(u'\n').toStdString();
+        EXPECT_EQ(log.statements.filter(probe), QStringList()) << ran;
+        EXPECT_EQ(log.naming(QStringLiteral("DELETE")), QStringList()) << ran;
+        EXPECT_EQ(log.naming(QStringLiteral("FROM AlunosAtivos")).size(), 1) << ran;
+    }
+    auto* grid = child<QTableView>(*w, QStringLiteral("DBGALUNOS"));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("MARIA DA SILVA"));
+    EXPECT_EQ(w->focusWidget(), child(*w, QStringLiteral("EDTMATRICULA")));
+    w->close();
+
+    db().exec(QStringLiteral("DROP TABLE AgendadoFuncional"));
+    test::LoggedErrors logged;
+    messages().clear();
+    auto again = std::make_unique<TFRMRECEBIMENTOS>(db());
+    EXPECT_FALSE(again->FormShow());
+    EXPECT_EQ(messages().texts(), (QStringList { MENSAGENS(64), MENSAGENS(0) }));
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("AgendadoFuncional"));
 }
 
 // Opening a member reads his photo and his plan once each, however many

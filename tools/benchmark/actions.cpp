@@ -17,7 +17,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace qv::tools {
 namespace {
@@ -211,6 +215,36 @@ void pendingDebtReport(db::Connection& c)
     (void)pages;
 }
 
+// The benchmark's own tests make a run fail on purpose (QV_BENCHMARK_FAULT=
+// HOW@N): the action "injected fault" comes first and, at its Nth run
+// (warming and traced runs counted), throws, aborts as a failed assertion
+// does, interrupts the benchmark as Ctrl-C does, or hangs until the
+// benchmark is stopped; its other runs ask the database for 1.
+DeskAction injectedFault(db::Connection& c, const QByteArray& fault)
+{
+    const QList<QByteArray> parts = fault.split('@');
+    const QByteArray how = parts.value(0);
+    const int at = parts.value(1).toInt();
+    auto runs = std::make_shared<int>(0);
+    return { QStringLiteral("injected fault"), 20,
+        [&c, how, at, runs](int) {
+            if (++*runs != at) {
+                c.scalar(QStringLiteral("SELECT 1"));
+                return;
+            }
+            if (how == "abort")
+                std::abort();
+            // As Ctrl-C at a terminal: to the group the benchmark was started in.
+            if (how == "interrupt")
+                ::kill(-::getpgid(::getppid()), SIGINT);
+            if (how == "interrupt" || how == "hang")
+                for (;;)
+                    ::pause();
+            throw std::runtime_error("a fault injected at run " + std::to_string(at));
+        },
+        nullptr, QString() };
+}
+
 } // namespace
 
 QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& table)
@@ -241,6 +275,8 @@ DeskAction replayed(BenchContext& x, const QString& name, double targetMs, std::
 QList<DeskAction> deskActions(BenchContext& x)
 {
     QList<DeskAction> actions;
+    if (const QByteArray fault = qgetenv("QV_BENCHMARK_FAULT"); !fault.isEmpty())
+        actions.append(injectedFault(x.c, fault));
     actions.append(replayed(
         x, QStringLiteral("member window: lookup by number"), 20, [&x](int i) { memberWindowLookup(x.c, x.member(i), false); }));
     actions.append(replayed(x, QStringLiteral("member window: lookup by name prefix"), 20,

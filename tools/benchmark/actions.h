@@ -33,6 +33,7 @@ struct BenchContext {
     QList<SampleMember> formerMembers; // of the inactive table
     receipts::TFRMRECEBIMENTOS* receiptsWindow = nullptr;
     frame::TFRMSAPRINCIPAL* main = nullptr; // the windows opened from it
+    int postingRuns = 30; // timed runs of a posting, warming ones aside
     QList<SampleMember> posted; // whose cash receipts the receipt posting committed, in order
     int reversed = 0; // how many of those were taken back
     const SampleMember& member(int iteration) const { return members.at(iteration % members.size()); }
@@ -70,6 +71,16 @@ DeskAction replayed(BenchContext& x, const QString& name, double targetMs, std::
 QList<DeskAction> deskActions(BenchContext& context);
 // Those of the reversals, shop, member status and queries, classes, follow-up and finance.
 void addSubsystemActions(QList<DeskAction>& actions, BenchContext& context);
+
+// The processes report's target over any range, its first run too.
+constexpr double kLongRangeMs = 2000;
+// The processes report over 01/1900 to 12/2099, committed: it keeps the months
+// over that it finds not kept.
+void processesFirstRun(db::Connection& c);
+inline const char* const kFreshFirstRun
+    = "management report: the processes of 01/1900 to 12/2099, first run on a fresh copy (nothing kept)";
+inline const char* const kFreshFromDisk
+    = "management report: the processes of 01/1900 to 12/2099, first run on a fresh copy read from the disk (nothing kept)";
 
 // A query window's grid dragged to its end, again and again, as far as it
 // goes: it must end on the register's last member.

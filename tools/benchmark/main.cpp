@@ -1,9 +1,11 @@
 // qv-benchmark: times the desk's actions on a (large) academy's database.
 #include "actions.h"
+#include "desk.h"
 #include "pgproxy.h"
+#include "supervisor.h"
 #include "timing.h"
 #include "toolsupport.h"
-#include "workingcopy.h"
+#include "windows.h"
 
 #include "app/bootstrap.h"
 #include "cashregister/cashdesk.h"
@@ -18,7 +20,6 @@
 #include "memberstatus/memberqueries.h"
 #include "memberstatus/memberquerywindows.h"
 #include "platform/db/statementobserver.h"
-#include "platform/ui/functionwindows.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/querywindow.h"
 #include "receipts/receiptswindow.h"
@@ -29,7 +30,6 @@
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -44,20 +44,25 @@ namespace {
 using namespace qv;
 using namespace qv::tools;
 
-const char kUsage[] = "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) [--iterations N] [--program QUORVALE]\n"
-                      "                    [--only TEXT] [--trace] [--no-startup] [--no-memory] [--no-proxy]\n"
-                      "                    [--no-windows] [--windows TEXT] [--delay-ms MS]\n"
+const char kUsage[] = "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) [--iterations N] [--posting-iterations N]\n"
+                      "                    [--program QUORVALE] [--only TEXT] [--trace] [--no-startup] [--no-memory]\n"
+                      "                    [--no-proxy] [--no-windows] [--windows TEXT] [--window-processes N]\n"
+                      "                    [--delay-ms MS]\n"
                       "  Times each desk action on a copy of the database through the program's code and as the\n"
-                      "  same statements in raw SQL on the same connection, in turns, and prints the median of each\n"
-                      "  and their ratio; on PostgreSQL each action's round trips, and the postings through a proxy\n"
-                      "  adding MS (0.5) to each round trip; then the program's start-up to its login window (an\n"
-                      "  embedded database as after an unclean end) and its memory with the member, receipts and a\n"
-                      "  member query window open, scrolled and closed. Every window of the menus is opened too, the\n"
-                      "  ten slowest listed.\n"
+                      "  same statements in raw SQL on the same connection, in turns, and prints the median, 90th\n"
+                      "  percentile and slowest of ours, the raw statements' median one by one and, on PostgreSQL,\n"
+                      "  sent in the same exchanges as ours, and the ratio; N runs each (30), a posting's the more\n"
+                      "  of N and --posting-iterations (30). On PostgreSQL each action's round trips, and the\n"
+                      "  postings through a proxy adding MS (0.5) to each round trip. Every window of the menus is\n"
+                      "  opened first in a process of its own after the program's start, then warm. Then the\n"
+                      "  program's memory with the member, receipts and a member query window open, scrolled and\n"
+                      "  closed, its start-up to its login window (an embedded database as after an unclean end),\n"
+                      "  and the long processes report's first run on a copy made for it.\n"
                       "  --only times just the actions whose name holds TEXT; --trace lists, after each action, the\n"
                       "  statements of one run with the time from each to the next (the statement and our code after it);\n"
                       "  --windows opens just the windows whose class name holds TEXT, with --only too (with --trace,\n"
-                      "  each one's statements as the actions').\n";
+                      "  each one's statements as the actions'); --window-processes opens N windows' processes at once\n"
+                      "  (1: where the figures matter).\n";
 
 // Messages the desk shows while the actions run are answered as a person
 // would to go on (OK, No) and counted: a refusal would make a timing a lie.
@@ -71,44 +76,6 @@ public:
     }
     static inline QStringList seen;
 };
-
-void setDeskGlobals()
-{
-    LoginGlobals& g = globals();
-    g.NUMERO_PDR = 1;
-    g.FILIAL_ATUAL = QStringLiteral("01");
-    g.USUARIO_ATUAL = QStringLiteral("99");
-    g.NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
-}
-
-// One more run of the action, each statement listed with the time until the next one.
-void trace(db::Connection& c, const DeskAction& a)
-{
-    struct Step {
-        QString sql;
-        double ms = 0;
-    };
-    QList<Step> steps;
-    QElapsedTimer clock;
-    double last = 0;
-    clock.start();
-    db::setStatementObserver(c, [&](const QString& sql, const db::Params&) {
-        const double now = clock.nsecsElapsed() / 1e6;
-        if (steps.isEmpty())
-            steps.append({ QStringLiteral("(our code before the first statement)"), now });
-        else
-            steps.last().ms = now - last;
-        last = now;
-        steps.append({ sql.simplified().left(120), 0 });
-    });
-    a.project(0);
-    const double end = clock.nsecsElapsed() / 1e6;
-    db::setStatementObserver(c, nullptr);
-    if (!steps.isEmpty())
-        steps.last().ms = end - last;
-    for (const Step& s : steps)
-        std::printf("    %8.3f  %s\n", s.ms, qPrintable(s.sql));
-}
 
 // The table a statement writes to, if it writes.
 const QRegularExpression& writeStatement()
@@ -136,13 +103,8 @@ void vacuum(db::Connection& c, const QSet<QString>& tables)
     }
 }
 
-// The main window and the receipts window the actions run in, on one connection.
-struct Desk {
-    std::unique_ptr<frame::TFRMSAPRINCIPAL> main;
-    std::unique_ptr<receipts::TFRMRECEBIMENTOS> receiptsWindow;
-};
-
-std::unique_ptr<BenchContext> openDesk(db::Connection& c, Desk& desk)
+// The desk the actions run at: the main window and the receipts window, on one connection.
+std::unique_ptr<BenchContext> openDesk(db::Connection& c, Desk& desk, int postingRuns)
 {
     auto x = std::make_unique<BenchContext>(
         BenchContext { c, RawSql(c), sampleMembers(c, 25), sampleMembers(c, 25, QStringLiteral("AlunosInativos")), nullptr });
@@ -150,17 +112,9 @@ std::unique_ptr<BenchContext> openDesk(db::Connection& c, Desk& desk)
         std::fprintf(stderr, "qv-benchmark: the database has no active or no inactive member: fill it with qv-generate first\n");
         return nullptr;
     }
-    setDeskGlobals();
-    app::registerAllWindows();
-    // The desk serves under the open register's operator, as its login leaves it.
-    if (const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR))
-        globals().OPERADOR_ATUAL = reg->operador;
-    desk.main = std::make_unique<frame::TFRMSAPRINCIPAL>();
-    desk.main->show();
-    if (!desk.main->FormShow(&c)) {
-        std::fprintf(stderr, "qv-benchmark: the main window did not open\n");
+    x->postingRuns = postingRuns;
+    if (!startDesk(c, desk))
         return nullptr;
-    }
     x->main = desk.main.get();
     desk.receiptsWindow = std::make_unique<receipts::TFRMRECEBIMENTOS>(c);
     if (!desk.receiptsWindow->FormShow()) {
@@ -172,40 +126,62 @@ std::unique_ptr<BenchContext> openDesk(db::Connection& c, Desk& desk)
     return x;
 }
 
-bool runActions(db::Connection& c, int iterations, const QString& only, bool traced)
+// How many runs an action is timed: a posting's tail needs more of them.
+int runsOf(const DeskAction& a, int iterations, int postingRuns)
+{
+    if (a.once)
+        return 1;
+    const int runs = a.posting ? postingRuns : iterations;
+    return a.iterations > 0 ? std::min(a.iterations, runs) : runs;
+}
+
+// A raw replay's median, or "-" where there is none.
+QString figure(const std::vector<double>& times)
+{
+    return times.empty() ? QStringLiteral("-") : QString::asprintf("%.3f", median(times));
+}
+
+bool runActions(db::Connection& c, int iterations, int postingRuns, const QString& only, bool traced)
 {
     Desk desk;
-    const std::unique_ptr<BenchContext> x = openDesk(c, desk);
+    const std::unique_ptr<BenchContext> x = openDesk(c, desk, postingRuns);
     if (!x)
         return false;
-    std::printf("%-58s %10s %10s %7s %9s %9s  %s\n", "action", "ours ms", "raw ms", "ratio", "allowed", "target", "verdict");
+    std::printf("ours: the median of the runs, their 90th percentile and the slowest; raw: the same statements sent one\n"
+                "by one, and sent in the same exchanges as ours (PostgreSQL; the ratio is taken against these);\n"
+                "a posting is judged by its 90th percentile, any other action by its median\n");
+    std::printf("%-58s %10s %9s %9s %10s %10s %7s %9s %11s  %s\n", "action", "ours ms", "p90 ms", "max ms", "raw 1by1",
+        "raw batch", "ratio", "allowed", "target", "verdict");
     bool allMet = true;
     for (const DeskAction& a : deskActions(*x)) {
         if (!a.name.contains(only))
             continue;
         if (!a.notBuilt.isEmpty()) {
-            std::printf("%-58s %10s %10s %7s %9s %7.0fms  %s\n", qPrintable(a.name), "-", "-", "-", "-", a.targetMs,
-                qPrintable(a.notBuilt));
+            std::printf("%-58s %10s %9s %9s %10s %10s %7s %9s %9.0fms  %s\n", qPrintable(a.name), "-", "-", "-", "-", "-", "-",
+                "-", a.targetMs, qPrintable(a.notBuilt));
             continue;
         }
-        const int runs = a.once ? 1 : a.iterations > 0 ? std::min(a.iterations, iterations) : iterations;
-        // Recorded after a first run, so that what that run keeps (a month's
-        // sums that a posting dropped) is not written again by the replay.
-        if (a.replay) {
-            a.project(0);
-            for (int i = 0; i < std::max(runs, 2); ++i)
-                a.replay->record(i);
-        }
-        QSet<QString> written;
-        if (c.engine() == db::Engine::PostgreSQL)
-            db::setStatementObserver(c, [&written](const QString& sql, const db::Params&) {
-                const QRegularExpressionMatch m = writeStatement().match(sql);
-                if (m.hasMatch())
-                    written.insert(m.captured(1).toLower());
-            });
+        const int runs = runsOf(a, iterations, postingRuns);
         Timings t;
+        QSet<QString> written;
         try {
-            t = timeInterleaved(a.project, a.raw, runs, !a.once);
+            // Recorded after a first run, so that what that run keeps (a month's
+            // sums that a posting dropped) is not written again by the replay.
+            if (a.replay) {
+                a.project(0);
+                for (int i = 0; i < std::max(runs, 2); ++i)
+                    a.replay->record(i);
+            }
+            std::function<void(int)> batched;
+            if (a.replay && a.replay->sendsTogether())
+                batched = [replay = a.replay](int i) { replay->runTogether(i); };
+            if (c.engine() == db::Engine::PostgreSQL)
+                db::setStatementObserver(c, [&written](const QString& sql, const db::Params&) {
+                    const QRegularExpressionMatch m = writeStatement().match(sql);
+                    if (m.hasMatch())
+                        written.insert(m.captured(1).toLower());
+                });
+            t = timeInterleaved(a.project, a.raw, runs, !a.once, batched);
         } catch (const std::exception& e) {
             // One action that fails must not hide the others' figures, nor
             // leave the transaction of a replay open.
@@ -220,22 +196,27 @@ bool runActions(db::Connection& c, int iterations, const QString& only, bool tra
         }
         db::setStatementObserver(c, nullptr);
         vacuum(c, written);
-        const double ours = median(t.ours);
-        const double raw = median(t.raw);
-        const double ratio = raw > 0 ? ours / raw : 0;
+        const Spread ours = spread(t.ours);
+        // Like with like: the raw statements in the exchanges ours took, where they were seen.
+        const double raw = median(t.batched.empty() ? t.raw : t.batched);
+        const double ratio = raw > 0 ? ours.median / raw : 0;
         const bool judged = a.raw && a.withinRawRatio;
-        const bool fast = ours < a.targetMs;
-        const bool near = !judged || withinRaw(ours, raw);
+        const bool fast = (a.posting ? ours.p90 : ours.median) < a.targetMs;
+        const bool near = !judged || withinRaw(ours.median, raw);
         allMet = allMet && fast && near;
         char allowed[32] = "-";
         if (judged)
             std::snprintf(allowed, sizeof allowed, "%.3f", raw + allowedOverRaw(raw));
-        std::printf("%-58s %10.3f %10.3f %7.2f %9s %7.0fms  %s\n", qPrintable(a.name), ours, raw, ratio, allowed, a.targetMs,
+        const QString target
+            = QStringLiteral("%1ms%2").arg(a.targetMs, 0, 'f', 0).arg(a.posting ? QStringLiteral(" p90") : QString());
+        std::printf("%-58s %10.3f %9.3f %9.3f %10s %10s %7s %9s %11s  %s\n", qPrintable(a.name), ours.median, ours.p90, ours.max,
+            qPrintable(figure(t.raw)), qPrintable(figure(t.batched)), a.raw ? qPrintable(QString::asprintf("%.2f", ratio)) : "-",
+            allowed, qPrintable(target),
             !fast       ? "SLOW"
                 : !near ? "over raw + max(0.5 x raw, 1 ms)"
                         : "ok");
-        if (traced)
-            trace(c, a);
+        if (traced && !traceStatements(c, [&a] { a.project(0); }))
+            allMet = false;
     }
     if (!QuietMessages::seen.isEmpty())
         std::printf("messages shown during the actions: %s\n",
@@ -244,80 +225,10 @@ bool runActions(db::Connection& c, int iterations, const QString& only, bool tra
     return allMet;
 }
 
-// Every function window the menus open, made as the main window makes it,
-// shown and painted, then closed: the ten slowest to open, and how many miss
-// the 100 ms of a window.
-bool openEveryWindow(db::Connection& c, int iterations, const QString& only, bool traced)
-{
-    Desk desk;
-    const std::unique_ptr<BenchContext> x = openDesk(c, desk);
-    if (!x)
-        return false;
-    struct Opened {
-        QString windowClass;
-        double ms;
-    };
-    std::vector<Opened> opened;
-    QStringList failed;
-    QStringList classes = ui::FunctionWindows::global().classes();
-    if (!only.isEmpty())
-        classes = classes.filter(only, Qt::CaseInsensitive);
-    classes.sort();
-    const int runs = std::min(iterations, 3);
-    for (const QString& windowClass : classes) {
-        const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
-        // Made, shown and painted, then closed: false when it refused to open.
-        const auto open = [&] {
-            ui::WindowContext context { *desk.main, c };
-            QPointer<QWidget> w;
-            try {
-                w = (*factory)(context);
-            } catch (const std::exception&) {
-            }
-            if (!w)
-                return false;
-            w->show();
-            QApplication::processEvents();
-            delete w.data();
-            QApplication::processEvents();
-            return true;
-        };
-        std::vector<double> ms;
-        for (int i = 0; i < runs + 1 && factory; ++i) { // the first run warms
-            QElapsedTimer t;
-            t.start();
-            if (!open()) {
-                failed << windowClass;
-                break;
-            }
-            if (i > 0)
-                ms.push_back(t.nsecsElapsed() / 1e6);
-        }
-        if (!ms.empty())
-            opened.push_back({ windowClass, median(ms) });
-        if (traced && !ms.empty()) {
-            std::printf("window %s opened once more, its statements:\n", qPrintable(windowClass));
-            trace(c, DeskAction { windowClass, 100, [&open](int) { open(); } });
-        }
-    }
-    std::sort(opened.begin(), opened.end(), [](const Opened& a, const Opened& b) { return a.ms > b.ms; });
-    const auto over = std::count_if(opened.begin(), opened.end(), [](const Opened& o) { return o.ms >= 100; });
-    std::printf("\nEvery window of the menus opened: %zu windows, median of %d runs each, %lld over 100 ms; the ten slowest:\n",
-        opened.size(), runs, static_cast<long long>(over));
-    for (std::size_t i = 0; i < opened.size() && i < 10; ++i)
-        std::printf("  window %-40s %10.3f ms  target 100 ms  %s\n", qPrintable(opened[i].windowClass), opened[i].ms,
-            opened[i].ms < 100 ? "ok" : "SLOW");
-    // Those that need a service this academy has not set up (the portal, the payment service) refuse to open.
-    if (!failed.isEmpty())
-        std::printf("windows that did not open here: %s\n", qPrintable(failed.join(QStringLiteral(", "))));
-    std::fflush(stdout);
-    return over == 0;
-}
-
 // On PostgreSQL: every action once more on a connection of its own through a
 // loopback proxy that counts the round trips and holds each for delayMs;
 // each action's round trips per run, and the postings timed there.
-bool runThroughProxy(const db::DataLink& link, double delayMs, int iterations, const QString& only)
+bool runThroughProxy(const db::DataLink& link, double delayMs, int postingRuns, const QString& only)
 {
     PgProxy proxy(link, PgProxy::Mode::Forward, delayMs);
     if (!proxy.listening()) {
@@ -328,11 +239,11 @@ bool runThroughProxy(const db::DataLink& link, double delayMs, int iterations, c
     bool allMet = true;
     {
         Desk desk;
-        const std::unique_ptr<BenchContext> x = openDesk(*c, desk);
+        const std::unique_ptr<BenchContext> x = openDesk(*c, desk, postingRuns);
         if (!x)
             return false;
         std::printf("\nThrough a loopback proxy adding %.2f ms to each round trip\n", delayMs);
-        std::printf("%-58s %12s %10s %9s  %s\n", "action", "round trips", "ms", "target", "verdict");
+        std::printf("%-58s %12s %10s %9s %9s %11s  %s\n", "action", "round trips", "ms", "p90 ms", "max ms", "target", "verdict");
         for (const DeskAction& a : deskActions(*x)) {
             if (!a.name.contains(only) || !a.notBuilt.isEmpty())
                 continue;
@@ -349,7 +260,7 @@ bool runThroughProxy(const db::DataLink& link, double delayMs, int iterations, c
                 std::printf("%-58s FAILED: %s\n", qPrintable(a.name), e.what());
                 continue;
             }
-            const int runs = std::min(iterations, 10);
+            const int runs = runsOf(a, postingRuns, postingRuns);
             const long long before = proxy.roundTrips();
             Timings t;
             try {
@@ -360,10 +271,10 @@ bool runThroughProxy(const db::DataLink& link, double delayMs, int iterations, c
                 continue;
             }
             const double trips = double(proxy.roundTrips() - before) / (runs + 2);
-            const double ours = median(t.ours);
-            allMet = allMet && ours < a.targetMs;
-            std::printf("%-58s %12.0f %10.3f %7.0fms  %s\n", qPrintable(a.name), trips, ours, a.targetMs,
-                ours < a.targetMs ? "ok" : "SLOW");
+            const Spread ours = spread(t.ours);
+            allMet = allMet && ours.p90 < a.targetMs;
+            std::printf("%-58s %12.0f %10.3f %9.3f %9.3f %9.0fms p90  %s\n", qPrintable(a.name), trips, ours.median, ours.p90,
+                ours.max, a.targetMs, ours.p90 < a.targetMs ? "ok" : "SLOW");
         }
     }
     std::fflush(stdout);
@@ -586,10 +497,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const int iterations = optionValue(args, QStringLiteral("--iterations"), QStringLiteral("30")).toInt();
-    if (iterations < 1) {
+    const int postingIterations = optionValue(args, QStringLiteral("--posting-iterations"), QStringLiteral("30")).toInt();
+    if (iterations < 1 || postingIterations < 1) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // A posting's tail (its 90th percentile, its slowest) needs its runs.
+    const int postingRuns = std::max(iterations, postingIterations);
+    const bool traced = args.contains(QStringLiteral("--trace"));
     installMessagePresenter(std::make_unique<QuietMessages>());
     app::registerAllSchemas();
     ui::installDeskKeys();
@@ -597,61 +512,54 @@ int main(int argc, char** argv)
         auto c = openDatabase(*choice);
         if (args.contains(QStringLiteral("--memory-probe")))
             return memoryProbe(*c);
-        // A database without the member tables holds no academy either.
-        bool academy = false;
-        try {
-            academy = !sampleMembers(*c, 1).isEmpty();
-        } catch (const db::DbError&) {
+        if (args.contains(QStringLiteral("--window-probe")))
+            return windowProbe(*c, optionValue(args, QStringLiteral("--window-probe")), traced);
+        if (args.contains(QStringLiteral("--fresh-probe")))
+            return freshFirstRunProbe(*c, optionValue(args, QStringLiteral("--fresh-probe")) == QLatin1String("disk"));
+        if (!args.contains(QStringLiteral("--worker"))) {
+            // A database without the member tables holds no academy either.
+            bool academy = false;
+            try {
+                academy = !sampleMembers(*c, 1).isEmpty();
+            } catch (const db::DbError&) {
+            }
+            if (!academy) {
+                std::fprintf(stderr,
+                    "qv-benchmark: %s holds no academy (no active member): fill an empty database with qv-generate first\n",
+                    qPrintable(choice->link.describe()));
+                return 1;
+            }
+            c.reset();
+            return superviseRun(*choice, args);
         }
-        if (!academy) {
-            std::fprintf(stderr,
-                "qv-benchmark: %s holds no academy (no active member): fill an empty database with qv-generate first\n",
-                qPrintable(choice->link.describe()));
-            return 1;
-        }
-        c.reset();
-        // Timed on a copy, thrown away at the end: the database given is left as it was found.
-        const WorkingCopy copy(choice->link);
-        if (!copy.made()) {
-            std::fprintf(stderr, "qv-benchmark: the working copy could not be made: %s\n", qPrintable(copy.error()));
-            return 1;
-        }
-        const DatabaseChoice working { copy.link(), false };
-        c = openDatabase(working);
+        // Here the database is the working copy the benchmark's first process made.
+        const DatabaseChoice& working = *choice;
         // The layout the program's own start-up leaves: its upgrade steps,
         // new tables, indexes and hooks.
         if (const frame::upgrade::Result r = frame::prepareSchema(*c); !r.ok) {
             std::fprintf(stderr, "qv-benchmark: upgrade step %d failed: %s\n", r.failedStep, qPrintable(r.error));
             return 1;
         }
-        std::printf(
-            "Desk actions on %s (timed on a copy), median of %d runs each\n", qPrintable(choice->link.describe()), iterations);
+        std::printf("Desk actions on %s (timed on a copy), %d runs each, a posting's %d\n",
+            qPrintable(optionValue(args, QStringLiteral("--copy-of"), working.link.describe())), iterations, postingRuns);
         std::fflush(stdout);
         const QString only = optionValue(args, QStringLiteral("--only"));
-        if (!runActions(*c, iterations, only, args.contains(QStringLiteral("--trace"))))
+        if (!runActions(*c, iterations, postingRuns, only, traced))
             std::printf("some actions miss their targets\n");
+        const QStringList databaseArgs = working.link.engine == db::Engine::SQLite
+            ? QStringList { QStringLiteral("--sqlite"), working.link.file }
+            : QStringList { QStringLiteral("--link"), optionValue(args, QStringLiteral("--link")) };
         const QString windows = optionValue(args, QStringLiteral("--windows"));
         if (!args.contains(QStringLiteral("--no-windows")) && (only.isEmpty() || !windows.isEmpty())
-            && !openEveryWindow(*c, iterations, windows, args.contains(QStringLiteral("--trace"))))
+            && !openEveryWindow(databaseArgs, windows, traced,
+                std::max(1, optionValue(args, QStringLiteral("--window-processes"), QStringLiteral("1")).toInt())))
             std::printf("some windows miss their targets\n");
         if (working.link.engine == db::Engine::PostgreSQL && !args.contains(QStringLiteral("--no-proxy"))) {
             const double delayMs = optionValue(args, QStringLiteral("--delay-ms"), QStringLiteral("0.5")).toDouble();
-            if (!runThroughProxy(working.link, delayMs, iterations, only))
+            if (!runThroughProxy(working.link, delayMs, postingRuns, only))
                 std::printf("some postings miss their targets through the proxy\n");
         }
         c.reset();
-        QTemporaryDir linkDir;
-        QStringList databaseArgs;
-        if (working.link.engine == db::Engine::SQLite) {
-            databaseArgs << QStringLiteral("--sqlite") << working.link.file;
-        } else {
-            const QString linkFile = linkDir.filePath(QStringLiteral("copy.udl"));
-            if (!working.link.write(linkFile, &error)) {
-                std::fprintf(stderr, "qv-benchmark: %s\n", qPrintable(error));
-                return 1;
-            }
-            databaseArgs << QStringLiteral("--link") << linkFile;
-        }
         if (!args.contains(QStringLiteral("--no-memory")))
             measureMemory(databaseArgs);
         if (!args.contains(QStringLiteral("--no-startup")))

@@ -304,6 +304,15 @@ void scrolledToTheEnd(ui::QueryWindow& w, const QString& lastMember)
             "query window: the grid ends on " + last.toStdString() + ", not on the last member " + lastMember.toStdString());
 }
 
+void processesFirstRun(db::Connection& c)
+{
+    reports::ProcessTotals totals {};
+    if (reports::RELATORIO_PROCESSOS(c, QDate(1900, 1, 1), QDate(2099, 12, 1), QStringLiteral("01/1900"), totals)
+        != reports::ProcessesFailure::None)
+        throw std::runtime_error("processes report: the first run failed");
+    (void)reports::TFRMREIMPPROCESSOS(c, totals, QStringLiteral("01/1900"), QStringLiteral("12/2099"));
+}
+
 void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
 {
     db::Connection& c = x.c;
@@ -333,8 +342,10 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
         nullptr, QString() };
     reversal.posting = true;
     actions.append(reversal);
-    // Each run takes another member's receipt: a reversed one is not there to reverse again.
-    auto earlier = std::make_shared<QStringList>(earlierDayMembers(c, day, 80));
+    // Each run takes another member's receipt: a reversed one is not there to
+    // reverse again. Enough for both passes (here and through the proxy),
+    // their warming runs and a traced one.
+    auto earlier = std::make_shared<QStringList>(earlierDayMembers(c, day, 2 * (x.postingRuns + 3)));
     // Shared by every pass over the copy: a member reversed in one is spent for the next.
     static const auto nextEarlier = std::make_shared<int>(0);
     DeskAction earlierReversal { QStringLiteral("earlier-day reversal: a cash receipt found and posted (committed)"), 30,
@@ -378,7 +389,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     // by every pass over the copy, so that a later pass goes on from its own
     // months and not from the recent ones closed below.
     static const auto closing = std::make_shared<QDate>();
-    DeskAction monthClosing { QStringLiteral("month closing: the next month worked out and closed (committed)"), 30,
+    DeskAction monthClosing { QStringLiteral("month closing: the next month worked out and closed (committed)"), 100,
         [&c, day](int) {
             if (!closing->isValid()) {
                 const QString last = c.scalar(QStringLiteral("SELECT MAX(ANOMES) FROM SaldoMes")).toString();
@@ -397,7 +408,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     // the first gets its opening row at the first run. A later pass finds
     // them closed: it works the figures out again and closes the rows again.
     auto recent = std::make_shared<QDate>();
-    DeskAction lastMonthClosing { QStringLiteral("month closing: a recent month closed after the one before (committed)"), 30,
+    DeskAction lastMonthClosing { QStringLiteral("month closing: a recent month closed after the one before (committed)"), 100,
         [&c, recent, day](int) {
             if (!recent->isValid()) {
                 *recent = QDate(day.year(), day.month(), 1).addMonths(-12);
@@ -529,16 +540,15 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
         },
         true));
     // The longest range the edits take, first with no month kept yet (as
-    // on an academy's first run of it): the run keeps them, committed.
-    DeskAction firstRun { QStringLiteral("management report: the processes of 01/1900 to 12/2099, first run (nothing kept)"),
-        2000,
+    // on an academy's first run of it), after the actions above have warmed
+    // every cache: the run keeps them, committed. Its first run on a copy
+    // nothing has read yet is timed apart (processesFirstRun).
+    DeskAction firstRun { QStringLiteral("management report: the processes of 01/1900 to 12/2099, first run after the others "
+                                         "(nothing kept)"),
+        kLongRangeMs,
         [&c](int) {
             c.exec(QStringLiteral("DELETE FROM ") + reports::kKeptProcessesTable);
-            reports::ProcessTotals totals {};
-            if (reports::RELATORIO_PROCESSOS(c, QDate(1900, 1, 1), QDate(2099, 12, 1), QStringLiteral("01/1900"), totals)
-                != reports::ProcessesFailure::None)
-                throw std::runtime_error("processes report: the first run failed");
-            (void)reports::TFRMREIMPPROCESSOS(c, totals, QStringLiteral("01/1900"), QStringLiteral("12/2099"));
+            processesFirstRun(c);
         },
         nullptr, QString(), false };
     firstRun.once = true;
@@ -547,7 +557,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     if (!reports::keepProcessMonths(c, QDate(1900, 1, 1), CONTA_MESES(QDate(1900, 1, 1), QDate(2099, 12, 1))))
         throw std::runtime_error("processes report: the months could not be kept");
     actions.append(replayed(
-        x, QStringLiteral("management report: the processes of 01/1900 to 12/2099 (query, pages)"), 2000,
+        x, QStringLiteral("management report: the processes of 01/1900 to 12/2099 (query, pages)"), kLongRangeMs,
         [&c](int) {
             db::Transaction kept(c);
             reports::ProcessTotals totals {};

@@ -2,6 +2,9 @@
 #include "platform/db/datalink.h"
 
 #include <QString>
+#include <QStringList>
+
+class QTemporaryDir;
 
 namespace qv::tools {
 
@@ -10,9 +13,11 @@ namespace qv::tools {
 // dead rows of its rolled-back runs never reach the database it was given,
 // and every run starts from the same database. SQLite: a copy of the file
 // in the temporary folder; PostgreSQL: a database made from it as template.
+// A copy is named after the benchmark's process, and `kind` tells two of one
+// process apart.
 class WorkingCopy {
 public:
-    explicit WorkingCopy(const db::DataLink& original);
+    explicit WorkingCopy(const db::DataLink& original, const QString& kind = QString());
     ~WorkingCopy();
     WorkingCopy(const WorkingCopy&) = delete;
     WorkingCopy& operator=(const WorkingCopy&) = delete;
@@ -22,9 +27,25 @@ public:
     QString error() const { return error_; }
     const db::DataLink& link() const { return copy_; }
 
+    // SQLite: the copy's pages, just written, put out of the system's file
+    // cache, so that its first reader reads them from the disk. Nothing on
+    // PostgreSQL: the server's files are its own.
+    void leaveUncached() const;
+
+    // Copies of the original that a benchmark left behind when it was
+    // killed outright (nothing else leaves one): those named after a process
+    // that no longer runs on this machine are removed, each told on stdout;
+    // a PostgreSQL one only when no session is on it. A server elsewhere is
+    // left alone.
+    static void removeLeftBehind(const db::DataLink& original);
+
 private:
     db::DataLink original_, copy_;
     QString error_;
 };
+
+// The options that name a database to another process of the benchmark:
+// the SQLite file, or a data-link file written in dir.
+QStringList databaseArgs(const db::DataLink& link, const QTemporaryDir& dir, QString* error);
 
 } // namespace qv::tools

@@ -1,12 +1,18 @@
 #include "pgproxy.h"
+#include "rawsql.h"
 #include "support/dbfixture.h"
 #include "timing.h"
 #include "workingcopy.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
+#include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace benchmark_dbtest {
@@ -44,6 +50,41 @@ TEST(BenchmarkVerdict, OursAndRawAreTimedInTurns)
     order.clear();
     (void)timeInterleaved([&order](int i) { order << QStringLiteral("o%1").arg(i); }, nullptr, 1, false);
     EXPECT_EQ(order.join(u' '), QStringLiteral("o0"));
+    // With the raw statements sent together too, each of the three goes first in turn.
+    order.clear();
+    const Timings three = timeInterleaved([&order](int i) { order << QStringLiteral("o%1").arg(i); },
+        [&order](int i) { order << QStringLiteral("r%1").arg(i); }, 3, true,
+        [&order](int i) { order << QStringLiteral("b%1").arg(i); });
+    EXPECT_EQ(order.join(u' '), QStringLiteral("o0 r0 b0 o1 r1 b1 o0 r0 b0 r1 b1 o1 b2 o2 r2"));
+    EXPECT_EQ(three.batched.size(), 3u);
+}
+
+// A run's tail is told by its 90th percentile and its slowest run, each a run that happened.
+TEST(BenchmarkVerdict, TheSpreadIsTheMedianTheNinetiethPercentileAndTheSlowest)
+{
+    const auto runs = [](int n) {
+        std::vector<double> v;
+        for (int i = n; i >= 1; --i) // given slowest first: the order given does not matter
+            v.push_back(i);
+        return v;
+    };
+    const struct {
+        std::vector<double> times;
+        double median, p90, max;
+    } cases[] = {
+        { runs(10), 5.5, 9, 10 },
+        { runs(30), 15.5, 27, 30 },
+        { runs(31), 16, 28, 31 },
+        { { 7.0 }, 7, 7, 7 },
+        { { 1.0, 50.0, 2.0 }, 2, 50, 50 },
+    };
+    for (const auto& k : cases) {
+        const Spread s = spread(k.times);
+        EXPECT_EQ(s.median, k.median) << k.times.size() << " runs";
+        EXPECT_EQ(s.p90, k.p90) << k.times.size() << " runs";
+        EXPECT_EQ(s.max, k.max) << k.times.size() << " runs";
+    }
+    EXPECT_EQ(spread({}).p90, 0);
 }
 
 class BenchmarkDatabase : public test::DbTest {
@@ -130,6 +171,169 @@ TEST_F(BenchmarkDatabase, TheProxyCountsAndDelaysEachRoundTrip)
             more.push_back(db::Connection::open(proxy.link(), QStringLiteral("proxied%1").arg(i), db::CreateIfMissing::No));
             EXPECT_EQ(more.back()->scalar(QStringLiteral("SELECT %1").arg(i)).toInt(), i);
         }
+    }
+}
+
+// The raw replay sends what our code sent in each exchange with the server,
+// taken from libpq's own trace of the connection: statements sent together
+// are one exchange, and a text is kept whole, its line breaks and quotes too.
+TEST_F(BenchmarkDatabase, TheReplaySendsTheStatementsInTheExchangesOurCodeHad)
+{
+    if (engine() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite has no exchanges to keep together";
+    db().exec(QStringLiteral("CREATE TABLE Sent (N INTEGER, T VARCHAR(20))"));
+    db().exec(QStringLiteral("INSERT INTO Sent (N, T) VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
+    const auto ourCode = [this](int) {
+        db::Query all(db(), QStringLiteral("SELECT N FROM Sent ORDER BY N"));
+        db::Query one(db(), QStringLiteral("SELECT T FROM Sent\nWHERE N = :N AND T <> 'it''s'"));
+        one.bind(QStringLiteral(":N"), 2);
+        db::execTogether({ &all, &one });
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM Sent"));
+    };
+    QList<QByteArray> sent;
+    {
+        ExchangeLog log(db());
+        ASSERT_TRUE(log.active());
+        ourCode(0);
+        sent = log.exchanges();
+    }
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0), QByteArray("SELECT N FROM Sent ORDER BY N;\nSELECT T FROM Sent\nWHERE N = '2' AND T <> 'it''s'"));
+    EXPECT_EQ(sent.at(1), QByteArray("SELECT COUNT(*) FROM Sent"));
+    // Sent again as they went, every answer's rows read.
+    RawSql raw(db());
+    EXPECT_EQ(raw.together(sent.at(0)), 4);
+    Replay replay(raw, ourCode);
+    replay.record(0);
+    EXPECT_TRUE(replay.sendsTogether());
+    PgProxy proxy(link());
+    auto counted = db::Connection::open(proxy.link(), QStringLiteral("counted"), db::CreateIfMissing::No);
+    RawSql rawCounted(*counted);
+    Replay countedReplay(rawCounted, [&counted](int) {
+        db::Query all(*counted, QStringLiteral("SELECT N FROM Sent ORDER BY N"));
+        db::Query one(*counted, QStringLiteral("SELECT T FROM Sent WHERE N = 2"));
+        db::execTogether({ &all, &one });
+        counted->scalar(QStringLiteral("SELECT COUNT(*) FROM Sent"));
+    });
+    countedReplay.record(0);
+    long long before = proxy.roundTrips();
+    countedReplay.runTogether(0);
+    EXPECT_EQ(proxy.roundTrips() - before, 2);
+    before = proxy.roundTrips();
+    countedReplay.run(0);
+    EXPECT_EQ(proxy.roundTrips() - before, 3);
+}
+
+// Whatever ends a run (an action that throws, one more traced run that
+// throws, a failed assertion, Ctrl-C, a stop asked of the benchmark), the
+// copy it worked on is gone when it has ended, and so is the database
+// it was given as it was.
+class BenchmarkRun : public BenchmarkDatabase {
+protected:
+    // A small academy of the generator's in a database of its own.
+    db::DataLink academy(const QTemporaryDir& dir)
+    {
+        db::DataLink l = link();
+        QStringList where;
+        if (engine() == db::Engine::SQLite) {
+            l.file = dir.filePath(QStringLiteral("academy.db"));
+            l.embeddedDefault = false;
+            where << QStringLiteral("--sqlite") << l.file;
+        } else {
+            l.database = QStringLiteral("qv_bench_academy_%1").arg(QCoreApplication::applicationPid());
+            test::postgresAdmin()->exec(QStringLiteral("CREATE DATABASE %1").arg(l.database));
+            dropped_ = l.database;
+            QString error;
+            const QString file = dir.filePath(QStringLiteral("academy.udl"));
+            EXPECT_TRUE(l.write(file, &error)) << qPrintable(error);
+            where << QStringLiteral("--link") << file;
+        }
+        QProcess generate;
+        generate.setProcessChannelMode(QProcess::MergedChannels);
+        generate.start(QStringLiteral(QV_GENERATE_EXE),
+            where
+                + QStringList { QStringLiteral("--members"), QStringLiteral("40"), QStringLiteral("--active"),
+                    QStringLiteral("15"), QStringLiteral("--years"), QStringLiteral("1"), QStringLiteral("--workstations"),
+                    QStringLiteral("1"), QStringLiteral("--end"), QStringLiteral("2026-06-10") });
+        EXPECT_TRUE(generate.waitForFinished(180000));
+        EXPECT_EQ(generate.exitCode(), 0) << generate.readAll().constData();
+        where_ = where;
+        return l;
+    }
+    // What is left of the benchmark's copies: files in its temporary folder, databases on the server.
+    QStringList copiesLeft(const QTemporaryDir& temp, const db::DataLink& academy)
+    {
+        QStringList left = QDir(temp.path()).entryList(QDir::Files);
+        if (engine() == db::Engine::PostgreSQL)
+            left += test::queryRows(*test::postgresAdmin(),
+                QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE '%1\\_bench%%'").arg(academy.database));
+        return left;
+    }
+    QStringList where_;
+};
+
+TEST_F(BenchmarkRun, TheWorkingCopyGoesWhateverEndsTheRun)
+{
+    QTemporaryDir dir;
+    const db::DataLink source = academy(dir);
+    ASSERT_FALSE(where_.isEmpty());
+    // A traced run that ends well lists its statement and, on PostgreSQL, the one exchange it took.
+    const char* traced = engine() == db::Engine::PostgreSQL ? "  SELECT 1\n    1 exchange with the server\n" : "  SELECT 1\n";
+    const struct Case {
+        const char* fault;
+        QStringList more;
+        int exitCode; // -1: any failure
+        const char* said;
+        bool stopped = false; // stopped from outside once the actions begin
+    } cases[] = {
+        { "throw@2", {}, 0, "injected fault .*FAILED: a fault injected at run 2" },
+        { "throw@4", { QStringLiteral("--trace") }, 0, "the run failed: a fault injected at run 4" },
+        { "throw@99", { QStringLiteral("--trace") }, 0, traced },
+        { "abort@1", {}, -1, "" },
+        { "interrupt@1", {}, 128 + SIGINT, "" },
+        { "hang@1", {}, 128 + SIGTERM, "", true },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fault);
+        QTemporaryDir temp;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_BENCHMARK_FAULT"), QString::fromLatin1(k.fault));
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        // A group of its own, as a terminal gives a command: Ctrl-C reaches the benchmark's processes alone.
+        p.setChildProcessModifier([] { ::setpgid(0, 0); });
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QV_BENCHMARK_EXE),
+            where_
+                + QStringList { QStringLiteral("--only"), QStringLiteral("injected fault"), QStringLiteral("--iterations"),
+                    QStringLiteral("1"), QStringLiteral("--posting-iterations"), QStringLiteral("1"),
+                    QStringLiteral("--no-windows"), QStringLiteral("--no-proxy"), QStringLiteral("--no-startup"),
+                    QStringLiteral("--no-memory") }
+                + k.more);
+        ASSERT_TRUE(p.waitForStarted(60000));
+        QByteArray said;
+        if (k.stopped) {
+            // Its actions' table begins once the copy is made and the desk is up.
+            QElapsedTimer waited;
+            waited.start();
+            while (!said.contains("verdict") && waited.elapsed() < 120000 && p.state() == QProcess::Running) {
+                p.waitForReadyRead(1000);
+                said += p.readAll();
+            }
+            ASSERT_TRUE(said.contains("verdict")) << said.constData();
+            ::kill(pid_t(p.processId()), SIGTERM);
+        }
+        ASSERT_TRUE(p.waitForFinished(180000));
+        said += p.readAll();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << said.constData();
+        if (k.exitCode >= 0)
+            EXPECT_EQ(p.exitCode(), k.exitCode) << said.constData();
+        else
+            EXPECT_NE(p.exitCode(), 0) << said.constData();
+        EXPECT_TRUE(QString::fromUtf8(said).contains(QRegularExpression(QString::fromLatin1(k.said)))) << said.constData();
+        EXPECT_EQ(copiesLeft(temp, source), QStringList()) << said.constData();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "cashregister/settlement.h"
 #include "support/dbfixture.h"
 
+#include <QDate>
+
 // Its own namespace: the folder's test files are compiled together.
 namespace indexes_dbtest {
 
@@ -77,6 +79,21 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
         const QStringList p = plan(statement);
         EXPECT_FALSE(readsWholeTable(p)) << statement.toStdString() << "\n  " << p.join(QStringLiteral("\n  ")).toStdString();
     }
+}
+
+// Whether the workstation's register is open is asked as a member window
+// opens and after each of its actions: of a workstation's years of registers
+// only the open ones are read.
+TEST_F(Indexes, TheOpenRegisterIsFoundAmongTheOpenOnesAlone)
+{
+    QStringList closed;
+    for (int day = 1; day <= 300; ++day)
+        closed << QStringLiteral("(1, 0, '%1')").arg(QDate(2025, 1, 1).addDays(day).toString(Qt::ISODate));
+    db().exec(QStringLiteral("INSERT INTO Caixa (PDR, ATIVO, DATAABERTURA) VALUES ") + closed.join(QStringLiteral(", ")));
+    db().exec(QStringLiteral("INSERT INTO Caixa (PDR, ATIVO, DATAABERTURA) VALUES (1, 1, '2025-12-01')"));
+    db().exec(QStringLiteral("ANALYZE Caixa"));
+    const QStringList p = plan(QStringLiteral("SELECT ATIVO FROM Caixa WHERE ATIVO = 1 AND PDR = 1") + db().dialect().limit(1));
+    EXPECT_EQ(p.filter(QStringLiteral("IX_CAIXA_ABERTO"), Qt::CaseInsensitive).size(), 1) << p.join(u'\n').toStdString();
 }
 
 } // namespace

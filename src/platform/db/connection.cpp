@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -793,6 +794,39 @@ void probeTable(Connection& c, const QString& table)
 {
     Query q(c, QStringLiteral("SELECT * FROM %1").arg(table) + c.dialect().limit(1));
     q.exec();
+}
+
+bool tablesFound(Connection& c, const QStringList& tables)
+{
+    if (tables.isEmpty())
+        return true;
+    // The names as a statement's FROM would take them: a table or a view, a
+    // scratch table of this session first, an unquoted name in any case.
+    QStringList markers, lowered;
+    Params params;
+    QSet<QString> wanted;
+    for (const QString& t : tables) {
+        markers << QStringLiteral(":T%1").arg(markers.size());
+        lowered << QStringLiteral("lower(%1)").arg(markers.last());
+        params.append({ markers.last(), t });
+        wanted.insert(t.toLower());
+    }
+    if (c.engine() == Engine::PostgreSQL) {
+        // to_regclass resolves a name through the search path without opening
+        // the table: a fresh session reads no table's columns, indexes or
+        // triggers to say that it is there. An index or a sequence of the
+        // name is no table to read rows from.
+        const QString sql
+            = QStringLiteral("SELECT COUNT(*) FROM (VALUES (%1)) AS t(n) WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class r "
+                             "WHERE r.oid = to_regclass(t.n) AND r.relkind IN ('r', 'p', 'v', 'm', 'f'))")
+                  .arg(markers.join(QStringLiteral("), (")));
+        return c.scalar(sql, params).toLongLong() == 0;
+    }
+    const QString sql = QStringLiteral(
+        "SELECT COUNT(DISTINCT lower(name)) FROM (SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+        "UNION ALL SELECT name FROM sqlite_temp_master WHERE type IN ('table', 'view')) WHERE lower(name) IN (%1)")
+                            .arg(lowered.join(QStringLiteral(", ")));
+    return c.scalar(sql, params).toLongLong() == wanted.size();
 }
 
 // ---------------------------------------------------------------------------

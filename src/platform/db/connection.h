@@ -222,6 +222,10 @@ void execTogether(const QList<Query*>& queries);
 // read, so that the check costs the same on a table of any size. Throws
 // DbError when the table cannot be read.
 void probeTable(Connection& c, const QString& table);
+// The same check of several tables in one look at the catalogue, no table
+// read: true when every one is there. Throws DbError. A window that finds
+// one missing probes each in turn to tell which (ui::tableChecks).
+bool tablesFound(Connection& c, const QStringList& tables);
 
 // The SQL functions every SQLite handle of ours has (QV_UPPER, QV_PLAIN):
 // Connection gives them to its own; a raw handle on a database file that has

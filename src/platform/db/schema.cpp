@@ -7,7 +7,9 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace qv::db {
 
@@ -278,8 +280,7 @@ void upgradeTable(Connection& c, const TableDef& t)
     }
 }
 
-// The hooks of the registry whose tables it has, and the names of those the
-// database has (lower case; SQLite's by the insert trigger of each).
+// The hooks of the registry whose tables it has.
 QList<RowHook> usableHooks(const SchemaRegistry& registry)
 {
     QList<RowHook> out;
@@ -289,6 +290,8 @@ QList<RowHook> usableHooks(const SchemaRegistry& registry)
     return out;
 }
 
+// The names of the hooks the database has, lower case. On SQLite a hook is
+// three triggers, and it is there only when all three are.
 QSet<QString> installedHooks(Connection& c)
 {
     QSet<QString> names;
@@ -298,13 +301,19 @@ QSet<QString> installedHooks(Connection& c)
             : QStringLiteral("SELECT lower(t.tgname) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid"
                              " WHERE NOT t.tgisinternal AND r.relnamespace = current_schema()::regnamespace"));
     q.exec();
-    while (q.next()) {
-        QString name = q.value(0).toString();
-        if (c.engine() == Engine::SQLite && name.endsWith(QLatin1String("_i")))
-            name.chop(2);
-        names << name;
+    while (q.next())
+        names << q.value(0).toString();
+    if (c.engine() != Engine::SQLite)
+        return names;
+    QSet<QString> hooks;
+    for (const QString& name : std::as_const(names)) {
+        if (!name.endsWith(QLatin1String("_i")))
+            continue;
+        const QString hook = name.chopped(2);
+        if (names.contains(hook + QStringLiteral("_u")) && names.contains(hook + QStringLiteral("_d")))
+            hooks << hook;
     }
-    return names;
+    return hooks;
 }
 
 } // namespace
@@ -379,6 +388,73 @@ bool schemaComplete(Connection& c, const SchemaRegistry& registry)
     return true;
 }
 
+QString declarationText(const Dialect& d, const SchemaRegistry& registry)
+{
+    QStringList parts;
+    for (const TableDef& t : registry.tables()) {
+        parts << t.createStatements(d);
+        for (const TableDef::PlainKey& k : t.plainKeys())
+            parts << QStringLiteral("key %1.%2 = %3").arg(t.name(), k.key, k.source);
+        for (const QString& dropped : t.droppedIndexes())
+            parts << QStringLiteral("drop %1").arg(dropped);
+    }
+    for (const RowHook& h : usableHooks(registry))
+        parts << hookStatements(d, h);
+    return parts.join(u'\n');
+}
+
+namespace {
+
+// What the catalogue holds now, in one value that changes with any table,
+// column, index or trigger made or dropped. SQLite counts every change of its
+// schema itself (scratch tables live in a schema of their own and count
+// nowhere); PostgreSQL's is summed up from the catalogue of the schema.
+QString catalogueNow(Engine engine)
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("(SELECT schema_version FROM pragma_schema_version)");
+    return QStringLiteral(
+        "(SELECT md5(string_agg(x, ',' ORDER BY x)) FROM ("
+        " SELECT c.relkind::text || ':' || c.relname || ':' || (SELECT count(*) FROM pg_attribute a"
+        "  WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped) AS x"
+        " FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'i')"
+        " UNION ALL SELECT 't:' || t.tgname FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid"
+        "  WHERE NOT t.tgisinternal AND r.relnamespace = current_schema()::regnamespace) f)");
+}
+
+} // namespace
+
+bool schemaAtVersion(Connection& c, const QString& version)
+{
+    bool at = false;
+    const auto read = [&] {
+        Query q(c, QStringLiteral("SELECT VERSAO, CATALOGO, %1 FROM VersaoEsquema").arg(catalogueNow(c.engine())));
+        at = q.first() && q.value(0).toString() == version && q.value(1).toString() == q.value(2).toString();
+    };
+    try {
+        // A statement that fails would end PostgreSQL's transaction.
+        if (c.engine() == Engine::PostgreSQL && c.transactionDepth() > 0)
+            attempt(c, read);
+        else
+            read();
+    } catch (const DbError&) {
+        return false; // no row kept yet: the checks tell
+    }
+    return at;
+}
+
+void stampSchema(Connection& c, const QString& version)
+{
+    Transaction tx(c);
+    c.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS VersaoEsquema (VERSAO VARCHAR(64), CATALOGO VARCHAR(64))"));
+    // Read after the table is there: making it changes the catalogue too.
+    const QString catalogue = c.scalar(QStringLiteral("SELECT ") + catalogueNow(c.engine())).toString();
+    c.exec(QStringLiteral("DELETE FROM VersaoEsquema"));
+    c.exec(QStringLiteral("INSERT INTO VersaoEsquema (VERSAO, CATALOGO) VALUES (:V, :C)"),
+        { { QStringLiteral(":V"), version }, { QStringLiteral(":C"), catalogue } });
+    tx.commit();
+}
+
 SchemaLock::SchemaLock(Connection& c)
     : c_(c)
 {
@@ -437,16 +513,41 @@ void insertFirstRow(Connection& c, const QString& table, const ColumnSpec* specs
     insertRow(c, table, values);
 }
 
+namespace {
+
+// The making or dropping of a scratch table. On PostgreSQL, outside a
+// transaction, its statements go in one exchange, which the server runs as one
+// transaction, and its commit does not wait for the server's disk: the table
+// lasts no longer than the session, so a commit lost when the server stops
+// loses nothing (waiting for the disk took tens of ms on a busy server).
+// Inside a transaction, or with a posting's writes held to go with the next
+// exchange, they are statements of it, committed with it.
+void scratchStatements(Connection& c, const QStringList& statements)
+{
+    if (c.engine() != Engine::PostgreSQL || c.transactionDepth() > 0 || c.holdsWrites()) {
+        for (const QString& sql : statements)
+            c.exec(sql);
+        return;
+    }
+    std::vector<std::unique_ptr<Query>> queries;
+    QList<Query*> together;
+    for (const QString& sql : QStringList { QStringLiteral("SET LOCAL synchronous_commit TO OFF") } + statements) {
+        queries.push_back(std::make_unique<Query>(c, sql));
+        together << queries.back().get();
+    }
+    execTogether(together);
+}
+
+} // namespace
+
 void createScratchTable(Connection& c, const TableDef& table)
 {
-    dropScratchTable(c, table.name());
-    for (const QString& sql : table.createStatements(c.dialect(), true))
-        c.exec(sql);
+    scratchStatements(c, QStringList { c.dialect().dropScratch(table.name()) } + table.createStatements(c.dialect(), true));
 }
 
 void dropScratchTable(Connection& c, const QString& name)
 {
-    c.exec(c.dialect().dropScratch(name));
+    scratchStatements(c, { c.dialect().dropScratch(name) });
 }
 
 } // namespace qv::db

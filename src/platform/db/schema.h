@@ -178,6 +178,24 @@ QStringList ensureSchema(
 // stored key column, index and row hook is there, and no index it drops. Throws DbError.
 bool schemaComplete(Connection& c, const SchemaRegistry& registry = SchemaRegistry::global());
 
+// The schema as the registry declares it for the engine: every table's
+// statements, stored key columns and dropped indexes, and every row hook, in
+// order. Any change to a declaration changes the text.
+QString declarationText(const Dialect& dialect, const SchemaRegistry& registry = SchemaRegistry::global());
+
+// The version of the schema a database was last made whole at, kept in one
+// row of VersaoEsquema beside what its catalogue held then (its tables,
+// columns, indexes and triggers, summed up). A database at the given version
+// whose catalogue nobody has changed since needs no look at its tables:
+// schemaAtVersion tells so in one statement, and false for anything else (no
+// row yet, another version, a table, column, index or trigger made or dropped
+// since, by hand or by another program). Outside a transaction on
+// PostgreSQL: a database without the table fails that statement.
+bool schemaAtVersion(Connection& c, const QString& version);
+// Writes the row, once the schema is whole at the version (under the caller's
+// SchemaLock). Throws DbError.
+void stampSchema(Connection& c, const QString& version);
+
 // Keeps every other workstation from creating or upgrading the schema while
 // it lives: the start-up holds one around the upgrade steps and ensureSchema,
 // so that two desks starting together do not run the same step twice.
@@ -199,7 +217,8 @@ private:
 };
 
 // Creates a connection-local scratch table (dropping an earlier one of the
-// same name on this connection) and drops it.
+// same name on this connection) and drops it; outside a transaction each in
+// one exchange. Throws DbError.
 void createScratchTable(Connection& c, const TableDef& table);
 void dropScratchTable(Connection& c, const QString& name);
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <optional>
 
 namespace qv::ui {
 
@@ -64,12 +65,33 @@ bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken)
     return stepFailed(e, 64, table, recordTaken);
 }
 
-bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables, bool recordTaken)
+QList<OpenStep> tableChecks(db::Connection& c, const QList<QPair<QString, QString>>& tables)
 {
+    QStringList names;
+    for (const auto& t : tables)
+        names << t.first;
+    // Looked for once, by the first step; unset until then.
+    auto allFound = std::make_shared<std::optional<bool>>();
     QList<OpenStep> steps;
     for (const auto& [table, detail] : tables)
-        steps.append({ detail, [&c, table] { db::probeTable(c, table); } });
-    return openTables(steps, recordTaken);
+        steps.append({ detail, [&c, table, names, allFound] {
+                          if (!allFound->has_value()) {
+                              try {
+                                  *allFound = db::tablesFound(c, names);
+                              } catch (const db::DbError&) {
+                                  // Each table read in turn tells, and logs, what failed.
+                                  *allFound = false;
+                              }
+                          }
+                          if (!**allFound)
+                              db::probeTable(c, table);
+                      } });
+    return steps;
+}
+
+bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables, bool recordTaken)
+{
+    return openTables(tableChecks(c, tables), recordTaken);
 }
 
 bool openTables(const QList<OpenStep>& steps, bool recordTaken)

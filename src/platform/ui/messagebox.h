@@ -24,8 +24,8 @@ std::unique_ptr<QMessageBox> buildMessageBox(const MessageRequest& request);
 // false, so that the opening returns it.
 bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken = false);
 // A window's opening check of its tables (ABRE_TABELAS): each table, with
-// the detail its failure is told with, read one row at most (db::probeTable);
-// the first that cannot be read is told as tableFailed tells it. False then.
+// the detail its failure is told with; the first that cannot be read is told
+// as tableFailed tells it. False then.
 bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables, bool recordTaken = false);
 // The same check where the window reads what it needs as it opens: each step
 // in order, with the detail its failure is told with; the first that fails
@@ -37,6 +37,12 @@ struct OpenStep {
     int message = 64;
 };
 bool openTables(const QList<OpenStep>& steps, bool recordTaken = false);
+// The steps of the check of tables, for a window that has steps of its own
+// around them: the first looks for all of them at once in the catalogue
+// (db::tablesFound), so that no table is read; only when one is missing, or
+// the look fails, is each read one row at most (db::probeTable) in turn, so
+// that the first that cannot be read is the one told.
+QList<OpenStep> tableChecks(db::Connection& c, const QList<QPair<QString, QString>>& tables);
 // The first show of a window runs its check (open()); when it fails, with
 // recordTaken "Registro já alocado" is told, and the window closes later (as
 // it may still be showing) by close, or else by rejecting or closing it.

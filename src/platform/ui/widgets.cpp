@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -125,13 +127,38 @@ protected:
 
 } // namespace
 
+QIcon glyph(QStyle::StandardPixmap glyph)
+{
+    static QPointer<QStyle> style;
+    static QHash<int, QIcon> icons;
+    static bool kept = false;
+    if (!kept) {
+        // Its pictures go with the application, not after it.
+        qAddPostRoutine([] {
+            icons.clear();
+            style = nullptr;
+            kept = false;
+        });
+        kept = true;
+    }
+    if (style != QApplication::style()) {
+        style = QApplication::style();
+        icons.clear();
+    }
+    auto it = icons.constFind(glyph);
+    if (it == icons.constEnd())
+        it = icons.insert(glyph, style->standardIcon(glyph));
+    return *it;
+}
+
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
 {
     auto* b = new GlyphButton(parent);
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setText(hint);
-    b->setIcon(parent->style()->standardIcon(glyph));
+    // A window with a style of its own (a style sheet) has its glyphs from it.
+    b->setIcon(parent->style() == QApplication::style() ? ui::glyph(glyph) : parent->style()->standardIcon(glyph));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     return b;

@@ -24,6 +24,9 @@ void pickOnly(QComboBox* list);
 
 // A flat button with its glyph over its hint, named as the windows name it.
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph);
+// A glyph of the application's style, its pictures read once in the process
+// (the style reads them afresh, at every size it has, each time it is asked).
+QIcon glyph(QStyle::StandardPixmap glyph);
 // Closes a window and the sub-window of the main frame that holds it, if any.
 void closeWithHost(QWidget* window);
 // True while a sub-window of the main frame is being closed by its window

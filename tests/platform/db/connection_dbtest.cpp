@@ -341,6 +341,58 @@ TEST_F(Db, BrokenStatementsAreReportedNotIgnored)
     EXPECT_THROW(q.value(QStringLiteral("NAO_EXISTE")), DbError);
 }
 
+// A window's opening looks for its tables in the catalogue, all of them in
+// one statement that reads none of them: a table named in any case, or a
+// scratch table of this session, is there; one missing makes the answer no.
+TEST_F(Db, TablesAreFoundInOneLookWithoutReadingThem)
+{
+    TableDef scratch(QStringLiteral("TempEtiquetas"));
+    scratch.col(QStringLiteral("MATRICULA"), QStringLiteral("nvarchar(10)"));
+    createScratchTable(db(), scratch);
+    QStringList ran;
+    setStatementObserver(db(), [&ran](const QString& sql, const Params&) { ran << sql; });
+    EXPECT_TRUE(tablesFound(db(),
+        { QStringLiteral("Ensaio"), QStringLiteral("ensaio"), QStringLiteral("ALUNOSATIVOS"), QStringLiteral("TempEtiquetas") }));
+    setStatementObserver(db(), nullptr);
+    ASSERT_EQ(ran.size(), 1) << ran.join(u'\n').toStdString();
+    EXPECT_FALSE(ran.first().contains(QStringLiteral("Ensaio"), Qt::CaseInsensitive)) << ran.first().toStdString();
+
+    EXPECT_FALSE(tablesFound(db(), { QStringLiteral("Ensaio"), QStringLiteral("TabelaInexistente") }));
+    EXPECT_TRUE(tablesFound(db(), {}));
+    // Another session has no scratch table of this one.
+    auto other = openConnection();
+    EXPECT_FALSE(tablesFound(*other, { QStringLiteral("TempEtiquetas") }));
+    dropScratchTable(db(), QStringLiteral("TempEtiquetas"));
+    EXPECT_FALSE(tablesFound(db(), { QStringLiteral("TempEtiquetas") }));
+}
+
+// A scratch table made or dropped outside a transaction does not hold the
+// session's later commits back from the disk; inside a transaction it is made
+// and undone with it.
+TEST_F(Db, ScratchTablesAreMadeApartFromTheSessionsCommits)
+{
+    TableDef scratch(QStringLiteral("TempEtiquetas"));
+    scratch.col(QStringLiteral("MATRICULA"), QStringLiteral("nvarchar(10)"));
+    createScratchTable(db(), scratch);
+    EXPECT_TRUE(db().dialect().scratchTableExists(db(), QStringLiteral("TempEtiquetas")));
+    if (db().engine() == Engine::PostgreSQL) {
+        EXPECT_EQ(db().scalar(QStringLiteral("SHOW synchronous_commit")).toString(), QStringLiteral("on"));
+    }
+    db().exec(QStringLiteral("INSERT INTO TempEtiquetas (MATRICULA) VALUES ('0000000001')"));
+    {
+        Transaction tx(db());
+        dropScratchTable(db(), QStringLiteral("TempEtiquetas"));
+        EXPECT_FALSE(db().dialect().scratchTableExists(db(), QStringLiteral("TempEtiquetas")));
+        tx.rollback();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TempEtiquetas")).toInt(), 1);
+    // Made again, it is empty.
+    createScratchTable(db(), scratch);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TempEtiquetas")).toInt(), 0);
+    dropScratchTable(db(), QStringLiteral("TempEtiquetas"));
+    EXPECT_FALSE(db().dialect().scratchTableExists(db(), QStringLiteral("TempEtiquetas")));
+}
+
 // A desk's postings write member rows all day: their stored search key is
 // kept in step without asking the schema each time. The schema is asked once
 // per connection and table, and again only after the connection is made

@@ -1,6 +1,10 @@
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
+#include "platform/db/statementobserver.h"
+#include "platform/db/transaction.h"
 #include "support/dbfixture.h"
+
+#include <functional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace schema_dbtest {
@@ -9,7 +13,18 @@ using namespace qv::db;
 
 namespace {
 
-class Schema : public qv::test::DbTest { };
+class Schema : public qv::test::DbTest {
+protected:
+    // The statements the connection ran while work ran.
+    QStringList statementsOf(const std::function<void()>& work)
+    {
+        QStringList seen;
+        setStatementObserver(db(), [&seen](const QString& sql, const Params&) { seen << sql.simplified(); });
+        work();
+        setStatementObserver(db(), {});
+        return seen;
+    }
+};
 
 TEST_F(Schema, NewDatabaseHasTheParameterTablesWithOneRowEach)
 {
@@ -86,6 +101,102 @@ TEST_F(Schema, IndexesDeclaredAfterTheTableAreAddedToIt)
     EXPECT_EQ(db().transactionDepth(), 0);
     EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO Idx (A, B) VALUES (1, 9)")), DbError);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Idx")).toInt(), 2);
+}
+
+TEST_F(Schema, AKeptVersionIsConfirmedByOneStatement)
+{
+    EXPECT_FALSE(schemaAtVersion(db(), QStringLiteral("v1"))) << "none kept yet";
+    schemaChanged();
+    stampSchema(db(), QStringLiteral("v1"));
+    const QStringList seen = statementsOf([this] { EXPECT_TRUE(schemaAtVersion(db(), QStringLiteral("v1"))); });
+    EXPECT_EQ(seen.size(), 1) << seen.join(u'\n').toStdString();
+    EXPECT_FALSE(schemaAtVersion(db(), QStringLiteral("v2"))) << "another build's version";
+    stampSchema(db(), QStringLiteral("v2"));
+    EXPECT_TRUE(schemaAtVersion(db(), QStringLiteral("v2")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM VersaoEsquema")).toInt(), 1);
+}
+
+// Whatever changes the tables, their columns, indexes or triggers after the
+// version was kept (a person at the server, another program) is noticed by
+// that one statement; a desk's scratch tables are not.
+TEST_F(Schema, AChangeToTheCatalogueSinceTheVersionWasKeptIsNoticed)
+{
+    schemaChanged();
+    const bool pg = engine() == Engine::PostgreSQL;
+    const struct {
+        const char* what;
+        QString sql;
+        bool noticed;
+    } cases[] = {
+        { "an index dropped", QStringLiteral("DROP INDEX IX_CONTROLEPDR_PDR"), true },
+        { "an index made", QStringLiteral("CREATE INDEX IX_ENSAIO ON Eventos (DESCRICAO)"), true },
+        { "a column added", QStringLiteral("ALTER TABLE Eventos ADD COLUMN ENSAIO INTEGER"), true },
+        { "a table made", QStringLiteral("CREATE TABLE Ensaio (X INTEGER)"), true },
+        { "a table dropped", QStringLiteral("DROP TABLE Ensaio"), true },
+        { "a row hook dropped",
+            pg ? QStringLiteral("DROP TRIGGER HK_SALDOCONTA_TRANSFCC ON TransfCC")
+               : QStringLiteral("DROP TRIGGER HK_SALDOCONTA_TRANSFCC_U"),
+            true },
+        { "rows written", QStringLiteral("INSERT INTO Eventos (CODIGO, DESCRICAO) VALUES ('77', 'ENSAIO')"), false },
+        { "a scratch table", db().dialect().createScratchPrefix() + QStringLiteral("TEMPENSAIO (X INTEGER)"), false },
+    };
+    for (const auto& c : cases) {
+        stampSchema(db(), QStringLiteral("v"));
+        ASSERT_TRUE(schemaAtVersion(db(), QStringLiteral("v"))) << c.what;
+        db().exec(c.sql);
+        EXPECT_EQ(schemaAtVersion(db(), QStringLiteral("v")), !c.noticed) << c.what;
+    }
+}
+
+// A database that never kept a version is one to check, inside a transaction too.
+TEST_F(Schema, NoVersionKeptIsNoVersionAndTheTransactionGoesOn)
+{
+    Transaction tx(db());
+    EXPECT_FALSE(schemaAtVersion(db(), QStringLiteral("v")));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Sacvar2")).toInt(), 1);
+    tx.commit();
+}
+
+TEST(SchemaDeclaration, EveryDeclarationChangesTheText)
+{
+    const auto table = [] {
+        return TableDef(QStringLiteral("Decl"))
+            .col(QStringLiteral("A"), QStringLiteral("float"))
+            .col(QStringLiteral("B"), QStringLiteral("varchar(10)"));
+    };
+    const auto with = [](const TableDef& t, const std::function<void(SchemaRegistry&)>& more = {}) {
+        SchemaRegistry r;
+        r.add(TableDef(QStringLiteral("Alvo")).col(QStringLiteral("X"), QStringLiteral("int")));
+        r.add(t);
+        if (more)
+            more(r);
+        return r;
+    };
+    const Dialect sqlite(Engine::SQLite);
+    const QString base = declarationText(sqlite, with(table()));
+    EXPECT_EQ(declarationText(sqlite, with(table())), base) << "the same declarations, the same text";
+    const struct {
+        const char* what;
+        SchemaRegistry registry;
+    } changed[] = {
+        { "a column", with(table().col(QStringLiteral("C"), QStringLiteral("int"))) },
+        { "a wider column",
+            with(TableDef(QStringLiteral("Decl"))
+                     .col(QStringLiteral("A"), QStringLiteral("float"))
+                     .col(QStringLiteral("B"), QStringLiteral("varchar(20)"))) },
+        { "an index", with(table().index(QStringLiteral("IX_DECL_A"), { QStringLiteral("A") })) },
+        { "a stored key", with(table().plainKey(QStringLiteral("B_KEY"), QStringLiteral("B"), 10)) },
+        { "an index dropped", with(table().dropIndex(QStringLiteral("IX_VELHO"))) },
+        { "a row hook",
+            with(table(),
+                [](SchemaRegistry& r) {
+                    r.addHook({ QStringLiteral("HK_DECL"), QStringLiteral("Decl"), QStringLiteral("Alvo"),
+                        QStringLiteral("DELETE FROM Alvo") });
+                }) },
+    };
+    for (const auto& c : changed)
+        EXPECT_NE(declarationText(sqlite, c.registry), base) << c.what;
+    EXPECT_NE(declarationText(Dialect(Engine::PostgreSQL), with(table())), base) << "each engine has its own statements";
 }
 
 TEST(SchemaTypes, DeclaredTypesOfTheDataModels)

@@ -90,6 +90,39 @@ TEST_F(OpeningCheck, TheFirstTableThatCannotBeReadIsTold)
     EXPECT_EQ(logged.lines().size(), 1);
 }
 
+// Tables that are all there are found in one look at the catalogue, none of
+// them read; one dropped since is told all the same, and so is a lost
+// session: nothing found is kept from one opening to the next.
+TEST_F(OpeningCheck, TablesThatAreThereAreFoundInOneLook)
+{
+    const QList<QPair<QString, QString>> tables = { { QStringLiteral("Sacvar"), QStringLiteral("Controle") },
+        { QStringLiteral("Caixa"), QStringLiteral("CAIXA") }, { QStringLiteral("Turma"), QStringLiteral("Turma") } };
+    QStringList ran;
+    db::setStatementObserver(db(), [&ran](const QString& sql, const db::Params&) { ran << sql; });
+    EXPECT_TRUE(ui::openTables(db(), tables));
+    db::setStatementObserver(db(), nullptr);
+    EXPECT_EQ(ran.size(), 1) << ran.join(u'\n').toStdString();
+    EXPECT_EQ(ran.filter(QStringLiteral("FROM Sacvar"), Qt::CaseInsensitive), QStringList());
+    EXPECT_EQ(messages().texts(), QStringList());
+
+    db().exec(QStringLiteral("DROP TABLE Turma"));
+    {
+        test::LoggedErrors logged;
+        EXPECT_FALSE(ui::openTables(db(), tables));
+        EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(64) });
+        EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Turma"));
+    }
+
+    messages().clear();
+    auto lost = openConnection(QStringLiteral("lost"));
+    lost->database().close();
+    test::LoggedErrors logged;
+    EXPECT_FALSE(ui::openTables(*lost, tables));
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(64) });
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Controle"));
+    EXPECT_EQ(logged.lines().size(), 1) << logged.lines().join(u'\n').toStdString();
+}
+
 // What a window reads as it opens: the first step that fails is told with its
 // detail, "Registro já alocado" after it when asked, and no later step runs.
 TEST_F(OpeningCheck, TheFirstStepThatFailsIsToldAndEndsTheOpening)

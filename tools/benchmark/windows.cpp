@@ -1,0 +1,186 @@
+#include "windows.h"
+
+#include "desk.h"
+#include "timing.h"
+
+#include "app/bootstrap.h"
+#include "frame/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace qv::tools {
+namespace {
+
+// A window's target, first opening or warm.
+constexpr double kWindowMs = 100;
+// Runs of the warm figure, after the first opening.
+constexpr int kWarmRuns = 3;
+// A probe that has not ended by then is stopped: its window never came up.
+constexpr int kProbeLimitMs = 180000;
+
+struct Opened {
+    QString windowClass;
+    double first = 0, warm = 0;
+};
+
+} // namespace
+
+int windowProbe(db::Connection& c, const QString& windowClass, bool traced)
+{
+    Desk desk;
+    if (!startProgram(c, desk))
+        return 1;
+    QApplication::processEvents();
+    const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
+    // Made as the main window makes it, shown and painted, then closed: false when it refused to open.
+    const auto open = [&] {
+        if (!factory)
+            return false;
+        ui::WindowContext context { *desk.main, c };
+        QPointer<QWidget> w;
+        try {
+            w = (*factory)(context);
+        } catch (const std::exception&) {
+        }
+        if (!w)
+            return false;
+        w->show();
+        QApplication::processEvents();
+        delete w.data();
+        QApplication::processEvents();
+        return true;
+    };
+    QElapsedTimer t;
+    t.start();
+    if (!open()) {
+        std::printf("refused\n");
+        return 0;
+    }
+    std::printf("first %.3f\n", t.nsecsElapsed() / 1e6);
+    std::vector<double> warm;
+    for (int i = 0; i < kWarmRuns; ++i) {
+        t.start();
+        if (!open()) {
+            std::printf("refused\n");
+            return 0;
+        }
+        warm.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("warm %.3f\n", median(warm));
+    if (traced) {
+        std::printf("window %s opened once more, its statements:\n", qPrintable(windowClass));
+        traceStatements(c, [&open] { open(); });
+    }
+    return 0;
+}
+
+bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool traced, int atOnce)
+{
+    app::registerAllWindows();
+    QStringList classes = ui::FunctionWindows::global().classes();
+    if (!only.isEmpty())
+        classes = classes.filter(only, Qt::CaseInsensitive);
+    classes.sort();
+    std::printf("\nEvery window of the menus, each opened first in a process of its own (the program's start done) "
+                "and then warm (median of %d more)%s:\n",
+        kWarmRuns, atOnce > 1 ? qPrintable(QStringLiteral(", %1 processes at once").arg(atOnce)) : "");
+    std::fflush(stdout);
+    QElapsedTimer pass;
+    pass.start();
+    std::vector<Opened> opened;
+    QStringList refused, broken;
+    // What a probe said, told once it has ended.
+    const auto told = [&](const QString& windowClass, QProcess& p) {
+        Opened o { windowClass };
+        bool first = false, warm = false, said = false;
+        QStringList traceLines;
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("first ")) {
+                o.first = line.mid(6).toDouble(&first);
+            } else if (line.startsWith("warm ")) {
+                o.warm = line.mid(5).toDouble(&warm);
+            } else if (line == "refused") {
+                said = true;
+            } else if (!line.isEmpty()) {
+                traceLines << QString::fromUtf8(line);
+            }
+        }
+        const bool ended = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (first && warm && ended) {
+            opened.push_back(o);
+            std::printf("  window %-40s first %10.3f ms  warm %10.3f ms  target %.0f ms  %s\n", qPrintable(windowClass), o.first,
+                o.warm, kWindowMs, o.first < kWindowMs ? "ok" : "SLOW");
+        } else if (said && ended) {
+            refused << windowClass;
+        } else {
+            broken << windowClass;
+            std::printf("  window %-40s its process ended without a figure (%s)\n", qPrintable(windowClass),
+                p.exitStatus() == QProcess::CrashExit ? "it crashed or was stopped"
+                                                      : qPrintable(QStringLiteral("exit %1").arg(p.exitCode())));
+        }
+        for (const QString& line : traceLines)
+            std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
+    struct Probe {
+        QString windowClass;
+        std::unique_ptr<QProcess> p;
+        QElapsedTimer started;
+    };
+    std::vector<Probe> running;
+    qsizetype next = 0;
+    while (next < classes.size() || !running.empty()) {
+        while (int(running.size()) < atOnce && next < classes.size()) {
+            Probe probe { classes.at(next++), std::make_unique<QProcess>() };
+            QStringList args { QStringLiteral("--window-probe"), probe.windowClass };
+            args += databaseArgs;
+            if (traced)
+                args << QStringLiteral("--trace");
+            // What the probe says on its error output goes to the benchmark's.
+            startChild(*probe.p, args, QProcess::ForwardedErrorChannel);
+            probe.started.start();
+            running.push_back(std::move(probe));
+        }
+        for (auto it = running.begin(); it != running.end();) {
+            const bool alone = running.size() == 1;
+            if (!it->p->waitForFinished(alone ? kProbeLimitMs : 10) && it->started.elapsed() < kProbeLimitMs
+                && it->p->state() != QProcess::NotRunning) {
+                ++it;
+                continue;
+            }
+            // A probe still running at its limit never got its window up.
+            if (it->p->state() != QProcess::NotRunning) {
+                it->p->kill();
+                it->p->waitForFinished(5000);
+            }
+            told(it->windowClass, *it->p);
+            it = running.erase(it);
+        }
+    }
+    const double seconds = pass.elapsed() / 1000.0;
+    std::sort(opened.begin(), opened.end(), [](const Opened& a, const Opened& b) { return a.first > b.first; });
+    const auto over = std::count_if(opened.begin(), opened.end(), [](const Opened& o) { return o.first >= kWindowMs; });
+    const auto warmOver = std::count_if(opened.begin(), opened.end(), [](const Opened& o) { return o.warm >= kWindowMs; });
+    std::printf("\nEvery window of the menus opened: %zu windows in %.0f s, each first in a process of its own; %lld over "
+                "%.0f ms at the first opening, %lld warm; the ten slowest at the first opening:\n",
+        opened.size(), seconds, static_cast<long long>(over), kWindowMs, static_cast<long long>(warmOver));
+    for (std::size_t i = 0; i < opened.size() && i < 10; ++i)
+        std::printf("  window %-40s first %10.3f ms  warm %10.3f ms  target %.0f ms  %s\n", qPrintable(opened[i].windowClass),
+            opened[i].first, opened[i].warm, kWindowMs, opened[i].first < kWindowMs ? "ok" : "SLOW");
+    // Those that need a service this academy has not set up (the portal, the payment service) refuse to open.
+    if (!refused.isEmpty())
+        std::printf("windows that did not open here: %s\n", qPrintable(refused.join(QStringLiteral(", "))));
+    if (!broken.isEmpty())
+        std::printf("windows whose process failed: %s\n", qPrintable(broken.join(QStringLiteral(", "))));
+    std::fflush(stdout);
+    return over == 0 && broken.isEmpty();
+}
+
+} // namespace qv::tools

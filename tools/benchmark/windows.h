@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/db/connection.h"
+
+#include <QStringList>
+
+namespace qv::tools {
+
+// Every function window of the menus (those of ui::FunctionWindows whose
+// class holds `only`), each opened first in a process of its own started
+// for it, as after the program's start, then again warm: both figures per
+// window, the first judged against a window's 100 ms, the slowest listed.
+// databaseArgs name the working copy. With traced, each window's statements
+// of one more opening. atOnce processes run together: more than one only
+// where the figures do not matter (each loads the machine for the others).
+// False when a window misses its target or its process failed.
+bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool traced, int atOnce = 1);
+
+// In the process started for one window (--window-probe): the program's
+// start (schema step, login state, main window), then the window opened,
+// shown, painted and closed, first cold and then three times warm; prints
+// "first MS", "warm MS" (their median) or "refused", and with traced the
+// statements of one more opening.
+int windowProbe(db::Connection& c, const QString& windowClass, bool traced);
+
+} // namespace qv::tools
