@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/charts/chartspec.h"
+#include "platform/charts/chartdata.h"
 
 #include <QWidget>
 
