@@ -89,9 +89,14 @@ QHash<int, ReceiptCounts> afterPlanMonths(db::Connection& c, const db::Params& r
     // Implied by the look-up's own key; PostgreSQL hashes the plan rows and
     // reads only those years. SQLite probes the index member by member and
     // would take the years for its key in place of the month: not given there.
-    const QString narrowing = d.engine() == db::Engine::PostgreSQL
-        ? QStringLiteral("R.ANO BETWEEN (SELECT MIN(F.PANO) FROM X F) AND (SELECT MAX(F.PANO) FROM X F)")
-        : QStringLiteral("1 = 1");
+    // Over more than a year PostgreSQL reads the table in one pass instead of
+    // through the year index: fetching every row of those years at random
+    // cost 7 times the buffers on the full academy (the years it cannot know
+    // before the statement runs, so the index is kept out by the expression).
+    const bool pg = d.engine() == db::Engine::PostgreSQL;
+    const QString narrowing = pg ? QStringLiteral("%1 BETWEEN (SELECT MIN(F.PANO) FROM X F) AND (SELECT MAX(F.PANO) FROM X F)")
+                                       .arg(months > 12 ? QStringLiteral("(R.ANO || '')") : QStringLiteral("R.ANO"))
+                                 : QStringLiteral("1 = 1");
     const QString earliest
         = QStringLiteral("SELECT %1, D.MATRICULA, %2 AS Y, %3 AS M, MIN(D.ANOMES) AS ANOMES FROM"
                          " (SELECT P.DATA, P.MATRICULA, MIN(P.ANO || P.MES) AS ANOMES FROM RECEB P"
@@ -101,10 +106,14 @@ QHash<int, ReceiptCounts> afterPlanMonths(db::Connection& c, const db::Params& r
     // looked up, those members listed once from every plan row. Over a month
     // or two the few fee payers' month before is looked up as it is: asking
     // first whether each ever paid a plan read every receipt of his (40 times
-    // the rows of the month on the full academy).
+    // the rows of the month on the full academy). SQLite is kept from taking
+    // the list as the key of its member index ("+"): it then fetched every
+    // receipt of each plan member from the table, where the date index holds
+    // all the fee rows need (a quarter fewer pages read from a cold file).
     const QString planMembers = months > 3
-        ? QStringLiteral("%1 AND P.MATRICULA IN (SELECT Q.MATRICULA FROM RECEB Q WHERE Q.PLANO <> '')")
-        : QStringLiteral("%1");
+        ? QStringLiteral("%1 AND %2 IN (SELECT Q.MATRICULA FROM RECEB Q WHERE Q.PLANO <> '')")
+              .arg(paidRange, pg ? QStringLiteral("P.MATRICULA") : QStringLiteral("+P.MATRICULA"))
+        : paidRange;
     db::Query q(c,
         QStringLiteral(
             "WITH X AS MATERIALIZED (SELECT X0.K, X0.MATRICULA, X0.Y, X0.M, %1 AS PANO, %2 AS PMES FROM (%3 UNION ALL %4) X0)"
@@ -112,7 +121,7 @@ QHash<int, ReceiptCounts> afterPlanMonths(db::Connection& c, const db::Params& r
             " WHERE R.MATRICULA = X.MATRICULA AND R.PLANO <> '' AND R.ANO = X.PANO AND R.MES = X.PMES AND %5) THEN 1 ELSE 0 END)"
             " AS N FROM X GROUP BY X.K, X.Y, X.M")
             .arg(yearBefore(QStringLiteral("X0.ANOMES")), monthBefore(QStringLiteral("X0.ANOMES")),
-                earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), planMembers.arg(paidRange)),
+                earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), planMembers),
                 earliest.arg(QStringLiteral("2 AS K"), paid.y, paid.m, QStringLiteral("PLANO"), paidRange), narrowing));
     q.bind(range);
     q.exec();

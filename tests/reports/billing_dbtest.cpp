@@ -688,6 +688,12 @@ TEST_F(KeptProcesses, AnyRangeCountsAsTheMonthByMonthRule)
     receipt(both, QDate(2023, 12, 1), QDateTime(QDate(2023, 12, 30), QTime(19, 0)), true);
     receipt(both, QDate(2024, 1, 1), QDateTime(QDate(2024, 1, 2), QTime(7, 0)), false);
     receipt(both, QDate(2024, 1, 1), QDateTime(QDate(2024, 1, 2), QTime(7, 0)), false);
+    // Arrears: months looked up years before any month of the range.
+    const QString late = QStringLiteral("0000000302");
+    member(late, QDate(2021, 6, 1));
+    receipt(late, QDate(2021, 11, 1), at(2023, 3, 5), true);
+    receipt(late, QDate(2021, 12, 1), at(2023, 10, 9), true);
+    receipt(late, QDate(2022, 1, 1), at(2024, 2, 10), false);
 
     const auto rule = [this](const QDate& month) {
         const db::Params range { { QStringLiteral(":DE"), month }, { QStringLiteral(":ATE"), month.addMonths(1) } };
