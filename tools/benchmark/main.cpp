@@ -305,7 +305,8 @@ bool writeSaFolder(const QString& folder, const db::DataLink& link)
 // is found after an unclean end at the next start, as after a power cut. Its
 // test console is asked which window is in front until the login is: the
 // console starts with the main window, after the splash, so its first answer
-// says when the splash was over.
+// says when the splash was over; before that the console only says when the
+// splash is on screen.
 // How long the splash stays up, as the program shows it.
 constexpr double kSplashMs = 4000;
 
@@ -314,7 +315,7 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
     QTemporaryDir dir;
     if (!dir.isValid() || !writeSaFolder(dir.path(), link))
         return;
-    std::vector<double> logins, splashes;
+    std::vector<double> logins, splashes, shown;
     for (int i = 0; i < runs; ++i) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -328,7 +329,7 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
         QElapsedTimer t;
         t.start();
         p.start(program, {});
-        double splashOver = -1, login = -1;
+        double splashShown = -1, splashOver = -1, login = -1;
         if (p.waitForStarted(10000)) {
             p.write("front\n");
             QByteArray pending;
@@ -340,6 +341,8 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
                 for (qsizetype end; login < 0 && (end = pending.indexOf('\n')) >= 0;) {
                     const QByteArray line = pending.left(end).trimmed();
                     pending.remove(0, end + 1);
+                    if (line == "shown: TFRMVERSAO" && splashShown < 0)
+                        splashShown = now;
                     if (!line.startsWith("front: "))
                         continue;
                     if (splashOver < 0)
@@ -359,6 +362,7 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
         }
         logins.push_back(login);
         splashes.push_back(splashOver);
+        shown.push_back(splashShown);
     }
     // The whole time is judged: the splash's own time and a second for the rest.
     const double login = median(logins);
@@ -367,6 +371,13 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
                 "%.0f ms; the splash is shown %.0f ms)  target %.0f ms  %s\n",
         login, link.engine == db::Engine::SQLite ? ", after an unclean end" : "", median(splashes), kSplashMs, target,
         login < target ? "ok" : "SLOW");
+    // The splash is the first thing a person sees: before it only the
+    // libraries' loading, Qt's start and the single-instance lock run.
+    constexpr double kSplashTarget = 300;
+    const double splash = median(shown);
+    std::printf("start-up to the splash on screen: %.0f ms from the process's start (slowest %.0f ms)  target %.0f ms  %s\n",
+        splash, *std::max_element(shown.begin(), shown.end()), kSplashTarget,
+        splash >= 0 && splash < kSplashTarget ? "ok" : "SLOW");
 }
 
 // Run in a process of its own (--memory-probe): the main window with the
