@@ -65,10 +65,8 @@ std::optional<QString> drawNumber(db::Posting& p)
     const LoginGlobals& g = globals();
     if (fiscalNumbering()) {
         QString last = g.NUMERO_CUPOM_ATUAL;
-        if (!NUMERO_CUPOM(last, g.CONTROLE_TIPO_IMPRESSORA)) {
-            p.refuse(QStringLiteral("Impressora com problema !"), QString(), true);
+        if (!p.printed(NUMERO_CUPOM(last, g.CONTROLE_TIPO_IMPRESSORA)))
             return std::nullopt;
-        }
         return formatReceiptNumber(last.trimmed().toLongLong() + 1);
     }
     try {

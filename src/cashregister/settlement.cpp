@@ -119,13 +119,13 @@ std::function<bool(const printing::SettlementReceipt&)>& settlementPrinter()
     return print;
 }
 
-db::PostingResult postSettlement(db::Connection& c, const Settlement& s, const SettlementSplit& split)
+db::Posted postSettlement(db::Connection& c, const Settlement& s, const SettlementSplit& split)
 {
     const Money settled = split.total();
     const Means3 parts { split.part(Means::Cash), split.part(Means::Cheque), split.part(Means::Card) };
     const QString m = s.member.matricula;
     const LoginGlobals& g = globals();
-    const db::PostingResult result = db::post(c, [&](db::Posting& p) {
+    const db::PostingEnd end = db::postUntold(c, [&](db::Posting& p) {
         // Nothing to settle, or a split that does not add up, writes nothing.
         if (settled.isZero() || !split.complete() || parts.total() != settled || m.isEmpty())
             return p.refuse(MENSAGENS(12), QStringLiteral("Nenhum Aluno selecionado"));
@@ -171,13 +171,10 @@ db::PostingResult postSettlement(db::Connection& c, const Settlement& s, const S
         ledger(p, d0, g.OPERADOR_ATUAL.str(), QStringLiteral("BAIXA PENDENCIA"), settled, daily.stamp.usuario, m);
         return true;
     });
-    if (result != db::PostingResult::Committed)
-        return result;
-    if (!settlementPrinter()(receiptOf(c, s, parts))) {
-        qv::beep();
-        MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
-    }
-    return result;
+    db::Posted posted { end.result, { end } };
+    if (end.result == db::PostingResult::Committed && !settlementPrinter()(receiptOf(c, s, parts)))
+        posted.told << db::printerProblem();
+    return posted;
 }
 
 } // namespace qv::cashregister

@@ -42,8 +42,9 @@ struct Settlement {
 
 // Posts the split's total as settled; a debt smaller than that by now (another
 // desk settled it meanwhile) is a failed write. After the commit the receipt
-// is printed; when it does not print the user is told and the settlement stays.
-db::PostingResult postSettlement(db::Connection& c, const Settlement& s, const SettlementSplit& split);
+// is printed; when it does not print the settlement stays, and the printer's
+// problem comes back to be told after the posting's end.
+db::Posted postSettlement(db::Connection& c, const Settlement& s, const SettlementSplit& split);
 
 // The receipt printer of the settlement; tests put a failing one in its place.
 std::function<bool(const printing::SettlementReceipt&)>& settlementPrinter();

@@ -51,11 +51,12 @@ db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const 
         notice.tell();
         return db::PostingResult::Failed;
     }
-    const db::PostingResult result = postTakingBack(c, takeBack, [&](db::Posting& p) {
+    const db::PostingEnd end = postTakingBack(c, takeBack, [&](db::Posting& p) {
         p.onFailure(kRiderUrar, QStringLiteral("Falha na Conexão!"));
         dropBillDependants(p, t.billId);
         return takeBack.step(p, t, 0);
     });
+    db::tell(end);
     try {
         journal.cancelEnded(*cancelling);
     } catch (const db::DbError&) {
@@ -63,7 +64,7 @@ db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const 
     }
     notice = takeBack.notice;
     notice.tell();
-    return result;
+    return end.result;
 }
 
 } // namespace qv::gateway

@@ -36,12 +36,17 @@ bool ChargeTakeBack::sameCalls(const ChargeTakeBack& o) const
         && cancelBill == o.cancelBill && transactionsFirst == o.transactionsFirst;
 }
 
-void ChargeTakeBackNotice::tell() const
+db::PostingEnd ChargeTakeBackNotice::end() const
 {
     // The warning was told when the service gave it.
-    if (refused)
-        db::tell({ db::PostingResult::Refused, beep, true, kRiderUrar,
-            (QStringList { detail } + atService).join(QStringLiteral("\n\r")) });
+    if (!refused)
+        return { db::PostingResult::Committed };
+    return db::notice(kRiderUrar, (QStringList { detail } + atService).join(QStringLiteral("\n\r")), beep);
+}
+
+void ChargeTakeBackNotice::tell() const
+{
+    db::tell(end());
 }
 
 QStringList atServiceLines(const QString& billId, const TakeBackDone& done, TakeBackFor purpose)
@@ -237,7 +242,7 @@ std::optional<qint64> claimOrWait(db::Connection& c, const ChargeTakeBack& t)
 
 } // namespace
 
-db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body)
+db::PostingEnd postTakingBack(db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body)
 {
     struct Modes {
         TakeBack& t;
@@ -246,7 +251,7 @@ db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const st
     const auto rehearse = [&] {
         takeBack.planned_.reset();
         takeBack.rehearsing_ = true;
-        const db::PostingResult tried = db::rehearse(c, body);
+        const db::PostingEnd tried = db::rehearseUntold(c, body);
         takeBack.rehearsing_ = false;
         return tried;
     };
@@ -263,11 +268,8 @@ db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const st
         return !takesBack;
     });
     takeBack.probing_ = takeBack.rehearsing_ = false;
-    if (!takesBack || end.result != db::PostingResult::Refused || end.message) {
-        db::tell(end);
-        return end.result;
-    }
-    db::PostingResult tried;
+    if (!takesBack || end.result != db::PostingResult::Refused || end.message)
+        return end;
     // The charge is this desk's to take back until its posting ends; what
     // the rehearsal read is read again under the claim.
     const ChargeTakeBack first = *takeBack.planned_;
@@ -275,31 +277,28 @@ db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const st
     try {
         claim = claimOrWait(c, first);
     } catch (const progress::Cancelled&) {
-        return db::PostingResult::Refused;
+        return { db::PostingResult::Refused };
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("GalaxPayDiario"));
-        return db::PostingResult::Failed;
+        return { db::PostingResult::Failed, false, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario") };
     }
     gp::Journal journal(c);
-    const auto release = [&](db::PostingResult result) {
+    const auto release = [&](const db::PostingEnd& end) {
         try {
-            if (result != db::PostingResult::Committed)
+            if (end.result != db::PostingResult::Committed)
                 journal.record(*claim, gp::JournalState::Refused);
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }
-        return result;
+        return end;
     };
-    tried = rehearse();
-    if (tried != db::PostingResult::Committed)
+    const db::PostingEnd tried = rehearse();
+    if (tried.result != db::PostingResult::Committed)
         return release(tried);
-    if (!takeBack.planned_ || !takeBack.planned_->sameCalls(first)) {
-        MENSAGEM(kInfo, MENSAGENS(32));
-        return release(db::PostingResult::Refused);
-    }
+    if (!takeBack.planned_ || !takeBack.planned_->sameCalls(first))
+        return release(db::notice(MENSAGENS(32)));
     if (!takeBack.atService())
-        return release(db::PostingResult::Refused);
+        return release({ db::PostingResult::Refused });
     const auto posted = [&](db::Posting& p) {
         if (!body(p))
             return false;
@@ -313,7 +312,7 @@ db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const st
         // The run it belongs to unwinds; the cashier hears first what the service did.
         if (takeBack.noteUndone())
             MENSAGEM(kInfo, kRiderUrar, takeBack.notice.atService.join(QStringLiteral("\n\r")));
-        release(db::PostingResult::Refused);
+        release({ db::PostingResult::Refused });
         throw;
     }
     // Not kept after the service gave the money back or stopped the bill:
@@ -329,8 +328,7 @@ db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const st
             kept.detail = lines.join(QStringLiteral("\n\r"));
         }
     }
-    db::tell(kept);
-    return release(kept.result);
+    return release(kept);
 }
 
 } // namespace qv::gateway

@@ -79,7 +79,9 @@ struct ChargeTakeBackNotice {
     // was kept here, a line each, naming the bill: money given back, future
     // charges stopped, or not known.
     QStringList atService;
-    // Shown after the posting, whatever it became.
+    // Shown after the posting, whatever it became: told by tell(), or
+    // handed to a window as end().
+    db::PostingEnd end() const;
     void tell() const;
 };
 
@@ -119,7 +121,7 @@ public:
     ChargeTakeBackNotice notice;
 
 private:
-    friend db::PostingResult postTakingBack(db::Connection&, TakeBack&, const std::function<bool(db::Posting&)>&);
+    friend db::PostingEnd postTakingBack(db::Connection&, TakeBack&, const std::function<bool(db::Posting&)>&);
     // The calls, each journalled. False: stopped, and the notice says why.
     bool atService();
     bool stop(const gp::Outcome& o, const QString& refusal);
@@ -141,9 +143,10 @@ private:
     QList<qint64> rows_;
 };
 
-// The posting with its charge taken back in between (see above). Refused
-// without a word when the service stopped it: takeBack.notice says why.
-db::PostingResult postTakingBack(db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body);
+// The posting with its charge taken back in between (see above), its end
+// untold. Refused without a word when the service stopped it:
+// takeBack.notice says why, to be told after the end.
+db::PostingEnd postTakingBack(db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body);
 
 // The dependants a recurring bill paid for, dropped as a step of the posting
 // that takes the bill back.

@@ -354,21 +354,21 @@ std::optional<GatewayMonth> TBLFORMARECEBESEEK(
     return std::nullopt;
 }
 
-db::PostingResult ConfirmaTroca(db::Connection& c, const PaymentChange& change, const receipts::PaymentForms& split)
+db::Posted ConfirmaTroca(db::Connection& c, const PaymentChange& change, const receipts::PaymentForms& split)
 {
     LoginGlobals& g = globals();
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
     QCoreApplication::processEvents();
     TakeBack takeBack(c);
-    const db::PostingResult result
+    const db::PostingEnd end
         = postTakingBack(c, takeBack, [&](db::Posting& p) { return Change(p, change, split, takeBack).post(); });
-    takeBack.notice.tell();
-    if (result != db::PostingResult::Committed) {
+    db::Posted posted { end.result, { end, takeBack.notice.end() } };
+    if (end.result != db::PostingResult::Committed) {
         g.NUMERO_CUPOM_ATUAL = numberBefore;
-        return result;
+        return posted;
     }
     if (split.received() <= Money())
-        return result;
+        return posted;
     // Printed once kept: the gateway has already taken the charge back, so
     // a printer failure must not undo the change here.
     printing::PaymentExchange e;
@@ -395,11 +395,9 @@ db::PostingResult ConfirmaTroca(db::Connection& c, const PaymentChange& change, 
     } catch (const std::exception& ex) {
         exceptionlog::append(QString::fromUtf8(ex.what()));
     }
-    if (!printed) {
-        qv::beep();
-        MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
-    }
-    return result;
+    if (!printed)
+        posted.told << db::printerProblem();
+    return posted;
 }
 
 } // namespace qv::gateway

@@ -55,7 +55,8 @@ struct PaymentChange {
 // with "Rider Urar" and the gateway's text (or "Pagamento já compensado!"
 // when another desk changed the month first), Failed with the failed
 // table's message; nothing is kept either way. NUMERO_CUPOM_ATUAL takes the
-// number once committed.
-db::PostingResult ConfirmaTroca(db::Connection& c, const PaymentChange& change, const receipts::PaymentForms& split);
+// number once committed. What is to be told comes back, the printer's
+// problem after the end.
+db::Posted ConfirmaTroca(db::Connection& c, const PaymentChange& change, const receipts::PaymentForms& split);
 
 } // namespace qv::gateway

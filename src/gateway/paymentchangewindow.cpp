@@ -114,7 +114,10 @@ void TFRMTROCAFROMAGALAX::accept()
         db::PostingResult result;
         {
             ui::WaitCursor hourglass;
-            result = ConfirmaTroca(db_, { month_, receptionist_.code, memberstatus::statusValues().NOME, print }, forms);
+            const db::Posted posted
+                = ConfirmaTroca(db_, { month_, receptionist_.code, memberstatus::statusValues().NOME, print }, forms);
+            db::tell(posted.told);
+            result = posted.result;
         }
         if (!alive)
             return;

@@ -337,10 +337,11 @@ void TFPMBAIXAPENDENCIA::BBNCONFIRMAClick()
         confirm_->setEnabled(true);
         return;
     }
-    const db::PostingResult result
+    const db::Posted posted
         = cashregister::postSettlement(db_, { *chosen_, receptionist_.on, receptionist_.code, receptionist_.name }, split_);
+    db::tell(posted.told);
     confirm_->setEnabled(true);
-    if (result != db::PostingResult::Committed) {
+    if (posted.result != db::PostingResult::Committed) {
         closeLater();
         return;
     }

@@ -114,7 +114,7 @@ ReceiptPosting::ReceiptPosting(ReceiptDesk& desk)
 
 // ---------------------------------------------------------------- the transaction
 
-db::PostingResult ReceiptPosting::post()
+db::Posted ReceiptPosting::post()
 {
     LoginGlobals& g = globals();
     if (desk_.sacvar2().setting(QStringLiteral("IMP_CNPJ")).isNao()) {
@@ -127,10 +127,12 @@ db::PostingResult ReceiptPosting::post()
     refusedBefore_ = Check::None;
     gatewayRefused_ = contractWanted_ = false;
     toldAfterCommit_.clear();
+    stop_.reset();
+    const auto refused = [](const db::PostingEnd& end) { return db::Posted { end.result, { end } }; };
     try {
-        if (dependantsRefused()) {
+        if (const std::optional<db::PostingEnd> refusal = dependantsRefused()) {
             refusedBefore_ = Check::Dependants;
-            return db::PostingResult::Refused;
+            return refused(*refusal);
         }
         plan_ = desk_.MPLANO_RECEBIMENTO.isEmpty() ? std::nullopt : findPlan(desk_.db(), desk_.MPLANO_RECEBIMENTO);
         fee_ = desk_.MMODALIDADE_RECEBIMENTO.isEmpty() ? std::nullopt : findFee(desk_.db(), desk_.MMODALIDADE_RECEBIMENTO);
@@ -138,13 +140,11 @@ db::PostingResult ReceiptPosting::post()
         agreement_
             = desk_.PBOO_ALUNO_CONVENIO && desk_.member() ? agreementPercent(desk_.db(), desk_.member()->convenio) : std::nullopt;
     } catch (const db::DbError&) {
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
-        return db::PostingResult::Failed;
+        return refused({ db::PostingResult::Failed, false, true, MENSAGENS(65), QStringLiteral("Banco de Dados") });
     }
     if (const std::optional<QString> refusal = catalogueRefusal(desk_, plan_, fee_)) {
-        MENSAGEM(kInfo, QStringLiteral("Dado INCORRETO !"), *refusal);
         refusedBefore_ = Check::PlanOrFee;
-        return db::PostingResult::Refused;
+        return refused(db::notice(QStringLiteral("Dado INCORRETO !"), *refusal));
     }
     // A refused step must not leave the receipt half posted in memory: the
     // lock mark, the fee line and the number would change a second try.
@@ -168,9 +168,12 @@ db::PostingResult ReceiptPosting::post()
     };
     if (!billBeforePosting()) {
         restore();
-        return db::PostingResult::Refused;
+        db::Posted halted { db::PostingResult::Refused };
+        if (stop_)
+            halted.told << *stop_;
+        return halted;
     }
-    const db::PostingResult result = db::post(desk_.db(), [this](db::Posting& p) {
+    const db::PostingEnd end = db::postUntold(desk_.db(), [this](db::Posting& p) {
         // Not kept after all: the bill goes, before the cashier hears why.
         if (billEntry_)
             p.onRollback([this](QString& text, QString& detail) { dropBill(text, detail); });
@@ -182,12 +185,13 @@ db::PostingResult ReceiptPosting::post()
         return true;
     });
     billEntry_.reset();
-    if (result != db::PostingResult::Committed) {
+    db::Posted posted { end.result, { end } };
+    if (end.result != db::PostingResult::Committed) {
         restore();
-        return result;
+        return posted;
     }
-    afterRecurringBill();
-    return result;
+    afterRecurringBill(posted.told);
+    return posted;
 }
 
 bool ReceiptPosting::posting(db::Posting& p)
@@ -714,10 +718,10 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     return d;
 }
 
-bool ReceiptPosting::printAfterCommit()
+db::Told ReceiptPosting::printAfterCommit()
 {
     if (globals().CONTROLE_TIPO_IMPRESSORA != 0)
-        return true;
+        return {};
     bool printed = false;
     try {
         r_.LINHAS_DEPENDENTES.clear();
@@ -728,11 +732,9 @@ bool ReceiptPosting::printAfterCommit()
     } catch (const std::exception&) {
         printed = false;
     }
-    if (!printed) {
-        qv::beep();
-        MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
-    }
-    return printed;
+    if (printed)
+        return {};
+    return { db::printerProblem() };
 }
 
 } // namespace qv::receipts

@@ -78,6 +78,10 @@ public:
     std::function<bool(const printing::EvaluationNotice&)> printNotice = IMPRIME_COMUNICADO;
     std::function<bool(const printing::AppointmentTicket&)> printTicket = IMPRIME_REMARCACAO_AVALIACAO;
     std::function<bool(const printing::DependantReceipt&)> printDependant = IMPRIME_DEPENDENTES;
+    // Whether the cashier wants the ticket of a booking the receipt moved,
+    // asked for each one as the posting comes to it. The window gives it;
+    // unset, no ticket is issued.
+    std::function<bool()> askTicket;
 
     // The paid months of the member in MATRICULA_ATUAL: his year rows, a
     // RECEB row and its activity rows per month ticked (none for a lock
@@ -90,17 +94,16 @@ public:
     bool dependantMonths(db::Posting& p);
 
     // The transaction. Unless it committed, the receipt in progress is left
-    // as it was before, so that a second confirmation posts the same.
-    db::PostingResult post();
+    // as it was before, so that a second confirmation posts the same. What
+    // is to be told comes back in the order it is told: a stop before the
+    // transaction, or the posting's end, then what the service said of an
+    // accepted bill and the contract e-mail's failure.
+    db::Posted post();
     // What stopped the last post() before its transaction began, when it was
     // refused there: the receipt stays on the window and can be confirmed
     // again once that is mended.
     enum class Check { None, Dependants, PlanOrFee };
     Check refusedBeforeTransaction() const { return refusedBefore_; }
-    // How a stop of the recurring bill before the transaction reaches the
-    // cashier: the beep and "Rider Urar" (or the journal's failure) with why.
-    // The receipt's window tells it; the posting itself shows nothing.
-    std::function<void(const db::PostingEnd&)> tellStop = db::tell;
     // The recurring card's bill was refused by the payment service: nothing
     // was kept and the receipt stays on the window to be paid otherwise.
     bool gatewayRefused() const { return gatewayRefused_; }
@@ -112,11 +115,11 @@ public:
     // the next confirmation asks for it before it creates one.
     bool billUnanswered() const { return !r_.unansweredBill.isEmpty(); }
     // The contract e-mail of a recurring bill: the member alone as a blind
-    // copy, the academy's lines and the contract text. Tells its own failures.
-    void EnvioContrato();
-    // After the commit, a non-fiscal printer prints the receipt. False after
-    // "Impressora com problema !"; the posting stays.
-    bool printAfterCommit();
+    // copy, the academy's lines and the contract text. Its failure, to be told.
+    std::optional<db::PostingEnd> EnvioContrato();
+    // After the commit, a non-fiscal printer prints the receipt. Not printed:
+    // "Impressora com problema !" comes back to be told; the posting stays.
+    db::Told printAfterCommit();
 
     // What the receipt prints.
     printing::FeeReceipt receiptDocument() const;
@@ -137,10 +140,10 @@ private:
     // The bill made for a receipt that was not kept: cancelled through the
     // journal; what the cashier is told names it when it stays live.
     void dropBill(QString& text, QString& detail);
-    // A stop of the payment service before the transaction: told at once.
+    // A stop of the payment service before the transaction: the first thing told.
     bool stopped(const QString& detail, bool refused = false);
     // What the service said of an accepted bill, and the contract e-mail, once committed.
-    void afterRecurringBill();
+    void afterRecurringBill(db::Told& told);
     bool CONFIRMA_RECEBE(db::Posting& p);
     bool TIPO_PAGAMENTO(db::Posting& p, int payer);
     void cardRows(db::Posting& p, const char* daily, const Money& total, int instalments, const QString& code,
@@ -166,8 +169,8 @@ private:
         const Money& discount, const Money& surcharge) const;
     bool dependantPlans(db::Posting& p);
     // A dependant charged with the receipt who can no longer be posted:
-    // refused before the transaction.
-    bool dependantsRefused();
+    // why it is refused before the transaction, or none.
+    std::optional<db::PostingEnd> dependantsRefused();
     // Each dependant's own coupon number and its ledger row; printed after
     // the commit on a receipt printer.
     bool dependantCoupons(db::Posting& p);
@@ -212,6 +215,7 @@ private:
     std::optional<qint64> billEntry_; // the journal's row of this receipt's bill
     bool contractWanted_ = false;
     QStringList toldAfterCommit_;
+    std::optional<db::PostingEnd> stop_; // what stopped the bill before the transaction
     std::array<int, std::size_t(ReceiptDocument::kCount)> documentNumbers_ {};
 };
 

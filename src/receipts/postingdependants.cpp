@@ -36,23 +36,21 @@ bool couponPerDependant(const ReceiptDesk& desk, const ReceiptInProgress& r)
 
 } // namespace
 
-bool ReceiptPosting::dependantsRefused()
+std::optional<db::PostingEnd> ReceiptPosting::dependantsRefused()
 {
     const ReceiptInProgress& r = r_;
     if (!r.INCLUI_DEPENDENTES || r.PAGANTES.size() < 2)
-        return false;
+        return std::nullopt;
     const QList<HolderDependant> now = holderDependants(desk_.db(), r.MATRICULA_ATUAL);
     for (qsizetype n = 1; n < r.PAGANTES.size(); ++n) {
         HolderDependant d { r.PAGANTES[n], std::nullopt };
         for (const HolderDependant& linked : now)
             if (linked.matricula == d.matricula)
                 d = linked;
-        if (const auto refusal = desk_.dependantRefusal(d)) {
-            MENSAGEM(kInfo, refusal->first, refusal->second);
-            return true;
-        }
+        if (const auto refusal = desk_.dependantRefusal(d))
+            return db::notice(refusal->first, refusal->second);
     }
-    return false;
+    return std::nullopt;
 }
 
 bool ReceiptPosting::dependantMonths(db::Posting& p)

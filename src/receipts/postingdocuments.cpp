@@ -125,7 +125,7 @@ bool ReceiptPosting::documents(db::Posting& p)
     for (const auto& [d, moved] : tickets) {
         if (moved->isEmpty())
             continue;
-        if (MENSAGEM(QStringLiteral("?"), QStringLiteral("Deseja imprimir recibo de remarcação ?")) != IDYES)
+        if (!askTicket || !askTicket())
             continue;
         if (ticketWanted(d) && !issue(p, d))
             return false;

@@ -57,7 +57,7 @@ bool ReceiptPosting::stopped(const QString& detail, bool refused)
 {
     stoppedByService_ = true;
     gatewayRefused_ = refused;
-    tellStop({ db::PostingResult::Refused, true, true, kRider, detail });
+    stop_ = db::notice(kRider, detail, true);
     return false;
 }
 
@@ -151,7 +151,7 @@ bool ReceiptPosting::billBeforePosting()
         // The journal cannot be written: nothing is sent.
         exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
         billEntry_.reset();
-        tellStop({ db::PostingResult::Failed, true, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario") });
+        stop_ = { db::PostingResult::Failed, true, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario") };
         return false;
     }
 }
@@ -174,7 +174,7 @@ bool ReceiptPosting::validateBill(const gp::Outcome& info)
     gatewayRefused_ = !info.transportFailed();
     toldAfterCommit_.clear();
     contractWanted_ = false;
-    tellStop({ db::PostingResult::Refused, true, true, text, detail });
+    stop_ = db::notice(text, detail, true);
     return false;
 }
 
@@ -199,17 +199,18 @@ void ReceiptPosting::dropBill(QString& text, QString& detail)
         billLeftAtService(bill, cancelled, text, detail);
 }
 
-void ReceiptPosting::afterRecurringBill()
+void ReceiptPosting::afterRecurringBill(db::Told& told)
 {
     // What the service said of an accepted bill, when it said anything.
-    for (const QString& told : std::exchange(toldAfterCommit_, {}))
-        if (!told.trimmed().isEmpty())
-            MENSAGEM(kInfo, kRider, told);
+    for (const QString& said : std::exchange(toldAfterCommit_, {}))
+        if (!said.trimmed().isEmpty())
+            told << db::notice(kRider, said);
     if (std::exchange(contractWanted_, false) && desk_.sacvar2().isOn(QStringLiteral("EnvioContrato")))
-        EnvioContrato();
+        if (const std::optional<db::PostingEnd> failed = EnvioContrato())
+            told << *failed;
 }
 
-void ReceiptPosting::EnvioContrato()
+std::optional<db::PostingEnd> ReceiptPosting::EnvioContrato()
 {
     mail::Account account;
     QString email;
@@ -221,8 +222,7 @@ void ReceiptPosting::EnvioContrato()
             email = q.text(QStringLiteral("EMAIL")).trimmed();
     } catch (const db::DbError& e) {
         exceptionlog::append(QStringLiteral("EnvioContrato: ") + e.message());
-        MENSAGEM(kInfo, MENSAGENS(69), e.message());
-        return;
+        return db::notice(MENSAGENS(69), e.message());
     }
     mail::Message m = shell::messageFrom(account);
     if (!email.isEmpty())
@@ -231,7 +231,9 @@ void ReceiptPosting::EnvioContrato()
     m.text = QStringList { desk_.sacvar().text(QStringLiteral("ACADEMIA")), desk_.sacvar().text(QStringLiteral("COMPLEMENTO1")),
         QStringLiteral(" "), desk_.sacvar2().text(QStringLiteral("TEXTO_CONTRATO")) }
                  .join(u'\n');
-    shell::sendOrTell(account, m);
+    if (const std::optional<QString> why = shell::sendMail(account, m))
+        return db::notice(MENSAGENS(69), *why);
+    return std::nullopt;
 }
 
 } // namespace qv::receipts

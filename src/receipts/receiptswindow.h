@@ -299,4 +299,7 @@ private:
 // Plugs the window into its menu entry.
 void registerWindows(ui::FunctionWindows& windows);
 
+// The question the receipt's posting puts for each booking it moved: its ticket printed or not.
+bool askRescheduleTicket();
+
 } // namespace qv::receipts

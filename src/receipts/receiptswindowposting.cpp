@@ -66,6 +66,11 @@ bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
     return true;
 }
 
+bool askRescheduleTicket()
+{
+    return MENSAGEM(QStringLiteral("?"), QStringLiteral("Deseja imprimir recibo de remarcação ?")) == IDYES;
+}
+
 void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
 {
     // What the cashier types while it posts waits for the desk cleared for the next member.
@@ -136,11 +141,13 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
     BBNCONFIRMA->setEnabled(false);
     ReceiptPosting posting(*desk_);
     posting.change = change;
+    posting.askTicket = askRescheduleTicket;
     const QPointer<TFRMRECEBIMENTOS> alive(this);
-    const db::PostingResult result = posting.post();
+    const db::Posted posted = posting.post();
+    db::tell(posted.told);
     if (!alive)
         return;
-    if (result != db::PostingResult::Committed) {
+    if (posted.result != db::PostingResult::Committed) {
         BBNCONFIRMA->setEnabled(true);
         // Refused before anything began: the receipt stays as typed.
         const ReceiptPosting::Check fault = posting.refusedBeforeTransaction();
@@ -158,7 +165,9 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
         close();
         return;
     }
-    if (!posting.printAfterCommit()) {
+    const db::Told unprinted = posting.printAfterCommit();
+    db::tell(unprinted);
+    if (!unprinted.isEmpty()) {
         close();
         return;
     }

@@ -194,8 +194,7 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
                             rows.params())
                           .toString();
     } catch (const db::DbError& e) {
-        db::writeFailed(e, QStringLiteral("Banco de Dados"));
-        return { ReversalEnd::Failed, true };
+        return { ReversalEnd::Failed, true, { db::writeFailure(e, QStringLiteral("Banco de Dados")) } };
     }
 
     gateway::TakeBack takeBack(c_);
@@ -210,17 +209,17 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
     ending.committed = [&] { keptKindsPrintAsNothing(); };
     // 13. The voucher.
     ending.print = [&] { return print(voucher(fee, monthsOrPlan, receiptPlan)); };
-    const EndingResult end = endReversal(c_, ending);
-    if (end != EndingResult::NotPosted)
+    const Ended end = endReversal(c_, ending);
+    if (end.result != EndingResult::NotPosted)
         return postedOutcome(end, true);
     if (gatewayNotice.refused)
-        return { ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost };
+        return { ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost, end.told };
     if (unknownCharges_)
-        return { ReversalEnd::GatewayRefused, false };
+        return { ReversalEnd::GatewayRefused, false, end.told };
     // Changed elsewhere meanwhile, or a coupon not the last (which closes the window): told.
     if (gone_ || notLastCoupon_)
-        return { ReversalEnd::Refused, notLastCoupon_ };
-    return { ReversalEnd::Failed, true };
+        return { ReversalEnd::Refused, notLastCoupon_, end.told };
+    return { ReversalEnd::Failed, true, end.told };
 }
 
 bool EarlierDayReversalPosting::postReversal(db::Posting& p, gateway::TakeBack& takeBack)

@@ -465,10 +465,11 @@ void TFRMREESTORNO::BBNREEMISSAOClick()
     SameDayReissue reissue(db_, reissued, model_.dependants, desk, lines);
     if (onReissue)
         onReissue(reissue);
-    const ReissueEnd end = reissue.run();
+    const ReissueOutcome end = reissue.run();
+    db::tell(end.told);
     if (!alive)
         return;
-    if (end == ReissueEnd::Printed)
+    if (end.end == ReissueEnd::Printed)
         BBNCANCELAClick();
     else
         close();
@@ -555,6 +556,7 @@ ReversalOutcome TFRMREESTORNO::LIBERADO_ESTORNO()
         posting.print = printVoucher;
     posting.gatewayTimeoutMs = gatewayTimeoutMs;
     const ReversalOutcome out = posting.LIBERADO_ESTORNO();
+    db::tell(out.told);
     pendenciaAluno_ = posting.LCur_PendenciaAluno();
     return out;
 }

@@ -2,14 +2,13 @@
 
 #include "core/exceptionlog.h"
 #include "core/globals.h"
-#include "core/messages.h"
 #include "gateway/chargereversal.h"
 #include "printing/defineimpressora.h"
 #include "reversals/samedayposting.h"
 
 namespace qv::reversals {
 
-EndingResult endReversal(db::Connection& c, const ReversalEnding& e)
+Ended endReversal(db::Connection& c, const ReversalEnding& e)
 {
     LoginGlobals& g = globals();
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
@@ -19,21 +18,22 @@ EndingResult endReversal(db::Connection& c, const ReversalEnding& e)
         // A rehearsal cancels no coupon.
         if (e.takeBack && e.takeBack->rehearsing())
             return true;
-        if (e.fiscalCoupon && g.CONTROLE_TIPO_IMPRESSORA != 0 && !CANCELA_CUPOM(g.CONTROLE_TIPO_IMPRESSORA))
-            return p.refuse(QStringLiteral("Impressora com problema !"), QString(), true);
-        return true;
+        return !e.fiscalCoupon || g.CONTROLE_TIPO_IMPRESSORA == 0 || p.printed(CANCELA_CUPOM(g.CONTROLE_TIPO_IMPRESSORA));
     };
-    const db::PostingResult result = e.takeBack ? gateway::postTakingBack(c, *e.takeBack, body) : db::post(c, body);
+    Ended ended;
+    const db::PostingEnd end = e.takeBack ? gateway::postTakingBack(c, *e.takeBack, body) : db::postUntold(c, body);
+    ended.told << end;
     if (e.takeBack)
-        e.takeBack->notice.tell();
-    if (result != db::PostingResult::Committed) {
+        ended.told << e.takeBack->notice.end();
+    if (end.result != db::PostingResult::Committed) {
         g.NUMERO_CUPOM_ATUAL = numberBefore;
-        return EndingResult::NotPosted;
+        return ended;
     }
     if (e.committed)
         e.committed();
+    ended.result = EndingResult::Posted;
     if (e.fiscalCoupon && g.CONTROLE_TIPO_IMPRESSORA != 0)
-        return EndingResult::Posted;
+        return ended;
     bool printed = false;
     try {
         printed = e.print();
@@ -41,19 +41,18 @@ EndingResult endReversal(db::Connection& c, const ReversalEnding& e)
         exceptionlog::append(QString::fromUtf8(ex.what()));
         printed = false;
     }
-    if (printed)
-        return EndingResult::Printed;
+    ended.result = printed ? EndingResult::Printed : EndingResult::NotPrinted;
     // The posting stays: only the printer is told of.
-    qv::beep();
-    MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
-    return EndingResult::NotPrinted;
+    if (!printed)
+        ended.told << db::printerProblem();
+    return ended;
 }
 
-ReversalOutcome postedOutcome(EndingResult e, bool closeUnprinted)
+ReversalOutcome postedOutcome(const Ended& e, bool closeUnprinted)
 {
-    if (e == EndingResult::NotPrinted)
-        return { ReversalEnd::NotPrinted, closeUnprinted };
-    return { ReversalEnd::Reversed, false };
+    if (e.result == EndingResult::NotPrinted)
+        return { ReversalEnd::NotPrinted, closeUnprinted, e.told };
+    return { ReversalEnd::Reversed, false, e.told };
 }
 
 } // namespace qv::reversals

@@ -7,7 +7,7 @@
 // The ending every reversal and re-issue shares: the coupon number kept and
 // given back when the posting does not commit, a fiscal printer's coupon
 // cancelled as the posting's last step, the voucher printed after the commit
-// and "Impressora com problema !" told when it does not print.
+// and "Impressora com problema !" to be told when it does not print.
 
 namespace qv::gateway {
 class TakeBack;
@@ -22,7 +22,7 @@ struct ReversalEnding {
     bool fiscalCoupon = false;
     // A recurring-card charge the posting takes back at the payment
     // service, between a rehearsal of the posting and the posting; what it
-    // leaves to tell is told right after the posting, committed or not.
+    // leaves to tell comes right after the posting's end, committed or not.
     gateway::TakeBack* takeBack = nullptr;
     // After the commit, before the voucher.
     std::function<void()> committed;
@@ -34,14 +34,20 @@ enum class EndingResult {
     NotPosted, // rolled back, the number given back
     Posted, // committed; a fiscal printer prints nothing more
     Printed, // committed and printed
-    NotPrinted, // committed; "Impressora com problema !" told
+    NotPrinted, // committed; "Impressora com problema !" to be told
 };
 
-EndingResult endReversal(db::Connection& c, const ReversalEnding& e);
+struct Ended {
+    EndingResult result = EndingResult::NotPosted;
+    // The posting's end, what the take-back left, the printer's problem: in that order.
+    db::Told told;
+};
+
+Ended endReversal(db::Connection& c, const ReversalEnding& e);
 
 struct ReversalOutcome;
 // A committed ending as the reversal windows take it; closeUnprinted: the
 // window closes when the voucher did not print.
-ReversalOutcome postedOutcome(EndingResult e, bool closeUnprinted);
+ReversalOutcome postedOutcome(const Ended& e, bool closeUnprinted);
 
 } // namespace qv::reversals

@@ -141,17 +141,17 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
         return true;
     };
     ending.print = [&] { return print(receiptVoucher(c_, r_, d_, desk_, pay_, QStringLiteral("ESTORNO"))); };
-    const EndingResult end = endReversal(c_, ending);
-    if (end != EndingResult::NotPosted)
+    const Ended end = endReversal(c_, ending);
+    if (end.result != EndingResult::NotPosted)
         return postedOutcome(end, true);
     if (gatewayNotice.refused)
         // A refused charge-back leaves the window open on the receipt.
-        return { ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost };
+        return { ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost, end.told };
     if (unknownCharges_)
-        return { ReversalEnd::GatewayRefused, false };
+        return { ReversalEnd::GatewayRefused, false, end.told };
     if (gone_)
-        return { ReversalEnd::Refused, false };
-    return { ReversalEnd::Failed, true };
+        return { ReversalEnd::Refused, false, end.told };
+    return { ReversalEnd::Failed, true, end.told };
 }
 
 bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)

@@ -36,14 +36,16 @@ bool printersLastCoupon(db::Posting& p, int receipt);
 
 enum class ReversalEnd {
     Reversed, // kept, its voucher printed
-    NotPrinted, // kept; the voucher did not print ("Impressora com problema !" told)
-    GatewayRefused, // nothing kept; the service's refusal told
-    Refused, // nothing kept; the refusal told
-    Failed, // nothing kept; the failure told
+    NotPrinted, // kept; the voucher did not print ("Impressora com problema !" to be told)
+    GatewayRefused, // nothing kept; the service's refusal to be told
+    Refused, // nothing kept; the refusal to be told
+    Failed, // nothing kept; the failure to be told
 };
 struct ReversalOutcome {
     ReversalEnd end = ReversalEnd::Failed;
     bool closeWindow = false;
+    // For the window to tell as the posting ends, before it does anything else.
+    db::Told told;
     bool kept() const { return end == ReversalEnd::Reversed || end == ReversalEnd::NotPrinted; }
 };
 
@@ -57,7 +59,7 @@ public:
     // The gateway calls' time-out; 0: each call's own.
     int gatewayTimeoutMs = 0;
 
-    // LIBERADO_ESTORNO: the whole reversal; every failure is told.
+    // LIBERADO_ESTORNO: the whole reversal; every failure comes back to be told.
     ReversalOutcome LIBERADO_ESTORNO();
 
     const ReversalPayments& payments() const { return pay_; }

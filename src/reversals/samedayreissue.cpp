@@ -107,7 +107,7 @@ SameDayReissue::SameDayReissue(
 {
 }
 
-ReissueEnd SameDayReissue::run()
+ReissueOutcome SameDayReissue::run()
 {
     try {
         pay_ = receiptPayments(c_, r_.key(), r_.SEQUENCIAL_ESTORNADO);
@@ -119,8 +119,7 @@ ReissueEnd SameDayReissue::run()
         notice_ = settingsdata::setting(c_, ParameterTable::Sacvar2, QStringLiteral("IMP_COMUNICADO_AVALIACAO")).isOn()
             && (!r_.VALOR_MEDICA.isZero() || !r_.VALOR_REAVALIACAO.isZero() || !r_.VALOR_FUNCIONAL.isZero());
     } catch (const db::DbError& e) {
-        db::writeFailed(e, QStringLiteral("Banco de Dados"));
-        return ReissueEnd::Failed;
+        return { ReissueEnd::Failed, { db::writeFailure(e, QStringLiteral("Banco de Dados")) } };
     }
     ReversalEnding ending;
     ending.post = [this](db::Posting& p) {
@@ -169,13 +168,14 @@ ReissueEnd SameDayReissue::run()
         return true;
     };
     ending.print = [this] { return print(); };
-    switch (endReversal(c_, ending)) {
+    const Ended ended = endReversal(c_, ending);
+    switch (ended.result) {
     case EndingResult::NotPosted:
-        return ReissueEnd::Failed;
+        return { ReissueEnd::Failed, ended.told };
     case EndingResult::NotPrinted:
-        return ReissueEnd::NotPrinted;
+        return { ReissueEnd::NotPrinted, ended.told };
     default:
-        return ReissueEnd::Printed;
+        return { ReissueEnd::Printed, ended.told };
     }
 }
 

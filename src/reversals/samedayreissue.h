@@ -34,8 +34,12 @@ std::array<ReissueEvaluation, 4> reissueEvaluations(db::Connection& c, const Sam
 
 enum class ReissueEnd {
     Printed, // every document printed
-    NotPrinted, // the numbers kept; "Impressora com problema !" told, the window closes
-    Failed, // nothing kept; the failure told, the window closes
+    NotPrinted, // the numbers kept; "Impressora com problema !" to be told, the window closes
+    Failed, // nothing kept; the failure to be told, the window closes
+};
+struct ReissueOutcome {
+    ReissueEnd end = ReissueEnd::Failed;
+    db::Told told; // for the window to tell first
 };
 
 class SameDayReissue {
@@ -53,7 +57,7 @@ public:
     std::function<bool(const printing::EvaluationNotice&)> printNotice = IMPRIME_COMUNICADO;
 
     // BBNREEMISSAOClick after the window's checks: steps of the numbers, then the prints.
-    ReissueEnd run();
+    ReissueOutcome run();
 
 private:
     bool numbers();

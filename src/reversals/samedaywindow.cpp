@@ -404,8 +404,9 @@ void TFRMESTORNO::BBNREEMISSAOClick()
     SameDayReissue reissue(db_, reissued, dependants_, { receptionist_.on, receptionist_.code, receptionist_.name }, lines);
     if (onReissue)
         onReissue(reissue);
-    const ReissueEnd end = reissue.run();
-    if (alive && end != ReissueEnd::Printed)
+    const ReissueOutcome end = reissue.run();
+    db::tell(end.told);
+    if (alive && end.end != ReissueEnd::Printed)
         close();
 }
 
@@ -415,7 +416,9 @@ ReversalOutcome TFRMESTORNO::LIBERADO_ESTORNO()
     if (printVoucher)
         posting.print = printVoucher;
     posting.gatewayTimeoutMs = gatewayTimeoutMs;
-    return posting.LIBERADO_ESTORNO();
+    const ReversalOutcome out = posting.LIBERADO_ESTORNO();
+    db::tell(out.told);
+    return out;
 }
 
 void registerWindows(ui::FunctionWindows& windows)

@@ -407,9 +407,9 @@ ReversalOutcome ShopSaleReversal::post(
         s.reversedSale = reversed;
         return print(s);
     };
-    const EndingResult end = endReversal(c_, ending);
-    if (end == EndingResult::NotPosted)
-        return { ReversalEnd::Failed, true };
+    const Ended end = endReversal(c_, ending);
+    if (end.result == EndingResult::NotPosted)
+        return { ReversalEnd::Failed, true, end.told };
     return postedOutcome(end, false);
 }
 

@@ -277,6 +277,7 @@ void ShopReversalWindow::BBNCONFIRMAClick()
         return;
     ShopSaleReversal r = posting(chosen_);
     const ReversalOutcome out = r.reverse();
+    db::tell(out.told);
     if (!alive)
         return;
     if (out.end == ReversalEnd::Failed) {
@@ -305,6 +306,7 @@ void ShopReversalWindow::BBNREEMISSAOClick()
     chosen(false);
     ShopSaleReversal r = posting(row);
     const ReversalOutcome out = r.reissue();
+    db::tell(out.told);
     if (!alive)
         return;
     if (out.end == ReversalEnd::Failed) {

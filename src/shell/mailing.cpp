@@ -28,29 +28,42 @@ mail::Account smtpAccount(db::Connection& db)
     return a;
 }
 
+namespace {
+
+const QString kNoPort = QStringLiteral("Endereço de Porta");
+
+} // namespace
+
 std::optional<mail::Server> serverOrTell(const mail::Account& account)
 {
     auto server = mail::serverOf(account.server);
     if (!server)
-        MENSAGEM(kInfo, MENSAGENS(69), QStringLiteral("Endereço de Porta"));
+        MENSAGEM(kInfo, MENSAGENS(69), kNoPort);
     return server;
 }
 
-bool sendOrTell(const mail::Account& account, const mail::Message& message)
+std::optional<QString> sendMail(const mail::Account& account, const mail::Message& message)
 {
-    const std::optional<mail::Server> server = serverOrTell(account);
+    const std::optional<mail::Server> server = mail::serverOf(account.server);
     if (!server)
-        return false;
+        return kNoPort;
     db::beforeActingOutside();
     mail::Connection smtp(account, *server);
     try {
         smtp.connect();
         smtp.send(message);
     } catch (const mail::Error& e) {
-        MENSAGEM(kInfo, MENSAGENS(69), e.text());
-        return false;
+        return e.text();
     }
-    return true;
+    return std::nullopt;
+}
+
+bool sendOrTell(const mail::Account& account, const mail::Message& message)
+{
+    const std::optional<QString> why = sendMail(account, message);
+    if (why)
+        MENSAGEM(kInfo, MENSAGENS(69), *why);
+    return !why;
 }
 
 mail::Message messageFrom(const mail::Account& account)

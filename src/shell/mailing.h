@@ -20,6 +20,9 @@ std::optional<mail::Server> serverOrTell(const mail::Account& account);
 // Sends one message on a connection of its own; false once standard message
 // 69 has told why it did not go.
 bool sendOrTell(const mail::Account& account, const mail::Message& message);
+// The same telling nothing: why it did not go (the detail of standard message
+// 69), or none when it went.
+std::optional<QString> sendMail(const mail::Account& account, const mail::Message& message);
 
 // A message from the academy's own sender.
 mail::Message messageFrom(const mail::Account& account);

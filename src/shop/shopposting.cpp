@@ -38,15 +38,15 @@ SalePosting::SalePosting(db::Connection& c, const ShopSale& sale, const ShopPaym
 {
 }
 
-db::PostingResult SalePosting::post()
+db::PostingEnd SalePosting::post()
 {
     LoginGlobals& g = globals();
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
     stockShort_ = false;
-    const db::PostingResult result = db::post(db_, [this](db::Posting& p) { return posting(p); });
-    if (result != db::PostingResult::Committed)
+    const db::PostingEnd end = db::postUntold(db_, [this](db::Posting& p) { return posting(p); });
+    if (end.result != db::PostingResult::Committed)
         g.NUMERO_CUPOM_ATUAL = numberBefore;
-    return result;
+    return end;
 }
 
 bool SalePosting::posting(db::Posting& p)
@@ -228,7 +228,7 @@ printing::ShopSale SalePosting::receipt() const
     return s;
 }
 
-bool SalePosting::printAfterCommit()
+db::Told SalePosting::printAfterCommit()
 {
     bool ok = false;
     try {
@@ -238,10 +238,8 @@ bool SalePosting::printAfterCommit()
         ok = false;
     }
     if (ok)
-        return true;
-    qv::beep();
-    MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
-    return false;
+        return {};
+    return { db::printerProblem() };
 }
 
 } // namespace qv::shop

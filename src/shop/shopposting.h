@@ -35,14 +35,14 @@ public:
     // The receipt's print; IMPRIME_VENDA_SHOP unless replaced.
     std::function<bool(const printing::ShopSale&)> print;
 
-    // The transaction; Failed or Refused after telling the user.
-    db::PostingResult post();
+    // The transaction; its end is the window's to tell.
+    db::PostingEnd post();
     // Refused because a line's stock went below its quantity since the line
     // was typed (sales without stock refused): the sale may be mended.
     bool stockShort() const { return stockShort_; }
-    // After the commit: the receipt. False after "Impressora com problema !";
-    // the sale stays posted.
-    bool printAfterCommit();
+    // After the commit: the receipt. Not printed, "Impressora com problema !"
+    // comes back to be told; the sale stays posted.
+    db::Told printAfterCommit();
 
     // What the receipt prints.
     printing::ShopSale receipt() const;

@@ -699,13 +699,15 @@ void TFRMSHOP::BBNCONFIRMAClick()
     sale_.message = messageEdit_->text();
     SalePosting posting(db_, sale_, PAGAMENTO_SHOP);
     posting.print = printReceipt();
-    if (posting.post() != db::PostingResult::Committed) {
+    const db::PostingEnd end = posting.post();
+    db::tell(end);
+    if (end.result != db::PostingResult::Committed) {
         // A line sold out by another desk meanwhile: the sale stays on screen.
         if (self && !posting.stockShort())
             closeLater();
         return;
     }
-    posting.printAfterCommit();
+    db::tell(posting.printAfterCommit());
     if (!self)
         return;
     messageEdit_->clear();

@@ -5,6 +5,7 @@
 #include "platform/db/transaction.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
+#include "support/told.h"
 
 #include <QRegularExpression>
 
@@ -208,7 +209,7 @@ TEST_F(Settlements, TheListAndItsSettlementsAreWhatTheOpeningsCopyMadeThemWithou
         split.start(d.pendencia, kThursday);
         ASSERT_EQ(split.tick(Means::Cash, part.toEditText()), std::nullopt);
         ASSERT_EQ(split.confirmCash(split.total().toEditText()), std::nullopt);
-        ASSERT_EQ(postSettlement(db(), settlement, split), db::PostingResult::Committed);
+        ASSERT_EQ(test::told(postSettlement(db(), settlement, split)), db::PostingResult::Committed);
         EXPECT_EQ(memberRows(d.matricula), expected);
     }
 }
@@ -244,7 +245,7 @@ TEST_F(Settlements, TheDebtorsAreFoundWithoutReadingEveryMember)
 TEST_F(Settlements, APartialSettlementLeavesTheRestInTheThreeMemberTables)
 {
     const SettlementSplit split = inCash(100);
-    ASSERT_EQ(postSettlement(db(), settlement, split), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(postSettlement(db(), settlement, split)), db::PostingResult::Committed);
     for (const char* table : { "ALUNOS", "AlunosAtivos", "AlunosInativos" })
         EXPECT_EQ(debt(QString::fromLatin1(table)), reais(50)) << table;
     const int number = globals().NUMERO_CUPOM_ATUAL.toInt();
@@ -280,7 +281,7 @@ TEST_F(Settlements, APartialSettlementLeavesTheRestInTheThreeMemberTables)
     settlement.member.pendencia = reais(50);
     const SettlementSplit rest = inCash(80);
     EXPECT_EQ(rest.change(), reais(30));
-    ASSERT_EQ(postSettlement(db(), settlement, rest), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(postSettlement(db(), settlement, rest)), db::PostingResult::Committed);
     EXPECT_EQ(debt(QStringLiteral("ALUNOS")), Money());
     EXPECT_TRUE(debtors(db(), false).isEmpty());
     EXPECT_EQ(currentRegister(db(), 1)->baixaPendencia, reais(150));
@@ -295,7 +296,7 @@ TEST_F(Settlements, ChequesAreWrittenOneSecondApartAndCardsOneRowPerInstalment)
         ASSERT_EQ(split.addCheque({ QStringLiteral("%1/12/2026").arg(10 + i), QStringLiteral("341"), QStringLiteral("0123"),
                       QStringLiteral("00077%1").arg(i), QStringLiteral("50") }),
             std::nullopt);
-    ASSERT_EQ(postSettlement(db(), settlement, split), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(postSettlement(db(), settlement, split)), db::PostingResult::Committed);
     db::Query forms(db(), QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"));
     forms.exec();
     for (int i = 1; i <= 3; ++i) {
@@ -321,7 +322,7 @@ TEST_F(Settlements, ChequesAreWrittenOneSecondApartAndCardsOneRowPerInstalment)
     ASSERT_EQ(card.tick(Means::Card, QStringLiteral("90")), std::nullopt);
     ASSERT_EQ(card.confirmCard({ QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("90"), QStringLiteral("3") }),
         std::nullopt);
-    ASSERT_EQ(postSettlement(db(), settlement, card), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(postSettlement(db(), settlement, card)), db::PostingResult::Committed);
     const int number = globals().NUMERO_CUPOM_ATUAL.toInt();
     EXPECT_EQ(count(QStringLiteral("Formarecebe WHERE TIPO_RECEBIMENTO = 'A' AND NumeroSequencial = %1 AND CARTAO = '07' "
                                    "AND VALOR_CARTAO = 30 AND BaixaCartao = 1 AND MATRICULA = '%2'")
@@ -346,7 +347,7 @@ TEST_F(Settlements, PerReceptionistTheReceptionistIsTheUserOfTheDailyRowsAndTheL
         EXPECT_EQ(r.total, reais(150));
         return true;
     };
-    ASSERT_EQ(postSettlement(db(), settlement, inCash(150)), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(postSettlement(db(), settlement, inCash(150))), db::PostingResult::Committed);
     EXPECT_EQ(printedUser, QStringLiteral("03 - CÉLIA"));
     const auto row = [this](const char* sql) { return value(QString::fromLatin1(sql)).toString(); };
     EXPECT_EQ(row("SELECT USUARIO FROM Formarecebe"), QStringLiteral("99"));
@@ -402,7 +403,7 @@ TEST_F(Settlements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
         db::PostingResult result;
         {
             RefusedWrites refused(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event));
-            result = postSettlement(db(), settlement, split);
+            result = test::told(postSettlement(db(), settlement, split));
         }
         ASSERT_NO_FATAL_FAILURE(expectRefusedWrite(result, everything(), before, c.detail));
     }
@@ -411,7 +412,7 @@ TEST_F(Settlements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
         db().exec(QStringLiteral("UPDATE %1 SET PENDENCIA = 100").arg(QLatin1String(table)));
     const QStringList before = everything();
     messages().clear();
-    EXPECT_EQ(postSettlement(db(), settlement, split), db::PostingResult::Failed);
+    EXPECT_EQ(test::told(postSettlement(db(), settlement, split)), db::PostingResult::Failed);
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Alunos"));
 }
@@ -420,12 +421,39 @@ TEST_F(Settlements, AReceiptThatDoesNotPrintLeavesTheSettlementStanding)
 {
     settlementPrinter() = [](const printing::SettlementReceipt&) { return false; };
     messages().clear();
-    ASSERT_EQ(postSettlement(db(), settlement, inCash(150)), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(postSettlement(db(), settlement, inCash(150))), db::PostingResult::Committed);
     EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Impressora com problema !") });
     EXPECT_EQ(debt(QStringLiteral("ALUNOS")), Money());
     EXPECT_EQ(count(QStringLiteral("BaixaPendencia")), 1);
     EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000002"));
     EXPECT_EQ(value(QStringLiteral("SELECT NumeroSequencial FROM Sequencial1")).toInt(), 2);
+}
+
+// The settlement shows nothing itself: its end and then the printer's
+// problem come back, in that order, for its window to tell.
+TEST_F(Settlements, WhatIsToBeToldComesBackInOrderAndNothingIsShownMeanwhile)
+{
+    settlementPrinter() = [](const printing::SettlementReceipt&) { return false; };
+    messages().clear();
+    const db::Posted posted = postSettlement(db(), settlement, inCash(150));
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    ASSERT_EQ(posted.result, db::PostingResult::Committed);
+    ASSERT_EQ(posted.told.size(), 2);
+    EXPECT_FALSE(posted.told[0].message || posted.told[0].beep); // committed: nothing to say
+    EXPECT_TRUE(posted.told[1].beep);
+    EXPECT_EQ(posted.told[1].text, QStringLiteral("Impressora com problema !"));
+
+    // A refusal comes back alone, nothing written, nothing printed.
+    bool printed = false;
+    settlementPrinter() = [&](const printing::SettlementReceipt&) { return printed = true; };
+    SettlementSplit none;
+    none.start(Money(), kThursday);
+    const db::Posted refused = postSettlement(db(), settlement, none);
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_EQ(refused.result, db::PostingResult::Refused);
+    ASSERT_EQ(refused.told.size(), 1);
+    EXPECT_EQ(refused.told[0].text, MENSAGENS(12));
+    EXPECT_FALSE(printed);
 }
 
 TEST_F(Settlements, NothingToSettleWritesNothing)
@@ -438,7 +466,7 @@ TEST_F(Settlements, NothingToSettleWritesNothing)
     none.start(Money(), kThursday);
     for (const SettlementSplit* s : { &cancelled, &none }) {
         messages().clear();
-        EXPECT_EQ(postSettlement(db(), settlement, *s), db::PostingResult::Refused);
+        EXPECT_EQ(test::told(postSettlement(db(), settlement, *s)), db::PostingResult::Refused);
         EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Nenhum Aluno selecionado"));
     }
     EXPECT_EQ(everything(), before);

@@ -117,7 +117,9 @@ private:
         s.start(d.pendencia, day);
         s.tick(Means::Cash, std::min(d.pendencia, kSettlement).toEditText());
         s.confirmCash(s.total().toEditText());
-        return cashregister::postSettlement(c_, { d, false, {}, {} }, s);
+        const db::Posted posted = cashregister::postSettlement(c_, { d, false, {}, {} }, s);
+        db::tell(posted.told);
+        return posted.result;
     }
     db::PostingResult receipt(const QDate& day)
     {
@@ -154,7 +156,9 @@ private:
             r.DESCRICAO_PENDENCIA = QStringLiteral("FALTOU TROCO");
             tick(Means::Pending);
         }
-        return receipts::ReceiptPosting(d).post();
+        const db::Posted posted = receipts::ReceiptPosting(d).post();
+        db::tell(posted.told);
+        return posted.result;
     }
 
     db::Connection& c_;

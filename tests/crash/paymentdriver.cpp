@@ -50,7 +50,9 @@ int receipt(db::Connection& c)
     p.print = [](const printing::FeeReceipt&) { return true; };
     std::printf("ready\n");
     std::fflush(stdout);
-    return int(p.post());
+    const db::Posted posted = p.post();
+    db::tell(posted.told);
+    return int(posted.result);
 }
 
 int reversal(db::Connection& c)
@@ -67,7 +69,9 @@ int reversal(db::Connection& c)
     p.gatewayTimeoutMs = kWaitMs;
     std::printf("ready\n");
     std::fflush(stdout);
-    return p.LIBERADO_ESTORNO().kept() ? 0 : 1;
+    const reversals::ReversalOutcome out = p.LIBERADO_ESTORNO();
+    db::tell(out.told);
+    return out.kept() ? 0 : 1;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "settingsdata/parameterrow.h"
 #include "support/fakeframe.h"
 #include "support/paymentservice.h"
+#include "support/told.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -98,7 +99,7 @@ protected:
         r.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("10/03/2020");
         receipts::ReceiptPosting p(d);
         p.print = [](const printing::FeeReceipt&) { return true; };
-        ASSERT_EQ(p.post(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+        ASSERT_EQ(test::told(p.post()), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
     }
 
     net::FakeGateway fake_;
@@ -153,7 +154,7 @@ TEST_F(PaymentKill, MoneyGivenBackByAKilledReversalIsToldAndTakenInWhenItIsDoneA
     ASSERT_TRUE(reversals::PROCURA_RECEBIMENTOS(db(), r));
     reversals::SameDayReversalPosting posting(db(), r, dependants, {});
     posting.print = [](const printing::FeeReceipt&) { return true; };
-    EXPECT_TRUE(posting.LIBERADO_ESTORNO().kept()) << messages().texts().join(u'|').toStdString();
+    EXPECT_TRUE(test::told(posting.LIBERADO_ESTORNO()).kept()) << messages().texts().join(u'|').toStdString();
     EXPECT_TRUE(billsWithReceipts().isEmpty());
     EXPECT_EQ(journal(),
         (QStringList { QStringLiteral("createPaymentBill|VINCULADA"), QStringLiteral("cancelPaymentBill|VINCULADA"),

@@ -5,6 +5,7 @@
 #include "members/paidmonths.h"
 #include "receipts/paymentforms.h"
 #include "support/fakegateway.h"
+#include "support/told.h"
 
 namespace qv::test {
 
@@ -130,7 +131,7 @@ protected:
             printed_ << e;
             return printerWorks_;
         };
-        return gateway::ConfirmaTroca(on ? *on : db(), ch, split_);
+        return test::told(gateway::ConfirmaTroca(on ? *on : db(), ch, split_));
     }
     QStringList rows(const QString& sql) { return queryRows(db(), sql); }
     QStringList everything()

@@ -2,6 +2,7 @@
 
 #include "cashregister/receiptnumbers.h"
 #include "support/paymentservice.h"
+#include "support/told.h"
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -394,7 +395,7 @@ TEST_F(PaymentChange, APrinterFailureAfterTheCommitKeepsTheChangeAndAFiscalPrint
     cash("89,90");
     gateway::PaymentChange ch;
     ch.month = *found(4);
-    ASSERT_EQ(ConfirmaTroca(db(), ch, split_), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(ConfirmaTroca(db(), ch, split_)), db::PostingResult::Committed);
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")), QStringList { QStringLiteral("2") });
 }
@@ -530,7 +531,7 @@ TEST_F(PaymentChange, TwoDesksChangingOneMonthPostItOnce)
     late.print = [](const printing::PaymentExchange&) { return true; };
     ASSERT_EQ(change(), db::PostingResult::Committed);
     const QStringList after = everything();
-    EXPECT_EQ(ConfirmaTroca(*second, late, split_), db::PostingResult::Refused);
+    EXPECT_EQ(test::told(ConfirmaTroca(*second, late, split_)), db::PostingResult::Refused);
     EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Pagamento já compensado!"));
     EXPECT_EQ(everything(), after);

@@ -4,6 +4,7 @@
 #include "receipts/posting.h"
 #include "receipts/receiptdeskseam.h"
 #include "support/fakegateway.h"
+#include "support/told.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -213,7 +214,7 @@ TEST_F(RecurringDesk, TheWindowRepaintsWhileTheServiceIsLate)
     timer.start();
     ReceiptPosting p(w->desk());
     p.print = [](const printing::FeeReceipt&) { return true; };
-    EXPECT_EQ(p.post(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(test::told(p.post()), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
     timer.stop();
     EXPECT_GE(ticks, 10);
     EXPECT_GE(paintsWhileWaiting, 5);

@@ -1,4 +1,5 @@
 #include "postingfixture.h"
+#include "support/told.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -337,13 +338,13 @@ TEST_F(DependantsTest, EachDependantGetsOneCouponNumberForAllHisMonths)
                                   d.value.toEditText(), d.discount.toEditText(), d.surcharge.toEditText(), d.total.toEditText()),
                true;
     };
-    ASSERT_EQ(p.post(), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(p.post()), db::PostingResult::Committed);
     EXPECT_EQ(rows(QStringLiteral(
                   "SELECT OPERACAO, VALOR, NumeroSequencial, MATRICULA FROM LancamentoDiario WHERE VALOR = 0 ORDER BY ID")),
         (QStringList {
             QStringLiteral("DEPENDENTE - MENSAL|0|2|0000000124"), QStringLiteral("DEPENDENTE - MENSAL|0|3|0000000125") }));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE NumeroSequencial = 1")).toInt(), 9);
-    ASSERT_TRUE(p.printAfterCommit());
+    ASSERT_TRUE(test::told(p.printAfterCommit()));
     EXPECT_EQ(printed,
         (QStringList { QStringLiteral("recibo 000001"),
             QStringLiteral("000002 0000000124 JOAO DA SILVA 3 255,00 25,50 0,00 229,50"),
@@ -465,8 +466,8 @@ TEST_F(DependantsTest, ManyDependantsAreAllChargedThePanelAndTheReceiptShowWhatF
     QList<QStringList> pages;
     printing::setPageDocumentWatcher([&pages](const QStringList& lines) { pages << lines; });
     ReceiptPosting p(desk);
-    ASSERT_EQ(p.post(), db::PostingResult::Committed);
-    ASSERT_TRUE(p.printAfterCommit());
+    ASSERT_EQ(test::told(p.post()), db::PostingResult::Committed);
+    ASSERT_TRUE(test::told(p.printAfterCommit()));
     printing::setPageDocumentWatcher({});
     ASSERT_EQ(pages.size(), 1);
     const QString text = pages[0].join(u'\n');

@@ -8,6 +8,7 @@
 #include "shop/shopposting.h"
 #include "support/fakeframe.h"
 #include "support/paymentservice.h"
+#include "support/told.h"
 #include "support/twodesks.h"
 
 #include <QElapsedTimer>
@@ -74,7 +75,7 @@ protected:
         const int cancelled = service->sent(QStringLiteral("cancelPaymentBill"));
         ReceiptPosting p(desk->desk);
         p.gatewayTimeoutMs = kTimeoutMs;
-        const db::PostingResult result = p.post();
+        const db::PostingResult result = test::told(p.post());
         // Whatever the service did, a receipt not kept stays on the window
         // to be confirmed again.
         EXPECT_TRUE(result == db::PostingResult::Committed || p.stoppedByService());
@@ -279,7 +280,7 @@ TEST_F(PaymentFaults, ASecondDeskPostsWhileOneWaits)
             t.start();
             ReceiptPosting p(d.desk);
             p.gatewayTimeoutMs = 2 * kLateMs;
-            waited = p.post();
+            waited = test::told(p.post());
             waitedMs = t.elapsed();
             return;
         }
@@ -294,7 +295,7 @@ TEST_F(PaymentFaults, ASecondDeskPostsWhileOneWaits)
         x.meansTicked[std::size_t(Means::Cash)] = true;
         ReceiptPosting cashReceipt(d.desk);
         cashReceipt.print = [](const printing::FeeReceipt&) { return true; };
-        second << qMakePair(QStringLiteral("receipt %1").arg(int(cashReceipt.post())), t.restart());
+        second << qMakePair(QStringLiteral("receipt %1").arg(int(test::told(cashReceipt.post()))), t.restart());
 
         shop::ShopSale sale;
         sale.clear();
@@ -306,7 +307,7 @@ TEST_F(PaymentFaults, ASecondDeskPostsWhileOneWaits)
         pay.confirm(QStringLiteral("10,00"));
         shop::SalePosting salePosting(c, sale, pay);
         salePosting.print = [](const printing::ShopSale&) { return true; };
-        second << qMakePair(QStringLiteral("sale %1").arg(int(salePosting.post())), t.restart());
+        second << qMakePair(QStringLiteral("sale %1").arg(int(test::told(salePosting.post()))), t.restart());
 
         reversals::SameDayReversal rev;
         reversals::ReceiptDependants dependants;
@@ -316,7 +317,7 @@ TEST_F(PaymentFaults, ASecondDeskPostsWhileOneWaits)
         reversals::PROCURA_RECEBIMENTOS(c, rev);
         reversals::SameDayReversalPosting reversal(c, rev, dependants, {});
         reversal.print = [](const printing::FeeReceipt&) { return true; };
-        second << qMakePair(QStringLiteral("reversal %1").arg(int(reversal.LIBERADO_ESTORNO().kept())), t.restart());
+        second << qMakePair(QStringLiteral("reversal %1").arg(int(test::told(reversal.LIBERADO_ESTORNO()).kept())), t.restart());
     });
     const QString committed = QString::number(int(db::PostingResult::Committed));
     ASSERT_EQ(second.size(), 3);

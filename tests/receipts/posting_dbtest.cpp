@@ -1,5 +1,6 @@
 #include "cashregister/receiptnumbers.h"
 #include "postingfixture.h"
+#include "support/told.h"
 
 #include <atomic>
 #include <cmath>
@@ -341,7 +342,7 @@ TEST_F(ReceiptPostingTest, TwoWorkstationsPostAtOnceEachWithItsOwnNumbers)
             ReceiptInProgress& r = ReceiptDeskSeam::receipt(d);
             r.VALOR_MATRICULA = r.VALOR_TOTAL_RECEBER = r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = Money::fromReais(80);
             r.meansTicked[std::size_t(Means::Cash)] = true;
-            if (ReceiptPosting(d).post() == db::PostingResult::Committed)
+            if (test::told(ReceiptPosting(d).post()) == db::PostingResult::Committed)
                 ++*committed;
         }
     };
@@ -435,10 +436,10 @@ TEST_F(ReceiptPostingTest, APrintFailureAfterTheCommitKeepsThePosting)
         EXPECT_EQ(d.sequence, QStringLiteral("000001"));
         return false;
     };
-    ASSERT_EQ(p.post(), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(p.post()), db::PostingResult::Committed);
     EXPECT_EQ(printed, 0); // nothing printed inside the transaction
     messages().clear();
-    EXPECT_FALSE(p.printAfterCommit());
+    EXPECT_FALSE(test::told(p.printAfterCommit()));
     EXPECT_EQ(printed, 1);
     EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Impressora com problema !") });
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Matricula")).toInt(), 1);
@@ -457,8 +458,8 @@ TEST_F(ReceiptPostingTest, TheReceiptListsItsMarkedOtherItems)
     ReceiptPosting p(desk->desk);
     QList<printing::OtherReceiptItem> items;
     p.print = [&items](const printing::FeeReceipt& d) { return items = d.otherItems, true; };
-    ASSERT_EQ(p.post(), db::PostingResult::Committed);
-    ASSERT_TRUE(p.printAfterCommit());
+    ASSERT_EQ(test::told(p.post()), db::PostingResult::Committed);
+    ASSERT_TRUE(test::told(p.printAfterCommit()));
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].name, QStringLiteral("AGUA MINERAL C/ GAS "));
     EXPECT_EQ(items[0].amount, reais("10"));
@@ -694,14 +695,14 @@ TEST_F(ReceiptDocumentsTest, EachDocumentDrawsItsOwnNumberAndLedgerRowAndPrintsA
 {
     ReceiptPosting p(desk->desk);
     record(p);
-    ASSERT_EQ(p.post(), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(p.post()), db::PostingResult::Committed);
     EXPECT_TRUE(printed.isEmpty()); // a receipt printer prints after the commit
     EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000001"));
     EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, VALOR, NumeroSequencial, MATRICULA FROM LancamentoDiario ORDER BY ID")),
         (QStringList { QStringLiteral("MATRICULA|80|1|0000000123"), QStringLiteral("AVALIACAO MEDICA|30|1|0000000123"),
             QStringLiteral("APRESENTACAO DO ALUNO|0|2|0000000123"), QStringLiteral("ATESTADO MEDICO|0|3|0000000123"),
             QStringLiteral("COMUNICADO AVALIACAO|0|4|0000000123") }));
-    ASSERT_TRUE(p.printAfterCommit());
+    ASSERT_TRUE(test::told(p.printAfterCommit()));
     EXPECT_EQ(printed,
         (QStringList { QStringLiteral("recibo 000001"), QStringLiteral("carta 000002"), QStringLiteral("atestado 000003"),
             QStringLiteral("comunicado 000004") }));
@@ -726,12 +727,13 @@ TEST_F(ReceiptDocumentsTest, AMovedBookingAskedForPrintsItsTicketAndOnlyANutriti
     cash(reais("40"));
     ReceiptPosting p(desk->desk);
     record(p);
+    p.askTicket = askRescheduleTicket;
     messages().clear();
     messages().answer(IDYES);
-    ASSERT_EQ(p.post(), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(p.post()), db::PostingResult::Committed);
     EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, NumeroSequencial FROM LancamentoDiario ORDER BY ID")),
         (QStringList { QStringLiteral("AVALIACAO NUTRICIONAL|1"), QStringLiteral("REMARCACAO DE AV. FUNCIONAL|2") }));
-    ASSERT_TRUE(p.printAfterCommit());
+    ASSERT_TRUE(test::told(p.printAfterCommit()));
     EXPECT_EQ(
         printed, (QStringList { QStringLiteral("recibo 000001"), QStringLiteral("remarcacao Avaliacao Funcional 000002") }));
 }
@@ -784,8 +786,8 @@ TEST_F(ReceiptDocumentsTest, TheSystemPrinterPrintsTheReceiptAndEachDocumentUnde
     p.printLetter = [&](const printing::FreeTextTicket& d) { return to("carta"), IMPRIME_TEXTO_LIVRE(d); };
     p.printCertificate = [&](const printing::MedicalCertificate& d) { return to("atestado"), IMPRIME_ATESTADO(d); };
     p.printNotice = [&](const printing::EvaluationNotice& d) { return to("comunicado"), IMPRIME_COMUNICADO(d); };
-    ASSERT_EQ(p.post(), db::PostingResult::Committed);
-    ASSERT_TRUE(p.printAfterCommit());
+    ASSERT_EQ(test::told(p.post()), db::PostingResult::Committed);
+    ASSERT_TRUE(test::told(p.printAfterCommit()));
     printing::setPageDocumentWatcher({});
     ASSERT_EQ(pages.size(), 4);
     const char* numbers[] = { "000001", "000002", "000003", "000004" };

@@ -11,6 +11,7 @@
 #include "receipts/posting.h"
 #include "settingsdata/parameterrow.h"
 #include "support/fakegateway.h"
+#include "support/told.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -74,7 +75,8 @@ protected:
     {
         ReceiptPosting p(desk->desk);
         p.change = change;
-        return p.post();
+        p.askTicket = askRescheduleTicket;
+        return test::told(p.post());
     }
 
     QVariant value(const QString& sql) { return db().scalar(sql); }

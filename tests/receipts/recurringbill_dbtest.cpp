@@ -1,6 +1,7 @@
 #include "postingfixture.h"
 
 #include "support/smtpserver.h"
+#include "support/told.h"
 
 #include <QJsonDocument>
 
@@ -34,7 +35,7 @@ protected:
     db::PostingResult postKeeping(bool* refusedByGateway = nullptr)
     {
         ReceiptPosting p(desk->desk);
-        const db::PostingResult result = p.post();
+        const db::PostingResult result = test::told(p.post());
         if (refusedByGateway)
             *refusedByGateway = p.gatewayRefused();
         return result;
@@ -86,15 +87,15 @@ TEST_F(RecurringBill, ARefusedBillKeepsNothingAndTheReceiptCanBePaidOtherwise)
 }
 
 // The posting shows nothing of its own when the service stops the bill: the
-// stop, beep and text, goes to the teller its window gives it.
+// stop, beep and text, comes back for its window to tell.
 TEST_F(RecurringBill, AStoppedBillIsHandedToItsWindowToTell)
 {
     gateway().reply(
         QStringLiteral("createPaymentBill"), Reply::typed(QStringLiteral("False"), QStringLiteral("Cartão recusado")));
     ReceiptPosting p(desk->desk);
-    QList<db::PostingEnd> told;
-    p.tellStop = [&](const db::PostingEnd& end) { told << end; };
-    EXPECT_NE(p.post(), db::PostingResult::Committed);
+    const db::Posted posted = p.post();
+    const db::Told& told = posted.told;
+    EXPECT_NE(posted.result, db::PostingResult::Committed);
     EXPECT_TRUE(p.stoppedByService());
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
     ASSERT_EQ(told.size(), 1);

@@ -3,6 +3,7 @@
 #include "members/paidmonths.h"
 #include "reversals/earlierday.h"
 #include "reversals/samedayreissue.h"
+#include "support/told.h"
 
 // Its own namespace: the folder's test files are compiled together.
 namespace earlierday_dbtest {
@@ -150,7 +151,7 @@ TEST_F(EarlierDayTest, TheBackOfficeReissueIsTheOfficesWithTheReceiptsOwnPrice)
     QList<printing::FeeReceipt> printed;
     reissue.printReceipt = [&printed](const printing::FeeReceipt& v) { return printed << v, true; };
     messages().clear();
-    ASSERT_EQ(reissue.run(), ReissueEnd::Printed);
+    ASSERT_EQ(test::told(reissue.run()).end, ReissueEnd::Printed);
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
     EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT OPERACAO, OPERADOR, DATA_PAGTO, VALOR FROM LancamentoDiario")),
         QStringList { QStringLiteral("REEMISSAO - RETAGUARDA|RE|2026-12-11|170") });

@@ -10,6 +10,7 @@
 #include "reversals/earlierdayposting.h"
 #include "support/fakegateway.h"
 #include "support/paymentservice.h"
+#include "support/told.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -117,7 +118,7 @@ protected:
         EarlierDayReversalPosting posting(c, m, {});
         posting.print = print;
         posting.gatewayTimeoutMs = 1500;
-        const ReversalOutcome out = posting.LIBERADO_ESTORNO();
+        const ReversalOutcome out = test::told(posting.LIBERADO_ESTORNO());
         if (pendenciaAluno)
             *pendenciaAluno = posting.LCur_PendenciaAluno();
         return out;

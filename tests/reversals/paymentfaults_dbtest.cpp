@@ -5,6 +5,7 @@
 #include "platform/ui/frameservices.h"
 #include "support/fakeframe.h"
 #include "support/paymentservice.h"
+#include "support/told.h"
 
 // Its own namespace: the folder's test files are compiled together.
 namespace paymentfaults_dbtest {
@@ -59,7 +60,7 @@ protected:
         SameDayReversalPosting posting(db(), r, d, {});
         posting.print = [](const printing::FeeReceipt&) { return true; };
         posting.gatewayTimeoutMs = kTimeoutMs;
-        const ReversalOutcome out = posting.LIBERADO_ESTORNO();
+        const ReversalOutcome out = test::told(posting.LIBERADO_ESTORNO());
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             EXPECT_LE(service->sent(it.key()) - it.value(), 1) << it.key().toStdString();
         EXPECT_EQ(db().transactionDepth(), 0);

@@ -9,6 +9,7 @@
 #include "reversals/samedayposting.h"
 #include "support/fakegateway.h"
 #include "support/printers.h"
+#include "support/told.h"
 
 #include <QTemporaryDir>
 
@@ -112,7 +113,7 @@ protected:
         SameDayReversalPosting posting(c, r, d, desk);
         posting.print = print;
         posting.gatewayTimeoutMs = 1500;
-        return posting.LIBERADO_ESTORNO();
+        return test::told(posting.LIBERADO_ESTORNO());
     }
     ReversalOutcome reverse(ReversalDesk desk = {})
     {

@@ -518,6 +518,25 @@ TEST_F(SameDayPostingTest, AVoucherThatDoesNotPrintKeepsTheReversal)
     EXPECT_EQ(count("Formarecebe"), 0);
 }
 
+// The reversal itself shows nothing: its end, then the printer's problem,
+// come back for the window to tell.
+TEST_F(SameDayPostingTest, TheReversalHandsItsWindowWhatToTellInOrder)
+{
+    search(db(), r, d);
+    messages().clear();
+    SameDayReversalPosting posting(db(), r, d, {});
+    posting.print = [](const printing::FeeReceipt&) { return false; };
+    const ReversalOutcome out = posting.LIBERADO_ESTORNO();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(out.end, ReversalEnd::NotPrinted);
+    ASSERT_FALSE(out.told.isEmpty());
+    EXPECT_EQ(out.told.first().result, db::PostingResult::Committed);
+    EXPECT_TRUE(out.told.last().beep);
+    EXPECT_EQ(out.told.last().text, QStringLiteral("Impressora com problema !"));
+    db::tell(out.told);
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Impressora com problema !") });
+}
+
 } // namespace
 
 } // namespace samedayposting_dbtest

@@ -1,5 +1,6 @@
 #include "reversalfixture.h"
 #include "reversals/samedayreissue.h"
+#include "support/told.h"
 
 // Its own namespace: the folder's test files are compiled together.
 namespace samedayreissue_dbtest {
@@ -66,7 +67,7 @@ protected:
         };
         x.printCertificate = [=](const printing::MedicalCertificate& v) { return record("atestado", v.sequence, true); };
         x.printNotice = [=](const printing::EvaluationNotice& v) { return record("comunicado", v.sequence, true); };
-        return x.run();
+        return test::told(x.run()).end;
     }
     QStringList ledger()
     {

@@ -5,6 +5,7 @@
 
 #include "reversals/shopreversal.h"
 #include "shop/shoppayment.h"
+#include "support/told.h"
 
 // Its own namespace: the folder's test files are compiled together.
 namespace shopreversal_dbtest {
@@ -91,7 +92,7 @@ protected:
             vouchers << v;
             return printerWorks;
         };
-        return reissue ? r.reissue() : r.reverse();
+        return test::told(reissue ? r.reissue() : r.reverse());
     }
     ReversalOutcome sameDay(int number, bool reissue = false)
     {
@@ -411,7 +412,7 @@ TEST_F(ShopReversalTest, TwoDesksUndoTheSaleOnce)
             auto r = std::make_shared<ShopSaleReversal>(
                 cn, c.where, ShopSaleKey { 1, sold, kDay }, reg.operador, reg.dataAbertura, ReversalDesk {});
             r->print = [](const printing::ShopSale&) { return true; };
-            return [r] { return r->reverse(); };
+            return [r] { return test::told(r->reverse()); };
         });
         EXPECT_EQ(out[0].end, ReversalEnd::Reversed);
         EXPECT_EQ(out[1].end, ReversalEnd::Reversed);

@@ -6,6 +6,7 @@
 #include "settingsdata/parameterrow.h"
 #include "shop/shopposting.h"
 #include "shop/shopsale.h"
+#include "support/told.h"
 
 namespace qv::test {
 
@@ -75,9 +76,9 @@ protected:
             printed.append(r);
             return printOk;
         };
-        const db::PostingResult result = posting.post();
+        const db::PostingResult result = test::told(posting.post());
         if (result == db::PostingResult::Committed)
-            posting.printAfterCommit();
+            test::told(posting.printAfterCommit());
         return result;
     }
     double stock(const char* code, const char* column = "SALDO")

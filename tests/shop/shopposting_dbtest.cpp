@@ -1,6 +1,7 @@
 #include "shopfixture.h"
 
 #include "cashregister/cashmovement.h"
+#include "support/told.h"
 #include "support/twodesks.h"
 
 #include <algorithm>
@@ -366,7 +367,7 @@ TEST_F(ShopPosting, TwoDesksSellingOneProductBothTakeTheirPart)
     payCash(pay2, two.SUBTOTAL_SHOP);
     SalePosting posting(*second, two, pay2);
     posting.print = [](const printing::ShopSale&) { return true; };
-    ASSERT_EQ(posting.post(), db::PostingResult::Committed);
+    ASSERT_EQ(test::told(posting.post()), db::PostingResult::Committed);
     EXPECT_EQ(stock("0000000000123"), 5);
     EXPECT_EQ(stock("0000000000123", "VENDAS"), 5);
 }
@@ -402,7 +403,7 @@ TEST_F(ShopPosting, TheLastUnitSoldOnTwoDesksAtOnce)
             meet();
             SalePosting posting(c, s, pay);
             posting.print = [](const printing::ShopSale&) { return true; };
-            result[desk - 1] = posting.post();
+            result[desk - 1] = test::told(posting.post());
             stockShort[desk - 1] = posting.stockShort();
         });
         EXPECT_EQ(std::count(std::begin(result), std::end(result), db::PostingResult::Committed), k.committed);

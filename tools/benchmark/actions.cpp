@@ -127,7 +127,7 @@ void postTwelveItems(db::Connection& c, const SampleMember& m)
     r.TOTAL_OUTROS = Money::fromReais(90);
     r.VALOR_TOTAL_RECEBER = r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = Money::fromReais(240);
     r.meansTicked[std::size_t(cashregister::Means::Cash)] = true;
-    if (receipts::ReceiptPosting(desk).post() != db::PostingResult::Committed)
+    if (receipts::ReceiptPosting(desk).post().result != db::PostingResult::Committed)
         throw std::runtime_error("receipt posting: not committed for " + m.matricula.toStdString());
 }
 

@@ -171,7 +171,7 @@ void settle(db::Connection& c, cashregister::Debtor& d, const QDate& day)
     split.start(d.pendencia, day);
     split.tick(cashregister::Means::Cash, part.toEditText());
     split.confirmCash(split.total().toEditText());
-    if (cashregister::postSettlement(c, { d, false, {}, {} }, split) != db::PostingResult::Committed)
+    if (cashregister::postSettlement(c, { d, false, {}, {} }, split).result != db::PostingResult::Committed)
         throw std::runtime_error("settlement: not committed for " + d.matricula.toStdString());
     d.pendencia -= part;
 }
@@ -215,7 +215,7 @@ void shopSale(db::Connection& c, const QStringList& products, int iteration, con
         throw std::runtime_error("shop sale: the cash payment was refused");
     shop::SalePosting posting(c, sale, pay);
     posting.print = [](const printing::ShopSale&) { return true; };
-    if (posting.post() != db::PostingResult::Committed)
+    if (posting.post().result != db::PostingResult::Committed)
         throw std::runtime_error("shop sale: not committed");
 }
 

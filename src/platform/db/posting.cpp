@@ -100,9 +100,20 @@ void Posting::undo(QString& text, QString& detail)
     }
 }
 
+PostingEnd notice(const QString& text, const QString& detail, bool beep)
+{
+    return { PostingResult::Refused, beep, true, text, detail };
+}
+
+PostingEnd printerProblem()
+{
+    return notice(QStringLiteral("Impressora com problema !"), QString(), true);
+}
+
 bool Posting::printed(bool ok)
 {
-    return ok || refuse(QStringLiteral("Impressora com problema !"), QString(), true);
+    const PostingEnd problem = printerProblem();
+    return ok || refuse(problem.text, problem.detail, problem.beep);
 }
 
 PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, bool keep, const QString& table)
@@ -129,9 +140,9 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
         return {};
     } catch (const PrinterFailure&) {
         // A document printed inside the posting that never reached its printer.
-        QString text = QStringLiteral("Impressora com problema !"), detail;
-        p.undo(text, detail);
-        return { PostingResult::Refused, true, true, text, detail };
+        PostingEnd end = printerProblem();
+        p.undo(end.text, end.detail);
+        return end;
     } catch (const LockWaitCancelled&) {
         // "Cancela" in the box of the wait for another desk: nothing was
         // kept, and the user who chose so needs no message.
@@ -173,10 +184,21 @@ void tell(const PostingEnd& end)
         MENSAGEM(kInfo, end.text, end.detail);
 }
 
-void writeFailed(const DbError& e, const QString& table)
+void tell(const Told& told)
+{
+    for (const PostingEnd& end : told)
+        tell(end);
+}
+
+PostingEnd writeFailure(const DbError& e, const QString& table)
 {
     exceptionlog::append(e.message());
-    MENSAGEM(kInfo, MENSAGENS(65), table);
+    return { PostingResult::Failed, false, true, MENSAGENS(65), table };
+}
+
+void writeFailed(const DbError& e, const QString& table)
+{
+    tell(writeFailure(e, table));
 }
 
 PostingEnd postUntold(Connection& c, const std::function<bool(Posting&)>& body)
@@ -196,9 +218,14 @@ PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
     return post(c, QString(), body);
 }
 
+PostingEnd rehearseUntold(Connection& c, const std::function<bool(Posting&)>& body)
+{
+    return runPosting(c, body, false, QString());
+}
+
 PostingResult rehearse(Connection& c, const std::function<bool(Posting&)>& body)
 {
-    const PostingEnd end = runPosting(c, body, false, QString());
+    const PostingEnd end = rehearseUntold(c, body);
     tell(end);
     return end.result;
 }

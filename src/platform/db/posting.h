@@ -2,6 +2,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/rows.h"
 
+#include <QList>
+
 #include <functional>
 #include <vector>
 
@@ -35,10 +37,29 @@ struct PostingEnd {
 // Runs the body as post() does and tells nothing: for a caller that tells
 // the end itself, with tell().
 PostingEnd postUntold(Connection& c, const std::function<bool(Posting&)>& body);
+// Runs the body as rehearse() does and tells nothing.
+PostingEnd rehearseUntold(Connection& c, const std::function<bool(Posting&)>& body);
 // What post() shows of an end: the beep, then the message.
 void tell(const PostingEnd& end);
+// What a posting and the work after it (a print, the service's word) leave
+// for their window to tell, in the order it is told, once the window has
+// done what must come first.
+using Told = QList<PostingEnd>;
+// Each end in turn, as tell() shows one; an end with neither beep nor message shows nothing.
+void tell(const Told& told);
+// A posting that goes on after its commit (a print): how it ended, and all there is to tell.
+struct Posted {
+    PostingResult result = PostingResult::Committed;
+    Told told;
+};
+// A message with no posting behind it, told as an end is.
+PostingEnd notice(const QString& text, const QString& detail = QString(), bool beep = false);
+// A document that did not reach its printer: the beep and "Impressora com problema !".
+PostingEnd printerProblem();
 // A write that failed outside a posting: logged, and "Gravando na tabela !" with the table.
 void writeFailed(const DbError& e, const QString& table);
+// The same logged, its message left for a window to tell.
+PostingEnd writeFailure(const DbError& e, const QString& table);
 
 // A money-taking posting: one transaction on the main connection, each table
 // step under its own guard ("Gravando na tabela !" with the table), the rest
