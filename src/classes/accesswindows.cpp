@@ -16,6 +16,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
+#include "platform/ui/rowsmodel.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
 
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -46,6 +46,19 @@ const QList<ui::GridColumn>& accessColumns()
         { s("Nome"), s("NOME"), {}, {}, 260 }, { s("Hora"), s("HORA"), s("hh:mm"), Qt::AlignCenter, 50 },
         { s("Situação"), s("STATUS"), {}, Qt::AlignCenter, 60 }, { s("Filial"), s("CODIGO_FILIAL"), s("###0"), {}, 50 } };
     return columns;
+}
+
+QVariant accessCell(const AccessRow& r, const QString& column)
+{
+    if (column == QLatin1String("MATRICULA"))
+        return r.matricula;
+    if (column == QLatin1String("NOME"))
+        return r.nome;
+    if (column == QLatin1String("HORA"))
+        return r.hora;
+    if (column == QLatin1String("STATUS"))
+        return r.status;
+    return r.filial;
 }
 
 } // namespace
@@ -86,6 +99,8 @@ TFRMACESSOONLINE::TFRMACESSOONLINE(db::Connection& main, QWidget* parent)
         legendRows->addWidget(new QLabel(s(line), legend));
     top->addWidget(legend);
     layout->addLayout(top);
+    // The day's list runs to thousands of rows: each is shown as the grid reaches it.
+    model_ = new ui::RowsModel<AccessRow>(accessColumns(), &accessCell, this);
     grid_ = ui::readOnlyGrid(this, s("DBGALUNOS"), accessColumns(), model_);
     grid_->setToolTip(s("Clique duplo para atualizar Acesso On Line"));
     layout->addWidget(grid_, 1);
@@ -154,26 +169,16 @@ void TFRMACESSOONLINE::ACESSOONLINE()
 {
     ui::WaitCursor wait;
     try {
-        rows_ = accessList(main_, day_, numberMode_ ? AccessSearch::Number : AccessSearch::Name, edit_->text().isEmpty(), search_,
-            byHour_->isChecked());
+        model_->setRows(accessList(main_, day_, numberMode_ ? AccessSearch::Number : AccessSearch::Name, edit_->text().isEmpty(),
+            search_, byHour_->isChecked()));
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
-        return;
     }
-    model_->removeRows(0, model_->rowCount());
-    const QList<ui::GridColumn>& columns = accessColumns();
-    for (const AccessRow& r : rows_)
-        model_->appendRow(ui::gridRow(columns, [&r](const QString& column) -> QVariant {
-            if (column == QLatin1String("MATRICULA"))
-                return r.matricula;
-            if (column == QLatin1String("NOME"))
-                return r.nome;
-            if (column == QLatin1String("HORA"))
-                return r.hora;
-            if (column == QLatin1String("STATUS"))
-                return r.status;
-            return r.filial;
-        }));
+}
+
+const QList<AccessRow>& TFRMACESSOONLINE::rows() const
+{
+    return model_->rows();
 }
 
 void TFRMACESSOONLINE::Timer1Timer()

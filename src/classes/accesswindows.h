@@ -8,6 +8,10 @@
 #include <QWidget>
 #include <memory>
 
+namespace qv::ui {
+template <typename Row> class RowsModel;
+}
+
 namespace qv::classes {
 
 // "Acesso On Line": the business day's turnstile accesses, followed each second.
@@ -24,7 +28,7 @@ public:
     // The timer's tick: the list reloaded only when the day's count grew.
     void Timer1Timer();
 
-    const QList<AccessRow>& rows() const { return rows_; }
+    const QList<AccessRow>& rows() const;
     const QString& search() const { return search_; }
 
 protected:
@@ -43,8 +47,7 @@ private:
     QLineEdit* edit_ = nullptr;
     QCheckBox* byHour_ = nullptr;
     QTableView* grid_ = nullptr;
-    QStandardItemModel* model_ = nullptr;
-    QList<AccessRow> rows_;
+    ui::RowsModel<AccessRow>* model_ = nullptr;
     QTimer* timer_ = nullptr;
 };
 

@@ -134,17 +134,22 @@ db::Query attendanceOfMonth(db::Connection& main, const QString& group, int mont
     return q;
 }
 
-QList<CalendarRow> calendarRows(db::Connection& main, const QDate& day)
+QString calendarSql(const QDate& day)
 {
     // The weekday column comes from the calendar, never from a day name.
     const QString weekday = s(kWeekdayColumns[weekdayIndex(day)]);
-    db::Query q(main,
-        // The members who have not left, read once through the exit's index,
-        // each matched to his groups: never a pass over every member per group.
-        s("SELECT T.CODIGO, T.DESCRICAO, T.HORA_INICIAL, T.MAXIMO, A.MATRICULA, A.NOME FROM ALUNOS A CROSS JOIN Turma T "
-          "WHERE A.SAIDA IS NULL AND T.CODIGO IN (A.TURMA_A, A.TURMA_B, A.TURMA_C, A.TURMA_D, A.TURMA_E, A.TURMA_F) "
-          "AND T.%1 = 1 ORDER BY T.HORA_INICIAL, T.CODIGO, A.MATRICULA")
-            .arg(weekday));
+    // The members who have not left, read once from the index of their exit
+    // and groups, each matched to his groups: never a pass over every member
+    // per group, nor over the members' rows.
+    return s("SELECT T.CODIGO, T.DESCRICAO, T.HORA_INICIAL, T.MAXIMO, A.MATRICULA, A.NOME FROM ALUNOS A CROSS JOIN Turma T "
+             "WHERE A.SAIDA IS NULL AND T.CODIGO IN (A.TURMA_A, A.TURMA_B, A.TURMA_C, A.TURMA_D, A.TURMA_E, A.TURMA_F) "
+             "AND T.%1 = 1 ORDER BY T.HORA_INICIAL, T.CODIGO, A.MATRICULA")
+        .arg(weekday);
+}
+
+QList<CalendarRow> calendarRows(db::Connection& main, const QDate& day)
+{
+    db::Query q(main, calendarSql(day));
     q.exec();
     QList<CalendarRow> rows;
     QString group;

@@ -56,6 +56,8 @@ struct CalendarRow {
 // The groups meeting on the day's weekday, each with its members (no exit
 // date) and the places left, which may be negative.
 QList<CalendarRow> calendarRows(db::Connection& main, const QDate& day);
+// Its statement.
+QString calendarSql(const QDate& day);
 // "Domingo" .. "Sábado".
 QString weekdayName(const QDate& day);
 // "10 de dezembro de 2026".

@@ -201,12 +201,17 @@ QStringList cardOperatorChoices(db::Connection& c)
     return out;
 }
 
+QString otherReceiptItemsSql()
+{
+    // Read from the index of the items alone, never from the table's rows.
+    return QStringLiteral(
+        "SELECT DISTINCT OUTRO AS CODIGO, DESCRICAO FROM OUTROSRECEB WHERE (OUTRO <> '') ORDER BY OUTRO, DESCRICAO");
+}
+
 QList<QPair<QString, QString>> otherReceiptItems(db::Connection& c)
 {
     QList<QPair<QString, QString>> out;
-    db::Query q(c,
-        QStringLiteral(
-            "SELECT DISTINCT OUTRO AS CODIGO, DESCRICAO FROM OUTROSRECEB WHERE (OUTRO <> '') ORDER BY OUTRO, DESCRICAO"));
+    db::Query q(c, otherReceiptItemsSql());
     q.exec();
     while (q.next())
         out.append({ q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")) });

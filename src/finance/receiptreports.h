@@ -40,6 +40,8 @@ QStringList cardOperatorChoices(db::Connection& c);
 
 // Item code and description pairs found in the other receipts, by code.
 QList<QPair<QString, QString>> otherReceiptItems(db::Connection& c);
+// Its statement.
+QString otherReceiptItemsSql();
 // Other receipts of the code range and period (by receipt date, identical
 // rows added into one line; or by due date, one line per instalment). One
 // code chosen (from = to, with the description shown for it): only under

@@ -283,7 +283,13 @@ void registerSchema(db::SchemaRegistry& registry)
             // The active members who joined in a month: with the exit alone
             // the planner reads every active member.
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("SAIDA_DATA_INCLUSAO")),
-                { QStringLiteral("SAIDA"), QStringLiteral("DATA_INCLUSAO") }));
+                { QStringLiteral("SAIDA"), QStringLiteral("DATA_INCLUSAO") })
+            // The class calendar matches the active members to the day's groups
+            // from this alone, never from their wide rows.
+            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("SAIDA_TURMAS")),
+                { QStringLiteral("SAIDA"), QStringLiteral("TURMA_A"), QStringLiteral("TURMA_B"), QStringLiteral("TURMA_C"),
+                    QStringLiteral("TURMA_D"), QStringLiteral("TURMA_E"), QStringLiteral("TURMA_F"), QStringLiteral("MATRICULA"),
+                    QStringLiteral("NOME") }));
     registry.add(db::tableFromSpecs(QStringLiteral("MatriculaSequencial"), kMatriculaSequencial));
     registry.add(byMember("AlunosAtividades", kAlunosAtividades));
     registry.add(byMember("PlanoMensalidade", kPlanoMensalidade));

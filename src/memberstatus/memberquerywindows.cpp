@@ -136,10 +136,17 @@ ui::QueryWindow* TFRMCONSULTAPORTITULAR(db::Connection& c, const MemberQueryOpti
     q.caption = QStringLiteral("Consulta de Titular / Dependente(s)");
     q.entity = QStringLiteral("ALUNOS");
     memberRange(q);
-    // The grid holds the holders (the members the list can show); any member
-    // number may bound the range.
-    q.gridSource = QStringLiteral("SELECT DISTINCT A.MATRICULA, A.NOME FROM ALUNOS A"
-                                  " JOIN AlunosDependentes B ON B.MATRICULA = A.MATRICULA");
+    // The grid holds the holders (the members the list can show), a page at a
+    // time; any member number may bound the range. A page reads only its own
+    // holders' rows: SQLite walks the holders' numbers in order through IN,
+    // where PostgreSQL's planner would walk the whole member index instead,
+    // and goes from the distinct numbers of the holders.
+    q.gridSource = c.engine() == db::Engine::SQLite
+        ? QStringLiteral("SELECT A.MATRICULA, A.NOME FROM ALUNOS A"
+                         " WHERE A.MATRICULA IN (SELECT B.MATRICULA FROM AlunosDependentes B)")
+        : QStringLiteral("SELECT A.MATRICULA, A.NOME FROM (SELECT DISTINCT MATRICULA FROM AlunosDependentes) B"
+                         " JOIN ALUNOS A ON A.MATRICULA = B.MATRICULA");
+    q.paged = true;
     q.nameOf = [](db::Connection& own, const QString& code) -> std::optional<QString> {
         db::Query n(own, QStringLiteral("SELECT NOME FROM ALUNOS WHERE MATRICULA = :MATRICULA"));
         n.bind(QStringLiteral(":MATRICULA"), code);

@@ -219,7 +219,9 @@ void registerSchema(db::SchemaRegistry& registry)
     // The desk asks whether an item was already received today.
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("OutrosReceb"), kOutrosReceb), "DATA")
                      .index(QStringLiteral("IX_OutrosReceb_MATRICULA"),
-                         { QStringLiteral("MATRICULA"), QStringLiteral("DATA"), QStringLiteral("OUTRO") }));
+                         { QStringLiteral("MATRICULA"), QStringLiteral("DATA"), QStringLiteral("OUTRO") })
+                     // The other receipts' report lists the items received from this alone.
+                     .index(QStringLiteral("IX_OutrosReceb_OUTRO"), { QStringLiteral("OUTRO"), QStringLiteral("DESCRICAO") }));
     // The closings read a day's payment forms of a workstation, and one receipt's forms per line.
     registry.add(
         byDay(db::tableFromSpecs(QStringLiteral("Formarecebe"), kFormarecebe), "DATA_PAGTO")

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 namespace qv::test {
@@ -133,6 +134,15 @@ TEST_F(AccessTest, TheDaysListSearchesAndFollowsNewRows)
     ASSERT_TRUE(w.ABRE_TABELAS()); // name mode
     EXPECT_EQ(w.findChild<QLineEdit*>(s("EDTMATRICULA"))->maxLength(), 35);
     EXPECT_EQ(numbers(w.rows()), (QStringList { s("0000000005"), s("0000000123"), s("0000000124") }));
+    // The grid shows each row as read, its time of day whole minutes, centred.
+    const QAbstractItemModel* grid = w.findChild<QTableView*>(s("DBGALUNOS"))->model();
+    ASSERT_EQ(grid->rowCount(), 3);
+    QStringList shown;
+    for (int column = 0; column < 4; ++column)
+        shown << grid->index(0, column).data().toString();
+    EXPECT_EQ(shown, (QStringList { s("0000000005"), s("ANA"), s("08:00"), s("L") }));
+    EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString(), s("Hora"));
+    EXPECT_EQ(grid->index(0, 2).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter | Qt::AlignVCenter));
     test::type(w, "EDTMATRICULA", s("SIL"));
     EXPECT_EQ(numbers(w.rows()), (QStringList { s("0000000123"), s("0000000124") }));
 

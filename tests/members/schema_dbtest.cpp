@@ -87,7 +87,7 @@ const QList<TableCase> kTables = {
     { "AlunosInativos", 75, { "CPF", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA" } },
     { "ALUNOS", 75,
         { "CPF", "DATA_CADASTRADO", "DATA_INCLUSAO", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA", "PENDENCIA", "SAIDA",
-            "SAIDA,DATA_INCLUSAO" } },
+            "SAIDA,DATA_INCLUSAO", "SAIDA,TURMA_A,TURMA_B,TURMA_C,TURMA_D,TURMA_E,TURMA_F,MATRICULA,NOME" } },
     { "MatriculaSequencial", 1, {} },
     { "AlunosAtividades", 3, { "MATRICULA" } },
     { "PlanoMensalidade", 4, { "MATRICULA" } },

@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -220,6 +221,48 @@ TEST_F(MemberQueries, HoldersWithTheirDependantsAndExitDates)
     while (march.next())
         holders << march.text("MATRICULA") + ">" + march.text("DEPENDENTE");
     EXPECT_EQ(holders, QStringList({ "0000000020>0000000021" }));
+}
+
+// The holders' grid, read a page at a time, lists what one DISTINCT over the
+// members joined to their dependants listed: each holder once, in number
+// order, none whose member row is missing, none without a dependant.
+TEST_F(MemberQueries, TheHoldersGridListsEachHolderOnceInNumberOrder)
+{
+    QList<db::Values> members, dependants;
+    for (int i = 1; i <= 150; ++i) {
+        const QString n = QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'));
+        members << db::Values { { "MATRICULA", n }, { "NOME", QStringLiteral("ALUNO %1").arg(150 - i) }, { "BOLSISTA", 0 } };
+        // Every second a holder, every fourth with two dependants, read in no order.
+        if (i % 2 == 0)
+            for (int d = 0; d <= (i % 4 == 0 ? 1 : 0); ++d)
+                dependants.prepend(
+                    { { "MATRICULA", n }, { "DEPENDENTE", QStringLiteral("9%1%2").arg(d).arg(i, 8, 10, QLatin1Char('0')) } });
+    }
+    db::insertRows(db(), QStringLiteral("ALUNOS"), members);
+    db::insertRows(db(), QStringLiteral("AlunosDependentes"), dependants);
+    // A holder whose member row is gone lists nobody.
+    insert("AlunosDependentes", { { "MATRICULA", "0000000999" }, { "DEPENDENTE", "0000000001" } });
+
+    QStringList expected;
+    db::Query old(db(),
+        QStringLiteral("SELECT DISTINCT A.MATRICULA, A.NOME FROM ALUNOS A JOIN AlunosDependentes B ON B.MATRICULA = A.MATRICULA "
+                       "ORDER BY A.MATRICULA"));
+    old.exec();
+    while (old.next())
+        expected << old.text("MATRICULA") + u' ' + old.text("NOME");
+    ASSERT_EQ(expected.size(), 75);
+
+    std::unique_ptr<ui::QueryWindow> w(TFRMCONSULTAPORTITULAR(db(), MemberQueryOptions {}));
+    w->show();
+    test::settle();
+    QAbstractItemModel* rows = child<QTableView>(*w, "DBGCONSULTAALUNOS")->model();
+    EXPECT_EQ(rows->rowCount(), 60); // a page first
+    while (rows->canFetchMore({}))
+        rows->fetchMore({});
+    QStringList listed;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        listed << rows->index(r, 0).data().toString() + u' ' + rows->index(r, 1).data().toString();
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(MemberQueries, AgreementListsAndTheirEmailHandOver)

@@ -1,4 +1,6 @@
 #include "cashregister/settlement.h"
+#include "classes/groupattendance.h"
+#include "finance/receiptreports.h"
 #include "support/dbfixture.h"
 
 #include <QDate>
@@ -78,6 +80,30 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
     for (const QString& statement : all) {
         const QStringList p = plan(statement);
         EXPECT_FALSE(readsWholeTable(p)) << statement.toStdString() << "\n  " << p.join(QStringLiteral("\n  ")).toStdString();
+    }
+}
+
+// Two windows list what they read from an index alone, never reading the
+// rows of a large table: the class calendar the active members' groups, the
+// other receipts' report the items received.
+TEST_F(Indexes, TheCalendarAndTheItemsReceivedAreReadFromTheirIndexes)
+{
+    const struct {
+        QString sql;
+        const char* index;
+    } cases[] = {
+        { classes::calendarSql(QDate(2026, 12, 15)), "IX_ALUNOS_SAIDA_TURMAS" },
+        { finance::otherReceiptItemsSql(), "IX_OutrosReceb_OUTRO" },
+    };
+    for (const auto& c : cases) {
+        const QStringList p = plan(c.sql);
+        const QString shown = p.join(QStringLiteral("\n  "));
+        EXPECT_FALSE(readsWholeTable(p)) << c.sql.toStdString() << "\n  " << shown.toStdString();
+        EXPECT_EQ(p.filter(QString::fromLatin1(c.index), Qt::CaseInsensitive).size(), 1) << shown.toStdString();
+        if (db().engine() == db::Engine::SQLite) {
+            EXPECT_EQ(p.filter(QStringLiteral("COVERING INDEX ") + QString::fromLatin1(c.index), Qt::CaseInsensitive).size(), 1)
+                << shown.toStdString();
+        }
     }
 }
 
