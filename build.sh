@@ -65,8 +65,10 @@ if [ "$what" = test ]; then
     cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Quick -DQV_SANITIZE=ON -DQV_WERROR=ON >/dev/null
   fi
   sanitized_log=$sanitized/build-output.txt
-  nice -n 19 cmake --build "$sanitized" -- -j"$(nproc)" >"$sanitized_log" 2>&1 &
+  # A group of its own, so that a run stopped early stops the whole build.
+  setsid nice -n 19 cmake --build "$sanitized" -- -j"$(nproc)" >"$sanitized_log" 2>&1 &
   sanitized_build=$!
+  trap 'kill -- -"$sanitized_build" 2>/dev/null || true' EXIT
 fi
 
 case "$what" in
@@ -83,8 +85,7 @@ test)
     runas=(runuser -u postgres --)
   fi
   stop_pg() {
-    # A run stopped early stops the sanitizer build too.
-    kill "$sanitized_build" 2>/dev/null || true
+    kill -- -"$sanitized_build" 2>/dev/null || true
     "${runas[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -m immediate stop >/dev/null 2>&1 || true
     rm -rf "$tmp"
   }
