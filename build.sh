@@ -57,13 +57,18 @@ cmake --build "$build" "${target[@]}" -- -j"$(nproc)" 2>&1 | grep -v '^\[' || tr
 test "${PIPESTATUS[0]}" -eq 0
 if [ "$what" = test ]; then
   # The suite once more built with AddressSanitizer and UndefinedBehaviorSanitizer,
-  # in a tree of its own (the quick flags, the same ccache).
+  # in a tree of its own (the quick flags, the same ccache). It builds beside the
+  # first test passes, at the lowest priority: the tests wait on their database
+  # and on the processes they start, and the build takes the cores they leave.
   sanitized=${QV_SANITIZE_BUILD_DIR:-$root/build-asan}
   if [ ! -f "$sanitized/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Quick -DQV_SANITIZE=ON -DQV_WERROR=ON >/dev/null
   fi
-  cmake --build "$sanitized" -- -j"$(nproc)" 2>&1 | grep -v '^\[' || true
-  test "${PIPESTATUS[0]}" -eq 0
+  sanitized_log=$sanitized/build-output.txt
+  # A group of its own, so that a run stopped early stops the whole build.
+  setsid nice -n 19 cmake --build "$sanitized" -- -j"$(nproc)" >"$sanitized_log" 2>&1 &
+  sanitized_build=$!
+  trap 'kill -- -"$sanitized_build" 2>/dev/null || true' EXIT
 fi
 
 case "$what" in
@@ -80,6 +85,7 @@ test)
     runas=(runuser -u postgres --)
   fi
   stop_pg() {
+    kill -- -"$sanitized_build" 2>/dev/null || true
     "${runas[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -m immediate stop >/dev/null 2>&1 || true
     rm -rf "$tmp"
   }
@@ -104,6 +110,13 @@ test)
     echo "== Tests under LANG=$lang"
     LANG=$lang LC_ALL= ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || rc=1
   done
+  built=0
+  wait "$sanitized_build" || built=$?
+  grep -v '^\[' "$sanitized_log" || true
+  if [ "$built" -ne 0 ]; then
+    echo "== The sanitizer build failed" >&2
+    exit 1
+  fi
   # One engine and one locale are enough to meet undefined behaviour, memory
   # errors and leaks, which fail the test that ran into them. Only leaks of
   # Qt's own are let by (tests/support/leaks-qt.supp).
