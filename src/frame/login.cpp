@@ -20,6 +20,8 @@
 #include "shell/workstation.h"
 #include "shop/stockwindows.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -66,7 +68,13 @@ void typeScriptedKeys(TPDLGACESSO& dialog)
         return;
     auto* typist = new QTimer(&dialog);
     typist->setInterval(50);
-    QObject::connect(typist, &QTimer::timeout, typist, [typist, login = &dialog, keys]() mutable {
+    // The next key waits until the last one has been taken: on a loaded
+    // machine a key typed before the box it answers is up would go to the
+    // login beneath it.
+    auto taken = std::make_shared<bool>(true);
+    QObject::connect(typist, &QTimer::timeout, typist, [typist, login = &dialog, keys, taken]() mutable {
+        if (!*taken)
+            return;
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || (modal != login && !qobject_cast<QMessageBox*>(modal)))
             return;
@@ -79,6 +87,9 @@ void typeScriptedKeys(TPDLGACESSO& dialog)
         // Posted, not sent: a key that opens a message box must not hold up the next one.
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        *taken = false;
+        QMetaObject::invokeMethod(
+            typist, [taken] { *taken = true; }, Qt::QueuedConnection);
         if (keys.isEmpty())
             typist->stop();
     });
