@@ -202,13 +202,12 @@ TFRMCAPTURAPERSONA::~TFRMCAPTURAPERSONA() = default;
 void TFRMCAPTURAPERSONA::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!shown_)
-        FormShow();
+    firstShow_([this] { FormShow(); });
 }
 
 void TFRMCAPTURAPERSONA::FormShow()
 {
-    shown_ = true;
+    firstShow_.take();
     // The column holds the finger's position, which both directions read.
     mask_ = fingerMask(row_.value(QStringLiteral("Posicao_Dedo")).toInt());
     showMask();

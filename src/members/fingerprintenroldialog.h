@@ -1,5 +1,6 @@
 #pragma once
 #include "members/fingerprintenrol.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 #include <QDialog>
@@ -63,7 +64,7 @@ private:
     FingerprintRow row_;
     std::unique_ptr<media::EnrollmentReader> reader_;
     int mask_ = 0;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
     QList<QToolButton*> fingers_;
 };
 
