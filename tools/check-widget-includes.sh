@@ -23,7 +23,7 @@ windows=(
   src/catalogue/registers.{h,cpp} src/catalogue/{accounts,activities,agreements,cards,classes,events,feetypes,groups,operators,otheritems,plans,products,suppliers}.cpp # register windows' configurations
   src/classes/classregister.{h,cpp} src/classes/deskmembers.cpp
   src/finance/coderange.cpp
-  src/members/{fingerprintenrol,memberlistgrid,memberpick,photoarea,photocapture,suspensiongroup}.{h,cpp} src/members/addressblock.cpp # the address block's layout and picker
+  src/members/{memberlistgrid,memberpick,photoarea,photocapture,suspensiongroup}.{h,cpp} src/members/addressblock.cpp # the address block's layout and picker
   src/memberstatus/querydispatcher.{h,cpp}
   src/platform/printer/pfpreview.{h,cpp} src/platform/progress/progress.cpp src/platform/report/preview.{h,cpp}
   src/platform/report/output.cpp # the screen's output is the preview, a PDF's name is asked

@@ -118,10 +118,7 @@ bool TFRMSUBABERTURADEOPERADOR::FormCreate()
 void TFRMSUBABERTURADEOPERADOR::showEvent(QShowEvent* event)
 {
     CashWindow::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
+    firstShow_([this] { FormShow(); });
 }
 
 void TFRMSUBABERTURADEOPERADOR::FormShow()

@@ -1,6 +1,7 @@
 #pragma once
 #include "cashregister/cashwindow.h"
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 namespace qv::cashregister {
@@ -33,7 +34,7 @@ private:
     QLabel* balanceLabel_;
     QPushButton* confirm_;
     Money balance_;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
     ui::FieldChain chain_ { *this };
 };
 

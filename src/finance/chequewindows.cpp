@@ -378,11 +378,10 @@ ChequeGridWindow::ChequeGridWindow(db::Connection& c, const QString& name, const
 void ChequeGridWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    applyFilter();
-    matricula_->setFocus();
+    firstShow_([this] {
+        applyFilter();
+        matricula_->setFocus();
+    });
 }
 
 void ChequeGridWindow::closeEvent(QCloseEvent* event)

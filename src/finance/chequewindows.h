@@ -2,6 +2,7 @@
 #include "finance/cheques.h"
 #include "finance/memberreportwindow.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 #include <QAbstractTableModel>
@@ -96,7 +97,7 @@ protected:
 private:
     bool notReturnedOnly_;
     bool byMember_;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
 };
 
 // Marking cheques returned by the bank, with the account they are booked to.

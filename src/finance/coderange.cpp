@@ -1,6 +1,7 @@
 #include "finance/coderange.h"
 
 #include "core/messages.h"
+#include "platform/ui/widgets.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -14,13 +15,13 @@
 
 namespace qv::finance {
 
-CodeRange::CodeRange(QLineEdit* from, QLineEdit* to, QLabel* fromText, QLabel* toText, QTableView* grid,
-    QStandardItemModel* model, CodeRangeRules rules, QObject* parent)
+CodeRange::CodeRange(
+    const ui::RangeEdits& edits, QTableView* grid, QStandardItemModel* model, CodeRangeRules rules, QObject* parent)
     : QObject(parent)
-    , from_(from)
-    , to_(to)
-    , fromText_(fromText)
-    , toText_(toText)
+    , from_(edits.from)
+    , to_(edits.to)
+    , fromText_(edits.fromText)
+    , toText_(edits.toText)
     , grid_(grid)
     , model_(model)
     , rules_(std::move(rules))

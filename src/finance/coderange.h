@@ -27,8 +27,7 @@ struct CodeRangeRules {
 class CodeRange : public QObject {
     Q_OBJECT
 public:
-    CodeRange(QLineEdit* from, QLineEdit* to, QLabel* fromText, QLabel* toText, QTableView* grid, QStandardItemModel* model,
-        CodeRangeRules rules, QObject* parent);
+    CodeRange(const ui::RangeEdits& edits, QTableView* grid, QStandardItemModel* model, CodeRangeRules rules, QObject* parent);
 
     // Where the focus goes once the final code stands.
     std::function<void()> finalTaken;

@@ -58,20 +58,9 @@ TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("PNLTIPO"));
     auto* p = new QGridLayout(panel_);
-    auto* from = new QLineEdit(panel_);
-    from->setObjectName(QStringLiteral("EDTPLANOINICIAL"));
-    auto* to = new QLineEdit(panel_);
-    to->setObjectName(QStringLiteral("EDTPLANOFINAL"));
-    auto* fromText = new QLabel(panel_);
-    fromText->setObjectName(QStringLiteral("LBLINICIAL"));
-    auto* toText = new QLabel(panel_);
-    toText->setObjectName(QStringLiteral("LBLFINAL"));
-    p->addWidget(new QLabel(QStringLiteral("Plano Inicial"), panel_), 0, 0);
-    p->addWidget(from, 1, 0);
-    p->addWidget(fromText, 1, 1);
-    p->addWidget(new QLabel(QStringLiteral("Plano Final"), panel_), 2, 0);
-    p->addWidget(to, 3, 0);
-    p->addWidget(toText, 3, 1);
+    const ui::RangeEdits edits = ui::rangeEdits(panel_, p,
+        { QStringLiteral("EDTPLANOINICIAL"), QStringLiteral("EDTPLANOFINAL"), QStringLiteral("LBLINICIAL"),
+            QStringLiteral("LBLFINAL"), QStringLiteral("Plano Inicial"), QStringLiteral("Plano Final") });
     QStandardItemModel* model = nullptr;
     QTableView* grid = ui::readOnlyGrid(panel_, QStringLiteral("DBGAPAGARRECEBER"),
         { ui::GridColumn(QStringLiteral("Plano"), QStringLiteral("TIPO")),
@@ -94,7 +83,7 @@ TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
     rules.typedOrderChecked = false;
     rules.emptyListRefused = true;
     rules.notFound = rules.reversed = QStringLiteral("Dado INCORRETO !");
-    range_ = new CodeRange(from, to, fromText, toText, grid, model, rules, this);
+    range_ = new CodeRange(edits, grid, model, rules, this);
     range_->finalTaken = [this] { buttons_.video->setFocus(); };
     period_->setDefaults();
     for (QLineEdit* e : { period_->firstEdit(), period_->lastEdit() })

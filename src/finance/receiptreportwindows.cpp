@@ -98,20 +98,10 @@ TFRMREOUTROSRECEBIMENTOS::TFRMREOUTROSRECEBIMENTOS(db::Connection& c, QWidget* p
     setWindowTitle(QStringLiteral("Relatório de Outros Recebimentos"));
     auto* main = new QVBoxLayout(this);
     auto* codes = new QGridLayout;
-    from_ = new QLineEdit(this);
-    from_->setObjectName(QStringLiteral("EDTCODIGOINICIAL"));
-    auto* to = new QLineEdit(this);
-    to->setObjectName(QStringLiteral("EDTCODIGOFINAL"));
-    auto* fromText = new QLabel(this);
-    fromText->setObjectName(QStringLiteral("LBLDESCRICAOINICIAL"));
-    auto* toText = new QLabel(this);
-    toText->setObjectName(QStringLiteral("LBLDESCRICAOFINAL"));
-    codes->addWidget(new QLabel(QStringLiteral("Outro Receb. Inicial"), this), 0, 0);
-    codes->addWidget(from_, 1, 0);
-    codes->addWidget(fromText, 1, 1);
-    codes->addWidget(new QLabel(QStringLiteral("Outro Receb. Final"), this), 2, 0);
-    codes->addWidget(to, 3, 0);
-    codes->addWidget(toText, 3, 1);
+    const ui::RangeEdits edits = ui::rangeEdits(this, codes,
+        { QStringLiteral("EDTCODIGOINICIAL"), QStringLiteral("EDTCODIGOFINAL"), QStringLiteral("LBLDESCRICAOINICIAL"),
+            QStringLiteral("LBLDESCRICAOFINAL"), QStringLiteral("Outro Receb. Inicial"), QStringLiteral("Outro Receb. Final") });
+    from_ = edits.from;
     main->addLayout(codes);
     QStandardItemModel* model = nullptr;
     QTableView* grid = ui::readOnlyGrid(this, QStringLiteral("DBGGRUPO"),
@@ -136,7 +126,7 @@ TFRMREOUTROSRECEBIMENTOS::TFRMREOUTROSRECEBIMENTOS(db::Connection& c, QWidget* p
     rules.notFound = QStringLiteral("Código INCORRETO !");
     rules.reversed = QStringLiteral("Intervalo Inválido !");
     rules.beepOnPick = true;
-    range_ = new CodeRange(from_, to, fromText, toText, grid, model, rules, this);
+    range_ = new CodeRange(edits, grid, model, rules, this);
     range_->finalTaken = [this] {
         for (QWidget* b : buttons_.runButtons())
             b->setEnabled(true);

@@ -405,19 +405,18 @@ void CallWindow::closeLater()
 void CallWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    if (!ABRE_TABELAS()) {
-        MENSAGEM(kInfo, MENSAGENS(0));
-        closeLater();
-        return;
-    }
-    receptionist_.open(db_);
-    if (receptionist_.on)
-        receptionist_.edit->setFocus();
-    else
-        search_->edit()->setFocus();
+    firstShow_([this] {
+        if (!ABRE_TABELAS()) {
+            MENSAGEM(kInfo, MENSAGENS(0));
+            closeLater();
+            return;
+        }
+        receptionist_.open(db_);
+        if (receptionist_.on)
+            receptionist_.edit->setFocus();
+        else
+            search_->edit()->setFocus();
+    });
 }
 
 bool CallWindow::ABRE_TABELAS()

@@ -2,6 +2,7 @@
 #include "cashregister/cashwindow.h"
 #include "followup/telecall.h"
 #include "members/forward.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 #include <QFrame>
@@ -148,7 +149,7 @@ protected:
     CallPanel* current_ = nullptr;
     QWidget* listArea_ = nullptr;
     Call call_;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
     bool closing_ = false;
     // Cancela puts the list back on its first row (else it keeps its place).
     bool cancelToFirstRow_ = false;

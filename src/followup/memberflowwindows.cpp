@@ -119,11 +119,10 @@ TFRMREALUNOSNOVOS::TFRMREALUNOSNOVOS(db::Connection& c, QWidget* parent)
 void TFRMREALUNOSNOVOS::showEvent(QShowEvent* event)
 {
     GroupedListWindow::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    period_->setDefaults();
-    period_->firstEdit()->setFocus();
+    firstShow_([this] {
+        period_->setDefaults();
+        period_->firstEdit()->setFocus();
+    });
 }
 
 NewMembersChoice TFRMREALUNOSNOVOS::choice() const

@@ -2,6 +2,7 @@
 #include "followup/evasion.h"
 #include "followup/marketinglistwindow.h"
 #include "followup/newmembers.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 namespace qv::followup {
@@ -58,7 +59,7 @@ protected:
 private:
     ui::RadioGroup* kind_;
     ui::PeriodEdits* period_ = nullptr;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
 };
 
 void registerMemberFlowLists(ui::FunctionWindows& windows);

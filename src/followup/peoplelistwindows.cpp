@@ -79,11 +79,10 @@ PeopleListWindow::PeopleListWindow(db::Connection& c, People people, QWidget* pa
 void PeopleListWindow::showEvent(QShowEvent* event)
 {
     MarketingListWindow::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    period_->setDefaults();
-    publicidade_->setFocus();
+    firstShow_([this] {
+        period_->setDefaults();
+        publicidade_->setFocus();
+    });
 }
 
 void PeopleListWindow::RGTIPOALUNOSClick()

@@ -1,6 +1,7 @@
 #pragma once
 #include "followup/marketinglistwindow.h"
 #include "followup/peoplelists.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 namespace qv::followup {
@@ -25,7 +26,7 @@ protected:
 
 private:
     People people_;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
     QLineEdit* publicidade_;
     ui::RadioGroup* filtro_;
     QGroupBox* periodBox_;

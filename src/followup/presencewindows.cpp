@@ -260,11 +260,10 @@ bool TFRMREREPRESENCAALUNO::ABRE_TABELAS()
 void TFRMREREPRESENCAALUNO::showEvent(QShowEvent* event)
 {
     MarketingListWindow::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    monthYear_->setDefaults();
-    findChild<QLineEdit*>(QStringLiteral("EDTMES"))->setFocus();
+    firstShow_([this] {
+        monthYear_->setDefaults();
+        findChild<QLineEdit*>(QStringLiteral("EDTMES"))->setFocus();
+    });
 }
 
 void TFRMREREPRESENCAALUNO::RGTIPOClick()

@@ -1,6 +1,7 @@
 #pragma once
 #include "followup/marketinglistwindow.h"
 #include "followup/presence.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 namespace qv::followup {
@@ -59,7 +60,7 @@ private:
     QLineEdit* EDTMODALIDADE;
     QTableView* grids_[3];
     QStandardItemModel* models_[3] = {};
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
 };
 
 void registerPresenceLists(ui::FunctionWindows& windows);

@@ -137,11 +137,10 @@ void TFRMPRODUTIVIDADEREC::closeLater()
 void TFRMPRODUTIVIDADEREC::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    if (!ABRE_TABELAS() || !FormShow())
-        closeLater();
+    firstShow_([this] {
+        if (!ABRE_TABELAS() || !FormShow())
+            closeLater();
+    });
 }
 
 bool TFRMPRODUTIVIDADEREC::ABRE_TABELAS()
@@ -314,11 +313,10 @@ void TFRMTELEPRODUTIVIDADE::closeLater()
 void TFRMTELEPRODUTIVIDADE::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    if (!FormShow())
-        closeLater();
+    firstShow_([this] {
+        if (!FormShow())
+            closeLater();
+    });
 }
 
 bool TFRMTELEPRODUTIVIDADE::FormShow()

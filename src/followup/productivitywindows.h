@@ -2,6 +2,7 @@
 #include "cashregister/cashwindow.h"
 #include "followup/dayproductivity.h"
 #include "followup/telecall.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 #include <QDialog>
@@ -46,7 +47,7 @@ private:
     QPushButton* tele_ = nullptr;
     QPushButton* video_ = nullptr;
     QPushButton* print_ = nullptr;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
 };
 
 // "Tele-Marketing": the day's pending lists on seven pages; a double click
@@ -90,7 +91,7 @@ private:
     CallPanel* current_ = nullptr;
     cashregister::ReceptionistEntry gate_;
     Call call_;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
 };
 
 void registerProductivityWindows(ui::FunctionWindows& windows);

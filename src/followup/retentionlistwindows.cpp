@@ -208,11 +208,10 @@ bool TFRMREMARKETINGFEDELIDADE::ABRE_TABELAS()
 void TFRMREMARKETINGFEDELIDADE::showEvent(QShowEvent* event)
 {
     MarketingListWindow::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    months_->clear();
-    months_->setFocus();
+    firstShow_([this] {
+        months_->clear();
+        months_->setFocus();
+    });
 }
 
 bool TFRMREMARKETINGFEDELIDADE::refuse(const QString& detail)

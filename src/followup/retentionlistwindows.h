@@ -1,6 +1,7 @@
 #pragma once
 #include "followup/marketinglistwindow.h"
 #include "followup/retentionlists.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 namespace qv::followup {
@@ -71,7 +72,7 @@ private:
     bool refuse(const QString& detail);
 
     QDate reference_;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
     QLineEdit* months_;
     QCheckBox* plans_;
     ui::RadioGroup* order_;

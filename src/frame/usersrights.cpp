@@ -392,11 +392,10 @@ QFrame* TFRMREPARAMETRIZACAODOUSUARIO::buildPage(Page& page, QWidget* container)
 void TFRMREPARAMETRIZACAODOUSUARIO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!shownOnce_) {
-        shownOnce_ = true;
+    firstShow_([this] {
         // Its working size; the layout keeps every page readable.
         resize(505, 430);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- tables

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 #include <QDialog>
@@ -88,7 +89,7 @@ private:
     QString integracaoAvaliacao_;
     bool editing_ = false;
     bool closing_ = false;
-    bool shownOnce_ = false;
+    ui::FirstShow firstShow_;
     int shown_ = -1;
 
     QList<Page> pages_;

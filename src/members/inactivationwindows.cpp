@@ -118,15 +118,14 @@ TFRMINATIVACAOALUNOSAUTOMATICAMENTE::TFRMINATIVACAOALUNOSAUTOMATICAMENTE(
 void TFRMINATIVACAOALUNOSAUTOMATICAMENTE::showEvent(QShowEvent* e)
 {
     ExitPassWindow::showEvent(e);
-    if (shown_)
-        return;
-    shown_ = true;
-    if (!FormShow()) {
-        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
-        return;
-    }
-    // One shot: the pass runs once, and never after a failed show.
-    QTimer::singleShot(1000, this, &ExitPassWindow::BBNCONFIRMAClick);
+    firstShow_([this] {
+        if (!FormShow()) {
+            QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+            return;
+        }
+        // One shot: the pass runs once, and never after a failed show.
+        QTimer::singleShot(1000, this, &ExitPassWindow::BBNCONFIRMAClick);
+    });
 }
 
 TFRMSAIDAALUNOS::TFRMSAIDAALUNOS(db::Connection& c, db::Connection* portal, QWidget* parent)
@@ -139,11 +138,10 @@ TFRMSAIDAALUNOS::TFRMSAIDAALUNOS(db::Connection& c, db::Connection* portal, QWid
 void TFRMSAIDAALUNOS::showEvent(QShowEvent* e)
 {
     ExitPassWindow::showEvent(e);
-    if (shown_)
-        return;
-    shown_ = true;
-    if (!FormShow())
-        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+    firstShow_([this] {
+        if (!FormShow())
+            QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+    });
 }
 
 void registerExitPassWindows(ui::FunctionWindows& windows)

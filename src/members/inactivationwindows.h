@@ -1,5 +1,6 @@
 #pragma once
 #include "members/inactivation.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 #include <QDialog>
@@ -27,7 +28,7 @@ protected:
     ExitPassWindow(db::Connection& c, db::Connection* portal, ExitPass::Scope scope, QWidget* parent);
     void reject() override;
 
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
     bool opened_ = false;
 
 private:

@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "members/fingerprintenroldialog.h"
 #include "members/membersave.h"
 #include "members/photocapture.h"
 #include "members/photostore.h"

@@ -151,27 +151,26 @@ DefaulterWindow::DefaulterWindow(db::Connection& c, bool activities, QWidget* pa
 void DefaulterWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    // The settings row must be readable before anything is reported.
-    bool ok = true;
-    try {
-        settingsdata::ParameterRow(db_, settingsdata::ParameterTable::Sacvar).open();
-    } catch (const db::DbError&) {
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
-        ok = false;
-    }
-    if (ok)
-        ok = activities_ ? fillGrid(QStringLiteral("ATIVIDADES"), QStringLiteral("Atividades"))
-                         : fillGrid(QStringLiteral("MENSALIDADES"), QStringLiteral("Mensalidades"));
-    if (!ok) {
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        return;
-    }
-    monthYear_->setDefaults();
-    firstDay_ = 99;
-    month_->setFocus();
+    firstShow_([this] {
+        // The settings row must be readable before anything is reported.
+        bool ok = true;
+        try {
+            settingsdata::ParameterRow(db_, settingsdata::ParameterTable::Sacvar).open();
+        } catch (const db::DbError&) {
+            MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
+            ok = false;
+        }
+        if (ok)
+            ok = activities_ ? fillGrid(QStringLiteral("ATIVIDADES"), QStringLiteral("Atividades"))
+                             : fillGrid(QStringLiteral("MENSALIDADES"), QStringLiteral("Mensalidades"));
+        if (!ok) {
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return;
+        }
+        monthYear_->setDefaults();
+        firstDay_ = 99;
+        month_->setFocus();
+    });
 }
 
 bool DefaulterWindow::fillGrid(const QString& table, const QString& screenName)

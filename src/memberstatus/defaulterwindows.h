@@ -2,6 +2,7 @@
 #include "memberstatus/defaulters.h"
 #include "platform/db/forward.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 #include <QWidget>
@@ -39,7 +40,7 @@ protected:
 
     db::Connection& db_;
     const bool activities_;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
     QLabel* label1_ = nullptr;
     QLabel* label5_ = nullptr;
     QLineEdit* code_ = nullptr;

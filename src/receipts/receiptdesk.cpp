@@ -428,84 +428,76 @@ bool ReceiptDesk::VerificaRecebimentoDataCadastro()
     return false;
 }
 
-void ReceiptDesk::openLine()
+bool ReceiptDesk::openLine(Mode mode)
 {
+    if (mode_ != Mode::None || !member_)
+        return false;
+    if (!RECEBE_DEPENDENTE()) {
+        MENSAGEM(kInfo, QStringLiteral("Aluno é DEPENDENTE RECEBIMENTO somente pelo TITULAR !"));
+        return false;
+    }
+    const bool plan = mode == Mode::Plan;
+    if (!plan)
+        r.clearMonthTables();
     r.MES_ANO_POSICAO.clear();
-    r.DESCONTO_CADASTRO_ALUNO = member_ ? member_->desconto : 0;
+    r.DESCONTO_CADASTRO_ALUNO = member_->desconto;
+    if (!MENSAL_PLANO_DEPENDENTE())
+        return false;
+    r.VALOR_DESCONTO_ALUNO = Money();
+    r.DESCONTO_MENSALIDADE = Money();
+    r.ACRESCIMO_MENSALIDADE = Money();
+    QString& code = plan ? MPLANO_RECEBIMENTO : MMODALIDADE_RECEBIMENTO;
+    if (code.isEmpty())
+        code = (plan ? member_->planos : member_->modalidade).left(3);
+    const CatalogueRow line = lineOf(plan, code).value_or(CatalogueRow { code, QString(), Money(), 0, 0, Money(), 0 });
+    r.DESCRICAO_PLANO_MENSALIDADE = code + QStringLiteral("-") + line.descricao;
+    ageDiscountTest();
+    if (plan) {
+        // A plan is charged whole now; a fee month by month as each is ticked.
+        const std::optional<double> agreement = PBOO_ALUNO_CONVENIO ? agreementPercent(db_, member_->convenio) : std::nullopt;
+        const PlanValue v
+            = planValue(line.valor, r.DESCONTO_CADASTRO_ALUNO, sacvar_.isOn(QStringLiteral("DESCONTOCADASTRO")), agreement);
+        if (v.discountTooLarge)
+            MENSAGEM(kInfo, kIncorreto, QStringLiteral("Valor de desconto no CADASTRO DO ALUNO maior que a receber !"));
+        r.VALOR_DESCONTO_ALUNO += v.discountAdded;
+        r.chargePlan(v.value, line.meses);
+    } else {
+        r.chargeFee();
+    }
+    mode_ = mode;
+    loadPaidMonths(1, false);
+    return true;
 }
 
 bool ReceiptDesk::tickPlan()
 {
-    if (mode_ != Mode::None || !member_)
-        return false;
-    if (!RECEBE_DEPENDENTE()) {
-        MENSAGEM(kInfo, QStringLiteral("Aluno é DEPENDENTE RECEBIMENTO somente pelo TITULAR !"));
-        return false;
-    }
-    openLine();
-    if (!MENSAL_PLANO_DEPENDENTE())
-        return false;
-    r.VALOR_DESCONTO_ALUNO = Money();
-    r.DESCONTO_MENSALIDADE = Money();
-    r.ACRESCIMO_MENSALIDADE = Money();
-    if (MPLANO_RECEBIMENTO.isEmpty())
-        MPLANO_RECEBIMENTO = member_->planos.left(3);
-    const std::optional<CatalogueRow> plan = lineOf(true, MPLANO_RECEBIMENTO);
-    const CatalogueRow p = plan.value_or(CatalogueRow { MPLANO_RECEBIMENTO, QString(), Money(), 0, 0, Money(), 0 });
-    r.DESCRICAO_PLANO_MENSALIDADE = MPLANO_RECEBIMENTO + QStringLiteral("-") + p.descricao;
-    ageDiscountTest();
-    const std::optional<double> agreement = PBOO_ALUNO_CONVENIO ? agreementPercent(db_, member_->convenio) : std::nullopt;
-    const PlanValue v
-        = planValue(p.valor, r.DESCONTO_CADASTRO_ALUNO, sacvar_.isOn(QStringLiteral("DESCONTOCADASTRO")), agreement);
-    if (v.discountTooLarge)
-        MENSAGEM(kInfo, kIncorreto, QStringLiteral("Valor de desconto no CADASTRO DO ALUNO maior que a receber !"));
-    r.VALOR_DESCONTO_ALUNO += v.discountAdded;
-    r.chargePlan(v.value, p.meses);
-    mode_ = Mode::Plan;
-    loadPaidMonths(1, false);
-    return true;
+    return openLine(Mode::Plan);
+}
+
+void ReceiptDesk::closeLine(Mode mode)
+{
+    if (mode_ != mode)
+        return;
+    if (mode == Mode::Plan)
+        r.unchargePlan();
+    else
+        r.unchargeFee();
+    mode_ = Mode::None;
 }
 
 void ReceiptDesk::untickPlan()
 {
-    if (mode_ != Mode::Plan)
-        return;
-    r.unchargePlan();
-    mode_ = Mode::None;
+    closeLine(Mode::Plan);
 }
 
 bool ReceiptDesk::tickFee()
 {
-    if (mode_ != Mode::None || !member_)
-        return false;
-    if (!RECEBE_DEPENDENTE()) {
-        MENSAGEM(kInfo, QStringLiteral("Aluno é DEPENDENTE RECEBIMENTO somente pelo TITULAR !"));
-        return false;
-    }
-    r.clearMonthTables();
-    openLine();
-    if (!MENSAL_PLANO_DEPENDENTE())
-        return false;
-    r.VALOR_DESCONTO_ALUNO = Money();
-    r.DESCONTO_MENSALIDADE = Money();
-    r.ACRESCIMO_MENSALIDADE = Money();
-    if (MMODALIDADE_RECEBIMENTO.isEmpty())
-        MMODALIDADE_RECEBIMENTO = member_->modalidade.left(3);
-    const std::optional<CatalogueRow> fee = lineOf(false, MMODALIDADE_RECEBIMENTO);
-    r.DESCRICAO_PLANO_MENSALIDADE = MMODALIDADE_RECEBIMENTO + QStringLiteral("-") + (fee ? fee->descricao : QString());
-    r.chargeFee();
-    mode_ = Mode::Fee;
-    ageDiscountTest();
-    loadPaidMonths(1, false);
-    return true;
+    return openLine(Mode::Fee);
 }
 
 void ReceiptDesk::untickFee()
 {
-    if (mode_ != Mode::Fee)
-        return;
-    r.unchargeFee();
-    mode_ = Mode::None;
+    closeLine(Mode::Fee);
 }
 
 bool ReceiptDesk::tickMonth(int position)

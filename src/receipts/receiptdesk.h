@@ -206,7 +206,10 @@ private:
     double GDouPercentual = 0;
     double GDouTitularPercentual = 0;
 
-    void openLine();
+    // The plan or fee line opened and its amounts computed; false when refused.
+    bool openLine(Mode mode);
+    // The line of that mode taken back out; nothing when another is open.
+    void closeLine(Mode mode);
     bool classMissing(const DeskMember& m) const;
     bool refuseDependants();
     db::Connection& db_;

@@ -372,13 +372,18 @@ void ReceiptInProgress::chargePlan(Money value, int months)
     addOption();
 }
 
-void ReceiptInProgress::unchargePlan()
+void ReceiptInProgress::unchargeLine(Money& value)
 {
     removeOption();
-    VALOR_TOTAL_RECEBER -= VALOR_PLANO;
-    VALOR_PLANO = Money();
+    VALOR_TOTAL_RECEBER -= value;
+    value = Money();
     DESCRICAO_PLANO_MENSALIDADE.clear();
     LIMPA_ANOS();
+}
+
+void ReceiptInProgress::unchargePlan()
+{
+    unchargeLine(VALOR_PLANO);
 }
 
 void ReceiptInProgress::chargeFee()
@@ -390,11 +395,7 @@ void ReceiptInProgress::chargeFee()
 
 void ReceiptInProgress::unchargeFee()
 {
-    removeOption();
-    VALOR_TOTAL_RECEBER -= VALOR_MENSALIDADE;
-    VALOR_MENSALIDADE = Money();
-    DESCRICAO_PLANO_MENSALIDADE.clear();
-    LIMPA_ANOS();
+    unchargeLine(VALOR_MENSALIDADE);
 }
 
 ReceiptInProgress::GridCheck ReceiptInProgress::checkPlanGrid() const

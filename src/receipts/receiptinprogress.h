@@ -292,6 +292,8 @@ struct ReceiptInProgress {
         if (OPCOES_MARCADAS > 0)
             --OPCOES_MARCADAS;
     }
+    // The plan or fee line taken out with what it still adds to the total.
+    void unchargeLine(Money& value);
 };
 
 // The registration discount on a plan's value: a percentage (then rounded to

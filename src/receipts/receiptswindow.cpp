@@ -1197,15 +1197,20 @@ bool TFRMRECEBIMENTOS::clearIfRefused()
     return true;
 }
 
+void TFRMRECEBIMENTOS::lineTicked(QCheckBox* box, bool opened)
+{
+    if (!opened) {
+        setChecked(box, false);
+        clearIfRefused();
+        return;
+    }
+    openGrid();
+}
+
 void TFRMRECEBIMENTOS::CBPLANOClick(bool checked)
 {
     if (checked) {
-        if (!desk_->tickPlan()) {
-            setChecked(CBPLANO, false);
-            clearIfRefused();
-            return;
-        }
-        openGrid();
+        lineTicked(CBPLANO, desk_->tickPlan());
         return;
     }
     desk_->untickPlan();
@@ -1224,12 +1229,7 @@ void TFRMRECEBIMENTOS::CBPLANOClick(bool checked)
 void TFRMRECEBIMENTOS::CBMENSALClick(bool checked)
 {
     if (checked) {
-        if (!desk_->tickFee()) {
-            setChecked(CBMENSAL, false);
-            clearIfRefused();
-            return;
-        }
-        openGrid();
+        lineTicked(CBMENSAL, desk_->tickFee());
         return;
     }
     desk_->untickFee();

@@ -127,6 +127,9 @@ private:
     QString currentGridMember() const;
     void showMemberState();
 
+    // The plan or fee box ticked: the grid opens, or the box is unticked again
+    // when the desk refused the line.
+    void lineTicked(QCheckBox* box, bool opened);
     void CBPLANOClick(bool checked);
     void CBMENSALClick(bool checked);
     void monthClicked(int position, bool checked);

@@ -84,11 +84,10 @@ TFRMREFATURAMENTO::TFRMREFATURAMENTO(db::Connection& c, QWidget* parent)
 void TFRMREFATURAMENTO::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    period_->setDefaults();
-    findChild<QLineEdit*>(QStringLiteral("EDTMESINICIAL"))->setFocus();
+    firstShow_([this] {
+        period_->setDefaults();
+        findChild<QLineEdit*>(QStringLiteral("EDTMESINICIAL"))->setFocus();
+    });
 }
 
 void TFRMREFATURAMENTO::setByPeriod(bool on)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 #include "reports/processes.h"
 #include "reports/reportwindowkit.h"
@@ -33,7 +34,7 @@ private:
     ui::MonthYearEdits* monthEdits_;
     ui::PeriodEdits* period_;
     reportwindow::ReportButtons buttons_;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
 };
 
 // "Relatório de Processos por Período": its scratch table lives as long as it.

@@ -47,11 +47,10 @@ TFRMRESUBDINHEIRO::TFRMRESUBDINHEIRO(db::Connection& c, QWidget* parent)
 void TFRMRESUBDINHEIRO::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    period_->setDefaults();
-    period_->firstEdit()->setFocus();
+    firstShow_([this] {
+        period_->setDefaults();
+        period_->firstEdit()->setFocus();
+    });
 }
 
 void TFRMRESUBDINHEIRO::VIDEO_IMPRESSORA(const QString& kind)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 #include <QWidget>
@@ -20,7 +21,7 @@ protected:
 
 private:
     db::Connection& db_;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
     ui::PeriodEdits* period_;
     ui::RadioGroup* ordenado_;
     reportwindow::ReportButtons buttons_;

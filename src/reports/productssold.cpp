@@ -3,11 +3,11 @@
 #include "platform/report/listing.h"
 #include "platform/report/report.h"
 #include "platform/reportwindow/reportwindow.h"
+#include "shop/productgroups.h"
 
 namespace qv::reports {
 namespace {
 
-const QString kAllGroups = QStringLiteral("99");
 // A line's value net of its discount, and its gross value.
 const QString kValue = QStringLiteral("(A.QUANTIDADE * A.VALOR_UNITARIO - COALESCE(A.DESCONTO, 0))");
 const QString kGross = QStringLiteral("(A.QUANTIDADE * A.VALOR_UNITARIO)");
@@ -20,7 +20,7 @@ BuiltQuery perGroup(
         + QStringLiteral(" FROM Vendas A JOIN Produtos B ON B.CODIGO = A.PRODUTO JOIN Grupo C ON B.GRUPO = C.GRUPO WHERE ")
         + d.dayRange(QStringLiteral("A.DATA_VENDA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"));
     q.params = { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), last.addDays(1) } };
-    if (group != kAllGroups) {
+    if (group != shop::kAllGroups) {
         q.sql += QStringLiteral(" AND C.GRUPO = :JGRUPO");
         q.params.append({ QStringLiteral(":JGRUPO"), group });
     }

@@ -318,12 +318,11 @@ bool TFRMRESUBMOVESTOQUE::ABRE_TABELAS()
 void TFRMRESUBMOVESTOQUE::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    period_->setDefaults();
-    lancamento_->setChecked(true);
-    RBLANCAMENTOClick();
+    firstShow_([this] {
+        period_->setDefaults();
+        lancamento_->setChecked(true);
+        RBLANCAMENTOClick();
+    });
 }
 
 void TFRMRESUBMOVESTOQUE::clearFilters()

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 #include "reports/reportwindowkit.h"
 
@@ -86,7 +87,7 @@ private:
     void clearFilters();
 
     db::Connection& db_;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
     QStringList eventCodes_;
     QString supplierCode_;
     ui::PeriodEdits* period_;

@@ -576,8 +576,7 @@ void SettingsPage::load()
 
 void SettingsPage::showEvent(QShowEvent* event)
 {
-    if (!shown_) {
-        shown_ = true;
+    firstShow_([this] {
         load();
         focus(config_.firstFocus.isEmpty() && !bound_.isEmpty() ? bound_.first()->field.name : config_.firstFocus);
         if (config_.onShow)
@@ -585,7 +584,7 @@ void SettingsPage::showEvent(QShowEvent* event)
         adjustSize();
         if (const QScreen* screen = hub_.screen())
             move(screen->availableGeometry().center() - rect().center());
-    }
+    });
     QDialog::showEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/fieldchain.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 #include "settingsdata/parameterrow.h"
 
@@ -187,7 +188,7 @@ private:
     QToolButton* confirma_ = nullptr;
     QToolButton* retorna_ = nullptr;
     ui::FieldChain chain_ { *this };
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
     bool loading_ = false;
 };
 

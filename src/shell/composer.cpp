@@ -94,15 +94,12 @@ TFRMONLINE::~TFRMONLINE() = default;
 void TFRMONLINE::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
+    firstShow_([this] { FormShow(); });
 }
 
 bool TFRMONLINE::FormShow()
 {
-    shown_ = true;
+    firstShow_.take();
     auto closeLater = [this] { QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection); };
     try {
         account_ = smtpAccount(db_);

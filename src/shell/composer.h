@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/forward.h"
 #include "platform/mail/smtp.h"
+#include "platform/ui/firstshow.h"
 #include "platform/ui/forward.h"
 
 #include <QDialog>
@@ -42,7 +43,7 @@ private:
     mail::Account account_;
     std::unique_ptr<mail::Connection> smtp_;
     FileChooser chooseFile_;
-    bool shown_ = false;
+    ui::FirstShow firstShow_;
 
     QPlainTextEdit* MemoEmails;
     QLineEdit* EDTASSUNTO;

@@ -60,26 +60,19 @@ TFRMCONSULTAFUNCIONARIO::TFRMCONSULTAFUNCIONARIO(db::Connection& c, QWidget* par
 
     auto* range = new QGroupBox(QStringLiteral(" Intervalo de Funcionários "), this);
     auto* rl = new QGridLayout(range);
-    first_ = new QLineEdit(range);
-    first_->setObjectName(QStringLiteral("EDTCODIGOINICIAL"));
-    last_ = new QLineEdit(range);
-    last_->setObjectName(QStringLiteral("EDTCODIGOFINAL"));
-    firstName_ = new QLabel(range);
-    firstName_->setObjectName(QStringLiteral("LBLDESCRICAOINICIAL"));
-    lastName_ = new QLabel(range);
-    lastName_->setObjectName(QStringLiteral("LBLDESCRICAOFINAL"));
+    const ui::RangeEdits edits = ui::rangeEdits(range, rl,
+        { QStringLiteral("EDTCODIGOINICIAL"), QStringLiteral("EDTCODIGOFINAL"), QStringLiteral("LBLDESCRICAOINICIAL"),
+            QStringLiteral("LBLDESCRICAOFINAL"), QStringLiteral("Inicial"), QStringLiteral("Final"), false });
+    first_ = edits.from;
+    last_ = edits.to;
+    firstName_ = edits.fromText;
+    lastName_ = edits.toText;
     for (QLineEdit* e : { first_, last_ }) {
         e->setMaxLength(10);
         e->setFixedWidth(100);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), e));
         e->installEventFilter(this);
     }
-    rl->addWidget(new QLabel(QStringLiteral("Inicial"), range), 0, 0);
-    rl->addWidget(first_, 0, 1);
-    rl->addWidget(firstName_, 0, 2);
-    rl->addWidget(new QLabel(QStringLiteral("Final"), range), 1, 0);
-    rl->addWidget(last_, 1, 1);
-    rl->addWidget(lastName_, 1, 2);
     rl->setColumnStretch(2, 1);
     left->addWidget(range);
 

@@ -1,6 +1,6 @@
 #include "core/globals.h"
 #include "fakereaders.h"
-#include "members/fingerprintenrol.h"
+#include "members/fingerprintenroldialog.h"
 #include "platform/db/rows.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"

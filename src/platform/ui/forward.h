@@ -52,5 +52,6 @@ class RadioGroup;
 class PagedRows;
 struct LoginHooks;
 struct PeriodRules;
+struct RangeEdits;
 struct WindowContext;
 } // namespace qv::ui

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -428,6 +430,27 @@ void fitColumns(QTableView* grid, const QList<GridColumn>& columns)
     if (stretch >= 0)
         header->setSectionResizeMode(stretch, QHeaderView::Stretch);
     grid->setMinimumWidth(width);
+}
+
+RangeEdits rangeEdits(QWidget* parent, QGridLayout* layout, const RangeEditNames& names)
+{
+    RangeEdits e { new QLineEdit(parent), new QLineEdit(parent), new QLabel(parent), new QLabel(parent) };
+    e.from->setObjectName(names.from);
+    e.to->setObjectName(names.to);
+    e.fromText->setObjectName(names.fromText);
+    e.toText->setObjectName(names.toText);
+    const int step = names.captionsAbove ? 2 : 1;
+    const int column = names.captionsAbove ? 0 : 1;
+    const int shift = names.captionsAbove ? 1 : 0;
+    const std::pair<const QString&, std::pair<QLineEdit*, QLabel*>> rows[]
+        = { { names.fromCaption, { e.from, e.fromText } }, { names.toCaption, { e.to, e.toText } } };
+    for (int i = 0; i < 2; ++i) {
+        const int row = i * step;
+        layout->addWidget(new QLabel(rows[i].first, parent), row, 0);
+        layout->addWidget(rows[i].second.first, row + shift, column);
+        layout->addWidget(rows[i].second.second, row + shift, column + 1);
+    }
+    return e;
 }
 
 QLineEdit* rightAlignedEdit(QWidget* parent, const QString& name)

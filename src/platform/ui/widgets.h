@@ -87,6 +87,22 @@ QLineEdit* rightAlignedEdit(QWidget* parent, const QString& name);
 // An edit never narrower than it takes to show that many digits whole.
 void showChars(QLineEdit* edit, int chars);
 
+// A range of codes typed in two edits, each with its description beside it
+// and its caption above it (or before it), laid in rows 0 to 3 (or 0 and 1)
+// of the layout, named as the window names them.
+struct RangeEdits {
+    QLineEdit* from;
+    QLineEdit* to;
+    QLabel* fromText;
+    QLabel* toText;
+};
+struct RangeEditNames {
+    QString from, to, fromText, toText;
+    QString fromCaption, toCaption;
+    bool captionsAbove = true;
+};
+RangeEdits rangeEdits(QWidget* parent, QGridLayout* layout, const RangeEditNames& names);
+
 // The hourglass cursor for as long as the object lives, or until released.
 class WaitCursor {
 public:
