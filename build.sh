@@ -46,6 +46,8 @@ if [ "$what" = test ]; then
   find src tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 "$format" --dry-run --Werror
   # Logic opens no window: a file that is not a window includes no widget header.
   tools/check-widget-includes.sh
+  # No include runs back up a layer.
+  tools/check-layers.sh
   # The tests' build is CI's: a compiler warning fails it.
   cmake "$build" -DQV_WERROR=ON >/dev/null
 fi

@@ -52,10 +52,13 @@ else()
   set(QV_LIBRARY_TYPE STATIC)
 endif()
 
-# Every library links the same Qt modules.
+# Every library links the same Qt modules, but for those that need Qt's core
+# alone (qv_library's CORE_ONLY): they cannot reach a widget even by mistake.
+add_library(qv_qt_core INTERFACE)
+target_link_libraries(qv_qt_core INTERFACE Qt6::Core)
+target_include_directories(qv_qt_core INTERFACE ${PROJECT_SOURCE_DIR}/src)
 add_library(qv_qt INTERFACE)
-target_link_libraries(qv_qt INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network)
-target_include_directories(qv_qt INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(qv_qt INTERFACE qv_qt_core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network)
 
 # The folders of src/ (and tests/), lower layers first; each folder is one
 # library and includes only from the folders before it.
@@ -69,13 +72,17 @@ set(QV_FOLDERS
 set(QV_SKIP_FOLDERS "" CACHE STRING "folders of src/ and tests/ to leave out of this build")
 list(REMOVE_ITEM QV_FOLDERS ${QV_SKIP_FOLDERS})
 
-# qv_library(<name> [DEPS lib...]) : the library of the .cpp/.h files of the
-# current folder.
+# qv_library(<name> [CORE_ONLY] [DEPS lib...]) : the library of the .cpp/.h
+# files of the current folder; CORE_ONLY links Qt's core module alone.
 function(qv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "CORE_ONLY" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} ${QV_LIBRARY_TYPE} ${srcs})
-  target_link_libraries(${name} PUBLIC qv_qt ${ARG_DEPS})
+  if(ARG_CORE_ONLY)
+    target_link_libraries(${name} PUBLIC qv_qt_core ${ARG_DEPS})
+  else()
+    target_link_libraries(${name} PUBLIC qv_qt ${ARG_DEPS})
+  endif()
   # The folder's menu entries and rights, read at start-up as :/functions/<folder>.json.
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/functions.json)
     get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)

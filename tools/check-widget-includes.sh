@@ -20,19 +20,15 @@ named='window|dialog|panel|page|picker|box|widget'
 folders='src/app/|src/frame/|src/settings/|src/platform/ui/|src/platform/reportwindow/|src/platform/charts/'
 # Windows named otherwise, a group a line.
 windows=(
-  src/cashregister/pendingreport.{h,cpp} # the pending-debt report's dialog
   src/catalogue/registers.{h,cpp} src/catalogue/{accounts,activities,agreements,cards,classes,events,feetypes,groups,operators,otheritems,plans,products,suppliers}.cpp # register windows' configurations
-  src/classes/bookingsreport.{h,cpp} src/classes/classregister.{h,cpp} src/classes/deskmembers.cpp
-  src/finance/coderange.cpp src/finance/depositreport.{h,cpp} src/finance/receivablesplit.{h,cpp}
-  src/followup/{defaultermarketing,marketinglist,memberlabels}.{h,cpp} src/followup/{evasion,groupedlists,marketingreport,newmembers,peoplelists,presencereports,retentionlists}.cpp # list windows on the marketing-list kit
+  src/classes/classregister.{h,cpp} src/classes/deskmembers.cpp
+  src/finance/coderange.cpp
   src/members/{fingerprintenrol,memberlistgrid,memberpick,photoarea,photocapture,suspensiongroup}.{h,cpp} src/members/addressblock.cpp # the address block's layout and picker
-  src/memberstatus/querydispatcher.{h,cpp} src/memberstatus/{defaulterreport,memberqueries}.cpp
+  src/memberstatus/querydispatcher.{h,cpp}
   src/platform/printer/pfpreview.{h,cpp} src/platform/progress/progress.cpp src/platform/report/preview.{h,cpp}
   src/platform/report/output.cpp # the screen's output is the preview, a PDF's name is asked
   src/receipts/evaluationcalendar.{h,cpp}
-  src/reports/charts.{h,cpp} src/reports/{cashmovement,cashreceived,evaluations,forecast,memberchanges,payers,productivity,productssold,stockreports}.cpp # report windows with their data
   src/shell/{accesslocal,application,composer}.{h,cpp}
-  src/shop/groupchoice.{h,cpp} src/shop/countmap.cpp
   src/staff/{employeequery,employeesearch}.{h,cpp}
 )
 # Logic that still reaches a window, each with why; to be mended, never added to.
@@ -83,5 +79,14 @@ for w in "${!listed[@]}"; do
 done
 for w in "${exceptions[@]}"; do
   [ -z "${reaches[$w]:-}" ] && { echo "check-widget-includes: $w keeps the rule now: take it off the exceptions" >&2; rc=1; }
+done
+# A window named otherwise is listed only while it needs to be: it reaches a
+# widget header and neither its name nor its folder says it is a window.
+for w in "${windows[@]}"; do
+  if [[ $w =~ ^($folders) ]] || [[ ${w##*/} =~ $named ]]; then
+    echo "check-widget-includes: $w is a window by its name or folder: take it off the list" >&2; rc=1
+  elif [ -z "${reaches[$w]:-}" ]; then
+    echo "check-widget-includes: $w includes no widget header: it is logic, take it off the list" >&2; rc=1
+  fi
 done
 exit $rc

@@ -9,7 +9,7 @@
 #include "classes/classeswindows.h"
 #include "finance/entrywindows.h"
 #include "finance/financeschema.h"
-#include "followup/defaultermarketing.h"
+#include "followup/defaultermarketingwindows.h"
 #include "followup/followupschema.h"
 #include "followup/labelwindows.h"
 #include "followup/memberflowwindows.h"
@@ -81,6 +81,7 @@ void registerFunctionWindows()
         followup::registerDefaulterMarketing(w);
         followup::registerMemberFlowLists(w);
         followup::registerPresenceLists(w);
+        w.checkDeclarations();
         return true;
     }();
     (void)done;

@@ -1,9 +1,7 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/report/report.h"
-#include "platform/ui/forward.h"
 
-#include <QDialog>
 #include <memory>
 
 // "Relatório de Pendência de Recebimentos": every member who still owes, one
@@ -21,23 +19,5 @@ struct PendingFilter {
 // user of the newest debt row of the member's debt date (none when there is none).
 QString pendingReportSql(const db::Dialect& d, const PendingFilter& filter);
 std::unique_ptr<report::Report> TFRMREIMPPENDENCIARECEBIMENTOS();
-
-// The selection window.
-class TFRMREPENDENCIARECEBIMENTOS : public QDialog {
-    Q_OBJECT
-public:
-    explicit TFRMREPENDENCIARECEBIMENTOS(ui::WindowContext& context);
-    // Kind "V" previews, any other prints.
-    void VIDEO_IMPRESSORA(const QString& kind);
-    PendingFilter filter() const;
-
-private:
-    QGroupBox* radioGroup(const char* name, const QString& title, const QStringList& items, int chosen, QButtonGroup*& group);
-
-    db::Connection& db_;
-    QButtonGroup* sex_;
-    QButtonGroup* status_;
-    QButtonGroup* order_;
-};
 
 } // namespace qv::cashregister

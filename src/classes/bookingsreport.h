@@ -1,10 +1,8 @@
 #pragma once
-#include "classes/booking.h"
+#include "platform/db/connection.h"
 #include "platform/report/report.h"
-#include "platform/reportwindow/reportwindow.h"
-#include "platform/ui/forward.h"
 
-#include <QDialog>
+#include <QDate>
 #include <memory>
 
 namespace qv::classes {
@@ -19,22 +17,5 @@ void attendanceLines(
     report::Report& r, report::Group& group, report::Band& head, bool perReceptionist, const QString& totalLabel);
 // Its layout; the user column is the receptionist's when the desk works per receptionist.
 std::unique_ptr<report::Report> TFRMIMPFREQUENCIAAULAS(bool perReceptionist, const QString& first, const QString& last);
-
-// "Relatório de Agenda de Aula Coletiva", opened from the booking window.
-class TFRMRELATORIOFREQUENCIAAULASCOLETIVAS : public QDialog {
-    Q_OBJECT
-public:
-    TFRMRELATORIOFREQUENCIAAULASCOLETIVAS(db::Connection& classes, const QList<CollectiveClass>& classList, const QDate& cashDate,
-        bool perReceptionist, QWidget* parent = nullptr);
-    void VIDEO_IMPRESSORA(const QString& kind);
-
-private:
-    db::Connection& classes_;
-    bool perReceptionist_;
-    ui::PeriodEdits* period_ = nullptr;
-    QComboBox* classBox_ = nullptr;
-    ui::RadioGroup* order_ = nullptr;
-    reportwindow::ReportButtons buttons_;
-};
 
 } // namespace qv::classes

@@ -2,7 +2,7 @@
 #include "classes/utf8.h"
 
 #include "cashregister/cashdesk.h"
-#include "classes/bookingsreport.h"
+#include "classes/bookingsreportwindow.h"
 #include "classes/classregister.h"
 #include "classes/deskmembers.h"
 #include "core/exceptionlog.h"

@@ -7,7 +7,7 @@
 #include "finance/rpswindow.h"
 #include "finance/statementwindow.h"
 
-#include "finance/depositreport.h"
+#include "finance/depositreportwindow.h"
 #include "finance/depositwindows.h"
 #include "finance/settlements.h"
 #include "finance/settlementwindows.h"

@@ -4,7 +4,7 @@
 #include "core/dates.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
-#include "finance/receivablesplit.h"
+#include "finance/receivablesplitdialog.h"
 #include "platform/db/connection.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include "followup/memberlabels.h"
 #include "platform/report/labels.h"
 #include "platform/ui/forward.h"
 #include "platform/ui/functionwindows.h"
@@ -30,15 +31,6 @@ bool printAcademyLabel(const QStringList& lines, int quantity, bool oneColumn, c
 std::unique_ptr<report::Report> academySheet(const QStringList& lines);
 
 // ---------------------------------------------------------------- the hub
-
-// The filters the label windows read from the hub while they print.
-struct LabelFilters {
-    int filtro = 0;
-    int ordenado = 1; // 0 "Matrícula", 1 "Nome"
-    int situacao = 2; // 0 active, 1 inactive, 2 all
-    int sexo = 2; // 0 "M", 1 "F", 2 "T"
-    QString sexLetter() const { return sexo == 0 ? QStringLiteral("M") : sexo == 1 ? QStringLiteral("F") : QStringLiteral("T"); }
-};
 
 // EMISSÃO DE ETIQUETAS: the criterion, the three filters and the academy label.
 class TFRMALUNOETIQUETAS : public QDialog {

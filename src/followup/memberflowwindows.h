@@ -1,6 +1,6 @@
 #pragma once
 #include "followup/evasion.h"
-#include "followup/marketinglist.h"
+#include "followup/marketinglistwindow.h"
 #include "followup/newmembers.h"
 #include "platform/ui/forward.h"
 

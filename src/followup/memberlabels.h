@@ -1,5 +1,4 @@
 #pragma once
-#include "followup/labelwindows.h"
 #include "platform/db/builtquery.h"
 #include "platform/db/dialect.h"
 #include "platform/report/report.h"
@@ -12,6 +11,15 @@
 // Members chosen for mailing labels by one criterion and the hub's filters,
 // and the sheets they print on.
 namespace qv::followup {
+
+// The filters the label windows read from the hub while they print.
+struct LabelFilters {
+    int filtro = 0;
+    int ordenado = 1; // 0 "Matrícula", 1 "Nome"
+    int situacao = 2; // 0 active, 1 inactive, 2 all
+    int sexo = 2; // 0 "M", 1 "F", 2 "T"
+    QString sexLetter() const { return sexo == 0 ? QStringLiteral("M") : sexo == 1 ? QStringLiteral("F") : QStringLiteral("T"); }
+};
 
 enum class MemberLabelKind { Numbers, FeeOrPlan, DueDay, Publicity, Birthday, Observation, Activity, PostalCode };
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "followup/memberlabels.h"
+#include "platform/report/labels.h"
 #include "platform/ui/forward.h"
 #include "platform/ui/functionwindows.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "followup/marketinglist.h"
+#include "followup/marketinglistwindow.h"
 #include "followup/presence.h"
 #include "platform/ui/forward.h"
 

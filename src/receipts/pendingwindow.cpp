@@ -1,7 +1,7 @@
 #include "receipts/pendingwindow.h"
 
 #include "cashregister/cashdesk.h"
-#include "cashregister/pendingreport.h"
+#include "cashregister/pendingreportwindow.h"
 #include "cashregister/receiptnumbers.h"
 #include "cashregister/settlementdialog.h"
 #include "core/exceptionlog.h"

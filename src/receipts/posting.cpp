@@ -229,11 +229,8 @@ void ReceiptPosting::member(db::Posting& p, const db::Values& values, const QStr
     const QString where = QStringLiteral("MATRICULA = :MMATRICULA");
     const db::Params key { { QStringLiteral(":MMATRICULA"), r_.MATRICULA_ATUAL } };
     // The member's active row must be there; not every member has his row of all members.
-    p.step(activeGuard, [&] {
-        db::updateStatement(p.db(), QStringLiteral("AlunosAtivos"), values, where, key).runOrHold(activeGuard, QString(), true);
-    });
-    p.step(allGuard,
-        [&] { db::updateStatement(p.db(), QStringLiteral("Alunos"), values, where, key).runOrHold(allGuard, QString(), false); });
+    p.update(activeGuard, QStringLiteral("AlunosAtivos"), values, where, key, true);
+    p.update(allGuard, QStringLiteral("Alunos"), values, where, key, false);
 }
 
 db::Values ReceiptPosting::item(const db::Values& own) const

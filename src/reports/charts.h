@@ -1,6 +1,6 @@
 #pragma once
 #include "core/money.h"
-#include "platform/charts/charts.h"
+#include "platform/charts/chartdata.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
 

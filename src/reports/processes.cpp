@@ -77,26 +77,34 @@ struct ReceiptCounts {
 // (the payers' first part: one group each). One statement for the whole
 // range and both, so the plan months are looked at once: each member's month
 // before is then looked up by his (year, month) index, and the server reads
-// only the plan rows of the years those months fall in.
+// only the plan rows of the years those months fall in. The rows are grouped
+// by day and member first, in the order of the payment date's index, and
+// only those groups by month: cutting the month out of every row and sorting
+// them all cost SQLite most of a first run.
 QHash<int, ReceiptCounts> afterPlanMonths(db::Connection& c, const db::Params& range, int months)
 {
     const db::Dialect& d = c.dialect();
-    const MonthOf paid(d, QStringLiteral("P.DATA"));
+    const MonthOf paid(d, QStringLiteral("D.DATA"));
+    const QString paidRange = d.dayRange(QStringLiteral("P.DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"));
     // Implied by the look-up's own key; PostgreSQL hashes the plan rows and
     // reads only those years. SQLite probes the index member by member and
     // would take the years for its key in place of the month: not given there.
     const QString narrowing = d.engine() == db::Engine::PostgreSQL
         ? QStringLiteral("R.ANO BETWEEN (SELECT MIN(F.PANO) FROM X F) AND (SELECT MAX(F.PANO) FROM X F)")
         : QStringLiteral("1 = 1");
-    const QString earliest = QStringLiteral("SELECT %1, P.MATRICULA, %2 AS Y, %3 AS M, MIN(P.ANO || P.MES) AS ANOMES FROM RECEB P"
-                                            " WHERE P.%4 <> '' AND %5 GROUP BY P.MATRICULA, %2, %3");
-    // Only a member who ever paid a plan can have dropped one: the fees of
-    // the others, most of them, are neither grouped nor looked up. Over a
-    // long range those members are listed once from every plan row; over a
-    // month or two, looking each payer up costs less than that list.
+    const QString earliest
+        = QStringLiteral("SELECT %1, D.MATRICULA, %2 AS Y, %3 AS M, MIN(D.ANOMES) AS ANOMES FROM"
+                         " (SELECT P.DATA, P.MATRICULA, MIN(P.ANO || P.MES) AS ANOMES FROM RECEB P"
+                         " WHERE P.%4 <> '' AND %5 GROUP BY P.DATA, P.MATRICULA) D GROUP BY D.MATRICULA, %2, %3");
+    // Only a member who ever paid a plan can have dropped one: over a long
+    // range the fees of the others, most of them, are neither grouped nor
+    // looked up, those members listed once from every plan row. Over a month
+    // or two the few fee payers' month before is looked up as it is: asking
+    // first whether each ever paid a plan read every receipt of his (40 times
+    // the rows of the month on the full academy).
     const QString planMembers = months > 3
         ? QStringLiteral("%1 AND P.MATRICULA IN (SELECT Q.MATRICULA FROM RECEB Q WHERE Q.PLANO <> '')")
-        : QStringLiteral("%1 AND EXISTS (SELECT 1 FROM RECEB Q WHERE Q.MATRICULA = P.MATRICULA AND Q.PLANO <> '')");
+        : QStringLiteral("%1");
     db::Query q(c,
         QStringLiteral(
             "WITH X AS MATERIALIZED (SELECT X0.K, X0.MATRICULA, X0.Y, X0.M, %1 AS PANO, %2 AS PMES FROM (%3 UNION ALL %4) X0)"
@@ -104,8 +112,8 @@ QHash<int, ReceiptCounts> afterPlanMonths(db::Connection& c, const db::Params& r
             " WHERE R.MATRICULA = X.MATRICULA AND R.PLANO <> '' AND R.ANO = X.PANO AND R.MES = X.PMES AND %5) THEN 1 ELSE 0 END)"
             " AS N FROM X GROUP BY X.K, X.Y, X.M")
             .arg(yearBefore(QStringLiteral("X0.ANOMES")), monthBefore(QStringLiteral("X0.ANOMES")),
-                earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), planMembers.arg(paid.range)),
-                earliest.arg(QStringLiteral("2 AS K"), paid.y, paid.m, QStringLiteral("PLANO"), paid.range), narrowing));
+                earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), planMembers.arg(paidRange)),
+                earliest.arg(QStringLiteral("2 AS K"), paid.y, paid.m, QStringLiteral("PLANO"), paidRange), narrowing));
     q.bind(range);
     q.exec();
     QHash<int, ReceiptCounts> counts;
@@ -137,13 +145,15 @@ std::vector<QHash<int, int>> enrolmentMonths(db::Connection& c, const db::Params
 }
 
 // Per month of the range: the fee months paid in it (not distinct members),
-// the payers' second part.
+// the payers' second part; counted per day first, as above.
 QHash<int, int> feeMonths(db::Connection& c, const db::Params& range)
 {
-    const MonthOf paid(c.dialect(), QStringLiteral("DATA"));
+    const MonthOf paid(c.dialect(), QStringLiteral("D.DATA"));
     return byMonth(c,
-        QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(MATRICULA) AS N FROM RECEB WHERE %3 AND MODALIDADE <> '' GROUP BY %1, %2")
-            .arg(paid.y, paid.m, paid.range),
+        QStringLiteral("SELECT %1 AS Y, %2 AS M, SUM(D.N) AS N FROM (SELECT DATA, COUNT(MATRICULA) AS N FROM RECEB WHERE %3"
+                       " AND MODALIDADE <> '' GROUP BY DATA) D GROUP BY %1, %2")
+            .arg(paid.y, paid.m,
+                c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))),
         range, { QStringLiteral("N") })
         .front();
 }

@@ -12,7 +12,7 @@
 #include "reports/productssold.h"
 #include "reports/reportwindowkit.h"
 #include "reports/stockreports.h"
-#include "shop/groupchoice.h"
+#include "shop/grouppicker.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -500,15 +500,12 @@ void EarlierDayReversalPosting::takeBackFromPayments(db::Posting& p, const Recei
         back_ = takeBackPayments(
             payments, r.VALOR_TOTAL.rounded(2), registerDay, r.IDGALAX_ESTORNO, reversedCharges_.value_or(QList<int>()));
         // The rows just read, held by this posting since it read the receipt again: each is there.
-        for (qint64 id : back_.deleted) {
-            db::Query q(c, QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"));
-            q.bind(QStringLiteral(":ID"), id).runOrHold(QStringLiteral("Fomarecebe"), QString(), true);
-        }
-        for (const auto& [id, value] : back_.newValues) {
-            db::Query q(c, QStringLiteral("UPDATE Formarecebe SET VALOR = :V WHERE ID = :ID"));
-            q.bind({ { QStringLiteral(":V"), value.toVariant() }, { QStringLiteral(":ID"), id } })
-                .runOrHold(QStringLiteral("Fomarecebe"), QString(), true);
-        }
+        for (qint64 id : back_.deleted)
+            p.write(QStringLiteral("Fomarecebe"), QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"),
+                { { QStringLiteral(":ID"), id } }, true);
+        for (const auto& [id, value] : back_.newValues)
+            p.write(QStringLiteral("Fomarecebe"), QStringLiteral("UPDATE Formarecebe SET VALOR = :V WHERE ID = :ID"),
+                { { QStringLiteral(":V"), value.toVariant() }, { QStringLiteral(":ID"), id } }, true);
     });
 }
 

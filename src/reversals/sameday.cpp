@@ -342,10 +342,10 @@ void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptK
         }
         if (held.isEmpty())
             return;
-        db::Query q(p.db(),
+        p.write(QStringLiteral("Recebe"),
             QStringLiteral("UPDATE RECEBE SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE MATRICULA = :M AND (")
-                + held.join(QStringLiteral(" OR ")) + u')');
-        q.bind(params).runOrHold(QStringLiteral("Recebe"), QString(), false);
+                + held.join(QStringLiteral(" OR ")) + u')',
+            params);
     });
 }
 

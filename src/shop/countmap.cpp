@@ -3,7 +3,7 @@
 #include "platform/report/listing.h"
 #include "platform/report/report.h"
 #include "platform/reportwindow/reportwindow.h"
-#include "shop/groupchoice.h"
+#include "shop/productgroups.h"
 
 namespace qv::shop {
 

@@ -4,7 +4,7 @@
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
 #include "shop/countmap.h"
-#include "shop/groupchoice.h"
+#include "shop/grouppicker.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "askeddesks.h"
 #include "classes/booking.h"
-#include "classes/bookingsreport.h"
+#include "classes/bookingsreportwindow.h"
 #include "classes/bookingwindow.h"
 #include "classes/classdata.h"
 #include "classtext.h"

@@ -1,4 +1,4 @@
-#include "finance/depositreport.h"
+#include "finance/depositreportwindow.h"
 #include "finance/depositwindows.h"
 #include "finance/entrywindows.h"
 

@@ -49,19 +49,7 @@ protected:
         return value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
     }
     // Rows as "v1|v2|..." texts.
-    QStringList rows(const QString& sql)
-    {
-        QStringList out;
-        db::Query q(db(), sql);
-        q.exec();
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.sqlQuery().record().count(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return test::driverRows(db(), sql); }
     // The texts of a report's lines that begin with a label, each with what
     // follows it on the line.
     static QStringList lineOf(const report::Document& d, const QString& label)

@@ -6,7 +6,7 @@
 #include "cashregister/splitdialogs.h"
 #include "finance/entries.h"
 #include "finance/entrywindows.h"
-#include "finance/receivablesplit.h"
+#include "finance/receivablesplitdialog.h"
 #include "finance/settlementwindows.h"
 #include "financefixture.h"
 #include "platform/ui/pagedrows.h"

@@ -1,4 +1,4 @@
-#include "followup/defaultermarketing.h"
+#include "followup/defaultermarketingwindows.h"
 #include "listfixture.h"
 #include "memberstatus/defaulterfixture.h"
 #include "memberstatus/windowtest.h"

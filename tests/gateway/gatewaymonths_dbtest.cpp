@@ -54,19 +54,7 @@ protected:
             return true;
         });
     }
-    QStringList query(const QString& sql)
-    {
-        db::Query q(db(), sql);
-        q.exec();
-        QStringList out;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    QStringList query(const QString& sql) { return test::driverRows(db(), sql); }
 
     SyncStamp stamp_;
 };

@@ -7,6 +7,7 @@
 #include "memberstatus/defaulters.h"
 #include "platform/db/connection.h"
 #include "platform/db/transaction.h"
+#include "support/dbfixture.h"
 
 #include <QStringList>
 
@@ -84,20 +85,6 @@ inline db::BuiltQuery formerDefaulterRule(db::Connection& c, const memberstatus:
             " ORDER BY ")
         + (choice.perMember ? QString() : QStringLiteral("C.CODIGO, ")) + QStringLiteral("A.DIA_VENCIMENTO, ") + order;
     return q;
-}
-
-// Every column of every row, in the order read.
-inline QStringList everyRow(db::Query& q)
-{
-    q.exec();
-    QStringList rows;
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i).toString();
-        rows << row.join(u'|');
-    }
-    return rows;
 }
 
 // The month once written on every open period before the rule was read: the

@@ -672,6 +672,94 @@ TEST_F(KeptProcesses, EveryWriteOfAReceiptLeavesTheReportAsCountingAgain)
     }
 }
 
+// The dropouts, renewals and payers, kept or counted over any range, are
+// those of the month-by-month rule: per month, each member's earliest month
+// paid there (fees, then plans) after a month he paid with a plan, and the
+// plan members plus the fee months paid in it. Receipts at several hours of
+// one day, and a fee and a plan paid together, count as the rule counts them.
+TEST_F(KeptProcesses, AnyRangeCountsAsTheMonthByMonthRule)
+{
+    const QString both = QStringLiteral("0000000301");
+    member(both, QDate(2022, 12, 1));
+    receipt(both, QDate(2023, 5, 1), QDateTime(QDate(2023, 5, 4), QTime(8, 0)), true);
+    receipt(both, QDate(2023, 6, 1), QDateTime(QDate(2023, 6, 2), QTime(8, 0)), false);
+    receipt(both, QDate(2023, 7, 1), QDateTime(QDate(2023, 6, 2), QTime(17, 30)), true);
+    receipt(both, QDate(2023, 8, 1), QDateTime(QDate(2023, 6, 2), QTime(8, 0)), true);
+    receipt(both, QDate(2023, 12, 1), QDateTime(QDate(2023, 12, 30), QTime(19, 0)), true);
+    receipt(both, QDate(2024, 1, 1), QDateTime(QDate(2024, 1, 2), QTime(7, 0)), false);
+    receipt(both, QDate(2024, 1, 1), QDateTime(QDate(2024, 1, 2), QTime(7, 0)), false);
+
+    const auto rule = [this](const QDate& month) {
+        const db::Params range { { QStringLiteral(":DE"), month }, { QStringLiteral(":ATE"), month.addMonths(1) } };
+        const auto afterPlan = [&](const char* kind) {
+            db::Query q(db(),
+                QStringLiteral("SELECT MATRICULA, MIN(ANO || MES) AS ANOMES FROM RECEB WHERE %1 <> '' AND DATA >= :DE"
+                               " AND DATA < :ATE GROUP BY MATRICULA")
+                    .arg(QString::fromLatin1(kind)));
+            q.bind(range);
+            q.exec();
+            int n = 0;
+            while (q.next()) {
+                const QString anomes = q.text(QStringLiteral("ANOMES"));
+                const QDate before = QDate(anomes.left(4).toInt(), anomes.mid(4, 2).toInt(), 1).addMonths(-1);
+                db::Query plan(db(),
+                    QStringLiteral(
+                        "SELECT COUNT(*) FROM RECEB WHERE MES = :MES AND ANO = :ANO AND MATRICULA = :M AND PLANO <> ''"));
+                plan.bind(QStringLiteral(":MES"), before.toString(QStringLiteral("MM")));
+                plan.bind(QStringLiteral(":ANO"), before.toString(QStringLiteral("yyyy")));
+                plan.bind(QStringLiteral(":M"), q.text(QStringLiteral("MATRICULA")));
+                n += plan.first() && plan.value(0).toInt() > 0 ? 1 : 0;
+            }
+            return n;
+        };
+        const int payers
+            = db().scalar(QStringLiteral(
+                              "SELECT COUNT(DISTINCT MATRICULA) FROM RECEB WHERE PLANO <> '' AND DATA >= :DE AND DATA < :ATE"),
+                      range)
+                  .toInt()
+            + db().scalar(
+                      QStringLiteral("SELECT COUNT(MATRICULA) FROM RECEB WHERE MODALIDADE <> '' AND DATA >= :DE AND DATA < :ATE"),
+                      range)
+                  .toInt();
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(month.toString(QStringLiteral("MM/yyyy")))
+            .arg(afterPlan("MODALIDADE"))
+            .arg(afterPlan("PLANO"))
+            .arg(payers);
+    };
+    // A month alone, a few (each member looked up), many (the plan members
+    // listed), across a year, beyond the paid months, and all of them.
+    const struct {
+        QDate first, last;
+    } ranges[] = {
+        { QDate(2023, 6, 1), QDate(2023, 6, 1) },
+        { QDate(2024, 1, 1), QDate(2024, 1, 1) },
+        { QDate(2023, 11, 1), QDate(2024, 2, 1) },
+        { QDate(2023, 5, 1), QDate(2023, 7, 1) },
+        { QDate(2022, 10, 1), QDate(2023, 3, 1) },
+        { QDate(2024, 2, 1), QDate(2024, 6, 1) },
+        { QDate(2023, 1, 1), QDate(2024, 4, 1) },
+    };
+    auto w = openWindow(db()); // its scratch table
+    for (const bool kept : { false, true })
+        for (const auto& r : ranges) {
+            SCOPED_TRACE(QStringLiteral("%1 to %2, %3")
+                             .arg(r.first.toString(Qt::ISODate), r.last.toString(Qt::ISODate),
+                                 kept ? QStringLiteral("kept") : QStringLiteral("counted"))
+                             .toStdString());
+            if (!kept)
+                db().exec(QStringLiteral("DELETE FROM ProcessosMes"));
+            ProcessTotals totals {};
+            ASSERT_EQ(RELATORIO_PROCESSOS(db(), r.first, r.last, r.first.toString(QStringLiteral("MM/yyyy")), totals),
+                ProcessesFailure::None);
+            QStringList expected;
+            for (QDate m = r.first; m <= r.last; m = m.addMonths(1))
+                expected << rule(m);
+            EXPECT_EQ(rowsOf("Periodo, Desistencia, Renovacao, Adimplencia"), expected);
+        }
+    EXPECT_EQ(keptMonths(), 15);
+}
+
 // A first run keeps the missing months five years at a time, its box showing
 // between their statements; Cancela there keeps the spans done before it and
 // writes nothing of the report, and the next run counts only the rest.

@@ -100,19 +100,7 @@ protected:
         return r;
     }
     // The text columns of a query, row by row.
-    QStringList rows(const QString& sql)
-    {
-        db::Query q(db(), sql);
-        q.exec();
-        QStringList out;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << q.value(i).toString();
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return test::driverRows(db(), sql); }
     QVariant value(const QString& sql) { return db().scalar(sql); }
 
     bool found = false;

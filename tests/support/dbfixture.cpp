@@ -303,15 +303,9 @@ QStringList tableRows(db::Connection& c, const QStringList& tables)
 {
     QStringList out;
     for (const QString& table : tables) {
-        db::Query q(c, QStringLiteral("SELECT * FROM ") + table);
-        q.exec();
         QStringList rows;
-        while (q.next()) {
-            QStringList cols;
-            for (int i = 0; i < q.record().count(); ++i)
-                cols << q.value(i).toString();
-            rows << table + u' ' + cols.join(u'|');
-        }
+        for (const QString& row : driverRows(c, QStringLiteral("SELECT * FROM ") + table))
+            rows << table + u' ' + row;
         rows.sort();
         out += rows;
     }
@@ -333,19 +327,35 @@ QString cellText(const QVariant& v)
     return text;
 }
 
-QStringList queryRows(db::Connection& c, const QString& sql, const db::Params& params)
+QStringList everyRow(db::Query& q, QString (*cell)(const QVariant&))
 {
-    db::Query q(c, sql);
-    q.bind(params);
     q.exec();
     QStringList out;
     while (q.next()) {
         QStringList cells;
         for (int i = 0; i < q.record().count(); ++i)
-            cells << cellText(q.value(i));
+            cells << cell(q.value(i));
         out << cells.join(u'|');
     }
     return out;
+}
+
+QString driverText(const QVariant& v)
+{
+    return v.toString();
+}
+
+QStringList queryRows(db::Connection& c, const QString& sql, const db::Params& params)
+{
+    db::Query q(c, sql);
+    q.bind(params);
+    return everyRow(q, cellText);
+}
+
+QStringList driverRows(db::Connection& c, const QString& sql)
+{
+    db::Query q(c, sql);
+    return everyRow(q, driverText);
 }
 
 int sqliteFullScanSteps(db::Connection& c, const std::function<void()>& run)

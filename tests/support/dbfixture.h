@@ -82,6 +82,11 @@ QStringList tableRows(db::Connection& c, const QStringList& tables);
 QString cellText(const QVariant& v);
 // The rows of a query, each one text of its cells so written, joined by "|".
 QStringList queryRows(db::Connection& c, const QString& sql, const db::Params& params = {});
+// The same with each cell's text as the engine's driver gives it.
+QString driverText(const QVariant& v);
+QStringList driverRows(db::Connection& c, const QString& sql);
+// Runs the query and gives its rows, each cell written by `cell`, joined by "|".
+QStringList everyRow(db::Query& q, QString (*cell)(const QVariant&) = driverText);
 // The lines of the engine's plan for a statement; on PostgreSQL with
 // sequential scans priced out, so that a small table still shows whether an
 // index could serve it.

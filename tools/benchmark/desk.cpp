@@ -8,6 +8,7 @@
 #include "frame/maindatabase.h"
 #include "frame/mainwindow.h"
 #include "platform/db/statementobserver.h"
+#include "platform/ui/widgets.h"
 #include "receipts/receiptswindow.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,7 @@ bool startDesk(db::Connection& c, Desk& desk)
 {
     setDeskGlobals();
     app::registerAllWindows();
+    ui::warmUp(); // as the program does while its splash shows
     // The desk serves under the open register's operator, as its login leaves it.
     if (const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR))
         globals().OPERADOR_ATUAL = reg->operador;

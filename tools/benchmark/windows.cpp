@@ -8,7 +8,11 @@
 #include "platform/ui/functionwindows.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
 #include <algorithm>
@@ -24,11 +28,34 @@ constexpr double kWindowMs = 100;
 constexpr int kWarmRuns = 3;
 // A probe that has not ended by then is stopped: its window never came up.
 constexpr int kProbeLimitMs = 180000;
+// The main window's first paint is awaited up to this.
+constexpr int kPaintedLimitMs = 30000;
 
 struct Opened {
     QString windowClass;
     double first = 0, warm = 0;
 };
+
+// A person opens a window from a main window already on the screen: its first paint, which the
+// platform asks for only after it is shown, is not the window's to pay.
+void awaitPainted(QWidget& main)
+{
+    struct Painted : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            seen = seen || event->type() == QEvent::Paint;
+            return false;
+        }
+    } painted;
+    main.installEventFilter(&painted);
+    QElapsedTimer waited;
+    waited.start();
+    while (!painted.seen && waited.elapsed() < kPaintedLimitMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    main.removeEventFilter(&painted);
+    QApplication::processEvents();
+}
 
 } // namespace
 
@@ -37,9 +64,12 @@ int windowProbe(db::Connection& c, const QString& windowClass, bool traced)
     Desk desk;
     if (!startProgram(c, desk))
         return 1;
-    QApplication::processEvents();
+    awaitPainted(*desk.main);
     const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
-    // Made as the main window makes it, shown and painted, then closed: false when it refused to open.
+    auto* area = desk.main->findChild<QMdiArea*>();
+    // Made as the main window makes it, a child of its area (a dialog on its own), shown and painted,
+    // then closed: false when it refused to open. A window of its own would take the focus from the
+    // main window, which would then paint itself whole again, as it never does when a child opens.
     const auto open = [&] {
         if (!factory)
             return false;
@@ -51,9 +81,13 @@ int windowProbe(db::Connection& c, const QString& windowClass, bool traced)
         }
         if (!w)
             return false;
+        QPointer<QMdiSubWindow> sub;
+        if (area && !qobject_cast<QDialog*>(w.data()))
+            sub = area->addSubWindow(w);
         w->show();
         QApplication::processEvents();
         delete w.data();
+        delete sub.data();
         QApplication::processEvents();
         return true;
     };

@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/filecheck.h"
+#include "platform/db/heldwrites_p.h"
 #include "platform/db/lockwait.h"
 #include "platform/db/schema.h"
 #include "platform/db/sqlitefile.h"
@@ -11,7 +12,6 @@
 #include "core/routines.h"
 
 #include <QAtomicInt>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -22,7 +22,6 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -34,7 +33,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <thread>
@@ -301,9 +299,6 @@ struct Prober {
     }
 };
 
-namespace {
-
-// libpq's connection behind Qt's; null on SQLite or when it is closed.
 PGconn* pgHandle(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver()->handle();
@@ -312,8 +307,6 @@ PGconn* pgHandle(const QSqlDatabase& db)
         return *static_cast<PGconn* const*>(handle.data());
     return nullptr;
 }
-
-} // namespace
 
 sqlite3* sqliteHandle(Connection& c)
 {
@@ -361,6 +354,7 @@ Connection::Connection(const DataLink& link, const QString& name)
     : link_(link)
     , name_(name)
     , dialect_(link.engine)
+    , held_(std::make_unique<HeldWrites>(*this))
 {
     withSession(*this, [](Session& s) { s.limits = defaultTimeLimits(); });
 }
@@ -625,138 +619,6 @@ bool watched(const Connection& c, const std::function<bool()>& call, QString* cu
     return false;
 }
 
-namespace {
-
-bool ran(const PGresult* r)
-{
-    const ExecStatusType status = PQresultStatus(r);
-    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-}
-
-QString failureOf(const PGresult* r)
-{
-    return QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-}
-
-// Statements sent to the server in one exchange: a result each, in order, up
-// to and including the first that failed (the server runs none after it).
-struct Exchange {
-    std::vector<std::shared_ptr<PGresult>> results;
-    QString cut; // the watch's word when it ended the exchange
-};
-
-// Which table the statement at an index of an exchange writes; empty when not known.
-using StepOf = std::function<QString(std::size_t)>;
-
-// Between two looks at the box of a wait, and before the server is first
-// asked whether the session waits for another desk (the box's own delay
-// when longer), in ms.
-constexpr int kLookMs = 200;
-// How often a slow statement that waited for no lock is asked about again.
-constexpr int kAskAgainMs = 1000;
-
-// The results of an exchange as they come. On the interface thread the
-// answer is awaited in short looks: a statement that the server holds back
-// past about a second is asked about on a connection of its own, and when it
-// waits for another desk's lock the box of the wait shows, naming the table;
-// its "Cancela" cancels the statement at the server. Throws
-// LockWaitCancelled (progress::Cancelled inside a run) once the server has
-// given up the statement; a COMMIT that went through meanwhile is kept.
-bool readAnswers(Connection& c, PGconn* pg, const QString& sql, Exchange& e, const StepOf& stepOf)
-{
-    bool ok = true;
-    const auto take = [&](PGresult* r) {
-        ok = ok && ran(r);
-        e.results.emplace_back(r, PQclear);
-    };
-    const auto readToTheEnd = [&] {
-        while (PGresult* r = PQgetResult(pg))
-            take(r);
-    };
-    if (!LockWaitBox::possible() || LockWaitBox::anyOpen()) {
-        readToTheEnd();
-        return ok;
-    }
-    QElapsedTimer waited;
-    waited.start();
-    qint64 askAt = std::max(kLookMs, progress::showDelayMs());
-    std::optional<LockWaitBox> box;
-    for (;;) {
-        while (!PQisBusy(pg)) {
-            PGresult* r = PQgetResult(pg);
-            if (!r)
-                return ok;
-            take(r);
-        }
-        const qint64 slice = box ? kLookMs : std::clamp<qint64>(askAt - waited.elapsed(), 1, kLookMs);
-        pollfd socket { PQsocket(pg), POLLIN, 0 };
-        const int ready = ::poll(&socket, 1, int(slice));
-        if (ready != 0) {
-            if (ready < 0 && errno == EINTR)
-                continue;
-            // A connection that broke is told in the results libpq makes of it.
-            if (!PQconsumeInput(pg)) {
-                readToTheEnd();
-                return false;
-            }
-            continue;
-        }
-        // Past its delay already when it opens: shown at once.
-        bool now = false;
-        if (!box && waited.elapsed() >= askAt) {
-            askAt = waited.elapsed() + kAskAgainMs;
-            if (const std::optional<QString> what = c.lockWaitedFor(PQbackendPID(pg), stepOf(e.results.size()), sql)) {
-                box.emplace(*what, timeLimits(c).lockMs);
-                now = true;
-            }
-        }
-        if (!box)
-            continue;
-        try {
-            box->step(waited.elapsed(), now);
-        } catch (...) {
-            char why[256];
-            if (PGcancel* cancel = PQgetCancel(pg)) {
-                PQcancel(cancel, why, sizeof why);
-                PQfreeCancel(cancel);
-            }
-            readToTheEnd();
-            // A COMMIT that went through before the cancel is kept, as it ran;
-            // anything else the user stopped is undone with its transaction.
-            if (ok && PQtransactionStatus(pg) == PQTRANS_IDLE)
-                return true;
-            throw;
-        }
-    }
-}
-
-Exchange exchange(Connection& c, PGconn* pg, const QString& sql, const StepOf& stepOf)
-{
-    Exchange e;
-    watched(
-        c,
-        [&] {
-            if (!PQsendQuery(pg, sql.toUtf8().constData()))
-                return false;
-            return readAnswers(c, pg, sql, e, stepOf);
-        },
-        &e.cut);
-    return e;
-}
-
-} // namespace
-
-QSqlError sendTogether(Connection& c, const QString& sql)
-{
-    observeStatement(c, sql);
-    const Connection::Answer a = c.sendWithHeld(sql);
-    if (a.error.isEmpty())
-        return {};
-    if (a.code.isEmpty())
-        throw DbError(a.error, sql);
-    return QSqlError(QStringLiteral("QPSQL"), a.error, QSqlError::StatementError, a.code);
-}
-
 Connection::~Connection()
 {
     if (prober_) {
@@ -851,8 +713,7 @@ bool Connection::reconnect(QString* error)
     columns_.clear();
     // What is held belongs to the old session's transaction: sent on the new
     // one it would be kept on its own.
-    held_.clear();
-    beginHeld_ = false;
+    held_->forget();
     QSqlDatabase db = database();
     db.close();
     withSession(*this, [](Session& s) { s.socket = -1; });
@@ -875,104 +736,6 @@ bool Connection::reconnect(QString* error)
     if (txDepth_ > 0)
         setLostTransaction(*this, true);
     return true;
-}
-
-void Connection::holdWrites(bool on)
-{
-    if (engine() != Engine::PostgreSQL)
-        return;
-    holdDepth_ += on ? 1 : -1;
-    if (holdDepth_ == 0) {
-        held_.clear(); // a posting ends by its commit or rollback, which sent or dropped them
-        beginHeld_ = false;
-    }
-}
-
-bool Connection::sendHeld(const QString& then)
-{
-    if (held_.empty())
-        return false;
-    // A transaction that sent nothing has nothing to end either.
-    if (beginHeld_ && held_.size() == 1 && then == QLatin1String("COMMIT")) {
-        held_.clear();
-        beginHeld_ = false;
-        return true;
-    }
-    // A write whose row count is still to be checked goes with a COMMIT
-    // guarded, so that the server itself refuses it when it changes no row:
-    // the COMMIT after it is then not run.
-    const bool withThen = !then.isEmpty();
-    if (withThen)
-        observeStatement(*this, then);
-    const Answer a = sendWithHeld(then, then == QLatin1String("COMMIT"));
-    if (!withThen)
-        return false;
-    if (!a.error.isEmpty())
-        throw DbError(a.error, then);
-    // A transaction the server had already undone answers its COMMIT with a ROLLBACK.
-    const QString tag = QString::fromLatin1(PQcmdStatus(a.results.back().get()));
-    if (then == QLatin1String("COMMIT") && tag != then)
-        throw DbError(QStringLiteral("transação desfeita pelo servidor: ") + tag, then);
-    return true;
-}
-
-Connection::Answer Connection::sendWithHeld(const QString& then, bool guardChanges)
-{
-    const std::vector<HeldWrite> writes = std::exchange(held_, {});
-    beginHeld_ = false;
-    const auto guarded = [&](const HeldWrite& w) { return guardChanges && w.mustChange; };
-    QString sql;
-    for (const HeldWrite& w : writes)
-        sql += (guarded(w) ? QStringLiteral("WITH qv_changed AS (%1 RETURNING 1) SELECT 1 / COUNT(*) FROM qv_changed").arg(w.sql)
-                           : w.sql)
-            + QStringLiteral(";\n");
-    sql += then;
-    const auto failed = [&](const QString& why, std::size_t at) {
-        const HeldWrite& w = writes[std::min(at, writes.size() - 1)];
-        exceptionlog::append(w.step + QStringLiteral(": ") + why + QStringLiteral(" (") + w.sql + u')');
-        heldFailed_.emplace(why, w.step, w.stepText);
-        return *heldFailed_;
-    };
-    const auto broken = [&](const QString& why) -> Answer {
-        if (!writes.empty())
-            throw failed(why, 0);
-        throw DbError(why, then);
-    };
-    if (lostTransaction(*this))
-        return broken(lostTransactionText());
-    PGconn* pg = pgHandle(database());
-    if (!pg)
-        return broken(QStringLiteral("conexão com o banco de dados fechada"));
-    Exchange e = exchange(*this, pg, sql, [&](std::size_t at) { return at < writes.size() ? writes[at].step : QString(); });
-    const auto why = [&](std::size_t at) {
-        if (!e.cut.isEmpty())
-            return e.cut;
-        const QString text = at < e.results.size() ? failureOf(e.results[at].get()) : QString();
-        return text.isEmpty() ? QString::fromUtf8(PQerrorMessage(pg)).trimmed() : text;
-    };
-    const std::size_t n = writes.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i < e.results.size() && ran(e.results[i].get()))
-            continue;
-        const char* state = i < e.results.size() ? PQresultErrorField(e.results[i].get(), PG_DIAG_SQLSTATE) : nullptr;
-        if (guarded(writes[i]) && state && qstrcmp(state, "22012") == 0) // its guard's division by no row
-            throw failed(QStringLiteral("nenhuma linha alterada"), i);
-        throw failed(why(i), i);
-    }
-    for (std::size_t i = 0; i < n; ++i)
-        if (writes[i].mustChange && !guarded(writes[i]) && QByteArray(PQcmdTuples(e.results[i].get())).toLongLong() == 0)
-            throw failed(QStringLiteral("nenhuma linha alterada"), i);
-    Answer a;
-    a.results.assign(e.results.begin() + qsizetype(n), e.results.end());
-    if (then.isEmpty())
-        return a;
-    if (a.results.empty() || !ran(a.results.back().get()) || !e.cut.isEmpty()) {
-        a.error = why(a.results.empty() ? e.results.size() : e.results.size() - 1);
-        if (e.cut.isEmpty() && !a.results.empty())
-            if (const char* state = PQresultErrorField(a.results.back().get(), PG_DIAG_SQLSTATE))
-                a.code = QString::fromLatin1(state);
-    }
-    return a;
 }
 
 std::optional<QString> Connection::lockWaitedFor(int backendPid, const QString& step, const QString& sql)
@@ -1422,7 +1185,8 @@ bool changesSchema(const QString& sql)
 
 void Query::runOrHold(const QString& step, const QString& stepText, bool mustChange)
 {
-    if (!c_.holdsWrites()) {
+    HeldWrites& held = HeldWrites::of(c_);
+    if (!held.holding()) {
         exec();
         if (mustChange && rowsAffected() == 0)
             throw DbError(QStringLiteral("nenhuma linha alterada"), sql_);
@@ -1433,7 +1197,7 @@ void Query::runOrHold(const QString& step, const QString& stepText, bool mustCha
     if (observedConnection == &c_)
         statementObserver()(
             sql_, bound_ ? boundParams(sql_, [this](const QString& name) { return values_.value(name); }) : Params {});
-    c_.held_.push_back({ bound_ ? withValues(sql_, values_) : sql_, step, stepText, mustChange });
+    held.add(bound_ ? withValues(sql_, values_) : sql_, step, stepText, mustChange);
 }
 
 namespace {
@@ -1564,12 +1328,12 @@ Query& Query::exec()
     // inside a transaction it goes through libpq too, whose answer is
     // awaited in looks that can show the box of a wait for another desk's
     // lock (a streaming read keeps Qt's driver, which fetches its rows as read).
-    const bool throughLibpq = c_.hasHeldWrites() || (c_.engine() == Engine::PostgreSQL && c_.transactionDepth() > 0);
+    const bool throughLibpq = HeldWrites::of(c_).any() || (c_.engine() == Engine::PostgreSQL && c_.transactionDepth() > 0);
     if (throughLibpq && !streaming_ && !prepared_) {
         execTogether({ this });
         return *this;
     }
-    c_.sendHeld();
+    HeldWrites::of(c_).send();
     const QString sent = begin();
     QString cut;
     if (!watched(
@@ -1598,7 +1362,7 @@ void execTogether(const QList<Query*>& queries)
     QString sql;
     for (Query* q : queries)
         sql += (sql.isEmpty() ? QString() : QStringLiteral(";\n")) + q->begin();
-    const Connection::Answer a = c.sendWithHeld(sql);
+    const HeldWrites::Answer a = HeldWrites::of(c).sendWith(sql);
     if (!a.error.isEmpty())
         throw DbError(a.error, queries.value(qMax(qsizetype(0), qsizetype(a.results.size()) - 1))->sql_, a.code);
     // One statement's text may hold several, as Qt's driver takes it: its last answers.

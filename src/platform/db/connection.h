@@ -48,6 +48,7 @@ struct Param {
 };
 using Params = QList<Param>;
 
+class HeldWrites;
 class Query;
 struct Prober;
 class StreamWatch;
@@ -106,35 +107,6 @@ public:
     // Throws DbError.
     bool hasColumn(const QString& table, const QString& column);
 
-    // PostgreSQL, inside a posting: its BEGIN and each write whose only
-    // answer is its row count are held, and go to the server in one exchange
-    // with the connection's next statement, or with its COMMIT.
-    // Across a network each would otherwise be a round trip. On SQLite
-    // nothing is held. Nests; off again at the last holdWrites(false).
-    void holdWrites(bool on);
-    bool holdsWrites() const { return holdDepth_ > 0; }
-    // Sends what is held. `then` (a transaction's own statement) goes in the
-    // same exchange, a COMMIT after the writes that must change a row
-    // guarded; true when it went and ran. A held write the server refused, or that changed no row it had
-    // to, throws HeldWriteFailed naming the step it was written under, and
-    // the transaction can no longer be committed.
-    bool sendHeld(const QString& then = QString());
-    bool hasHeldWrites() const { return !held_.empty(); }
-    // Held writes that change something: more than the transaction's BEGIN.
-    bool holdsChanges() const { return held_.size() > (beginHeld_ ? 1u : 0u); }
-
-    // PostgreSQL: what is held, then `then` (one statement or several), in
-    // one exchange. then's results, up to the first that failed, and that
-    // failure's text and SQLSTATE; a held write's failure throws as
-    // sendHeld's does. With guardChanges a write that must change a row is
-    // refused by the server itself when it changes none, so that nothing
-    // after it runs.
-    struct Answer {
-        std::vector<std::shared_ptr<pg_result>> results;
-        QString error, code;
-    };
-    Answer sendWithHeld(const QString& then, bool guardChanges = false);
-
     // PostgreSQL: whether the server session of that process id waits for
     // another desk's lock, asked on a connection of this one's own; then
     // what it waits for (waitedFor's text: the table the server names, as
@@ -158,15 +130,9 @@ private:
     QHash<QString, QStringList> columns_; // by table in lower case: its columns in lower case
     bool writesRefused_ = false;
     bool configured_ = false; // the session's settings are made
-    struct HeldWrite {
-        QString sql; // with its values written in
-        QString step, stepText; // what its failure is told as
-        bool mustChange; // a write that changes no row has failed
-    };
-    std::vector<HeldWrite> held_;
-    int holdDepth_ = 0;
-    std::optional<HeldWriteFailed> heldFailed_; // a held write that failed in this transaction
-    bool beginHeld_ = false; // the outermost BEGIN is among the held writes, not yet sent
+    // A posting's writes held for its next exchange (heldwrites_p.h).
+    std::unique_ptr<HeldWrites> held_;
+    friend class HeldWrites;
     std::unique_ptr<Connection> lockWatch_; // asks what a held-up statement waits for
     friend class Query;
 };
@@ -187,11 +153,6 @@ public:
     Query& bind(const Params& params);
     // For reports that run through many rows: rows are fetched as they are read.
     Query& setStreaming(bool on);
-    // A write run now, or held when its connection holds writes (see
-    // Connection::holdWrites); step and stepText are what a failure is told
-    // as. With mustChange a write that changes no row has failed.
-    void runOrHold(const QString& step, const QString& stepText, bool mustChange);
-
     // Throws DbError.
     Query& exec();
     // False after the last row; throws DbError when a row cannot be read (a
@@ -224,6 +185,11 @@ public:
     const QString& sql() const { return sql_; }
 
 private:
+    // A write run now, or held when its connection holds writes (a posting's:
+    // only Posting writes so); step and stepText are what a failure is told
+    // as. With mustChange a write that changes no row has failed.
+    void runOrHold(const QString& step, const QString& stepText, bool mustChange);
+    friend class Posting;
     // What every run does first; the statement as sent, its values in.
     QString begin();
     // The run's columns, from libpq's answer or else from Qt's driver.

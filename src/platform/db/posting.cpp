@@ -1,5 +1,5 @@
 #include "platform/db/posting.h"
-#include "platform/db/outside.h"
+#include "platform/db/heldwrites_p.h"
 
 #include "core/exceptionlog.h"
 #include "core/messages.h"
@@ -16,38 +16,7 @@ struct StepFailed {
     QString text;
 };
 
-// The connections whose postings hold writes on this thread, innermost last.
-thread_local std::vector<Connection*> g_holding;
-
-// A posting's writes held while it runs (Connection::holdWrites).
-class HeldWrites {
-public:
-    explicit HeldWrites(Connection& c)
-        : c_(c)
-    {
-        c_.holdWrites(true);
-        g_holding.push_back(&c_);
-    }
-    ~HeldWrites()
-    {
-        g_holding.pop_back();
-        c_.holdWrites(false);
-    }
-    HeldWrites(const HeldWrites&) = delete;
-    HeldWrites& operator=(const HeldWrites&) = delete;
-
-private:
-    Connection& c_;
-};
-
 } // namespace
-
-void beforeActingOutside()
-{
-    for (Connection* c : g_holding)
-        if (c->holdsChanges())
-            c->sendHeld();
-}
 
 void Posting::step(const QString& table, const std::function<void()>& work, const QString& text)
 {
@@ -91,7 +60,13 @@ void Posting::insertAll(const QString& table, const QList<Values>& rows)
 
 void Posting::update(const QString& table, const Values& values, const QString& where, const Params& params)
 {
-    step(table, [&] { updateStatement(c_, table, values, where, params).runOrHold(table, QString(), true); });
+    update(table, table, values, where, params, true);
+}
+
+void Posting::update(
+    const QString& step, const QString& table, const Values& values, const QString& where, const Params& params, bool mustChange)
+{
+    this->step(step, [&] { updateStatement(c_, table, values, where, params).runOrHold(step, QString(), mustChange); });
 }
 
 bool Posting::refuse(const QString& text, const QString& detail, bool beep)
@@ -104,7 +79,7 @@ bool Posting::refuse(const QString& text, const QString& detail, bool beep)
 
 void Posting::onFailure(const QString& text, const QString& detail)
 {
-    c_.sendHeld();
+    HeldWrites::of(c_).send();
     failureText_ = text;
     failureDetail_ = detail;
 }
@@ -136,7 +111,7 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
     QString failedTable, failedText = MENSAGENS(65);
     bool begun = false;
     try {
-        HeldWrites held(c);
+        HoldingWrites held(c);
         Transaction tx(c, table);
         begun = true;
         if (!body(p)) {
@@ -145,7 +120,7 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
             return { PostingResult::Refused, p.beep_, !p.text_.isEmpty(), p.text_, p.detail_ };
         }
         if (!keep) {
-            c.sendHeld(); // tried, as the commit would
+            HeldWrites::of(c).send(); // tried, as the commit would
             tx.rollback();
             p.undo_.clear();
             return {};

@@ -59,7 +59,12 @@ public:
     // Steps of one statement. A change that reaches no row has failed too.
     QVariant insert(const QString& table, const Values& values, const QString& identityColumn = QString());
     void update(const QString& table, const Values& values, const QString& where, const Params& params = {});
-    // A step of one statement that writes; with mustChange one that reaches no row has failed.
+    // An update under a step of its own name (the guard its failure is told
+    // as, not the table's); with mustChange one that reaches no row has failed.
+    void update(const QString& step, const QString& table, const Values& values, const QString& where, const Params& params,
+        bool mustChange);
+    // A step of one statement that writes; with mustChange one that reaches no
+    // row has failed. A step that reads first writes with it, under its name.
     void write(const QString& table, const QString& sql, const Params& params = {}, bool mustChange = false);
     // Rows of one table with the same columns, written together; none is no step.
     void insertAll(const QString& table, const QList<Values>& rows);

@@ -1,6 +1,7 @@
 #include "platform/db/schema.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/heldwrites_p.h"
 #include "platform/db/rows.h"
 #include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
@@ -524,7 +525,7 @@ namespace {
 // exchange, they are statements of it, committed with it.
 void scratchStatements(Connection& c, const QStringList& statements)
 {
-    if (c.engine() != Engine::PostgreSQL || c.transactionDepth() > 0 || c.holdsWrites()) {
+    if (c.engine() != Engine::PostgreSQL || c.transactionDepth() > 0 || HeldWrites::of(c).holding()) {
         for (const QString& sql : statements)
             c.exec(sql);
         return;

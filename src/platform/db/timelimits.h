@@ -1,5 +1,4 @@
 #pragma once
-#include <QSqlError>
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
@@ -113,12 +112,6 @@ private:
 // Runs one blocking call of a connection under a StatementWatch; false when
 // it failed, and then *cut says why when the watch ended it.
 bool watched(const Connection& c, const std::function<bool()>& call, QString* cut);
-
-// PostgreSQL: statements sent together in one exchange with the server, run
-// one after the other until one fails (Qt's driver reads the first one's
-// result only). No error when all ran, else the server's, its SQLSTATE as
-// the native code; a connection lost, or a statement its limit cut, throws.
-QSqlError sendTogether(Connection& c, const QString& sql);
 
 // A reconnection while transactions were open in the code: their session is
 // gone and the server has undone their work. Until they have all ended every

@@ -2,6 +2,7 @@
 
 #include "core/exceptionlog.h"
 #include "platform/db/filecheck.h"
+#include "platform/db/heldwrites_p.h"
 #include "platform/db/lockwait.h"
 #include "platform/db/sqlitefile.h"
 #include "platform/db/statementobserver.h"
@@ -34,7 +35,7 @@ bool heldByAnother(const Connection& c, const QString& nativeCode)
 std::optional<DbError> tryControl(Connection& c, const QString& sql)
 {
     // The writes held so far go first, in the same exchange.
-    if (c.sendHeld(sql))
+    if (HeldWrites::of(c).send(sql))
         return std::nullopt;
     if (lostTransaction(c))
         throw DbError(lostTransactionText(), sql);
@@ -114,13 +115,14 @@ Transaction::Transaction(Connection& connection, const QString& waitingFor)
             beginImmediate(waitingFor);
         else if (c_.engine() == Engine::SQLite)
             control(c_, QStringLiteral("BEGIN IMMEDIATE"));
-        else if (c_.holdsWrites())
+        else if (HeldWrites::of(c_).holding())
             holdBegin(waitingFor);
         else
             control(c_, QStringLiteral("BEGIN"));
     } else {
         savepoint_ = QStringLiteral("qv_sp_%1").arg(++c_.savepointSerial_);
         control(c_, QStringLiteral("SAVEPOINT ") + savepoint_);
+        outerFailure_ = HeldWrites::of(c_).failure();
     }
     ++c_.txDepth_;
     active_ = true;
@@ -154,8 +156,7 @@ void Transaction::holdBegin(const QString& waitingFor)
     if (lostTransaction(c_))
         throw DbError(lostTransactionText(), sql);
     observeStatement(c_, sql);
-    c_.held_.push_back({ sql, waitingFor.isEmpty() ? QStringLiteral("Banco de Dados") : waitingFor, QString(), false });
-    c_.beginHeld_ = true;
+    HeldWrites::of(c_).addBegin(waitingFor.isEmpty() ? QStringLiteral("Banco de Dados") : waitingFor);
 }
 
 Transaction::~Transaction()
@@ -172,10 +173,9 @@ void Transaction::commit()
         throw DbError(lostTransactionText());
     }
     // A held write that failed, even one its caller let pass, leaves nothing to commit.
-    if (c_.heldFailed_) {
-        const HeldWriteFailed failed = *c_.heldFailed_;
+    if (const std::optional<HeldWriteFailed> failed = HeldWrites::of(c_).failure()) {
         rollback();
-        throw failed;
+        throw *failed;
     }
     try {
         control(c_, savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
@@ -195,10 +195,9 @@ void Transaction::rollback()
     --c_.txDepth_;
     // Writes held since the last exchange came after this transaction or
     // savepoint began (beginning one sends what is held): undone with it,
-    // they need not be sent, and a failure among them is undone too.
-    c_.held_.clear();
-    c_.heldFailed_.reset();
-    const bool begun = !std::exchange(c_.beginHeld_, false);
+    // they need not be sent, and a failure among them is undone too. A
+    // failure from before a savepoint is the outer transaction's, and stays.
+    const bool begun = !HeldWrites::of(c_).drop(outerFailure_);
     if (lostTransaction(c_)) {
         // Its session is gone, and the server has undone its work with it;
         // once the outermost has ended, the connection is for use again.

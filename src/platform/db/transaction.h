@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 
 #include <functional>
+#include <optional>
 
 namespace qv::db {
 
@@ -43,6 +44,8 @@ private:
     void holdBegin(const QString& waitingFor);
     Connection& c_;
     QString savepoint_; // empty for the outermost transaction
+    // A savepoint's: the outer transaction's held write that failed before it began.
+    std::optional<HeldWriteFailed> outerFailure_;
     bool active_ = false;
 };
 

@@ -10,54 +10,79 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QRegularExpression>
+#include <array>
 #include <iterator>
 
 namespace qv::net::galaxpay {
 namespace {
 
 struct OperationInfo {
-    Operation op;
-    const char* name; // at the service and in the payment journal
-    Test test;
-    const char* waiting; // what the wait box says the desk waits for
-    bool journalled; // takes or gives back money
+    const char* name = nullptr; // at the service and in the payment journal
+    Test test = Test::True;
+    const char* waiting = nullptr; // what the wait box says the desk waits for
+    bool journalled = false; // takes or gives back money
 };
 
-constexpr OperationInfo kOperations[] = {
-    { Operation::getCustomerInfo, "getCustomerInfo", Test::TrimmedTrue, "Consultando o cliente no GalaxPay", false },
-    { Operation::createCustomer, "createCustomer", Test::TrimmedTrue, "Incluindo o cliente no GalaxPay", false },
-    { Operation::updateCustomer, "updateCustomer", Test::TrimmedTrue, "Alterando o cliente no GalaxPay", false },
-    { Operation::getOperatorList, "getOperatorList", Test::NotFalse, "Lendo as operadoras do GalaxPay", false },
-    { Operation::getCardBrandsByOperator, "getCardBrandsByOperator", Test::NotFalse, "Lendo as bandeiras do GalaxPay", false },
-    { Operation::createPaymentBill, "createPaymentBill", Test::True, "Criando a fatura no GalaxPay", true },
-    { Operation::getPaymentBillInfo, "getPaymentBillInfo", Test::True, "Consultando a fatura no GalaxPay", false },
-    { Operation::getPaymentBillsByCustomer, "getPaymentBillsByCustomer", Test::True, "Lendo as faturas do aluno no GalaxPay",
-        false },
-    { Operation::getTransactionsByPaymentBill, "getTransactionsByPaymentBill", Test::True,
-        "Lendo as transações da fatura no GalaxPay", false },
-    { Operation::chargeBackTransaction, "chargeBackTransaction", Test::NotFalse, "Estornando a transação no GalaxPay", true },
-    { Operation::cancelTransaction, "cancelTransaction", Test::NotFalse, "Cancelando a transação no GalaxPay", true },
-    { Operation::cancelPaymentBill, "cancelPaymentBill", Test::NotFalse, "Cancelando a fatura no GalaxPay", true },
-    { Operation::getTransactions, "getTransactions", Test::True, "Lendo as transações do período no GalaxPay", false },
-    { Operation::getAllStatusTransaction, "getAllStatusTransaction", Test::True, "Testando a conexão com o GalaxPay", false },
-};
-
-// A row per operation, in the enum's order, so that a row is found by its
-// operation's value and none is missing.
-constexpr bool tableInEnumOrder()
+// The client's table: each operation's row. Every operation has its case, the
+// last one too: one left out fails every build. A value no operation has (a
+// cast from a stray number) has no name.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+constexpr OperationInfo rowOf(Operation op)
 {
-    for (std::size_t i = 0; i < std::size(kOperations); ++i)
-        if (std::size_t(kOperations[i].op) != i)
-            return false;
-    return std::size(kOperations) == std::size_t(Operation::getAllStatusTransaction) + 1;
+    switch (op) {
+    case Operation::getCustomerInfo:
+        return { "getCustomerInfo", Test::TrimmedTrue, "Consultando o cliente no GalaxPay", false };
+    case Operation::createCustomer:
+        return { "createCustomer", Test::TrimmedTrue, "Incluindo o cliente no GalaxPay", false };
+    case Operation::updateCustomer:
+        return { "updateCustomer", Test::TrimmedTrue, "Alterando o cliente no GalaxPay", false };
+    case Operation::getOperatorList:
+        return { "getOperatorList", Test::NotFalse, "Lendo as operadoras do GalaxPay", false };
+    case Operation::getCardBrandsByOperator:
+        return { "getCardBrandsByOperator", Test::NotFalse, "Lendo as bandeiras do GalaxPay", false };
+    case Operation::createPaymentBill:
+        return { "createPaymentBill", Test::True, "Criando a fatura no GalaxPay", true };
+    case Operation::getPaymentBillInfo:
+        return { "getPaymentBillInfo", Test::True, "Consultando a fatura no GalaxPay", false };
+    case Operation::getPaymentBillsByCustomer:
+        return { "getPaymentBillsByCustomer", Test::True, "Lendo as faturas do aluno no GalaxPay", false };
+    case Operation::getTransactionsByPaymentBill:
+        return { "getTransactionsByPaymentBill", Test::True, "Lendo as transações da fatura no GalaxPay", false };
+    case Operation::chargeBackTransaction:
+        return { "chargeBackTransaction", Test::NotFalse, "Estornando a transação no GalaxPay", true };
+    case Operation::cancelTransaction:
+        return { "cancelTransaction", Test::NotFalse, "Cancelando a transação no GalaxPay", true };
+    case Operation::cancelPaymentBill:
+        return { "cancelPaymentBill", Test::NotFalse, "Cancelando a fatura no GalaxPay", true };
+    case Operation::getTransactions:
+        return { "getTransactions", Test::True, "Lendo as transações do período no GalaxPay", false };
+    case Operation::getAllStatusTransaction:
+        return { "getAllStatusTransaction", Test::True, "Testando a conexão com o GalaxPay", false };
+    }
+    return {};
 }
-static_assert(tableInEnumOrder(), "the operations' table and the Operation enum disagree");
+#pragma GCC diagnostic pop
 
-// None for a value the table does not hold (a cast from a stray number).
+// The rows in the enum's order, up to the first value that has none.
+constexpr std::size_t kOperationCount = [] {
+    std::size_t n = 0;
+    while (rowOf(Operation(n)).name)
+        ++n;
+    return n;
+}();
+constexpr auto kOperations = [] {
+    std::array<OperationInfo, kOperationCount> rows {};
+    for (std::size_t i = 0; i < kOperationCount; ++i)
+        rows[i] = rowOf(Operation(i));
+    return rows;
+}();
+
+// None for a value the table does not hold.
 const OperationInfo* infoOf(Operation op)
 {
     const auto i = std::size_t(op);
-    return i < std::size(kOperations) ? &kOperations[i] : nullptr;
+    return i < kOperations.size() ? &kOperations[i] : nullptr;
 }
 
 // A JSON string as the service reads it: UTF-8, quotes, backslashes and
@@ -141,9 +166,9 @@ QString operationName(Operation op)
 
 std::optional<Operation> operationNamed(const QString& name)
 {
-    for (const OperationInfo& i : kOperations)
-        if (name == QLatin1String(i.name))
-            return i.op;
+    for (std::size_t i = 0; i < kOperations.size(); ++i)
+        if (name == QLatin1String(kOperations[i].name))
+            return Operation(i);
     return std::nullopt;
 }
 

@@ -22,10 +22,11 @@
 
 namespace qv::net::galaxpay {
 
-// Each operation has one row in the client's table (galaxpay.cpp), in this
-// order: its name at the service and in the payment journal, how its answer
-// is judged, and whether it takes or gives back money (journalled). A new
-// one goes last here and there; the build checks the two agree.
+// Each operation has one row in the client's table (galaxpay.cpp, rowOf):
+// its name at the service and in the payment journal, how its answer is
+// judged, what the wait box says, and whether it takes or gives back money
+// (journalled). A new one goes last here, its row there; the build refuses
+// an operation without its row.
 enum class Operation {
     getCustomerInfo,
     createCustomer,

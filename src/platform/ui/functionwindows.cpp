@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QLatin1String>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace qv::ui {
@@ -50,7 +51,7 @@ public:
             e.right = text("right");
             e.window = text("window");
             e.mode = MenuEntry::Mode(pick("mode", { "Child", "Modal", "Submenu", "Alias", "Special" }, "Child"));
-            e.counted = o_.value(QLatin1String("counted")).toBool(true);
+            e.counted = boolean("counted", true);
             e.title = text("title");
             e.flags = flags();
             e.alsoDisables = text("alsoDisables");
@@ -76,9 +77,9 @@ public:
             r.subpage = text("subpage");
             r.group = text("group");
             r.guards = text("guards", true);
-            r.grantedTo = unsigned(o_.value(QLatin1String("grantedTo")).toInt(1));
-            r.unicode = o_.value(QLatin1String("unicode")).toBool(true);
-            r.addedByUpgrade = o_.value(QLatin1String("addedByUpgrade")).toInt(0);
+            r.grantedTo = unsigned(number("grantedTo", 1));
+            r.unicode = boolean("unicode", true);
+            r.addedByUpgrade = number("addedByUpgrade", 0);
             out << r;
         }
         return out;
@@ -99,12 +100,25 @@ private:
                 refuse(QStringLiteral("unknown field %1").arg(key));
     }
 
-    int number(const char* key) const
+    // A whole number not below 0; a key left out takes otherwise, unless it has none.
+    int number(const char* key, std::optional<int> otherwise = std::nullopt) const
     {
         const QJsonValue v = o_.value(QLatin1String(key));
-        if (!v.isDouble())
-            refuse(QStringLiteral("%1 is not a number").arg(QLatin1String(key)));
+        if (v.isUndefined() && otherwise)
+            return *otherwise;
+        if (!v.isDouble() || v.toDouble() != double(v.toInt()) || v.toInt() < 0)
+            refuse(QStringLiteral("%1 is not a whole number").arg(QLatin1String(key)));
         return v.toInt();
+    }
+
+    bool boolean(const char* key, bool otherwise) const
+    {
+        const QJsonValue v = o_.value(QLatin1String(key));
+        if (v.isUndefined())
+            return otherwise;
+        if (!v.isBool())
+            refuse(QStringLiteral("%1 is not true or false").arg(QLatin1String(key)));
+        return v.toBool();
     }
 
     // The declaration's own copy, kept as long as the declarations are.
@@ -119,7 +133,10 @@ private:
 
     int pick(const char* key, std::initializer_list<const char*> names, const char* otherwise) const
     {
-        const QString name = o_.value(QLatin1String(key)).toString(QLatin1String(otherwise));
+        const QJsonValue v = o_.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isString())
+            refuse(QStringLiteral("%1 is not a text").arg(QLatin1String(key)));
+        const QString name = v.toString(QLatin1String(otherwise));
         const auto at = std::find_if(names.begin(), names.end(), [&](const char* n) { return name == QLatin1String(n); });
         if (at == names.end())
             refuse(QStringLiteral("%1 \"%2\" is none of its kinds").arg(QLatin1String(key), name));
@@ -136,8 +153,11 @@ private:
             { QStringLiteral("NeedsPortal"), MenuEntry::NeedsPortal }, { QStringLiteral("Invisible"), MenuEntry::Invisible },
             { QStringLiteral("BackOfficeOnly"), MenuEntry::BackOfficeOnly },
             { QStringLiteral("ItemByWindow"), MenuEntry::ItemByWindow } };
+        const QJsonValue v = o_.value(QLatin1String("flags"));
+        if (!v.isUndefined() && !v.isArray())
+            refuse(QStringLiteral("flags is not a list"));
         unsigned out = 0;
-        for (const QJsonValue& f : o_.value(QLatin1String("flags")).toArray()) {
+        for (const QJsonValue& f : v.toArray()) {
             const auto it = byName.constFind(f.toString());
             if (it == byName.constEnd())
                 refuse(QStringLiteral("no flag %1").arg(f.toString()));
@@ -186,8 +206,41 @@ void FunctionWindows::declareFrom(const QString& folder)
         for (const QString& key : doc.object().keys())
             if (key != QLatin1String("entries") && key != QLatin1String("rights"))
                 reader.refuse(QStringLiteral("unknown list %1").arg(key));
-        declareEntries(reader.entries(doc.object().value(QLatin1String("entries")).toArray()));
-        declareRights(reader.rights(doc.object().value(QLatin1String("rights")).toArray()));
+        const QList<MenuEntry> entries = reader.entries(doc.object().value(QLatin1String("entries")).toArray());
+        const QList<RightDef> rights = reader.rights(doc.object().value(QLatin1String("rights")).toArray());
+        // A second declaration of a name would silently replace the first.
+        const auto once = [&](QHash<QString, QString>& seen, const QString& what, const char* name) {
+            const QString key = QString::fromUtf8(name);
+            if (const auto it = seen.constFind(key); it != seen.constEnd())
+                reader.refuse(QStringLiteral("%1 %2 is declared again (also in %3)").arg(what, key, it.value()));
+            seen.insert(key, f.fileName());
+        };
+        for (const MenuEntry& e : entries)
+            once(entryFiles_, QStringLiteral("menu entry"), e.item);
+        for (const RightDef& r : rights)
+            once(rightFiles_, QStringLiteral("right"), r.column);
+        declareEntries(entries);
+        declareRights(rights);
+    }
+}
+
+void FunctionWindows::checkDeclarations() const
+{
+    const auto fileOf
+        = [this](const MenuEntry& e) { return entryFiles_.value(QString::fromUtf8(e.item), QStringLiteral("a registration")); };
+    for (const MenuEntry& e : entries_) {
+        const QString right = QString::fromUtf8(e.right);
+        if (!right.isEmpty() && std::none_of(rights_.cbegin(), rights_.cend(), [&](const RightDef& r) {
+                return right == QString::fromUtf8(r.column);
+            }))
+            throw std::logic_error(QStringLiteral("%1: menu entry %2 is guarded by right %3, which no file declares")
+                                       .arg(fileOf(e), QString::fromUtf8(e.item), right)
+                                       .toStdString());
+        const QString window = QString::fromUtf8(e.window);
+        if (!window.isEmpty() && !factories_.contains(window))
+            throw std::logic_error(QStringLiteral("%1: menu entry %2 opens window %3, which no code registers")
+                                       .arg(fileOf(e), QString::fromUtf8(e.item), window)
+                                       .toStdString());
     }
 }
 

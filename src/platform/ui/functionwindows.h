@@ -109,8 +109,14 @@ public:
     void declareEntries(const QList<MenuEntry>& entries);
     void declareRights(const QList<RightDef>& rights);
     // Every folder's declarations, built into the program as one file each
-    // under this resource folder.
+    // under this resource folder. A file refused (a key or a value of the
+    // wrong kind, an item or a right declared again in any file) throws
+    // std::logic_error naming it: the start stops there.
     void declareFrom(const QString& folder = QStringLiteral(":/functions"));
+    // Once every registration has run: each entry's right is declared and
+    // each entry's window is registered, else std::logic_error naming the
+    // file of the entry.
+    void checkDeclarations() const;
     // In the order of their places.
     const QList<MenuEntry>& entries() const { return entries_; }
     const QList<RightDef>& rights() const { return rights_; }
@@ -120,6 +126,7 @@ private:
     QList<MenuEntry> entries_;
     QList<RightDef> rights_;
     std::deque<QByteArray> texts_; // what the declarations read from files point into
+    QHash<QString, QString> entryFiles_, rightFiles_; // the file each item and right was read from
 };
 
 } // namespace qv::ui

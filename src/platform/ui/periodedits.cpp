@@ -500,8 +500,10 @@ bool MonthYearEdits::eventFilter(QObject* watched, QEvent* event)
             if (typesText(*key) && !(key->text().size() == 1 && key->text()[0].isDigit()))
                 return true;
         } else if (event->type() == QEvent::FocusOut && watched != year_) {
-            auto* edit = static_cast<QLineEdit*>(watched);
-            if (edit->text().size() == 1)
+            // An edit being destroyed loses the focus too, when it is no
+            // longer a line edit: nothing to pad then.
+            auto* edit = qobject_cast<QLineEdit*>(watched);
+            if (edit && edit->text().size() == 1)
                 edit->setText(padLeft(edit->text(), 2));
         }
     }

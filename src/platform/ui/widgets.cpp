@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -149,6 +150,32 @@ QIcon glyph(QStyle::StandardPixmap glyph)
     if (it == icons.constEnd())
         it = icons.insert(glyph, style->standardIcon(glyph));
     return *it;
+}
+
+void warmUp()
+{
+    // The glyphs most windows' buttons show ("Sair", "Gravar", "Cancelar", "Ajuda", ...).
+    static constexpr QStyle::StandardPixmap kCommon[]
+        = { QStyle::SP_DialogCloseButton, QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogDetailedView,
+              QStyle::SP_DialogApplyButton, QStyle::SP_ArrowBack, QStyle::SP_DialogSaveButton, QStyle::SP_DialogCancelButton,
+              QStyle::SP_DialogHelpButton, QStyle::SP_TrashIcon, QStyle::SP_FileDialogListView, QStyle::SP_FileDialogInfoView };
+    const int size = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    for (const QStyle::StandardPixmap sp : kCommon) {
+        const QIcon icon = glyph(sp);
+        icon.pixmap(size);
+        icon.pixmap(size, QIcon::Disabled);
+    }
+    // The font's engines and the glyphs of the letters the windows write, plain and bold.
+    static const QString kLetters = QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                                                   "abcdefghijklmnopqrstuvwxyz{|}~ªº°ÀÁÂÃÇÉÊÍÓÔÕÚÜàáâãçéêíóôõúü");
+    QImage page(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&page);
+    QFont font = QApplication::font();
+    for (const bool bold : { false, true }) {
+        font.setBold(bold);
+        painter.setFont(font);
+        painter.drawText(QPointF(0, 12), kLetters);
+    }
 }
 
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph)

@@ -27,6 +27,10 @@ QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hi
 // A glyph of the application's style, its pictures read once in the process
 // (the style reads them afresh, at every size it has, each time it is asked).
 QIcon glyph(QStyle::StandardPixmap glyph);
+// Reads ahead, while the splash shows, what every window's first opening would
+// otherwise read in the person's time: the glyphs of the windows' buttons and
+// the faces and letters of the application's font. Nothing a desk shows.
+void warmUp();
 // Closes a window and the sub-window of the main frame that holds it, if any.
 void closeWithHost(QWidget* window);
 // True while a sub-window of the main frame is being closed by its window

@@ -373,10 +373,16 @@ TEST_F(Db, ScratchTablesAreMadeApartFromTheSessionsCommits)
 {
     TableDef scratch(QStringLiteral("TempEtiquetas"));
     scratch.col(QStringLiteral("MATRICULA"), QStringLiteral("nvarchar(10)"));
+    // The session's own setting (the test server may run without waiting for its disk) is kept.
+    const bool pg = db().engine() == Engine::PostgreSQL;
+    const QString commitWaits = pg ? db().scalar(QStringLiteral("SHOW synchronous_commit")).toString() : QString();
     createScratchTable(db(), scratch);
     EXPECT_TRUE(db().dialect().scratchTableExists(db(), QStringLiteral("TempEtiquetas")));
-    if (db().engine() == Engine::PostgreSQL) {
+    if (pg) {
+        db().exec(QStringLiteral("SET synchronous_commit TO on"));
+        createScratchTable(db(), scratch);
         EXPECT_EQ(db().scalar(QStringLiteral("SHOW synchronous_commit")).toString(), QStringLiteral("on"));
+        db().exec(QStringLiteral("SET synchronous_commit TO ") + commitWaits);
     }
     db().exec(QStringLiteral("INSERT INTO TempEtiquetas (MATRICULA) VALUES ('0000000001')"));
     {

@@ -1,6 +1,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/outside.h"
 #include "platform/db/posting.h"
+#include "platform/db/transaction.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
@@ -181,6 +182,20 @@ TEST_F(PostingUndo, AWriteThatFailsIsToldAsItsOwnStepWhenEverItReachesTheServer)
                 return true;
             },
             false, "qv_keyed" },
+        // A savepoint's rollback undoes its own work only: the failure before
+        // it still stops the commit.
+        { "a failure the body let pass, then a savepoint rolled back",
+            [&](db::Posting& p) {
+                write(p, 2);
+                p.update(QStringLiteral("qv_undo"), { { QStringLiteral("v"), 5 } }, QStringLiteral("v = 99"));
+                try {
+                    readOther(p);
+                } catch (...) {
+                }
+                db::attempt(p.db(), [] { throw db::DbError(QStringLiteral("recusado")); });
+                return true;
+            },
+            false, "qv_undo" },
         { "rehearsed", [&](db::Posting& p) { return write(p, 1), true; }, true, "qv_keyed" },
         { "kept", [&](db::Posting& p) { return write(p, 2), write(p, 3), true; }, false, nullptr },
         { "kept with a change that reaches its row",

@@ -130,6 +130,20 @@ TEST(FunctionWindowsDeclarations, AMistakeInAFolderFileIsRefused)
         QByteArray(R"({"rights": [{"place": 5, "column": "F_X"}]})"), // a right without its texts
         QByteArray(R"({"menus": []})"),
         QByteArray(R"({"entries": [)"),
+        // Values of the wrong kind, which would otherwise take the usual value.
+        QByteArray("{\"entries\": [") + entry + ", \"counted\": \"false\"}]}",
+        QByteArray("{\"entries\": [") + entry + ", \"flags\": \"Hourglass\"}]}",
+        QByteArray("{\"entries\": [") + entry + ", \"mode\": 1}]}",
+        QByteArray(R"({"rights": [{"place": 5, "column": "F_X", "caption": "X", "menu": "Retaguarda", "page": "P",
+            "guards": "g", "grantedTo": "0"}]})"),
+        QByteArray(R"({"rights": [{"place": 5, "column": "F_X", "caption": "X", "menu": "Retaguarda", "page": "P",
+            "guards": "g", "unicode": "yes"}]})"),
+        QByteArray(R"({"rights": [{"place": 5, "column": "F_X", "caption": "X", "menu": "Retaguarda", "page": "P",
+            "guards": "g", "addedByUpgrade": 6.5}]})"),
+        // One item or right declared twice in one file.
+        QByteArray("{\"entries\": [") + entry + "}, {\"place\": 20, \"bar\": \"Principal\", \"path\": \"Y\", \"item\": \"A\"}]}",
+        QByteArray(R"({"rights": [{"place": 5, "column": "F_X", "caption": "X", "menu": "Retaguarda", "page": "P", "guards": "g"},
+            {"place": 6, "column": "F_X", "caption": "Y", "menu": "Retaguarda", "page": "P", "guards": "g"}]})"),
     };
     for (const QByteArray& text : wrong) {
         QTemporaryDir dir;
@@ -145,6 +159,54 @@ TEST(FunctionWindowsDeclarations, AMistakeInAFolderFileIsRefused)
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("x.json"))) << e.what();
         }
         EXPECT_TRUE(w.entries().isEmpty()) << text.constData();
+    }
+}
+
+// Across the folders' files: an item or a right declared in two files, an
+// entry guarded by a right no file declares, an entry opening a window no
+// code registers. Each stops the start naming the file.
+TEST(FunctionWindowsDeclarations, WhatTheFilesDeclareTogetherIsChecked)
+{
+    const QByteArray first = R"({"entries": [{"place": 10, "bar": "Principal", "path": "Cadastro|X", "item": "A",
+        "right": "F_X", "window": "TFRMX"}],
+      "rights": [{"place": 5, "column": "F_X", "caption": "X", "menu": "Principal", "page": "Cadastro", "guards": "menu X"}]})";
+    const struct {
+        const char* what;
+        QByteArray second; // y.json, read after x.json
+        bool registered; // the window TFRMX has its factory
+        const char* file; // the file named; null: taken
+    } cases[] = {
+        { "both sound", R"({"entries": [{"place": 20, "bar": "Principal", "path": "Cadastro|Y", "item": "B"}]})", true, nullptr },
+        { "an item declared in two files",
+            R"({"entries": [{"place": 20, "bar": "Principal", "path": "Cadastro|Y", "item": "A"}]})", true, "y.json" },
+        { "a right declared in two files",
+            R"({"rights": [{"place": 6, "column": "F_X", "caption": "Y", "menu": "Principal", "page": "Cadastro",
+                "guards": "menu Y"}]})",
+            true, "y.json" },
+        { "a right no file declares",
+            R"({"entries": [{"place": 20, "bar": "Principal", "path": "Cadastro|Y", "item": "B", "right": "F_Y"}]})", true,
+            "y.json" },
+        { "a window no code registers", R"({"entries": []})", false, "x.json" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        for (const auto& [name, text] : { std::pair { "x.json", first }, std::pair { "y.json", c.second } }) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        FunctionWindows w;
+        if (c.registered)
+            w.add(QStringLiteral("TFRMX"), [](qv::ui::WindowContext&) { return nullptr; });
+        try {
+            w.declareFrom(dir.path());
+            w.checkDeclarations();
+            EXPECT_EQ(c.file, nullptr) << "taken";
+        } catch (const std::logic_error& e) {
+            ASSERT_NE(c.file, nullptr) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromLatin1(c.file))) << e.what();
+        }
     }
 }
 

@@ -36,6 +36,20 @@ TEST(Glyph, EachGlyphIsReadOnceAndShownAsTheStyleDrawsIt)
     EXPECT_EQ(own->icon().pixmap(16).toImage(), styles.pixmap(16).toImage());
 }
 
+// The read-ahead fills the kept glyphs the buttons are then given, and shows nothing.
+TEST(Glyph, WarmUpKeepsTheGlyphsTheButtonsShowAndOpensNoWindow)
+{
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    warmUp();
+    const qint64 close = glyph(QStyle::SP_DialogCloseButton).cacheKey();
+    warmUp();
+    EXPECT_EQ(glyph(QStyle::SP_DialogCloseButton).cacheKey(), close);
+    QWidget window;
+    QToolButton* b = glyphButton(&window, QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
+    EXPECT_EQ(b->icon().cacheKey(), close);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows + 1);
+}
+
 } // namespace
 
 } // namespace glyph_test

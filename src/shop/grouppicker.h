@@ -1,11 +1,9 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/ui/codechoice.h"
+#include "shop/productgroups.h"
 
 namespace qv::shop {
-
-// "99" in the group edit: every product group.
-inline const QString kAllGroups = QStringLiteral("99");
 
 // The product group a report runs on: DBGGRUPO, EDTGRUPO and the label named
 // here; a character typed on the list chooses too.

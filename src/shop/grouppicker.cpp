@@ -1,4 +1,4 @@
-#include "shop/groupchoice.h"
+#include "shop/grouppicker.h"
 
 namespace qv::shop {
 

@@ -1,0 +1,300 @@
+#include "platform/db/heldwrites_p.h"
+#include "platform/db/lockwait.h"
+#include "platform/db/outside.h"
+#include "platform/db/statementobserver.h"
+#include "platform/db/timelimits.h"
+
+#include "core/exceptionlog.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <libpq-fe.h>
+#include <poll.h>
+#include <utility>
+
+namespace qv::db {
+
+namespace {
+
+bool ran(const PGresult* r)
+{
+    const ExecStatusType status = PQresultStatus(r);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+QString failureOf(const PGresult* r)
+{
+    return QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+}
+
+// Statements sent to the server in one exchange: a result each, in order, up
+// to and including the first that failed (the server runs none after it).
+struct Exchange {
+    std::vector<std::shared_ptr<PGresult>> results;
+    QString cut; // the watch's word when it ended the exchange
+};
+
+// Which table the statement at an index of an exchange writes; empty when not known.
+using StepOf = std::function<QString(std::size_t)>;
+
+// Between two looks at the box of a wait, and before the server is first
+// asked whether the session waits for another desk (the box's own delay
+// when longer), in ms.
+constexpr int kLookMs = 200;
+// How often a slow statement that waited for no lock is asked about again.
+constexpr int kAskAgainMs = 1000;
+
+// The results of an exchange as they come. On the interface thread the
+// answer is awaited in short looks: a statement that the server holds back
+// past about a second is asked about on a connection of its own, and when it
+// waits for another desk's lock the box of the wait shows, naming the table;
+// its "Cancela" cancels the statement at the server. Throws
+// LockWaitCancelled (progress::Cancelled inside a run) once the server has
+// given up the statement; a COMMIT that went through meanwhile is kept.
+bool readAnswers(Connection& c, PGconn* pg, const QString& sql, Exchange& e, const StepOf& stepOf)
+{
+    bool ok = true;
+    const auto take = [&](PGresult* r) {
+        ok = ok && ran(r);
+        e.results.emplace_back(r, PQclear);
+    };
+    const auto readToTheEnd = [&] {
+        while (PGresult* r = PQgetResult(pg))
+            take(r);
+    };
+    if (!LockWaitBox::possible() || LockWaitBox::anyOpen()) {
+        readToTheEnd();
+        return ok;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    qint64 askAt = std::max(kLookMs, progress::showDelayMs());
+    std::optional<LockWaitBox> box;
+    for (;;) {
+        while (!PQisBusy(pg)) {
+            PGresult* r = PQgetResult(pg);
+            if (!r)
+                return ok;
+            take(r);
+        }
+        const qint64 slice = box ? kLookMs : std::clamp<qint64>(askAt - waited.elapsed(), 1, kLookMs);
+        pollfd socket { PQsocket(pg), POLLIN, 0 };
+        const int ready = ::poll(&socket, 1, int(slice));
+        if (ready != 0) {
+            if (ready < 0 && errno == EINTR)
+                continue;
+            // A connection that broke is told in the results libpq makes of it.
+            if (!PQconsumeInput(pg)) {
+                readToTheEnd();
+                return false;
+            }
+            continue;
+        }
+        // Past its delay already when it opens: shown at once.
+        bool now = false;
+        if (!box && waited.elapsed() >= askAt) {
+            askAt = waited.elapsed() + kAskAgainMs;
+            if (const std::optional<QString> what = c.lockWaitedFor(PQbackendPID(pg), stepOf(e.results.size()), sql)) {
+                box.emplace(*what, timeLimits(c).lockMs);
+                now = true;
+            }
+        }
+        if (!box)
+            continue;
+        try {
+            box->step(waited.elapsed(), now);
+        } catch (...) {
+            char why[256];
+            if (PGcancel* cancel = PQgetCancel(pg)) {
+                PQcancel(cancel, why, sizeof why);
+                PQfreeCancel(cancel);
+            }
+            readToTheEnd();
+            // A COMMIT that went through before the cancel is kept, as it ran;
+            // anything else the user stopped is undone with its transaction.
+            if (ok && PQtransactionStatus(pg) == PQTRANS_IDLE)
+                return true;
+            throw;
+        }
+    }
+}
+
+Exchange exchange(Connection& c, PGconn* pg, const QString& sql, const StepOf& stepOf)
+{
+    Exchange e;
+    watched(
+        c,
+        [&] {
+            if (!PQsendQuery(pg, sql.toUtf8().constData()))
+                return false;
+            return readAnswers(c, pg, sql, e, stepOf);
+        },
+        &e.cut);
+    return e;
+}
+
+} // namespace
+
+QSqlError sendTogether(Connection& c, const QString& sql)
+{
+    observeStatement(c, sql);
+    const HeldWrites::Answer a = HeldWrites::of(c).sendWith(sql);
+    if (a.error.isEmpty())
+        return {};
+    if (a.code.isEmpty())
+        throw DbError(a.error, sql);
+    return QSqlError(QStringLiteral("QPSQL"), a.error, QSqlError::StatementError, a.code);
+}
+
+void HeldWrites::hold(bool on)
+{
+    if (c_.engine() != Engine::PostgreSQL)
+        return;
+    depth_ += on ? 1 : -1;
+    if (depth_ == 0) {
+        writes_.clear(); // a posting ends by its commit or rollback, which sent or dropped them
+        beginHeld_ = false;
+    }
+}
+
+bool HeldWrites::send(const QString& then)
+{
+    if (writes_.empty())
+        return false;
+    // A transaction that sent nothing has nothing to end either.
+    if (beginHeld_ && writes_.size() == 1 && then == QLatin1String("COMMIT")) {
+        writes_.clear();
+        beginHeld_ = false;
+        return true;
+    }
+    // A write whose row count is still to be checked goes with a COMMIT
+    // guarded, so that the server itself refuses it when it changes no row:
+    // the COMMIT after it is then not run.
+    const bool withThen = !then.isEmpty();
+    if (withThen)
+        observeStatement(c_, then);
+    const Answer a = sendWith(then, then == QLatin1String("COMMIT"));
+    if (!withThen)
+        return false;
+    if (!a.error.isEmpty())
+        throw DbError(a.error, then);
+    // A transaction the server had already undone answers its COMMIT with a ROLLBACK.
+    const QString tag = QString::fromLatin1(PQcmdStatus(a.results.back().get()));
+    if (then == QLatin1String("COMMIT") && tag != then)
+        throw DbError(QStringLiteral("transação desfeita pelo servidor: ") + tag, then);
+    return true;
+}
+
+HeldWrites::Answer HeldWrites::sendWith(const QString& then, bool guardChanges)
+{
+    const std::vector<Write> writes = std::exchange(writes_, {});
+    beginHeld_ = false;
+    const auto guarded = [&](const Write& w) { return guardChanges && w.mustChange; };
+    QString sql;
+    for (const Write& w : writes)
+        sql += (guarded(w) ? QStringLiteral("WITH qv_changed AS (%1 RETURNING 1) SELECT 1 / COUNT(*) FROM qv_changed").arg(w.sql)
+                           : w.sql)
+            + QStringLiteral(";\n");
+    sql += then;
+    const auto failed = [&](const QString& why, std::size_t at) {
+        const Write& w = writes[std::min(at, writes.size() - 1)];
+        exceptionlog::append(w.step + QStringLiteral(": ") + why + QStringLiteral(" (") + w.sql + u')');
+        failed_.emplace(why, w.step, w.stepText);
+        return *failed_;
+    };
+    const auto broken = [&](const QString& why) -> Answer {
+        if (!writes.empty())
+            throw failed(why, 0);
+        throw DbError(why, then);
+    };
+    if (lostTransaction(c_))
+        return broken(lostTransactionText());
+    PGconn* pg = pgHandle(c_.database());
+    if (!pg)
+        return broken(QStringLiteral("conexão com o banco de dados fechada"));
+    Exchange e = exchange(c_, pg, sql, [&](std::size_t at) { return at < writes.size() ? writes[at].step : QString(); });
+    const auto why = [&](std::size_t at) {
+        if (!e.cut.isEmpty())
+            return e.cut;
+        const QString text = at < e.results.size() ? failureOf(e.results[at].get()) : QString();
+        return text.isEmpty() ? QString::fromUtf8(PQerrorMessage(pg)).trimmed() : text;
+    };
+    const std::size_t n = writes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < e.results.size() && ran(e.results[i].get()))
+            continue;
+        const char* state = i < e.results.size() ? PQresultErrorField(e.results[i].get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (guarded(writes[i]) && state && qstrcmp(state, "22012") == 0) // its guard's division by no row
+            throw failed(QStringLiteral("nenhuma linha alterada"), i);
+        throw failed(why(i), i);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (writes[i].mustChange && !guarded(writes[i]) && QByteArray(PQcmdTuples(e.results[i].get())).toLongLong() == 0)
+            throw failed(QStringLiteral("nenhuma linha alterada"), i);
+    Answer a;
+    a.results.assign(e.results.begin() + qsizetype(n), e.results.end());
+    if (then.isEmpty())
+        return a;
+    if (a.results.empty() || !ran(a.results.back().get()) || !e.cut.isEmpty()) {
+        a.error = why(a.results.empty() ? e.results.size() : e.results.size() - 1);
+        if (e.cut.isEmpty() && !a.results.empty())
+            if (const char* state = PQresultErrorField(a.results.back().get(), PG_DIAG_SQLSTATE))
+                a.code = QString::fromLatin1(state);
+    }
+    return a;
+}
+
+void HeldWrites::add(const QString& sql, const QString& step, const QString& stepText, bool mustChange)
+{
+    writes_.push_back({ sql, step, stepText, mustChange });
+}
+
+void HeldWrites::addBegin(const QString& step)
+{
+    writes_.push_back({ QStringLiteral("BEGIN"), step, QString(), false });
+    beginHeld_ = true;
+}
+
+bool HeldWrites::drop(const std::optional<HeldWriteFailed>& before)
+{
+    writes_.clear();
+    failed_ = before;
+    return std::exchange(beginHeld_, false);
+}
+
+void HeldWrites::forget()
+{
+    writes_.clear();
+    beginHeld_ = false;
+}
+
+namespace {
+
+// The connections whose postings hold writes on this thread, innermost last.
+thread_local std::vector<Connection*> g_holding;
+
+} // namespace
+
+HoldingWrites::HoldingWrites(Connection& c)
+    : c_(c)
+{
+    HeldWrites::of(c_).hold(true);
+    g_holding.push_back(&c_);
+}
+
+HoldingWrites::~HoldingWrites()
+{
+    g_holding.pop_back();
+    HeldWrites::of(c_).hold(false);
+}
+
+void beforeActingOutside()
+{
+    for (Connection* c : g_holding)
+        if (HeldWrites::of(*c).changes())
+            HeldWrites::of(*c).send();
+}
+
+} // namespace qv::db
