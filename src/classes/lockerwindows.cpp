@@ -51,6 +51,9 @@ TFRMARMARIO::TFRMARMARIO(db::Connection& main, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* board = new QGridLayout;
     board->setSpacing(1);
+    QFont small = font();
+    small.setPointSize(7);
+    small.setBold(true);
     for (int n = 1; n <= kLockerPanels; ++n) {
         auto* p = new QLabel(this);
         p->setObjectName(s("Panel%1").arg(n));
@@ -58,10 +61,7 @@ TFRMARMARIO::TFRMARMARIO(db::Connection& main, QWidget* parent)
         p->setAlignment(Qt::AlignCenter);
         p->setFrameShape(QFrame::Panel);
         p->setFrameShadow(QFrame::Raised);
-        QFont f = p->font();
-        f.setPointSize(7);
-        f.setBold(true);
-        p->setFont(f);
+        p->setFont(small);
         board->addWidget(p, (n - 1) / kLockersPerRow, (n - 1) % kLockersPerRow);
         panels_ << p;
     }
@@ -90,7 +90,11 @@ bool TFRMARMARIO::ABRE_TABELAS()
         const LockerState st = lockerState(rows[i], business);
         QLabel* p = panels_[i];
         p->setText(rows[i].armario);
-        p->setStyleSheet(s("QLabel { color: %1; }").arg(colourOf(st.colour).name()));
+        // The colour by the palette: a style sheet on each of hundreds of
+        // panels costs the board most of its opening.
+        QPalette colours = p->palette();
+        colours.setColor(QPalette::WindowText, colourOf(st.colour));
+        p->setPalette(colours);
         p->setToolTip(st.hint);
     }
     return true;

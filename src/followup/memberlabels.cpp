@@ -1,6 +1,7 @@
 #include "followup/memberlabels.h"
 
 #include "core/exceptionlog.h"
+#include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "platform/report/labels.h"
 
@@ -243,12 +244,9 @@ PostalCodePicks::PostalCodePicks(db::Connection& c)
     static int made = 0;
     table_ = QStringLiteral("TEMPCEP_%1").arg(++made);
     try {
-        const db::Dialect& d = c_.dialect();
-        c_.exec(d.dropScratch(table_));
-        c_.exec(d.createScratchPrefix() + table_
-            + QStringLiteral(
-                " (ID %1, NOME_LOG varchar(255), BAIRRO_1 varchar(255), TIPO_LOG varchar(255), CEP_LOG varchar(255))")
-                  .arg(d.identityColumn()));
+        db::createScratchTable(c_, table_,
+            QStringLiteral("(ID %1, NOME_LOG varchar(255), BAIRRO_1 varchar(255), TIPO_LOG varchar(255), CEP_LOG varchar(255))")
+                .arg(c_.dialect().identityColumn()));
         ready_ = true;
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "memberstatus/defaulters.h"
 #include "platform/db/rows.h"
+#include "platform/db/schema.h"
 
 namespace qv::followup {
 namespace {
@@ -292,10 +293,12 @@ Candidates defaulterCandidates(
     // The rule is run once: the list is read back from what it kept, a page
     // at a time, ORDEM numbering its rows in the order the rule gave them.
     const QString scratch = QStringLiteral("qv_tele_inadimplentes");
+    // Made once per connection; on PostgreSQL its making commits without
+    // waiting for the server's disk, which a first opening waited for.
     if (!d.scratchTableExists(c, scratch))
-        c.exec(d.createScratchPrefix() + scratch
-            + QStringLiteral(" (ORDEM %1, MATRICULA varchar(10), NOME varchar(35), CODIGO varchar(13))")
-                  .arg(d.engine() == db::Engine::SQLite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("serial")));
+        db::createScratchTable(c, scratch,
+            QStringLiteral("(ORDEM %1, MATRICULA varchar(10), NOME varchar(35), CODIGO varchar(13))")
+                .arg(d.engine() == db::Engine::SQLite ? QStringLiteral("INTEGER PRIMARY KEY") : QStringLiteral("serial")));
     // Its own table only: no transaction, which on SQLite would take the
     // database's write lock and wait on another desk's posting.
     const db::BuiltQuery rule = memberstatus::defaulterQuery(c, choice);

@@ -295,12 +295,15 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(byMember("PlanoMensalidade", kPlanoMensalidade));
     registry.add(byMember("FotosAlunos", kFotosAlunos));
     registry.add(byMember("HistoricoTrancamento", kHistoricoTrancamento, { QStringLiteral("TRANCAMENTO") }));
-    // The month reports start from the open periods; the defaulter lists'
-    // stamp finds those not stamped with the month yet without their rows.
+    // The month reports and the defaulter lists start from the open periods:
+    // the index alone gives each one's member, month and start, without
+    // reading the period rows spread over the whole table.
     registry.add(byMember("EntradaSaida", kEntradaSaida, { QStringLiteral("INICIAL") })
-                     .index(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("FINAL_ANOMESF")),
-                         { QStringLiteral("FINAL"), QStringLiteral("ANOMESF") })
+                     .index(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("FINAL_BOLSISTA")),
+                         { QStringLiteral("FINAL"), QStringLiteral("BOLSISTA"), QStringLiteral("ANOMESI"),
+                             QStringLiteral("MATRICULA"), QStringLiteral("INICIAL") })
                      .dropIndex(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("FINAL")))
+                     .dropIndex(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("FINAL_ANOMESF")))
                      // The month closing counts the periods that ended in its month.
                      .index(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("ANOMESF")), { QStringLiteral("ANOMESF") }));
     // The itemised closing lists a day's changes of fee.
@@ -319,24 +322,26 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(recebe().index(indexName(QStringLiteral("RECEBE"), QStringLiteral("MATRICULA")),
         { QStringLiteral("MATRICULA"), QStringLiteral("ANO") }, true));
     // The closings read an operator's fee rows of a cash day.
-    registry.add(
-        byMember("RECEB", kReceb, { QStringLiteral("ANO"), QStringLiteral("MES") })
-            .index(indexName(QStringLiteral("RECEB"), QStringLiteral("DATA")),
-                { QStringLiteral("DATA"), QStringLiteral("OPERADOR") })
-            // The management reports count each month's payers from the index alone.
-            .index(QStringLiteral("IX_RECEB_DATA_MATRICULA"),
-                { QStringLiteral("DATA"), QStringLiteral("MATRICULA"), QStringLiteral("ANO"), QStringLiteral("MES"),
-                    QStringLiteral("MODALIDADE"), QStringLiteral("PLANO") })
-            // A reversal finds the members on a receipt's number.
-            .index(indexName(QStringLiteral("RECEB"), QStringLiteral("NUMEROSEQUENCIAL")),
-                { QStringLiteral("NumeroSequencial"), QStringLiteral("OPERADOR") })
-            // The payers' reports list the fees and plans ever paid.
-            .index(indexName(QStringLiteral("RECEB"), QStringLiteral("MODALIDADE")),
-                { QStringLiteral("MODALIDADE"), QStringLiteral("DESCRICAO") })
-            .index(indexName(QStringLiteral("RECEB"), QStringLiteral("PLANO")),
-                { QStringLiteral("PLANO"), QStringLiteral("DESCRICAO") })
-            // The management reports read the months of one year.
-            .index(indexName(QStringLiteral("RECEB"), QStringLiteral("ANO")), { QStringLiteral("ANO"), QStringLiteral("MES") }));
+    registry.add(byMember("RECEB", kReceb, { QStringLiteral("ANO"), QStringLiteral("MES") })
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("DATA")),
+                         { QStringLiteral("DATA"), QStringLiteral("OPERADOR") })
+                     // The management reports count each month's payers from the index alone.
+                     .index(QStringLiteral("IX_RECEB_DATA_MATRICULA"),
+                         { QStringLiteral("DATA"), QStringLiteral("MATRICULA"), QStringLiteral("ANO"), QStringLiteral("MES"),
+                             QStringLiteral("MODALIDADE"), QStringLiteral("PLANO") })
+                     // A reversal finds the members on a receipt's number.
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("NUMEROSEQUENCIAL")),
+                         { QStringLiteral("NumeroSequencial"), QStringLiteral("OPERADOR") })
+                     // The payers' reports list the fees and plans ever paid.
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("MODALIDADE")),
+                         { QStringLiteral("MODALIDADE"), QStringLiteral("DESCRICAO") })
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("PLANO")),
+                         { QStringLiteral("PLANO"), QStringLiteral("DESCRICAO") })
+                     // The management reports read the months of one year; the
+                     // defaulter lists a month's payers, from the index alone.
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("ANO_MES")),
+                         { QStringLiteral("ANO"), QStringLiteral("MES"), QStringLiteral("MATRICULA") })
+                     .dropIndex(indexName(QStringLiteral("RECEB"), QStringLiteral("ANO"))));
     registry.add(db::tableFromSpecs(QStringLiteral("Rj"), kRj)
                      .index(indexName(QStringLiteral("Rj"), QStringLiteral("CEP_LOG")), { QStringLiteral("CEP_LOG") }));
 }

@@ -170,11 +170,6 @@ TFRMRESTAURACAODOBACKUP::TFRMRESTAURACAODOBACKUP(ui::FrameServices& main, QWidge
     for (char c = 'A'; c <= 'Z'; ++c)
         drive_->addItem(QString(QLatin1Char(c)) + u':');
     drive_->setEditText(lastRestoreDrive());
-    open_ = new QFileDialog(this);
-    open_->setObjectName(QStringLiteral("OpenDialog1"));
-    open_->setOption(QFileDialog::DontUseNativeDialog);
-    open_->setFileMode(QFileDialog::ExistingFile);
-    open_->setNameFilter(QStringLiteral("*.bak"));
     wait_ = waitLabel(QStringLiteral("Restore sendo processado"));
     confirma_ = button("BBNCONFIRMA", "Confirma", false);
     retorna_ = button("BBNRETORNA", "Sair", true);
@@ -191,6 +186,15 @@ TFRMRESTAURACAODOBACKUP::~TFRMRESTAURACAODOBACKUP()
 
 void TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick()
 {
+    // Made when first asked for: the file dialog's making is most of what
+    // opening the window would otherwise cost.
+    if (!open_) {
+        open_ = new QFileDialog(this);
+        open_->setObjectName(QStringLiteral("OpenDialog1"));
+        open_->setOption(QFileDialog::DontUseNativeDialog);
+        open_->setFileMode(QFileDialog::ExistingFile);
+        open_->setNameFilter(QStringLiteral("*.bak"));
+    }
     open_->setDirectory(restoreFolder(drive_->currentText()));
     file_.clear();
     if (open_->exec() != QDialog::Accepted || open_->selectedFiles().isEmpty())

@@ -56,6 +56,7 @@ public:
     ~TFRMRESTAURACAODOBACKUP() override;
     void BBNCONFIRMAClick();
     void BBNRETORNAClick();
+    // None until Confirma first asks for a file.
     QFileDialog* OpenDialog1() const { return open_; }
     const QString& PStrArquivo() const { return file_; }
 
@@ -64,7 +65,7 @@ private:
 
     ui::FrameServices& main_;
     QComboBox* drive_;
-    QFileDialog* open_;
+    QFileDialog* open_ = nullptr;
     QLabel* wait_;
     QToolButton* confirma_;
     QToolButton* retorna_;

@@ -114,9 +114,10 @@ TEST_F(Lockers, TheBoardWindowLeavesTheRestEmpty)
     classes::TFRMARMARIO w(db());
     ASSERT_TRUE(w.ABRE_TABELAS());
     EXPECT_EQ(w.panel(1)->text(), s("001"));
-    EXPECT_TRUE(w.panel(1)->styleSheet().contains(s("#008000")));
-    EXPECT_TRUE(w.panel(2)->styleSheet().contains(s("#000000")));
-    EXPECT_TRUE(w.panel(3)->styleSheet().contains(s("#ff0000")));
+    const auto colour = [&w](int n) { return w.panel(n)->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(colour(1), QColor(0, 128, 0));
+    EXPECT_EQ(colour(2), QColor(0, 0, 0));
+    EXPECT_EQ(colour(3), QColor(255, 0, 0));
     EXPECT_TRUE(w.panel(3)->toolTip().isEmpty()); // a holder not in ALUNOS
     for (int n : { 4, 300, 600 })
         EXPECT_TRUE(w.panel(n)->text().isEmpty()) << n;

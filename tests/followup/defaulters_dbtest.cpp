@@ -174,6 +174,31 @@ TEST_F(DefaulterList, TheRuleRunsOnceAtOpening)
     EXPECT_EQ(got, QStringList({ n(1) + QStringLiteral("|DEV 01|001"), n(2) + QStringLiteral("|DEV 02|001") }));
 }
 
+// The table the list is kept in is made once per connection, its making
+// not waiting for the server's disk (it lasts no longer than the session);
+// a second opening empties it and lists afresh.
+TEST_F(DefaulterList, ItsTableIsMadeOnceApartFromTheSessionsCommits)
+{
+    defaulter(n(1), 3);
+    QStringList ran;
+    db::setStatementObserver(db(), [&ran](const QString& sql, const db::Params&) { ran << sql.simplified(); });
+    const auto once = [this] {
+        return kept(defaulterCandidates(db(), QDate(2024, 3, 1), QDate(2024, 3, 10), DefaulterBasis::Fee, QStringLiteral("XXX")))
+            .size();
+    };
+    EXPECT_EQ(once(), 1);
+    defaulter(n(2), 4);
+    EXPECT_EQ(once(), 2);
+    db::setStatementObserver(db(), {});
+    const auto made = ran.filter(QStringLiteral("CREATE TEMP TABLE qv_tele_inadimplentes"), Qt::CaseInsensitive);
+    EXPECT_EQ(made.size(), 1) << ran.join(u'\n').toStdString();
+    if (db().engine() == db::Engine::PostgreSQL) {
+        const qsizetype at = ran.indexOf(made.first());
+        ASSERT_GE(at, 2);
+        EXPECT_EQ(ran.at(at - 2), QStringLiteral("SET LOCAL synchronous_commit TO OFF"));
+    }
+}
+
 // The list writes no membership period: a desk whose writes there are
 // refused still lists, and nothing is told.
 TEST_F(DefaulterList, ListedWhateverThePeriodsRefuse)

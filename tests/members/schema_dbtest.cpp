@@ -93,14 +93,14 @@ const QList<TableCase> kTables = {
     { "PlanoMensalidade", 4, { "MATRICULA" } },
     { "FotosAlunos", 4, { "MATRICULA" } },
     { "HistoricoTrancamento", 11, { "MATRICULA,TRANCAMENTO" } },
-    { "EntradaSaida", 8, { "ANOMESF", "FINAL,ANOMESF", "MATRICULA,INICIAL" } },
+    { "EntradaSaida", 8, { "ANOMESF", "FINAL,BOLSISTA,ANOMESI,MATRICULA,INICIAL", "MATRICULA,INICIAL" } },
     { "Mudanca", 10, { "DATA", "MATRICULA" } },
     { "MarkintingOnLine", 5, {} },
     { "AlunosExcluidos", 6, { "MATRICULA" } },
     { "RECEBE", 77, { "MATRICULA,ANO" } },
     { "RECEB", 27,
-        { "ANO,MES", "DATA,MATRICULA,ANO,MES,MODALIDADE,PLANO", "DATA,OPERADOR", "MATRICULA,ANO,MES", "MODALIDADE,DESCRICAO",
-            "NUMEROSEQUENCIAL,OPERADOR", "PLANO,DESCRICAO" } },
+        { "ANO,MES,MATRICULA", "DATA,MATRICULA,ANO,MES,MODALIDADE,PLANO", "DATA,OPERADOR", "MATRICULA,ANO,MES",
+            "MODALIDADE,DESCRICAO", "NUMEROSEQUENCIAL,OPERADOR", "PLANO,DESCRICAO" } },
     { "Rj", 7, { "CEP_LOG" } },
 };
 

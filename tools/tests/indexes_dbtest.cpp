@@ -1,6 +1,7 @@
 #include "cashregister/settlement.h"
 #include "classes/groupattendance.h"
 #include "finance/receiptreports.h"
+#include "memberstatus/defaulters.h"
 #include "support/dbfixture.h"
 
 #include <QDate>
@@ -120,6 +121,43 @@ TEST_F(Indexes, TheOpenRegisterIsFoundAmongTheOpenOnesAlone)
     db().exec(QStringLiteral("ANALYZE Caixa"));
     const QStringList p = plan(QStringLiteral("SELECT ATIVO FROM Caixa WHERE ATIVO = 1 AND PDR = 1") + db().dialect().limit(1));
     EXPECT_EQ(p.filter(QStringLiteral("IX_CAIXA_ABERTO"), Qt::CaseInsensitive).size(), 1) << p.join(u'\n').toStdString();
+}
+
+// The defaulters' rule starts from the open periods and the month's payers:
+// both come from an index alone, never from the period and receipt rows
+// spread over their whole tables (the follow-up list's first opening read
+// every page of both).
+TEST_F(Indexes, TheDefaultersRuleReadsThePeriodsAndPayersFromIndexesAlone)
+{
+    QStringList periods, paid;
+    for (int n = 1; n <= 300; ++n) {
+        const QString member = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+        periods << QStringLiteral("('%1', '2020-01-01', %2, 'N', '202001')")
+                       .arg(member, n % 10 == 0 ? QStringLiteral("NULL") : QStringLiteral("'2021-01-01'"));
+        paid << QStringLiteral("('%1', '%2', '12')").arg(member).arg(2000 + n % 30);
+    }
+    db().exec(QStringLiteral("INSERT INTO EntradaSaida (MATRICULA, INICIAL, FINAL, BOLSISTA, ANOMESI) VALUES ")
+        + periods.join(QStringLiteral(", ")));
+    db().exec(QStringLiteral("INSERT INTO RECEB (MATRICULA, ANO, MES) VALUES ") + paid.join(QStringLiteral(", ")));
+    // PostgreSQL answers from an index alone only for pages it knows all visible.
+    db().exec(engine() == db::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE EntradaSaida, RECEB"));
+    memberstatus::DefaulterChoice choice;
+    choice.month = 12;
+    choice.year = 2026;
+    choice.lockDay = QDate(2026, 12, 15);
+    choice.begunBy = QDate(2026, 12, 1);
+    choice.days = memberstatus::DueDays::Periodo;
+    choice.firstDay = 1;
+    choice.lastDay = 15;
+    const db::BuiltQuery rule = memberstatus::defaulterQuery(db(), choice);
+    const QStringList p = test::queryPlan(db(), rule.sql, rule.params);
+    const QString all = p.join(u'\n');
+    for (const char* index : { "IX_ENTRADASAIDA_FINAL_BOLSISTA", "IX_RECEB_ANO_MES" }) {
+        const QString name = QString::fromLatin1(index);
+        const QString covered = engine() == db::Engine::SQLite ? QStringLiteral("USING COVERING INDEX ") + name
+                                                               : QStringLiteral("Index Only Scan using ") + name.toLower();
+        EXPECT_TRUE(all.contains(covered, Qt::CaseInsensitive)) << index << "\n" << all.toStdString();
+    }
 }
 
 } // namespace

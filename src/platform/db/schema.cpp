@@ -546,6 +546,11 @@ void createScratchTable(Connection& c, const TableDef& table)
     scratchStatements(c, QStringList { c.dialect().dropScratch(table.name()) } + table.createStatements(c.dialect(), true));
 }
 
+void createScratchTable(Connection& c, const QString& name, const QString& columns)
+{
+    scratchStatements(c, { c.dialect().dropScratch(name), c.dialect().createScratchPrefix() + name + u' ' + columns });
+}
+
 void dropScratchTable(Connection& c, const QString& name)
 {
     scratchStatements(c, { c.dialect().dropScratch(name) });

@@ -220,6 +220,8 @@ private:
 // same name on this connection) and drops it; outside a transaction each in
 // one exchange. Throws DbError.
 void createScratchTable(Connection& c, const TableDef& table);
+// The same for a table whose columns are written out ("(A integer, B varchar(10))").
+void createScratchTable(Connection& c, const QString& name, const QString& columns);
 void dropScratchTable(Connection& c, const QString& name);
 
 } // namespace qv::db
