@@ -1,4 +1,5 @@
 #include "cashregister/cashdesk.h"
+#include "cashregister/cashday.h"
 
 #include "core/clock.h"
 #include "core/globals.h"
@@ -237,6 +238,27 @@ printing::PrinterArgs loginPrinter()
     const LoginGlobals& g = globals();
     return { g.CONTROLE_ESPACOEMVIAS, g.CONTROLE_NUMEROVIAS, g.CONTROLE_STATUS_IMPRESSORA, g.NOME_IMPRESSORA,
         g.CONTROLE_TIPO_IMPRESSORA };
+}
+
+printing::DocumentHead loginDocumentHead()
+{
+    const LoginGlobals& g = globals();
+    printing::DocumentHead h;
+    h.academy = loginAcademy();
+    h.printer = loginPrinter();
+    h.cnpj = g.CONTROLE_CNPJCPF;
+    h.sequence = g.NUMERO_CUPOM_ATUAL;
+    return h;
+}
+
+printing::VoucherHead loginVoucherHead(const QString& operatorText)
+{
+    printing::VoucherHead h;
+    h.DocumentHead::head() = loginDocumentHead();
+    h.footer = globals().CONTROLE_COMPLEMENTO2;
+    h.operatorText = operatorText;
+    h.user = userLine(QStringLiteral(" - "));
+    return h;
 }
 
 Money DESCONTO_ISS(int kind, const Money& amount, double rate)

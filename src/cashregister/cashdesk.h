@@ -103,6 +103,12 @@ Stamp stampFor(bool perReceptionist, const QString& receptionist);
 // every document routine takes them.
 printing::AcademyHeader loginAcademy();
 printing::PrinterArgs loginPrinter();
+// A document's head as the login fills it: the academy, the printer, the
+// CNPJ and the receipt number now current; a voucher's adds the footer and
+// the user's line, and who served is the caller's. A document that numbers or
+// names otherwise sets its own after.
+printing::DocumentHead loginDocumentHead();
+printing::VoucherHead loginVoucherHead(const QString& operatorText);
 
 // ISS of an amount (kind 1) or the amount net of it (any other kind), at the
 // rate VALOR_ISS: four decimals, then cents for the net; halves to even.

@@ -96,19 +96,13 @@ template <class Voucher> Voucher voucherFor(db::Connection& c, const CashMovemen
         g.CONTROLE2_INSC_MUNICIPAL.clear();
     }
     Voucher v;
-    v.academy = loginAcademy();
-    v.footer = g.CONTROLE_COMPLEMENTO2;
-    v.operatorText
-        = RETIRA_ACENTOS(m.perReceptionist ? m.receptionist + QStringLiteral(" - ") + m.receptionistName : m.operatorText);
-    v.user = userLine(QStringLiteral(" - "));
+    v.head() = loginVoucherHead(
+        RETIRA_ACENTOS(m.perReceptionist ? m.receptionist + QStringLiteral(" - ") + m.receptionistName : m.operatorText));
     v.description = m.description;
     v.cash = parts.cash;
     v.cheque = parts.cheque;
     v.card = parts.card;
     v.total = parts.total();
-    v.printer = loginPrinter();
-    v.cnpj = g.CONTROLE_CNPJCPF;
-    v.sequence = g.NUMERO_CUPOM_ATUAL;
     return v;
 }
 

@@ -55,9 +55,6 @@ void chequeRows(db::Posting& p, const CashPosting& x, const SettlementSplit& spl
 printing::SettlementReceipt receiptOf(db::Connection& c, const Settlement& s, const Means3& parts)
 {
     const LoginGlobals& g = globals();
-    printing::SettlementReceipt r;
-    r.academy = loginAcademy();
-    r.footer = g.CONTROLE_COMPLEMENTO2;
     const QString op = g.OPERADOR_ATUAL.str();
     QString operatorName;
     try {
@@ -65,7 +62,8 @@ printing::SettlementReceipt receiptOf(db::Connection& c, const Settlement& s, co
     } catch (const db::DbError&) {
         // The receipt goes out without the name.
     }
-    r.operatorText = op + QStringLiteral(" - ") + RETIRA_ACENTOS(operatorName);
+    printing::SettlementReceipt r;
+    r.head() = loginVoucherHead(op + QStringLiteral(" - ") + RETIRA_ACENTOS(operatorName));
     r.user = s.perReceptionist ? s.receptionist + QStringLiteral(" - ") + s.receptionistName
                                : g.USUARIO_ATUAL.str() + QStringLiteral(" - ") + g.NOME_USUARIO_ATUAL;
     r.member = s.member.matricula + QStringLiteral("-") + RETIRA_ACENTOS(s.member.nome);
@@ -73,9 +71,6 @@ printing::SettlementReceipt receiptOf(db::Connection& c, const Settlement& s, co
     r.cheque = parts.cheque;
     r.card = parts.card;
     r.total = parts.total();
-    r.printer = loginPrinter();
-    r.cnpj = g.CONTROLE_CNPJCPF;
-    r.sequence = g.NUMERO_CUPOM_ATUAL;
     return r;
 }
 

@@ -145,21 +145,16 @@ std::optional<QString> confirmBooking(db::Connection& trainer, db::Connection& m
     }
     if (slip && g.CONTROLE_TIPO_IMPRESSORA == 0) {
         printing::AppointmentTicket t;
-        t.academy = cashregister::loginAcademy();
-        t.footer = g.CONTROLE_COMPLEMENTO2;
         const std::optional<QString> name = cashregister::operatorName(main, operatorCode);
-        t.operatorText = RETIRA_ACENTOS(operatorCode + s(" - ") + name.value_or(QString()));
-        t.user = cashregister::userLine(s(" - "));
+        t.head() = cashregister::loginVoucherHead(RETIRA_ACENTOS(operatorCode + s(" - ") + name.value_or(QString())));
+        t.printer.type = 0;
+        t.sequence = number;
         t.memberNumber = b.matricula;
         t.memberName = RETIRA_ACENTOS(b.memberName);
         t.description = s("Montagem de Serie");
         t.date = b.data.toString(s("dd/MM/yyyy"));
         t.time = b.hora;
         t.evaluator = RETIRA_ACENTOS(b.evaluatorName);
-        t.printer = cashregister::loginPrinter();
-        t.printer.type = 0;
-        t.cnpj = g.CONTROLE_CNPJCPF;
-        t.sequence = number;
         if (print)
             print(t);
         else

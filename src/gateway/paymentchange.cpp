@@ -372,11 +372,9 @@ db::Posted ConfirmaTroca(db::Connection& c, const PaymentChange& change, const r
     // Printed once kept: the gateway has already taken the charge back, so
     // a printer failure must not undo the change here.
     printing::PaymentExchange e;
-    e.academy = cashregister::loginAcademy();
-    e.footer = g.CONTROLE_COMPLEMENTO2;
-    e.title = kLedgerText;
-    e.operatorText = g.OPERADOR_ATUAL.str();
+    e.head() = cashregister::loginVoucherHead(g.OPERADOR_ATUAL.str());
     e.user = g.USUARIO_ATUAL.str();
+    e.title = kLedgerText;
     e.memberNumber = change.month.matricula;
     e.memberName = RETIRA_ACENTOS(change.memberName);
     e.month = members::monthText(change.month.month) + members::yearText(change.month.year);
@@ -385,10 +383,7 @@ db::Posted ConfirmaTroca(db::Connection& c, const PaymentChange& change, const r
     e.card = split.part(Means::Card) + split.part(Means::DebitCard);
     e.pending = split.part(Means::Pending);
     e.total = split.allocated();
-    e.printer = cashregister::loginPrinter();
-    e.cnpj = g.CONTROLE_CNPJCPF;
     e.municipalRegistration = g.CONTROLE2_INSC_MUNICIPAL;
-    e.sequence = g.NUMERO_CUPOM_ATUAL;
     bool printed = false;
     try {
         printed = change.print ? change.print(e) : IMPRIME_TROCA(e);

@@ -25,13 +25,10 @@ struct OperatorOpening {
 };
 
 // A withdrawal; a supply adds whether its ticket is printed.
-struct CashVoucher {
-    AcademyHeader academy;
-    QString footer; // printed on the port only
-    QString operatorText, user, description;
+// The footer is printed on the port only.
+struct CashVoucher : VoucherHead {
+    QString description;
     qv::Money cash, cheque, card, total;
-    PrinterArgs printer;
-    QString cnpj, sequence;
 };
 
 struct CashSupply : CashVoucher {
@@ -84,14 +81,9 @@ struct CashClosing {
 inline constexpr char kEndOfReceptionists[] = "FIMRECEPCIONISTA";
 
 // Printed on the receipt printer only.
-struct SettlementReceipt {
-    AcademyHeader academy;
-    QString footer;
-    QString operatorText, user;
+struct SettlementReceipt : VoucherHead {
     QString member; // number (10 characters), "-" and name
     qv::Money cash, cheque, card, total;
-    PrinterArgs printer;
-    QString cnpj, sequence;
 };
 
 } // namespace qv::printing

@@ -25,6 +25,29 @@ struct PrinterArgs {
     int type = 0; // CONTROLE_TIPO_IMPRESSORA
 };
 
+// What every document of the desk takes the same way: the academy, the CNPJ
+// and the number at its head, and the printer. A document holds it as its
+// base, so `a.head() = b.head()` copies the head from one document to another
+// (a voucher's head gives a document its own part).
+struct DocumentHead {
+    AcademyHeader academy;
+    PrinterArgs printer;
+    QString cnpj; // CONTROLE_CNPJCPF
+    QString sequence; // the document's number
+
+    DocumentHead& head() { return *this; }
+    const DocumentHead& head() const { return *this; }
+};
+
+// A voucher's head adds the footer, who served and who was logged in.
+struct VoucherHead : DocumentHead {
+    QString footer; // CONTROLE_COMPLEMENTO2
+    QString operatorText, user;
+
+    VoucherHead& head() { return *this; }
+    const VoucherHead& head() const { return *this; }
+};
+
 // An item of other receipts on a receipt.
 struct OtherReceiptItem {
     QString name; // an empty name ends the list

@@ -16,7 +16,7 @@ namespace qv::printing {
 
 // A receipt of fees, a plan and other items. An amount is printed or sold
 // only when it is above zero.
-struct FeeReceipt {
+struct FeeReceipt : VoucherHead {
     // A booked evaluation: amount net of its discount, and its notes.
     struct Evaluation {
         qv::Money amount, discount;
@@ -25,10 +25,7 @@ struct FeeReceipt {
     };
     using OtherItem = OtherReceiptItem;
 
-    AcademyHeader academy;
-    QString footer; // CONTROLE_COMPLEMENTO2
     QString title; // "RECIBO", "RECIBO PROVISORIO DE SERVICOS - RPS", "REEMISSAO", "ESTORNO"
-    QString operatorText, user;
     QString memberNumber, memberName;
     QString referenceMonth; // first month charged, "mm/yyyy"
     QString dueDay;
@@ -56,66 +53,51 @@ struct FeeReceipt {
     qv::Money otherItemsTotal; // above 0 when other items are charged
     QList<OtherItem> otherItems;
 
-    PrinterArgs printer;
-    QString cnpj, municipalRegistration; // empty: no line
-    QString sequence; // NUMERO_CUPOM_ATUAL
+    QString municipalRegistration; // empty: no line, as the CNPJ
 };
 
 // The receipt of one dependant; printed on the receipt printer only.
-struct DependantReceipt {
-    AcademyHeader academy;
-    QString footer, title, operatorText, user;
+struct DependantReceipt : VoucherHead {
+    QString title;
     QString dependantNumber, dependantName;
     qv::Money value, discount, surcharge, total;
     QString referenceMonth; // "MM/YYYY"
     int months = 0; // 0 for a plan and for a re-issue
-    PrinterArgs printer;
-    QString cnpj, sequence;
 };
 
 // A booked appointment: an evaluation moved to a new date, or a training
 // series to be set up.
-struct AppointmentTicket {
-    AcademyHeader academy;
-    QString footer, operatorText, user;
+struct AppointmentTicket : VoucherHead {
     QString memberNumber, memberName;
     QString description; // the evaluation kind, or "Montagem de Serie"
     QString date, time;
     QString evaluator; // the evaluator or the trainer; may be empty
     QString observation; // may be empty
-    PrinterArgs printer;
-    QString cnpj, sequence;
 };
 
 // A letter of ready-made lines, printed once.
-struct FreeTextTicket {
-    AcademyHeader academy;
+// The printer's copies are not used.
+struct FreeTextTicket : DocumentHead {
     QStringList lines;
-    PrinterArgs printer; // copies are not used
-    QString cnpj, sequence;
 };
 
 // The doctor's form, printed once.
-struct MedicalCertificate {
-    AcademyHeader academy;
+// The printer's copies are not used.
+struct MedicalCertificate : DocumentHead {
     QString memberNumber, memberName;
     QString planLine; // plan code and name; may be empty
-    PrinterArgs printer; // copies are not used
-    QString cnpj, sequence;
 };
 
 // The rules of the evaluations and the ones booked, printed once.
-struct EvaluationNotice {
+// The printer's copies are not used.
+struct EvaluationNotice : DocumentHead {
     // An evaluation is listed when its amount is above 0.
     struct Booking {
         qv::Money amount;
         QString line; // "Avaliacao Medica     : " and the like, date and time
     };
-    AcademyHeader academy;
     QString memberNumber, memberName;
     Booking medical, functional, reevaluation, nutritional;
-    PrinterArgs printer; // copies are not used
-    QString cnpj, sequence;
 };
 
 } // namespace qv::printing

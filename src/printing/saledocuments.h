@@ -13,11 +13,9 @@
 
 namespace qv::printing {
 
-struct ReversalReceipt {
-    AcademyHeader academy;
-    QString footer; // printed when not empty
+// The footer is printed when not empty.
+struct ReversalReceipt : VoucherHead {
     QString title; // "ESTORNO"
-    QString operatorText, user;
     QString memberNumber, memberName;
     QString referenceMonth; // "MM/YYYY"; empty when no month was reversed
     QString dueDay;
@@ -40,40 +38,30 @@ struct ReversalReceipt {
     QList<OtherReceiptItem> otherItems;
     qv::Money amountReversed, amountPaidBack;
     qv::Money resultingBalance; // negative: a new pending debt
-    PrinterArgs printer;
-    QString cnpj, sequence;
 };
 
-// A month paid by the gateway's card charge paid again at the desk.
-struct PaymentExchange {
-    AcademyHeader academy;
-    QString footer; // printed when not empty
+// A month paid by the gateway's card charge paid again at the desk. The
+// footer is printed when not empty; the operator and user are codes.
+struct PaymentExchange : VoucherHead {
     QString title; // "Troca de forma pagto Galax Pay"
-    QString operatorText, user; // codes
     QString memberNumber, memberName;
     QString month; // "MMYYYY"
     qv::Money cash, cheque, card, pending, total;
-    PrinterArgs printer;
-    QString cnpj, municipalRegistration, sequence;
+    QString municipalRegistration;
 };
 
-struct ShopSale {
+struct ShopSale : VoucherHead {
     struct Item {
         QString text; // code (13 characters), a separator, description (30); empty: skipped
         int quantity = 0;
         qv::Money unitPrice, discount;
     };
-    AcademyHeader academy;
-    QString footer;
-    QString operatorText, user;
     QString title; // "SHOP", "ESTORNO SHOP" or "REEMISSAO SHOP"
     QString reversedSale; // number of the sale reversed; empty otherwise
     QList<Item> items;
     qv::Money cash, cheque, card, pending, total;
     QString member; // number (10 characters), "-" and name; empty without one
     QString message; // empty without one
-    PrinterArgs printer;
-    QString cnpj, sequence;
 };
 
 } // namespace qv::printing

@@ -660,11 +660,8 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     const LoginGlobals& g = globals();
     const ReceiptInProgress& r = r_;
     printing::FeeReceipt d;
-    d.academy = cashregister::loginAcademy();
-    d.footer = g.CONTROLE_COMPLEMENTO2;
+    d.head() = cashregister::loginVoucherHead(receptionistLine());
     d.title = r.TITULO_RECIBO.isEmpty() ? QStringLiteral("RECIBO") : r.TITULO_RECIBO;
-    d.operatorText = receptionistLine();
-    d.user = cashregister::userLine(QStringLiteral(" - "));
     d.memberNumber = r.MATRICULA_ATUAL;
     d.memberName = desk_.member() ? RETIRA_ACENTOS(desk_.member()->nome) : QString();
     d.referenceMonth = r.MES_ANO_PAGO;
@@ -711,10 +708,7 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     d.otherItemsTotal = r.TOTAL_OUTROS;
     if (r.TOTAL_OUTROS > Money())
         d.otherItems = otherLines_;
-    d.printer = cashregister::loginPrinter();
-    d.cnpj = g.CONTROLE_CNPJCPF;
     d.municipalRegistration = g.CONTROLE2_INSC_MUNICIPAL;
-    d.sequence = g.NUMERO_CUPOM_ATUAL;
     return d;
 }
 

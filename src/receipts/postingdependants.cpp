@@ -193,13 +193,10 @@ bool ReceiptPosting::dependantCoupons(db::Posting& p)
 printing::DependantReceipt ReceiptPosting::dependantCoupon(const QString& matricula, const QString& number, int months,
     const Money& charged, const Money& discount, const Money& surcharge, const Money& listed) const
 {
-    const LoginGlobals& g = globals();
     printing::DependantReceipt d;
-    d.academy = cashregister::loginAcademy();
-    d.footer = g.CONTROLE_COMPLEMENTO2;
+    d.head() = cashregister::loginVoucherHead(receptionistLine());
+    d.sequence = cashregister::formatReceiptNumber(number.toInt());
     d.title = r_.TITULO_RECIBO.isEmpty() ? QStringLiteral("RECIBO") : r_.TITULO_RECIBO;
-    d.operatorText = receptionistLine();
-    d.user = cashregister::userLine(QStringLiteral(" - "));
     d.dependantNumber = matricula;
     d.value = listed;
     d.discount = discount;
@@ -207,9 +204,6 @@ printing::DependantReceipt ReceiptPosting::dependantCoupon(const QString& matric
     d.total = charged;
     d.referenceMonth = r_.MES_ANO_PAGO;
     d.months = months;
-    d.printer = cashregister::loginPrinter();
-    d.cnpj = g.CONTROLE_CNPJCPF;
-    d.sequence = cashregister::formatReceiptNumber(number.toInt());
     return d;
 }
 

@@ -174,9 +174,9 @@ QString memberName(const ReceiptDesk& desk)
 
 printing::FreeTextTicket ReceiptPosting::letter() const
 {
-    const LoginGlobals& g = globals();
     printing::FreeTextTicket t;
-    t.academy = cashregister::loginAcademy();
+    t.head() = cashregister::loginDocumentHead();
+    t.sequence = documentSequence(documentNumber(D::Letter));
     LetterData data;
     data.academy = desk_.sacvar().text(QStringLiteral("ACADEMIA"));
     data.address = desk_.sacvar().text(QStringLiteral("ENDERACADEMIA"));
@@ -188,22 +188,17 @@ printing::FreeTextTicket ReceiptPosting::letter() const
     data.name = memberName(desk_).left(32);
     data.planOrFee = r_.DESCRICAO_PLANO_MENSALIDADE;
     t.lines = presentationLetter(desk_.sacvar().text(QStringLiteral("C_MEMOAPRESENTA")), data);
-    t.printer = cashregister::loginPrinter();
-    t.cnpj = g.CONTROLE_CNPJCPF;
-    t.sequence = documentSequence(documentNumber(D::Letter));
     return t;
 }
 
 printing::MedicalCertificate ReceiptPosting::certificate() const
 {
     printing::MedicalCertificate c;
-    c.academy = cashregister::loginAcademy();
+    c.head() = cashregister::loginDocumentHead();
+    c.sequence = documentSequence(documentNumber(D::Certificate));
     c.memberNumber = r_.MATRICULA_ATUAL;
     c.memberName = memberName(desk_);
     c.planLine = RETIRA_ACENTOS(r_.DESCRICAO_PLANO_MENSALIDADE);
-    c.printer = cashregister::loginPrinter();
-    c.cnpj = globals().CONTROLE_CNPJCPF;
-    c.sequence = documentSequence(documentNumber(D::Certificate));
     return c;
 }
 
@@ -211,28 +206,23 @@ printing::EvaluationNotice ReceiptPosting::notice() const
 {
     const ReceiptInProgress& r = r_;
     printing::EvaluationNotice n;
-    n.academy = cashregister::loginAcademy();
+    n.head() = cashregister::loginDocumentHead();
+    n.sequence = documentSequence(documentNumber(D::Notice));
     n.memberNumber = r.MATRICULA_ATUAL;
     n.memberName = memberName(desk_);
     n.medical = { r.VALOR_MEDICA, evaluationLine(ItemMedica) };
     n.functional = { r.VALOR_FUNCIONAL, evaluationLine(ItemFuncional) };
     n.reevaluation = { r.VALOR_REAVALIACAO, evaluationLine(ItemReavaliacao) };
     n.nutritional = { r.VALOR_NUTRICIONISTA, evaluationLine(ItemNutricionista) };
-    n.printer = cashregister::loginPrinter();
-    n.cnpj = globals().CONTROLE_CNPJCPF;
-    n.sequence = documentSequence(documentNumber(D::Notice));
     return n;
 }
 
 printing::AppointmentTicket ReceiptPosting::ticket(D d) const
 {
     const ReceiptInProgress& r = r_;
-    const LoginGlobals& g = globals();
     printing::AppointmentTicket t;
-    t.academy = cashregister::loginAcademy();
-    t.footer = g.CONTROLE_COMPLEMENTO2;
-    t.operatorText = receptionistLine();
-    t.user = cashregister::userLine(QStringLiteral(" - "));
+    t.head() = cashregister::loginVoucherHead(receptionistLine());
+    t.sequence = documentSequence(documentNumber(d));
     t.memberNumber = r.MATRICULA_ATUAL;
     t.memberName = memberName(desk_);
     const bool functional = r.TAG_FUNCIONAL != 0;
@@ -257,9 +247,6 @@ printing::AppointmentTicket ReceiptPosting::ticket(D d) const
         t.observation = r.OBS_NUTRICIONISTA;
     }
     t.evaluator = RETIRA_ACENTOS(evaluatorName(desk_.db(), evaluator));
-    t.printer = cashregister::loginPrinter();
-    t.cnpj = g.CONTROLE_CNPJCPF;
-    t.sequence = documentSequence(documentNumber(d));
     return t;
 }
 

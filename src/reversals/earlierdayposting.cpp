@@ -310,11 +310,8 @@ printing::ReversalReceipt EarlierDayReversalPosting::voucher(
     const LoginGlobals& g = globals();
     const EarlierDayReversal& r = m_.r;
     printing::ReversalReceipt v;
-    v.academy = fee.academy;
-    v.footer = fee.footer;
+    v.head() = fee.head();
     v.title = QStringLiteral("ESTORNO");
-    v.operatorText = fee.operatorText;
-    v.user = fee.user;
     v.memberNumber = fee.memberNumber;
     v.memberName = fee.memberName;
     v.referenceMonth = fee.referenceMonth;
@@ -354,7 +351,6 @@ printing::ReversalReceipt EarlierDayReversalPosting::voucher(
     v.amountReversed = r.VALOR_TOTAL;
     v.amountPaidBack = back_.TOTAL_DINHEIRO + back_.TOTAL_CHEQUE + back_.TOTAL_CARTAO + back_.LCur_Pendencia;
     v.resultingBalance = back_.LCur_ValorEstorno;
-    v.printer = fee.printer;
     v.cnpj = g.CONTROLE_CNPJCPF;
     v.sequence = g.NUMERO_CUPOM_ATUAL;
     return v;

@@ -113,11 +113,8 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
         ? QStringLiteral("RE")
         : r.OPERADOR_ATUAL + QStringLiteral(" - ") + cashregister::operatorName(c, r.OPERADOR_ATUAL).value_or(QString());
 
-    d.academy = cashregister::loginAcademy();
-    d.footer = g.CONTROLE_COMPLEMENTO2;
+    d.head() = cashregister::loginVoucherHead(RETIRA_ACENTOS(who));
     d.title = title;
-    d.operatorText = RETIRA_ACENTOS(who);
-    d.user = cashregister::userLine(QStringLiteral(" - "));
     d.memberNumber = r.MATRICULA_ESTORNO;
     d.referenceMonth = r.MES_ANO;
     d.months = r.MESES_ESTORNO;
@@ -142,10 +139,7 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
         + d.monthsOrPlanTotal + r.VALOR_OUTROS + d.dependantsTotal + r.VALOR_ARMARIO;
     d.planLine = RETIRA_ACENTOS(r.DESCRICAO_PLANO);
     d.otherItemsTotal = r.VALOR_OUTROS;
-    d.printer = cashregister::loginPrinter();
-    d.cnpj = g.CONTROLE_CNPJCPF;
     d.municipalRegistration = g.CONTROLE2_INSC_MUNICIPAL;
-    d.sequence = g.NUMERO_CUPOM_ATUAL;
     return d;
 }
 

@@ -211,11 +211,8 @@ bool SameDayReissue::print()
     if (coupons_) {
         for (const DependantEntry& entry : d_.TABELA_DEPENDENTES) {
             printing::DependantReceipt x;
-            x.academy = d.academy;
-            x.footer = d.footer;
+            x.head() = d.head();
             x.title = QStringLiteral("REEMISSAO");
-            x.operatorText = d.operatorText;
-            x.user = d.user;
             x.dependantNumber = entry.matricula;
             x.dependantName = RETIRA_ACENTOS(c_.scalar(QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE MATRICULA = :M"),
                                                    { { QStringLiteral(":M"), entry.matricula } })
@@ -226,7 +223,6 @@ bool SameDayReissue::print()
             x.surcharge = entry.acrescimo;
             x.total = entry.valorCadastro;
             x.referenceMonth = r_.MES_ANO;
-            x.printer = d.printer;
             x.cnpj = g.CONTROLE_CNPJCPF;
             x.sequence = entry.coupon;
             if (!printDependant(x))
@@ -244,10 +240,9 @@ bool SameDayReissue::print()
         data.name = memberName.left(32);
         data.planOrFee = r_.DESCRICAO_PLANO;
         printing::FreeTextTicket t;
-        t.academy = d.academy;
+        t.head() = d.head();
         // The letter's lines, its placeholders filled (GArrApresentacaoAluno).
         t.lines = receipts::presentationLetter(sacvar.text(QStringLiteral("C_MEMOAPRESENTA")), data);
-        t.printer = d.printer;
         t.cnpj = g.CONTROLE_CNPJCPF;
         t.sequence = letterNumber_;
         if (!printLetter(t))
@@ -255,11 +250,10 @@ bool SameDayReissue::print()
     }
     if (certificate_) {
         printing::MedicalCertificate m;
-        m.academy = d.academy;
+        m.head() = d.head();
         m.memberNumber = r_.MATRICULA_ESTORNO;
         m.memberName = memberName;
         m.planLine = RETIRA_ACENTOS(r_.DESCRICAO_PLANO);
-        m.printer = d.printer;
         m.cnpj = g.CONTROLE_CNPJCPF;
         m.sequence = certificateNumber_;
         if (!printCertificate(m))
@@ -267,14 +261,13 @@ bool SameDayReissue::print()
     }
     if (notice_) {
         printing::EvaluationNotice n;
-        n.academy = d.academy;
+        n.head() = d.head();
         n.memberNumber = r_.MATRICULA_ESTORNO;
         n.memberName = memberName;
         n.medical = { r_.VALOR_MEDICA, e[0].text };
         n.functional = { r_.VALOR_FUNCIONAL, e[1].text };
         n.reevaluation = { r_.VALOR_REAVALIACAO, e[2].text };
         n.nutritional = { r_.VALOR_NUTRICIONISTA, e[3].text };
-        n.printer = d.printer;
         n.cnpj = g.CONTROLE_CNPJCPF;
         n.sequence = noticeNumber_;
         if (!printNotice(n))

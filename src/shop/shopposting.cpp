@@ -192,16 +192,9 @@ QString servingText(db::Connection& c, bool perReceptionist, const QString& rece
 
 printing::ShopSale shopVoucher(const QString& serving, const QString& title)
 {
-    LoginGlobals& g = globals();
     printing::ShopSale s;
-    s.academy = cashregister::loginAcademy();
-    s.footer = g.CONTROLE_COMPLEMENTO2;
-    s.operatorText = RETIRA_ACENTOS(serving);
-    s.user = RETIRA_ACENTOS(cashregister::userLine(QStringLiteral(" - ")));
+    s.head() = cashregister::loginVoucherHead(RETIRA_ACENTOS(serving));
     s.title = title;
-    s.printer = cashregister::loginPrinter();
-    s.cnpj = g.CONTROLE_CNPJCPF;
-    s.sequence = g.NUMERO_CUPOM_ATUAL;
     return s;
 }
 
