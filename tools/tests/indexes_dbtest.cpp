@@ -157,14 +157,16 @@ TEST_F(Indexes, TheDefaultersRuleReadsThePeriodsAndPayersFromIndexesAlone)
     const db::BuiltQuery rule = memberstatus::defaulterQuery(db(), choice);
     const QStringList p = test::queryPlan(db(), rule.sql, rule.params);
     const QString all = p.join(u'\n');
-    // PostgreSQL chooses between reading the index alone and a bitmap of it by
-    // the table's size: on a few hundred rows either may come; both start from
-    // the index and neither reads the whole table.
+    // PostgreSQL chooses between reading the index alone, through it or a
+    // bitmap of it by the table's size: on a few hundred rows any may come;
+    // each starts from the index and none reads the whole table.
     for (const char* index : { "IX_ENTRADASAIDA_FINAL_BOLSISTA", "IX_RECEB_ANO_MES" }) {
         const QString name = QString::fromLatin1(index);
-        const QString covered = engine() == db::Engine::SQLite ? QStringLiteral("USING COVERING INDEX ") + name
-                                                               : QStringLiteral(" on ") + name.toLower();
-        EXPECT_TRUE(all.contains(covered, Qt::CaseInsensitive)) << index << "\n" << all.toStdString();
+        const bool read = engine() == db::Engine::SQLite
+            ? all.contains(QStringLiteral("USING COVERING INDEX ") + name, Qt::CaseInsensitive)
+            : all.contains(QStringLiteral("Scan using ") + name, Qt::CaseInsensitive)
+                || all.contains(QStringLiteral("Index Scan on ") + name, Qt::CaseInsensitive);
+        EXPECT_TRUE(read) << index << "\n" << all.toStdString();
     }
     EXPECT_FALSE(readsWholeTable(p)) << all.toStdString();
 }
