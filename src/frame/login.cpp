@@ -22,6 +22,7 @@
 
 #include <memory>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,12 +69,18 @@ void typeScriptedKeys(TPDLGACESSO& dialog)
         return;
     auto* typist = new QTimer(&dialog);
     typist->setInterval(50);
-    // The next key waits until the last one has been taken: on a loaded
-    // machine a key typed before the box it answers is up would go to the
+    // The next key waits until the last one has been taken and the program
+    // has gone back to waiting for input since: on a loaded machine a key
+    // typed as a box closes, before the next box is up, would go to the
     // login beneath it.
-    auto taken = std::make_shared<bool>(true);
-    QObject::connect(typist, &QTimer::timeout, typist, [typist, login = &dialog, keys, taken]() mutable {
-        if (!*taken)
+    enum Stage { Ready, Posted, Taken };
+    auto stage = std::make_shared<Stage>(Ready);
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, typist, [stage] {
+        if (*stage == Taken)
+            *stage = Ready;
+    });
+    QObject::connect(typist, &QTimer::timeout, typist, [typist, login = &dialog, keys, stage]() mutable {
+        if (*stage != Ready)
             return;
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || (modal != login && !qobject_cast<QMessageBox*>(modal)))
@@ -87,9 +94,9 @@ void typeScriptedKeys(TPDLGACESSO& dialog)
         // Posted, not sent: a key that opens a message box must not hold up the next one.
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
-        *taken = false;
+        *stage = Posted;
         QMetaObject::invokeMethod(
-            typist, [taken] { *taken = true; }, Qt::QueuedConnection);
+            typist, [stage] { *stage = Taken; }, Qt::QueuedConnection);
         if (keys.isEmpty())
             typist->stop();
     });
