@@ -182,7 +182,8 @@ TEST_F(MainDatabase, TheNextStartAsksOneStatementAboutTheSchema)
     const auto schemaStatements = [&proxy] {
         int n = 0;
         for (const QByteArray& sent : proxy.exchanges())
-            for (const char* about : { "VersaoEsquema", "information_schema", "pg_indexes", "pg_trigger", "CREATE ", "ALTER " })
+            for (const char* about : { "VersaoEsquema", "information_schema", "relnamespace = current_schema()", "pg_indexes",
+                     "pg_trigger", "CREATE ", "ALTER " })
                 if (sent.contains(about)) {
                     ++n;
                     break;

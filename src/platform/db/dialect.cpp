@@ -226,12 +226,20 @@ QString Dialect::dropScratch(const QString& name) const
                                      : QStringLiteral("DROP TABLE IF EXISTS pg_temp.%1").arg(name);
 }
 
+// PostgreSQL's catalogue read directly: its information_schema views took
+// tens of milliseconds a look even on an empty database, paid by each new
+// connection's first write to a table.
+const QString kPgColumns
+    = QStringLiteral("SELECT lower(a.attname) FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class r ON r.oid = a.attrelid "
+                     "WHERE r.relnamespace = current_schema()::regnamespace AND r.relkind IN ('r', 'p', 'v', 'm', 'f') "
+                     "AND lower(r.relname) = lower(:T) AND a.attnum > 0 AND NOT a.attisdropped");
+
 bool Dialect::tableExists(Connection& c, const QString& table) const
 {
     const QString sql = engine_ == Engine::SQLite
         ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:T)")
-        : QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() "
-                         "AND table_type = 'BASE TABLE' AND lower(table_name) = lower(:T)");
+        : QStringLiteral("SELECT 1 FROM pg_catalog.pg_class WHERE relnamespace = current_schema()::regnamespace "
+                         "AND relkind IN ('r', 'p') AND lower(relname) = lower(:T)");
     return c.scalar(sql, { { QStringLiteral(":T"), table } }).isValid();
 }
 
@@ -252,8 +260,7 @@ bool Dialect::columnExists(Connection& c, const QString& table, const QString& c
         return q.first();
     }
     return c
-        .scalar(QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
-                               "AND lower(table_name) = lower(:T) AND lower(column_name) = lower(:C)"),
+        .scalar(kPgColumns + QStringLiteral(" AND lower(a.attname) = lower(:C)"),
             { { QStringLiteral(":T"), table }, { QStringLiteral(":C"), column } })
         .isValid();
 }
@@ -262,8 +269,7 @@ QStringList Dialect::columnNames(Connection& c, const QString& table) const
 {
     Query q(c,
         engine_ == Engine::SQLite ? QStringLiteral("SELECT lower(name) FROM pragma_table_info(:T)")
-                                  : QStringLiteral("SELECT lower(column_name) FROM information_schema.columns WHERE "
-                                                   "table_schema = current_schema() AND lower(table_name) = lower(:T)"));
+                                  : kPgColumns + QStringLiteral(" ORDER BY a.attnum"));
     q.bind(QStringLiteral(":T"), table).exec();
     QStringList names;
     while (q.next())
@@ -276,8 +282,8 @@ QStringList Dialect::tables(Connection& c) const
     Query q(c,
         engine_ == Engine::SQLite
             ? QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")
-            : QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() "
-                             "AND table_type = 'BASE TABLE' ORDER BY table_name"));
+            : QStringLiteral("SELECT relname FROM pg_catalog.pg_class WHERE relnamespace = current_schema()::regnamespace "
+                             "AND relkind IN ('r', 'p') ORDER BY relname"));
     q.exec();
     QStringList names;
     while (q.next())

@@ -408,7 +408,7 @@ TEST_F(Db, StoredKeysAskTheSchemaOncePerConnectionAndTable)
     QStringList asked;
     setStatementObserver(db(), [&](const QString& sql, const Params&) {
         if (sql.contains(QStringLiteral("pragma_table_info"), Qt::CaseInsensitive)
-            || sql.contains(QStringLiteral("information_schema.columns"), Qt::CaseInsensitive))
+            || sql.contains(QStringLiteral("pg_attribute"), Qt::CaseInsensitive))
             asked << sql;
     });
     struct Stop {
