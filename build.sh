@@ -92,7 +92,7 @@ test)
   trap stop_pg EXIT
   "${runas[@]}" "$pgbin/initdb" -D "$tmp/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null
   "${runas[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -l "$tmp/server.log" -w \
-    -o "-k $tmp -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null
+    -o "-k $tmp -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" start >/dev/null
 
   export QV_PG_HOST="$tmp" QV_PG_PORT=5432 QV_PG_USER=postgres QV_REQUIRE_PG=1
   # Brazilian local time, where the system is used: date handling must not
@@ -106,9 +106,12 @@ test)
     $sudo locale-gen >/dev/null
   fi
   rc=0
+  # Two tests a core: many wait on their server, on a program they started or
+  # on a time of their own, and one a core left a fifth of the cores idle.
+  jobs=$((2 * $(nproc)))
   for lang in C.UTF-8 pt_BR.UTF-8; do
     echo "== Tests under LANG=$lang"
-    LANG=$lang LC_ALL= ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || rc=1
+    LANG=$lang LC_ALL= ctest --test-dir "$build" --output-on-failure -j"$jobs" || rc=1
   done
   built=0
   wait "$sanitized_build" || built=$?

@@ -27,6 +27,8 @@ struct State {
     QString pgSchemaPrint;
     // Kept for the whole run: a new session would read the catalogue afresh for every test.
     std::unique_ptr<db::Connection> pgReset;
+    // Whether that session holds the reset's look at the tables, planned once.
+    bool pgProbePrepared = false;
 };
 
 State& state()
@@ -132,13 +134,19 @@ void resetPgDatabase(db::Connection& c)
         s.pgSchemaDirty = false;
         return;
     }
-    QStringList probes { QStringLiteral(
-        "SELECT 'ALTER SEQUENCE ' || quote_ident(sequencename) || ' RESTART WITH 1' FROM pg_sequences "
-        "WHERE schemaname = current_schema() AND last_value IS NOT NULL") };
-    for (const QString& t : known)
-        probes << QStringLiteral("SELECT 'DELETE FROM %1' WHERE EXISTS (SELECT 1 FROM %1)").arg(t);
+    // Planning a look at a hundred tables took longer than the look: it is
+    // planned once per session (the server plans it again after a schema change).
+    if (!s.pgProbePrepared) {
+        QStringList probes { QStringLiteral(
+            "SELECT 'ALTER SEQUENCE ' || quote_ident(sequencename) || ' RESTART WITH 1' FROM pg_sequences "
+            "WHERE schemaname = current_schema() AND last_value IS NOT NULL") };
+        for (const QString& t : known)
+            probes << QStringLiteral("SELECT 'DELETE FROM %1' WHERE EXISTS (SELECT 1 FROM %1)").arg(t);
+        c.exec(QStringLiteral("PREPARE qv_reset_probe AS ") + probes.join(QStringLiteral(" UNION ALL ")));
+        s.pgProbePrepared = true;
+    }
     db::Transaction tx(c);
-    db::Query q(c, probes.join(QStringLiteral(" UNION ALL ")));
+    db::Query q(c, QStringLiteral("EXECUTE qv_reset_probe"));
     q.exec();
     QStringList statements;
     while (q.next())
@@ -191,6 +199,7 @@ QString pgDatabase()
         }
         s.pgDatabase = name;
         s.pgReset = db::Connection::open(pgLink(name), kResetSession);
+        s.pgProbePrepared = false;
         s.pgSchemaPrint = pgSchemaPrint(*s.pgReset);
     }
     return s.pgDatabase;
@@ -264,6 +273,7 @@ void DbTest::SetUp()
         } catch (const db::DbError&) {
             // The last test took the session away (a server fault it played).
             reset = db::Connection::open(link_, kResetSession);
+            state().pgProbePrepared = false;
             resetPgDatabase(*reset);
         }
         db_ = db::Connection::open(link_);
