@@ -60,15 +60,20 @@ if [ "$what" = test ]; then
   # in a tree of its own (the quick flags, the same ccache). It builds beside the
   # first test passes, at the lowest priority: the tests wait on their database
   # and on the processes they start, and the build takes the cores they leave.
+  # Below four cores they leave it little, and it slowed them by half: there
+  # it builds after them.
   sanitized=${QV_SANITIZE_BUILD_DIR:-$root/build-asan}
   if [ ! -f "$sanitized/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Quick -DQV_SANITIZE=ON -DQV_WERROR=ON >/dev/null
   fi
   sanitized_log=$sanitized/build-output.txt
-  # A group of its own, so that a run stopped early stops the whole build.
-  setsid nice -n 19 cmake --build "$sanitized" -- -j"$(nproc)" >"$sanitized_log" 2>&1 &
-  sanitized_build=$!
-  trap 'kill -- -"$sanitized_build" 2>/dev/null || true' EXIT
+  sanitized_build=
+  if [ "$(nproc)" -ge 4 ]; then
+    # A group of its own, so that a run stopped early stops the whole build.
+    setsid nice -n 19 cmake --build "$sanitized" -- -j"$(nproc)" >"$sanitized_log" 2>&1 &
+    sanitized_build=$!
+    trap 'kill -- -"$sanitized_build" 2>/dev/null || true' EXIT
+  fi
 fi
 
 case "$what" in
@@ -114,7 +119,11 @@ test)
     LANG=$lang LC_ALL= ctest --test-dir "$build" --output-on-failure -j"$jobs" || rc=1
   done
   built=0
-  wait "$sanitized_build" || built=$?
+  if [ -n "$sanitized_build" ]; then
+    wait "$sanitized_build" || built=$?
+  else
+    cmake --build "$sanitized" -- -j"$(nproc)" >"$sanitized_log" 2>&1 || built=$?
+  fi
   grep -v '^\[' "$sanitized_log" || true
   if [ "$built" -ne 0 ]; then
     echo "== The sanitizer build failed" >&2

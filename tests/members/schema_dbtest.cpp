@@ -42,7 +42,14 @@ protected:
         while (q.next()) {
             const QString sql = q.value(0).toString();
             const qsizetype open = sql.indexOf(u'(', sql.indexOf(QLatin1String(" ON "), 0, Qt::CaseInsensitive));
-            out << keysOf(sql.mid(open + 1, sql.lastIndexOf(u')') - open - 1)).join(u',');
+            // The key list ends at its own parenthesis: a partial index's condition follows it.
+            qsizetype close = open;
+            for (int depth = 0; close < sql.size(); ++close) {
+                depth += sql[close] == u'(' ? 1 : sql[close] == u')' ? -1 : 0;
+                if (depth == 0)
+                    break;
+            }
+            out << keysOf(sql.mid(open + 1, close - open - 1)).join(u',');
         }
         out.sort();
         return out;
@@ -86,8 +93,9 @@ const QList<TableCase> kTables = {
     { "AlunosAtivos", 75, { "CPF", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA", "PENDENCIA" } },
     { "AlunosInativos", 75, { "CPF", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA" } },
     { "ALUNOS", 75,
-        { "CPF", "DATA_CADASTRADO", "DATA_INCLUSAO", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA", "PENDENCIA", "SAIDA",
-            "SAIDA,DATA_INCLUSAO", "SAIDA,TURMA_A,TURMA_B,TURMA_C,TURMA_D,TURMA_E,TURMA_F,MATRICULA,NOME" } },
+        { "CPF", "DATA_CADASTRADO", "DATA_INCLUSAO", "MATRICULA", "MATRICULA,NOME,PENDENCIA,DATA_PENDENCIA", "NOME",
+            "NOME_BUSCA,MATRICULA", "PENDENCIA", "SAIDA", "SAIDA,DATA_INCLUSAO",
+            "SAIDA,TURMA_A,TURMA_B,TURMA_C,TURMA_D,TURMA_E,TURMA_F,MATRICULA,NOME" } },
     { "MatriculaSequencial", 1, {} },
     { "AlunosAtividades", 3, { "MATRICULA" } },
     { "PlanoMensalidade", 4, { "MATRICULA" } },

@@ -84,10 +84,11 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
     }
 }
 
-// Two windows list what they read from an index alone, never reading the
+// Three windows list what they read from an index alone, never reading the
 // rows of a large table: the class calendar the active members' groups, the
-// other receipts' report the items received.
-TEST_F(Indexes, TheCalendarAndTheItemsReceivedAreReadFromTheirIndexes)
+// other receipts' report the items received, the settlement those who owe
+// in the all-members table.
+TEST_F(Indexes, TheCalendarTheItemsReceivedAndTheDebtorsAreReadFromTheirIndexes)
 {
     const struct {
         QString sql;
@@ -95,6 +96,7 @@ TEST_F(Indexes, TheCalendarAndTheItemsReceivedAreReadFromTheirIndexes)
     } cases[] = {
         { classes::calendarSql(QDate(2026, 12, 15)), "IX_ALUNOS_SAIDA_TURMAS" },
         { finance::otherReceiptItemsSql(), "IX_OutrosReceb_OUTRO" },
+        { cashregister::debtorsSql(db().dialect(), false), "IX_ALUNOS_DEVEDORES" },
     };
     for (const auto& c : cases) {
         const QStringList p = plan(c.sql);
