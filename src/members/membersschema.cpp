@@ -284,14 +284,14 @@ void registerSchema(db::SchemaRegistry& registry)
             // the planner reads every active member.
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("SAIDA_DATA_INCLUSAO")),
                 { QStringLiteral("SAIDA"), QStringLiteral("DATA_INCLUSAO") })
-            // The class calendar matches the active members to the day's groups
-            // from this alone, never from their wide rows.
             // The settlement's list reads the members who owe from this
             // alone: their wide rows lie a page apart across the table.
             .index(db::IndexDef { indexName(QStringLiteral("ALUNOS"), QStringLiteral("DEVEDORES")),
                 { QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("PENDENCIA"),
                     QStringLiteral("DATA_PENDENCIA") },
                 false, nullptr, QStringLiteral("PENDENCIA > 0") })
+            // The class calendar matches the active members to the day's groups
+            // from this alone, never from their wide rows.
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("SAIDA_TURMAS")),
                 { QStringLiteral("SAIDA"), QStringLiteral("TURMA_A"), QStringLiteral("TURMA_B"), QStringLiteral("TURMA_C"),
                     QStringLiteral("TURMA_D"), QStringLiteral("TURMA_E"), QStringLiteral("TURMA_F"), QStringLiteral("MATRICULA"),
