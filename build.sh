@@ -111,9 +111,12 @@ test)
     $sudo locale-gen >/dev/null
   fi
   rc=0
-  # Two tests a core: many wait on their server, on a program they started or
-  # on a time of their own, and one a core left a fifth of the cores idle.
-  jobs=$((2 * $(nproc)))
+  # Below four cores, two tests a core: many wait on their server, on a program
+  # they started or on a time of their own, and one a core left a fifth of the
+  # cores idle. On more, two a core made a pass longer: its longest test, the
+  # tools' run on a tiny academy, got less of the machine.
+  jobs=$(nproc)
+  if [ "$jobs" -lt 4 ]; then jobs=$((2 * jobs)); fi
   for lang in C.UTF-8 pt_BR.UTF-8; do
     echo "== Tests under LANG=$lang"
     LANG=$lang LC_ALL= ctest --test-dir "$build" --output-on-failure -j"$jobs" || rc=1
