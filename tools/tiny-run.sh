@@ -57,9 +57,9 @@ fingerprint() {
 }
 before=$(fingerprint)
 # Its copies go to a temporary folder of its own, so that one left there is seen. The
-# windows' processes run four at once: their figures do not matter here.
+# windows open sixteen to a process, four processes at once: their figures do not matter here.
 mkdir "$work/tmp"
-TMPDIR=$work/tmp "$benchmark" "${where[@]}" --iterations 3 --posting-iterations 3 --window-processes 4 \
+TMPDIR=$work/tmp "$benchmark" "${where[@]}" --iterations 3 --posting-iterations 3 --window-processes 4 --windows-per-process 16 \
   | tee "$work/figures.txt"
 [ "$(fingerprint)" = "$before" ] || { echo "the benchmark changed the database it was given" >&2; exit 1; }
 [ -z "$(find "$work/tmp" -name 'qv-benchmark*')" ] \

@@ -47,7 +47,7 @@ using namespace qv::tools;
 const char kUsage[] = "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) [--iterations N] [--posting-iterations N]\n"
                       "                    [--program QUORVALE] [--only TEXT] [--trace] [--no-startup] [--no-memory]\n"
                       "                    [--no-proxy] [--no-windows] [--windows TEXT] [--window-processes N]\n"
-                      "                    [--delay-ms MS]\n"
+                      "                    [--windows-per-process N] [--delay-ms MS]\n"
                       "  Times each desk action on a copy of the database through the program's code and as the\n"
                       "  same statements in raw SQL on the same connection, in turns, and prints the median, 90th\n"
                       "  percentile and slowest of ours, the raw statements' median one by one and, on PostgreSQL,\n"
@@ -62,7 +62,8 @@ const char kUsage[] = "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) 
                       "  statements of one run with the time from each to the next (the statement and our code after it);\n"
                       "  --windows opens just the windows whose class name holds TEXT, with --only too (with --trace,\n"
                       "  each one's statements as the actions'); --window-processes opens N windows' processes at once\n"
-                      "  (1: where the figures matter).\n";
+                      "  and --windows-per-process N windows in each, one after the other (1 and 1: where the figures\n"
+                      "  matter).\n";
 
 // Messages the desk shows while the actions run are answered as a person
 // would to go on (OK, No) and counted: a refusal would make a timing a lie.
@@ -524,7 +525,7 @@ int main(int argc, char** argv)
         if (args.contains(QStringLiteral("--memory-probe")))
             return memoryProbe(*c);
         if (args.contains(QStringLiteral("--window-probe")))
-            return windowProbe(*c, optionValue(args, QStringLiteral("--window-probe")), traced);
+            return windowProbe(*c, optionValue(args, QStringLiteral("--window-probe")).split(QLatin1Char(',')), traced);
         if (args.contains(QStringLiteral("--fresh-probe")))
             return freshFirstRunProbe(*c, optionValue(args, QStringLiteral("--fresh-probe")) == QLatin1String("disk"));
         if (!args.contains(QStringLiteral("--worker"))) {
@@ -563,7 +564,8 @@ int main(int argc, char** argv)
         const QString windows = optionValue(args, QStringLiteral("--windows"));
         if (!args.contains(QStringLiteral("--no-windows")) && (only.isEmpty() || !windows.isEmpty())
             && !openEveryWindow(databaseArgs, windows, traced,
-                std::max(1, optionValue(args, QStringLiteral("--window-processes"), QStringLiteral("1")).toInt())))
+                std::max(1, optionValue(args, QStringLiteral("--window-processes"), QStringLiteral("1")).toInt()),
+                std::max(1, optionValue(args, QStringLiteral("--windows-per-process"), QStringLiteral("1")).toInt())))
             std::printf("some windows miss their targets\n");
         if (working.link.engine == db::Engine::PostgreSQL && !args.contains(QStringLiteral("--no-proxy"))) {
             const double delayMs = optionValue(args, QStringLiteral("--delay-ms"), QStringLiteral("0.5")).toDouble();

@@ -59,112 +59,132 @@ void awaitPainted(QWidget& main)
 
 } // namespace
 
-int windowProbe(db::Connection& c, const QString& windowClass, bool traced)
+int windowProbe(db::Connection& c, const QStringList& windowClasses, bool traced)
 {
     Desk desk;
     if (!startProgram(c, desk))
         return 1;
     awaitPainted(*desk.main);
-    const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
     auto* area = desk.main->findChild<QMdiArea*>();
-    // Made as the main window makes it, a child of its area (a dialog on its own), shown and painted,
-    // then closed: false when it refused to open. A window of its own would take the focus from the
-    // main window, which would then paint itself whole again, as it never does when a child opens.
-    const auto open = [&] {
-        if (!factory)
-            return false;
-        ui::WindowContext context { *desk.main, c };
-        QPointer<QWidget> w;
-        try {
-            w = (*factory)(context);
-        } catch (const std::exception&) {
-        }
-        if (!w)
-            return false;
-        QPointer<QMdiSubWindow> sub;
-        if (area && !qobject_cast<QDialog*>(w.data()))
-            sub = area->addSubWindow(w);
-        w->show();
-        QApplication::processEvents();
-        delete w.data();
-        delete sub.data();
-        QApplication::processEvents();
-        return true;
-    };
-    QElapsedTimer t;
-    t.start();
-    if (!open()) {
-        std::printf("refused\n");
-        return 0;
-    }
-    std::printf("first %.3f\n", t.nsecsElapsed() / 1e6);
-    std::vector<double> warm;
-    for (int i = 0; i < kWarmRuns; ++i) {
+    for (const QString& windowClass : windowClasses) {
+        const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
+        // Made as the main window makes it, a child of its area (a dialog on its own), shown and painted,
+        // then closed: false when it refused to open. A window of its own would take the focus from the
+        // main window, which would then paint itself whole again, as it never does when a child opens.
+        const auto open = [&] {
+            if (!factory)
+                return false;
+            ui::WindowContext context { *desk.main, c };
+            QPointer<QWidget> w;
+            try {
+                w = (*factory)(context);
+            } catch (const std::exception&) {
+            }
+            if (!w)
+                return false;
+            QPointer<QMdiSubWindow> sub;
+            if (area && !qobject_cast<QDialog*>(w.data()))
+                sub = area->addSubWindow(w);
+            w->show();
+            QApplication::processEvents();
+            delete w.data();
+            delete sub.data();
+            QApplication::processEvents();
+            return true;
+        };
+        std::printf("@window %s\n", qPrintable(windowClass));
+        QElapsedTimer t;
         t.start();
         if (!open()) {
             std::printf("refused\n");
-            return 0;
+            continue;
         }
-        warm.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::printf("warm %.3f\n", median(warm));
-    if (traced) {
-        std::printf("window %s opened once more, its statements:\n", qPrintable(windowClass));
-        traceStatements(c, [&open] { open(); });
+        std::printf("first %.3f\n", t.nsecsElapsed() / 1e6);
+        std::vector<double> warm;
+        for (int i = 0; i < kWarmRuns && warm.size() == std::size_t(i); ++i) {
+            t.start();
+            if (open())
+                warm.push_back(t.nsecsElapsed() / 1e6);
+        }
+        if (warm.size() < std::size_t(kWarmRuns)) {
+            std::printf("refused\n");
+            continue;
+        }
+        std::printf("warm %.3f\n", median(warm));
+        if (traced) {
+            std::printf("window %s opened once more, its statements:\n", qPrintable(windowClass));
+            traceStatements(c, [&open] { open(); });
+        }
     }
     return 0;
 }
 
-bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool traced, int atOnce)
+bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool traced, int atOnce, int perProcess)
 {
     app::registerAllWindows();
     QStringList classes = ui::FunctionWindows::global().classes();
     if (!only.isEmpty())
         classes = classes.filter(only, Qt::CaseInsensitive);
     classes.sort();
-    std::printf("\nEvery window of the menus, each opened first in a process of its own (the program's start done) "
+    const QString process
+        = perProcess > 1 ? QStringLiteral("%1 windows opened one after the other").arg(perProcess) : QStringLiteral("its own");
+    std::printf("\nEvery window of the menus, each opened first in a process of %s (the program's start done) "
                 "and then warm (median of %d more)%s:\n",
-        kWarmRuns, atOnce > 1 ? qPrintable(QStringLiteral(", %1 processes at once").arg(atOnce)) : "");
+        qPrintable(process), kWarmRuns, atOnce > 1 ? qPrintable(QStringLiteral(", %1 processes at once").arg(atOnce)) : "");
     std::fflush(stdout);
     QElapsedTimer pass;
     pass.start();
     std::vector<Opened> opened;
     QStringList refused, broken;
-    // What a probe said, told once it has ended.
-    const auto told = [&](const QString& windowClass, QProcess& p) {
-        Opened o { windowClass };
-        bool first = false, warm = false, said = false;
-        QStringList traceLines;
+    // What a probe said of its windows, told once it has ended.
+    const auto told = [&](const QStringList& windowClasses, QProcess& p) {
+        struct Said {
+            Opened o;
+            bool first = false, warm = false, refused = false;
+            QStringList traceLines;
+        };
+        std::vector<Said> said;
         for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-            if (line.startsWith("first ")) {
-                o.first = line.mid(6).toDouble(&first);
+            if (line.startsWith("@window ")) {
+                said.push_back({ Opened { QString::fromUtf8(line.mid(8)) } });
+            } else if (said.empty()) {
+                continue;
+            } else if (line.startsWith("first ")) {
+                said.back().o.first = line.mid(6).toDouble(&said.back().first);
             } else if (line.startsWith("warm ")) {
-                o.warm = line.mid(5).toDouble(&warm);
+                said.back().o.warm = line.mid(5).toDouble(&said.back().warm);
             } else if (line == "refused") {
-                said = true;
+                said.back().refused = true;
             } else if (!line.isEmpty()) {
-                traceLines << QString::fromUtf8(line);
+                said.back().traceLines << QString::fromUtf8(line);
             }
         }
         const bool ended = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        if (first && warm && ended) {
-            opened.push_back(o);
-            std::printf("  window %-40s first %10.3f ms  warm %10.3f ms  target %.0f ms  %s\n", qPrintable(windowClass), o.first,
-                o.warm, kWindowMs, o.first < kWindowMs ? "ok" : "SLOW");
-        } else if (said && ended) {
-            refused << windowClass;
-        } else {
-            broken << windowClass;
-            std::printf("  window %-40s its process ended without a figure (%s)\n", qPrintable(windowClass),
-                p.exitStatus() == QProcess::CrashExit ? "it crashed or was stopped"
-                                                      : qPrintable(QStringLiteral("exit %1").arg(p.exitCode())));
+        for (qsizetype i = 0; i < windowClasses.size(); ++i) {
+            const QString& windowClass = windowClasses.at(i);
+            // A window the process did not get through, or whose process failed after it, has no sure figure.
+            const Said* s = i < qsizetype(said.size()) && said[i].o.windowClass == windowClass ? &said[i] : nullptr;
+            if (s && s->first && s->warm && ended) {
+                opened.push_back(s->o);
+                std::printf("  window %-40s first %10.3f ms  warm %10.3f ms  target %.0f ms  %s\n", qPrintable(windowClass),
+                    s->o.first, s->o.warm, kWindowMs, s->o.first < kWindowMs ? "ok" : "SLOW");
+            } else if (s && s->refused && ended) {
+                refused << windowClass;
+            } else {
+                broken << windowClass;
+                std::printf("  window %-40s its process ended without a figure (%s)\n", qPrintable(windowClass),
+                    p.exitStatus() == QProcess::CrashExit ? "it crashed or was stopped"
+                                                          : qPrintable(QStringLiteral("exit %1").arg(p.exitCode())));
+            }
+            if (s) {
+                for (const QString& line : s->traceLines)
+                    std::printf("%s\n", qPrintable(line));
+            }
         }
-        for (const QString& line : traceLines)
-            std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
     };
     struct Probe {
-        QString windowClass;
+        QStringList windowClasses;
         std::unique_ptr<QProcess> p;
         QElapsedTimer started;
     };
@@ -172,8 +192,9 @@ bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool 
     qsizetype next = 0;
     while (next < classes.size() || !running.empty()) {
         while (int(running.size()) < atOnce && next < classes.size()) {
-            Probe probe { classes.at(next++), std::make_unique<QProcess>() };
-            QStringList args { QStringLiteral("--window-probe"), probe.windowClass };
+            Probe probe { classes.mid(next, perProcess), std::make_unique<QProcess>() };
+            next += probe.windowClasses.size();
+            QStringList args { QStringLiteral("--window-probe"), probe.windowClasses.join(QLatin1Char(',')) };
             args += databaseArgs;
             if (traced)
                 args << QStringLiteral("--trace");
@@ -184,7 +205,8 @@ bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool 
         }
         for (auto it = running.begin(); it != running.end();) {
             const bool alone = running.size() == 1;
-            if (!it->p->waitForFinished(alone ? kProbeLimitMs : 10) && it->started.elapsed() < kProbeLimitMs
+            const int limitMs = kProbeLimitMs * int(it->windowClasses.size());
+            if (!it->p->waitForFinished(alone ? limitMs : 10) && it->started.elapsed() < limitMs
                 && it->p->state() != QProcess::NotRunning) {
                 ++it;
                 continue;
@@ -194,7 +216,7 @@ bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool 
                 it->p->kill();
                 it->p->waitForFinished(5000);
             }
-            told(it->windowClass, *it->p);
+            told(it->windowClasses, *it->p);
             it = running.erase(it);
         }
     }
@@ -202,9 +224,9 @@ bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool 
     std::sort(opened.begin(), opened.end(), [](const Opened& a, const Opened& b) { return a.first > b.first; });
     const auto over = std::count_if(opened.begin(), opened.end(), [](const Opened& o) { return o.first >= kWindowMs; });
     const auto warmOver = std::count_if(opened.begin(), opened.end(), [](const Opened& o) { return o.warm >= kWindowMs; });
-    std::printf("\nEvery window of the menus opened: %zu windows in %.0f s, each first in a process of its own; %lld over "
+    std::printf("\nEvery window of the menus opened: %zu windows in %.0f s, each first in a process of %s; %lld over "
                 "%.0f ms at the first opening, %lld warm; the ten slowest at the first opening:\n",
-        opened.size(), seconds, static_cast<long long>(over), kWindowMs, static_cast<long long>(warmOver));
+        opened.size(), seconds, qPrintable(process), static_cast<long long>(over), kWindowMs, static_cast<long long>(warmOver));
     for (std::size_t i = 0; i < opened.size() && i < 10; ++i)
         std::printf("  window %-40s first %10.3f ms  warm %10.3f ms  target %.0f ms  %s\n", qPrintable(opened[i].windowClass),
             opened[i].first, opened[i].warm, kWindowMs, opened[i].first < kWindowMs ? "ok" : "SLOW");
