@@ -36,7 +36,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$buildtype >/dev/null
+  compiler=()
+  # The tests' tree builds in two thirds of g++'s time with clang++, where it is
+  # installed; the program the users run, and the sanitizer tree, stay g++'s.
+  if [ "$what" = test ] && command -v clang++ >/dev/null; then compiler=(-DCMAKE_CXX_COMPILER=clang++); fi
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$buildtype "${compiler[@]}" >/dev/null
 fi
 if [ "$what" = test ]; then
   # One layout for the whole tree: a file the formatter would change fails CI.

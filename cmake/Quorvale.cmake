@@ -135,7 +135,10 @@ function(qv_tests)
     # Readable QString, QDate and QVariant values in failure messages. A test
     # class built on its file's own fixture is no linkage slip when the files
     # are compiled together.
-    target_compile_options(${exe} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h -Wno-subobject-linkage)
+    target_compile_options(${exe} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+    endif()
     foreach(file ${files})
       get_filename_component(base ${file} NAME_WE)
       string(REGEX REPLACE "_(db)?test$" "" short "${base}")

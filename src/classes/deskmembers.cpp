@@ -33,7 +33,7 @@ DeskMembers deskMembers(db::Connection& main, QWidget* owner, const std::functio
 
     members::MemberListGrid* grid = d.grid;
     members::MemberSearchPanel* panel = d.panel;
-    auto stand = [grid](const std::function<void()>& move) {
+    auto stand = [](const std::function<void()>& move) {
         try {
             move();
         } catch (const db::DbError& e) {

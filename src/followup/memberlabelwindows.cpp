@@ -901,7 +901,7 @@ void registerMemberLabelWindows(ui::FunctionWindows& windows)
         { "TFRMETIQUETAPORPUBL", MemberLabelKind::Publicity }, { "TFRMETIQUETAPORANIV", MemberLabelKind::Birthday },
         { "TFRMETIQUETAPOROBS", MemberLabelKind::Observation }, { "TFRMETIQUETAPORATIV", MemberLabelKind::Activity } };
     for (const auto& [name, kind] : single)
-        windows.add(QString::fromLatin1(name), [kind](ui::WindowContext& c) { return new MemberLabelWindow(c.db, kind); });
+        windows.add(QString::fromLatin1(name), [kind = kind](ui::WindowContext& c) { return new MemberLabelWindow(c.db, kind); });
     windows.add(QStringLiteral("TFRMETIQUETAPORCEP"), [](ui::WindowContext& c) { return new TFRMETIQUETAPORCEP(c.db); });
 }
 

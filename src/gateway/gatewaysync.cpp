@@ -114,7 +114,7 @@ void Cancela_parcela(db::Posting& p, const QString& matricula, const QString& bi
     }
     for (const auto& [table, id] : { QPair<QString, qint64> { QStringLiteral("Formarecebe"), cards[k].first },
              QPair<QString, qint64> { QStringLiteral("RECEB"), month.id } })
-        p.step(table, [&] {
+        p.step(table, [&, table = table, id = id] {
             if (c.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), { { QStringLiteral(":ID"), id } }) == 0)
                 throw db::DbError(table + QStringLiteral(": linha não encontrada"));
         });

@@ -171,7 +171,7 @@ bool Change::moveReceiptRows()
         { cols.label, day_.toString(QStringLiteral("dd/MM/yyyy")) }, { cols.operatorCode, g.OPERADOR_ATUAL.str() },
         { cols.receptionist, stamp_.recepcionista }, { cols.user, stamp_.usuario } };
     for (const auto& [member, number] : moved)
-        p_.step(QStringLiteral("Recebe"), [&] {
+        p_.step(QStringLiteral("Recebe"), [&, member = member, number = number] {
             db::updateRows(c_, QStringLiteral("RECEBE"), month,
                 QStringLiteral("MATRICULA = :M AND ANO = :ANO AND %1 = :OLDNUM").arg(cols.receipt),
                 { { QStringLiteral(":M"), member }, { QStringLiteral(":ANO"), members::yearText(m_.year) },

@@ -95,7 +95,7 @@ TFRMPREVISAOMENSAL::TFRMPREVISAOMENSAL(db::Connection& c, QWidget* parent)
     main->addLayout(buttons_.column());
     for (QLineEdit* e : { first_, last_ }) {
         e->installEventFilter(this);
-        connect(e, &QLineEdit::textChanged, this, [this, e](const QString& text) {
+        connect(e, &QLineEdit::textChanged, this, [e](const QString& text) {
             if (!text.isEmpty() && text.toInt() > 31) {
                 MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Entre 1 a (28..31)"));
                 e->clear();

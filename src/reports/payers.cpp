@@ -222,7 +222,7 @@ std::unique_ptr<report::Report> payersLayout(const PayersChoice& c)
         report::Column col { caption, field, 32, Qt::AlignRight, mask };
         col.total = true;
         columns << col;
-        r->total(field, [field](const report::Row& row) { return row.money(field).toVariant(); });
+        r->total(field, [field = field](const report::Row& row) { return row.money(field).toVariant(); });
     }
     report::listingColumns(*r, columns);
     const auto totals = [&columns](report::Band& band, const QString& label, bool count, bool oneMask) {

@@ -106,7 +106,7 @@ std::unique_ptr<report::Report> stockPositionLayout(PositionKind kind)
                  std::tuple { &r->summary(8), "Total do Estoque : ", report::Scope::Report } }) {
             stockSumsLine(*band, QString::fromUtf8(label), columns);
             band->expr(marginLeft, 1, 18, 5,
-                    [scope](const report::Context& c) {
+                    [scope = scope](const report::Context& c) {
                         const double cost = c.sum(QStringLiteral("TCUSTO"), scope).toDouble();
                         const double sale = c.sum(QStringLiteral("TVENDA"), scope).toDouble();
                         return marginText(1, cost, sale);

@@ -334,7 +334,7 @@ void ShopSaleReversal::backOfficeDebt(db::Posting& p)
                 { QStringLiteral("PDR"), g.NUMERO_PDR } });
     });
     for (const auto& [step, table] : { std::pair { "Alunos Ativos", "AlunosAtivos" }, std::pair { "Alunos", "Alunos" } }) {
-        p.step(QString::fromLatin1(step), [&] {
+        p.step(QString::fromLatin1(step), [&, table = table] {
             c_.exec(
                 QStringLiteral("UPDATE %1 SET PENDENCIA = COALESCE(PENDENCIA, 0) + :P, DATA_PENDENCIA = :D WHERE MATRICULA = :M")
                     .arg(QLatin1String(table)),

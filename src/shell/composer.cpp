@@ -37,7 +37,7 @@ TFRMONLINE::TFRMONLINE(db::Connection& db, QWidget* parent)
         return QFileDialog::getOpenFileName(this, caption, QString(), filters);
     };
 
-    auto named = [this](auto* w, const char* name) {
+    auto named = [](auto* w, const char* name) {
         w->setObjectName(QString::fromLatin1(name));
         return w;
     };

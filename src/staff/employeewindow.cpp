@@ -944,8 +944,8 @@ void TFRMREFUNCIONARIO::chainFields()
     }
     const auto stay = [] { return static_cast<QWidget*>(nullptr); };
     // A box's own keys: money boxes take a money's keys, the time boxes take "." for ":".
-    const auto keysOf = [this](QWidget* field, bool money, bool time) {
-        return [this, field, money, time](QObject* watched, QEvent* event) {
+    const auto keysOf = [](QWidget* field, bool money, bool time) {
+        return [field, money, time](QObject* watched, QEvent* event) {
             using Key = ui::FieldChain::Key;
             if (watched != field)
                 return Key::NotMine;
@@ -965,18 +965,18 @@ void TFRMREFUNCIONARIO::chainFields()
     for (int i = 0; i < int(order.size()); ++i) {
         const auto [field, column] = order[i];
         QWidget* next = i + 1 < int(order.size()) ? order[i + 1].first : nullptr;
-        ui::FieldChain::Link link { field, [this, field, column] { return boxEnter(field, column); }, [next] { return next; },
-            keysOf(field, kMoney.contains(column), false), {} };
+        ui::FieldChain::Link link { field, [this, field = field, column = column] { return boxEnter(field, column); },
+            [next] { return next; }, keysOf(field, kMoney.contains(column), false), {} };
         if (column == QLatin1String("CEP") || column == QLatin1String("ACESSOLIBERADO"))
             link.next = stay; // the check moves the focus itself
         if (column.startsWith(QLatin1String("TELEFONE")))
             // Arriving by Enter, the caret stands after the area code.
-            link.focus = [this, field] {
+            link.focus = [this, field = field] {
                 focusColumn(chainColumn(field));
                 static_cast<QLineEdit*>(field)->setCursorPosition(5);
             };
         else
-            link.focus = [this, field] { focusColumn(chainColumn(field)); };
+            link.focus = [this, field = field] { focusColumn(chainColumn(field)); };
         chain_.add(std::move(link));
     }
     for (int i = 0; i < int(hourBoxes_.size()); ++i) {

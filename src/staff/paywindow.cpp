@@ -318,7 +318,7 @@ QWidget* TFRMREPAGFUNCIONARIO::buildCreditsDebits()
     ui::upperCaseAsTyped(type);
     QLineEdit* value = EDTVALOR;
     value->setFixedWidth(110);
-    connect(value, &QLineEdit::textEdited, this, [this, value](const QString& t) {
+    connect(value, &QLineEdit::textEdited, this, [value](const QString& t) {
         if (t.size() > kValueLength) {
             incorrect(QStringLiteral("Valor"));
             value->clear();

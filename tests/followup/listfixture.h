@@ -38,7 +38,8 @@ inline void catalogue(db::Connection& c)
 inline db::Values withOverrides(db::Values defaults, const db::Values& more)
 {
     for (const auto& [column, value] : more) {
-        const auto same = std::find_if(defaults.begin(), defaults.end(), [&](const auto& p) { return p.first == column; });
+        const auto same
+            = std::find_if(defaults.begin(), defaults.end(), [&column = column](const auto& p) { return p.first == column; });
         if (same != defaults.end())
             same->second = value;
         else

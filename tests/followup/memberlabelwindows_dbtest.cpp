@@ -124,7 +124,7 @@ TEST_F(MemberLabelWindowsTest, EnterOnTheFinalNumberGoesToTheExitDatesWhenShown)
         h.findChild<ui::RadioGroup*>(QStringLiteral("RGSITUACAO"))->setIndex(situation);
         h.findChild<ui::RadioGroup*>(QStringLiteral("RGFILTRO"))->setIndex(0);
         test::onModal([&] { h.BBNCONFIRMAClick(); },
-            [&, next = next](QDialog& d) {
+            [&, next = next, situation = situation](QDialog& d) {
                 auto& w = static_cast<ui::QueryWindow&>(d);
                 test::activate(w);
                 test::type(w, "EDTCODIGOINICIAL", QStringLiteral("1"));

@@ -224,7 +224,7 @@ TEST_F(RecurringDesk, TheWindowRepaintsWhileTheServiceIsLate)
 TEST_F(RecurringDesk, CancelaLeavesEveryAmountAsItWasAndAnUntickGivesABookedPartBack)
 {
     auto w = planWithAMonth();
-    whenModal("TFRMFORMARECEBIMENTOS", [this](QDialog& forms) {
+    whenModal("TFRMFORMARECEBIMENTOS", [](QDialog& forms) {
         qv::test::tabTo("EDTVRECEBIDO");
         qv::test::enter(QStringLiteral("150"));
         box(forms, "CBDINHEIRO")->click();
@@ -273,7 +273,8 @@ TEST_F(RecurringDesk, AmountsOfTenThousandAndMoreAreShownAndReadWhole)
     for (const auto& [total, shown] : { std::pair { "100000", "100.000,00" }, std::pair { "12345,67", "12.345,67" } }) {
         SCOPED_TRACE(total);
         auto f = forms(total);
-        whenModal("TFRMRECORRENTE", [shown](QDialog& d) { EXPECT_EQ(text(d, "EDTVCARTAO_R"), QString::fromLatin1(shown)); });
+        whenModal(
+            "TFRMRECORRENTE", [shown = shown](QDialog& d) { EXPECT_EQ(text(d, "EDTVCARTAO_R"), QString::fromLatin1(shown)); });
         box(*f, "CBCARTAO_R")->click();
     }
 

@@ -24,7 +24,7 @@ inline void addMember(db::Connection& c, const char* number, const char* name, c
     db::Values v { { QStringLiteral("MATRICULA"), QString::fromLatin1(number) },
         { QStringLiteral("NOME"), QString::fromLatin1(name) }, { QStringLiteral("SEXO"), QStringLiteral("M") } };
     for (const auto& [column, value] : more) {
-        v.removeIf([&](const auto& p) { return p.first == QLatin1String(column); });
+        v.removeIf([&column = column](const auto& p) { return p.first == QLatin1String(column); });
         v.append({ QString::fromLatin1(column), value });
     }
     db::insertRow(c, QStringLiteral("ALUNOS"), v);

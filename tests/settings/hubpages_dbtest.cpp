@@ -46,7 +46,7 @@ protected:
 
 TEST_F(HubPages, ThePrinterChosenIsWrittenToConfigTxtAndSemImpressoraRemovesIt)
 {
-    run("RGIMPRESSAO", [this](SettingsPage& p) {
+    run("RGIMPRESSAO", [](SettingsPage& p) {
         EXPECT_EQ(p.text(QStringLiteral("CbImpressora")), QStringLiteral("Sem Impressora"));
         p.setText(QStringLiteral("CbImpressora"), QStringLiteral("Epson 9 pinos"));
         pick(p, "DBCPORTARECIBO", QStringLiteral("LPT1"));
@@ -307,7 +307,7 @@ TEST_F(HubPages, RpsListsShowAndStoreTheirCodes)
 {
     openConnection()->exec(QStringLiteral("UPDATE Sacvar2 SET REGIME_TRIBUTACAO = '06', INCENTIVO_CULTURAL = '1', "
                                           "OPCAO_SIMPLES = NULL, TIPO_TRIBUTACAO = '99'"));
-    run("RBRPS", [this](SettingsPage& p) {
+    run("RBRPS", [](SettingsPage& p) {
         EXPECT_EQ(p.text(QStringLiteral("CBREGIME_TRIBUTACAO")), QStringLiteral("06 - Empresa Júnior"));
         EXPECT_EQ(p.text(QStringLiteral("CBINCENTIVO_CULTURAL")), QStringLiteral("1 - Sim"));
         EXPECT_EQ(p.text(QStringLiteral("CBOPCAO_SIMPLES")), QStringLiteral("0 - Não-Optante pelo Simples Nacional"));
@@ -358,7 +358,7 @@ TEST_F(HubPages, MarketingTextsAreStoredAndEachOpenPanelGetsAPicture)
 TEST_F(HubPages, CommissionsShowTheirUnitAndAnEmptyBoxStoresZero)
 {
     openConnection()->exec(QStringLiteral("UPDATE Sacvar2 SET COMISSAO_SHOP = 7, COMISSAO_PLANO = 3"));
-    run("RBCOMISSOES", [this](SettingsPage& p) {
+    run("RBCOMISSOES", [](SettingsPage& p) {
         auto* unit = p.findChild<QLabel*>(QStringLiteral("LBLUNIDADE"));
         auto* note = p.findChild<QLabel*>(QStringLiteral("LBLNOTAMES"));
         EXPECT_EQ(unit->text(), QStringLiteral("R$"));

@@ -147,7 +147,7 @@ TEST_F(ShopWindow, ASecondEnterWhileTheSalePostsReachesNothing)
     qv::test::activate(*w);
     type(*w, "EDTCODIGO", QStringLiteral("123"));
     type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
-    whenModal([this, &w](QDialog& d) { payInCash(d, *w, QStringLiteral("\r")); });
+    whenModal([&w](QDialog& d) { payInCash(d, *w, QStringLiteral("\r")); });
     click(*w, "BBNCONFIRMA");
     qv::test::settle();
     EXPECT_EQ(printed.size(), 1);

@@ -74,7 +74,7 @@ QList<OpenStep> tableChecks(db::Connection& c, const QList<QPair<QString, QStrin
     auto allFound = std::make_shared<std::optional<bool>>();
     QList<OpenStep> steps;
     for (const auto& [table, detail] : tables)
-        steps.append({ detail, [&c, table, names, allFound] {
+        steps.append({ detail, [&c, table = table, names, allFound] {
                           if (!allFound->has_value()) {
                               try {
                                   *allFound = db::tablesFound(c, names);
