@@ -159,6 +159,13 @@ void resetPgDatabase(db::Connection& c)
     tx.commit();
 }
 
+// The session the resets run on, new: what it had prepared is gone with the old one.
+void openResetSession(const db::DataLink& link)
+{
+    state().pgReset = db::Connection::open(link, kResetSession);
+    state().pgProbePrepared = false;
+}
+
 // A database with the registry's schema and first rows that the run's test
 // databases are copied from: building the schema took longer than copying it.
 // One per schema, made once by whichever test process comes first.
@@ -198,8 +205,7 @@ QString pgDatabase()
             createPgDatabase(*admin, name, pgTemplate(*admin));
         }
         s.pgDatabase = name;
-        s.pgReset = db::Connection::open(pgLink(name), kResetSession);
-        s.pgProbePrepared = false;
+        openResetSession(pgLink(name));
         s.pgSchemaPrint = pgSchemaPrint(*s.pgReset);
     }
     return s.pgDatabase;
@@ -272,8 +278,7 @@ void DbTest::SetUp()
             resetPgDatabase(*reset);
         } catch (const db::DbError&) {
             // The last test took the session away (a server fault it played).
-            reset = db::Connection::open(link_, kResetSession);
-            state().pgProbePrepared = false;
+            openResetSession(link_);
             resetPgDatabase(*reset);
         }
         db_ = db::Connection::open(link_);
