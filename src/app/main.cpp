@@ -8,6 +8,7 @@
 #include "frame/splash.h"
 #include "frame/startup.h"
 #include "frame/testconsole.h"
+#include "platform/db/connection.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "printing/bematech_fi.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     // The splash comes first. What shows nothing is done while it shows: the
     // registrations, the main database's checks (on a thread of their own),
     // the main window built but not shown, the windows' glyphs and font read
-    // ahead, the desk's connection.
+    // ahead, memory for the first lists, the desk's connection.
     std::unique_ptr<qv::frame::MainDatabaseOpening> opening;
     std::unique_ptr<qv::frame::TFRMSAPRINCIPAL> frame;
     {
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
             [&opening] { opening = std::make_unique<qv::frame::MainDatabaseOpening>(); },
             [&frame] { frame = std::make_unique<qv::frame::TFRMSAPRINCIPAL>(); },
             [] { qv::ui::warmUp(); },
+            [] { qv::db::reserveFirstListsMemory(); },
             [&opening] { opening->connectIfChecked(); },
         });
         splash.exec();

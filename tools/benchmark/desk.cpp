@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "frame/maindatabase.h"
 #include "frame/mainwindow.h"
+#include "platform/db/connection.h"
 #include "platform/db/statementobserver.h"
 #include "platform/ui/widgets.h"
 #include "receipts/receiptswindow.h"
@@ -32,11 +33,17 @@ void setDeskGlobals()
 Desk::Desk() = default;
 Desk::~Desk() = default;
 
+void splashWork()
+{
+    ui::warmUp();
+    db::reserveFirstListsMemory();
+}
+
 bool startDesk(db::Connection& c, Desk& desk)
 {
     setDeskGlobals();
     app::registerAllWindows();
-    ui::warmUp(); // as the program does while its splash shows
+    splashWork();
     // The desk serves under the open register's operator, as its login leaves it.
     if (const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR))
         globals().OPERADOR_ATUAL = reg->operador;

@@ -29,6 +29,9 @@ struct Desk {
     ~Desk();
 };
 bool startDesk(db::Connection& c, Desk& desk);
+// What the program does while its splash shows that a desk's figures feel:
+// the windows' glyphs and font read ahead, memory for the first lists.
+void splashWork();
 // The program's start on c as a process of the benchmark's own makes it:
 // the schema step (upgrade, what is missing), then the desk.
 bool startProgram(db::Connection& c, Desk& desk);

@@ -401,6 +401,7 @@ int memoryProbe(db::Connection& c)
 {
     setDeskGlobals();
     app::registerAllWindows();
+    splashWork();
     frame::TFRMSAPRINCIPAL main;
     main.show();
     if (!main.FormShow(&c))

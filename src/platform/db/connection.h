@@ -240,6 +240,13 @@ void addTextFunctions(sqlite3* handle);
 // it is refused at once when another desk writes. Empty on PostgreSQL.
 QStringList openReads(Connection& c);
 
+// Takes from the system, once, memory for what the first lists read: a
+// connection's page cache and its rows fill fresh memory page by page, and a
+// fresh page cost tens of microseconds here, paid in a window's first opening
+// (a hundred milliseconds for the defaulters' list). Done while the splash
+// shows; the memory stays with the process for the allocator's next requests.
+void reserveFirstListsMemory();
+
 // Hands back to the system what a large read left behind once its rows are
 // gone: the connection's cached pages (SQLite) and the allocator's free
 // memory, so that closing a large list gives its memory back.

@@ -7,6 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 // Its own namespace: the folder's test files are compiled together.
 namespace connection_dbtest {
@@ -530,6 +533,22 @@ TEST_F(Db, EmbeddedPagesAreCachedGenerously)
         GTEST_SKIP() << "the server keeps its own cache";
     EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -16 * 1024);
     EXPECT_EQ(Connection::open(link(), QStringLiteral("other"))->scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -16 * 1024);
+}
+
+// The memory the first lists fill is the process's before they run: still the
+// allocator's, free for them, not given back to the system nor dropped by the
+// compiler as writes nobody reads.
+TEST(FirstListsMemory, IsTakenOnceAndKeptForTheAllocator)
+{
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "another allocator than the one that keeps it";
+#else
+    reserveFirstListsMemory();
+    const struct mallinfo2 after = mallinfo2();
+    EXPECT_GE(after.fordblks, std::size_t(16) << 20);
+    reserveFirstListsMemory();
+    EXPECT_EQ(mallinfo2().arena, after.arena);
+#endif
 }
 
 } // namespace
