@@ -66,54 +66,50 @@ int windowProbe(db::Connection& c, const QStringList& windowClasses, bool traced
         return 1;
     awaitPainted(*desk.main);
     auto* area = desk.main->findChild<QMdiArea*>();
+    // Made as the main window makes it, a child of its area (a dialog on its own), shown and painted,
+    // then closed: false when it refused to open. A window of its own would take the focus from the
+    // main window, which would then paint itself whole again, as it never does when a child opens.
+    const auto open = [&](const ui::WindowFactory* factory) {
+        if (!factory)
+            return false;
+        ui::WindowContext context { *desk.main, c };
+        QPointer<QWidget> w;
+        try {
+            w = (*factory)(context);
+        } catch (const std::exception&) {
+        }
+        if (!w)
+            return false;
+        QPointer<QMdiSubWindow> sub;
+        if (area && !qobject_cast<QDialog*>(w.data()))
+            sub = area->addSubWindow(w);
+        w->show();
+        QApplication::processEvents();
+        delete w.data();
+        delete sub.data();
+        QApplication::processEvents();
+        return true;
+    };
     for (const QString& windowClass : windowClasses) {
         const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
-        // Made as the main window makes it, a child of its area (a dialog on its own), shown and painted,
-        // then closed: false when it refused to open. A window of its own would take the focus from the
-        // main window, which would then paint itself whole again, as it never does when a child opens.
-        const auto open = [&] {
-            if (!factory)
-                return false;
-            ui::WindowContext context { *desk.main, c };
-            QPointer<QWidget> w;
-            try {
-                w = (*factory)(context);
-            } catch (const std::exception&) {
-            }
-            if (!w)
-                return false;
-            QPointer<QMdiSubWindow> sub;
-            if (area && !qobject_cast<QDialog*>(w.data()))
-                sub = area->addSubWindow(w);
-            w->show();
-            QApplication::processEvents();
-            delete w.data();
-            delete sub.data();
-            QApplication::processEvents();
-            return true;
-        };
         std::printf("@window %s\n", qPrintable(windowClass));
+        // The first opening, then the warm ones.
+        std::vector<double> runs;
         QElapsedTimer t;
-        t.start();
-        if (!open()) {
-            std::printf("refused\n");
-            continue;
-        }
-        std::printf("first %.3f\n", t.nsecsElapsed() / 1e6);
-        std::vector<double> warm;
-        for (int i = 0; i < kWarmRuns && warm.size() == std::size_t(i); ++i) {
+        while (runs.size() < std::size_t(1 + kWarmRuns)) {
             t.start();
-            if (open())
-                warm.push_back(t.nsecsElapsed() / 1e6);
+            if (!open(factory))
+                break;
+            runs.push_back(t.nsecsElapsed() / 1e6);
         }
-        if (warm.size() < std::size_t(kWarmRuns)) {
+        if (runs.size() < std::size_t(1 + kWarmRuns)) {
             std::printf("refused\n");
             continue;
         }
-        std::printf("warm %.3f\n", median(warm));
+        std::printf("first %.3f\nwarm %.3f\n", runs.front(), median(std::vector<double>(runs.begin() + 1, runs.end())));
         if (traced) {
             std::printf("window %s opened once more, its statements:\n", qPrintable(windowClass));
-            traceStatements(c, [&open] { open(); });
+            traceStatements(c, [&] { open(factory); });
         }
     }
     return 0;
