@@ -61,10 +61,11 @@ QList<AccessRow> accessList(
     q.bind(s(":JDATA"), day).bind(s(":JDATA1"), day.addDays(1));
     if (!editEmpty)
         q.bind(s(":JMATRICULANOME"), search);
-    q.setStreaming(true);
+    // A day's few thousand rows are read in one answer: fetched row by row
+    // from PostgreSQL they cost half as much again as the statement.
     q.exec();
     QList<AccessRow> rows;
-    // A day's list runs to thousands of rows: the column names are made once.
+    // The column names are made once.
     const QString matricula = s("MATRICULA"), nome = s("NOME"), status = s("STATUS"), hora = s("HORA"),
                   filial = s("CODIGO_FILIAL");
     while (q.next())
