@@ -65,11 +65,10 @@ QList<AccessRow> accessList(
     // from PostgreSQL they cost half as much again as the statement.
     q.exec();
     QList<AccessRow> rows;
-    // The column names are made once.
-    const QString matricula = s("MATRICULA"), nome = s("NOME"), status = s("STATUS"), hora = s("HORA"),
-                  filial = s("CODIGO_FILIAL");
+    // By position, in the statement's order: a name is a search at every value.
+    enum { Matricula, Hora, Status, Nome, Filial };
     while (q.next())
-        rows << AccessRow { q.text(matricula), q.text(nome), q.text(status), q.time(hora), q.value(filial) };
+        rows << AccessRow { q.text(Matricula), q.text(Nome), q.text(Status), q.time(Hora), q.value(Filial) };
     return rows;
 }
 

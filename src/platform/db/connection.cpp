@@ -1475,10 +1475,23 @@ bool Query::isNull(const QString& column) const
     return value(column).isNull();
 }
 
+namespace {
+
+QString textOf(const QVariant& v)
+{
+    return v.isNull() ? QStringLiteral("") : v.toString();
+}
+
+} // namespace
+
 QString Query::text(const QString& column) const
 {
-    const QVariant v = value(column);
-    return v.isNull() ? QStringLiteral("") : v.toString();
+    return textOf(value(column));
+}
+
+QString Query::text(int index) const
+{
+    return textOf(value(index));
 }
 
 int Query::integer(const QString& column) const
@@ -1509,6 +1522,11 @@ QDateTime Query::dateTime(const QString& column) const
 QTime Query::time(const QString& column) const
 {
     return timeFromDatabase(value(column));
+}
+
+QTime Query::time(int index) const
+{
+    return timeFromDatabase(value(index));
 }
 
 QByteArray Query::blob(const QString& column) const

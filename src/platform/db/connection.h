@@ -166,12 +166,14 @@ public:
     QVariant value(int index) const;
     bool isNull(const QString& column) const;
     QString text(const QString& column) const; // NULL gives ""
+    QString text(int index) const;
     int integer(const QString& column) const; // NULL gives 0
     double real(const QString& column) const; // NULL gives 0
     Money money(const QString& column) const; // NULL gives 0
     QDate date(const QString& column) const; // NULL gives a null date
     QDateTime dateTime(const QString& column) const;
     QTime time(const QString& column) const; // NULL gives a null time
+    QTime time(int index) const;
     QByteArray blob(const QString& column) const;
     // The current row by its columns' names in upper case.
     QHash<QString, QVariant> row() const;
