@@ -8,6 +8,7 @@
 #include "settingsdata/parameterrow.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qv::reversals {
 
@@ -64,34 +65,44 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     const ReversalDesk& desk, const ReversalPayments& pay, const QString& title)
 {
     LoginGlobals& g = globals();
+    // The settings, the member and, in the back office, the receipt's own
+    // monthly price: read in one exchange.
     settingsdata::ParameterRow sacvar(c, ParameterTable::Sacvar);
-    sacvar.open();
-    if (settingsdata::setting(c, ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")).isNao()) {
+    db::Query settings(c, sacvar.rowSql());
+    db::Query cnpj(c, settingsdata::settingSql(c, ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")));
+    db::Query m(
+        c, QStringLiteral("SELECT NOME, DIA_VENCIMENTO, MODALIDADE, PLANOS FROM %1 WHERE MATRICULA = :M").arg(r.memberList));
+    m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
+    QList<db::Query*> reads { &settings, &cnpj, &m };
+    std::optional<db::Query> registered;
+    if (r.VALOR_MENSAL > Money() && desk.backOffice) {
+        const ReceiptKey key = r.key();
+        const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c };
+        registered.emplace(c,
+            QStringLiteral("SELECT VALOR_CADASTRO FROM RECEB") + rows.where(QStringLiteral("DATA"))
+                + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
+        registered->bind(rows.params());
+        reads << &*registered;
+    }
+    db::execTogether(reads);
+    sacvar.open(settings);
+    if (settingsdata::settingOf(cnpj).isNao()) {
         g.CONTROLE_CNPJCPF.clear();
         g.CONTROLE2_INSC_MUNICIPAL.clear();
     }
     printing::FeeReceipt d;
     QString fee, plan;
-    {
-        db::Query m(
-            c, QStringLiteral("SELECT NOME, DIA_VENCIMENTO, MODALIDADE, PLANOS FROM %1 WHERE MATRICULA = :M").arg(r.memberList));
-        m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
-        if (m.first()) {
-            d.memberName = RETIRA_ACENTOS(m.text(QStringLiteral("NOME")));
-            d.dueDay = QString::number(m.integer(QStringLiteral("DIA_VENCIMENTO")));
-            fee = m.text(QStringLiteral("MODALIDADE"));
-            plan = m.text(QStringLiteral("PLANOS")).trimmed();
-        }
+    if (m.next()) {
+        d.memberName = RETIRA_ACENTOS(m.text(QStringLiteral("NOME")));
+        d.dueDay = QString::number(m.integer(QStringLiteral("DIA_VENCIMENTO")));
+        fee = m.text(QStringLiteral("MODALIDADE"));
+        plan = m.text(QStringLiteral("PLANOS")).trimmed();
     }
     // The months' unit price: the member's activities, else his fee's price.
     Money unit = sacvar.isOn(QStringLiteral("MODALIDADE_DINAMICA")) ? receipts::activitiesTotal(c, r.MATRICULA_ESTORNO) : Money();
     if (r.VALOR_MENSAL > Money()) {
-        if (unit.isZero() && desk.backOffice) {
-            const ReceiptKey key = r.key();
-            const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c };
-            unit = Money::fromVariant(c.scalar(QStringLiteral("SELECT VALOR_CADASTRO FROM RECEB")
-                    + rows.where(QStringLiteral("DATA")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1),
-                rows.params()));
+        if (unit.isZero() && registered) {
+            unit = registered->next() ? Money::fromVariant(registered->value(0)) : Money();
         } else if (unit.isZero()) {
             unit = Money::fromVariant(
                 c.scalar(QStringLiteral("SELECT VALOR FROM Mensalidades WHERE CODIGO = :C"), { { QStringLiteral(":C"), fee } }));

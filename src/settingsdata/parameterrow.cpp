@@ -54,7 +54,17 @@ Money Setting::money() const
 
 Setting setting(db::Connection& db, ParameterTable table, const QString& column)
 {
-    return Setting(db.scalar(QStringLiteral("SELECT %1 FROM %2").arg(db.dialect().ident(column), tableName(table))));
+    return Setting(db.scalar(settingSql(db, table, column)));
+}
+
+QString settingSql(db::Connection& db, ParameterTable table, const QString& column)
+{
+    return QStringLiteral("SELECT %1 FROM %2").arg(db.dialect().ident(column), tableName(table));
+}
+
+Setting settingOf(db::Query& ran)
+{
+    return Setting(ran.next() ? ran.value(0) : QVariant());
 }
 
 ParameterRow::ParameterRow(db::Connection& db, ParameterTable table)
@@ -65,9 +75,20 @@ ParameterRow::ParameterRow(db::Connection& db, ParameterTable table)
 
 void ParameterRow::open()
 {
+    db::Query q(db_, rowSql());
+    q.exec();
+    open(q);
+}
+
+QString ParameterRow::rowSql() const
+{
+    return QStringLiteral("SELECT * FROM %1").arg(tableName(table_));
+}
+
+void ParameterRow::open(db::Query& q)
+{
     close();
-    db::Query q(db_, QStringLiteral("SELECT * FROM %1").arg(tableName(table_)));
-    if (!q.first())
+    if (!q.next())
         throw db::DbError(tableName(table_) + QStringLiteral(" sem registro"));
     const QSqlRecord& r = q.record();
     for (int i = 0; i < r.count(); ++i) {

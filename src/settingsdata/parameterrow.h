@@ -45,6 +45,10 @@ private:
 
 // A single setting read from the database now (throws db::DbError).
 Setting setting(db::Connection& db, ParameterTable table, const QString& column);
+// Its statement, for a caller that sends it with others (db::execTogether),
+// and the setting read from it once run.
+QString settingSql(db::Connection& db, ParameterTable table, const QString& column);
+Setting settingOf(db::Query& ran);
 
 // The row of a parameter table as a window holds it: read when opened, then
 // changed column by column and written with only the columns that changed,
@@ -56,6 +60,9 @@ public:
 
     // Reads the row; throws db::DbError when the table cannot be read or has no row.
     void open();
+    // The same from rowSql() run by the caller, with others in one exchange.
+    QString rowSql() const;
+    void open(db::Query& ran);
     // Drops the row and any change not written.
     void close();
     bool isOpen() const { return open_; }

@@ -147,6 +147,9 @@ TEST_F(EarlierDayTest, TheBackOfficeReissueIsTheOfficesWithTheReceiptsOwnPrice)
     ASSERT_TRUE(VERIFICA_DEPENDENTES(db(), r.key(), r.SEQUENCIAL_ESTORNADO, r.VALOR_MENSAL, d));
     ReversalDesk desk;
     desk.backOffice = true;
+    // An academy that prints no CNPJ on its receipts.
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET IMP_CNPJ = 'Não'"));
+    globals().CONTROLE_CNPJCPF = QStringLiteral("12345678000199");
     SameDayReissue reissue(db(), r, d, desk, {});
     QList<printing::FeeReceipt> printed;
     reissue.printReceipt = [&printed](const printing::FeeReceipt& v) { return printed << v, true; };
@@ -157,6 +160,8 @@ TEST_F(EarlierDayTest, TheBackOfficeReissueIsTheOfficesWithTheReceiptsOwnPrice)
         QStringList { QStringLiteral("REEMISSAO - RETAGUARDA|RE|2026-12-11|170") });
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].operatorText, QStringLiteral("RE"));
+    EXPECT_EQ(printed[0].memberName, QStringLiteral("ANA"));
+    EXPECT_TRUE(printed[0].head().cnpj.isEmpty()) << printed[0].head().cnpj.toStdString();
     EXPECT_EQ(printed[0].monthlyUnitPrice, Money::fromReais(90));
     EXPECT_EQ(printed[0].discount, Money::fromReais(10));
     EXPECT_EQ(printed[0].planLine, QStringLiteral("001-MENSAL"));
