@@ -251,6 +251,15 @@ printing::DocumentHead loginDocumentHead()
     return h;
 }
 
+void dropCnpjUnlessPrinted(const settingsdata::Setting& printCnpj)
+{
+    if (!printCnpj.isNao())
+        return;
+    LoginGlobals& g = globals();
+    g.CONTROLE_CNPJCPF.clear();
+    g.CONTROLE2_INSC_MUNICIPAL.clear();
+}
+
 printing::VoucherHead loginVoucherHead(const QString& operatorText)
 {
     printing::VoucherHead h;

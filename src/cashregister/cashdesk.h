@@ -14,6 +14,10 @@
 // the cash-desk menus, the receipt-printer question and the receptionist's
 // stamp. The member, receipt and shop windows call these too.
 
+namespace qv::settingsdata {
+class Setting;
+}
+
 namespace qv::cashregister {
 
 // One Caixa row: an operator's turn on a workstation.
@@ -109,6 +113,9 @@ printing::PrinterArgs loginPrinter();
 // names otherwise sets its own after.
 printing::DocumentHead loginDocumentHead();
 printing::VoucherHead loginVoucherHead(const QString& operatorText);
+// An academy that prints no CNPJ (IMP_CNPJ "Não"): the login's CNPJ and
+// municipal registration are left off its documents from then on.
+void dropCnpjUnlessPrinted(const settingsdata::Setting& printCnpj);
 
 // ISS of an amount (kind 1) or the amount net of it (any other kind), at the
 // rate VALOR_ISS: four decimals, then cents for the net; halves to even.

@@ -90,11 +90,7 @@ void movementRows(db::Posting& p, const CashPosting& x, const QString& table, co
 // The voucher's common part, the CNPJ left off when the academy says so.
 template <class Voucher> Voucher voucherFor(db::Connection& c, const CashMovement& m, const Means3& parts)
 {
-    LoginGlobals& g = globals();
-    if (settingsdata::setting(c, settingsdata::ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")).isNao()) {
-        g.CONTROLE_CNPJCPF.clear();
-        g.CONTROLE2_INSC_MUNICIPAL.clear();
-    }
+    dropCnpjUnlessPrinted(settingsdata::setting(c, settingsdata::ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")));
     Voucher v;
     v.head() = loginVoucherHead(
         RETIRA_ACENTOS(m.perReceptionist ? m.receptionist + QStringLiteral(" - ") + m.receptionistName : m.operatorText));

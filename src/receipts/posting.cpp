@@ -117,10 +117,7 @@ ReceiptPosting::ReceiptPosting(ReceiptDesk& desk)
 db::Posted ReceiptPosting::post()
 {
     LoginGlobals& g = globals();
-    if (desk_.sacvar2().setting(QStringLiteral("IMP_CNPJ")).isNao()) {
-        g.CONTROLE_CNPJCPF.clear();
-        g.CONTROLE2_INSC_MUNICIPAL.clear();
-    }
+    cashregister::dropCnpjUnlessPrinted(desk_.sacvar2().setting(QStringLiteral("IMP_CNPJ")));
     documentNumbers_ = {};
     lockCharged_ = r_.TAG_TRANCAMENTO != 0;
     r_.LINHAS_DEPENDENTES.clear();

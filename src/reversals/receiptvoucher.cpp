@@ -86,10 +86,7 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     }
     db::execTogether(reads);
     sacvar.open(settings);
-    if (settingsdata::settingOf(cnpj).isNao()) {
-        g.CONTROLE_CNPJCPF.clear();
-        g.CONTROLE2_INSC_MUNICIPAL.clear();
-    }
+    cashregister::dropCnpjUnlessPrinted(settingsdata::settingOf(cnpj));
     printing::FeeReceipt d;
     QString fee, plan;
     if (m.next()) {
@@ -102,7 +99,7 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     Money unit = sacvar.isOn(QStringLiteral("MODALIDADE_DINAMICA")) ? receipts::activitiesTotal(c, r.MATRICULA_ESTORNO) : Money();
     if (r.VALOR_MENSAL > Money()) {
         if (unit.isZero() && registered) {
-            unit = registered->next() ? Money::fromVariant(registered->value(0)) : Money();
+            unit = Money::fromVariant(registered->next() ? registered->value(0) : QVariant());
         } else if (unit.isZero()) {
             unit = Money::fromVariant(
                 c.scalar(QStringLiteral("SELECT VALOR FROM Mensalidades WHERE CODIGO = :C"), { { QStringLiteral(":C"), fee } }));
