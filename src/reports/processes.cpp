@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "core/routines.h"
 #include "memberstatus/defaulters.h"
+#include "platform/db/alongside.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
 #include "platform/progress/progress.h"
@@ -16,6 +17,7 @@
 #include <QHash>
 #include <algorithm>
 #include <functional>
+#include <list>
 #include <optional>
 #include <vector>
 
@@ -299,6 +301,10 @@ QList<QDate> missingMonths(db::Connection& c, const QDate& from, int months)
     return counted;
 }
 
+// Ranges longer than this count apart what they can: a connection of its own
+// costs more than a few months' counts take.
+constexpr int kAlongsideMonths = 12;
+
 // The months kept per transaction. Most of a span's cost is one look at
 // every plan row, whatever its length: five years at a time, the box
 // stepping between a span's two statements.
@@ -411,7 +417,28 @@ ProcessesFailure RELATORIO_PROCESSOS(
 {
     totals.fill(0);
     ProcessesFailure failure = ProcessesFailure::None;
-    keepProcessMonths(c, first, CONTA_MESES(first, last));
+    const int n = CONTA_MESES(first, last);
+    const QDate end = first.addMonths(n - 1);
+    const QDate after(end.year(), end.month(), DIAS_DO_MES(end.year(), end.month()));
+    const db::Params dates { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), after.addDays(1) } };
+    std::vector<QHash<int, int>> counts(kProcessCount);
+    auto at = [&counts](Process p) -> QHash<int, int>& { return counts[size_t(p)]; };
+    // The counts that read neither the receipts nor what this run keeps: over
+    // a long range each is a pass over years of rows, run on connections of
+    // their own beside the kept months' and the rest (the defaulters' on one,
+    // the inactivations' and sign-ups' on another: about as long).
+    const std::vector<std::vector<db::Alongside::Step>> apart {
+        { [&](db::Connection& side) { at(Process::Inadimplencia) = memberstatus::countDefaulters(side, first, n); } },
+        { [&](db::Connection& side) { at(Process::Inativacao) = evasionByMonth(side, first, n); },
+            [&](db::Connection& side) {
+                at(Process::Cadastro) = membersByMonth(side, QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO"), dates);
+            } },
+    };
+    std::list<db::Alongside> alongside;
+    if (n > kAlongsideMonths)
+        for (const std::vector<db::Alongside::Step>& steps : apart)
+            alongside.emplace_back(c, steps);
+    keepProcessMonths(c, first, n);
     try {
         db::Transaction t(c);
         c.exec(QStringLiteral("DELETE FROM ") + kProcessesTable);
@@ -422,14 +449,8 @@ ProcessesFailure RELATORIO_PROCESSOS(
     }
 
     try {
-        const int n = CONTA_MESES(first, last);
-        const QDate end = first.addMonths(n - 1);
-        const QDate after(end.year(), end.month(), DIAS_DO_MES(end.year(), end.month()));
-        const db::Params dates { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), after.addDays(1) } };
         // One statement per count over the whole range, grouped by month.
         progress::Part part(QStringLiteral("Contando os processos"), QStringLiteral("meses"));
-        std::vector<QHash<int, int>> counts(kProcessCount);
-        auto at = [&counts](Process p) -> QHash<int, int>& { return counts[size_t(p)]; };
         const QHash<int, ReceiptCounts> receipts = receiptCounts(c, first, n);
         for (const auto& [key, r] : receipts.asKeyValueRange()) {
             at(Process::Desistencia).insert(key, r.dropouts);
@@ -446,12 +467,15 @@ ProcessesFailure RELATORIO_PROCESSOS(
         at(Process::Destrancamento) = membersByMonth(c, locks, QStringLiteral("LIBERADO"), dates);
         part.step(0, n);
         at(Process::TrocaAtividade) = membersByMonth(c, QStringLiteral("MUDANCA"), QStringLiteral("DATA"), dates);
-        at(Process::Cadastro) = membersByMonth(c, QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO"), dates);
         part.step(0, n);
-        at(Process::Inativacao) = evasionByMonth(c, first, n);
-        part.step(0, n);
-        at(Process::Inadimplencia) = memberstatus::countDefaulters(c, first, n);
-        part.step(0, n);
+        for (db::Alongside& counts : alongside)
+            counts.finish(c, [&] { part.step(0, n); });
+        if (alongside.empty())
+            for (const std::vector<db::Alongside::Step>& steps : apart)
+                for (const db::Alongside::Step& count : steps) {
+                    count(c);
+                    part.step(0, n);
+                }
 
         std::vector<MonthRow> months;
         months.reserve(size_t(n));

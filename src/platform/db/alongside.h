@@ -1,0 +1,48 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "platform/db/timelimits.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qv::db {
+
+// Reads that need not wait for one another, run on a connection of their own
+// to c's database, on a thread of their own, while the caller goes on with c:
+// a long report's independent counts side by side. They see what other
+// connections have committed, so they read nothing the caller's connection
+// has not committed. Their results go where their steps write them, to be
+// read only once finish() has returned.
+class Alongside {
+public:
+    using Step = std::function<void(Connection&)>;
+    Alongside(const Connection& c, std::vector<Step> steps);
+    // Stops after the step under way (a cancelled run) and waits for it.
+    ~Alongside();
+    Alongside(const Alongside&) = delete;
+    Alongside& operator=(const Alongside&) = delete;
+
+    // Waits for the steps, calling `meanwhile` every few hundredths of a
+    // second (a progress step: it may throw, and the steps then stop). A
+    // step's exception is thrown here. When no connection of their own could
+    // be opened, the steps not run are run here, on c.
+    void finish(Connection& c, const std::function<void()>& meanwhile);
+
+private:
+    void run(DataLink link, TimeLimits limits);
+    std::vector<Step> steps_;
+    std::atomic<size_t> done_ { 0 };
+    std::atomic<bool> stop_ { false }, opened_ { false };
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool ended_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;
+};
+
+} // namespace qv::db
