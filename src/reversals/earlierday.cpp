@@ -53,23 +53,26 @@ bool PROCURA_RECEBIMENTOS(db::Connection& c, const EarlierReceipt& chosen, Earli
     r.SEQUENCIAL_ESTORNADO = chosen.number;
     // The later look-ups and rows are the receipt's operator's.
     g.OPERADOR_ATUAL = chosen.operador;
-    readReceiptAmounts(c, r);
     {
-        db::Query first(c,
-            QStringLiteral("SELECT IdGalax FROM RECEB WHERE %1 AND OPERADOR = :OP AND NumeroSequencial = :N ORDER BY ID")
-                    .arg(c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":D0"), QStringLiteral(":D1")))
-                + c.dialect().limit(1));
-        first.bind({ { QStringLiteral(":D0"), r.DATA_CAIXA }, { QStringLiteral(":D1"), r.DATA_CAIXA.addDays(1) },
-            { QStringLiteral(":OP"), r.OPERADOR_ATUAL }, { QStringLiteral(":N"), r.SEQUENCIAL_ESTORNADO } });
-        if (first.first())
+        // The amounts, the first row's bill and the last row's plan: one exchange.
+        ReceiptAmountReads amounts(c, r.key(), r.SEQUENCIAL_ESTORNADO);
+        const db::Params rows { { QStringLiteral(":D0"), r.DATA_CAIXA }, { QStringLiteral(":D1"), r.DATA_CAIXA.addDays(1) },
+            { QStringLiteral(":OP"), r.OPERADOR_ATUAL }, { QStringLiteral(":N"), r.SEQUENCIAL_ESTORNADO } };
+        const auto rowOf = [&](const QString& column, const QString& order) {
+            return QStringLiteral("SELECT %1 FROM RECEB WHERE %2 AND OPERADOR = :OP AND NumeroSequencial = :N ORDER BY ID%3")
+                       .arg(column, c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":D0"), QStringLiteral(":D1")),
+                           order)
+                + c.dialect().limit(1);
+        };
+        db::Query first(c, rowOf(QStringLiteral("IdGalax"), QString()));
+        first.bind(rows);
+        db::Query last(c, rowOf(QStringLiteral("PLANO"), QStringLiteral(" DESC")));
+        last.bind(rows);
+        db::execTogether(amounts.queries() + QList<db::Query*> { &first, &last });
+        amounts.read(r);
+        if (first.next())
             r.IDGALAX_ESTORNO = first.text(QStringLiteral("IdGalax"));
-        db::Query last(c,
-            QStringLiteral("SELECT PLANO FROM RECEB WHERE %1 AND OPERADOR = :OP AND NumeroSequencial = :N ORDER BY ID DESC")
-                    .arg(c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":D0"), QStringLiteral(":D1")))
-                + c.dialect().limit(1));
-        last.bind({ { QStringLiteral(":D0"), r.DATA_CAIXA }, { QStringLiteral(":D1"), r.DATA_CAIXA.addDays(1) },
-            { QStringLiteral(":OP"), r.OPERADOR_ATUAL }, { QStringLiteral(":N"), r.SEQUENCIAL_ESTORNADO } });
-        r.planReceipt = last.first() && !last.value(QStringLiteral("PLANO")).isNull();
+        r.planReceipt = last.next() && !last.value(QStringLiteral("PLANO")).isNull();
     }
     const Money kinds[] = { r.VALOR_MATRICULA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_MEDICA, r.VALOR_NUTRICIONISTA,
         r.VALOR_MENSAL, r.VALOR_OUTROS, r.VALOR_ARMARIO };

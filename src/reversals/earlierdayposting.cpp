@@ -186,13 +186,14 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
     printing::FeeReceipt fee;
     QString receiptPlan;
     try {
-        fee = receiptVoucher(c_, r, m_.dependants, desk_, {}, QStringLiteral("ESTORNO"));
         const ReceiptKey key = r.key();
         const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c_ };
-        receiptPlan = c_.scalar(QStringLiteral("SELECT PLANO FROM RECEB") + rows.where(QStringLiteral("DATA"))
-                                + QStringLiteral(" ORDER BY ID") + c_.dialect().limit(1),
-                            rows.params())
-                          .toString();
+        db::Query plan(c_,
+            QStringLiteral("SELECT PLANO FROM RECEB") + rows.where(QStringLiteral("DATA")) + QStringLiteral(" ORDER BY ID")
+                + c_.dialect().limit(1));
+        plan.bind(rows.params());
+        fee = receiptVoucher(c_, r, m_.dependants, desk_, {}, QStringLiteral("ESTORNO"), { &plan });
+        receiptPlan = plan.next() ? plan.value(0).toString() : QString();
     } catch (const db::DbError& e) {
         return { ReversalEnd::Failed, true, { db::writeFailure(e, QStringLiteral("Banco de Dados")) } };
     }

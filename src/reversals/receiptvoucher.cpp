@@ -62,7 +62,7 @@ ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int r
 }
 
 printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r, const ReceiptDependants& dep,
-    const ReversalDesk& desk, const ReversalPayments& pay, const QString& title)
+    const ReversalDesk& desk, const ReversalPayments& pay, const QString& title, const QList<db::Query*>& alongWith)
 {
     LoginGlobals& g = globals();
     // The settings, the member and, in the back office, the receipt's own
@@ -73,7 +73,7 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     db::Query m(
         c, QStringLiteral("SELECT NOME, DIA_VENCIMENTO, MODALIDADE, PLANOS FROM %1 WHERE MATRICULA = :M").arg(r.memberList));
     m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
-    QList<db::Query*> reads { &settings, &cnpj, &m };
+    QList<db::Query*> reads = QList<db::Query*> { &settings, &cnpj, &m } + alongWith;
     std::optional<db::Query> registered;
     if (r.VALOR_MENSAL > Money() && desk.backOffice) {
         const ReceiptKey key = r.key();

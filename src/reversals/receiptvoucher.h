@@ -46,9 +46,10 @@ struct ReversalPayments {
 ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int receipt);
 
 // The voucher of the receipt under that title and the number in
-// NUMERO_CUPOM_ATUAL; the CNPJ left off when the academy says so. Throws
-// db::DbError.
+// NUMERO_CUPOM_ATUAL; the CNPJ left off when the academy says so. The
+// caller's own reads in `alongWith` go in the same exchange as its first
+// reads, to be read once it returns. Throws db::DbError.
 printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r, const ReceiptDependants& d,
-    const ReversalDesk& desk, const ReversalPayments& pay, const QString& title);
+    const ReversalDesk& desk, const ReversalPayments& pay, const QString& title, const QList<db::Query*>& alongWith = {});
 
 } // namespace qv::reversals
