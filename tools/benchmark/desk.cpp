@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "frame/maindatabase.h"
 #include "frame/mainwindow.h"
+#include "platform/db/alongside.h"
 #include "platform/db/connection.h"
 #include "platform/db/statementobserver.h"
 #include "platform/ui/widgets.h"
@@ -94,6 +95,8 @@ bool traceStatements(db::Connection& c, const std::function<void()>& run)
             db::Connection& c;
             ~Unobserved() { db::setStatementObserver(c, nullptr); }
         } unobserved { c };
+        // Every statement listed, those the program runs alongside too: here one after another.
+        const db::Alongside::OnTheCaller onTheCaller;
         try {
             run();
         } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "rawsql.h"
 
+#include "platform/db/alongside.h"
 #include "platform/db/statementobserver.h"
 
 #include <QSqlDriver>
@@ -169,6 +170,8 @@ void Replay::record(int iteration)
         db::setStatementObserver(c, [&run](const QString& sql, const db::Params& params) {
             run.statements.append({ sql, params });
         });
+        // Every statement, those the program runs on connections of their own too, replayed one after another.
+        const db::Alongside::OnTheCaller onTheCaller;
         try {
             project_(iteration);
         } catch (...) {

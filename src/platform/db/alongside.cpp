@@ -15,12 +15,27 @@ namespace {
 // long beside the desk's statements).
 constexpr int kSidePageCacheKb = 2 * 1024;
 
+std::atomic<int> g_onTheCaller { 0 };
+
 } // namespace
+
+Alongside::OnTheCaller::OnTheCaller()
+{
+    ++g_onTheCaller;
+}
+
+Alongside::OnTheCaller::~OnTheCaller()
+{
+    --g_onTheCaller;
+}
 
 Alongside::Alongside(const Connection& c, std::vector<Step> steps)
     : steps_(std::move(steps))
 {
-    thread_ = std::thread(&Alongside::run, this, c.dataLink(), timeLimits(c));
+    if (g_onTheCaller > 0)
+        ended_ = true;
+    else
+        thread_ = std::thread(&Alongside::run, this, c.dataLink(), timeLimits(c));
 }
 
 Alongside::~Alongside()
@@ -65,7 +80,8 @@ void Alongside::finish(Connection& c, const std::function<void()>& meanwhile)
         if (cv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return ended_; }))
             break;
     }
-    thread_.join();
+    if (thread_.joinable())
+        thread_.join();
     if (error_)
         std::rethrow_exception(error_);
     if (!opened_)

@@ -33,6 +33,17 @@ public:
     // be opened, the steps not run are run here, on c.
     void finish(Connection& c, const std::function<void()>& meanwhile);
 
+    // While one lives, steps run on the caller's connection by finish(), as
+    // without a connection of their own: the benchmark's raw replay and its
+    // trace then see every statement of the work, on the connection they watch.
+    class OnTheCaller {
+    public:
+        OnTheCaller();
+        ~OnTheCaller();
+        OnTheCaller(const OnTheCaller&) = delete;
+        OnTheCaller& operator=(const OnTheCaller&) = delete;
+    };
+
 private:
     void run(DataLink link, TimeLimits limits);
     std::vector<Step> steps_;

@@ -76,20 +76,32 @@ TEST_F(Alongside, ACancelledRunStopsAfterTheStepUnderWay)
     EXPECT_FALSE(second);
 }
 
-// With no connection of their own to be had (here the embedded file moved
-// away under the desk's open connection), the steps run on the caller's.
-TEST_F(Alongside, WithoutAConnectionOfTheirOwnTheStepsRunOnTheCallers)
+// Run where the benchmark watches, or with no connection of their own to be
+// had (here the embedded file moved away under the desk's open connection),
+// the steps run on the caller's, in order.
+TEST_F(Alongside, OnTheCallerOrWithoutAConnectionOfTheirOwnTheStepsRunOnTheCallers)
 {
+    const auto steps = [this] {
+        QStringList ran;
+        db::Alongside side(db(),
+            { [&](db::Connection& c) { ran << QStringLiteral("1:%1").arg(&c == &db()); },
+                [&](db::Connection& c) { ran << QStringLiteral("2:%1").arg(&c == &db()); } });
+        side.finish(db(), {});
+        return ran;
+    };
+    const QStringList onTheCaller { QStringLiteral("1:1"), QStringLiteral("2:1") };
+    {
+        const db::Alongside::OnTheCaller watched;
+        EXPECT_EQ(steps(), onTheCaller);
+    }
     if (engine() != db::Engine::SQLite)
-        GTEST_SKIP() << "the embedded file alone can be moved away under an open connection";
+        return; // the embedded file alone can be moved away under an open connection
     const QString file = link().file;
     const QString moved = file + QStringLiteral(".movido");
     ASSERT_TRUE(QFile::rename(file, moved));
-    bool onCallers = false;
-    db::Alongside side(db(), { [&](db::Connection& c) { onCallers = &c == &db(); } });
-    side.finish(db(), {});
+    const QStringList ran = steps();
     ASSERT_TRUE(QFile::rename(moved, file));
-    EXPECT_TRUE(onCallers);
+    EXPECT_EQ(ran, onTheCaller);
 }
 
 } // namespace
