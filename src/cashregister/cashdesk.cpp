@@ -101,12 +101,23 @@ QDate newestCashDay(db::Connection& c)
         c.scalar(QStringLiteral("SELECT DATAABERTURA FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1)));
 }
 
+QString newestRegisterSql(const db::Connection& c)
+{
+    return QStringLiteral("SELECT * FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1);
+}
+
+std::optional<CashRow> newestRegister(db::Query& ran)
+{
+    if (!ran.next())
+        return std::nullopt;
+    return rowFrom(ran);
+}
+
 std::optional<CashRow> newestRegister(db::Connection& c)
 {
-    db::Query q(c, QStringLiteral("SELECT * FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1));
-    if (!q.first())
-        return std::nullopt;
-    return rowFrom(q);
+    db::Query q(c, newestRegisterSql(c));
+    q.exec();
+    return newestRegister(q);
 }
 
 QDate memberCashDate(db::Connection& c)

@@ -53,6 +53,10 @@ bool registerOpen(db::Connection& c, int pdr);
 QDate newestCashDay(db::Connection& c);
 // That newest opening's whole row; none when no register was ever opened.
 std::optional<CashRow> newestRegister(db::Connection& c);
+// The same read as one of several statements sent together (db::execTogether):
+// its statement, then its row from the query once run.
+QString newestRegisterSql(const db::Connection& c);
+std::optional<CashRow> newestRegister(db::Query& ran);
 // The same, today when no register was ever opened: the date the member
 // windows stamp their rows with.
 QDate memberCashDate(db::Connection& c);

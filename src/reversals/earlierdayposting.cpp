@@ -137,12 +137,12 @@ EarlierDayReversalPosting::EarlierDayReversalPosting(db::Connection& c, EarlierD
     desk_.backOffice = true;
 }
 
-bool EarlierDayReversalPosting::unchanged(db::Connection& c)
+bool EarlierDayReversalPosting::unchanged(db::Connection& c, const QList<db::Query*>& alongWith)
 {
     // Held for this desk and read again: what another desk reversed
     // meanwhile is gone or smaller.
     const EarlierDayReversal& r = m_.r;
-    const std::optional<SameDayReversal> now = holdReceipt(c, r);
+    const std::optional<SameDayReversal> now = holdReceipt(c, r, alongWith);
     if (!now)
         return false;
     const Money amounts[kReceiptKinds] = { now->VALOR_MATRICULA, now->VALOR_MEDICA, now->VALOR_FUNCIONAL, now->VALOR_REAVALIACAO,
@@ -184,16 +184,18 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
     // while the receipt's rows stand.
     const Money monthsOrPlan = r.VALOR_MENSAL > Money() ? r.VALOR_MENSAL : r.VALOR_PLANO;
     printing::FeeReceipt fee;
-    QString receiptPlan;
+    Money planListValue;
     try {
+        // The list price of the receipt's own plan, not of the one the member has now.
         const ReceiptKey key = r.key();
         const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c_ };
         db::Query plan(c_,
-            QStringLiteral("SELECT PLANO FROM RECEB") + rows.where(QStringLiteral("DATA")) + QStringLiteral(" ORDER BY ID")
-                + c_.dialect().limit(1));
+            QStringLiteral("SELECT (SELECT P.VALOR FROM Planos P WHERE P.CODIGO = SUBSTR(RECEB.PLANO, 1, 3)"
+                           " AND RECEB.PLANO <> '') AS VALOR FROM RECEB")
+                + rows.where(QStringLiteral("DATA")) + QStringLiteral(" ORDER BY ID") + c_.dialect().limit(1));
         plan.bind(rows.params());
         fee = receiptVoucher(c_, r, m_.dependants, desk_, {}, QStringLiteral("ESTORNO"), { &plan });
-        receiptPlan = plan.next() ? plan.value(0).toString() : QString();
+        planListValue = Money::fromVariant(plan.next() ? plan.value(0) : QVariant());
     } catch (const db::DbError& e) {
         return { ReversalEnd::Failed, true, { db::writeFailure(e, QStringLiteral("Banco de Dados")) } };
     }
@@ -209,7 +211,7 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
     ending.post = [&](db::Posting& p) { return postReversal(p, takeBack); };
     ending.committed = [&] { keptKindsPrintAsNothing(); };
     // 13. The voucher.
-    ending.print = [&] { return print(voucher(fee, monthsOrPlan, receiptPlan)); };
+    ending.print = [&] { return print(voucher(fee, monthsOrPlan, planListValue)); };
     const Ended end = endReversal(c_, ending);
     if (end.result != EndingResult::NotPosted)
         return postedOutcome(end, true);
@@ -226,8 +228,10 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
 bool EarlierDayReversalPosting::postReversal(db::Posting& p, gateway::TakeBack& takeBack)
 {
     EarlierDayReversal& r = m_.r;
-    // Before anything is written or sent to the gateway.
-    p.step(QStringLiteral("Formarecebe"), [&] { gone_ = !unchanged(p.db()); });
+    // Before anything is written or sent to the gateway; the newest register
+    // read in the same exchange.
+    db::Query newestQuery(p.db(), cashregister::newestRegisterSql(p.db()));
+    p.step(QStringLiteral("Formarecebe"), [&] { gone_ = !unchanged(p.db(), { &newestQuery }); });
     if (gone_)
         return p.refuse(MENSAGENS(32));
     if (!cashregister::takeReceiptNumber(p))
@@ -237,7 +241,7 @@ bool EarlierDayReversalPosting::postReversal(db::Posting& p, gateway::TakeBack& 
         return false;
     std::optional<cashregister::CashRow> newest;
     p.step(QStringLiteral("Caixa"), [&] {
-        newest = cashregister::newestRegister(p.db());
+        newest = cashregister::newestRegister(newestQuery);
         if (!newest)
             throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
     });
@@ -306,7 +310,7 @@ void EarlierDayReversalPosting::keptKindsPrintAsNothing()
 }
 
 printing::ReversalReceipt EarlierDayReversalPosting::voucher(
-    const printing::FeeReceipt& fee, const Money& monthsOrPlan, const QString& receiptPlan)
+    const printing::FeeReceipt& fee, const Money& monthsOrPlan, const Money& planListValue)
 {
     const LoginGlobals& g = globals();
     const EarlierDayReversal& r = m_.r;
@@ -343,11 +347,7 @@ printing::ReversalReceipt EarlierDayReversalPosting::voucher(
     v.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA + monthsOrPlan
         + r.VALOR_OUTROS + v.dependantsTotal + r.VALOR_ARMARIO - m_.DIFERENCA_PLANO;
     v.planLine = fee.planLine;
-    // The receipt's own plan, not the one the member has now.
-    v.planListValue = receiptPlan.isEmpty()
-        ? Money()
-        : Money::fromVariant(c_.scalar(
-            QStringLiteral("SELECT VALOR FROM Planos WHERE CODIGO = :C"), { { QStringLiteral(":C"), receiptPlan.left(3) } }));
+    v.planListValue = planListValue;
     v.otherItemsTotal = r.VALOR_OUTROS;
     v.amountReversed = r.VALOR_TOTAL;
     v.amountPaidBack = back_.TOTAL_DINHEIRO + back_.TOTAL_CHEQUE + back_.TOTAL_CARTAO + back_.LCur_Pendencia;

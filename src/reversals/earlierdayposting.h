@@ -75,7 +75,7 @@ private:
     bool postReversal(db::Posting& p, gateway::TakeBack& takeBack);
     bool takeBackAtGateway(db::Posting& p, gateway::TakeBack& takeBack);
     void keptKindsPrintAsNothing();
-    printing::ReversalReceipt voucher(const printing::FeeReceipt& fee, const Money& monthsOrPlan, const QString& receiptPlan);
+    printing::ReversalReceipt voucher(const printing::FeeReceipt& fee, const Money& monthsOrPlan, const Money& planListValue);
 
     bool ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate& registerDay);
     void reverseKinds(db::Posting& p, const ReceiptRows& rows);
@@ -85,7 +85,7 @@ private:
     void leaveExcessAsDebt(db::Posting& p, const ReceiptRows& rows);
     void reversalRecord(db::Posting& p, const ReceiptRows& rows, const QDate& registerDay);
     // The receipt, held for this desk, still holds what is to be reversed.
-    bool unchanged(db::Connection& c);
+    bool unchanged(db::Connection& c, const QList<db::Query*>& alongWith = {});
     // The instalments at the bill of what is reversed: a plan's marked
     // months, or what the receipt's own card rows paid; none when they
     // cannot be told.

@@ -223,7 +223,7 @@ bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
     return found;
 }
 
-std::optional<SameDayReversal> holdReceipt(db::Connection& c, const SameDayReversal& found)
+std::optional<SameDayReversal> holdReceipt(db::Connection& c, const SameDayReversal& found, const QList<db::Query*>& alongWith)
 {
     const ReceiptKey key = found.key();
     const ReceiptRows rows { key, found.SEQUENCIAL_ESTORNADO, c };
@@ -233,7 +233,7 @@ std::optional<SameDayReversal> holdReceipt(db::Connection& c, const SameDayRever
     held.bind(rows.params());
     // Its amounts read with the lock: they are only used when the rows are still there.
     ReceiptAmountReads reads(c, key, found.SEQUENCIAL_ESTORNADO);
-    db::execTogether(QList<db::Query*> { &held } + reads.queries());
+    db::execTogether(QList<db::Query*> { &held } + reads.queries() + alongWith);
     bool any = false;
     // The bill as the search picks it: the greatest id any row carries.
     std::optional<QString> bill;

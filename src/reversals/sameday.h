@@ -84,8 +84,11 @@ private:
 // SQLite the writer's lock holds them already), and the receipt read again
 // as it stands now: its amounts, its bill at the gateway, the kinds' total
 // in VALOR_TOTAL and a plan's months in VALOR_PLANO, as the search leaves
-// them. nullopt when the receipt has no payment row left. Throws db::DbError.
-std::optional<SameDayReversal> holdReceipt(db::Connection& c, const SameDayReversal& found);
+// them. nullopt when the receipt has no payment row left. The caller's own
+// reads in `alongWith` go in the same exchange, to be read once it returns.
+// Throws db::DbError.
+std::optional<SameDayReversal> holdReceipt(
+    db::Connection& c, const SameDayReversal& found, const QList<db::Query*>& alongWith = {});
 
 // PROCURA_RECEBIMENTOS: the member's last receipt of the day by that
 // operator (not a shop sale nor a debt settlement) and its amounts. False,

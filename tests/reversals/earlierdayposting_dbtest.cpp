@@ -280,6 +280,10 @@ protected:
 
 TEST_F(EarlierPlanTest, OnlyTheMarkedMonthsAreReversed)
 {
+    // The voucher's plan price is the receipt's plan's, not the plan the member has now.
+    db().exec(QStringLiteral("INSERT INTO Planos (CODIGO, DESCRICAO, MESES, NUMERO, VALOR) VALUES ('003', 'ANUAL', 12, 2, 600)"));
+    db().exec(QStringLiteral("INSERT INTO Planos (CODIGO, DESCRICAO, MESES, NUMERO, VALOR) VALUES ('004', 'ANUAL', 12, 3, 999)"));
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET PLANOS = '004'"));
     markThree();
     model().click(ReceiptKind::Funcional, false);
     ASSERT_EQ(model().r.VALOR_TOTAL, reais(150));
@@ -296,6 +300,8 @@ TEST_F(EarlierPlanTest, OnlyTheMarkedMonthsAreReversed)
     // The evaluation kept is due again all the same.
     EXPECT_EQ(q(QStringLiteral("SELECT DATA_FUNCIONAL FROM AlunosAtivos")), QStringList { QStringLiteral("2026-11-09") });
     EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Formarecebe")), QStringList { QStringLiteral("480") });
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed.first().planListValue, reais(600));
 }
 
 // A dependant's month paid on the receipt goes with the holder's marked
