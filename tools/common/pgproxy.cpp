@@ -268,6 +268,10 @@ void PgProxy::run()
             p.client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (p.client < 0)
                 continue;
+            // As the server's own socket: an answer forwarded in two pieces
+            // must not wait for the client's delayed acknowledgement of the first.
+            const int one = 1;
+            setsockopt(p.client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             if (mode_ == Mode::Forward && (p.upstream = connectTo(server_)) < 0) {
                 close(p.client);
                 continue;
