@@ -4,6 +4,7 @@
 #include "core/messages.h"
 
 #include "platform/db/dberror.h"
+#include "reversals/receiptrows.h"
 #include <algorithm>
 
 namespace qv::reversals {
@@ -54,20 +55,19 @@ bool PROCURA_RECEBIMENTOS(db::Connection& c, const EarlierReceipt& chosen, Earli
     // The later look-ups and rows are the receipt's operator's.
     g.OPERADOR_ATUAL = chosen.operador;
     {
-        // The amounts, the first row's bill and the last row's plan: one exchange.
-        ReceiptAmountReads amounts(c, r.key(), r.SEQUENCIAL_ESTORNADO);
-        const db::Params rows { { QStringLiteral(":D0"), r.DATA_CAIXA }, { QStringLiteral(":D1"), r.DATA_CAIXA.addDays(1) },
-            { QStringLiteral(":OP"), r.OPERADOR_ATUAL }, { QStringLiteral(":N"), r.SEQUENCIAL_ESTORNADO } };
+        // The amounts, the first row's bill and the last row's plan (any
+        // member's on the receipt): one exchange.
+        const ReceiptKey key = r.key();
+        const ReceiptRows rows { key, r.SEQUENCIAL_ESTORNADO, c };
+        ReceiptAmountReads amounts(c, key, r.SEQUENCIAL_ESTORNADO);
         const auto rowOf = [&](const QString& column, const QString& order) {
-            return QStringLiteral("SELECT %1 FROM RECEB WHERE %2 AND OPERADOR = :OP AND NumeroSequencial = :N ORDER BY ID%3")
-                       .arg(column, c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":D0"), QStringLiteral(":D1")),
-                           order)
-                + c.dialect().limit(1);
+            return QStringLiteral("SELECT %1 FROM RECEB").arg(column) + rows.where(QStringLiteral("DATA"), false)
+                + QStringLiteral(" ORDER BY ID") + order + c.dialect().limit(1);
         };
         db::Query first(c, rowOf(QStringLiteral("IdGalax"), QString()));
-        first.bind(rows);
+        first.bind(rows.params(false));
         db::Query last(c, rowOf(QStringLiteral("PLANO"), QStringLiteral(" DESC")));
-        last.bind(rows);
+        last.bind(rows.params(false));
         db::execTogether(amounts.queries() + QList<db::Query*> { &first, &last });
         amounts.read(r);
         if (first.next())
