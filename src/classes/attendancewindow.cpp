@@ -161,10 +161,7 @@ bool TFRMFREQUENCIATURMAS::eventFilter(QObject* watched, QEvent* event)
             DBGALUNOSDblClick(grid_->currentNumber());
             return true;
         }
-        // A number or name typed on the grid goes to the search: the grid's
-        // own search never finds "2" among "0000000002" and would leave Enter
-        // on the member it stood on.
-        if (typedIntoSearch(*key))
+        if (typedIntoSearch(panel_, *key))
             return true;
     }
     if (deskKey(
@@ -172,19 +169,6 @@ bool TFRMFREQUENCIATURMAS::eventFilter(QObject* watched, QEvent* event)
             [this](const QString& m) { DBGALUNOSDblClick(m); }))
         return true;
     return QDialog::eventFilter(watched, event);
-}
-
-bool TFRMFREQUENCIATURMAS::typedIntoSearch(const QKeyEvent& key)
-{
-    const QString text = key.text();
-    if (text.isEmpty() || !text.at(0).isPrint() || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    QLineEdit* search = panel_->edit();
-    search->clear();
-    search->setFocus(Qt::OtherFocusReason);
-    QKeyEvent again(QEvent::KeyPress, key.key(), key.modifiers(), text, key.isAutoRepeat(), ushort(key.count()));
-    QCoreApplication::sendEvent(search, &again);
-    return true;
 }
 
 void TFRMFREQUENCIATURMAS::BBNCONSULTAClick()

@@ -37,7 +37,6 @@ private:
     const ClassGroup* chosenGroup() const;
     void failWrite();
     // A key typed on the grid sent to the emptied search box instead; false for a key that is no text.
-    bool typedIntoSearch(const QKeyEvent& key);
 
     db::Connection& main_;
     QDate cashDate_;

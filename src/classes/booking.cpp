@@ -193,6 +193,11 @@ int bookingsOf(db::Connection& classes, const QString& code, const QDate& day, c
     return classes.scalar(sql, params).toInt();
 }
 
+bool removalConfirmed(const QString& text, const QString& matricula, const QString& name)
+{
+    return MENSAGEM(s("?"), text, s("Deseja Excluir agendamento ?\n\r") + matricula + s(" - ") + name) == IDYES;
+}
+
 std::optional<Refusal> insertUnlessRefused(
     db::Connection& c, const QString& table, const std::function<std::optional<Refusal>()>& refused, const db::Values& row)
 {
@@ -313,7 +318,7 @@ Booking ClassBooking::book(const QString& matricula, const CollectiveClass& c, c
     }
 
     if (bookingsOf(classes_, c.code, day, matricula) > 0) {
-        if (MENSAGEM(s("?"), s("Aluno já agendado na Aula"), s("Deseja Excluir agendamento ?")) != IDYES)
+        if (!removalConfirmed(s("Aluno já agendado na Aula"), matricula, name))
             return Booking::Kept;
         db::Transaction tx(classes_);
         classes_.exec(s("DELETE FROM FrequenciaAula WHERE CODIGO_AULA = :JAULA AND DATA = :JDATA AND MATRICULA = :JMATRICULA "

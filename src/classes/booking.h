@@ -51,6 +51,9 @@ WeekBookings weekBookings(
 
 // Bookings of a class on a day; of the member, when given.
 int bookingsOf(db::Connection& classes, const QString& code, const QDate& day, const QString& matricula = QString());
+// Asks whether a member's mark goes ("Deseja Excluir agendamento ?" under
+// text), naming him on a line of his own: a Yes removes him and no other.
+bool removalConfirmed(const QString& text, const QString& matricula, const QString& name);
 
 // What stops a booking or an attendance, as the desk tells it.
 struct Refusal {

@@ -11,6 +11,7 @@
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
@@ -81,6 +82,7 @@ void TFRMFREQUENCIAAULAS::buildWindow()
     panel_ = members.panel;
     grid_ = members.grid;
     grid_->setToolTip(s("Clique duplo para Agendar"));
+    grid_->installEventFilter(this);
     main->addWidget(search_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -236,6 +238,8 @@ void TFRMFREQUENCIAAULAS::calendarPicked(const QDate& day, bool doubleClick)
 
 bool TFRMFREQUENCIAAULAS::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grid_ && event->type() == QEvent::KeyPress && typedIntoSearch(panel_, *static_cast<QKeyEvent*>(event)))
+        return true;
     if (watched == receptionist_.edit && event->type() == QEvent::KeyPress)
         return receptionist_.key(*static_cast<QKeyEvent*>(event), [this] { EDTRECEPCIONISTAEnter(); });
     if (watched == date_) {
@@ -256,6 +260,8 @@ bool TFRMFREQUENCIAAULAS::eventFilter(QObject* watched, QEvent* event)
 
 void TFRMFREQUENCIAAULAS::DBGALUNOSDblClick(const QString& matricula)
 {
+    // What is typed while it books waits for the search ready for the next member.
+    const ui::HeldKeys held(this);
     if (matricula.isEmpty())
         return;
     try {

@@ -72,4 +72,17 @@ bool deskKey(QObject* watched, QEvent* event, cashregister::ReceptionistEntry& r
     return false;
 }
 
+bool typedIntoSearch(members::MemberSearchPanel* panel, const QKeyEvent& key)
+{
+    const QString text = key.text();
+    if (text.isEmpty() || !text.at(0).isPrint() || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    QLineEdit* search = panel->edit();
+    search->clear();
+    search->setFocus(Qt::OtherFocusReason);
+    QKeyEvent again(QEvent::KeyPress, key.key(), key.modifiers(), text, key.isAutoRepeat(), ushort(key.count()));
+    QCoreApplication::sendEvent(search, &again);
+    return true;
+}
+
 } // namespace qv::classes

@@ -31,4 +31,9 @@ DeskMembers deskMembers(db::Connection& main, QWidget* owner, const std::functio
 bool deskKey(QObject* watched, QEvent* event, cashregister::ReceptionistEntry& receptionist, members::MemberListGrid* grid,
     const std::function<void()>& onReceptionist, const std::function<void(const QString&)>& onMember);
 
+// A number or name typed on the grid goes to the search, in place of what it
+// held: the grid's own search never finds "2" among "0000000002" and would
+// leave Enter on the member it stood on. True when taken.
+bool typedIntoSearch(members::MemberSearchPanel* panel, const QKeyEvent& key);
+
 } // namespace qv::classes

@@ -73,9 +73,7 @@ Attendance GroupAttendance::mark(const QString& matricula, const ClassGroup& gro
         name = member.text(s("NOME"));
     }
     if (presentIn(main_, group.code, cashDate_, matricula) > 0) {
-        // Named on a line of his own: a Yes removes this member and no other.
-        if (MENSAGEM(s("?"), s("Aluno já agendado na Turma"), s("Deseja Excluir agendamento ?\n\r") + matricula + s(" - ") + name)
-            != IDYES)
+        if (!removalConfirmed(s("Aluno já agendado na Turma"), matricula, name))
             return Attendance::Kept;
         db::Transaction tx(main_);
         main_.exec(s("DELETE FROM FrequenciaTurma WHERE TURMA = :JTURMA AND DATA = :JDATA AND MATRICULA = :JMATRICULA"),

@@ -15,6 +15,8 @@ public:
     }
 };
 
+MessageWatch* g_watch = nullptr;
+
 std::unique_ptr<MessagePresenter>& current()
 {
     static std::unique_ptr<MessagePresenter> presenter = std::make_unique<FallbackPresenter>();
@@ -45,9 +47,19 @@ MessageRequest composeMessage(const QString& kind, const QString& text, const QS
     return r;
 }
 
+void setMessageWatch(MessageWatch* watch)
+{
+    g_watch = watch;
+}
+
 int presentMessage(const MessageRequest& request)
 {
-    return current()->present(request);
+    if (g_watch)
+        g_watch->showing(request);
+    const int answer = current()->present(request);
+    if (g_watch)
+        g_watch->answered(request);
+    return answer;
 }
 
 void beep()

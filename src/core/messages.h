@@ -42,6 +42,18 @@ std::unique_ptr<MessagePresenter> installMessagePresenter(std::unique_ptr<Messag
 
 MessageRequest composeMessage(const QString& kind, const QString& text, const QString& detail);
 
+// Told of every message just before it is shown and once it is answered,
+// whoever presents it: the desk's keys use it (ui::installDeskKeys), so that
+// no key typed before a box answers it.
+class MessageWatch {
+public:
+    virtual ~MessageWatch() = default;
+    virtual void showing(const MessageRequest& request) = 0;
+    virtual void answered(const MessageRequest& request) = 0;
+};
+// The watch of every message; null for none. The caller keeps it alive.
+void setMessageWatch(MessageWatch* watch);
+
 // Shows a box made up by the caller (another caption or icon) through the
 // installed presenter; MENSAGEM is the usual way.
 int presentMessage(const MessageRequest& request);

@@ -497,8 +497,10 @@ void TFRMDEVOLUCAODECHEQUES::toggleMark()
         account = model_->accounts().take(id);
     const QPointer<TFRMDEVOLUCAODECHEQUES> self(this);
     if (toggleReturnMark(db_, id, account) != db::PostingResult::Committed) {
-        if (self)
-            close();
+        // Told, nothing kept: the grid stays where it was, the account chosen too.
+        held.wentThrough(false);
+        if (self && account)
+            model_->accounts().insert(id, *account);
         return;
     }
     model_->refresh(current.row());

@@ -156,8 +156,10 @@ void TFRMREFECHAMENTOMES::VIDEO_IMPRESSORA(const QString& kind)
         if (!balance)
             return;
         if (writeOpeningRow(db_, previousMonthKey(year, month), *balance) != db::PostingResult::Committed) {
+            // Told, nothing kept: the month and the balance stay as typed.
+            held.wentThrough(false);
             if (self)
-                close();
+                valor_->setFocus();
             return;
         }
         valor_->setEnabled(false);
@@ -184,8 +186,9 @@ void TFRMREFECHAMENTOMES::VIDEO_IMPRESSORA(const QString& kind)
             b->setEnabled(true);
     }
     if (!written) {
+        held.wentThrough(false);
         if (self)
-            close();
+            mes_->setFocus();
         return;
     }
     const QString mes = mes_->text(), ano = ano_->text();
@@ -208,11 +211,10 @@ void TFRMREFECHAMENTOMES::VIDEO_IMPRESSORA(const QString& kind)
             figures_.FECHAMENTO = true;
             break;
         case db::PostingResult::Refused:
-            break; // the next run prints the figures as they stand
         case db::PostingResult::Failed:
-            if (self)
-                close();
-            return;
+            // Told, not closed: the next run prints the figures as they stand.
+            held.wentThrough(false);
+            break;
         }
     }
 }

@@ -1,8 +1,8 @@
 #include "followup/release.h"
 
 #include "core/clock.h"
-#include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "platform/db/posting.h"
 
 namespace qv::followup {
 
@@ -56,14 +56,14 @@ bool releaseCalls(db::Connection& c, const QList<int>& months)
                                                       "FALTOU_ATIVIDADE = NULL, SUGESTOES = NULL WHERE ")
                 + range
                                      : QStringLiteral("DELETE FROM %1 WHERE ").arg(list.table) + range;
-        try {
-            // Each list on its own: what was released stays released.
-            c.exec(sql, { { QStringLiteral(":JINICIO"), first }, { QStringLiteral(":JFIM"), first.addMonths(1) } });
-        } catch (const db::DbError& e) {
-            exceptionlog::append(list.table + QStringLiteral(": ") + e.message());
-            MENSAGEM(kInfo, MENSAGENS(65), list.table);
+        // Each list in a transaction of its own: what was released stays
+        // released, and a wait for another desk's row shows its box.
+        const db::PostingResult r = db::post(c, list.table, [&](db::Posting& p) {
+            p.write(list.table, sql, { { QStringLiteral(":JINICIO"), first }, { QStringLiteral(":JFIM"), first.addMonths(1) } });
+            return true;
+        });
+        if (r != db::PostingResult::Committed)
             return false;
-        }
         MENSAGEM(kInfo, MENSAGENS(27), list.detail + first.toString(list.monthFormat));
     }
     return true;

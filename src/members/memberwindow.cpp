@@ -686,6 +686,8 @@ void TFRMALUNOS::rowChanged()
         row_.clear();
     }
     showRow(row_);
+    // The fee shown is the one of the member being edited: none while browsing.
+    planLabel_->clear();
     showAgreement();
     if (FOTO_AUTOMATICA) {
         photoArea_->MOSTRA_FOTO(row_.value(QStringLiteral("MATRICULA")).toString());
@@ -765,9 +767,9 @@ void TFRMALUNOS::showSituation()
 void TFRMALUNOS::Mostra_Plano_Mensalidade()
 {
     try {
-        if (const auto label = planOrFeeLabel(db_, memberEdit_.PLANO_ALUNO, memberEdit_.MENSALIDADE_ALUNO))
-            planLabel_->setText(*label);
+        planLabel_->setText(planOrFeeLabel(db_, memberEdit_.PLANO_ALUNO, memberEdit_.MENSALIDADE_ALUNO).value_or(QString()));
     } catch (const db::DbError& e) {
+        planLabel_->clear();
         exceptionlog::append(e.message());
     }
 }
@@ -1303,6 +1305,7 @@ void TFRMALUNOS::BBNCONFIRMAClick()
         exceptionlog::append(e.message());
     }
     const SaveResult r = confirmSave(db_, s, context_.main.ADOConnectionMirrowick());
+    held.wentThrough(r.outcome == SaveOutcome::Saved || r.outcome == SaveOutcome::Declined);
     if (r.receptionist) {
         RECEPCIONISTA_CODIGO = r.receptionist->code;
         RECEPCIONISTA_NOME = r.receptionist->name;
@@ -1332,7 +1335,8 @@ void TFRMALUNOS::BBNCONFIRMAClick()
         BBNPROXIMOClick();
         break;
     case SaveOutcome::Failed:
-        closeWindow();
+        // Told, nothing kept: the member stays as typed, for Confirma again.
+        confirma_->setFocus();
         break;
     }
 }

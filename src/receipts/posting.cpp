@@ -170,7 +170,7 @@ db::Posted ReceiptPosting::post()
             halted.told << *stop_;
         return halted;
     }
-    const db::PostingEnd end = db::postUntold(desk_.db(), [this](db::Posting& p) {
+    const db::PostingEnd end = db::postUntold(desk_.db(), QStringLiteral("Caixa"), [this](db::Posting& p) {
         // Not kept after all: the bill goes, before the cashier hears why.
         if (billEntry_)
             p.onRollback([this](QString& text, QString& detail) { dropBill(text, detail); });

@@ -1064,6 +1064,7 @@ bool TFRMRECEBIMENTOS::acceptReceptionist()
 
 void TFRMRECEBIMENTOS::BBNCANCELAClick()
 {
+    paymentKeptFor_.reset();
     GBPESQUISA->setEnabled(true);
     EDTMATRICULA->setEnabled(true);
     {

@@ -194,6 +194,9 @@ private:
     QString RESPOSTA;
     DayGrid agendaGrid_;
     PaymentForms payment_;
+    // A receipt not kept stays on the desk with its means and amounts: the
+    // member and the total they were taken for, so that Confirma posts them.
+    std::optional<std::pair<QString, Money>> paymentKeptFor_;
 
     QGroupBox* GBPESQUISA = nullptr;
     QPushButton* PNLMATRICULA = nullptr;

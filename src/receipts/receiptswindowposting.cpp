@@ -110,10 +110,18 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
     }
     if (r.VALOR_TOTAL_RECEBER > Money()) {
         if (sacvar_.setting(QStringLiteral("RECEBIMENTO_DINHEIRO")).isNao()) {
-            desk_->resetInstalments();
-            if (!paymentForms()) {
-                keepReceipt();
-                return;
+            const bool kept = paymentKeptFor_ && *paymentKeptFor_ == std::pair { r.MATRICULA_ATUAL, r.VALOR_TOTAL_RECEBER }
+                && payment_.complete();
+            paymentKeptFor_.reset();
+            if (kept) {
+                desk_->takePayment(payment_);
+            } else {
+                desk_->resetInstalments();
+                if (!paymentForms()) {
+                    held.wentThrough(false);
+                    keepReceipt();
+                    return;
+                }
             }
         } else {
             desk_->payAllInCash();
@@ -144,25 +152,25 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
     posting.askTicket = askRescheduleTicket;
     const QPointer<TFRMRECEBIMENTOS> alive(this);
     const db::Posted posted = posting.post();
+    held.wentThrough(posted.result == db::PostingResult::Committed);
     db::tell(posted.told);
     if (!alive)
         return;
     if (posted.result != db::PostingResult::Committed) {
         BBNCONFIRMA->setEnabled(true);
-        // Refused before anything began: the receipt stays as typed.
+        // Whatever stopped it (a refusal, the service, a failed write, the
+        // wait for another desk given up), nothing was kept and the cashier
+        // was told: the receipt stays as typed, its means and amounts too
+        // unless a bill of the service was at stake, so that Confirma posts
+        // it once; the next confirmation asks for an unanswered bill.
         const ReceiptPosting::Check fault = posting.refusedBeforeTransaction();
-        // Stopped by the payment service before anything was written (a
-        // refused bill, no answer): the receipt stays to be paid otherwise or
-        // confirmed again, and the next confirmation asks for an unanswered bill.
-        if (fault != ReceiptPosting::Check::None || posting.stoppedByService() || posting.billUnanswered()) {
-            keepReceipt();
-            QWidget* field = BBNCONFIRMA;
-            if (fault == ReceiptPosting::Check::PlanOrFee)
-                field = CBPLANO->isChecked() ? CBPLANO : CBMENSAL;
-            field->setFocus();
-            return;
-        }
-        close();
+        if (payment_.complete() && payment_.recurringPart().isZero() && !posting.stoppedByService() && !posting.billUnanswered())
+            paymentKeptFor_ = std::pair { r.MATRICULA_ATUAL, r.VALOR_TOTAL_RECEBER };
+        keepReceipt();
+        QWidget* field = BBNCONFIRMA;
+        if (fault == ReceiptPosting::Check::PlanOrFee)
+            field = CBPLANO->isChecked() ? CBPLANO : CBMENSAL;
+        field->setFocus();
         return;
     }
     const db::Told unprinted = posting.printAfterCommit();

@@ -700,11 +700,13 @@ void TFRMSHOP::BBNCONFIRMAClick()
     SalePosting posting(db_, sale_, PAGAMENTO_SHOP);
     posting.print = printReceipt();
     const db::PostingEnd end = posting.post();
+    held.wentThrough(end.result == db::PostingResult::Committed);
     db::tell(end);
     if (end.result != db::PostingResult::Committed) {
-        // A line sold out by another desk meanwhile: the sale stays on screen.
-        if (self && !posting.stockShort())
-            closeLater();
+        // Told, nothing kept (a line sold out by another desk meanwhile, a
+        // wait given up, a failed write): the sale stays on screen for Confirma.
+        if (self)
+            confirm_->setFocus();
         return;
     }
     db::tell(posting.printAfterCommit());

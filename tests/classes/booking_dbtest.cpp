@@ -311,7 +311,8 @@ TEST_F(ClassBookings, ABookedMemberIsOfferedTheRemovalAndOneClassADay)
     messages().answer(IDNO);
     EXPECT_EQ(book("0000000001"), classes::Booking::Kept);
     EXPECT_EQ(lastText(), s("Aluno já agendado na Aula"));
-    EXPECT_EQ(lastDetail(), s("Deseja Excluir agendamento ?"));
+    // Named on a line of his own: a Yes removes this member and no other.
+    EXPECT_EQ(lastDetail(), s("Deseja Excluir agendamento ?\n\r0000000001 - ANA"));
     EXPECT_EQ(bookings(db(), "0000000001"), 1);
     messages().answer(IDYES);
     EXPECT_EQ(book("0000000001"), classes::Booking::Removed);

@@ -802,7 +802,8 @@ TEST_F(MonthClosingTest, AMonthClosedAtAnotherDeskKeepsItsFigures)
     EXPECT_TRUE(out->last().texts().contains(QStringLiteral("Mês Fechado")));
 }
 
-TEST_F(MonthClosingTest, AFailedWriteKeepsNothingAndClosesTheWindow)
+// Told, nothing kept, and the month typed stays on the window for another try.
+TEST_F(MonthClosingTest, AFailedWriteKeepsNothingAndKeepsTheWindow)
 {
     juneOfTheExample();
     LoggedErrors errors;
@@ -813,10 +814,13 @@ TEST_F(MonthClosingTest, AFailedWriteKeepsNothingAndClosesTheWindow)
         activate(*w);
         const QPointer<QWidget> alive(w);
         report::OutputOverride out;
+        const QString typed = w->findChild<QLineEdit*>(QStringLiteral("EDTMES"))->text();
         click(*w, "BBNVIDEO");
         settle();
-        EXPECT_FALSE(alive);
+        ASSERT_TRUE(alive);
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("EDTMES"))->text(), typed);
         EXPECT_TRUE(out->jobs.empty());
+        w->close();
     }
     schemaChanged();
     EXPECT_EQ(count(QStringLiteral("SaldoMes")), 1);

@@ -297,8 +297,8 @@ TEST_F(SettlementsTest, WaitingInVainForAnotherDeskNamesTheEntriesTable)
 }
 
 // Past about a second of waiting for another desk holding the entries, the
-// box names their table: Cancela ends the settlement with nothing kept and
-// nothing to tell, and once the other desk lets go a waiting one goes through.
+// box names their table: Cancela ends the settlement with nothing kept,
+// told so, and once the other desk lets go a waiting one goes through.
 TEST_F(SettlementsTest, AWaitForAnotherDeskShowsTheBoxAndCancelaKeepsNothing)
 {
     forEachSide(10000, 4000, [&](const SideCase& c, db::Connection& other, const QStringList& tables) {
@@ -311,7 +311,7 @@ TEST_F(SettlementsTest, AWaitForAnotherDeskShowsTheBoxAndCancelaKeepsNothing)
             messages().clear();
             ProgressBoxWatch box([](const QString&) { return true; });
             EXPECT_EQ(c.run(), db::PostingResult::Refused);
-            EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
+            EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
             ASSERT_FALSE(box.seen.isEmpty()) << "no box while waiting for another desk";
             EXPECT_TRUE(box.seen.first().startsWith(waiting + QStringLiteral(" | ") + waiting)) << box.seen.first().toStdString();
         }

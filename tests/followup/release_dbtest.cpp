@@ -84,13 +84,15 @@ TEST_F(Release, EachListReleasesItsMonthOnItsOwn)
             QStringLiteral("Fim de Processo ! Visitantes Liberados referente -> 02/2024") }));
     // The visitor called in February is a candidate again; who called and the history stay.
     EXPECT_EQ(test::tableRows(db(), { QStringLiteral("Visitantes") }).filter(QStringLiteral("0000000901")).size(), 1);
-    db::Query q(db(), QStringLiteral("SELECT * FROM Visitantes WHERE MATRICULA = '0000000901'"));
-    ASSERT_TRUE(q.first());
-    for (const char* emptied : { "DATA_TELE", "STATUS", "MOTIVO", "FALTOU_ATIVIDADE", "SUGESTOES" })
-        EXPECT_TRUE(q.isNull(QString::fromLatin1(emptied))) << emptied;
-    EXPECT_EQ(q.text(QStringLiteral("STATUS1")), QStringLiteral("Deixei recado"));
-    EXPECT_EQ(q.text(QStringLiteral("USUARIO_TELE")), QStringLiteral("03"));
-    EXPECT_EQ(q.text(QStringLiteral("RECEPCIONISTA_TELE")), QStringLiteral("04"));
+    {
+        db::Query q(db(), QStringLiteral("SELECT * FROM Visitantes WHERE MATRICULA = '0000000901'"));
+        ASSERT_TRUE(q.first());
+        for (const char* emptied : { "DATA_TELE", "STATUS", "MOTIVO", "FALTOU_ATIVIDADE", "SUGESTOES" })
+            EXPECT_TRUE(q.isNull(QString::fromLatin1(emptied))) << emptied;
+        EXPECT_EQ(q.text(QStringLiteral("STATUS1")), QStringLiteral("Deixei recado"));
+        EXPECT_EQ(q.text(QStringLiteral("USUARIO_TELE")), QStringLiteral("03"));
+        EXPECT_EQ(q.text(QStringLiteral("RECEPCIONISTA_TELE")), QStringLiteral("04"));
+    }
     EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM Visitantes WHERE MATRICULA = '0000000902'")).toString(), kContactMade);
 
     messages().clear();

@@ -197,7 +197,6 @@ TEST_F(JournalSettling, AHistoryCancelStoppedAfterTheServiceActedIsToldAtOnce)
     db::insertRow(db(), QStringLiteral("RecorrenteDependentes"),
         { { QStringLiteral("IdGalax"), kHeld }, { QStringLiteral("MATRICULA"), QStringLiteral("0000000201") } });
     messages().clear();
-    bool cancelled = false;
     {
         LockAtFinalTry lock(
             db(), openConnection(QStringLiteral("deskB")), [&] { return service->sent(QStringLiteral("cancelPaymentBill")) > 0; },
@@ -205,14 +204,14 @@ TEST_F(JournalSettling, AHistoryCancelStoppedAfterTheServiceActedIsToldAtOnce)
         ChargeTakeBackNotice notice;
         EXPECT_NE(gateway::cancelBill(db(), client(), kHeld, notice, kPayer), db::PostingResult::Committed);
         ASSERT_TRUE(lock.taken());
-        cancelled = lock.cancelled();
     }
     EXPECT_TRUE(service->bill(kHeld)->cancelled);
     EXPECT_FALSE(service->bill(kHeld)->moneyTaken());
     ASSERT_EQ(messages().shown().size(), 1) << messages().texts().join(u'|').toStdString();
-    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+    // Cancela is told as the lock limit is: the write that did not happen, then what the service did.
+    EXPECT_EQ(messages().shown()[0].text, MENSAGENS(65));
     const QStringList lines = messages().shown()[0].detail.split(QStringLiteral("\n\r"));
-    EXPECT_EQ(lines.mid(cancelled ? 0 : 1),
+    EXPECT_EQ(lines.mid(1),
         (QStringList { QStringLiteral("Valor devolvido no GalaxPay: fatura %1.").arg(kHeld),
             QStringLiteral("Cobranças futuras canceladas no GalaxPay: fatura %1.").arg(kHeld) }))
         << lines.join(u'|').toStdString();

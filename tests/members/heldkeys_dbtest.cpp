@@ -56,8 +56,9 @@ TEST_F(SavedMember, ASecondEnterWhileTheSaveRunsReachesNothing)
 {
     changeResponsible(QStringLiteral("MARIA COSTA"));
     messages().clear();
+    test::typedAhead(*window_, QStringLiteral("\r"));
     test::typedAhead(*window_, QStringLiteral("\r"), 80);
-    test::press(Qt::Key_Return);
+    test::settle();
     ASSERT_EQ(db().scalar(QStringLiteral("SELECT RESPONSAVEL FROM AlunosAtivos WHERE MATRICULA = '0000000001'")).toString(),
         QStringLiteral("MARIA COSTA"));
     test::settle();
@@ -91,18 +92,18 @@ TEST_F(SavedMember, AMemberTypedAheadIsFoundOnceTheWindowIsAtRest)
             const QString responsible = QStringLiteral("RESPONSAVEL %1").arg(++round);
             changeResponsible(responsible);
             messages().clear();
+            QElapsedTimer sinceEnter;
+            sinceEnter.start();
+            test::typedAhead(*window_, QStringLiteral("\r"));
             if (when == When::AfterASecondEnter)
                 test::typedAhead(*window_, QStringLiteral("\r"), ms / 2);
             if (when != When::OnceBack)
                 test::typedAhead(*window_, toTheNext, ms);
-            QElapsedTimer sinceEnter;
-            sinceEnter.start();
-            test::press(Qt::Key_Return);
+            test::settle();
             if (when == When::OnceBack) {
                 // Typed at the keyboard, as the platform delivers it, once the window is at rest.
                 QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
-                for (const QChar c : toTheNext)
-                    QTest::keyClick(window_->windowHandle(), c.toLatin1());
+                test::typeNow(toTheNext);
             }
             test::settle();
             EXPECT_EQ(

@@ -1167,8 +1167,8 @@ TEST_F(MemberWindow, AnEnterTypedWhileSavingReachesNothing)
     edit("DBEDTRESPONSAVEL")->setText(QStringLiteral("MARIA COSTA"));
     button("BBNCONFIRMA")->setFocus();
     messages().clear();
-    test::typedAhead(w, QStringLiteral("\r"));
-    test::press(Qt::Key_Return);
+    // Confirma's Enter pressed twice, as a person types.
+    test::typedAhead(w, QStringLiteral("\r\r"));
     test::settle();
     EXPECT_EQ(messages().texts(), QStringList());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));

@@ -1,11 +1,16 @@
 #include "postingfixture.h"
 
+#include "platform/db/timelimits.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/keyboard.h"
+#include "support/progressbox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+#include <optional>
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -114,8 +119,8 @@ TEST_F(DeskKeyboard, FromMemberToPostingByKeysAlone)
     tabTo("BBNCONFIRMA");
     qv::test::screenshot(main, "143-desk-confirma-1024.png");
     messages().clear();
-    qv::test::typedAhead(main, QStringLiteral("\r"));
-    press(Qt::Key_Return);
+    // Confirma's Enter pressed twice, as a person types.
+    qv::test::typedAhead(main, QStringLiteral("\r\r"));
     qv::test::settle();
     EXPECT_EQ(messages().texts(), QStringList());
     EXPECT_EQ(rows(QStringLiteral("SELECT MENSAL, DINHEIRO FROM Caixa")), QStringList { QStringLiteral("90.25|90.25") });
@@ -140,8 +145,9 @@ TEST_F(DeskKeyboard, ASecondEnterWhileThePostingRunsReachesNothing)
     press(Qt::Key_Return);
     tabTo("BBNCONFIRMA");
     messages().clear();
+    qv::test::typedAhead(main, QStringLiteral("\r"));
     qv::test::typedAhead(main, QStringLiteral("\r"), 80);
-    press(Qt::Key_Return);
+    qv::test::settle();
     ASSERT_EQ(rows(QStringLiteral("SELECT MENSAL, DINHEIRO FROM Caixa")), QStringList { QStringLiteral("95|95") });
     qv::test::settle();
     EXPECT_EQ(messages().texts(), QStringList());
@@ -174,18 +180,18 @@ TEST_F(DeskKeyboard, AMemberTypedAheadLoadsOnceTheDeskIsClear)
             SCOPED_TRACE(testing::Message() << ms << " ms, case " << int(when));
             monthOf123();
             messages().clear();
+            QElapsedTimer sinceEnter;
+            sinceEnter.start();
+            qv::test::typedAhead(main, QStringLiteral("\r"));
             if (when == When::AfterASecondEnter)
                 qv::test::typedAhead(main, QStringLiteral("\r"), ms / 2);
             if (when != When::OnceBack)
                 qv::test::typedAhead(main, QStringLiteral("1023\r"), ms);
-            QElapsedTimer sinceEnter;
-            sinceEnter.start();
-            press(Qt::Key_Return);
+            qv::test::settle();
             if (when == When::OnceBack) {
                 // Typed at the keyboard, as the platform delivers it, after the desk is back.
                 QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
-                for (const char c : { '1', '0', '2', '3', '\r' })
-                    QTest::keyClick(main.windowHandle(), c);
+                qv::test::typeNow(QStringLiteral("1023\r"));
             }
             qv::test::settle();
             EXPECT_EQ(receipts(), ++posted);
@@ -255,6 +261,166 @@ TEST_F(DeskKeyboard, ThePanelsGiveTheFocusBackToTheirButton)
     EXPECT_FALSE(shown(*w, "PNLMENSAGEM"));
     EXPECT_EQ(focused(), QStringLiteral("BBNMENSAGEM"));
     EXPECT_EQ(messages().texts(), QStringList());
+}
+
+// Another desk holds what a receipt must write; the cashier's keys come
+// while the receipt waits, and once it is kept.
+class DeskWaiting : public DeskKeyboard {
+protected:
+    void SetUp() override
+    {
+        DeskKeyboard::SetUp();
+        // A limit far beyond what a loaded machine takes to show the box.
+        db::setTimeLimits(db(), { 60000, 30000 });
+        set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Sim"));
+        addMember(QStringLiteral("0000001023"), QStringLiteral("JOANA PEREIRA"));
+        other_ = openConnection(QStringLiteral("deskB"));
+    }
+    void TearDown() override
+    {
+        holding_.reset();
+        other_.reset();
+        db::setTimeLimits(db(), db::defaultTimeLimits());
+        DeskKeyboard::TearDown();
+    }
+    // Desk B takes what the receipt writes first, and lets go ms later (never: -1).
+    void holdFor(int ms)
+    {
+        holding_.emplace(*other_, QStringLiteral("Caixa"));
+        if (engine() == db::Engine::PostgreSQL)
+            other_->exec(QStringLiteral("LOCK TABLE Caixa IN SHARE ROW EXCLUSIVE MODE"));
+        if (ms >= 0)
+            QTimer::singleShot(ms, qApp, [this] { holding_.reset(); });
+    }
+    std::unique_ptr<db::Connection> other_;
+    std::optional<db::Transaction> holding_;
+};
+
+// The receipt's last Enter, then keys typed while it waits for desk B, as
+// its box comes up (its Cancela with the focus): a second Enter, or the next
+// member's number and Enter. None of them answers the box: the receipt is
+// kept once desk B lets go, the double press is dropped and the next member
+// is loaded.
+TEST_F(DeskWaiting, KeysTypedWhileAnotherDeskHoldsTheLockAnswerNoBox)
+{
+    frame::TFRMSAPRINCIPAL main;
+    QWidget* w = openDesk(main);
+    ASSERT_NE(w, nullptr);
+    const auto& r = static_cast<TFRMRECEBIMENTOS*>(w)->receipt();
+    struct Case {
+        const char* keys;
+        const char* member; // loaded once the receipt is kept; none: the desk cleared
+    };
+    int posted = 0;
+    for (const Case& c : { Case { "\r", "" }, Case { "1023\r", "0000001023" } }) {
+        SCOPED_TRACE(c.keys);
+        monthOf123();
+        messages().clear();
+        bool atTheBox = false;
+        qv::test::ProgressBoxWatch box([&](const QString&) {
+            if (!atTheBox) {
+                atTheBox = true;
+                QWidget* up = QApplication::activeModalWidget();
+                qv::test::typeInto(up->focusWidget() ? up->focusWidget() : up, QString::fromLatin1(c.keys));
+            }
+            return false;
+        });
+        holdFor(2500);
+        qv::test::typedAhead(main, QStringLiteral("\r"));
+        qv::test::settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !holding_; }, 20000));
+        qv::test::settle();
+        // The desk active again once the box is gone, as the desktop makes it.
+        qv::test::activate(main);
+        EXPECT_TRUE(atTheBox) << "no box while the receipt waited";
+        EXPECT_EQ(receipts(), ++posted);
+        EXPECT_EQ(messages().texts(), QStringList());
+        EXPECT_EQ(r.MATRICULA_ATUAL, QString::fromLatin1(c.member));
+        if (*c.member) {
+            EXPECT_EQ(focused(), QStringLiteral("CBMENSAL"));
+            child<QPushButton>(*w, QStringLiteral("BBNCANCELA"))->click();
+        } else {
+            EXPECT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
+        }
+    }
+}
+
+// "Cancela" pressed in the box once the cashier has read it: the receipt is
+// not kept and he is told so; the desk still holds it, means and amounts,
+// and Confirma then posts it once.
+TEST_F(DeskWaiting, CancelaInTheBoxIsToldAndTheReceiptStaysForConfirma)
+{
+    frame::TFRMSAPRINCIPAL main;
+    QWidget* w = openDesk(main);
+    ASSERT_NE(w, nullptr);
+    const auto& r = static_cast<TFRMRECEBIMENTOS*>(w)->receipt();
+    monthOf123();
+    messages().clear();
+    QElapsedTimer shown;
+    {
+        qv::test::ProgressBoxWatch box([&](const QString&) {
+            if (!shown.isValid())
+                shown.start();
+            return shown.elapsed() > ui::boxFirstMomentMs + 100;
+        });
+        holdFor(-1);
+        qv::test::typedAhead(main, QStringLiteral("\r"));
+        qv::test::settle();
+        ASSERT_TRUE(shown.isValid());
+    }
+    holding_.reset();
+    qv::test::settle();
+    qv::test::activate(main);
+    EXPECT_EQ(receipts(), 0);
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Caixa"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(r.MATRICULA_ATUAL, QStringLiteral("0000000123"));
+    EXPECT_EQ(r.MESES_MARCADOS, 1);
+    EXPECT_EQ(focused(), QStringLiteral("BBNCONFIRMA"));
+
+    messages().clear();
+    press(Qt::Key_Return);
+    qv::test::settle();
+    EXPECT_EQ(messages().texts(), QStringList());
+    EXPECT_EQ(receipts(), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT MENSAL, DINHEIRO FROM Caixa")), QStringList { QStringLiteral("95|95") });
+}
+
+// A double press after a quick receipt, the second Enter 60, 120 or 200 ms
+// after the first, from the event loop once the receipt is kept: one receipt,
+// no box, the desk clean for the next member. An Enter held down acts once.
+TEST_F(DeskKeyboard, ADoublePressAfterAQuickReceiptIsOnePress)
+{
+    set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Sim"));
+    frame::TFRMSAPRINCIPAL main;
+    QWidget* w = openDesk(main);
+    ASSERT_NE(w, nullptr);
+    int posted = 0;
+    for (const int ms : { 60, 120, 200 }) {
+        SCOPED_TRACE(ms);
+        monthOf123();
+        messages().clear();
+        QElapsedTimer sinceEnter;
+        sinceEnter.start();
+        qv::test::typeNow(QStringLiteral("\r"));
+        // The receipt was kept before the second press came.
+        EXPECT_EQ(receipts(), ++posted);
+        QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
+        qv::test::typeNow(QStringLiteral("\r"));
+        qv::test::settle();
+        EXPECT_EQ(receipts(), posted);
+        EXPECT_EQ(messages().texts(), QStringList());
+        EXPECT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
+        EXPECT_TRUE(editText(*w).isEmpty());
+    }
+    monthOf123();
+    messages().clear();
+    qv::test::holdKey(Qt::Key_Return, 1200);
+    qv::test::settle();
+    EXPECT_EQ(receipts(), ++posted);
+    EXPECT_EQ(messages().texts(), QStringList());
+    EXPECT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
 }
 
 } // namespace

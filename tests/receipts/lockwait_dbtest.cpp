@@ -67,7 +67,8 @@ TEST_F(ReceiptLockWait, AnotherDesksLockShowsTheBoxNamingItAndCancelaKeepsNothin
             = QStringLiteral("Aguardando a tabela %1, em uso em outra estação").arg(QString::fromLatin1(c.table));
         EXPECT_TRUE(box.seen.first().startsWith(waiting + QStringLiteral(" | ") + waiting)) << box.seen.first().toStdString();
         EXPECT_LT(shownAt, 10000);
-        EXPECT_TRUE(messages().shown().isEmpty()) << "the cashier chose to stop: nothing to tell";
+        // Told, though the cashier chose to stop: the money may be in the drawer.
+        EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
         EXPECT_EQ(db().transactionDepth(), 0);
         holding->commit();
         holding.reset();

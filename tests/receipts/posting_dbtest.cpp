@@ -407,7 +407,8 @@ TEST_F(ReceiptPostingTest, ConfirmaPostsTheReceiptAndClearsTheWindowForTheNextMe
     EXPECT_FALSE(button(*w, "BBNCONFIRMA")->isEnabled());
     EXPECT_TRUE(w->isVisible());
     screenshot(*w, "35-after-confirma.png");
-    // A failed write closes the window with nothing kept.
+    // A failed write is told, nothing kept, and the receipt stays on the desk
+    // for Confirma.
     qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
     box(*w, "CBMATRICULA")->setChecked(true);
     receptionist->setText(QStringLiteral("05"));
@@ -421,7 +422,9 @@ TEST_F(ReceiptPostingTest, ConfirmaPostsTheReceiptAndClearsTheWindowForTheNextMe
     }
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Matricula"));
-    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(box(*w, "CBMATRICULA")->isChecked());
+    EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
 }
 
 // After the commit a receipt printer that fails is told, and the receipt stays.

@@ -228,14 +228,12 @@ TEST_F(ChargeBack, AStopOfThePostingAfterTheChargeBackIsToldWithTheBill)
     gatewayReceipt();
     const QStringList before = everything();
     ReversalOutcome out;
-    bool cancelled = false;
     {
         qv::test::LockAtFinalTry lock(
             db(), openConnection(QStringLiteral("deskB")), [&] { return service.sent(QStringLiteral("cancelTransaction")) > 0; },
             QStringLiteral("SELECT ID FROM Formarecebe WHERE MATRICULA = '0000000001' FOR UPDATE"));
         out = reverse();
         ASSERT_TRUE(lock.taken());
-        cancelled = lock.cancelled();
     }
     EXPECT_FALSE(out.kept());
     EXPECT_EQ(everything(), before);
@@ -246,8 +244,8 @@ TEST_F(ChargeBack, AStopOfThePostingAfterTheChargeBackIsToldWithTheBill)
     for (const qv::MessageRequest& m : messages().shown())
         if (m.detail.split(QStringLiteral("\n\r")).contains(undone))
             told << m.text;
-    EXPECT_EQ(told, QStringList { cancelled ? QStringLiteral("Rider Urar") : QStringLiteral("Gravando na tabela !") })
-        << messages().texts().join(u'|').toStdString();
+    // Cancela is told as the lock limit is.
+    EXPECT_EQ(told, QStringList { QStringLiteral("Gravando na tabela !") }) << messages().texts().join(u'|').toStdString();
 
     EXPECT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
     EXPECT_EQ(count("Estorno"), 1);

@@ -72,7 +72,8 @@ protected:
     {
         type(d, "EDTVSHOP", QStringLiteral("100"));
         d.findChild<QCheckBox*>(QStringLiteral("CBDINHEIRO"))->click();
-        QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("EDTVDINHEIRO")), Qt::Key_Return);
+        // The payment's Enter as typed: the sale's own key.
+        qv::test::typeInto(d.findChild<QLineEdit*>(QStringLiteral("EDTVDINHEIRO")), QStringLiteral("\r"));
         EXPECT_EQ(d.result(), QDialog::Accepted);
         qv::test::typedAhead(sale, typedAhead, ms);
     }
@@ -179,20 +180,19 @@ TEST_F(ShopWindow, AProductTypedAheadIsShownOnceTheWindowIsClear)
             messages().clear();
             QElapsedTimer sinceEnter;
             whenModal([&](QDialog& d) {
-                QString ahead;
+                payInCash(d, *w, QString());
+                // A second Enter within the double-click interval of the payment's.
                 if (when == When::AfterASecondEnter)
-                    ahead += QStringLiteral("\r");
+                    qv::test::typedAhead(*w, QStringLiteral("\r"), ms / 2);
                 if (when != When::OnceBack)
-                    ahead += QStringLiteral("124\r");
-                payInCash(d, *w, ahead, ms);
+                    qv::test::typedAhead(*w, QStringLiteral("124\r"), ms);
                 sinceEnter.start();
             });
             click(*w, "BBNCONFIRMA");
             if (when == When::OnceBack) {
                 // Typed at the keyboard, as the platform delivers it, once the window is back.
                 QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
-                for (const char c : { '1', '2', '4', '\r' })
-                    QTest::keyClick(w->windowHandle(), c);
+                qv::test::typedAhead(*w, QStringLiteral("124\r"));
             }
             qv::test::settle();
             EXPECT_EQ(printed.size(), ++sold);

@@ -14,6 +14,17 @@ namespace qv::test {
 class ScriptedMessages final : public MessagePresenter {
 public:
     int present(const MessageRequest& request) override;
+    void beep() override
+    {
+        std::lock_guard lock(m_);
+        ++beeps_;
+    }
+    // The beeps given since the last clear, with a box or without one.
+    int beeps() const
+    {
+        std::lock_guard lock(m_);
+        return beeps_;
+    }
 
     void answer(int reply) // IDYES or IDNO
     {
@@ -32,12 +43,14 @@ public:
         shown_.clear();
         answers_.clear();
         onPresent_ = nullptr;
+        beeps_ = 0;
     }
 
 private:
     mutable std::recursive_mutex m_;
     QList<MessageRequest> shown_;
     QQueue<int> answers_;
+    int beeps_ = 0;
     std::function<void(const MessageRequest&)> onPresent_;
 };
 

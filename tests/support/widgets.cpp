@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -223,18 +225,95 @@ void keys(const QString& text)
     QTest::keyClicks(target, text);
 }
 
+namespace {
+
+Qt::Key keyOf(QChar c)
+{
+    return c == u'\r' ? Qt::Key_Return : c == u'\t' ? Qt::Key_Tab : Qt::Key(c.toUpper().unicode());
+}
+
+QString textOf(QChar c)
+{
+    return c == u'\t' ? QString() : QString(c);
+}
+
+void sendKey(QObject* to, QEvent::Type type, Qt::Key key, const QString& text, bool repeat, unsigned long at)
+{
+    QKeyEvent e(type, key, Qt::NoModifier, text, repeat);
+    e.setTimestamp(at);
+    QApplication::sendEvent(to, &e);
+}
+
+QObject* focusTarget()
+{
+    if (QWindow* w = QGuiApplication::focusWindow())
+        return w;
+    // A window whose dialog has just gone may not be told it has the focus again.
+    if (QWidget* w = QApplication::focusWidget())
+        return w->window()->windowHandle();
+    return QApplication::activeWindow() ? QApplication::activeWindow()->windowHandle() : nullptr;
+}
+
+} // namespace
+
+unsigned long keyClock()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    // Never 0: a key of no time is one the program sends itself.
+    return 1000 + static_cast<unsigned long>(clock.elapsed());
+}
+
 void typedAhead(QWidget& window, const QString& text, int ms)
 {
-    static quint64 typedAt = 100000;
-    typedAt += quint64(ms);
-    for (const QChar c : text) {
-        const Qt::Key key = c == u'\r' ? Qt::Key_Return : c == u'\t' ? Qt::Key_Tab : Qt::Key(c.toUpper().unicode());
+    unsigned long at = keyClock() + static_cast<unsigned long>(ms);
+    for (const QChar c : text)
         for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
-            auto* e = new QKeyEvent(type, key, Qt::NoModifier, QString(c));
-            e->setTimestamp(++typedAt);
+            auto* e = new QKeyEvent(type, keyOf(c), Qt::NoModifier, textOf(c));
+            e->setTimestamp(at++);
             QCoreApplication::postEvent(window.windowHandle(), e);
         }
+}
+
+void typeNow(const QString& text)
+{
+    for (const QChar c : text)
+        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+            QObject* to = focusTarget();
+            ASSERT_NE(to, nullptr) << "no window has the focus";
+            sendKey(to, type, keyOf(c), textOf(c), false, keyClock());
+        }
+}
+
+void typeInto(QWidget* control, const QString& text)
+{
+    for (const QChar c : text)
+        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
+            sendKey(control, type, keyOf(c), textOf(c), false, keyClock());
+}
+
+void typeAfter(int ms, const QString& text)
+{
+    QTimer::singleShot(ms, qApp, [text] { typeNow(text); });
+}
+
+void holdKey(Qt::Key key, int ms)
+{
+    const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QElapsedTimer held;
+    held.start();
+    sendKey(focusTarget(), QEvent::KeyPress, key, text, false, keyClock());
+    QTest::qWait(250);
+    while (held.elapsed() < ms) {
+        // The platform's repeat: a release and a press, both marked so.
+        sendKey(focusTarget(), QEvent::KeyRelease, key, text, true, keyClock());
+        sendKey(focusTarget(), QEvent::KeyPress, key, text, true, keyClock());
+        QTest::qWait(30);
     }
+    sendKey(focusTarget(), QEvent::KeyRelease, key, text, false, keyClock());
 }
 
 void tabTo(const char* name)

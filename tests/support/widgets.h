@@ -45,10 +45,24 @@ void activate(QWidget& window);
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Each key of the text (ASCII only), without Enter.
 void keys(const QString& text);
-// Keys the user typed, ms after the last ones, that wait in the window's
-// queue while the desk is busy: each press and release with its time, as the
-// platform delivers what is typed ("\r" is Enter, "\t" Tab).
+// The time keys typed now carry, in ms, as the platform stamps what is typed.
+unsigned long keyClock();
+// Keys the user typed, ms after now, that wait in the window's queue while
+// the desk is busy: each press and release with its time, as the platform
+// delivers what is typed ("\r" is Enter, "\t" Tab, " " Space).
 void typedAhead(QWidget& window, const QString& text, int ms = 0);
+// Keys typed now at the window that has the focus (a box when one is up),
+// each press and release with its time, delivered at once as the platform does.
+void typeNow(const QString& text);
+// The same typed into that control, as the platform gives it the keys.
+void typeInto(QWidget* control, const QString& text);
+// The same ms from now, from the event loop: after a quick action has ended,
+// or while a long one lets the windows repaint.
+void typeAfter(int ms, const QString& text);
+// A key held down ms long: its press, the platform's repeats every 30 ms
+// after a first 250 ms, and its release, each with its time, sent as they
+// come from the event loop. Returns when it is released.
+void holdKey(Qt::Key key, int ms);
 // Tab from where the focus stands until it reaches the control of that name.
 void tabTo(const char* name);
 // Keys typed into the focused field (ASCII only), then Enter.

@@ -790,8 +790,13 @@ std::optional<QString> Connection::lockWaitedFor(int backendPid, const QString& 
         // The server names tables in lower case: told as the program names
         // them, in its schema or in the statement that waits.
         QString table = q.text(QStringLiteral("relname"));
-        if (!step.isEmpty() && (table.isEmpty() || table.compare(step, Qt::CaseInsensitive) == 0)) {
-            table = step;
+        // The BEGIN's step names no table; a key's lock (another desk's row
+        // not yet committed) names none either: the statement's table then.
+        const QString stepTable = step == QLatin1String("Banco de Dados") ? QString() : step;
+        if (table.isEmpty())
+            table = stepTable.isEmpty() ? tableWritten(sql) : stepTable;
+        if (!stepTable.isEmpty() && table.compare(stepTable, Qt::CaseInsensitive) == 0) {
+            table = stepTable;
         } else if (const TableDef* known = SchemaRegistry::global().find(table)) {
             table = known->name();
         } else if (!table.isEmpty()) {

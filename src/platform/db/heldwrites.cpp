@@ -96,7 +96,8 @@ bool readAnswers(Connection& c, PGconn* pg, const QString& sql, Exchange& e, con
         bool now = false;
         if (!box && waited.elapsed() >= askAt) {
             askAt = waited.elapsed() + kAskAgainMs;
-            if (const std::optional<QString> what = c.lockWaitedFor(PQbackendPID(pg), stepOf(e.results.size()), sql)) {
+            if (const std::optional<QString> what
+                = c.lockWaitedFor(PQbackendPID(pg), stepOf(e.results.size()), statementAt(sql, e.results.size()))) {
                 box.emplace(*what, timeLimits(c).lockMs);
                 now = true;
             }

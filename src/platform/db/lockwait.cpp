@@ -3,6 +3,8 @@
 #include "platform/db/transaction.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QThread>
 
 namespace qv::db {
@@ -13,6 +15,33 @@ thread_local int g_open = 0;
 QString waitedFor(const QString& table)
 {
     return table.isEmpty() ? QStringLiteral("o banco de dados") : QStringLiteral("a tabela ") + table;
+}
+
+QString tableWaitedFor(const QString& what)
+{
+    const QString prefix = QStringLiteral("a tabela ");
+    return what.startsWith(prefix) ? what.mid(prefix.size()) : QString();
+}
+
+QString statementAt(const QString& sql, std::size_t at)
+{
+    const QStringList all = sql.split(QStringLiteral(";\n"));
+    return at < std::size_t(all.size()) ? all.at(qsizetype(at)) : all.last();
+}
+
+QString tableWritten(const QString& statement)
+{
+    static const QRegularExpression written(
+        QStringLiteral("\\b(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM|LOCK\\s+TABLE)\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression locked(
+        QStringLiteral("\\bFROM\\s+([A-Za-z_][A-Za-z0-9_]*)[^;]*\\bFOR\\s+UPDATE\\b"), QRegularExpression::CaseInsensitiveOption);
+    // Within a WITH the write comes after its SELECT: the write is the table.
+    if (const QRegularExpressionMatch m = written.match(statement); m.hasMatch())
+        return m.captured(1);
+    if (const QRegularExpressionMatch m = locked.match(statement); m.hasMatch())
+        return m.captured(1);
+    return QString();
 }
 
 bool LockWaitBox::possible()

@@ -12,6 +12,12 @@ namespace qv::db {
 
 // What a wait names: "a tabela Caixa", or "o banco de dados" for no table.
 QString waitedFor(const QString& table);
+// The table of waitedFor()'s text; empty for the database.
+QString tableWaitedFor(const QString& what);
+// The statement at (from 0) of statements sent together, one a line end.
+QString statementAt(const QString& sql, std::size_t at);
+// The table a statement writes or locks, as it names it; empty for none.
+QString tableWritten(const QString& statement);
 
 class LockWaitBox {
 public:

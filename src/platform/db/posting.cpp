@@ -143,12 +143,13 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
         PostingEnd end = printerProblem();
         p.undo(end.text, end.detail);
         return end;
-    } catch (const LockWaitCancelled&) {
+    } catch (const LockWaitCancelled& e) {
         // "Cancela" in the box of the wait for another desk: nothing was
-        // kept, and the user who chose so needs no message.
-        QString text, detail;
+        // kept, and the user is told so, as at the lock's limit, for the
+        // money he may have taken already.
+        QString text = MENSAGENS(65), detail = e.table();
         p.undo(text, detail);
-        return { PostingResult::Refused, false, !text.isEmpty(), text, detail };
+        return { PostingResult::Refused, false, true, text, detail };
     } catch (const progress::Cancelled&) {
         // The run the posting belongs to was stopped: its owner unwinds it.
         QString text, detail;
@@ -204,6 +205,11 @@ void writeFailed(const DbError& e, const QString& table)
 PostingEnd postUntold(Connection& c, const std::function<bool(Posting&)>& body)
 {
     return runPosting(c, body, true, QString());
+}
+
+PostingEnd postUntold(Connection& c, const QString& table, const std::function<bool(Posting&)>& body)
+{
+    return runPosting(c, body, true, table);
 }
 
 PostingResult post(Connection& c, const QString& table, const std::function<bool(Posting&)>& body)

@@ -37,6 +37,8 @@ struct PostingEnd {
 // Runs the body as post() does and tells nothing: for a caller that tells
 // the end itself, with tell().
 PostingEnd postUntold(Connection& c, const std::function<bool(Posting&)>& body);
+// The same for a posting whose first write goes to table, as post() names it.
+PostingEnd postUntold(Connection& c, const QString& table, const std::function<bool(Posting&)>& body);
 // Runs the body as rehearse() does and tells nothing.
 PostingEnd rehearseUntold(Connection& c, const std::function<bool(Posting&)>& body);
 // What post() shows of an end: the beep, then the message.

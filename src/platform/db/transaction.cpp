@@ -95,6 +95,12 @@ LockWaitCancelled::LockWaitCancelled(const QString& what)
 {
 }
 
+QString LockWaitCancelled::table() const
+{
+    const QString table = tableWaitedFor(waitedFor_);
+    return table.isEmpty() ? QStringLiteral("Banco de Dados") : table;
+}
+
 Transaction::Transaction(Connection& connection, const QString& waitingFor)
     : c_(connection)
 {

@@ -8,11 +8,14 @@ namespace qv::db {
 
 // "Cancela" pressed in the box of a wait for another desk's lock, outside any
 // progress run: the transaction is rolled back and nothing was kept. A
-// posting ends quietly on it; any other caller takes it as a failed write.
+// posting ends on it refused, told as a write that did not happen ("Gravando
+// na tabela !" with the table); any other caller takes it as a failed write.
 class LockWaitCancelled : public DbError {
 public:
     explicit LockWaitCancelled(const QString& what);
     const QString& waitedFor() const { return waitedFor_; }
+    // The table waited for, as a failed write names it ("Banco de Dados" for none).
+    QString table() const;
 
 private:
     QString waitedFor_;

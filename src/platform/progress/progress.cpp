@@ -59,6 +59,8 @@ public:
             Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
     {
         setObjectName(QStringLiteral("progressBox"));
+        // A box: it takes only the keys pressed while it is on the screen.
+        setProperty("qvBox", true);
         setWindowTitle(what);
         setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(this);
@@ -79,6 +81,8 @@ public:
             cancel_->setAutoDefault(false);
             connect(cancel_, &QPushButton::clicked, this, [this] {
                 cancelled_ = true;
+                // What was typed for the work it stops goes with it.
+                setProperty("qvCancelled", true);
                 cancel_->setEnabled(false);
                 detail_->setText(QStringLiteral("Cancelando..."));
             });

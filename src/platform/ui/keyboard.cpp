@@ -1,15 +1,22 @@
 #include "platform/ui/keyboard.h"
 
+#include "core/messages.h"
 #include "platform/ui/entry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStyleHints>
+#include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <deque>
 #include <memory>
@@ -80,26 +87,128 @@ bool actsAlone(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
 }
 
-// The keys typed at one window while it is busy, kept in the order typed and
-// given to it once it is ready; one queue a window, shared by nested holds.
+bool isKey(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+}
+
+// Only what the user typed has a time of its own; a key the program sends
+// itself is meant for the window as it is now.
+bool typed(const QKeyEvent& key)
+{
+    return key.timestamp() != 0;
+}
+
+qint64 nowMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+bool isBox(const QWidget* w)
+{
+    return w && w->isWindow() && (qobject_cast<const QMessageBox*>(w) || w->property("qvBox").toBool());
+}
+
+// The top-level widget a key is aimed at, by its window or any control in it.
+QWidget* windowOf(QObject* watched)
+{
+    if (auto* widget = qobject_cast<QWidget*>(watched))
+        return widget->window();
+    if (watched->isWindowType())
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == watched)
+                return w;
+    return nullptr;
+}
+
+class KeyQueue;
+
+// What the whole keyboard has done lately, and the boxes on the screen.
+struct Keyboard {
+    // The last key pressed (not repeated, not a modifier) and its time; a
+    // click since makes it no action's key.
+    int lastKey = 0;
+    ulong lastKeyAt = 0;
+    bool lastValid = false;
+    // The keys pressed and not yet released.
+    QSet<int> down;
+    struct Box {
+        qint64 shownAt = 0;
+        QPointer<QWidget> typedAt;
+        bool told = false; // a message, not a question or a wait
+        QSet<int> heldBefore; // down when it came up: their repeats are not for it
+        QSet<int> taken; // presses taken from it, whose releases go with them
+    };
+    QHash<const QWidget*, Box> boxes;
+    // While the keys typed so far are taken in ahead of a box: the box is a message.
+    int flushing = 0;
+    bool flushingTold = false;
+    QList<KeyQueue*> queues;
+    QList<const QKeyEvent*> giving;
+    // The key event last handled, as it travels from its window to the control.
+    const QEvent* lastEvent = nullptr;
+    ulong lastEventAt = 0;
+    int lastEventKey = 0;
+    QEvent::Type lastEventType = QEvent::None;
+};
+
+Keyboard& keyboard()
+{
+    static Keyboard k;
+    return k;
+}
+
+bool beingGiven(const QKeyEvent& key)
+{
+    for (const QKeyEvent* given : keyboard().giving)
+        if (given == &key
+            || (key.type() == QEvent::ShortcutOverride && key.key() == given->key() && key.timestamp() == given->timestamp()))
+            return true;
+    return false;
+}
+
+// The keys typed at one window while it is busy, or ahead of a box over it,
+// kept in the order typed and given to it once it is ready; one queue a
+// window, shared by nested holds. It also keeps, once the action is over, a
+// double press and the repeats of a key held since before from acting again.
 class KeyQueue final : public QObject {
 public:
-    static KeyQueue* of(QWidget* window)
+    enum class Outcome { Unknown, Kept, NotKept };
+
+    static KeyQueue* find(const QWidget* window)
     {
-        for (KeyQueue* q : queues())
+        for (KeyQueue* q : keyboard().queues)
             if (q->window_ == window)
                 return q;
+        return nullptr;
+    }
+    static KeyQueue* of(QWidget* window)
+    {
+        if (KeyQueue* q = find(window))
+            return q;
         auto* q = new KeyQueue(window);
-        queues().append(q);
-        qApp->installEventFilter(q);
+        keyboard().queues.append(q);
         return q;
     }
 
-    void hold()
+    void hold(QWidget* owner)
     {
-        ++holds_;
-        // Whatever was typed before is behind: the window is about to change.
-        leading_ = true;
+        if (holds_++ > 0)
+            return;
+        owner_ = owner;
+        owned_ = true;
+        const Keyboard& k = keyboard();
+        // A key held down since before is no key for what comes after.
+        stale_ = k.down;
+        if (k.lastValid && actsAlone(k.lastKey)) {
+            doubleAt_ = k.lastKeyAt;
+            doubleArmed_ = true;
+        }
     }
 
     void release()
@@ -107,58 +216,133 @@ public:
         // The keys typed meanwhile may still wait in the queue: taken in now.
         if (holds_ == 1)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        --holds_;
-        if (holds_ == 0)
-            giveWaiting();
+        if (--holds_ > 0)
+            return;
+        giveWaiting();
+        if (doubleArmed_) {
+            // A press later than the interval is no double press; nothing to
+            // watch for once it has passed.
+            QPointer<KeyQueue> self(this);
+            QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, [self] {
+                if (!self)
+                    return;
+                self->doubleArmed_ = false;
+                self->removeIfIdle();
+            });
+        }
+        removeIfIdle();
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // A key pressed at another window while the action runs (the Enter of
+    // its payment dialog): the last of them is the action's own.
+    void pressedElsewhere(const QKeyEvent& key)
     {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::WindowUnblocked) {
-            // Given from the event loop, once the dialog that blocked the window is gone.
-            if (window_ && !waiting_.empty() && aimedAtWindow(watched))
-                QMetaObject::invokeMethod(this, &KeyQueue::giveWaiting, Qt::QueuedConnection);
-            return false;
-        }
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
-            return false;
-        if ((holds_ == 0 && waiting_.empty()) || !window_ || !aimedAtWindow(watched))
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Only what the user typed has a time of its own; a key the program
-        // sends itself is meant for the window as it is now.
-        if (key->timestamp() == 0 || beingGiven(*key))
-            return false;
-        // An override taken keeps a shortcut from acting on the key now; the
-        // press that follows is kept, and tried on the shortcuts when given.
-        if (type == QEvent::ShortcutOverride) {
-            event->accept();
+        if (key.type() != QEvent::KeyPress || key.isAutoRepeat() || isModifier(key.key()))
+            return;
+        doubleArmed_ = actsAlone(key.key());
+        doubleAt_ = key.timestamp();
+    }
+
+    void setOutcome(Outcome o)
+    {
+        if (outcome_ != Outcome::NotKept)
+            outcome_ = o;
+    }
+
+    // A key typed before a box came up, or taken from it.
+    void take(const QKeyEvent& key, bool beforeTold)
+    {
+        if (key.type() == QEvent::ShortcutOverride)
+            return;
+        waiting_.push_back({ std::unique_ptr<QKeyEvent>(key.clone()), beforeTold });
+    }
+
+    // The keys typed so far are behind a message told now.
+    void told()
+    {
+        for (Waiting& w : waiting_)
+            w.beforeTold = true;
+    }
+
+    // A key typed at the window; true when it is kept or dropped here.
+    bool filter(QKeyEvent& key)
+    {
+        if (holds_ > 0 || !waiting_.empty() || blocked()) {
+            // An override taken keeps a shortcut from acting on the key now;
+            // the press that follows is kept, and tried on the shortcuts when given.
+            if (key.type() == QEvent::ShortcutOverride) {
+                key.accept();
+                return true;
+            }
+            take(key, false);
             return true;
         }
-        waiting_.emplace_back(key->clone());
-        return true;
+        if (key.type() == QEvent::ShortcutOverride) {
+            if (!wouldDrop(key))
+                return false;
+            key.accept();
+            return true;
+        }
+        const bool kept = keep(key);
+        removeIfIdle();
+        return !kept;
     }
 
+    void giveWaiting()
+    {
+        ++depth_;
+        bool dropped = false;
+        while (holds_ == 0 && !waiting_.empty() && window_ && window_->isVisible() && (!owned_ || (owner_ && owner_->isVisible()))
+            && !blocked()) {
+            const Waiting w = std::move(waiting_.front());
+            waiting_.pop_front();
+            const bool notKept = outcome_ == Outcome::NotKept || (outcome_ == Outcome::Unknown && w.beforeTold);
+            if (notKept && w.key->type() == QEvent::KeyPress) {
+                if (!isModifier(w.key->key()))
+                    dropped = true;
+                continue;
+            }
+            if (keep(*w.key))
+                give(*w.key);
+        }
+        --depth_;
+        // A window closed meanwhile takes no keys, as none reach it when typed.
+        if (!window_ || !window_->isVisible() || (owned_ && (!owner_ || !owner_->isVisible())))
+            waiting_.clear();
+        if (holds_ == 0 && waiting_.empty()) {
+            outcome_ = Outcome::Unknown;
+            owned_ = false;
+        }
+        // Once, so that the user knows to type again.
+        if (dropped)
+            qv::beep();
+        removeIfIdle();
+    }
+
+    const QWidget* window() const { return window_; }
+    bool waiting() const { return !waiting_.empty(); }
+    int holds() const { return holds_; }
+
 private:
+    struct Waiting {
+        std::unique_ptr<QKeyEvent> key;
+        bool beforeTold = false;
+    };
+
     explicit KeyQueue(QWidget* window)
         : QObject(qApp)
         , window_(window)
     {
     }
-    static QList<KeyQueue*>& queues()
+
+    void removeIfIdle()
     {
-        static QList<KeyQueue*> all;
-        return all;
+        if (holds_ > 0 || depth_ > 0 || !waiting_.empty() || doubleArmed_ || !stale_.isEmpty())
+            return;
+        keyboard().queues.removeOne(this);
+        deleteLater();
     }
 
-    bool aimedAtWindow(QObject* watched) const
-    {
-        if (auto* widget = qobject_cast<QWidget*>(watched))
-            return widget->window() == window_;
-        return watched->isWindowType() && watched == window_->windowHandle();
-    }
     // A modal dialog over the window takes its keys away until it is gone.
     bool blocked() const
     {
@@ -172,52 +356,46 @@ private:
                 return true;
         return false;
     }
-    bool beingGiven(const QKeyEvent& key) const
+
+    bool isDoublePress(const QKeyEvent& key) const
     {
-        for (const QKeyEvent* given : giving_)
-            if (given == &key
-                || (key.type() == QEvent::ShortcutOverride && key.key() == given->key() && key.timestamp() == given->timestamp()))
-                return true;
-        return false;
+        if (!doubleArmed_ || !actsAlone(key.key()) || key.isAutoRepeat())
+            return false;
+        // A time before the action's own key is of another clock: no double press.
+        const ulong at = key.timestamp();
+        const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        return at >= doubleAt_ && at - doubleAt_ <= interval;
     }
 
-    void giveWaiting()
+    bool wouldDrop(const QKeyEvent& key) const
     {
-        ++depth_;
-        while (holds_ == 0 && !waiting_.empty() && window_ && window_->isVisible() && !blocked()) {
-            const std::unique_ptr<QKeyEvent> key = std::move(waiting_.front());
-            waiting_.pop_front();
-            if (keep(*key))
-                give(*key);
-        }
-        --depth_;
-        // A window closed meanwhile takes no keys, as none reach it when typed.
-        if (!window_ || !window_->isVisible())
-            waiting_.clear();
-        if (holds_ == 0 && depth_ == 0 && waiting_.empty()) {
-            queues().removeOne(this);
-            qApp->removeEventFilter(this);
-            deleteLater();
-        }
+        const int k = key.key();
+        if (key.isAutoRepeat())
+            return stale_.contains(k) || !down_.contains(k);
+        return isDoublePress(key);
     }
 
     bool keep(const QKeyEvent& key)
     {
         const int k = key.key();
         if (key.type() == QEvent::KeyRelease) {
+            if (!key.isAutoRepeat())
+                stale_.remove(k);
             if (!down_.contains(k))
                 return false;
             if (!key.isAutoRepeat())
                 down_.remove(k);
             return true;
         }
-        if (key.isAutoRepeat() && !down_.contains(k))
-            return false;
-        if (!key.isAutoRepeat()) {
-            if (leading_ && actsAlone(k))
+        if (key.isAutoRepeat())
+            return !stale_.contains(k) && down_.contains(k);
+        // Pressed again: released meanwhile, whatever was missed.
+        stale_.remove(k);
+        if (!isModifier(k)) {
+            const bool again = isDoublePress(key);
+            doubleArmed_ = false;
+            if (again)
                 return false;
-            if (!isModifier(k))
-                leading_ = false;
         }
         down_.insert(k);
         return true;
@@ -231,33 +409,265 @@ private:
         QObject* to = window_->windowHandle();
         if (!to)
             to = window_->focusWidget() ? window_->focusWidget() : window_.data();
-        giving_.append(&key);
-        const auto given = qScopeGuard([this, &key] { giving_.removeOne(&key); });
+        keyboard().giving.append(&key);
+        const auto given = qScopeGuard([&key] { keyboard().giving.removeOne(&key); });
         key.setAccepted(true);
         QCoreApplication::sendEvent(to, &key);
     }
 
     QPointer<QWidget> window_;
+    // The window of the action (a window inside the frame): keys typed at it
+    // go nowhere else once it is closed.
+    QPointer<QWidget> owner_;
+    bool owned_ = false;
     int holds_ = 0;
     int depth_ = 0;
-    bool leading_ = false;
-    std::deque<std::unique_ptr<QKeyEvent>> waiting_;
-    QList<const QKeyEvent*> giving_;
+    std::deque<Waiting> waiting_;
+    Outcome outcome_ = Outcome::Unknown;
     // The keys whose press was given and that are not yet released.
     QSet<int> down_;
+    // The keys held down since before the action, until released.
+    QSet<int> stale_;
+    // The action's own Enter or Space, and when it was pressed.
+    bool doubleArmed_ = false;
+    ulong doubleAt_ = 0;
 };
+
+// Gives the keys kept for windows no action holds, once nothing blocks them.
+void giveIdleQueues()
+{
+    for (KeyQueue* q : QList<KeyQueue*>(keyboard().queues))
+        if (q->holds() == 0 && q->waiting())
+            QMetaObject::invokeMethod(q, &KeyQueue::giveWaiting, Qt::QueuedConnection);
+}
+
+// Takes the keys typed so far in, ahead of a box: none of them is for it.
+void takeTypedAhead(bool told)
+{
+    Keyboard& k = keyboard();
+    if (QThread::currentThread() != qApp->thread())
+        return;
+    for (KeyQueue* q : k.queues)
+        if (told)
+            q->told();
+    // Once the box is up, the window under it is blocked and the platform
+    // drops what was typed at it: taken in now, while it is not.
+    ++k.flushing;
+    const bool wasTold = k.flushingTold;
+    k.flushingTold = told;
+    const auto done = qScopeGuard([&k, wasTold] {
+        --k.flushing;
+        k.flushingTold = wasTold;
+    });
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+class Keys final : public QObject, public MessageWatch {
+public:
+    using QObject::QObject;
+
+    // The keys typed so far are behind the message; those still on their
+    // way are taken in as its box comes up.
+    void showing(const MessageRequest& request) override
+    {
+        if (qApp && QThread::currentThread() == qApp->thread() && !request.isQuestion())
+            for (KeyQueue* q : keyboard().queues)
+                q->told();
+    }
+    void answered(const MessageRequest&) override
+    {
+        if (qApp && QThread::currentThread() == qApp->thread())
+            giveIdleQueues();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (isKey(type))
+            return key(watched, *static_cast<QKeyEvent*>(event));
+        switch (type) {
+        case QEvent::Show:
+            if (auto* w = qobject_cast<QWidget*>(watched); isBox(w))
+                boxShown(w);
+            return false;
+        case QEvent::Hide:
+            if (auto* w = qobject_cast<QWidget*>(watched); w && keyboard().boxes.contains(w)) {
+                // Its "Cancela" stopped the work the keys typed ahead were for.
+                if (QWidget* under = keyboard().boxes.value(w).typedAt; under && w->property("qvCancelled").toBool())
+                    if (KeyQueue* q = KeyQueue::find(under))
+                        q->setOutcome(KeyQueue::Outcome::NotKept);
+                keyboard().boxes.remove(w);
+                giveIdleQueues();
+            }
+            return false;
+        case QEvent::WindowUnblocked:
+            // Given from the event loop, once the dialog that blocked the window is gone.
+            if (QWidget* w = windowOf(watched))
+                if (KeyQueue* q = KeyQueue::find(w); q && q->waiting())
+                    QMetaObject::invokeMethod(q, &KeyQueue::giveWaiting, Qt::QueuedConnection);
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (!event->spontaneous())
+                return false;
+            if (type == QEvent::MouseButtonPress)
+                keyboard().lastValid = false;
+            // A click that comes while the keys are taken in ahead of a box
+            // would act on the window under it.
+            return keyboard().flushing > 0 && !isBox(windowOf(watched));
+        default:
+            return false;
+        }
+    }
+
+private:
+    static void boxShown(QWidget* box)
+    {
+        Keyboard& k = keyboard();
+        Keyboard::Box b;
+        b.shownAt = nowMs();
+        QWidget* under = QApplication::activeWindow();
+        if (!under || under == box) {
+            QWidget* parent = box->parentWidget();
+            under = parent ? parent->window() : nullptr;
+        }
+        if (isBox(under) && k.boxes.contains(under))
+            under = k.boxes.value(under).typedAt;
+        b.typedAt = under;
+        if (auto* m = qobject_cast<QMessageBox*>(box))
+            b.told = !(m->standardButtons() & QMessageBox::Yes);
+        b.heldBefore = k.down;
+        k.boxes.insert(box, b);
+        QObject::connect(box, &QObject::destroyed, qApp, [box] { keyboard().boxes.remove(box); });
+        // The progress box comes up amid work that lets the windows repaint
+        // all along: taking the keys in there runs nothing the work does not.
+        // A message box may come up where nothing has run for a while, and
+        // what was scheduled meanwhile is for its own loop to run.
+        if (!qobject_cast<QMessageBox*>(box))
+            takeTypedAhead(b.told);
+    }
+
+    // Whether the box takes the key, or the window it was typed at.
+    static bool forTheWindow(Keyboard::Box& b, const QKeyEvent& key)
+    {
+        const int k = key.key();
+        if (key.type() == QEvent::KeyRelease) {
+            const bool before = b.taken.contains(k) || b.heldBefore.contains(k);
+            if (!key.isAutoRepeat()) {
+                b.taken.remove(k);
+                b.heldBefore.remove(k);
+            }
+            return before;
+        }
+        if (key.isAutoRepeat() && b.heldBefore.contains(k))
+            return true;
+        const bool early = nowMs() - b.shownAt < boxFirstMomentMs;
+        if (early && key.type() == QEvent::KeyPress)
+            b.taken.insert(k);
+        return early;
+    }
+
+    bool key(QObject* watched, QKeyEvent& key)
+    {
+        Keyboard& k = keyboard();
+        if (!typed(key))
+            return false;
+        if (beingGiven(key)) {
+            // A key typed ahead, given now, starts what it starts as it would have.
+            if (key.type() == QEvent::KeyPress && !key.isAutoRepeat() && !isModifier(key.key())) {
+                k.lastKey = key.key();
+                k.lastKeyAt = key.timestamp();
+                k.lastValid = true;
+            }
+            return false;
+        }
+        // One key travels from its window to the control with the focus:
+        // judged once, at the first stop.
+        if (&key == k.lastEvent && key.timestamp() == k.lastEventAt && key.key() == k.lastEventKey
+            && key.type() == k.lastEventType)
+            return false;
+        QWidget* window = windowOf(watched);
+        if (!window)
+            return false;
+        k.lastEvent = &key;
+        k.lastEventAt = key.timestamp();
+        k.lastEventKey = key.key();
+        k.lastEventType = key.type();
+        if (!key.isAutoRepeat()) {
+            if (key.type() == QEvent::KeyPress) {
+                k.down.insert(key.key());
+                if (!isModifier(key.key())) {
+                    k.lastKey = key.key();
+                    k.lastKeyAt = key.timestamp();
+                    k.lastValid = true;
+                }
+            } else if (key.type() == QEvent::KeyRelease) {
+                k.down.remove(key.key());
+            }
+        }
+        for (KeyQueue* q : k.queues)
+            if (q->holds() > 0 && q->window() != window)
+                q->pressedElsewhere(key);
+        if (isBox(window)) {
+            auto it = k.boxes.find(window);
+            if (it == k.boxes.end() || !forTheWindow(*it, key))
+                return false;
+            if (key.type() == QEvent::ShortcutOverride) {
+                key.accept();
+                return true;
+            }
+            // Typed before the box was there to be read: the window's, or
+            // nobody's once that window is gone.
+            if (it->typedAt)
+                KeyQueue::of(it->typedAt)->take(key, it->told);
+            return true;
+        }
+        if (k.flushing > 0) {
+            if (key.type() == QEvent::ShortcutOverride) {
+                key.accept();
+                return true;
+            }
+            KeyQueue::of(window)->take(key, k.flushingTold);
+            return true;
+        }
+        if (KeyQueue* q = KeyQueue::find(window))
+            return q->filter(key);
+        return false;
+    }
+};
+
+Keys* installKeys()
+{
+    static QPointer<Keys> installed;
+    if (!installed && qApp) {
+        installed = new Keys(qApp);
+        qApp->installEventFilter(installed);
+        setMessageWatch(installed);
+        QObject::connect(installed, &QObject::destroyed, [] { setMessageWatch(nullptr); });
+    }
+    return installed;
+}
 
 } // namespace
 
 HeldKeys::HeldKeys(QWidget* widget)
-    : queue_(KeyQueue::of(widget->window()))
 {
-    static_cast<KeyQueue*>(queue_)->hold();
+    installKeys();
+    auto* q = KeyQueue::of(widget->window());
+    q->hold(widget);
+    queue_ = q;
 }
 
 HeldKeys::~HeldKeys()
 {
     static_cast<KeyQueue*>(queue_)->release();
+}
+
+void HeldKeys::wentThrough(bool kept) const
+{
+    static_cast<KeyQueue*>(queue_)->setOutcome(kept ? KeyQueue::Outcome::Kept : KeyQueue::Outcome::NotKept);
 }
 
 void installDeskKeys()
@@ -267,6 +677,9 @@ void installDeskKeys()
         return;
     installed = new DeskKeys(qApp);
     qApp->installEventFilter(installed);
+    // Installed after, it sees a key first: a key a box does not take never
+    // presses its button.
+    installKeys();
 }
 
 } // namespace qv::ui

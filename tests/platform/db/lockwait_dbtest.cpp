@@ -1,3 +1,4 @@
+#include "core/messages.h"
 #include "platform/db/posting.h"
 #include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
@@ -115,7 +116,9 @@ TEST_F(LockWait, WhenTheOtherDeskLetsGoTheWaitGoesOnAndFinishes)
     }
 }
 
-TEST_F(LockWait, APostingCancelledInTheBoxEndsQuietlyWithNothingKept)
+// Whoever pressed it, the posting not kept is told as a write that did not
+// happen: the cashier may have taken the money already.
+TEST_F(LockWait, APostingCancelledInTheBoxIsToldWithNothingKept)
 {
     qv::test::ProgressBoxWatch box([](const QString&) { return true; });
     const PostingEnd end = postUntold(db(), [](Posting& p) {
@@ -127,7 +130,10 @@ TEST_F(LockWait, APostingCancelledInTheBoxEndsQuietlyWithNothingKept)
         return true;
     });
     EXPECT_EQ(end.result, PostingResult::Refused);
-    EXPECT_FALSE(end.message) << end.text.toStdString() << " / " << end.detail.toStdString();
+    EXPECT_TRUE(end.message);
+    EXPECT_EQ(end.text, MENSAGENS(65));
+    // SQLite waits at the transaction's start, before any table; PostgreSQL at the table's lock.
+    EXPECT_EQ(end.detail, engine() == Engine::SQLite ? QStringLiteral("Banco de Dados") : kTable);
     ASSERT_FALSE(box.seen.isEmpty());
     holding->commit();
     EXPECT_EQ(rows(), 1);
@@ -204,7 +210,7 @@ TEST_F(RowWait, WritesHeldForOneExchangeShowTheBoxNamingTheTableAndCancelaKeepsN
     box.shot = "lockwait-row-box.png";
     const PostingEnd end = deskA();
     EXPECT_EQ(end.result, PostingResult::Refused);
-    EXPECT_FALSE(end.message) << end.text.toStdString() << " / " << end.detail.toStdString();
+    EXPECT_EQ(end.text + QStringLiteral(" / ") + end.detail, MENSAGENS(65) + QStringLiteral(" / ") + kTable);
     ASSERT_FALSE(box.seen.isEmpty()) << "no box while a held write waited for another desk's row";
     EXPECT_TRUE(box.seen.first().startsWith(kWaiting + QStringLiteral(" | ") + kWaiting + QStringLiteral(" | ")))
         << box.seen.first().toStdString();

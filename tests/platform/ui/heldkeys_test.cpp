@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QStyleHints>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -84,6 +85,8 @@ protected:
         next_->setFocus();
     }
 
+    static QWidget* focused() { return QApplication::focusWidget(); }
+
     static inline quint64 typedAt_ = 1000;
     QWidget window_;
     QLineEdit* field_ = nullptr;
@@ -128,47 +131,62 @@ TEST_F(HeldKeysTest, PressesAndReleasesAreGivenInTheOrderTyped)
             QStringLiteral("press B"), QStringLiteral("release Shift"), QStringLiteral("release b") }));
 }
 
-// The second press of a double Enter (or Space) comes while the action runs:
-// with nothing typed before it, it would act on the cleared window, and is
-// dropped, as every such press before the first other key. An Enter ending
-// what is typed ahead is kept.
-TEST_F(HeldKeysTest, AnEnterOrSpaceBeforeAnyOtherKeyIsDropped)
+// A double press is one press however fast the action: the first key after
+// the action's own Enter (or Space), an Enter or Space within the desktop's
+// double-click interval of it, is dropped, whether it comes while the action
+// runs or once the window is ready again. Any other key, or one later than the
+// interval, is the user's.
+TEST_F(HeldKeysTest, ADoublePressIsOnePressHoweverFast)
 {
+    const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     struct Case {
         Qt::Key key;
         const char* text;
-        const char* left;
+        bool during; // the second press while the action runs, or after it
+        quint64 after; // ms after the first
+        bool dropped;
     };
-    for (const Case& c :
-        { Case { Qt::Key_Return, "\r", "7" }, Case { Qt::Key_Enter, "\r", "7" }, Case { Qt::Key_Space, " ", "7 " } }) {
-        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    for (const Case& c : { Case { Qt::Key_Return, "\r", true, 60, true }, Case { Qt::Key_Enter, "\r", false, 120, true },
+             Case { Qt::Key_Space, " ", false, 1, true }, Case { Qt::Key_Return, "\r", false, interval + 1, false },
+             Case { Qt::Key_Space, " ", true, interval + 50, false } }) {
+        SCOPED_TRACE(testing::Message() << QKeySequence(c.key).toString().toStdString() << (c.during ? " during, " : " after, ")
+                                        << c.after << " ms");
         next_->clear();
         field_->setFocus();
         int entered = 0;
         const auto connection = QObject::connect(next_, &QLineEdit::returnPressed, [&entered] { ++entered; });
+        // The action's own key, as typed.
+        send(field_, QEvent::KeyPress, c.key, QString::fromLatin1(c.text));
+        const quint64 first = typedAt_;
+        const auto second = [&] {
+            typedAt_ = first + c.after;
+            typeKey(focused(), c.key, QString::fromLatin1(c.text));
+        };
         {
             const HeldKeys held(&window_);
-            // The release of the key that started the action comes meanwhile too.
             send(field_, QEvent::KeyRelease, c.key, QString::fromLatin1(c.text));
-            typeKey(field_, c.key, QString::fromLatin1(c.text));
-            typeKey(field_, c.key, QString::fromLatin1(c.text));
-            typeText(field_, QStringLiteral("7"));
-            typeKey(field_, c.key, QString::fromLatin1(c.text));
+            if (c.during)
+                second();
             clearAndMoveOn();
         }
-        EXPECT_EQ(next_->text(), QString::fromLatin1(c.left));
-        EXPECT_EQ(entered, c.key == Qt::Key_Space ? 0 : 1);
-        // Ready: an Enter goes straight to the window.
-        typeKey(next_, c.key, QString::fromLatin1(c.text));
-        EXPECT_EQ(entered, c.key == Qt::Key_Space ? 0 : 2);
+        if (!c.during)
+            second();
+        const int seconds = c.dropped ? 0 : 1;
+        EXPECT_EQ(entered, c.key == Qt::Key_Space ? 0 : seconds);
+        EXPECT_EQ(next_->text(), c.key == Qt::Key_Space && !c.dropped ? QStringLiteral(" ") : QString());
+        // Then every key is the user's: an Enter or Space as any other.
+        typeText(focused(), QStringLiteral("7"));
+        typeKey(focused(), c.key, QString::fromLatin1(c.text));
+        typeKey(focused(), c.key, QString::fromLatin1(c.text));
+        EXPECT_EQ(entered, c.key == Qt::Key_Space ? 0 : seconds + 2);
         QObject::disconnect(connection);
     }
 }
 
-// The key that started the action, held down, repeats while it runs: the
-// repeats are dropped, and its release. Once the window is ready its repeats
-// are the user's again.
-TEST_F(HeldKeysTest, TheRepeatsOfAKeyHeldSinceBeforeAreDroppedUntilReady)
+// A key held down since before the action repeats while it runs and after:
+// it acts once, its repeats dropped until it is released. Pressed again, it
+// is the user's.
+TEST_F(HeldKeysTest, TheRepeatsOfAKeyHeldSinceBeforeAreDroppedUntilReleased)
 {
     send(field_, QEvent::KeyPress, Qt::Key_X, QStringLiteral("x"));
     {
@@ -186,7 +204,43 @@ TEST_F(HeldKeysTest, TheRepeatsOfAKeyHeldSinceBeforeAreDroppedUntilReady)
         typeKey(field_, Qt::Key_Z, QStringLiteral("z"), true);
     }
     typeKey(field_, Qt::Key_Z, QStringLiteral("z"), true);
+    typeKey(field_, Qt::Key_Z, QStringLiteral("z"), true);
+    EXPECT_EQ(field_->text(), QStringLiteral("xyz"));
+    send(field_, QEvent::KeyRelease, Qt::Key_Z, QStringLiteral("z"));
+    typeKey(field_, Qt::Key_Z, QStringLiteral("z"));
     EXPECT_EQ(field_->text(), QStringLiteral("xyzz"));
+}
+
+// What the action came to decides the keys typed meanwhile: gone through,
+// they reach the window; not, they are dropped with one beep. Not said, a
+// message told drops those typed before it, with one beep.
+TEST_F(HeldKeysTest, KeysTypedDuringAnActionNotKeptAreDroppedWithOneBeep)
+{
+    struct Case {
+        const char* name;
+        int said; // -1 not said, 0 not kept, 1 kept
+        bool told;
+        const char* left;
+        int beeps;
+    };
+    for (const Case& c : { Case { "kept", 1, true, "45", 0 }, Case { "not kept", 0, false, "", 1 },
+             Case { "told, not said", -1, true, "5", 1 }, Case { "nothing said", -1, false, "45", 0 } }) {
+        SCOPED_TRACE(c.name);
+        field_->clear();
+        field_->setFocus();
+        qv::test::messages().clear();
+        {
+            const HeldKeys held(&window_);
+            typeText(field_, QStringLiteral("4"));
+            if (c.told)
+                MENSAGEM(qv::kInfo, QStringLiteral("Gravando na tabela !"), QStringLiteral("Caixa"));
+            typeText(field_, QStringLiteral("5"));
+            if (c.said >= 0)
+                held.wentThrough(c.said == 1);
+        }
+        EXPECT_EQ(field_->text(), QString::fromLatin1(c.left));
+        EXPECT_EQ(qv::test::messages().beeps(), c.beeps);
+    }
 }
 
 // What the program itself sends the window while the action runs is meant
