@@ -33,7 +33,8 @@ QString unknownChargesText(const QString& billId)
 bool ChargeTakeBack::sameCalls(const ChargeTakeBack& o) const
 {
     return billId == o.billId && scope.kind == o.scope.kind && scope.instalments == o.scope.instalments
-        && cancelBill == o.cancelBill && transactionsFirst == o.transactionsFirst;
+        && scope.transactions == o.scope.transactions && rows == o.rows && cancelBill == o.cancelBill
+        && transactionsFirst == o.transactionsFirst;
 }
 
 db::PostingEnd ChargeTakeBackNotice::end() const
@@ -82,6 +83,12 @@ QStringList atServiceLines(const QString& billId, const TakeBackDone& done, Take
     return lines;
 }
 
+void paidBy(db::Posting& p, ChargeTakeBack& t, const QList<BillRow>& rows)
+{
+    t.rows = rows;
+    p.step(QStringLiteral("Formarecebe"), [&] { t.otherRows = billRows(p.db(), t.billId); });
+}
+
 void dropBillDependants(db::Posting& p, const QString& billId)
 {
     p.step(QStringLiteral("RecorrenteDependentes"), [&] {
@@ -97,6 +104,29 @@ bool TakeBack::stop(const gp::Outcome& o, const QString& refusal)
     notice.detail = gp::refusalText(o, refusal);
     notice.beep = o.refused();
     return false;
+}
+
+bool TakeBack::chooseTransactions(const gp::Client& client, gp::Scope& scope)
+{
+    const ChargeTakeBack& t = *planned_;
+    scope = t.scope;
+    if (!t.rows)
+        return true;
+    scope = gp::Scope::only({});
+    if (t.rows->isEmpty())
+        return true;
+    // A read: nothing is journalled, and its failure leaves nothing to settle.
+    const gp::Outcome o = gp::billInfo(client, t.billId, t.timeoutMs);
+    if (!o.accepted())
+        return stop(o, o.message);
+    const std::optional<QStringList> paid = paidTransactions(*t.rows, t.otherRows, o.answer);
+    if (!paid) {
+        notice.refused = true;
+        notice.detail = unknownChargesText(t.billId);
+        return false;
+    }
+    scope = gp::Scope::only(*paid);
+    return true;
 }
 
 bool TakeBack::atService()
@@ -131,10 +161,13 @@ bool TakeBack::atService()
         notice.billRefused = true;
         return stop(o, o.message);
     };
+    gp::Scope scope;
     const auto transactions = [&] {
-        const gp::Outcome o = EstornoContratoVenda_GalaxPay(client(), t.billId, t.scope, t.timeoutMs, through);
+        const gp::Outcome o = EstornoContratoVenda_GalaxPay(client(), t.billId, scope, t.timeoutMs, through);
         return o.accepted() || stop(o, o.message);
     };
+    if (!chooseTransactions(client(), scope))
+        return false;
     bool ok = false;
     try {
         ok = t.transactionsFirst ? transactions() && bill() : bill() && transactions();

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/money.h"
+#include "gateway/monthtransaction.h"
 #include "platform/db/posting.h"
 #include "platform/net/galaxpay.h"
 
@@ -53,6 +54,10 @@ enum class TakeBackFor {
 struct ChargeTakeBack {
     QString billId;
     gp::Scope scope = gp::Scope::wholeBill();
+    // Set (by paidBy): the transactions are those these card rows paid,
+    // each found at the service before any call, and the scope is theirs.
+    std::optional<QList<BillRow>> rows;
+    QList<BillRow> otherRows; // the bill's other card rows here
     bool cancelBill = true; // false: the transactions only (a partial reversal)
     bool transactionsFirst = false; // the transactions, then the bill; else the bill first
     // The refusal kBillNotCancellable only warns; any other refusal ends the posting.
@@ -124,6 +129,9 @@ private:
     friend db::PostingEnd postTakingBack(db::Connection&, TakeBack&, const std::function<bool(db::Posting&)>&);
     // The calls, each journalled. False: stopped, and the notice says why.
     bool atService();
+    // The scope of the calls: the planned one, or the transactions its rows
+    // paid as the service tells. False: stopped before any call.
+    bool chooseTransactions(const gp::Client& client, gp::Scope& scope);
     bool stop(const gp::Outcome& o, const QString& refusal);
     // What the calls of this take-back did. Throws db::DbError.
     TakeBackDone done();
@@ -147,6 +155,10 @@ private:
 // untold. Refused without a word when the service stopped it:
 // takeBack.notice says why, to be told after the end.
 db::PostingEnd postTakingBack(db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body);
+
+// The take-back gives back what these card rows of its bill paid, and only
+// that: the bill's other rows read as a step of the posting.
+void paidBy(db::Posting& p, ChargeTakeBack& t, const QList<BillRow>& rows);
 
 // The dependants a recurring bill paid for, dropped as a step of the posting
 // that takes the bill back.

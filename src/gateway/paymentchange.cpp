@@ -309,7 +309,8 @@ bool Change::undoAtGateway()
 {
     ChargeTakeBack t;
     t.billId = m_.billId;
-    t.scope = net::galaxpay::Scope::firstOf(m_.GIntParcela);
+    // The month's own transaction, its card row gone by now.
+    paidBy(p_, t, { BillRow { 0, m_.GIntParcela, m_.capture, m_.MVTOTAL } });
     t.cancelBill = false;
     t.timeoutMs = change_.gatewayTimeoutMs;
     t.matricula = m_.matricula;
@@ -349,6 +350,7 @@ std::optional<GatewayMonth> TBLFORMARECEBESEEK(
         m.operador = q.text(QStringLiteral("OPERADOR")).left(2);
         m.MDATA_PGTO = q.date(QStringLiteral("DATA_PAGTO"));
         m.MVTOTAL = Money::fromRaw(q.money(QStringLiteral("VALOR_CARTAO")).raw() / 100 * 100);
+        m.capture = capture;
         return m;
     }
     return std::nullopt;

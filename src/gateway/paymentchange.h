@@ -34,6 +34,7 @@ struct GatewayMonth {
     QString operador; // the operator who took it
     QDate MDATA_PGTO; // DATA_PAGTO
     Money MVTOTAL; // VALOR_CARTAO cut to cents: what the desk now takes
+    QDate capture; // DataCapturaGalax
 };
 
 // The month's card row of that charge and receipt whose capture falls in the

@@ -87,7 +87,7 @@ TakeBack takeBackPayments(const QList<PaymentRow>& rows, const Money& amount, co
         // The gateway's instalment of each month reversed.
         for (int instalment : markedInstalments) {
             for (const PaymentRow& r : cards) {
-                if (r.idGalax == idGalax && r.parcela == instalment && !t.deleted.contains(r.id)) {
+                if (r.idGalax == idGalax && r.parcela.value_or(0) == instalment && !t.deleted.contains(r.id)) {
                     t.deleted << r.id;
                     t.TOTAL_CARTAO += r.valorCartao;
                     break;
@@ -204,7 +204,7 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
     const gateway::ChargeTakeBackNotice& gatewayNotice = takeBack.notice;
     notLastCoupon_ = false;
     gone_ = unknownCharges_ = false;
-    reversedCharges_ = QList<int>();
+    reversedCharges_ = QList<PaymentRow>();
     ReversalEnding ending;
     ending.fiscalCoupon = true;
     ending.takeBack = &takeBack;
@@ -272,7 +272,6 @@ bool EarlierDayReversalPosting::takeBackAtGateway(db::Posting& p, gateway::TakeB
         if (cardsLeft)
             transaction = q.value(QStringLiteral("TransacaoGalax"));
     });
-    // Only the charges of what is reversed go back, never the bill's others.
     if (!reversedCharges_) {
         unknownCharges_ = true;
         return p.refuse(gateway::kRiderUrar, gateway::unknownChargesText(r.IDGALAX_ESTORNO));
@@ -283,7 +282,10 @@ bool EarlierDayReversalPosting::takeBackAtGateway(db::Posting& p, gateway::TakeB
     t.transactionsFirst = true;
     t.matricula = r.MATRICULA_ESTORNO;
     t.value = r.VALOR_TOTAL;
-    t.scope = net::galaxpay::Scope::listed(*reversedCharges_);
+    // Only the charges of what is reversed go back, never the bill's others.
+    QList<gateway::BillRow> paid;
+    for (const PaymentRow& row : *reversedCharges_)
+        paid << gateway::BillRow { row.id, row.parcela.value_or(0), row.capture, row.valorCartao };
     if (cardsLeft && transaction.toString() != QLatin1String("Indeterminada")) {
         t.cancelBill = false;
     } else {
@@ -291,7 +293,10 @@ bool EarlierDayReversalPosting::takeBackAtGateway(db::Posting& p, gateway::TakeB
         t.cancelBill = true;
         t.notCancellableWarns = true;
     }
-    return !(t.cancelBill || !reversedCharges_->isEmpty()) || takeBack.step(p, t, globals().NUMERO_CUPOM_ATUAL.toInt());
+    if (!t.cancelBill && paid.isEmpty())
+        return true;
+    gateway::paidBy(p, t, paid);
+    return takeBack.step(p, t, globals().NUMERO_CUPOM_ATUAL.toInt());
 }
 
 // 12. The kinds kept print as nothing.
@@ -441,30 +446,36 @@ void EarlierDayReversalPosting::reverseMonths(db::Posting& p, const ReceiptRows&
         Exclusao_Pendentes(p, m_.dependants, key, rows.receipt, true);
 }
 
-std::optional<QList<int>> EarlierDayReversalPosting::reversedCharges(const QList<PaymentRow>& payments) const
+std::optional<QList<PaymentRow>> EarlierDayReversalPosting::reversedCharges(const QList<PaymentRow>& payments) const
 {
     const EarlierDayReversal& r = m_.r;
+    QList<PaymentRow> cards;
     if (r.IDGALAX_ESTORNO.isEmpty() || !m_.ticked[int(ReceiptKind::MensalPlano)])
-        return QList<int>();
-    // A plan's marked months, each with the instalment it was paired with.
-    if (!m_.months.isEmpty()) {
-        QList<int> marked;
-        for (const PlanMonth& month : m_.months) {
-            if (!month.marked())
-                continue;
-            if (month.PARCELA <= 0)
-                return std::nullopt;
-            if (!marked.contains(month.PARCELA))
-                marked << month.PARCELA;
-        }
-        return marked;
-    }
-    // Months of a fee: what the receipt's own card rows paid.
-    QList<BillInstalment> cards;
+        return cards;
     for (const PaymentRow& row : payments)
-        if (row.tipo == QLatin1String("A") && !row.idGalax.isEmpty())
-            cards << BillInstalment { row.idGalax, row.parcela.value_or(0) };
-    return paidInstalments(cards, r.IDGALAX_ESTORNO);
+        if (row.tipo == QLatin1String("A") && row.idGalax == r.IDGALAX_ESTORNO.trimmed())
+            cards << row;
+    // Months of a fee: every card row of the bill the receipt holds; none
+    // of them, and what it paid there cannot be told.
+    if (m_.months.isEmpty())
+        return cards.isEmpty() ? std::nullopt : std::optional(cards);
+    // A plan's marked months, each with the row of the instalment it was
+    // paired with (a row naming none for each month without one).
+    QList<PaymentRow> marked;
+    QList<int> instalments;
+    for (const PlanMonth& month : m_.months) {
+        if (!month.marked() || (month.PARCELA > 0 && instalments.contains(month.PARCELA)))
+            continue;
+        instalments << month.PARCELA;
+        for (const PaymentRow& row : cards) {
+            const bool taken = std::any_of(marked.cbegin(), marked.cend(), [&](const PaymentRow& m) { return m.id == row.id; });
+            if (row.parcela.value_or(0) == month.PARCELA && !taken) {
+                marked << row;
+                break;
+            }
+        }
+    }
+    return marked;
 }
 
 // 10. The money taken back from the receipt's own payment rows.
@@ -475,7 +486,8 @@ void EarlierDayReversalPosting::takeBackFromPayments(db::Posting& p, const Recei
     p.step(QStringLiteral("Fomarecebe"), [&] {
         db::Query q(c,
             QStringLiteral(
-                "SELECT ID, TIPO_RECEBIMENTO, VALOR, VALOR_CARTAO, DATA_VENCIMENTO, IdGalax, NumParcelasGalax FROM Formarecebe")
+                "SELECT ID, TIPO_RECEBIMENTO, VALOR, VALOR_CARTAO, DATA_VENCIMENTO, IdGalax, NumParcelasGalax, DataCapturaGalax "
+                "FROM Formarecebe")
                 + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID"));
         q.bind(rows.params());
         q.exec();
@@ -490,11 +502,14 @@ void EarlierDayReversalPosting::takeBackFromPayments(db::Posting& p, const Recei
             row.idGalax = q.text(QStringLiteral("IdGalax")).trimmed();
             if (!q.value(QStringLiteral("NumParcelasGalax")).isNull())
                 row.parcela = q.integer(QStringLiteral("NumParcelasGalax"));
+            row.capture = q.date(QStringLiteral("DataCapturaGalax"));
             payments << row;
         }
         reversedCharges_ = reversedCharges(payments);
-        back_ = takeBackPayments(
-            payments, r.VALOR_TOTAL.rounded(2), registerDay, r.IDGALAX_ESTORNO, reversedCharges_.value_or(QList<int>()));
+        QList<int> instalments;
+        for (const PaymentRow& row : reversedCharges_.value_or(QList<PaymentRow>()))
+            instalments << row.parcela.value_or(0);
+        back_ = takeBackPayments(payments, r.VALOR_TOTAL.rounded(2), registerDay, r.IDGALAX_ESTORNO, instalments);
         // The rows just read, held by this posting since it read the receipt again: each is there.
         for (qint64 id : back_.deleted)
             p.write(QStringLiteral("Fomarecebe"), QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"),

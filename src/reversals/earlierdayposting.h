@@ -35,6 +35,7 @@ struct PaymentRow {
     QDate vencimento;
     QString idGalax; // empty: not the gateway's
     std::optional<int> parcela; // NumParcelasGalax
+    QDate capture; // DataCapturaGalax
 };
 
 // What the take-back does to the rows and what it took per means.
@@ -48,7 +49,8 @@ struct TakeBack {
 // The amount taken back from the rows, in this order: cheques due after the
 // register's day (latest due first), pending-debt rows, cash, then, while
 // anything is left, the gateway card rows of the marked instalments and
-// every card instalment due after the register's day.
+// every card instalment due after the register's day (a marked instalment
+// 0 is a gateway row that names none).
 TakeBack takeBackPayments(const QList<PaymentRow>& rows, const Money& amount, const QDate& registerDay, const QString& idGalax,
     const QList<int>& markedInstalments);
 
@@ -86,10 +88,9 @@ private:
     void reversalRecord(db::Posting& p, const ReceiptRows& rows, const QDate& registerDay);
     // The receipt, held for this desk, still holds what is to be reversed.
     bool unchanged(db::Connection& c, const QList<db::Query*>& alongWith = {});
-    // The instalments at the bill of what is reversed: a plan's marked
-    // months, or what the receipt's own card rows paid; none when they
-    // cannot be told.
-    std::optional<QList<int>> reversedCharges(const QList<PaymentRow>& payments) const;
+    // The receipt's card rows of the bill for what is reversed: those of a
+    // plan's marked months, or all of them; none when a fee's months have no row.
+    std::optional<QList<PaymentRow>> reversedCharges(const QList<PaymentRow>& payments) const;
 
     db::Connection& c_;
     EarlierDayModel& m_;
@@ -98,7 +99,7 @@ private:
     Money pendenciaAluno_;
     bool gone_ = false; // reversed elsewhere since the choice: refused
     bool notLastCoupon_ = false; // a fiscal coupon not the printer's last: refused, the window closes
-    std::optional<QList<int>> reversedCharges_; // read with the payment rows
+    std::optional<QList<PaymentRow>> reversedCharges_; // read with the payment rows
     bool unknownCharges_ = false; // what the receipt paid at the bill not told apart: refused
 };
 

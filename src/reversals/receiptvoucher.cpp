@@ -14,31 +14,13 @@ namespace qv::reversals {
 
 using settingsdata::ParameterTable;
 
-std::optional<QList<int>> paidInstalments(const QList<BillInstalment>& cardRows, const QString& billId)
-{
-    QList<int> paid;
-    bool any = false;
-    for (const BillInstalment& row : cardRows) {
-        if (row.billId.trimmed() != billId.trimmed())
-            continue;
-        if (row.instalment <= 0)
-            return std::nullopt;
-        any = true;
-        if (!paid.contains(row.instalment))
-            paid << row.instalment;
-    }
-    if (!any)
-        return std::nullopt;
-    std::sort(paid.begin(), paid.end());
-    return paid;
-}
-
 ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int receipt)
 {
     ReversalPayments pay;
     const ReceiptRows rows { key, receipt, c };
     db::Query q(c,
-        QStringLiteral("SELECT TIPO_RECEBIMENTO, IdGalax, NumParcelasGalax, VALOR, VALOR_CARTAO FROM Formarecebe")
+        QStringLiteral("SELECT ID, TIPO_RECEBIMENTO, IdGalax, NumParcelasGalax, DataCapturaGalax, VALOR, VALOR_CARTAO "
+                       "FROM Formarecebe")
             + rows.where(QStringLiteral("DATA_PAGTO")));
     q.bind(rows.params());
     q.exec();
@@ -55,7 +37,8 @@ ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int r
             (recurring ? pay.TOTAL_RECORRENTE : pay.TOTAL_CARTAO) += q.money(QStringLiteral("VALOR_CARTAO"));
             if (recurring)
                 pay.recurring << BillInstalment { q.text(QStringLiteral("IdGalax")).trimmed(),
-                    q.integer(QStringLiteral("NumParcelasGalax")) };
+                    { q.value(QStringLiteral("ID")).toLongLong(), q.integer(QStringLiteral("NumParcelasGalax")),
+                        q.date(QStringLiteral("DataCapturaGalax")), q.money(QStringLiteral("VALOR_CARTAO")) } };
         }
     }
     return pay;

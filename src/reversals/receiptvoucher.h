@@ -1,5 +1,6 @@
 #pragma once
 #include "core/money.h"
+#include "gateway/monthtransaction.h"
 #include "platform/db/connection.h"
 #include "printing/receiptdocuments.h"
 #include "reversals/sameday.h"
@@ -24,17 +25,11 @@ struct ReversalDesk {
     QString serving() const { return perReceptionist ? receptionist : QStringLiteral("RE"); }
 };
 
-// A card row of a receipt charged through the gateway: its bill and its
-// instalment there (0: none written).
+// A card row of a receipt charged through the gateway: its bill and the row.
 struct BillInstalment {
     QString billId;
-    int instalment = 0;
+    gateway::BillRow row;
 };
-// The instalments of the bill that a receipt's card rows paid, each once, in
-// order: all a reversal of it takes back at the gateway. None when no card
-// row of the receipt is of the bill or one of them names no instalment: what
-// the receipt paid there cannot be told.
-std::optional<QList<int>> paidInstalments(const QList<BillInstalment>& cardRows, const QString& billId);
 
 // The payment totals of a receipt, by means.
 struct ReversalPayments {

@@ -122,15 +122,19 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
             // Only the charges this receipt paid go back; the bill's others
             // are other receipts'. The bill itself ends, as none of the
             // receipt's card rows is left.
-            const std::optional<QList<int>> paid = paidInstalments(pay_.recurring, r_.IDGALAX_ESTORNO);
-            if (!paid) {
-                unknownCharges_ = true;
-                return p.refuse(gateway::kRiderUrar, gateway::unknownChargesText(r_.IDGALAX_ESTORNO));
-            }
             gateway::dropBillDependants(p, r_.IDGALAX_ESTORNO);
             gateway::ChargeTakeBack t;
             t.billId = r_.IDGALAX_ESTORNO;
-            t.scope = net::galaxpay::Scope::listed(*paid);
+            QList<gateway::BillRow> paid;
+            for (const BillInstalment& row : pay_.recurring)
+                if (row.billId == r_.IDGALAX_ESTORNO.trimmed())
+                    paid << row.row;
+            // A bill none of whose charges the receipt shows: what it paid there cannot be told.
+            if (paid.isEmpty()) {
+                unknownCharges_ = true;
+                return p.refuse(gateway::kRiderUrar, gateway::unknownChargesText(r_.IDGALAX_ESTORNO));
+            }
+            gateway::paidBy(p, t, paid);
             t.notCancellableWarns = true;
             t.timeoutMs = gatewayTimeoutMs;
             t.matricula = r_.MATRICULA_ESTORNO;

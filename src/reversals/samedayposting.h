@@ -75,7 +75,7 @@ private:
     ReversalDesk desk_;
     ReversalPayments pay_;
     bool gone_ = false; // reversed elsewhere since the search: refused
-    bool unknownCharges_ = false; // its charges at the bill not told apart: refused
+    bool unknownCharges_ = false; // no charge of its bill on its rows: refused
     std::optional<cashregister::CashRow> register_; // the open register, read once under the posting
 };
 

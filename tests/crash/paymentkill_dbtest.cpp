@@ -93,7 +93,8 @@ protected:
         receipts::ReceiptInProgress& r = receipts::ReceiptDeskSeam::receipt(d);
         r.VALOR_MATRICULA = r.VALOR_TOTAL_RECEBER = r.VALOR_RECEBIDO = r.VALOR_RECORRENTE = reais("90");
         r.ID_GALAX = kBill;
-        r.REQUISICAO_RECORRENTE = R"({"Auth":{},"Request":{"integrationId":"120200310100000"}})";
+        r.REQUISICAO_RECORRENTE
+            = R"({"Auth":{},"Request":{"integrationId":"120200310100000","payday":"2020-03-10","value":"90,00"}})";
         r.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
         r.PARCELAS_RECORRENTE = 1;
         r.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("10/03/2020");

@@ -5,6 +5,7 @@
 #include "members/paidmonths.h"
 #include "receipts/paymentforms.h"
 #include "support/fakegateway.h"
+#include "support/paymentservice.h"
 #include "support/told.h"
 
 namespace qv::test {
@@ -56,6 +57,21 @@ protected:
                 { QStringLiteral("PDR"), 2 }, { QStringLiteral("MAR"), QStringLiteral("01/03/2024") },
                 { QStringLiteral("MAR_NumeroSequencial"), kOldNumber } });
         fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"), transactions("captured"));
+        fake_.setDefault(QStringLiteral("getPaymentBillInfo"), test::billInfo(billTransactions()));
+    }
+
+    // The charge at the service: its month m of 2024 the instalment m - 2,
+    // transaction 700 + m - 2, charged on the 4th at the month's value; and
+    // transaction 799, a year older, of instalment 1 too.
+    static QList<PaymentService::Transaction> billTransactions()
+    {
+        QList<PaymentService::Transaction> out;
+        for (int m = 3; m <= 12; ++m)
+            out << PaymentService::Transaction { QString::number(700 + m - 2), m - 2, QStringLiteral("captured"),
+                QDate(2024, m, 4), QStringLiteral("89.90") };
+        out << PaymentService::Transaction { QStringLiteral("799"), 1, QStringLiteral("captured"), QDate(2023, 3, 4),
+            QStringLiteral("89.90") };
+        return out;
     }
 
     static net::FakeGateway::Reply transactions(const char* statusOfMarch)

@@ -78,12 +78,14 @@ TEST_F(PaymentChange, CashForAMonthPaidTodayHereMovesItOutOfRecurringAndChargesT
                   "SELECT NumParcelasGalax FROM Formarecebe WHERE IdGalax = '1202403040900' ORDER BY NumParcelasGalax")),
         (QStringList { QStringLiteral("2"), QStringLiteral("3") }));
 
-    // The first transaction of instalment 1 only.
+    // March's own transaction only, not the older one of instalment 1 too.
     EXPECT_EQ(fake_.operations(),
-        (QStringList { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction") }));
+        (QStringList { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+            QStringLiteral("chargeBackTransaction") }));
     const QList<net::FakeGateway::Request> sent = fake_.requests();
-    EXPECT_EQ(sent[0].json()[QStringLiteral("Request")].toObject()[QStringLiteral("integrationId")].toString(), kBill);
-    EXPECT_EQ(sent[1].json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(),
+    for (int i : { 0, 1 })
+        EXPECT_EQ(sent[i].json()[QStringLiteral("Request")].toObject()[QStringLiteral("integrationId")].toString(), kBill);
+    EXPECT_EQ(sent[2].json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(),
         QStringLiteral("701"));
 
     ASSERT_EQ(printed_.size(), 1);
@@ -96,48 +98,62 @@ TEST_F(PaymentChange, CashForAMonthPaidTodayHereMovesItOutOfRecurringAndChargesT
 
 TEST_F(PaymentChange, TheInstalmentsStatusAtTheGatewayDecidesWhatIsSent)
 {
+    const QStringList read { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill") };
     const struct {
         const char* status;
         QStringList operations;
     } cases[] = {
-        { "notSend", { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelTransaction") } },
-        { "cancel", { QStringLiteral("getTransactionsByPaymentBill") } },
+        { "notSend", read + QStringList { QStringLiteral("cancelTransaction") } },
+        { "cancel", read },
     };
-    int month = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         fake_.clearRequests();
         fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"), transactions(c.status));
-        // The month's card row as instalment 1, the one the list names.
-        db().exec(QStringLiteral("UPDATE Formarecebe SET NumParcelasGalax = 1 WHERE NumParcelasGalax = :N"),
-            { { QStringLiteral(":N"), month - 2 } });
         start(reais("89,90"));
         cash("89,90");
-        ASSERT_EQ(change(nullptr, month), db::PostingResult::Committed);
+        ASSERT_EQ(change(), db::PostingResult::Committed);
         EXPECT_EQ(fake_.operations(), c.operations);
-        if (c.operations.size() > 1) {
-            EXPECT_EQ(fake_.requests()[1]
+        if (c.operations.size() > 2) {
+            EXPECT_EQ(fake_.requests()[2]
                           .json()[QStringLiteral("Request")]
                           .toObject()[QStringLiteral("transactionInternalId")]
                           .toString(),
                 QStringLiteral("701"));
         }
-        ++month;
+        // March again, as it was.
+        db().exec(QStringLiteral("DELETE FROM Formarecebe WHERE IdGalax = :G OR PDR = 1"), { { QStringLiteral(":G"), kBill } });
+        db().exec(QStringLiteral("DELETE FROM RECEB"));
+        db().exec(QStringLiteral("DELETE FROM RecebAtividade"));
+        for (int m = 3; m <= 5; ++m)
+            month(m, 2024);
     }
-    // Instalment 1 absent from the bill's transactions: nothing to undo there.
+    // May's transaction not at the service: which one the month paid cannot
+    // be told, so the change is refused naming the bill and nothing is kept.
     fake_.clearRequests();
-    fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(R"({"type":"True","transactions":[]})"));
-    db().exec(QStringLiteral("UPDATE Formarecebe SET NumParcelasGalax = 1 WHERE NumParcelasGalax = 3"));
+    QList<PaymentService::Transaction> atService = billTransactions();
+    atService.removeAt(2);
+    fake_.setDefault(QStringLiteral("getPaymentBillInfo"), test::billInfo(atService));
+    const QStringList before = everything();
     start(reais("89,90"));
     cash("89,90");
-    ASSERT_EQ(change(nullptr, 5), db::PostingResult::Committed);
-    EXPECT_EQ(fake_.operations(), QStringList { QStringLiteral("getTransactionsByPaymentBill") });
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE IdGalax = ''")), QStringList { QStringLiteral("3") });
+    EXPECT_EQ(change(nullptr, 5), db::PostingResult::Refused);
+    EXPECT_EQ(fake_.operations(), QStringList { QStringLiteral("getPaymentBillInfo") });
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(messages().shown().last().detail, unknownChargesText(kBill));
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = '1202403040900'")),
+        QStringList { QStringLiteral("3") });
 }
 
 TEST_F(PaymentChange, ACreditCardInThreeIsWrittenInInstalmentsDueEveryThirtyWorkingDays)
 {
     db().exec(QStringLiteral("UPDATE Formarecebe SET VALOR_CARTAO = 100"));
+    QList<PaymentService::Transaction> atService = billTransactions();
+    for (PaymentService::Transaction& t : atService)
+        t.value = QStringLiteral("100.00");
+    fake_.setDefault(QStringLiteral("getPaymentBillInfo"), test::billInfo(atService));
     start(reais("100"));
     tick(Means::Card);
     ASSERT_EQ(
@@ -308,9 +324,7 @@ protected:
     {
         PaymentChangeTest::SetUp();
         service_ = std::make_unique<PaymentService>(fake_);
-        service_->hold({ kBill, false,
-            { { QStringLiteral("701"), 1, QStringLiteral("captured") },
-                { QStringLiteral("702"), 2, QStringLiteral("captured") } } });
+        service_->hold({ kBill, false, billTransactions().mid(0, 2) });
         gatewayTimeoutMs_ = kTimeoutMs;
     }
     void TearDown() override

@@ -38,16 +38,17 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
         QStringList sent;
         QString detail;
     } cases[] = {
-        { "cancelPaymentBill", { QStringLiteral("cancelPaymentBill") },
+        { "cancelPaymentBill", { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill") },
             QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se as cobranças futuras da fatura "
                            "1202612111000 foram canceladas.") },
         { "chargeBackTransaction",
-            { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
-                QStringLiteral("chargeBackTransaction") },
+            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill"),
+                QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction") },
             QStringLiteral("Falha na Conexão!") + ended + moneyUnknown },
         { "cancelTransaction",
-            { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
-                QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") },
+            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill"),
+                QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction"),
+                QStringLiteral("cancelTransaction") },
             QStringLiteral("Falha na Conexão!") + undone + moneyUnknown },
     };
     gatewayReceipt();
@@ -83,8 +84,9 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
         Reply::json(R"({"type":"True","transactions":[{"internalId":"11","installmentNumber":"1","status":"chargeback"},)"
                     R"({"internalId":"12","installmentNumber":"2","status":"cancel"}]})"));
     EXPECT_EQ(reverse().end, ReversalEnd::Reversed);
-    EXPECT_EQ(
-        fake.operations(), (QStringList { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill") }));
+    EXPECT_EQ(fake.operations(),
+        (QStringList { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill"),
+            QStringLiteral("getTransactionsByPaymentBill") }));
     EXPECT_EQ(count("Formarecebe"), 0);
     EXPECT_EQ(count("Estorno"), 1);
     // What the earlier tries did at the service, known or not, belongs to
@@ -157,60 +159,83 @@ TEST_F(ChargeBack, TheBillNotCancellableIsToldBeforeThePrinter)
     EXPECT_TRUE(told.mid(1).filter(QStringLiteral("Impressora com problema !")).size() == 1) << told.join(u';').toStdString();
 }
 
-// The day's receipt paid by one month of a bill whose 24 monthly
-// transactions are all paid: reversed, only that month's transaction goes
-// back, and the bill ends. A receipt whose card row names no instalment is
-// refused before any call.
-TEST_F(ChargeBack, OnlyTheMonthTheReceiptPaidIsChargedBack)
+// A member's bill of 24 monthly transactions, January 2025 to this
+// December, all paid; his other months' card rows here on receipts of their
+// own. The day's receipt paid December: reversed, only December's
+// transaction goes back, however the rows name their instalments, or the
+// reversal is refused naming the bill before any call. A second receipt
+// reversed, of November, gives back November's.
+TEST_F(ChargeBack, AReversalGivesBackItsOwnMonthWhateverTheRowsName)
 {
     qv::test::LoggedErrors logged;
+    using Service = qv::test::PaymentService;
     const QString bill = QStringLiteral("1202612111000");
-    const struct {
-        const char* what;
-        QVariant instalment;
-        ReversalEnd end;
-        QStringList givenBack;
-    } cases[] = {
-        { "its 12th month", 12, ReversalEnd::Reversed, { QStringLiteral("112") } },
-        { "no instalment named", QVariant(), ReversalEnd::GatewayRefused, {} },
+    const QDate january(2025, 1, 11);
+    Service service(fakeGateway());
+    const auto otherMonth = [&](int k, const QVariant& instalment) {
+        const QDate day = january.addMonths(k - 1);
+        add("Formarecebe",
+            { { "MATRICULA", qv::test::kReversalMember }, { "DATA_PAGTO", day }, { "OPERADOR", "01" },
+                { "OPERACAO", "RECEBIMENTOS" }, { "TIPO_RECEBIMENTO", "A" }, { "VALOR", 240.0 }, { "VALOR_CARTAO", 240.0 },
+                { "NumeroSequencial", 100 + k }, { "IdGalax", bill }, { "NumParcelasGalax", instalment },
+                { "DataCapturaGalax", day } });
     };
-    qv::test::PaymentService service(fakeGateway());
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        service.clear();
-        qv::test::PaymentService::Bill b { bill, false, {} };
-        for (int i = 1; i <= 24; ++i)
-            b.transactions << qv::test::PaymentService::Transaction { QString::number(100 + i), i, QStringLiteral("captured") };
-        service.hold(b);
-        // The receipt again.
+    const auto givenBack = [&] {
+        QStringList out;
+        const std::optional<Service::Bill> held = service.bill(bill);
+        for (const Service::Transaction& t : held->transactions)
+            if (t.status != QLatin1String("captured"))
+                out << t.internalId;
+        return out;
+    };
+    const auto receiptOf = [&](int k, const QVariant& instalment) {
         db().exec(QStringLiteral("DELETE FROM Estorno"));
         db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'"));
         if (count("Matricula") == 0)
             receipt();
-        gatewayReceipt();
+        db().exec(QStringLiteral("DELETE FROM Formarecebe WHERE NumeroSequencial = :N OR NumeroSequencial = :K"),
+            { { QStringLiteral(":N"), qv::test::kReversalReceipt }, { QStringLiteral(":K"), 100 + k } });
+        payment("A", 240, bill, "RECEBIMENTOS", instalment, january.addMonths(k - 1));
+    };
+    for (const qv::test::OwnMonthCase& c : qv::test::kOwnMonthCases) {
+        SCOPED_TRACE(c.what);
+        service.clear();
+        service.hold(qv::test::ownMonthBill(c, bill, january, QStringLiteral("240.00")));
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
-        payment("A", 240, bill, "RECEBIMENTOS", c.instalment);
-        const QStringList before = everything();
-        const ReversalOutcome out = reverse();
-        EXPECT_EQ(out.end, c.end) << messages().texts().join(u'|').toStdString();
-        QStringList givenBack;
-        const std::optional<qv::test::PaymentService::Bill> after = service.bill(bill);
-        for (const qv::test::PaymentService::Transaction& t : after->transactions)
-            if (t.status != QLatin1String("captured"))
-                givenBack << t.internalId;
-        EXPECT_EQ(givenBack, c.givenBack);
-        EXPECT_EQ(service.sent(QStringLiteral("chargeBackTransaction")), int(c.givenBack.size()));
-        if (out.kept()) {
-            EXPECT_TRUE(service.bill(bill)->cancelled);
-            EXPECT_EQ(count("Formarecebe"), 0);
+        for (int k = 1; k <= 23; ++k)
+            otherMonth(k, qv::test::namedInstalment(c.naming, k));
+        receiptOf(24, qv::test::namedInstalment(c.naming, 24));
+        const QStringList before = everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"));
+        ReversalOutcome out = reverse();
+        if (c.givenBack.isEmpty()) {
+            EXPECT_EQ(out.end, ReversalEnd::GatewayRefused);
+            EXPECT_FALSE(out.closeWindow);
+            EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Rider Urar") });
+            EXPECT_EQ(messages().shown().last().detail, qv::gateway::unknownChargesText(bill));
+            EXPECT_EQ(everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), before);
+            for (const char* op :
+                { "cancelPaymentBill", "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction" })
+                EXPECT_EQ(service.sent(QString::fromLatin1(op)), 0) << op;
+            EXPECT_TRUE(givenBack().isEmpty());
+            EXPECT_FALSE(service.bill(bill)->cancelled);
             continue;
         }
-        EXPECT_FALSE(out.closeWindow);
-        EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Rider Urar") });
-        EXPECT_EQ(messages().shown().last().detail, qv::gateway::unknownChargesText(bill));
-        EXPECT_EQ(everything(), before);
-        EXPECT_EQ(service.sent(QStringLiteral("cancelPaymentBill")), 0);
-        EXPECT_EQ(service.sent(QStringLiteral("getTransactionsByPaymentBill")), 0);
+        EXPECT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
+        EXPECT_EQ(givenBack(), c.givenBack.mid(0, 1));
+        EXPECT_TRUE(service.bill(bill)->cancelled);
+        EXPECT_EQ(count("Formarecebe"), 23);
+
+        // November's receipt, reversed in its turn.
+        receiptOf(23, qv::test::namedInstalment(c.naming, 23));
+        out = reverse();
+        EXPECT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
+        QStringList back = givenBack();
+        back.sort();
+        QStringList expected = c.givenBack;
+        expected.sort();
+        EXPECT_EQ(back, expected);
+        EXPECT_EQ(service.sent(QStringLiteral("chargeBackTransaction")), 2);
+        EXPECT_EQ(count("Formarecebe"), 22);
     }
 }
 
@@ -224,7 +249,9 @@ TEST_F(ChargeBack, AStopOfThePostingAfterTheChargeBackIsToldWithTheBill)
     const QString bill = QStringLiteral("1202612111000");
     qv::test::PaymentService service(fakeGateway());
     service.hold({ bill, false,
-        { { QStringLiteral("11"), 1, QStringLiteral("captured") }, { QStringLiteral("12"), 2, QStringLiteral("notSend") } } });
+        { { QStringLiteral("11"), 1, QStringLiteral("captured"), qv::test::kReversalDay, QStringLiteral("120.00") },
+            { QStringLiteral("12"), 2, QStringLiteral("notSend"), qv::test::kReversalDay.addMonths(1),
+                QStringLiteral("120.00") } } });
     gatewayReceipt();
     const QStringList before = everything();
     ReversalOutcome out;

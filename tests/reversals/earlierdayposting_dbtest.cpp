@@ -431,11 +431,22 @@ protected:
             rows().payment("A", 50, kBackOfficeDay.addDays(30 * i), QStringLiteral("900"), i);
         rows().add("RecorrenteDependentes", { { "IdGalax", "900" }, { "MATRICULA", "0000000002" } });
         net::FakeGateway& fake = fakeGateway();
+        fake.setDefault(QStringLiteral("getPaymentBillInfo"), billInfo(transactionsOf900()));
         fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
             Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"captured","installmentNumber":1},)"
                         R"({"internalId":"12","status":"captured","installmentNumber":2},)"
                         R"({"internalId":"13","status":"notSend","installmentNumber":3}]})"));
         ASSERT_TRUE(choose());
+    }
+    // The bill's three transactions, a month each from the receipt's.
+    static QList<PaymentService::Transaction> transactionsOf900()
+    {
+        QList<PaymentService::Transaction> out;
+        for (int i = 1; i <= 3; ++i)
+            out << PaymentService::Transaction { QString::number(10 + i), i,
+                i < 3 ? QStringLiteral("captured") : QStringLiteral("notSend"), kEarlierDay.addMonths(i - 1),
+                QStringLiteral("50.00") };
+        return out;
     }
     QStringList transactions()
     {
@@ -544,9 +555,7 @@ protected:
     {
         EarlierGatewayTest::SetUp();
         service_ = std::make_unique<PaymentService>(fakeGateway());
-        service_->hold({ QStringLiteral("900"), false,
-            { { QStringLiteral("11"), 1, QStringLiteral("captured") }, { QStringLiteral("12"), 2, QStringLiteral("captured") },
-                { QStringLiteral("13"), 3, QStringLiteral("notSend") } } });
+        service_->hold({ QStringLiteral("900"), false, transactionsOf900() });
     }
     void TearDown() override
     {
@@ -642,13 +651,11 @@ protected:
         service_.reset();
         EarlierDayPostingTest::TearDown();
     }
-    // The bill with its transactions 1 to n captured, transaction 100 + i the i-th.
-    void bill(int n)
+    // The bill with its transactions 1 to n captured, transaction 100 + i
+    // the i-th, a month each from the receipt's.
+    void bill(int n, const char* value)
     {
-        PaymentService::Bill b { kBill, false, {} };
-        for (int i = 1; i <= n; ++i)
-            b.transactions << PaymentService::Transaction { QString::number(100 + i), i, QStringLiteral("captured") };
-        service_->hold(b);
+        service_->hold(PaymentService::Bill::monthly(kBill, kEarlierDay, n, QString::fromLatin1(value)));
     }
     // The transactions given back.
     QStringList givenBack() const
@@ -671,7 +678,7 @@ protected:
 // Its card row gone, the bill ends.
 TEST_F(EarlierBillOfMany, AMonthlyReceiptTakesBackItsOwnMonthOnly)
 {
-    bill(24);
+    bill(24, "180.00");
     rows().months(1, 180, nullptr, kBill);
     rows().payment("A", 180, kEarlierDay, kBill, 12);
     ASSERT_TRUE(choose());
@@ -688,7 +695,7 @@ TEST_F(EarlierBillOfMany, AMonthlyReceiptTakesBackItsOwnMonthOnly)
 // marked: those 3 transactions go back; the bill stays with the other 9.
 TEST_F(EarlierBillOfMany, APlanTakesBackItsMarkedMonthsOnly)
 {
-    bill(12);
+    bill(12, "50.00");
     rows().months(12, 50, "003", kBill);
     for (int i = 1; i <= 12; ++i)
         rows().payment("A", 50, kBackOfficeDay.addDays(30 * i), kBill, i);
@@ -705,25 +712,63 @@ TEST_F(EarlierBillOfMany, APlanTakesBackItsMarkedMonthsOnly)
         q(QStringLiteral("SELECT MIN(NumParcelasGalax), COUNT(*) FROM Formarecebe")), QStringList { QStringLiteral("4|9") });
 }
 
-// A receipt whose card row names no instalment: what it paid at the bill
-// cannot be told, so nothing is reversed and nothing is asked of the service.
-TEST_F(EarlierBillOfMany, AReceiptWhoseChargeCannotBeToldIsRefusedBeforeAnyCall)
+// The member's bill of 24 monthly transactions, January 2025 to this
+// December, all paid; his months before November on receipts of their own
+// with only their card rows, November on receipt 3 and December on receipt
+// 4. Reversed, receipt 4 gives back December's transaction only, however
+// the rows name their instalments, or is refused naming the bill before any
+// call; receipt 3 reversed next gives back November's.
+TEST_F(EarlierBillOfMany, AReversalGivesBackItsOwnMonthWhateverTheRowsName)
 {
-    bill(24);
-    rows().months(1, 180, nullptr, kBill);
-    rows().payment("A", 180, kEarlierDay, kBill);
-    ASSERT_TRUE(choose());
-    const QStringList before = everything();
-    fakeGateway().clearRequests();
-    const ReversalOutcome out = reverse();
-    EXPECT_EQ(out.end, ReversalEnd::GatewayRefused);
-    EXPECT_FALSE(out.closeWindow);
-    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Rider Urar") });
-    EXPECT_EQ(messages().shown().last().detail, gateway::unknownChargesText(kBill));
-    EXPECT_EQ(everything(), before);
-    EXPECT_EQ(count("Formarecebe"), 1);
-    EXPECT_TRUE(fakeGateway().operations().isEmpty());
-    EXPECT_TRUE(givenBack().isEmpty());
+    const QDate january = kEarlierDay.addMonths(-23);
+    for (const OwnMonthCase& c : kOwnMonthCases) {
+        SCOPED_TRACE(c.what);
+        service_->clear();
+        service_->hold(ownMonthBill(c, kBill, january, QStringLiteral("180.00")));
+        for (const char* t : { "Formarecebe", "RECEB", "RecebAtividade", "RECEBE", "Estorno", "LancamentoDiario" })
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        for (int k = 1; k <= 22; ++k) {
+            const QDate day = january.addMonths(k - 1);
+            EarlierReceiptRows(db(), kEarlierMember, 100 + k, day)
+                .payment("A", 180, day, kBill, namedInstalment(c.naming, k), day);
+        }
+        const QDate november = january.addMonths(22);
+        EarlierReceiptRows three(db(), kEarlierMember, 3, november);
+        three.months(1, 180, nullptr, kBill, QDate(november.year(), november.month(), 1));
+        three.payment("A", 180, november, kBill, namedInstalment(c.naming, 23), november);
+        rows().months(1, 180, nullptr, kBill, QDate(kEarlierDay.year(), kEarlierDay.month(), 1));
+        rows().payment("A", 180, kEarlierDay, kBill, namedInstalment(c.naming, 24), kEarlierDay);
+        ASSERT_TRUE(choose());
+        const QStringList before = everything() + q(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"));
+        ReversalOutcome out = reverse();
+        if (c.givenBack.isEmpty()) {
+            EXPECT_EQ(out.end, ReversalEnd::GatewayRefused);
+            EXPECT_FALSE(out.closeWindow);
+            EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Rider Urar") });
+            EXPECT_EQ(messages().shown().last().detail, gateway::unknownChargesText(kBill));
+            EXPECT_EQ(everything() + q(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), before);
+            for (const char* op :
+                { "cancelPaymentBill", "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction" })
+                EXPECT_EQ(service_->sent(QString::fromLatin1(op)), 0) << op;
+            EXPECT_TRUE(givenBack().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+        EXPECT_EQ(givenBack(), c.givenBack.mid(0, 1));
+        EXPECT_EQ(count("Formarecebe"), 23);
+
+        // Receipt 3, November's, is now the member's last.
+        ASSERT_TRUE(choose());
+        ASSERT_EQ(model().r.SEQUENCIAL_ESTORNADO, 3);
+        out = reverse();
+        EXPECT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+        QStringList back = givenBack(), expected = c.givenBack;
+        back.sort();
+        expected.sort();
+        EXPECT_EQ(back, expected);
+        EXPECT_EQ(service_->sent(QStringLiteral("chargeBackTransaction")), 2);
+        EXPECT_EQ(count("Formarecebe"), 22);
+    }
 }
 
 // Only the fiscal printer (type 1) numbers the reversal and reverses no

@@ -6,6 +6,7 @@
 #include "members/paidmonths.h"
 #include "reversals/earlierdaymodel.h"
 #include "support/fakegateway.h"
+#include "support/paymentservice.h"
 
 #include <memory>
 #include <optional>
@@ -57,17 +58,21 @@ public:
         if (QLatin1String(table) == QLatin1String("AlunosAtivos"))
             members::copyToAlunos(c_, member_);
     }
-    // A payment row; due on the receipt's day unless told.
+    // A payment row; due on the receipt's day unless told. A bill's row is
+    // charged for the month of its instalment, counted from the receipt's
+    // (a row naming none: the receipt's), unless told another.
     void payment(const char* kind, double value, const QDate& due = QDate(), const QVariant& idGalax = QVariant(),
-        const QVariant& parcela = QVariant())
+        const QVariant& parcela = QVariant(), const QDate& capture = QDate())
     {
         const bool card = QLatin1String(kind) == QLatin1String("A");
+        const QDate charged = capture.isValid() ? capture : day_.addMonths(qMax(parcela.toInt(), 1) - 1);
         add("Formarecebe",
             { { "MATRICULA", member_ }, { "DATA_PAGTO", QDateTime(day_, QTime(18, 30)) }, { "OPERADOR", "02" },
                 { "OPERACAO", "RECEBIMENTOS" }, { "TIPO_RECEBIMENTO", kind }, { "VALOR", value },
                 { "VALOR_CARTAO", card ? QVariant(value) : QVariant() }, { "VALOR_RPS", value },
                 { "DATA_VENCIMENTO", due.isValid() ? due : day_ }, { "NumeroSequencial", number_ }, { "PDR", 1 },
-                { "IdGalax", idGalax }, { "NumParcelasGalax", parcela } });
+                { "IdGalax", idGalax }, { "NumParcelasGalax", parcela },
+                { "DataCapturaGalax", idGalax.isNull() ? QVariant() : QVariant(charged) } });
     }
     void enrolment(double value)
     {
@@ -75,11 +80,13 @@ public:
             { { "MATRICULA", member_ }, { "DATA_PAGTO", day_ }, { "OPERADOR", "02" }, { "VALOR_MATRICULA", value },
                 { "NumeroSequencial", number_ } });
     }
-    // Months of a plan (plan code given) or of the monthly fee, from January 2027.
-    void months(int count, double value, const char* plan = "003", const QVariant& idGalax = QVariant())
+    // Months of a plan (plan code given) or of the monthly fee, from January 2027 unless told.
+    void months(int count, double value, const char* plan = "003", const QVariant& idGalax = QVariant(),
+        const QDate& first = QDate(2027, 1, 1))
     {
         for (int i = 0; i < count; ++i) {
-            const int year = 2027 + i / 12, month = 1 + i % 12;
+            const QDate at = first.addMonths(i);
+            const int year = at.year(), month = at.month();
             members::ensureYearRow(c_, member_, year, QStringLiteral("01"));
             members::writeMonth(c_, member_, year, month,
                 { formatDate(day_), Money::fromDouble(value), number_, QStringLiteral("02"), QStringLiteral("02"),
@@ -105,6 +112,44 @@ private:
 };
 
 // Every table a reversal writes.
+// A member's bill of 24 monthly transactions at the service, the 24th of
+// this December: how his card rows name their instalments, and what the
+// reversal of December's receipt, then of November's, gives back.
+enum class Naming {
+    OneToN, // as the desk and the service's months write them
+    AllOne, // every row naming the first
+    OwnNone, // the reversed receipts' rows naming none
+};
+struct OwnMonthCase {
+    const char* what;
+    Naming naming;
+    bool twoOfItsMonth; // the service holds another transaction of December at its value
+    QStringList givenBack; // by the first reversal, then by the second; none: refused
+};
+inline const OwnMonthCase kOwnMonthCases[] = {
+    { "rows numbered 1 to 24", Naming::OneToN, false, { QStringLiteral("124"), QStringLiteral("123") } },
+    { "every row naming instalment 1", Naming::AllOne, false, { QStringLiteral("124"), QStringLiteral("123") } },
+    { "its rows naming none", Naming::OwnNone, false, { QStringLiteral("124"), QStringLiteral("123") } },
+    { "two transactions of its month", Naming::AllOne, true, {} },
+};
+// The case's bill: 24 monthly transactions from `first`, and another of
+// the last month at its value when the case says so.
+inline PaymentService::Bill ownMonthBill(const OwnMonthCase& c, const QString& id, const QDate& first, const QString& value)
+{
+    PaymentService::Bill b = PaymentService::Bill::monthly(id, first, 24, value);
+    if (c.twoOfItsMonth)
+        b.transactions << PaymentService::Transaction { QStringLiteral("199"), 25, QStringLiteral("captured"),
+            first.addMonths(23).addDays(9), value };
+    return b;
+}
+// The instalment the row of the k-th month names (23 and 24: the reversed receipts').
+inline QVariant namedInstalment(Naming n, int k)
+{
+    if (n == Naming::OwnNone && k >= 23)
+        return QVariant();
+    return QVariant(n == Naming::OneToN ? k : 1);
+}
+
 inline QStringList reversalTables()
 {
     return { QStringLiteral("Matricula"), QStringLiteral("Funcional"), QStringLiteral("AgendadoFuncional"),

@@ -46,8 +46,8 @@ protected:
         gatewayReceipt();
         service->clear();
         service->hold({ kBill, false,
-            { { QStringLiteral("11"), 1, QStringLiteral("captured") },
-                { QStringLiteral("12"), 2, QStringLiteral("notSend") } } });
+            { { QStringLiteral("11"), 1, QStringLiteral("captured"), kReversalDay, QStringLiteral("120.00") },
+                { QStringLiteral("12"), 2, QStringLiteral("notSend"), kReversalDay.addMonths(1), QStringLiteral("120.00") } } });
     }
     // One confirmation: each money call sent once at most.
     ReversalOutcome confirmReversal()

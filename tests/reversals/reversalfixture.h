@@ -8,6 +8,7 @@
 #include "platform/printer/virtualfiscalprinter.h"
 #include "reversals/samedayposting.h"
 #include "support/fakegateway.h"
+#include "support/paymentservice.h"
 #include "support/printers.h"
 #include "support/told.h"
 
@@ -70,14 +71,18 @@ protected:
             v.append({ QString::fromLatin1(column), value });
         db::insertRow(db(), QString::fromLatin1(table), v);
     }
+    // A bill's row is charged for the month of its instalment, counted from
+    // the receipt's (a row naming none: the receipt's), unless told another.
     void payment(const char* kind, double value, const QVariant& idGalax = QVariant(), const char* operacao = "RECEBIMENTOS",
-        const QVariant& parcela = QVariant())
+        const QVariant& parcela = QVariant(), const QDate& capture = QDate())
     {
         const bool card = QLatin1String(kind) == QLatin1String("A");
+        const QDate charged = capture.isValid() ? capture : kReversalDay.addMonths(qMax(parcela.toInt(), 1) - 1);
         add("Formarecebe",
             { { "MATRICULA", kReversalMember }, { "DATA_PAGTO", kReversalDay }, { "OPERADOR", "01" }, { "OPERACAO", operacao },
                 { "TIPO_RECEBIMENTO", kind }, { "VALOR", value }, { "VALOR_CARTAO", card ? QVariant(value) : QVariant() },
-                { "NumeroSequencial", kReversalReceipt }, { "IdGalax", idGalax }, { "NumParcelasGalax", parcela } });
+                { "NumeroSequencial", kReversalReceipt }, { "IdGalax", idGalax }, { "NumParcelasGalax", parcela },
+                { "DataCapturaGalax", idGalax.isNull() ? QVariant() : QVariant(charged) } });
     }
     // A month paid on the receipt: its RECEBE month, RECEB and activity rows.
     void month(const QString& member, int m, double value)
@@ -132,14 +137,18 @@ protected:
     // The gateway's stand-in, named in the academy's settings.
     net::FakeGateway& fakeGateway() { return fakeGatewayIn(db(), fake_); }
     // The receipt paid by the gateway's recurring card under bill
-    // 1202612111000, in its instalments 1 and 2, with a dependant charged
-    // with it.
+    // 1202612111000, in its instalments 1 and 2 (December and January),
+    // with a dependant charged with it; the service, unless another stands
+    // in, tells of the bill's two transactions 11 and 12.
     void gatewayReceipt()
     {
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
         db().exec(QStringLiteral("DELETE FROM RecorrenteDependentes"));
         for (int instalment : { 1, 2 })
             payment("A", 120, QStringLiteral("1202612111000"), "RECEBIMENTOS", instalment);
+        fakeGateway().setDefault(QStringLiteral("getPaymentBillInfo"),
+            billInfo({ { QStringLiteral("11"), 1, QStringLiteral("captured"), kReversalDay, QStringLiteral("120.00") },
+                { QStringLiteral("12"), 2, QStringLiteral("notSend"), kReversalDay.addMonths(1), QStringLiteral("120.00") } }));
         add("RecorrenteDependentes", { { "IdGalax", "1202612111000" }, { "MATRICULA", "0000000002" } });
         add("RecorrenteDependentes", { { "IdGalax", "1202600000000" }, { "MATRICULA", "0000000003" } });
     }

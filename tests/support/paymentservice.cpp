@@ -39,6 +39,15 @@ bool PaymentService::Bill::moneyTaken() const
     return false;
 }
 
+PaymentService::Bill PaymentService::Bill::monthly(const QString& id, const QDate& firstPayday, int n, const QString& value)
+{
+    Bill b { id, false, {} };
+    for (int i = 1; i <= n; ++i)
+        b.transactions << Transaction { QString::number(100 + i), i, QStringLiteral("captured"), firstPayday.addMonths(i - 1),
+            value };
+    return b;
+}
+
 PaymentService::PaymentService(net::FakeGateway& gateway)
     : gateway_(gateway)
 {
@@ -122,15 +131,35 @@ QByteArray json(const QJsonObject& o)
 QJsonArray transactionRows(const PaymentService::Bill& b)
 {
     QJsonArray rows;
-    for (const PaymentService::Transaction& t : b.transactions)
-        rows.append(QJsonObject { { QStringLiteral("internalId"), t.internalId },
+    for (const PaymentService::Transaction& t : b.transactions) {
+        QJsonObject row { { QStringLiteral("internalId"), t.internalId },
             { QStringLiteral("installmentNumber"), QString::number(t.instalment) }, { QStringLiteral("status"), t.status },
             { QStringLiteral("statusDescription"),
-                t.status == QLatin1String("captured") ? QStringLiteral("Capturada na Operadora") : t.status } });
+                t.status == QLatin1String("captured") ? QStringLiteral("Capturada na Operadora") : t.status } };
+        if (t.payday.isValid())
+            row.insert(QStringLiteral("payday"), t.payday.toString(QStringLiteral("yyyy-MM-dd")));
+        if (!t.value.isEmpty())
+            row.insert(QStringLiteral("value"), t.value);
+        rows.append(row);
+    }
     return rows;
 }
 
+QJsonObject billInfoOf(const PaymentService::Bill& b)
+{
+    return { { QStringLiteral("type"), QStringLiteral("True") },
+        { QStringLiteral("paymentBill"),
+            QJsonObject {
+                { QStringLiteral("statusDescription"), b.cancelled ? QStringLiteral("Cancelada") : QStringLiteral("Ativa") },
+                { QStringLiteral("transactions"), transactionRows(b) } } } };
+}
+
 } // namespace
+
+Reply billInfo(const QList<PaymentService::Transaction>& transactions)
+{
+    return Reply::json(json(billInfoOf({ QString(), false, transactions })));
+}
 
 std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
 {
@@ -175,17 +204,16 @@ std::optional<Reply> PaymentService::answerAtOnce(const net::FakeGateway::Reques
         if (find(id)) {
             out = refused(QStringLiteral("Fatura já cadastrada"));
         } else {
-            bills_ << Bill { id, false, { { QString::number(nextTransaction_++), 1, QStringLiteral("captured") } } };
+            // Its first charge as the request sets it; a value sent with the decimal comma kept with the point.
+            const QDate payday = QDate::fromString(request[QStringLiteral("payday")].toString(), QStringLiteral("yyyy-MM-dd"));
+            const QString value = request[QStringLiteral("value")].toString().replace(u',', u'.');
+            bills_ << Bill { id, false,
+                { { QString::number(nextTransaction_++), 1, QStringLiteral("captured"), payday, value } } };
             out = Reply::typed(QStringLiteral("True"), QStringLiteral("Contrato/Venda cadastrado com sucesso."));
         }
     } else if (r.operation == QLatin1String("getPaymentBillInfo")) {
         const Bill* b = find(request[QStringLiteral("integrationId")].toString());
-        out = b ? Reply::json(json({ { QStringLiteral("type"), QStringLiteral("True") },
-                  { QStringLiteral("paymentBill"),
-                      QJsonObject { { QStringLiteral("statusDescription"),
-                                        b->cancelled ? QStringLiteral("Cancelada") : QStringLiteral("Ativa") },
-                          { QStringLiteral("transactions"), transactionRows(*b) } } } }))
-                : refused(QStringLiteral("Fatura inexistente"));
+        out = b ? Reply::json(json(billInfoOf(*b))) : refused(QStringLiteral("Fatura inexistente"));
     } else if (r.operation == QLatin1String("getTransactionsByPaymentBill")) {
         const Bill* b = find(request[QStringLiteral("integrationId")].toString());
         out = b ? Reply::json(json({ { QStringLiteral("type"), QStringLiteral("True") },

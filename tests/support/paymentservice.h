@@ -5,6 +5,7 @@
 // holds and compare it with the receipts kept here.
 #include "support/fakegateway.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -33,6 +34,8 @@ public:
         QString internalId;
         int instalment = 1;
         QString status; // "captured", "notSend", "chargeback", "cancel"
+        QDate payday; // none: not in the answers
+        QString value; // "89.90"; empty: not in the answers
     };
     struct Bill {
         QString id;
@@ -40,6 +43,9 @@ public:
         QList<Transaction> transactions;
         // Money the service keeps for it: a transaction captured and not given back.
         bool moneyTaken() const;
+        // n monthly transactions, all captured: the i-th of instalment i,
+        // internalId 100 + i, its payday i - 1 months after the first.
+        static Bill monthly(const QString& id, const QDate& firstPayday, int n, const QString& value);
     };
 
     explicit PaymentService(net::FakeGateway& gateway);
@@ -75,6 +81,10 @@ private:
     bool silent_ = false;
     int delayMs_ = 0;
 };
+
+// getPaymentBillInfo's answer for a live bill of these transactions, for a
+// test that scripts the service's answers one by one.
+net::FakeGateway::Reply billInfo(const QList<PaymentService::Transaction>& transactions);
 
 // One fault put on one call: a case of a table that walks the faults of a take-back.
 struct CallFault {

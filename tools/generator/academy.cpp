@@ -604,7 +604,7 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
         { "NumeroSequencial", "DATA_PAGTO", "MATRICULA", "TIPO_RECEBIMENTO", "OPERADOR", "NCHEQUE", "HORA", "DATA_VENCIMENTO",
             "OPERACAO", "AGENCIA", "BANCO", "VALOR", "USUARIO", "CARTAO", "DATA_TROCA", "FILIAL", "PDR", "VALOR_CARTAO",
             "TAXA_ADM", "CONTA_CORRENTE", "DATA_RPS", "VALOR_RPS", "RECEPCIONISTA", "BaixaCartao", "IdGalax", "NumParcelasGalax",
-            "DataCapturaGalax", "Total_Parc" },
+            "DataCapturaGalax", "Total_Parc", "TransacaoGalax" },
         kRowsPerInsert);
     RowWriter dayTotals(c_, QStringLiteral("RecebimentoDiario"),
         { "MATRICULA", "DATA_PAGTO", "HORA", "OPERADOR", "USUARIO", "NumeroSequencial", "TipoRecebimento", "Valor", "FILIAL",
@@ -624,6 +624,9 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
     RowWriter control(c_, QStringLiteral("CaixaControle"), { "DATA", "CONTADORPDR", "ABERTO" }, kRowsPerInsert);
     ItemTables itemTables(c_);
     qint64 recurringReceipts = 0;
+    // Each member's open-ended bill charges a month at a time: its
+    // instalments numbered in the order of his receipts.
+    std::vector<qint32> instalments(members_.size(), 0);
     const auto flush = [&] {
         for (RowWriter* w : { &receb, &items, &others, &ledger, &forms, &dayTotals, &debts, &cash, &control })
             w->flush();
@@ -729,9 +732,10 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                 const Money net = total - total.percent(2.5, 2, Rounding::HalfEven);
                 const QString card = kind == 'E' ? QStringLiteral("01") : QStringLiteral("02");
                 const QDate due = date.addDays(30);
-                // A recurring charge: its first instalment, captured on the day.
-                const QVariantList charge
-                    = kind == 'R' ? QVariantList { billId, 1, date, 1 } : QVariantList { none, none, none, none };
+                // A recurring charge: the bill's next instalment, captured on the day.
+                const QVariantList charge = kind == 'R'
+                    ? QVariantList { billId, ++instalments[pay.member], date, 1, QStringLiteral("Indeterminada") }
+                    : QVariantList { none, none, none, none, none };
                 forms.add(QVariantList { receipt, date, matricula, QStringLiteral("A"), op,
                               QString::number(people_.uniform(1000, 9999)), hora, due,
                               m.plan ? QStringLiteral("PLANO") : QStringLiteral("MENSAL"), none, none, net.toVariant(), kUser,
@@ -751,7 +755,7 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                     m.plan ? QStringLiteral("PLANO") : QStringLiteral("MENSAL"),
                     cheque ? QStringLiteral("%1").arg(people_.uniform(1000, 9999)) : QString(),
                     cheque ? QStringLiteral("341") : QString(), total.toVariant(), kUser, QString(), due, kFilial, w, none, none,
-                    QString(), due, total.toVariant(), op, none, none, none, none, none });
+                    QString(), due, total.toVariant(), op, none, none, none, none, none, none });
                 const QString means = kind == 'D' ? QStringLiteral("DINHEIRO")
                     : cheque                      ? QStringLiteral("CHEQUE")
                                                   : QStringLiteral("PENDENCIA");

@@ -9,7 +9,10 @@
 #include "reports/forecast.h"
 #include "support/dbfixture.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace generator_dbtest {
@@ -96,6 +99,33 @@ void expectTodaysAccessesBeforeNow(db::Connection& c, const char* table)
     const db::Params today { { QStringLiteral(":D"), kToday } };
     EXPECT_GT(c.scalar(sql, today).toInt(), 0);
     EXPECT_EQ(c.scalar(sql + QStringLiteral(" AND HORA > :N"), { today[0], { QStringLiteral(":N"), kNow } }).toInt(), 0);
+}
+
+// A member's recurring bill holds his receipts as the desk and the payment
+// service's months write them: the k-th receipt charged is the bill's
+// instalment k, captured on its day, of an open-ended charge a month at a
+// time; no instalment of a bill is named by two rows.
+TEST_F(Generator, RecurringBillsNumberTheirReceiptsInMonthOrder)
+{
+    const QStringList rows = column(QStringLiteral(
+        "SELECT IdGalax, NumParcelasGalax, DataCapturaGalax, DATA_PAGTO, Total_Parc, TransacaoGalax FROM Formarecebe "
+        "WHERE IdGalax IS NOT NULL ORDER BY IdGalax, DATA_PAGTO, ID"));
+    QHash<QString, int> last;
+    for (const QString& row : rows) {
+        const QStringList f = row.split(u'|');
+        ASSERT_EQ(f.size(), 6) << row.toStdString();
+        const int instalment = f[1].toInt();
+        EXPECT_EQ(instalment, last.value(f[0]) + 1) << row.toStdString();
+        last[f[0]] = instalment;
+        EXPECT_EQ(f[2].left(10), f[3].left(10)) << row.toStdString();
+        EXPECT_EQ(f[4], QStringLiteral("1")) << row.toStdString();
+        EXPECT_EQ(f[5], QStringLiteral("Indeterminada")) << row.toStdString();
+    }
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_GT(*std::max_element(last.cbegin(), last.cend()), 2);
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) FROM (SELECT IdGalax, NumParcelasGalax FROM Formarecebe "
+                                    "WHERE IdGalax IS NOT NULL GROUP BY IdGalax, NumParcelasGalax HAVING COUNT(*) > 1) t")),
+        QStringList { QStringLiteral("0") });
 }
 
 // The day's accesses are those of the day so far.

@@ -446,7 +446,10 @@ Outcome chargeBackOrCancel(
     Outcome last = list;
     for (const Row& t : list.answer.rows(QStringLiteral("transactions"))) {
         const int instalment = t[QStringLiteral("installmentNumber")].trimmed().toInt();
-        const bool inScope = scope.kind == Scope::Kind::WholeBill || scope.instalments.contains(instalment);
+        const QString id = t[QStringLiteral("internalId")].trimmed();
+        const bool inScope = scope.kind == Scope::Kind::WholeBill
+            || (scope.kind == Scope::Kind::Transactions ? scope.transactions.contains(id)
+                                                        : scope.instalments.contains(instalment));
         if (!inScope)
             continue;
         const QString status = t[QStringLiteral("status")].trimmed();
@@ -456,7 +459,6 @@ Outcome chargeBackOrCancel(
         else if (status == QLatin1String("notSend"))
             op = Operation::cancelTransaction;
         if (op) {
-            const QString id = t[QStringLiteral("internalId")].trimmed();
             const auto send
                 = [&] { return client.call(*op, Fields().add(QStringLiteral("transactionInternalId"), id), timeoutMs); };
             last = through ? through(*op, id, send) : send();

@@ -203,14 +203,17 @@ struct Scope {
     enum class Kind {
         WholeBill, // every transaction
         Instalments, // those whose installmentNumber is listed
-        FirstOfInstalment // the first whose installmentNumber is the one given
+        FirstOfInstalment, // the first whose installmentNumber is the one given
+        Transactions // those whose internalId is listed
     };
     Kind kind = Kind::WholeBill;
     QList<int> instalments;
+    QStringList transactions;
 
     static Scope wholeBill() { return {}; }
     static Scope listed(QList<int> numbers) { return { Kind::Instalments, std::move(numbers) }; }
     static Scope firstOf(int number) { return { Kind::FirstOfInstalment, { number } }; }
+    static Scope only(QStringList internalIds) { return { Kind::Transactions, {}, std::move(internalIds) }; }
 };
 
 // Runs one call that takes or gives back money, given the operation and the

@@ -340,6 +340,11 @@ TEST_F(GalaxPay, TheWalkChargesBackCapturedAndCancelsNotSent)
     fake_.reply(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(three));
     EXPECT_TRUE(chargeBackOrCancel(client(), QStringLiteral("1"), Scope::firstOf(1)).accepted());
     EXPECT_EQ(sent(), (QStringList { "getTransactionsByPaymentBill:", "chargeBackTransaction:11" }));
+    // Only the transactions named, whatever their instalments.
+    fake_.clearRequests();
+    fake_.reply(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(three));
+    EXPECT_TRUE(chargeBackOrCancel(client(), QStringLiteral("1"), Scope::only({ QStringLiteral("12") })).accepted());
+    EXPECT_EQ(sent(), (QStringList { "getTransactionsByPaymentBill:", "cancelTransaction:12" }));
 
     // Everything cancelled already: nothing more is sent.
     fake_.clearRequests();
