@@ -6,6 +6,7 @@
 # of the folders below it. The program (src/app) takes all.
 #   tools/check-layers.sh [root]    prints each breach and what to do instead, fails on any
 set -euo pipefail
+export LC_ALL=C
 tools=$(cd "$(dirname "$0")" && pwd)
 cd "${1:-$tools/..}"
 
@@ -22,7 +23,8 @@ libraries=$({
       | sed -e 's/.*(//' -e 's/^[[:space:]]*//' -e "s|^|$f |"
   done
   for d in tests tools; do
-    [ ! -d "$d" ] || grep -rhoE '(qv_library|add_library)\([[:space:]]*qv_[A-Za-z0-9_]+' "$d" | sed -e 's/.*(//' -e 's/^/- /' || true
+    [ ! -d "$d" ] || grep -rhoE --include=CMakeLists.txt --include='*.cmake' '(qv_library|add_library)\([[:space:]]*qv_[A-Za-z0-9_]+' "$d" \
+      | sed -e 's/.*(//' -e 's/^/- /' || true
   done
   grep -hoE 'add_library\(qv_[A-Za-z0-9_]+' cmake/*.cmake | sed -e 's/.*(//' -e 's/^/cmake /'
 } | sort -u)
@@ -41,7 +43,7 @@ BEGIN {
   n = split(ENVIRON["folders"], order, " ")
   for (i = 1; i <= n; i++) rank[order[i]] = i
   m = split(ENVIRON["libraries"], lines, "\n")
-  for (i = 1; i <= m; i++) { split(lines[i], w, " "); libfolder[w[2]] = w[1] }
+  for (i = 1; i <= m; i++) { split(lines[i], w, " "); if (!(w[2] in libfolder) || w[1] != "-") libfolder[w[2]] = w[1] }
   seams = "the lower folder declares a seam that the higher one fills at start-up (ui::FrameServices, ui::LoginHooks, ui::FunctionWindows, ui::MemberDesk: docs/ARCHITECTURE.md, \"The layers\")"
   rc = 0
   # A file in no folder is in no library: nothing checks what it includes.

@@ -3,6 +3,7 @@
 # widget header. docs/ARCHITECTURE.md ("Windows and logic") states the rule.
 #   tools/check-widget-includes.sh [root]    prints each breach and what to do instead, fails on any
 set -euo pipefail
+export LC_ALL=C
 tools=$(cd "$(dirname "$0")" && pwd)
 cd "${1:-$tools/..}"
 
