@@ -1,5 +1,6 @@
 #include "app/bootstrap.h"
 #include "core/clock.h"
+#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "frame/maindatabase.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     }
     if (!mistake.isEmpty()) {
         qv::frame::startTestConsole(nullptr);
+        qv::exceptionlog::append(mistake);
         MENSAGEM(qv::kInfo, MENSAGENS(6), mistake);
         return 1;
     }

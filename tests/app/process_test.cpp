@@ -81,16 +81,19 @@ TEST_F(Program, AnUnreachableDatabaseIsToldAfterTheSplash)
 }
 
 // A mistake in a function declaration file ends the start before anything
-// touches the database, told on the screen with the file and the mistake:
-// on a fresh folder no database is made, an existing one is left as it was.
+// touches the database, told on the screen with the file and the mistake
+// (and in the log): on a fresh folder no database is made, an existing one
+// is left as it was.
 class DeclarationMistake : public qv::test::Program {
 protected:
     void SetUp() override { makeFolders(); }
-    // Every file of the SA folder with a digest of what it holds.
+    // Every file of the SA folder but the log, with a digest of what it holds.
     QStringList saFiles() const
     {
         QStringList files;
         for (const QString& name : QDir(sa).entryList(QDir::Files)) {
+            if (name == QStringLiteral("quorvale.log"))
+                continue;
             QFile f(QDir(sa).filePath(name));
             const QByteArray held = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
             files << name + u' ' + QString::fromLatin1(QCryptographicHash::hash(held, QCryptographicHash::Sha256).toHex());
@@ -140,6 +143,12 @@ TEST_F(DeclarationMistake, EndsTheStartToldBeforeAnyTableIsTouched)
             ASSERT_TRUE(p->waitForFinished(qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
             EXPECT_EQ(p->exitCode(), 1);
             EXPECT_EQ(saFiles(), before);
+            QFile log(QDir(sa).filePath(QStringLiteral("quorvale.log")));
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            const QStringList logged = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_FALSE(logged.isEmpty());
+            EXPECT_TRUE(logged.last().trimmed().endsWith(file + QStringLiteral(": ") + QString::fromLatin1(c.told)))
+                << logged.last().toStdString();
             stopAll();
         }
     }
