@@ -31,7 +31,7 @@ qtwidgets=$(cd "$qtroot" && find Qt* -mindepth 1 -maxdepth 1 -type f | xargs gre
       }
     } while (more)
     for (f in widget) print f
-  }'; cd "$qtroot" && find QtWidgets -mindepth 1 -maxdepth 1 -type f)
+  }'; find QtWidgets -mindepth 1 -maxdepth 1 -type f)
 
 # A window by its name: what it shows is in it.
 named='window|dialog|panel|page|picker|box|widget'
