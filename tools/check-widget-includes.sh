@@ -99,7 +99,7 @@ for hit in "${widgetincludes[@]}"; do
   rc=1
 done
 for w in "${!listed[@]}"; do
-  [ -f "$w" ] || { echo "check-widget-includes: $w is listed but is gone" >&2; rc=1; }
+  [ -f "$w" ] || { echo "check-widget-includes: $w is listed but is gone: take it off the list" >&2; rc=1; }
 done
 for w in "${exceptions[@]}"; do
   [ -z "${reaches[$w]:-}" ] && { echo "check-widget-includes: $w keeps the rule now: take it off the exceptions" >&2; rc=1; }
