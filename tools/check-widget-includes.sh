@@ -1,17 +1,37 @@
 #!/usr/bin/env bash
 # Logic never opens a window: a file of src/ that is not a window includes no
 # widget header. docs/ARCHITECTURE.md ("Windows and logic") states the rule.
-#   tools/check-widget-includes.sh [root]    prints each breach, fails on any
+#   tools/check-widget-includes.sh [root]    prints each breach and what to do instead, fails on any
 set -euo pipefail
-cd "${1:-$(dirname "$0")/..}"
+export LC_ALL=C
+tools=$(cd "$(dirname "$0")" && pwd)
+cd "${1:-$tools/..}"
 
-# Qt's widget headers: every class header of the QtWidgets module.
-qtwidgets=""
-for dir in /usr/include/*/qt6/QtWidgets /usr/include/qt6/QtWidgets; do
-  [ -d "$dir" ] && qtwidgets=$dir && break
+# Qt's widget headers, "Module/file": every header of the QtWidgets module,
+# under its class's name or its file's (QWidget, qwidget.h), and every header
+# of another module that includes one (QPrintDialog, QChartView, QVideoWidget),
+# but for what the widget module's settings reach (QPrinter).
+qtroot=""
+for dir in /usr/include/*/qt6 /usr/include/qt6; do
+  [ -d "$dir/QtWidgets" ] && qtroot=$dir && break
 done
-[ -n "$qtwidgets" ] || { echo "check-widget-includes: QtWidgets headers not found" >&2; exit 2; }
-qt=$(cd "$qtwidgets" && ls | grep -E '^Q[A-Za-z0-9]+$' | paste -sd '|')
+[ -n "$qtroot" ] || { echo "check-widget-includes: QtWidgets headers not found" >&2; exit 2; }
+qtwidgets=$(cd "$qtroot" && find Qt* -mindepth 1 -maxdepth 1 -type f | xargs grep -HE '^\s*#\s*include\s*[<"]' | awk -F: '
+  { module = $1; sub(/\/.*/, "", module); name = $0; sub(/^[^"<]*["<]/, "", name); sub(/[">].*/, "", name)
+    if (name !~ /\//) name = module "/" name
+    edge[$1] = edge[$1] " " name; file[$1] = 1 }
+  END {
+    for (f in file) if (f ~ /^QtWidgets\// && f !~ /^QtWidgets\/(qtwidgets|QtWidgetsDepends|QtWidgetsVersion)/) widget[f] = 1
+    do {
+      more = 0
+      for (f in file) {
+        if (f in widget) continue
+        n = split(edge[f], to, " ")
+        for (i = 1; i <= n; i++) if (to[i] in widget) { widget[f] = 1; more = 1; break }
+      }
+    } while (more)
+    for (f in widget) print f
+  }'; find QtWidgets -mindepth 1 -maxdepth 1 -type f)
 
 # A window by its name: what it shows is in it.
 named='window|dialog|panel|page|picker|box|widget'
@@ -49,33 +69,37 @@ iswindow() {
   [ -n "${listed[$1]:-}" ]
 }
 
-# Our widget headers: those that include a widget header of Qt's or of ours.
-include='^\s*#\s*include\s*'
-mapfile -t headers < <(find src -name '*.h' | sort)
-mapfile -t widget < <(grep -lE "$include<(QtWidgets/)?($qt)(\.h)?>" "${headers[@]}" | sed 's#^src/##')
-while :; do
-  own=$(printf '%s\n' "${widget[@]}" | sed 's/[.]/\\./g' | paste -sd '|')
-  mapfile -t more < <(grep -lE "$include\"($own)\"" "${headers[@]}" | sed 's#^src/##' \
-    | grep -vxF -f <(printf '%s\n' "${widget[@]}") || true)
-  [ ${#more[@]} -eq 0 ] && break
-  widget+=("${more[@]}")
-done
+# Every include of every file of src/; a file of ours is a widget header when
+# it includes one of Qt's or of ours, however the include is written.
+mapfile -t files < <(find src -type f ! -name CMakeLists.txt ! -name '*.json' | sort)
+mapfile -t widgetincludes < <("$tools/includes.sh" "${files[@]}" | qtwidgets=$qtwidgets awk -F '\t' '
+  BEGIN { n = split(ENVIRON["qtwidgets"], w, "\n"); for (i = 1; i <= n; i++) { qt[w[i]] = 1; bare = w[i]; sub(/.*\//, "", bare); qt[bare] = 1 } }
+  { line[NR] = $0; file[NR] = $1; kind[NR] = $3; what[NR] = $4 }
+  END {
+    for (i = 1; i <= NR; i++) if (kind[i] == "other" && what[i] in qt) { hit[i] = 1; widget[file[i]] = 1 }
+    do {
+      more = 0
+      for (i = 1; i <= NR; i++)
+        if (!(i in hit) && kind[i] == "ours" && what[i] in widget) { hit[i] = 1; if (!(file[i] in widget)) more = 1; widget[file[i]] = 1 }
+    } while (more)
+    for (i = 1; i <= NR; i++) if (i in hit) print line[i]
+  }')
 
 rc=0
 declare -A told reaches
-while IFS=: read -r f line text; do
+for hit in "${widgetincludes[@]}"; do
+  IFS=$'\t' read -r f line kind what <<<"$hit"
   reaches[$f]=1
   iswindow "$f" && continue
   if [ -z "${told[$f]:-}" ]; then
-    echo "$f is logic and includes a widget header: move the window's part into a window file" >&2
+    echo "$f is logic and includes a widget header: what it shows goes into a window of its folder (a file named for it, as *window*, *dialog* or *panel*), and the logic returns what happened for the window to tell; a message is told through MENSAGEM (core/messages.h), a question through an asker its window gives (docs/ARCHITECTURE.md, \"Windows and logic\")" >&2
     told[$f]=1
   fi
-  echo "    $line: $text" >&2
+  echo "    $line: $what" >&2
   rc=1
-done < <(find src \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z \
-  | xargs -0 grep -nE "$include(<(QtWidgets/)?($qt)(\.h)?>|\"($own)\")" || true)
+done
 for w in "${!listed[@]}"; do
-  [ -f "$w" ] || { echo "check-widget-includes: $w is listed but is gone" >&2; rc=1; }
+  [ -f "$w" ] || { echo "check-widget-includes: $w is listed but is gone: take it off the list" >&2; rc=1; }
 done
 for w in "${exceptions[@]}"; do
   [ -z "${reaches[$w]:-}" ] && { echo "check-widget-includes: $w keeps the rule now: take it off the exceptions" >&2; rc=1; }

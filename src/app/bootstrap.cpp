@@ -22,6 +22,7 @@
 #include "frame/login.h"
 #include "frame/maintenance.h"
 #include "frame/mainwindow.h"
+#include "frame/testconsole.h"
 #include "gateway/gatewayschema.h"
 #include "gateway/gatewaywindows.h"
 #include "gateway/settlementbox.h"
@@ -47,6 +48,8 @@
 #include "staff/employeewindow.h"
 #include "staff/staffschema.h"
 
+#include <stdexcept>
+
 namespace qv::app {
 namespace {
 
@@ -57,6 +60,11 @@ void registerFunctionWindows()
     static const bool done = [] {
         ui::FunctionWindows& w = ui::FunctionWindows::global();
         w.declareFrom();
+        // A test of the program as a process gives it a folder of declarations
+        // of its own, read after the program's; only with the test console.
+        if (const QString more = qEnvironmentVariable("QUORVALE_TEST_DECLARATIONS");
+            !more.isEmpty() && frame::testConsoleWanted())
+            w.declareFrom(more);
         frame::registerWindows(w);
         cashregister::registerWindows(w);
         catalogue::registerWindows(w);
@@ -108,6 +116,18 @@ void registerAllSchemas(db::SchemaRegistry& registry)
     finance::registerSchema(registry);
     reports::registerSchema(registry);
     settingsdata::registerFilialSchema(registry);
+}
+
+QString registerProgram()
+{
+    try {
+        registerFunctionWindows();
+    } catch (const std::logic_error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    registerAllSchemas();
+    registerAllWindows();
+    return QString();
 }
 
 void registerAllWindows()

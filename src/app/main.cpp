@@ -1,5 +1,6 @@
 #include "app/bootstrap.h"
 #include "core/clock.h"
+#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "frame/maindatabase.h"
@@ -34,14 +35,20 @@ int main(int argc, char** argv)
     // registrations, the main database's checks (on a thread of their own),
     // the main window built but not shown, the windows' glyphs and font read
     // ahead, memory for the first lists, the desk's connection.
+    // A mistake in a declaration file ends the start before any of the rest:
+    // nothing touches the database, and the mistake is told.
+    QString mistake;
     std::unique_ptr<qv::frame::MainDatabaseOpening> opening;
     std::unique_ptr<qv::frame::TFRMSAPRINCIPAL> frame;
     {
         qv::frame::TFRMVERSAO splash;
         splash.whileShown({
-            [] {
-                qv::app::registerAllSchemas();
-                qv::app::registerAllWindows();
+            [&mistake, &splash] {
+                mistake = qv::app::registerProgram();
+                if (!mistake.isEmpty()) {
+                    splash.stopWork();
+                    return;
+                }
                 qv::printing::setFiscalAbortHandler([] { qv::shell::endProgram(1); });
             },
             [&opening] { opening = std::make_unique<qv::frame::MainDatabaseOpening>(); },
@@ -53,10 +60,16 @@ int main(int argc, char** argv)
         splash.exec();
         splash.finishWork();
     }
+    if (!mistake.isEmpty()) {
+        qv::frame::startTestConsole(nullptr);
+        qv::exceptionlog::append(mistake);
+        MENSAGEM(qv::kInfo, MENSAGENS(6), mistake);
+        return 1;
+    }
 
     int code = 0;
     {
-        qv::frame::startTestConsole(*frame);
+        qv::frame::startTestConsole(frame.get());
         frame->showMaximized();
         frame->FormShow(*opening); // when it fails, the login still runs to say why the program ends
         new TDMNAOFISCAL(frame.get());

@@ -92,4 +92,10 @@ void TFRMVERSAO::finishWork()
         work_.takeFirst()();
 }
 
+void TFRMVERSAO::stopWork()
+{
+    work_.clear();
+    accept();
+}
+
 } // namespace qv::frame

@@ -20,6 +20,9 @@ public:
     // time between them. finishWork() does, after exec(), what is left.
     void whileShown(QList<std::function<void()>> work);
     void finishWork();
+    // The start cannot go on: what is left of the work is dropped and the
+    // splash closes.
+    void stopWork();
 
 protected:
     void showEvent(QShowEvent* event) override;

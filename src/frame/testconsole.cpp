@@ -49,11 +49,15 @@ public:
     std::unique_ptr<MessagePresenter> inner;
 };
 
-// The window a person's keys and clicks reach: a modal one, else the function window in front.
-QWidget* front(TFRMSAPRINCIPAL& main)
+// The window a person's keys and clicks reach: a modal one, else the
+// function window in front; none without the main window.
+QWidget* front(TFRMSAPRINCIPAL* shown)
 {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
+    if (!shown)
+        return nullptr;
+    TFRMSAPRINCIPAL& main = *shown;
     QMdiArea* area = main.frame();
     QMdiSubWindow* sub = area->activeSubWindow() ? area->activeSubWindow() : area->currentSubWindow();
     if (!sub && !area->subWindowList().isEmpty())
@@ -74,16 +78,20 @@ void press(QPointer<QWidget> target, int key, const QString& text)
     QCoreApplication::sendEvent(target, &up);
 }
 
-void run(TFRMSAPRINCIPAL& main, const QString& line)
+void run(TFRMSAPRINCIPAL* main, const QString& line)
 {
     const QString command = line.section(u' ', 0, 0);
     const QString argument = line.section(u' ', 1);
     QWidget* window = front(main);
+    if (!window)
+        return;
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     if (command == QLatin1String("menu")) {
-        if (QAction* a = main.menuItem(argument))
+        if (!main)
+            return;
+        if (QAction* a = main->menuItem(argument))
             a->trigger();
-        else if (QToolButton* b = main.button(argument))
+        else if (QToolButton* b = main->button(argument))
             b->click();
     } else if (command == QLatin1String("type")) {
         QPointer<QWidget> into(target);
@@ -98,8 +106,10 @@ void run(TFRMSAPRINCIPAL& main, const QString& line)
         else
             say(QStringLiteral("no button: ") + argument);
     } else if (command == QLatin1String("windows")) {
+        if (!main)
+            return;
         QStringList names;
-        for (QMdiSubWindow* sub : main.frame()->subWindowList())
+        for (QMdiSubWindow* sub : main->frame()->subWindowList())
             if (sub->widget() && sub->isVisible())
                 names << sub->widget()->objectName();
         say(QStringLiteral("windows: ") + names.join(u','));
@@ -124,26 +134,27 @@ void tellShown(const QString& window)
         say(QStringLiteral("shown: ") + window);
 }
 
-void startTestConsole(TFRMSAPRINCIPAL& main)
+void startTestConsole(TFRMSAPRINCIPAL* main)
 {
     if (!testConsoleWanted())
         return;
     auto telling = std::make_unique<TellingPresenter>();
     TellingPresenter* presenter = telling.get();
     presenter->inner = installMessagePresenter(std::move(telling));
-    QPointer<TFRMSAPRINCIPAL> frame(&main);
+    const bool withMain = main;
+    QPointer<TFRMSAPRINCIPAL> frame(main);
     // Lines are read on a thread of their own and acted on in the window
     // thread, in order, in whatever event loop is running then (a message
     // box's included), as a person's keys are.
-    std::thread([frame] {
+    std::thread([withMain, frame] {
         std::string line;
         while (std::getline(std::cin, line)) {
             const QString text = QString::fromStdString(line).trimmed();
             QMetaObject::invokeMethod(
                 qApp,
-                [frame, text] {
-                    if (frame)
-                        run(*frame, text);
+                [withMain, frame, text] {
+                    if (frame || !withMain)
+                        run(frame.data(), text);
                 },
                 Qt::QueuedConnection);
         }

@@ -16,10 +16,14 @@ class TFRMSAPRINCIPAL;
 //   user         writes "user: " and the code of the user logged in
 // Every message box is written as "box: " and its text on one line, and
 // the splash, once on screen, as "shown: TFRMVERSAO" (it shows before the
-// console starts taking lines).
+// console starts taking lines). A start that ends before the main window is
+// made starts the console without it, to tell why: lines then reach only
+// the box in front.
+// QUORVALE_TEST_DECLARATIONS names a folder of function declarations read
+// after the program's own (app::registerProgram), only with the console.
 // Without the variable nothing changes.
 bool testConsoleWanted();
-void startTestConsole(TFRMSAPRINCIPAL& main);
+void startTestConsole(TFRMSAPRINCIPAL* main);
 // Writes "shown: " and the window's name.
 void tellShown(const QString& window);
 

@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include <QCryptographicHash>
+
 // Its own namespace: the folder's test files are compiled together.
 namespace process_test {
 
@@ -76,6 +78,80 @@ TEST_F(Program, AnUnreachableDatabaseIsToldAfterTheSplash)
     }
     ASSERT_EQ(p->state(), QProcess::NotRunning) << desk.seen().join(u'\n').toStdString();
     EXPECT_EQ(p->exitCode(), 1);
+}
+
+// A mistake in a function declaration file ends the start before anything
+// touches the database, told on the screen with the file and the mistake
+// (and in the log): on a fresh folder no database is made, an existing one
+// is left as it was.
+class DeclarationMistake : public qv::test::Program {
+protected:
+    void SetUp() override { makeFolders(); }
+    // Every file of the SA folder but the log, with a digest of what it holds.
+    QStringList saFiles() const
+    {
+        QStringList files;
+        for (const QString& name : QDir(sa).entryList(QDir::Files)) {
+            if (name == QStringLiteral("quorvale.log"))
+                continue;
+            QFile f(QDir(sa).filePath(name));
+            const QByteArray held = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+            files << name + u' ' + QString::fromLatin1(QCryptographicHash::hash(held, QCryptographicHash::Sha256).toHex());
+        }
+        return files;
+    }
+};
+
+TEST_F(DeclarationMistake, EndsTheStartToldBeforeAnyTableIsTouched)
+{
+    const QByteArray entry = R"({"place": 7, "bar": "Principal", "path": "Cadastro|Teste", "item": "MNTESTE")";
+    const struct {
+        const char* what;
+        QByteArray declared;
+        const char* told;
+    } cases[] = {
+        { "a key it does not know", "{\"entries\": [" + entry + ", \"windw\": \"TFRMALUNOS\"}]}", "unknown field windw" },
+        { "a misspelt window", "{\"entries\": [" + entry + ", \"window\": \"TFRMALUNOSS\"}]}",
+            "menu entry MNTESTE opens window TFRMALUNOSS, which no code registers" },
+        { "an unknown right", "{\"entries\": [" + entry + ", \"right\": \"C_ALUNOSS\"}]}",
+            "menu entry MNTESTE is guarded by right C_ALUNOSS, which no file declares" },
+    };
+    for (const bool existing : { false, true }) {
+        if (existing)
+            prepare();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (existing ? ", an existing database" : ", a fresh folder"));
+            const QStringList before = saFiles();
+            ASSERT_EQ(before.filter(QStringLiteral("Quorvale.db ")).size(), existing ? 1 : 0) << before.join(u' ').toStdString();
+            QTemporaryDir declarations;
+            const QString file = declarations.filePath(QStringLiteral("teste.json"));
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.declared);
+            f.close();
+            QProcess* p = launch(QString(),
+                { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") },
+                    { QStringLiteral("QUORVALE_TEST_DECLARATIONS"), declarations.path() } });
+            ASSERT_NE(p, nullptr);
+            Desk desk(*p);
+            const QString box = desk.waitFor(QStringLiteral("box: "), qv::test::kProgramStartMs);
+            EXPECT_TRUE(box.startsWith(QStringLiteral("box: Entre em contato com SUPORTE !"))) << box.toStdString();
+            EXPECT_TRUE(box.contains(file + QStringLiteral(": ") + QString::fromLatin1(c.told))) << box.toStdString();
+            // While it is told, and after its OK has ended the program.
+            EXPECT_EQ(saFiles(), before);
+            desk.send(QStringLiteral("enter"));
+            ASSERT_TRUE(p->waitForFinished(qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
+            EXPECT_EQ(p->exitCode(), 1);
+            EXPECT_EQ(saFiles(), before);
+            QFile log(QDir(sa).filePath(QStringLiteral("quorvale.log")));
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            const QStringList logged = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_FALSE(logged.isEmpty());
+            EXPECT_TRUE(logged.last().trimmed().endsWith(file + QStringLiteral(": ") + QString::fromLatin1(c.told)))
+                << logged.last().toStdString();
+            stopAll();
+        }
+    }
 }
 
 } // namespace

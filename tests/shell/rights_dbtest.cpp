@@ -6,6 +6,7 @@
 #include "support/dbfixture.h"
 
 #include <QCloseEvent>
+#include <QHash>
 #include <QSet>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -19,15 +20,31 @@ namespace {
 
 class Rights : public qv::test::DbTest { };
 
+// The start refuses an entry whose right no file declares; what it does not
+// see is a right declared on another page than its entry's: the rights
+// editor would show it where nobody granting that entry looks.
 TEST_F(Rights, EveryRightOfTheMenusIsAColumnAndInTheRightsData)
 {
-    QSet<QString> seen;
+    QSet<QString> seen, ofTheMenus;
+    for (const MenuEntry& e : menuEntries())
+        if (*e.right && e.bar != MenuEntry::Bar::Atalho)
+            ofTheMenus << QString::fromLatin1(e.right);
     for (const MenuEntry& e : menuEntries()) {
         if (!*e.right)
             continue;
         const QString right = QString::fromLatin1(e.right);
-        EXPECT_NE(findRight(right), nullptr) << e.item << " " << e.right;
+        const RightDef* r = findRight(right);
+        ASSERT_NE(r, nullptr) << e.item << " " << e.right;
         EXPECT_TRUE(db().dialect().columnExists(db(), QStringLiteral("Usuarios"), right)) << e.right;
+        if (e.bar == MenuEntry::Bar::Atalho) {
+            // A shortcut's right is granted with the menu entry it shares it with.
+            EXPECT_TRUE(ofTheMenus.contains(right)) << e.item << " " << e.right;
+        } else {
+            EXPECT_EQ(QString::fromUtf8(r->menu),
+                e.bar == MenuEntry::Bar::Principal ? QStringLiteral("Principal") : QStringLiteral("Retaguarda"))
+                << e.item << " " << e.right;
+            EXPECT_EQ(QString::fromUtf8(r->page), QString::fromUtf8(e.path).section(u'|', 0, 0)) << e.item << " " << e.right;
+        }
         seen << right;
     }
     EXPECT_GT(seen.size(), 100);
@@ -41,11 +58,20 @@ TEST_F(Rights, TheRightsData)
     for (const RightDef& r : rights()) {
         plain += r.unicode ? 0 : 1;
         upgrade += r.addedByUpgrade ? 1 : 0;
-        columns << QString::fromLatin1(r.column);
+        columns << QString::fromLatin1(r.column).toUpper();
     }
     EXPECT_EQ(plain, 14);
     EXPECT_EQ(upgrade, 9);
-    EXPECT_EQ(columns.size(), 124); // no column twice
+    // No column twice as the database names columns, whatever their case:
+    // the users table holds its own six and one a right.
+    EXPECT_EQ(columns.size(), 124);
+    QHash<QString, int> inTable;
+    const QStringList table = db().dialect().columnNames(db(), QStringLiteral("Usuarios"));
+    for (const QString& column : table)
+        ++inTable[column.toUpper()];
+    for (const QString& column : columns)
+        EXPECT_EQ(inTable.value(column), 1) << column.toStdString();
+    EXPECT_EQ(table.size(), 6 + 124) << table.join(u' ').toStdString();
     EXPECT_EQ(findRight(QStringLiteral("U_RESTAURACAODOBACKUP"))->grantedTo, 0u);
     EXPECT_EQ(findRight(QStringLiteral("C_ALUNOS"))->grantedTo, unsigned(ADMINISTRADOR | GERENTE | RECEPCIONISTA));
 }

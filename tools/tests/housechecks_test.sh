@@ -11,13 +11,15 @@ fresh() {
   rm -rf "$tmp/tree" && mkdir "$tmp/tree"
   cp -r "$root/src" "$root/cmake" "$root/tools" "$tmp/tree/"
 }
-# refused CHECK WHAT TEXT: the check fails and says TEXT.
+# refused CHECK WHAT TEXT...: the check fails and says each TEXT.
 refused() {
   if "$tmp/tree/tools/$1" "$tmp/tree" 2>"$tmp/said"; then
     echo "FAIL: $1 took $2" >&2
     exit 1
   fi
-  grep -qF -- "$3" "$tmp/said" || { echo "FAIL: $1 on $2 said:" >&2; cat "$tmp/said" >&2; exit 1; }
+  for text in "${@:3}"; do
+    grep -qF -- "$text" "$tmp/said" || { echo "FAIL: $1 on $2 said:" >&2; cat "$tmp/said" >&2; exit 1; }
+  done
   echo "ok: $1 refuses $2"
 }
 
@@ -32,9 +34,30 @@ fresh
 echo '#include "receipts/posting.h"' >>"$tmp/tree/src/cashregister/cashday.h"
 refused check-layers.sh "an include of a later subsystem" "src/cashregister/cashday.h:"
 
+# Each way round the layers, refused with the way to take instead.
+way() { # WHAT FILE LINE SAID
+  fresh
+  echo "$3" >>"$tmp/tree/$2"
+  refused check-layers.sh "$1" "$2:" "$4"
+}
+way "an include in angle brackets" src/cashregister/cashday.cpp '#include <gateway/chargereversal.h>' \
+  "includes gateway/chargereversal.h, of gateway, which stands above cashregister: move what both need"
+way "an include through .." src/core/money.cpp '#include "../frame/mainwindow.h"' \
+  "includes frame/mainwindow.h, of frame, which stands above core: no folder reaches the frame but through ui::FrameServices"
+fresh
+sed -i 's/^qv_library(qv_members DEPS /&qv_gateway /' "$tmp/tree/src/members/CMakeLists.txt"
+echo '#include "gateway/chargereversal.h"' >>"$tmp/tree/src/members/membersschema.cpp"
+refused check-layers.sh "a higher library declared in a lower folder" \
+  "src/members/CMakeLists.txt:1 uses qv_gateway, the library of gateway, which stands above members: move what both need" \
+  "src/members/membersschema.cpp:"
+
 fresh
 echo '#include <QWidget>' >>"$tmp/tree/src/cashregister/cashday.cpp"
 refused check-widget-includes.sh "logic that includes a widget header" "src/cashregister/cashday.cpp is logic"
+fresh
+echo '#include <qwidget.h>' >>"$tmp/tree/src/cashregister/cashday.cpp"
+refused check-widget-includes.sh "a widget header by its file's name" \
+  "src/cashregister/cashday.cpp is logic and includes a widget header: what it shows goes into a window"
 fresh
 sed -i 's|^windows=($|&\n  src/shop/shopposting.cpp|' "$tmp/tree/tools/check-widget-includes.sh"
 refused check-widget-includes.sh "a logic file listed as a window" "src/shop/shopposting.cpp includes no widget header"

@@ -219,8 +219,12 @@ void FunctionWindows::declareFrom(const QString& folder)
             once(entryFiles_, QStringLiteral("menu entry"), e.item);
         for (const RightDef& r : rights)
             once(rightFiles_, QStringLiteral("right"), r.column);
-        declareEntries(entries);
-        declareRights(rights);
+        try {
+            declareEntries(entries);
+            declareRights(rights);
+        } catch (const std::logic_error& e) {
+            reader.refuse(QString::fromUtf8(e.what()));
+        }
     }
 }
 

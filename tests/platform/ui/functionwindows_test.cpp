@@ -164,7 +164,7 @@ TEST(FunctionWindowsDeclarations, AMistakeInAFolderFileIsRefused)
 
 // Across the folders' files: an item or a right declared in two files, an
 // entry guarded by a right no file declares, an entry opening a window no
-// code registers. Each stops the start naming the file.
+// code registers, two entries at one place. Each stops the start naming the file.
 TEST(FunctionWindowsDeclarations, WhatTheFilesDeclareTogetherIsChecked)
 {
     const QByteArray first = R"({"entries": [{"place": 10, "bar": "Principal", "path": "Cadastro|X", "item": "A",
@@ -187,6 +187,8 @@ TEST(FunctionWindowsDeclarations, WhatTheFilesDeclareTogetherIsChecked)
             R"({"entries": [{"place": 20, "bar": "Principal", "path": "Cadastro|Y", "item": "B", "right": "F_Y"}]})", true,
             "y.json" },
         { "a window no code registers", R"({"entries": []})", false, "x.json" },
+        { "two at one place in two files",
+            R"({"entries": [{"place": 10, "bar": "Principal", "path": "Cadastro|Y", "item": "B"}]})", true, "y.json" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
