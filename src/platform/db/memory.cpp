@@ -17,9 +17,10 @@ void reserveFirstListsMemory()
     if (reserved)
         return;
     reserved = true;
-    // A cache and a half, kept once freed: the allocator keeps up to twice
-    // that free before giving any back, and serves blocks under 32 MB from
-    // it (the ceiling its own threshold reaches as large blocks come and go).
+    // A cache and a half, kept once freed until a window closes: the
+    // allocator keeps up to twice that free before giving any back, and
+    // serves blocks under 32 MB from it (the ceiling its own threshold
+    // reaches as large blocks come and go).
     constexpr std::size_t kReserve = std::size_t(kPageCacheKb) * 1024 * 3 / 2;
     mallopt(M_TRIM_THRESHOLD, int(2 * kReserve));
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
