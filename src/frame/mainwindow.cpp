@@ -713,6 +713,7 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
         closeContract(e);
         if (window)
             delete window.data();
+        giveBackWindowMemory();
         return;
     }
     if (created) {
@@ -750,6 +751,7 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
             if (frame) // a window that closed itself leaves its frame behind
                 frame->deleteLater();
             closeContract(*entry);
+            giveBackWindowMemory();
         });
     }
     window->show();
@@ -803,6 +805,17 @@ void TFRMSAPRINCIPAL::closeContract(const MenuEntry& e)
     const QString windowClass = QString::fromLatin1(e.window);
     if (!references_.value(windowClass) || !e.has(MenuEntry::NewEachTime))
         references_.remove(windowClass);
+}
+
+// A list window's rows, and what its reading took, are freed with it; the
+// allocator would keep them, and the start's reservation for the first
+// lists, for good. Later, when the window's children and frame are gone too.
+void TFRMSAPRINCIPAL::giveBackWindowMemory()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (db_)
+            db::giveBackMemory(*db_);
+    });
 }
 
 void TFRMSAPRINCIPAL::openPostLoginWindow(const QString& item)

@@ -127,6 +127,8 @@ private:
     QMenu* menuFor(QMenuBar* bar, const QStringList& path, QHash<QString, QMenu*>& menus);
     void showEntryWindow(const MenuEntry& e);
     void closeContract(const MenuEntry& e);
+    // Once a closed window and all it held are deleted, its memory goes back to the system.
+    void giveBackWindowMemory();
     void setControlled(const MenuEntry& e, bool open);
     void refreshAvailability();
     void showContextMenu(const QPoint& pos);

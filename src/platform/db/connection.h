@@ -246,12 +246,15 @@ QStringList openReads(Connection& c);
 // connection's page cache and its rows fill fresh memory page by page, and a
 // fresh page cost tens of microseconds here, paid in a window's first opening
 // (a hundred milliseconds for the defaulters' list). Done while the splash
-// shows; the memory stays with the process for the allocator's next requests.
+// shows; the memory stays with the process for the allocator's next requests
+// until the first window closes and giveBackMemory hands it back with what
+// the first lists freed.
 void reserveFirstListsMemory();
 
 // Hands back to the system what a large read left behind once its rows are
 // gone: the connection's cached pages (SQLite) and the allocator's free
-// memory, so that closing a large list gives its memory back.
+// memory, the start's reservation with it, so that closing a large list
+// gives its memory back. The main window calls it as each window closes.
 void giveBackMemory(Connection& c);
 
 // The statement with each of its named parameters (":NAME" as written in it,

@@ -170,13 +170,14 @@ bool HeldWrites::send(const QString& then)
         beginHeld_ = false;
         return true;
     }
-    // A write whose row count is still to be checked goes with a COMMIT
-    // guarded, so that the server itself refuses it when it changes no row:
-    // the COMMIT after it is then not run.
+    // A write whose row count is still to be checked goes with a COMMIT or
+    // a savepoint's RELEASE guarded, so that the server itself refuses it
+    // when it changes no row: what ends the transaction or savepoint is then
+    // not run, and a savepoint can still be rolled back.
     const bool withThen = !then.isEmpty();
     if (withThen)
         observeStatement(c_, then);
-    const Answer a = sendWith(then, then == QLatin1String("COMMIT"));
+    const Answer a = sendWith(then, then == QLatin1String("COMMIT") || then.startsWith(QLatin1String("RELEASE SAVEPOINT ")));
     if (!withThen)
         return false;
     if (!a.error.isEmpty())

@@ -44,8 +44,8 @@ public:
     void addBegin(const QString& step);
 
     // Sends what is held. `then` (a transaction's own statement) goes in the
-    // same exchange, a COMMIT after the writes that must change a row
-    // guarded; true when it went and ran. A held write the server refused,
+    // same exchange, a COMMIT or a savepoint's RELEASE after the writes that
+    // must change a row guarded; true when it went and ran. A held write the server refused,
     // or that changed no row it had to, throws HeldWriteFailed naming the
     // step it was written under, and the transaction can no longer be committed.
     bool send(const QString& then = QString());

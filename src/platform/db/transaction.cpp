@@ -180,17 +180,32 @@ void Transaction::commit()
     }
     // A held write that failed, even one its caller let pass, leaves nothing to commit.
     if (const std::optional<HeldWriteFailed> failed = HeldWrites::of(c_).failure()) {
+        keepFailure();
         rollback();
         throw *failed;
     }
     try {
         control(c_, savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    } catch (const HeldWriteFailed&) {
+        keepFailure();
+        rollback();
+        throw;
     } catch (...) {
         rollback();
         throw;
     }
     active_ = false;
     --c_.txDepth_;
+}
+
+// A savepoint's body has ended and took its writes as made: a failure among
+// them that its commit meets is the outer transaction's, which is then not
+// committed even when the caller lets the failure pass, as on SQLite the
+// write itself would have failed in the body.
+void Transaction::keepFailure()
+{
+    if (!savepoint_.isEmpty())
+        outerFailure_ = HeldWrites::of(c_).failure();
 }
 
 void Transaction::rollback()

@@ -45,6 +45,7 @@ public:
 private:
     void beginImmediate(const QString& waitingFor);
     void holdBegin(const QString& waitingFor);
+    void keepFailure();
     Connection& c_;
     QString savepoint_; // empty for the outermost transaction
     // A savepoint's: the outer transaction's held write that failed before it began.

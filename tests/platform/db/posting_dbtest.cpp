@@ -143,6 +143,15 @@ TEST_F(PostingUndo, AWriteThatFailsIsToldAsItsOwnStepWhenEverItReachesTheServer)
     const auto readOther = [](db::Posting& p) {
         p.step(QStringLiteral("Caixa"), [&] { p.db().scalar(QStringLiteral("SELECT COUNT(*) FROM qv_undo")); });
     };
+    // The writes in a savepoint of their own, whose release may fail: let pass.
+    const auto releasedLettingPass = [](db::Posting& p, const std::function<void()>& writes) {
+        db::Transaction savepoint(p.db());
+        writes();
+        try {
+            savepoint.commit();
+        } catch (const std::exception&) {
+        }
+    };
     const struct {
         const char* what;
         std::function<bool(db::Posting&)> body;
@@ -196,6 +205,25 @@ TEST_F(PostingUndo, AWriteThatFailsIsToldAsItsOwnStepWhenEverItReachesTheServer)
                 return true;
             },
             false, "qv_undo" },
+        // A savepoint's writes reach the server with its release: one that
+        // fails there is still the posting's, though the body let it pass.
+        { "a change that reaches no row in a savepoint, its failure let pass at the release, then another step reads",
+            [&](db::Posting& p) {
+                write(p, 2);
+                releasedLettingPass(p, [&] {
+                    p.update(QStringLiteral("qv_undo"), { { QStringLiteral("v"), 5 } }, QStringLiteral("v = 99"));
+                });
+                readOther(p);
+                return true;
+            },
+            false, "qv_undo" },
+        { "a key taken in a savepoint, its failure let pass at the release",
+            [&](db::Posting& p) {
+                write(p, 2);
+                releasedLettingPass(p, [&] { write(p, 1); });
+                return true;
+            },
+            false, "qv_keyed" },
         { "rehearsed", [&](db::Posting& p) { return write(p, 1), true; }, true, "qv_keyed" },
         { "kept", [&](db::Posting& p) { return write(p, 2), write(p, 3), true; }, false, nullptr },
         { "kept with a change that reaches its row",
