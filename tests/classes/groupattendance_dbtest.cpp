@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 namespace qv::test {
@@ -397,6 +398,60 @@ TEST_F(GroupAttendanceTest, EnterAndSpaceOnTheGridDoWhatTheDoubleClickDoes)
             s("Aluno já agendado na Turma / Deseja Excluir agendamento ?\n\r0000000001 - ANA"), s("1 0") }));
     EXPECT_EQ(seen.value(1), seen.value(0));
     EXPECT_EQ(seen.value(2), seen.value(0));
+}
+
+// The question of the real box, then the scripted box for the rest.
+class FirstBoxOnScreen final : public MessagePresenter {
+public:
+    int present(const MessageRequest& r) override
+    {
+        if (shown_++ == 0)
+            return ui::QtMessagePresenter().present(r);
+        return messages().present(r);
+    }
+
+private:
+    int shown_ = 0;
+};
+
+// Space on a member already present, then the next number and Enter typed at
+// once: the question is up within milliseconds and those keys answer
+// nothing, so nothing is deleted; a key pressed once it could be read (Enter,
+// its Yes) answers it, and the number then reaches the search, which stands
+// the grid on its member.
+TEST_F(GroupAttendanceTest, KeysTypedAsTheQuestionComesUpAnswerNothing)
+{
+    addMember("0000000001", "ANA", s("TURMA_A"), "G1");
+    addMember("0000000051", "EVA", s("TURMA_B"), "G1");
+    addPresence("G1", kCashDay, s("0000000001"));
+    db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), kCashDay }, { s("PDR"), 1 } });
+    classes::TFRMFREQUENCIATURMAS w(db());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    qv::test::activate(w);
+    auto* grid = w.findChild<members::MemberListGrid*>(s("DBGALUNOS"));
+    ASSERT_NE(grid, nullptr);
+    qv::test::tabTo("EDTMATRICULA");
+    qv::test::enter(s("1"));
+    qv::test::tabTo("DBGALUNOS");
+    std::unique_ptr<MessagePresenter> scripted = installMessagePresenter(std::make_unique<FirstBoxOnScreen>());
+    const auto atTheBox = [](const QString& keys) {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        qv::test::typeInto(box->focusWidget() ? box->focusWidget() : box, keys);
+    };
+    QTimer::singleShot(0, [&] { atTheBox(s("51\r")); });
+    int marksBeforeTheAnswer = -1;
+    QTimer::singleShot(ui::boxFirstMomentMs + 150, [&] {
+        marksBeforeTheAnswer = classes::presentIn(db(), s("G1"), kCashDay, s("0000000001"));
+        atTheBox(s("\r"));
+    });
+    qv::test::typeInto(grid, s(" "));
+    qv::test::settle();
+    installMessagePresenter(std::move(scripted));
+    EXPECT_EQ(marksBeforeTheAnswer, 1) << "a key typed before the question answered it";
+    EXPECT_EQ(classes::presentIn(db(), s("G1"), kCashDay, s("0000000001")), 0) << "its Yes, pressed once read, removes the mark";
+    EXPECT_EQ(grid->currentNumber(), s("0000000051"));
+    EXPECT_TRUE(messages().shown().isEmpty());
 }
 
 // A member already marked is asked about by number and name, and after

@@ -2,11 +2,16 @@
 #include "followup/release.h"
 #include "followup/releasedialog.h"
 #include "frame/mainwindow.h"
+#include "platform/db/timelimits.h"
+#include "platform/db/transaction.h"
+#include "support/progressbox.h"
 #include "support/widgets.h"
 #include "telefixture.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <optional>
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -104,6 +109,45 @@ TEST_F(Release, EachListReleasesItsMonthOnItsOwn)
     messages().clear();
     ASSERT_TRUE(releaseCalls(db(), { 0, 0, 0, 0, 0, 0 }));
     EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+// A row of a list held by another desk: the wait shows its box naming the
+// list's table within about a second, and its Cancela keeps nothing of that
+// list, told as a write that did not happen; the lists before it stay released.
+TEST_F(Release, AWaitForAnotherDeskShowsTheBoxAndCancelaKeepsNothing)
+{
+    ClockOverride day(QDate(2024, 3, 15));
+    db::setTimeLimits(db(), { 60000, 30000 });
+    std::unique_ptr<db::Connection> other = openConnection(QStringLiteral("deskB"));
+    std::optional<db::Transaction> holding;
+    holding.emplace(*other, QStringLiteral("TeleEvasao"));
+    other->exec(QStringLiteral("UPDATE TeleEvasao SET STATUS = STATUS"));
+    const QStringList evasion = days("TeleEvasao");
+    // SQLite's desk B holds the whole file: the wait comes at the first list.
+    const bool sqlite = engine() == db::Engine::SQLite;
+    const QString waitedFor = sqlite ? QStringLiteral("TeleAusentes") : QStringLiteral("TeleEvasao");
+    QElapsedTimer waited;
+    qint64 shownAt = -1;
+    {
+        qv::test::ProgressBoxWatch box([&](const QString&) {
+            if (shownAt < 0)
+                shownAt = waited.elapsed();
+            return true;
+        });
+        progress::setShowDelayMs(1000); // as at a desk
+        waited.start();
+        EXPECT_FALSE(releaseCalls(db(), { 1, 1, 0, 0, 0, 0 }));
+        ASSERT_FALSE(box.seen.isEmpty()) << "no box while the release waited for another desk";
+        EXPECT_TRUE(box.seen.first().contains(QStringLiteral("Aguardando a tabela ") + waitedFor))
+            << box.seen.first().toStdString();
+    }
+    EXPECT_LT(shownAt, 10000);
+    holding.reset();
+    db::setTimeLimits(db(), db::defaultTimeLimits());
+    EXPECT_EQ(days("TeleEvasao"), evasion);
+    EXPECT_EQ(days("TeleAusentes").size(), sqlite ? 4 : 2) << "a list before it stays released";
+    EXPECT_EQ(messages().texts().last(), MENSAGENS(65));
+    EXPECT_EQ(messages().shown().last().detail, waitedFor);
 }
 
 TEST_F(Release, AFailureStopsTheRunWithTheListsBeforeItReleased)

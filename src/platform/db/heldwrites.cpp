@@ -97,7 +97,7 @@ bool readAnswers(Connection& c, PGconn* pg, const QString& sql, Exchange& e, con
         if (!box && waited.elapsed() >= askAt) {
             askAt = waited.elapsed() + kAskAgainMs;
             if (const std::optional<QString> what
-                = c.lockWaitedFor(PQbackendPID(pg), stepOf(e.results.size()), statementAt(sql, e.results.size()))) {
+                = c.lockWaitedFor(PQbackendPID(pg), stepOf(e.results.size()), statementsFrom(sql, e.results.size()))) {
                 box.emplace(*what, timeLimits(c).lockMs);
                 now = true;
             }

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QThread>
+#include <algorithm>
 
 namespace qv::db {
 namespace {
@@ -23,23 +24,23 @@ QString tableWaitedFor(const QString& what)
     return what.startsWith(prefix) ? what.mid(prefix.size()) : QString();
 }
 
-QString statementAt(const QString& sql, std::size_t at)
+QString statementsFrom(const QString& sql, std::size_t at)
 {
     const QStringList all = sql.split(QStringLiteral(";\n"));
-    return at < std::size_t(all.size()) ? all.at(qsizetype(at)) : all.last();
+    return all.mid(std::min(qsizetype(at), all.size() - 1)).join(QStringLiteral(";\n"));
 }
 
-QString tableWritten(const QString& statement)
+QString tableWritten(const QString& statements)
 {
     static const QRegularExpression written(
-        QStringLiteral("\\b(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM|LOCK\\s+TABLE)\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+        QStringLiteral("\\b(?:INSERT\\s+INTO|(?<!FOR\\s)UPDATE|DELETE\\s+FROM|LOCK\\s+TABLE)\\s+([A-Za-z_][A-Za-z0-9_]*)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression locked(
         QStringLiteral("\\bFROM\\s+([A-Za-z_][A-Za-z0-9_]*)[^;]*\\bFOR\\s+UPDATE\\b"), QRegularExpression::CaseInsensitiveOption);
     // Within a WITH the write comes after its SELECT: the write is the table.
-    if (const QRegularExpressionMatch m = written.match(statement); m.hasMatch())
+    if (const QRegularExpressionMatch m = written.match(statements); m.hasMatch())
         return m.captured(1);
-    if (const QRegularExpressionMatch m = locked.match(statement); m.hasMatch())
+    if (const QRegularExpressionMatch m = locked.match(statements); m.hasMatch())
         return m.captured(1);
     return QString();
 }

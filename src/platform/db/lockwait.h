@@ -14,10 +14,12 @@ namespace qv::db {
 QString waitedFor(const QString& table);
 // The table of waitedFor()'s text; empty for the database.
 QString tableWaitedFor(const QString& what);
-// The statement at (from 0) of statements sent together, one a line end.
-QString statementAt(const QString& sql, std::size_t at);
-// The table a statement writes or locks, as it names it; empty for none.
-QString tableWritten(const QString& statement);
+// The statements sent together from the one at (from 0) on: the one an
+// exchange waits at and those after it (the server may hold back what it
+// answered before, and a BEGIN never waits).
+QString statementsFrom(const QString& sql, std::size_t at);
+// The first table the statements write or lock, as they name it; empty for none.
+QString tableWritten(const QString& statements);
 
 class LockWaitBox {
 public:

@@ -223,6 +223,27 @@ TEST_F(RowWait, WritesHeldForOneExchangeShowTheBoxNamingTheTableAndCancelaKeepsN
     EXPECT_EQ(name(), QStringLiteral("ANA A"));
 }
 
+// Desk B has added a row whose key desk A adds too, and not yet committed:
+// the server holds desk A back on B's transaction, which names no table. The
+// box names the table the waiting statement writes, not the database.
+TEST_F(RowWait, AWaitOnAKeyNotYetCommittedNamesTheStatementsTable)
+{
+    other->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('07', 'BETO')"));
+    qv::test::ProgressBoxWatch box([](const QString&) { return true; });
+    const PostingEnd end = postUntold(db(), [](Posting& p) {
+        p.step(kTable, [&] {
+            Query q(p.db(), QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('07', 'CAIO')"));
+            q.exec();
+        });
+        return true;
+    });
+    EXPECT_EQ(end.result, PostingResult::Refused);
+    ASSERT_FALSE(box.seen.isEmpty()) << "no box while the key was waited for";
+    EXPECT_TRUE(box.seen.first().startsWith(kWaiting + QStringLiteral(" | ") + kWaiting)) << box.seen.first().toStdString();
+    holding->commit();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = '07'")).toString(), QStringLiteral("BETO"));
+}
+
 TEST_F(RowWait, AReadForUpdateWaitsInTheBoxAndGoesOnWhenTheRowIsLetGo)
 {
     int steps = 0;
