@@ -432,7 +432,7 @@ std::optional<MonthFigures> storedMonth(db::Connection& c, const QString& anomes
 
 db::PostingResult writeOpeningRow(db::Connection& c, const QString& anomes, const Money& balance)
 {
-    return db::post(c, [&](db::Posting& p) {
+    return db::post(c, kTable, [&](db::Posting& p) {
         p.insert(kTable,
             { { QStringLiteral("ANOMES"), anomes }, { QStringLiteral("SALDO_ANT"), Money().toVariant() },
                 { QStringLiteral("SALDO"), balance.toVariant() }, { QStringLiteral("DINHEIRO"), balance.toVariant() },
@@ -444,7 +444,7 @@ db::PostingResult writeOpeningRow(db::Connection& c, const QString& anomes, cons
 
 db::PostingResult writeMonthRow(db::Connection& c, const QString& anomes, MonthFigures& figures)
 {
-    return db::post(c, [&](db::Posting& p) {
+    return db::post(c, kTable, [&](db::Posting& p) {
         // Read in the writing transaction: a month closed meanwhile at
         // another desk keeps what it was closed with.
         std::optional<MonthFigures> stored;
@@ -474,7 +474,7 @@ db::PostingResult writeMonthRow(db::Connection& c, const QString& anomes, MonthF
 
 db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes, const MonthFigures& printed)
 {
-    const db::PostingResult result = db::post(c, [&](db::Posting& p) {
+    const db::PostingResult result = db::post(c, kTable, [&](db::Posting& p) {
         // The row as it stands, held until the commit: a month computed again
         // at another desk since the print is not closed with figures unseen.
         std::optional<MonthFigures> stored;

@@ -3,13 +3,17 @@
 
 #include "../members/refusewrites.h"
 #include "financefixture.h"
+#include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "platform/report/output.h"
 #include "platform/report/rows.h"
+#include "platform/ui/keyboard.h"
 #include "support/plans.h"
+#include "support/progressbox.h"
 #include "support/twodesks.h"
 #include "support/widgets.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSet>
 #include <QThread>
@@ -800,6 +804,50 @@ TEST_F(MonthClosingTest, AMonthClosedAtAnotherDeskKeepsItsFigures)
     click(*a, "BBNVIDEO");
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_TRUE(out->last().texts().contains(QStringLiteral("Mês Fechado")));
+}
+
+// Another desk holds the month's row: the wait shows its box naming SaldoMes,
+// and Cancela pressed once read is told; the month typed stays on the window,
+// and Vídeo again, once the other desk lets go, keeps and prints the month.
+TEST_F(MonthClosingTest, CancelaInTheWaitIsToldAndTheMonthStaysForAnotherTry)
+{
+    juneOfTheExample();
+    db::setTimeLimits(db(), { 60000, 30000 });
+    std::unique_ptr<db::Connection> other = openConnection(QStringLiteral("deskB"));
+    std::optional<db::Transaction> holding;
+    holding.emplace(*other, QStringLiteral("SaldoMes"));
+    db::lockTable(*other, QStringLiteral("SaldoMes"));
+    const int rowsBefore = count(QStringLiteral("SaldoMes"));
+    auto w = open();
+    report::OutputOverride out;
+    const QString typed = w->findChild<QLineEdit*>(QStringLiteral("EDTMES"))->text();
+    QElapsedTimer shown;
+    {
+        ProgressBoxWatch box([&](const QString&) {
+            if (!shown.isValid())
+                shown.start();
+            return shown.elapsed() > ui::boxFirstMomentMs + 100;
+        });
+        click(*w, "BBNVIDEO");
+        settle();
+        ASSERT_FALSE(box.seen.isEmpty()) << "no box while the closing waited";
+        EXPECT_TRUE(box.seen.first().contains(QStringLiteral("Aguardando a tabela SaldoMes"))) << box.seen.first().toStdString();
+    }
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Gravando na tabela !") });
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("SaldoMes"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("EDTMES"))->text(), typed);
+    EXPECT_EQ(count(QStringLiteral("SaldoMes")), rowsBefore);
+    EXPECT_TRUE(out->jobs.empty());
+
+    holding.reset();
+    db::setTimeLimits(db(), db::defaultTimeLimits());
+    messages().clear();
+    messages().answer(IDNO); // not closed yet
+    click(*w, "BBNVIDEO");
+    settle();
+    EXPECT_EQ(count(QStringLiteral("SaldoMes")), rowsBefore + 1);
+    EXPECT_EQ(out->jobs.size(), 1u);
 }
 
 // Told, nothing kept, and the month typed stays on the window for another try.

@@ -117,6 +117,30 @@ TEST_F(SavedMember, AMemberTypedAheadIsFoundOnceTheWindowIsAtRest)
         }
 }
 
+// A double press after a quick save, the second Enter 60, 120 or 200 ms
+// after the first, from the event loop once the member is saved: it opens
+// nothing over the window at rest ("Filiação" has the focus there).
+TEST_F(SavedMember, ADoublePressAfterAQuickSaveIsOnePress)
+{
+    for (const int ms : { 60, 120, 200 }) {
+        SCOPED_TRACE(ms);
+        const QString responsible = QStringLiteral("RESPONSAVEL %1").arg(ms);
+        changeResponsible(responsible);
+        messages().clear();
+        QElapsedTimer sinceEnter;
+        sinceEnter.start();
+        test::typeNow(QStringLiteral("\r"));
+        ASSERT_EQ(db().scalar(QStringLiteral("SELECT RESPONSAVEL FROM AlunosAtivos WHERE MATRICULA = '0000000001'")).toString(),
+            responsible);
+        QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
+        test::typeNow(QStringLiteral("\r"));
+        test::settle();
+        EXPECT_EQ(messages().texts(), QStringList());
+        EXPECT_FALSE(shown("PNLFILIACAO"));
+        EXPECT_EQ(test::focused(), QStringLiteral("SBFILIACAO"));
+    }
+}
+
 } // namespace
 
 } // namespace heldkeys_dbtest
