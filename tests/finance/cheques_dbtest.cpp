@@ -5,13 +5,19 @@
 #include "core/dates.h"
 #include "finance/statement.h"
 #include "financefixture.h"
+#include "platform/db/timelimits.h"
+#include "platform/db/transaction.h"
 #include "platform/report/output.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
+#include "support/progressbox.h"
 #include "support/widgets.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableView>
+#include <optional>
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -325,6 +331,48 @@ TEST_F(ChequesTest, TheReturnWindowMarksByDoubleClickAndTakesTheAccount)
     keys(QStringLiteral("01062025"));
     press(Qt::Key_Return);
     EXPECT_EQ(w.model()->rowCount(), 0);
+}
+
+// Another desk holds the cheques: Cancela in the wait, pressed once read, is
+// told; the window keeps its place and the account picked, and the mark goes
+// through once the other desk lets go.
+TEST_F(ChequesTest, CancelaInTheWaitKeepsTheGridsPlace)
+{
+    Cheque one;
+    one.matricula = "0000000200";
+    const qint64 id = cheque(one);
+    finance::TFRMDEVOLUCAODECHEQUES w(db());
+    activate(w);
+    settle();
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    const QModelIndex account = w.model()->index(0, w.model()->columnOf(ChequeModel::Conta));
+    w.model()->setData(account, QStringLiteral("22222-2"), Qt::EditRole);
+    w.grid()->setCurrentIndex(account);
+    db::setTimeLimits(db(), { 60000, 30000 });
+    std::unique_ptr<db::Connection> other = openConnection(QStringLiteral("deskB"));
+    std::optional<db::Transaction> holding;
+    holding.emplace(*other, QStringLiteral("Formarecebe"));
+    db::lockTable(*other, QStringLiteral("Formarecebe"));
+    messages().clear();
+    QElapsedTimer shown;
+    {
+        ProgressBoxWatch box([&](const QString&) {
+            if (!shown.isValid())
+                shown.start();
+            return shown.elapsed() > ui::boxFirstMomentMs + 100;
+        });
+        w.toggleMark();
+        ASSERT_FALSE(box.seen.isEmpty()) << "no box while the mark waited";
+    }
+    holding.reset();
+    db::setTimeLimits(db(), db::defaultTimeLimits());
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Gravando na tabela !") });
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.grid()->currentIndex(), account);
+    const QString unmarked = markOf(id).value(0);
+    EXPECT_TRUE(unmarked.startsWith(QStringLiteral("<null>|<null>|"))) << unmarked.toStdString();
+    w.toggleMark();
+    EXPECT_EQ(markOf(id).value(0).section(u'|', 0, 1), QStringLiteral("X|22222-2"));
 }
 
 // An account picked in the grid is kept when the window closes before the
