@@ -434,16 +434,11 @@ TEST_F(GroupAttendanceTest, KeysTypedAsTheQuestionComesUpAnswerNothing)
     qv::test::enter(s("1"));
     qv::test::tabTo("DBGALUNOS");
     std::unique_ptr<MessagePresenter> scripted = installMessagePresenter(std::make_unique<FirstBoxOnScreen>());
-    const auto atTheBox = [](const QString& keys) {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        qv::test::typeInto(box->focusWidget() ? box->focusWidget() : box, keys);
-    };
-    QTimer::singleShot(0, [&] { atTheBox(s("51\r")); });
+    QTimer::singleShot(0, [&] { qv::test::typeAtTheBox(s("51\r")); });
     int marksBeforeTheAnswer = -1;
     QTimer::singleShot(ui::boxFirstMomentMs + 150, [&] {
         marksBeforeTheAnswer = classes::presentIn(db(), s("G1"), kCashDay, s("0000000001"));
-        atTheBox(s("\r"));
+        qv::test::typeAtTheBox(s("\r"));
     });
     qv::test::typeInto(grid, s(" "));
     qv::test::settle();

@@ -320,8 +320,7 @@ TEST_F(DeskWaiting, KeysTypedWhileAnotherDeskHoldsTheLockAnswerNoBox)
         qv::test::ProgressBoxWatch box([&](const QString&) {
             if (!atTheBox) {
                 atTheBox = true;
-                QWidget* up = QApplication::activeModalWidget();
-                qv::test::typeInto(up->focusWidget() ? up->focusWidget() : up, QString::fromLatin1(c.keys));
+                qv::test::typeAtTheBox(QString::fromLatin1(c.keys));
             }
             return false;
         });

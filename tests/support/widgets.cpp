@@ -295,6 +295,13 @@ void typeInto(QWidget* control, const QString& text)
             sendKey(control, type, keyOf(c), textOf(c), false, keyClock());
 }
 
+void typeAtTheBox(const QString& text)
+{
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr) << "no box on the screen";
+    typeInto(box->focusWidget() ? box->focusWidget() : box, text);
+}
+
 void typeAfter(int ms, const QString& text)
 {
     QTimer::singleShot(ms, qApp, [text] { typeNow(text); });

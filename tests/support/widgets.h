@@ -56,6 +56,8 @@ void typedAhead(QWidget& window, const QString& text, int ms = 0);
 void typeNow(const QString& text);
 // The same typed into that control, as the platform gives it the keys.
 void typeInto(QWidget* control, const QString& text);
+// The same typed at the box on the screen (its control with the focus).
+void typeAtTheBox(const QString& text);
 // The same ms from now, from the event loop: after a quick action has ended,
 // or while a long one lets the windows repaint.
 void typeAfter(int ms, const QString& text);

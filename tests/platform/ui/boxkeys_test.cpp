@@ -32,15 +32,6 @@ protected:
         qv::test::activate(window_);
         search_->setFocus();
     }
-    // Keys at the box on the screen, as the platform gives them to it.
-    static void atTheBox(const QString& keys)
-    {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        QWidget* to = box->focusWidget() ? box->focusWidget() : box;
-        qv::test::typeInto(to, keys);
-    }
-
     QWidget window_;
     QLineEdit* search_ = nullptr;
     QStringList looked_;
@@ -56,13 +47,13 @@ TEST_F(BoxKeys, KeysTypedAsTheQuestionComesUpAnswerNothing)
     QElapsedTimer shown;
     QTimer::singleShot(0, [&] {
         shown.start();
-        atTheBox(QStringLiteral("51\r"));
+        qv::test::typeAtTheBox(QStringLiteral("51\r"));
     });
     bool stillUp = false;
     QTimer::singleShot(qv::ui::boxFirstMomentMs + 150, [&] {
         stillUp = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
         // No, by its key, once read.
-        atTheBox(QStringLiteral("\x1b"));
+        qv::test::typeAtTheBox(QStringLiteral("\x1b"));
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             box->button(QMessageBox::No)->click();
     });
@@ -87,13 +78,13 @@ TEST_F(BoxKeys, TheProgressBoxTakesOnlyKeysPressedWhileItIsUp)
         run->stepBeforeLongWork(0);
         QElapsedTimer up;
         up.start();
-        atTheBox(QStringLiteral("\r"));
+        qv::test::typeAtTheBox(QStringLiteral("\r"));
         run->step(1);
         early = false;
         QTest::qWait(qv::ui::boxFirstMomentMs + 100);
         for (int i = 0; i < 200; ++i) {
             if (i == 0)
-                atTheBox(QStringLiteral("\r"));
+                qv::test::typeAtTheBox(QStringLiteral("\r"));
             run->step(++steps);
             QTest::qWait(10);
         }
