@@ -1,11 +1,17 @@
 #include "memberfixture.h"
+#include "platform/db/timelimits.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/keyboard.h"
 #include "support/messages.h"
+#include "support/progressbox.h"
 #include "support/widgets.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace heldkeys_dbtest {
@@ -139,6 +145,73 @@ TEST_F(SavedMember, ADoublePressAfterAQuickSaveIsOnePress)
         EXPECT_FALSE(shown("PNLFILIACAO"));
         EXPECT_EQ(test::focused(), QStringLiteral("SBFILIACAO"));
     }
+}
+
+// Another desk holds the member's row. An Enter that reaches the wait box
+// as it comes up answers nothing, and the change is saved once the other
+// desk lets go; Cancela pressed once read is told, the window stays on the
+// change as typed, and Confirma then saves it once.
+TEST_F(SavedMember, AChangeWaitingForAnotherDeskIsSavedOrToldNeverDropped)
+{
+    db::setTimeLimits(db(), { 60000, 30000 });
+    std::unique_ptr<db::Connection> other = openConnection(QStringLiteral("deskB"));
+    std::optional<db::Transaction> holding;
+    const auto hold = [&] {
+        holding.emplace(*other, QStringLiteral("AlunosAtivos"));
+        db::lockTable(*other, QStringLiteral("AlunosAtivos"));
+    };
+    const auto responsible = [&] {
+        return db().scalar(QStringLiteral("SELECT RESPONSAVEL FROM AlunosAtivos WHERE MATRICULA = '0000000001'")).toString();
+    };
+
+    changeResponsible(QStringLiteral("MARIA COSTA"));
+    messages().clear();
+    hold();
+    {
+        bool atTheBox = false;
+        test::ProgressBoxWatch box([&](const QString&) {
+            if (!atTheBox) {
+                atTheBox = true;
+                test::typeAtTheBox(QStringLiteral("\r"));
+                QTimer::singleShot(1500, qApp, [&] { holding.reset(); });
+            }
+            return false;
+        });
+        test::typedAhead(*window_, QStringLiteral("\r"));
+        test::settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !holding; }, 20000));
+        test::settle();
+        EXPECT_TRUE(atTheBox) << "no box while the change waited";
+    }
+    EXPECT_EQ(responsible(), QStringLiteral("MARIA COSTA"));
+    EXPECT_EQ(messages().texts(), QStringList());
+
+    test::activate(*window_);
+    changeResponsible(QStringLiteral("JOANA COSTA"));
+    messages().clear();
+    hold();
+    {
+        QElapsedTimer shown;
+        test::ProgressBoxWatch box([&](const QString&) {
+            if (!shown.isValid())
+                shown.start();
+            return shown.elapsed() > ui::boxFirstMomentMs + 100;
+        });
+        test::press(Qt::Key_Return);
+        test::settle();
+    }
+    holding.reset();
+    test::activate(*window_);
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
+    EXPECT_EQ(responsible(), QStringLiteral("MARIA COSTA"));
+    EXPECT_EQ(window_->findChild<QLineEdit*>(QStringLiteral("DBEDTRESPONSAVEL"))->text(), QStringLiteral("JOANA COSTA"));
+    messages().clear();
+    window_->findChild<QWidget*>(QStringLiteral("BBNCONFIRMA"))->setFocus();
+    test::press(Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(responsible(), QStringLiteral("JOANA COSTA"));
+    EXPECT_EQ(messages().texts(), QStringList());
+    db::setTimeLimits(db(), db::defaultTimeLimits());
 }
 
 } // namespace

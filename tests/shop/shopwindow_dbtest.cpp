@@ -159,6 +159,36 @@ TEST_F(ShopWindow, ASecondEnterWhileTheSalePostsReachesNothing)
     EXPECT_TRUE(text(*w, "EDTCODIGO").isEmpty());
 }
 
+// A double press after a quick sale: the second Enter 60, 120 or 200 ms
+// after the payment's, from the event loop once the sale is kept, looks no
+// code up on the window cleared for the next sale.
+TEST_F(ShopWindow, ADoublePressAfterAQuickSaleIsOnePress)
+{
+    db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 100"));
+    auto w = shopWindow();
+    qv::test::activate(*w);
+    int sold = 0;
+    for (const int ms : { 60, 120, 200 }) {
+        SCOPED_TRACE(ms);
+        type(*w, "EDTCODIGO", QStringLiteral("123"));
+        type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
+        messages().clear();
+        QElapsedTimer sinceEnter;
+        whenModal([&](QDialog& d) {
+            payInCash(d, *w, QString());
+            sinceEnter.start();
+        });
+        click(*w, "BBNCONFIRMA");
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Vendas")).toInt(), ++sold);
+        QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
+        qv::test::typedAhead(*w, QStringLiteral("\r"));
+        qv::test::settle();
+        EXPECT_EQ(messages().texts(), QStringList());
+        EXPECT_EQ(w->focusWidget()->objectName(), QStringLiteral("EDTCODIGO"));
+        EXPECT_TRUE(text(*w, "EDTCODIGO").isEmpty());
+    }
+}
+
 // A product's code and Enter typed 0 to 600 ms after the payment's Enter:
 // while the sale is posted (kept, given to the window cleared for the next
 // sale, a second Enter in front of them dropped) or once the window is back
