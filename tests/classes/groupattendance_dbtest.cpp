@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -434,7 +435,17 @@ TEST_F(GroupAttendanceTest, KeysTypedAsTheQuestionComesUpAnswerNothing)
     qv::test::enter(s("1"));
     qv::test::tabTo("DBGALUNOS");
     std::unique_ptr<MessagePresenter> scripted = installMessagePresenter(std::make_unique<FirstBoxOnScreen>());
-    QTimer::singleShot(0, [&] { qv::test::typeAtTheBox(s("51\r")); });
+    // Typed at once after the Space: the number waits in the queue as the
+    // question comes up, and its Enter reaches the question the moment it is up.
+    qv::test::typedAhead(w, s("51"), 30);
+    QTimer upYet;
+    QObject::connect(&upYet, &QTimer::timeout, [&] {
+        if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            return;
+        upYet.stop();
+        qv::test::typeAtTheBox(s("\r"));
+    });
+    upYet.start(5);
     int marksBeforeTheAnswer = -1;
     QTimer::singleShot(ui::boxFirstMomentMs + 150, [&] {
         marksBeforeTheAnswer = classes::presentIn(db(), s("G1"), kCashDay, s("0000000001"));

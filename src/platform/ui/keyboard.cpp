@@ -544,8 +544,10 @@ private:
         // The progress box comes up amid work that lets the windows repaint
         // all along: taking the keys in there runs nothing the work does not.
         // A message box may come up where nothing has run for a while, and
-        // what was scheduled meanwhile is for its own loop to run.
-        if (!qobject_cast<QMessageBox*>(box))
+        // what was scheduled meanwhile is for its own loop to run; only the
+        // keys of an action under way, typed while it ran, are taken in first.
+        const KeyQueue* holding = under ? KeyQueue::find(under) : nullptr;
+        if (!qobject_cast<QMessageBox*>(box) || (holding && holding->holds() > 0))
             takeTypedAhead(b.told);
     }
 
