@@ -8,6 +8,9 @@ class TFRMSAPRINCIPAL;
 // set, each line of the standard input is one thing a person at the desk
 // does, and the program tells on its standard output what a person sees:
 //   menu NAME    picks the menu item or shortcut NAME of the main window
+//   timed NAME   picks it too, then writes "painted: " and the window it
+//                opened and the milliseconds from the pick to the end of
+//                that window's first paint, by the program's own clock
 //   type TEXT    types TEXT into the focused control
 //   enter        presses Enter there (a message box takes it as its answer)
 //   click NAME   clicks the button NAME of the window in front
