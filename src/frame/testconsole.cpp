@@ -2,7 +2,9 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "frame/maindatabase.h"
 #include "frame/mainwindow.h"
+#include "shell/application.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -158,6 +160,9 @@ void run(TFRMSAPRINCIPAL& main, const QString& line)
             if (sub->widget() && sub->isVisible())
                 names << sub->widget()->objectName();
         say(QStringLiteral("windows: ") + names.join(u','));
+    } else if (command == QLatin1String("quit")) {
+        awaitFileCheck();
+        shell::endProgram(0);
     } else if (command == QLatin1String("user")) {
         say(QStringLiteral("user: ") + globals().USUARIO_ATUAL.str());
     } else if (command == QLatin1String("front")) {

@@ -17,6 +17,9 @@ class TFRMSAPRINCIPAL;
 //   windows      writes "windows: " and the open function windows' names
 //   front        writes "front: " and the name of the window in front
 //   user         writes "user: " and the code of the user logged in
+//   quit         ends the program in order, once the whole-file check a
+//                start after an unclean end began is over: the next start
+//                finds the file as this one left it
 // Every message box is written as "box: " and its text on one line, and
 // the splash, once on screen, as "shown: TFRMVERSAO" (it shows before the
 // console starts taking lines).

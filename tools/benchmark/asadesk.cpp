@@ -104,6 +104,13 @@ public:
         }
         return false;
     }
+    // Ended in order, so that the next start finds the file as a desk's
+    // closing leaves it (on SQLite no whole-file check beside the desk).
+    bool quit(int limitMs)
+    {
+        send("quit");
+        return p_.waitForFinished(limitMs) && p_.exitStatus() == QProcess::NormalExit && p_.exitCode() == 0;
+    }
     double residentMb() const
     {
         QFile status(QStringLiteral("/proc/%1/status").arg(p_.processId()));
@@ -172,11 +179,24 @@ bool measureAsADesk(const QString& program, const db::DataLink& link, const QStr
                   : "Qt's offscreen platform (no display here)");
     std::fflush(stdout);
     bool allMet = true;
+    // The benchmark's own starts were killed: the first start after them
+    // reads the whole SQLite file beside the desk, half a minute on a full
+    // academy. One start ends in order once that is over, and so does each
+    // timed one.
+    if (link.engine == db::Engine::SQLite) {
+        Started first(program, dir.path());
+        double at = -1;
+        if (!first.awaitLogin(&at) || !first.quit(kDeskStepMs * 3))
+            std::printf("  (the start before the timed ones did not end in order: the first timed start may check the "
+                        "whole file beside the desk)\n");
+    }
     std::vector<double> splashes, mains, memories;
     for (const QString& windowClass : windowClasses) {
         const ui::MenuEntry* entry = entryOf(windowClass);
-        if (!entry)
+        if (!entry) {
+            std::printf("  window %-40s opened by no menu entry of its own: not timed here\n", qPrintable(windowClass));
             continue;
+        }
         Started desk(program, dir.path());
         double splash = -1, main = -1, painted = -1, picked = -1;
         QByteArray said;
@@ -198,6 +218,7 @@ bool measureAsADesk(const QString& program, const db::DataLink& link, const QStr
                 memories.push_back(memory);
             }
         }
+        desk.quit(kDeskStepMs);
         if (painted < 0) {
             allMet = false;
             std::printf("  window %-40s no first paint seen (splash at %.0f ms, main window at %.0f ms)\n",
