@@ -161,11 +161,6 @@ void noteDisplay()
     g_display = !qEnvironmentVariableIsEmpty("QV_BENCHMARK_DISPLAY");
 }
 
-bool onDisplay()
-{
-    return g_display;
-}
-
 bool measureAsADesk(const QString& program, const db::DataLink& link, const QStringList& windowClasses)
 {
     QTemporaryDir dir;

@@ -10,10 +10,10 @@ namespace qv::tools {
 // daily backup at login).
 bool writeSaFolder(const QString& folder, const db::DataLink& link);
 
-// Whether the benchmark was started where a display is: its own windows are
-// drawn offscreen whatever, the program as a desk runs it on the display.
+// Notes whether the benchmark was started where a display is: its own
+// windows are drawn offscreen whatever, the program as a desk runs it on the
+// display.
 void noteDisplay();
-bool onDisplay();
 
 // The program itself as a desk runs it, beside the benchmark's own figures
 // (its probes draw offscreen, at the priority and on the cores the benchmark
