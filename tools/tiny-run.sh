@@ -60,6 +60,7 @@ before=$(fingerprint)
 # windows open sixteen to a process, four processes at once: their figures do not matter here.
 mkdir "$work/tmp"
 TMPDIR=$work/tmp "$benchmark" "${where[@]}" --iterations 3 --posting-iterations 3 --window-processes 4 --windows-per-process 16 \
+  --desk-windows 1 \
   | tee "$work/figures.txt"
 [ "$(fingerprint)" = "$before" ] || { echo "the benchmark changed the database it was given" >&2; exit 1; }
 [ -z "$(find "$work/tmp" -name 'qv-benchmark*')" ] \
@@ -89,6 +90,9 @@ grep -q "start-up to the login window: [0-9]* ms from the process's start" "$wor
 grep -q "Every window of the menus opened: [1-9][0-9]* windows in [0-9]* s" "$work/figures.txt"
 grep -Eq "^  window TFRMALUNOS +first +[0-9.]+ ms  warm +[0-9.]+ ms" "$work/figures.txt"
 ! grep -q "windows whose process failed" "$work/figures.txt" || { echo "a window's process failed" >&2; exit 1; }
+# The program itself, logged in, opened one window first and painted it, and its starts ended in order.
+grep -Eq "^  window [A-Z]+ +first paint +[0-9.]+ ms" "$work/figures.txt"
+! grep -q "did not end in order" "$work/figures.txt" || { echo "a desk's start did not end in order" >&2; exit 1; }
 # A posting's median, 90th percentile and slowest run.
 grep -Eq "receipt posting, 12 items \(committed\) +[0-9.]+ +[0-9.]+ +[0-9.]+ " "$work/figures.txt"
 grep -q "the processes of 01/1900 to 12/2099, first run after the others (nothing kept) .* [0-9]" "$work/figures.txt"

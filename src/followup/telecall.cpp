@@ -286,6 +286,8 @@ Candidates defaulterCandidates(
     choice.firstDay = first.day();
     choice.lastDay = last.day();
     choice.code = code.startsWith(QStringLiteral("XX")) ? QString() : code.trimmed();
+    // The kept list holds names and codes: no address nor phone is read and sorted.
+    choice.keysOnly = true;
     Candidates out;
     // The search box finds the listed members only: their numbers are kept
     // in a table of this connection.

@@ -2,15 +2,20 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "frame/maindatabase.h"
 #include "frame/mainwindow.h"
+#include "shell/application.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 #include <iostream>
@@ -78,6 +83,58 @@ void press(QPointer<QWidget> target, int key, const QString& text)
     QCoreApplication::sendEvent(target, &up);
 }
 
+void pick(TFRMSAPRINCIPAL& main, const QString& name)
+{
+    if (QAction* a = main.menuItem(name))
+        a->trigger();
+    else if (QToolButton* b = main.button(name))
+        b->click();
+}
+
+// The first paint of a window that was not there before: a dialog of its
+// own or a child window of the frame. Told once that paint is over, which a
+// dialog's own event loop does as well as the program's.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(TFRMSAPRINCIPAL& main)
+        : main_(main)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            before_.insert(w);
+        for (QMdiSubWindow* sub : main.frame()->subWindowList())
+            before_.insert(sub);
+        clock_.start();
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || told_ || !watched->isWidgetType())
+            return false;
+        QWidget* w = static_cast<QWidget*>(watched);
+        QWidget* opened = w->window() == &main_ ? nullptr : w->window();
+        for (QWidget* p = w; !opened && p; p = p->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+                opened = before_.contains(sub) ? nullptr : (sub->widget() ? sub->widget() : sub);
+        if (!opened || before_.contains(opened))
+            return false;
+        told_ = true;
+        const QString name
+            = opened->objectName().isEmpty() ? QString::fromLatin1(opened->metaObject()->className()) : opened->objectName();
+        QTimer::singleShot(0, this, [this, name] {
+            say(QStringLiteral("painted: %1 %2").arg(name).arg(clock_.nsecsElapsed() / 1e6, 0, 'f', 1));
+            qApp->removeEventFilter(this);
+            deleteLater();
+        });
+        return false;
+    }
+
+private:
+    TFRMSAPRINCIPAL& main_;
+    QSet<QObject*> before_;
+    QElapsedTimer clock_;
+    bool told_ = false;
+};
+
 void run(TFRMSAPRINCIPAL* main, const QString& line)
 {
     const QString command = line.section(u' ', 0, 0);
@@ -89,10 +146,12 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
     if (command == QLatin1String("menu")) {
         if (!main)
             return;
-        if (QAction* a = main->menuItem(argument))
-            a->trigger();
-        else if (QToolButton* b = main->button(argument))
-            b->click();
+        pick(*main, argument);
+    } else if (command == QLatin1String("timed")) {
+        if (!main)
+            return;
+        new FirstPaint(*main);
+        pick(*main, argument);
     } else if (command == QLatin1String("type")) {
         QPointer<QWidget> into(target);
         for (const QChar c : argument)
@@ -113,6 +172,9 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
             if (sub->widget() && sub->isVisible())
                 names << sub->widget()->objectName();
         say(QStringLiteral("windows: ") + names.join(u','));
+    } else if (command == QLatin1String("quit")) {
+        awaitFileCheck();
+        shell::endProgram(0);
     } else if (command == QLatin1String("user")) {
         say(QStringLiteral("user: ") + globals().USUARIO_ATUAL.str());
     } else if (command == QLatin1String("front")) {

@@ -8,12 +8,18 @@ class TFRMSAPRINCIPAL;
 // set, each line of the standard input is one thing a person at the desk
 // does, and the program tells on its standard output what a person sees:
 //   menu NAME    picks the menu item or shortcut NAME of the main window
+//   timed NAME   picks it too, then writes "painted: " and the window it
+//                opened and the milliseconds from the pick to the end of
+//                that window's first paint, by the program's own clock
 //   type TEXT    types TEXT into the focused control
 //   enter        presses Enter there (a message box takes it as its answer)
 //   click NAME   clicks the button NAME of the window in front
 //   windows      writes "windows: " and the open function windows' names
 //   front        writes "front: " and the name of the window in front
 //   user         writes "user: " and the code of the user logged in
+//   quit         ends the program in order, once the whole-file check a
+//                start after an unclean end began is over: the next start
+//                finds the file as this one left it
 // Every message box is written as "box: " and its text on one line, and
 // the splash, once on screen, as "shown: TFRMVERSAO" (it shows before the
 // console starts taking lines). A start that ends before the main window is

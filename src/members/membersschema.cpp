@@ -290,6 +290,15 @@ void registerSchema(db::SchemaRegistry& registry)
                 { QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("PENDENCIA"),
                     QStringLiteral("DATA_PENDENCIA") },
                 false, nullptr, QStringLiteral("PENDENCIA > 0") })
+            // The defaulter rule reads the paying members it finds unpaid from
+            // this alone: the row of one due outside the days asked is never
+            // read, nor any row for a list of names. Their wide rows lie a page
+            // apart across the table.
+            .index(db::IndexDef { indexName(QStringLiteral("ALUNOS"), QStringLiteral("COBRANCA")),
+                { QStringLiteral("MATRICULA"), QStringLiteral("DIA_VENCIMENTO"), QStringLiteral("MODALIDADE"),
+                    QStringLiteral("PLANOS"), QStringLiteral("NOME"), QStringLiteral("DATA_TRANCAMENTO"),
+                    QStringLiteral("REPASSE"), QStringLiteral("BOLSISTA") },
+                false, nullptr, QStringLiteral("DATA_TRANCAMENTO IS NULL AND REPASSE IS NULL AND BOLSISTA = 0") })
             // The class calendar matches the active members to the day's groups
             // from this alone, never from their wide rows.
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("SAIDA_TURMAS")),

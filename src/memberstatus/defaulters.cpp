@@ -180,7 +180,10 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
     const QString catalogue = !choice.perMember  ? QStringLiteral(", C.VALOR, C.CODIGO, C.DESCRICAO")
         : choice.kind == DefaulterKind::Activity ? QStringLiteral(", A.BOLSISTA")
                                                  : QStringLiteral(", C.VALOR");
-    q.sql = QStringLiteral("SELECT DISTINCT ") + kMemberColumns + catalogue + from + QStringLiteral(" WHERE ") + kPayingMember
+    // The codes are unique: a member and a code name one row either way.
+    const QString columns
+        = choice.keysOnly ? QStringLiteral("A.MATRICULA, A.NOME, A.DIA_VENCIMENTO, C.CODIGO") : kMemberColumns + catalogue;
+    q.sql = QStringLiteral("SELECT DISTINCT ") + columns + from + QStringLiteral(" WHERE ") + kPayingMember
         + (allCodes(choice) ? QString() : codeFilter) + shared + QStringLiteral(" ORDER BY ")
         + (choice.perMember ? QString() : QStringLiteral("C.CODIGO, ")) + QStringLiteral("A.DIA_VENCIMENTO, ") + order;
     if (!allCodes(choice))

@@ -42,6 +42,10 @@ struct DefaulterChoice {
     bool perMember = false;
     // Only who takes e-mail: an address and RECEBER_EMAIL 'Sim'.
     bool emailOnly = false;
+    // Only the columns a list of names keeps: MATRICULA, NOME,
+    // DIA_VENCIMENTO and CODIGO, in the same rows and order (not for lockers
+    // nor per member).
+    bool keysOnly = false;
     // The follow-up lists judge by days of their own (none: the month's):
     // the day a lock must cover to keep the member off (else the month's
     // last day), and the month his open period must have begun by (only its

@@ -269,11 +269,25 @@ TEST_F(DefaulterList, KeepsWhatTheLookUpsPerMemberGave)
     defaulter(n(12), 9, {}, QDate(2023, 6, 1)); // begun after March 2023, before March 2024
     defaulter(n(13), 4, { { QStringLiteral("BOLSISTA"), 1 } });
     paid(n(2), "03", "2023"); // another year's March
+    defaulter(n(14), 31); // nothing ever paid, due on the month's last day
+    defaulter(n(15), 1, { { QStringLiteral("SAIDA"), QDate(2023, 11, 30) } }, QDate(2022, 1, 1)); // inactive, closed
+    db().exec(QStringLiteral("UPDATE EntradaSaida SET FINAL = '2023-11-30' WHERE MATRICULA = '%1'").arg(n(15)));
+    defaulter(n(16), 1, { { QStringLiteral("SAIDA"), QDate(2023, 11, 30) } }); // gone, his period left open
+    defaulter(n(17), 29); // two periods begun the same day, one of them closed
+    period(n(17), QDate(2023, 1, 2), QDate(2023, 5, 31), "N");
+    defaulter(n(18), 29, {}, QDate(2024, 2, 29)); // begun on a leap day
+    paid(n(18), "03", "2024");
+    insert("AlunosDependentes", { { QStringLiteral("MATRICULA"), n(14) }, { QStringLiteral("DEPENDENTE"), n(18) } });
+    paid(n(14), "12", "2022"); // a holder's payment long before
+    paid(n(17), "12", "2023");
+    paid(n(1), "01", "2024");
 
+    // The months at the edges of a year and a leap day besides March.
     const struct {
         QDate first, last;
     } periods[] = { { QDate(2024, 3, 1), QDate(2024, 3, 10) }, { QDate(2023, 3, 1), QDate(2024, 3, 10) },
-        { QDate(2024, 3, 5), QDate(2024, 3, 31) } };
+        { QDate(2024, 3, 5), QDate(2024, 3, 31) }, { QDate(2023, 12, 1), QDate(2023, 12, 31) },
+        { QDate(2023, 1, 1), QDate(2024, 1, 31) }, { QDate(2024, 2, 29), QDate(2024, 2, 29) } };
     const struct {
         DefaulterBasis basis;
         memberstatus::DefaulterKind kind;
@@ -313,7 +327,7 @@ TEST_F(DefaulterList, KeepsWhatTheLookUpsPerMemberGave)
             EXPECT_EQ(now, then) << p.first.toString(Qt::ISODate).toStdString() << " " << choice.code.toStdString();
             compared += now.isEmpty() ? 0 : 1;
         }
-    EXPECT_EQ(compared, 18);
+    EXPECT_EQ(compared, 32);
 }
 
 } // namespace

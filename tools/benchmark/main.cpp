@@ -1,11 +1,13 @@
 // qv-benchmark: times the desk's actions on a (large) academy's database.
 #include "actions.h"
+#include "asadesk.h"
 #include "desk.h"
 #include "pgproxy.h"
 #include "supervisor.h"
 #include "timing.h"
 #include "toolsupport.h"
 #include "windows.h"
+#include "workingcopy.h"
 
 #include "app/bootstrap.h"
 #include "cashregister/cashdesk.h"
@@ -47,7 +49,7 @@ using namespace qv::tools;
 const char kUsage[] = "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) [--iterations N] [--posting-iterations N]\n"
                       "                    [--program QUORVALE] [--only TEXT] [--trace] [--no-startup] [--no-memory]\n"
                       "                    [--no-proxy] [--no-windows] [--windows TEXT] [--window-processes N]\n"
-                      "                    [--windows-per-process N] [--delay-ms MS]\n"
+                      "                    [--windows-per-process N] [--delay-ms MS] [--desk-windows N]\n"
                       "  Times each desk action on a copy of the database through the program's code and as the\n"
                       "  same statements in raw SQL on the same connection, in turns, and prints the median, 90th\n"
                       "  percentile and slowest of ours, the raw statements' median one by one and, on PostgreSQL,\n"
@@ -63,7 +65,15 @@ const char kUsage[] = "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) 
                       "  --windows opens just the windows whose class name holds TEXT, with --only too (with --trace,\n"
                       "  each one's statements as the actions'); --window-processes opens N windows' processes at once\n"
                       "  and --windows-per-process N windows in each, one after the other (1 and 1: where the figures\n"
-                      "  matter).\n";
+                      "  matter). Last, the program itself as a desk runs it (normal priority, every core, on the\n"
+                      "  display when there is one, logged in): the --desk-windows (10) slowest windows of the pass\n"
+                      "  before, each the first opened after a start of its own, timed to its first paint; 0 leaves\n"
+                      "  it out.\n";
+
+// Timed as a desk feels them when the windows' own pass is left out: the
+// slowest first openings the desk saw.
+const QString kDeskFirstWindows[]
+    = { QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"), QStringLiteral("TFRMARMARIO"), QStringLiteral("TFPMBAIXAPENDENCIA") };
 
 // Messages the desk shows while the actions run are answered as a person
 // would to go on (OK, No) and counted: a refusal would make a timing a lie.
@@ -284,23 +294,6 @@ bool runThroughProxy(const db::DataLink& link, double delayMs, int postingRuns, 
 
 // ------------------------------------------------------------ the program as a whole
 
-// The SA folder a started program uses: the benchmark's data link, and a
-// workstation number of its own that is not 1 (workstation 1 may take the
-// daily backup at login).
-bool writeSaFolder(const QString& folder, const db::DataLink& link)
-{
-    QString error;
-    if (!link.write(QDir(folder).filePath(QStringLiteral("Quorvale.udl")), &error)) {
-        std::fprintf(stderr, "qv-benchmark: %s\n", qPrintable(error));
-        return false;
-    }
-    QFile pdr(QDir(folder).filePath(QStringLiteral("PDR.txt")));
-    if (!pdr.open(QIODevice::WriteOnly))
-        return false;
-    pdr.write("3\n");
-    return true;
-}
-
 // The program started as a person starts it, timed from its start to its
 // login window in front, then killed (kill -9), so that an embedded database
 // is found after an unclean end at the next start, as after a power cut. Its
@@ -491,6 +484,7 @@ int main(int argc, char** argv)
 {
     qInstallMessageHandler(quietQt);
     pinLocalTimeZone(); // as the program does
+    noteDisplay();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -553,6 +547,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "qv-benchmark: upgrade step %d failed: %s\n", r.failedStep, qPrintable(r.error));
             return 1;
         }
+        flushCopy(*c);
         std::printf("Desk actions on %s (timed on a copy), %d runs each, a posting's %d\n",
             qPrintable(optionValue(args, QStringLiteral("--copy-of"), working.link.describe())), iterations, postingRuns);
         std::fflush(stdout);
@@ -563,22 +558,34 @@ int main(int argc, char** argv)
             ? QStringList { QStringLiteral("--sqlite"), working.link.file }
             : QStringList { QStringLiteral("--link"), optionValue(args, QStringLiteral("--link")) };
         const QString windows = optionValue(args, QStringLiteral("--windows"));
-        if (!args.contains(QStringLiteral("--no-windows")) && (only.isEmpty() || !windows.isEmpty())
+        const bool windowsWanted = only.isEmpty() || !windows.isEmpty();
+        // The windows a desk opens first in the program itself: the slowest of the probes'.
+        QStringList slowest;
+        if (!args.contains(QStringLiteral("--no-windows")) && windowsWanted
             && !openEveryWindow(databaseArgs, windows, traced,
                 std::max(1, optionValue(args, QStringLiteral("--window-processes"), QStringLiteral("1")).toInt()),
-                std::max(1, optionValue(args, QStringLiteral("--windows-per-process"), QStringLiteral("1")).toInt())))
+                std::max(1, optionValue(args, QStringLiteral("--windows-per-process"), QStringLiteral("1")).toInt()), &slowest))
             std::printf("some windows miss their targets\n");
+        if (slowest.isEmpty())
+            for (const QString& w : kDeskFirstWindows)
+                if (w.contains(windows, Qt::CaseInsensitive))
+                    slowest << w;
         if (working.link.engine == db::Engine::PostgreSQL && !args.contains(QStringLiteral("--no-proxy"))) {
             const double delayMs = optionValue(args, QStringLiteral("--delay-ms"), QStringLiteral("0.5")).toDouble();
             if (!runThroughProxy(working.link, delayMs, postingRuns, only))
                 std::printf("some postings miss their targets through the proxy\n");
         }
         c.reset();
+        std::printf("\nThe benchmark's own figures: its processes draw offscreen, at the priority and on the cores it was "
+                    "given, and do not log in; the program as a desk runs it is timed last.\n");
         if (!args.contains(QStringLiteral("--no-memory")))
             measureMemory(databaseArgs);
+        const QString program = optionValue(args, QStringLiteral("--program"), QStringLiteral(QUORVALE_EXE));
         if (!args.contains(QStringLiteral("--no-startup")))
-            measureStartup(optionValue(args, QStringLiteral("--program"), QStringLiteral(QUORVALE_EXE)), working.link,
-                iterations >= 10 ? 3 : 1);
+            measureStartup(program, working.link, iterations >= 10 ? 3 : 1);
+        const int deskWindows = optionValue(args, QStringLiteral("--desk-windows"), QStringLiteral("10")).toInt();
+        if (deskWindows > 0 && windowsWanted && !measureAsADesk(program, working.link, slowest.mid(0, deskWindows)))
+            std::printf("some windows miss their targets as a desk feels them\n");
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "qv-benchmark: %s\n", qPrintable(e.message()));
         return 1;

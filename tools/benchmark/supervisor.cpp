@@ -151,6 +151,7 @@ int freshFirstRunProbe(db::Connection& c, bool fromDisk)
     Desk desk;
     if (!startProgram(c, desk))
         return 1;
+    flushCopy(c);
     // An academy whose months were kept already has them no more, as on its first run.
     if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + reports::kKeptProcessesTable).toInt() > 0)
         c.exec(QStringLiteral("DELETE FROM ") + reports::kKeptProcessesTable);

@@ -115,7 +115,8 @@ int windowProbe(db::Connection& c, const QStringList& windowClasses, bool traced
     return 0;
 }
 
-bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool traced, int atOnce, int perProcess)
+bool openEveryWindow(
+    const QStringList& databaseArgs, const QString& only, bool traced, int atOnce, int perProcess, QStringList* slowest)
 {
     app::registerAllWindows();
     QStringList classes = ui::FunctionWindows::global().classes();
@@ -223,6 +224,9 @@ bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool 
     std::printf("\nEvery window of the menus opened: %zu windows in %.0f s, each first in a process of %s; %lld over "
                 "%.0f ms at the first opening, %lld warm; the ten slowest at the first opening:\n",
         opened.size(), seconds, qPrintable(process), static_cast<long long>(over), kWindowMs, static_cast<long long>(warmOver));
+    if (slowest)
+        for (const Opened& o : opened)
+            *slowest << o.windowClass;
     for (std::size_t i = 0; i < opened.size() && i < 10; ++i)
         std::printf("  window %-40s first %10.3f ms  warm %10.3f ms  target %.0f ms  %s\n", qPrintable(opened[i].windowClass),
             opened[i].first, opened[i].warm, kWindowMs, opened[i].first < kWindowMs ? "ok" : "SLOW");

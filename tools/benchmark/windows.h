@@ -13,8 +13,10 @@ namespace qv::tools {
 // of one more opening. atOnce processes run together: more than one only
 // where the figures do not matter (each loads the machine for the others),
 // as are perProcess windows opened one after the other in each process.
-// False when a window misses its target or its process failed.
-bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool traced, int atOnce = 1, int perProcess = 1);
+// False when a window misses its target or its process failed. *slowest
+// gets the windows from the slowest first opening down.
+bool openEveryWindow(const QStringList& databaseArgs, const QString& only, bool traced, int atOnce = 1, int perProcess = 1,
+    QStringList* slowest = nullptr);
 
 // In the process started for its windows (--window-probe A,B): the program's
 // start (schema step, login state, main window), then each window opened,

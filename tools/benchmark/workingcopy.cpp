@@ -185,6 +185,19 @@ void WorkingCopy::removeLeftBehind(const db::DataLink& original)
     }
 }
 
+void flushCopy(db::Connection& c)
+{
+    if (c.engine() == db::Engine::SQLite) {
+        c.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return;
+    }
+    try {
+        c.exec(QStringLiteral("CHECKPOINT"));
+    } catch (const db::DbError&) {
+        // not a superuser's session
+    }
+}
+
 QStringList databaseArgs(const db::DataLink& link, const QTemporaryDir& dir, QString* error)
 {
     if (link.engine == db::Engine::SQLite)

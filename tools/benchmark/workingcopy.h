@@ -44,6 +44,13 @@ private:
     QString error_;
 };
 
+// What the copy's making and the program's start wrote, put in the database
+// files before anything is timed: SQLite's log written into the file and
+// emptied, the server's changed pages to its disk. Else the first posting
+// that fills the log pays for the copy's first checkpoint (0.6 to 1.5 s).
+// A server that refuses a checkpoint to this user is left to its own.
+void flushCopy(db::Connection& c);
+
 // The options that name a database to another process of the benchmark:
 // the SQLite file, or a data-link file written in dir.
 QStringList databaseArgs(const db::DataLink& link, const QTemporaryDir& dir, QString* error);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -146,6 +147,25 @@ TEST_F(BenchmarkDatabase, TheBenchmarkWritesToACopyThatGoesWithIt)
                       ->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = '%1'").arg(copied.database))
                       .toInt(),
             0);
+}
+
+// What the copy's start wrote is in its file before anything is timed: no
+// posting pays for the log's first checkpoint.
+TEST_F(BenchmarkDatabase, TheCopyIsFlushedBeforeItIsTimed)
+{
+    QTemporaryDir dir;
+    const WorkingCopy copy(source(dir));
+    ASSERT_TRUE(copy.made()) << qPrintable(copy.error());
+    auto c = db::Connection::open(copy.link(), QStringLiteral("copy"), db::CreateIfMissing::No);
+    c->exec(QStringLiteral("CREATE INDEX IX_T_N ON T (N)"));
+    c->exec(QStringLiteral("INSERT INTO T (N) SELECT N + 3 FROM T"));
+    const QString log = copy.link().file + QStringLiteral("-wal");
+    if (engine() == db::Engine::SQLite)
+        ASSERT_GT(QFileInfo(log).size(), 0);
+    flushCopy(*c);
+    if (engine() == db::Engine::SQLite)
+        EXPECT_EQ(QFileInfo(log).size(), 0);
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 6);
 }
 
 // Each exchange with the server is counted once, and held the delay asked.

@@ -156,21 +156,28 @@ TEST_F(Indexes, TheDefaultersRuleReadsThePeriodsAndPayersFromIndexesAlone)
     choice.days = memberstatus::DueDays::Periodo;
     choice.firstDay = 1;
     choice.lastDay = 15;
-    const db::BuiltQuery rule = memberstatus::defaulterQuery(db(), choice);
-    const QStringList p = test::queryPlan(db(), rule.sql, rule.params);
-    const QString all = p.join(u'\n');
-    // PostgreSQL chooses between reading the index alone, through it or a
-    // bitmap of it by the table's size: on a few hundred rows any may come;
-    // each starts from the index and none reads the whole table.
-    for (const char* index : { "IX_ENTRADASAIDA_FINAL_BOLSISTA", "IX_RECEB_ANO_MES" }) {
-        const QString name = QString::fromLatin1(index);
-        const bool read = engine() == db::Engine::SQLite
-            ? all.contains(QStringLiteral("USING COVERING INDEX ") + name, Qt::CaseInsensitive)
-            : all.contains(QStringLiteral("Scan using ") + name, Qt::CaseInsensitive)
-                || all.contains(QStringLiteral("Index Scan on ") + name, Qt::CaseInsensitive);
-        EXPECT_TRUE(read) << index << "\n" << all.toStdString();
+    // The lists' rule, and the follow-up list's names and codes alone.
+    for (const bool keysOnly : { false, true }) {
+        choice.keysOnly = keysOnly;
+        const db::BuiltQuery rule = memberstatus::defaulterQuery(db(), choice);
+        const QStringList p = test::queryPlan(db(), rule.sql, rule.params);
+        const QString all = p.join(u'\n');
+        // PostgreSQL chooses between reading the index alone, through it or a
+        // bitmap of it by the table's size: on a few hundred rows any may come;
+        // each starts from the index and none reads the whole table. The
+        // members' due days come from theirs, before any member's row.
+        for (const char* index : { "IX_ENTRADASAIDA_FINAL_BOLSISTA", "IX_RECEB_ANO_MES", "IX_ALUNOS_COBRANCA" }) {
+            const QString name = QString::fromLatin1(index);
+            const bool read = engine() == db::Engine::SQLite
+                ? all.contains(QStringLiteral("USING COVERING INDEX ") + name, Qt::CaseInsensitive)
+                    || all.contains(
+                        QStringLiteral("USING INDEX %1 (MATRICULA=? AND DIA_VENCIMENTO").arg(name), Qt::CaseInsensitive)
+                : all.contains(QStringLiteral("Scan using ") + name, Qt::CaseInsensitive)
+                    || all.contains(QStringLiteral("Index Scan on ") + name, Qt::CaseInsensitive);
+            EXPECT_TRUE(read) << index << " " << keysOnly << "\n" << all.toStdString();
+        }
+        EXPECT_FALSE(readsWholeTable(p)) << all.toStdString();
     }
-    EXPECT_FALSE(readsWholeTable(p)) << all.toStdString();
 }
 
 } // namespace

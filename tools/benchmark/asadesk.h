@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/db/datalink.h"
+
+#include <QStringList>
+
+namespace qv::tools {
+
+// The SA folder a started program uses: the benchmark's data link, and a
+// workstation number of its own that is not 1 (workstation 1 may take the
+// daily backup at login).
+bool writeSaFolder(const QString& folder, const db::DataLink& link);
+
+// Notes whether the benchmark was started where a display is: its own
+// windows are drawn offscreen whatever, the program as a desk runs it on the
+// display.
+void noteDisplay();
+
+// The program itself as a desk runs it, beside the benchmark's own figures
+// (its probes draw offscreen, at the priority and on the cores the benchmark
+// was given, and never log in): the built program, started at normal
+// priority on every core, on the display where there is one, its login
+// typed, then one window picked from its menu. For each window a start of
+// its own, so that each opening is the first after the login: the splash's
+// coming, the main window after the login, the resident memory then, and
+// the window's first paint from the pick, by the program's own clock.
+// False when a window's first paint misses its 100 ms.
+bool measureAsADesk(const QString& program, const db::DataLink& link, const QStringList& windowClasses);
+
+} // namespace qv::tools
