@@ -6,6 +6,7 @@
 #include "classtext.h"
 #include "core/globals.h"
 #include "core/paths.h"
+#include "members/memberlistgrid.h"
 #include "members/portal.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
@@ -483,6 +484,36 @@ TEST_F(ClassBookings, TheDeskStaysLockedUntilAReceptionistIsTyped)
     EXPECT_EQ(w.bookingDay(), kDay);
     w.calendarPicked(kDay.addDays(1), false);
     EXPECT_EQ(w.bookingDay(), kDay.addDays(1));
+}
+
+// A number typed on the member grid goes to the search, and stands the grid
+// on its member; the next member's number typed while a booking is written
+// waits for the search ready again.
+TEST_F(ClassBookings, TheGridsKeysGoToTheSearchAndWaitWhileItBooks)
+{
+    addMember("0000000123", "BRUNO");
+    addMember("0000000002", "CAIO");
+    db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), kDay }, { s("PDR"), 1 } });
+    classes::TFRMFREQUENCIAAULAS w(db());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    qv::test::activate(w);
+    auto* grid = w.findChild<members::MemberListGrid*>(s("DBGALUNOS"));
+    auto* search = w.findChild<QLineEdit*>(s("EDTMATRICULA"));
+    ASSERT_TRUE(grid && search);
+    qv::test::tabTo("DBGALUNOS");
+    qv::test::keys(s("2"));
+    EXPECT_EQ(qv::test::focused(), s("EDTMATRICULA"));
+    EXPECT_EQ(search->text(), s("2"));
+    messages().clear();
+    messages().answer(IDYES);
+    // Typed at once after the number's Enter: kept while it books, given to the search once clear.
+    qv::test::typedAhead(w, s("123"), 20);
+    qv::test::typeInto(search, s("\r"));
+    qv::test::settle();
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, s("Agendar Aluno(a) ?"));
+    EXPECT_EQ(bookings(db(), "0000000002"), 1);
+    EXPECT_EQ(search->text(), s("123"));
 }
 
 } // namespace

@@ -637,6 +637,31 @@ TEST_F(SecondPage, MemberWindowOpensThePageOverItsRow)
     EXPECT_EQ(window_->memberEdit().ATIVIDADES_PERMITIDAS, 0);
 }
 
+// The fee or plan shown is the member's on the screen: browsing on from a
+// member edited with a plan shows no one's, and a member with no plan nor
+// fee shows nothing when edited.
+TEST_F(SecondPage, TheFeeShownFollowsTheMemberOnTheScreen)
+{
+    insert("AlunosAtivos",
+        { { "MATRICULA", "0000000001" }, { "NOME", "BRUNO COSTA" }, { "CONVENIO", "99" }, { "DIA_VENCIMENTO", 10 },
+            { "PLANOS", "002" }, { "DATA_CADASTRADO", QDate(2024, 3, 10) } });
+    insert("AlunosAtivos",
+        { { "MATRICULA", "0000000002" }, { "NOME", "ALBERTO LIMA" }, { "CONVENIO", "99" }, { "DIA_VENCIMENTO", 10 },
+            { "DATA_CADASTRADO", QDate(2024, 3, 10) } });
+    ASSERT_TRUE(showMain());
+    showMemberWindow();
+    auto* fee = window_->findChild<QLabel*>(QStringLiteral("LBLMENSALPLANO"));
+    window_->standOn(QStringLiteral("0000000001"));
+    window_->SBALTERARClick();
+    EXPECT_EQ(fee->text(), QStringLiteral("Plano : TRIMESTRAL  R$ 1.234,56"));
+    window_->BBNCANCELAClick();
+    window_->standOn(QStringLiteral("0000000002"));
+    EXPECT_EQ(fee->text(), QString());
+    window_->SBALTERARClick();
+    EXPECT_EQ(fee->text(), QString());
+    window_->BBNCANCELAClick();
+}
+
 } // namespace
 
 } // namespace secondpage_dbtest
