@@ -205,10 +205,8 @@ public:
         const Keyboard& k = keyboard();
         // A key held down since before is no key for what comes after.
         stale_ = k.down;
-        if (k.lastValid && actsAlone(k.lastKey)) {
-            doubleAt_ = k.lastKeyAt;
-            doubleArmed_ = true;
-        }
+        doubleArmed_ = k.lastValid && actsAlone(k.lastKey);
+        doubleAt_ = k.lastKeyAt;
     }
 
     void release()
@@ -609,13 +607,10 @@ private:
                 k.down.remove(key.key());
             }
         }
-        for (KeyQueue* q : k.queues)
-            if (q->holds() > 0 && q->window() != window)
-                q->pressedElsewhere(key);
         if (isBox(window)) {
             auto it = k.boxes.find(window);
             if (it == k.boxes.end() || !forTheWindow(*it, key))
-                return false;
+                return reachesOther(window, key);
             if (key.type() == QEvent::ShortcutOverride) {
                 key.accept();
                 return true;
@@ -636,6 +631,16 @@ private:
         }
         if (KeyQueue* q = KeyQueue::find(window))
             return q->filter(key);
+        return reachesOther(window, key);
+    }
+
+    // A key that reaches a window while an action of another one runs (the
+    // Enter of its payment dialog): the last of them is that action's own.
+    static bool reachesOther(const QWidget* window, const QKeyEvent& key)
+    {
+        for (KeyQueue* q : keyboard().queues)
+            if (q->holds() > 0 && q->window() != window)
+                q->pressedElsewhere(key);
         return false;
     }
 };
