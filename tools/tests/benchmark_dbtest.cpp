@@ -160,11 +160,13 @@ TEST_F(BenchmarkDatabase, TheCopyIsFlushedBeforeItIsTimed)
     c->exec(QStringLiteral("CREATE INDEX IX_T_N ON T (N)"));
     c->exec(QStringLiteral("INSERT INTO T (N) SELECT N + 3 FROM T"));
     const QString log = copy.link().file + QStringLiteral("-wal");
-    if (engine() == db::Engine::SQLite)
+    if (engine() == db::Engine::SQLite) {
         ASSERT_GT(QFileInfo(log).size(), 0);
+    }
     flushCopy(*c);
-    if (engine() == db::Engine::SQLite)
+    if (engine() == db::Engine::SQLite) {
         EXPECT_EQ(QFileInfo(log).size(), 0);
+    }
     EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 6);
 }
 
