@@ -18,6 +18,9 @@ QString tableWaitedFor(const QString& what);
 QString statementAt(const QString& sql, std::size_t at);
 // The table a statement writes or locks, as it names it; empty for none.
 QString tableWritten(const QString& statement);
+// The one table that the statements sent together (one a line end) from
+// the one at `from` on write or lock; empty for none, or for more than one.
+QString onlyTableWritten(const QString& sql, std::size_t from);
 
 class LockWaitBox {
 public:
