@@ -152,6 +152,7 @@ private:
     // whether the box stopped it (breathe()).
     int breathable_ = 0;
     bool stoppedByBox_ = false;
+    int streaming_ = 0; // PostgreSQL: streaming reads whose rows still come
     static int breathe(void* connection);
     friend class Query;
 };

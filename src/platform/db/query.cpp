@@ -214,9 +214,10 @@ Query& Query::exec()
     // inside a transaction or a run it goes through libpq too, whose answer
     // is awaited in looks that can show the box of a wait for another desk's
     // lock and let a run's box breathe (a streaming read keeps Qt's driver,
-    // which fetches its rows as read).
-    const bool throughLibpq
-        = HeldWrites::of(c_).any() || (c_.engine() == Engine::PostgreSQL && (c_.transactionDepth() > 0 || progress::breathing()));
+    // which fetches its rows as read, and so does a run's statement while
+    // one's rows still come: only the driver takes a statement then).
+    const bool throughLibpq = HeldWrites::of(c_).any()
+        || (c_.engine() == Engine::PostgreSQL && (c_.transactionDepth() > 0 || (progress::breathing() && c_.streaming_ == 0)));
     if (throughLibpq && !streaming_ && !prepared_) {
         execTogether({ this });
         return *this;
@@ -231,8 +232,13 @@ Query& Query::exec()
         throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_,
             cut.isEmpty() ? q_.lastError().nativeErrorCode() : QString());
     // Rows still coming from the server are watched from here to the last.
-    if (streaming_ && c_.engine() == Engine::PostgreSQL)
-        stream_ = std::make_shared<StreamWatch>(c_);
+    if (streaming_ && c_.engine() == Engine::PostgreSQL) {
+        ++c_.streaming_;
+        stream_ = std::shared_ptr<StreamWatch>(new StreamWatch(c_), [c = &c_](StreamWatch* w) {
+            --c->streaming_;
+            delete w;
+        });
+    }
     ran(nullptr);
     return *this;
 }

@@ -161,8 +161,9 @@ struct Run::State {
     QString title, what, detail; // the box's, as the last step left them
     qint64 done = 0, total = 0;
 
-    // Shows the box once the delay is over (or now) and lets the windows repaint.
-    void pump(bool now, int delayMs)
+    // Shows the box once the delay is over (or now) and lets the windows
+    // repaint; more shuts out what is not let in (a statement's timers).
+    void pump(bool now, int delayMs, QEventLoop::ProcessEventsFlags more = {})
     {
         if (!box && (now || started.elapsed() >= delayMs)) {
             box = new Box(title, true);
@@ -175,7 +176,7 @@ struct Run::State {
         }
         // Until the box stands, a click or a key would start other work in
         // the middle of this one; once it stands, it holds the input itself.
-        QCoreApplication::processEvents(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents((box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) | more);
         if (box && gWatcher)
             gWatcher(*box);
         if (box && box->cancelled())
@@ -281,7 +282,8 @@ bool breathe()
     Run::State& s = *gCurrent->state_;
     if (s.pumped.elapsed() >= kPumpMs) {
         s.pumped.restart();
-        s.pump(false, std::max(gShowDelayMs, kShowInStatementMs));
+        // A timer's work could use the connection whose statement runs.
+        s.pump(false, std::max(gShowDelayMs, kShowInStatementMs), QEventLoop::X11ExcludeTimers);
     }
     if (!s.cancelled || s.told)
         return false;

@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
-#include <QTimer>
 #include <atomic>
 #include <functional>
 
@@ -28,8 +27,7 @@ QString longStatement(const Connection& c)
                                         : QStringLiteral("SELECT pg_sleep(40)");
 }
 
-// A window of the desk behind the box, asked to repaint every few
-// hundredths of a second: its paints are counted.
+// A window of the desk behind the box: its paints are counted.
 class Desk : public QLabel {
 public:
     Desk()
@@ -37,9 +35,6 @@ public:
         setText(QStringLiteral("Processos por Período"));
         resize(300, 100);
         show();
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, this, [this] { update(); });
-        timer.start();
     }
     int paints = 0;
 
@@ -50,9 +45,6 @@ protected:
             ++paints;
         return QLabel::event(e);
     }
-
-private:
-    QTimer timer;
 };
 
 class LongWork : public test::DbTest {
@@ -105,6 +97,7 @@ TEST_F(LongWork, OneLongStatementKeepsTheDeskAnsweringAndStopsAtCancela)
         last = now;
         if (paintsBefore < 0)
             paintsBefore = desk.paints;
+        desk.update(); // as when a window moved over it goes
         if (++steps < 20 || desk.paints < paintsBefore + 5)
             return false;
         pressedAt = now;
