@@ -195,8 +195,10 @@ Run::Run(const QString& what, const QString& unit)
     , unit_(unit)
 {
     if (outer_) {
-        const State& s = *outer_->state_;
-        saved_ = { s.what, s.detail, s.done, s.total };
+        if (hasWindows()) {
+            const State& s = *outer_->state_;
+            saved_ = { s.what, s.detail, s.done, s.total };
+        }
     } else {
         state_ = new State;
         state_->title = what;
@@ -213,8 +215,10 @@ Run::~Run()
     --gUnderWay;
     if (outer_) {
         // The box says again what the run around this one last said.
-        State& s = *outer_->state_;
-        std::tie(s.what, s.detail, s.done, s.total) = saved_;
+        if (hasWindows()) {
+            State& s = *outer_->state_;
+            std::tie(s.what, s.detail, s.done, s.total) = saved_;
+        }
         return;
     }
     gCurrent = nullptr;
