@@ -24,6 +24,7 @@ struct Peer {
     bool askedPassword = false;
     QByteArray user;
     bool answered = true; // the server has spoken since the client last did
+    bool held = false; // made while logins were held
 };
 
 int connectTo(const db::DataLink& server)
@@ -223,9 +224,11 @@ void PgProxy::run()
         const bool flowing = forwarding_ || mode_ == Mode::RefuseLogin;
         // A held connection is not even watched: a client that gives up goes unnoticed, as by a frozen server.
         std::vector<pollfd> fds { { listener_, POLLIN, 0 } };
+        const bool holding = holdingLogins_;
         for (const Peer& p : peers) {
-            fds.push_back({ flowing ? p.client : -1, POLLIN, 0 });
-            fds.push_back({ flowing ? p.upstream : -1, POLLIN, 0 });
+            const bool flows = flowing && !(holding && p.held);
+            fds.push_back({ flows ? p.client : -1, POLLIN, 0 });
+            fds.push_back({ flows ? p.upstream : -1, POLLIN, 0 });
         }
         if (poll(fds.data(), fds.size(), 20) <= 0)
             continue;
@@ -265,6 +268,7 @@ void PgProxy::run()
         std::erase_if(peers, [](const Peer& p) { return p.client < 0; });
         if (fds[0].revents & POLLIN) {
             Peer p;
+            p.held = holding;
             p.client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (p.client < 0)
                 continue;

@@ -31,6 +31,10 @@ public:
     // The same database, reached through this port.
     db::DataLink link() const;
     void setForwarding(bool on) { forwarding_ = on; }
+    // Logins held: a connection made meanwhile is taken and nothing comes
+    // back to it, as from a server slow to take connections, while those
+    // made before go on. Let go, they go on too.
+    void setHoldingLogins(bool on) { holdingLogins_ = on; }
     long long roundTrips() const { return roundTrips_; }
     // What the program sent, one entry per round trip. Forgotten by forget().
     QList<QByteArray> exchanges() const;
@@ -45,6 +49,7 @@ private:
     int listener_ = -1;
     quint16 port_ = 0;
     std::atomic<bool> forwarding_ { true };
+    std::atomic<bool> holdingLogins_ { false };
     std::atomic<bool> stop_ { false };
     std::atomic<long long> roundTrips_ { 0 };
     mutable std::mutex m_;

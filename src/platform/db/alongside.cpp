@@ -17,6 +17,9 @@ constexpr int kSidePageCacheKb = 2 * 1024;
 
 std::atomic<int> g_onTheCaller { 0 };
 
+// How often a stopped step's statement is stopped again until its thread ends.
+constexpr int kStopAgainMs = 100;
+
 } // namespace
 
 Alongside::OnTheCaller::OnTheCaller()
@@ -41,8 +44,17 @@ Alongside::Alongside(const Connection& c, std::vector<Step> steps)
 Alongside::~Alongside()
 {
     stop_ = true;
-    if (thread_.joinable())
-        thread_.join();
+    if (!thread_.joinable())
+        return;
+    // A statement that was about to start when it was stopped is stopped again.
+    std::unique_lock lock(m_);
+    while (!ended_) {
+        if (side_)
+            side_->cancelStatement();
+        cv_.wait_for(lock, std::chrono::milliseconds(kStopAgainMs));
+    }
+    lock.unlock();
+    thread_.join();
 }
 
 void Alongside::run(DataLink link, TimeLimits limits)
@@ -59,6 +71,20 @@ void Alongside::run(DataLink link, TimeLimits limits)
             // Left to the caller's connection (a server out of connections).
         }
         if (side) {
+            struct Exposed {
+                Alongside& a;
+                Exposed(Alongside& to, Connection* c)
+                    : a(to)
+                {
+                    std::lock_guard lock(a.m_);
+                    a.side_ = c;
+                }
+                ~Exposed()
+                {
+                    std::lock_guard lock(a.m_);
+                    a.side_ = nullptr;
+                }
+            } exposed(*this, side.get());
             for (; done_ < steps_.size() && !stop_; ++done_)
                 steps_[done_](*side);
             giveBackMemory(*side);

@@ -22,7 +22,8 @@ class Alongside {
 public:
     using Step = std::function<void(Connection&)>;
     Alongside(const Connection& c, std::vector<Step> steps);
-    // Stops after the step under way (a cancelled run) and waits for it.
+    // Stops the step under way (a cancelled run): its statement is
+    // cancelled at the server or interrupted, and the steps after it do not run.
     ~Alongside();
     Alongside(const Alongside&) = delete;
     Alongside& operator=(const Alongside&) = delete;
@@ -53,6 +54,7 @@ private:
     std::condition_variable cv_;
     bool ended_ = false;
     std::exception_ptr error_;
+    Connection* side_ = nullptr; // while the steps run on it; under m_
     std::thread thread_;
 };
 

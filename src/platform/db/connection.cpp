@@ -4,6 +4,7 @@
 #include "platform/db/sqlitefile.h"
 
 #include "core/routines.h"
+#include "platform/progress/progress.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -45,6 +46,20 @@ template <QString (*transform)(const QString&)> void sqliteText(sqlite3_context*
     const int bytes = sqlite3_value_bytes16(argv[0]);
     const QString result = transform(QString::fromUtf16(text, bytes / 2));
     sqlite3_result_text16(ctx, result.utf16(), int(result.size() * 2), SQLITE_TRANSIENT);
+}
+
+// SQLite's steps between two looks at a run's box: a look costs less than a
+// microsecond, and a long statement makes millions of steps a second.
+constexpr int kBreathSteps = 20000;
+
+// Before the connection closes: nobody stops a statement on it any more.
+void forgetHandles(const Connection& c)
+{
+    withSession(c, [](Session& s) {
+        s.socket = -1;
+        s.sqlite = nullptr;
+        s.cancel.reset();
+    });
 }
 
 QString driverFor(Engine engine)
@@ -255,15 +270,25 @@ void Connection::configure()
         // and an account's statement from disk as seldom as 32 MB did, and
         // leave the desk under its memory target.
         exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKb));
-        const QVariant handle = db.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            addTextFunctions(*static_cast<sqlite3* const*>(handle.data()));
+        if (sqlite3* handle = sqliteHandle(*this)) {
+            addTextFunctions(handle);
+            // A long statement of a run lets its box breathe, and stops at its "Cancela".
+            sqlite3_progress_handler(handle, kBreathSteps, &Connection::breathe, this);
+            withSession(*this, [handle](Session& s) { s.sqlite = handle; });
+        }
     } else {
         int socket = -1;
+        std::shared_ptr<pg_cancel> cancel;
         PGconn* pg = pgHandle(db);
-        if (pg)
+        if (pg) {
             socket = PQsocket(pg);
-        withSession(*this, [socket](Session& s) { s.socket = socket; });
+            if (PGcancel* made = PQgetCancel(pg))
+                cancel.reset(made, PQfreeCancel);
+        }
+        withSession(*this, [socket, cancel](Session& s) {
+            s.socket = socket;
+            s.cancel = cancel;
+        });
         exec(QStringLiteral("SET datestyle TO ISO, DMY"));
         exec(QStringLiteral("SET client_min_messages TO warning"));
         // Compiling a report's statements took longer than running them
@@ -280,18 +305,11 @@ void Connection::configure()
 
 Connection::~Connection()
 {
-    if (prober_) {
-        std::unique_lock lock(prober_->m);
-        prober_->stop = true;
-        prober_->cv.notify_all();
-        const bool stuck = prober_->running;
-        lock.unlock();
-        // A round trip the server never answers is left to end on its own.
-        if (stuck)
-            prober_->thread.detach();
-        else
-            prober_->thread.join();
-    }
+    if (lockProbe_)
+        endLockProbe(lockProbe_);
+    forgetHandles(*this);
+    if (prober_)
+        endHelper(*prober_);
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
@@ -373,9 +391,9 @@ bool Connection::reconnect(QString* error)
     // What is held belongs to the old session's transaction: sent on the new
     // one it would be kept on its own.
     held_->forget();
+    forgetHandles(*this);
     QSqlDatabase db = database();
     db.close();
-    withSession(*this, [](Session& s) { s.socket = -1; });
     if (!db.open()) {
         if (error)
             *error = errorText(db.lastError(), db);
@@ -395,6 +413,41 @@ bool Connection::reconnect(QString* error)
     if (txDepth_ > 0)
         setLostTransaction(*this, true);
     return true;
+}
+
+int Connection::breathe(void* connection)
+{
+    auto* c = static_cast<Connection*>(connection);
+    // Only a Query's own call: a transaction's end is never stopped half-way.
+    if (c->breathable_ == 0 || !progress::breathe())
+        return 0;
+    c->stoppedByBox_ = true;
+    return 1;
+}
+
+void cancelAtServer(std::shared_ptr<pg_cancel> cancel)
+{
+    if (!cancel)
+        return;
+    std::thread([cancel] {
+        char why[256];
+        PQcancel(cancel.get(), why, sizeof why);
+    }).detach();
+}
+
+void Connection::cancelStatement() const
+{
+    std::shared_ptr<pg_cancel> cancel;
+    {
+        std::lock_guard lock(sessionsMutex());
+        const auto it = sessions().find(this);
+        if (it == sessions().end())
+            return;
+        if (it->second.sqlite)
+            sqlite3_interrupt(it->second.sqlite);
+        cancel = it->second.cancel;
+    }
+    cancelAtServer(cancel);
 }
 
 int Connection::exec(const QString& sql, const Params& params)

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +52,7 @@ using Params = QList<Param>;
 class HeldWrites;
 class Query;
 struct Prober;
+struct LockProbe;
 class StreamWatch;
 
 // Whether opening an embedded database whose file is missing creates it. Only
@@ -108,11 +110,23 @@ public:
     bool hasColumn(const QString& table, const QString& column);
 
     // PostgreSQL: whether the server session of that process id waits for
-    // another desk's lock, asked on a connection of this one's own; then
-    // what it waits for (waitedFor's text: the table the server names, as
-    // step, the schema or the statement sql spells it; else the database).
-    // None when it waits for nothing or cannot be asked.
-    std::optional<QString> lockWaitedFor(int backendPid, const QString& step, const QString& sql);
+    // another desk's lock, asked on a thread and a connection of this one's
+    // own, so that a server slow to take a connection holds nobody. Called
+    // again while a statement waits: Asking until the answer has come; then
+    // Yes or No; Unknown when none came within a short limit or the asking
+    // failed. Yes says what it waits for (waitedFor's text: the table the
+    // server names, as step, the schema or the statement sql spells it).
+    struct LockWait {
+        enum class Is { Asking, No, Yes, Unknown } is = Is::Asking;
+        QString what;
+    };
+    LockWait lockWaitedFor(int backendPid, const QString& step, const QString& sql);
+
+    // Stops the statement under way from another thread (a run's "Cancela"
+    // while its counts read alongside): it is cancelled at the server, or
+    // interrupted on SQLite, and fails. Nothing when none runs. Safe from
+    // any thread while the connection stands; never waits for the server.
+    void cancelStatement() const;
 
 private:
     Connection(const DataLink& link, const QString& name);
@@ -133,7 +147,13 @@ private:
     // A posting's writes held for its next exchange (heldwrites_p.h).
     std::unique_ptr<HeldWrites> held_;
     friend class HeldWrites;
-    std::unique_ptr<Connection> lockWatch_; // asks what a held-up statement waits for
+    std::shared_ptr<LockProbe> lockProbe_; // asks what a held-up statement waits for
+    // SQLite: a Query's call that a run's box may stop is under way, and
+    // whether the box stopped it (breathe()).
+    int breathable_ = 0;
+    bool stoppedByBox_ = false;
+    int streaming_ = 0; // PostgreSQL: streaming reads whose rows still come
+    static int breathe(void* connection);
     friend class Query;
 };
 
@@ -196,6 +216,9 @@ private:
     QString begin();
     // The run's columns, from libpq's answer or else from Qt's driver.
     void ran(std::shared_ptr<pg_result> answer);
+    // A call of Qt's driver that a run's box may stop (SQLite's steps
+    // breathe); throws progress::Cancelled when it did.
+    bool mayBeStopped(const std::function<bool()>& call);
     friend void execTogether(const QList<Query*>& queries);
 
     Connection& c_;

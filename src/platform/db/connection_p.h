@@ -8,8 +8,12 @@
 
 #include <QSqlError>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
+
+struct pg_cancel;
 
 namespace qv::db {
 
@@ -26,6 +30,9 @@ struct Session {
     int socket = -1; // PostgreSQL: the connection's socket, for the watchdog
     int shorterMs = -1; // a ShorterLimit's, -1 when none
     bool lost = false; // transactions cut off by a reconnection are still open
+    // What stops its statement from another thread: SQLite's handle, libpq's cancel.
+    sqlite3* sqlite = nullptr;
+    std::shared_ptr<pg_cancel> cancel;
 };
 
 std::mutex& sessionsMutex();
@@ -37,6 +44,27 @@ template <typename F> auto withSession(const Connection& c, F&& f)
 }
 // How long the client waits for a statement of the session before it cuts the connection.
 int clientLimitOf(const Session& s);
+
+// Asks the server to give up the statement under way, on a thread of its
+// own: a server slow to take a connection holds nobody while it asks.
+void cancelAtServer(std::shared_ptr<pg_cancel> cancel);
+// Ends the thread of a connection's helper (its m, cv, stop, running and
+// thread: the ping's, the lock probe's), or leaves it to end on its own
+// while a server that does not answer holds it.
+template <typename Helper> void endHelper(Helper& h)
+{
+    std::unique_lock lock(h.m);
+    h.stop = true;
+    h.cv.notify_all();
+    const bool stuck = h.running;
+    lock.unlock();
+    if (stuck)
+        h.thread.detach();
+    else
+        h.thread.join();
+}
+// endHelper for the lock probe, whose type is lockwatch.cpp's own.
+void endLockProbe(const std::shared_ptr<LockProbe>& probe);
 
 // The observer of c's statements; null when none watches them.
 const StatementObserver* observerOf(const Connection& c);

@@ -45,6 +45,21 @@ QString tableWritten(const QString& statements)
     return QString();
 }
 
+QString onlyTableWritten(const QString& sql, std::size_t from)
+{
+    const QStringList all = sql.split(QStringLiteral(";\n"));
+    QString only;
+    for (qsizetype i = qsizetype(from); i < all.size(); ++i) {
+        const QString table = tableWritten(all.at(i));
+        if (table.isEmpty())
+            continue;
+        if (!only.isEmpty() && only.compare(table, Qt::CaseInsensitive) != 0)
+            return QString();
+        only = table;
+    }
+    return only;
+}
+
 bool LockWaitBox::possible()
 {
     const QCoreApplication* app = QCoreApplication::instance();

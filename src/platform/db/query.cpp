@@ -1,6 +1,7 @@
 #include "platform/db/connection_p.h"
 #include "platform/db/filecheck.h"
 #include "platform/db/heldwrites_p.h"
+#include "platform/progress/progress.h"
 
 #include <QSqlField>
 #include <algorithm>
@@ -210,10 +211,13 @@ void Query::ran(std::shared_ptr<pg_result> answer)
 Query& Query::exec()
 {
     // After held writes, a statement goes in the same exchange as they do;
-    // inside a transaction it goes through libpq too, whose answer is
-    // awaited in looks that can show the box of a wait for another desk's
-    // lock (a streaming read keeps Qt's driver, which fetches its rows as read).
-    const bool throughLibpq = HeldWrites::of(c_).any() || (c_.engine() == Engine::PostgreSQL && c_.transactionDepth() > 0);
+    // inside a transaction or a run it goes through libpq too, whose answer
+    // is awaited in looks that can show the box of a wait for another desk's
+    // lock and let a run's box breathe (a streaming read keeps Qt's driver,
+    // which fetches its rows as read, and so does a run's statement while
+    // one's rows still come: only the driver takes a statement then).
+    const bool throughLibpq = HeldWrites::of(c_).any()
+        || (c_.engine() == Engine::PostgreSQL && (c_.transactionDepth() > 0 || (progress::breathing() && c_.streaming_ == 0)));
     if (throughLibpq && !streaming_ && !prepared_) {
         execTogether({ this });
         return *this;
@@ -221,13 +225,20 @@ Query& Query::exec()
     HeldWrites::of(c_).send();
     const QString sent = begin();
     QString cut;
-    if (!watched(
-            c_, [&] { return prepared_ ? q_.exec() : q_.exec(sent); }, &cut))
+    if (!mayBeStopped([&] {
+            return watched(
+                c_, [&] { return prepared_ ? q_.exec() : q_.exec(sent); }, &cut);
+        }))
         throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_,
             cut.isEmpty() ? q_.lastError().nativeErrorCode() : QString());
     // Rows still coming from the server are watched from here to the last.
-    if (streaming_ && c_.engine() == Engine::PostgreSQL)
-        stream_ = std::make_shared<StreamWatch>(c_);
+    if (streaming_ && c_.engine() == Engine::PostgreSQL) {
+        ++c_.streaming_;
+        stream_ = std::shared_ptr<StreamWatch>(new StreamWatch(c_), [c = &c_](StreamWatch* w) {
+            --c->streaming_;
+            delete w;
+        });
+    }
     ran(nullptr);
     return *this;
 }
@@ -261,6 +272,20 @@ void execTogether(const QList<Query*>& queries)
         queries[i]->ran(a.results[std::size_t(i)]);
 }
 
+bool Query::mayBeStopped(const std::function<bool()>& call)
+{
+    c_.stoppedByBox_ = false;
+    ++c_.breathable_;
+    struct Done {
+        int& breathable;
+        ~Done() { --breathable; }
+    } done { c_.breathable_ };
+    const bool ok = call();
+    if (std::exchange(c_.stoppedByBox_, false))
+        throw progress::Cancelled();
+    return ok;
+}
+
 bool Query::isActive() const
 {
     return answer_ ? true : q_.isActive();
@@ -282,7 +307,7 @@ bool Query::next()
         return ++row_ < PQntuples(answer_.get());
     // Rows of a streaming query are still coming from the server.
     QString cut;
-    if (stream_ ? stream_->fetch([this] { return q_.next(); }, &cut) : q_.next())
+    if (mayBeStopped([&] { return stream_ ? stream_->fetch([this] { return q_.next(); }, &cut) : q_.next(); }))
         return true;
     stream_.reset();
     if (!cut.isEmpty())

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <exception>
 #include <thread>
+#include <tuple>
 
 namespace qv::progress {
 namespace {
@@ -28,6 +29,9 @@ std::function<void(QDialog&)> gWatcher;
 // How often a run lets the windows repaint: often enough to look alive,
 // seldom enough to cost the run nothing.
 constexpr int kPumpMs = 50;
+// Inside a statement the box shows no sooner than at a run's usual delay:
+// tests that set none see it at the steps they make.
+constexpr int kShowInStatementMs = 1000;
 
 // Only the interface thread of a program with windows shows a box; work on
 // another thread (a second desk of a test) just runs.
@@ -153,6 +157,31 @@ struct Run::State {
     QElapsedTimer started, pumped;
     QPointer<Box> box;
     bool cancelled = false;
+    bool told = false; // Cancelled thrown, or a statement stopped, for it
+    QString title, what, detail; // the box's, as the last step left them
+    qint64 done = 0, total = 0;
+
+    // Shows the box once the delay is over (or now) and lets the windows
+    // repaint; more shuts out what is not let in (a statement's timers).
+    void pump(bool now, int delayMs, QEventLoop::ProcessEventsFlags more = {})
+    {
+        if (!box && (now || started.elapsed() >= delayMs)) {
+            box = new Box(title, true);
+            box->setStep(what, detail, done, total);
+            // The hourglass of the work would hide that "Cancela" can be pressed.
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            showNow(box);
+        } else if (box) {
+            box->setStep(what, detail, done, total);
+        }
+        // Until the box stands, a click or a key would start other work in
+        // the middle of this one; once it stands, it holds the input itself.
+        QCoreApplication::processEvents((box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) | more);
+        if (box && gWatcher)
+            gWatcher(*box);
+        if (box && box->cancelled())
+            cancelled = true;
+    }
 };
 
 namespace {
@@ -165,8 +194,15 @@ Run::Run(const QString& what, const QString& unit)
     , what_(what)
     , unit_(unit)
 {
-    if (!outer_) {
+    if (outer_) {
+        if (hasWindows()) {
+            const State& s = *outer_->state_;
+            saved_ = { s.what, s.detail, s.done, s.total };
+        }
+    } else {
         state_ = new State;
+        state_->title = what;
+        state_->what = what;
         state_->started.start();
         state_->pumped.start();
         gCurrent = this;
@@ -177,8 +213,14 @@ Run::Run(const QString& what, const QString& unit)
 Run::~Run()
 {
     --gUnderWay;
-    if (outer_)
+    if (outer_) {
+        // The box says again what the run around this one last said.
+        if (hasWindows()) {
+            State& s = *outer_->state_;
+            std::tie(s.what, s.detail, s.done, s.total) = saved_;
+        }
         return;
+    }
     gCurrent = nullptr;
     if (state_->box) {
         state_->box->end();
@@ -216,27 +258,41 @@ void Run::show(qint64 done, qint64 total, bool now)
         return;
     s.pumped.restart();
     if (hasWindows()) {
-        const QString detail = total > 0 ? QStringLiteral("%1 de %2 %3").arg(done).arg(total).arg(unit_).trimmed()
-                                         : QStringLiteral("%1 %2").arg(done).arg(unit_).trimmed();
-        if (!s.box && (now || s.started.elapsed() >= gShowDelayMs)) {
-            s.box = new Box(gCurrent->what_, true);
-            s.box->setStep(what_, detail, done, total);
-            // The hourglass of the work would hide that "Cancela" can be pressed.
-            QApplication::setOverrideCursor(Qt::ArrowCursor);
-            showNow(s.box);
-        } else if (s.box) {
-            s.box->setStep(what_, detail, done, total);
-        }
-        // Until the box stands, a click or a key would start other work in
-        // the middle of this one; once it stands, it holds the input itself.
-        QCoreApplication::processEvents(s.box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-        if (s.box && gWatcher)
-            gWatcher(*s.box);
+        s.what = what_;
+        s.detail = total > 0 ? QStringLiteral("%1 de %2 %3").arg(done).arg(total).arg(unit_).trimmed()
+                             : QStringLiteral("%1 %2").arg(done).arg(unit_).trimmed();
+        s.done = done;
+        s.total = total;
+        s.pump(now, gShowDelayMs);
     }
     if (s.box && s.box->cancelled())
         s.cancelled = true;
-    if (s.cancelled)
+    if (s.cancelled) {
+        s.told = true;
         throw Cancelled();
+    }
+}
+
+bool breathing()
+{
+    // The thread first: a side connection's statement asks too.
+    return hasWindows() && gCurrent;
+}
+
+bool breathe()
+{
+    if (!breathing())
+        return false;
+    Run::State& s = *gCurrent->state_;
+    if (s.pumped.elapsed() >= kPumpMs) {
+        s.pumped.restart();
+        // A timer's work could use the connection whose statement runs.
+        s.pump(false, std::max(gShowDelayMs, kShowInStatementMs), QEventLoop::X11ExcludeTimers);
+    }
+    if (!s.cancelled || s.told)
+        return false;
+    s.told = true;
+    return true;
 }
 
 Part::Part(const QString& what, const QString& unit)

@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class QDialog;
 
@@ -48,10 +49,13 @@ public:
 
 private:
     void show(qint64 done, qint64 total, bool now);
+    friend bool breathe();
     struct State;
     State* state_;
     Run* outer_;
     QString what_, unit_;
+    // A nested run: what the box said when it began, said again at its end.
+    std::tuple<QString, QString, qint64, qint64> saved_;
 };
 
 // A part of the run under way (a report's pages, a PDF's, a print job's):
@@ -86,6 +90,17 @@ bool run(const QString& what, const QString& unit, const std::function<void()>& 
 // True while any run or wait is under way: timers that would use the main
 // connection between two steps of a run leave it alone.
 bool underWay();
+
+// Whether a run is under way on this thread, where its box shows: a
+// statement it runs then breathes.
+bool breathing();
+// Called while one statement of the run under way runs (the database layer,
+// as it waits for the answer): at most every few hundredths of a second the
+// windows repaint, the box shows once the run has taken its delay, as its
+// last step left it, and takes "Cancela". True once, at the first call
+// after "Cancela" was pressed: the statement is then stopped and the run's
+// owner gets Cancelled. Never throws.
+bool breathe();
 
 // Blocking work that touches no window and no connection of this thread (a
 // request to a web service), run on a thread of its own. Meanwhile a modal

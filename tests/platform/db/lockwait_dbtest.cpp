@@ -1,4 +1,5 @@
 #include "core/messages.h"
+#include "pgproxy.h"
 #include "platform/db/posting.h"
 #include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
@@ -7,7 +8,10 @@
 #include "support/progressbox.h"
 
 #include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace lockwait_dbtest {
@@ -273,6 +277,53 @@ TEST_F(RowWait, TheLockLimitStillEndsAWaitNobodyCancels)
     EXPECT_EQ(end.detail, kTable);
     holding->commit();
     EXPECT_EQ(groups(), 0);
+}
+
+// A server that takes no new connection for a while: the desk asks what
+// it waits for on a connection of its own, which cannot be had. The box
+// shows all the same, naming the statement's table, the desk answers
+// meanwhile, and Cancela stops the posting once the server takes it.
+TEST_F(RowWait, WithNoConnectionToBeHadTheBoxStillShowsAndCancelaWorks)
+{
+    qv::tools::PgProxy proxy(link());
+    ASSERT_TRUE(proxy.listening());
+    auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
+    setTimeLimits(*desk, { 30000, 20000 });
+    QElapsedTimer clock;
+    qint64 shownAt = -1;
+    int stepsAfter = 0;
+    qv::test::ProgressBoxWatch box([&](const QString&) {
+        if (shownAt < 0)
+            shownAt = clock.elapsed();
+        else
+            ++stepsAfter;
+        return true;
+    });
+    progress::setShowDelayMs(1000); // as at a desk
+    std::atomic<bool> ended = false;
+    proxy.setHoldingLogins(true);
+    std::thread takesAgain([&] {
+        for (int i = 0; i < 120 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        proxy.setHoldingLogins(false);
+    });
+    clock.start();
+    // The row alone: which of several statements waits, nobody tells.
+    const PostingEnd end = postUntold(*desk, [](Posting& p) {
+        p.update(kTable, { { QStringLiteral("NOME"), QStringLiteral("ANA A") } }, QStringLiteral("CODIGO = '01'"));
+        return true;
+    });
+    ended = true;
+    takesAgain.join();
+    ASSERT_GE(shownAt, 0) << "no box while the server took no connection";
+    EXPECT_LT(shownAt, 8000);
+    EXPECT_GE(stepsAfter, 3) << "the desk stood still while Cancela waited for the server";
+    EXPECT_TRUE(box.seen.first().startsWith(kWaiting + QStringLiteral(" | ") + kWaiting + QStringLiteral(" | ")))
+        << box.seen.first().toStdString();
+    EXPECT_EQ(end.result, PostingResult::Refused);
+    EXPECT_EQ(end.text + QStringLiteral(" / ") + end.detail, MENSAGENS(65) + QStringLiteral(" / ") + kTable);
+    holding->commit();
+    EXPECT_EQ(name(), QStringLiteral("ANA B"));
 }
 
 TEST_F(RowWait, AStatementSlowForAnotherReasonShowsNoBox)

@@ -1,0 +1,163 @@
+#include "platform/db/alongside.h"
+#include "platform/db/timelimits.h"
+#include "platform/db/transaction.h"
+#include "platform/progress/progress.h"
+#include "support/dbfixture.h"
+#include "support/progressbox.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <atomic>
+#include <functional>
+
+// Its own namespace: the folder's test files are compiled together.
+namespace longwork_dbtest {
+
+using namespace qv;
+using namespace qv::db;
+
+namespace {
+
+// One statement that runs for tens of seconds unless it is stopped.
+QString longStatement(const Connection& c)
+{
+    return c.engine() == Engine::SQLite ? QStringLiteral(
+               "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 400000000) SELECT COUNT(*) FROM r")
+                                        : QStringLiteral("SELECT pg_sleep(40)");
+}
+
+// A window of the desk behind the box: its paints are counted.
+class Desk : public QLabel {
+public:
+    Desk()
+    {
+        setText(QStringLiteral("Processos por Período"));
+        resize(300, 100);
+        show();
+    }
+    int paints = 0;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return QLabel::event(e);
+    }
+};
+
+class LongWork : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        // Limits far beyond what the test waits: only Cancela ends the statement.
+        setTimeLimits(db(), { 900000, 20000 });
+    }
+    void TearDown() override
+    {
+        setTimeLimits(db(), defaultTimeLimits());
+        DbTest::TearDown();
+    }
+    int kept() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Grupo WHERE GRUPO = '9'")).toInt(); }
+    void write() { db().exec(QStringLiteral("INSERT INTO Grupo (GRUPO, DESCRICAO) VALUES ('9', 'ANTES')")); }
+    // A run that writes a row, then does the work, then commits: false
+    // when Cancela stopped it; after tells whether the work ran to its end.
+    bool run(const std::function<void()>& work)
+    {
+        clock.start();
+        return progress::run(QStringLiteral("Processos por Período"), QStringLiteral("meses"), [&] {
+            Transaction tx(db());
+            write();
+            work();
+            after = true;
+            tx.commit();
+        });
+    }
+    QElapsedTimer clock;
+    bool after = false;
+};
+
+// While one statement runs, the desk repaints and the box takes Cancela
+// again and again; Cancela stops the statement, and the run's owner undoes
+// what it had written.
+TEST_F(LongWork, OneLongStatementKeepsTheDeskAnsweringAndStopsAtCancela)
+{
+    Desk desk;
+    std::atomic<bool> inStatement = false;
+    int steps = 0, paintsBefore = -1;
+    qint64 last = -1, longestGap = 0, pressedAt = -1;
+    test::ProgressBoxWatch box([&](const QString&) {
+        if (!inStatement)
+            return false;
+        const qint64 now = clock.elapsed();
+        if (last >= 0)
+            longestGap = std::max(longestGap, now - last);
+        last = now;
+        if (paintsBefore < 0)
+            paintsBefore = desk.paints;
+        desk.update(); // as when a window moved over it goes
+        if (++steps < 20 || desk.paints < paintsBefore + 5)
+            return false;
+        pressedAt = now;
+        return true;
+    });
+    const bool whole = run([&] {
+        inStatement = true;
+        db().scalar(longStatement(db()));
+        inStatement = false;
+    });
+    const qint64 ended = clock.elapsed();
+    EXPECT_FALSE(whole) << "Cancela did not stop the run";
+    EXPECT_FALSE(after) << "the run went on past its stopped statement";
+    ASSERT_GE(pressedAt, 0) << "the box took no Cancela during the statement";
+    EXPECT_GE(steps, 20);
+    EXPECT_LT(longestGap, 2500) << "the desk stood still inside the statement";
+    EXPECT_LT(ended - pressedAt, 8000) << "Cancela waited for the statement";
+    EXPECT_EQ(kept(), 0);
+    EXPECT_EQ(db().transactionDepth(), 0);
+    // The connection is the desk's as before.
+    write();
+    EXPECT_EQ(kept(), 1);
+}
+
+// A count run alongside is stopped under way by Cancela: its statement is
+// cancelled at the server or interrupted, the counts after it do not run,
+// and the window answers at once with nothing kept.
+TEST_F(LongWork, CancelaStopsALongCountAlongsideAtOnce)
+{
+    QElapsedTimer counting;
+    std::atomic<bool> started = false, second = false;
+    qint64 pressedAt = -1;
+    test::ProgressBoxWatch box([&](const QString&) {
+        // Well inside the statement: a moment after the count began.
+        if (!started || counting.elapsed() < 300 || pressedAt >= 0)
+            return false;
+        pressedAt = clock.elapsed();
+        return true;
+    });
+    const bool whole = run([&] {
+        Alongside side(db(),
+            { [&](Connection& c) {
+                 const QString sql = longStatement(c);
+                 counting.start();
+                 started = true;
+                 c.scalar(sql);
+             },
+                [&](Connection&) { second = true; } });
+        progress::Part part(QStringLiteral("Contando os processos"), QStringLiteral("meses"));
+        side.finish(db(), [&] { part.step(0, 0); });
+    });
+    const qint64 ended = clock.elapsed();
+    EXPECT_FALSE(whole);
+    EXPECT_FALSE(after);
+    EXPECT_FALSE(second) << "a count after the stopped one ran";
+    ASSERT_GE(pressedAt, 0) << "the count never began";
+    EXPECT_LT(ended - pressedAt, 8000) << "Cancela waited for the count's statement";
+    EXPECT_EQ(kept(), 0);
+}
+
+} // namespace
+
+} // namespace longwork_dbtest
