@@ -161,7 +161,7 @@ void noteDisplay()
     g_display = !qEnvironmentVariableIsEmpty("QV_BENCHMARK_DISPLAY");
 }
 
-bool measureAsADesk(const QString& program, const db::DataLink& link, const QStringList& windowClasses)
+bool measureAsADesk(const QString& program, const db::DataLink& link, const QStringList& windowClasses, int count)
 {
     QTemporaryDir dir;
     if (!dir.isValid() || !writeSaFolder(dir.path(), link))
@@ -186,12 +186,16 @@ bool measureAsADesk(const QString& program, const db::DataLink& link, const QStr
                         "whole file beside the desk)\n");
     }
     std::vector<double> splashes, mains, memories;
+    int timed = 0;
     for (const QString& windowClass : windowClasses) {
+        if (timed == count)
+            break;
         const ui::MenuEntry* entry = entryOf(windowClass);
         if (!entry) {
             std::printf("  window %-40s opened by no menu entry of its own: not timed here\n", qPrintable(windowClass));
             continue;
         }
+        ++timed;
         Started desk(program, dir.path());
         double splash = -1, main = -1, painted = -1, picked = -1;
         QByteArray said;

@@ -23,7 +23,9 @@ void noteDisplay();
 // its own, so that each opening is the first after the login: the splash's
 // coming, the main window after the login, the resident memory then, and
 // the window's first paint from the pick, by the program's own clock.
-// False when a window's first paint misses its 100 ms.
-bool measureAsADesk(const QString& program, const db::DataLink& link, const QStringList& windowClasses);
+// The first `count` of the windows a menu entry opens are timed; one that no
+// entry opens is named and passed over. False when a window's first paint
+// misses its 100 ms.
+bool measureAsADesk(const QString& program, const db::DataLink& link, const QStringList& windowClasses, int count);
 
 } // namespace qv::tools

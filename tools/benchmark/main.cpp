@@ -584,7 +584,7 @@ int main(int argc, char** argv)
         if (!args.contains(QStringLiteral("--no-startup")))
             measureStartup(program, working.link, iterations >= 10 ? 3 : 1);
         const int deskWindows = optionValue(args, QStringLiteral("--desk-windows"), QStringLiteral("10")).toInt();
-        if (deskWindows > 0 && windowsWanted && !measureAsADesk(program, working.link, slowest.mid(0, deskWindows)))
+        if (deskWindows > 0 && windowsWanted && !measureAsADesk(program, working.link, slowest, deskWindows))
             std::printf("some windows miss their targets as a desk feels them\n");
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "qv-benchmark: %s\n", qPrintable(e.message()));
