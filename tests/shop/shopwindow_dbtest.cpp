@@ -77,6 +77,13 @@ protected:
         EXPECT_EQ(d.result(), QDialog::Accepted);
         qv::test::typedAhead(sale, typedAhead, ms);
     }
+    // One bottle on the sale, its quantity confirmed, nothing told yet.
+    static void oneBottle(QWidget& w)
+    {
+        type(w, "EDTCODIGO", QStringLiteral("123"));
+        type(w, "EDTQUANTIDADE", QStringLiteral("1"));
+        messages().clear();
+    }
     std::function<void(ShopPayment&, const ShopOffer&, QWidget*)> ask_;
     std::function<bool(const printing::ShopSale&)> print_;
 };
@@ -170,9 +177,7 @@ TEST_F(ShopWindow, ADoublePressAfterAQuickSaleIsOnePress)
     int sold = 0;
     for (const int ms : { 60, 120, 200 }) {
         SCOPED_TRACE(ms);
-        type(*w, "EDTCODIGO", QStringLiteral("123"));
-        type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
-        messages().clear();
+        oneBottle(*w);
         QElapsedTimer sinceEnter;
         whenModal([&](QDialog& d) {
             payInCash(d, *w, QString());
@@ -205,9 +210,7 @@ TEST_F(ShopWindow, AProductTypedAheadIsShownOnceTheWindowIsClear)
         for (const When when : { When::WhilePosting, When::AfterASecondEnter, When::OnceBack }) {
             SCOPED_TRACE(testing::Message() << ms << " ms, case " << int(when));
             click(*w, "BBNCANCELA");
-            type(*w, "EDTCODIGO", QStringLiteral("123"));
-            type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
-            messages().clear();
+            oneBottle(*w);
             QElapsedTimer sinceEnter;
             whenModal([&](QDialog& d) {
                 payInCash(d, *w, QString());
