@@ -97,6 +97,7 @@ grep -Eq "^  window [A-Z]+ +first paint +[0-9.]+ ms" "$work/figures.txt"
 grep -Eq "receipt posting, 12 items \(committed\) +[0-9.]+ +[0-9.]+ +[0-9.]+ " "$work/figures.txt"
 grep -q "the processes of 01/1900 to 12/2099, first run after the others (nothing kept) .* [0-9]" "$work/figures.txt"
 grep -q "the processes of 01/1900 to 12/2099, first run on a fresh copy (nothing kept) .* [0-9]" "$work/figures.txt"
+grep -q "the desk meanwhile: at most [0-9]* ms without answering" "$work/figures.txt"
 if [ "$engine" = sqlite ]; then
   grep -q "the processes of 01/1900 to 12/2099, first run on a fresh copy read from the disk (nothing kept) .* [0-9]" \
     "$work/figures.txt"

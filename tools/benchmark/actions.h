@@ -74,6 +74,8 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& context);
 
 // The processes report's target over any range, its first run too.
 constexpr double kLongRangeMs = 2000;
+// How long long work may keep the desk from repainting and taking "Cancela".
+constexpr double kAnswerMs = 500;
 // The processes report over 01/1900 to 12/2099, committed: it keeps the months
 // over that it finds not kept.
 void processesFirstRun(db::Connection& c);

@@ -5,11 +5,15 @@
 #include "workingcopy.h"
 
 #include "platform/db/schema.h"
+#include "platform/progress/progress.h"
 #include "reports/processes.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -104,6 +108,30 @@ int runOnCopy(
     return runStage(stage(database));
 }
 
+// Delivered at each turn of the event loop the work lets run, and posted again:
+// the longest stretch between two is how long the desk did not answer.
+class Heartbeat : public QObject {
+public:
+    Heartbeat()
+    {
+        since_.start();
+        beat();
+    }
+    qint64 longestMs() const { return std::max(longest_, since_.elapsed()); }
+
+protected:
+    void customEvent(QEvent*) override
+    {
+        longest_ = std::max(longest_, since_.restart());
+        beat();
+    }
+
+private:
+    void beat() { QCoreApplication::postEvent(this, new QEvent(QEvent::User)); }
+    QElapsedTimer since_;
+    qint64 longest_ = 0;
+};
+
 } // namespace
 
 int superviseRun(const DatabaseChoice& original, const QStringList& args)
@@ -158,14 +186,20 @@ int freshFirstRunProbe(db::Connection& c, bool fromDisk)
     db::createScratchTable(c, reports::processesTable()); // as the processes window makes it on opening
     QElapsedTimer t;
     t.start();
+    qint64 unansweredMs = 0;
     try {
-        processesFirstRun(c);
+        // As its window runs it: in a run of its own, whose box comes after a second.
+        Heartbeat heartbeat;
+        progress::run(QStringLiteral("Relatório de Processos por Período"), QString(), [&c] { processesFirstRun(c); });
+        unansweredMs = heartbeat.longestMs();
     } catch (const std::exception& e) {
         std::printf("%-58s FAILED: %s\n", name, e.what());
         return 0;
     }
     const double ms = t.nsecsElapsed() / 1e6;
     std::printf("%-58s %10.3f ms  target %.0f ms  %s\n", name, ms, kLongRangeMs, ms < kLongRangeMs ? "ok" : "SLOW");
+    std::printf("  the desk meanwhile: at most %lld ms without answering  target %.0f ms  %s\n",
+        static_cast<long long>(unansweredMs), kAnswerMs, unansweredMs <= kAnswerMs ? "ok" : "SLOW");
     std::fflush(stdout);
     return 0;
 }
