@@ -14,12 +14,6 @@ namespace {
 // system's file cache (the defaulters' count of a long range took twice as
 // long beside the desk's statements).
 constexpr int kSidePageCacheKb = 2 * 1024;
-// Its reads mapped instead: a page missing from the system's file cache is
-// then read with its neighbours, where one page at a time scattered over
-// the file waited on the disk for each (the long processes report's first
-// run from the disk took 1.8 to 2.4 s, mapped 1.3 to 1.5 s). The mapping
-// goes with the connection when its steps end.
-constexpr qint64 kSideMapBytes = qint64(2) << 30;
 
 std::atomic<int> g_onTheCaller { 0 };
 
@@ -70,10 +64,8 @@ void Alongside::run(DataLink link, TimeLimits limits)
         try {
             side = Connection::open(link, QStringLiteral("alongside"));
             setTimeLimits(*side, limits);
-            if (side->engine() == Engine::SQLite) {
+            if (side->engine() == Engine::SQLite)
                 side->exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kSidePageCacheKb));
-                side->exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kSideMapBytes));
-            }
             opened_ = true;
         } catch (const DbError&) {
             // Left to the caller's connection (a server out of connections).
