@@ -423,15 +423,20 @@ ProcessesFailure RELATORIO_PROCESSOS(
     const db::Params dates { { QStringLiteral(":MINICIAL"), first }, { QStringLiteral(":MFINAL"), after.addDays(1) } };
     std::vector<QHash<int, int>> counts(kProcessCount);
     auto at = [&counts](Process p) -> QHash<int, int>& { return counts[size_t(p)]; };
-    // The counts that read neither the receipts nor what this run keeps: over
-    // a long range each is a pass over years of rows, run on connections of
-    // their own beside the kept months' and the rest (the defaulters' on one,
-    // the inactivations' and sign-ups' on another: about as long).
+    // The counts that read nothing this run writes: over a long range each is
+    // a pass over years of rows, run on connections of their own beside the
+    // kept months' pass, the longest, and the rest (the defaulters' on one,
+    // the inactivations', sign-ups' and enrolments' on another: about as long).
     const std::vector<std::vector<db::Alongside::Step>> apart {
         { [&](db::Connection& side) { at(Process::Inadimplencia) = memberstatus::countDefaulters(side, first, n); } },
         { [&](db::Connection& side) { at(Process::Inativacao) = evasionByMonth(side, first, n); },
             [&](db::Connection& side) {
                 at(Process::Cadastro) = membersByMonth(side, QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO"), dates);
+            },
+            [&](db::Connection& side) {
+                std::vector<QHash<int, int>> enrolments = enrolmentMonths(side, dates);
+                at(Process::Matricula) = std::move(enrolments[0]);
+                at(Process::ReMatricula) = std::move(enrolments[1]);
             } },
     };
     std::list<db::Alongside> alongside;
@@ -457,10 +462,6 @@ ProcessesFailure RELATORIO_PROCESSOS(
             at(Process::Renovacao).insert(key, r.renewals);
             at(Process::Adimplencia).insert(key, r.payers);
         }
-        part.step(0, n);
-        std::vector<QHash<int, int>> enrolments = enrolmentMonths(c, dates);
-        at(Process::Matricula) = std::move(enrolments[0]);
-        at(Process::ReMatricula) = std::move(enrolments[1]);
         part.step(0, n);
         const QString locks = QStringLiteral("HISTORICOTRANCAMENTO");
         at(Process::Trancamento) = membersByMonth(c, locks, QStringLiteral("TRANCAMENTO"), dates);
