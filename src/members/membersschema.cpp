@@ -356,6 +356,12 @@ void registerSchema(db::SchemaRegistry& registry)
                      // defaulter lists a month's payers, from the index alone.
                      .index(indexName(QStringLiteral("RECEB"), QStringLiteral("ANO_MES")),
                          { QStringLiteral("ANO"), QStringLiteral("MES"), QStringLiteral("MATRICULA") })
+                     // The processes report looks up whether a member paid a plan
+                     // for a month from this alone: the receipt rows, scattered
+                     // between the other tables' on the disk, are never read.
+                     .index(db::IndexDef { indexName(QStringLiteral("RECEB"), QStringLiteral("PLANOS")),
+                         { QStringLiteral("MATRICULA"), QStringLiteral("ANO"), QStringLiteral("MES"), QStringLiteral("PLANO") },
+                         false, nullptr, QStringLiteral("PLANO <> ''") })
                      .dropIndex(indexName(QStringLiteral("RECEB"), QStringLiteral("ANO"))));
     registry.add(db::tableFromSpecs(QStringLiteral("Rj"), kRj)
                      .index(indexName(QStringLiteral("Rj"), QStringLiteral("CEP_LOG")), { QStringLiteral("CEP_LOG") }));
