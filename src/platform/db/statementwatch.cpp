@@ -146,18 +146,18 @@ StatementWatch::StatementWatch(const Connection& c)
     }
 }
 
-StatementWatch::~StatementWatch()
+ArmedWatch::~ArmedWatch()
 {
     if (token_)
         Watchdog::instance().disarm(token_);
 }
 
-bool StatementWatch::fired() const
+bool ArmedWatch::fired() const
 {
     return token_ && Watchdog::instance().fired(token_);
 }
 
-QString StatementWatch::why() const
+QString ArmedWatch::why() const
 {
     return notAnswered(limitMs_);
 }
@@ -169,22 +169,6 @@ StreamWatch::StreamWatch(const Connection& c)
         calls_ = std::make_shared<std::atomic<quint64>>(0);
         token_ = Watchdog::instance().arm(watched->first, limitMs_, calls_);
     }
-}
-
-StreamWatch::~StreamWatch()
-{
-    if (token_)
-        Watchdog::instance().disarm(token_);
-}
-
-bool StreamWatch::fired() const
-{
-    return token_ && Watchdog::instance().fired(token_);
-}
-
-QString StreamWatch::why() const
-{
-    return notAnswered(limitMs_);
 }
 
 bool watched(const Connection& c, const std::function<bool()>& call, QString* cut)

@@ -60,19 +60,30 @@ private:
 // so past the deadline the connection's socket is shut and the call returns
 // with an error. Does nothing on SQLite or without a limit. The limit is
 // the connection's own client limit.
-class StatementWatch {
+// What both watches hold: the watchdog's token, disarmed at the end, and the
+// limit the cut is told with.
+class ArmedWatch {
 public:
-    explicit StatementWatch(const Connection& c);
-    ~StatementWatch();
-    StatementWatch(const StatementWatch&) = delete;
-    StatementWatch& operator=(const StatementWatch&) = delete;
+    ArmedWatch(const ArmedWatch&) = delete;
+    ArmedWatch& operator=(const ArmedWatch&) = delete;
+
+private:
+    friend class StatementWatch;
+    friend class StreamWatch;
+    ArmedWatch() = default;
+    ~ArmedWatch();
     // True when the deadline passed and the connection was cut.
     bool fired() const;
     QString why() const;
-
-private:
     quint64 token_ = 0;
     int limitMs_ = 0;
+};
+
+class StatementWatch : private ArmedWatch {
+public:
+    explicit StatementWatch(const Connection& c);
+    using ArmedWatch::fired;
+    using ArmedWatch::why;
 };
 
 // Watches the rows of one streaming read on a PostgreSQL connection, armed
@@ -80,12 +91,9 @@ private:
 // when one fetch of a row has waited past the client limit (a quarter of it
 // later at most), never for the time the caller takes between fetches.
 // Does nothing on SQLite or without a limit.
-class StreamWatch {
+class StreamWatch : private ArmedWatch {
 public:
     explicit StreamWatch(const Connection& c);
-    ~StreamWatch();
-    StreamWatch(const StreamWatch&) = delete;
-    StreamWatch& operator=(const StreamWatch&) = delete;
     // One fetch under the watch; false when it failed, and then *cut says
     // why when the watch ended it.
     template <typename Fetch> bool fetch(Fetch&& call, QString* cut)
@@ -102,11 +110,7 @@ public:
     }
 
 private:
-    bool fired() const;
-    QString why() const;
     std::shared_ptr<std::atomic<quint64>> calls_;
-    quint64 token_ = 0;
-    int limitMs_ = 0;
 };
 
 // Runs one blocking call of a connection under a StatementWatch; false when
