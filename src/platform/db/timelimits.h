@@ -55,11 +55,6 @@ private:
     int before_;
 };
 
-// Bounds one blocking call on a PostgreSQL connection from the client side:
-// a server whose process has stopped cannot apply its own statement_timeout,
-// so past the deadline the connection's socket is shut and the call returns
-// with an error. Does nothing on SQLite or without a limit. The limit is
-// the connection's own client limit.
 // What both watches hold: the watchdog's token, disarmed at the end, and the
 // limit the cut is told with.
 class ArmedWatch {
@@ -79,6 +74,11 @@ private:
     int limitMs_ = 0;
 };
 
+// Bounds one blocking call on a PostgreSQL connection from the client side:
+// a server whose process has stopped cannot apply its own statement_timeout,
+// so past the deadline the connection's socket is shut and the call returns
+// with an error. Does nothing on SQLite or without a limit. The limit is
+// the connection's own client limit.
 class StatementWatch : private ArmedWatch {
 public:
     explicit StatementWatch(const Connection& c);
