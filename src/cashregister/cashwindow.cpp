@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/helpwindow.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 namespace qv::cashregister {
@@ -128,7 +128,7 @@ bool CashWindow::openTables(const QList<QPair<QString, QString>>& tables)
 
 void CashWindow::closeLater()
 {
-    QTimer::singleShot(0, this, &QDialog::reject);
+    progress::later(this, [this] { reject(); });
 }
 
 QPushButton* CashWindow::addButton(const char* name, const QString& caption)

@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "platform/progress/progress.h"
 #include "platform/report/output.h"
 #include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
@@ -22,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,7 +53,7 @@ ConferenceWindow::ConferenceWindow(
 void ConferenceWindow::refuse()
 {
     MENSAGEM(kInfo, MENSAGENS(0));
-    QTimer::singleShot(0, this, &QWidget::close);
+    progress::later(this, [this] { close(); });
 }
 
 void ConferenceWindow::toVideo()

@@ -3,6 +3,7 @@
 #include "cashregister/cardschedule.h"
 #include "cashregister/cashwindow.h"
 #include "core/messages.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 
 namespace qv::cashregister {
 namespace {
@@ -62,7 +62,7 @@ void TFRMBAIXAPENDECIAVALOR::showEvent(QShowEvent* event)
                                    cardRows_->appendRow(row);
                                }
                            } } })) {
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return;
     }
     const bool anyCard = cardRows_->rowCount() > 0;

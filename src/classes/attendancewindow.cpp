@@ -1,5 +1,6 @@
 #include "classes/attendancewindow.h"
 #include "classes/utf8.h"
+#include "platform/progress/progress.h"
 
 #include "cashregister/cashdesk.h"
 #include "classes/bookingsreport.h"
@@ -147,7 +148,7 @@ void TFRMFREQUENCIATURMAS::DBGALUNOSDblClick(const QString& matricula)
 void TFRMFREQUENCIATURMAS::failWrite()
 {
     MENSAGEM(kInfo, MENSAGENS(65), s("FrequenciaTurma"));
-    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    progress::later(this, [this] { reject(); });
 }
 
 bool TFRMFREQUENCIATURMAS::eventFilter(QObject* watched, QEvent* event)
@@ -305,7 +306,7 @@ bool TFRMAGENDATURMAS::VERIFICA_DIA()
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(0));
-        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        progress::later(this, [this] { reject(); });
         return false;
     }
     grid_->clearContents();

@@ -1,5 +1,6 @@
 #include "classes/bookingwindow.h"
 #include "classes/utf8.h"
+#include "platform/progress/progress.h"
 
 #include "cashregister/cashdesk.h"
 #include "classes/bookingsreportwindow.h"
@@ -308,7 +309,7 @@ void TFRMFREQUENCIAAULAS::failWrite()
 {
     MENSAGEM(kInfo, MENSAGENS(65), s("FrequenciaAula"));
     closing_ = true;
-    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    progress::later(this, [this] { reject(); });
 }
 
 void TFRMFREQUENCIAAULAS::SBAULASCOLETIVASClick()

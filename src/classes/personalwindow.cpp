@@ -1,5 +1,6 @@
 #include "classes/personalwindow.h"
 #include "classes/utf8.h"
+#include "platform/progress/progress.h"
 
 #include "cashregister/cashdesk.h"
 #include "classes/deskmembers.h"
@@ -43,7 +44,7 @@ QHBoxLayout* leaveRow(QDialog* window, QToolButton* first, QToolButton** leave)
 // The window closes after a failed write has been told; never inside the handler.
 void closeLater(QDialog* window)
 {
-    QMetaObject::invokeMethod(window, &QDialog::reject, Qt::QueuedConnection);
+    progress::later(window, [w = window] { w->reject(); });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "finance/receivablesplitdialog.h"
 #include "platform/db/connection.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/keyboard.h"
@@ -172,7 +173,7 @@ SettlementWindow::SettlementWindow(db::Connection& db, const EntrySide& side, Te
 void SettlementWindow::closeWindow()
 {
     closing_ = true;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    progress::later(this, [this] { close(); });
 }
 
 bool SettlementWindow::reload()
@@ -643,7 +644,7 @@ void TFRMREVISOR::REVISORAPAGAR()
         exceptionlog::append(e.message());
         wait.release();
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Caixa"));
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        progress::later(this, [this] { close(); });
     }
 }
 

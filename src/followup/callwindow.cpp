@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/keyboard.h"
@@ -399,7 +400,7 @@ CallPanel* CallWindow::addPanel(const PanelConfig& config)
 void CallWindow::closeLater()
 {
     closing_ = true;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    progress::later(this, [this] { close(); });
 }
 
 void CallWindow::showEvent(QShowEvent* event)

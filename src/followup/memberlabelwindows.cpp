@@ -6,6 +6,7 @@
 #include "members/membernumbers.h"
 #include "platform/db/connection.h"
 #include "platform/db/posting.h"
+#include "platform/progress/progress.h"
 #include "platform/report/labels.h"
 #include "platform/report/rows.h"
 #include "platform/reportwindow/reportwindow.h"
@@ -28,7 +29,6 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -371,7 +371,7 @@ void MemberLabelWindow::showEvent(QShowEvent* event)
     opened_ = true;
     if (grid_ && !openActivities()) {
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Atividades"));
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return;
     }
     if (dates_)
@@ -763,7 +763,7 @@ void TFRMETIQCEP::showEvent(QShowEvent* event)
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(0), QStringLiteral("CEP"));
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return;
     }
     bool opened = labels_.picks().ready();
@@ -777,7 +777,7 @@ void TFRMETIQCEP::showEvent(QShowEvent* event)
     }
     if (!opened || !fillChosen()) {
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("TempCEP"));
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return;
     }
     mode_ = StreetSearch::PostalCode;

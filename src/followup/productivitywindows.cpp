@@ -4,6 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "followup/callpanels.h"
+#include "platform/progress/progress.h"
 #include "platform/report/output.h"
 #include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
@@ -131,7 +132,7 @@ void TFRMPRODUTIVIDADEREC::build()
 
 void TFRMPRODUTIVIDADEREC::closeLater()
 {
-    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    progress::later(this, [this] { reject(); });
 }
 
 void TFRMPRODUTIVIDADEREC::showEvent(QShowEvent* event)
@@ -307,7 +308,7 @@ QString TFRMTELEPRODUTIVIDADE::receptionist() const
 
 void TFRMTELEPRODUTIVIDADE::closeLater()
 {
-    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    progress::later(this, [this] { reject(); });
 }
 
 void TFRMTELEPRODUTIVIDADE::showEvent(QShowEvent* event)

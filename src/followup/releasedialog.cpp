@@ -4,6 +4,7 @@
 #include "followup/dayproductivity.h"
 #include "followup/release.h"
 #include "platform/db/posting.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/keyboard.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv::followup {
@@ -65,7 +65,7 @@ void ListNumbersDialog::showEvent(QShowEvent* event)
 
 void ListNumbersDialog::closeLater()
 {
-    QTimer::singleShot(0, this, &QDialog::reject);
+    progress::later(this, [this] { reject(); });
 }
 
 bool ListNumbersDialog::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,7 @@
 #include "members/membersearchpanel.h"
 #include "members/photocapture.h"
 #include "members/photostore.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/keyboard.h"
@@ -24,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QToolButton>
 
 namespace qv::followup {
@@ -280,7 +280,7 @@ void TFRMALUNOSVIS::showEvent(QShowEvent* event)
         return;
     opened_ = true;
     if (!ABRE_TABELAS())
-        QTimer::singleShot(0, this, &TFRMALUNOSVIS::closeWindow);
+        progress::later(this, [this] { closeWindow(); });
 }
 
 bool TFRMALUNOSVIS::ABRE_TABELAS()

@@ -1,5 +1,6 @@
 #include "frame/login.h"
 #include "platform/db/posting.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 
@@ -295,7 +296,7 @@ void TPDLGACESSO::showEvent(QShowEvent* event)
     if (!activated_) {
         activated_ = true;
         // Once the dialog is on screen: the backup tells its progress in it.
-        QTimer::singleShot(0, this, &TPDLGACESSO::FormActivate);
+        progress::later(this, [this] { FormActivate(); });
     }
 }
 
@@ -310,7 +311,7 @@ bool TPDLGACESSO::event(QEvent* event)
         backFromWindow_ = to && to != this && !qobject_cast<QMessageBox*>(to);
     } else if (event->type() == QEvent::WindowActivate && backFromWindow_ && activated_) {
         backFromWindow_ = false;
-        QTimer::singleShot(0, this, [this] {
+        progress::later(this, [this] {
             if (isVisible())
                 FormActivate();
         });

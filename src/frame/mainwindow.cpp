@@ -197,6 +197,11 @@ TFRMSAPRINCIPAL::~TFRMSAPRINCIPAL()
         if (w)
             disconnect(w, nullptr, this, nullptr);
     timer_->stop();
+    // A program ended with its windows open (the test console's quit): they
+    // go first, while the connections their tables stand on are still there.
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        delete sub;
+    releaseConnections();
     if (ui::FrameServices::current() == this)
         ui::FrameServices::setCurrent(nullptr);
 }
@@ -792,7 +797,7 @@ bool TFRMSAPRINCIPAL::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event);
     event->ignore();
     if (sair->isEnabled() && sair->isVisibleTo(window))
-        QTimer::singleShot(0, sair, &QAbstractButton::click);
+        progress::later(sair, [sair] { sair->click(); });
     return true;
 }
 
@@ -812,7 +817,7 @@ void TFRMSAPRINCIPAL::closeContract(const MenuEntry& e)
 // lists, for good. Later, when the window's children and frame are gone too.
 void TFRMSAPRINCIPAL::giveBackWindowMemory()
 {
-    QTimer::singleShot(0, this, [this] {
+    progress::later(this, [this] {
         if (db_)
             db::giveBackMemory(*db_);
     });

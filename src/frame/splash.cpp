@@ -1,6 +1,7 @@
 #include "frame/splash.h"
 
 #include "frame/testconsole.h"
+#include "platform/progress/progress.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -66,7 +67,7 @@ void TFRMVERSAO::paintEvent(QPaintEvent* event)
         return;
     painted_ = true;
     // Once this paint is on screen.
-    QTimer::singleShot(0, this, [this] {
+    progress::later(this, [this] {
         tellShown(objectName());
         workOn();
     });
@@ -83,7 +84,7 @@ void TFRMVERSAO::workOn()
         return;
     const std::function<void()> piece = work_.takeFirst();
     piece();
-    QTimer::singleShot(0, this, &TFRMVERSAO::workOn);
+    progress::later(this, [this] { workOn(); });
 }
 
 void TFRMVERSAO::finishWork()

@@ -4,19 +4,22 @@
 #include "core/messages.h"
 #include "frame/maindatabase.h"
 #include "frame/mainwindow.h"
+#include "platform/progress/progress.h"
 #include "shell/application.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -120,7 +123,7 @@ public:
         told_ = true;
         const QString name
             = opened->objectName().isEmpty() ? QString::fromLatin1(opened->metaObject()->className()) : opened->objectName();
-        QTimer::singleShot(0, this, [this, name] {
+        progress::later(this, [this, name] {
             say(QStringLiteral("painted: %1 %2").arg(name).arg(clock_.nsecsElapsed() / 1e6, 0, 'f', 1));
             qApp->removeEventFilter(this);
             deleteLater();
@@ -134,6 +137,15 @@ private:
     QElapsedTimer clock_;
     bool told_ = false;
 };
+
+// Keys by the names the console takes them with ("key Escape").
+int keyNamed(const QString& name)
+{
+    static const QHash<QString, int> keys { { QStringLiteral("Escape"), Qt::Key_Escape }, { QStringLiteral("Tab"), Qt::Key_Tab },
+        { QStringLiteral("Space"), Qt::Key_Space }, { QStringLiteral("Return"), Qt::Key_Return },
+        { QStringLiteral("F4"), Qt::Key_F4 } };
+    return keys.value(name, 0);
+}
 
 void run(TFRMSAPRINCIPAL* main, const QString& line)
 {
@@ -159,6 +171,15 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
                 press(into, c.isLetter() ? int(c.toUpper().unicode()) : int(c.unicode()), QString(c));
     } else if (command == QLatin1String("enter")) {
         press(target, Qt::Key_Return, QStringLiteral("\r"));
+    } else if (command == QLatin1String("key")) {
+        if (const int key = keyNamed(argument))
+            press(target, key, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        else
+            say(QStringLiteral("no key: ") + argument);
+    } else if (command == QLatin1String("close")) {
+        // As the window manager asks it, at the main window's title bar.
+        if (main && main->windowHandle())
+            QCoreApplication::postEvent(main->windowHandle(), new QCloseEvent);
     } else if (command == QLatin1String("click")) {
         if (auto* b = window->findChild<QAbstractButton*>(argument))
             b->click();
@@ -183,6 +204,45 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
     }
 }
 
+// Whether a line acts on a box of the work under way (its Cancela, a
+// question it asks), as a person's click or key may; anything else waits
+// for the work's end, as the person's other actions do.
+bool forTheBox(const QString& line)
+{
+    static const QStringList atTheBox { QStringLiteral("click"), QStringLiteral("enter"), QStringLiteral("type"),
+        QStringLiteral("key"), QStringLiteral("front"), QStringLiteral("windows"), QStringLiteral("user") };
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && (modal->property("qvBox").toBool() || modal->inherits("QMessageBox"))
+        && atTheBox.contains(line.section(u' ', 0, 0));
+}
+
+// The lines come in order and are acted on in order.
+struct Lines {
+    QStringList pending;
+    QPointer<TFRMSAPRINCIPAL> frame;
+    bool withMain = false;
+};
+
+Lines& lines()
+{
+    static Lines l;
+    return l;
+}
+
+void actOnLines()
+{
+    Lines& l = lines();
+    while (!l.pending.isEmpty()) {
+        if (progress::underWay() && !forTheBox(l.pending.first())) {
+            progress::later(qApp, actOnLines);
+            return;
+        }
+        const QString line = l.pending.takeFirst();
+        if (l.frame || !l.withMain)
+            run(l.frame.data(), line);
+    }
+}
+
 } // namespace
 
 bool testConsoleWanted()
@@ -203,20 +263,20 @@ void startTestConsole(TFRMSAPRINCIPAL* main)
     auto telling = std::make_unique<TellingPresenter>();
     TellingPresenter* presenter = telling.get();
     presenter->inner = installMessagePresenter(std::move(telling));
-    const bool withMain = main;
-    QPointer<TFRMSAPRINCIPAL> frame(main);
+    lines().withMain = main;
+    lines().frame = main;
     // Lines are read on a thread of their own and acted on in the window
     // thread, in order, in whatever event loop is running then (a message
     // box's included), as a person's keys are.
-    std::thread([withMain, frame] {
+    std::thread([] {
         std::string line;
         while (std::getline(std::cin, line)) {
             const QString text = QString::fromStdString(line).trimmed();
             QMetaObject::invokeMethod(
                 qApp,
-                [withMain, frame, text] {
-                    if (frame || !withMain)
-                        run(frame.data(), text);
+                [text] {
+                    lines().pending.append(text);
+                    actOnLines();
                 },
                 Qt::QueuedConnection);
         }

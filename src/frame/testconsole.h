@@ -13,6 +13,8 @@ class TFRMSAPRINCIPAL;
 //                that window's first paint, by the program's own clock
 //   type TEXT    types TEXT into the focused control
 //   enter        presses Enter there (a message box takes it as its answer)
+//   key NAME     presses the key NAME there (Escape, Tab, Space, Return, F4)
+//   close        the window manager's close of the main window
 //   click NAME   clicks the button NAME of the window in front
 //   windows      writes "windows: " and the open function windows' names
 //   front        writes "front: " and the name of the window in front
@@ -20,6 +22,10 @@ class TFRMSAPRINCIPAL;
 //   quit         ends the program in order, once the whole-file check a
 //                start after an unclean end began is over: the next start
 //                finds the file as this one left it
+// While work holds the desk (a run, a wait) only a line for its box (a
+// click, key or answer while it is in front, or a question of what is
+// shown) acts; the others wait, in order, for the work's end, as a person's
+// actions do.
 // Every message box is written as "box: " and its text on one line, and
 // the splash, once on screen, as "shown: TFRMVERSAO" (it shows before the
 // console starts taking lines). A start that ends before the main window is

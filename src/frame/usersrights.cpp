@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shell/application.h"
@@ -189,7 +190,7 @@ TFRMREPARAMETRIZACAODOUSUARIO::TFRMREPARAMETRIZACAODOUSUARIO(db::Connection& db,
     buildWindow();
     if (!ABRE_TABELAS()) {
         MENSAGEM(kInfo, MENSAGENS(0));
-        QMetaObject::invokeMethod(this, &TFRMREPARAMETRIZACAODOUSUARIO::closeWindow, Qt::QueuedConnection);
+        progress::later(this, [this] { closeWindow(); });
         return;
     }
     DESABILITA(false);

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/dberror.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
@@ -174,7 +175,7 @@ void TFRMINTREGRACAOGALAXPAY::confirm()
     if (!self)
         return;
     if (end == SyncEnd::Failed) {
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return;
     }
     progress_->setValue(progress_->maximum());

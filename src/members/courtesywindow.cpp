@@ -7,6 +7,7 @@
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -339,7 +339,7 @@ void TFRMCORTESIA::monthDoubleClick(int month)
         break;
     case CourtesyResult::Failed:
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return;
     }
     ALUNOSONLINE();

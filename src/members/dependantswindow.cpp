@@ -8,6 +8,7 @@
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
 #include "members/memberwindow.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/keyboard.h"
@@ -25,7 +26,6 @@
 #include <QLocale>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -159,7 +159,7 @@ void TFRMALUDEPEND::showEvent(QShowEvent* event)
     if (edit_)
         return;
     if (!ABRE_TABELAS()) {
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return;
     }
     if (!discountEditable_) {
@@ -237,7 +237,7 @@ void TFRMALUDEPEND::discountEdited(int row, const QString& typed)
     // The cell shows what the list keeps, as it is kept; a refused discount
     // is typed again in the same cell.
     const bool again = refused.has_value();
-    QTimer::singleShot(0, this, [this, row, again] {
+    progress::later(this, [this, row, again] {
         showFamily();
         const QModelIndex cell = model_->index(row, 2);
         dependants_->setCurrentIndex(cell);
@@ -261,7 +261,7 @@ void TFRMALUDEPEND::BBNCONFIRMAClick()
     case db::PostingResult::Refused:
         break;
     case db::PostingResult::Failed:
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         break;
     }
 }

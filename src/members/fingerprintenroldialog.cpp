@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/widgets.h"
 
 #include <QGridLayout>
@@ -110,7 +111,7 @@ void TFRMCAPTURABIOMETRIA::run()
 void TFRMCAPTURABIOMETRIA::AtivaLeitor()
 {
     LoginGlobals& g = globals();
-    const auto close = [this] { QTimer::singleShot(0, this, &QDialog::accept); };
+    const auto close = [this] { progress::later(this, [this] { accept(); }); };
     if (!reader_)
         return close();
     const qint64 id = g.CODIGO_DIGITAL.toLongLong();

@@ -2,6 +2,7 @@
 
 #include "cashregister/cashdesk.h"
 #include "core/messages.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/keyboard.h"
@@ -120,7 +121,7 @@ void TFRMINATIVACAOALUNOSAUTOMATICAMENTE::showEvent(QShowEvent* e)
     ExitPassWindow::showEvent(e);
     firstShow_([this] {
         if (!FormShow()) {
-            QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+            progress::later(this, [this] { done(QDialog::Rejected); });
             return;
         }
         // One shot: the pass runs once, and never after a failed show.
@@ -140,7 +141,7 @@ void TFRMSAIDAALUNOS::showEvent(QShowEvent* e)
     ExitPassWindow::showEvent(e);
     firstShow_([this] {
         if (!FormShow())
-            QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+            progress::later(this, [this] { done(QDialog::Rejected); });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,7 +72,7 @@ void TFRMALUNOSCEP::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!ABRE_TABELAS()) {
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return;
     }
     edit_->setFocus();

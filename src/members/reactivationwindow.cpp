@@ -6,6 +6,7 @@
 #include "members/memberlistgrid.h"
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/keyboard.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,7 +116,7 @@ void TFRMALUNOLIBERA::showEvent(QShowEvent* event)
     if (reactivation_)
         return;
     if (!ABRE_TABELAS()) {
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return;
     }
     search_->open(numberFirst_);
@@ -178,7 +178,7 @@ void TFRMALUNOLIBERA::BBNCONFIRMAClick()
     if (reactivation_)
         reactivation_->confirm(portal_);
     // Done or not, the window closes; a failure was told and changed nothing.
-    QTimer::singleShot(0, this, &QDialog::accept);
+    progress::later(this, [this] { accept(); });
 }
 
 void registerReactivationWindow(ui::FunctionWindows& windows)

@@ -5,6 +5,7 @@
 #include "members/paidmonths.h"
 #include "memberstatus/defaulterreport.h"
 #include "platform/db/connection.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/periodedits.h"
@@ -164,7 +165,7 @@ void DefaulterWindow::showEvent(QShowEvent* event)
             ok = activities_ ? fillGrid(QStringLiteral("ATIVIDADES"), QStringLiteral("Atividades"))
                              : fillGrid(QStringLiteral("MENSALIDADES"), QStringLiteral("Mensalidades"));
         if (!ok) {
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            progress::later(this, [this] { close(); });
             return;
         }
         monthYear_->setDefaults();
@@ -237,7 +238,7 @@ void DefaulterWindow::dueDaysChosen(int index)
     first_->setText(QStringLiteral("01"));
     last_->setText(Clock::today().addDays(-1).toString(QStringLiteral("dd")));
     // After the arrow key that chose "Período" has moved the focus among the choices.
-    QMetaObject::invokeMethod(last_, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    progress::later(last_, [w = last_] { w->setFocus(); });
 }
 
 void DefaulterWindow::returnFromDays()
@@ -394,7 +395,7 @@ void DefaulterWindow::setPlans(bool on)
     setAll();
     if (!fillGrid(on ? QStringLiteral("PLANOS") : QStringLiteral("MENSALIDADES"),
             on ? QStringLiteral("Planos") : QStringLiteral("Mensalidades")))
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        progress::later(this, [this] { close(); });
 }
 
 void TFRMREINADIMPLENTES::setLockers(bool on)

@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/posting.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/messagebox.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -248,7 +248,7 @@ bool TFRMCONSULTAPORIDADE::prepare()
         return true;
     } catch (const db::DbError& e) {
         db::writeFailed(e, QStringLiteral("TempIdadeAlunos"));
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return false;
     }
 }

@@ -1,5 +1,6 @@
 // The receipts window's single items, evaluation calendars, lock, other
 // items, lockers and agenda panel.
+#include "platform/progress/progress.h"
 #include "receipts/receiptswindow.h"
 
 #include "core/messages.h"
@@ -466,13 +467,10 @@ void TFRMRECEBIMENTOS::listItemChanged(QTableWidgetItem* item)
         return;
     QTableWidget* grid = item->tableWidget();
     // The cell just typed is the one the key applies.
-    QMetaObject::invokeMethod(
-        this,
-        [this, grid, row = item->row(), column = item->column()] {
-            grid->setCurrentCell(row, column);
-            (grid == DBGTEMPOUTROS) ? DBGTEMPOUTROSKeyDown() : DBGARMARIOKeyDown();
-        },
-        Qt::QueuedConnection);
+    progress::later(this, [this, grid, row = item->row(), column = item->column()] {
+        grid->setCurrentCell(row, column);
+        (grid == DBGTEMPOUTROS) ? DBGTEMPOUTROSKeyDown() : DBGARMARIOKeyDown();
+    });
 }
 
 void TFRMRECEBIMENTOS::BBNCONFIRMAOUTROSClick()

@@ -207,7 +207,7 @@ void TFRMREPROCESSOS::VIDEO_IMPRESSORA(const QString& kind)
     if (failure != ProcessesFailure::None) {
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Relatório de Precessos"));
         if (self)
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            progress::later(this, [this] { close(); });
         return;
     }
     reportwindow::runReport(this, kind, { buttons_.runButtons(), windowTitle() },

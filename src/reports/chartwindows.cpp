@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "platform/charts/charts.h"
 #include "platform/db/schema.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/periodedits.h"
@@ -97,7 +98,7 @@ void ChartWindow::databaseFailed(const QString& error)
     const QPointer<ChartWindow> self(this);
     MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
     if (self)
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        progress::later(this, [this] { close(); });
 }
 
 // ---------------------------------------------------------------- monthly revenue
@@ -321,7 +322,7 @@ void TFRMREGFREQUENCIA::GERAR_GRAFICO()
         const QPointer<TFRMREGFREQUENCIA> self(this);
         MENSAGEM(kInfo, MENSAGENS(64), kFrequencyTable);
         if (self)
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            progress::later(this, [this] { close(); });
         return;
     }
     const QString dayTitle = weekday_ ? kDayTitles.at(day) : QString();

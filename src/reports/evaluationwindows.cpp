@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/sidedatabase.h"
+#include "platform/progress/progress.h"
 #include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
@@ -128,7 +129,7 @@ void TFRMREAVALIACAOFEITA::VIDEO_IMPRESSORA(const QString& kind)
     if (failure) {
         unreachable(*failure);
         if (self)
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            progress::later(this, [this] { close(); });
         return;
     }
     buttons_.video->setFocus();

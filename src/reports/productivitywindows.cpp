@@ -2,6 +2,7 @@
 
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
@@ -113,7 +114,7 @@ bool StaffPeriodReport::eventFilter(QObject* watched, QEvent* event)
 
 void StaffPeriodReport::closeLater()
 {
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    progress::later(this, [this] { close(); });
 }
 
 // ---------------------------------------------------------------- receipts

@@ -1,6 +1,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/pages.h"
@@ -462,7 +463,7 @@ PageConfig accessPage()
                         p.setItems(kActivity, activities);
                     } } },
                 true)) {
-            QMetaObject::invokeMethod(&p, &QDialog::reject, Qt::QueuedConnection);
+            progress::later(&p, [w = &p] { w->reject(); });
             return;
         }
         const QString kind = p.row(settingsdata::S).text(QStringLiteral("TIPO_ROLETA"));

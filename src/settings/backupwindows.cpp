@@ -4,6 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/backup.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/widgets.h"
@@ -67,8 +68,7 @@ MaintenanceDialog::MaintenanceDialog(QWidget* parent, const QString& name, const
 
 void MaintenanceDialog::closeWindow()
 {
-    QMetaObject::invokeMethod(
-        this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
+    progress::later(this, [this] { done(QDialog::Rejected); });
 }
 
 void MaintenanceDialog::keyPressEvent(QKeyEvent* event)

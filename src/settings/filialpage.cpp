@@ -1,3 +1,4 @@
+#include "platform/progress/progress.h"
 #include "platform/ui/registerwindow.h"
 #include "settings/pages.h"
 #include "settings/settingshub.h"
@@ -66,7 +67,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == register_ && event->type() == QEvent::Close)
-            QMetaObject::invokeMethod(this, &QDialog::accept, Qt::QueuedConnection);
+            progress::later(this, [this] { accept(); });
         return false;
     }
     // Esc is Sair only when the register is at rest.

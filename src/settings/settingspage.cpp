@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/widgets.h"
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -688,7 +688,7 @@ bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
         if (b && b->field.onLeave && isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
             && !b->field.onLeave(*this)) {
             QPointer<QWidget> back(b->control);
-            QTimer::singleShot(0, this, [this, back] {
+            progress::later(this, [this, back] {
                 if (back)
                     focus(back->objectName());
             });

@@ -4,6 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/dberror.h"
+#include "platform/progress/progress.h"
 #include "shell/mailing.h"
 
 #include <QApplication>
@@ -100,7 +101,7 @@ void TFRMONLINE::showEvent(QShowEvent* event)
 bool TFRMONLINE::FormShow()
 {
     firstShow_.take();
-    auto closeLater = [this] { QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection); };
+    auto closeLater = [this] { progress::later(this, [this] { reject(); }); };
     try {
         account_ = smtpAccount(db_);
     } catch (const db::DbError& e) {

@@ -5,6 +5,7 @@
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv::shop {
@@ -161,12 +161,12 @@ void TFRMREABERTURABALANCO::BBNCONFIRMAClick()
     if (refused) {
         refuse(refused->detail, historico_);
         if (self && refused->closes)
-            QTimer::singleShot(0, this, &QDialog::reject);
+            progress::later(this, [this] { reject(); });
         return;
     }
     openCount(db_, day, historico_->text().trimmed());
     if (self)
-        QTimer::singleShot(0, this, &QDialog::accept);
+        progress::later(this, [this] { accept(); });
 }
 
 // ---------------------------------------------------------------- count entry
@@ -285,7 +285,7 @@ void TFRMRECONTAGEM::EDTQUANTIDADEEnter()
     }
     const QString code = code_->text();
     if (recordCount(db_, code, description_->text(), day_, quantity_->text().trimmed().toInt()) != db::PostingResult::Committed) {
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return;
     }
     showCounted(code);
@@ -373,7 +373,7 @@ void TFRMREGERACALCULO::BBNCONFIRMAClick()
     // Each step in a short transaction of its own: the postings of the desk
     // meanwhile are not held in it, nor undone by a failure of it.
     if (calculateCount(db_, count_->date) != db::PostingResult::Committed) {
-        QTimer::singleShot(0, this, &QDialog::reject);
+        progress::later(this, [this] { reject(); });
         return;
     }
     try {
@@ -398,7 +398,7 @@ void TFRMREGERACALCULO::BBNFECHABALANCOClick()
     if (yes) {
         if (closeCount(db_, *count_) != db::PostingResult::Committed) {
             if (self)
-                QTimer::singleShot(0, this, &QDialog::reject);
+                progress::later(this, [this] { reject(); });
             return;
         }
         MENSAGEM(kInfo, QStringLiteral("Balanço Fechado"));
@@ -925,7 +925,7 @@ void TFRMREMOVESTOQUE::BBNCONFIRMAClick()
     QPointer<TFRMREMOVESTOQUE> self(this);
     if (postMovement(db_, m) != db::PostingResult::Committed) {
         if (self)
-            QTimer::singleShot(0, this, &QDialog::reject);
+            progress::later(this, [this] { reject(); });
         return;
     }
     if (products_->rowCount() > 0)

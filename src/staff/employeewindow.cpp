@@ -9,6 +9,7 @@
 #include "members/cardswindow.h"
 #include "members/fingerprintenrol.h"
 #include "members/photoarea.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/functionwindows.h"
@@ -405,7 +406,7 @@ void TFRMREFUNCIONARIO::showEvent(QShowEvent* event)
         return;
     if (!ABRE_TABELAS()) {
         MENSAGEM(kInfo, MENSAGENS(0));
-        QMetaObject::invokeMethod(this, &TFRMREFUNCIONARIO::closeWindow, Qt::QueuedConnection);
+        progress::later(this, [this] { closeWindow(); });
         return;
     }
     MOSTRA_FOTO();

@@ -7,6 +7,7 @@
 #include "core/routines.h"
 #include "members/photocapture.h"
 #include "members/photostore.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldchain.h"
 #include "platform/ui/keyboard.h"
@@ -196,17 +197,13 @@ void TFRMREPAGFUNCIONARIO::build()
         if (monthly()) {
             if (index == 0)
                 incorrect(QStringLiteral("Funcionário Mensalista"));
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    notebook_->setCurrentIndex(1);
-                    EDTDATA->setFocus();
-                },
-                Qt::QueuedConnection);
+            progress::later(this, [this] {
+                notebook_->setCurrentIndex(1);
+                EDTDATA->setFocus();
+            });
             return;
         }
-        QMetaObject::invokeMethod(
-            this, [this] { (notebook_->currentIndex() == 0 ? EDTDIA : EDTDATA)->setFocus(); }, Qt::QueuedConnection);
+        progress::later(this, [this] { (notebook_->currentIndex() == 0 ? EDTDIA : EDTDATA)->setFocus(); });
     });
     left->addWidget(notebook_, 1);
 
@@ -373,7 +370,7 @@ void TFRMREPAGFUNCIONARIO::showEvent(QShowEvent* event)
         return;
     if (!ABRE_TABELAS()) {
         MENSAGEM(kInfo, MENSAGENS(0));
-        QMetaObject::invokeMethod(this, &TFRMREPAGFUNCIONARIO::closeWindow, Qt::QueuedConnection);
+        progress::later(this, [this] { closeWindow(); });
         return;
     }
     const QStringList holidays = settingsdata::holidaysOf(storedHolidays_);

@@ -1,5 +1,6 @@
 #include "receipts/receiptsfixture.h"
 
+#include "platform/progress/progress.h"
 #include "receipts/paymentformsdialog.h"
 #include "receipts/posting.h"
 #include "receipts/receiptdeskseam.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -197,25 +199,22 @@ TEST_F(RecurringDesk, TheWindowRepaintsWhileTheServiceIsLate)
     int ticks = 0;
     int paintsWhileWaiting = 0;
     QString told;
-    QTimer timer;
-    timer.setInterval(50);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
+    // At each breath of the wait, as the box repaints.
+    progress::setBoxWatcher([&](QDialog& box) {
         ++ticks;
         w->update();
         if (fake_.operations().contains(QStringLiteral("createPaymentBill")))
             paintsWhileWaiting = counter.paints;
-        if (auto* box = qobject_cast<QWidget*>(QApplication::activeModalWidget()); box && box->isVisible())
-            if (auto* what = box->findChild<QLabel*>(QStringLiteral("progressWhat")); what && told.isEmpty()) {
-                told = what->text();
-                if (engine() == db::Engine::SQLite)
-                    screenshot(*box, "70-aguardando-galaxpay.png");
-            }
+        if (auto* what = box.findChild<QLabel*>(QStringLiteral("progressWhat")); what && told.isEmpty()) {
+            told = what->text();
+            if (engine() == db::Engine::SQLite)
+                screenshot(box, "70-aguardando-galaxpay.png");
+        }
     });
-    timer.start();
     ReceiptPosting p(w->desk());
     p.print = [](const printing::FeeReceipt&) { return true; };
     EXPECT_EQ(test::told(p.post()), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
-    timer.stop();
+    progress::setBoxWatcher(nullptr);
     EXPECT_GE(ticks, 10);
     EXPECT_GE(paintsWhileWaiting, 5);
     EXPECT_EQ(told, QStringLiteral("Criando a fatura no GalaxPay"));

@@ -169,11 +169,15 @@ TEST_F(SavedMember, AChangeWaitingForAnotherDeskIsSavedOrToldNeverDropped)
     hold();
     {
         bool atTheBox = false;
+        QElapsedTimer sinceBox;
         test::ProgressBoxWatch box([&](const QString&) {
             if (!atTheBox) {
                 atTheBox = true;
+                sinceBox.start();
                 test::typeAtTheBox(QStringLiteral("\r"));
-                QTimer::singleShot(1500, qApp, [&] { holding.reset(); });
+            } else if (holding && sinceBox.elapsed() >= 1500) {
+                // The other desk lets go while the box is up.
+                holding.reset();
             }
             return false;
         });

@@ -283,17 +283,26 @@ protected:
         db::setTimeLimits(db(), db::defaultTimeLimits());
         DeskKeyboard::TearDown();
     }
-    // Desk B takes what the receipt writes first, and lets go ms later (never: -1).
+    // Desk B takes what the receipt writes first, and lets go ms later
+    // (never: -1), seen from the box of the wait (letGoWhenDue): nothing
+    // else of the desk runs while it waits.
     void holdFor(int ms)
     {
         holding_.emplace(*other_, QStringLiteral("Caixa"));
         if (engine() == db::Engine::PostgreSQL)
             other_->exec(QStringLiteral("LOCK TABLE Caixa IN SHARE ROW EXCLUSIVE MODE"));
-        if (ms >= 0)
-            QTimer::singleShot(ms, qApp, [this] { holding_.reset(); });
+        letGoAfterMs_ = ms;
+        held_.start();
+    }
+    void letGoWhenDue()
+    {
+        if (holding_ && letGoAfterMs_ >= 0 && held_.elapsed() >= letGoAfterMs_)
+            holding_.reset();
     }
     std::unique_ptr<db::Connection> other_;
     std::optional<db::Transaction> holding_;
+    int letGoAfterMs_ = -1;
+    QElapsedTimer held_;
 };
 
 // The receipt's last Enter, then keys typed while it waits for desk B, as
@@ -322,6 +331,7 @@ TEST_F(DeskWaiting, KeysTypedWhileAnotherDeskHoldsTheLockAnswerNoBox)
                 atTheBox = true;
                 qv::test::typeAtTheBox(QString::fromLatin1(c.keys));
             }
+            letGoWhenDue();
             return false;
         });
         holdFor(2500);

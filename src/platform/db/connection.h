@@ -148,13 +148,16 @@ private:
     std::unique_ptr<HeldWrites> held_;
     friend class HeldWrites;
     std::shared_ptr<LockProbe> lockProbe_; // asks what a held-up statement waits for
-    // SQLite: a Query's call that a run's box may stop is under way, and
-    // whether the box stopped it (breathe()).
-    int breathable_ = 0;
+    // A call that waits on the engine is under way (a Query's, or an
+    // exchange of held writes): a run's box may breathe and stop it, and no
+    // other statement starts on the connection until it returns (Running).
+    int running_ = 0;
+    // SQLite: whether the box stopped the call under way (breathe()).
     bool stoppedByBox_ = false;
     int streaming_ = 0; // PostgreSQL: streaming reads whose rows still come
     static int breathe(void* connection);
     friend class Query;
+    friend class Running;
 };
 
 // A statement with named parameters. Values are converted in one place so

@@ -66,6 +66,23 @@ template <typename Helper> void endHelper(Helper& h)
 // endHelper for the lock probe, whose type is lockwatch.cpp's own.
 void endLockProbe(const std::shared_ptr<LockProbe>& probe);
 
+// A call that waits on the engine, on c: while it runs, a run's box may
+// breathe (repaint, take "Cancela"), and a statement begun on c meanwhile
+// (from whatever acted in that breath) is refused at once with DbError, so
+// that none runs inside another.
+class Running {
+public:
+    explicit Running(Connection& c);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    // "outro comando em andamento nesta conexão", as the refusal says.
+    static QString refusal();
+
+private:
+    Connection& c_;
+};
+
 // The observer of c's statements; null when none watches them.
 const StatementObserver* observerOf(const Connection& c);
 // The values a statement was run with, by the names it holds; quoted texts

@@ -221,6 +221,7 @@ bool HeldWrites::send(const QString& then)
 
 HeldWrites::Answer HeldWrites::sendWith(const QString& then, bool guardChanges)
 {
+    const Running running(c_);
     const std::vector<Write> writes = std::exchange(writes_, {});
     beginHeld_ = false;
     const auto guarded = [&](const Write& w) { return guardChanges && w.mustChange; };

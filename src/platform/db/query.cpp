@@ -274,12 +274,8 @@ void execTogether(const QList<Query*>& queries)
 
 bool Query::mayBeStopped(const std::function<bool()>& call)
 {
+    const Running running(c_);
     c_.stoppedByBox_ = false;
-    ++c_.breathable_;
-    struct Done {
-        int& breathable;
-        ~Done() { --breathable; }
-    } done { c_.breathable_ };
     const bool ok = call();
     if (std::exchange(c_.stoppedByBox_, false))
         throw progress::Cancelled();

@@ -11,20 +11,27 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace qv::progress {
 namespace {
 
 int gShowDelayMs = 1000;
-int gUnderWay = 0;
+// The runs and waits under way on this thread: only the interface thread's
+// hold the desk.
+thread_local int gUnderWay = 0;
 std::function<void(QDialog&)> gWatcher;
 // How often a run lets the windows repaint: often enough to look alive,
 // seldom enough to cost the run nothing.
@@ -52,6 +59,128 @@ QString duration(qint64 ms)
     return QStringLiteral("%1 h %2 min").arg(m / 60).arg(m % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The boxes of the work under way: what is theirs acts meanwhile.
+std::vector<const QDialog*> gBoxes;
+
+bool isBox(const QObject* o)
+{
+    return std::find(gBoxes.cbegin(), gBoxes.cend(), o) != gBoxes.cend();
+}
+
+// The modal window the work began under (a dialog whose button started
+// it): not a question the work asks.
+QPointer<QWidget> gHost;
+
+// Whether an object belongs to a box of the work, or to a question the work
+// asks (a modal window it opened over it): its events are the person's answer.
+bool answering(const QObject* watched)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == gHost)
+        modal = nullptr;
+    for (const QObject* o = watched; o; o = o->parent()) {
+        if (o->isWindowType()) {
+            // A window of the platform's: that of a box or of the question.
+            for (const QDialog* box : gBoxes)
+                if (box->windowHandle() == o)
+                    return true;
+            if (modal && modal->windowHandle() == o)
+                return true;
+            continue;
+        }
+        if (isBox(o) || (modal && o == modal))
+            return true;
+    }
+    return false;
+}
+
+// What waits for the end of the work that holds the desk.
+struct Waiting {
+    QList<QPointer<QWidget>> closes; // the window manager's, refused meanwhile
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> calls;
+};
+
+Waiting& waiting()
+{
+    static Waiting w;
+    return w;
+}
+
+// While work holds the desk nothing but its box acts: a close from the
+// window manager is refused and asked again at the end, and a timer's work
+// (which could use the connection whose statement runs, or end a window the
+// work stands on) waits, its timer firing again after its interval.
+class Gate final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (gUnderWay == 0)
+            return false;
+        switch (event->type()) {
+        case QEvent::Close: {
+            auto* window = qobject_cast<QWidget*>(watched);
+            if (!window || !window->isWindow() || !event->spontaneous() || answering(window))
+                return false;
+            event->ignore();
+            if (!waiting().closes.contains(window))
+                waiting().closes.append(window);
+            return true;
+        }
+        case QEvent::Timer:
+            return !answering(watched);
+        default:
+            return false;
+        }
+    }
+};
+
+Gate* gate()
+{
+    static QPointer<Gate> g;
+    if (!g)
+        g = new Gate(qApp);
+    return g;
+}
+
+// The events a run or a wait takes in: its box's paint and input, once the
+// box stands; never a socket's (a request from another program).
+QEventLoop::ProcessEventsFlags taken(bool input)
+{
+    return QEventLoop::ExcludeSocketNotifiers | (input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+// A run or a wait begins or ends on this thread.
+void holdDesk()
+{
+    if (gUnderWay++ == 0 && hasWindows()) {
+        gHost = QApplication::activeModalWidget();
+        // Installed last, the gate sees each event first.
+        qApp->installEventFilter(gate());
+    }
+}
+
+void releaseDesk()
+{
+    if (--gUnderWay > 0 || !hasWindows())
+        return;
+    qApp->removeEventFilter(gate());
+    gHost = nullptr;
+    Waiting w = std::exchange(waiting(), Waiting());
+    for (const QPointer<QWidget>& window : std::as_const(w.closes))
+        if (window)
+            // As the window manager would ask it, from the event loop.
+            later(window, [window] {
+                if (window && window->isVisible() && window->windowHandle())
+                    QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
+            });
+    for (auto& [context, call] : w.calls)
+        if (context)
+            later(context, std::move(call));
+}
+
 } // namespace
 
 // The box. It cannot be closed by its title bar or Escape: only the end of
@@ -76,9 +205,13 @@ public:
         bar_->setObjectName(QStringLiteral("progressBar"));
         bar_->setRange(0, 0);
         bar_->setTextVisible(false);
+        // Inside one long statement nothing else moves: the time does.
+        clock_ = new QLabel(this);
+        clock_->setObjectName(QStringLiteral("progressClock"));
         layout->addWidget(what_);
         layout->addWidget(detail_);
         layout->addWidget(bar_);
+        layout->addWidget(clock_);
         if (cancellable) {
             cancel_ = new QPushButton(QStringLiteral("Cancela"), this);
             cancel_->setObjectName(QStringLiteral("progressCancel"));
@@ -109,6 +242,12 @@ public:
             bar_->setRange(0, 0);
         }
     }
+    void setClock(qint64 ms)
+    {
+        const QString text = QStringLiteral("Em andamento há %1").arg(duration(ms));
+        if (clock_->text() != text)
+            clock_->setText(text);
+    }
     bool cancelled() const { return cancelled_; }
     void end()
     {
@@ -136,6 +275,7 @@ private:
     QLabel* what_ = nullptr;
     QLabel* detail_ = nullptr;
     QProgressBar* bar_ = nullptr;
+    QLabel* clock_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool cancelled_ = false;
     bool ending_ = false;
@@ -145,10 +285,13 @@ namespace {
 
 void showNow(QDialog* box)
 {
+    gBoxes.push_back(box);
+    QObject::connect(
+        box, &QObject::destroyed, [box] { gBoxes.erase(std::remove(gBoxes.begin(), gBoxes.end(), box), gBoxes.end()); });
     box->adjustSize();
     box->show();
     // The box is drawn before the work goes on.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(taken(false));
 }
 
 } // namespace
@@ -162,21 +305,23 @@ struct Run::State {
     qint64 done = 0, total = 0;
 
     // Shows the box once the delay is over (or now) and lets the windows
-    // repaint; more shuts out what is not let in (a statement's timers).
-    void pump(bool now, int delayMs, QEventLoop::ProcessEventsFlags more = {})
+    // repaint.
+    void pump(bool now, int delayMs)
     {
         if (!box && (now || started.elapsed() >= delayMs)) {
             box = new Box(title, true);
             box->setStep(what, detail, done, total);
+            box->setClock(started.elapsed());
             // The hourglass of the work would hide that "Cancela" can be pressed.
             QApplication::setOverrideCursor(Qt::ArrowCursor);
             showNow(box);
         } else if (box) {
             box->setStep(what, detail, done, total);
+            box->setClock(started.elapsed());
         }
         // Until the box stands, a click or a key would start other work in
         // the middle of this one; once it stands, it holds the input itself.
-        QCoreApplication::processEvents((box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) | more);
+        QCoreApplication::processEvents(taken(box));
         if (box && gWatcher)
             gWatcher(*box);
         if (box && box->cancelled())
@@ -185,7 +330,7 @@ struct Run::State {
 };
 
 namespace {
-Run* gCurrent = nullptr;
+thread_local Run* gCurrent = nullptr;
 }
 
 Run::Run(const QString& what, const QString& unit)
@@ -207,18 +352,18 @@ Run::Run(const QString& what, const QString& unit)
         state_->pumped.start();
         gCurrent = this;
     }
-    ++gUnderWay;
+    holdDesk();
 }
 
 Run::~Run()
 {
-    --gUnderWay;
     if (outer_) {
         // The box says again what the run around this one last said.
         if (hasWindows()) {
             State& s = *outer_->state_;
             std::tie(s.what, s.detail, s.done, s.total) = saved_;
         }
+        releaseDesk();
         return;
     }
     gCurrent = nullptr;
@@ -228,6 +373,7 @@ Run::~Run()
         QApplication::restoreOverrideCursor();
     }
     delete state_;
+    releaseDesk();
 }
 
 Run* Run::current()
@@ -286,8 +432,7 @@ bool breathe()
     Run::State& s = *gCurrent->state_;
     if (s.pumped.elapsed() >= kPumpMs) {
         s.pumped.restart();
-        // A timer's work could use the connection whose statement runs.
-        s.pump(false, std::max(gShowDelayMs, kShowInStatementMs), QEventLoop::X11ExcludeTimers);
+        s.pump(false, std::max(gShowDelayMs, kShowInStatementMs));
     }
     if (!s.cancelled || s.told)
         return false;
@@ -317,28 +462,55 @@ bool underWay()
     return gUnderWay > 0;
 }
 
+void later(QObject* context, std::function<void()> call)
+{
+    QPointer<QObject> owner(context);
+    QMetaObject::invokeMethod(
+        context,
+        [owner, call = std::move(call)]() mutable {
+            if (!owner)
+                return;
+            if (underWay()) {
+                waiting().calls.emplace_back(owner, std::move(call));
+                return;
+            }
+            call();
+        },
+        Qt::QueuedConnection);
+}
+
+void takeInEvents()
+{
+    QCoreApplication::processEvents(underWay() ? taken(true) : QEventLoop::ProcessEventsFlags(QEventLoop::AllEvents));
+}
+
 void waitFor(const QString& what, int limitMs, const std::function<void()>& work)
 {
     if (!hasWindows()) {
         work();
         return;
     }
-    ++gUnderWay;
-    struct Down {
-        ~Down() { --gUnderWay; }
-    } down;
-    std::exception_ptr failure;
-    std::atomic<bool> done { false };
-    QEventLoop loop;
+    holdDesk();
+    struct Release {
+        ~Release() { releaseDesk(); }
+    } release;
+    struct Shared {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::exception_ptr failure;
+    } shared;
     std::thread worker([&] {
+        std::exception_ptr failure;
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
-        done = true;
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        std::lock_guard lock(shared.m);
+        shared.failure = failure;
+        shared.done = true;
+        shared.cv.notify_all();
     });
     {
         Box box(what, false);
@@ -349,19 +521,25 @@ void waitFor(const QString& what, int limitMs, const std::function<void()>& work
                 what, QStringLiteral("Aguardando há %1 (no máximo %2)").arg(duration(waited.elapsed()), duration(limitMs)), 0, 0);
         };
         tick();
-        QTimer timer;
-        timer.setInterval(250);
-        QObject::connect(&timer, &QTimer::timeout, &box, tick);
-        timer.start();
         showNow(&box);
-        if (!done)
-            loop.exec();
-        timer.stop();
+        // The box repaints and takes its keys between short waits for the
+        // work; nothing else of the desk acts meanwhile.
+        for (;;) {
+            {
+                std::unique_lock lock(shared.m);
+                if (shared.cv.wait_for(lock, std::chrono::milliseconds(kPumpMs), [&] { return shared.done; }))
+                    break;
+            }
+            tick();
+            QCoreApplication::processEvents(taken(true));
+            if (gWatcher)
+                gWatcher(box);
+        }
         box.end();
     }
     worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (shared.failure)
+        std::rethrow_exception(shared.failure);
 }
 
 void setShowDelayMs(int ms)

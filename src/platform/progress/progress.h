@@ -6,6 +6,7 @@
 #include <tuple>
 
 class QDialog;
+class QObject;
 
 // Work that keeps the desk waiting: one box for all of it. A run on the
 // interface thread (a report's statements, label pages, a PDF) shows what is
@@ -87,9 +88,22 @@ private:
 // pass.
 bool run(const QString& what, const QString& unit, const std::function<void()>& work);
 
-// True while any run or wait is under way: timers that would use the main
-// connection between two steps of a run leave it alone.
+// True while a run or a wait holds the desk on this thread. Meanwhile
+// nothing but its box acts: a close from the window manager, a timer and a
+// call posted through later() wait for its end, and the events taken in
+// meanwhile leave timers and socket notifiers waiting (its statement's
+// connection is busy, and the windows under it stand as they are).
 bool underWay();
+
+// Runs call from the event loop once no run or wait holds the desk: posted
+// now, and when it comes during a run, kept for that run's end. Nothing
+// runs once context is gone. Every call the program posts goes this way.
+void later(QObject* context, std::function<void()> call);
+
+// Takes the pending events in, as far as the work under way lets them in
+// (outside a run, all of them): the keys and clicks too, for the box that
+// comes up to find what was typed ahead of it.
+void takeInEvents();
 
 // Whether a run is under way on this thread, where its box shows: a
 // statement it runs then breathes.
@@ -114,8 +128,10 @@ void waitFor(const QString& what, int limitMs, const std::function<void()>& work
 void setShowDelayMs(int ms);
 int showDelayMs();
 
-// Tests: called with the box at each step that repaints it, as a person
-// sees it; a test presses "Cancela" there. Empty: none.
+// Tests: called with the box of a run or a wait at each breath that
+// repaints it, as a person sees it; a test presses "Cancela" there, or does
+// what another desk or a person does meanwhile (nothing else of the desk
+// runs then: no timer). Empty: none.
 void setBoxWatcher(std::function<void(QDialog& box)> watcher);
 
 } // namespace qv::progress

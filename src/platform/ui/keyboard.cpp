@@ -1,6 +1,7 @@
 #include "platform/ui/keyboard.h"
 
 #include "core/messages.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 
 #include <QAbstractButton>
@@ -213,7 +214,7 @@ public:
     {
         // The keys typed meanwhile may still wait in the queue: taken in now.
         if (holds_ == 1)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            progress::takeInEvents();
         if (--holds_ > 0)
             return;
         giveWaiting();
@@ -288,6 +289,12 @@ public:
 
     void giveWaiting()
     {
+        // A key starts what it starts only once the work that holds the desk is over.
+        if (progress::underWay()) {
+            if (!waiting_.empty())
+                progress::later(this, [this] { giveWaiting(); });
+            return;
+        }
         ++depth_;
         bool dropped = false;
         while (holds_ == 0 && !waiting_.empty() && window_ && window_->isVisible() && (!owned_ || (owner_ && owner_->isVisible()))
@@ -436,7 +443,7 @@ void giveIdleQueues()
 {
     for (KeyQueue* q : QList<KeyQueue*>(keyboard().queues))
         if (q->holds() == 0 && q->waiting())
-            QMetaObject::invokeMethod(q, &KeyQueue::giveWaiting, Qt::QueuedConnection);
+            progress::later(q, [q] { q->giveWaiting(); });
 }
 
 // Takes the keys typed so far in, ahead of a box: none of them is for it.
@@ -457,7 +464,7 @@ void takeTypedAhead(bool told)
         --k.flushing;
         k.flushingTold = wasTold;
     });
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    progress::takeInEvents();
 }
 
 class Keys final : public QObject, public MessageWatch {
@@ -503,7 +510,7 @@ protected:
             // Given from the event loop, once the dialog that blocked the window is gone.
             if (QWidget* w = windowOf(watched))
                 if (KeyQueue* q = KeyQueue::find(w); q && q->waiting())
-                    QMetaObject::invokeMethod(q, &KeyQueue::giveWaiting, Qt::QueuedConnection);
+                    progress::later(q, [q] { q->giveWaiting(); });
             return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

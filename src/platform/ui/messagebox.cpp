@@ -1,10 +1,10 @@
 #include "platform/ui/messagebox.h"
 
 #include "core/exceptionlog.h"
+#include "platform/progress/progress.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 #include <optional>
 
 namespace qv::ui {
@@ -116,11 +116,11 @@ bool openOnFirstShow(
         if (recordTaken)
             MENSAGEM(kInfo, MENSAGENS(0));
         if (close)
-            QTimer::singleShot(0, window, std::move(close));
+            progress::later(window, std::move(close));
         else if (auto* dialog = qobject_cast<QDialog*>(window))
-            QTimer::singleShot(0, dialog, &QDialog::reject);
+            progress::later(dialog, [w = dialog] { w->reject(); });
         else
-            QTimer::singleShot(0, window, &QWidget::close);
+            progress::later(window, [w = window] { w->close(); });
         return false;
     }
     return true;

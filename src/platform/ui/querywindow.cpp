@@ -4,6 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/keyset.h"
+#include "platform/progress/progress.h"
 #include "platform/report/output.h"
 #include "platform/report/rows.h"
 #include "platform/ui/entry.h"
@@ -403,7 +404,7 @@ void QueryWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!config_.ownHandlers && !opened_ && !ABRE_TABELAS()) {
         MENSAGEM(kInfo, MENSAGENS(64), config_.detail);
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        progress::later(this, [this] { close(); });
         return;
     }
     if (exitDates_) {

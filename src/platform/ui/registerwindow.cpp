@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldcontrols.h"
 #include "platform/ui/frameservices.h"
@@ -72,7 +73,7 @@ RegisterWindow::~RegisterWindow() = default;
 void RegisterWindow::closeWindow()
 {
     closing_ = true;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    progress::later(this, [this] { close(); });
 }
 
 void RegisterWindow::buildWindow()
