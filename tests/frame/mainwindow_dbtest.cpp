@@ -6,16 +6,21 @@
 #include "frame/menus.h"
 #include "frame/startup.h"
 #include "pgproxy.h"
+#include "platform/db/posting.h"
 #include "platform/db/rows.h"
+#include "platform/db/timelimits.h"
+#include "platform/db/transaction.h"
 #include "platform/progress/progress.h"
 #include "platform/ui/functionwindows.h"
 #include "shell/application.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/progressbox.h"
 #include "support/widgets.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -863,6 +869,82 @@ TEST_F(Shell, TheHeartbeatLeavesALongRunsStreamingReadAlone)
     // Once the run has ended the heartbeat probes again.
     main_->Timer1Timer();
     EXPECT_EQ(log.naming(QStringLiteral("Eventos")).size(), 1);
+}
+
+// The window manager's close of the main window, asked while a statement
+// breathes and while a posting waits for another desk's lock: the work runs
+// to its end on its connection, and only then is the close asked, and the
+// program ends.
+TEST_F(Shell, TheWindowManagersCloseWaitsForTheWorkUnderWay)
+{
+    forgetProgramEnding();
+    const auto closeAsked = [this] { QCoreApplication::postEvent(main_->windowHandle(), new QCloseEvent); };
+    const auto ended = [this] {
+        return QTest::qWaitFor([this] { return !main_->isVisible() && programEnding() == std::optional<int>(0); }, 5000);
+    };
+    {
+        SCOPED_TRACE("a statement that breathes");
+        bool asked = false, closedInside = false;
+        test::ProgressBoxWatch box([&](const QString&) {
+            if (!asked) {
+                asked = true;
+                closeAsked();
+            }
+            closedInside = closedInside || !main_->isVisible();
+            return false;
+        });
+        QVariant counted;
+        const bool whole = progress::run(QStringLiteral("Processos por Período"), QString(), [&] {
+            progress::Part part(QStringLiteral("Contando"), QString());
+            part.stepBeforeLongWork(0);
+            counted = db().scalar(engine() == db::Engine::SQLite
+                    ? QStringLiteral("WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 2000000) "
+                                     "SELECT COUNT(*) FROM r")
+                    : QStringLiteral("SELECT 2000000 FROM (SELECT pg_sleep(1)) AS s"));
+        });
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(counted.toLongLong(), 2000000) << "the statement was cut short";
+        ASSERT_TRUE(asked) << "the statement showed no box";
+        EXPECT_FALSE(closedInside) << "the program closed under the statement";
+        EXPECT_TRUE(main_->isVisible());
+        EXPECT_TRUE(ended()) << "the close asked during the run was lost";
+    }
+    forgetProgramEnding();
+    main_ = std::make_unique<TFRMSAPRINCIPAL>();
+    main_->show();
+    ASSERT_TRUE(main_->FormShow(&db()));
+    {
+        SCOPED_TRACE("a posting waiting for another desk's lock");
+        db::setTimeLimits(db(), { 60000, 30000 });
+        std::unique_ptr<db::Connection> other = openConnection(QStringLiteral("deskB"));
+        std::optional<db::Transaction> holding;
+        holding.emplace(*other, QStringLiteral("Grupo"));
+        db::lockTable(*other, QStringLiteral("Grupo"));
+        QElapsedTimer sinceBox;
+        bool closedInside = false;
+        test::ProgressBoxWatch box([&](const QString&) {
+            if (!sinceBox.isValid()) {
+                sinceBox.start();
+                closeAsked();
+            } else if (holding && sinceBox.elapsed() >= 1000) {
+                holding.reset(); // the other desk lets go
+            }
+            closedInside = closedInside || !main_->isVisible();
+            return false;
+        });
+        const db::PostingResult posted = db::post(db(), QStringLiteral("Grupo"), [](db::Posting& p) {
+            p.insert(QStringLiteral("Grupo"),
+                { { QStringLiteral("GRUPO"), QStringLiteral("7") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ESPERA") } });
+            return true;
+        });
+        EXPECT_EQ(posted, db::PostingResult::Committed);
+        EXPECT_TRUE(sinceBox.isValid()) << "the posting showed no box while it waited";
+        EXPECT_FALSE(closedInside) << "the program closed under the posting";
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Grupo WHERE GRUPO = '7'")).toInt(), 1);
+        EXPECT_TRUE(ended()) << "the close asked during the wait was lost";
+        db::setTimeLimits(db(), db::defaultTimeLimits());
+    }
+    forgetProgramEnding();
 }
 
 } // namespace

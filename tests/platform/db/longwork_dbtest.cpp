@@ -5,9 +5,15 @@
 #include "support/dbfixture.h"
 #include "support/progressbox.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <functional>
 
@@ -120,6 +126,71 @@ TEST_F(LongWork, OneLongStatementKeepsTheDeskAnsweringAndStopsAtCancela)
     // The connection is the desk's as before.
     write();
     EXPECT_EQ(kept(), 1);
+}
+
+// A window under the box that counts the window manager's closes.
+class Closable : public Desk {
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        ++closes;
+        Desk::closeEvent(e);
+    }
+};
+
+// Inside a statement that breathes nothing of the desk acts but its box: a
+// timer come due, a call posted meanwhile and the window manager's close of
+// a window wait for the run's end (the close is asked again then), and a
+// statement begun on the connection meanwhile is refused at once.
+TEST_F(LongWork, NothingButTheBoxActsInsideAStatement)
+{
+    Closable desk;
+    bool inStatement = false;
+    QStringList acted;
+    const auto act = [&](const QString& what) {
+        acted << what + (inStatement ? QStringLiteral(" inside") : QStringLiteral(" after"));
+        db().scalar(QStringLiteral("SELECT 1"));
+    };
+    QTimer due;
+    due.setSingleShot(true);
+    due.setInterval(10);
+    QObject::connect(&due, &QTimer::timeout, [&] { act(QStringLiteral("timer")); });
+    QString refused;
+    int breaths = 0, closesInside = -1;
+    test::ProgressBoxWatch box([&](const QString&) {
+        if (!inStatement)
+            return false;
+        if (breaths++ == 0) {
+            due.start();
+            progress::later(&desk, [&] { act(QStringLiteral("call")); });
+            // As the window manager asks it.
+            QCoreApplication::postEvent(desk.windowHandle(), new QCloseEvent);
+            try {
+                db().scalar(QStringLiteral("SELECT 1"));
+            } catch (const DbError& e) {
+                refused = e.message();
+            }
+        }
+        closesInside = desk.closes;
+        return breaths >= 20;
+    });
+    const bool whole = run([&] {
+        inStatement = true;
+        const auto out = qScopeGuard([&] { inStatement = false; });
+        db().scalar(longStatement(db()));
+    });
+    EXPECT_FALSE(whole);
+    ASSERT_GE(breaths, 20) << "the statement did not breathe";
+    EXPECT_EQ(refused, QStringLiteral("outro comando em andamento nesta conexão"));
+    EXPECT_EQ(closesInside, 0) << "the window closed inside the statement";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return acted.size() == 2 && desk.closes == 1; }, 5000)) << acted.join(u',').toStdString();
+    acted.sort();
+    EXPECT_EQ(acted, (QStringList { QStringLiteral("call after"), QStringLiteral("timer after") }));
+    EXPECT_FALSE(desk.isVisible()) << "the close asked during the run was not asked again after it";
+    EXPECT_EQ(kept(), 0);
 }
 
 // A count run alongside is stopped under way by Cancela: its statement is
