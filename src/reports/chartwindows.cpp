@@ -101,6 +101,11 @@ void ChartWindow::databaseFailed(const QString& error)
         progress::later(this, [this] { close(); });
 }
 
+bool ChartWindow::read(const std::function<void()>& work)
+{
+    return progress::run(windowTitle(), QString(), work);
+}
+
 // ---------------------------------------------------------------- monthly revenue
 
 TFRMREGMENSAL::TFRMREGMENSAL(db::Connection& c, QWidget* parent)
@@ -134,7 +139,9 @@ void TFRMREGMENSAL::GERAR_GRAFICO()
     const QString month = month_->text();
     const QString year = year_->text();
     try {
-        showChart(chart(), monthlyRevenueChart(monthlyRevenue(db_, month, year), month, year));
+        QList<RevenueKind> kinds;
+        if (read([&] { kinds = monthlyRevenue(db_, month, year); }))
+            showChart(chart(), monthlyRevenueChart(kinds, month, year));
     } catch (const db::DbError& e) {
         databaseFailed(e.message());
     }
@@ -193,9 +200,12 @@ void TFRMREGANUAL::GERAR_GRAFICO()
         return;
     }
     try {
-        const auto before = yearlyRevenue(db_, year - 1);
-        const auto chosen = yearlyRevenue(db_, year);
-        showChart(chart(), yearlyRevenueChart(before, chosen, year));
+        std::array<Money, 12> before, chosen;
+        if (read([&] {
+                before = yearlyRevenue(db_, year - 1);
+                chosen = yearlyRevenue(db_, year);
+            }))
+            showChart(chart(), yearlyRevenueChart(before, chosen, year));
     } catch (const db::DbError& e) {
         databaseFailed(e.message());
     }
@@ -224,9 +234,9 @@ void TFRMREGMENSALPLANO::GERAR_GRAFICO()
     if (!period_->check())
         return;
     try {
-        showChart(chart(),
-            membersPerFeeAndPlanChart(
-                membersPerFeeAndPlan(db_, period_->first(), period_->last()), period_->firstText(), period_->lastText()));
+        QList<MonthsSlice> members;
+        if (read([&] { members = membersPerFeeAndPlan(db_, period_->first(), period_->last()); }))
+            showChart(chart(), membersPerFeeAndPlanChart(members, period_->firstText(), period_->lastText()));
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
@@ -306,7 +316,8 @@ void TFRMREGFREQUENCIA::GERAR_GRAFICO()
     const int day = weekday_ ? qBound(0, days_->index(), 6) : -1;
     Attendance a;
     try {
-        a = attendance(db_, first, last, day + 1);
+        if (!read([&] { a = attendance(db_, first, last, day + 1); }))
+            return;
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return;

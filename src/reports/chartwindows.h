@@ -5,6 +5,7 @@
 #include "reports/reportwindowkit.h"
 
 #include <QWidget>
+#include <functional>
 
 namespace qv::charts {
 class ChartPanel;
@@ -31,6 +32,9 @@ protected:
     void switchTo(charts::ChartPanel* panel);
     // "Gravando na tabela !" "Banco de Dados", then the window closes.
     void databaseFailed(const QString& error);
+    // The chart's reading, under the window's progress box (a statement over
+    // years of rows): false when "Cancela" stopped it, the chart as it was.
+    bool read(const std::function<void()>& work);
 
     db::Connection& db_;
     QHBoxLayout* inputs_;

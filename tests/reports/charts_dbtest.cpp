@@ -5,16 +5,19 @@
 #include "core/globals.h"
 #include "platform/charts/charts.h"
 #include "platform/db/rows.h"
+#include "platform/db/transaction.h"
 #include "platform/report/output.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/documenttexts.h"
 #include "reports/reportwindowtest.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/progressbox.h"
 #include "support/widgets.h"
 
 #include <QCategoryAxis>
 #include <QChartView>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
@@ -24,6 +27,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace charts_dbtest {
@@ -489,6 +493,51 @@ TEST_F(Attendance, OneWeekdayOfThePeriodAndTwoDesksAtOnce)
     EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT HORA, QUANTIDADE FROM TempFrequencia")), QStringList());
     second.reset();
     EXPECT_FALSE(other->dialect().scratchTableExists(*other, kFrequencyTable));
+}
+
+// Counting years of accesses takes seconds (here: tens of millions of
+// accesses, counted out by a view in the table's place, on SQLite; the
+// table held by another desk on PostgreSQL): the chart's box comes and its
+// Cancela stops the count at once, the chart as it was.
+TEST_F(Attendance, ALongCountShowsItsBoxAndStopsAtCancela)
+{
+    access(QDate(2024, 3, 2), QTime(10, 30));
+    std::unique_ptr<db::Connection> other;
+    std::optional<db::Transaction> holding;
+    if (engine() == db::Engine::SQLite) {
+        db().exec(QStringLiteral("ALTER TABLE ACESSO RENAME TO ACESSO_UM"));
+        db().exec(QStringLiteral("CREATE VIEW ACESSO AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r "
+                                 "WHERE n < 50000000) SELECT a.MATRICULA, a.DATA, a.HORA, a.STATUS FROM ACESSO_UM a, r"));
+    } else {
+        other = openConnection(QStringLiteral("deskB"));
+        holding.emplace(*other, QStringLiteral("ACESSO"));
+        other->exec(QStringLiteral("LOCK TABLE ACESSO IN ACCESS EXCLUSIVE MODE"));
+    }
+    auto w = open(false);
+    period(*w, "01/01/2020", "31/12/2024");
+    QElapsedTimer clock;
+    qint64 shownAt = -1;
+    {
+        test::ProgressBoxWatch box([&](const QString&) {
+            if (shownAt < 0)
+                shownAt = clock.elapsed();
+            return true;
+        });
+        clock.start();
+        test::click(*w, "BBNGRAFICO");
+    }
+    const qint64 ended = clock.elapsed();
+    holding.reset();
+    if (engine() == db::Engine::SQLite) {
+        db().exec(QStringLiteral("DROP VIEW ACESSO"));
+        db().exec(QStringLiteral("ALTER TABLE ACESSO_UM RENAME TO ACESSO"));
+    }
+    ASSERT_GE(shownAt, 0) << "no box while the accesses were counted";
+    // About a second; a loaded machine is left room.
+    EXPECT_LT(shownAt, 5000);
+    EXPECT_LT(ended - shownAt, 5000) << "Cancela waited for the count";
+    EXPECT_FALSE(w->chart()->hasChart());
+    EXPECT_EQ(messages().texts(), QStringList());
 }
 
 } // namespace
