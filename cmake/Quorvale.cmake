@@ -80,7 +80,7 @@ target_link_libraries(qv_qt INTERFACE qv_qt_core Qt6::Gui Qt6::Widgets Qt6::Sql 
 # The folders of src/ (and tests/), lower layers first; each folder is one
 # library and includes only from the folders before it.
 set(QV_FOLDERS
-    core platform/progress platform/db platform/printer platform/report platform/ui
+    core platform/progress platform/files platform/db platform/printer platform/report platform/ui
     platform/reportwindow platform/charts platform/mail platform/net platform/media
     printing settingsdata shell settings cashregister members staff catalogue receipts
     shop memberstatus gateway reversals classes finance reports followup frame)

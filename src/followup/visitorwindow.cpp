@@ -10,6 +10,7 @@
 #include "members/membersearchpanel.h"
 #include "members/photocapture.h"
 #include "members/photostore.h"
+#include "platform/files/filedialogs.h"
 #include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,7 +39,7 @@ const QStringList kYesNo = { QStringLiteral("Sim"), QStringLiteral("Não") };
 std::function<QString(QWidget*)>& fileChooser()
 {
     static std::function<QString(QWidget*)> chooser = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, QString(), QString(),
+        return files::openFileName(parent, QString(), QString(),
             QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg)"));
     };
     return chooser;

@@ -7,11 +7,11 @@
 #include "members/membersave.h"
 #include "members/photocapture.h"
 #include "members/photostore.h"
+#include "platform/files/filedialogs.h"
 #include "platform/media/accesscontrol.h"
 #include "platform/ui/widgets.h"
 #include "settingsdata/parameterrow.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -222,7 +222,7 @@ void PhotoArea::BBNFOTOClick()
 void PhotoArea::CARREGA_FOTO()
 {
     const QString file = fileChooser() ? fileChooser()(this)
-                                       : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                       : files::openFileName(this, QString(), QString(),
                                            QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
                                                           "JPEG Image File (*.jpeg)"));
     if (file.isEmpty())

@@ -4,6 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/backup.h"
+#include "platform/files/filedialogs.h"
 #include "platform/progress/progress.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/functionwindows.h"
@@ -189,9 +190,8 @@ void TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick()
     // Made when first asked for: the file dialog's making is most of what
     // opening the window would otherwise cost.
     if (!open_) {
-        open_ = new QFileDialog(this);
+        open_ = files::newDialog(this);
         open_->setObjectName(QStringLiteral("OpenDialog1"));
-        open_->setOption(QFileDialog::DontUseNativeDialog);
         open_->setFileMode(QFileDialog::ExistingFile);
         open_->setNameFilter(QStringLiteral("*.bak"));
     }

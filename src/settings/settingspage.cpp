@@ -4,6 +4,7 @@
 #include "core/numbers.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
+#include "platform/files/filedialogs.h"
 #include "platform/progress/progress.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/frameservices.h"
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -177,7 +177,7 @@ PictureChooser& pictureChooser()
         for (int i = 0; i + 1 < parts.size(); i += 2)
             filters << parts[i].section(u'(', 0, 0).trimmed() + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ')
                     + u')';
-        return QFileDialog::getOpenFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
+        return files::openFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
     };
     return choose;
 }

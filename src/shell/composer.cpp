@@ -4,11 +4,11 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/dberror.h"
+#include "platform/files/filedialogs.h"
 #include "platform/progress/progress.h"
 #include "shell/mailing.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,7 +35,7 @@ TFRMONLINE::TFRMONLINE(db::Connection& db, QWidget* parent)
     // No border icons: the window ends through Retorna or a complete mailing.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     chooseFile_ = [this](const QString& caption, const QString& filters) {
-        return QFileDialog::getOpenFileName(this, caption, QString(), filters);
+        return files::openFileName(this, caption, QString(), filters);
     };
 
     auto named = [](auto* w, const char* name) {

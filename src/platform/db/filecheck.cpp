@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace qv::db {
@@ -33,18 +34,30 @@ QString key(const QString& file)
 
 QString headerProblem(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("arquivo ilegível: ") + f.errorString();
-    const QByteArray h = f.read(100);
+    // Read through SQLite's own file layer: it keeps the file open while
+    // another connection of the program holds a lock on it, where a read of
+    // ours, once closed, would give every one of those locks away.
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const QString why = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
+        sqlite3_close(handle);
+        return QStringLiteral("arquivo ilegível: ") + why;
+    }
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(handle, sqlite3_close);
+    sqlite3_file* f = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods
+        || f->pMethods->xFileSize(f, &size) != SQLITE_OK)
+        return QStringLiteral("arquivo ilegível: ") + file;
     // A new file gets its header with its first table.
-    if (h.isEmpty())
+    if (size == 0)
         return QString();
-    if (h.size() < 100 || !h.startsWith(QByteArray("SQLite format 3\0", 16)))
+    uchar b[100] = {};
+    if (size < 100 || f->pMethods->xRead(f, b, sizeof b, 0) != SQLITE_OK
+        || QByteArray(reinterpret_cast<const char*>(b), 16) != QByteArray("SQLite format 3\0", 16))
         return QStringLiteral("cabeçalho do arquivo inválido");
-    const auto* b = reinterpret_cast<const uchar*>(h.constData());
-    const quint32 size = quint32(b[16]) << 8 | b[17];
-    const quint32 page = size == 1 ? 65536 : size;
+    const quint32 pageSize = quint32(b[16]) << 8 | b[17];
+    const quint32 page = pageSize == 1 ? 65536 : pageSize;
     if (page < 512 || page > 65536 || (page & (page - 1)) != 0)
         return QStringLiteral("cabeçalho do arquivo inválido: página de %1 bytes").arg(page);
     if (b[18] < 1 || b[18] > 2 || b[19] < 1 || b[19] > 2 || b[21] != 64 || b[22] != 32 || b[23] != 32)

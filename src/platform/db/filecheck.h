@@ -17,7 +17,8 @@ class Connection;
 // writes to it, while reads go on.
 
 // The file's header as SQLite needs it to read anything at all, and the file's
-// size against it: the problem, or empty when it is sound.
+// size against it: the problem, or empty when it is sound. Read through
+// SQLite, so that the program's connections to the file keep their locks.
 QString headerProblem(const QString& file);
 
 // What a start checks at once besides the header, in a time that does not

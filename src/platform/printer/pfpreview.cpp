@@ -1,6 +1,7 @@
 #include "platform/printer/pfpreview.h"
 
 #include "core/messages.h"
+#include "platform/files/filedialogs.h"
 #include "platform/printer/printerport.h"
 
 #include <QPlainTextEdit>
@@ -103,6 +104,7 @@ void TPFPreview::SpeedButton3Click()
     if (!setupPrinter_)
         setupPrinter_ = std::make_unique<QPrinter>();
     QPrintDialog dialog(setupPrinter_.get(), this);
+    files::withoutPrintToFile(dialog);
     dialog.exec();
 }
 

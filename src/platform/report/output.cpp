@@ -2,11 +2,11 @@
 
 #include "core/messages.h"
 #include "platform/db/outside.h"
+#include "platform/files/filedialogs.h"
 #include "platform/progress/progress.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -38,6 +38,7 @@ public:
         QPrinter printer(QPrinter::HighResolution);
         if (choosePrinter) {
             QPrintDialog dialog(&printer, parent);
+            files::withoutPrintToFile(dialog);
             if (dialog.exec() != QDialog::Accepted)
                 return true; // the user changed his mind: nothing went wrong
         }
@@ -53,8 +54,7 @@ public:
 
     QString pdfFileName(const QString& suggested, QWidget* parent) override
     {
-        QString name
-            = QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
+        QString name = files::saveFileName(parent, QStringLiteral("Exportar PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".pdf");
         return name;

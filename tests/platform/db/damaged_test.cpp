@@ -5,8 +5,11 @@
 #include "support/dbfixture.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace damaged_test {
@@ -97,6 +100,71 @@ TEST_F(DamagedFile, TheWholeFileCheckNamesTheDamage)
     }
     EXPECT_EQ(headerProblem(sound_), QString());
     EXPECT_EQ(headerProblem(damaged_), QString()) << "the damage lies in a table, not in the header";
+}
+
+// The POSIX locks this process holds on a file, as the kernel lists them.
+int locksHeldOn(const QString& file)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return -1;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return -1;
+    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128": the holder, then device and inode.
+    const QString inode = QStringLiteral(":%1").arg(quint64(st.st_ino));
+    const QString pid = QString::number(::getpid());
+    int held = 0;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QStringList f = QString::fromLatin1(line).split(u' ', Qt::SkipEmptyParts);
+        if (f.size() >= 6 && f.at(1) == QLatin1String("POSIX") && f.at(4) == pid && f.at(5).endsWith(inode))
+            ++held;
+    }
+    return held;
+}
+
+// The header is read as SQLite reads it; a file SQLite cannot begin to read
+// is named, an empty one is a new database. And the read leaves the locks
+// the program's connections hold on the file as they were: a file closed
+// by any other means gives them all away, and another desk then takes the
+// database's log for its own.
+TEST_F(DamagedFile, TheHeaderIsReadWithoutGivingUpTheLocksOfTheConnections)
+{
+    const auto written = [this](const char* name, const QByteArray& bytes) {
+        const QString file = dir_.filePath(QString::fromLatin1(name));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return file;
+    };
+    QFile read(sound_);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    QByteArray header = read.read(100);
+    read.close();
+    QByteArray pageOf300 = header;
+    pageOf300[16] = 1;
+    pageOf300[17] = char(44);
+    const struct {
+        const char* what;
+        QString file;
+        QString problem;
+    } cases[] = {
+        { "sound", sound_, QString() },
+        { "empty: a new database", written("nova.db", QByteArray()), QString() },
+        { "cut short", written("curto.db", header.left(40)), QStringLiteral("cabeçalho do arquivo inválido") },
+        { "another kind of file", written("texto.db", QByteArray(4096, 'x')), QStringLiteral("cabeçalho do arquivo inválido") },
+        { "a page of 300 bytes", written("pagina.db", pageOf300 + QByteArray(4096, '\0')),
+            QStringLiteral("cabeçalho do arquivo inválido: página de 300 bytes") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(headerProblem(c.file), c.problem) << c.what;
+
+    auto c = Connection::open(DataLink::sqlite(sound_), QStringLiteral("desk"));
+    ASSERT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM Produtos")).toInt(), kRows);
+    const int held = locksHeldOn(sound_);
+    ASSERT_GT(held, 0) << "the desk's connection holds no lock on its file";
+    EXPECT_EQ(headerProblem(sound_), QString());
+    EXPECT_EQ(locksHeldOn(sound_), held) << "reading the header gave the connection's locks away";
 }
 
 // A backup reads every page of the file: when its copy is damaged, so is the

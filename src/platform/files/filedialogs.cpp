@@ -1,0 +1,124 @@
+#include "platform/files/filedialogs.h"
+
+#include <QAbstractFileIconProvider>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QStyle>
+#include <memory>
+
+namespace qv::files {
+namespace {
+
+// Icons and kinds by the entry alone. Qt's own provider asks the file's
+// contents what it is whenever its name does not tell (a file with no
+// extension, the database's -wal and -shm).
+class EntryIcons final : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override
+    {
+        switch (type) {
+        case Computer:
+            return standard(QStyle::SP_ComputerIcon);
+        case Desktop:
+            return standard(QStyle::SP_DesktopIcon);
+        case Trashcan:
+            return standard(QStyle::SP_TrashIcon);
+        case Network:
+            return standard(QStyle::SP_DriveNetIcon);
+        case Drive:
+            return standard(QStyle::SP_DriveHDIcon);
+        case Folder:
+            return standard(QStyle::SP_DirIcon);
+        case File:
+            break;
+        }
+        return standard(QStyle::SP_FileIcon);
+    }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return QStringLiteral("Unidade");
+        if (info.isDir())
+            return QStringLiteral("Pasta");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("Arquivo") : QStringLiteral("Arquivo ") + suffix.toUpper();
+    }
+
+private:
+    static QIcon standard(QStyle::StandardPixmap which) { return QApplication::style()->standardIcon(which); }
+};
+
+QAbstractFileIconProvider* entryIcons()
+{
+    static EntryIcons icons; // every dialog's, for as long as the program runs
+    return &icons;
+}
+
+// Made on the root, whose entries are no file of ours: the dialog lists the
+// folder asked for only once its icons come from the entries alone.
+QFileDialog* made(QWidget* parent, const QString& caption = QString(), const QString& filters = QString())
+{
+    auto* dialog = new QFileDialog(parent, caption, QDir::rootPath(), filters);
+    // The desktop's own dialog reads the files it shows, whatever we ask of it.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setIconProvider(entryIcons());
+    return dialog;
+}
+
+QString chosen(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QFileDialog* newDialog(QWidget* parent)
+{
+    return made(parent);
+}
+
+void withoutPrintToFile(QPrintDialog& dialog)
+{
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+}
+
+QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters)
+{
+    const std::unique_ptr<QFileDialog> dialog(made(parent, caption, filters));
+    dialog->setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    return chosen(*dialog);
+}
+
+QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters)
+{
+    const std::unique_ptr<QFileDialog> dialog(made(parent, caption, filters));
+    // A suggestion is a folder, a file in a folder, or a name alone.
+    const QFileInfo given(suggested);
+    const bool named = !suggested.isEmpty() && !given.isDir();
+    QString folder = QDir::currentPath();
+    if (!suggested.isEmpty() && given.isDir())
+        folder = given.absoluteFilePath();
+    else if (named && (suggested.contains(u'/') || suggested.contains(QDir::separator())))
+        folder = given.absolutePath();
+    dialog->setDirectory(folder);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    if (named)
+        dialog->selectFile(given.fileName());
+    return chosen(*dialog);
+}
+
+} // namespace qv::files
