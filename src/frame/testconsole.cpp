@@ -11,13 +11,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
+#include <QThread>
 #include <QToolButton>
 #include <QWindow>
 #include <cstdio>
@@ -176,6 +180,35 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
             press(target, key, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
         else
             say(QStringLiteral("no key: ") + argument);
+    } else if (command == QLatin1String("listed")) {
+        // Once the file dialog in front knows every file of its folder as
+        // it lists it: its icon and its kind.
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
+        if (!model) {
+            say(QStringLiteral("no file dialog"));
+            return;
+        }
+        // The files its filter leaves out are learnt as well: shown, greyed.
+        model->setNameFilterDisables(true);
+        const QDir folder = dialog->directory();
+        QElapsedTimer waited;
+        waited.start();
+        int known = 0;
+        const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+        while (waited.elapsed() < 10000) {
+            known = 0;
+            for (const QString& name : files) {
+                const QModelIndex file = model->index(folder.filePath(name));
+                model->data(file, Qt::DecorationRole);
+                known += model->type(file).isEmpty() ? 0 : 1;
+            }
+            if (known == files.size())
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(20);
+        }
+        say(QStringLiteral("listed: %1 of %2 in %3").arg(known).arg(files.size()).arg(folder.absolutePath()));
     } else if (command == QLatin1String("close")) {
         // As the window manager asks it, at the main window's title bar.
         if (main && main->windowHandle())
@@ -204,16 +237,20 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
     }
 }
 
-// Whether a line acts on a box of the work under way (its Cancela, a
-// question it asks), as a person's click or key may; anything else waits
-// for the work's end, as the person's other actions do.
-bool forTheBox(const QString& line)
+// Whether a line acts while work holds the desk: the window manager's close,
+// which comes whatever the program does, and a click, key or answer at a
+// box of the work (its Cancela, a question it asks), as a person's may, or a
+// question of what is shown. Anything else waits for the work's end, as the
+// person's other actions do.
+bool actsNow(const QString& line)
 {
     static const QStringList atTheBox { QStringLiteral("click"), QStringLiteral("enter"), QStringLiteral("type"),
         QStringLiteral("key"), QStringLiteral("front"), QStringLiteral("windows"), QStringLiteral("user") };
+    const QString command = line.section(u' ', 0, 0);
+    if (command == QLatin1String("close"))
+        return true;
     const QWidget* modal = QApplication::activeModalWidget();
-    return modal && (modal->property("qvBox").toBool() || modal->inherits("QMessageBox"))
-        && atTheBox.contains(line.section(u' ', 0, 0));
+    return modal && (modal->property("qvBox").toBool() || modal->inherits("QMessageBox")) && atTheBox.contains(command);
 }
 
 // The lines come in order and are acted on in order.
@@ -233,7 +270,7 @@ void actOnLines()
 {
     Lines& l = lines();
     while (!l.pending.isEmpty()) {
-        if (progress::underWay() && !forTheBox(l.pending.first())) {
+        if (progress::underWay() && !actsNow(l.pending.first())) {
             progress::later(qApp, actOnLines);
             return;
         }

@@ -14,7 +14,11 @@ class TFRMSAPRINCIPAL;
 //   type TEXT    types TEXT into the focused control
 //   enter        presses Enter there (a message box takes it as its answer)
 //   key NAME     presses the key NAME there (Escape, Tab, Space, Return, F4)
-//   close        the window manager's close of the main window
+//   close        the window manager's close of the main window (it comes
+//                at once, whatever work holds the desk)
+//   listed       writes "listed: " once the file dialog in front knows every
+//                file of its folder as it lists it (icon and kind), with
+//                how many of how many, and the folder
 //   click NAME   clicks the button NAME of the window in front
 //   windows      writes "windows: " and the open function windows' names
 //   front        writes "front: " and the name of the window in front

@@ -81,6 +81,8 @@ protected:
             env.insert(name, value);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!workingFolder.isEmpty())
+            p.setWorkingDirectory(workingFolder);
         p.start(exe, {});
         return p.waitForStarted(kProgramStartMs) ? &p : nullptr;
     }
@@ -109,6 +111,8 @@ protected:
     std::vector<std::unique_ptr<QProcess>> running;
     QString exe;
     QString sa;
+    // The folder the program is started in; empty: the test's own.
+    QString workingFolder;
     std::optional<SaPointedAt> pointed;
 };
 

@@ -3,12 +3,11 @@
 #include "platform/db/filecheck.h"
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
+#include "support/filelocks.h"
 
 #include <QFile>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -102,27 +101,6 @@ TEST_F(DamagedFile, TheWholeFileCheckNamesTheDamage)
     EXPECT_EQ(headerProblem(damaged_), QString()) << "the damage lies in a table, not in the header";
 }
 
-// The POSIX locks this process holds on a file, as the kernel lists them.
-int locksHeldOn(const QString& file)
-{
-    struct stat st { };
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
-        return -1;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return -1;
-    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128": the holder, then device and inode.
-    const QString inode = QStringLiteral(":%1").arg(quint64(st.st_ino));
-    const QString pid = QString::number(::getpid());
-    int held = 0;
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        const QStringList f = QString::fromLatin1(line).split(u' ', Qt::SkipEmptyParts);
-        if (f.size() >= 6 && f.at(1) == QLatin1String("POSIX") && f.at(4) == pid && f.at(5).endsWith(inode))
-            ++held;
-    }
-    return held;
-}
-
 // The header is read as SQLite reads it; a file SQLite cannot begin to read
 // is named, an empty one is a new database. And the read leaves the locks
 // the program's connections hold on the file as they were: a file closed
@@ -161,10 +139,10 @@ TEST_F(DamagedFile, TheHeaderIsReadWithoutGivingUpTheLocksOfTheConnections)
 
     auto c = Connection::open(DataLink::sqlite(sound_), QStringLiteral("desk"));
     ASSERT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM Produtos")).toInt(), kRows);
-    const int held = locksHeldOn(sound_);
+    const int held = qv::test::locksHeldOn(sound_, ::getpid());
     ASSERT_GT(held, 0) << "the desk's connection holds no lock on its file";
     EXPECT_EQ(headerProblem(sound_), QString());
-    EXPECT_EQ(locksHeldOn(sound_), held) << "reading the header gave the connection's locks away";
+    EXPECT_EQ(qv::test::locksHeldOn(sound_, ::getpid()), held) << "reading the header gave the connection's locks away";
 }
 
 // A backup reads every page of the file: when its copy is damaged, so is the

@@ -1,0 +1,137 @@
+#include "program.h"
+
+#include "platform/db/sqlitefile.h"
+#include "support/filelocks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+// Its own namespace: the folder's test files are compiled together.
+namespace desklocks_test {
+
+namespace {
+
+using qv::test::Desk;
+
+// A desk on its embedded database, started in its SA folder (a workstation
+// whose program runs from there: each file dialog of the program lists
+// that folder, the database, its log and its shared memory among the files).
+class DeskLocks : public qv::test::Program {
+protected:
+    void SetUp() override
+    {
+        Program::SetUp();
+        // The member register opens only over a catalogue with an activity and a fee.
+        change(QStringLiteral("INSERT INTO Atividades (CODIGO, DESCRICAO) VALUES ('01', 'MUSCULACAO')"));
+        change(QStringLiteral("INSERT INTO Mensalidades (CODIGO, DESCRICAO) VALUES ('01', 'MENSAL')"));
+        workingFolder = sa;
+        db = QDir(sa).filePath(QStringLiteral("Quorvale.db"));
+    }
+    // The locks the desk holds on the database and its shared memory.
+    int locks(const QString& suffix = QString()) const { return qv::test::locksHeldOn(db + suffix, pid); }
+    // Another workstation reads the database and goes: while the desk holds
+    // its locks, the last to leave is not this one, and the log stays.
+    bool anotherDeskLeavesTheLog()
+    {
+        {
+            qv::db::SqliteFile other(db, SQLITE_OPEN_READWRITE);
+            sqlite3_exec(other.get(), "SELECT COUNT(*) FROM Grupo", nullptr, nullptr, nullptr);
+        }
+        return QFileInfo::exists(db + QStringLiteral("-wal"));
+    }
+    // What another workstation reads of the groups the desk posted.
+    QString groupsSeen()
+    {
+        qv::db::SqliteFile other(db, SQLITE_OPEN_READONLY);
+        sqlite3_stmt* st = nullptr;
+        QString seen;
+        if (sqlite3_prepare_v2(other.get(), "SELECT GRUPO FROM Grupo ORDER BY GRUPO", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                seen += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + u' ';
+        sqlite3_finalize(st);
+        return seen.trimmed();
+    }
+
+    QString db;
+    qint64 pid = 0;
+};
+
+// Each file dialog of the program, open on the SA folder and once closed:
+// the desk keeps its locks on the database, so that another workstation
+// leaving it does not take the log for its own, and what the desk posts
+// next is seen by the others at once.
+TEST_F(DeskLocks, EveryFileDialogLeavesTheDesksLocksOnItsDatabase)
+{
+    QProcess* p = launch(QStringLiteral("99\nQUORVA\n"), { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") } });
+    ASSERT_NE(p, nullptr);
+    pid = p->processId();
+    Desk desk(*p);
+    ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
+    ASSERT_GT(locks(), 0) << "the desk holds no lock on its database";
+    ASSERT_GT(locks(QStringLiteral("-shm")), 0);
+
+    const struct {
+        const char* what;
+        QStringList open; // the desk's steps to the dialog
+        const char* front; // the dialog, in front
+        bool toTheFolder; // it starts elsewhere: the SA folder typed into it
+        QStringList after; // the steps out of what opened it
+    } dialogs[] = {
+        { "the report's PDF export", { "menu MNRG_PROCESSOS_PERIODO", "click BBNVIDEO", "click pdfButton" }, "QFileDialog", false,
+            { "click closeButton", "click BBNRETORNA" } },
+        { "the restore's backup folder", { "menu MNRESTAURACAODOBACKUP", "click BBNCONFIRMA" }, "OpenDialog1", true,
+            { "click BBNRETORNA" } },
+        { "the member's photo", { "menu MNALUNOS", "click SBINCLUIR", "click BBNFOTO" }, "QFileDialog", false,
+            { "click SBCANCELA", "click SBSAIR" } },
+        { "the visitor's photo", { "menu MNVisitante", "click SBINCLUIR", "click BBNFOTO" }, "QFileDialog", false,
+            { "click SBCANCELA", "click SBSAIR" } },
+        { "the logo of the settings", { "menu MNREPARAMETRIZACAODOSISTEMA", "click RGLOGOS", "click BBNLOGOTIPO" }, "QFileDialog",
+            false, { "key Escape", "key Escape" } },
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.what);
+        for (const QString& step : d.open)
+            desk.send(step);
+        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QString::fromLatin1(d.front), 20000))
+            << desk.seen().join(u'\n').toStdString();
+        if (d.toTheFolder) {
+            desk.send(QStringLiteral("type ") + sa);
+            desk.send(QStringLiteral("enter"));
+        }
+        desk.send(QStringLiteral("listed"));
+        const QString listed = desk.waitFor(QStringLiteral("listed: "), 20000);
+        EXPECT_TRUE(listed.endsWith(QStringLiteral(" in ") + QDir(sa).absolutePath())) << listed.toStdString();
+        const QStringList counts = listed.section(u' ', 1, 3).split(QStringLiteral(" of "));
+        EXPECT_TRUE(counts.size() == 2 && counts.at(0) == counts.at(1) && counts.at(1).toInt() >= 4) << listed.toStdString();
+        EXPECT_GT(locks(), 0) << "with the dialog open";
+        EXPECT_GT(locks(QStringLiteral("-shm")), 0) << "with the dialog open";
+        EXPECT_TRUE(anotherDeskLeavesTheLog()) << "another desk took the log for its own";
+        desk.send(QStringLiteral("key Escape"));
+        for (const QString& step : d.after)
+            desk.send(step);
+        desk.send(QStringLiteral("front"));
+        EXPECT_NE(desk.waitFor(QStringLiteral("front: "), 10000), QStringLiteral("front: ") + QString::fromLatin1(d.front));
+        EXPECT_GT(locks(), 0) << "once the dialog closed";
+        EXPECT_GT(locks(QStringLiteral("-shm")), 0) << "once the dialog closed";
+        EXPECT_TRUE(anotherDeskLeavesTheLog()) << "another desk took the log for its own";
+    }
+
+    // A group posted now is seen by another workstation before the desk ends.
+    for (const char* step :
+        { "menu MNSUBREGRUPOS", "click SBINCLUIR", "type 77", "enter", "type TESTE", "enter", "click BBNCONFIRMA" })
+        desk.send(QString::fromLatin1(step));
+    QElapsedTimer waited;
+    waited.start();
+    while (groupsSeen() != QLatin1String("77") && waited.elapsed() < 20000)
+        QThread::msleep(100);
+    EXPECT_EQ(groupsSeen(), QStringLiteral("77")) << desk.seen().join(u'\n').toStdString();
+    EXPECT_TRUE(desk.running());
+    desk.send(QStringLiteral("quit"));
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 0);
+}
+
+} // namespace
+
+} // namespace desklocks_test

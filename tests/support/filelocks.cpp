@@ -1,0 +1,29 @@
+#include "support/filelocks.h"
+
+#include <QFile>
+#include <QStringList>
+#include <sys/stat.h>
+
+namespace qv::test {
+
+int locksHeldOn(const QString& file, qint64 pid)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return -1;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return -1;
+    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 128 128": the holder, then device and inode.
+    const QString inode = QStringLiteral(":%1").arg(quint64(st.st_ino));
+    const QString holder = QString::number(pid);
+    int held = 0;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QStringList f = QString::fromLatin1(line).split(u' ', Qt::SkipEmptyParts);
+        if (f.size() >= 6 && f.at(1) == QLatin1String("POSIX") && f.at(4) == holder && f.at(5).endsWith(inode))
+            ++held;
+    }
+    return held;
+}
+
+} // namespace qv::test
