@@ -210,8 +210,10 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
         }
         say(QStringLiteral("listed: %1 of %2 in %3").arg(known).arg(files.size()).arg(folder.absolutePath()));
     } else if (command == QLatin1String("close")) {
-        // As the window manager asks it, at the main window's title bar.
-        if (main && main->windowHandle())
+        // As the window manager asks it, at the main window's title bar;
+        // the platform refuses it while a modal window takes the input.
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (main && main->windowHandle() && (!modal || modal == main))
             QCoreApplication::postEvent(main->windowHandle(), new QCloseEvent);
     } else if (command == QLatin1String("click")) {
         if (auto* b = window->findChild<QAbstractButton*>(argument))

@@ -152,6 +152,47 @@ QEventLoop::ProcessEventsFlags taken(bool input)
     return QEventLoop::ExcludeSocketNotifiers | (input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
+// Whether a modal window other than this one takes the input: the window
+// manager's close of a window blocked so is refused by the platform.
+bool blocked(const QWidget* window)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != window;
+}
+
+// Asks a window's close again as the window manager asked it, once the
+// window takes input: while a dialog blocks it, once that dialog is gone.
+void askCloseAgain(QWidget* window);
+
+class CloseWhenUnblocked final : public QObject {
+public:
+    explicit CloseWhenUnblocked(QWidget* window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowUnblocked) {
+            later(watched, [window = QPointer<QWidget>(static_cast<QWidget*>(watched))] { askCloseAgain(window); });
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+void askCloseAgain(QWidget* window)
+{
+    if (!window || !window->isVisible() || !window->windowHandle())
+        return;
+    if (blocked(window))
+        new CloseWhenUnblocked(window);
+    else
+        QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
+}
+
 // A run or a wait begins or ends on this thread.
 void holdDesk()
 {
@@ -171,11 +212,7 @@ void releaseDesk()
     Waiting w = std::exchange(waiting(), Waiting());
     for (const QPointer<QWidget>& window : std::as_const(w.closes))
         if (window)
-            // As the window manager would ask it, from the event loop.
-            later(window, [window] {
-                if (window && window->isVisible() && window->windowHandle())
-                    QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
-            });
+            later(window, [window] { askCloseAgain(window); });
     for (auto& [context, call] : w.calls)
         if (context)
             later(context, std::move(call));
