@@ -4,7 +4,6 @@
 #include "platform/db/sqlitefile.h"
 
 #include "core/routines.h"
-#include "platform/progress/progress.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -413,34 +412,6 @@ bool Connection::reconnect(QString* error)
     if (txDepth_ > 0)
         setLostTransaction(*this, true);
     return true;
-}
-
-int Connection::breathe(void* connection)
-{
-    auto* c = static_cast<Connection*>(connection);
-    // Only a Query's own call: a transaction's end is never stopped half-way.
-    if (c->running_ == 0 || !progress::breathe())
-        return 0;
-    c->stoppedByBox_ = true;
-    return 1;
-}
-
-Running::Running(Connection& c)
-    : c_(c)
-{
-    if (c_.running_ > 0)
-        throw DbError(refusal());
-    ++c_.running_;
-}
-
-Running::~Running()
-{
-    --c_.running_;
-}
-
-QString Running::refusal()
-{
-    return QStringLiteral("outro comando em andamento nesta conexão");
 }
 
 void cancelAtServer(std::shared_ptr<pg_cancel> cancel)

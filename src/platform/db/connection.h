@@ -160,6 +160,14 @@ private:
     friend class Running;
 };
 
+// A reconnection while transactions were open in the code: their session is
+// gone and the server has undone their work. Until they have all ended every
+// statement is refused, so that the rest of such a posting is never written
+// on its own.
+bool lostTransaction(const Connection& c);
+void setLostTransaction(const Connection& c, bool lost);
+QString lostTransactionText();
+
 // A statement with named parameters. Values are converted in one place so
 // that both engines store dates, money and texts alike. SQLite prepares the
 // statement; PostgreSQL gets it with its values written in as literals, in

@@ -272,16 +272,6 @@ void execTogether(const QList<Query*>& queries)
         queries[i]->ran(a.results[std::size_t(i)]);
 }
 
-bool Query::mayBeStopped(const std::function<bool()>& call)
-{
-    const Running running(c_);
-    c_.stoppedByBox_ = false;
-    const bool ok = call();
-    if (std::exchange(c_.stoppedByBox_, false))
-        throw progress::Cancelled();
-    return ok;
-}
-
 bool Query::isActive() const
 {
     return answer_ ? true : q_.isActive();

@@ -10,18 +10,6 @@ constexpr int kClientGraceMs = 2000;
 
 } // namespace
 
-std::mutex& sessionsMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-std::unordered_map<const Connection*, Session>& sessions()
-{
-    static std::unordered_map<const Connection*, Session> s;
-    return s;
-}
-
 TimeLimits defaultTimeLimits()
 {
     bool ok = false;
@@ -72,21 +60,6 @@ ShorterLimit::ShorterLimit(Connection& c, int limitMs)
 ShorterLimit::~ShorterLimit()
 {
     withSession(c_, [this](Session& s) { s.shorterMs = before_; });
-}
-
-bool lostTransaction(const Connection& c)
-{
-    return withSession(c, [](Session& s) { return s.lost; });
-}
-
-void setLostTransaction(const Connection& c, bool lost)
-{
-    withSession(c, [lost](Session& s) { s.lost = lost; });
-}
-
-QString lostTransactionText()
-{
-    return QStringLiteral("a conexão com o banco de dados foi refeita durante a transação; nada foi gravado");
 }
 
 UnlimitedTime::UnlimitedTime(Connection& c)

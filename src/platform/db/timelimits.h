@@ -117,12 +117,4 @@ private:
 // it failed, and then *cut says why when the watch ended it.
 bool watched(const Connection& c, const std::function<bool()>& call, QString* cut);
 
-// A reconnection while transactions were open in the code: their session is
-// gone and the server has undone their work. Until they have all ended every
-// statement is refused, so that the rest of such a posting is never written
-// on its own.
-bool lostTransaction(const Connection& c);
-void setLostTransaction(const Connection& c, bool lost);
-QString lostTransactionText();
-
 } // namespace qv::db
