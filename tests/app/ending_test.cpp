@@ -148,8 +148,9 @@ TEST_F(ProgramEnd, TheProgramEndsInOrderFromTheProcessesReport)
             letGo = holdKeptMonths(c.engine);
         if (c.open != Open::Report)
             desk.send(QStringLiteral("click BBNVIDEO"));
-        if (c.open == Open::Preview)
+        if (c.open == Open::Preview) {
             ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("PreviewDialog"), 20000));
+        }
         if (c.open == Open::Run) {
             // Within the run's first moment, and with its box up.
             if (c.ending == Ending::Close)
@@ -169,9 +170,10 @@ TEST_F(ProgramEnd, TheProgramEndsInOrderFromTheProcessesReport)
         ASSERT_TRUE(p->state() == QProcess::NotRunning || p->waitForFinished(60000)) << desk.seen().join(u'\n').toStdString();
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << desk.seen().join(u'\n').toStdString();
         EXPECT_EQ(p->exitCode(), 0);
-        if (c.engine == db::Engine::SQLite)
+        if (c.engine == db::Engine::SQLite) {
             EXPECT_TRUE(QFileInfo::exists(QDir(sa).filePath(QStringLiteral("Quorvale.db-clean"))))
                 << "the next start would read the whole file";
+        }
         stopAll();
     }
 }
