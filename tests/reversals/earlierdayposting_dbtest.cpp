@@ -54,7 +54,7 @@ TEST(TakeBackPayments, EachMeansInItsOrder)
         double amount;
         QString changes;
         double left, pending, cash, cheque, card;
-        QList<int> instalments = {};
+        QList<qint64> gatewayRows = {};
     };
     const Case cases[] = {
         { "a future cheque, then cash", { row(1, "D", 80, 0), row(2, "C", 100, 7) }, 150, QStringLiteral("-2 1=30,00"), 0, 0, 50,
@@ -69,7 +69,7 @@ TEST(TakeBackPayments, EachMeansInItsOrder)
         { "cash exactly used", { row(1, "D", 50, 0) }, 50, QStringLiteral("-1"), 0, 0, 50, 0, 0 },
         { "every future card instalment", { row(1, "A", 50, 30), row(2, "A", 50, 60), row(3, "A", 50, 0) }, 60,
             QStringLiteral("-2 -1"), -40, 0, 0, 0, 100 },
-        { "the gateway's marked instalments",
+        { "the gateway's rows of the marked months",
             { row(1, "A", 50, 30, QStringLiteral("9"), 1), row(2, "A", 50, 60, QStringLiteral("9"), 2),
                 row(3, "A", 50, 90, QStringLiteral("9"), 3) },
             100, QStringLiteral("-1 -3"), 0, 0, 0, 0, 100, { 1, 3 } },
@@ -77,9 +77,9 @@ TEST(TakeBackPayments, EachMeansInItsOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool gateway = !c.instalments.isEmpty();
+        const bool gateway = !c.gatewayRows.isEmpty();
         const TakeBack t
-            = takeBackPayments(c.rows, reais(c.amount), day, gateway ? QStringLiteral("9") : QString(), c.instalments);
+            = takeBackPayments(c.rows, reais(c.amount), day, gateway ? QStringLiteral("9") : QString(), c.gatewayRows);
         EXPECT_EQ(changed(t), c.changes);
         EXPECT_EQ(t.LCur_ValorEstorno, reais(c.left));
         EXPECT_EQ(t.LCur_Pendencia, reais(c.pending));

@@ -317,11 +317,12 @@ bool underWay()
     return gUnderWay > 0;
 }
 
-void waitFor(const QString& what, int limitMs, const std::function<void()>& work)
+bool waitFor(const QString& what, int limitMs, const std::function<void(const std::atomic<bool>& stop)>& work)
 {
+    std::atomic<bool> stop { false };
     if (!hasWindows()) {
-        work();
-        return;
+        work(stop);
+        return true;
     }
     ++gUnderWay;
     struct Down {
@@ -332,7 +333,7 @@ void waitFor(const QString& what, int limitMs, const std::function<void()>& work
     QEventLoop loop;
     std::thread worker([&] {
         try {
-            work();
+            work(stop);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -341,7 +342,7 @@ void waitFor(const QString& what, int limitMs, const std::function<void()>& work
             &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     {
-        Box box(what, false);
+        Box box(what, true);
         QElapsedTimer waited;
         waited.start();
         const auto tick = [&] {
@@ -351,7 +352,14 @@ void waitFor(const QString& what, int limitMs, const std::function<void()>& work
         tick();
         QTimer timer;
         timer.setInterval(250);
-        QObject::connect(&timer, &QTimer::timeout, &box, tick);
+        QObject::connect(&timer, &QTimer::timeout, &box, [&] {
+            tick();
+            if (gWatcher)
+                gWatcher(box);
+            // The work ends as soon as it can; the box stays until it has.
+            if (box.cancelled())
+                stop = true;
+        });
         timer.start();
         showNow(&box);
         if (!done)
@@ -362,6 +370,7 @@ void waitFor(const QString& what, int limitMs, const std::function<void()>& work
     worker.join();
     if (failure)
         std::rethrow_exception(failure);
+    return !stop;
 }
 
 void setShowDelayMs(int ms)
