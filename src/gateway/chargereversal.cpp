@@ -104,7 +104,6 @@ void dropBillDependants(db::Posting& p, const QString& billId)
 bool TakeBack::stop(const gp::Outcome& o, const QString& refusal)
 {
     notice.refused = true;
-    notice.cancelled = o.cancelled;
     notice.connectionLost = o.transportFailed() && !o.cancelled;
     // A transaction that holds the money and is not listed: nothing can prove it given back.
     notice.detail = o.cancelled ? QString()
@@ -182,7 +181,7 @@ bool TakeBack::atService()
                 return true;
             }
         }
-        notice.billRefused = true;
+        notice.billRefused = !o.cancelled;
         return stop(o, o.message);
     };
     gp::Scope scope;

@@ -79,9 +79,8 @@ struct ChargeTakeBackNotice {
     bool refused = false; // the posting was ended
     bool billRefused = false; // by the bill's cancellation
     bool connectionLost = false; // by a lost connection or an unreadable answer
-    bool cancelled = false; // by the user, at the wait box's Cancela
     bool beep = false; // by the service's refusal, which beeps as it is told
-    QString detail; // why it was ended; empty only when the user cancelled
+    QString detail; // why it was ended; empty only for the wait box's Cancela
     // What the service did, or may have done, with the bill while nothing
     // was kept here, a line each, naming the bill: money given back, future
     // charges stopped, or not known.

@@ -74,6 +74,16 @@ protected:
         return out;
     }
 
+    // The charge's card rows hold that value and the service keeps its own.
+    void chargedAt(const char* rowValue, const char* serviceValue)
+    {
+        db().exec(QStringLiteral("UPDATE Formarecebe SET VALOR_CARTAO = %1").arg(QLatin1String(rowValue)));
+        QList<PaymentService::Transaction> atService = billTransactions();
+        for (PaymentService::Transaction& t : atService)
+            t.value = QString::fromLatin1(serviceValue);
+        fake_.setDefault(QStringLiteral("getPaymentBillInfo"), test::billInfo(atService));
+    }
+
     // The bill's transactions as getTransactionsByPaymentBill lists them,
     // April's first, March's in that status, then the older one of
     // instalment 1 and the rest.
