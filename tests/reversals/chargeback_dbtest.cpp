@@ -344,6 +344,15 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
         = QStringLiteral("Gravando na tabela ! GalaxPayDiario\n\rEstornado no GalaxPay sem o estorno do recebimento: fatura %1. "
                          "Refazer o estorno.")
               .arg(bill);
+    // Cancela on a charge-back: the bill cancelled before it, the money not known.
+    const QString stoppedNotKnown = QStringLiteral(
+        "Cobranças futuras canceladas no GalaxPay sem o estorno do recebimento: fatura %1. Refazer o estorno.\n\r"
+        "Sem resposta do GalaxPay: não se sabe se o valor da fatura %1 foi devolvido.")
+                                        .arg(bill);
+    // What each wait's box says.
+    const QHash<QString, QString> boxOf { { QStringLiteral("getPaymentBillInfo"),
+                                              QStringLiteral("Consultando a fatura no GalaxPay") },
+        { QStringLiteral("chargeBackTransaction"), QStringLiteral("Estornando a transação no GalaxPay") } };
     const struct Case {
         const char* what;
         QList<Card> receipt, others;
@@ -352,7 +361,7 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
         bool billCancelled;
         QString told; // the detail of the cashier's last "Rider Urar"; empty: none
         int listed = -1; // getTransactionsByPaymentBill lists only the bill's first n
-        const char* cancelAt = nullptr; // the wait whose Cancela is pressed
+        const char* hangs = nullptr; // the call that never answers, given up at its box's Cancela
         bool journalStops = false; // the database keeps no answer of a charge-back
     } cases[] = {
         { "a sale of 85,00 in 3, only its first instalment listed",
@@ -371,7 +380,9 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
         { "the list cut short of its transaction", { { 24, today } }, ownBefore, year, {}, true, cutShort, 20 },
         { "an empty list", { { 24, today } }, ownBefore, year, {}, true, cutShort, 0 },
         { "the bill's read never answered, Cancela pressed", { { 24, today } }, ownBefore, year, {}, false, {}, -1,
-            "Consultando a fatura no GalaxPay" },
+            "getPaymentBillInfo" },
+        { "a charge-back never answered, Cancela pressed: the service did it", { { 24, today } }, ownBefore, year,
+            { QStringLiteral("124") }, true, stoppedNotKnown, -1, "chargeBackTransaction" },
         { "the database lost after the charge-back", { { 24, today } }, ownBefore, year, { QStringLiteral("124") }, true, undone,
             -1, nullptr, true },
     };
@@ -411,10 +422,11 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
             std::optional<qv::test::ProgressBoxWatch> box;
             std::optional<qv::test::RefusedWrites> journal;
             gatewayTimeoutMs = 1500;
-            if (c.cancelAt) {
-                service.fault(QStringLiteral("getPaymentBillInfo"), Service::Fault::Never);
+            const QString waiting = c.hangs ? boxOf.value(QString::fromLatin1(c.hangs)) : QString();
+            if (c.hangs) {
+                service.fault(QString::fromLatin1(c.hangs), Service::Fault::Never);
                 gatewayTimeoutMs = 20000;
-                box.emplace([&](const QString& line) { return line.contains(QString::fromLatin1(c.cancelAt)); });
+                box.emplace([&](const QString& line) { return line.contains(waiting); });
             }
             if (c.journalStops)
                 journal.emplace(db(), QStringLiteral("GalaxPayDiario"), QStringLiteral("UPDATE"),
@@ -422,14 +434,14 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
             QElapsedTimer took;
             took.start();
             out = reverse();
-            if (c.cancelAt) {
+            if (c.hangs) {
                 EXPECT_LT(took.elapsed(), 10000) << "Cancela ends the wait at once";
-                EXPECT_FALSE(box->seen.filter(QString::fromLatin1(c.cancelAt)).isEmpty()) << box->seen.join(u'\n').toStdString();
+                EXPECT_FALSE(box->seen.filter(waiting).isEmpty()) << box->seen.join(u'\n').toStdString();
             }
         }
         EXPECT_EQ(givenBack(), c.givenBack);
         EXPECT_EQ(service.bill(bill)->cancelled, c.billCancelled);
-        const bool kept = c.told.isEmpty() && !c.cancelAt;
+        const bool kept = c.told.isEmpty() && !c.hangs;
         EXPECT_EQ(out.kept(), kept) << messages().texts().join(u'|').toStdString();
         QStringList told;
         for (const qv::MessageRequest& m : messages().shown())
@@ -444,8 +456,13 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
         if (c.givenBack.isEmpty() && !c.billCancelled)
             for (const char* op : { "cancelPaymentBill", "chargeBackTransaction", "cancelTransaction" })
                 EXPECT_EQ(service.sent(QString::fromLatin1(op)), 0) << op;
-        if (!c.cancelAt && !c.journalStops)
+        if (!c.hangs && !c.journalStops)
             continue;
+        // A money call given up, or its answer not kept, stays open in the journal, to be settled.
+        if (!c.givenBack.isEmpty())
+            EXPECT_NE(rows(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario WHERE Estado IN ('ENVIANDO', 'INCERTA')")),
+                QStringList { QStringLiteral("0") })
+                << c.what;
         // Confirmed again with the service answering: kept, and nothing given back twice.
         gatewayTimeoutMs = 1500;
         EXPECT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
