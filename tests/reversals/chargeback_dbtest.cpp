@@ -453,16 +453,17 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
             continue;
         }
         EXPECT_EQ(everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), before);
-        if (c.givenBack.isEmpty() && !c.billCancelled)
+        if (c.givenBack.isEmpty() && !c.billCancelled) {
             for (const char* op : { "cancelPaymentBill", "chargeBackTransaction", "cancelTransaction" })
                 EXPECT_EQ(service.sent(QString::fromLatin1(op)), 0) << op;
+        }
         if (!c.hangs && !c.journalStops)
             continue;
         // A money call given up, or its answer not kept, stays open in the journal, to be settled.
-        if (!c.givenBack.isEmpty())
+        if (!c.givenBack.isEmpty()) {
             EXPECT_NE(rows(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario WHERE Estado IN ('ENVIANDO', 'INCERTA')")),
-                QStringList { QStringLiteral("0") })
-                << c.what;
+                QStringList { QStringLiteral("0") });
+        }
         // Confirmed again with the service answering: kept, and nothing given back twice.
         gatewayTimeoutMs = 1500;
         EXPECT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
