@@ -42,7 +42,11 @@ db::PostingEnd ChargeTakeBackNotice::end() const
     // The warning was told when the service gave it.
     if (!refused)
         return { db::PostingResult::Committed };
-    return db::notice(kRiderUrar, (QStringList { detail } + atService).join(QStringLiteral("\n\r")), beep);
+    // Cancela needs no word, but what the service may have done does.
+    const QStringList lines = detail.isEmpty() ? atService : QStringList { detail } + atService;
+    if (lines.isEmpty())
+        return { db::PostingResult::Refused };
+    return db::notice(kRiderUrar, lines.join(QStringLiteral("\n\r")), beep);
 }
 
 void ChargeTakeBackNotice::tell() const
@@ -100,8 +104,11 @@ void dropBillDependants(db::Posting& p, const QString& billId)
 bool TakeBack::stop(const gp::Outcome& o, const QString& refusal)
 {
     notice.refused = true;
-    notice.connectionLost = o.transportFailed();
-    notice.detail = gp::refusalText(o, refusal);
+    notice.connectionLost = o.transportFailed() && !o.cancelled;
+    // A transaction that holds the money and is not listed: nothing can prove it given back.
+    notice.detail = o.cancelled ? QString()
+        : o.unlisted.isEmpty()  ? gp::refusalText(o, refusal)
+                                : unknownChargesText(planned_->billId);
     notice.beep = o.refused();
     return false;
 }
@@ -119,6 +126,13 @@ bool TakeBack::chooseTransactions(const gp::Client& client, gp::Scope& scope)
     const gp::Outcome o = gp::billInfo(client, t.billId, t.timeoutMs);
     if (!o.accepted())
         return stop(o, o.message);
+    if (t.cancelBill && wholeBillPaid(*t.rows, t.otherRows, o.answer)) {
+        // Every charge of the bill is this posting's: all of it goes back,
+        // as listed, and what the service shows holding money must be there.
+        scope = gp::Scope::wholeBill();
+        scope.required = liveTransactions(o.answer);
+        return true;
+    }
     const std::optional<QStringList> paid = paidTransactions(*t.rows, t.otherRows, o.answer);
     if (!paid) {
         notice.refused = true;
@@ -134,7 +148,16 @@ bool TakeBack::atService()
     const ChargeTakeBack& t = *planned_;
     rows_.clear();
     gp::Journal journal(c_);
-    const gp::MoneyCall through = gp::journalled(journal, t.billId, t.matricula, t.value, rows_);
+    const gp::MoneyCall journalledCall = gp::journalled(journal, t.billId, t.matricula, t.value, rows_);
+    // What the service answered, known even when the journal cannot be written after it.
+    TakeBackDone answered;
+    const gp::MoneyCall through = [&](gp::Operation op, const QString& transaction, const std::function<gp::Outcome()>& send) {
+        return journalledCall(op, transaction, [&] {
+            const gp::Outcome o = send();
+            answered.add(op, gp::Journal::stateOf(o));
+            return o;
+        });
+    };
     const auto client = [&]() -> const gp::Client& {
         if (!client_)
             client_.emplace(settingsdata::gatewayAccount(c_));
@@ -158,7 +181,7 @@ bool TakeBack::atService()
                 return true;
             }
         }
-        notice.billRefused = true;
+        notice.billRefused = !o.cancelled;
         return stop(o, o.message);
     };
     gp::Scope scope;
@@ -174,10 +197,12 @@ bool TakeBack::atService()
         if (!ok)
             notice.atService = atServiceLines(t.billId, done(), t.purpose);
     } catch (const db::DbError& e) {
-        // The journal cannot be written: the call that would have gone is not sent.
+        // The journal cannot be written: the call that would have gone is
+        // not sent, and what those before it did is told now.
         exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
         notice.refused = true;
         notice.detail = MENSAGENS(65) + QStringLiteral(" GalaxPayDiario");
+        notice.atService = atServiceLines(t.billId, answered, t.purpose);
         return false;
     }
     return ok;
@@ -199,24 +224,26 @@ bool TakeBack::noteUndone()
     return !notice.atService.isEmpty();
 }
 
+void TakeBackDone::add(gp::Operation op, gp::JournalState state)
+{
+    const bool accepted = state == gp::JournalState::Accepted;
+    const bool unknown = state == gp::JournalState::Unknown || state == gp::JournalState::Sending;
+    if (op == gp::Operation::cancelPaymentBill) {
+        billEnded = billEnded || accepted;
+        billUnknown = billUnknown || unknown;
+    } else {
+        moneyBack = moneyBack || accepted;
+        moneyUnknown = moneyUnknown || unknown;
+    }
+}
+
 TakeBackDone TakeBack::done()
 {
     TakeBackDone d;
     gp::Journal journal(c_);
-    for (const qint64 id : rows_) {
-        const std::optional<gp::JournalEntry> e = journal.entry(id);
-        if (!e)
-            continue;
-        const bool accepted = e->state == gp::JournalState::Accepted;
-        const bool unknown = e->state == gp::JournalState::Unknown || e->state == gp::JournalState::Sending;
-        if (e->operation == gp::Operation::cancelPaymentBill) {
-            d.billEnded = d.billEnded || accepted;
-            d.billUnknown = d.billUnknown || unknown;
-        } else {
-            d.moneyBack = d.moneyBack || accepted;
-            d.moneyUnknown = d.moneyUnknown || unknown;
-        }
-    }
+    for (const qint64 id : rows_)
+        if (const std::optional<gp::JournalEntry> e = journal.entry(id))
+            d.add(e->operation, e->state);
     return d;
 }
 

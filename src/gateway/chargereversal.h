@@ -3,6 +3,7 @@
 #include "gateway/monthtransaction.h"
 #include "platform/db/posting.h"
 #include "platform/net/galaxpay.h"
+#include "platform/net/paymentjournal.h"
 
 #include <QList>
 #include <QString>
@@ -79,7 +80,7 @@ struct ChargeTakeBackNotice {
     bool billRefused = false; // by the bill's cancellation
     bool connectionLost = false; // by a lost connection or an unreadable answer
     bool beep = false; // by the service's refusal, which beeps as it is told
-    QString detail; // why it was ended, never empty then
+    QString detail; // why it was ended; empty only for the wait box's Cancela
     // What the service did, or may have done, with the bill while nothing
     // was kept here, a line each, naming the bill: money given back, future
     // charges stopped, or not known.
@@ -97,6 +98,8 @@ struct TakeBackDone {
     bool billEnded = false; // the bill cancelled
     bool billUnknown = false; // its cancellation asked, the outcome not known
     bool any() const { return moneyBack || moneyUnknown || billEnded || billUnknown; }
+    // One call's outcome added, as the journal holds it.
+    void add(gp::Operation op, gp::JournalState state);
 };
 // The cashier's lines for it, naming the bill, when the posting was not kept.
 QStringList atServiceLines(const QString& billId, const TakeBackDone& done, TakeBackFor purpose);

@@ -27,18 +27,31 @@ struct BillRow {
 // The bill's card rows here. Throws db::DbError.
 QList<BillRow> billRows(db::Connection& c, const QString& billId);
 
-// The service's transaction matches the row: its payday in the row's
-// capture month and its value the row's, to the cent.
-bool paidFor(const BillRow& row, const net::galaxpay::Row& transaction, const QString& billValue = QString());
+// How far before its month a row's transaction may fall: a charge captured
+// late, a retry or a day after its payday.
+constexpr int kCaptureGraceDays = 5;
 
-// The internal ids of the transactions the rows paid, one each, from the
-// bill as getPaymentBillInfo gives it. A row's own is its instalment's
-// transaction when no other row of the bill names that instalment and the
-// transaction matches it; otherwise the one transaction matching it that is
-// not another row's (named by it and matching it). None when a row has not
-// exactly one, or two rows would have the same. `others`: the bill's other
-// card rows (rows of `paid` among them are left out by their id).
+// The transactions the rows paid that can still be given back, one each at
+// most, from the bill as getPaymentBillInfo gives it. A row's own is its
+// instalment's transaction, at the row's value to the cent as it was sent,
+// when no other row of the bill names that instalment. Otherwise it is the
+// one of the row's month (its payday in the academy's time, in the capture
+// month or a few days before it) that no other row claims, those inside the
+// month before the others. Among
+// several, one captured or not sent is taken over a refused or cancelled
+// attempt; a row whose month holds none that can still be given back needs
+// nothing there. None when a row's month holds none at all, or several it
+// cannot tell apart, or two rows would have the same. `others`: the bill's
+// other card rows (rows of `paid` among them are left out by their id).
 std::optional<QStringList> paidTransactions(
     const QList<BillRow>& paid, const QList<BillRow>& others, const net::galaxpay::Answer& billInfo);
+
+// The bill is all the rows': no other card row of it here, and every
+// transaction of it that can still be given back is one of theirs (a row
+// whose charge the service lists not yet needs none).
+bool wholeBillPaid(const QList<BillRow>& paid, const QList<BillRow>& others, const net::galaxpay::Answer& billInfo);
+
+// The bill's transactions that can still be given back: captured, or not sent.
+QStringList liveTransactions(const net::galaxpay::Answer& billInfo);
 
 } // namespace qv::gateway

@@ -310,7 +310,7 @@ bool Change::undoAtGateway()
     ChargeTakeBack t;
     t.billId = m_.billId;
     // The month's own transaction, its card row gone by now.
-    paidBy(p_, t, { BillRow { 0, m_.GIntParcela, m_.capture, m_.MVTOTAL } });
+    paidBy(p_, t, { BillRow { 0, m_.GIntParcela, m_.capture, m_.charged } });
     t.cancelBill = false;
     t.timeoutMs = change_.gatewayTimeoutMs;
     t.matricula = m_.matricula;
@@ -349,7 +349,8 @@ std::optional<GatewayMonth> TBLFORMARECEBESEEK(
         m.MOPERACAO = q.text(QStringLiteral("OPERACAO")).left(13);
         m.operador = q.text(QStringLiteral("OPERADOR")).left(2);
         m.MDATA_PGTO = q.date(QStringLiteral("DATA_PAGTO"));
-        m.MVTOTAL = Money::fromRaw(q.money(QStringLiteral("VALOR_CARTAO")).raw() / 100 * 100);
+        m.charged = q.money(QStringLiteral("VALOR_CARTAO"));
+        m.MVTOTAL = Money::fromRaw(m.charged.raw() / 100 * 100);
         m.capture = capture;
         return m;
     }

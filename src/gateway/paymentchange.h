@@ -34,6 +34,7 @@ struct GatewayMonth {
     QString operador; // the operator who took it
     QDate MDATA_PGTO; // DATA_PAGTO
     Money MVTOTAL; // VALOR_CARTAO cut to cents: what the desk now takes
+    Money charged; // VALOR_CARTAO as held: what the service was asked, to the cent rounded
     QDate capture; // DataCapturaGalax
 };
 

@@ -221,12 +221,14 @@ bool EarlierDayModel::BTNPLANOSClick()
         // Months pair with payment rows by position: both in the order written.
         QList<int> instalments;
         QList<QDate> dues;
+        QList<qint64> ids;
         db::Query pay(c_,
-            QStringLiteral("SELECT NumParcelasGalax, DATA_VENCIMENTO FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
-                + gateway + QStringLiteral(" ORDER BY ID"));
+            QStringLiteral("SELECT ID, NumParcelasGalax, DATA_VENCIMENTO FROM Formarecebe")
+                + rows.where(QStringLiteral("DATA_PAGTO")) + gateway + QStringLiteral(" ORDER BY ID"));
         pay.bind(params);
         pay.exec();
         while (pay.next()) {
+            ids << pay.value(QStringLiteral("ID")).toLongLong();
             instalments << pay.integer(QStringLiteral("NumParcelasGalax"));
             dues << pay.date(QStringLiteral("DATA_VENCIMENTO"));
         }
@@ -247,6 +249,7 @@ bool EarlierDayModel::BTNPLANOSClick()
             m.ACRESCIMO = receb.money(QStringLiteral("ACRESCIMO"));
             m.DATA = receb.date(QStringLiteral("DATA"));
             m.PARCELA = instalment;
+            m.cardRow = ids.value(k);
             const bool mark = MARCAR_MESES_PLANO || (k < dues.size() && dues[k].isValid() && dues[k] > r.DATA_CAIXA);
             m.STATUS = mark ? QStringLiteral("X") : QString();
             if (mark) {

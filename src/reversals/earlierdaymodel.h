@@ -29,6 +29,7 @@ struct PlanMonth {
     QString MES, ANO;
     Money VALOR, DESCONTO, ACRESCIMO;
     int PARCELA = 0; // the gateway instalment, 0 when none
+    qint64 cardRow = 0; // the receipt's payment row at its position, 0 when none
     QDate DATA;
     bool marked() const { return STATUS == QLatin1String("X"); }
 };

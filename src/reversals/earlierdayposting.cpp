@@ -21,7 +21,7 @@
 namespace qv::reversals {
 
 TakeBack takeBackPayments(const QList<PaymentRow>& rows, const Money& amount, const QDate& registerDay, const QString& idGalax,
-    const QList<int>& markedInstalments)
+    const QList<qint64>& reversedCards)
 {
     TakeBack t;
     Money& left = t.LCur_ValorEstorno;
@@ -84,14 +84,11 @@ TakeBack takeBackPayments(const QList<PaymentRow>& rows, const Money& amount, co
         return t;
     const QList<PaymentRow> cards = ofKind("A");
     if (!idGalax.isEmpty()) {
-        // The gateway's instalment of each month reversed.
-        for (int instalment : markedInstalments) {
-            for (const PaymentRow& r : cards) {
-                if (r.idGalax == idGalax && r.parcela.value_or(0) == instalment && !t.deleted.contains(r.id)) {
-                    t.deleted << r.id;
-                    t.TOTAL_CARTAO += r.valorCartao;
-                    break;
-                }
+        // The gateway's card row of each month reversed.
+        for (const PaymentRow& r : cards) {
+            if (r.idGalax == idGalax && reversedCards.contains(r.id) && !t.deleted.contains(r.id)) {
+                t.deleted << r.id;
+                t.TOTAL_CARTAO += r.valorCartao;
             }
         }
         left -= t.TOTAL_CARTAO;
@@ -459,21 +456,23 @@ std::optional<QList<PaymentRow>> EarlierDayReversalPosting::reversedCharges(cons
     // of them, and what it paid there cannot be told.
     if (m_.months.isEmpty())
         return cards.isEmpty() ? std::nullopt : std::optional(cards);
-    // A plan's marked months, each with the row of the instalment it was
-    // paired with (a row naming none for each month without one).
+    // A plan's marked months, each with the card row it was paired with by
+    // position; past the last row, a row of the instalment it carries.
     QList<PaymentRow> marked;
-    QList<int> instalments;
+    const auto taken = [&](const PaymentRow& row) {
+        return std::any_of(marked.cbegin(), marked.cend(), [&](const PaymentRow& m) { return m.id == row.id; });
+    };
     for (const PlanMonth& month : m_.months) {
-        if (!month.marked() || (month.PARCELA > 0 && instalments.contains(month.PARCELA)))
+        if (!month.marked())
             continue;
-        instalments << month.PARCELA;
-        for (const PaymentRow& row : cards) {
-            const bool taken = std::any_of(marked.cbegin(), marked.cend(), [&](const PaymentRow& m) { return m.id == row.id; });
-            if (row.parcela.value_or(0) == month.PARCELA && !taken) {
-                marked << row;
-                break;
-            }
-        }
+        const auto own = std::find_if(cards.cbegin(), cards.cend(),
+            [&](const PaymentRow& row) { return month.cardRow != 0 && row.id == month.cardRow && !taken(row); });
+        const auto same = std::find_if(cards.cbegin(), cards.cend(),
+            [&](const PaymentRow& row) { return row.parcela.value_or(0) == month.PARCELA && !taken(row); });
+        if (own != cards.cend())
+            marked << *own;
+        else if (month.cardRow == 0 && same != cards.cend())
+            marked << *same;
     }
     return marked;
 }
@@ -506,10 +505,10 @@ void EarlierDayReversalPosting::takeBackFromPayments(db::Posting& p, const Recei
             payments << row;
         }
         reversedCharges_ = reversedCharges(payments);
-        QList<int> instalments;
+        QList<qint64> reversedCards;
         for (const PaymentRow& row : reversedCharges_.value_or(QList<PaymentRow>()))
-            instalments << row.parcela.value_or(0);
-        back_ = takeBackPayments(payments, r.VALOR_TOTAL.rounded(2), registerDay, r.IDGALAX_ESTORNO, instalments);
+            reversedCards << row.id;
+        back_ = takeBackPayments(payments, r.VALOR_TOTAL.rounded(2), registerDay, r.IDGALAX_ESTORNO, reversedCards);
         // The rows just read, held by this posting since it read the receipt again: each is there.
         for (qint64 id : back_.deleted)
             p.write(QStringLiteral("Fomarecebe"), QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"),

@@ -48,11 +48,10 @@ struct TakeBack {
 
 // The amount taken back from the rows, in this order: cheques due after the
 // register's day (latest due first), pending-debt rows, cash, then, while
-// anything is left, the gateway card rows of the marked instalments and
-// every card instalment due after the register's day (a marked instalment
-// 0 is a gateway row that names none).
+// anything is left, the gateway card rows of what is reversed (by their id)
+// and every card instalment due after the register's day.
 TakeBack takeBackPayments(const QList<PaymentRow>& rows, const Money& amount, const QDate& registerDay, const QString& idGalax,
-    const QList<int>& markedInstalments);
+    const QList<qint64>& reversedCards);
 
 class EarlierDayReversalPosting {
 public:
@@ -89,7 +88,8 @@ private:
     // The receipt, held for this desk, still holds what is to be reversed.
     bool unchanged(db::Connection& c, const QList<db::Query*>& alongWith = {});
     // The receipt's card rows of the bill for what is reversed: those of a
-    // plan's marked months, or all of them; none when a fee's months have no row.
+    // plan's marked months, each its own, or all of them; none when a fee's
+    // months have no row.
     std::optional<QList<PaymentRow>> reversedCharges(const QList<PaymentRow>& payments) const;
 
     db::Connection& c_;

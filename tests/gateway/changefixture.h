@@ -74,15 +74,31 @@ protected:
         return out;
     }
 
+    // The charge's card rows hold that value and the service keeps its own.
+    void chargedAt(const char* rowValue, const char* serviceValue)
+    {
+        db().exec(QStringLiteral("UPDATE Formarecebe SET VALOR_CARTAO = %1").arg(QLatin1String(rowValue)));
+        QList<PaymentService::Transaction> atService = billTransactions();
+        for (PaymentService::Transaction& t : atService)
+            t.value = QString::fromLatin1(serviceValue);
+        fake_.setDefault(QStringLiteral("getPaymentBillInfo"), test::billInfo(atService));
+    }
+
+    // The bill's transactions as getTransactionsByPaymentBill lists them,
+    // April's first, March's in that status, then the older one of
+    // instalment 1 and the rest.
     static net::FakeGateway::Reply transactions(const char* statusOfMarch)
     {
+        QStringList rows { QStringLiteral(R"({"installmentNumber":"2","status":"captured","internalId":"702"})"),
+            QStringLiteral(R"({"installmentNumber":"1","status":"%1","internalId":"701"})")
+                .arg(QString::fromLatin1(statusOfMarch)),
+            QStringLiteral(R"({"installmentNumber":"1","status":"captured","internalId":"799"})") };
+        for (int m = 5; m <= 12; ++m)
+            rows << QStringLiteral(R"({"installmentNumber":"%1","status":"captured","internalId":"%2"})")
+                        .arg(m - 2)
+                        .arg(700 + m - 2);
         return net::FakeGateway::Reply::json(
-            QStringLiteral(R"({"type":"True","transactions":[)"
-                           R"({"installmentNumber":"2","status":"captured","internalId":"702"},)"
-                           R"({"installmentNumber":"1","status":"%1","internalId":"701"},)"
-                           R"({"installmentNumber":"1","status":"captured","internalId":"799"}]})")
-                .arg(QString::fromLatin1(statusOfMarch))
-                .toUtf8());
+            (QStringLiteral(R"({"type":"True","transactions":[)") + rows.join(u',') + QStringLiteral("]}")).toUtf8());
     }
 
     // The month of the charge: its receipt rows, its year row cells and its card row.

@@ -23,6 +23,8 @@ struct Tx {
     int instalment;
     int month;
     const char* value = "50.00"; // "": none written
+    const char* status = "captured";
+    const char* payday = ""; // as the service writes it, when not the 10th of the month
 };
 
 net::galaxpay::Answer billInfo(const QList<Tx>& txs, const char* billValue = "")
@@ -31,8 +33,9 @@ net::galaxpay::Answer billInfo(const QList<Tx>& txs, const char* billValue = "")
     for (const Tx& t : txs) {
         QJsonObject row { { QStringLiteral("internalId"), QString::fromLatin1(t.id) },
             { QStringLiteral("installmentNumber"), QString::number(t.instalment) },
-            { QStringLiteral("payday"), QDate(2026, t.month, 10).toString(QStringLiteral("yyyy-MM-dd")) },
-            { QStringLiteral("status"), QStringLiteral("captured") } };
+            { QStringLiteral("payday"),
+                *t.payday ? QString::fromLatin1(t.payday) : QDate(2026, t.month, 10).toString(QStringLiteral("yyyy-MM-dd")) },
+            { QStringLiteral("status"), QString::fromLatin1(t.status) } };
         if (*t.value)
             row.insert(QStringLiteral("value"), QString::fromLatin1(t.value));
         rows.append(row);
@@ -50,6 +53,12 @@ BillRow row(qint64 id, int instalment, int month, double value = 50)
     return { id, instalment, QDate(2026, month, 10).addDays(-5), reais(value) };
 }
 
+// A card row captured on that day.
+BillRow capturedOn(qint64 id, int instalment, const QDate& day)
+{
+    return { id, instalment, day, reais(50) };
+}
+
 TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
 {
     const QList<Tx> three { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3 } };
@@ -57,14 +66,42 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         const char* what;
         QList<BillRow> paid, others;
         QList<Tx> txs;
-        QStringList chosen; // none: refused
+        QStringList chosen; // none: refused, unless nothing is to be given back
         const char* billValue = "";
+        bool nothingToGive = false;
     } cases[] = {
         { "its own instalment, named by it alone", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2) }, three, { "t3" } },
         { "its instalment named by other rows too: found by its month", { row(9, 1, 3) }, { row(1, 1, 1), row(2, 1, 2) }, three,
             { "t3" } },
-        { "its instalment's transaction of another month: found by its month", { row(9, 2, 3) }, { row(1, 1, 1) }, three,
+        // Captured a month late: the row named its instalment alone, which says more than its month.
+        { "its instalment's transaction of another month: its own still", { row(9, 2, 3) }, { row(1, 1, 1) }, three, { "t2" } },
+        { "its own instalment captured two weeks after its payday", { capturedOn(9, 3, QDate(2026, 4, 3)) },
+            { row(1, 1, 1), row(2, 2, 2) }, { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3, "50.00", "captured", "2026-03-20" } },
             { "t3" } },
+        { "its own instalment at another value: found by its month", { row(9, 2, 3) }, { row(1, 1, 1) },
+            { { "t1", 1, 1 }, { "t2", 2, 2, "60.00" }, { "t3", 3, 3 } }, { "t3" } },
+        { "a capture reported the day after its payday, at the month's edge", { capturedOn(9, 1, QDate(2026, 12, 1)) },
+            { capturedOn(1, 1, QDate(2026, 10, 31)) },
+            { { "t1", 1, 10, "50.00", "captured", "2026-10-31" }, { "t2", 2, 11, "50.00", "captured", "2026-11-30" } },
+            { "t2" } },
+        { "paydays in UTC: the month's in the academy's time", { capturedOn(9, 0, QDate(2026, 11, 30)) }, {},
+            { { "t1", 1, 10, "50.00", "captured", "2026-11-01T02:30:00Z" },
+                { "t2", 2, 11, "50.00", "captured", "2026-12-01T02:30:00Z" } },
+            { "t2" } },
+        { "a refused attempt and its captured retry", { row(9, 0, 3) }, { row(1, 1, 1) },
+            three + QList<Tx> { { "t8", 8, 3, "50.00", "denied" } }, { "t3" } },
+        { "its own instalment refused, then captured again", { row(9, 3, 3) }, { row(1, 1, 1) },
+            QList<Tx> { { "t1", 1, 1 }, { "t8", 3, 3, "50.00", "denied" }, { "t3", 3, 3 } }, { "t3" } },
+        { "its month given back already: nothing to give", { row(9, 0, 3) }, { row(1, 1, 1) },
+            QList<Tx> { { "t1", 1, 1 }, { "t8", 8, 3, "50.00", "denied" }, { "t3", 3, 3, "50.00", "chargeback" } }, {}, "",
+            true },
+        { "a transaction inside its month before one a few days before it", { row(9, 0, 3) }, { row(1, 1, 1) },
+            three + QList<Tx> { { "t8", 8, 3, "50.00", "captured", "2026-02-27" } }, { "t3" } },
+        { "its month's missing, the next one's days after its end", { capturedOn(9, 0, QDate(2026, 5, 4)) }, {},
+            { { "t4", 4, 4, "50.00", "captured", "2026-04-04" }, { "t6", 6, 6, "50.00", "notSend", "2026-06-03" } }, {} },
+        { "one days before its month, inside another row's", { capturedOn(9, 0, QDate(2026, 3, 2)) },
+            { capturedOn(1, 0, QDate(2026, 2, 26)) },
+            { { "t1", 1, 2, "50.00", "captured", "2026-02-26" }, { "t2", 2, 3, "50.00", "captured", "2026-03-02" } }, { "t2" } },
         { "naming none", { row(9, 0, 2) }, { row(1, 1, 1), row(3, 3, 3) }, three, { "t2" } },
         { "its month's transaction another row's", { row(9, 0, 3) }, { row(1, 1, 1), row(3, 3, 3) }, three, {} },
         { "two transactions of its month", { row(9, 0, 3) }, { row(1, 1, 1) }, three + QList<Tx> { { "t9", 9, 3 } }, {} },
@@ -82,11 +119,43 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::optional<QStringList> chosen = gateway::paidTransactions(c.paid, c.others, billInfo(c.txs, c.billValue));
-        if (c.chosen.isEmpty())
+        if (c.nothingToGive)
+            EXPECT_EQ(chosen, QStringList());
+        else if (c.chosen.isEmpty())
             EXPECT_FALSE(chosen) << chosen.value_or(QStringList()).join(u',').toStdString();
         else
             EXPECT_EQ(chosen.value_or(QStringList { QStringLiteral("(none)") }), c.chosen);
     }
+}
+
+// Every card row of the bill among those reversed, and every charge at the
+// service one of theirs: the whole bill goes back, and what it holds money
+// in must be listed.
+TEST(PaidTransactions, TheWholeBillWhenAllOfItIsTheRows)
+{
+    const QList<Tx> three { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3, "50.00", "notSend" } };
+    const struct {
+        const char* what;
+        QList<BillRow> paid, others;
+        QList<Tx> txs;
+        bool whole;
+    } cases[] = {
+        { "every row and every charge", { row(1, 1, 1), row(2, 2, 2), row(3, 3, 3) }, { row(2, 2, 2) }, three, true },
+        { "a sale whose later charges are not listed yet", { row(1, 1, 1), row(2, 2, 2), row(3, 3, 3) }, {}, { { "t1", 1, 1 } },
+            true },
+        { "another row of the bill here", { row(1, 1, 1) }, { row(3, 3, 3) }, { { "t1", 1, 1 } }, false },
+        { "a row gone is another's still", { row(1, 1, 1) }, { row(0, 3, 3) }, { { "t1", 1, 1 } }, false },
+        { "a charge no row paid (its row purged)", { row(2, 2, 2) }, {}, three, false },
+        { "a charge refused or given back needs no row", { row(2, 2, 2) }, {},
+            { { "t1", 1, 1, "50.00", "chargeback" }, { "t2", 2, 2 }, { "t9", 9, 2, "50.00", "denied" } }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(gateway::wholeBillPaid(c.paid, c.others, billInfo(c.txs)), c.whole);
+    }
+    EXPECT_EQ(gateway::liveTransactions(billInfo({ { "t1", 1, 1 }, { "t2", 2, 2, "50.00", "notSend" },
+                  { "t3", 3, 3, "50.00", "chargeback" }, { "t4", 4, 4, "50.00", "denied" } })),
+        (QStringList { QStringLiteral("t1"), QStringLiteral("t2") }));
 }
 
 } // namespace

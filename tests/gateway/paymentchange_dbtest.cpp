@@ -147,13 +147,28 @@ TEST_F(PaymentChange, TheInstalmentsStatusAtTheGatewayDecidesWhatIsSent)
         QStringList { QStringLiteral("3") });
 }
 
+// A charge of 100,00 in 6: each card row holds 16,6667, the desk sent
+// "16.67" and the service keeps that. The month's transaction is found at
+// that value; the desk takes the month's 16,66, cut to cents.
+TEST_F(PaymentChange, AMonthOfAChargeInSixIsFoundAtItsValueAsSent)
+{
+    chargedAt("16.6667", "16.67");
+    ASSERT_EQ(found()->MVTOTAL, reais("16,66"));
+    start(reais("16,66"));
+    cash("16,66");
+    ASSERT_EQ(change(), db::PostingResult::Committed) << messages().texts().join(u';').toStdString();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+    ASSERT_EQ(fake_.operations(),
+        (QStringList { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+            QStringLiteral("chargeBackTransaction") }));
+    EXPECT_EQ(
+        fake_.requests()[2].json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(),
+        QStringLiteral("701"));
+}
+
 TEST_F(PaymentChange, ACreditCardInThreeIsWrittenInInstalmentsDueEveryThirtyWorkingDays)
 {
-    db().exec(QStringLiteral("UPDATE Formarecebe SET VALOR_CARTAO = 100"));
-    QList<PaymentService::Transaction> atService = billTransactions();
-    for (PaymentService::Transaction& t : atService)
-        t.value = QStringLiteral("100.00");
-    fake_.setDefault(QStringLiteral("getPaymentBillInfo"), test::billInfo(atService));
+    chargedAt("100", "100.00");
     start(reais("100"));
     tick(Means::Card);
     ASSERT_EQ(

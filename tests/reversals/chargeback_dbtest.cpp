@@ -3,6 +3,9 @@
 
 #include "gateway/chargereversal.h"
 #include "support/paymentservice.h"
+#include "support/progressbox.h"
+
+#include <QElapsedTimer>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace chargeback_dbtest {
@@ -278,6 +281,198 @@ TEST_F(ChargeBack, AStopOfThePostingAfterTheChargeBackIsToldWithTheBill)
     EXPECT_EQ(count("Estorno"), 1);
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario WHERE Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA')")),
         QStringList { QStringLiteral("0") });
+}
+
+// A same-day reversal of a receipt paid through a bill of the service, its
+// card rows as this desk or the synchronisation wrote them and the bill's
+// other months on receipts of their own: what the service was asked to give
+// back and what the desk told. A reversal is kept only with the money of
+// what it paid given back; confirmed again where the service answers, it is
+// kept once.
+TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
+{
+    qv::test::LoggedErrors logged;
+    using Service = qv::test::PaymentService;
+    using Tx = Service::Transaction;
+    const QString bill = QStringLiteral("1202612111000");
+    const QDate today = qv::test::kReversalDay;
+    Service service(fakeGateway());
+    // A card row: the instalment it names (none: QVariant()), the month it was charged for, its value.
+    struct Card {
+        QVariant instalment;
+        QDate capture;
+        double value = 240;
+    };
+    // n months of 240,00 from `first`, each a transaction captured on its payday.
+    const auto months = [](const QDate& first, int n) {
+        QList<Tx> out;
+        for (int i = 1; i <= n; ++i)
+            out << Tx { QString::number(100 + i), i, QStringLiteral("captured"), first.addMonths(i - 1),
+                QStringLiteral("240.00") };
+        return out;
+    };
+    // The rows the transactions' months were paid with, naming each its instalment or the first.
+    const auto cardsOf = [](const QList<Tx>& txs, bool ownInstalments) {
+        QList<Card> out;
+        for (const Tx& t : txs)
+            out << Card { ownInstalments ? t.instalment : 1, t.payday };
+        return out;
+    };
+    // Monthly transactions paid at midnight and a half in UTC: the last day of the month before, in Brazil.
+    QList<Tx> utc;
+    for (int i = 1; i <= 12; ++i) {
+        const QDateTime at(QDate(2026, i, 1), QTime(2, 30), Qt::UTC);
+        utc << Tx { QString::number(100 + i), i, QStringLiteral("captured"), at.toLocalTime().date(), QStringLiteral("240.00"),
+            at.toString(Qt::ISODate) };
+    }
+    const QList<Tx> year = months(QDate(2025, 1, 11), 24); // the 24th, 124, today's
+    const QList<Tx> late = months(QDate(2025, 12, 25), 12); // the 12th, 112, paid on 25/11
+    const QList<Tx> lastDays = months(QDate(2025, 12, 30), 12); // the 12th, 112, paid on 30/11
+    QList<Tx> retried = year;
+    retried.last().status = QStringLiteral("denied");
+    retried << Tx { QStringLiteral("125"), 24, QStringLiteral("captured"), today.addDays(2), QStringLiteral("240.00") };
+    QList<Tx> twoOfToday = year;
+    twoOfToday << Tx { QStringLiteral("199"), 25, QStringLiteral("captured"), today.addDays(9), QStringLiteral("240.00") };
+    const QList<Card> ownBefore = cardsOf(year.mid(0, 23), true), firstBefore = cardsOf(year.mid(0, 23), false);
+    const QString unknown = qv::gateway::unknownChargesText(bill);
+    // The bill cancelled first, as a same-day reversal does, then the transaction not found.
+    const QString cutShort = unknown
+        + QStringLiteral(
+            "\n\rCobranças futuras canceladas no GalaxPay sem o estorno do recebimento: fatura %1. Refazer o estorno.")
+              .arg(bill);
+    const QString undone
+        = QStringLiteral("Gravando na tabela ! GalaxPayDiario\n\rEstornado no GalaxPay sem o estorno do recebimento: fatura %1. "
+                         "Refazer o estorno.")
+              .arg(bill);
+    // Cancela on a charge-back: the bill cancelled before it, the money not known.
+    const QString stoppedNotKnown = QStringLiteral(
+        "Cobranças futuras canceladas no GalaxPay sem o estorno do recebimento: fatura %1. Refazer o estorno.\n\r"
+        "Sem resposta do GalaxPay: não se sabe se o valor da fatura %1 foi devolvido.")
+                                        .arg(bill);
+    // What each wait's box says.
+    const QHash<QString, QString> boxOf { { QStringLiteral("getPaymentBillInfo"),
+                                              QStringLiteral("Consultando a fatura no GalaxPay") },
+        { QStringLiteral("chargeBackTransaction"), QStringLiteral("Estornando a transação no GalaxPay") } };
+    const struct Case {
+        const char* what;
+        QList<Card> receipt, others;
+        QList<Tx> atService;
+        QStringList givenBack; // charged back or cancelled at the service
+        bool billCancelled;
+        QString told; // the detail of the cashier's last "Rider Urar"; empty: none
+        int listed = -1; // getTransactionsByPaymentBill lists only the bill's first n
+        const char* hangs = nullptr; // the call that never answers, given up at its box's Cancela
+        bool journalStops = false; // the database keeps no answer of a charge-back
+    } cases[] = {
+        { "a sale of 85,00 in 3, only its first instalment listed",
+            { { 1, today, 28.3333 }, { 2, today.addMonths(1), 28.3333 }, { 3, today.addMonths(2), 28.3333 } }, {},
+            { { QStringLiteral("301"), 1, QStringLiteral("captured"), today, QStringLiteral("28.33") } },
+            { QStringLiteral("301") }, true, {} },
+        { "a month the synchronisation posted, captured weeks after its payday", { { 12, today } },
+            cardsOf(late.mid(0, 11), true), late, { QStringLiteral("112") }, true, {} },
+        { "paydays in UTC at the month's edge", { { 1, utc.last().payday } }, cardsOf(utc.mid(0, 11), false), utc,
+            { QStringLiteral("112") }, true, {} },
+        { "a capture reported the day after its payday", { { 12, QDate(2026, 12, 1) } }, cardsOf(lastDays.mid(0, 11), true),
+            lastDays, { QStringLiteral("112") }, true, {} },
+        { "a refused attempt and its captured retry", { { 24, today } }, cardsOf(retried.mid(0, 23), true), retried,
+            { QStringLiteral("125") }, true, {} },
+        { "two captured of its month the rows cannot tell apart", { { 1, today } }, firstBefore, twoOfToday, {}, false, unknown },
+        { "the list cut short of its transaction", { { 24, today } }, ownBefore, year, {}, true, cutShort, 20 },
+        { "an empty list", { { 24, today } }, ownBefore, year, {}, true, cutShort, 0 },
+        { "the bill's read never answered, Cancela pressed", { { 24, today } }, ownBefore, year, {}, false, {}, -1,
+            "getPaymentBillInfo" },
+        { "a charge-back never answered, Cancela pressed: the service did it", { { 24, today } }, ownBefore, year,
+            { QStringLiteral("124") }, true, stoppedNotKnown, -1, "chargeBackTransaction" },
+        { "the database lost after the charge-back", { { 24, today } }, ownBefore, year, { QStringLiteral("124") }, true, undone,
+            -1, nullptr, true },
+    };
+    qv::test::DbTest::schemaChanged();
+    const auto givenBack = [&] {
+        QStringList out;
+        const std::optional<Service::Bill> held = service.bill(bill);
+        for (const Tx& t : held->transactions)
+            if (t.status == QLatin1String("chargeback") || t.status == QLatin1String("cancel"))
+                out << t.internalId;
+        out.sort();
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.clear();
+        service.hold({ bill, false, c.atService });
+        service.setListed(c.listed);
+        db().exec(QStringLiteral("DELETE FROM Estorno"));
+        db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'"));
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
+        if (count("Matricula") == 0)
+            receipt();
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        for (qsizetype k = 0; k < c.others.size(); ++k)
+            add("Formarecebe",
+                { { "MATRICULA", qv::test::kReversalMember }, { "DATA_PAGTO", c.others[k].capture }, { "OPERADOR", "01" },
+                    { "OPERACAO", "RECEBIMENTOS" }, { "TIPO_RECEBIMENTO", "A" }, { "VALOR", c.others[k].value },
+                    { "VALOR_CARTAO", c.others[k].value }, { "NumeroSequencial", int(100 + k) }, { "IdGalax", bill },
+                    { "NumParcelasGalax", c.others[k].instalment }, { "DataCapturaGalax", c.others[k].capture } });
+        for (const Card& card : c.receipt)
+            payment("A", card.value, bill, "RECEBIMENTOS", card.instalment, card.capture);
+        const QStringList before = everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"));
+
+        ReversalOutcome out;
+        {
+            std::optional<qv::test::ProgressBoxWatch> box;
+            std::optional<qv::test::RefusedWrites> journal;
+            gatewayTimeoutMs = 1500;
+            const QString waiting = c.hangs ? boxOf.value(QString::fromLatin1(c.hangs)) : QString();
+            if (c.hangs) {
+                service.fault(QString::fromLatin1(c.hangs), Service::Fault::Never);
+                gatewayTimeoutMs = 20000;
+                box.emplace([&](const QString& line) { return line.contains(waiting); });
+            }
+            if (c.journalStops)
+                journal.emplace(db(), QStringLiteral("GalaxPayDiario"), QStringLiteral("UPDATE"),
+                    QStringLiteral("NEW.Operacao = 'chargeBackTransaction' AND NEW.Estado = 'ACEITA'"));
+            QElapsedTimer took;
+            took.start();
+            out = reverse();
+            if (c.hangs) {
+                EXPECT_LT(took.elapsed(), 10000) << "Cancela ends the wait at once";
+                EXPECT_FALSE(box->seen.filter(waiting).isEmpty()) << box->seen.join(u'\n').toStdString();
+            }
+        }
+        EXPECT_EQ(givenBack(), c.givenBack);
+        EXPECT_EQ(service.bill(bill)->cancelled, c.billCancelled);
+        const bool kept = c.told.isEmpty() && !c.hangs;
+        EXPECT_EQ(out.kept(), kept) << messages().texts().join(u'|').toStdString();
+        QStringList told;
+        for (const qv::MessageRequest& m : messages().shown())
+            if (m.text == qv::gateway::kRiderUrar)
+                told << m.detail;
+        EXPECT_EQ(told, c.told.isEmpty() ? QStringList() : QStringList { c.told });
+        if (kept) {
+            EXPECT_EQ(count("Estorno"), 1);
+            continue;
+        }
+        EXPECT_EQ(everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), before);
+        if (c.givenBack.isEmpty() && !c.billCancelled) {
+            for (const char* op : { "cancelPaymentBill", "chargeBackTransaction", "cancelTransaction" })
+                EXPECT_EQ(service.sent(QString::fromLatin1(op)), 0) << op;
+        }
+        if (!c.hangs && !c.journalStops)
+            continue;
+        // A money call given up, or its answer not kept, stays open in the journal, to be settled.
+        if (!c.givenBack.isEmpty()) {
+            EXPECT_NE(rows(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario WHERE Estado IN ('ENVIANDO', 'INCERTA')")),
+                QStringList { QStringLiteral("0") });
+        }
+        // Confirmed again with the service answering: kept, and nothing given back twice.
+        gatewayTimeoutMs = 1500;
+        EXPECT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
+        EXPECT_EQ(givenBack(), QStringList { QStringLiteral("124") });
+        EXPECT_LE(service.sent(QStringLiteral("chargeBackTransaction")), 1);
+        EXPECT_EQ(count("Estorno"), 1);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM GalaxPayDiario WHERE Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA')")),
+            QStringList { QStringLiteral("0") });
+    }
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(TakeBackPayments, EachMeansInItsOrder)
         double amount;
         QString changes;
         double left, pending, cash, cheque, card;
-        QList<int> instalments = {};
+        QList<qint64> gatewayRows = {};
     };
     const Case cases[] = {
         { "a future cheque, then cash", { row(1, "D", 80, 0), row(2, "C", 100, 7) }, 150, QStringLiteral("-2 1=30,00"), 0, 0, 50,
@@ -69,7 +69,7 @@ TEST(TakeBackPayments, EachMeansInItsOrder)
         { "cash exactly used", { row(1, "D", 50, 0) }, 50, QStringLiteral("-1"), 0, 0, 50, 0, 0 },
         { "every future card instalment", { row(1, "A", 50, 30), row(2, "A", 50, 60), row(3, "A", 50, 0) }, 60,
             QStringLiteral("-2 -1"), -40, 0, 0, 0, 100 },
-        { "the gateway's marked instalments",
+        { "the gateway's rows of the marked months",
             { row(1, "A", 50, 30, QStringLiteral("9"), 1), row(2, "A", 50, 60, QStringLiteral("9"), 2),
                 row(3, "A", 50, 90, QStringLiteral("9"), 3) },
             100, QStringLiteral("-1 -3"), 0, 0, 0, 0, 100, { 1, 3 } },
@@ -77,9 +77,9 @@ TEST(TakeBackPayments, EachMeansInItsOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const bool gateway = !c.instalments.isEmpty();
+        const bool gateway = !c.gatewayRows.isEmpty();
         const TakeBack t
-            = takeBackPayments(c.rows, reais(c.amount), day, gateway ? QStringLiteral("9") : QString(), c.instalments);
+            = takeBackPayments(c.rows, reais(c.amount), day, gateway ? QStringLiteral("9") : QString(), c.gatewayRows);
         EXPECT_EQ(changed(t), c.changes);
         EXPECT_EQ(t.LCur_ValorEstorno, reais(c.left));
         EXPECT_EQ(t.LCur_Pendencia, reais(c.pending));
@@ -710,6 +710,100 @@ TEST_F(EarlierBillOfMany, APlanTakesBackItsMarkedMonthsOnly)
     EXPECT_FALSE(service_->bill(kBill)->cancelled);
     EXPECT_EQ(
         q(QStringLiteral("SELECT MIN(NumParcelasGalax), COUNT(*) FROM Formarecebe")), QStringList { QStringLiteral("4|9") });
+}
+
+// An earlier day's reversal of a receipt paid through the bill, its card
+// rows as this desk or the synchronisation wrote them and the bill's other
+// months on receipts of their own: what the service was asked to give back
+// and what the desk told. A reversal is kept only with the money of what it
+// reverses given back.
+TEST_F(EarlierBillOfMany, WhatTheServiceGivesBackAndWhatTheDeskTells)
+{
+    using Tx = PaymentService::Transaction;
+    // A card row: the instalment it names, the month it was charged for.
+    struct Card {
+        int instalment;
+        QDate capture;
+    };
+    // n monthly transactions of that value from `first`, each captured on its payday.
+    const auto monthly = [&](const QDate& first, int n, const char* value) {
+        return PaymentService::Bill::monthly(kBill, first, n, QString::fromLatin1(value)).transactions;
+    };
+    const auto cardsOf = [](const QList<Tx>& txs, bool ownInstalments) {
+        QList<Card> out;
+        for (const Tx& t : txs)
+            out << Card { ownInstalments ? t.instalment : 1, t.payday };
+        return out;
+    };
+    const QList<Tx> plan = monthly(kEarlierDay, 12, "50.00"); // 101 to 112, from this receipt's day
+    const QList<Tx> late = monthly(QDate(2025, 12, 20), 12, "180.00"); // the 12th, 112, paid on 20/11
+    const QList<Tx> year = monthly(kEarlierDay.addMonths(-23), 24, "180.00"); // the 24th, 124, this receipt's
+    const QList<Card> planRows = cardsOf(plan, false), lateBefore = cardsOf(late.mid(0, 11), true),
+                      yearBefore = cardsOf(year.mid(0, 23), true);
+    const QString unknown = gateway::unknownChargesText(kBill);
+    const struct Case {
+        const char* what;
+        QList<Tx> atService;
+        QList<Card> receipt, others;
+        int keptMonths; // a plan's first months left unmarked; -1: a month of the fee
+        QStringList givenBack;
+        bool billCancelled;
+        QString told; // the detail of the cashier's "Rider Urar"; empty: none, and kept
+        int listed = -1; // getTransactionsByPaymentBill lists only the bill's first n
+    } cases[] = {
+        { "a 12-month plan whose rows all name instalment 1, its last 3 months marked", plan, planRows, {}, 9,
+            { QStringLiteral("110"), QStringLiteral("111"), QStringLiteral("112") }, false, {} },
+        { "a month the synchronisation posted, captured weeks after its payday", late, { { 12, kEarlierDay } }, lateBefore, -1,
+            { QStringLiteral("112") }, true, {} },
+        { "the list cut short of its transaction", year, { { 24, kEarlierDay } }, yearBefore, -1, {}, false, unknown, 10 },
+        { "an empty list", year, { { 24, kEarlierDay } }, yearBefore, -1, {}, false, unknown, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service_->clear();
+        service_->hold({ kBill, false, c.atService });
+        service_->setListed(c.listed);
+        for (const char* t : { "Formarecebe", "RECEB", "RecebAtividade", "RECEBE", "Estorno", "LancamentoDiario" })
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        const double value = c.keptMonths < 0 ? 180 : 50;
+        for (qsizetype k = 0; k < c.others.size(); ++k)
+            EarlierReceiptRows(db(), kEarlierMember, int(100 + k), c.others[k].capture)
+                .payment("A", value, c.others[k].capture, kBill, c.others[k].instalment, c.others[k].capture);
+        if (c.keptMonths < 0)
+            rows().months(1, value, nullptr, kBill, QDate(kEarlierDay.year(), kEarlierDay.month(), 1));
+        else
+            rows().months(c.receipt.size(), value, "003", kBill);
+        for (const Card& card : c.receipt)
+            rows().payment("A", value, card.capture.addDays(30), kBill, card.instalment, card.capture);
+        ASSERT_TRUE(choose());
+        if (c.keptMonths > 0) {
+            model().BTNPLANOSClick();
+            for (int i = 0; i < c.keptMonths; ++i)
+                model().toggle(i);
+            model().BBRETORNAClick();
+        }
+        const QStringList before = everything() + q(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"));
+        const ReversalOutcome out = reverse();
+        EXPECT_EQ(givenBack(), c.givenBack);
+        EXPECT_EQ(service_->bill(kBill)->cancelled, c.billCancelled);
+        QStringList told;
+        for (const qv::MessageRequest& m : messages().shown())
+            if (m.text == gateway::kRiderUrar)
+                told << m.detail;
+        EXPECT_EQ(told, c.told.isEmpty() ? QStringList() : QStringList { c.told });
+        EXPECT_EQ(out.kept(), c.told.isEmpty()) << messages().texts().join(u'|').toStdString();
+        if (!out.kept()) {
+            EXPECT_EQ(everything() + q(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), before);
+            for (const char* op : { "cancelPaymentBill", "chargeBackTransaction", "cancelTransaction" })
+                EXPECT_EQ(service_->sent(QString::fromLatin1(op)), 0) << op;
+        } else if (c.keptMonths > 0) {
+            // The card rows of the months kept stay, each its own month.
+            QStringList kept;
+            for (int i = 0; i < c.keptMonths; ++i)
+                kept << c.receipt[i].capture.toString(QStringLiteral("yyyy-MM-dd"));
+            EXPECT_EQ(q(QStringLiteral("SELECT DataCapturaGalax FROM Formarecebe ORDER BY ID")), kept);
+        }
+    }
 }
 
 // The member's bill of 24 monthly transactions, January 2025 to this

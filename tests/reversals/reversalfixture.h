@@ -113,21 +113,24 @@ protected:
     }
     // The reversal of what the search found; the voucher goes to print.
     static ReversalOutcome confirm(db::Connection& c, SameDayReversal& r, const ReceiptDependants& d, const ReversalDesk& desk,
-        const std::function<bool(const printing::FeeReceipt&)>& print)
+        const std::function<bool(const printing::FeeReceipt&)>& print, int gatewayTimeoutMs = 1500)
     {
         SameDayReversalPosting posting(c, r, d, desk);
         posting.print = print;
-        posting.gatewayTimeoutMs = 1500;
+        posting.gatewayTimeoutMs = gatewayTimeoutMs;
         return test::told(posting.LIBERADO_ESTORNO());
     }
     ReversalOutcome reverse(ReversalDesk desk = {})
     {
         search(db(), r, d);
         messages().clear();
-        return confirm(db(), r, d, desk, [this](const printing::FeeReceipt& v) {
-            printed << v;
-            return printerWorks;
-        });
+        return confirm(
+            db(), r, d, desk,
+            [this](const printing::FeeReceipt& v) {
+                printed << v;
+                return printerWorks;
+            },
+            gatewayTimeoutMs);
     }
 
     Money caixa(const char* column) { return money(QStringLiteral("SELECT %1 FROM Caixa").arg(QLatin1String(column))); }
@@ -171,6 +174,7 @@ protected:
     int printers_ = 0;
     QList<printing::FeeReceipt> printed;
     bool printerWorks = true;
+    int gatewayTimeoutMs = 1500; // each call's limit; 0: the client's own
 };
 
 } // namespace qv::test

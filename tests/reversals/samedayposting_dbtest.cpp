@@ -109,7 +109,8 @@ TEST_F(SameDayPostingTest, ARecurringCardComesOffTheRecurringTotalsAndTheVoucher
         double paid;
         double discount, surcharge;
     } cases[] = { { 180, 20, 0 }, { 230, 0, 30 }, { 200, 0, 0 } };
-    fakeGateway().setDefault(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(R"({"type":"True","transactions":[]})"));
+    fakeGateway().setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","installmentNumber":"1","status":"captured"}]})"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paid);
         // November and December at 100,00 each, paid c.paid by the gateway's card.
@@ -328,7 +329,8 @@ TEST_F(SameDayPostingTest, TwoDesksReverseTheReceiptOnce)
         QStringLiteral("Recorrente"), QStringLiteral("Recorrente_OP") };
     net::FakeGateway& fake = fakeGateway();
     fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
-        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","installmentNumber":"1","status":"captured"}]})"));
+        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","installmentNumber":"1","status":"captured"},)"
+                    R"({"internalId":"12","installmentNumber":"2","status":"notSend"}]})"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.gateway) {
@@ -367,7 +369,8 @@ TEST_F(SameDayPostingTest, TwoDesksReverseTheReceiptOnce)
             money(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = '0000000001'")), debt - reais(c.debt));
         EXPECT_EQ(count("Formarecebe"), 0);
         const QStringList taken { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill"),
-            QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction") };
+            QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction"),
+            QStringLiteral("cancelTransaction") };
         EXPECT_EQ(fake.operations(), c.gateway ? taken : QStringList());
     }
 }
@@ -436,7 +439,9 @@ TEST_F(SameDayPostingTest, AFailureAtEachStepKeepsNothing)
     add("AlunosDependentes", { { "MATRICULA", kMember }, { "DEPENDENTE", "0000000002" }, { "DESCONTO", 15.0 } });
     month(QStringLiteral("0000000002"), 12, 70);
     gatewayReceipt();
-    fakeGateway().setDefault(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(R"({"type":"True","transactions":[]})"));
+    fakeGateway().setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","installmentNumber":"1","status":"captured"},)"
+                    R"({"internalId":"12","installmentNumber":"2","status":"notSend"}]})"));
     qv::test::expectEachFaultKeepsNothing(
         db(),
         {

@@ -77,6 +77,12 @@ void PaymentService::setDelay(int ms)
     delayMs_ = ms;
 }
 
+void PaymentService::setListed(int n)
+{
+    std::lock_guard lock(mutex_);
+    listed_ = n;
+}
+
 void PaymentService::hold(const Bill& bill)
 {
     std::lock_guard lock(mutex_);
@@ -89,6 +95,7 @@ void PaymentService::clear()
     faults_.clear();
     bills_.clear();
     sent_.clear();
+    listed_ = -1;
 }
 
 QList<PaymentService::Bill> PaymentService::bills() const
@@ -128,15 +135,20 @@ QByteArray json(const QJsonObject& o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-QJsonArray transactionRows(const PaymentService::Bill& b)
+// The bill's transactions as the answers list them, the first `listed` only when not -1.
+QJsonArray transactionRows(const PaymentService::Bill& b, int listed = -1)
 {
     QJsonArray rows;
     for (const PaymentService::Transaction& t : b.transactions) {
+        if (listed >= 0 && rows.size() >= listed)
+            break;
         QJsonObject row { { QStringLiteral("internalId"), t.internalId },
             { QStringLiteral("installmentNumber"), QString::number(t.instalment) }, { QStringLiteral("status"), t.status },
             { QStringLiteral("statusDescription"),
                 t.status == QLatin1String("captured") ? QStringLiteral("Capturada na Operadora") : t.status } };
-        if (t.payday.isValid())
+        if (!t.paydayText.isEmpty())
+            row.insert(QStringLiteral("payday"), t.paydayText);
+        else if (t.payday.isValid())
             row.insert(QStringLiteral("payday"), t.payday.toString(QStringLiteral("yyyy-MM-dd")));
         if (!t.value.isEmpty())
             row.insert(QStringLiteral("value"), t.value);
@@ -217,7 +229,7 @@ std::optional<Reply> PaymentService::answerAtOnce(const net::FakeGateway::Reques
     } else if (r.operation == QLatin1String("getTransactionsByPaymentBill")) {
         const Bill* b = find(request[QStringLiteral("integrationId")].toString());
         out = b ? Reply::json(json({ { QStringLiteral("type"), QStringLiteral("True") },
-                  { QStringLiteral("transactions"), transactionRows(*b) } }))
+                  { QStringLiteral("transactions"), transactionRows(*b, listed_) } }))
                 : refused(QStringLiteral("Fatura inexistente"));
     } else if (r.operation == QLatin1String("chargeBackTransaction") || r.operation == QLatin1String("cancelTransaction")) {
         const bool chargeBack = r.operation == QLatin1String("chargeBackTransaction");

@@ -36,6 +36,7 @@ public:
         QString status; // "captured", "notSend", "chargeback", "cancel"
         QDate payday; // none: not in the answers
         QString value; // "89.90"; empty: not in the answers
+        QString paydayText; // the payday as written, when not "yyyy-mm-dd" ("2026-12-01T02:30:00Z")
     };
     struct Bill {
         QString id;
@@ -59,6 +60,9 @@ public:
     void setSilent(bool silent);
     // Every call answered that much later than it would be; 0: at once.
     void setDelay(int ms);
+    // getTransactionsByPaymentBill lists a bill's first n transactions only
+    // (a list cut short); -1: all of them.
+    void setListed(int n);
     void clear();
 
     QList<Bill> bills() const;
@@ -80,6 +84,7 @@ private:
     int nextTransaction_ = 100;
     bool silent_ = false;
     int delayMs_ = 0;
+    int listed_ = -1;
 };
 
 // getPaymentBillInfo's answer for a live bill of these transactions, for a

@@ -6,6 +6,7 @@
 #include "platform/net/http.h"
 #include "platform/progress/progress.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -182,7 +183,6 @@ int defaultTimeoutMs(Operation op)
 {
     switch (op) {
     case Operation::createPaymentBill:
-    case Operation::getPaymentBillInfo:
         return kPostingTimeoutMs;
     case Operation::getPaymentBillsByCustomer:
         return kBillsByCustomerTimeoutMs;
@@ -363,11 +363,15 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
     Outcome out;
     PostReply reply;
     // The request waits on a thread of its own: the desk keeps painting, and
-    // no database transaction is open meanwhile.
-    progress::waitFor(QString::fromUtf8(info->waiting), r.timeoutMs, [&] { reply = post(r); });
+    // no database transaction is open meanwhile. Cancela gives it up.
+    progress::waitFor(QString::fromUtf8(info->waiting), r.timeoutMs, [&](const std::atomic<bool>& stop) {
+        r.stop = &stop;
+        reply = post(r);
+    });
     std::optional<Answer> answer;
     // Whatever answered, even with no answer of the service, heard the request.
     out.maybeReceived = !reply.transportFailed || reply.maybeReceived;
+    out.cancelled = reply.cancelled;
     out.status = reply.transportFailed ? 0 : reply.status;
     const bool success = reply.status >= 200 && reply.status < 300;
     const bool clientError = reply.status >= 400 && reply.status < 500;
@@ -443,8 +447,19 @@ Outcome chargeBackOrCancel(
         = client.call(Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), billId), timeoutMs);
     if (!list.accepted())
         return list;
+    const QList<Row> listed = list.answer.rows(QStringLiteral("transactions"));
+    QStringList unlisted = scope.required;
+    for (const Row& t : listed)
+        unlisted.removeAll(t[QStringLiteral("internalId")].trimmed());
+    if (!unlisted.isEmpty()) {
+        Outcome cut = list;
+        cut.kind = Outcome::Kind::Refused;
+        cut.message.clear();
+        cut.unlisted = unlisted;
+        return cut;
+    }
     Outcome last = list;
-    for (const Row& t : list.answer.rows(QStringLiteral("transactions"))) {
+    for (const Row& t : listed) {
         const int instalment = t[QStringLiteral("installmentNumber")].trimmed().toInt();
         const QString id = t[QStringLiteral("internalId")].trimmed();
         const bool inScope = scope.kind == Scope::Kind::WholeBill
@@ -504,6 +519,14 @@ QDate dateOf(const QString& serviceDate)
     bool y = false, m = false, d = false;
     const QDate date(t.mid(0, 4).toInt(&y), t.mid(5, 2).toInt(&m), t.mid(8, 2).toInt(&d));
     return y && m && d ? date : QDate();
+}
+
+QDate localDateOf(const QString& serviceDate)
+{
+    const QDateTime at = QDateTime::fromString(serviceDate.trimmed(), Qt::ISODate);
+    if (at.isValid() && at.timeSpec() != Qt::LocalTime)
+        return at.toLocalTime().date();
+    return dateOf(serviceDate);
 }
 
 QString dateText(const QString& serviceDate)

@@ -51,8 +51,10 @@ std::optional<Operation> operationNamed(const QString& name);
 // before it leaves and settled after.
 bool isJournalled(Operation op);
 
-// Time-outs: the two calls of the receipt posting wait long, the member's
-// bill list less, everything else the default.
+// Time-outs: the two calls of the receipt posting wait long (the bill made,
+// then read: the posting passes kPostingTimeoutMs to the read itself, as
+// every other reader of a bill waits the default), the member's bill list
+// less, everything else the default.
 constexpr int kDefaultTimeoutMs = 60'000;
 constexpr int kPostingTimeoutMs = 3'000'000;
 constexpr int kBillsByCustomerTimeoutMs = 300'000;
@@ -150,7 +152,12 @@ struct Outcome {
     // A transport failure after the request may have reached the service:
     // what it did with it is not known.
     bool maybeReceived = false;
+    // A transport failure: the user gave the call up at the wait box's Cancela.
+    bool cancelled = false;
     int status = 0; // the HTTP status of an answer; 0 when none came
+    // A walk refused before its first call: these transactions it had to
+    // act on are not in the bill's list.
+    QStringList unlisted;
 
     bool accepted() const { return kind == Kind::Accepted; }
     bool refused() const { return kind == Kind::Refused; }
@@ -209,11 +216,15 @@ struct Scope {
     Kind kind = Kind::WholeBill;
     QList<int> instalments;
     QStringList transactions;
+    // Each of these (internal ids) must be in the bill's list, done already
+    // or to be done, or nothing is sent: a transaction known to hold the
+    // money is never passed over. Of Transactions, those it names.
+    QStringList required;
 
     static Scope wholeBill() { return {}; }
     static Scope listed(QList<int> numbers) { return { Kind::Instalments, std::move(numbers) }; }
     static Scope firstOf(int number) { return { Kind::FirstOfInstalment, { number } }; }
-    static Scope only(QStringList internalIds) { return { Kind::Transactions, {}, std::move(internalIds) }; }
+    static Scope only(QStringList internalIds) { return { Kind::Transactions, {}, internalIds, internalIds }; }
 };
 
 // Runs one call that takes or gives back money, given the operation and the
@@ -222,9 +233,10 @@ struct Scope {
 using MoneyCall = std::function<Outcome(Operation op, const QString& transaction, const std::function<Outcome()>& send)>;
 
 // Reads the bill's transactions and charges back each "captured" one and
-// cancels each "notSend" one in the scope; others are left. Ends at the
-// first refusal or transport failure; accepted when every call was.
-// timeoutMs 0: each operation's own time-out.
+// cancels each "notSend" one in the scope; others are left. Refused before
+// any call when a transaction the scope requires is not listed (unlisted).
+// Ends at the first refusal or transport failure; accepted when every call
+// was. timeoutMs 0: each operation's own time-out.
 Outcome chargeBackOrCancel(
     const Client& client, const QString& billId, const Scope& scope, int timeoutMs = 0, const MoneyCall& through = {});
 
@@ -244,6 +256,9 @@ QString billId(int workstation, const QDate& opening, const QTime& at);
 // The service's dates begin "yyyy-mm-dd"; its amounts use "." as decimal
 // point. Neither depends on the machine's locale.
 QDate dateOf(const QString& serviceDate);
+// The same in the academy's time (this machine's zone) when the date carries
+// its time and zone: "2026-12-01T02:30:00Z" is the 30th of November in Brazil.
+QDate localDateOf(const QString& serviceDate);
 QString dateText(const QString& serviceDate); // "dd/mm/yyyy"; "" when not a date
 QString serviceDate(const QDate& date); // "yyyy-mm-dd"
 std::optional<Money> amountOf(const QString& serviceAmount);

@@ -34,6 +34,13 @@ size_t collect(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+// Called by curl while it waits (at least about once a second): a non-zero
+// answer ends the transfer.
+int stopped(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 // Failures before the request could leave this machine. (An answer in no
 // HTTP version curl takes is CURLE_UNSUPPORTED_PROTOCOL: it came after the
 // request, as the schemes are checked before.)
@@ -153,6 +160,11 @@ PostReply post(const PostRequest& request)
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     // Redirects are followed here, each one checked before it is called.
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    if (request.stop) {
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, stopped);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(request.stop));
+    }
 
     const QDeadlineTimer deadline(qMax(request.timeoutMs, 1));
     QByteArray url = request.url.toUtf8();
@@ -173,6 +185,12 @@ PostReply post(const PostRequest& request)
 
         const CURLcode rc = curl_easy_perform(c);
         if (rc != CURLE_OK) {
+            if (rc == CURLE_ABORTED_BY_CALLBACK) {
+                // It may have reached the server already: not known.
+                PostReply out = transportFailure(QStringLiteral("cancelado na espera"), true);
+                out.cancelled = true;
+                return out;
+            }
             if (rc == CURLE_OPERATION_TIMEDOUT)
                 return transportFailure(QStringLiteral("tempo esgotado após %1 ms").arg(request.timeoutMs), true);
             return transportFailure(QString::fromUtf8(*error ? error : curl_easy_strerror(rc)), !neverSent(rc));

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <atomic>
 
 // A blocking HTTP POST for the web services the desk calls while the user
 // waits. Each call sends its request once, on a connection of its own: a
@@ -17,6 +18,9 @@ struct PostRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int timeoutMs = 60000;
+    // Set: the request is given up as soon as it turns true (the wait box's
+    // Cancela), whatever the server has done with it by then.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // What came back. A transport failure (no connection, TLS, time-out, a reply
@@ -29,6 +33,7 @@ struct PostReply {
     // when it never got that far (no connection, TLS refused, address refused).
     bool maybeReceived = false;
     QString failure; // why, for the log; never holds the request body
+    bool cancelled = false; // given up at `stop`
     int status = 0;
     QByteArray body;
 };

@@ -245,6 +245,7 @@ public:
         // Inside one long statement nothing else moves: the time does.
         clock_ = new QLabel(this);
         clock_->setObjectName(QStringLiteral("progressClock"));
+        clock_->hide();
         layout->addWidget(what_);
         layout->addWidget(detail_);
         layout->addWidget(bar_);
@@ -284,6 +285,7 @@ public:
         const QString text = QStringLiteral("Em andamento há %1").arg(duration(ms));
         if (clock_->text() != text)
             clock_->setText(text);
+        clock_->show();
     }
     bool cancelled() const { return cancelled_; }
     void end()
@@ -521,11 +523,12 @@ void takeInEvents()
     QCoreApplication::processEvents(underWay() ? taken(true) : QEventLoop::ProcessEventsFlags(QEventLoop::AllEvents));
 }
 
-void waitFor(const QString& what, int limitMs, const std::function<void()>& work)
+bool waitFor(const QString& what, int limitMs, const std::function<void(const std::atomic<bool>& stop)>& work)
 {
+    std::atomic<bool> stop { false };
     if (!hasWindows()) {
-        work();
-        return;
+        work(stop);
+        return true;
     }
     holdDesk();
     struct Release {
@@ -540,7 +543,7 @@ void waitFor(const QString& what, int limitMs, const std::function<void()>& work
     std::thread worker([&] {
         std::exception_ptr failure;
         try {
-            work();
+            work(stop);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -550,7 +553,7 @@ void waitFor(const QString& what, int limitMs, const std::function<void()>& work
         shared.cv.notify_all();
     });
     {
-        Box box(what, false);
+        Box box(what, true);
         QElapsedTimer waited;
         waited.start();
         const auto tick = [&] {
@@ -571,12 +574,16 @@ void waitFor(const QString& what, int limitMs, const std::function<void()>& work
             QCoreApplication::processEvents(taken(true));
             if (gWatcher)
                 gWatcher(box);
+            // The work ends as soon as it can; the box stays until it has.
+            if (box.cancelled())
+                stop = true;
         }
         box.end();
     }
     worker.join();
     if (shared.failure)
         std::rethrow_exception(shared.failure);
+    return !stop;
 }
 
 void setShowDelayMs(int ms)

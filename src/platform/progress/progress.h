@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -118,10 +119,12 @@ bool breathe();
 
 // Blocking work that touches no window and no connection of this thread (a
 // request to a web service), run on a thread of its own. Meanwhile a modal
-// box says what it waits for, since when and for how long at most; it takes
-// no input, cannot be closed and every window repaints. Returns when the work
-// has ended; an exception of the work is thrown here.
-void waitFor(const QString& what, int limitMs, const std::function<void()>& work);
+// box says what it waits for, since when and for how long at most; it cannot
+// be closed, every window repaints, and its "Cancela" turns `stop` true, which
+// the work watches to end early. Returns when the work has ended, never
+// before: false when "Cancela" was pressed. An exception of the work is
+// thrown here.
+bool waitFor(const QString& what, int limitMs, const std::function<void(const std::atomic<bool>& stop)>& work);
 
 // How long a run goes before its box shows (about a second); tests set 0,
 // and then every step repaints.

@@ -253,7 +253,7 @@ TEST_F(GalaxPay, ABoundedClientWaitsNoLongerThanItsDeadlineAndThenSendsNothing)
     QElapsedTimer took;
     took.start();
     const Outcome asked = billInfo(bounded, QStringLiteral("1"));
-    EXPECT_LT(took.elapsed(), 10000) << "its own time-out is 50 minutes";
+    EXPECT_LT(took.elapsed(), 10000) << "its own time-out is a minute";
     EXPECT_TRUE(asked.outcomeUnknown());
     EXPECT_TRUE(bounded.outOfTime());
     const Outcome late = cancelBill(bounded, QStringLiteral("1"));
@@ -399,7 +399,9 @@ TEST(GalaxPayValues, IdsPhonesDatesAndAmountsAreTheSameInEveryLocale)
 TEST(GalaxPayValues, TimeOutsOfTheCalls)
 {
     EXPECT_EQ(defaultTimeoutMs(Operation::createPaymentBill), 3'000'000);
-    EXPECT_EQ(defaultTimeoutMs(Operation::getPaymentBillInfo), 3'000'000);
+    // The receipt posting's read of its new bill passes the posting's own
+    // limit; every other reader of a bill waits the client's.
+    EXPECT_EQ(defaultTimeoutMs(Operation::getPaymentBillInfo), kDefaultTimeoutMs);
     EXPECT_EQ(defaultTimeoutMs(Operation::getPaymentBillsByCustomer), 300'000);
     EXPECT_EQ(defaultTimeoutMs(Operation::getCustomerInfo), kDefaultTimeoutMs);
 }

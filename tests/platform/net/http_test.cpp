@@ -3,8 +3,10 @@
 #include "support/dbfixture.h"
 #include "support/fakegateway.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+#include <thread>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace http_test {
@@ -89,6 +91,31 @@ TEST(Http, ARequestThatNeverLeftIsKnownNotToHaveArrived)
     EXPECT_TRUE(late.transportFailed);
     EXPECT_TRUE(late.maybeReceived);
     EXPECT_EQ(fake.requests().size(), 2);
+}
+
+// A request given up at its stop flag (the wait box's Cancela) ends soon,
+// long before its limit, as one the server may have acted on.
+TEST(Http, ARequestGivenUpEndsSoonAsOneThatMayHaveArrived)
+{
+    FakeGateway fake;
+    fake.reply(QStringLiteral("chargeBackTransaction"), Reply::hang());
+    std::atomic<bool> stop { false };
+    PostRequest r = to(fake, "chargeBackTransaction");
+    r.timeoutMs = 60000;
+    r.stop = &stop;
+    std::thread pressed([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop = true;
+    });
+    QElapsedTimer took;
+    took.start();
+    const PostReply reply = post(r);
+    pressed.join();
+    EXPECT_LT(took.elapsed(), 15000) << "its limit is a minute";
+    EXPECT_TRUE(reply.transportFailed);
+    EXPECT_TRUE(reply.cancelled);
+    EXPECT_TRUE(reply.maybeReceived);
+    EXPECT_EQ(fake.operations(), QStringList { QStringLiteral("chargeBackTransaction") });
 }
 
 } // namespace
