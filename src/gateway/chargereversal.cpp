@@ -302,7 +302,8 @@ std::optional<qint64> claimOrWait(db::Connection& c, const ChargeTakeBack& t)
 
 } // namespace
 
-db::PostingEnd postTakingBack(db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body)
+db::PostingEnd postTakingBack(
+    db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body, const QString& table)
 {
     struct Modes {
         TakeBack& t;
@@ -311,7 +312,7 @@ db::PostingEnd postTakingBack(db::Connection& c, TakeBack& takeBack, const std::
     const auto rehearse = [&] {
         takeBack.planned_.reset();
         takeBack.rehearsing_ = true;
-        const db::PostingEnd tried = db::rehearseUntold(c, body);
+        const db::PostingEnd tried = db::rehearseUntold(c, table, body);
         takeBack.rehearsing_ = false;
         return tried;
     };
@@ -321,7 +322,7 @@ db::PostingEnd postTakingBack(db::Connection& c, TakeBack& takeBack, const std::
     takeBack.planned_.reset();
     takeBack.probing_ = true;
     bool takesBack = false;
-    const db::PostingEnd end = db::postUntold(c, [&](db::Posting& p) {
+    const db::PostingEnd end = db::postUntold(c, table, [&](db::Posting& p) {
         if (!body(p))
             return false;
         takesBack = takeBack.planned_.has_value();
@@ -337,7 +338,8 @@ db::PostingEnd postTakingBack(db::Connection& c, TakeBack& takeBack, const std::
     try {
         claim = claimOrWait(c, first);
     } catch (const progress::Cancelled&) {
-        return { db::PostingResult::Refused };
+        // "Cancela" in the wait for another desk's claim on the bill.
+        return { db::PostingResult::Refused, false, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario"), true };
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return { db::PostingResult::Failed, false, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario") };
@@ -367,7 +369,7 @@ db::PostingEnd postTakingBack(db::Connection& c, TakeBack& takeBack, const std::
     };
     db::PostingEnd kept;
     try {
-        kept = db::postUntold(c, posted);
+        kept = db::postUntold(c, table, posted);
     } catch (const progress::Cancelled&) {
         // The run it belongs to unwinds; the cashier hears first what the service did.
         if (takeBack.noteUndone())

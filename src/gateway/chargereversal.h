@@ -129,7 +129,7 @@ public:
     ChargeTakeBackNotice notice;
 
 private:
-    friend db::PostingEnd postTakingBack(db::Connection&, TakeBack&, const std::function<bool(db::Posting&)>&);
+    friend db::PostingEnd postTakingBack(db::Connection&, TakeBack&, const std::function<bool(db::Posting&)>&, const QString&);
     // The calls, each journalled. False: stopped, and the notice says why.
     bool atService();
     // The scope of the calls: the planned one, or the transactions its rows
@@ -157,7 +157,9 @@ private:
 // The posting with its charge taken back in between (see above), its end
 // untold. Refused without a word when the service stopped it:
 // takeBack.notice says why, to be told after the end.
-db::PostingEnd postTakingBack(db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body);
+// table: the posting's first, as db::postUntold names it.
+db::PostingEnd postTakingBack(
+    db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body, const QString& table = QString());
 
 // The take-back gives back what these card rows of its bill paid, and only
 // that: the bill's other rows read as a step of the posting.

@@ -261,9 +261,12 @@ private:
     PortalQueue portalWrites_;
 };
 
+// The member's own table: a wait for another desk names it.
+const QString kMemberTable = QStringLiteral("AlunosAtivos");
+
 db::PostingEnd MemberWrite::insertMember()
 {
-    return db::postUntold(c_, [&](db::Posting& p) {
+    return db::postUntold(c_, kMemberTable, [&](db::Posting& p) {
         newNumber(p);
         entryExit(p);
         locker(p);
@@ -278,7 +281,7 @@ db::PostingEnd MemberWrite::insertMember()
 
 db::PostingEnd MemberWrite::changeMember()
 {
-    return db::postUntold(c_, [&](db::Posting& p) {
+    return db::postUntold(c_, kMemberTable, [&](db::Posting& p) {
         entryExit(p);
         locker(p);
         if (!activitiesFit(p))
@@ -295,7 +298,7 @@ db::PostingEnd MemberWrite::changeMember()
 
 db::PostingEnd MemberWrite::deleteMember()
 {
-    return db::postUntold(c_, [&](db::Posting& p) {
+    return db::postUntold(c_, kMemberTable, [&](db::Posting& p) {
         Grava_Aluno_Excluido(p, number_, textOf(m_, "NOME"), receptionist_);
         p.step(QStringLiteral("Turmas"), [&] { BAIXA_TURMA(c_, e_.TURMAS_ANTERIORES); });
         p.step(QStringLiteral("Alunos"), [&] {
@@ -594,6 +597,9 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
         write.portalWrites().flush(portal);
         return { SaveOutcome::Saved, {}, false, write.number(), checked.found, end };
     case db::PostingResult::Refused:
+        // The wait for another desk given up: the member as typed, for Confirma.
+        if (end.waitGivenUp)
+            return { SaveOutcome::Failed, {}, false, {}, checked.found, end };
         return { write.activitiesRefused() ? SaveOutcome::Activities : SaveOutcome::Refused, QStringLiteral("BBNPROXIMO"),
             write.activitiesRefused(), {}, checked.found, end };
     case db::PostingResult::Failed:

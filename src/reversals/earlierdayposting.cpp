@@ -209,9 +209,12 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
     ending.committed = [&] { keptKindsPrintAsNothing(); };
     // 13. The voucher.
     ending.print = [&] { return print(voucher(fee, monthsOrPlan, planListValue)); };
+    ending.table = QStringLiteral("Formarecebe");
     const Ended end = endReversal(c_, ending);
     if (end.result != EndingResult::NotPosted)
         return postedOutcome(end, true);
+    if (end.waitGivenUp)
+        return { ReversalEnd::Stopped, false, end.told };
     if (gatewayNotice.refused)
         return { ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost, end.told };
     if (unknownCharges_)

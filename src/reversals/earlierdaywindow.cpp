@@ -543,10 +543,18 @@ void TFRMREESTORNO::BBNCONFIRMAClick()
         return;
     }
     // 9. A reversal kept, or a "No", goes back to the member search; a refusal stays on the receipt.
-    if (!yes || out.kept())
+    if (!yes || out.kept()) {
         BBNCANCELAClick();
-    else
-        keep();
+        return;
+    }
+    // The wait for another desk given up: the receipt and what was chosen of
+    // it as they were, for Confirma.
+    if (out.end == ReversalEnd::Stopped) {
+        r.VALOR_TOTAL = total;
+        buttons_.confirma->setFocus();
+        return;
+    }
+    keep();
 }
 
 ReversalOutcome TFRMREESTORNO::LIBERADO_ESTORNO()

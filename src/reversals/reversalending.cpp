@@ -21,8 +21,10 @@ Ended endReversal(db::Connection& c, const ReversalEnding& e)
         return !e.fiscalCoupon || g.CONTROLE_TIPO_IMPRESSORA == 0 || p.printed(CANCELA_CUPOM(g.CONTROLE_TIPO_IMPRESSORA));
     };
     Ended ended;
-    const db::PostingEnd end = e.takeBack ? gateway::postTakingBack(c, *e.takeBack, body) : db::postUntold(c, body);
+    const db::PostingEnd end
+        = e.takeBack ? gateway::postTakingBack(c, *e.takeBack, body, e.table) : db::postUntold(c, e.table, body);
     ended.told << end;
+    ended.waitGivenUp = end.waitGivenUp;
     if (e.takeBack)
         ended.told << e.takeBack->notice.end();
     if (end.result != db::PostingResult::Committed) {

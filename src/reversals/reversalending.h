@@ -28,6 +28,8 @@ struct ReversalEnding {
     std::function<void()> committed;
     // The voucher; false or an exception: not printed.
     std::function<bool()> print;
+    // The posting's first table: a wait for another desk names it.
+    QString table;
 };
 
 enum class EndingResult {
@@ -41,6 +43,8 @@ struct Ended {
     EndingResult result = EndingResult::NotPosted;
     // The posting's end, what the take-back left, the printer's problem: in that order.
     db::Told told;
+    // Not posted: "Cancela" in the box of a wait for another desk stopped it.
+    bool waitGivenUp = false;
 };
 
 Ended endReversal(db::Connection& c, const ReversalEnding& e);

@@ -145,9 +145,12 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
         return true;
     };
     ending.print = [&] { return print(receiptVoucher(c_, r_, d_, desk_, pay_, QStringLiteral("ESTORNO"))); };
+    ending.table = QStringLiteral("Formarecebe");
     const Ended end = endReversal(c_, ending);
     if (end.result != EndingResult::NotPosted)
         return postedOutcome(end, true);
+    if (end.waitGivenUp)
+        return { ReversalEnd::Stopped, false, end.told };
     if (gatewayNotice.refused)
         // A refused charge-back leaves the window open on the receipt.
         return { ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost, end.told };

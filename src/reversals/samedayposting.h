@@ -39,6 +39,7 @@ enum class ReversalEnd {
     NotPrinted, // kept; the voucher did not print ("Impressora com problema !" to be told)
     GatewayRefused, // nothing kept; the service's refusal to be told
     Refused, // nothing kept; the refusal to be told
+    Stopped, // nothing kept: the wait for another desk given up at its Cancela, told; the receipt stays
     Failed, // nothing kept; the failure to be told
 };
 struct ReversalOutcome {

@@ -339,10 +339,14 @@ void TFRMESTORNO::BBNCONFIRMAClick()
         return;
     }
     // Kept, or reversed elsewhere meanwhile: back to the member search.
-    if (out.kept() || out.end == ReversalEnd::Refused)
+    if (out.kept() || out.end == ReversalEnd::Refused) {
         BBNCANCELAClick();
-    else
-        keep();
+        return;
+    }
+    keep();
+    // The wait for another desk given up: the receipt as it was, for Confirma.
+    if (out.end == ReversalEnd::Stopped)
+        buttons_.confirma->setFocus();
 }
 
 bool reversalPrinterAndDependants(QObject* window, db::Connection& c, const SameDayReversal& r, ReceiptDependants& d,

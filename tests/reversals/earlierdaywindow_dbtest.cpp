@@ -1,16 +1,23 @@
 #include "../cashregister/windowfixture.h"
 #include "earlierfixture.h"
+#include "platform/db/timelimits.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/keyboard.h"
+#include "support/progressbox.h"
 
 #include "reversals/earlierdaywindow.h"
 #include "reversals/samedayreissue.h"
 #include "support/widgets.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <optional>
+#include <vector>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace earlierdaywindow_dbtest {
@@ -171,6 +178,66 @@ TEST_F(EarlierDayWindowTest, AConfirmedReversalWhoseVoucherFailsIsKept)
     EXPECT_TRUE(box(*w, "CBXMATRICULA")->isChecked());
     EXPECT_EQ(queryRows(db(), QStringLiteral("SELECT VALOR FROM Estorno")), QStringList { QStringLiteral("600") });
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Matricula")).toInt(), 1);
+}
+
+// Another desk holds the receipt's rows: Cancela in the box of the wait is
+// told once, naming the table, nothing is written and the window keeps the
+// receipt and the months chosen, Confirma in focus; once the other desk lets
+// go, Confirma reverses it, once.
+TEST_F(EarlierDayWindowTest, CancelaInTheWaitKeepsTheReceiptForConfirma)
+{
+    db().exec(QStringLiteral("UPDATE Usuarios SET M_ESTORNOS = 'Sim' WHERE CODIGO = '99'"));
+    auto w = window<TFRMREESTORNO>();
+    activate(*w);
+    enter(QStringLiteral("ana"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shown(*w, "GBRECEBIMENTOS"));
+    box(*w, "CBXMATRICULA")->click();
+    std::vector<printing::ReversalReceipt> printed;
+    w->printVoucher = [&](const printing::ReversalReceipt& v) {
+        printed.push_back(v);
+        return true;
+    };
+    globals().JANELAS_ABERTAS = 1;
+    db::setTimeLimits(db(), { 60000, 30000 });
+    std::unique_ptr<db::Connection> other = openConnection(QStringLiteral("deskB"));
+    std::optional<db::Transaction> holding;
+    holding.emplace(*other, QStringLiteral("Formarecebe"));
+    db::lockTable(*other, QStringLiteral("Formarecebe"));
+    messages().clear();
+    messages().answer(IDYES);
+    {
+        QElapsedTimer shown;
+        ProgressBoxWatch box([&](const QString&) {
+            if (!shown.isValid())
+                shown.start();
+            return shown.elapsed() > ui::boxFirstMomentMs + 100;
+        });
+        click(*w, "BBNCONFIRMA");
+        ASSERT_FALSE(box.seen.isEmpty()) << "no box while the reversal waited";
+        EXPECT_TRUE(box.seen.first().contains(QStringLiteral("Aguardando a tabela Formarecebe")))
+            << box.seen.first().toStdString();
+    }
+    holding.reset();
+    settle();
+    EXPECT_EQ(messages().texts(),
+        (QStringList { QStringLiteral("Deseja realmente estornar o recebimento deste Aluno ? "), MENSAGENS(65) }));
+    EXPECT_EQ(messages().shown().value(1).detail, QStringLiteral("Formarecebe"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(shown(*w, "GBRECEBIMENTOS"));
+    // The enrolment left out, as chosen.
+    EXPECT_FALSE(box(*w, "CBXMATRICULA")->isChecked());
+    EXPECT_EQ(label(*w, "PNLVALTOTAL"), QStringLiteral("600,00  "));
+    EXPECT_EQ(w->focusWidget(), button(*w, "BBNCONFIRMA"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Estorno")).toInt(), 0);
+
+    messages().clear();
+    messages().answer(IDYES);
+    click(*w, "BBNCONFIRMA");
+    EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Deseja realmente estornar o recebimento deste Aluno ? ") });
+    EXPECT_EQ(queryRows(db(), QStringLiteral("SELECT VALOR FROM Estorno")), QStringList { QStringLiteral("600") });
+    EXPECT_EQ(printed.size(), 1u);
+    db::setTimeLimits(db(), db::defaultTimeLimits());
 }
 
 TEST_F(EarlierDayWindowTest, AnInactiveMembersReceiptsAndTwoDesksOpeningAtOnce)

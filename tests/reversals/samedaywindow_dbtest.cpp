@@ -1,4 +1,8 @@
 #include "../cashregister/windowfixture.h"
+#include "platform/db/timelimits.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/keyboard.h"
+#include "support/progressbox.h"
 
 #include "members/alunoscopy.h"
 #include "members/paidmonths.h"
@@ -8,12 +12,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace samedaywindow_dbtest {
@@ -278,6 +284,51 @@ TEST_F(SameDayConfirmTest, AReceiptChangedElsewhereIsRefusedAndTheSearchComesBac
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Estorno")).toInt(), 0);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe")).toInt(), 1);
     EXPECT_TRUE(printed.isEmpty());
+}
+
+// Another desk holds the receipt's rows: Cancela in the box of the wait is
+// told once, naming the table, nothing is written and the window keeps the
+// receipt with Confirma in focus; once the other desk lets go, Confirma
+// reverses it, once.
+TEST_F(SameDayConfirmTest, CancelaInTheWaitKeepsTheReceiptForConfirma)
+{
+    auto w = found();
+    db::setTimeLimits(db(), { 60000, 30000 });
+    std::unique_ptr<db::Connection> other = openConnection(QStringLiteral("deskB"));
+    std::optional<db::Transaction> holding;
+    holding.emplace(*other, QStringLiteral("Formarecebe"));
+    db::lockTable(*other, QStringLiteral("Formarecebe"));
+    messages().clear();
+    {
+        QElapsedTimer shown;
+        qv::test::ProgressBoxWatch box([&](const QString&) {
+            if (!shown.isValid())
+                shown.start();
+            return shown.elapsed() > ui::boxFirstMomentMs + 100;
+        });
+        button(*w, "BBNCONFIRMA")->click();
+        ASSERT_FALSE(box.seen.isEmpty()) << "no box while the reversal waited";
+        EXPECT_TRUE(box.seen.first().contains(QStringLiteral("Aguardando a tabela Formarecebe")))
+            << box.seen.first().toStdString();
+    }
+    holding.reset();
+    qv::test::settle();
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Formarecebe"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"))->isVisible());
+    EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+    EXPECT_EQ(w->focusWidget(), button(*w, "BBNCONFIRMA"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Estorno")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe")).toInt(), 1);
+
+    messages().clear();
+    button(*w, "BBNCONFIRMA")->click();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+    expectSearching(*w);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Estorno")).toInt(), 1);
+    EXPECT_EQ(printed.size(), 1);
+    db::setTimeLimits(db(), db::defaultTimeLimits());
 }
 
 } // namespace

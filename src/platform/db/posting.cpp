@@ -149,7 +149,7 @@ PostingEnd runPosting(Connection& c, const std::function<bool(Posting&)>& body, 
         // money he may have taken already.
         QString text = MENSAGENS(65), detail = e.table();
         p.undo(text, detail);
-        return { PostingResult::Refused, false, true, text, detail };
+        return { PostingResult::Refused, false, true, text, detail, true };
     } catch (const progress::Cancelled&) {
         // The run the posting belongs to was stopped: its owner unwinds it.
         QString text, detail;
@@ -227,6 +227,11 @@ PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
 PostingEnd rehearseUntold(Connection& c, const std::function<bool(Posting&)>& body)
 {
     return runPosting(c, body, false, QString());
+}
+
+PostingEnd rehearseUntold(Connection& c, const QString& table, const std::function<bool(Posting&)>& body)
+{
+    return runPosting(c, body, false, table);
 }
 
 PostingResult rehearse(Connection& c, const std::function<bool(Posting&)>& body)

@@ -33,6 +33,9 @@ struct PostingEnd {
     bool beep = false;
     bool message = false; // a message box is due
     QString text, detail;
+    // Ended by "Cancela" in the box of a wait for another desk: nothing was
+    // kept, and what was typed stays for Confirma.
+    bool waitGivenUp = false;
 };
 // Runs the body as post() does and tells nothing: for a caller that tells
 // the end itself, with tell().
@@ -41,6 +44,8 @@ PostingEnd postUntold(Connection& c, const std::function<bool(Posting&)>& body);
 PostingEnd postUntold(Connection& c, const QString& table, const std::function<bool(Posting&)>& body);
 // Runs the body as rehearse() does and tells nothing.
 PostingEnd rehearseUntold(Connection& c, const std::function<bool(Posting&)>& body);
+// The same for a posting whose first write goes to table, as post() names it.
+PostingEnd rehearseUntold(Connection& c, const QString& table, const std::function<bool(Posting&)>& body);
 // What post() shows of an end: the beep, then the message.
 void tell(const PostingEnd& end);
 // What a posting and the work after it (a print, the service's word) leave
