@@ -6,6 +6,7 @@
 #include "support/progressbox.h"
 #include "support/widgets.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -98,9 +99,7 @@ TEST_F(SavedMember, AMemberTypedAheadIsFoundOnceTheWindowIsAtRest)
             const QString responsible = QStringLiteral("RESPONSAVEL %1").arg(++round);
             changeResponsible(responsible);
             messages().clear();
-            QElapsedTimer sinceEnter;
-            sinceEnter.start();
-            test::typedAhead(*window_, QStringLiteral("\r"));
+            const unsigned long first = test::typedAhead(*window_, QStringLiteral("\r"));
             if (when == When::AfterASecondEnter)
                 test::typedAhead(*window_, QStringLiteral("\r"), ms / 2);
             if (when != When::OnceBack)
@@ -108,8 +107,7 @@ TEST_F(SavedMember, AMemberTypedAheadIsFoundOnceTheWindowIsAtRest)
             test::settle();
             if (when == When::OnceBack) {
                 // Typed at the keyboard, as the platform delivers it, once the window is at rest.
-                QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
-                test::typeNow(toTheNext);
+                test::typeNowAt(toTheNext, first + static_cast<unsigned long>(ms));
             }
             test::settle();
             EXPECT_EQ(
@@ -133,13 +131,10 @@ TEST_F(SavedMember, ADoublePressAfterAQuickSaveIsOnePress)
         const QString responsible = QStringLiteral("RESPONSAVEL %1").arg(ms);
         changeResponsible(responsible);
         messages().clear();
-        QElapsedTimer sinceEnter;
-        sinceEnter.start();
-        test::typeNow(QStringLiteral("\r"));
+        const unsigned long first = test::typeNow(QStringLiteral("\r"));
         ASSERT_EQ(db().scalar(QStringLiteral("SELECT RESPONSAVEL FROM AlunosAtivos WHERE MATRICULA = '0000000001'")).toString(),
             responsible);
-        QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
-        test::typeNow(QStringLiteral("\r"));
+        test::typeNowAt(QStringLiteral("\r"), first + static_cast<unsigned long>(ms));
         test::settle();
         EXPECT_EQ(messages().texts(), QStringList());
         EXPECT_FALSE(shown("PNLFILIACAO"));
@@ -170,18 +165,21 @@ TEST_F(SavedMember, AChangeWaitingForAnotherDeskIsSavedOrToldNeverDropped)
     {
         bool atTheBox = false;
         QElapsedTimer sinceBox;
+        // The save's Enter, pressed a moment ago: the desk was busy.
+        const unsigned long enter = test::keyClock() - 300;
         test::ProgressBoxWatch box([&](const QString&) {
             if (!atTheBox) {
                 atTheBox = true;
                 sinceBox.start();
-                test::typeAtTheBox(QStringLiteral("\r"));
+                // Pressed again before the box came up: a double press, no key of the box's.
+                test::typeAt(QApplication::activeModalWidget()->focusWidget(), QStringLiteral("\r"), enter + 100);
             } else if (holding && sinceBox.elapsed() >= 1500) {
                 // The other desk lets go while the box is up.
                 holding.reset();
             }
             return false;
         });
-        test::typedAhead(*window_, QStringLiteral("\r"));
+        test::typeAt(window_->windowHandle(), QStringLiteral("\r"), enter);
         test::settle();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !holding; }, 20000));
         test::settle();
@@ -203,10 +201,16 @@ TEST_F(SavedMember, AChangeWaitingForAnotherDeskIsSavedOrToldNeverDropped)
         });
         test::press(Qt::Key_Return);
         test::settle();
+        // The wait names the member's table, on either engine.
+        ASSERT_FALSE(box.seen.isEmpty());
+        EXPECT_TRUE(box.seen.first().contains(QStringLiteral("Aguardando a tabela AlunosAtivos, em uso em outra estação")))
+            << box.seen.first().toStdString();
     }
     holding.reset();
     test::activate(*window_);
     EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("AlunosAtivos"));
+    EXPECT_EQ(test::focused(), QStringLiteral("BBNCONFIRMA")) << "the member as typed, for Confirma";
     EXPECT_EQ(responsible(), QStringLiteral("MARIA COSTA"));
     EXPECT_EQ(window_->findChild<QLineEdit*>(QStringLiteral("DBEDTRESPONSAVEL"))->text(), QStringLiteral("JOANA COSTA"));
     messages().clear();

@@ -6,7 +6,9 @@
 #include "support/progressbox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -180,9 +182,7 @@ TEST_F(DeskKeyboard, AMemberTypedAheadLoadsOnceTheDeskIsClear)
             SCOPED_TRACE(testing::Message() << ms << " ms, case " << int(when));
             monthOf123();
             messages().clear();
-            QElapsedTimer sinceEnter;
-            sinceEnter.start();
-            qv::test::typedAhead(main, QStringLiteral("\r"));
+            const unsigned long first = qv::test::typedAhead(main, QStringLiteral("\r"));
             if (when == When::AfterASecondEnter)
                 qv::test::typedAhead(main, QStringLiteral("\r"), ms / 2);
             if (when != When::OnceBack)
@@ -190,8 +190,7 @@ TEST_F(DeskKeyboard, AMemberTypedAheadLoadsOnceTheDeskIsClear)
             qv::test::settle();
             if (when == When::OnceBack) {
                 // Typed at the keyboard, as the platform delivers it, after the desk is back.
-                QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
-                qv::test::typeNow(QStringLiteral("1023\r"));
+                qv::test::typeNowAt(QStringLiteral("1023\r"), first + static_cast<unsigned long>(ms));
             }
             qv::test::settle();
             EXPECT_EQ(receipts(), ++posted);
@@ -305,11 +304,12 @@ protected:
     QElapsedTimer held_;
 };
 
-// The receipt's last Enter, then keys typed while it waits for desk B, as
-// its box comes up (its Cancela with the focus): a second Enter, or the next
-// member's number and Enter. None of them answers the box: the receipt is
-// kept once desk B lets go, the double press is dropped and the next member
-// is loaded.
+// The receipt's last Enter, pressed while the desk was busy, then keys
+// pressed while the receipt waits for desk B, before its box came up (its
+// Cancela with the focus): a second Enter, or the next member's number and
+// Enter. They belong to the desk, not to the box, whenever the box comes and
+// whenever they are delivered: the receipt is kept once desk B lets go, the
+// double press is dropped and the next member is loaded.
 TEST_F(DeskWaiting, KeysTypedWhileAnotherDeskHoldsTheLockAnswerNoBox)
 {
     frame::TFRMSAPRINCIPAL main;
@@ -326,16 +326,17 @@ TEST_F(DeskWaiting, KeysTypedWhileAnotherDeskHoldsTheLockAnswerNoBox)
         monthOf123();
         messages().clear();
         bool atTheBox = false;
+        const unsigned long enter = qv::test::keyClock() - 300;
         qv::test::ProgressBoxWatch box([&](const QString&) {
             if (!atTheBox) {
                 atTheBox = true;
-                qv::test::typeAtTheBox(QString::fromLatin1(c.keys));
+                qv::test::typeAt(QApplication::activeModalWidget()->focusWidget(), QString::fromLatin1(c.keys), enter + 50);
             }
             letGoWhenDue();
             return false;
         });
         holdFor(2500);
-        qv::test::typedAhead(main, QStringLiteral("\r"));
+        qv::test::typeAt(main.windowHandle(), QStringLiteral("\r"), enter);
         qv::test::settle();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !holding_; }, 20000));
         qv::test::settle();
@@ -354,8 +355,6 @@ TEST_F(DeskWaiting, KeysTypedWhileAnotherDeskHoldsTheLockAnswerNoBox)
     }
 }
 
-// "Cancela" pressed in the box once the cashier has read it: the receipt is
-// not kept and he is told so; the desk still holds it, means and amounts,
 // and Confirma then posts it once.
 TEST_F(DeskWaiting, CancelaInTheBoxIsToldAndTheReceiptStaysForConfirma)
 {
@@ -410,26 +409,74 @@ TEST_F(DeskKeyboard, ADoublePressAfterAQuickReceiptIsOnePress)
         SCOPED_TRACE(ms);
         monthOf123();
         messages().clear();
-        QElapsedTimer sinceEnter;
-        sinceEnter.start();
-        qv::test::typeNow(QStringLiteral("\r"));
+        const unsigned long first = qv::test::typeNow(QStringLiteral("\r"));
         // The receipt was kept before the second press came.
         EXPECT_EQ(receipts(), ++posted);
-        QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
-        qv::test::typeNow(QStringLiteral("\r"));
+        qv::test::typeNowAt(QStringLiteral("\r"), first + static_cast<unsigned long>(ms));
         qv::test::settle();
         EXPECT_EQ(receipts(), posted);
         EXPECT_EQ(messages().texts(), QStringList());
         EXPECT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
         EXPECT_TRUE(editText(*w).isEmpty());
     }
-    monthOf123();
-    messages().clear();
-    qv::test::holdKey(Qt::Key_Return, 1200);
-    qv::test::settle();
-    EXPECT_EQ(receipts(), ++posted);
-    EXPECT_EQ(messages().texts(), QStringList());
-    EXPECT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
+    // Held down 1.2 s, its first repeat marked by the platform or not.
+    for (const bool firstUnmarked : { false, true }) {
+        SCOPED_TRACE(firstUnmarked ? "first repeat unmarked" : "every repeat marked");
+        monthOf123();
+        messages().clear();
+        qv::test::holdKey(Qt::Key_Return, 1200, firstUnmarked);
+        qv::test::settle();
+        EXPECT_EQ(receipts(), ++posted);
+        EXPECT_EQ(messages().texts(), QStringList());
+        EXPECT_EQ(focused(), QStringLiteral("EDTMATRICULA"));
+    }
+}
+
+// Confirma's Enter pressed twice, the second 60, 120 or 200 ms after the
+// first: it lands on the payment forms the first one opened, and fixes
+// nothing there: "Valor Recebido" still waits for what the member hands over.
+TEST_F(DeskKeyboard, ADoublePressOnConfirmaLeavesTheAmountReceivedToBeTyped)
+{
+    set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Não"));
+    frame::TFRMSAPRINCIPAL main;
+    QWidget* w = openDesk(main);
+    ASSERT_NE(w, nullptr);
+    for (const int ms : { 60, 120, 200 }) {
+        SCOPED_TRACE(ms);
+        monthOf123();
+        messages().clear();
+        unsigned long first = 0;
+        bool formsUp = false, fixed = true;
+        QString focus;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* forms = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!forms || forms->objectName() != QLatin1String("TFRMFORMARECEBIMENTOS") || !forms->isVisible())
+                return;
+            poll.stop();
+            formsUp = true;
+            // The second press, delivered at its time or as soon as the forms are up.
+            qv::test::waitForKeyTime(first + static_cast<unsigned long>(ms));
+            qv::test::typeAt(forms->focusWidget(), QStringLiteral("\r"), first + static_cast<unsigned long>(ms));
+            QTest::qWait(0);
+            fixed = child<QLineEdit>(*forms, QStringLiteral("EDTVRECEBIDO"))->isReadOnly();
+            focus = forms->focusWidget() ? forms->focusWidget()->objectName() : QString();
+            forms->reject();
+        });
+        poll.start();
+        first = qv::test::keyClock();
+        qv::test::typeAt(main.windowHandle(), QStringLiteral("\r"), first);
+        poll.stop();
+        qv::test::settle();
+        EXPECT_TRUE(formsUp) << "Confirma opened no payment forms: " << messages().texts().join(u'|').toStdString();
+        EXPECT_FALSE(fixed) << "the second Enter fixed the amount received";
+        EXPECT_EQ(focus, QStringLiteral("EDTVRECEBIDO"));
+        EXPECT_EQ(receipts(), 0);
+        // The desk active again once the forms are gone, as the desktop makes it.
+        qv::test::activate(main);
+        child<QPushButton>(*w, QStringLiteral("BBNCANCELA"))->click();
+    }
 }
 
 } // namespace

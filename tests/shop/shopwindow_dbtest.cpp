@@ -68,14 +68,17 @@ protected:
     // The payment taken in cash and confirmed by Enter; keys the cashier types
     // right after it (ms later, "\r" is Enter) wait in the sale window's
     // queue while the sale is posted.
-    static void payInCash(QDialog& d, QWidget& sale, const QString& typedAhead, int ms = 0)
+    // The time of the payment's Enter.
+    static unsigned long payInCash(QDialog& d, QWidget& sale, const QString& typedAhead, int ms = 0)
     {
         type(d, "EDTVSHOP", QStringLiteral("100"));
         d.findChild<QCheckBox*>(QStringLiteral("CBDINHEIRO"))->click();
         // The payment's Enter as typed: the sale's own key.
-        qv::test::typeInto(d.findChild<QLineEdit*>(QStringLiteral("EDTVDINHEIRO")), QStringLiteral("\r"));
+        const unsigned long enter
+            = qv::test::typeInto(d.findChild<QLineEdit*>(QStringLiteral("EDTVDINHEIRO")), QStringLiteral("\r"));
         EXPECT_EQ(d.result(), QDialog::Accepted);
         qv::test::typedAhead(sale, typedAhead, ms);
+        return enter;
     }
     // One bottle on the sale, its quantity confirmed, nothing told yet.
     static void oneBottle(QWidget& w)
@@ -178,15 +181,11 @@ TEST_F(ShopWindow, ADoublePressAfterAQuickSaleIsOnePress)
     for (const int ms : { 60, 120, 200 }) {
         SCOPED_TRACE(ms);
         oneBottle(*w);
-        QElapsedTimer sinceEnter;
-        whenModal([&](QDialog& d) {
-            payInCash(d, *w, QString());
-            sinceEnter.start();
-        });
+        unsigned long enter = 0;
+        whenModal([&](QDialog& d) { enter = payInCash(d, *w, QString()); });
         click(*w, "BBNCONFIRMA");
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Vendas")).toInt(), ++sold);
-        QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
-        qv::test::typedAhead(*w, QStringLiteral("\r"));
+        qv::test::typeNowAt(QStringLiteral("\r"), enter + static_cast<unsigned long>(ms), w.get());
         qv::test::settle();
         EXPECT_EQ(messages().texts(), QStringList());
         EXPECT_EQ(w->focusWidget()->objectName(), QStringLiteral("EDTCODIGO"));
@@ -211,21 +210,19 @@ TEST_F(ShopWindow, AProductTypedAheadIsShownOnceTheWindowIsClear)
             SCOPED_TRACE(testing::Message() << ms << " ms, case " << int(when));
             click(*w, "BBNCANCELA");
             oneBottle(*w);
-            QElapsedTimer sinceEnter;
+            unsigned long enter = 0;
             whenModal([&](QDialog& d) {
-                payInCash(d, *w, QString());
+                enter = payInCash(d, *w, QString());
                 // A second Enter within the double-click interval of the payment's.
                 if (when == When::AfterASecondEnter)
                     qv::test::typedAhead(*w, QStringLiteral("\r"), ms / 2);
                 if (when != When::OnceBack)
                     qv::test::typedAhead(*w, QStringLiteral("124\r"), ms);
-                sinceEnter.start();
             });
             click(*w, "BBNCONFIRMA");
             if (when == When::OnceBack) {
                 // Typed at the keyboard, as the platform delivers it, once the window is back.
-                QTest::qWait(std::max(0, ms - int(sinceEnter.elapsed())));
-                qv::test::typedAhead(*w, QStringLiteral("124\r"));
+                qv::test::typeNowAt(QStringLiteral("124\r"), enter + static_cast<unsigned long>(ms), w.get());
             }
             qv::test::settle();
             EXPECT_EQ(printed.size(), ++sold);

@@ -1,6 +1,8 @@
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qv::test {
@@ -22,6 +24,8 @@ int ScriptedMessages::present(const MessageRequest& request)
 
 void settle()
 {
+    // Keys typed ahead reach their windows first, as they would have been typed by now.
+    (void)QTest::qWaitFor([] { return typedAheadArrived(); }, 10000);
     // A closing window may post further deletions (its frame), so run a few rounds.
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();

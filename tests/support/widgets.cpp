@@ -1,6 +1,7 @@
 #include "support/widgets.h"
 
 #include "platform/report/render.h"
+#include "platform/ui/keyboard.h"
 
 #include "support/messages.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -24,8 +26,11 @@
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace qv::test {
 
@@ -229,12 +234,15 @@ namespace {
 
 Qt::Key keyOf(QChar c)
 {
-    return c == u'\r' ? Qt::Key_Return : c == u'\t' ? Qt::Key_Tab : Qt::Key(c.toUpper().unicode());
+    return c == u'\r'  ? Qt::Key_Return
+        : c == u'\t'   ? Qt::Key_Tab
+        : c == u'\x1b' ? Qt::Key_Escape
+                       : Qt::Key(c.toUpper().unicode());
 }
 
 QString textOf(QChar c)
 {
-    return c == u'\t' ? QString() : QString(c);
+    return c == u'\t' || c == u'\x1b' ? QString() : QString(c);
 }
 
 void sendKey(QObject* to, QEvent::Type type, Qt::Key key, const QString& text, bool repeat, unsigned long at)
@@ -256,6 +264,18 @@ QObject* focusTarget()
 
 } // namespace
 
+namespace {
+// The last key time given: no two keys are of one time.
+std::atomic<unsigned long> lastKeyTime { 0 };
+
+// Times a typist gave its keys up to `upTo`: the key clock goes on after them.
+void keyTimesGiven(unsigned long upTo)
+{
+    unsigned long before = lastKeyTime.load();
+    while (before < upTo && !lastKeyTime.compare_exchange_weak(before, upTo)) { }
+}
+} // namespace
+
 unsigned long keyClock()
 {
     static const QElapsedTimer clock = [] {
@@ -263,36 +283,85 @@ unsigned long keyClock()
         t.start();
         return t;
     }();
-    // Never 0: a key of no time is one the program sends itself.
-    return 1000 + static_cast<unsigned long>(clock.elapsed());
+    // Never 0: a key of no time is one the program sends itself. Two keys
+    // are never of one time: a release and a press of one time are the
+    // platform's repeat of a key held down.
+    const unsigned long now = 1000 + static_cast<unsigned long>(clock.elapsed());
+    unsigned long before = lastKeyTime.load();
+    unsigned long at = std::max(now, before + 1);
+    while (!lastKeyTime.compare_exchange_weak(before, at))
+        at = std::max(now, before + 1);
+    return at;
 }
 
-void typedAhead(QWidget& window, const QString& text, int ms)
+namespace {
+// Keys typed ahead still to come from their typists.
+std::atomic<int> typistsOut { 0 };
+} // namespace
+
+bool typedAheadArrived()
 {
-    unsigned long at = keyClock() + static_cast<unsigned long>(ms);
-    for (const QChar c : text)
-        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
-            auto* e = new QKeyEvent(type, keyOf(c), Qt::NoModifier, textOf(c));
-            e->setTimestamp(at++);
-            QCoreApplication::postEvent(window.windowHandle(), e);
-        }
+    return typistsOut.load() == 0;
 }
 
-void typeNow(const QString& text)
+unsigned long typedAhead(QWidget& window, const QString& text, int ms)
 {
+    // As the platform queues a key: when it is pressed, with that time, for
+    // the program to take whenever it gets to it.
+    const QPointer<QWindow> to(window.windowHandle());
+    const unsigned long when = keyClock() + static_cast<unsigned long>(std::max(ms, 0));
+    const auto typed = [to, text, when, ms] {
+        unsigned long at = when;
+        if (ms > 0)
+            keyTimesGiven(when + 2 * static_cast<unsigned long>(text.size()));
+        for (const QChar c : text)
+            for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+                auto* e = new QKeyEvent(type, keyOf(c), Qt::NoModifier, textOf(c));
+                // The time it was typed, however late the typist is to tell it.
+                e->setTimestamp(ms > 0 ? at++ : keyClock());
+                if (to)
+                    QCoreApplication::postEvent(to, e);
+                else
+                    delete e;
+            }
+    };
+    if (ms <= 0) {
+        const unsigned long first = keyClock() + 1;
+        typed();
+        return first;
+    }
+    // Typed while the program is busy: posted from a typist of its own.
+    ++typistsOut;
+    std::thread([typed, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        typed();
+        --typistsOut;
+    }).detach();
+    return when;
+}
+
+unsigned long typeNow(const QString& text)
+{
+    const unsigned long first = keyClock() + 1;
     for (const QChar c : text)
         for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
             QObject* to = focusTarget();
-            ASSERT_NE(to, nullptr) << "no window has the focus";
+            if (!to) {
+                ADD_FAILURE() << "no window has the focus";
+                return first;
+            }
             sendKey(to, type, keyOf(c), textOf(c), false, keyClock());
         }
+    return first;
 }
 
-void typeInto(QWidget* control, const QString& text)
+unsigned long typeInto(QWidget* control, const QString& text)
 {
+    const unsigned long first = keyClock() + 1;
     for (const QChar c : text)
         for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
             sendKey(control, type, keyOf(c), textOf(c), false, keyClock());
+    return first;
 }
 
 void typeAtTheBox(const QString& text)
@@ -307,17 +376,53 @@ void typeAfter(int ms, const QString& text)
     QTimer::singleShot(ms, qApp, [text] { typeNow(text); });
 }
 
-void holdKey(Qt::Key key, int ms)
+void typeAt(QObject* to, const QString& text, unsigned long at)
+{
+    ASSERT_NE(to, nullptr);
+    ASSERT_LE(at, keyClock()) << "a key of a time to come";
+    keyTimesGiven(at + 2 * static_cast<unsigned long>(text.size()));
+    for (const QChar c : text)
+        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
+            sendKey(to, type, keyOf(c), textOf(c), false, at++);
+}
+
+void typeNowAt(const QString& text, unsigned long at, QWidget* window)
+{
+    while (keyClock() < at)
+        QTest::qWait(1);
+    typeAt(window ? static_cast<QObject*>(window->windowHandle()) : focusTarget(), text, at);
+}
+
+void waitForKeyTime(unsigned long at)
+{
+    while (keyClock() < at)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+unsigned long boxShownAt()
+{
+    QWidget* box = QApplication::activeModalWidget();
+    EXPECT_NE(box, nullptr) << "no box on the screen";
+    const unsigned long at = ui::boxShownAt(box);
+    EXPECT_NE(at, 0ul) << "no box, or no key has told its time yet";
+    return at;
+}
+
+void holdKey(Qt::Key key, int ms, bool firstUnmarked)
 {
     const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : key == Qt::Key_Space ? QStringLiteral(" ") : QString();
     QElapsedTimer held;
     held.start();
     sendKey(focusTarget(), QEvent::KeyPress, key, text, false, keyClock());
     QTest::qWait(250);
+    bool first = true;
     while (held.elapsed() < ms) {
-        // The platform's repeat: a release and a press, both marked so.
-        sendKey(focusTarget(), QEvent::KeyRelease, key, text, true, keyClock());
-        sendKey(focusTarget(), QEvent::KeyPress, key, text, true, keyClock());
+        // The platform's repeat: a release and a press of one time, marked so.
+        const bool marked = !(first && firstUnmarked);
+        first = false;
+        const unsigned long at = keyClock();
+        sendKey(focusTarget(), QEvent::KeyRelease, key, text, marked, at);
+        sendKey(focusTarget(), QEvent::KeyPress, key, text, marked, at);
         QTest::qWait(30);
     }
     sendKey(focusTarget(), QEvent::KeyRelease, key, text, false, keyClock());

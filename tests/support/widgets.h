@@ -47,24 +47,43 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void keys(const QString& text);
 // The time keys typed now carry, in ms, as the platform stamps what is typed.
 unsigned long keyClock();
-// Keys the user typed, ms after now, that wait in the window's queue while
-// the desk is busy: each press and release with its time, as the platform
-// delivers what is typed ("\r" is Enter, "\t" Tab, " " Space).
-void typedAhead(QWidget& window, const QString& text, int ms = 0);
+// Keys the user types ms after now, while the desk may be busy: each press
+// and release queued for the window when it is typed, with that time, as the
+// platform queues what is typed for the program to take when it gets to it
+// ("\r" is Enter, "\t" Tab, " " Space, "\x1b" Esc). The time of its first key.
+unsigned long typedAhead(QWidget& window, const QString& text, int ms = 0);
+// Whether every key typed ahead has reached its window's queue (settle() waits for them).
+bool typedAheadArrived();
 // Keys typed now at the window that has the focus (a box when one is up),
 // each press and release with its time, delivered at once as the platform does.
-void typeNow(const QString& text);
+// The time of its first key.
+unsigned long typeNow(const QString& text);
+// The same typed at the time `at` of the key clock, from the event loop: the
+// program runs until then, and the keys carry that time however late they
+// come; at that window, or the one with the focus.
+void typeNowAt(const QString& text, unsigned long at, QWidget* window = nullptr);
 // The same typed into that control, as the platform gives it the keys.
-void typeInto(QWidget* control, const QString& text);
+unsigned long typeInto(QWidget* control, const QString& text);
 // The same typed at the box on the screen (its control with the focus).
 void typeAtTheBox(const QString& text);
 // The same ms from now, from the event loop: after a quick action has ended,
 // or while a long one lets the windows repaint.
 void typeAfter(int ms, const QString& text);
 // A key held down ms long: its press, the platform's repeats every 30 ms
-// after a first 250 ms, and its release, each with its time, sent as they
-// come from the event loop. Returns when it is released.
-void holdKey(Qt::Key key, int ms);
+// after a first 250 ms (each a release and a press of one time, marked as
+// repeats but for the first when firstUnmarked, as some platforms leave it),
+// and its release, each with its time, sent as they come from the event loop.
+// Returns when it is released.
+void holdKey(Qt::Key key, int ms, bool firstUnmarked = false);
+// Keys pressed from the time `at` of the key clock on (a press and its
+// release a ms apart), sent now to `to` (a window, or a control of it) as the
+// platform delivers what it queued: `at` lies in the past, the keys are late.
+void typeAt(QObject* to, const QString& text, unsigned long at);
+// Holds the program, taking no event in, until the key clock reaches `at`:
+// a key of that time may then be delivered.
+void waitForKeyTime(unsigned long at);
+// When the box in front came up, in the key clock.
+unsigned long boxShownAt();
 // Tab from where the focus stands until it reaches the control of that name.
 void tabTo(const char* name);
 // Keys typed into the focused field (ASCII only), then Enter.

@@ -19,6 +19,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <array>
 #include <deque>
 #include <memory>
 
@@ -129,21 +131,59 @@ QWidget* windowOf(QObject* watched)
 
 class KeyQueue;
 
+// A key's time is the platform's, of its own clock: the time it was
+// pressed, however late the program handles it. That clock is learnt from
+// the input as it comes: the least delay seen between an event's time and
+// its handling stands for none. A clock that jumps (wraps round, another
+// source) is learnt anew.
+class PlatformClock {
+public:
+    void learn(ulong at)
+    {
+        const qint64 sample = nowMs() - qint64(at);
+        if (!known_ || sample < offset_ || sample > offset_ + kJumpMs) {
+            offset_ = sample;
+            known_ = true;
+        }
+    }
+    // The platform's time in ours; the handling time while nothing is known.
+    qint64 ours(ulong at) const { return known_ ? qint64(at) + offset_ : nowMs(); }
+    // One of ours in the platform's; 0 while nothing is known.
+    ulong platforms(qint64 ours) const { return known_ ? ulong(ours - offset_) : 0; }
+
+private:
+    static constexpr qint64 kJumpMs = 10 * 60 * 1000;
+    bool known_ = false;
+    qint64 offset_ = 0;
+};
+
 // What the whole keyboard has done lately, and the boxes on the screen.
 struct Keyboard {
-    // The last key pressed (not repeated, not a modifier) and its time; a
-    // click since makes it no action's key.
+    PlatformClock clock;
+    // The last key pressed (not repeated, not a modifier), its time and the
+    // window it was pressed at; a click since makes it no action's key.
     int lastKey = 0;
     ulong lastKeyAt = 0;
     bool lastValid = false;
+    QPointer<QWidget> lastKeyWindow;
+    // The last key released and its time: a press of it at that very time
+    // is the platform's repeat of a key held down, whether marked so or not.
+    int lastReleased = 0;
+    ulong lastReleasedAt = 0;
+    // The last such repeat the platform did not mark.
+    int unmarkedRepeat = 0;
+    ulong unmarkedRepeatAt = 0;
     // The keys pressed and not yet released.
     QSet<int> down;
+    // Presses dropped (a double press at a dialog), whose releases go with them.
+    QSet<int> dropped;
     struct Box {
-        qint64 shownAt = 0;
+        qint64 shownAt = 0; // in the program's clock
         QPointer<QWidget> typedAt;
         bool told = false; // a message, not a question or a wait
         QSet<int> heldBefore; // down when it came up: their repeats are not for it
-        QSet<int> taken; // presses taken from it, whose releases go with them
+        QSet<int> taken; // presses taken from it for the window, whose releases go with them
+        QSet<int> dropped; // presses dropped in its first moment, whose releases go with them
     };
     QHash<const QWidget*, Box> boxes;
     // While the keys typed so far are taken in ahead of a box: the box is a message.
@@ -152,16 +192,31 @@ struct Keyboard {
     QList<KeyQueue*> queues;
     QList<const QKeyEvent*> giving;
     // The key event last handled, as it travels from its window to the control.
-    const QEvent* lastEvent = nullptr;
-    ulong lastEventAt = 0;
-    int lastEventKey = 0;
-    QEvent::Type lastEventType = QEvent::None;
+    // The key events judged last, as each travels from its window to the
+    // control (its shortcut's override may come between two stops).
+    struct Judged {
+        const QEvent* event = nullptr;
+        ulong at = 0;
+        int key = 0;
+        QEvent::Type type = QEvent::None;
+        bool operator==(const Judged&) const = default;
+    };
+    std::array<Judged, 4> judged {};
+    std::size_t nextJudged = 0;
 };
 
 Keyboard& keyboard()
 {
     static Keyboard k;
     return k;
+}
+
+// A key held down and repeated by the platform, marked so or not.
+bool repeated(const QKeyEvent& key)
+{
+    const Keyboard& k = keyboard();
+    return key.isAutoRepeat()
+        || (key.type() != QEvent::KeyRelease && key.key() == k.unmarkedRepeat && key.timestamp() == k.unmarkedRepeatAt);
 }
 
 bool beingGiven(const QKeyEvent& key)
@@ -236,11 +291,14 @@ public:
     // its payment dialog): the last of them is the action's own.
     void pressedElsewhere(const QKeyEvent& key)
     {
-        if (key.type() != QEvent::KeyPress || key.isAutoRepeat() || isModifier(key.key()))
+        if (key.type() != QEvent::KeyPress || repeated(key) || isModifier(key.key()))
             return;
         doubleArmed_ = actsAlone(key.key());
         doubleAt_ = key.timestamp();
     }
+
+    // Another key came: a press after it is no double press.
+    void anotherKey() { doubleArmed_ = false; }
 
     void setOutcome(Outcome o)
     {
@@ -364,7 +422,7 @@ private:
 
     bool isDoublePress(const QKeyEvent& key) const
     {
-        if (!doubleArmed_ || !actsAlone(key.key()) || key.isAutoRepeat())
+        if (!doubleArmed_ || !actsAlone(key.key()) || repeated(key))
             return false;
         // A time before the action's own key is of another clock: no double press.
         const ulong at = key.timestamp();
@@ -375,7 +433,7 @@ private:
     bool wouldDrop(const QKeyEvent& key) const
     {
         const int k = key.key();
-        if (key.isAutoRepeat())
+        if (repeated(key))
             return stale_.contains(k) || !down_.contains(k);
         return isDoublePress(key);
     }
@@ -384,15 +442,15 @@ private:
     {
         const int k = key.key();
         if (key.type() == QEvent::KeyRelease) {
-            if (!key.isAutoRepeat())
+            if (!repeated(key))
                 stale_.remove(k);
             if (!down_.contains(k))
                 return false;
-            if (!key.isAutoRepeat())
+            if (!repeated(key))
                 down_.remove(k);
             return true;
         }
-        if (key.isAutoRepeat())
+        if (repeated(key))
             return !stale_.contains(k) && down_.contains(k);
         // Pressed again: released meanwhile, whatever was missed.
         stale_.remove(k);
@@ -556,83 +614,169 @@ private:
             takeTypedAhead(b.told);
     }
 
-    // Whether the box takes the key, or the window it was typed at.
-    static bool forTheWindow(Keyboard::Box& b, const QKeyEvent& key)
+    enum class Takes { Box, Window, Nobody };
+
+    // Who takes a key that reaches a box, by the time it was pressed: the
+    // window it was typed at, when that was before the box came up; nobody
+    // in the box's first moment (nobody answers what he has not read), with
+    // one beep for a press; the box after it. A release goes where its press
+    // went; a key held since before the box came up acts no more.
+    static Takes takes(Keyboard::Box& b, const QKeyEvent& key, bool repeat)
     {
         const int k = key.key();
         if (key.type() == QEvent::KeyRelease) {
+            if (b.dropped.contains(k)) {
+                if (!repeat)
+                    b.dropped.remove(k);
+                return Takes::Nobody;
+            }
             const bool before = b.taken.contains(k) || b.heldBefore.contains(k);
-            if (!key.isAutoRepeat()) {
+            if (!repeat) {
                 b.taken.remove(k);
                 b.heldBefore.remove(k);
             }
-            return before;
+            return before ? Takes::Window : Takes::Box;
         }
-        if (key.isAutoRepeat() && b.heldBefore.contains(k))
-            return true;
-        const bool early = nowMs() - b.shownAt < boxFirstMomentMs;
-        if (early && key.type() == QEvent::KeyPress)
-            b.taken.insert(k);
-        return early;
+        if (repeat && b.heldBefore.contains(k))
+            return Takes::Nobody;
+        const bool press = key.type() == QEvent::KeyPress;
+        const qint64 at = keyboard().clock.ours(key.timestamp());
+        if (at < b.shownAt) {
+            if (press)
+                b.taken.insert(k);
+            return Takes::Window;
+        }
+        if (at - b.shownAt < boxFirstMomentMs) {
+            if (press && !repeat && !b.dropped.contains(k)) {
+                b.dropped.insert(k);
+                qv::beep();
+            }
+            return Takes::Nobody;
+        }
+        return Takes::Box;
+    }
+
+    // A key no control gets.
+    static bool eaten(QKeyEvent& key)
+    {
+        // An override taken keeps a shortcut from acting on the key.
+        if (key.type() == QEvent::ShortcutOverride)
+            key.accept();
+        return true;
+    }
+
+    // The second Enter, Return or Space of a double press that lands on
+    // another window than the first (a dialog the first one's action
+    // opened): one press, the first. A box judges its keys itself.
+    static bool doublePressElsewhere(const QWidget* window, const QKeyEvent& key)
+    {
+        const Keyboard& k = keyboard();
+        if (!actsAlone(key.key()) || !k.lastValid || !actsAlone(k.lastKey) || !k.lastKeyWindow || k.lastKeyWindow == window
+            || isBox(window))
+            return false;
+        const ulong at = key.timestamp();
+        const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        return at >= k.lastKeyAt && at - k.lastKeyAt <= interval;
     }
 
     bool key(QObject* watched, QKeyEvent& key)
     {
         Keyboard& k = keyboard();
-        if (!typed(key))
+        if (!typed(key)) {
+            // A key the program sends itself comes between two of the user's.
+            if (key.type() == QEvent::KeyPress && !isModifier(key.key())) {
+                k.lastValid = false;
+                for (KeyQueue* q : k.queues)
+                    q->anotherKey();
+            }
             return false;
+        }
+        k.clock.learn(key.timestamp());
         if (beingGiven(key)) {
             // A key typed ahead, given now, starts what it starts as it would have.
-            if (key.type() == QEvent::KeyPress && !key.isAutoRepeat() && !isModifier(key.key())) {
+            if (key.type() == QEvent::KeyPress && !repeated(key) && !isModifier(key.key())) {
                 k.lastKey = key.key();
                 k.lastKeyAt = key.timestamp();
                 k.lastValid = true;
+                k.lastKeyWindow = windowOf(watched);
             }
             return false;
         }
         // One key travels from its window to the control with the focus:
         // judged once, at the first stop.
-        if (&key == k.lastEvent && key.timestamp() == k.lastEventAt && key.key() == k.lastEventKey
-            && key.type() == k.lastEventType)
+        const Keyboard::Judged judged { &key, key.timestamp(), key.key(), key.type() };
+        if (std::find(k.judged.cbegin(), k.judged.cend(), judged) != k.judged.cend())
             return false;
         QWidget* window = windowOf(watched);
         if (!window)
             return false;
-        k.lastEvent = &key;
-        k.lastEventAt = key.timestamp();
-        k.lastEventKey = key.key();
-        k.lastEventType = key.type();
-        if (!key.isAutoRepeat()) {
-            if (key.type() == QEvent::KeyPress) {
+        k.judged[k.nextJudged] = judged;
+        k.nextJudged = (k.nextJudged + 1) % k.judged.size();
+        const bool press = key.type() == QEvent::KeyPress;
+        const bool release = key.type() == QEvent::KeyRelease;
+        // The platform repeats a key held down as a release and a press of
+        // one time, and does not always mark the first of them.
+        const bool unmarked
+            = !release && !key.isAutoRepeat() && key.key() == k.lastReleased && key.timestamp() == k.lastReleasedAt;
+        if (unmarked && press) {
+            k.unmarkedRepeat = key.key();
+            k.unmarkedRepeatAt = key.timestamp();
+            k.down.insert(key.key());
+        }
+        const bool repeat = key.isAutoRepeat() || unmarked;
+        if (release && !key.isAutoRepeat()) {
+            k.lastReleased = key.key();
+            k.lastReleasedAt = key.timestamp();
+        }
+        // A key held down acts once: Enter, Return or Space repeated would act again.
+        if (repeat && actsAlone(key.key()))
+            return eaten(key);
+        if (!repeat && !release && doublePressElsewhere(window, key)) {
+            if (press) {
+                k.dropped.insert(key.key());
+                k.lastValid = false;
+            }
+            return eaten(key);
+        }
+        if (release && k.dropped.remove(key.key())) {
+            k.down.remove(key.key());
+            return true;
+        }
+        if (!repeat) {
+            if (press) {
                 k.down.insert(key.key());
                 if (!isModifier(key.key())) {
                     k.lastKey = key.key();
                     k.lastKeyAt = key.timestamp();
                     k.lastValid = true;
+                    k.lastKeyWindow = window;
                 }
-            } else if (key.type() == QEvent::KeyRelease) {
+            } else if (release) {
                 k.down.remove(key.key());
             }
         }
         if (isBox(window)) {
             auto it = k.boxes.find(window);
-            if (it == k.boxes.end() || !forTheWindow(*it, key))
+            if (it == k.boxes.end())
                 return reachesOther(window, key);
-            if (key.type() == QEvent::ShortcutOverride) {
-                key.accept();
+            switch (takes(*it, key, repeat)) {
+            case Takes::Box:
+                return reachesOther(window, key);
+            case Takes::Nobody:
+                return eaten(key);
+            case Takes::Window:
+                if (key.type() == QEvent::ShortcutOverride)
+                    return eaten(key);
+                // Typed before the box was there to be read: the window's, or
+                // nobody's once that window is gone.
+                if (it->typedAt)
+                    KeyQueue::of(it->typedAt)->take(key, it->told);
                 return true;
             }
-            // Typed before the box was there to be read: the window's, or
-            // nobody's once that window is gone.
-            if (it->typedAt)
-                KeyQueue::of(it->typedAt)->take(key, it->told);
-            return true;
         }
         if (k.flushing > 0) {
-            if (key.type() == QEvent::ShortcutOverride) {
-                key.accept();
-                return true;
-            }
+            if (key.type() == QEvent::ShortcutOverride)
+                return eaten(key);
             KeyQueue::of(window)->take(key, k.flushingTold);
             return true;
         }
@@ -682,6 +826,12 @@ HeldKeys::~HeldKeys()
 void HeldKeys::wentThrough(bool kept) const
 {
     static_cast<KeyQueue*>(queue_)->setOutcome(kept ? KeyQueue::Outcome::Kept : KeyQueue::Outcome::NotKept);
+}
+
+ulong boxShownAt(const QWidget* box)
+{
+    const auto it = keyboard().boxes.constFind(box);
+    return it == keyboard().boxes.cend() ? 0 : keyboard().clock.platforms(it->shownAt);
 }
 
 void installDeskKeys()

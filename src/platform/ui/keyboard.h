@@ -6,18 +6,31 @@ namespace qv::ui {
 // The keys of the desk, the same in every window and dialog of the program:
 // Enter presses the focused button (a push or tool button; check boxes and
 // radio buttons are fields, whose Enter their window handles), as Space does.
-// A box (a message, a question, the progress box) takes only the keys pressed
-// while it is on the screen: those typed before it came up, or in its first
-// moment there (boxFirstMomentMs), and the repeats of a key held down since
-// before, belong to the window they were typed at, which gets them once the
-// box is gone (or drops them with one beep: see HeldKeys). A key the program
-// sends itself (it has no time of its own) is meant for the box as it is.
-// Installed once on the application, at start-up; installing again does nothing.
+// A key is judged by its own time, the platform's time of the press, never
+// by when the program gets to it. A box (a message, a question, the progress
+// box) takes the keys pressed while it is on the screen: those pressed
+// before it came up belong to the window they were typed at, which gets
+// them once the box is gone (or drops them with one beep: see HeldKeys);
+// those pressed in its first moment (boxFirstMomentMs) go to nobody, with
+// one beep, never to the window beneath. A key held down acts once: the
+// platform's repeats of Enter, Return or Space, marked so or not, act on
+// nothing, and a key held since before a box came up acts not on it. A
+// double press is one press across its action: the second Enter, Return or
+// Space within the double-click interval of the first, landing on another
+// window (a dialog the first one's action opened), goes to nobody. A key
+// the program sends itself (it has no time of its own) is meant for the box
+// or window as it is. Installed once on the application, at start-up;
+// installing again does nothing.
 void installDeskKeys();
 
-// How long a box takes no key after it is shown: nobody answers what he has
-// not had the time to read.
-constexpr int boxFirstMomentMs = 500;
+// How long a box takes no key after it is shown: about what a person takes
+// to see that a box has come, and no longer.
+constexpr int boxFirstMomentMs = 250;
+
+// When a box on the screen came up, in the platform's time of keys: a key
+// pressed before it is not the box's. 0 for no such box, or while no key
+// has told the platform's clock yet.
+ulong boxShownAt(const QWidget* box);
 
 // Type-ahead at a window while one of its actions runs (a posting, a save).
 // The keys typed at the window from construction to destruction, and those
