@@ -108,13 +108,22 @@ protected:
         return !list.isEmpty() && m.choose(list.last());
     }
     bool choose() { return choose(db(), model()); }
-    // The confirmation's part before the posting (the dependants' months
-    // join the total), then the posting.
-    static ReversalOutcome confirm(db::Connection& c, EarlierDayModel& m,
-        const std::function<bool(const printing::ReversalReceipt&)>& print, Money* pendenciaAluno = nullptr)
+    // The confirmation's part before the posting: the dependants' months join the total.
+    static void beforePosting(EarlierDayModel& m)
     {
         EXPECT_TRUE(m.verifyDependants());
         m.r.VALOR_TOTAL += m.dependants.PCurTotalPlanos + m.dependants.PCurTotalMensal;
+    }
+    // That part, then the posting.
+    static ReversalOutcome confirm(db::Connection& c, EarlierDayModel& m,
+        const std::function<bool(const printing::ReversalReceipt&)>& print, Money* pendenciaAluno = nullptr)
+    {
+        beforePosting(m);
+        return posted(c, m, print, pendenciaAluno);
+    }
+    static ReversalOutcome posted(db::Connection& c, EarlierDayModel& m,
+        const std::function<bool(const printing::ReversalReceipt&)>& print, Money* pendenciaAluno = nullptr)
+    {
         EarlierDayReversalPosting posting(c, m, {});
         posting.print = print;
         posting.gatewayTimeoutMs = 1500;
@@ -143,7 +152,9 @@ protected:
         EXPECT_TRUE(choose(c, *m));
         for (ReceiptKind k : keep)
             m->click(k, false);
-        return [&c, m] { return confirm(c, *m, [](const printing::ReversalReceipt&) { return true; }); };
+        // Each desk has confirmed before either posts: the race is the postings'.
+        beforePosting(*m);
+        return [&c, m] { return posted(c, *m, [](const printing::ReversalReceipt&) { return true; }); };
     }
     QStringList q(const QString& sql) { return queryRows(db(), sql); }
     int count(const char* table) { return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
