@@ -356,11 +356,7 @@ TEST_F(ChequesTest, CancelaInTheWaitKeepsTheGridsPlace)
     messages().clear();
     QElapsedTimer shown;
     {
-        ProgressBoxWatch box([&](const QString&) {
-            if (!shown.isValid())
-                shown.start();
-            return shown.elapsed() > ui::boxFirstMomentMs + 100;
-        });
+        ProgressBoxWatch box(cancelOnceRead(shown));
         w.toggleMark();
         ASSERT_FALSE(box.seen.isEmpty()) << "no box while the mark waited";
     }

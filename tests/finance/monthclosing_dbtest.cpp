@@ -823,11 +823,7 @@ TEST_F(MonthClosingTest, CancelaInTheWaitIsToldAndTheMonthStaysForAnotherTry)
     const QString typed = w->findChild<QLineEdit*>(QStringLiteral("EDTMES"))->text();
     QElapsedTimer shown;
     {
-        ProgressBoxWatch box([&](const QString&) {
-            if (!shown.isValid())
-                shown.start();
-            return shown.elapsed() > ui::boxFirstMomentMs + 100;
-        });
+        ProgressBoxWatch box(cancelOnceRead(shown));
         click(*w, "BBNVIDEO");
         settle();
         ASSERT_FALSE(box.seen.isEmpty()) << "no box while the closing waited";

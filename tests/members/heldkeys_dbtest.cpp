@@ -194,11 +194,7 @@ TEST_F(SavedMember, AChangeWaitingForAnotherDeskIsSavedOrToldNeverDropped)
     hold();
     {
         QElapsedTimer shown;
-        test::ProgressBoxWatch box([&](const QString&) {
-            if (!shown.isValid())
-                shown.start();
-            return shown.elapsed() > ui::boxFirstMomentMs + 100;
-        });
+        test::ProgressBoxWatch box(test::cancelOnceRead(shown));
         test::press(Qt::Key_Return);
         test::settle();
         // The wait names the member's table, on either engine.

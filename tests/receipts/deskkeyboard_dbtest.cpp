@@ -366,11 +366,7 @@ TEST_F(DeskWaiting, CancelaInTheBoxIsToldAndTheReceiptStaysForConfirma)
     messages().clear();
     QElapsedTimer shown;
     {
-        qv::test::ProgressBoxWatch box([&](const QString&) {
-            if (!shown.isValid())
-                shown.start();
-            return shown.elapsed() > ui::boxFirstMomentMs + 100;
-        });
+        qv::test::ProgressBoxWatch box(qv::test::cancelOnceRead(shown));
         holdFor(-1);
         qv::test::typedAhead(main, QStringLiteral("\r"));
         qv::test::settle();

@@ -1,9 +1,8 @@
 #include "../cashregister/windowfixture.h"
 #include "earlierfixture.h"
 #include "platform/db/timelimits.h"
-#include "platform/db/transaction.h"
-#include "platform/ui/keyboard.h"
 #include "support/progressbox.h"
+#include "support/twodesks.h"
 
 #include "reversals/earlierdaywindow.h"
 #include "reversals/samedayreissue.h"
@@ -16,7 +15,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-#include <optional>
 #include <vector>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -200,25 +198,18 @@ TEST_F(EarlierDayWindowTest, CancelaInTheWaitKeepsTheReceiptForConfirma)
     };
     globals().JANELAS_ABERTAS = 1;
     db::setTimeLimits(db(), { 60000, 30000 });
-    std::unique_ptr<db::Connection> other = openConnection(QStringLiteral("deskB"));
-    std::optional<db::Transaction> holding;
-    holding.emplace(*other, QStringLiteral("Formarecebe"));
-    db::lockTable(*other, QStringLiteral("Formarecebe"));
+    qv::test::AnotherDeskHolds other(openConnection(QStringLiteral("deskB")), QStringLiteral("Formarecebe"));
     messages().clear();
     messages().answer(IDYES);
     {
         QElapsedTimer shown;
-        ProgressBoxWatch box([&](const QString&) {
-            if (!shown.isValid())
-                shown.start();
-            return shown.elapsed() > ui::boxFirstMomentMs + 100;
-        });
+        ProgressBoxWatch box(cancelOnceRead(shown));
         click(*w, "BBNCONFIRMA");
         ASSERT_FALSE(box.seen.isEmpty()) << "no box while the reversal waited";
         EXPECT_TRUE(box.seen.first().contains(QStringLiteral("Aguardando a tabela Formarecebe")))
             << box.seen.first().toStdString();
     }
-    holding.reset();
+    other.letGo();
     settle();
     EXPECT_EQ(messages().texts(),
         (QStringList { QStringLiteral("Deseja realmente estornar o recebimento deste Aluno ? "), MENSAGENS(65) }));

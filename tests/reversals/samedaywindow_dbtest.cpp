@@ -1,8 +1,7 @@
 #include "../cashregister/windowfixture.h"
 #include "platform/db/timelimits.h"
-#include "platform/db/transaction.h"
-#include "platform/ui/keyboard.h"
 #include "support/progressbox.h"
+#include "support/twodesks.h"
 
 #include "members/alunoscopy.h"
 #include "members/paidmonths.h"
@@ -19,7 +18,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
-#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace samedaywindow_dbtest {
@@ -294,24 +292,17 @@ TEST_F(SameDayConfirmTest, CancelaInTheWaitKeepsTheReceiptForConfirma)
 {
     auto w = found();
     db::setTimeLimits(db(), { 60000, 30000 });
-    std::unique_ptr<db::Connection> other = openConnection(QStringLiteral("deskB"));
-    std::optional<db::Transaction> holding;
-    holding.emplace(*other, QStringLiteral("Formarecebe"));
-    db::lockTable(*other, QStringLiteral("Formarecebe"));
+    qv::test::AnotherDeskHolds other(openConnection(QStringLiteral("deskB")), QStringLiteral("Formarecebe"));
     messages().clear();
     {
         QElapsedTimer shown;
-        qv::test::ProgressBoxWatch box([&](const QString&) {
-            if (!shown.isValid())
-                shown.start();
-            return shown.elapsed() > ui::boxFirstMomentMs + 100;
-        });
+        qv::test::ProgressBoxWatch box(qv::test::cancelOnceRead(shown));
         button(*w, "BBNCONFIRMA")->click();
         ASSERT_FALSE(box.seen.isEmpty()) << "no box while the reversal waited";
         EXPECT_TRUE(box.seen.first().contains(QStringLiteral("Aguardando a tabela Formarecebe")))
             << box.seen.first().toStdString();
     }
-    holding.reset();
+    other.letGo();
     qv::test::settle();
     EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
     EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Formarecebe"));

@@ -1,8 +1,10 @@
 #pragma once
 #include "platform/progress/progress.h"
+#include "platform/ui/keyboard.h"
 #include "support/widgets.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -45,5 +47,16 @@ public:
     QStringList seen;
     const char* shot = nullptr; // the file name of the box's screenshot
 };
+
+// Presses Cancela once the box could be read (its first moment over, and a
+// little more), as a person who has read it; shown starts as it comes up.
+inline std::function<bool(const QString&)> cancelOnceRead(QElapsedTimer& shown)
+{
+    return [&shown](const QString&) {
+        if (!shown.isValid())
+            shown.start();
+        return shown.elapsed() > ui::boxFirstMomentMs + 100;
+    };
+}
 
 } // namespace qv::test

@@ -1,7 +1,10 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace qv::test {
 
@@ -13,5 +16,23 @@ namespace qv::test {
 // committed. A desk that never calls meet() lets the other go when it ends.
 void twoDesks(
     const db::DataLink& link, const std::function<void(int desk, db::Connection& c, const std::function<void()>& meet)>& desk);
+
+// Another workstation in the middle of a posting on a table, on a
+// connection of its own: it holds the table's lock until letGo().
+class AnotherDeskHolds {
+public:
+    AnotherDeskHolds(std::unique_ptr<db::Connection> c, const QString& table)
+        : c_(std::move(c))
+    {
+        tx_.emplace(*c_, table);
+        db::lockTable(*c_, table);
+    }
+    void letGo() { tx_.reset(); }
+    bool holding() const { return tx_.has_value(); }
+
+private:
+    std::unique_ptr<db::Connection> c_;
+    std::optional<db::Transaction> tx_;
+};
 
 } // namespace qv::test
