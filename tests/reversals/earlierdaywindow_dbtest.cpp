@@ -58,6 +58,19 @@ protected:
     }
     QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
     bool shown(QWidget& w, const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); }
+    // A user who may reverse has ANA's receipt on the screen, the enrolment left out.
+    std::unique_ptr<TFRMREESTORNO> anasReceiptWithoutTheEnrolment()
+    {
+        db().exec(QStringLiteral("UPDATE Usuarios SET M_ESTORNOS = 'Sim' WHERE CODIGO = '99'"));
+        auto w = window<TFRMREESTORNO>();
+        activate(*w);
+        enter(QStringLiteral("ana"));
+        press(Qt::Key_Return);
+        if (!shown(*w, "GBRECEBIMENTOS"))
+            return nullptr;
+        box(*w, "CBXMATRICULA")->click();
+        return w;
+    }
 };
 
 TEST_F(EarlierDayWindowTest, AKeyboardRunChoosesAPlanReceiptAndReissuesIt)
@@ -152,13 +165,8 @@ TEST_F(EarlierDayWindowTest, WhileThePlansMonthsAreChosenNothingIsConfirmed)
 // A voucher that fails to print keeps the reversal, restores the user and goes back to the search.
 TEST_F(EarlierDayWindowTest, AConfirmedReversalWhoseVoucherFailsIsKept)
 {
-    db().exec(QStringLiteral("UPDATE Usuarios SET M_ESTORNOS = 'Sim' WHERE CODIGO = '99'"));
-    auto w = window<TFRMREESTORNO>();
-    activate(*w);
-    enter(QStringLiteral("ana"));
-    press(Qt::Key_Return);
-    ASSERT_TRUE(shown(*w, "GBRECEBIMENTOS"));
-    box(*w, "CBXMATRICULA")->click();
+    auto w = anasReceiptWithoutTheEnrolment();
+    ASSERT_TRUE(w) << "the receipt was not shown";
     EXPECT_EQ(label(*w, "PNLVALTOTAL"), QStringLiteral("600,00  "));
     w->printVoucher = [](const printing::ReversalReceipt&) -> bool { throw std::runtime_error("porta fechada"); };
     LoggedErrors logged;
@@ -184,13 +192,8 @@ TEST_F(EarlierDayWindowTest, AConfirmedReversalWhoseVoucherFailsIsKept)
 // go, Confirma reverses it, once.
 TEST_F(EarlierDayWindowTest, CancelaInTheWaitKeepsTheReceiptForConfirma)
 {
-    db().exec(QStringLiteral("UPDATE Usuarios SET M_ESTORNOS = 'Sim' WHERE CODIGO = '99'"));
-    auto w = window<TFRMREESTORNO>();
-    activate(*w);
-    enter(QStringLiteral("ana"));
-    press(Qt::Key_Return);
-    ASSERT_TRUE(shown(*w, "GBRECEBIMENTOS"));
-    box(*w, "CBXMATRICULA")->click();
+    auto w = anasReceiptWithoutTheEnrolment();
+    ASSERT_TRUE(w) << "the receipt was not shown";
     std::vector<printing::ReversalReceipt> printed;
     w->printVoucher = [&](const printing::ReversalReceipt& v) {
         printed.push_back(v);
