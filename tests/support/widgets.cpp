@@ -340,28 +340,39 @@ unsigned long typedAhead(QWidget& window, const QString& text, int ms)
     return when;
 }
 
-unsigned long typeNow(const QString& text)
+namespace {
+// Types each key now, to `control` or else to whatever has the focus as it
+// comes: pressed now and let go a moment after, however long the program
+// takes over the press, as a person's key is. Returns the first press's time.
+unsigned long typeKeysNow(QObject* control, const QString& text)
 {
-    const unsigned long first = keyClock() + 1;
-    for (const QChar c : text)
+    unsigned long first = 0;
+    for (const QChar c : text) {
+        const unsigned long at = keyClock();
+        keyTimesGiven(at + 1);
+        if (first == 0)
+            first = at;
         for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
-            QObject* to = focusTarget();
+            QObject* to = control ? control : focusTarget();
             if (!to) {
                 ADD_FAILURE() << "no window has the focus";
                 return first;
             }
-            sendKey(to, type, keyOf(c), textOf(c), false, keyClock());
+            sendKey(to, type, keyOf(c), textOf(c), false, type == QEvent::KeyPress ? at : at + 1);
         }
+    }
     return first;
+}
+} // namespace
+
+unsigned long typeNow(const QString& text)
+{
+    return typeKeysNow(nullptr, text);
 }
 
 unsigned long typeInto(QWidget* control, const QString& text)
 {
-    const unsigned long first = keyClock() + 1;
-    for (const QChar c : text)
-        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
-            sendKey(control, type, keyOf(c), textOf(c), false, keyClock());
-    return first;
+    return typeKeysNow(control, text);
 }
 
 void typeAtTheBox(const QString& text)

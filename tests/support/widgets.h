@@ -55,7 +55,8 @@ unsigned long typedAhead(QWidget& window, const QString& text, int ms = 0);
 // Whether every key typed ahead has reached its window's queue (settle() waits for them).
 bool typedAheadArrived();
 // Keys typed now at the window that has the focus (a box when one is up),
-// each press and release with its time, delivered at once as the platform does.
+// delivered at once as the platform does: each pressed now and let go a
+// moment after, whatever the program does with the press meanwhile.
 // The time of its first key.
 unsigned long typeNow(const QString& text);
 // The same typed at the time `at` of the key clock, from the event loop: the
