@@ -19,15 +19,36 @@ gp::Outcome CancelaContratoVenda_GalaxPay(const gp::Client& client, const QStrin
 }
 
 gp::Outcome EstornoContratoVenda_GalaxPay(
-    const gp::Client& client, const QString& billId, const gp::Scope& scope, int timeoutMs, const gp::MoneyCall& through)
+    const gp::Client& client, const gp::Walk& plan, int timeoutMs, const gp::MoneyCall& through)
 {
-    return gp::chargeBackOrCancel(client, billId.trimmed(), scope, timeoutMs, through);
+    return gp::walk(client, plan, timeoutMs, through);
 }
 
-QString unknownChargesText(const QString& billId)
+QString unknownChargesText(const QString& billId, const QStringList& candidates)
 {
-    return QStringLiteral("Parcela do recebimento não identificada no GalaxPay: fatura %1. Nada foi estornado.")
-        .arg(billId.trimmed());
+    const QString which = candidates.isEmpty() ? QString()
+        : candidates.size() == 1                ? QStringLiteral(", transação %1").arg(candidates[0])
+                                                : QStringLiteral(", transações %1").arg(candidates.join(QStringLiteral(", ")));
+    return QStringLiteral("Parcela do recebimento não identificada no GalaxPay: fatura %1%2. Nada foi estornado.")
+        .arg(billId.trimmed(), which);
+}
+
+QString unfitText(const QString& billId, const gp::Outcome::Unfit& unfit)
+{
+    const QString bill = billId.trimmed();
+    QString why;
+    if (!unfit.listed)
+        why = QStringLiteral("Transação %1 da fatura %2 fora da lista do GalaxPay.").arg(unfit.transaction, bill);
+    else if (unfit.read && *unfit.read != unfit.status)
+        why = QStringLiteral("Transação %1 da fatura %2: %3 na consulta do GalaxPay e %4 na lista.")
+                  .arg(unfit.transaction, bill, unfit.read->isEmpty() ? QStringLiteral("ausente") : *unfit.read, unfit.status);
+    else if (gp::givenBack(unfit.status))
+        why = QStringLiteral("Transação %1 da fatura %2 já devolvida no GalaxPay (%3), não por este pedido.")
+                  .arg(unfit.transaction, bill, unfit.status);
+    else
+        why = QStringLiteral("Transação %1 da fatura %2 em situação %3 no GalaxPay: não pode ser estornada.")
+                  .arg(unfit.transaction, bill, unfit.status.isEmpty() ? QStringLiteral("vazia") : unfit.status);
+    return why + QStringLiteral(" Nada foi estornado.");
 }
 
 bool ChargeTakeBack::sameCalls(const ChargeTakeBack& o) const
@@ -105,10 +126,8 @@ bool TakeBack::stop(const gp::Outcome& o, const QString& refusal)
 {
     notice.refused = true;
     notice.connectionLost = o.transportFailed() && !o.cancelled;
-    // A transaction that holds the money and is not listed: nothing can prove it given back.
-    notice.detail = o.cancelled ? QString()
-        : o.unlisted.isEmpty()  ? gp::refusalText(o, refusal)
-                                : unknownChargesText(planned_->billId);
+    // A transaction the walk cannot give back for sure: nothing can prove the money back.
+    notice.detail = o.cancelled ? QString() : o.unfit ? unfitText(planned_->billId, *o.unfit) : gp::refusalText(o, refusal);
     notice.beep = o.refused();
     return false;
 }
@@ -131,15 +150,22 @@ bool TakeBack::chooseTransactions(const gp::Client& client, gp::Scope& scope)
         // as listed, and what the service shows holding money must be there.
         scope = gp::Scope::wholeBill();
         scope.required = liveTransactions(o.answer);
-        return true;
+    } else {
+        const PaidChoice paid = paidTransactions(*t.rows, t.otherRows, o.answer);
+        if (!paid.transactions) {
+            notice.refused = true;
+            notice.detail = unknownChargesText(t.billId, paid.candidates);
+            return false;
+        }
+        scope = gp::Scope::only(*paid.transactions);
     }
-    const std::optional<QStringList> paid = paidTransactions(*t.rows, t.otherRows, o.answer);
-    if (!paid) {
-        notice.refused = true;
-        notice.detail = unknownChargesText(t.billId);
-        return false;
-    }
-    scope = gp::Scope::only(*paid);
+    scope.read = statusesOf(o.answer);
+    // A transaction found given back is this posting's money back only when
+    // an earlier try of it asked for that: else it went back for another.
+    for (const gp::JournalEntry& e : gp::Journal(c_).openOfMember(t.matricula))
+        if (!e.claim && !e.cancelling && e.billId == t.billId.trimmed() && !e.transaction.isEmpty()
+            && (e.operation == gp::Operation::chargeBackTransaction || e.operation == gp::Operation::cancelTransaction))
+            scope.givenBackBefore << e.transaction;
     return true;
 }
 
@@ -185,14 +211,21 @@ bool TakeBack::atService()
         return stop(o, o.message);
     };
     gp::Scope scope;
+    gp::Walk plan;
+    // Every check that can refuse comes before the first call that gives
+    // back or cancels anything, the bill's own cancellation too.
+    const auto planned = [&] {
+        plan = gp::planWalk(client(), t.billId.trimmed(), scope, t.timeoutMs);
+        return plan.list.accepted() || stop(plan.list, plan.list.message);
+    };
     const auto transactions = [&] {
-        const gp::Outcome o = EstornoContratoVenda_GalaxPay(client(), t.billId, scope, t.timeoutMs, through);
+        const gp::Outcome o = EstornoContratoVenda_GalaxPay(client(), plan, t.timeoutMs, through);
         return o.accepted() || stop(o, o.message);
     };
-    if (!chooseTransactions(client(), scope))
-        return false;
     bool ok = false;
     try {
+        if (!chooseTransactions(client(), scope) || !planned())
+            return false;
         ok = t.transactionsFirst ? transactions() && bill() : bill() && transactions();
         if (!ok)
             notice.atService = atServiceLines(t.billId, done(), t.purpose);

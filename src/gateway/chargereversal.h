@@ -30,14 +30,20 @@ inline const QString kRiderUrar = QStringLiteral("Rider Urar");
 
 // cancelPaymentBill for the bill: refused only by "False", its text in message.
 gp::Outcome CancelaContratoVenda_GalaxPay(const gp::Client& client, const QString& billId, int timeoutMs = 0);
-// The bill's transactions in the scope: "captured" ones charged back,
-// "notSend" ones cancelled, the others left; ends at the first refusal.
-gp::Outcome EstornoContratoVenda_GalaxPay(const gp::Client& client, const QString& billId,
-    const gp::Scope& scope = gp::Scope::wholeBill(), int timeoutMs = 0, const gp::MoneyCall& through = {});
+// The bill's transactions as the walk planned them from its list:
+// "captured" ones charged back, "notSend" ones cancelled; ends at the first
+// refusal.
+gp::Outcome EstornoContratoVenda_GalaxPay(
+    const gp::Client& client, const gp::Walk& plan, int timeoutMs = 0, const gp::MoneyCall& through = {});
 
 // Why a take-back is refused before any call: the charges at the bill that
-// the receipt paid cannot be told apart, and no other may be taken back.
-QString unknownChargesText(const QString& billId);
+// the receipt paid cannot be told apart (naming those it could be), and no
+// other may be taken back.
+QString unknownChargesText(const QString& billId, const QStringList& candidates = {});
+// Why a walk is refused before its first call: the transaction it had to
+// give back is not listed, the read and the list differ on it, or it stands
+// as the walk cannot give back (given back already, but not by this).
+QString unfitText(const QString& billId, const gp::Outcome::Unfit& unfit);
 
 // The service's answer to a bill it will not cancel any more; the reversal
 // goes on and the user confirms the cancellation in the recurring history.
@@ -133,7 +139,9 @@ private:
     // The calls, each journalled. False: stopped, and the notice says why.
     bool atService();
     // The scope of the calls: the planned one, or the transactions its rows
-    // paid as the service tells. False: stopped before any call.
+    // paid as the service tells, held to the bill's read and to what the
+    // journal shows earlier tries gave back. False: stopped before any call.
+    // Throws db::DbError.
     bool chooseTransactions(const gp::Client& client, gp::Scope& scope);
     bool stop(const gp::Outcome& o, const QString& refusal);
     // What the calls of this take-back did. Throws db::DbError.

@@ -26,15 +26,16 @@ namespace {
 struct Transaction {
     QString id;
     int instalment = 0;
-    QDate payday; // in the academy's time
+    QDate payday; // in the academy's time when the service says its zone
+    bool zoned = false; // else the service's own day, maybe a day ahead of the academy's
     std::optional<Money> value;
-    bool live = false; // captured or not sent: its money can still be given back
+    QString status;
 };
 
-bool canGiveBack(const QString& status)
+// A refused attempt took no money and never will: the retry beside it did.
+bool refusedAttempt(const QString& status)
 {
-    const QString s = status.trimmed();
-    return s == QLatin1String("captured") || s == QLatin1String("notSend");
+    return status == QLatin1String("denied") || status == QLatin1String("processError");
 }
 
 // The service keeps cents, the row may keep a fraction of one: equal as the
@@ -44,44 +45,100 @@ bool sameValue(const BillRow& row, const Transaction& t)
     return t.value && qAbs((*t.value - row.value).raw()) < Money::fromCents(1).raw();
 }
 
-// Where a transaction's payday falls for a row's month: inside it, or a few
-// days before it (captured late, as a retry or a day after its payday).
-// Never after it: the next month's charge is not this one's.
-enum class Fit { No, Before, Inside };
-
-Fit fitOf(const BillRow& row, const Transaction& t)
+// Never a charge due after the row was captured.
+bool paidInTime(const BillRow& row, const Transaction& t)
 {
-    if (!t.payday.isValid() || !row.capture.isValid() || !sameValue(row, t))
-        return Fit::No;
-    const QDate first(row.capture.year(), row.capture.month(), 1);
-    const QDate last = first.addMonths(1).addDays(-1);
-    if (t.payday < first.addDays(-kCaptureGraceDays) || t.payday > last)
-        return Fit::No;
-    return t.payday >= first ? Fit::Inside : Fit::Before;
+    return row.capture.isValid() && t.payday.isValid() && t.payday <= row.capture.addDays(t.zoned ? 0 : 1);
 }
 
-// What a row finds among its candidates.
-struct Pick {
-    enum Kind { None, Nothing, One, Unclear } kind = None;
-    QString id;
-};
-
-// The one that can still be given back, those inside the month first.
-Pick pick(const QList<const Transaction*>& inside, const QList<const Transaction*>& before)
+QList<Transaction> transactionsOf(const gp::Answer& billInfo)
 {
-    for (const QList<const Transaction*>* tier : { &inside, &before }) {
-        QList<const Transaction*> live;
-        for (const Transaction* t : *tier)
-            if (t->live)
-                live << t;
-        if (live.size() > 1)
-            return { Pick::Unclear };
-        if (live.size() == 1)
-            return { Pick::One, live[0]->id };
+    // The bill's value stands for a transaction that carries none.
+    const QString billValue = billInfo.rows(QStringLiteral("paymentBill")).value(0)[QStringLiteral("value")];
+    QList<Transaction> out;
+    for (const gp::Row& r : billInfo.rows(QStringLiteral("paymentBill.transactions"))) {
+        const QString written = r[QStringLiteral("value")].trimmed();
+        const QString payday = r[QStringLiteral("payday")];
+        out << Transaction { r[QStringLiteral("internalId")].trimmed(), r[QStringLiteral("installmentNumber")].trimmed().toInt(),
+            gp::localDateOf(payday), gp::zoned(payday), gp::amountOf(written.isEmpty() ? billValue : written),
+            r[QStringLiteral("status")].trimmed() };
     }
-    // Refused or given back already: nothing is left to give back.
-    return { inside.isEmpty() && before.isEmpty() ? Pick::None : Pick::Nothing };
+    return out;
 }
+
+// The bill's rows (the posting's first) and the transactions each could be.
+struct Pairing {
+    QList<Transaction> transactions;
+    QList<BillRow> rows;
+    QList<QList<int>> edges; // per row, indexes of transactions
+
+    Pairing(const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo)
+        : transactions(transactionsOf(billInfo))
+        , rows(paid)
+    {
+        for (const BillRow& o : others)
+            if (o.id == 0 || std::none_of(paid.cbegin(), paid.cend(), [&](const BillRow& p) { return p.id == o.id; }))
+                rows << o;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            edges << edgesOf(i);
+    }
+
+    // A row naming its instalment alone is that instalment's where the
+    // service holds it at the row's value, and none while the service holds
+    // nothing of it yet; held only at another value or refused, it is told
+    // by its days as a row naming none.
+    QList<int> edgesOf(qsizetype at) const
+    {
+        const BillRow& row = rows[at];
+        bool alone = row.instalment > 0;
+        for (qsizetype j = 0; j < rows.size() && alone; ++j)
+            alone = j == at || rows[j].instalment != row.instalment;
+        bool held = false, own = false;
+        for (const Transaction& t : transactions)
+            if (alone && t.instalment == row.instalment) {
+                held = true;
+                own = own || (sameValue(row, t) && !refusedAttempt(t.status));
+            }
+        QList<int> out;
+        if (alone && !held)
+            return out;
+        for (int k = 0; k < transactions.size(); ++k) {
+            const Transaction& t = transactions[k];
+            if ((!own || t.instalment == row.instalment) && sameValue(row, t) && !refusedAttempt(t.status)
+                && paidInTime(row, t))
+                out << k;
+        }
+        return out;
+    }
+
+    // How many rows can be paired, each with a transaction of its own,
+    // leaving out one row and one transaction.
+    int largest(qsizetype skipRow = -1, int skipTransaction = -1) const
+    {
+        QList<qsizetype> rowOf(transactions.size(), -1);
+        QList<bool> seen;
+        const std::function<bool(qsizetype)> pair = [&](qsizetype r) {
+            for (const int t : edges[r]) {
+                if (t == skipTransaction || seen[t])
+                    continue;
+                seen[t] = true;
+                if (rowOf[t] < 0 || pair(rowOf[t])) {
+                    rowOf[t] = r;
+                    return true;
+                }
+            }
+            return false;
+        };
+        int n = 0;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            if (r == skipRow)
+                continue;
+            seen.fill(false, transactions.size());
+            n += pair(r) ? 1 : 0;
+        }
+        return n;
+    }
+};
 
 } // namespace
 
@@ -89,90 +146,41 @@ QStringList liveTransactions(const gp::Answer& billInfo)
 {
     QStringList out;
     for (const gp::Row& t : billInfo.rows(QStringLiteral("paymentBill.transactions")))
-        if (canGiveBack(t[QStringLiteral("status")]))
+        if (gp::holdsMoney(t[QStringLiteral("status")]))
             out << t[QStringLiteral("internalId")].trimmed();
     return out;
 }
 
-namespace {
-
-// The rows' transactions, as paidTransactions() tells; with `unlistedToo` a
-// row whose month the service holds nothing of yet needs nothing there.
-std::optional<QStringList> choose(
-    const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo, bool unlistedToo)
+QHash<QString, QString> statusesOf(const gp::Answer& billInfo)
 {
-    // The bill's value stands for a transaction that carries none.
-    const QString billValue = billInfo.rows(QStringLiteral("paymentBill")).value(0)[QStringLiteral("value")];
-    QList<Transaction> transactions;
-    for (const gp::Row& r : billInfo.rows(QStringLiteral("paymentBill.transactions"))) {
-        const QString written = r[QStringLiteral("value")].trimmed();
-        transactions << Transaction { r[QStringLiteral("internalId")].trimmed(),
-            r[QStringLiteral("installmentNumber")].trimmed().toInt(), gp::localDateOf(r[QStringLiteral("payday")]),
-            gp::amountOf(written.isEmpty() ? billValue : written), canGiveBack(r[QStringLiteral("status")]) };
-    }
-    QList<BillRow> all = paid;
-    for (const BillRow& o : others)
-        if (o.id == 0 || std::none_of(paid.cbegin(), paid.cend(), [&](const BillRow& p) { return p.id == o.id; }))
-            all << o;
-    // The row at `at` of all is the only one naming its instalment.
-    const auto namedAlone = [&](qsizetype at) {
-        for (qsizetype j = 0; j < all.size(); ++j)
-            if (j != at && all[j].instalment == all[at].instalment)
-                return false;
-        return all[at].instalment > 0;
-    };
-    // Another row's: named by its instalment (alone, or in its month), or
-    // inside its month and only before this row's.
-    const auto claimed = [&](qsizetype row, const Transaction& t) {
-        for (qsizetype j = 0; j < all.size(); ++j) {
-            if (j == row)
-                continue;
-            const BillRow& o = all[j];
-            const Fit there = fitOf(o, t);
-            if (o.instalment > 0 && o.instalment == t.instalment && sameValue(o, t) && (namedAlone(j) || there != Fit::No))
-                return true;
-            if (there == Fit::Inside && fitOf(all[row], t) != Fit::Inside)
-                return true;
-        }
-        return false;
-    };
-    QStringList chosen;
-    for (qsizetype i = 0; i < paid.size(); ++i) {
-        const BillRow& row = paid[i];
-        QList<const Transaction*> own, inside, before;
-        if (namedAlone(i))
-            for (const Transaction& t : transactions)
-                if (t.instalment == row.instalment && sameValue(row, t))
-                    own << &t;
-        const Pick byInstalment = pick(own, {});
-        Pick found = byInstalment;
-        if (found.kind != Pick::One) {
-            for (const Transaction& t : transactions) {
-                const Fit fit = fitOf(row, t);
-                if (fit != Fit::No && !claimed(i, t))
-                    (fit == Fit::Inside ? inside : before) << &t;
-            }
-            found = pick(inside, before);
-        }
-        if (found.kind != Pick::One) {
-            if (found.kind == Pick::Unclear || byInstalment.kind == Pick::Unclear)
-                return std::nullopt;
-            if (found.kind == Pick::Nothing || byInstalment.kind == Pick::Nothing || unlistedToo)
-                continue;
-            return std::nullopt;
-        }
-        if (found.id.isEmpty() || chosen.contains(found.id))
-            return std::nullopt;
-        chosen << found.id;
-    }
-    return chosen;
+    QHash<QString, QString> out;
+    for (const gp::Row& t : billInfo.rows(QStringLiteral("paymentBill.transactions")))
+        out.insert(t[QStringLiteral("internalId")].trimmed(), t[QStringLiteral("status")].trimmed());
+    return out;
 }
 
-} // namespace
-
-std::optional<QStringList> paidTransactions(const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo)
+PaidChoice paidTransactions(const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo)
 {
-    return choose(paid, others, billInfo, false);
+    const Pairing p(paid, others, billInfo);
+    const int full = p.largest();
+    QStringList chosen;
+    for (qsizetype i = 0; i < paid.size(); ++i) {
+        // The transactions some largest pairing gives the row.
+        QStringList could;
+        for (const int t : p.edges[i])
+            if (1 + p.largest(i, t) == full)
+                could << p.transactions[t].id;
+        // Its own for sure: every largest pairing pairs it, and with that one.
+        if (could.size() == 1 && p.largest(i) < full) {
+            chosen << could[0];
+            continue;
+        }
+        if (could.isEmpty())
+            for (const int t : p.edges[i])
+                could << p.transactions[t].id;
+        return { std::nullopt, could };
+    }
+    return { chosen, {} };
 }
 
 bool wholeBillPaid(const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo)
@@ -180,15 +188,15 @@ bool wholeBillPaid(const QList<BillRow>& paid, const QList<BillRow>& others, con
     for (const BillRow& o : others)
         if (o.id == 0 || std::none_of(paid.cbegin(), paid.cend(), [&](const BillRow& p) { return p.id == o.id; }))
             return false;
-    // A charge of the bill none of the rows paid (one whose rows here are
-    // gone, a year purged): the bill holds more than this posting.
-    const std::optional<QStringList> theirs = choose(paid, {}, billInfo, true);
-    if (!theirs)
-        return false;
-    for (const QString& id : liveTransactions(billInfo))
-        if (!theirs->contains(id))
-            return false;
-    return true;
+    // A charge of the bill none of the rows can have paid (one whose rows
+    // here are gone, a year purged): the bill holds more than this posting.
+    Pairing p(paid, {}, billInfo);
+    int live = 0;
+    for (QList<int>& e : p.edges)
+        e.removeIf([&](int t) { return !gp::holdsMoney(p.transactions[t].status); });
+    for (const Transaction& t : p.transactions)
+        live += gp::holdsMoney(t.status) ? 1 : 0;
+    return p.largest() == live;
 }
 
 } // namespace qv::gateway

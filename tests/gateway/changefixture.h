@@ -62,14 +62,14 @@ protected:
 
     // The charge at the service: its month m of 2024 the instalment m - 2,
     // transaction 700 + m - 2, charged on the 4th at the month's value; and
-    // transaction 799, a year older, of instalment 1 too.
+    // transaction 799 of instalment 1 too, due a year later: never March's.
     static QList<PaymentService::Transaction> billTransactions()
     {
         QList<PaymentService::Transaction> out;
         for (int m = 3; m <= 12; ++m)
             out << PaymentService::Transaction { QString::number(700 + m - 2), m - 2, QStringLiteral("captured"),
                 QDate(2024, m, 4), QStringLiteral("89.90") };
-        out << PaymentService::Transaction { QStringLiteral("799"), 1, QStringLiteral("captured"), QDate(2023, 3, 4),
+        out << PaymentService::Transaction { QStringLiteral("799"), 1, QStringLiteral("captured"), QDate(2025, 3, 4),
             QStringLiteral("89.90") };
         return out;
     }

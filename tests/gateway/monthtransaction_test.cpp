@@ -47,10 +47,11 @@ net::galaxpay::Answer billInfo(const QList<Tx>& txs, const char* billValue = "")
     return *net::galaxpay::Answer::parse(QJsonDocument(root).toJson());
 }
 
-// A card row: its id, the instalment it names (0: none), its month of 2026 and value.
+// A card row: its id, the instalment it names (0: none), its month of 2026
+// and value; captured on that month's payday.
 BillRow row(qint64 id, int instalment, int month, double value = 50)
 {
-    return { id, instalment, QDate(2026, month, 10).addDays(-5), reais(value) };
+    return { id, instalment, QDate(2026, month, 10), reais(value) };
 }
 
 // A card row captured on that day.
@@ -66,65 +67,90 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         const char* what;
         QList<BillRow> paid, others;
         QList<Tx> txs;
-        QStringList chosen; // none: refused, unless nothing is to be given back
+        QStringList chosen; // none: refused, naming the candidates
         const char* billValue = "";
-        bool nothingToGive = false;
+        QStringList candidates = {};
     } cases[] = {
         { "its own instalment, named by it alone", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2) }, three, { "t3" } },
-        { "its instalment named by other rows too: found by its month", { row(9, 1, 3) }, { row(1, 1, 1), row(2, 1, 2) }, three,
-            { "t3" } },
+        { "its instalment named by other rows too: found by its days", { row(9, 1, 3) }, { row(1, 1, 1), row(2, 1, 2) },
+            three, { "t3" } },
         // Captured a month late: the row named its instalment alone, which says more than its month.
         { "its instalment's transaction of another month: its own still", { row(9, 2, 3) }, { row(1, 1, 1) }, three, { "t2" } },
         { "its own instalment captured two weeks after its payday", { capturedOn(9, 3, QDate(2026, 4, 3)) },
             { row(1, 1, 1), row(2, 2, 2) }, { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3, "50.00", "captured", "2026-03-20" } },
             { "t3" } },
-        { "its own instalment at another value: found by its month", { row(9, 2, 3) }, { row(1, 1, 1) },
+        { "its own instalment at another value: found by its days", { row(9, 2, 3) }, { row(1, 1, 1) },
             { { "t1", 1, 1 }, { "t2", 2, 2, "60.00" }, { "t3", 3, 3 } }, { "t3" } },
         { "a capture reported the day after its payday, at the month's edge", { capturedOn(9, 1, QDate(2026, 12, 1)) },
             { capturedOn(1, 1, QDate(2026, 10, 31)) },
             { { "t1", 1, 10, "50.00", "captured", "2026-10-31" }, { "t2", 2, 11, "50.00", "captured", "2026-11-30" } },
             { "t2" } },
-        { "paydays in UTC: the month's in the academy's time", { capturedOn(9, 0, QDate(2026, 11, 30)) }, {},
+        { "paydays in UTC: the academy's own days", { capturedOn(9, 0, QDate(2026, 11, 30)) },
+            { capturedOn(1, 0, QDate(2026, 10, 31)) },
             { { "t1", 1, 10, "50.00", "captured", "2026-11-01T02:30:00Z" },
                 { "t2", 2, 11, "50.00", "captured", "2026-12-01T02:30:00Z" } },
             { "t2" } },
-        { "a refused attempt and its captured retry", { row(9, 0, 3) }, { row(1, 1, 1) },
+        { "a payday written bare, in the service's day: a day's grace", { capturedOn(9, 0, QDate(2026, 11, 30)) },
+            { capturedOn(1, 0, QDate(2026, 10, 31)) },
+            { { "t1", 1, 10, "50.00", "captured", "2026-11-01" }, { "t2", 2, 11, "50.00", "captured", "2026-12-01" } },
+            { "t2" } },
+        { "a refused attempt and its captured retry", { row(9, 0, 3) }, { row(1, 1, 1), row(2, 2, 2) },
             three + QList<Tx> { { "t8", 8, 3, "50.00", "denied" } }, { "t3" } },
         { "its own instalment refused, then captured again", { row(9, 3, 3) }, { row(1, 1, 1) },
             QList<Tx> { { "t1", 1, 1 }, { "t8", 3, 3, "50.00", "denied" }, { "t3", 3, 3 } }, { "t3" } },
-        { "its month given back already: nothing to give", { row(9, 0, 3) }, { row(1, 1, 1) },
-            QList<Tx> { { "t1", 1, 1 }, { "t8", 8, 3, "50.00", "denied" }, { "t3", 3, 3, "50.00", "chargeback" } }, {}, "",
-            true },
-        { "a transaction inside its month before one a few days before it", { row(9, 0, 3) }, { row(1, 1, 1) },
-            three + QList<Tx> { { "t8", 8, 3, "50.00", "captured", "2026-02-27" } }, { "t3" } },
-        { "its month's missing, the next one's days after its end", { capturedOn(9, 0, QDate(2026, 5, 4)) }, {},
-            { { "t4", 4, 4, "50.00", "captured", "2026-04-04" }, { "t6", 6, 6, "50.00", "notSend", "2026-06-03" } }, {} },
+        // Given back already it is still the row's: the take-back keeps the
+        // reversal only if it gave it back itself, now or on an earlier try.
+        { "its month given back already: its transaction still", { row(9, 0, 3) }, { row(1, 1, 1) },
+            QList<Tx> { { "t1", 1, 1 }, { "t8", 8, 3, "50.00", "denied" }, { "t3", 3, 3, "50.00", "chargeback" } }, { "t3" } },
+        { "captured before the next charge's payday: never that one", { capturedOn(9, 0, QDate(2026, 11, 2)) },
+            { capturedOn(1, 0, QDate(2026, 9, 30)) },
+            { { "t9", 1, 9, "50.00", "captured", "2026-09-30" }, { "t10", 2, 10, "50.00", "captured", "2026-10-30" },
+                { "t11", 3, 11, "50.00", "captured", "2026-11-30" } },
+            { "t10" } },
+        { "captured ten days after its payday, into the next month", { capturedOn(9, 1, QDate(2026, 3, 2)) },
+            { row(1, 1, 1) }, { { "t1", 1, 1 }, { "t2", 2, 2, "50.00", "captured", "2026-02-20" } }, { "t2" } },
+        { "a charge a few days before its month's beside its month's", { row(9, 0, 3) }, { row(1, 1, 1), row(2, 2, 2) },
+            three + QList<Tx> { { "t8", 8, 3, "50.00", "captured", "2026-02-27" } }, {}, "", { "t3", "t8" } },
+        { "its month's missing: the one paid before it", { capturedOn(9, 0, QDate(2026, 5, 4)) }, {},
+            { { "t4", 4, 4, "50.00", "captured", "2026-04-04" }, { "t6", 6, 6, "50.00", "notSend", "2026-06-03" } }, { "t4" } },
         { "one days before its month, inside another row's", { capturedOn(9, 0, QDate(2026, 3, 2)) },
             { capturedOn(1, 0, QDate(2026, 2, 26)) },
             { { "t1", 1, 2, "50.00", "captured", "2026-02-26" }, { "t2", 2, 3, "50.00", "captured", "2026-03-02" } }, { "t2" } },
         { "naming none", { row(9, 0, 2) }, { row(1, 1, 1), row(3, 3, 3) }, three, { "t2" } },
-        { "its month's transaction another row's", { row(9, 0, 3) }, { row(1, 1, 1), row(3, 3, 3) }, three, {} },
-        { "two transactions of its month", { row(9, 0, 3) }, { row(1, 1, 1) }, three + QList<Tx> { { "t9", 9, 3 } }, {} },
+        { "its month's transaction another row's: the one left before it", { row(9, 0, 3) }, { row(1, 1, 1), row(3, 3, 3) },
+            three, { "t2" } },
+        { "two transactions of its month", { row(9, 0, 3) }, { row(1, 1, 1), row(2, 2, 2) }, three + QList<Tx> { { "t9", 9, 3 } },
+            {}, "", { "t3", "t9" } },
         { "its own instalment too among two of its month", { row(9, 3, 3) }, { row(1, 1, 1) },
             three + QList<Tx> { { "t9", 9, 3 } }, { "t3" } },
         { "another value", { row(9, 0, 3, 60) }, {}, three, {} },
         { "a fraction of a cent more here", { row(9, 3, 3, 50.005) }, {}, three, { "t3" } },
         { "its month not at the service", { row(9, 4, 4) }, {}, three, {} },
-        { "the bill's value for transactions without one", { row(9, 0, 3) }, {}, { { "t1", 1, 1, "" }, { "t3", 3, 3, "" } },
-            { "t3" }, "50.00" },
+        { "the bill's value for transactions without one", { row(9, 0, 3) }, { row(1, 1, 1) },
+            { { "t1", 1, 1, "" }, { "t3", 3, 3, "" } }, { "t3" }, "50.00" },
         { "two rows, each its own", { row(8, 1, 2), row(9, 1, 3) }, { row(1, 1, 1) }, three, { "t2", "t3" } },
-        { "two rows of one transaction", { row(8, 0, 3), row(9, 0, 3) }, {}, three, {} },
+        { "two rows of one transaction", { row(8, 0, 3), row(9, 0, 3) }, {}, three, {}, "", { "t1", "t2", "t3" } },
         { "a row taken back still among the bill's rows", { row(9, 3, 3) }, { row(1, 1, 1), row(9, 3, 3) }, three, { "t3" } },
+        // November captured late, on 14/12, beside December's charge: either
+        // row may be either transaction.
+        { "a late capture beside the next month's row", { capturedOn(9, 1, QDate(2026, 12, 14)) },
+            { row(1, 1, 10), capturedOn(2, 1, QDate(2026, 12, 10)) },
+            { { "t10", 1, 10 }, { "t11", 2, 11 }, { "t12", 3, 12 } }, {}, "", { "t11", "t12" } },
+        { "that month's row taken back first", { capturedOn(2, 1, QDate(2026, 12, 10)) },
+            { row(1, 1, 10), capturedOn(9, 1, QDate(2026, 12, 14)) },
+            { { "t10", 1, 10 }, { "t11", 2, 11 }, { "t12", 3, 12 } }, {}, "", { "t11", "t12" } },
+        { "and the late one after it", { capturedOn(9, 1, QDate(2026, 12, 14)) }, { row(1, 1, 10) },
+            { { "t10", 1, 10 }, { "t11", 2, 11 }, { "t12", 3, 12, "50.00", "chargeback" } }, {}, "", { "t11", "t12" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<QStringList> chosen = gateway::paidTransactions(c.paid, c.others, billInfo(c.txs, c.billValue));
-        if (c.nothingToGive)
-            EXPECT_EQ(chosen, QStringList());
-        else if (c.chosen.isEmpty())
-            EXPECT_FALSE(chosen) << chosen.value_or(QStringList()).join(u',').toStdString();
-        else
-            EXPECT_EQ(chosen.value_or(QStringList { QStringLiteral("(none)") }), c.chosen);
+        const gateway::PaidChoice chosen = gateway::paidTransactions(c.paid, c.others, billInfo(c.txs, c.billValue));
+        if (c.chosen.isEmpty()) {
+            EXPECT_FALSE(chosen.transactions) << chosen.transactions.value_or(QStringList()).join(u',').toStdString();
+            EXPECT_EQ(chosen.candidates, c.candidates);
+        } else {
+            EXPECT_EQ(chosen.transactions.value_or(QStringList { QStringLiteral("(none)") }), c.chosen);
+        }
     }
 }
 
@@ -148,6 +174,14 @@ TEST(PaidTransactions, TheWholeBillWhenAllOfItIsTheRows)
         { "a charge no row paid (its row purged)", { row(2, 2, 2) }, {}, three, false },
         { "a charge refused or given back needs no row", { row(2, 2, 2) }, {},
             { { "t1", 1, 1, "50.00", "chargeback" }, { "t2", 2, 2 }, { "t9", 9, 2, "50.00", "denied" } }, true },
+        { "a plan's rows all naming the first, paid on the 31st or the month's last",
+            { capturedOn(1, 1, QDate(2026, 1, 31)), capturedOn(2, 1, QDate(2026, 2, 28)), capturedOn(3, 1, QDate(2026, 3, 31)) },
+            {},
+            { { "t1", 1, 1, "50.00", "captured", "2026-01-31" }, { "t2", 2, 2, "50.00", "captured", "2026-02-28" },
+                { "t3", 3, 3, "50.00", "notSend", "2026-03-31" } },
+            true },
+        { "a charge after every row's capture is none of theirs", { row(1, 1, 1), row(2, 1, 2) }, {},
+            { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3 } }, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -96,31 +96,55 @@ TEST_F(PaymentChange, CashForAMonthPaidTodayHereMovesItOutOfRecurringAndChargesT
     EXPECT_EQ(printed_[0].sequence, QStringLiteral("000001"));
 }
 
+// The month's transaction as the service reads and lists it: not sent, it is
+// cancelled; given back already, not by this change, or in a state no call
+// gives back, or told one way by the read and another by the list, the
+// change is refused naming it and nothing is kept.
 TEST_F(PaymentChange, TheInstalmentsStatusAtTheGatewayDecidesWhatIsSent)
 {
     const QStringList read { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill") };
     const struct {
-        const char* status;
+        const char* what;
+        const char* read; // March's status in the bill's read
+        const char* listed; // and in its list
         QStringList operations;
+        QString told; // empty: kept
     } cases[] = {
-        { "notSend", read + QStringList { QStringLiteral("cancelTransaction") } },
-        { "cancel", read },
+        { "not sent", "notSend", "notSend", read + QStringList { QStringLiteral("cancelTransaction") }, {} },
+        { "cancelled already", "cancel", "cancel", read,
+            QStringLiteral("Transação 701 da fatura 1202403040900 já devolvida no GalaxPay (cancel), não por este pedido. Nada "
+                           "foi estornado.") },
+        { "authorized", "authorized", "authorized", read,
+            QStringLiteral("Transação 701 da fatura 1202403040900 em situação authorized no GalaxPay: não pode ser estornada. "
+                           "Nada foi estornado.") },
+        { "read captured, listed cancelled", "captured", "cancel", read,
+            QStringLiteral("Transação 701 da fatura 1202403040900: captured na consulta do GalaxPay e cancel na lista. Nada foi "
+                           "estornado.") },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.what);
         fake_.clearRequests();
-        fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"), transactions(c.status));
+        QList<PaymentService::Transaction> atService = billTransactions();
+        atService[0].status = QString::fromLatin1(c.read);
+        fake_.setDefault(QStringLiteral("getPaymentBillInfo"), test::billInfo(atService));
+        fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"), transactions(c.listed));
+        const QStringList before = everything();
         start(reais("89,90"));
         cash("89,90");
-        ASSERT_EQ(change(), db::PostingResult::Committed);
+        const db::PostingResult result = change();
         EXPECT_EQ(fake_.operations(), c.operations);
-        if (c.operations.size() > 2) {
-            EXPECT_EQ(fake_.requests()[2]
-                          .json()[QStringLiteral("Request")]
-                          .toObject()[QStringLiteral("transactionInternalId")]
-                          .toString(),
-                QStringLiteral("701"));
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(result, db::PostingResult::Refused);
+            ASSERT_FALSE(messages().shown().isEmpty());
+            EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
+            EXPECT_EQ(messages().shown().last().detail, c.told);
+            EXPECT_EQ(everything(), before);
+            continue;
         }
+        ASSERT_EQ(result, db::PostingResult::Committed) << messages().texts().join(u';').toStdString();
+        EXPECT_EQ(
+            fake_.requests()[2].json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(),
+            QStringLiteral("701"));
         // March again, as it was.
         db().exec(QStringLiteral("DELETE FROM Formarecebe WHERE IdGalax = :G OR PDR = 1"), { { QStringLiteral(":G"), kBill } });
         db().exec(QStringLiteral("DELETE FROM RECEB"));
@@ -128,6 +152,7 @@ TEST_F(PaymentChange, TheInstalmentsStatusAtTheGatewayDecidesWhatIsSent)
         for (int m = 3; m <= 5; ++m)
             month(m, 2024);
     }
+    fake_.setDefault(QStringLiteral("getPaymentBillInfo"), test::billInfo(billTransactions()));
     // May's transaction not at the service: which one the month paid cannot
     // be told, so the change is refused naming the bill and nothing is kept.
     fake_.clearRequests();
@@ -319,9 +344,13 @@ TEST_F(PaymentChange, AChargeBackLeftUnansweredKeepsTheCardAndNamesTheBill)
     EXPECT_EQ(rows(journal), QStringList { QStringLiteral("chargeBackTransaction|INCERTA") });
     EXPECT_TRUE(printed_.isEmpty());
 
+    // Charged back by that call: the service's read and list both say so.
     messages().clear();
     fake_.clearRequests();
     fake_.setDefault(QStringLiteral("chargeBackTransaction"), Reply::typed(QStringLiteral("True")));
+    QList<PaymentService::Transaction> done = billTransactions();
+    done[0].status = QStringLiteral("chargeback");
+    fake_.setDefault(QStringLiteral("getPaymentBillInfo"), test::billInfo(done));
     fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"), transactions("chargeback"));
     start(reais("89,90"));
     cash("89,90");

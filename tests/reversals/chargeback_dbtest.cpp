@@ -41,17 +41,18 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
         QStringList sent;
         QString detail;
     } cases[] = {
-        { "cancelPaymentBill", { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill") },
+        { "cancelPaymentBill",
+            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("cancelPaymentBill") },
             QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se as cobranças futuras da fatura "
                            "1202612111000 foram canceladas.") },
         { "chargeBackTransaction",
-            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill"),
-                QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction") },
+            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("cancelPaymentBill"), QStringLiteral("chargeBackTransaction") },
             QStringLiteral("Falha na Conexão!") + ended + moneyUnknown },
         { "cancelTransaction",
-            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill"),
-                QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction"),
-                QStringLiteral("cancelTransaction") },
+            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("cancelPaymentBill"), QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") },
             QStringLiteral("Falha na Conexão!") + undone + moneyUnknown },
     };
     gatewayReceipt();
@@ -79,17 +80,22 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
     }
 
     // The service did both: the bill is no longer cancellable and the
-    // transactions are back. The second try only reads them.
+    // transactions are back, by the calls of the tries before. The last try
+    // only reads them.
     fake.clearRequests();
     fake.reply(QStringLiteral("cancelPaymentBill"),
         Reply::typed(QStringLiteral("False"), QStringLiteral("Contrato/Venda não pode ser cancelado.")));
+    fake.reply(QStringLiteral("getPaymentBillInfo"),
+        qv::test::billInfo({ { QStringLiteral("11"), 1, QStringLiteral("chargeback"), qv::test::kReversalDay,
+                                 QStringLiteral("120.00") },
+            { QStringLiteral("12"), 2, QStringLiteral("cancel"), qv::test::kReversalDay.addMonths(1), QStringLiteral("120.00") } }));
     fake.reply(QStringLiteral("getTransactionsByPaymentBill"),
         Reply::json(R"({"type":"True","transactions":[{"internalId":"11","installmentNumber":"1","status":"chargeback"},)"
                     R"({"internalId":"12","installmentNumber":"2","status":"cancel"}]})"));
     EXPECT_EQ(reverse().end, ReversalEnd::Reversed);
     EXPECT_EQ(fake.operations(),
-        (QStringList { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill"),
-            QStringLiteral("getTransactionsByPaymentBill") }));
+        (QStringList { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+            QStringLiteral("cancelPaymentBill") }));
     EXPECT_EQ(count("Formarecebe"), 0);
     EXPECT_EQ(count("Estorno"), 1);
     // What the earlier tries did at the service, known or not, belongs to
@@ -214,7 +220,8 @@ TEST_F(ChargeBack, AReversalGivesBackItsOwnMonthWhateverTheRowsName)
             EXPECT_EQ(out.end, ReversalEnd::GatewayRefused);
             EXPECT_FALSE(out.closeWindow);
             EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Rider Urar") });
-            EXPECT_EQ(messages().shown().last().detail, qv::gateway::unknownChargesText(bill));
+            EXPECT_EQ(messages().shown().last().detail,
+                qv::gateway::unknownChargesText(bill, { QStringLiteral("124"), QStringLiteral("199") }));
             EXPECT_EQ(everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), before);
             for (const char* op :
                 { "cancelPaymentBill", "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction" })
@@ -330,16 +337,16 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
     const QList<Tx> lastDays = months(QDate(2025, 12, 30), 12); // the 12th, 112, paid on 30/11
     QList<Tx> retried = year;
     retried.last().status = QStringLiteral("denied");
-    retried << Tx { QStringLiteral("125"), 24, QStringLiteral("captured"), today.addDays(2), QStringLiteral("240.00") };
+    retried.last().payday = today.addDays(-2);
+    retried << Tx { QStringLiteral("125"), 24, QStringLiteral("captured"), today, QStringLiteral("240.00") };
     QList<Tx> twoOfToday = year;
-    twoOfToday << Tx { QStringLiteral("199"), 25, QStringLiteral("captured"), today.addDays(9), QStringLiteral("240.00") };
+    twoOfToday << Tx { QStringLiteral("199"), 25, QStringLiteral("captured"), today.addDays(-3), QStringLiteral("240.00") };
     const QList<Card> ownBefore = cardsOf(year.mid(0, 23), true), firstBefore = cardsOf(year.mid(0, 23), false);
-    const QString unknown = qv::gateway::unknownChargesText(bill);
-    // The bill cancelled first, as a same-day reversal does, then the transaction not found.
-    const QString cutShort = unknown
-        + QStringLiteral(
-            "\n\rCobranças futuras canceladas no GalaxPay sem o estorno do recebimento: fatura %1. Refazer o estorno.")
-              .arg(bill);
+    const QString unknown = QStringLiteral(
+        "Parcela do recebimento não identificada no GalaxPay: fatura %1, transações 124, 199. Nada foi estornado.")
+                                .arg(bill);
+    // Found missing before the bill is cancelled.
+    const QString cutShort = QStringLiteral("Transação 124 da fatura %1 fora da lista do GalaxPay. Nada foi estornado.").arg(bill);
     const QString undone
         = QStringLiteral("Gravando na tabela ! GalaxPayDiario\n\rEstornado no GalaxPay sem o estorno do recebimento: fatura %1. "
                          "Refazer o estorno.")
@@ -377,8 +384,8 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
         { "a refused attempt and its captured retry", { { 24, today } }, cardsOf(retried.mid(0, 23), true), retried,
             { QStringLiteral("125") }, true, {} },
         { "two captured of its month the rows cannot tell apart", { { 1, today } }, firstBefore, twoOfToday, {}, false, unknown },
-        { "the list cut short of its transaction", { { 24, today } }, ownBefore, year, {}, true, cutShort, 20 },
-        { "an empty list", { { 24, today } }, ownBefore, year, {}, true, cutShort, 0 },
+        { "the list cut short of its transaction", { { 24, today } }, ownBefore, year, {}, false, cutShort, 20 },
+        { "an empty list", { { 24, today } }, ownBefore, year, {}, false, cutShort, 0 },
         { "the bill's read never answered, Cancela pressed", { { 24, today } }, ownBefore, year, {}, false, {}, -1,
             "getPaymentBillInfo" },
         { "a charge-back never answered, Cancela pressed: the service did it", { { 24, today } }, ownBefore, year,

@@ -545,8 +545,12 @@ TEST_F(EarlierGatewayTest, AChargeBackLeftUnansweredIsToldWithTheBillAndTheRecei
     EXPECT_EQ(messages().shown().last().detail,
         QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se o valor da fatura 900 foi devolvido."));
 
+    // The service shows it done, in its read as in its list.
     fake.clearRequests();
     fake.setDefault(QStringLiteral("chargeBackTransaction"), Reply::typed(QStringLiteral("True")));
+    QList<PaymentService::Transaction> done = transactionsOf900();
+    done[0].status = QStringLiteral("chargeback");
+    fake.setDefault(QStringLiteral("getPaymentBillInfo"), billInfo(done));
     fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
         Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"chargeback","installmentNumber":1},)"
                     R"({"internalId":"12","status":"captured","installmentNumber":2},)"
@@ -751,7 +755,7 @@ TEST_F(EarlierBillOfMany, WhatTheServiceGivesBackAndWhatTheDeskTells)
     const QList<Tx> year = monthly(kEarlierDay.addMonths(-23), 24, "180.00"); // the 24th, 124, this receipt's
     const QList<Card> planRows = cardsOf(plan, false), lateBefore = cardsOf(late.mid(0, 11), true),
                       yearBefore = cardsOf(year.mid(0, 23), true);
-    const QString unknown = gateway::unknownChargesText(kBill);
+    const QString unlisted = QStringLiteral("Transação 124 da fatura %1 fora da lista do GalaxPay. Nada foi estornado.").arg(kBill);
     const struct Case {
         const char* what;
         QList<Tx> atService;
@@ -766,8 +770,8 @@ TEST_F(EarlierBillOfMany, WhatTheServiceGivesBackAndWhatTheDeskTells)
             { QStringLiteral("110"), QStringLiteral("111"), QStringLiteral("112") }, false, {} },
         { "a month the synchronisation posted, captured weeks after its payday", late, { { 12, kEarlierDay } }, lateBefore, -1,
             { QStringLiteral("112") }, true, {} },
-        { "the list cut short of its transaction", year, { { 24, kEarlierDay } }, yearBefore, -1, {}, false, unknown, 10 },
-        { "an empty list", year, { { 24, kEarlierDay } }, yearBefore, -1, {}, false, unknown, 0 },
+        { "the list cut short of its transaction", year, { { 24, kEarlierDay } }, yearBefore, -1, {}, false, unlisted, 10 },
+        { "an empty list", year, { { 24, kEarlierDay } }, yearBefore, -1, {}, false, unlisted, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -850,7 +854,8 @@ TEST_F(EarlierBillOfMany, AReversalGivesBackItsOwnMonthWhateverTheRowsName)
             EXPECT_EQ(out.end, ReversalEnd::GatewayRefused);
             EXPECT_FALSE(out.closeWindow);
             EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Rider Urar") });
-            EXPECT_EQ(messages().shown().last().detail, gateway::unknownChargesText(kBill));
+            EXPECT_EQ(messages().shown().last().detail,
+                gateway::unknownChargesText(kBill, { QStringLiteral("124"), QStringLiteral("199") }));
             EXPECT_EQ(everything() + q(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), before);
             for (const char* op :
                 { "cancelPaymentBill", "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction" })

@@ -123,7 +123,7 @@ enum class Naming {
 struct OwnMonthCase {
     const char* what;
     Naming naming;
-    bool twoOfItsMonth; // the service holds another transaction of December at its value
+    bool twoOfItsMonth; // the service holds another transaction paid days before December's row, at its value
     QStringList givenBack; // by the first reversal, then by the second; none: refused
 };
 inline const OwnMonthCase kOwnMonthCases[] = {
@@ -132,14 +132,14 @@ inline const OwnMonthCase kOwnMonthCases[] = {
     { "its rows naming none", Naming::OwnNone, false, { QStringLiteral("124"), QStringLiteral("123") } },
     { "two transactions of its month", Naming::AllOne, true, {} },
 };
-// The case's bill: 24 monthly transactions from `first`, and another of
-// the last month at its value when the case says so.
+// The case's bill: 24 monthly transactions from `first`, and another paid
+// at its value three days before the last when the case says so.
 inline PaymentService::Bill ownMonthBill(const OwnMonthCase& c, const QString& id, const QDate& first, const QString& value)
 {
     PaymentService::Bill b = PaymentService::Bill::monthly(id, first, 24, value);
     if (c.twoOfItsMonth)
         b.transactions << PaymentService::Transaction { QStringLiteral("199"), 25, QStringLiteral("captured"),
-            first.addMonths(23).addDays(9), value };
+            first.addMonths(23).addDays(-3), value };
     return b;
 }
 // The instalment the row of the k-th month names (23 and 24: the reversed receipts').

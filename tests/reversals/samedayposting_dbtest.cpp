@@ -185,9 +185,9 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
         QStringList operations;
         QString detail; // of the last message
     };
-    const QStringList walk { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill"),
-        QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction"),
-        QStringLiteral("cancelTransaction") };
+    // The list is read and held to the bill's read before the bill is cancelled.
+    const QStringList walk { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+        QStringLiteral("cancelPaymentBill"), QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") };
     // The bill was cancelled before the walk stopped: the cashier hears it.
     const QString undone = QStringLiteral(
         "\n\rCobranças futuras canceladas no GalaxPay sem o estorno do recebimento: fatura 1202612111000. Refazer o estorno.");
@@ -200,16 +200,16 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
             Reply::json(list), { Reply::typed("True"), Reply::typed("True") }, ReversalEnd::Reversed, false, walk,
             QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento.\n\rContrato/Venda não pode ser cancelado.") },
         { "the bill refused", Reply::typed("False", QStringLiteral("Fatura inexistente")), Reply::json(list), {},
-            ReversalEnd::GatewayRefused, true, walk.mid(0, 2), QStringLiteral("Fatura inexistente") },
+            ReversalEnd::GatewayRefused, true, walk.mid(0, 3), QStringLiteral("Fatura inexistente") },
         { "the list refused", Reply::typed("True"), Reply::typed("False", QStringLiteral("Lista indisponível")), {},
-            ReversalEnd::GatewayRefused, false, walk.mid(0, 3), QStringLiteral("Lista indisponível") + undone },
+            ReversalEnd::GatewayRefused, false, walk.mid(0, 2), QStringLiteral("Lista indisponível") },
         { "a charge-back refused", Reply::typed("True"), Reply::json(list),
             { Reply::json(R"({"type":"False","massage":"Estorno negado"})") }, ReversalEnd::GatewayRefused, false, walk.mid(0, 4),
             QStringLiteral("Estorno negado") + undone },
         { "frozen during a charge-back", Reply::typed("True"), Reply::json(list), { Reply::hang() }, ReversalEnd::GatewayRefused,
             true, walk.mid(0, 4), QStringLiteral("Falha na Conexão!") + undone + unknown },
         { "an unreadable bill answer", Reply::html(200, "<html>erro</html>"), Reply::json(list), {}, ReversalEnd::GatewayRefused,
-            true, walk.mid(0, 2),
+            true, walk.mid(0, 3),
             QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se as cobranças futuras da fatura "
                            "1202612111000 foram canceladas.") },
     };
@@ -241,7 +241,7 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
             EXPECT_EQ(rows(QStringLiteral("SELECT IdGalax FROM RecorrenteDependentes")),
                 QStringList { QStringLiteral("1202600000000") });
             const QList<net::FakeGateway::Request> sent = fake.requests();
-            EXPECT_EQ(sent[1].json()[QStringLiteral("Request")].toObject()[QStringLiteral("paymentBillIntegrationId")].toString(),
+            EXPECT_EQ(sent[2].json()[QStringLiteral("Request")].toObject()[QStringLiteral("paymentBillIntegrationId")].toString(),
                 QStringLiteral("1202612111000"));
             EXPECT_EQ(
                 sent.last().json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(),
@@ -269,8 +269,8 @@ TEST_F(SameDayPostingTest, OnlyABillAtTheGatewayIsRehearsed)
     } cases[] = {
         { "cash", false, 1, 0, {} },
         { "recurring card", true, 3, 2,
-            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill"),
-                QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction"),
+            { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("cancelPaymentBill"), QStringLiteral("chargeBackTransaction"),
                 QStringLiteral("cancelTransaction") } },
     };
     net::FakeGateway& fake = fakeGateway();
@@ -368,9 +368,8 @@ TEST_F(SameDayPostingTest, TwoDesksReverseTheReceiptOnce)
         EXPECT_EQ(
             money(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = '0000000001'")), debt - reais(c.debt));
         EXPECT_EQ(count("Formarecebe"), 0);
-        const QStringList taken { QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill"),
-            QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("chargeBackTransaction"),
-            QStringLiteral("cancelTransaction") };
+        const QStringList taken { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+            QStringLiteral("cancelPaymentBill"), QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") };
         EXPECT_EQ(fake.operations(), c.gateway ? taken : QStringList());
     }
 }

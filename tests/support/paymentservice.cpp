@@ -83,6 +83,12 @@ void PaymentService::setListed(int n)
     listed_ = n;
 }
 
+void PaymentService::showAs(const QString& operation, const QString& transaction, const QString& status)
+{
+    std::lock_guard lock(mutex_);
+    shownAs_[operation].insert(transaction, status);
+}
+
 void PaymentService::hold(const Bill& bill)
 {
     std::lock_guard lock(mutex_);
@@ -96,6 +102,7 @@ void PaymentService::clear()
     bills_.clear();
     sent_.clear();
     listed_ = -1;
+    shownAs_.clear();
 }
 
 QList<PaymentService::Bill> PaymentService::bills() const
@@ -135,13 +142,15 @@ QByteArray json(const QJsonObject& o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-// The bill's transactions as the answers list them, the first `listed` only when not -1.
-QJsonArray transactionRows(const PaymentService::Bill& b, int listed = -1)
+// The bill's transactions as the answers list them, the first `listed` only
+// when not -1, each with the status shown for it when one is.
+QJsonArray transactionRows(const PaymentService::Bill& b, int listed = -1, const QHash<QString, QString>& shownAs = {})
 {
     QJsonArray rows;
-    for (const PaymentService::Transaction& t : b.transactions) {
+    for (PaymentService::Transaction t : b.transactions) {
         if (listed >= 0 && rows.size() >= listed)
             break;
+        t.status = shownAs.value(t.internalId, t.status);
         QJsonObject row { { QStringLiteral("internalId"), t.internalId },
             { QStringLiteral("installmentNumber"), QString::number(t.instalment) }, { QStringLiteral("status"), t.status },
             { QStringLiteral("statusDescription"),
@@ -157,13 +166,13 @@ QJsonArray transactionRows(const PaymentService::Bill& b, int listed = -1)
     return rows;
 }
 
-QJsonObject billInfoOf(const PaymentService::Bill& b)
+QJsonObject billInfoOf(const PaymentService::Bill& b, const QHash<QString, QString>& shownAs = {})
 {
     return { { QStringLiteral("type"), QStringLiteral("True") },
         { QStringLiteral("paymentBill"),
             QJsonObject {
                 { QStringLiteral("statusDescription"), b.cancelled ? QStringLiteral("Cancelada") : QStringLiteral("Ativa") },
-                { QStringLiteral("transactions"), transactionRows(b) } } } };
+                { QStringLiteral("transactions"), transactionRows(b, -1, shownAs) } } } };
 }
 
 } // namespace
@@ -225,11 +234,11 @@ std::optional<Reply> PaymentService::answerAtOnce(const net::FakeGateway::Reques
         }
     } else if (r.operation == QLatin1String("getPaymentBillInfo")) {
         const Bill* b = find(request[QStringLiteral("integrationId")].toString());
-        out = b ? Reply::json(json(billInfoOf(*b))) : refused(QStringLiteral("Fatura inexistente"));
+        out = b ? Reply::json(json(billInfoOf(*b, shownAs_.value(r.operation)))) : refused(QStringLiteral("Fatura inexistente"));
     } else if (r.operation == QLatin1String("getTransactionsByPaymentBill")) {
         const Bill* b = find(request[QStringLiteral("integrationId")].toString());
         out = b ? Reply::json(json({ { QStringLiteral("type"), QStringLiteral("True") },
-                  { QStringLiteral("transactions"), transactionRows(*b, listed_) } }))
+                  { QStringLiteral("transactions"), transactionRows(*b, listed_, shownAs_.value(r.operation)) } }))
                 : refused(QStringLiteral("Fatura inexistente"));
     } else if (r.operation == QLatin1String("chargeBackTransaction") || r.operation == QLatin1String("cancelTransaction")) {
         const bool chargeBack = r.operation == QLatin1String("chargeBackTransaction");

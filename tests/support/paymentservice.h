@@ -63,6 +63,10 @@ public:
     // getTransactionsByPaymentBill lists a bill's first n transactions only
     // (a list cut short); -1: all of them.
     void setListed(int n);
+    // The operation's answers (getPaymentBillInfo or
+    // getTransactionsByPaymentBill) show the transaction with this status,
+    // whatever the service holds: its two answers disagree.
+    void showAs(const QString& operation, const QString& transaction, const QString& status);
     void clear();
 
     QList<Bill> bills() const;
@@ -85,6 +89,7 @@ private:
     bool silent_ = false;
     int delayMs_ = 0;
     int listed_ = -1;
+    QHash<QString, QHash<QString, QString>> shownAs_; // operation: transaction -> status
 };
 
 // getPaymentBillInfo's answer for a live bill of these transactions, for a

@@ -440,32 +440,47 @@ Outcome cancelBill(const Client& client, const QString& billId, int timeoutMs)
         Operation::cancelPaymentBill, Fields().add(QStringLiteral("paymentBillIntegrationId"), billId.trimmed()), timeoutMs);
 }
 
-Outcome chargeBackOrCancel(
-    const Client& client, const QString& billId, const Scope& scope, int timeoutMs, const MoneyCall& through)
+bool holdsMoney(const QString& status)
 {
-    Outcome list
-        = client.call(Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), billId), timeoutMs);
-    if (!list.accepted())
-        return list;
-    const QList<Row> listed = list.answer.rows(QStringLiteral("transactions"));
-    QStringList unlisted = scope.required;
+    const QString s = status.trimmed();
+    return s == QLatin1String("captured") || s == QLatin1String("notSend");
+}
+
+bool givenBack(const QString& status)
+{
+    const QString s = status.trimmed();
+    return s == QLatin1String("chargeback") || s == QLatin1String("cancel") || s == QLatin1String("cancelByContract");
+}
+
+Walk planWalk(const Client& client, const QString& billId, const Scope& scope, int timeoutMs)
+{
+    Walk w;
+    w.list = client.call(Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), billId), timeoutMs);
+    if (!w.list.accepted())
+        return w;
+    const QList<Row> listed = w.list.answer.rows(QStringLiteral("transactions"));
+    const auto unfit = [&](const QString& id, const QString& status, bool isListed) {
+        w.list.kind = Outcome::Kind::Refused;
+        w.list.message.clear();
+        w.list.unfit = Outcome::Unfit { id, isListed, status,
+            scope.read ? std::optional<QString>(scope.read->value(id)) : std::nullopt };
+        w.calls.clear();
+        return w;
+    };
+    QStringList found;
     for (const Row& t : listed)
-        unlisted.removeAll(t[QStringLiteral("internalId")].trimmed());
-    if (!unlisted.isEmpty()) {
-        Outcome cut = list;
-        cut.kind = Outcome::Kind::Refused;
-        cut.message.clear();
-        cut.unlisted = unlisted;
-        return cut;
-    }
-    Outcome last = list;
+        found << t[QStringLiteral("internalId")].trimmed();
+    for (const QString& id : scope.required)
+        if (!found.contains(id))
+            return unfit(id, QString(), false);
     for (const Row& t : listed) {
         const int instalment = t[QStringLiteral("installmentNumber")].trimmed().toInt();
         const QString id = t[QStringLiteral("internalId")].trimmed();
         const bool inScope = scope.kind == Scope::Kind::WholeBill
             || (scope.kind == Scope::Kind::Transactions ? scope.transactions.contains(id)
                                                         : scope.instalments.contains(instalment));
-        if (!inScope)
+        const bool required = scope.required.contains(id);
+        if (!inScope && !required)
             continue;
         const QString status = t[QStringLiteral("status")].trimmed();
         std::optional<Operation> op;
@@ -473,17 +488,37 @@ Outcome chargeBackOrCancel(
             op = Operation::chargeBackTransaction;
         else if (status == QLatin1String("notSend"))
             op = Operation::cancelTransaction;
-        if (op) {
-            const auto send
-                = [&] { return client.call(*op, Fields().add(QStringLiteral("transactionInternalId"), id), timeoutMs); };
-            last = through ? through(*op, id, send) : send();
-            if (!last.accepted())
-                return last;
-        }
-        if (scope.kind == Scope::Kind::FirstOfInstalment)
+        // The list acts: it must tell what the read told.
+        if ((op || required) && scope.read && scope.read->value(id) != status)
+            return unfit(id, status, true);
+        if (op)
+            w.calls.append({ *op, id });
+        else if (required && !(givenBack(status) && scope.givenBackBefore.contains(id)))
+            return unfit(id, status, true);
+        if (inScope && scope.kind == Scope::Kind::FirstOfInstalment)
             break;
     }
+    return w;
+}
+
+Outcome walk(const Client& client, const Walk& plan, int timeoutMs, const MoneyCall& through)
+{
+    Outcome last = plan.list;
+    for (const auto& [op, id] : plan.calls) {
+        const auto send = [&, op = op, id = id] {
+            return client.call(op, Fields().add(QStringLiteral("transactionInternalId"), id), timeoutMs);
+        };
+        last = through ? through(op, id, send) : send();
+        if (!last.accepted())
+            return last;
+    }
     return last;
+}
+
+Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope, int timeoutMs, const MoneyCall& through)
+{
+    const Walk w = planWalk(client, billId, scope, timeoutMs);
+    return w.list.accepted() ? walk(client, w, timeoutMs, through) : w.list;
 }
 
 // ---------------------------------------------------------------- values
@@ -521,11 +556,16 @@ QDate dateOf(const QString& serviceDate)
     return y && m && d ? date : QDate();
 }
 
-QDate localDateOf(const QString& serviceDate)
+bool zoned(const QString& serviceDate)
 {
     const QDateTime at = QDateTime::fromString(serviceDate.trimmed(), Qt::ISODate);
-    if (at.isValid() && at.timeSpec() != Qt::LocalTime)
-        return at.toLocalTime().date();
+    return at.isValid() && at.timeSpec() != Qt::LocalTime;
+}
+
+QDate localDateOf(const QString& serviceDate)
+{
+    if (zoned(serviceDate))
+        return QDateTime::fromString(serviceDate.trimmed(), Qt::ISODate).toLocalTime().date();
     return dateOf(serviceDate);
 }
 

@@ -155,9 +155,17 @@ struct Outcome {
     // A transport failure: the user gave the call up at the wait box's Cancela.
     bool cancelled = false;
     int status = 0; // the HTTP status of an answer; 0 when none came
-    // A walk refused before its first call: these transactions it had to
-    // act on are not in the bill's list.
-    QStringList unlisted;
+    // A walk refused before its first call, for this transaction it had to
+    // act on or find given back.
+    struct Unfit {
+        QString transaction;
+        bool listed = false; // in the bill's list at all
+        QString status; // as the list has it
+        // As the bill's read had it ("" when it had not the transaction);
+        // none when the walk was given no read.
+        std::optional<QString> read;
+    };
+    std::optional<Unfit> unfit;
 
     bool accepted() const { return kind == Kind::Accepted; }
     bool refused() const { return kind == Kind::Refused; }
@@ -216,27 +224,51 @@ struct Scope {
     Kind kind = Kind::WholeBill;
     QList<int> instalments;
     QStringList transactions;
-    // Each of these (internal ids) must be in the bill's list, done already
-    // or to be done, or nothing is sent: a transaction known to hold the
-    // money is never passed over. Of Transactions, those it names.
+    // Each of these (internal ids) must be in the bill's list and given
+    // back by the walk's own call (captured, or not sent), or found given
+    // back by an earlier try (givenBackBefore), or nothing is sent: a
+    // transaction known to hold the money is never passed over, and one
+    // given back for something else is no money back for this. Of
+    // Transactions, those it names.
     QStringList required;
+    // The statuses the bill's read gave its transactions, by internal id:
+    // each transaction the walk acts on or requires stands so in the list,
+    // or nothing is sent. None: no read to hold the list to.
+    std::optional<QHash<QString, QString>> read;
+    // Transactions an earlier try of the same take-back charged back or
+    // cancelled, answered or not.
+    QStringList givenBackBefore;
 
     static Scope wholeBill() { return {}; }
     static Scope listed(QList<int> numbers) { return { Kind::Instalments, std::move(numbers) }; }
     static Scope firstOf(int number) { return { Kind::FirstOfInstalment, { number } }; }
-    static Scope only(QStringList internalIds) { return { Kind::Transactions, {}, internalIds, internalIds }; }
+    static Scope only(QStringList internalIds) { return { Kind::Transactions, {}, internalIds, internalIds, {}, {} }; }
 };
+
+// A transaction's status: its money held or still to be taken, which a
+// walk gives back (captured, not sent); or given back already (charged
+// back, cancelled).
+bool holdsMoney(const QString& status);
+bool givenBack(const QString& status);
 
 // Runs one call that takes or gives back money, given the operation and the
 // transaction it acts on: a caller's way to write each such call down before
 // it leaves and its outcome after.
 using MoneyCall = std::function<Outcome(Operation op, const QString& transaction, const std::function<Outcome()>& send)>;
 
-// Reads the bill's transactions and charges back each "captured" one and
-// cancels each "notSend" one in the scope; others are left. Refused before
-// any call when a transaction the scope requires is not listed (unlisted).
-// Ends at the first refusal or transport failure; accepted when every call
-// was. timeoutMs 0: each operation's own time-out.
+// A walk over a bill's transactions, planned from its list before any call.
+struct Walk {
+    Outcome list; // the list's answer; refused, with its unfit, when the walk cannot be made
+    QList<QPair<Operation, QString>> calls; // each call and the transaction it acts on, in order
+};
+// Reads the bill's transactions: each "captured" one in the scope is to be
+// charged back and each "notSend" one cancelled; others are left. Refused
+// with `unfit` when the scope cannot be met for sure (see Scope).
+Walk planWalk(const Client& client, const QString& billId, const Scope& scope, int timeoutMs = 0);
+// The planned calls, ending at the first refusal or transport failure;
+// accepted when every call was.
+Outcome walk(const Client& client, const Walk& plan, int timeoutMs = 0, const MoneyCall& through = {});
+// Both at once. timeoutMs 0: each operation's own time-out.
 Outcome chargeBackOrCancel(
     const Client& client, const QString& billId, const Scope& scope, int timeoutMs = 0, const MoneyCall& through = {});
 
@@ -259,6 +291,9 @@ QDate dateOf(const QString& serviceDate);
 // The same in the academy's time (this machine's zone) when the date carries
 // its time and zone: "2026-12-01T02:30:00Z" is the 30th of November in Brazil.
 QDate localDateOf(const QString& serviceDate);
+// The date carries its time and zone: localDateOf is the academy's own day.
+// A bare date is the service's day, which may be a day ahead of it.
+bool zoned(const QString& serviceDate);
 QString dateText(const QString& serviceDate); // "dd/mm/yyyy"; "" when not a date
 QString serviceDate(const QDate& date); // "yyyy-mm-dd"
 std::optional<Money> amountOf(const QString& serviceAmount);

@@ -372,6 +372,72 @@ TEST_F(GalaxPay, TheWalkChargesBackCapturedAndCancelsNotSent)
     EXPECT_EQ(fake_.requests().size(), 1);
 }
 
+// Every check that can refuse the walk is made on the list before its first
+// call: the transactions it must give back are listed, stand as the bill's
+// read had them, and are given back by its own calls or were by an earlier
+// try; else nothing is sent, and what stopped it is named.
+TEST_F(GalaxPay, TheWalkIsPlannedBeforeItsFirstCallAndHeldToTheRead)
+{
+    const auto list = [](const char* status124) {
+        return Reply::json(QByteArray(R"({"type":"True","transactions":[{"internalId":"123","status":"captured"},)")
+            + R"({"internalId":"124","status":")" + status124 + R"("}]})");
+    };
+    const auto read = [](const char* status124) {
+        return std::optional<QHash<QString, QString>>(
+            { { QStringLiteral("123"), QStringLiteral("captured") }, { QStringLiteral("124"), QString::fromLatin1(status124) } });
+    };
+    const auto only124 = [](const std::optional<QHash<QString, QString>>& r, const QStringList& before = {}) {
+        Scope s = Scope::only({ QStringLiteral("124") });
+        s.read = r;
+        s.givenBackBefore = before;
+        return s;
+    };
+    Scope whole = Scope::wholeBill();
+    whole.read = read("chargeback");
+    const struct {
+        const char* what;
+        Reply listed;
+        Scope scope;
+        QStringList sent; // after the list
+        std::optional<Outcome::Unfit> unfit;
+    } cases[] = {
+        { "captured as read: charged back", list("captured"), only124(read("captured")), { "chargeBackTransaction:124" } },
+        { "not listed", Reply::json(R"({"type":"True","transactions":[{"internalId":"123","status":"captured"}]})"),
+            only124(read("captured")), {}, Outcome::Unfit { "124", false, "", QStringLiteral("captured") } },
+        { "read captured, listed authorized", list("authorized"), only124(read("captured")), {},
+            Outcome::Unfit { "124", true, "authorized", QStringLiteral("captured") } },
+        { "read captured, listed denied", list("denied"), only124(read("captured")), {},
+            Outcome::Unfit { "124", true, "denied", QStringLiteral("captured") } },
+        { "the whole bill: read charged back, listed captured", list("captured"), whole, {},
+            Outcome::Unfit { "124", true, "captured", QStringLiteral("chargeback") } },
+        { "authorized as read: nothing the walk gives back", list("authorized"), only124(read("authorized")), {},
+            Outcome::Unfit { "124", true, "authorized", QStringLiteral("authorized") } },
+        { "given back, by nothing of this", list("chargeback"), only124(read("chargeback")), {},
+            Outcome::Unfit { "124", true, "chargeback", QStringLiteral("chargeback") } },
+        { "given back by an earlier try", list("chargeback"), only124(read("chargeback"), { QStringLiteral("124") }), {} },
+        { "with no read to hold it to", list("captured"), only124(std::nullopt), { "chargeBackTransaction:124" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake_.clearRequests();
+        fake_.reply(QStringLiteral("getTransactionsByPaymentBill"), c.listed);
+        const Outcome o = chargeBackOrCancel(client(), QStringLiteral("1"), c.scope);
+        QStringList sent;
+        for (const FakeGateway::Request& r : fake_.requests().mid(1))
+            sent << r.operation + u':' + r.json()["Request"].toObject()["transactionInternalId"].toString();
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(o.accepted(), !c.unfit);
+        ASSERT_EQ(o.unfit.has_value(), c.unfit.has_value());
+        if (!c.unfit)
+            continue;
+        EXPECT_TRUE(o.refused());
+        EXPECT_EQ(o.unfit->transaction, c.unfit->transaction);
+        EXPECT_EQ(o.unfit->listed, c.unfit->listed);
+        EXPECT_EQ(o.unfit->status, c.unfit->status);
+        EXPECT_EQ(o.unfit->read, c.unfit->read);
+    }
+}
+
 TEST(GalaxPayValues, IdsPhonesDatesAndAmountsAreTheSameInEveryLocale)
 {
     for (const char* name : { "C", "pt_BR" }) {
