@@ -1,0 +1,301 @@
+#include "reversalfixture.h"
+
+#include "cashregister/cashdesk.h"
+#include "reversals/earlierday.h"
+#include "reversals/earlierdaymodel.h"
+#include "reversals/earlierdayposting.h"
+#include "support/paymentservice.h"
+
+// Its own namespace: the folder's test files are compiled together.
+namespace takeback_dbtest {
+
+using namespace qv;
+using namespace qv::reversals;
+using qv::test::messages;
+
+namespace {
+
+using Service = qv::test::PaymentService;
+using Tx = Service::Transaction;
+
+// A card row: the instalment it names (none: QVariant()), the day it was captured, its value.
+struct Card {
+    QVariant instalment;
+    QDate capture;
+    double value = 85;
+};
+// One answer of the service showing a transaction otherwise than the service holds it.
+struct Shown {
+    const char* operation;
+    const char* transaction;
+    const char* status;
+};
+
+// A member's receipts paid through one bill of a service that keeps its
+// bills: today's, reversed at the desk, or one of an earlier day, reversed
+// in the back office; the bill's other card rows here on receipts of their
+// own.
+class TakeBackRule : public qv::test::SameDayReceiptTest {
+protected:
+    enum class Window { SameDay, EarlierDay };
+
+    static constexpr int kEarlierNumber = 4;
+    const QString kBill = QStringLiteral("1202611020800");
+
+    // Rows of card paid through the bill on receipts of their own, not listed
+    // by either window.
+    void otherRows(const QList<Card>& cards)
+    {
+        for (qsizetype k = 0; k < cards.size(); ++k)
+            add("Formarecebe",
+                { { "MATRICULA", qv::test::kReversalMember }, { "DATA_PAGTO", cards[k].capture }, { "OPERADOR", "03" },
+                    { "OPERACAO", "RECEBIMENTOS" }, { "TIPO_RECEBIMENTO", "A" }, { "VALOR", cards[k].value },
+                    { "VALOR_CARTAO", cards[k].value }, { "NumeroSequencial", int(100 + k) }, { "IdGalax", kBill },
+                    { "NumParcelasGalax", cards[k].instalment }, { "DataCapturaGalax", cards[k].capture } });
+    }
+    // The receipt of the day of its first card row: a month of the fee, or
+    // a plan's month for each card row, due two months after its capture.
+    void earlierReceipt(const QList<Card>& cards, bool plan)
+    {
+        qv::test::EarlierReceiptRows rows(db(), qv::test::kReversalMember, kEarlierNumber, cards[0].capture);
+        rows.months(plan ? int(cards.size()) : 1, cards[0].value, plan ? "003" : nullptr, kBill);
+        for (const Card& card : cards)
+            rows.payment("A", card.value, card.capture.addDays(60), kBill, card.instalment, card.capture);
+    }
+    // The back office's reversal of that receipt, every kind and month ticked.
+    ReversalOutcome reverseEarlier()
+    {
+        EarlierDayModel m(db());
+        m.INICIALIZAR(qv::test::kReversalDay);
+        m.tickAll();
+        std::optional<EarlierReceipt> chosen;
+        for (const EarlierReceipt& e : FILTRA_RECEBIMENTOS(db(), qv::test::kReversalMember, *cashregister::newestRegister(db())))
+            if (e.number == kEarlierNumber)
+                chosen = e;
+        EXPECT_TRUE(chosen && m.choose(*chosen));
+        EXPECT_TRUE(m.verifyDependants());
+        m.r.VALOR_TOTAL += m.dependants.PCurTotalPlanos + m.dependants.PCurTotalMensal;
+        messages().clear();
+        EarlierDayReversalPosting posting(db(), m, {});
+        posting.print = [](const printing::ReversalReceipt&) { return true; };
+        posting.gatewayTimeoutMs = 1500;
+        return qv::test::told(posting.LIBERADO_ESTORNO());
+    }
+    // What the service was asked, in order: each call, and the transaction a money call named.
+    QStringList asked()
+    {
+        QStringList out;
+        for (const net::FakeGateway::Request& r : fakeGateway().requests()) {
+            const QString t = r.json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString();
+            out << (t.isEmpty() ? r.operation : r.operation + u':' + t);
+        }
+        return out;
+    }
+};
+
+// n monthly transactions of 85,00 from `first`, 101 the first, each captured
+// on its payday.
+QList<Tx> monthly(const QDate& first, int n, const char* value = "85.00")
+{
+    return Service::Bill::monthly(QString(), first, n, QString::fromLatin1(value)).transactions;
+}
+
+// The card rows of those transactions' months, each captured on its payday,
+// naming its own instalment or the first.
+QList<Card> cardsOf(const QList<Tx>& txs, bool ownInstalments)
+{
+    QList<Card> out;
+    for (const Tx& t : txs)
+        out << Card { ownInstalments ? t.instalment : 1, t.payday };
+    return out;
+}
+
+// A plan of three months of 50,00 from `first`: those due by today captured, the rest not sent yet.
+QList<Tx> plan(const QDate& first)
+{
+    QList<Tx> out = monthly(first, 3, "50.00");
+    for (Tx& t : out)
+        if (t.payday > qv::test::kReversalDay)
+            t.status = QStringLiteral("notSend");
+    return out;
+}
+
+// Its card rows, all naming the first instalment, as rows of older data do.
+QList<Card> planRows(const QDate& first)
+{
+    QList<Card> out;
+    for (const Tx& t : plan(first))
+        out << Card { 1, t.payday, 50 };
+    return out;
+}
+
+// What each reversal asked of the service, what the service gave back and
+// what the desk kept and told. A reversal is kept only when each
+// transaction chosen for it was given back by its own calls; the bill's
+// read and its list must agree on it, and a row is never paid by a charge
+// due after it was captured. What the rows cannot tell apart is refused
+// before any call, naming the candidates.
+TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKept)
+{
+    qv::test::LoggedErrors logged;
+    using W = Window;
+    const QDate today = qv::test::kReversalDay;
+    // 24 months from 02/01/2025: 123 is November's, 124 December's (02/12).
+    const QList<Tx> year = monthly(QDate(2025, 1, 2), 24);
+    QList<Tx> decemberBack = year;
+    decemberBack.last().status = QStringLiteral("chargeback");
+    const QList<Card> ownBefore = cardsOf(year.mid(0, 23), true);
+    // Rows naming the first instalment: the months before November, and
+    // December's captured on its payday.
+    const QList<Card> firstBefore = cardsOf(year.mid(0, 22), false);
+    const Card december { 1, QDate(2026, 12, 2) }, novemberLate { 1, QDate(2026, 12, 8) };
+    // A sale of 85,00 in 3 made today, only its first instalment at the service yet.
+    const QList<Tx> sale { { QStringLiteral("301"), 1, QStringLiteral("captured"), today, QStringLiteral("28.33") } };
+    const QList<Card> saleRows { { 1, today, 28.3333 }, { 2, today.addMonths(1), 28.3333 }, { 3, today.addMonths(2), 28.3333 } };
+    // Paydays on the 30th: October's, 122, captured on 02/11; November's,
+    // 123, due 30/11, at the service and not posted here.
+    const QList<Tx> thirtieth = monthly(QDate(2025, 1, 30), 23);
+    // Paydays on the 25th: October's, 122, captured ten days late; no later charge.
+    const QList<Tx> twentyFifth = monthly(QDate(2025, 1, 25), 22);
+    const QStringList read { QStringLiteral("getPaymentBillInfo") };
+    const QStringList listed = read + QStringList { QStringLiteral("getTransactionsByPaymentBill") };
+    const auto disagree = [&](const char* tx, const char* atRead, const char* atList) {
+        return QStringLiteral("Transação %1 da fatura %2: %3 na consulta do GalaxPay e %4 na lista. Nada foi estornado.")
+            .arg(QLatin1String(tx), kBill, QLatin1String(atRead), QLatin1String(atList));
+    };
+    const QString neither = QStringLiteral(
+        "Parcela do recebimento não identificada no GalaxPay: fatura %1, transações 123, 124. Nada foi estornado.")
+                                .arg(kBill);
+    const auto wholePlan = [&](const QList<Tx>& txs) {
+        QStringList calls = listed;
+        for (const Tx& t : txs)
+            calls << (t.status == QLatin1String("captured") ? QStringLiteral("chargeBackTransaction:")
+                                                            : QStringLiteral("cancelTransaction:"))
+                    + t.internalId;
+        return calls << QStringLiteral("cancelPaymentBill");
+    };
+    const QStringList planBack { QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103") };
+    const QDate the27th(2026, 11, 27), the28th(2026, 11, 28), the31st(2026, 10, 31);
+    const QList<Tx> plan27 = plan(the27th), plan28 = plan(the28th), plan31 = plan(the31st);
+    const QStringList octoberBack = listed
+        + QStringList { QStringLiteral("chargeBackTransaction:122"), QStringLiteral("cancelPaymentBill") };
+    const struct Case {
+        const char* what;
+        Window window;
+        QList<Tx> atService;
+        QList<Card> receipt, others;
+        QStringList asked;
+        QStringList givenBack; // charged back or cancelled at the service, after
+        bool billCancelled;
+        QString told; // the cashier's "Rider Urar"; empty: the reversal kept, nothing told
+        QList<Shown> shown;
+        int listed = -1; // getTransactionsByPaymentBill lists only the bill's first n
+        bool plan = false; // an earlier day's plan receipt
+    } cases[] = {
+        { "today's: the read says captured, the list authorized", W::SameDay, year, { { 24, QDate(2026, 12, 2) } }, ownBefore,
+            listed, {}, false, disagree("124", "captured", "authorized"),
+            { { "getTransactionsByPaymentBill", "124", "authorized" } } },
+        { "today's: the read says captured, the list denied", W::SameDay, year, { { 24, QDate(2026, 12, 2) } }, ownBefore,
+            listed, {}, false, disagree("124", "captured", "denied"), { { "getTransactionsByPaymentBill", "124", "denied" } } },
+        { "an earlier day's: the read says captured, the list authorized", W::EarlierDay, year, { { 24, QDate(2026, 12, 2) } },
+            ownBefore, listed, {}, false, disagree("124", "captured", "authorized"),
+            { { "getTransactionsByPaymentBill", "124", "authorized" } } },
+        { "an earlier day's: the read says captured, the list denied", W::EarlierDay, year, { { 24, QDate(2026, 12, 2) } },
+            ownBefore, listed, {}, false, disagree("124", "captured", "denied"),
+            { { "getTransactionsByPaymentBill", "124", "denied" } } },
+        { "today's: the read says charged back, the list captured", W::SameDay, year, { { 24, QDate(2026, 12, 2) } }, ownBefore,
+            listed, {}, false, disagree("124", "chargeback", "captured"), { { "getPaymentBillInfo", "124", "chargeback" } } },
+        { "an earlier day's: the read says charged back, the list captured", W::EarlierDay, year,
+            { { 24, QDate(2026, 12, 2) } }, ownBefore, listed, {}, false, disagree("124", "chargeback", "captured"),
+            { { "getPaymentBillInfo", "124", "chargeback" } } },
+        { "the whole bill of a sale in 3: the read says captured, the list authorized", W::SameDay, sale, saleRows, {}, listed,
+            {}, false, disagree("301", "captured", "authorized"), { { "getTransactionsByPaymentBill", "301", "authorized" } } },
+        { "the whole bill of a sale in 3: the read says captured, the list denied", W::SameDay, sale, saleRows, {}, listed, {},
+            false, disagree("301", "captured", "denied"), { { "getTransactionsByPaymentBill", "301", "denied" } } },
+        { "the whole bill of a sale in 3: the read says charged back, the list captured", W::SameDay, sale, saleRows, {},
+            listed, {}, false, disagree("301", "chargeback", "captured"), { { "getPaymentBillInfo", "301", "chargeback" } } },
+        { "rows naming the first: today's November, captured late beside December's row", W::SameDay, year,
+            { { 1, today } }, firstBefore + QList<Card> { december }, read, {}, false, neither },
+        { "rows naming the first: an earlier day's December beside November captured late", W::EarlierDay, year,
+            { december }, firstBefore + QList<Card> { novemberLate }, read, {}, false, neither },
+        { "rows naming the first: an earlier day's November captured late beside December's", W::EarlierDay, year,
+            { novemberLate }, firstBefore + QList<Card> { december }, read, {}, false, neither },
+        { "rows naming the first: November captured late, December reversed before it", W::EarlierDay, decemberBack,
+            { novemberLate }, firstBefore, read, { QStringLiteral("124") }, false, neither },
+        { "October captured on 02/11, November's charge at the service and not posted here", W::EarlierDay, thirtieth,
+            { { 1, QDate(2026, 11, 2) } }, cardsOf(thirtieth.mid(0, 21), false), octoberBack, { QStringLiteral("122") },
+            true, {} },
+        { "a capture ten days after its payday on rows naming the first, no later charge", W::EarlierDay, twentyFifth,
+            { { 1, QDate(2026, 11, 4) } }, cardsOf(twentyFifth.mid(0, 21), false), octoberBack, { QStringLiteral("122") },
+            true, {} },
+        { "a plan's rows naming the first, paydays on the 27th", W::EarlierDay, plan27,
+            planRows(the27th), {}, wholePlan(plan27), planBack, true, {}, {}, -1, true },
+        { "a plan's rows naming the first, paydays on the 28th", W::EarlierDay, plan28,
+            planRows(the28th), {}, wholePlan(plan28), planBack, true, {}, {}, -1, true },
+        { "a plan's rows naming the first, paydays on the 31st", W::EarlierDay, plan31,
+            planRows(the31st), {}, wholePlan(plan31), planBack, true, {}, {}, -1, true },
+        { "today's whose list lacks the chosen transaction: the bill not cancelled", W::SameDay, year,
+            { { 24, QDate(2026, 12, 2) } }, ownBefore, listed, {}, false,
+            QStringLiteral("Transação 124 da fatura %1 fora da lista do GalaxPay. Nada foi estornado.").arg(kBill), {}, 20 },
+    };
+    Service service(fakeGateway());
+    const auto givenBack = [&] {
+        QStringList out;
+        const std::optional<Service::Bill> held = service.bill(kBill);
+        for (const Tx& t : held->transactions)
+            if (t.status == QLatin1String("chargeback") || t.status == QLatin1String("cancel"))
+                out << t.internalId;
+        out.sort();
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.clear();
+        service.hold({ kBill, false, c.atService });
+        service.setListed(c.listed);
+        for (const Shown& s : c.shown)
+            service.showAs(QString::fromLatin1(s.operation), QString::fromLatin1(s.transaction), QString::fromLatin1(s.status));
+        db().exec(QStringLiteral("DELETE FROM Estorno"));
+        db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO LIKE 'ESTORNO%'"));
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
+        if (count("Matricula") == 0)
+            receipt();
+        // Today's receipt keeps its months; an earlier one's go.
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        for (const char* table : { "RECEB", "RecebAtividade" })
+            db().exec(QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2")
+                          .arg(QLatin1String(table))
+                          .arg(qv::test::kReversalReceipt));
+        otherRows(c.others);
+        const int number = c.window == W::SameDay ? qv::test::kReversalReceipt : kEarlierNumber;
+        if (c.window == W::SameDay)
+            for (const Card& card : c.receipt)
+                payment("A", card.value, kBill, "RECEBIMENTOS", card.instalment, card.capture);
+        else
+            earlierReceipt(c.receipt, c.plan);
+        const QStringList before = everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"));
+        fakeGateway().clearRequests();
+
+        const ReversalOutcome out = c.window == W::SameDay ? reverse() : reverseEarlier();
+        EXPECT_EQ(asked(), c.asked);
+        EXPECT_EQ(givenBack(), c.givenBack);
+        EXPECT_EQ(service.bill(kBill)->cancelled, c.billCancelled);
+        QStringList told;
+        for (const qv::MessageRequest& m : messages().shown())
+            if (m.text == qv::gateway::kRiderUrar)
+                told << m.detail;
+        EXPECT_EQ(told, c.told.isEmpty() ? QStringList() : QStringList { c.told });
+        EXPECT_EQ(out.kept(), c.told.isEmpty()) << messages().texts().join(u'|').toStdString();
+        if (out.kept()) {
+            EXPECT_EQ(count("Estorno"), 1);
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE NumeroSequencial = %1").arg(number)).toInt(),
+                0);
+        } else {
+            EXPECT_EQ(everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), before);
+        }
+    }
+}
+
+} // namespace
+
+} // namespace takeback_dbtest
