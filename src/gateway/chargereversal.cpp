@@ -27,8 +27,8 @@ gp::Outcome EstornoContratoVenda_GalaxPay(
 QString unknownChargesText(const QString& billId, const QStringList& candidates)
 {
     const QString which = candidates.isEmpty() ? QString()
-        : candidates.size() == 1                ? QStringLiteral(", transação %1").arg(candidates[0])
-                                                : QStringLiteral(", transações %1").arg(candidates.join(QStringLiteral(", ")));
+        : candidates.size() == 1               ? QStringLiteral(", transação %1").arg(candidates[0])
+                                               : QStringLiteral(", transações %1").arg(candidates.join(QStringLiteral(", ")));
     return QStringLiteral("Parcela do recebimento não identificada no GalaxPay: fatura %1%2. Nada foi estornado.")
         .arg(billId.trimmed(), which);
 }

@@ -104,8 +104,7 @@ struct Pairing {
             return out;
         for (int k = 0; k < transactions.size(); ++k) {
             const Transaction& t = transactions[k];
-            if ((!own || t.instalment == row.instalment) && sameValue(row, t) && !refusedAttempt(t.status)
-                && paidInTime(row, t))
+            if ((!own || t.instalment == row.instalment) && sameValue(row, t) && !refusedAttempt(t.status) && paidInTime(row, t))
                 out << k;
         }
         return out;

@@ -72,8 +72,8 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         QStringList candidates = {};
     } cases[] = {
         { "its own instalment, named by it alone", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2) }, three, { "t3" } },
-        { "its instalment named by other rows too: found by its days", { row(9, 1, 3) }, { row(1, 1, 1), row(2, 1, 2) },
-            three, { "t3" } },
+        { "its instalment named by other rows too: found by its days", { row(9, 1, 3) }, { row(1, 1, 1), row(2, 1, 2) }, three,
+            { "t3" } },
         // Captured a month late: the row named its instalment alone, which says more than its month.
         { "its instalment's transaction of another month: its own still", { row(9, 2, 3) }, { row(1, 1, 1) }, three, { "t2" } },
         { "its own instalment captured two weeks after its payday", { capturedOn(9, 3, QDate(2026, 4, 3)) },
@@ -107,8 +107,8 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
             { { "t9", 1, 9, "50.00", "captured", "2026-09-30" }, { "t10", 2, 10, "50.00", "captured", "2026-10-30" },
                 { "t11", 3, 11, "50.00", "captured", "2026-11-30" } },
             { "t10" } },
-        { "captured ten days after its payday, into the next month", { capturedOn(9, 1, QDate(2026, 3, 2)) },
-            { row(1, 1, 1) }, { { "t1", 1, 1 }, { "t2", 2, 2, "50.00", "captured", "2026-02-20" } }, { "t2" } },
+        { "captured ten days after its payday, into the next month", { capturedOn(9, 1, QDate(2026, 3, 2)) }, { row(1, 1, 1) },
+            { { "t1", 1, 1 }, { "t2", 2, 2, "50.00", "captured", "2026-02-20" } }, { "t2" } },
         { "a charge a few days before its month's beside its month's", { row(9, 0, 3) }, { row(1, 1, 1), row(2, 2, 2) },
             three + QList<Tx> { { "t8", 8, 3, "50.00", "captured", "2026-02-27" } }, {}, "", { "t3", "t8" } },
         { "its month's missing: the one paid before it", { capturedOn(9, 0, QDate(2026, 5, 4)) }, {},
@@ -134,11 +134,11 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         // November captured late, on 14/12, beside December's charge: either
         // row may be either transaction.
         { "a late capture beside the next month's row", { capturedOn(9, 1, QDate(2026, 12, 14)) },
-            { row(1, 1, 10), capturedOn(2, 1, QDate(2026, 12, 10)) },
-            { { "t10", 1, 10 }, { "t11", 2, 11 }, { "t12", 3, 12 } }, {}, "", { "t11", "t12" } },
+            { row(1, 1, 10), capturedOn(2, 1, QDate(2026, 12, 10)) }, { { "t10", 1, 10 }, { "t11", 2, 11 }, { "t12", 3, 12 } },
+            {}, "", { "t11", "t12" } },
         { "that month's row taken back first", { capturedOn(2, 1, QDate(2026, 12, 10)) },
-            { row(1, 1, 10), capturedOn(9, 1, QDate(2026, 12, 14)) },
-            { { "t10", 1, 10 }, { "t11", 2, 11 }, { "t12", 3, 12 } }, {}, "", { "t11", "t12" } },
+            { row(1, 1, 10), capturedOn(9, 1, QDate(2026, 12, 14)) }, { { "t10", 1, 10 }, { "t11", 2, 11 }, { "t12", 3, 12 } },
+            {}, "", { "t11", "t12" } },
         { "and the late one after it", { capturedOn(9, 1, QDate(2026, 12, 14)) }, { row(1, 1, 10) },
             { { "t10", 1, 10 }, { "t11", 2, 11 }, { "t12", 3, 12, "50.00", "chargeback" } }, {}, "", { "t11", "t12" } },
     };

@@ -52,7 +52,8 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
             QStringLiteral("Falha na Conexão!") + ended + moneyUnknown },
         { "cancelTransaction",
             { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
-                QStringLiteral("cancelPaymentBill"), QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") },
+                QStringLiteral("cancelPaymentBill"), QStringLiteral("chargeBackTransaction"),
+                QStringLiteral("cancelTransaction") },
             QStringLiteral("Falha na Conexão!") + undone + moneyUnknown },
     };
     gatewayReceipt();
@@ -86,9 +87,10 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
     fake.reply(QStringLiteral("cancelPaymentBill"),
         Reply::typed(QStringLiteral("False"), QStringLiteral("Contrato/Venda não pode ser cancelado.")));
     fake.reply(QStringLiteral("getPaymentBillInfo"),
-        qv::test::billInfo({ { QStringLiteral("11"), 1, QStringLiteral("chargeback"), qv::test::kReversalDay,
-                                 QStringLiteral("120.00") },
-            { QStringLiteral("12"), 2, QStringLiteral("cancel"), qv::test::kReversalDay.addMonths(1), QStringLiteral("120.00") } }));
+        qv::test::billInfo(
+            { { QStringLiteral("11"), 1, QStringLiteral("chargeback"), qv::test::kReversalDay, QStringLiteral("120.00") },
+                { QStringLiteral("12"), 2, QStringLiteral("cancel"), qv::test::kReversalDay.addMonths(1),
+                    QStringLiteral("120.00") } }));
     fake.reply(QStringLiteral("getTransactionsByPaymentBill"),
         Reply::json(R"({"type":"True","transactions":[{"internalId":"11","installmentNumber":"1","status":"chargeback"},)"
                     R"({"internalId":"12","installmentNumber":"2","status":"cancel"}]})"));
@@ -346,7 +348,8 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
         "Parcela do recebimento não identificada no GalaxPay: fatura %1, transações 124, 199. Nada foi estornado.")
                                 .arg(bill);
     // Found missing before the bill is cancelled.
-    const QString cutShort = QStringLiteral("Transação 124 da fatura %1 fora da lista do GalaxPay. Nada foi estornado.").arg(bill);
+    const QString cutShort
+        = QStringLiteral("Transação 124 da fatura %1 fora da lista do GalaxPay. Nada foi estornado.").arg(bill);
     const QString undone
         = QStringLiteral("Gravando na tabela ! GalaxPayDiario\n\rEstornado no GalaxPay sem o estorno do recebimento: fatura %1. "
                          "Refazer o estorno.")
@@ -394,25 +397,13 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
             -1, nullptr, true },
     };
     qv::test::DbTest::schemaChanged();
-    const auto givenBack = [&] {
-        QStringList out;
-        const std::optional<Service::Bill> held = service.bill(bill);
-        for (const Tx& t : held->transactions)
-            if (t.status == QLatin1String("chargeback") || t.status == QLatin1String("cancel"))
-                out << t.internalId;
-        out.sort();
-        return out;
-    };
+    const auto givenBack = [&] { return service.givenBack(bill); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         service.clear();
         service.hold({ bill, false, c.atService });
         service.setListed(c.listed);
-        db().exec(QStringLiteral("DELETE FROM Estorno"));
-        db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'"));
-        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
-        if (count("Matricula") == 0)
-            receipt();
+        noReversalYet();
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
         for (qsizetype k = 0; k < c.others.size(); ++k)
             add("Formarecebe",

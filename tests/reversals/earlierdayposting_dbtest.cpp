@@ -755,7 +755,8 @@ TEST_F(EarlierBillOfMany, WhatTheServiceGivesBackAndWhatTheDeskTells)
     const QList<Tx> year = monthly(kEarlierDay.addMonths(-23), 24, "180.00"); // the 24th, 124, this receipt's
     const QList<Card> planRows = cardsOf(plan, false), lateBefore = cardsOf(late.mid(0, 11), true),
                       yearBefore = cardsOf(year.mid(0, 23), true);
-    const QString unlisted = QStringLiteral("Transação 124 da fatura %1 fora da lista do GalaxPay. Nada foi estornado.").arg(kBill);
+    const QString unlisted
+        = QStringLiteral("Transação 124 da fatura %1 fora da lista do GalaxPay. Nada foi estornado.").arg(kBill);
     const struct Case {
         const char* what;
         QList<Tx> atService;

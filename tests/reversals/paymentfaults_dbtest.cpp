@@ -38,11 +38,7 @@ protected:
     // captured and one not yet sent.
     void fresh()
     {
-        db().exec(QStringLiteral("DELETE FROM Estorno"));
-        db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'"));
-        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
-        if (count("Matricula") == 0)
-            receipt();
+        noReversalYet();
         gatewayReceipt();
         service->clear();
         service->hold({ kBill, false,

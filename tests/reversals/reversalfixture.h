@@ -63,6 +63,16 @@ protected:
                 { "NumeroSequencial", kReversalReceipt } });
     }
     QStringList rows(const QString& sql) { return queryRows(db(), sql); }
+    // No reversal kept and no call to the service written down yet, and the
+    // day's receipt back if a reversal took it.
+    void noReversalYet()
+    {
+        db().exec(QStringLiteral("DELETE FROM Estorno"));
+        db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO LIKE 'ESTORNO%'"));
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
+        if (count("Matricula") == 0)
+            receipt();
+    }
 
     void add(const char* table, const QList<QPair<const char*, QVariant>>& values)
     {

@@ -177,8 +177,8 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
     const QStringList planBack { QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103") };
     const QDate the27th(2026, 11, 27), the28th(2026, 11, 28), the31st(2026, 10, 31);
     const QList<Tx> plan27 = plan(the27th), plan28 = plan(the28th), plan31 = plan(the31st);
-    const QStringList octoberBack = listed
-        + QStringList { QStringLiteral("chargeBackTransaction:122"), QStringLiteral("cancelPaymentBill") };
+    const QStringList octoberBack
+        = listed + QStringList { QStringLiteral("chargeBackTransaction:122"), QStringLiteral("cancelPaymentBill") };
     const struct Case {
         const char* what;
         Window window;
@@ -195,8 +195,8 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
         { "today's: the read says captured, the list authorized", W::SameDay, year, { { 24, QDate(2026, 12, 2) } }, ownBefore,
             listed, {}, false, disagree("124", "captured", "authorized"),
             { { "getTransactionsByPaymentBill", "124", "authorized" } } },
-        { "today's: the read says captured, the list denied", W::SameDay, year, { { 24, QDate(2026, 12, 2) } }, ownBefore,
-            listed, {}, false, disagree("124", "captured", "denied"), { { "getTransactionsByPaymentBill", "124", "denied" } } },
+        { "today's: the read says captured, the list denied", W::SameDay, year, { { 24, QDate(2026, 12, 2) } }, ownBefore, listed,
+            {}, false, disagree("124", "captured", "denied"), { { "getTransactionsByPaymentBill", "124", "denied" } } },
         { "an earlier day's: the read says captured, the list authorized", W::EarlierDay, year, { { 24, QDate(2026, 12, 2) } },
             ownBefore, listed, {}, false, disagree("124", "captured", "authorized"),
             { { "getTransactionsByPaymentBill", "124", "authorized" } } },
@@ -205,49 +205,40 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
             { { "getTransactionsByPaymentBill", "124", "denied" } } },
         { "today's: the read says charged back, the list captured", W::SameDay, year, { { 24, QDate(2026, 12, 2) } }, ownBefore,
             listed, {}, false, disagree("124", "chargeback", "captured"), { { "getPaymentBillInfo", "124", "chargeback" } } },
-        { "an earlier day's: the read says charged back, the list captured", W::EarlierDay, year,
-            { { 24, QDate(2026, 12, 2) } }, ownBefore, listed, {}, false, disagree("124", "chargeback", "captured"),
+        { "an earlier day's: the read says charged back, the list captured", W::EarlierDay, year, { { 24, QDate(2026, 12, 2) } },
+            ownBefore, listed, {}, false, disagree("124", "chargeback", "captured"),
             { { "getPaymentBillInfo", "124", "chargeback" } } },
         { "the whole bill of a sale in 3: the read says captured, the list authorized", W::SameDay, sale, saleRows, {}, listed,
             {}, false, disagree("301", "captured", "authorized"), { { "getTransactionsByPaymentBill", "301", "authorized" } } },
         { "the whole bill of a sale in 3: the read says captured, the list denied", W::SameDay, sale, saleRows, {}, listed, {},
             false, disagree("301", "captured", "denied"), { { "getTransactionsByPaymentBill", "301", "denied" } } },
-        { "the whole bill of a sale in 3: the read says charged back, the list captured", W::SameDay, sale, saleRows, {},
-            listed, {}, false, disagree("301", "chargeback", "captured"), { { "getPaymentBillInfo", "301", "chargeback" } } },
-        { "rows naming the first: today's November, captured late beside December's row", W::SameDay, year,
-            { { 1, today } }, firstBefore + QList<Card> { december }, read, {}, false, neither },
-        { "rows naming the first: an earlier day's December beside November captured late", W::EarlierDay, year,
-            { december }, firstBefore + QList<Card> { novemberLate }, read, {}, false, neither },
+        { "the whole bill of a sale in 3: the read says charged back, the list captured", W::SameDay, sale, saleRows, {}, listed,
+            {}, false, disagree("301", "chargeback", "captured"), { { "getPaymentBillInfo", "301", "chargeback" } } },
+        { "rows naming the first: today's November, captured late beside December's row", W::SameDay, year, { { 1, today } },
+            firstBefore + QList<Card> { december }, read, {}, false, neither },
+        { "rows naming the first: an earlier day's December beside November captured late", W::EarlierDay, year, { december },
+            firstBefore + QList<Card> { novemberLate }, read, {}, false, neither },
         { "rows naming the first: an earlier day's November captured late beside December's", W::EarlierDay, year,
             { novemberLate }, firstBefore + QList<Card> { december }, read, {}, false, neither },
         { "rows naming the first: November captured late, December reversed before it", W::EarlierDay, decemberBack,
             { novemberLate }, firstBefore, read, { QStringLiteral("124") }, false, neither },
         { "October captured on 02/11, November's charge at the service and not posted here", W::EarlierDay, thirtieth,
-            { { 1, QDate(2026, 11, 2) } }, cardsOf(thirtieth.mid(0, 21), false), octoberBack, { QStringLiteral("122") },
-            true, {} },
+            { { 1, QDate(2026, 11, 2) } }, cardsOf(thirtieth.mid(0, 21), false), octoberBack, { QStringLiteral("122") }, true,
+            {} },
         { "a capture ten days after its payday on rows naming the first, no later charge", W::EarlierDay, twentyFifth,
-            { { 1, QDate(2026, 11, 4) } }, cardsOf(twentyFifth.mid(0, 21), false), octoberBack, { QStringLiteral("122") },
-            true, {} },
-        { "a plan's rows naming the first, paydays on the 27th", W::EarlierDay, plan27,
-            planRows(the27th), {}, wholePlan(plan27), planBack, true, {}, {}, -1, true },
-        { "a plan's rows naming the first, paydays on the 28th", W::EarlierDay, plan28,
-            planRows(the28th), {}, wholePlan(plan28), planBack, true, {}, {}, -1, true },
-        { "a plan's rows naming the first, paydays on the 31st", W::EarlierDay, plan31,
-            planRows(the31st), {}, wholePlan(plan31), planBack, true, {}, {}, -1, true },
+            { { 1, QDate(2026, 11, 4) } }, cardsOf(twentyFifth.mid(0, 21), false), octoberBack, { QStringLiteral("122") }, true,
+            {} },
+        { "a plan's rows naming the first, paydays on the 27th", W::EarlierDay, plan27, planRows(the27th), {}, wholePlan(plan27),
+            planBack, true, {}, {}, -1, true },
+        { "a plan's rows naming the first, paydays on the 28th", W::EarlierDay, plan28, planRows(the28th), {}, wholePlan(plan28),
+            planBack, true, {}, {}, -1, true },
+        { "a plan's rows naming the first, paydays on the 31st", W::EarlierDay, plan31, planRows(the31st), {}, wholePlan(plan31),
+            planBack, true, {}, {}, -1, true },
         { "today's whose list lacks the chosen transaction: the bill not cancelled", W::SameDay, year,
             { { 24, QDate(2026, 12, 2) } }, ownBefore, listed, {}, false,
             QStringLiteral("Transação 124 da fatura %1 fora da lista do GalaxPay. Nada foi estornado.").arg(kBill), {}, 20 },
     };
     Service service(fakeGateway());
-    const auto givenBack = [&] {
-        QStringList out;
-        const std::optional<Service::Bill> held = service.bill(kBill);
-        for (const Tx& t : held->transactions)
-            if (t.status == QLatin1String("chargeback") || t.status == QLatin1String("cancel"))
-                out << t.internalId;
-        out.sort();
-        return out;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         service.clear();
@@ -255,11 +246,7 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
         service.setListed(c.listed);
         for (const Shown& s : c.shown)
             service.showAs(QString::fromLatin1(s.operation), QString::fromLatin1(s.transaction), QString::fromLatin1(s.status));
-        db().exec(QStringLiteral("DELETE FROM Estorno"));
-        db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO LIKE 'ESTORNO%'"));
-        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
-        if (count("Matricula") == 0)
-            receipt();
+        noReversalYet();
         // Today's receipt keeps its months; an earlier one's go.
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
         for (const char* table : { "RECEB", "RecebAtividade" })
@@ -278,7 +265,7 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
 
         const ReversalOutcome out = c.window == W::SameDay ? reverse() : reverseEarlier();
         EXPECT_EQ(asked(), c.asked);
-        EXPECT_EQ(givenBack(), c.givenBack);
+        EXPECT_EQ(service.givenBack(kBill), c.givenBack);
         EXPECT_EQ(service.bill(kBill)->cancelled, c.billCancelled);
         QStringList told;
         for (const qv::MessageRequest& m : messages().shown())
@@ -288,8 +275,8 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
         EXPECT_EQ(out.kept(), c.told.isEmpty()) << messages().texts().join(u'|').toStdString();
         if (out.kept()) {
             EXPECT_EQ(count("Estorno"), 1);
-            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE NumeroSequencial = %1").arg(number)).toInt(),
-                0);
+            EXPECT_EQ(
+                value(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE NumeroSequencial = %1").arg(number)).toInt(), 0);
         } else {
             EXPECT_EQ(everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), before);
         }

@@ -129,6 +129,17 @@ QStringList PaymentService::liveBills() const
     return out;
 }
 
+QStringList PaymentService::givenBack(const QString& billId) const
+{
+    QStringList out;
+    if (const std::optional<Bill> b = bill(billId))
+        for (const Transaction& t : b->transactions)
+            if (t.status == QLatin1String("chargeback") || t.status == QLatin1String("cancel"))
+                out << t.internalId;
+    out.sort();
+    return out;
+}
+
 int PaymentService::sent(const QString& operation) const
 {
     std::lock_guard lock(mutex_);

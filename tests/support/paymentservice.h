@@ -73,6 +73,8 @@ public:
     std::optional<Bill> bill(const QString& id) const;
     // Bills not cancelled.
     QStringList liveBills() const;
+    // The bill's transactions charged back or cancelled, in order of their ids.
+    QStringList givenBack(const QString& billId) const;
     // How often each operation was sent since the last clear.
     int sent(const QString& operation) const;
 

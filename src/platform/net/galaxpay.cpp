@@ -455,15 +455,16 @@ bool givenBack(const QString& status)
 Walk planWalk(const Client& client, const QString& billId, const Scope& scope, int timeoutMs)
 {
     Walk w;
-    w.list = client.call(Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), billId), timeoutMs);
+    w.list
+        = client.call(Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), billId), timeoutMs);
     if (!w.list.accepted())
         return w;
     const QList<Row> listed = w.list.answer.rows(QStringLiteral("transactions"));
     const auto unfit = [&](const QString& id, const QString& status, bool isListed) {
         w.list.kind = Outcome::Kind::Refused;
         w.list.message.clear();
-        w.list.unfit = Outcome::Unfit { id, isListed, status,
-            scope.read ? std::optional<QString>(scope.read->value(id)) : std::nullopt };
+        w.list.unfit
+            = Outcome::Unfit { id, isListed, status, scope.read ? std::optional<QString>(scope.read->value(id)) : std::nullopt };
         w.calls.clear();
         return w;
     };
@@ -515,7 +516,8 @@ Outcome walk(const Client& client, const Walk& plan, int timeoutMs, const MoneyC
     return last;
 }
 
-Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope, int timeoutMs, const MoneyCall& through)
+Outcome chargeBackOrCancel(
+    const Client& client, const QString& billId, const Scope& scope, int timeoutMs, const MoneyCall& through)
 {
     const Walk w = planWalk(client, billId, scope, timeoutMs);
     return w.list.accepted() ? walk(client, w, timeoutMs, through) : w.list;
