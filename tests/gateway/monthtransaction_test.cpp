@@ -180,6 +180,9 @@ TEST(PaidTransactions, TheWholeBillWhenAllOfItIsTheRows)
             { { "t1", 1, 1, "50.00", "captured", "2026-01-31" }, { "t2", 2, 2, "50.00", "captured", "2026-02-28" },
                 { "t3", 3, 3, "50.00", "notSend", "2026-03-31" } },
             true },
+        { "a plan's two months, the first captured after the second's payday",
+            { capturedOn(1, 1, QDate(2026, 2, 15)), capturedOn(2, 1, QDate(2026, 2, 10)) }, {},
+            { { "t1", 1, 1 }, { "t2", 2, 2 } }, true },
         { "a charge after every row's capture is none of theirs", { row(1, 1, 1), row(2, 1, 2) }, {},
             { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3 } }, false },
     };

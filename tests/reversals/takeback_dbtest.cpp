@@ -1,6 +1,7 @@
 #include "reversalfixture.h"
 
 #include "cashregister/cashdesk.h"
+#include "platform/net/paymentjournal.h"
 #include "reversals/earlierday.h"
 #include "reversals/earlierdaymodel.h"
 #include "reversals/earlierdayposting.h"
@@ -191,6 +192,8 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
         QList<Shown> shown;
         int listed = -1; // getTransactionsByPaymentBill lists only the bill's first n
         bool plan = false; // an earlier day's plan receipt
+        // A transaction an earlier try of this reversal charged back, its answer never come.
+        const char* triedBefore = nullptr;
     } cases[] = {
         { "today's: the read says captured, the list authorized", W::SameDay, year, { { 24, QDate(2026, 12, 2) } }, ownBefore,
             listed, {}, false, disagree("124", "captured", "authorized"),
@@ -234,6 +237,14 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
             planBack, true, {}, {}, -1, true },
         { "a plan's rows naming the first, paydays on the 31st", W::EarlierDay, plan31, planRows(the31st), {}, wholePlan(plan31),
             planBack, true, {}, {}, -1, true },
+        { "today's, its transaction given back already by nothing of this reversal", W::SameDay, decemberBack,
+            { { 24, QDate(2026, 12, 2) } }, ownBefore, listed, { QStringLiteral("124") }, false,
+            QStringLiteral("Transação 124 da fatura %1 já devolvida no GalaxPay (chargeback), não por este pedido. Nada foi "
+                           "estornado.")
+                .arg(kBill) },
+        { "today's, its transaction charged back by an earlier try of it", W::SameDay, decemberBack,
+            { { 24, QDate(2026, 12, 2) } }, ownBefore, listed + QStringList { QStringLiteral("cancelPaymentBill") },
+            { QStringLiteral("124") }, true, {}, {}, -1, false, "124" },
         { "today's whose list lacks the chosen transaction: the bill not cancelled", W::SameDay, year,
             { { 24, QDate(2026, 12, 2) } }, ownBefore, listed, {}, false,
             QStringLiteral("Transação 124 da fatura %1 fora da lista do GalaxPay. Nada foi estornado.").arg(kBill), {}, 20 },
@@ -247,6 +258,12 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
         for (const Shown& s : c.shown)
             service.showAs(QString::fromLatin1(s.operation), QString::fromLatin1(s.transaction), QString::fromLatin1(s.status));
         noReversalYet();
+        if (c.triedBefore) {
+            net::galaxpay::Journal journal(db());
+            journal.record(journal.sending(net::galaxpay::Operation::chargeBackTransaction, kBill, qv::test::kReversalMember,
+                               Money::fromDouble(85), QString::fromLatin1(c.triedBefore)),
+                net::galaxpay::JournalState::Unknown);
+        }
         // Today's receipt keeps its months; an earlier one's go.
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
         for (const char* table : { "RECEB", "RecebAtividade" })
