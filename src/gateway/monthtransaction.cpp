@@ -1,6 +1,7 @@
 #include "gateway/monthtransaction.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace qv::gateway {
 
