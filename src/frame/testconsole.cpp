@@ -10,13 +10,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -210,11 +211,12 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
         }
         say(QStringLiteral("listed: %1 of %2 in %3").arg(known).arg(files.size()).arg(folder.absolutePath()));
     } else if (command == QLatin1String("close")) {
-        // As the window manager asks it, at the main window's title bar;
-        // the platform refuses it while a modal window takes the input.
-        const QWidget* modal = QApplication::activeModalWidget();
-        if (main && main->windowHandle() && (!modal || modal == main))
-            QCoreApplication::postEvent(main->windowHandle(), new QCloseEvent);
+        // As the window manager asks it, at the main window's title bar,
+        // through the platform: Qt drops it while a modal window blocks it.
+        if (main && main->windowHandle()) {
+            QWindowSystemInterface::handleCloseEvent(main->windowHandle());
+            QWindowSystemInterface::flushWindowSystemEvents();
+        }
     } else if (command == QLatin1String("click")) {
         if (auto* b = window->findChild<QAbstractButton*>(argument))
             b->click();
@@ -233,6 +235,9 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
         shell::endProgram(0);
     } else if (command == QLatin1String("user")) {
         say(QStringLiteral("user: ") + globals().USUARIO_ATUAL.str());
+    } else if (command == QLatin1String("text")) {
+        auto* label = window->findChild<QLabel*>(argument);
+        say(QStringLiteral("text: ") + (label && label->isVisible() ? oneLine(label->text()) : QString()));
     } else if (command == QLatin1String("front")) {
         say(QStringLiteral("front: ")
             + (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : window->objectName()));
@@ -247,7 +252,8 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
 bool actsNow(const QString& line)
 {
     static const QStringList atTheBox { QStringLiteral("click"), QStringLiteral("enter"), QStringLiteral("type"),
-        QStringLiteral("key"), QStringLiteral("front"), QStringLiteral("windows"), QStringLiteral("user") };
+        QStringLiteral("key"), QStringLiteral("front"), QStringLiteral("windows"), QStringLiteral("user"),
+        QStringLiteral("text") };
     const QString command = line.section(u' ', 0, 0);
     if (command == QLatin1String("close"))
         return true;
