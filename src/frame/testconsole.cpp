@@ -218,8 +218,13 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
             QWindowSystemInterface::flushWindowSystemEvents();
         }
     } else if (command == QLatin1String("click")) {
-        if (auto* b = window->findChild<QAbstractButton*>(argument))
-            b->click();
+        // By its name, or by its caption where it has none (Qt's own boxes).
+        QAbstractButton* button = window->findChild<QAbstractButton*>(argument);
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (!button && b->isVisible() && b->text().remove(u'&') == argument)
+                button = b;
+        if (button)
+            button->click();
         else
             say(QStringLiteral("no button: ") + argument);
     } else if (command == QLatin1String("windows")) {

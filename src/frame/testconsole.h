@@ -20,7 +20,8 @@ class TFRMSAPRINCIPAL;
 //   listed       writes "listed: " once the file dialog in front knows every
 //                file of its folder as it lists it (icon and kind), with
 //                how many of how many, and the folder
-//   click NAME   clicks the button NAME of the window in front
+//   click NAME   clicks the button NAME of the window in front, or the one
+//                whose caption is NAME (Qt's own boxes name none)
 //   windows      writes "windows: " and the open function windows' names
 //   front        writes "front: " and the name of the window in front
 //   text NAME    writes "text: " and the text of the label NAME of the
