@@ -56,6 +56,7 @@ public:
     }
     void beep() override
     {
+        say(QStringLiteral("beep"));
         if (inner)
             inner->beep();
     }

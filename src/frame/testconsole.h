@@ -34,7 +34,8 @@ class TFRMSAPRINCIPAL;
 // click, key or answer while it is in front, or a question of what is
 // shown) acts; the others wait, in order, for the work's end, as a person's
 // actions do.
-// Every message box is written as "box: " and its text on one line, and
+// Every message box is written as "box: " and its text on one line, every
+// beep as "beep", and
 // the splash, once on screen, as "shown: TFRMVERSAO" (it shows before the
 // console starts taking lines). A start that ends before the main window is
 // made starts the console without it, to tell why: lines then reach only

@@ -215,6 +215,8 @@ TEST_F(LongWork, NothingButTheBoxActsInsideAStatement)
             }
         }
         toldLast = told(shown);
+        if (breaths == 2)
+            test::screenshot(shown, "progress-close-refused.png"); // with QV_SCREENS set
         closesInside = desk.closes;
         if (breaths == 20)
             QTest::mouseClick(shown.findChild<QPushButton*>(QStringLiteral("progressCancel")), Qt::LeftButton);
