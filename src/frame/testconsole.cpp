@@ -24,9 +24,9 @@
 #include <QThread>
 #include <QToolButton>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 #include <cstdio>
 #include <iostream>
+#include <qpa/qwindowsysteminterface.h>
 #include <string>
 #include <thread>
 

@@ -2,8 +2,8 @@
 
 #include "core/messages.h"
 #include "platform/printer/fiscalprinter.h"
-#include "platform/progress/progress.h"
 #include "platform/printer/printerbox.h"
+#include "platform/progress/progress.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

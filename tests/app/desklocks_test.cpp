@@ -143,7 +143,9 @@ TEST_F(DeskLocks, EveryFileDialogLeavesTheDesksLocksOnItsDatabase)
 TEST_F(DeskLocks, NoPickerTakesTheDatabasesOwnFiles)
 {
     // A picture that is the database under another name.
-    ASSERT_EQ(::symlink(QFile::encodeName(db).constData(), QFile::encodeName(QDir(sa).filePath(QStringLiteral("Logotipo.jpg"))).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(db).constData(),
+                  QFile::encodeName(QDir(sa).filePath(QStringLiteral("Logotipo.jpg"))).constData()),
+        0);
     QProcess* p = launch(QStringLiteral("99\nQUORVA\n"), { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") } });
     ASSERT_NE(p, nullptr);
     pid = p->processId();
@@ -216,7 +218,8 @@ TEST_F(DeskLocks, NoPickerTakesTheDatabasesOwnFiles)
     }
 
     // A group posted now is seen by another workstation before the desk ends.
-    EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("FRMSAPRINCIPAL"), 10000)) << desk.seen().join(u'\n').toStdString();
+    EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("FRMSAPRINCIPAL"), 10000))
+        << desk.seen().join(u'\n').toStdString();
     for (const char* step :
         { "menu MNSUBREGRUPOS", "click SBINCLUIR", "type 77", "enter", "type TESTE", "enter", "click BBNCONFIRMA" })
         desk.send(QString::fromLatin1(step));

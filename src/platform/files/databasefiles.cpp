@@ -90,14 +90,14 @@ bool isDatabaseFile(const QString& path)
     if (files.empty())
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    struct stat chosen {};
+    struct stat chosen { };
     const bool exists = identity(absolute, chosen);
     const std::optional<Guarded> place = placeOf(absolute);
     for (const Guarded& g : files) {
         for (const char* companion : kCompanions) {
             const QString name = g.name + QLatin1String(companion);
             // The same file, by whatever name or link it was reached.
-            struct stat own {};
+            struct stat own { };
             if (exists && identity(QDir(g.folder).filePath(name), own) && own.st_dev == chosen.st_dev
                 && own.st_ino == chosen.st_ino)
                 return true;

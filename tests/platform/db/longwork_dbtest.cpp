@@ -18,8 +18,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
-#include <thread>
 #include <functional>
+#include <thread>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace longwork_dbtest {

@@ -11,8 +11,8 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QModelIndex>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,7 +189,8 @@ TEST(DatabaseFiles, ASaveDialogRefusesTheDatabaseByName)
         });
         static_cast<QDialog*>(d)->accept(); // as its Salvar button does
     });
-    const QString chosen = files::saveFileName(nullptr, QStringLiteral("Exportar PDF"), dir.path(), QStringLiteral("PDF (*.pdf)"));
+    const QString chosen
+        = files::saveFileName(nullptr, QStringLiteral("Exportar PDF"), dir.path(), QStringLiteral("PDF (*.pdf)"));
     EXPECT_EQ(chosen, QString());
     ASSERT_EQ(test::messages().shown().size(), 1);
     EXPECT_EQ(test::messages().shown().first().text, files::databaseFileText());
