@@ -96,7 +96,7 @@ bool run(const QString& what, const QString& unit, const std::function<void()>& 
 // for its end; and the events taken in meanwhile leave timers and socket
 // notifiers waiting (its statement's connection is busy, and the windows
 // under it stand as they are). Qt's own posted calls still run: the program
-// posts none but through later() (tools/check-house.sh).
+// posts none but through later() (tools/check-posts-and-dialogs.sh).
 bool underWay();
 // What the box says of a close it refused.
 QString closeRefusedText();
