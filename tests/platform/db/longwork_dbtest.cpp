@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -222,13 +223,20 @@ TEST_F(LongWork, NothingButTheBoxActsInsideAStatement)
             QTest::mouseClick(shown.findChild<QPushButton*>(QStringLiteral("progressCancel")), Qt::LeftButton);
     });
     test::messages().clear();
-    const bool whole = run([&] {
-        // Before the box shows: the platform holds it as the desk's input.
-        test::closeAsTheWindowManager(desk.windowHandle());
-        inStatement = true;
-        const auto out = qScopeGuard([&] { inStatement = false; });
-        db().scalar(longStatement(db()));
+    // As on the desk: the run is the handling of an event the event loop gave.
+    bool whole = true;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        whole = run([&] {
+            // Before the box shows: the platform holds it as the desk's input.
+            test::closeAsTheWindowManager(desk.windowHandle());
+            inStatement = true;
+            const auto out = qScopeGuard([&] { inStatement = false; });
+            db().scalar(longStatement(db()));
+        });
+        loop.quit();
     });
+    loop.exec();
     EXPECT_FALSE(whole);
     ASSERT_GE(breaths, 20) << "the statement did not breathe";
     EXPECT_EQ(refused, QStringLiteral("outro comando em andamento nesta conexão"));
