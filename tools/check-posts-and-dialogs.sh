@@ -34,20 +34,21 @@ mapfile -t files < <(find src -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 rc=0
 declare -A breaks
 
-# A post that skips progress::later, comments left out.
-for f in "${files[@]}"; do
-  [[ $f == "$posts_home"* ]] && continue
-  hits=$(sed 's://.*$::' "$f" | grep -nE 'singleShot[[:space:]]*\([[:space:]]*0(ms)?[[:space:]]*[,)]|QueuedConnection' || true)
-  [ -n "$hits" ] || continue
+# A post that skips progress::later, comments left out: "file<TAB>line<TAB>text".
+posts=$(awk -v home="$posts_home" '
+  FNR == 1 { skip = index(FILENAME, home) == 1 }
+  skip { next }
+  { line = $0; sub(/\/\/.*$/, "", line) }
+  line ~ /singleShot[[:space:]]*\([[:space:]]*0(ms)?[[:space:]]*[,)]|QueuedConnection/ {
+    text = line; sub(/^[[:space:]]+/, "", text); print FILENAME "\t" FNR "\t" text
+  }' "${files[@]}")
+while IFS=$'\t' read -r f line text; do
+  [ -n "$f" ] || continue
   breaks[posts:$f]=1
   [ -n "${excused[posts:$f]:-}" ] && continue
-  while IFS= read -r hit; do
-    text=${hit#*:}
-    text=${text#"${text%%[![:space:]]*}"}
-    echo "$f:${hit%%:*} posts a call to the event loop past progress::later ($text): it would run inside the statement a run has under way; post it with progress::later(context, call) (platform/progress/progress.h), from any thread" >&2
-  done <<<"$hits"
+  echo "$f:$line posts a call to the event loop past progress::later ($text): it would run inside the statement a run has under way; post it with progress::later(context, call) (platform/progress/progress.h), from any thread" >&2
   rc=1
-done
+done <<<"$posts"
 
 # A file or print dialog made outside the files library.
 while IFS=$'\t' read -r f line kind what; do
