@@ -19,7 +19,7 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 packages=(build-essential cmake ninja-build ccache lld pkg-config
-          qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
+          qt6-base-dev qt6-base-private-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
           libgtest-dev libgmock-dev postgresql-client libpq-dev tzdata qt6-translations-l10n
           libcurl4-openssl-dev libzint-dev libzbar-dev
           qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev)
@@ -52,6 +52,9 @@ if [ "$what" = test ]; then
   tools/check-widget-includes.sh
   # No include runs back up a layer.
   tools/check-layers.sh
+  # Calls are posted through progress::later, and file and print dialogs made
+  # only in the files library.
+  tools/check-posts-and-dialogs.sh
   # The tests' build is CI's: a compiler warning fails it.
   cmake "$build" -DQV_WERROR=ON >/dev/null
 fi

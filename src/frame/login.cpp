@@ -96,8 +96,7 @@ void typeScriptedKeys(TPDLGACESSO& dialog)
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
         *stage = Posted;
-        QMetaObject::invokeMethod(
-            typist, [stage] { *stage = Taken; }, Qt::QueuedConnection);
+        progress::later(typist, [stage] { *stage = Taken; });
         if (keys.isEmpty())
             typist->stop();
     });

@@ -4,6 +4,7 @@
 #include "platform/db/datalink.h"
 #include "platform/db/filecheck.h"
 #include "platform/db/schema.h"
+#include "platform/progress/progress.h"
 #include "shell/application.h"
 
 #include <QCoreApplication>
@@ -51,8 +52,7 @@ public:
         std::thread([run] {
             run->go();
             if (QCoreApplication* app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    app, [run] { run->report(); }, Qt::QueuedConnection);
+                progress::later(app, [run] { run->report(); });
         }).detach();
         return run;
     }

@@ -10,13 +10,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -26,6 +26,7 @@
 #include <QWindow>
 #include <cstdio>
 #include <iostream>
+#include <qpa/qwindowsysteminterface.h>
 #include <string>
 #include <thread>
 
@@ -55,6 +56,7 @@ public:
     }
     void beep() override
     {
+        say(QStringLiteral("beep"));
         if (inner)
             inner->beep();
     }
@@ -210,14 +212,20 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
         }
         say(QStringLiteral("listed: %1 of %2 in %3").arg(known).arg(files.size()).arg(folder.absolutePath()));
     } else if (command == QLatin1String("close")) {
-        // As the window manager asks it, at the main window's title bar;
-        // the platform refuses it while a modal window takes the input.
-        const QWidget* modal = QApplication::activeModalWidget();
-        if (main && main->windowHandle() && (!modal || modal == main))
-            QCoreApplication::postEvent(main->windowHandle(), new QCloseEvent);
+        // As the window manager asks it, at the main window's title bar,
+        // through the platform: Qt drops it while a modal window blocks it.
+        if (main && main->windowHandle()) {
+            QWindowSystemInterface::handleCloseEvent(main->windowHandle());
+            QWindowSystemInterface::flushWindowSystemEvents();
+        }
     } else if (command == QLatin1String("click")) {
-        if (auto* b = window->findChild<QAbstractButton*>(argument))
-            b->click();
+        // By its name, or by its caption where it has none (Qt's own boxes).
+        QAbstractButton* button = window->findChild<QAbstractButton*>(argument);
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (!button && b->isVisible() && b->text().remove(u'&') == argument)
+                button = b;
+        if (button)
+            button->click();
         else
             say(QStringLiteral("no button: ") + argument);
     } else if (command == QLatin1String("windows")) {
@@ -233,6 +241,9 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
         shell::endProgram(0);
     } else if (command == QLatin1String("user")) {
         say(QStringLiteral("user: ") + globals().USUARIO_ATUAL.str());
+    } else if (command == QLatin1String("text")) {
+        auto* label = window->findChild<QLabel*>(argument);
+        say(QStringLiteral("text: ") + (label && label->isVisible() ? oneLine(label->text()) : QString()));
     } else if (command == QLatin1String("front")) {
         say(QStringLiteral("front: ")
             + (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : window->objectName()));
@@ -247,7 +258,8 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
 bool actsNow(const QString& line)
 {
     static const QStringList atTheBox { QStringLiteral("click"), QStringLiteral("enter"), QStringLiteral("type"),
-        QStringLiteral("key"), QStringLiteral("front"), QStringLiteral("windows"), QStringLiteral("user") };
+        QStringLiteral("key"), QStringLiteral("front"), QStringLiteral("windows"), QStringLiteral("user"),
+        QStringLiteral("text") };
     const QString command = line.section(u' ', 0, 0);
     if (command == QLatin1String("close"))
         return true;

@@ -14,14 +14,18 @@ class TFRMSAPRINCIPAL;
 //   type TEXT    types TEXT into the focused control
 //   enter        presses Enter there (a message box takes it as its answer)
 //   key NAME     presses the key NAME there (Escape, Tab, Space, Return, F4)
-//   close        the window manager's close of the main window (it comes
-//                at once, whatever work holds the desk)
+//   close        the window manager's close of the main window, through
+//                the platform (it comes at once, whatever work holds the
+//                desk; Qt drops it while a modal window blocks the main one)
 //   listed       writes "listed: " once the file dialog in front knows every
 //                file of its folder as it lists it (icon and kind), with
 //                how many of how many, and the folder
-//   click NAME   clicks the button NAME of the window in front
+//   click NAME   clicks the button NAME of the window in front, or the one
+//                whose caption is NAME (Qt's own boxes name none)
 //   windows      writes "windows: " and the open function windows' names
 //   front        writes "front: " and the name of the window in front
+//   text NAME    writes "text: " and the text of the label NAME of the
+//                window in front (empty when it is hidden or missing)
 //   user         writes "user: " and the code of the user logged in
 //   quit         ends the program in order, once the whole-file check a
 //                start after an unclean end began is over: the next start
@@ -30,7 +34,8 @@ class TFRMSAPRINCIPAL;
 // click, key or answer while it is in front, or a question of what is
 // shown) acts; the others wait, in order, for the work's end, as a person's
 // actions do.
-// Every message box is written as "box: " and its text on one line, and
+// Every message box is written as "box: " and its text on one line, every
+// beep as "beep", and
 // the splash, once on screen, as "shown: TFRMVERSAO" (it shows before the
 // console starts taking lines). A start that ends before the main window is
 // made starts the console without it, to tell why: lines then reach only

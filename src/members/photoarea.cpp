@@ -7,6 +7,7 @@
 #include "members/membersave.h"
 #include "members/photocapture.h"
 #include "members/photostore.h"
+#include "platform/files/databasefiles.h"
 #include "platform/files/filedialogs.h"
 #include "platform/media/accesscontrol.h"
 #include "platform/ui/widgets.h"
@@ -225,7 +226,7 @@ void PhotoArea::CARREGA_FOTO()
                                        : files::openFileName(this, QString(), QString(),
                                            QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
                                                           "JPEG Image File (*.jpeg)"));
-    if (file.isEmpty())
+    if (file.isEmpty() || files::refusedAsDatabase(file))
         return;
     const std::optional<QByteArray> photo = photoFromFile(file);
     if (!photo) {

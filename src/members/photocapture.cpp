@@ -73,7 +73,7 @@ PhotoCaptureWindow::PhotoCaptureWindow(PhotoCaptureConfig config, QWidget* paren
     connect(retorna_, &QToolButton::clicked, this, &PhotoCaptureWindow::BBNRETORNAClick);
 
     source_ = media::openCamera();
-    connect(source_.get(), &media::FrameSource::frameArrived, this, &PhotoCaptureWindow::frameArrived, Qt::QueuedConnection);
+    connect(source_.get(), &media::FrameSource::frameArrived, this, &PhotoCaptureWindow::frameArrived);
     hasCamera_ = source_->start();
     if (!hasCamera_)
         image_->setText(QStringLiteral("Nenhuma câmera encontrada neste computador.\nA foto não pode ser capturada."));

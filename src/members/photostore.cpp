@@ -1,6 +1,7 @@
 #include "members/photostore.h"
 
 #include "core/paths.h"
+#include "platform/files/databasefiles.h"
 #include "platform/media/camera.h"
 
 #include <QFile>
@@ -31,6 +32,8 @@ QByteArray visitorPhoto(db::Connection& c, const QString& matricula)
 
 std::optional<QByteArray> photoFromFile(const QString& path)
 {
+    if (files::isDatabaseFile(path))
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

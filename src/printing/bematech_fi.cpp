@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/printerbox.h"
+#include "platform/progress/progress.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -172,7 +173,7 @@ void MENSAGEM_STATUS_FISCAL()
         if (abortHandler())
             abortHandler()();
         else if (QCoreApplication::instance())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+            qv::progress::later(QCoreApplication::instance(), [] { QCoreApplication::quit(); });
         return;
     }
     if (ack != 6)

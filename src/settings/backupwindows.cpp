@@ -16,7 +16,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -189,17 +188,11 @@ void TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick()
 {
     // Made when first asked for: the file dialog's making is most of what
     // opening the window would otherwise cost.
-    if (!open_) {
-        open_ = files::newDialog(this);
-        open_->setObjectName(QStringLiteral("OpenDialog1"));
-        open_->setFileMode(QFileDialog::ExistingFile);
-        open_->setNameFilter(QStringLiteral("*.bak"));
-    }
-    open_->setDirectory(restoreFolder(drive_->currentText()));
-    file_.clear();
-    if (open_->exec() != QDialog::Accepted || open_->selectedFiles().isEmpty())
+    if (!open_)
+        open_ = files::newDialog(this, QStringLiteral("OpenDialog1"), QStringLiteral("*.bak"));
+    file_ = files::openWith(*open_, restoreFolder(drive_->currentText()));
+    if (file_.isEmpty())
         return;
-    file_ = open_->selectedFiles().first();
     if (!shell::restorableBackupName(file_)) {
         MENSAGEM(QStringLiteral("!"), MENSAGENS(12), QStringLiteral("Extensão Inaválida"));
         return;

@@ -2,6 +2,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/transaction.h"
+#include "platform/files/databasefiles.h"
 #include "platform/ui/widgets.h"
 #include "settings/pages.h"
 #include "settings/settingshub.h"
@@ -66,7 +67,7 @@ void storeNow(SettingsPage& p, const Picture& pic, const QVariant& bytes)
 void choose(SettingsPage& p, const Picture& pic)
 {
     const QString file = pictureChooser()(&p, QStringLiteral("Escolha do fundo para carteira"), kJpegFilter);
-    if (file.isEmpty())
+    if (file.isEmpty() || files::refusedAsDatabase(file))
         return;
     QFile f(file);
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -4,6 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/backup.h"
+#include "platform/files/databasefiles.h"
 #include "platform/ui/widgets.h"
 #include "shell/backupfiles.h"
 
@@ -39,8 +40,11 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
     const bool copy = drive != u'C';
     if (copy) {
         const QString target = QDir(driveFolder(drive)).filePath(name);
-        QFile::copy(file, target); // never over an existing file
-        if (!QFileInfo::exists(target)) {
+        // Never over an existing file, nor onto the database's own.
+        const bool database = files::isDatabaseFile(target);
+        if (!database)
+            QFile::copy(file, target);
+        if (database || !QFileInfo::exists(target)) {
             error73(hourglass,
                 kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
                     + QStringLiteral("Unidade de Gravação cheia !!!"));

@@ -1,11 +1,13 @@
 #include "program.h"
 
 #include "platform/db/sqlitefile.h"
+#include "platform/files/databasefiles.h"
 #include "support/filelocks.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace desklocks_test {
@@ -130,6 +132,114 @@ TEST_F(DeskLocks, EveryFileDialogLeavesTheDesksLocksOnItsDatabase)
     desk.send(QStringLiteral("quit"));
     ASSERT_TRUE(p->waitForFinished(60000));
     EXPECT_EQ(p->exitCode(), 0);
+}
+
+// Each picker and save dialog of the desk given the database's own file by
+// its name, its log's or its shared memory's, or by a link: refused with a
+// word naming the file before anything of it is opened, the desk's locks
+// held, and what the desk posts next seen by another workstation at once.
+// The PDF export named Quorvale.db, "replace it?" answered Sim, leaves the
+// database whole.
+TEST_F(DeskLocks, NoPickerTakesTheDatabasesOwnFiles)
+{
+    // A picture that is the database under another name.
+    ASSERT_EQ(::symlink(QFile::encodeName(db).constData(),
+                  QFile::encodeName(QDir(sa).filePath(QStringLiteral("Logotipo.jpg"))).constData()),
+        0);
+    QProcess* p = launch(QStringLiteral("99\nQUORVA\n"), { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") } });
+    ASSERT_NE(p, nullptr);
+    pid = p->processId();
+    Desk desk(*p);
+    ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
+    ASSERT_GT(locks(), 0) << "the desk holds no lock on its database";
+    const QByteArray header = [&] {
+        QFile f(db);
+        return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
+    }();
+
+    const struct {
+        const char* what;
+        QStringList open; // the desk's steps to the window, the last one opening the dialog
+        const char* front; // the dialog, in front
+        bool fullPath; // it starts elsewhere: the whole path typed into it
+        bool save; // Qt asks whether to replace the file
+        QStringList after; // the steps out of what opened it ("wait NAME": until NAME is in front)
+    } dialogs[] = {
+        { "the report's PDF export", { "menu MNRG_PROCESSOS_PERIODO", "click BBNVIDEO", "click pdfButton" }, "QFileDialog", false,
+            true, { "wait PreviewDialog", "click closeButton", "wait TFRMREPROCESSOS", "click BBNRETORNA" } },
+        { "the restore's backup", { "menu MNRESTAURACAODOBACKUP", "click BBNCONFIRMA" }, "OpenDialog1", true, false,
+            { "wait TFRMRESTAURACAODOBACKUP", "click BBNRETORNA" } },
+        { "the member's photo", { "menu MNALUNOS", "click SBINCLUIR", "click BBNFOTO" }, "QFileDialog", false, false,
+            { "wait TFRMALUNOS", "click BBNCANCELA", "click SBSAIR" } },
+        { "the visitor's photo", { "menu MNVisitante", "click SBINCLUIR", "click BBNFOTO" }, "QFileDialog", false, false,
+            { "wait TFRMALUNOSVIS", "click BBNCANCELA", "click SBSAIR" } },
+        { "the logo of the settings", { "menu MNREPARAMETRIZACAODOSISTEMA", "click RGLOGOS", "click BBNLOGOTIPO" }, "QFileDialog",
+            false, false, { "wait TFRMCONFIGURALOGO", "key Escape", "wait TFRMREPARAMETRIZACAODOSISTEMA", "click BBNSAIR" } },
+    };
+    const QStringList names { QStringLiteral("Quorvale.db"), QStringLiteral("Quorvale.db-wal"), QStringLiteral("Quorvale.db-shm"),
+        QStringLiteral("Logotipo.jpg") };
+    const QSet<QString> ours(names.cbegin(), names.cend());
+    for (const auto& d : dialogs) {
+        for (const QString& step : d.open.mid(0, d.open.size() - 1))
+            desk.send(step);
+        for (const QString& name : names) {
+            SCOPED_TRACE(std::string(d.what) + ", " + name.toStdString());
+            desk.send(d.open.last());
+            ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QString::fromLatin1(d.front), 20000))
+                << desk.seen().join(u'\n').toStdString();
+            qv::test::FileOpens opens(sa);
+            desk.send(QStringLiteral("type ") + (d.fullPath ? QDir(sa).filePath(name) : name));
+            desk.send(QStringLiteral("enter"));
+            if (d.save) {
+                ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("QMessageBox"), 20000))
+                    << "Qt did not ask to replace the file";
+                desk.send(QStringLiteral("click Sim"));
+            }
+            const QString told = desk.waitFor(QStringLiteral("box: "), 20000);
+            EXPECT_TRUE(told.startsWith(QStringLiteral("box: ") + qv::files::databaseFileText()) && told.endsWith(u'/' + name))
+                << told.toStdString();
+            EXPECT_EQ(opens.files() & ours, QSet<QString>()) << "a file of the database was opened";
+            desk.send(QStringLiteral("enter"));
+            EXPECT_GT(locks(), 0);
+            EXPECT_GT(locks(QStringLiteral("-shm")), 0);
+        }
+        for (const QString& step : d.after) {
+            if (step.startsWith(QLatin1String("wait ")))
+                EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), step.mid(5), 20000)) << desk.seen().join(u'\n').toStdString();
+            else
+                desk.send(step);
+        }
+        EXPECT_TRUE(anotherDeskLeavesTheLog()) << d.what << ": another desk took the log for its own";
+    }
+    {
+        QFile f(db);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.read(100), header) << "the database's file was written";
+    }
+
+    // A group posted now is seen by another workstation before the desk ends.
+    EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("FRMSAPRINCIPAL"), 10000))
+        << desk.seen().join(u'\n').toStdString();
+    for (const char* step :
+        { "menu MNSUBREGRUPOS", "click SBINCLUIR", "type 77", "enter", "type TESTE", "enter", "click BBNCONFIRMA" })
+        desk.send(QString::fromLatin1(step));
+    QElapsedTimer waited;
+    waited.start();
+    while (groupsSeen() != QLatin1String("77") && waited.elapsed() < 20000)
+        QThread::msleep(100);
+    EXPECT_EQ(groupsSeen(), QStringLiteral("77")) << desk.seen().join(u'\n').toStdString();
+    desk.send(QStringLiteral("quit"));
+    ASSERT_TRUE(p->waitForFinished(60000));
+    EXPECT_EQ(p->exitCode(), 0);
+    // The database whole, as the desk left it.
+    qv::db::SqliteFile after(db, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* st = nullptr;
+    QString check;
+    if (sqlite3_prepare_v2(after.get(), "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        check = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    EXPECT_EQ(check, QStringLiteral("ok"));
+    EXPECT_EQ(groupsSeen(), QStringLiteral("77"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/sqlitefile.h"
 #include "platform/db/transaction.h"
+#include "platform/progress/progress.h"
 #include "support/pgserver.h"
 
 #include <QDir>
@@ -174,6 +175,64 @@ TEST_F(ProgramEnd, TheProgramEndsInOrderFromTheProcessesReport)
             EXPECT_TRUE(QFileInfo::exists(QDir(sa).filePath(QStringLiteral("Quorvale.db-clean"))))
                 << "the next start would read the whole file";
         }
+        stopAll();
+    }
+}
+
+// The window manager's close of the main window, sent through the platform
+// in the first moment of the processes report's run and again while its box
+// is up: each refused at once, with a beep and the box saying why; the run
+// goes on to its preview, and nothing is asked when the preview closes. A
+// close once the run is over is asked as ever.
+TEST_F(ProgramEnd, TheWindowManagersCloseDuringARunIsRefusedWithAWord)
+{
+    for (const db::Engine engine : { db::Engine::SQLite, db::Engine::PostgreSQL }) {
+        SCOPED_TRACE(engine == db::Engine::SQLite ? "SQLite" : "PostgreSQL");
+        if (engine == db::Engine::PostgreSQL && !qv::test::ThrowawayServer().usable()) {
+            if (!qEnvironmentVariableIsEmpty("QV_REQUIRE_PG"))
+                FAIL() << "no PostgreSQL server";
+            continue;
+        }
+        prepareOn(engine);
+        QProcess* p = launch(QStringLiteral("99\nQUORVA\n"),
+            { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") },
+                { QStringLiteral("QUORVALE_DB_TIMEOUT_MS"), QStringLiteral("30000") } });
+        ASSERT_NE(p, nullptr);
+        Desk desk(*p);
+        ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
+        desk.send(QStringLiteral("menu MNRG_PROCESSOS_PERIODO"));
+        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("TFRMREPROCESSOS"), 20000));
+        // The run waits for another desk's lock until it is let go.
+        std::function<void()> letGo = holdKeptMonths(engine);
+        // In the run's first moment, before its box shows.
+        desk.send(QStringLiteral("click BBNVIDEO\nclose"));
+        EXPECT_EQ(desk.waitFor(QStringLiteral("beep"), 20000), QStringLiteral("beep")) << desk.seen().join(u'\n').toStdString();
+        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("progressBox"), 20000))
+            << desk.seen().join(u'\n').toStdString();
+        desk.send(QStringLiteral("text progressRefused"));
+        EXPECT_EQ(desk.waitFor(QStringLiteral("text: "), 10000), QStringLiteral("text: ") + progress::closeRefusedText());
+        // With the box up, the main window under it.
+        desk.send(QStringLiteral("close"));
+        EXPECT_EQ(desk.waitFor(QStringLiteral("beep"), 20000), QStringLiteral("beep")) << "the close under the box was lost";
+        desk.send(QStringLiteral("front"));
+        EXPECT_EQ(desk.waitFor(QStringLiteral("front: "), 10000), QStringLiteral("front: progressBox"));
+        letGo();
+        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("PreviewDialog"), 60000))
+            << desk.seen().join(u'\n').toStdString();
+        desk.send(QStringLiteral("click closeButton"));
+        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("TFRMREPROCESSOS"), 20000));
+        // Whatever the closes had left posted has come by now: nothing asked.
+        desk.send(QStringLiteral("windows"));
+        desk.waitFor(QStringLiteral("windows: "), 10000);
+        EXPECT_FALSE(desk.seen().join(u'\n').contains(QStringLiteral("box: "))) << desk.seen().join(u'\n').toStdString();
+        EXPECT_TRUE(desk.running());
+        // Now the close is the person's as ever: a window is open.
+        desk.send(QStringLiteral("close"));
+        EXPECT_EQ(desk.waitFor(QStringLiteral("box: "), 20000), QStringLiteral("box: ") + MENSAGENS(1));
+        desk.send(QStringLiteral("enter"));
+        desk.send(QStringLiteral("quit"));
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
         stopAll();
     }
 }

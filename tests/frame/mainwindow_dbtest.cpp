@@ -871,27 +871,42 @@ TEST_F(Shell, TheHeartbeatLeavesALongRunsStreamingReadAlone)
     EXPECT_EQ(log.naming(QStringLiteral("Eventos")).size(), 1);
 }
 
-// The window manager's close of the main window, asked while a statement
-// breathes and while a posting waits for another desk's lock: the work runs
-// to its end on its connection, and only then is the close asked, and the
-// program ends.
-TEST_F(Shell, TheWindowManagersCloseWaitsForTheWorkUnderWay)
+// The window manager's close of the main window, sent while a statement
+// breathes and while a posting waits for another desk's lock: refused at
+// once with a beep and the box's word, the work running to its end on its
+// connection; nothing is asked afterwards, and a close sent then ends the
+// program.
+TEST_F(Shell, TheWindowManagersCloseDuringTheWorkIsRefusedWithAWord)
 {
     forgetProgramEnding();
-    const auto closeAsked = [this] { QCoreApplication::postEvent(main_->windowHandle(), new QCloseEvent); };
-    const auto ended = [this] {
+    const auto closeAsked = [this] { test::closeAsTheWindowManager(main_->windowHandle()); };
+    const auto told = [](QDialog& box) {
+        auto* word = box.findChild<QLabel*>(QStringLiteral("progressRefused"));
+        return word && word->isVisible() && word->text() == progress::closeRefusedText();
+    };
+    // Refused, standing after the work with nothing asked; a close now ends it.
+    const auto refusedThenEnded = [this, closeAsked] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(main_->isVisible()) << "the close refused during the work was asked again after it";
+        EXPECT_EQ(programEnding(), std::nullopt);
+        EXPECT_TRUE(test::messages().shown().isEmpty());
+        EXPECT_EQ(test::messages().beeps(), 1);
+        closeAsked();
         return QTest::qWaitFor([this] { return !main_->isVisible() && programEnding() == std::optional<int>(0); }, 5000);
     };
     {
         SCOPED_TRACE("a statement that breathes");
-        bool asked = false, closedInside = false;
-        test::ProgressBoxWatch box([&](const QString&) {
+        bool asked = false, closedInside = false, said = false;
+        test::messages().clear();
+        test::ProgressBoxWatch box;
+        progress::setBoxWatcher([&](QDialog& shown) {
             if (!asked) {
                 asked = true;
                 closeAsked();
             }
+            said = said || told(shown);
             closedInside = closedInside || !main_->isVisible();
-            return false;
         });
         QVariant counted;
         const bool whole = progress::run(QStringLiteral("Processos por Período"), QString(), [&] {
@@ -906,8 +921,8 @@ TEST_F(Shell, TheWindowManagersCloseWaitsForTheWorkUnderWay)
         EXPECT_EQ(counted.toLongLong(), 2000000) << "the statement was cut short";
         ASSERT_TRUE(asked) << "the statement showed no box";
         EXPECT_FALSE(closedInside) << "the program closed under the statement";
-        EXPECT_TRUE(main_->isVisible());
-        EXPECT_TRUE(ended()) << "the close asked during the run was lost";
+        EXPECT_TRUE(said) << "the box did not say why the close was refused";
+        EXPECT_TRUE(refusedThenEnded());
     }
     forgetProgramEnding();
     main_ = std::make_unique<TFRMSAPRINCIPAL>();
@@ -921,16 +936,18 @@ TEST_F(Shell, TheWindowManagersCloseWaitsForTheWorkUnderWay)
         holding.emplace(*other, QStringLiteral("Grupo"));
         db::lockTable(*other, QStringLiteral("Grupo"));
         QElapsedTimer sinceBox;
-        bool closedInside = false;
-        test::ProgressBoxWatch box([&](const QString&) {
+        bool closedInside = false, said = false;
+        test::messages().clear();
+        test::ProgressBoxWatch box;
+        progress::setBoxWatcher([&](QDialog& shown) {
             if (!sinceBox.isValid()) {
                 sinceBox.start();
                 closeAsked();
-            } else if (holding && sinceBox.elapsed() >= 1000) {
+            } else if (holding && said) {
                 holding.reset(); // the other desk lets go
             }
+            said = said || told(shown);
             closedInside = closedInside || !main_->isVisible();
-            return false;
         });
         const db::PostingResult posted = db::post(db(), QStringLiteral("Grupo"), [](db::Posting& p) {
             p.insert(QStringLiteral("Grupo"),
@@ -941,7 +958,8 @@ TEST_F(Shell, TheWindowManagersCloseWaitsForTheWorkUnderWay)
         EXPECT_TRUE(sinceBox.isValid()) << "the posting showed no box while it waited";
         EXPECT_FALSE(closedInside) << "the program closed under the posting";
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Grupo WHERE GRUPO = '7'")).toInt(), 1);
-        EXPECT_TRUE(ended()) << "the close asked during the wait was lost";
+        EXPECT_TRUE(said) << "the box did not say why the close was refused";
+        EXPECT_TRUE(refusedThenEnded());
         db::setTimeLimits(db(), db::defaultTimeLimits());
     }
     forgetProgramEnding();

@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QStringList>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qv::test {
 
@@ -24,6 +26,34 @@ int locksHeldOn(const QString& file, qint64 pid)
             ++held;
     }
     return held;
+}
+
+FileOpens::FileOpens(const QString& folder)
+    : fd_(inotify_init1(IN_NONBLOCK))
+{
+    watch_ = inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN);
+}
+
+FileOpens::~FileOpens()
+{
+    ::close(fd_);
+}
+
+QSet<QString> FileOpens::files()
+{
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->len > 0)
+                opened_.insert(QFile::decodeName(e->name));
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    return opened_;
 }
 
 } // namespace qv::test

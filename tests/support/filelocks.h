@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QString>
 
 namespace qv::test {
@@ -6,5 +7,22 @@ namespace qv::test {
 // The POSIX locks a process holds on a file, as the kernel lists them in
 // /proc/locks; -1 when the file or the list cannot be read.
 int locksHeldOn(const QString& file, qint64 pid);
+
+// The files of a folder that anyone opened since the watch began, as the
+// kernel tells it (inotify); the folder itself, opened to be listed, not.
+class FileOpens {
+public:
+    explicit FileOpens(const QString& folder);
+    ~FileOpens();
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+    bool watching() const { return fd_ >= 0 && watch_ >= 0; }
+    QSet<QString> files();
+
+private:
+    int fd_;
+    int watch_ = -1;
+    QSet<QString> opened_;
+};
 
 } // namespace qv::test

@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 #include <thread>
 
 namespace qv::test {
@@ -484,6 +485,11 @@ void savePdf(const report::Document& document, const char* name)
     const QByteArray folder = qgetenv("QV_SCREENS");
     if (!folder.isEmpty())
         report::writePdf(document, QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+}
+
+void closeAsTheWindowManager(QWindow* window)
+{
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window);
 }
 
 } // namespace qv::test

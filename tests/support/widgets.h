@@ -7,6 +7,7 @@
 
 class QDialog;
 class QLabel;
+class QWindow;
 
 class QWidget;
 
@@ -38,6 +39,11 @@ QStringList whatIsCut(QWidget& window);
 void screenshot(QWidget& window, const char* name);
 // A report's PDF saved the same way, to be turned into pages and looked at.
 void savePdf(const report::Document& document, const char* name);
+
+// The window manager's close of the window as the platform hands it to the
+// program: queued for the interface thread, taken in with its other input
+// (Qt drops it while a modal window blocks this one). From any thread.
+void closeAsTheWindowManager(QWindow* window);
 
 // A user at the keyboard: the window shown and active, keys going to
 // whatever control has the focus, as they do on the desk.

@@ -26,7 +26,8 @@ refused() {
 fresh
 "$tmp/tree/tools/check-layers.sh" "$tmp/tree"
 "$tmp/tree/tools/check-widget-includes.sh" "$tmp/tree"
-echo "ok: the tree as it is passes both"
+"$tmp/tree/tools/check-posts-and-dialogs.sh" "$tmp/tree"
+echo "ok: the tree as it is passes all three"
 
 echo '#include "frame/mainwindow.h"' >>"$tmp/tree/src/core/money.cpp"
 refused check-layers.sh "an upward include" "src/core/money.cpp:"
@@ -61,3 +62,29 @@ refused check-widget-includes.sh "a widget header by its file's name" \
 fresh
 sed -i 's|^windows=($|&\n  src/shop/shopposting.cpp|' "$tmp/tree/tools/check-widget-includes.sh"
 refused check-widget-includes.sh "a logic file listed as a window" "src/shop/shopposting.cpp includes no widget header"
+
+# A call posted past progress::later, each way it is written, and a file or
+# print dialog made outside the files library: refused, naming the file.
+post() { # WHAT FILE TEXT SAID
+  fresh
+  printf '%s\n' "$3" >>"$tmp/tree/$2"
+  refused check-posts-and-dialogs.sh "$1" "$2:" "$4"
+}
+post "a zero-delay single shot" src/members/photoarea.cpp 'void f() { QTimer::singleShot(0, qApp, [] {}); }' \
+  "posts a call to the event loop past progress::later (void f() { QTimer::singleShot(0,"
+post "a queued connection" src/members/photocapture.cpp 'auto c = Qt::QueuedConnection;' \
+  "post it with progress::later(context, call)"
+post "a queued invokeMethod over two lines" src/frame/maindatabase.cpp $'void g() { QMetaObject::invokeMethod(\n    qApp, [] {}, Qt::QueuedConnection); }' \
+  "src/frame/maindatabase.cpp:"
+post "a file dialog in a window" src/members/photoarea.cpp '#include <QFileDialog>' \
+  "includes QFileDialog: a file or print dialog is made only in src/platform/files/"
+post "a print dialog in the report engine" src/platform/report/output.cpp '#include <QtPrintSupport/QPrintDialog>' \
+  "src/platform/report/output.cpp:"
+fresh
+echo 'void h() { QTimer::singleShot(0, qApp, [] {}); }' >>"$tmp/tree/src/platform/progress/progress.cpp"
+"$tmp/tree/tools/check-posts-and-dialogs.sh" "$tmp/tree"
+echo "ok: check-posts-and-dialogs.sh takes a post in progress, its home"
+fresh
+sed -i '/QueuedConnection/d' "$tmp/tree/src/frame/testconsole.cpp"
+refused check-posts-and-dialogs.sh "an exception no longer needed" \
+  "src/frame/testconsole.cpp keeps the rule now: take it off the posts exceptions"

@@ -6,6 +6,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/filecheck.h"
 #include "platform/db/sqlitefile.h"
+#include "platform/files/databasefiles.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -201,6 +202,8 @@ void pgRestore(const DataLink& link, const QString& file, int timeLimitMs)
 
 void backupDatabase(Connection& connection, const QString& file, int timeLimitMs)
 {
+    if (files::isDatabaseFile(file))
+        throw DbError(files::databaseFileText() + u' ' + file);
     if (QFileInfo::exists(file))
         throw DbError(QStringLiteral("arquivo já existe: ") + file);
     if (connection.engine() == Engine::SQLite)
@@ -230,6 +233,8 @@ bool backupIsSound(Engine engine, const QString& file, QString* why)
 
 void restoreDatabase(const DataLink& link, const QString& file, int timeLimitMs)
 {
+    if (files::isDatabaseFile(file))
+        throw DbError(files::databaseFileText() + u' ' + file);
     QString why;
     if (!backupIsSound(link.engine, file, &why))
         throw DbError(QStringLiteral("cópia com defeito: ") + why);

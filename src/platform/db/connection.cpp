@@ -2,6 +2,7 @@
 #include "platform/db/filecheck.h"
 #include "platform/db/heldwrites_p.h"
 #include "platform/db/sqlitefile.h"
+#include "platform/files/databasefiles.h"
 
 #include "core/routines.h"
 
@@ -206,6 +207,8 @@ std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString
     std::unique_ptr<Connection> c(new Connection(link, name));
     QSqlDatabase db = QSqlDatabase::addDatabase(driverFor(link.engine), name);
     if (link.engine == Engine::SQLite) {
+        // From now on no file a person picks may be this one or its companions.
+        files::guardDatabaseFile(link.file);
         db.setDatabaseName(link.file);
         // Another workstation may hold the write lock for a moment.
         db.setConnectOptions(

@@ -1,5 +1,7 @@
 #include "platform/files/filedialogs.h"
 
+#include "platform/files/databasefiles.h"
+
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDir>
@@ -78,19 +80,32 @@ QString chosen(QFileDialog& dialog)
 {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().constFirst();
+    const QString file = dialog.selectedFiles().constFirst();
+    return refusedAsDatabase(file) ? QString() : file;
 }
 
 } // namespace
 
-QFileDialog* newDialog(QWidget* parent)
+QFileDialog* newDialog(QWidget* parent, const QString& name, const QString& filters)
 {
-    return made(parent);
+    QFileDialog* dialog = made(parent, QString(), filters);
+    dialog->setObjectName(name);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    return dialog;
 }
 
-void withoutPrintToFile(QPrintDialog& dialog)
+QString openWith(QFileDialog& dialog, const QString& folder)
 {
+    dialog.setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
+    return chosen(dialog);
+}
+
+bool choosePrinter(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters)

@@ -1,5 +1,7 @@
 #include "platform/mail/smtp.h"
 
+#include "platform/files/databasefiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -90,6 +92,8 @@ QByteArray textPart(const QString& body, const char* type)
 
 QByteArray filePart(const Attachment& a)
 {
+    if (files::isDatabaseFile(a.path))
+        throw Error(files::databaseFileText() + u' ' + a.path);
     QFile f(a.path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1: %2").arg(a.path, f.errorString()));

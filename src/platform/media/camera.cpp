@@ -1,5 +1,7 @@
 #include "platform/media/camera.h"
 
+#include "platform/progress/progress.h"
+
 #include <QBuffer>
 #include <QCamera>
 #include <QImageReader>
@@ -24,7 +26,9 @@ void FrameSource::deliver(const QImage& frame)
         QMutexLocker hold(&lock_);
         frame_ = frame.convertToFormat(QImage::Format_RGB888);
     }
-    emit frameArrived();
+    // From the camera's thread: heard on the desk's as every call posted
+    // to it, never inside a run.
+    progress::later(this, [this] { emit frameArrived(); });
 }
 
 namespace {

@@ -21,8 +21,8 @@ public:
     QImage currentFrame() const;
 
 signals:
-    // Emitted in the source's thread after each frame; connect it queued, or
-    // from an object of the user-interface thread, which Qt queues anyway.
+    // Emitted after each frame, in the source's own thread (the
+    // user-interface thread), once no run holds the desk.
     void frameArrived();
 
 protected:

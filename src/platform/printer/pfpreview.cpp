@@ -5,7 +5,6 @@
 #include "platform/printer/printerport.h"
 
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QStyle>
 #include <QToolBar>
@@ -103,9 +102,7 @@ void TPFPreview::SpeedButton3Click()
 {
     if (!setupPrinter_)
         setupPrinter_ = std::make_unique<QPrinter>();
-    QPrintDialog dialog(setupPrinter_.get(), this);
-    files::withoutPrintToFile(dialog);
-    dialog.exec();
+    files::choosePrinter(*setupPrinter_, this);
 }
 
 int TPFPreview::SetPrinterOn()

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "platform/db/outside.h"
+#include "platform/files/databasefiles.h"
 #include "platform/printer/pfpreview.h"
 #include "platform/printer/printerbox.h"
 #include "platform/printer/printerport.h"
@@ -235,6 +236,9 @@ bool TPrintFast::IniciaImpr()
         previewFile_.clear();
         target = portDevicePath(port_);
     }
+    // A port is a name a person typed: never the database's file.
+    if (files::refusedAsDatabase(target))
+        return false;
     out_ = std::make_unique<QFile>(target);
     QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
     if (!Preview && !portFileMayBeCreated(port_))

@@ -1,5 +1,7 @@
 #include "platform/progress/progress.h"
 
+#include "core/messages.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -13,6 +15,9 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
+// The window manager's close reaches the program here first: Qt drops it
+// without a word while a modal box blocks the window it was sent to.
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <algorithm>
 #include <atomic>
@@ -61,6 +66,8 @@ QString duration(qint64 ms)
 
 // The boxes of the work under way: what is theirs acts meanwhile.
 std::vector<const QDialog*> gBoxes;
+// A close of the window manager was refused during the work under way.
+bool gCloseRefused = false;
 
 bool isBox(const QObject* o)
 {
@@ -96,8 +103,8 @@ bool answering(const QObject* watched)
 
 // What waits for the end of the work that holds the desk.
 struct Waiting {
-    QList<QPointer<QWidget>> closes; // the window manager's, refused meanwhile
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> calls;
+    QList<QPointer<QObject>> deletes; // deleteLater() asked meanwhile
 };
 
 Waiting& waiting()
@@ -106,10 +113,15 @@ Waiting& waiting()
     return w;
 }
 
+// The window manager's close of a window while work holds the desk: refused
+// at once, the box telling why (it shows now if it had not yet).
+void refuseClose();
+
 // While work holds the desk nothing but its box acts: a close from the
-// window manager is refused and asked again at the end, and a timer's work
-// (which could use the connection whose statement runs, or end a window the
-// work stands on) waits, its timer firing again after its interval.
+// window manager is refused with a word, a timer's work (which could use the
+// connection whose statement runs, or end a window the work stands on)
+// waits, its timer firing again after its interval, and an object whose
+// deletion was asked meanwhile (deleteLater) goes at the work's end.
 class Gate final : public QObject {
 public:
     using QObject::QObject;
@@ -125,17 +137,58 @@ protected:
             if (!window || !window->isWindow() || !event->spontaneous() || answering(window))
                 return false;
             event->ignore();
-            if (!waiting().closes.contains(window))
-                waiting().closes.append(window);
+            refuseClose();
             return true;
         }
         case QEvent::Timer:
             return !answering(watched);
+        case QEvent::DeferredDelete:
+            if (answering(watched))
+                return false;
+            waiting().deletes.append(watched);
+            return true;
         default:
             return false;
         }
     }
 };
+
+using Platform = QWindowSystemInterfacePrivate;
+
+// Whether the window manager's close of this window is refused now.
+bool closeRefused(QWindow* window)
+{
+    if (gUnderWay == 0 || !window || answering(window))
+        return false;
+    refuseClose();
+    return true;
+}
+
+// Sees the window system's events before Qt does, while work holds the desk.
+class Closes final : public QWindowSystemEventHandler {
+public:
+    bool sendEvent(Platform::WindowSystemEvent* e) override
+    {
+        if (e->type == Platform::Close && closeRefused(static_cast<Platform::CloseEvent*>(e)->window)) {
+            e->eventAccepted = false;
+            return true;
+        }
+        return QWindowSystemEventHandler::sendEvent(e);
+    }
+};
+
+Closes gCloses;
+
+// The closes the platform has queued and the work has not taken in (before
+// its box stands it takes no input): refused as they come.
+void refuseQueuedCloses()
+{
+    while (Platform::WindowSystemEvent* e = Platform::peekWindowSystemEvent(Platform::Close)) {
+        if (!closeRefused(static_cast<Platform::CloseEvent*>(e)->window))
+            return;
+        Platform::removeWindowSystemEvent(e);
+    }
+}
 
 Gate* gate()
 {
@@ -152,47 +205,6 @@ QEventLoop::ProcessEventsFlags taken(bool input)
     return QEventLoop::ExcludeSocketNotifiers | (input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
-// Whether a modal window other than this one takes the input: the window
-// manager's close of a window blocked so is refused by the platform.
-bool blocked(const QWidget* window)
-{
-    const QWidget* modal = QApplication::activeModalWidget();
-    return modal && modal != window;
-}
-
-// Asks a window's close again as the window manager asked it, once the
-// window takes input: while a dialog blocks it, once that dialog is gone.
-void askCloseAgain(QWidget* window);
-
-class CloseWhenUnblocked final : public QObject {
-public:
-    explicit CloseWhenUnblocked(QWidget* window)
-        : QObject(window)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowUnblocked) {
-            later(watched, [window = QPointer<QWidget>(static_cast<QWidget*>(watched))] { askCloseAgain(window); });
-            deleteLater();
-        }
-        return false;
-    }
-};
-
-void askCloseAgain(QWidget* window)
-{
-    if (!window || !window->isVisible() || !window->windowHandle())
-        return;
-    if (blocked(window))
-        new CloseWhenUnblocked(window);
-    else
-        QCoreApplication::postEvent(window->windowHandle(), new QCloseEvent);
-}
-
 // A run or a wait begins or ends on this thread.
 void holdDesk()
 {
@@ -200,6 +212,7 @@ void holdDesk()
         gHost = QApplication::activeModalWidget();
         // Installed last, the gate sees each event first.
         qApp->installEventFilter(gate());
+        Platform::installWindowSystemEventHandler(&gCloses);
     }
 }
 
@@ -207,12 +220,14 @@ void releaseDesk()
 {
     if (--gUnderWay > 0 || !hasWindows())
         return;
+    Platform::removeWindowSystemEventhandler(&gCloses);
     qApp->removeEventFilter(gate());
     gHost = nullptr;
+    gCloseRefused = false;
     Waiting w = std::exchange(waiting(), Waiting());
-    for (const QPointer<QWidget>& window : std::as_const(w.closes))
-        if (window)
-            later(window, [window] { askCloseAgain(window); });
+    for (const QPointer<QObject>& doomed : std::as_const(w.deletes))
+        if (doomed)
+            doomed->deleteLater();
     for (auto& [context, call] : w.calls)
         if (context)
             later(context, std::move(call));
@@ -246,10 +261,16 @@ public:
         clock_ = new QLabel(this);
         clock_->setObjectName(QStringLiteral("progressClock"));
         clock_->hide();
+        // Why the window manager's close did nothing.
+        refused_ = new QLabel(this);
+        refused_->setObjectName(QStringLiteral("progressRefused"));
+        refused_->setWordWrap(true);
+        refused_->hide();
         layout->addWidget(what_);
         layout->addWidget(detail_);
         layout->addWidget(bar_);
         layout->addWidget(clock_);
+        layout->addWidget(refused_);
         if (cancellable) {
             cancel_ = new QPushButton(QStringLiteral("Cancela"), this);
             cancel_->setObjectName(QStringLiteral("progressCancel"));
@@ -287,6 +308,14 @@ public:
             clock_->setText(text);
         clock_->show();
     }
+    void closeRefused()
+    {
+        if (refused_->isVisible())
+            return;
+        refused_->setText(closeRefusedText());
+        refused_->show();
+        adjustSize();
+    }
     bool cancelled() const { return cancelled_; }
     void end()
     {
@@ -315,12 +344,21 @@ private:
     QLabel* detail_ = nullptr;
     QProgressBar* bar_ = nullptr;
     QLabel* clock_ = nullptr;
+    QLabel* refused_ = nullptr;
     QPushButton* cancel_ = nullptr;
     bool cancelled_ = false;
     bool ending_ = false;
 };
 
 namespace {
+
+void refuseClose()
+{
+    beep();
+    gCloseRefused = true;
+    for (const QDialog* box : gBoxes)
+        static_cast<Box*>(const_cast<QDialog*>(box))->closeRefused();
+}
 
 void showNow(QDialog* box)
 {
@@ -347,8 +385,12 @@ struct Run::State {
     // repaint.
     void pump(bool now, int delayMs)
     {
-        if (!box && (now || started.elapsed() >= delayMs)) {
+        // A refused close is told at once: the box shows to tell it.
+        refuseQueuedCloses();
+        if (!box && (now || gCloseRefused || started.elapsed() >= delayMs)) {
             box = new Box(title, true);
+            if (gCloseRefused)
+                box->closeRefused();
             box->setStep(what, detail, done, total);
             box->setClock(started.elapsed());
             // The hourglass of the work would hide that "Cancela" can be pressed.
@@ -406,6 +448,13 @@ Run::~Run()
         return;
     }
     gCurrent = nullptr;
+    // A close sent in the run's last moment is refused too, never left to
+    // come back over what the work opens next.
+    bool untold = false;
+    if (hasWindows()) {
+        refuseQueuedCloses();
+        untold = gCloseRefused && !state_->box;
+    }
     if (state_->box) {
         state_->box->end();
         delete state_->box.data();
@@ -413,6 +462,8 @@ Run::~Run()
     }
     delete state_;
     releaseDesk();
+    if (untold && std::uncaught_exceptions() == 0)
+        MENSAGEM(QStringLiteral("!"), closeRefusedText());
 }
 
 Run* Run::current()
@@ -578,12 +629,18 @@ bool waitFor(const QString& what, int limitMs, const std::function<void(const st
             if (box.cancelled())
                 stop = true;
         }
+        refuseQueuedCloses();
         box.end();
     }
     worker.join();
     if (shared.failure)
         std::rethrow_exception(shared.failure);
     return !stop;
+}
+
+QString closeRefusedText()
+{
+    return QStringLiteral("Processamento em andamento ! Aguarde o término ou clique em Cancela.");
 }
 
 void setShowDelayMs(int ms)

@@ -90,15 +90,22 @@ private:
 bool run(const QString& what, const QString& unit, const std::function<void()>& work);
 
 // True while a run or a wait holds the desk on this thread. Meanwhile
-// nothing but its box acts: a close from the window manager, a timer and a
-// call posted through later() wait for its end, and the events taken in
-// meanwhile leave timers and socket notifiers waiting (its statement's
-// connection is busy, and the windows under it stand as they are).
+// nothing but its box acts: a close from the window manager is refused at
+// once, the box saying so (closeRefusedText), whether the box stood or not;
+// a timer, a call posted through later() and an object's deleteLater() wait
+// for its end; and the events taken in meanwhile leave timers and socket
+// notifiers waiting (its statement's connection is busy, and the windows
+// under it stand as they are). Qt's own posted calls still run: the program
+// posts none but through later() (tools/check-posts-and-dialogs.sh).
 bool underWay();
+// What the box says of a close it refused.
+QString closeRefusedText();
 
 // Runs call from the event loop once no run or wait holds the desk: posted
 // now, and when it comes during a run, kept for that run's end. Nothing
-// runs once context is gone. Every call the program posts goes this way.
+// runs once context is gone. Every call the program posts goes this way,
+// from any thread (a worker's news for a window): never QTimer::singleShot(0)
+// or a queued invokeMethod or connection, which would run inside a statement.
 void later(QObject* context, std::function<void()> call);
 
 // Takes the pending events in, as far as the work under way lets them in

@@ -2,13 +2,13 @@
 
 #include "core/messages.h"
 #include "platform/db/outside.h"
+#include "platform/files/databasefiles.h"
 #include "platform/files/filedialogs.h"
 #include "platform/progress/progress.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
 
 #include <QFileInfo>
-#include <QPrintDialog>
 #include <QPrinter>
 
 namespace qv::report {
@@ -36,12 +36,8 @@ public:
     bool print(const Document& document, bool choosePrinter, QWidget* parent) override
     {
         QPrinter printer(QPrinter::HighResolution);
-        if (choosePrinter) {
-            QPrintDialog dialog(&printer, parent);
-            files::withoutPrintToFile(dialog);
-            if (dialog.exec() != QDialog::Accepted)
-                return true; // the user changed his mind: nothing went wrong
-        }
+        if (choosePrinter && !files::choosePrinter(printer, parent))
+            return true; // the user changed his mind: nothing went wrong
         bool printed = false;
         if (!progress::run(document.title(), QString(), [&] { printed = printer.isValid() && printDocument(document, printer); }))
             return false; // stopped: the job was dropped
@@ -57,7 +53,8 @@ public:
         QString name = files::saveFileName(parent, QStringLiteral("Exportar PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
         if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".pdf");
-        return name;
+        // Also the name the suffix made: "Quorvale" typed is no PDF's either.
+        return files::refusedAsDatabase(name) ? QString() : name;
     }
 };
 

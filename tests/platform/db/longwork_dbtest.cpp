@@ -3,19 +3,24 @@
 #include "platform/db/transaction.h"
 #include "platform/progress/progress.h"
 #include "support/dbfixture.h"
+#include "support/messages.h"
 #include "support/progressbox.h"
+#include "support/widgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
 #include <functional>
+#include <thread>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace longwork_dbtest {
@@ -141,55 +146,113 @@ protected:
     }
 };
 
-// Inside a statement that breathes nothing of the desk acts but its box: a
-// timer come due, a call posted meanwhile and the window manager's close of
-// a window wait for the run's end (the close is asked again then), and a
-// statement begun on the connection meanwhile is refused at once.
+// What a posted call or a deferred delete leaves behind when it is gone.
+class Doomed : public QObject {
+public:
+    explicit Doomed(std::function<void()> last)
+        : last_(std::move(last))
+    {
+    }
+    ~Doomed() override { last_(); }
+
+private:
+    std::function<void()> last_;
+};
+
+// Inside a statement that breathes nothing of the desk acts but its box:
+// every kind of call the desk posts meanwhile (a timer come due, a call
+// posted from the interface thread and one from another thread, an object's
+// deleteLater() from either) waits for the run's end and finds the
+// connection free then; a statement begun on the connection meanwhile is
+// refused at once; and the window manager's close, sent before the box
+// shows and again while it is up, is refused at once, the box saying so,
+// and never asked again afterwards.
 TEST_F(LongWork, NothingButTheBoxActsInsideAStatement)
 {
     Closable desk;
     bool inStatement = false;
     QStringList acted;
     const auto act = [&](const QString& what) {
-        acted << what + (inStatement ? QStringLiteral(" inside") : QStringLiteral(" after"));
-        db().scalar(QStringLiteral("SELECT 1"));
+        QString line = what + (inStatement ? QStringLiteral(" inside") : QStringLiteral(" after"));
+        try {
+            db().scalar(QStringLiteral("SELECT 1"));
+        } catch (const DbError&) {
+            line += QStringLiteral(" refused");
+        }
+        acted << line;
     };
     QTimer due;
     due.setSingleShot(true);
     due.setInterval(10);
     QObject::connect(&due, &QTimer::timeout, [&] { act(QStringLiteral("timer")); });
-    QString refused;
-    int breaths = 0, closesInside = -1;
-    test::ProgressBoxWatch box([&](const QString&) {
+    auto* doomedHere = new Doomed([&] { act(QStringLiteral("delete")); });
+    auto* doomedThere = new Doomed([&] { act(QStringLiteral("delete from a thread")); });
+    QString refused, toldFirst, toldLast;
+    int breaths = 0, closesInside = -1, beepsAfterFirst = -1;
+    const auto told = [](QDialog& box) {
+        auto* word = box.findChild<QLabel*>(QStringLiteral("progressRefused"));
+        return word && word->isVisible() ? word->text() : QString();
+    };
+    test::ProgressBoxWatch box;
+    progress::setBoxWatcher([&](QDialog& shown) {
         if (!inStatement)
-            return false;
+            return;
         if (breaths++ == 0) {
+            toldFirst = told(shown);
+            beepsAfterFirst = test::messages().beeps();
             due.start();
             progress::later(&desk, [&] { act(QStringLiteral("call")); });
-            // As the window manager asks it.
-            QCoreApplication::postEvent(desk.windowHandle(), new QCloseEvent);
+            doomedHere->deleteLater();
+            std::thread([&] {
+                progress::later(&desk, [&] { act(QStringLiteral("call from a thread")); });
+                doomedThere->deleteLater();
+            }).join();
+            // While the box is up.
+            test::closeAsTheWindowManager(desk.windowHandle());
             try {
                 db().scalar(QStringLiteral("SELECT 1"));
             } catch (const DbError& e) {
                 refused = e.message();
             }
         }
+        toldLast = told(shown);
+        if (breaths == 2)
+            test::screenshot(shown, "progress-close-refused.png"); // with QV_SCREENS set
         closesInside = desk.closes;
-        return breaths >= 20;
+        if (breaths == 20)
+            QTest::mouseClick(shown.findChild<QPushButton*>(QStringLiteral("progressCancel")), Qt::LeftButton);
     });
-    const bool whole = run([&] {
-        inStatement = true;
-        const auto out = qScopeGuard([&] { inStatement = false; });
-        db().scalar(longStatement(db()));
+    test::messages().clear();
+    // As on the desk: the run is the handling of an event the event loop gave.
+    bool whole = true;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        whole = run([&] {
+            // Before the box shows: the platform holds it as the desk's input.
+            test::closeAsTheWindowManager(desk.windowHandle());
+            inStatement = true;
+            const auto out = qScopeGuard([&] { inStatement = false; });
+            db().scalar(longStatement(db()));
+        });
+        loop.quit();
     });
+    loop.exec();
     EXPECT_FALSE(whole);
     ASSERT_GE(breaths, 20) << "the statement did not breathe";
     EXPECT_EQ(refused, QStringLiteral("outro comando em andamento nesta conexão"));
     EXPECT_EQ(closesInside, 0) << "the window closed inside the statement";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return acted.size() == 2 && desk.closes == 1; }, 5000)) << acted.join(u',').toStdString();
+    EXPECT_EQ(toldFirst, progress::closeRefusedText()) << "the close sent before the box showed was not refused with a word";
+    EXPECT_EQ(beepsAfterFirst, 1);
+    EXPECT_EQ(toldLast, progress::closeRefusedText());
+    EXPECT_EQ(test::messages().beeps(), 2) << "the close sent while the box was up was not refused";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return acted.size() == 5; }, 5000)) << acted.join(u',').toStdString();
     acted.sort();
-    EXPECT_EQ(acted, (QStringList { QStringLiteral("call after"), QStringLiteral("timer after") }));
-    EXPECT_FALSE(desk.isVisible()) << "the close asked during the run was not asked again after it";
+    EXPECT_EQ(acted,
+        (QStringList { QStringLiteral("call after"), QStringLiteral("call from a thread after"), QStringLiteral("delete after"),
+            QStringLiteral("delete from a thread after"), QStringLiteral("timer after") }));
+    EXPECT_EQ(desk.closes, 0) << "a close refused during the run was asked again after it";
+    EXPECT_TRUE(desk.isVisible());
+    EXPECT_TRUE(test::messages().shown().isEmpty());
     EXPECT_EQ(kept(), 0);
 }
 

@@ -1,18 +1,24 @@
 #include "platform/files/filedialogs.h"
 
+#include "core/messages.h"
+#include "platform/files/databasefiles.h"
+#include "support/filelocks.h"
+#include "support/messages.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QMessageBox>
 #include <QModelIndex>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -22,40 +28,7 @@ using namespace qv;
 
 namespace {
 
-// The files of a folder that anyone opened since the watch began, as the
-// kernel tells it.
-class Opens {
-public:
-    explicit Opens(const QString& folder)
-        : fd_(inotify_init1(IN_NONBLOCK))
-    {
-        watch_ = inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN);
-    }
-    ~Opens() { ::close(fd_); }
-    bool watching() const { return fd_ >= 0 && watch_ >= 0; }
-    QSet<QString> files()
-    {
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                // The folder itself is opened to be listed: only its files count.
-                if (e->len > 0)
-                    opened_.insert(QFile::decodeName(e->name));
-                at += ssize_t(sizeof(inotify_event) + e->len);
-            }
-        }
-        return opened_;
-    }
-
-private:
-    int fd_;
-    int watch_ = -1;
-    QSet<QString> opened_;
-};
+using Opens = test::FileOpens;
 
 // An SA folder as the desk leaves it: the database, its log and its shared
 // memory (no extension that names their kind), a photo and a note.
@@ -144,6 +117,86 @@ TEST(FileDialogs, ListAFolderWithoutOpeningAFileOfIt)
         d.open();
         EXPECT_EQ(opens.files(), QSet<QString>());
     }
+}
+
+// The open database and its companions, by whatever name or link they are
+// reached, made or not yet: one of them; any other file, or a name in
+// another folder, not. Nothing is opened to tell.
+TEST(DatabaseFiles, TheDatabaseAndItsCompanionsHoweverTheyAreNamed)
+{
+    QTemporaryDir dir, elsewhere;
+    fill(dir.path());
+    const QDir sa(dir.path());
+    files::guardDatabaseFile(sa.filePath(QStringLiteral("Quorvale.db")));
+    ASSERT_EQ(::symlink(QFile::encodeName(sa.filePath(QStringLiteral("Quorvale.db"))).constData(),
+                  QFile::encodeName(QDir(elsewhere.path()).filePath(QStringLiteral("logo.jpg"))).constData()),
+        0);
+    ASSERT_EQ(::link(QFile::encodeName(sa.filePath(QStringLiteral("Quorvale.db-wal"))).constData(),
+                  QFile::encodeName(QDir(elsewhere.path()).filePath(QStringLiteral("anexo.pdf"))).constData()),
+        0);
+    ASSERT_EQ(::symlink(QFile::encodeName(sa.filePath(QStringLiteral("Quorvale.db-journal"))).constData(),
+                  QFile::encodeName(QDir(elsewhere.path()).filePath(QStringLiteral("porta"))).constData()),
+        0);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const struct {
+        QString path;
+        bool database;
+    } cases[] = {
+        { sa.filePath(QStringLiteral("Quorvale.db")), true },
+        { QStringLiteral("Quorvale.db"), true }, // typed in the SA folder
+        { sa.filePath(QStringLiteral("Quorvale.db-wal")), true },
+        { sa.filePath(QStringLiteral("Quorvale.db-shm")), true },
+        { sa.filePath(QStringLiteral("Quorvale.db-journal")), true }, // not made yet
+        { dir.path() + QStringLiteral("/../") + QFileInfo(dir.path()).fileName() + QStringLiteral("/./Quorvale.db"), true },
+        { QDir(elsewhere.path()).filePath(QStringLiteral("logo.jpg")), true }, // a link
+        { QDir(elsewhere.path()).filePath(QStringLiteral("anexo.pdf")), true }, // another name of the log
+        { QDir(elsewhere.path()).filePath(QStringLiteral("porta")), true }, // a link to the journal to come
+        { sa.filePath(QStringLiteral("foto.jpg")), false },
+        { sa.filePath(QStringLiteral("Quorvale.db.pdf")), false },
+        { sa.filePath(QStringLiteral("Quorvale.bak")), false },
+        { QDir(elsewhere.path()).filePath(QStringLiteral("Quorvale.db")), false },
+        { dir.path(), false },
+        { QString(), false },
+    };
+    {
+        Opens opens(dir.path());
+        for (const auto& c : cases)
+            EXPECT_EQ(files::isDatabaseFile(c.path), c.database) << c.path.toStdString();
+        EXPECT_EQ(opens.files(), QSet<QString>());
+    }
+    QDir::setCurrent(before);
+}
+
+// The save dialog given the database's name, "replace it?" answered yes as
+// Qt asks it: refused with a word naming the file, nothing chosen, the file
+// as it was.
+TEST(DatabaseFiles, ASaveDialogRefusesTheDatabaseByName)
+{
+    QTemporaryDir dir;
+    fill(dir.path());
+    const QString db = QDir(dir.path()).filePath(QStringLiteral("Quorvale.db"));
+    files::guardDatabaseFile(db);
+    test::messages().clear();
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->selectFile(QStringLiteral("Quorvale.db"));
+        QTimer::singleShot(0, [] {
+            auto* replace = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(replace, nullptr) << "Qt did not ask to replace the file";
+            replace->button(QMessageBox::Yes)->click();
+        });
+        static_cast<QDialog*>(d)->accept(); // as its Salvar button does
+    });
+    const QString chosen
+        = files::saveFileName(nullptr, QStringLiteral("Exportar PDF"), dir.path(), QStringLiteral("PDF (*.pdf)"));
+    EXPECT_EQ(chosen, QString());
+    ASSERT_EQ(test::messages().shown().size(), 1);
+    EXPECT_EQ(test::messages().shown().first().text, files::databaseFileText());
+    EXPECT_EQ(test::messages().shown().first().detail, db);
+    QFile file(db);
+    EXPECT_EQ(file.size(), 4096);
 }
 
 } // namespace
