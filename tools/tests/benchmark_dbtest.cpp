@@ -438,17 +438,20 @@ TEST_F(BenchmarkRun, EveryWindowTimedAsADeskOpensWhereItIsPicked)
                 fault = item + QStringLiteral(" cannot be picked there");
                 break;
             }
-            // A dialog of its own is seen while it waits for the person, then put away.
+            // A dialog is seen while it waits for the person, then put away:
+            // the window's own, or another that would hold the pick for ever.
             bool dialogSeen = false;
+            QString otherDialog;
             QTimer poll;
             poll.setInterval(5);
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                if (!d
-                    || (d->objectName() != windowClass
-                        && !QByteArray(d->metaObject()->className()).endsWith(windowClass.toLatin1())))
+                if (!d || d->objectName() == QLatin1String("progressBox"))
                     return;
-                dialogSeen = true;
+                if (d->objectName() == windowClass || QByteArray(d->metaObject()->className()).endsWith(windowClass.toLatin1()))
+                    dialogSeen = true;
+                else
+                    otherDialog = d->objectName().isEmpty() ? QString::fromLatin1(d->metaObject()->className()) : d->objectName();
                 poll.stop();
                 d->done(QDialog::Rejected);
                 if (d->isVisible())
@@ -463,7 +466,7 @@ TEST_F(BenchmarkRun, EveryWindowTimedAsADeskOpensWhereItIsPicked)
             if (dialogSeen || main.openWindow(windowClass))
                 ++opened;
             else
-                fault = item + QStringLiteral(" opened nothing");
+                fault = item + QStringLiteral(" opened ") + (otherDialog.isEmpty() ? QStringLiteral("nothing") : otherDialog);
         }
         const QString where = windowClass + QStringLiteral(": ") + picks.join(QStringLiteral(" > ")) + QStringLiteral(": ");
         if (!fault.isEmpty() && anywhere)
