@@ -131,6 +131,14 @@ QString submenuName(const QStringList& path)
     return n;
 }
 
+// The buttons that work only while the back office's bar shows.
+void enableBackOfficeButtons(TFRMSAPRINCIPAL& main, bool on)
+{
+    for (const MenuEntry& e : menuEntries())
+        if (e.has(MenuEntry::BackOfficeOnly))
+            main.setItemEnabled(QString::fromLatin1(e.item), on);
+}
+
 } // namespace
 
 void TFRMSAPRINCIPAL::setLoginRunner(std::function<void(TFRMSAPRINCIPAL&)> runner)
@@ -538,8 +546,7 @@ void TFRMSAPRINCIPAL::refreshAvailability()
         available_.insert(QString::fromLatin1(a), true);
     for (auto it = available_.cbegin(); it != available_.cend(); ++it)
         setItemEnabled(it.key(), true);
-    // The reviser only works in the back office.
-    setItemEnabled(QStringLiteral("SBREVISOR"), false);
+    enableBackOfficeButtons(*this, false);
 
     connect(items_.value(QStringLiteral("MnRetaguardaP")), &QAction::triggered, this, &TFRMSAPRINCIPAL::RetaguardaClick,
         Qt::UniqueConnection);
@@ -573,6 +580,25 @@ void TFRMSAPRINCIPAL::setPanelText(int panel, const QString& text)
 bool TFRMSAPRINCIPAL::inBackOffice() const
 {
     return menuStack_->currentWidget() == retaguarda_;
+}
+
+bool TFRMSAPRINCIPAL::canPick(const QString& name) const
+{
+    if (const QToolButton* b = buttons_.value(name))
+        return b->isEnabled() && (b->isVisibleTo(this) || !shortcutKey(name).isEmpty());
+    for (const QAction* a = items_.value(name); a;) {
+        if (!a->isEnabled() || !a->isVisible())
+            return false;
+        const QAction* holder = nullptr;
+        for (const QObject* o : a->associatedObjects()) {
+            if (o == menuStack_->currentWidget())
+                return true;
+            if (const auto* menu = qobject_cast<const QMenu*>(o))
+                holder = menu->menuAction();
+        }
+        a = holder;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- entries
@@ -900,7 +926,7 @@ void TFRMSAPRINCIPAL::RetaguardaClick()
     menuStack_->setCurrentWidget(retaguarda_);
     setWindowTitle(QStringLiteral("Sistema Administrativo - Retaguarda"));
     globals().JANELAS_RETAGUARDA = qint16(mdi_->subWindowList().size());
-    setItemEnabled(QStringLiteral("SBREVISOR"), true);
+    enableBackOfficeButtons(*this, true);
 }
 
 void TFRMSAPRINCIPAL::RetornaaomeupricipalClick()
@@ -911,7 +937,7 @@ void TFRMSAPRINCIPAL::RetornaaomeupricipalClick()
     }
     menuStack_->setCurrentWidget(principal_);
     setWindowTitle(QStringLiteral("Sistema Administrativo"));
-    setItemEnabled(QStringLiteral("SBREVISOR"), false);
+    enableBackOfficeButtons(*this, false);
 }
 
 void TFRMSAPRINCIPAL::focusMenuBar()

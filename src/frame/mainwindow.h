@@ -95,6 +95,10 @@ public:
     QString panelText(int panel) const override;
     void setPanelText(int panel, const QString& text) override;
     bool inBackOffice() const;
+    // Whether a person can pick the item now: shown and enabled in the menus
+    // of the bar in front, or an enabled button of the shortcut bar (a
+    // hidden one is reached by its key).
+    bool canPick(const QString& name) const;
     // The right-click menu that enters the back office pops up only for
     // users with that right (the login decides).
     void setBackOfficePopupAllowed(bool allowed) { backOfficePopup_ = allowed; }

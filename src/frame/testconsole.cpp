@@ -165,6 +165,10 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
         if (!main)
             return;
         pick(*main, argument);
+    } else if (command == QLatin1String("pickable")) {
+        if (main)
+            say(QStringLiteral("pickable: %1 %2")
+                    .arg(argument, main->canPick(argument) ? QStringLiteral("yes") : QStringLiteral("no")));
     } else if (command == QLatin1String("timed")) {
         if (!main)
             return;

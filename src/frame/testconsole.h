@@ -8,6 +8,9 @@ class TFRMSAPRINCIPAL;
 // set, each line of the standard input is one thing a person at the desk
 // does, and the program tells on its standard output what a person sees:
 //   menu NAME    picks the menu item or shortcut NAME of the main window
+//   pickable NAME  writes "pickable: NAME yes" when a person could pick it
+//                now (shown and enabled in the bar in front, or an enabled
+//                shortcut), else "pickable: NAME no"
 //   timed NAME   picks it too, then writes "painted: " and the window it
 //                opened and the milliseconds from the pick to the end of
 //                that window's first paint, by the program's own clock

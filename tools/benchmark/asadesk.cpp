@@ -128,15 +128,6 @@ private:
     QByteArray pending_;
 };
 
-const ui::MenuEntry* entryOf(const QString& windowClass)
-{
-    for (const ui::MenuEntry& e : ui::FunctionWindows::global().entries())
-        if (e.window && windowClass == QLatin1String(e.window)
-            && (e.mode == ui::MenuEntry::Mode::Child || e.mode == ui::MenuEntry::Mode::Modal))
-            return &e;
-    return nullptr;
-}
-
 } // namespace
 
 bool writeSaFolder(const QString& folder, const db::DataLink& link)
@@ -151,6 +142,20 @@ bool writeSaFolder(const QString& folder, const db::DataLink& link)
         return false;
     pdr.write("3\n");
     return true;
+}
+
+QStringList deskPicks(const QString& windowClass)
+{
+    for (const ui::MenuEntry& e : ui::FunctionWindows::global().entries()) {
+        if (!e.window || windowClass != QLatin1String(e.window)
+            || (e.mode != ui::MenuEntry::Mode::Child && e.mode != ui::MenuEntry::Mode::Modal))
+            continue;
+        const QString item = QString::fromLatin1(e.item);
+        if (e.bar == ui::MenuEntry::Bar::Retaguarda || e.has(ui::MenuEntry::BackOfficeOnly))
+            return { QStringLiteral("MnRetaguardaP"), item };
+        return { item };
+    }
+    return {};
 }
 
 void noteDisplay()
@@ -190,34 +195,50 @@ bool measureAsADesk(const QString& program, const db::DataLink& link, const QStr
     for (const QString& windowClass : windowClasses) {
         if (timed == count)
             break;
-        const ui::MenuEntry* entry = entryOf(windowClass);
-        if (!entry) {
+        const QStringList picks = deskPicks(windowClass);
+        if (picks.isEmpty()) {
             std::printf("  window %-40s opened by no menu entry of its own: not timed here\n", qPrintable(windowClass));
             continue;
         }
-        ++timed;
         Started desk(program, dir.path());
         double splash = -1, main = -1, painted = -1, picked = -1;
         QByteArray said;
+        QString offHere;
         desk.next("shown: TFRMVERSAO", &splash);
         if (splash >= 0) {
             if (desk.awaitLogin(&main)) {
                 const double memory = desk.residentMb();
-                if (entry->bar == ui::MenuEntry::Bar::Retaguarda)
-                    desk.send("menu MnRetaguardaP");
-                desk.send("timed " + QByteArray(entry->item));
-                said = desk.next("painted: ", &picked);
-                const QList<QByteArray> words = said.split(' ');
-                bool ok = false;
-                painted = words.size() == 2 ? words.at(1).toDouble(&ok) : -1;
-                if (!ok)
-                    painted = -1;
-                splashes.push_back(splash);
-                mains.push_back(main);
-                memories.push_back(memory);
+                // Each item picked as a person picks it, shown and enabled
+                // where it is: one this academy leaves off opens nothing.
+                for (qsizetype i = 0; i < picks.size() && offHere.isEmpty(); ++i) {
+                    const QByteArray item = picks.at(i).toLatin1();
+                    double asked = -1;
+                    desk.send("pickable " + item);
+                    if (desk.next("pickable: " + item + ' ', &asked) != "yes")
+                        offHere = picks.at(i);
+                    else
+                        desk.send((i + 1 < picks.size() ? "menu " : "timed ") + item);
+                }
+                if (offHere.isEmpty()) {
+                    said = desk.next("painted: ", &picked);
+                    const QList<QByteArray> words = said.split(' ');
+                    bool ok = false;
+                    painted = words.size() == 2 ? words.at(1).toDouble(&ok) : -1;
+                    if (!ok)
+                        painted = -1;
+                    splashes.push_back(splash);
+                    mains.push_back(main);
+                    memories.push_back(memory);
+                }
             }
         }
         desk.quit(kDeskStepMs);
+        if (!offHere.isEmpty()) {
+            std::printf("  window %-40s not opened by a desk here: %s cannot be picked (%s): not timed here\n",
+                qPrintable(windowClass), qPrintable(offHere), qPrintable(picks.join(QStringLiteral(" > "))));
+            continue;
+        }
+        ++timed;
         if (painted < 0) {
             allMet = false;
             std::printf("  window %-40s no first paint seen (splash at %.0f ms, main window at %.0f ms)\n",

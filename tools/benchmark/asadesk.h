@@ -15,6 +15,13 @@ bool writeSaFolder(const QString& folder, const db::DataLink& link);
 // display.
 void noteDisplay();
 
+// Where a desk opens a window: the items it picks one after the other from
+// the main window as the login leaves it (the front desk's bar in front),
+// the last one opening the window; the back office's bar is brought first
+// for an entry of its own and for a shortcut that works only there. Empty
+// when no entry of the menus or the shortcut bar opens the window.
+QStringList deskPicks(const QString& windowClass);
+
 // The program itself as a desk runs it, beside the benchmark's own figures
 // (its probes draw offscreen, at the priority and on the cores the benchmark
 // was given, and never log in): the built program, started at normal
@@ -23,8 +30,10 @@ void noteDisplay();
 // its own, so that each opening is the first after the login: the splash's
 // coming, the main window after the login, the resident memory then, and
 // the window's first paint from the pick, by the program's own clock.
-// The first `count` of the windows a menu entry opens are timed; one that no
-// entry opens is named and passed over. False when a window's first paint
+// The first `count` of the windows a menu entry opens are timed, each picked
+// where a desk picks it (deskPicks); one that no entry opens, or whose item
+// this academy leaves off (the program says it cannot be picked), is named
+// and passed over. False when a window's first paint
 // misses its 100 ms.
 bool measureAsADesk(const QString& program, const db::DataLink& link, const QStringList& windowClasses, int count);
 

@@ -64,6 +64,20 @@ bool stillRunning(qint64 pid)
     return pid != QCoreApplication::applicationPid() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
+// A file just written put on the disk, and with dropCache out of the
+// system's file cache too. Only for a file no connection of this process
+// has open: closing another descriptor of it would let go of its locks.
+void writeOut(const QString& file, bool dropCache)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    if (dropCache)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 bool localServer(const db::DataLink& link)
 {
     return link.host.isEmpty() || link.host.startsWith(u'/') || link.host == QLatin1String("127.0.0.1")
@@ -89,6 +103,12 @@ WorkingCopy::WorkingCopy(const db::DataLink& original, const QString& kind)
                     QStringLiteral("cp"), { QStringLiteral("--reflink=auto"), original.file + part, copy_.file + part })
                 != 0)
                 error_ = QStringLiteral("could not copy %1").arg(original.file + part);
+            // Else the copy waits in the system's cache, to be written by the
+            // first flush of the file: a posting's checkpoint of the log, as
+            // the log's own emptying flushes the file only when it has pages
+            // to write back (none in a copy of an academy the program has
+            // already brought up to date).
+            writeOut(copy_.file + part, false);
         }
         return;
     }
@@ -133,15 +153,9 @@ void WorkingCopy::leaveUncached() const
 {
     if (original_.engine != db::Engine::SQLite)
         return;
-    for (const QString& part : kSqliteParts) {
-        const int fd = ::open(QFile::encodeName(copy_.file + part).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        // Written pages are let go only once they are on the disk.
-        ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
+    // Written pages are let go only once they are on the disk.
+    for (const QString& part : kSqliteParts)
+        writeOut(copy_.file + part, true);
 }
 
 void WorkingCopy::removeLeftBehind(const db::DataLink& original)

@@ -12,7 +12,8 @@ namespace qv::tools {
 // away when it ends: its committed postings, its reports' kept rows and the
 // dead rows of its rolled-back runs never reach the database it was given,
 // and every run starts from the same database. SQLite: a copy of the file
-// in the temporary folder; PostgreSQL: a database made from it as template.
+// in the temporary folder, on the disk before anything is timed; PostgreSQL:
+// a database made from it as template.
 // A copy is named after the benchmark's process, and `kind` tells two of one
 // process apart.
 class WorkingCopy {
@@ -48,6 +49,8 @@ private:
 // files before anything is timed: SQLite's log written into the file and
 // emptied, the server's changed pages to its disk. Else the first posting
 // that fills the log pays for the copy's first checkpoint (0.6 to 1.5 s).
+// The SQLite copy itself was put on the disk as it was made: a log with
+// nothing to write back leaves the file unflushed.
 // A server that refuses a checkpoint to this user is left to its own.
 void flushCopy(db::Connection& c);
 

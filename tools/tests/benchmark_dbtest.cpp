@@ -1,17 +1,33 @@
+#include "asadesk.h"
+#include "desk.h"
 #include "pgproxy.h"
 #include "rawsql.h"
 #include "support/dbfixture.h"
+#include "support/functionwindows.h"
+#include "support/messages.h"
 #include "timing.h"
 #include "workingcopy.h"
 
+#include "core/globals.h"
+#include "frame/maindatabase.h"
+#include "frame/mainwindow.h"
+#include "frame/menus.h"
+#include "platform/ui/functionwindows.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <csignal>
 #include <unistd.h>
 
@@ -357,6 +373,112 @@ TEST_F(BenchmarkRun, TheWorkingCopyGoesWhateverEndsTheRun)
         EXPECT_TRUE(QString::fromUtf8(said).contains(QRegularExpression(QString::fromLatin1(k.said)))) << said.constData();
         EXPECT_EQ(copiesLeft(temp, source), QStringList()) << said.constData();
     }
+}
+
+// Picked as the program's test console picks it.
+void pick(frame::TFRMSAPRINCIPAL& main, const QString& name)
+{
+    if (QAction* a = main.menuItem(name))
+        a->trigger();
+    else if (QToolButton* b = main.button(name))
+        b->click();
+}
+
+// The program as the benchmark times it as a desk, on a small academy of the
+// generator's: every window its own windows' pass opens, and so may pick for
+// that, opens where the desk is sent to open it, from a start of its own,
+// each item picked where a person can pick it. A window is passed over only
+// where no entry of its own can be picked, on either bar.
+TEST_F(BenchmarkRun, EveryWindowTimedAsADeskOpensWhereItIsPicked)
+{
+    QTemporaryDir dir;
+    const db::DataLink source = academy(dir);
+    ASSERT_FALSE(where_.isEmpty());
+    auto c = db::Connection::open(source, QStringLiteral("desk"), db::CreateIfMissing::No);
+    ASSERT_TRUE(frame::prepareSchema(*c).ok);
+    const GlobalsOverride loginState;
+    qv::test::AnswerEverything answers; // whatever a window asks or tells as it opens is let by
+    qv::test::LoggedErrors logged; // windows whose side databases are not there
+    int opened = 0;
+    QStringList faults, passedOver;
+    for (const QString& windowClass : ui::FunctionWindows::global().classes()) {
+        const QStringList picks = tools::deskPicks(windowClass);
+        if (picks.isEmpty() || qv::test::touchesTheDatabaseFile(windowClass))
+            continue;
+        Desk desk;
+        ASSERT_TRUE(startDesk(*c, desk));
+        frame::TFRMSAPRINCIPAL& main = *desk.main;
+        // Only a window the benchmark's own pass opens is timed as a desk.
+        {
+            ui::WindowContext context { main, *c };
+            QPointer<QWidget> made;
+            try {
+                made = (*ui::FunctionWindows::global().find(windowClass))(context);
+            } catch (const std::exception&) {
+            }
+            if (!made)
+                continue;
+            delete made.data();
+            qv::test::settle();
+        }
+        // Whether any entry of the window can be picked, at the front desk or in the back office.
+        bool anywhere = false;
+        for (const bool backOffice : { false, true }) {
+            if (backOffice)
+                main.RetaguardaClick();
+            for (const ui::MenuEntry& e : ui::FunctionWindows::global().entries())
+                anywhere = anywhere || (windowClass == QLatin1String(e.window) && main.canPick(QString::fromLatin1(e.item)));
+        }
+        main.RetornaaomeupricipalClick();
+        ASSERT_FALSE(main.inBackOffice());
+        QString fault;
+        for (qsizetype i = 0; i < picks.size() && fault.isEmpty(); ++i) {
+            const QString& item = picks.at(i);
+            if (!main.canPick(item)) {
+                fault = item + QStringLiteral(" cannot be picked there");
+                break;
+            }
+            // A dialog is seen while it waits for the person, then put away:
+            // the window's own, or another that would hold the pick for ever.
+            bool dialogSeen = false;
+            QString otherDialog;
+            QTimer poll;
+            poll.setInterval(5);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!d || d->objectName() == QLatin1String("progressBox"))
+                    return;
+                if (d->objectName() == windowClass || QByteArray(d->metaObject()->className()).endsWith(windowClass.toLatin1()))
+                    dialogSeen = true;
+                else
+                    otherDialog = d->objectName().isEmpty() ? QString::fromLatin1(d->metaObject()->className()) : d->objectName();
+                poll.stop();
+                d->done(QDialog::Rejected);
+                if (d->isVisible())
+                    d->hide();
+            });
+            poll.start();
+            pick(main, item);
+            qv::test::settle();
+            poll.stop();
+            if (i + 1 < picks.size())
+                continue;
+            if (dialogSeen || main.openWindow(windowClass))
+                ++opened;
+            else
+                fault = item + QStringLiteral(" opened ") + (otherDialog.isEmpty() ? QStringLiteral("nothing") : otherDialog);
+        }
+        const QString where = windowClass + QStringLiteral(": ") + picks.join(QStringLiteral(" > ")) + QStringLiteral(": ");
+        if (!fault.isEmpty() && anywhere)
+            faults << where + fault;
+        else if (!fault.isEmpty())
+            passedOver << where + fault;
+    }
+    EXPECT_EQ(faults, QStringList());
+    // This academy has no payment service: its window is reached by no desk.
+    EXPECT_EQ(
+        passedOver, QStringList { QStringLiteral("TFRMINTREGRACAOGALAXPAY: SBGALAXPAY: SBGALAXPAY cannot be picked there") });
+    EXPECT_GT(opened, 100);
 }
 
 } // namespace benchmark_dbtest
