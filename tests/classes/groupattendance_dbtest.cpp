@@ -10,6 +10,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/messagebox.h"
 #include "support/dbfixture.h"
+#include "support/hang.h"
 #include "support/messages.h"
 #include "support/plans.h"
 #include "support/widgets.h"
@@ -419,7 +420,8 @@ private:
 // once: the question is up within milliseconds and those keys answer
 // nothing, so nothing is deleted; a key pressed once it could be read (Enter,
 // its Yes) answers it, and the number then reaches the search, which stands
-// the grid on its member.
+// the grid on its member. Each key carries the time it was pressed, however
+// late a busy machine delivers it.
 TEST_F(GroupAttendanceTest, KeysTypedAsTheQuestionComesUpAnswerNothing)
 {
     addMember("0000000001", "ANA", s("TURMA_A"), "G1");
@@ -436,22 +438,28 @@ TEST_F(GroupAttendanceTest, KeysTypedAsTheQuestionComesUpAnswerNothing)
     qv::test::tabTo("DBGALUNOS");
     std::unique_ptr<MessagePresenter> scripted = installMessagePresenter(std::make_unique<FirstBoxOnScreen>());
     // Typed at once after the Space: the number waits in the queue as the
-    // question comes up, and its Enter reaches the question the moment it is up.
+    // question comes up, and an Enter reaches the question the moment it is up.
     qv::test::typedAhead(w, s("51"), 30);
-    QTimer upYet;
-    QObject::connect(&upYet, &QTimer::timeout, [&] {
-        if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            return;
-        upYet.stop();
-        qv::test::typeAtTheBox(s("\r"));
-    });
-    upYet.start(5);
     int marksBeforeTheAnswer = -1;
-    QTimer::singleShot(ui::boxFirstMomentMs + 150, [&] {
+    bool answered = false;
+    QTimer hands;
+    QObject::connect(&hands, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        hands.stop();
+        QObject* keys = box->focusWidget() ? static_cast<QObject*>(box->focusWidget()) : box;
+        qv::test::typeAt(keys, s("\r"), qv::test::boxShownAt() + 1);
+        const unsigned long read = qv::test::boxOnScreenAt() + ui::boxFirstMomentMs + 150;
+        qv::test::waitForKeyTime(read);
         marksBeforeTheAnswer = classes::presentIn(db(), s("G1"), kCashDay, s("0000000001"));
-        qv::test::typeAtTheBox(s("\r"));
+        qv::test::typeAt(keys, s("\r"), read);
+        answered = true;
     });
+    hands.start(5);
     qv::test::typeInto(grid, s(" "));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, qv::test::kHangMs)) << "no question came";
+    hands.stop();
     qv::test::settle();
     installMessagePresenter(std::move(scripted));
     EXPECT_EQ(marksBeforeTheAnswer, 1) << "a key typed before the question answered it";

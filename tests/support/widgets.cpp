@@ -3,6 +3,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/keyboard.h"
 
+#include "support/hang.h"
 #include "support/messages.h"
 
 #include <QAbstractButton>
@@ -419,6 +420,16 @@ unsigned long boxShownAt()
     return at;
 }
 
+unsigned long boxOnScreenAt()
+{
+    const QPointer<QWidget> box = QApplication::activeModalWidget();
+    EXPECT_NE(box, nullptr) << "no box on the screen";
+    (void)QTest::qWaitFor([&box] { return !box || ui::boxPaintedAt(box) != 0; }, kHangMs);
+    const unsigned long at = box ? ui::boxPaintedAt(box) : 0;
+    EXPECT_NE(at, 0ul) << "the box was never painted, or no key has told its time yet";
+    return at;
+}
+
 void holdKey(Qt::Key key, int ms, bool firstUnmarked)
 {
     const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : key == Qt::Key_Space ? QStringLiteral(" ") : QString();
@@ -437,6 +448,18 @@ void holdKey(Qt::Key key, int ms, bool firstUnmarked)
         QTest::qWait(30);
     }
     sendKey(focusTarget(), QEvent::KeyRelease, key, text, false, keyClock());
+}
+
+void letTimersOf(int ms)
+{
+    bool fired = false;
+    QTimer sentinel;
+    sentinel.setSingleShot(true);
+    sentinel.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sentinel, &QTimer::timeout, [&fired] { fired = true; });
+    sentinel.start(ms);
+    EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; }, ms + kHangMs));
+    settle();
 }
 
 void tabTo(const char* name)

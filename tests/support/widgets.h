@@ -83,8 +83,16 @@ void typeAt(QObject* to, const QString& text, unsigned long at);
 // Holds the program, taking no event in, until the key clock reaches `at`:
 // a key of that time may then be delivered.
 void waitForKeyTime(unsigned long at);
-// When the box in front came up, in the key clock.
+// When the box in front came up (its Show), in the key clock: a key pressed
+// before it is the window's.
 unsigned long boxShownAt();
+// When the box in front was first painted, in the key clock, waited for as
+// long as only a hang takes: its first moment counts from then.
+unsigned long boxOnScreenAt();
+// Runs the event loop until a timer of ms started now has fired: every timer
+// of the program due no later (a window's one-second start) has come due
+// first, however busy the machine, and done what it does.
+void letTimersOf(int ms);
 // Tab from where the focus stands until it reaches the control of that name.
 void tabTo(const char* name);
 // Keys typed into the focused field (ASCII only), then Enter.
