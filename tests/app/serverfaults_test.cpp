@@ -94,7 +94,7 @@ protected:
     {
         for (int i = 0; i < 6; ++i) {
             desk.send(QStringLiteral("front"));
-            const QString front = desk.waitFor(QStringLiteral("front: "), 5000);
+            const QString front = desk.waitFor(QStringLiteral("front: "), qv::test::kHangMs);
             if (front == QLatin1String("front: FRMSAPRINCIPAL") || front == QLatin1String("front: TFRMSUPRIMENTODECAIXA"))
                 return true;
             desk.send(QStringLiteral("enter"));
@@ -106,7 +106,8 @@ protected:
     void supplyCommits(Desk& desk, int before)
     {
         desk.send(QStringLiteral("windows"));
-        EXPECT_EQ(desk.waitFor(QStringLiteral("windows:"), 5000), QStringLiteral("windows:")) << "the fault closes every window";
+        EXPECT_EQ(desk.waitFor(QStringLiteral("windows:"), qv::test::kHangMs), QStringLiteral("windows:"))
+            << "the fault closes every window";
         typeSupply(desk);
         desk.send(QStringLiteral("click BBNCONFIRMA"));
         EXPECT_TRUE(suppliesReach(before + 1, 15000)) << desk.seen().join(u'\n').toStdString();
@@ -147,12 +148,13 @@ TEST_F(ServerFaults, AnOutageWhileAMessageBoxWaitsLeavesTheDeskWorking)
         } else {
             desk.send(QStringLiteral("menu MNSUPRIMENTODECAIXA"));
             desk.send(QStringLiteral("click BBNCONFIRMA")); // no value: "Dado INCORRETO !"
-            ASSERT_FALSE(desk.waitFor(QStringLiteral("box: Dado INCORRETO"), 10000).isEmpty())
+            ASSERT_FALSE(desk.waitFor(QStringLiteral("box: Dado INCORRETO"), qv::test::kHangMs).isEmpty())
                 << desk.seen().join(u'\n').toStdString();
         }
         ASSERT_TRUE(server.stop()) << server.error().toStdString();
         holder.reset();
-        ASSERT_FALSE(desk.waitFor(QStringLiteral("box: ") + kSupport, 15000).isEmpty()) << desk.seen().join(u'\n').toStdString();
+        ASSERT_FALSE(desk.waitFor(QStringLiteral("box: ") + kSupport, qv::test::kHangMs).isEmpty())
+            << desk.seen().join(u'\n').toStdString();
         ASSERT_TRUE(server.start()) << server.error().toStdString();
         ASSERT_TRUE(answerBoxes(desk)) << desk.seen().join(u'\n').toStdString();
         desk.idle(2500);

@@ -18,9 +18,11 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyleHints>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -466,6 +468,64 @@ TEST_F(GroupAttendanceTest, KeysTypedAsTheQuestionComesUpAnswerNothing)
     EXPECT_EQ(classes::presentIn(db(), s("G1"), kCashDay, s("0000000001")), 0) << "its Yes, pressed once read, removes the mark";
     EXPECT_EQ(grid->currentNumber(), s("0000000051"));
     EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+// Enter on the grid of a member already marked asks whether to remove the
+// mark; the receptionist's Enter pressed again 300 to 390 ms after the first
+// (a double press), once that question is on the screen, answers nothing of
+// it. An Enter pressed later than the double-click interval, once the
+// question could be read, answers it: the mark goes, asked once.
+TEST_F(GroupAttendanceTest, ADoubleEnterOnTheGridAnswersNotTheQuestionItsFirstPressAsked)
+{
+    addMember("0000000001", "ANA", s("TURMA_A"), "G1");
+    db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), kCashDay }, { s("PDR"), 1 } });
+    classes::TFRMFREQUENCIATURMAS w(db());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    qv::test::activate(w);
+    const unsigned long interval = static_cast<unsigned long>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    for (const int apart : { 300, 362, 390 }) {
+        SCOPED_TRACE(apart);
+        addPresence("G1", kCashDay, s("0000000001"));
+        qv::test::activate(w);
+        qv::test::tabTo("EDTMATRICULA");
+        qv::test::enter(s("1"));
+        qv::test::tabTo("DBGALUNOS");
+        std::unique_ptr<MessagePresenter> scripted = installMessagePresenter(std::make_unique<FirstBoxOnScreen>());
+        int asked = 0;
+        bool stillUp = false;
+        unsigned long first = 0;
+        QTimer hands;
+        QObject::connect(&hands, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            hands.stop();
+            ++asked;
+            QObject* keys = box->focusWidget() ? static_cast<QObject*>(box->focusWidget()) : box;
+            const unsigned long painted = qv::test::boxOnScreenAt();
+            const unsigned long second = first + static_cast<unsigned long>(apart);
+            qv::test::waitForKeyTime(second);
+            qv::test::typeAt(keys, s("\r"), second);
+            QTest::qWait(0);
+            stillUp = box->isVisible();
+            if (!stillUp)
+                return;
+            const unsigned long late
+                = std::max(first + interval, painted + static_cast<unsigned long>(ui::boxFirstMomentMs)) + 50;
+            qv::test::waitForKeyTime(late);
+            qv::test::typeAt(keys, s("\r"), late);
+        });
+        hands.start(5);
+        first = qv::test::keyClock();
+        qv::test::typeAt(w.windowHandle(), s("\r"), first);
+        hands.stop();
+        qv::test::settle();
+        installMessagePresenter(std::move(scripted));
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(stillUp) << "the double press answered its own question";
+        EXPECT_EQ(classes::presentIn(db(), s("G1"), kCashDay, s("0000000001")), 0) << "the Enter pressed once read";
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    }
 }
 
 // A member already marked is asked about by number and name, and after
