@@ -443,25 +443,15 @@ TEST_F(GroupAttendanceTest, KeysTypedAsTheQuestionComesUpAnswerNothing)
     // question comes up, and an Enter reaches the question the moment it is up.
     qv::test::typedAhead(w, s("51"), 30);
     int marksBeforeTheAnswer = -1;
-    bool answered = false;
-    QTimer hands;
-    QObject::connect(&hands, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        hands.stop();
-        QObject* keys = box->focusWidget() ? static_cast<QObject*>(box->focusWidget()) : box;
+    qv::test::HandsAtTheBox hands([&](QMessageBox&, QObject* keys) {
         qv::test::typeAt(keys, s("\r"), qv::test::boxShownAt() + 1);
         const unsigned long read = qv::test::boxOnScreenAt() + ui::boxFirstMomentMs + 150;
         qv::test::waitForKeyTime(read);
         marksBeforeTheAnswer = classes::presentIn(db(), s("G1"), kCashDay, s("0000000001"));
         qv::test::typeAt(keys, s("\r"), read);
-        answered = true;
     });
-    hands.start(5);
     qv::test::typeInto(grid, s(" "));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, qv::test::kHangMs)) << "no question came";
-    hands.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hands.done(); }, qv::test::kHangMs)) << "no question came";
     qv::test::settle();
     installMessagePresenter(std::move(scripted));
     EXPECT_EQ(marksBeforeTheAnswer, 1) << "a key typed before the question answered it";
@@ -491,23 +481,15 @@ TEST_F(GroupAttendanceTest, ADoubleEnterOnTheGridAnswersNotTheQuestionItsFirstPr
         qv::test::enter(s("1"));
         qv::test::tabTo("DBGALUNOS");
         std::unique_ptr<MessagePresenter> scripted = installMessagePresenter(std::make_unique<FirstBoxOnScreen>());
-        int asked = 0;
         bool stillUp = false;
         unsigned long first = 0;
-        QTimer hands;
-        QObject::connect(&hands, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            hands.stop();
-            ++asked;
-            QObject* keys = box->focusWidget() ? static_cast<QObject*>(box->focusWidget()) : box;
+        qv::test::HandsAtTheBox hands([&](QMessageBox& box, QObject* keys) {
             const unsigned long painted = qv::test::boxOnScreenAt();
             const unsigned long second = first + static_cast<unsigned long>(apart);
             qv::test::waitForKeyTime(second);
             qv::test::typeAt(keys, s("\r"), second);
             QTest::qWait(0);
-            stillUp = box->isVisible();
+            stillUp = box.isVisible();
             if (!stillUp)
                 return;
             const unsigned long late
@@ -515,15 +497,14 @@ TEST_F(GroupAttendanceTest, ADoubleEnterOnTheGridAnswersNotTheQuestionItsFirstPr
             qv::test::waitForKeyTime(late);
             qv::test::typeAt(keys, s("\r"), late);
         });
-        hands.start(5);
         first = qv::test::keyClock();
         qv::test::typeAt(w.windowHandle(), s("\r"), first);
-        hands.stop();
         qv::test::settle();
         installMessagePresenter(std::move(scripted));
-        EXPECT_EQ(asked, 1);
+        ASSERT_TRUE(hands.done()) << "no question came";
         EXPECT_TRUE(stillUp) << "the double press answered its own question";
         EXPECT_EQ(classes::presentIn(db(), s("G1"), kCashDay, s("0000000001")), 0) << "the Enter pressed once read";
+        // Asked once: a second question would be the scripted presenter's.
         EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
     }
 }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -448,6 +449,26 @@ void holdKey(Qt::Key key, int ms, bool firstUnmarked)
         QTest::qWait(30);
     }
     sendKey(focusTarget(), QEvent::KeyRelease, key, text, false, keyClock());
+}
+
+HandsAtTheBox::HandsAtTheBox(std::function<void(QMessageBox& box, QObject* keys)> hands)
+    : poll_(new QTimer)
+{
+    poll_->setInterval(5);
+    QObject::connect(poll_, &QTimer::timeout, [this, hands = std::move(hands)] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll_->stop();
+        done_ = true;
+        hands(*box, box->focusWidget() ? static_cast<QObject*>(box->focusWidget()) : box);
+    });
+    poll_->start();
+}
+
+HandsAtTheBox::~HandsAtTheBox()
+{
+    delete poll_;
 }
 
 void letTimersOf(int ms)

@@ -7,6 +7,9 @@
 
 class QDialog;
 class QLabel;
+class QMessageBox;
+class QObject;
+class QTimer;
 
 class QWidget;
 
@@ -89,6 +92,21 @@ unsigned long boxShownAt();
 // When the box in front was first painted, in the key clock, waited for as
 // long as only a hang takes: its first moment counts from then.
 unsigned long boxOnScreenAt();
+// A person's hands at the message box once it is on the screen: from the
+// event loop (the box's own, while it is up), hands is given the box and
+// the control its keys go to, once. Whether they have been there yet.
+class HandsAtTheBox {
+public:
+    explicit HandsAtTheBox(std::function<void(QMessageBox& box, QObject* keys)> hands);
+    ~HandsAtTheBox();
+    HandsAtTheBox(const HandsAtTheBox&) = delete;
+    HandsAtTheBox& operator=(const HandsAtTheBox&) = delete;
+    bool done() const { return done_; }
+
+private:
+    QTimer* poll_;
+    bool done_ = false;
+};
 // Runs the event loop until a timer of ms started now has fired: every timer
 // of the program due no later (a window's one-second start) has come due
 // first, however busy the machine, and done what it does.

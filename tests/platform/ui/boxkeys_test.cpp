@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace boxkeys_test {
@@ -270,38 +271,31 @@ TEST_F(DoublePress, ASecondEnterWithinTheIntervalAnswersNoQuestionOfTheFirstsAct
             posted_ = posted;
             qv::test::activate(window_);
             button_->setFocus();
-            bool secondSent = false, stillUp = false, lateSent = false;
+            bool secondSent = false, stillUp = false;
             unsigned long first = 0;
-            // The hands at the keys while the question is up.
-            QTimer hands;
-            hands.setInterval(5);
-            QObject::connect(&hands, &QTimer::timeout, [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!box || !box->isVisible() || lateSent)
-                    return;
-                hands.stop();
+            // The hands at the keys once the question is up.
+            const auto atTheQuestion = [&](QMessageBox& box, QObject* keys) {
                 const unsigned long painted = qv::test::boxOnScreenAt();
                 qv::test::waitForKeyTime(first + static_cast<unsigned long>(apart));
                 secondSent = true;
-                pressAt(*box, QStringLiteral("\r"), first + static_cast<unsigned long>(apart));
+                qv::test::typeAt(keys, QStringLiteral("\r"), first + static_cast<unsigned long>(apart));
                 QTest::qWait(0);
-                stillUp = up(*box);
+                stillUp = up(box);
                 if (!stillUp)
                     return;
                 const unsigned long late
                     = std::max(first + interval, painted + static_cast<unsigned long>(qv::ui::boxFirstMomentMs)) + 50;
                 qv::test::waitForKeyTime(late);
-                lateSent = true;
-                pressAt(*box, QStringLiteral("\r"), late);
-            });
+                qv::test::typeAt(keys, QStringLiteral("\r"), late);
+            };
+            std::optional<qv::test::HandsAtTheBox> hands;
             if (!posted)
-                hands.start();
+                hands.emplace(atTheQuestion);
             first = keyClock();
             qv::test::typeAt(window_.windowHandle(), QStringLiteral("\r"), first);
             if (posted)
-                hands.start(); // the action has returned
+                hands.emplace(atTheQuestion); // the action has returned
             ASSERT_TRUE(QTest::qWaitFor([&] { return !answers_.isEmpty(); }, qv::test::kHangMs));
-            hands.stop();
             EXPECT_TRUE(secondSent);
             EXPECT_TRUE(stillUp) << "the double press answered its own action's question";
             EXPECT_EQ(answers_, QList<int> { qv::IDYES }) << "the Enter later than the interval";
