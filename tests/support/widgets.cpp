@@ -377,18 +377,6 @@ unsigned long typeInto(QWidget* control, const QString& text)
     return typeKeysNow(control, text);
 }
 
-void typeAtTheBox(const QString& text)
-{
-    QWidget* box = QApplication::activeModalWidget();
-    ASSERT_NE(box, nullptr) << "no box on the screen";
-    typeInto(box->focusWidget() ? box->focusWidget() : box, text);
-}
-
-void typeAfter(int ms, const QString& text)
-{
-    QTimer::singleShot(ms, qApp, [text] { typeNow(text); });
-}
-
 void typeAt(QObject* to, const QString& text, unsigned long at)
 {
     ASSERT_NE(to, nullptr);

@@ -68,11 +68,6 @@ unsigned long typeNow(const QString& text);
 void typeNowAt(const QString& text, unsigned long at, QWidget* window = nullptr);
 // The same typed into that control, as the platform gives it the keys.
 unsigned long typeInto(QWidget* control, const QString& text);
-// The same typed at the box on the screen (its control with the focus).
-void typeAtTheBox(const QString& text);
-// The same ms from now, from the event loop: after a quick action has ended,
-// or while a long one lets the windows repaint.
-void typeAfter(int ms, const QString& text);
 // A key held down ms long: its press, the platform's repeats every 30 ms
 // after a first 250 ms (each a release and a press of one time, marked as
 // repeats but for the first when firstUnmarked, as some platforms leave it),
