@@ -97,6 +97,8 @@ void TFRMRESALDOEXTRATOCONTACORRENTE::VIDEO_IMPRESSORA(const QString& kind)
                 saldo_ = st.opening;
                 return TFRMREIMPSALDOEXTRATOCONTACORRENTE::statementDocument(
                     st, heading, period_->firstText(), period_->lastText());
+            } catch (const db::LockWaitLimit&) {
+                throw; // told by the run, naming the table; the window stays
             } catch (const db::DbError&) {
                 failed = true;
                 throw;

@@ -11,7 +11,6 @@
 #include "reports/billing.h"
 #include "reports/reportwindowkit.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -189,16 +188,15 @@ void TFRMREPROCESSOS::VIDEO_IMPRESSORA(const QString& kind)
         b->setEnabled(false);
     label1_->show();
     label1_->repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     ProcessesFailure failure = ProcessesFailure::None;
-    const bool counted
-        = progress::run(windowTitle(), QString(), [&] { failure = RELATORIO_PROCESSOS(db_, first, last, firstText, totals_); });
-    QApplication::restoreOverrideCursor();
+    const std::optional<reportwindow::RunOutcome> stopped
+        = reportwindow::runWork(this, [&] { failure = RELATORIO_PROCESSOS(db_, first, last, firstText, totals_); });
     if (!self)
         return;
     label1_->hide();
-    if (!counted) {
-        // Stopped in its box: the counts were rolled back, the window stays.
+    if (stopped) {
+        // Stopped in its box, or another desk's lock waited for past its
+        // limit (told): the counts were rolled back, the window stays.
         for (QWidget* b : buttons_.runButtons())
             b->setEnabled(true);
         buttons_.video->setFocus();

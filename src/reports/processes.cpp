@@ -407,6 +407,8 @@ bool keepProcessMonths(db::Connection& c, const QDate& first, int months)
             part.step(qint64(done), qint64(missing.size()));
         }
         return true;
+    } catch (const db::LockWaitLimit&) {
+        throw; // told by the run: counted on, the rest would wait for it again
     } catch (const db::DbError&) {
         return false;
     }
@@ -448,6 +450,8 @@ ProcessesFailure RELATORIO_PROCESSOS(
         db::Transaction t(c);
         c.exec(QStringLiteral("DELETE FROM ") + kProcessesTable);
         t.commit();
+    } catch (const db::LockWaitLimit&) {
+        throw;
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         failure = ProcessesFailure::Emptying;
@@ -496,6 +500,8 @@ ProcessesFailure RELATORIO_PROCESSOS(
         progress::Part writing(QStringLiteral("Gravando os meses"), QStringLiteral("meses"));
         writeMonths(c, months, totals, writing);
         t.commit();
+    } catch (const db::LockWaitLimit&) {
+        throw;
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return ProcessesFailure::Counting;

@@ -47,7 +47,8 @@ db::TableDef keptProcessesTable();
 db::RowHook keptProcessesHook();
 // Keeps those of the months over from `first` (a first day), `months` of
 // them, that are not kept yet. False when they could not be written (the
-// report then counts them again).
+// report then counts them again); a wait for another desk's lock past its
+// limit ends it with db::LockWaitLimit, for the run to tell.
 bool keepProcessMonths(db::Connection& c, const QDate& first, int months);
 
 // Why a run failed, for the message the window shows.
@@ -57,7 +58,8 @@ enum class ProcessesFailure { None, Emptying, Counting };
 // one row per month from `first` to `last` (first days of months), then the
 // shares: counted first, the rows written in one transaction. Errors go to
 // the exception log; the failure says which step failed, with nothing
-// half-written.
+// half-written. A wait for another desk's lock past its limit ends it with
+// db::LockWaitLimit.
 ProcessesFailure RELATORIO_PROCESSOS(
     db::Connection& c, const QDate& first, const QDate& last, const QString& firstText, ProcessTotals& totals);
 

@@ -2,8 +2,11 @@
 
 #include "core/clock.h"
 #include "core/dates.h"
+#include "core/messages.h"
 #include "core/paths.h"
 #include "platform/db/dberror.h"
+#include "platform/db/transaction.h"
+#include "platform/progress/progress.h"
 #include "platform/ui/keyboard.h"
 
 #include <QDir>
@@ -78,12 +81,26 @@ bool installPortugueseTranslations()
     return true;
 }
 
+namespace {
+// A database error no handler told: the handler has ended, its transaction
+// rolled back; the person is told once the work that holds the desk is over.
+void tellLater(const QString& text, const QString& detail)
+{
+    progress::later(qApp, [text, detail] { MENSAGEM(kInfo, text, detail); });
+}
+} // namespace
+
 bool QuorvaleApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const db::LockWaitLimit& e) {
+        tellLater(MENSAGENS(65), e.table());
+    } catch (const db::LockWaitCancelled& e) {
+        tellLater(MENSAGENS(65), e.table());
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
+        tellLater(MENSAGENS(6), e.message());
     } catch (const std::exception& e) {
         exceptionlog::append(QString::fromUtf8(e.what()));
     } catch (...) {

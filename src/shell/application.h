@@ -7,8 +7,12 @@
 namespace qv::shell {
 
 // The program's application object: an error that an event handler does not
-// catch ends that handler and goes to the exception log, and the program
-// goes on with the next event; nothing is shown to the user.
+// catch ends that handler, and the program goes on with the next event. A
+// database error is told once the work under way is over: a wait for
+// another desk's lock past its limit or stopped at "Cancela" as such a wait
+// always is ("Gravando na tabela !" with the table), any other with its
+// text after it has gone to the exception log; any other error goes to the
+// log only.
 class QuorvaleApplication : public QApplication {
 public:
     QuorvaleApplication(int& argc, char** argv);

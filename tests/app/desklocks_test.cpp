@@ -1,4 +1,5 @@
 #include "program.h"
+#include "support/hang.h"
 
 #include "platform/db/sqlitefile.h"
 #include "platform/files/databasefiles.h"
@@ -102,7 +103,7 @@ TEST_F(DeskLocks, EveryFileDialogLeavesTheDesksLocksOnItsDatabase)
             desk.send(QStringLiteral("enter"));
         }
         desk.send(QStringLiteral("listed"));
-        const QString listed = desk.waitFor(QStringLiteral("listed: "), 20000);
+        const QString listed = desk.waitFor(QStringLiteral("listed: "), qv::test::kHangMs);
         EXPECT_TRUE(listed.endsWith(QStringLiteral(" in ") + QDir(sa).absolutePath())) << listed.toStdString();
         const QStringList counts = listed.section(u' ', 1, 3).split(QStringLiteral(" of "));
         EXPECT_TRUE(counts.size() == 2 && counts.at(0) == counts.at(1) && counts.at(1).toInt() >= 4) << listed.toStdString();
@@ -125,7 +126,7 @@ TEST_F(DeskLocks, EveryFileDialogLeavesTheDesksLocksOnItsDatabase)
         desk.send(QString::fromLatin1(step));
     QElapsedTimer waited;
     waited.start();
-    while (groupsSeen() != QLatin1String("77") && waited.elapsed() < 20000)
+    while (groupsSeen() != QLatin1String("77") && waited.elapsed() < qv::test::kHangMs)
         QThread::msleep(100);
     EXPECT_EQ(groupsSeen(), QStringLiteral("77")) << desk.seen().join(u'\n').toStdString();
     EXPECT_TRUE(desk.running());

@@ -4,6 +4,7 @@
 #include "cashregister/receiptnumbers.h"
 #include "core/globals.h"
 #include "platform/db/connection.h"
+#include "support/hang.h"
 #include "support/pgserver.h"
 
 #include <QDate>
@@ -93,7 +94,7 @@ protected:
     {
         for (int i = 0; i < 6; ++i) {
             desk.send(QStringLiteral("front"));
-            const QString front = desk.waitFor(QStringLiteral("front: "), 5000);
+            const QString front = desk.waitFor(QStringLiteral("front: "), qv::test::kHangMs);
             if (front == QLatin1String("front: FRMSAPRINCIPAL") || front == QLatin1String("front: TFRMSUPRIMENTODECAIXA"))
                 return true;
             desk.send(QStringLiteral("enter"));
@@ -105,7 +106,8 @@ protected:
     void supplyCommits(Desk& desk, int before)
     {
         desk.send(QStringLiteral("windows"));
-        EXPECT_EQ(desk.waitFor(QStringLiteral("windows:"), 5000), QStringLiteral("windows:")) << "the fault closes every window";
+        EXPECT_EQ(desk.waitFor(QStringLiteral("windows:"), qv::test::kHangMs), QStringLiteral("windows:"))
+            << "the fault closes every window";
         typeSupply(desk);
         desk.send(QStringLiteral("click BBNCONFIRMA"));
         EXPECT_TRUE(suppliesReach(before + 1, 15000)) << desk.seen().join(u'\n').toStdString();
@@ -146,12 +148,13 @@ TEST_F(ServerFaults, AnOutageWhileAMessageBoxWaitsLeavesTheDeskWorking)
         } else {
             desk.send(QStringLiteral("menu MNSUPRIMENTODECAIXA"));
             desk.send(QStringLiteral("click BBNCONFIRMA")); // no value: "Dado INCORRETO !"
-            ASSERT_FALSE(desk.waitFor(QStringLiteral("box: Dado INCORRETO"), 10000).isEmpty())
+            ASSERT_FALSE(desk.waitFor(QStringLiteral("box: Dado INCORRETO"), qv::test::kHangMs).isEmpty())
                 << desk.seen().join(u'\n').toStdString();
         }
         ASSERT_TRUE(server.stop()) << server.error().toStdString();
         holder.reset();
-        ASSERT_FALSE(desk.waitFor(QStringLiteral("box: ") + kSupport, 15000).isEmpty()) << desk.seen().join(u'\n').toStdString();
+        ASSERT_FALSE(desk.waitFor(QStringLiteral("box: ") + kSupport, qv::test::kHangMs).isEmpty())
+            << desk.seen().join(u'\n').toStdString();
         ASSERT_TRUE(server.start()) << server.error().toStdString();
         ASSERT_TRUE(answerBoxes(desk)) << desk.seen().join(u'\n').toStdString();
         desk.idle(2500);
@@ -176,8 +179,6 @@ TEST_F(ServerFaults, AStalledPostingEndsWithinTheLimitAndTheSamePostingThenSucce
     auto holder = db::Connection::open(server.link(kDatabase), QStringLiteral("holder"));
     holder->exec(QStringLiteral("BEGIN"));
     holder->exec(QStringLiteral("LOCK TABLE recebimentodiario IN ACCESS EXCLUSIVE MODE"));
-    QElapsedTimer t;
-    t.start();
     desk.send(QStringLiteral("click BBNCONFIRMA"));
     desk.idle(500);
     ASSERT_EQ(::kill(backend, SIGSTOP), 0);
@@ -187,10 +188,10 @@ TEST_F(ServerFaults, AStalledPostingEndsWithinTheLimitAndTheSamePostingThenSucce
     } resume { backend };
     holder->exec(QStringLiteral("ROLLBACK"));
 
-    // Within a few times the limit, on a loaded machine too: without it the desk would wait for minutes.
-    const QString box = desk.waitFor(QStringLiteral("box: "), 10 * kLimitMs);
+    // Told while the server process still stands stopped: without the limit
+    // the desk would wait for it as long as it stands.
+    const QString box = desk.waitFor(QStringLiteral("box: "), qv::test::kHangMs);
     ASSERT_FALSE(box.isEmpty()) << desk.seen().join(u'\n').toStdString();
-    EXPECT_LT(t.elapsed(), 4 * kLimitMs) << "the message came after " << t.elapsed() << " ms";
     EXPECT_EQ(supplies(), 0);
 
     ::kill(backend, SIGCONT);

@@ -4,6 +4,7 @@
 #include "cashregister/splitdialogs.h"
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/virtualfiscalprinter.h"
+#include "support/hang.h"
 #include "support/widgets.h"
 
 #include <QApplication>
@@ -331,8 +332,7 @@ TEST_F(MovementWindows, AVoucherNotPrintedClosesTheWindowWithNothingWritten)
     click(*w, "BBNCONFIRMA");
     EXPECT_TRUE(messages().sawText(QStringLiteral("Impressora com problema !")));
     EXPECT_EQ(snapshot(), before);
-    QTest::qWait(10);
-    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }, qv::test::kHangMs)) << "the window stayed";
 }
 
 // The supply and withdrawal windows by Enter: receptionist, value, description,

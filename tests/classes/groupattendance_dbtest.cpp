@@ -10,6 +10,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/messagebox.h"
 #include "support/dbfixture.h"
+#include "support/hang.h"
 #include "support/messages.h"
 #include "support/plans.h"
 #include "support/widgets.h"
@@ -17,9 +18,11 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyleHints>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -419,7 +422,8 @@ private:
 // once: the question is up within milliseconds and those keys answer
 // nothing, so nothing is deleted; a key pressed once it could be read (Enter,
 // its Yes) answers it, and the number then reaches the search, which stands
-// the grid on its member.
+// the grid on its member. Each key carries the time it was pressed, however
+// late a busy machine delivers it.
 TEST_F(GroupAttendanceTest, KeysTypedAsTheQuestionComesUpAnswerNothing)
 {
     addMember("0000000001", "ANA", s("TURMA_A"), "G1");
@@ -436,28 +440,73 @@ TEST_F(GroupAttendanceTest, KeysTypedAsTheQuestionComesUpAnswerNothing)
     qv::test::tabTo("DBGALUNOS");
     std::unique_ptr<MessagePresenter> scripted = installMessagePresenter(std::make_unique<FirstBoxOnScreen>());
     // Typed at once after the Space: the number waits in the queue as the
-    // question comes up, and its Enter reaches the question the moment it is up.
+    // question comes up, and an Enter reaches the question the moment it is up.
     qv::test::typedAhead(w, s("51"), 30);
-    QTimer upYet;
-    QObject::connect(&upYet, &QTimer::timeout, [&] {
-        if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            return;
-        upYet.stop();
-        qv::test::typeAtTheBox(s("\r"));
-    });
-    upYet.start(5);
     int marksBeforeTheAnswer = -1;
-    QTimer::singleShot(ui::boxFirstMomentMs + 150, [&] {
+    qv::test::HandsAtTheBox hands([&](QMessageBox&, QObject* keys) {
+        qv::test::typeAt(keys, s("\r"), qv::test::boxShownAt() + 1);
+        const unsigned long read = qv::test::boxOnScreenAt() + ui::boxFirstMomentMs + 150;
+        qv::test::waitForKeyTime(read);
         marksBeforeTheAnswer = classes::presentIn(db(), s("G1"), kCashDay, s("0000000001"));
-        qv::test::typeAtTheBox(s("\r"));
+        qv::test::typeAt(keys, s("\r"), read);
     });
     qv::test::typeInto(grid, s(" "));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hands.done(); }, qv::test::kHangMs)) << "no question came";
     qv::test::settle();
     installMessagePresenter(std::move(scripted));
     EXPECT_EQ(marksBeforeTheAnswer, 1) << "a key typed before the question answered it";
     EXPECT_EQ(classes::presentIn(db(), s("G1"), kCashDay, s("0000000001")), 0) << "its Yes, pressed once read, removes the mark";
     EXPECT_EQ(grid->currentNumber(), s("0000000051"));
     EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+// Enter on the grid of a member already marked asks whether to remove the
+// mark; the receptionist's Enter pressed again 300 to 390 ms after the first
+// (a double press), once that question is on the screen, answers nothing of
+// it. An Enter pressed later than the double-click interval, once the
+// question could be read, answers it: the mark goes, asked once.
+TEST_F(GroupAttendanceTest, ADoubleEnterOnTheGridAnswersNotTheQuestionItsFirstPressAsked)
+{
+    addMember("0000000001", "ANA", s("TURMA_A"), "G1");
+    db::insertRow(db(), s("Caixa"), { { s("DATAABERTURA"), kCashDay }, { s("PDR"), 1 } });
+    classes::TFRMFREQUENCIATURMAS w(db());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    qv::test::activate(w);
+    const unsigned long interval = static_cast<unsigned long>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    for (const int apart : { 300, 362, 390 }) {
+        SCOPED_TRACE(apart);
+        addPresence("G1", kCashDay, s("0000000001"));
+        qv::test::activate(w);
+        qv::test::tabTo("EDTMATRICULA");
+        qv::test::enter(s("1"));
+        qv::test::tabTo("DBGALUNOS");
+        std::unique_ptr<MessagePresenter> scripted = installMessagePresenter(std::make_unique<FirstBoxOnScreen>());
+        bool stillUp = false;
+        unsigned long first = 0;
+        qv::test::HandsAtTheBox hands([&](QMessageBox& box, QObject* keys) {
+            const unsigned long painted = qv::test::boxOnScreenAt();
+            const unsigned long second = first + static_cast<unsigned long>(apart);
+            qv::test::waitForKeyTime(second);
+            qv::test::typeAt(keys, s("\r"), second);
+            QTest::qWait(0);
+            stillUp = box.isVisible();
+            if (!stillUp)
+                return;
+            const unsigned long late
+                = std::max(first + interval, painted + static_cast<unsigned long>(ui::boxFirstMomentMs)) + 50;
+            qv::test::waitForKeyTime(late);
+            qv::test::typeAt(keys, s("\r"), late);
+        });
+        first = qv::test::keyClock();
+        qv::test::typeAt(w.windowHandle(), s("\r"), first);
+        qv::test::settle();
+        installMessagePresenter(std::move(scripted));
+        ASSERT_TRUE(hands.done()) << "no question came";
+        EXPECT_TRUE(stillUp) << "the double press answered its own question";
+        EXPECT_EQ(classes::presentIn(db(), s("G1"), kCashDay, s("0000000001")), 0) << "the Enter pressed once read";
+        // Asked once: a second question would be the scripted presenter's.
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    }
 }
 
 // A member already marked is asked about by number and name, and after

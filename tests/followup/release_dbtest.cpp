@@ -9,7 +9,6 @@
 #include "telefixture.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <optional>
 
@@ -126,22 +125,18 @@ TEST_F(Release, AWaitForAnotherDeskShowsTheBoxAndCancelaKeepsNothing)
     // SQLite's desk B holds the whole file: the wait comes at the first list.
     const bool sqlite = engine() == db::Engine::SQLite;
     const QString waitedFor = sqlite ? QStringLiteral("TeleAusentes") : QStringLiteral("TeleEvasao");
-    QElapsedTimer waited;
-    qint64 shownAt = -1;
     {
-        qv::test::ProgressBoxWatch box([&](const QString&) {
-            if (shownAt < 0)
-                shownAt = waited.elapsed();
-            return true;
-        });
+        qv::test::ProgressBoxWatch box([&](const QString&) { return true; });
         progress::setShowDelayMs(1000); // as at a desk
-        waited.start();
         EXPECT_FALSE(releaseCalls(db(), { 1, 1, 0, 0, 0, 0 }));
         ASSERT_FALSE(box.seen.isEmpty()) << "no box while the release waited for another desk";
         EXPECT_TRUE(box.seen.first().contains(QStringLiteral("Aguardando a tabela ") + waitedFor))
             << box.seen.first().toStdString();
+        // Up while the wait went on, not at its limit: "1 de 30 s" or so.
+        const QString waited = box.seen.first().section(QStringLiteral(" | "), 2);
+        EXPECT_TRUE(waited.endsWith(QStringLiteral(" de 30 s")) && waited.section(u' ', 0, 0).toInt() < 30)
+            << waited.toStdString();
     }
-    EXPECT_LT(shownAt, 10000);
     holding.reset();
     db::setTimeLimits(db(), db::defaultTimeLimits());
     EXPECT_EQ(days("TeleEvasao"), evasion);

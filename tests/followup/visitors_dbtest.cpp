@@ -16,6 +16,7 @@
 #include "platform/ui/querywindow.h"
 #include "settingsdata/parameterrow.h"
 #include "support/dbfixture.h"
+#include "support/hang.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 
@@ -288,10 +289,10 @@ TEST_F(VisitorTest, ReleaseNeedsTodaysOpenRegisterAndLogsTheVisitor)
     ASSERT_TRUE(server.listen(name));
     EXPECT_EQ(followup::releaseVisitor(db(), cash, QStringLiteral("0000000004"), QStringLiteral("CARLA")),
         followup::ReleaseResult::Released);
-    ASSERT_TRUE(server.waitForNewConnection(1000));
+    ASSERT_TRUE(server.waitForNewConnection(qv::test::kHangMs));
     QLocalSocket* program = server.nextPendingConnection();
     if (program->bytesAvailable() == 0)
-        program->waitForReadyRead(1000);
+        program->waitForReadyRead(qv::test::kHangMs);
     EXPECT_EQ(program->readAll(), QByteArray("1\n"));
     media::setAccessControlServer(QString());
 

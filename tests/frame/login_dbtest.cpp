@@ -14,6 +14,7 @@
 #include "shell/application.h"
 #include "shell/workstation.h"
 #include "support/dbfixture.h"
+#include "support/hang.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 
@@ -335,22 +336,22 @@ TEST_F(Login, BackupAndSizeCheckRunAgainOnlyAfterAnotherWindowOfTheProgram)
     ASSERT_TRUE(dialog_->FormShow());
     dialog_->show();
     dialog_->activateWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(checks, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(checks, 1, qv::test::kHangMs);
     EXPECT_EQ(backups, 1);
 
     auto overAndBack = [this](QWidget& other) {
         other.show();
         other.activateWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), qv::test::kHangMs);
         other.close();
         dialog_->activateWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog_->isActiveWindow(), 5000);
-        QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog_->isActiveWindow(), qv::test::kHangMs);
+        qv::test::settle();
     };
     // The inactivation window, or any other of the program, closing over it.
     QDialog window(dialog_.get());
     overAndBack(window);
-    EXPECT_EQ(checks, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(checks, 2, qv::test::kHangMs);
     EXPECT_EQ(backups, 2);
 
     // A message box (the checks' own, or a wrong code's) is not a return.

@@ -14,6 +14,7 @@
 #include "platform/ui/functionwindows.h"
 #include "shell/application.h"
 #include "support/dbfixture.h"
+#include "support/hang.h"
 #include "support/messages.h"
 #include "support/progressbox.h"
 #include "support/widgets.h"
@@ -21,9 +22,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -643,7 +644,7 @@ TEST_F(Shell, EvaluationAgendaSwitchesTheUserOnlyAroundItsOwnWindow)
     answer.start(5);
 
     emit main_->submenu(QStringLiteral("MNREAGENDA"))->aboutToShow();
-    QTest::qWait(30);
+    qv::test::settle();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("05"));
     EXPECT_TRUE(messages().shown().isEmpty());
@@ -764,29 +765,31 @@ TEST_F(Shell, HeartbeatGivesUpOnAServerThatStopsAnswering)
 
     proxy.setForwarding(false);
     // Without a deadline the tick would wait for the server for ever: the
-    // server comes back after a while so that the test ends even then.
-    std::atomic<bool> ticked { false };
+    // server comes back only when a hang is all that is left, so that the
+    // test ends even then.
+    std::atomic<bool> ticked { false }, cameBack { false };
     std::thread comesBack([&] {
-        for (int i = 0; i < 100 && !ticked; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QDeadlineTimer hang(qv::test::kHangMs);
+        while (!ticked && !hang.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        cameBack = true;
         proxy.setForwarding(true);
     });
     qv::test::LoggedErrors logged;
-    QElapsedTimer clock;
-    qint64 toldAfter = -1;
+    bool told = false, toldWhileGone = false;
     messages().onPresent([&](const MessageRequest& r) {
-        if (r.text == MENSAGENS(6) && toldAfter < 0) {
-            toldAfter = clock.elapsed();
+        if (r.text == MENSAGENS(6) && !told) {
+            told = true;
+            toldWhileGone = !cameBack;
             proxy.setForwarding(true); // the reconnection then succeeds
         }
     });
-    clock.start();
     main_->Timer1Timer();
     ticked = true;
     comesBack.join();
 
-    ASSERT_GE(toldAfter, 0) << "the tick waited for the server instead of telling";
-    EXPECT_LT(toldAfter, 5000);
+    ASSERT_TRUE(told) << "the tick told nothing";
+    EXPECT_TRUE(toldWhileGone) << "the tick waited for the server instead of telling";
     EXPECT_EQ(messages().count(MENSAGENS(6)), 1);
     EXPECT_EQ(messages().shown()[0].detail, TFRMSAPRINCIPAL::databaseHint());
     EXPECT_EQ(childWindows(), 0);
@@ -893,7 +896,8 @@ TEST_F(Shell, TheWindowManagersCloseDuringTheWorkIsRefusedWithAWord)
         EXPECT_TRUE(test::messages().shown().isEmpty());
         EXPECT_EQ(test::messages().beeps(), 1);
         closeAsked();
-        return QTest::qWaitFor([this] { return !main_->isVisible() && programEnding() == std::optional<int>(0); }, 5000);
+        return QTest::qWaitFor(
+            [this] { return !main_->isVisible() && programEnding() == std::optional<int>(0); }, qv::test::kHangMs);
     };
     {
         SCOPED_TRACE("a statement that breathes");

@@ -4,6 +4,7 @@
 #include "frame/singleinstance.h"
 #include "frame/splash.h"
 #include "shell/application.h"
+#include "support/hang.h"
 #include "support/messages.h"
 
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ TEST(Startup, SecondCopyBringsTheFirstForward)
 
     SingleInstance second(key);
     EXPECT_TRUE(second.anotherIsRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(activations, 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(activations, 1, qv::test::kHangMs);
 
     SingleInstance otherProgram(key + QStringLiteral("-outro"));
     EXPECT_FALSE(otherProgram.anotherIsRunning());

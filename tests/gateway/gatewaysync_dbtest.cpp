@@ -5,6 +5,7 @@
 #include "members/paidmonths.h"
 #include "platform/ui/periodedits.h"
 #include "support/fakegateway.h"
+#include "support/hang.h"
 #include "support/widgets.h"
 
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace gatewaysync_dbtest {
@@ -264,7 +266,7 @@ TEST_F(GatewaySyncWindow, TheAutomaticRunGoesByItselfOnceAndTheNextWaitsForConfi
         EXPECT_EQ(globals().CONTROLE2_GALAXINTAUTO, QStringLiteral("Não"));
         auto* done = w.findChild<QLabel*>(QStringLiteral("LBLFIMPROCESSO"));
         EXPECT_FALSE(done->isVisible());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done->isVisible(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done->isVisible(); }, qv::test::kHangMs));
         EXPECT_FALSE(child(w, "BBNCONFIRMA")->isEnabled());
         auto* bar = w.findChild<QProgressBar*>(QStringLiteral("PBPACK"));
         EXPECT_EQ(bar->maximum(), 4);
@@ -292,8 +294,9 @@ TEST_F(GatewaySyncWindow, TheAutomaticRunGoesByItselfOnceAndTheNextWaitsForConfi
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("LBLNOME"))->text(), QStringLiteral("CÉLIA"));
     EXPECT_TRUE(child(w, "BBNCONFIRMA")->isEnabled());
     EXPECT_EQ(qv::test::focused(), QStringLiteral("BBNCONFIRMA"));
-    QTest::qWait(1100);
-    EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("LBLFIMPROCESSO"))->isVisible()); // no run by itself
+    // No run by itself: its one-second start is not under way.
+    EXPECT_FALSE(w.findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("LBLFIMPROCESSO"))->isVisible());
 }
 
 TEST_F(GatewaySyncWindow, APeriodEndingBeforeItBeginsIsRefusedAndAFailedRunClosesTheWindow)

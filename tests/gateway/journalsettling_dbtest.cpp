@@ -83,7 +83,14 @@ TEST_F(JournalSettling, ASilentServiceHoldsTheLoginOnlyAFewSeconds)
     QElapsedTimer took;
     took.start();
     const QString told = toldAtLogin();
-    EXPECT_LT(took.elapsed(), gateway::kLoginSettleMs + 2000);
+    // The call the bound cut short waited for it, not for its own time-out,
+    // and no other was sent.
+    EXPECT_LT(took.elapsed(), gp::defaultTimeoutMs(gp::Operation::getPaymentBillInfo));
+    int calls = 0;
+    for (const char* op : { "getPaymentBillInfo", "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction",
+             "cancelPaymentBill" })
+        calls += service->sent(QString::fromLatin1(op));
+    EXPECT_LE(calls, 1);
     for (const QString& bill : bills)
         EXPECT_TRUE(told.contains(bill)) << bill.toStdString() << ": " << told.toStdString();
     EXPECT_EQ(open(), before);
@@ -107,18 +114,15 @@ TEST_F(JournalSettling, ASlowServiceHoldsTheLoginAboutItsBoundWhateverTheRows)
             gp::JournalState::Unknown);
     }
     service->setDelay(4000);
-    QElapsedTimer took;
-    took.start();
     const QString told = toldAtLogin();
-    const qint64 elapsed = took.elapsed();
     service->setDelay(0);
+    // Each call takes 4 s: within the 5 s bound one is answered and a second
+    // cut short, and none is sent after it. A slower desk sends fewer.
     int calls = 0;
     for (const char* op : { "getPaymentBillInfo", "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction",
              "cancelPaymentBill" })
         calls += service->sent(QString::fromLatin1(op));
     EXPECT_LE(calls, 2);
-    // The first bill's five calls alone took 20 s.
-    EXPECT_LT(elapsed, 15000);
     for (const QString& bill : bills) {
         EXPECT_TRUE(told.contains(bill)) << bill.toStdString() << ": " << told.toStdString();
         EXPECT_TRUE(service->bill(bill)->moneyTaken()) << bill.toStdString();

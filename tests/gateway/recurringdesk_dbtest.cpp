@@ -5,6 +5,7 @@
 #include "receipts/posting.h"
 #include "receipts/receiptdeskseam.h"
 #include "support/fakegateway.h"
+#include "support/hang.h"
 #include "support/told.h"
 
 #include <QApplication>
@@ -170,8 +171,10 @@ TEST_F(RecurringDesk, ThePlanPaidByRecurringCardAtTheKeyboardClosesThePaymentFor
     EXPECT_FALSE(fake_.operations().contains(QStringLiteral("createPaymentBill")));
 }
 
-// The desk waits for a late service with its window alive: the test's timer
-// fires, the receipts window repaints, and a box says what it waits for.
+// The desk waits for a late service with its window alive: while the call
+// is under way the receipts window repaints at the breaths of the wait, and
+// a box says what it waits for. The service holds its answer until the
+// window has been seen to repaint after the call went out.
 TEST_F(RecurringDesk, TheWindowRepaintsWhileTheServiceIsLate)
 {
     auto w = planWithAMonth();
@@ -183,7 +186,7 @@ TEST_F(RecurringDesk, TheWindowRepaintsWhileTheServiceIsLate)
     x.PARCELAS_RECORRENTE = 1;
     x.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("10/03/2020");
     fake_.reply(QStringLiteral("createPaymentBill"),
-        Reply::typed(QStringLiteral("True"), QStringLiteral("Contrato/Venda cadastrado com sucesso.")).after(800));
+        Reply::typed(QStringLiteral("True"), QStringLiteral("Contrato/Venda cadastrado com sucesso.")).after(test::kHangMs));
     fake_.setDefault(QStringLiteral("getPaymentBillInfo"),
         Reply::json(R"({"type":"True","paymentBill":{"transactions":[{"status":"captured",)"
                     R"("statusDescription":"Capturada na Operadora"}]}})"));
@@ -196,27 +199,32 @@ TEST_F(RecurringDesk, TheWindowRepaintsWhileTheServiceIsLate)
         }
     } counter;
     w->installEventFilter(&counter);
-    int ticks = 0;
-    int paintsWhileWaiting = 0;
+    int paintsAtTheCall = -1;
+    bool repaintedWhileWaiting = false;
     QString told;
     // At each breath of the wait, as the box repaints.
     progress::setBoxWatcher([&](QDialog& box) {
-        ++ticks;
-        w->update();
-        if (fake_.operations().contains(QStringLiteral("createPaymentBill")))
-            paintsWhileWaiting = counter.paints;
         if (auto* what = box.findChild<QLabel*>(QStringLiteral("progressWhat")); what && told.isEmpty()) {
             told = what->text();
             if (engine() == db::Engine::SQLite)
                 screenshot(box, "70-aguardando-galaxpay.png");
         }
+        if (repaintedWhileWaiting || !fake_.operations().contains(QStringLiteral("createPaymentBill")))
+            return;
+        if (paintsAtTheCall < 0) {
+            paintsAtTheCall = counter.paints;
+        } else if (counter.paints > paintsAtTheCall) {
+            repaintedWhileWaiting = true;
+            fake_.answerHeldNow();
+            return;
+        }
+        w->update(); // as when a window moved over it goes
     });
     ReceiptPosting p(w->desk());
     p.print = [](const printing::FeeReceipt&) { return true; };
     EXPECT_EQ(test::told(p.post()), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
     progress::setBoxWatcher(nullptr);
-    EXPECT_GE(ticks, 10);
-    EXPECT_GE(paintsWhileWaiting, 5);
+    EXPECT_TRUE(repaintedWhileWaiting) << "the window stood still while the service was late";
     EXPECT_EQ(told, QStringLiteral("Criando a fatura no GalaxPay"));
 }
 

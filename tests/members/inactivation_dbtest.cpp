@@ -10,7 +10,9 @@
 #include "platform/ui/functionwindows.h"
 #include "refusewrites.h"
 #include "support/dbfixture.h"
+#include "support/hang.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -375,7 +377,7 @@ TEST_F(ExitPassWindows, TheLoginRunStartsByItselfOnce)
         screenshot(w, "22-inativacaoautomatica.png");
         EXPECT_FALSE(w.hasRun());
         w.close(); // closed before its second: nothing runs
-        QTest::qWait(1200);
+        test::letTimersOf(1000);
         EXPECT_FALSE(w.hasRun());
     }
     EXPECT_EQ(numbers("AlunosInativos"), QStringList());
@@ -390,12 +392,12 @@ TEST_F(ExitPassWindows, TheLoginRunStartsByItselfOnce)
     // A finished window does not start again.
     TFRMINATIVACAOALUNOSAUTOMATICAMENTE w(db(), nullptr);
     w.show();
-    EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, test::kHangMs));
     ASSERT_TRUE(w.hasRun());
     insert("AlunosAtivos", { { "MATRICULA", number(6) }, { "DATA_CADASTRADO", QDate(2023, 1, 15) } });
     w.show();
     w.BBNCONFIRMAClick();
-    QTest::qWait(1200);
+    test::letTimersOf(1000);
     EXPECT_EQ(numbers("AlunosAtivos"), QStringList({ "2", "4", "6" }));
 }
 

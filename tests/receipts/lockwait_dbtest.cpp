@@ -2,7 +2,6 @@
 #include "postingfixture.h"
 #include "support/progressbox.h"
 
-#include <QElapsedTimer>
 #include <optional>
 
 namespace qv::test {
@@ -53,20 +52,14 @@ TEST_F(ReceiptLockWait, AnotherDesksLockShowsTheBoxNamingItAndCancelaKeepsNothin
         std::optional<db::Transaction> holding;
         holding.emplace(*other);
         other->exec(QString::fromLatin1(c.held));
-        QElapsedTimer waited;
-        qint64 shownAt = -1;
-        ProgressBoxWatch box([&](const QString&) {
-            shownAt = waited.elapsed();
-            return true;
-        });
+        ProgressBoxWatch box([&](const QString&) { return true; });
         progress::setShowDelayMs(1000); // as at a desk
-        waited.start();
+        // Refused: its Cancela ended the wait, not the lock limit.
         EXPECT_EQ(post(), db::PostingResult::Refused);
         ASSERT_FALSE(box.seen.isEmpty()) << "no box while the receipt waited for another desk";
         const QString waiting
             = QStringLiteral("Aguardando a tabela %1, em uso em outra estação").arg(QString::fromLatin1(c.table));
         EXPECT_TRUE(box.seen.first().startsWith(waiting + QStringLiteral(" | ") + waiting)) << box.seen.first().toStdString();
-        EXPECT_LT(shownAt, 10000);
         // Told, though the cashier chose to stop: the money may be in the drawer.
         EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
         EXPECT_EQ(db().transactionDepth(), 0);

@@ -7,12 +7,14 @@
 #include "reversals/samedayposting.h"
 #include "shop/shopposting.h"
 #include "support/fakeframe.h"
+#include "support/hang.h"
 #include "support/paymentservice.h"
 #include "support/told.h"
 #include "support/twodesks.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QThread>
+#include <atomic>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -250,8 +252,10 @@ TEST_F(PaymentFaults, TheJournalKeepsNoCardData)
 }
 
 // While one desk waits for a late service, a second desk of the same
-// workstation number posts a receipt, a shop sale and a reversal at once:
-// nothing of the first desk's is locked while its request is on the wire.
+// workstation number posts a receipt, a shop sale and a reversal: nothing of
+// the first desk's is locked while its request is on the wire. The service
+// answers the first desk only once the second has kept all three; a lock
+// kept would leave the second waiting for the first, which waits for it.
 TEST_F(PaymentFaults, ASecondDeskPostsWhileOneWaits)
 {
     LoggedErrors log;
@@ -259,11 +263,12 @@ TEST_F(PaymentFaults, ASecondDeskPostsWhileOneWaits)
         { { QStringLiteral("CODIGO"), QStringLiteral("0000000000123") },
             { QStringLiteral("DESCRICAO"), QStringLiteral("CAMISETA") }, { QStringLiteral("GRUPO"), QStringLiteral("01") },
             { QStringLiteral("SALDO"), 10.0 }, { QStringLiteral("VENDAS"), 0.0 }, { QStringLiteral("PRECO_VENDA"), 10.0 } });
-    constexpr int kLateMs = 3000;
-    service->fault(QStringLiteral("createPaymentBill"), ServiceFault::Late, kLateMs);
+    // Late as long as only a hang is: its answer goes once the second desk is done.
+    service->fault(QStringLiteral("createPaymentBill"), ServiceFault::Late, kHangMs);
     db::PostingResult waited = db::PostingResult::Failed;
-    qint64 waitedMs = 0;
-    QList<QPair<QString, qint64>> second;
+    std::atomic<bool> secondDone { false };
+    bool answeredBeforeTheSecondWasDone = false;
+    QStringList second;
     twoDesks(link(), [&](int n, db::Connection& c, const std::function<void()>& meet) {
         scratchTables(c);
         Desk d(c);
@@ -276,26 +281,23 @@ TEST_F(PaymentFaults, ASecondDeskPostsWhileOneWaits)
             x.PARCELAS_RECORRENTE = 1;
             x.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("10/03/2020");
             meet();
-            QElapsedTimer t;
-            t.start();
             ReceiptPosting p(d.desk);
-            p.gatewayTimeoutMs = 2 * kLateMs;
+            p.gatewayTimeoutMs = 2 * kHangMs;
             waited = test::told(p.post());
-            waitedMs = t.elapsed();
+            answeredBeforeTheSecondWasDone = !secondDone;
             return;
         }
         meet();
         // Once the first desk's request is at the service.
-        for (int i = 0; i < 200 && service->sent(QStringLiteral("createPaymentBill")) == 0; ++i)
+        QDeadlineTimer hang(kHangMs);
+        while (service->sent(QStringLiteral("createPaymentBill")) == 0 && !hang.hasExpired())
             QThread::msleep(10);
-        QElapsedTimer t;
-        t.start();
         ReceiptInProgress& x = ReceiptDeskSeam::receipt(d.desk);
         x.VALOR_MATRICULA = x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = x.VALOR_DINHEIRO = reais("50");
         x.meansTicked[std::size_t(Means::Cash)] = true;
         ReceiptPosting cashReceipt(d.desk);
         cashReceipt.print = [](const printing::FeeReceipt&) { return true; };
-        second << qMakePair(QStringLiteral("receipt %1").arg(int(test::told(cashReceipt.post()))), t.restart());
+        second << QStringLiteral("receipt %1").arg(int(test::told(cashReceipt.post())));
 
         shop::ShopSale sale;
         sale.clear();
@@ -307,7 +309,7 @@ TEST_F(PaymentFaults, ASecondDeskPostsWhileOneWaits)
         pay.confirm(QStringLiteral("10,00"));
         shop::SalePosting salePosting(c, sale, pay);
         salePosting.print = [](const printing::ShopSale&) { return true; };
-        second << qMakePair(QStringLiteral("sale %1").arg(int(test::told(salePosting.post()))), t.restart());
+        second << QStringLiteral("sale %1").arg(int(test::told(salePosting.post())));
 
         reversals::SameDayReversal rev;
         reversals::ReceiptDependants dependants;
@@ -317,17 +319,17 @@ TEST_F(PaymentFaults, ASecondDeskPostsWhileOneWaits)
         reversals::PROCURA_RECEBIMENTOS(c, rev);
         reversals::SameDayReversalPosting reversal(c, rev, dependants, {});
         reversal.print = [](const printing::FeeReceipt&) { return true; };
-        second << qMakePair(QStringLiteral("reversal %1").arg(int(test::told(reversal.LIBERADO_ESTORNO()).kept())), t.restart());
+        second << QStringLiteral("reversal %1").arg(int(test::told(reversal.LIBERADO_ESTORNO()).kept()));
+        secondDone = true;
+        gateway().answerHeldNow();
     });
     const QString committed = QString::number(int(db::PostingResult::Committed));
     ASSERT_EQ(second.size(), 3);
-    EXPECT_EQ(second[0].first, QStringLiteral("receipt ") + committed) << messages().texts().join(u'|').toStdString();
-    EXPECT_EQ(second[1].first, QStringLiteral("sale ") + committed);
-    EXPECT_EQ(second[2].first, QStringLiteral("reversal 1"));
-    for (const auto& [what, ms] : second)
-        EXPECT_LT(ms, 1000) << what.toStdString() << " waited for the other desk";
+    EXPECT_EQ(second[0], QStringLiteral("receipt ") + committed) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(second[1], QStringLiteral("sale ") + committed);
+    EXPECT_EQ(second[2], QStringLiteral("reversal 1"));
     EXPECT_EQ(waited, db::PostingResult::Committed);
-    EXPECT_GE(waitedMs, kLateMs);
+    EXPECT_FALSE(answeredBeforeTheSecondWasDone);
     EXPECT_EQ(billsWithReceipts(), QStringList { QStringLiteral("120200310200001") });
 }
 

@@ -16,13 +16,13 @@
 #include "reports/documenttexts.h"
 #include "reports/reportwindowtest.h"
 #include "support/dbfixture.h"
+#include "support/hang.h"
 #include "support/messages.h"
 #include "support/progressbox.h"
 #include "support/twodesks.h"
 #include "support/widgets.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -864,56 +864,111 @@ TEST_F(KeptProcesses, AMonthKeptWhileAnotherDeskPostsInIt)
     EXPECT_EQ(kept, live());
 }
 
-// Another desk's receipt posting holds the kept months: past about a second
-// the report's box names the table, Cancela stops the run with nothing kept,
-// and once the other desk lets go a run that waited goes on to its end.
-TEST_F(KeptProcesses, AWaitForAnotherDesksLockShowsTheBoxAndCancelaKeepsNothing)
-{
-    db::setTimeLimits(db(), { 10000, 4000 });
-    auto other = openConnection(QStringLiteral("receipts desk"));
-    std::optional<db::Transaction> posting;
-    const auto postingHolds = [&] {
+// Another desk's receipt posting, holding what the kept months are written
+// into until it commits.
+class OtherDeskPosts : public KeptProcesses {
+protected:
+    void SetUp() override
+    {
+        KeptProcesses::SetUp();
+        other = openConnection(QStringLiteral("receipts desk"));
+    }
+    void TearDown() override
+    {
+        posting.reset();
+        other.reset();
+        db::setTimeLimits(db(), db::defaultTimeLimits());
+        KeptProcesses::TearDown();
+    }
+    void postingHolds()
+    {
         posting.emplace(*other, QStringLiteral("RECEB"));
         db::insertRow(*other, QStringLiteral("RECEB"),
             { { QStringLiteral("MATRICULA"), QStringLiteral("0000000201") }, { QStringLiteral("ANO"), QStringLiteral("2023") },
                 { QStringLiteral("MES"), QStringLiteral("06") }, { QStringLiteral("DATA"), at(2023, 6, 12) },
                 { QStringLiteral("MODALIDADE"), QStringLiteral("MUS") }, { QStringLiteral("PLANO"), QString() } });
-    };
-    const QString waiting = QStringLiteral(
-        "Relatório de Processos por Período | Aguardando a tabela ProcessosMes, em uso em outra estação | 0 de 4 s");
+    }
+    // The box's line while the run waits for the other desk.
+    static QString waiting()
+    {
+        return QStringLiteral(
+            "Relatório de Processos por Período | Aguardando a tabela ProcessosMes, em uso em outra estação | ");
+    }
+    std::unique_ptr<db::Connection> other;
+    std::optional<db::Transaction> posting;
+};
+
+// Past about a second the report's box names the table; Cancela stops the
+// run with nothing kept while the other desk still holds it (its lock limit
+// is one only a hang reaches), and once the other desk lets go, at the third
+// look at the box, a run that waited goes on to its end.
+TEST_F(OtherDeskPosts, AWaitForAnotherDesksLockShowsTheBoxAndCancelaKeepsNothing)
+{
+    db::setTimeLimits(db(), { test::kHangMs, test::kHangMs });
     auto w = openWindow(db());
     {
         postingHolds();
         test::ProgressBoxWatch box([](const QString&) { return true; });
-        QElapsedTimer t;
-        t.start();
         runMonths(*w, "01/2023", "03/2024");
-        EXPECT_LT(t.elapsed(), 3000) << "Cancela ends the wait before its limit";
         ASSERT_FALSE(box.seen.isEmpty()) << "no box while waiting for another desk";
-        EXPECT_EQ(box.seen.first(), waiting);
-        posting.reset();
+        EXPECT_TRUE(box.seen.first().startsWith(waiting())) << box.seen.first().toStdString();
+        EXPECT_TRUE(posting->isActive()) << "the other desk had let go";
         EXPECT_EQ(keptMonths(), 0);
         EXPECT_TRUE(rowsOf("Periodo").isEmpty());
         EXPECT_TRUE(output->jobs.empty());
-        EXPECT_TRUE(messages().shown().isEmpty());
+        EXPECT_TRUE(messages().shown().isEmpty())
+            << "the wait reached its limit: " << messages().texts().join(u'|').toStdString();
         EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("BBNVIDEO"))->isEnabled()) << "the window stays for another run";
+        posting.reset();
     }
     {
         postingHolds();
-        int steps = 0;
+        int looks = 0;
         test::ProgressBoxWatch box([&](const QString& line) {
-            if (line == waiting && ++steps == 3)
+            if (line.startsWith(waiting()) && ++looks == 3)
                 posting->commit();
             return false;
         });
         runMonths(*w, "01/2023", "03/2024");
-        EXPECT_EQ(steps, 3);
+        EXPECT_EQ(looks, 3);
         EXPECT_EQ(keptMonths(), 15);
         EXPECT_EQ(rowsOf("Periodo").size(), 15);
         EXPECT_EQ(output->jobs.size(), 1u);
         EXPECT_TRUE(messages().shown().isEmpty());
     }
-    db::setTimeLimits(db(), db::defaultTimeLimits());
+}
+
+// The other desk holds on past the lock limit: the run stops at that wait,
+// which is told as every such wait is ("Gravando na tabela !" with the
+// table), nothing kept, nothing printed, nothing else waited for and no
+// error left to the log; the window stays, and its next run, once the other
+// desk has let go, keeps the months and prints.
+TEST_F(OtherDeskPosts, AWaitThatReachesItsLimitIsToldAndKeepsNothing)
+{
+    db::setTimeLimits(db(), { test::kHangMs, 1500 });
+    auto w = openWindow(db());
+    postingHolds();
+    {
+        test::ProgressBoxWatch box;
+        runMonths(*w, "01/2023", "03/2024");
+        ASSERT_FALSE(box.seen.isEmpty()) << "no box while waiting for another desk";
+        for (const QString& line : box.seen.filter(QStringLiteral("Aguardando")))
+            EXPECT_TRUE(line.startsWith(waiting())) << "waited again: " << line.toStdString();
+    }
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(65) });
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("ProcessosMes"));
+    EXPECT_EQ(keptMonths(), 0);
+    EXPECT_TRUE(rowsOf("Periodo").isEmpty());
+    EXPECT_TRUE(output->jobs.empty());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("BBNVIDEO"))->isEnabled()) << "the window stays for another run";
+
+    posting->commit();
+    messages().clear();
+    runMonths(*w, "01/2023", "03/2024");
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(keptMonths(), 15);
+    EXPECT_EQ(rowsOf("Periodo").size(), 15);
+    EXPECT_EQ(output->jobs.size(), 1u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "reversalfixture.h"
 
 #include "gateway/chargereversal.h"
+#include "support/hang.h"
 #include "support/paymentservice.h"
 #include "support/progressbox.h"
 
@@ -423,7 +424,7 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
             const QString waiting = c.hangs ? boxOf.value(QString::fromLatin1(c.hangs)) : QString();
             if (c.hangs) {
                 service.fault(QString::fromLatin1(c.hangs), Service::Fault::Never);
-                gatewayTimeoutMs = 20000;
+                gatewayTimeoutMs = qv::test::kHangMs; // only Cancela ends the wait
                 box.emplace([&](const QString& line) { return line.contains(waiting); });
             }
             if (c.journalStops)
@@ -433,7 +434,7 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
             took.start();
             out = reverse();
             if (c.hangs) {
-                EXPECT_LT(took.elapsed(), 10000) << "Cancela ends the wait at once";
+                EXPECT_LT(took.elapsed(), gatewayTimeoutMs) << "the wait ended at its limit, not at Cancela";
                 EXPECT_FALSE(box->seen.filter(waiting).isEmpty()) << box->seen.join(u'\n').toStdString();
             }
         }

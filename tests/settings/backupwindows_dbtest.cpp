@@ -9,6 +9,7 @@
 #include "shell/application.h"
 #include "shell/backupfiles.h"
 #include "support/dbfixture.h"
+#include "support/hang.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 
@@ -365,7 +366,7 @@ TEST_F(Restore, EscLeavesAsSairDoesAndNothingWhileTheWorkRuns)
         EXPECT_TRUE(w->isVisible());
         sair->setEnabled(true);
         test::press(Qt::Key_Escape);
-        const bool gone = QTest::qWaitFor([w] { return !w->isVisible(); }, 1000);
+        const bool gone = QTest::qWaitFor([w] { return !w->isVisible(); }, qv::test::kHangMs);
         EXPECT_TRUE(gone) << "Esc left the window open";
         EXPECT_EQ(list->currentText(), QStringLiteral("A:"));
         if (!gone)

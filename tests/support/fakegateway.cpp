@@ -231,6 +231,7 @@ bool FakeGateway::received(FakeGatewayClient& c)
         c.dueMs
             = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count()
             + reply.delayMs;
+        c.heldAt = releases_.load();
         return true;
     }
     sendAll(c.fd, out);
@@ -243,12 +244,17 @@ bool FakeGateway::tick(FakeGatewayClient& c)
         return true;
     const qint64 now
         = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (now < c.dueMs)
+    if (now < c.dueMs && releases_.load() == c.heldAt)
         return true;
     if (c.later != QByteArray("\0", 1))
         sendAll(c.fd, c.later);
     c.later.clear();
     return false;
+}
+
+void FakeGateway::answerHeldNow()
+{
+    ++releases_;
 }
 
 } // namespace qv::net

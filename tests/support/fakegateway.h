@@ -8,6 +8,7 @@
 
 #include "support/loopbackserver.h"
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@ struct FakeGatewayClient {
     bool hung = false; // heard, never to be answered
     QByteArray later; // an answer held back
     qint64 dueMs = 0; // when it goes, on the steady clock
+    int heldAt = 0; // the releases asked for when it was held back
 };
 
 // A stand-in for the payment gateway on a loopback port, for tests: it
@@ -92,6 +94,9 @@ public:
     QList<Request> requests() const;
     QStringList operations() const; // in the order called
     void clearRequests();
+    // The answers held back (Reply::after) go now, whatever their time: a
+    // test lets a late service answer once it has seen what it waits for.
+    void answerHeldNow();
 
 private:
     bool received(FakeGatewayClient& c) override;
@@ -103,6 +108,7 @@ private:
     QHash<QString, Reply> defaults_;
     QList<Request> requests_;
     Handler handler_;
+    std::atomic<int> releases_ { 0 };
 };
 
 } // namespace qv::net

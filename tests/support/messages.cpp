@@ -1,4 +1,5 @@
 #include "support/messages.h"
+#include "support/hang.h"
 #include "support/widgets.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ int ScriptedMessages::present(const MessageRequest& request)
 void settle()
 {
     // Keys typed ahead reach their windows first, as they would have been typed by now.
-    (void)QTest::qWaitFor([] { return typedAheadArrived(); }, 10000);
+    (void)QTest::qWaitFor([] { return typedAheadArrived(); }, kHangMs);
     // A closing window may post further deletions (its frame), so run a few rounds.
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();

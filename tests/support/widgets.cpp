@@ -3,6 +3,7 @@
 #include "platform/report/render.h"
 #include "platform/ui/keyboard.h"
 
+#include "support/hang.h"
 #include "support/messages.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -376,18 +378,6 @@ unsigned long typeInto(QWidget* control, const QString& text)
     return typeKeysNow(control, text);
 }
 
-void typeAtTheBox(const QString& text)
-{
-    QWidget* box = QApplication::activeModalWidget();
-    ASSERT_NE(box, nullptr) << "no box on the screen";
-    typeInto(box->focusWidget() ? box->focusWidget() : box, text);
-}
-
-void typeAfter(int ms, const QString& text)
-{
-    QTimer::singleShot(ms, qApp, [text] { typeNow(text); });
-}
-
 void typeAt(QObject* to, const QString& text, unsigned long at)
 {
     ASSERT_NE(to, nullptr);
@@ -420,6 +410,16 @@ unsigned long boxShownAt()
     return at;
 }
 
+unsigned long boxOnScreenAt()
+{
+    const QPointer<QWidget> box = QApplication::activeModalWidget();
+    EXPECT_NE(box, nullptr) << "no box on the screen";
+    (void)QTest::qWaitFor([&box] { return !box || ui::boxPaintedAt(box) != 0; }, kHangMs);
+    const unsigned long at = box ? ui::boxPaintedAt(box) : 0;
+    EXPECT_NE(at, 0ul) << "the box was never painted, or no key has told its time yet";
+    return at;
+}
+
 void holdKey(Qt::Key key, int ms, bool firstUnmarked)
 {
     const QString text = key == Qt::Key_Return ? QStringLiteral("\r") : key == Qt::Key_Space ? QStringLiteral(" ") : QString();
@@ -438,6 +438,38 @@ void holdKey(Qt::Key key, int ms, bool firstUnmarked)
         QTest::qWait(30);
     }
     sendKey(focusTarget(), QEvent::KeyRelease, key, text, false, keyClock());
+}
+
+HandsAtTheBox::HandsAtTheBox(std::function<void(QMessageBox& box, QObject* keys)> hands)
+    : poll_(new QTimer)
+{
+    poll_->setInterval(5);
+    QObject::connect(poll_, &QTimer::timeout, [this, hands = std::move(hands)] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll_->stop();
+        done_ = true;
+        hands(*box, box->focusWidget() ? static_cast<QObject*>(box->focusWidget()) : box);
+    });
+    poll_->start();
+}
+
+HandsAtTheBox::~HandsAtTheBox()
+{
+    delete poll_;
+}
+
+void letTimersOf(int ms)
+{
+    bool fired = false;
+    QTimer sentinel;
+    sentinel.setSingleShot(true);
+    sentinel.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sentinel, &QTimer::timeout, [&fired] { fired = true; });
+    sentinel.start(ms);
+    EXPECT_TRUE(QTest::qWaitFor([&fired] { return fired; }, ms + kHangMs));
+    settle();
 }
 
 void tabTo(const char* name)

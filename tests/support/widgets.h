@@ -7,6 +7,9 @@
 
 class QDialog;
 class QLabel;
+class QMessageBox;
+class QObject;
+class QTimer;
 class QWindow;
 
 class QWidget;
@@ -71,11 +74,6 @@ unsigned long typeNow(const QString& text);
 void typeNowAt(const QString& text, unsigned long at, QWidget* window = nullptr);
 // The same typed into that control, as the platform gives it the keys.
 unsigned long typeInto(QWidget* control, const QString& text);
-// The same typed at the box on the screen (its control with the focus).
-void typeAtTheBox(const QString& text);
-// The same ms from now, from the event loop: after a quick action has ended,
-// or while a long one lets the windows repaint.
-void typeAfter(int ms, const QString& text);
 // A key held down ms long: its press, the platform's repeats every 30 ms
 // after a first 250 ms (each a release and a press of one time, marked as
 // repeats but for the first when firstUnmarked, as some platforms leave it),
@@ -89,8 +87,31 @@ void typeAt(QObject* to, const QString& text, unsigned long at);
 // Holds the program, taking no event in, until the key clock reaches `at`:
 // a key of that time may then be delivered.
 void waitForKeyTime(unsigned long at);
-// When the box in front came up, in the key clock.
+// When the box in front came up (its Show), in the key clock: a key pressed
+// before it is the window's.
 unsigned long boxShownAt();
+// When the box in front was first painted, in the key clock, waited for as
+// long as only a hang takes: its first moment counts from then.
+unsigned long boxOnScreenAt();
+// A person's hands at the message box once it is on the screen: from the
+// event loop (the box's own, while it is up), hands is given the box and
+// the control its keys go to, once. Whether they have been there yet.
+class HandsAtTheBox {
+public:
+    explicit HandsAtTheBox(std::function<void(QMessageBox& box, QObject* keys)> hands);
+    ~HandsAtTheBox();
+    HandsAtTheBox(const HandsAtTheBox&) = delete;
+    HandsAtTheBox& operator=(const HandsAtTheBox&) = delete;
+    bool done() const { return done_; }
+
+private:
+    QTimer* poll_;
+    bool done_ = false;
+};
+// Runs the event loop until a timer of ms started now has fired: every timer
+// of the program due no later (a window's one-second start) has come due
+// first, however busy the machine, and done what it does.
+void letTimersOf(int ms);
 // Tab from where the focus stands until it reaches the control of that name.
 void tabTo(const char* name);
 // Keys typed into the focused field (ASCII only), then Enter.

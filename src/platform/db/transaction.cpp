@@ -80,7 +80,7 @@ void waitForLock(Connection& c, const QString& what, const std::function<std::op
         box.step(waited.elapsed());
         const qint64 left = limit > 0 ? limit - waited.elapsed() : kTryMs;
         if (left <= 0)
-            throw *busy;
+            throw LockWaitLimit(*busy, what);
         busy = take(int(std::min<qint64>(left, kTryMs)));
         if (!busy)
             return;
@@ -95,10 +95,29 @@ LockWaitCancelled::LockWaitCancelled(const QString& what)
 {
 }
 
+namespace {
+// The table a wait named, as a failed write names it ("Banco de Dados" for none).
+QString tableOf(const QString& waitedFor)
+{
+    const QString table = tableWaitedFor(waitedFor);
+    return table.isEmpty() ? QStringLiteral("Banco de Dados") : table;
+}
+} // namespace
+
 QString LockWaitCancelled::table() const
 {
-    const QString table = tableWaitedFor(waitedFor_);
-    return table.isEmpty() ? QStringLiteral("Banco de Dados") : table;
+    return tableOf(waitedFor_);
+}
+
+LockWaitLimit::LockWaitLimit(const DbError& refusal, const QString& what)
+    : DbError(refusal.message(), refusal.sql(), refusal.code())
+    , waitedFor_(what)
+{
+}
+
+QString LockWaitLimit::table() const
+{
+    return tableOf(waitedFor_);
 }
 
 Transaction::Transaction(Connection& connection, const QString& waitingFor)

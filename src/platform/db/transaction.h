@@ -21,6 +21,22 @@ private:
     QString waitedFor_;
 };
 
+// A wait for another desk's lock that reached the connection's lock limit:
+// the transaction is rolled back and nothing was kept. It carries the
+// database's own refusal and what was waited for, so that whatever window
+// it runs under tells it as a write that did not happen ("Gravando na
+// tabela !" with the table), never only logs it.
+class LockWaitLimit : public DbError {
+public:
+    LockWaitLimit(const DbError& refusal, const QString& what);
+    const QString& waitedFor() const { return waitedFor_; }
+    // The table waited for, as a failed write names it ("Banco de Dados" for none).
+    QString table() const;
+
+private:
+    QString waitedFor_;
+};
+
 // A write transaction that rolls back unless committed, so that an exception
 // or an early return never leaves half a posting behind. Opened inside another
 // transaction it becomes a savepoint of it: its commit keeps its work for the
@@ -30,7 +46,8 @@ private:
 // A wait there for another desk, and in lockTable, shows the progress box
 // past about a second, naming what it waits for (waitingFor: the table the
 // transaction writes first; the database when empty), and "Cancela" ends it:
-// LockWaitCancelled, or progress::Cancelled inside a run.
+// LockWaitCancelled, or progress::Cancelled inside a run; at the lock limit
+// it ends with LockWaitLimit.
 class Transaction {
 public:
     explicit Transaction(Connection& connection, const QString& waitingFor = QString());

@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
+#include "platform/db/transaction.h"
 #include "platform/progress/progress.h"
 #include "platform/report/output.h"
 #include "platform/ui/periodedits.h"
@@ -55,6 +56,31 @@ ReportButtons reportButtons(QWidget* parent, const QString& printHint, const QSt
     return b;
 }
 
+std::optional<RunOutcome> runWork(QWidget* window, const std::function<void()>& work)
+{
+    ui::WaitCursor wait;
+    try {
+        if (!progress::run(window ? window->windowTitle() : QString(), QString(), work)) {
+            wait.release();
+            return RunOutcome::Cancelled;
+        }
+    } catch (const RunRefused&) {
+        wait.release();
+        return RunOutcome::Refused;
+    } catch (const db::LockWaitLimit& e) {
+        // Another desk held what the run writes past the lock limit: told as
+        // every such wait is, once its box is gone; nothing was kept.
+        wait.release();
+        MENSAGEM(kInfo, MENSAGENS(65), e.table());
+        return RunOutcome::Failed;
+    } catch (const db::DbError& e) {
+        wait.release();
+        exceptionlog::append(e.message());
+        return RunOutcome::Failed;
+    }
+    return std::nullopt;
+}
+
 RunOutcome runReport(QWidget* window, const QString& kind, const RunSettings& settings, const DocumentBuilder& build)
 {
     QList<QPointer<QWidget>> buttons;
@@ -70,24 +96,9 @@ RunOutcome runReport(QWidget* window, const QString& kind, const RunSettings& se
     };
     QPointer<QWidget> owner(window);
     std::optional<report::Document> document;
-    {
-        ui::WaitCursor wait;
-        try {
-            if (!progress::run(window ? window->windowTitle() : QString(), QString(), [&] { document = build(); })) {
-                wait.release();
-                buttonsBack();
-                return RunOutcome::Cancelled;
-            }
-        } catch (const RunRefused&) {
-            wait.release();
-            buttonsBack();
-            return RunOutcome::Refused;
-        } catch (const db::DbError& e) {
-            wait.release();
-            exceptionlog::append(e.message());
-            buttonsBack();
-            return RunOutcome::Failed;
-        }
+    if (const std::optional<RunOutcome> stopped = runWork(window, [&] { document = build(); })) {
+        buttonsBack();
+        return *stopped;
     }
     if (!document) {
         MENSAGEM(kInfo, MENSAGENS(25), settings.emptyDetail);

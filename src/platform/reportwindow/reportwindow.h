@@ -68,12 +68,20 @@ using DocumentBuilder = std::function<std::optional<report::Document>()>;
 
 // Buttons off, hourglass, the builder under the progress box (titled as
 // the window); no document: "Nenhum resultado encontrado !" with the
-// detail; else kind "V" previews, any other letter prints. A database error
-// goes to the exception log and nothing is shown.
+// detail; else kind "V" previews, any other letter prints. A wait for
+// another desk's lock that reached its limit is told ("Gravando na tabela !"
+// with the table; Failed); any other database error goes to the exception
+// log and nothing is shown.
 // Buttons back on afterwards, those still standing (the window may have been
 // closed from outside while the preview was up). Failed also when the
 // printing failed (the output told the user).
 RunOutcome runReport(QWidget* window, const QString& kind, const RunSettings& settings, const DocumentBuilder& build);
+
+// The run of runReport without its document, for work a window does before
+// its report (counts kept in a scratch table): hourglass, the work under the
+// progress box titled as the window, its endings told as runReport tells
+// them. None when the work ended; else Cancelled, Refused or Failed.
+std::optional<RunOutcome> runWork(QWidget* window, const std::function<void()>& work);
 
 // The report laid out over the query's rows, streamed; none when the query
 // gives no row, unless emptyReport (the Parts that print an empty listing).

@@ -179,6 +179,7 @@ struct Keyboard {
     QSet<int> dropped;
     struct Box {
         qint64 shownAt = 0; // in the program's clock
+        qint64 paintedAt = 0; // first painted on the screen; 0 while not yet
         QPointer<QWidget> typedAt;
         bool told = false; // a message, not a question or a wait
         QSet<int> heldBefore; // down when it came up: their repeats are not for it
@@ -554,6 +555,12 @@ protected:
             if (auto* w = qobject_cast<QWidget*>(watched); isBox(w))
                 boxShown(w);
             return false;
+        case QEvent::Paint:
+            if (!keyboard().boxes.isEmpty())
+                if (auto* w = qobject_cast<QWidget*>(watched))
+                    if (auto it = keyboard().boxes.find(w->window()); it != keyboard().boxes.end() && it->paintedAt == 0)
+                        it->paintedAt = nowMs();
+            return false;
         case QEvent::Hide:
             if (auto* w = qobject_cast<QWidget*>(watched); w && keyboard().boxes.contains(w)) {
                 // Its "Cancela" stopped the work the keys typed ahead were for.
@@ -618,9 +625,10 @@ private:
 
     // Who takes a key that reaches a box, by the time it was pressed: the
     // window it was typed at, when that was before the box came up; nobody
-    // in the box's first moment (nobody answers what he has not read), with
-    // one beep for a press; the box after it. A release goes where its press
-    // went; a key held since before the box came up acts no more.
+    // before the box was first painted and in its first moment after that
+    // (nobody answers what he has not read), with one beep for a press; the
+    // box after it. A release goes where its press went; a key held since
+    // before the box came up acts no more.
     static Takes takes(Keyboard::Box& b, const QKeyEvent& key, bool repeat)
     {
         const int k = key.key();
@@ -646,7 +654,8 @@ private:
                 b.taken.insert(k);
             return Takes::Window;
         }
-        if (at - b.shownAt < boxFirstMomentMs) {
+        // Up but not yet drawn, the box cannot have been seen.
+        if (b.paintedAt == 0 || at - b.paintedAt < boxFirstMomentMs) {
             if (press && !repeat && !b.dropped.contains(k)) {
                 b.dropped.insert(k);
                 qv::beep();
@@ -665,18 +674,26 @@ private:
         return true;
     }
 
-    // The second Enter, Return or Space of a double press that lands on
-    // another window than the first (a dialog the first one's action
-    // opened): one press, the first. A box judges its keys itself.
-    static bool doublePressElsewhere(const QWidget* window, const QKeyEvent& key)
+    // The second Enter, Return or Space of a double press: within the
+    // double-click interval of the last key, an Enter, Return or Space too.
+    static bool doublePress(const QKeyEvent& key)
     {
         const Keyboard& k = keyboard();
-        if (!actsAlone(key.key()) || !k.lastValid || !actsAlone(k.lastKey) || !k.lastKeyWindow || k.lastKeyWindow == window
-            || isBox(window))
+        if (!actsAlone(key.key()) || !k.lastValid || !actsAlone(k.lastKey))
             return false;
         const ulong at = key.timestamp();
         const auto interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
         return at >= k.lastKeyAt && at - k.lastKeyAt <= interval;
+    }
+
+    // A double press whose second press lands on another window than the
+    // first: a dialog or a box (a message, a question, the progress box)
+    // the first one's action raised. One press, the first: the box's first
+    // moment is shorter than the interval.
+    static bool doublePressElsewhere(const QWidget* window, const QKeyEvent& key)
+    {
+        const Keyboard& k = keyboard();
+        return k.lastKeyWindow && k.lastKeyWindow != window && doublePress(key);
     }
 
     bool key(QObject* watched, QKeyEvent& key)
@@ -731,7 +748,9 @@ private:
         // A key held down acts once: Enter, Return or Space repeated would act again.
         if (repeat && actsAlone(key.key()))
             return eaten(key);
-        if (!repeat && !release && doublePressElsewhere(window, key)) {
+        // Taken in ahead of a box the first press's action raised, the
+        // second of a double press is no key for the window either.
+        if (!repeat && !release && (doublePressElsewhere(window, key) || (k.flushing > 0 && doublePress(key)))) {
             if (press) {
                 k.dropped.insert(key.key());
                 k.lastValid = false;
@@ -832,6 +851,12 @@ ulong boxShownAt(const QWidget* box)
 {
     const auto it = keyboard().boxes.constFind(box);
     return it == keyboard().boxes.cend() ? 0 : keyboard().clock.platforms(it->shownAt);
+}
+
+ulong boxPaintedAt(const QWidget* box)
+{
+    const auto it = keyboard().boxes.constFind(box);
+    return it == keyboard().boxes.cend() || it->paintedAt == 0 ? 0 : keyboard().clock.platforms(it->paintedAt);
 }
 
 void installDeskKeys()

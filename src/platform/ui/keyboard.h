@@ -11,26 +11,30 @@ namespace qv::ui {
 // box) takes the keys pressed while it is on the screen: those pressed
 // before it came up belong to the window they were typed at, which gets
 // them once the box is gone (or drops them with one beep: see HeldKeys);
-// those pressed in its first moment (boxFirstMomentMs) go to nobody, with
-// one beep, never to the window beneath. A key held down acts once: the
-// platform's repeats of Enter, Return or Space, marked so or not, act on
-// nothing, and a key held since before a box came up acts not on it. A
-// double press is one press across its action: the second Enter, Return or
-// Space within the double-click interval of the first, landing on another
-// window (a dialog the first one's action opened), goes to nobody. A key
-// the program sends itself (it has no time of its own) is meant for the box
-// or window as it is. Installed once on the application, at start-up;
-// installing again does nothing.
+// those pressed before it was first painted, or in its first moment after
+// that (boxFirstMomentMs), go to nobody, with one beep, never to the window
+// beneath. A key held down acts once: the platform's repeats of Enter,
+// Return or Space, marked so or not, act on nothing, and a key held since
+// before a box came up acts not on it. A double press is one press across
+// its action: the second Enter, Return or Space within the double-click
+// interval of the first, landing on another window (a dialog or a box the
+// first one's action raised), or typed at the window before such a box came
+// up, goes to nobody. A key the program sends itself (it has no time of its
+// own) is meant for the box or window as it is. Installed once on the
+// application, at start-up; installing again does nothing.
 void installDeskKeys();
 
-// How long a box takes no key after it is shown: about what a person takes
-// to see that a box has come, and no longer.
+// How long a box takes no key once it is first painted: about what a person
+// takes to see that a box has come, and no longer.
 constexpr int boxFirstMomentMs = 250;
 
-// When a box on the screen came up, in the platform's time of keys: a key
-// pressed before it is not the box's. 0 for no such box, or while no key
-// has told the platform's clock yet.
+// When a box on the screen came up (its Show), in the platform's time of
+// keys: a key pressed before it is not the box's. 0 for no such box, or
+// while no key has told the platform's clock yet.
 ulong boxShownAt(const QWidget* box);
+// When that box was first painted on the screen, in the same time: its first
+// moment counts from then. 0 also while it is not yet painted.
+ulong boxPaintedAt(const QWidget* box);
 
 // Type-ahead at a window while one of its actions runs (a posting, a save).
 // The keys typed at the window from construction to destruction, and those

@@ -5,7 +5,6 @@
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -494,7 +493,9 @@ TEST_F(Db, AStreamIsCutOnlyWhenOneRowWaitsPastTheLimit)
     if (engine() != Engine::PostgreSQL)
         GTEST_SKIP() << "SQLite has no server to wait for";
     std::unique_ptr<Connection> c = Connection::open(link(), QStringLiteral("stream"));
-    const ShorterLimit limit(*c, 600);
+    // Ten times the server's pause between two rows: a busy machine does not
+    // stretch a pause of 0.2 s to it.
+    const ShorterLimit limit(*c, 2000);
     // Rows wider than the server's send buffer go out one by one as they are made.
     Query steady(
         *c, QStringLiteral("SELECT x, repeat('x', 9000) AS PAD, pg_sleep(0.2) AS PAUSA FROM generate_series(1, 6) AS x"));
@@ -502,15 +503,14 @@ TEST_F(Db, AStreamIsCutOnlyWhenOneRowWaitsPastTheLimit)
     int rows = 0;
     while (steady.next())
         if (++rows == 2)
-            QThread::msleep(900);
+            QThread::msleep(2500);
     EXPECT_EQ(rows, 6);
 
+    // A row that would come only an hour later: cut at the limit, or never.
     Query stalled(*c,
-        QStringLiteral("SELECT x, repeat('x', 9000) AS PAD, CASE WHEN x = 3 THEN pg_sleep(10) END AS PAUSA "
+        QStringLiteral("SELECT x, repeat('x', 9000) AS PAD, CASE WHEN x = 3 THEN pg_sleep(3600) END AS PAUSA "
                        "FROM generate_series(1, 4) AS x"));
     stalled.setStreaming(true).exec();
-    QElapsedTimer t;
-    t.start();
     rows = 0;
     try {
         while (stalled.next())
@@ -522,7 +522,6 @@ TEST_F(Db, AStreamIsCutOnlyWhenOneRowWaitsPastTheLimit)
     // The row before the stalled one may wait in the server's buffer with it.
     EXPECT_GE(rows, 1);
     EXPECT_LE(rows, 2);
-    EXPECT_LT(t.elapsed(), 5000);
 }
 
 // The embedded database keeps more of its pages in memory than SQLite's

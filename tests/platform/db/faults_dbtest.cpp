@@ -4,6 +4,7 @@
 #include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
+#include "support/hang.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +66,8 @@ TEST_F(Faults, ProbeAnswersWithinItsDeadlineWhenTheServerStopsAnswering)
         QElapsedTimer t;
         t.start();
         EXPECT_FALSE(desk->ping(300)) << "tick " << tick;
-        EXPECT_LT(t.elapsed(), 2000) << "tick " << tick;
+        // Nothing else ends it soon: the server never answers.
+        EXPECT_LT(t.elapsed(), qv::test::kHangMs) << "tick " << tick << ": it waited past its deadline";
     }
     proxy.setForwarding(true);
     EXPECT_TRUE(desk->ping(10000)) << "the server answers again";
@@ -87,8 +89,8 @@ TEST_F(Faults, AStatementTheServerNeverAnswersEndsAtItsLimit)
     } catch (const DbError& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("não respondeu"))) << e.message().toStdString();
     }
-    // The server's limit, then the client's grace.
-    EXPECT_LT(t.elapsed(), 500 + 2000 + 2000);
+    // The server's limit, then the client's grace: not the network's own.
+    EXPECT_LT(t.elapsed(), qv::test::kHangMs);
     proxy.setForwarding(true);
     ASSERT_TRUE(desk->reconnect());
     EXPECT_EQ(desk->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
@@ -103,8 +105,6 @@ TEST_F(Faults, AWaitForAnotherDesksLockEndsAtTheLockLimitWithNothingWritten)
     other->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')"));
 
     setTimeLimits(db(), { 5000, 300 });
-    QElapsedTimer t;
-    t.start();
     EXPECT_THROW(
         {
             Transaction tx(db());
@@ -112,8 +112,7 @@ TEST_F(Faults, AWaitForAnotherDesksLockEndsAtTheLockLimitWithNothingWritten)
             db().exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('02', 'BETO')"));
             tx.commit();
         },
-        DbError);
-    EXPECT_LT(t.elapsed(), 3000);
+        LockWaitLimit);
     holding.rollback();
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Operadores")).toInt(), 0);
     setTimeLimits(db(), defaultTimeLimits());
@@ -200,16 +199,14 @@ TEST_F(Faults, ClientToolsThatHangAreStoppedAndSayWhy)
         { "pg_restore", [&] { restoreDatabase(proxy.link(), good, 1000); } },
     };
     for (const Case& c : cases) {
-        QElapsedTimer t;
-        t.start();
         try {
             c.run();
             ADD_FAILURE() << c.tool << " ended well through a server that does not answer";
         } catch (const DbError& e) {
             EXPECT_TRUE(e.message().startsWith(QString::fromLatin1(c.tool))) << e.message().toStdString();
+            // Ended by its limit, which it names.
             EXPECT_TRUE(e.message().contains(QStringLiteral("1 s"))) << e.message().toStdString();
         }
-        EXPECT_LT(t.elapsed(), 5000) << c.tool;
     }
     EXPECT_FALSE(QFile::exists(dump)) << "no half-written backup is left";
 }

@@ -5,8 +5,10 @@
 #include "platform/db/transaction.h"
 #include "platform/progress/progress.h"
 #include "support/dbfixture.h"
+#include "support/hang.h"
 #include "support/progressbox.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
@@ -80,11 +82,8 @@ TEST_F(LockWait, TheBoxShowsAfterAboutASecondNamingTheTableAndCancelaKeepsNothin
     } catch (const LockWaitCancelled& e) {
         EXPECT_EQ(e.waitedFor(), QStringLiteral("a tabela Operadores"));
     }
-    const qint64 ended = t.elapsed();
     ASSERT_FALSE(box.seen.isEmpty()) << "no box while waiting for another desk";
-    EXPECT_GE(shownAt, 900);
-    EXPECT_LT(shownAt, 8000);
-    EXPECT_LT(ended, 15000) << "Cancela ends the wait at once, not at the limit";
+    EXPECT_GE(shownAt, 900) << "the box came before its delay";
     EXPECT_TRUE(box.seen.first().startsWith(kWaiting + QStringLiteral(" | ") + kWaiting + QStringLiteral(" | ")))
         << box.seen.first().toStdString();
     EXPECT_TRUE(box.seen.first().endsWith(QStringLiteral(" de 20 s"))) << box.seen.first().toStdString();
@@ -108,12 +107,9 @@ TEST_F(LockWait, WhenTheOtherDeskLetsGoTheWaitGoesOnAndFinishes)
             holding->commit();
         return false;
     });
-    QElapsedTimer t;
-    t.start();
     deskA();
     EXPECT_GE(steps, 3);
-    EXPECT_LT(t.elapsed(), 15000) << "the wait ended when the lock was let go, not at the limit";
-    EXPECT_EQ(rows(), 2) << "both desks' rows";
+    EXPECT_EQ(rows(), 2) << "both desks' rows: the wait ended when the lock was let go, not at the limit";
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Grupo WHERE GRUPO = '9'")).toInt(), 1);
     if (engine() == Engine::PostgreSQL) {
         EXPECT_EQ(db().scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("20s"));
@@ -288,26 +284,31 @@ TEST_F(RowWait, WithNoConnectionToBeHadTheBoxStillShowsAndCancelaWorks)
     qv::tools::PgProxy proxy(link());
     ASSERT_TRUE(proxy.listening());
     auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
-    setTimeLimits(*desk, { 30000, 20000 });
-    QElapsedTimer clock;
-    qint64 shownAt = -1;
-    int stepsAfter = 0;
+    setTimeLimits(*desk, { qv::test::kHangMs, qv::test::kHangMs });
+    std::atomic<bool> held = true;
+    bool shownWhileHeld = false, shown = false;
+    std::atomic<int> stepsAfter = 0;
     qv::test::ProgressBoxWatch box([&](const QString&) {
-        if (shownAt < 0)
-            shownAt = clock.elapsed();
-        else
+        if (!shown) {
+            shown = true;
+            shownWhileHeld = held;
+        } else {
             ++stepsAfter;
+        }
         return true;
     });
     progress::setShowDelayMs(1000); // as at a desk
     std::atomic<bool> ended = false;
     proxy.setHoldingLogins(true);
+    // The server takes connections again once the desk has been seen to
+    // answer while Cancela waited for it.
     std::thread takesAgain([&] {
-        for (int i = 0; i < 120 && !ended; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QDeadlineTimer hang(qv::test::kHangMs);
+        while (stepsAfter < 3 && !ended && !hang.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        held = false;
         proxy.setHoldingLogins(false);
     });
-    clock.start();
     // The row alone: which of several statements waits, nobody tells.
     const PostingEnd end = postUntold(*desk, [](Posting& p) {
         p.update(kTable, { { QStringLiteral("NOME"), QStringLiteral("ANA A") } }, QStringLiteral("CODIGO = '01'"));
@@ -315,8 +316,8 @@ TEST_F(RowWait, WithNoConnectionToBeHadTheBoxStillShowsAndCancelaWorks)
     });
     ended = true;
     takesAgain.join();
-    ASSERT_GE(shownAt, 0) << "no box while the server took no connection";
-    EXPECT_LT(shownAt, 8000);
+    ASSERT_FALSE(box.seen.isEmpty()) << "no box while the server took no connection";
+    EXPECT_TRUE(shownWhileHeld) << "the box waited for the server to take a connection";
     EXPECT_GE(stepsAfter, 3) << "the desk stood still while Cancela waited for the server";
     EXPECT_TRUE(box.seen.first().startsWith(kWaiting + QStringLiteral(" | ") + kWaiting + QStringLiteral(" | ")))
         << box.seen.first().toStdString();

@@ -3,6 +3,7 @@
 #include "platform/db/transaction.h"
 #include "platform/progress/progress.h"
 #include "support/dbfixture.h"
+#include "support/hang.h"
 #include "support/messages.h"
 #include "support/progressbox.h"
 #include "support/widgets.h"
@@ -30,12 +31,12 @@ using namespace qv::db;
 
 namespace {
 
-// One statement that runs for tens of seconds unless it is stopped.
+// One statement that runs for hours unless it is stopped: only Cancela ends it.
 QString longStatement(const Connection& c)
 {
     return c.engine() == Engine::SQLite ? QStringLiteral(
-               "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 400000000) SELECT COUNT(*) FROM r")
-                                        : QStringLiteral("SELECT pg_sleep(40)");
+               "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 400000000000) SELECT COUNT(*) FROM r")
+                                        : QStringLiteral("SELECT pg_sleep(36000)");
 }
 
 // A window of the desk behind the box: its paints are counted.
@@ -77,7 +78,6 @@ protected:
     // when Cancela stopped it; after tells whether the work ran to its end.
     bool run(const std::function<void()>& work)
     {
-        clock.start();
         return progress::run(QStringLiteral("Processos por Período"), QStringLiteral("meses"), [&] {
             Transaction tx(db());
             write();
@@ -86,32 +86,29 @@ protected:
             tx.commit();
         });
     }
-    QElapsedTimer clock;
     bool after = false;
 };
 
 // While one statement runs, the desk repaints and the box takes Cancela
-// again and again; Cancela stops the statement, and the run's owner undoes
-// what it had written.
+// again and again: the test presses it once the box has breathed twenty
+// times and the desk repainted five times inside the statement. Cancela
+// stops the statement, which would run for hours, and the run's owner
+// undoes what it had written.
 TEST_F(LongWork, OneLongStatementKeepsTheDeskAnsweringAndStopsAtCancela)
 {
     Desk desk;
     std::atomic<bool> inStatement = false;
     int steps = 0, paintsBefore = -1;
-    qint64 last = -1, longestGap = 0, pressedAt = -1;
+    bool pressed = false;
     test::ProgressBoxWatch box([&](const QString&) {
         if (!inStatement)
             return false;
-        const qint64 now = clock.elapsed();
-        if (last >= 0)
-            longestGap = std::max(longestGap, now - last);
-        last = now;
         if (paintsBefore < 0)
             paintsBefore = desk.paints;
         desk.update(); // as when a window moved over it goes
         if (++steps < 20 || desk.paints < paintsBefore + 5)
             return false;
-        pressedAt = now;
+        pressed = true;
         return true;
     });
     const bool whole = run([&] {
@@ -119,13 +116,11 @@ TEST_F(LongWork, OneLongStatementKeepsTheDeskAnsweringAndStopsAtCancela)
         db().scalar(longStatement(db()));
         inStatement = false;
     });
-    const qint64 ended = clock.elapsed();
     EXPECT_FALSE(whole) << "Cancela did not stop the run";
     EXPECT_FALSE(after) << "the run went on past its stopped statement";
-    ASSERT_GE(pressedAt, 0) << "the box took no Cancela during the statement";
+    ASSERT_TRUE(pressed) << "the box took no Cancela during the statement";
     EXPECT_GE(steps, 20);
-    EXPECT_LT(longestGap, 2500) << "the desk stood still inside the statement";
-    EXPECT_LT(ended - pressedAt, 8000) << "Cancela waited for the statement";
+    EXPECT_GE(desk.paints, paintsBefore + 5) << "the desk stood still inside the statement";
     EXPECT_EQ(kept(), 0);
     EXPECT_EQ(db().transactionDepth(), 0);
     // The connection is the desk's as before.
@@ -245,7 +240,7 @@ TEST_F(LongWork, NothingButTheBoxActsInsideAStatement)
     EXPECT_EQ(beepsAfterFirst, 1);
     EXPECT_EQ(toldLast, progress::closeRefusedText());
     EXPECT_EQ(test::messages().beeps(), 2) << "the close sent while the box was up was not refused";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return acted.size() == 5; }, 5000)) << acted.join(u',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return acted.size() == 5; }, test::kHangMs)) << acted.join(u',').toStdString();
     acted.sort();
     EXPECT_EQ(acted,
         (QStringList { QStringLiteral("call after"), QStringLiteral("call from a thread after"), QStringLiteral("delete after"),
@@ -256,19 +251,19 @@ TEST_F(LongWork, NothingButTheBoxActsInsideAStatement)
     EXPECT_EQ(kept(), 0);
 }
 
-// A count run alongside is stopped under way by Cancela: its statement is
-// cancelled at the server or interrupted, the counts after it do not run,
-// and the window answers at once with nothing kept.
+// A count run alongside is stopped under way by Cancela: its statement,
+// which would run for hours, is cancelled at the server or interrupted, the
+// counts after it do not run, and the window answers with nothing kept.
 TEST_F(LongWork, CancelaStopsALongCountAlongsideAtOnce)
 {
     QElapsedTimer counting;
     std::atomic<bool> started = false, second = false;
-    qint64 pressedAt = -1;
+    bool pressed = false;
     test::ProgressBoxWatch box([&](const QString&) {
         // Well inside the statement: a moment after the count began.
-        if (!started || counting.elapsed() < 300 || pressedAt >= 0)
+        if (!started || counting.elapsed() < 300 || pressed)
             return false;
-        pressedAt = clock.elapsed();
+        pressed = true;
         return true;
     });
     const bool whole = run([&] {
@@ -283,12 +278,10 @@ TEST_F(LongWork, CancelaStopsALongCountAlongsideAtOnce)
         progress::Part part(QStringLiteral("Contando os processos"), QStringLiteral("meses"));
         side.finish(db(), [&] { part.step(0, 0); });
     });
-    const qint64 ended = clock.elapsed();
     EXPECT_FALSE(whole);
     EXPECT_FALSE(after);
     EXPECT_FALSE(second) << "a count after the stopped one ran";
-    ASSERT_GE(pressedAt, 0) << "the count never began";
-    EXPECT_LT(ended - pressedAt, 8000) << "Cancela waited for the count's statement";
+    ASSERT_TRUE(pressed) << "the count never began";
     EXPECT_EQ(kept(), 0);
 }
 

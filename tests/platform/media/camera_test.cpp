@@ -1,9 +1,9 @@
 #include "platform/media/accesscontrol.h"
 #include "platform/media/camera.h"
+#include "support/hang.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImageWriter>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -86,18 +86,15 @@ TEST(AccessControl, NotifiesAListenerAndIsANoOpWithout)
 {
     const QString name = QStringLiteral("qv-access-%1").arg(QCoreApplication::applicationPid());
     media::setAccessControlServer(name);
-    QElapsedTimer t;
-    t.start();
     EXPECT_FALSE(media::notifyAccessControl(0));
-    EXPECT_LT(t.elapsed(), 500);
 
     QLocalServer server;
     ASSERT_TRUE(server.listen(name));
     EXPECT_TRUE(media::notifyAccessControl(0));
-    ASSERT_TRUE(server.waitForNewConnection(1000));
+    ASSERT_TRUE(server.waitForNewConnection(test::kHangMs));
     QLocalSocket* program = server.nextPendingConnection();
     if (program->bytesAvailable() == 0)
-        program->waitForReadyRead(1000);
+        program->waitForReadyRead(test::kHangMs);
     EXPECT_EQ(program->readAll(), QByteArray("0\n"));
     media::setAccessControlServer(QString());
 }

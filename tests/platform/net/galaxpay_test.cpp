@@ -253,7 +253,7 @@ TEST_F(GalaxPay, ABoundedClientWaitsNoLongerThanItsDeadlineAndThenSendsNothing)
     QElapsedTimer took;
     took.start();
     const Outcome asked = billInfo(bounded, QStringLiteral("1"));
-    EXPECT_LT(took.elapsed(), 10000) << "its own time-out is a minute";
+    EXPECT_LT(took.elapsed(), defaultTimeoutMs(Operation::getPaymentBillInfo)) << "it waited for its own time-out";
     EXPECT_TRUE(asked.outcomeUnknown());
     EXPECT_TRUE(bounded.outOfTime());
     const Outcome late = cancelBill(bounded, QStringLiteral("1"));

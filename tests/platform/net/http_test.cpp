@@ -2,8 +2,9 @@
 #include "platform/net/http.h"
 #include "support/dbfixture.h"
 #include "support/fakegateway.h"
+#include "support/hang.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 #include <thread>
@@ -93,25 +94,25 @@ TEST(Http, ARequestThatNeverLeftIsKnownNotToHaveArrived)
     EXPECT_EQ(fake.requests().size(), 2);
 }
 
-// A request given up at its stop flag (the wait box's Cancela) ends soon,
-// long before its limit, as one the server may have acted on.
+// A request given up at its stop flag (the wait box's Cancela) ends there,
+// before a limit only a hang reaches, as one the server may have acted on.
 TEST(Http, ARequestGivenUpEndsSoonAsOneThatMayHaveArrived)
 {
     FakeGateway fake;
     fake.reply(QStringLiteral("chargeBackTransaction"), Reply::hang());
     std::atomic<bool> stop { false };
     PostRequest r = to(fake, "chargeBackTransaction");
-    r.timeoutMs = 60000;
+    r.timeoutMs = 2 * qv::test::kHangMs; // only the stop ends it
     r.stop = &stop;
+    // Pressed once the request is at the server.
     std::thread pressed([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QDeadlineTimer hang(qv::test::kHangMs);
+        while (fake.operations().isEmpty() && !hang.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         stop = true;
     });
-    QElapsedTimer took;
-    took.start();
     const PostReply reply = post(r);
     pressed.join();
-    EXPECT_LT(took.elapsed(), 15000) << "its limit is a minute";
     EXPECT_TRUE(reply.transportFailed);
     EXPECT_TRUE(reply.cancelled);
     EXPECT_TRUE(reply.maybeReceived);

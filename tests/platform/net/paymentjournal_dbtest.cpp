@@ -6,7 +6,6 @@
 #include "support/dbfixture.h"
 #include "support/fakegateway.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -219,24 +218,29 @@ TEST_F(PaymentJournal, ABillsLifeIsReadFromItsAnswer)
 }
 
 // The row written before a request and its answer after cost a desk two
-// short commits: about a millisecond on either engine on a quiet machine
-// (printed); the bound only catches one that waits on something.
-TEST_F(PaymentJournal, TheJournalsCommitsCostLittle)
+// short commits, each on its own: nothing of the journal's is held while the
+// request is out or once it is answered, another desk sees each at once and
+// writes its own meanwhile. How long they take is the benchmark's to say.
+TEST_F(PaymentJournal, TheRowAndItsAnswerAreEachCommittedAtOnce)
 {
     Journal j(db());
-    QList<qint64> times;
-    for (int i = 0; i < 21; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const qint64 id = j.sending(
-            Operation::createPaymentBill, QStringLiteral("6%1").arg(i), QStringLiteral("0000000001"), Money::fromDouble(90));
-        j.recordOutcome(id, outcome(Outcome::Kind::Accepted));
-        times << t.nsecsElapsed() / 1000;
-    }
-    std::sort(times.begin(), times.end());
-    std::printf("journal row written and answered: median %.2f ms, slowest %.2f ms (%s)\n", times[10] / 1000.0,
-        times.last() / 1000.0, engine() == db::Engine::SQLite ? "SQLite" : "PostgreSQL");
-    EXPECT_LT(times[10], 50'000) << "microseconds";
+    auto other = openConnection();
+    const auto stateSeen = [&](qint64 id) {
+        return other->scalar(
+                        QStringLiteral("SELECT Estado FROM GalaxPayDiario WHERE ID = :ID"), { { QStringLiteral(":ID"), id } })
+            .toString();
+    };
+    const qint64 id
+        = j.sending(Operation::createPaymentBill, QStringLiteral("61"), QStringLiteral("0000000001"), Money::fromDouble(90));
+    EXPECT_EQ(db().transactionDepth(), 0) << "the journal's row is held while the request is out";
+    EXPECT_EQ(stateSeen(id), stateText(JournalState::Sending));
+    const qint64 another = Journal(*other).sending(
+        Operation::createPaymentBill, QStringLiteral("62"), QStringLiteral("0000000002"), Money::fromDouble(90));
+    j.recordOutcome(id, outcome(Outcome::Kind::Accepted));
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_EQ(stateSeen(id), stateText(JournalState::Accepted));
+    Journal(*other).recordOutcome(another, outcome(Outcome::Kind::Accepted));
+    EXPECT_EQ(stateSeen(another), stateText(JournalState::Accepted));
 }
 
 } // namespace paymentjournal_dbtest

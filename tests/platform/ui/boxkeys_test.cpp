@@ -2,18 +2,23 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 
+#include "support/hang.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace boxkeys_test {
@@ -68,9 +73,10 @@ TEST_F(BoxKeys, KeysPressedBeforeTheQuestionCameUpReachTheWindowTheyWereTypedAt)
     const int answer = ask([&](QMessageBox& box) {
         const unsigned long shown = qv::test::boxShownAt();
         pressAt(box, QStringLiteral("51\r"), shown - 20);
-        qv::test::waitForKeyTime(shown + 400);
+        const unsigned long read = qv::test::boxOnScreenAt() + 400;
+        qv::test::waitForKeyTime(read);
         stillUp = up(box);
-        pressAt(box, QStringLiteral("\x1b"), shown + 400);
+        pressAt(box, QStringLiteral("\x1b"), read);
     });
     EXPECT_TRUE(stillUp) << "answered by a key pressed before it came up";
     EXPECT_EQ(answer, int(qv::IDNO));
@@ -99,7 +105,7 @@ TEST_F(BoxKeys, AKeyPressedOnceTheQuestionCouldBeReadAnswersItAndNothingElse)
         qv::test::messages().clear();
         int presses = 0;
         const int answer = ask([&](QMessageBox& box) {
-            const unsigned long shown = qv::test::boxShownAt();
+            const unsigned long shown = qv::test::boxOnScreenAt();
             for (const int ms : { 350, 1500 }) {
                 qv::test::waitForKeyTime(shown + ms);
                 QTest::qWait(0);
@@ -121,14 +127,15 @@ TEST_F(BoxKeys, AKeyPressedOnceTheQuestionCouldBeReadAnswersItAndNothingElse)
     }
 }
 
-// A key pressed 150 ms after the question came up, in its first moment, and
-// delivered only 700 ms after it (the desk was busy): it answers nothing,
-// with one beep, and reaches no window; the question stays for the person.
+// A key pressed 150 ms after the question was drawn, in its first moment,
+// and delivered only 700 ms after it (the desk was busy): it answers
+// nothing, with one beep, and reaches no window; the question stays for the
+// person.
 TEST_F(BoxKeys, AKeyOfTheBoxsFirstMomentAnswersNothingHoweverLateItIsDelivered)
 {
     bool stillUp = false;
     const int answer = ask([&](QMessageBox& box) {
-        const unsigned long shown = qv::test::boxShownAt();
+        const unsigned long shown = qv::test::boxOnScreenAt();
         qv::test::waitForKeyTime(shown + 700);
         pressAt(box, QStringLiteral("\r"), shown + 150);
         QTest::qWait(0);
@@ -155,7 +162,7 @@ TEST_F(BoxKeys, TheProgressBoxTakesOnlyKeysPressedOnceItCouldBeRead)
     const bool ended = qv::progress::run(QStringLiteral("Trabalho"), QString(), [&] {
         qv::progress::Run* run = qv::progress::Run::current();
         run->stepBeforeLongWork(0);
-        const unsigned long shown = qv::test::boxShownAt();
+        const unsigned long shown = qv::test::boxOnScreenAt();
         // Delivered late, as the run takes the keys in only at its steps.
         qv::test::waitForKeyTime(shown + 400);
         qv::test::typeAt(QApplication::activeModalWidget()->focusWidget(), QStringLiteral("\r"), shown + 100);
@@ -174,6 +181,130 @@ TEST_F(BoxKeys, TheProgressBoxTakesOnlyKeysPressedOnceItCouldBeRead)
     qv::test::settle();
     EXPECT_EQ(looked_.size(), 0) << "given to the window beneath";
     EXPECT_EQ(qv::test::messages().beeps(), 1);
+}
+
+// A call posted as the question comes up holds the desk 600 ms before the
+// box is first drawn: an Enter pressed meanwhile, after the box's Show, was
+// pressed at nothing a person could see. It answers nothing, with one beep,
+// whether it is delivered before the paint or after it; an Enter pressed
+// once the drawn question could be read answers it.
+TEST_F(BoxKeys, AKeyPressedBeforeTheBoxWasFirstPaintedAnswersNothing)
+{
+    for (const bool beforeThePaint : { true, false }) {
+        SCOPED_TRACE(beforeThePaint ? "delivered before the paint" : "delivered after the paint");
+        qv::test::messages().clear();
+        bool drawnDuringTheCall = true, stillUp = false;
+        unsigned long shown = 0, painted = 0;
+        const int answer = ask([&](QMessageBox& box) {
+            // The call posted first: 600 ms of work, no event taken in.
+            shown = qv::test::boxShownAt();
+            drawnDuringTheCall = qv::ui::boxPaintedAt(&box) != 0;
+            qv::test::waitForKeyTime(shown + 600);
+            if (beforeThePaint)
+                pressAt(box, QStringLiteral("\r"), shown + 300);
+            painted = qv::test::boxOnScreenAt();
+            if (!beforeThePaint)
+                pressAt(box, QStringLiteral("\r"), shown + 300);
+            QTest::qWait(0);
+            stillUp = up(box);
+            if (!stillUp)
+                return;
+            const unsigned long read = painted + qv::ui::boxFirstMomentMs + 150;
+            qv::test::waitForKeyTime(read);
+            pressAt(box, QStringLiteral("\r"), read);
+        });
+        EXPECT_FALSE(drawnDuringTheCall) << "the box was drawn before the posted call ran";
+        EXPECT_GE(painted, shown + 600);
+        EXPECT_TRUE(stillUp) << "a key pressed before the box was drawn answered it";
+        EXPECT_EQ(answer, int(qv::IDYES)) << "the Enter pressed once it could be read";
+        EXPECT_EQ(qv::test::messages().beeps(), 1);
+        qv::test::settle();
+        EXPECT_EQ(looked_, QStringList());
+    }
+}
+
+// A button of the desk whose action asks "Agendar Aluno(a) ?", at once or
+// through a call posted for once it has returned.
+class DoublePress : public BoxKeys {
+protected:
+    void SetUp() override
+    {
+        BoxKeys::SetUp();
+        button_ = new QPushButton(QStringLiteral("Agenda"), &window_);
+        window_.layout()->addWidget(button_);
+        QObject::connect(button_, &QPushButton::clicked, [this] {
+            const auto question = [this] {
+                ++asked_;
+                answers_ << qv::ui::QtMessagePresenter().present(
+                    qv::composeMessage(QStringLiteral("?"), QStringLiteral("Agendar Aluno(a) ?"), QString()));
+            };
+            if (posted_)
+                qv::progress::later(&window_, question);
+            else
+                question();
+        });
+        button_->show();
+        button_->setFocus();
+    }
+    QPushButton* button_ = nullptr;
+    bool posted_ = false;
+    int asked_ = 0;
+    QList<int> answers_;
+};
+
+// Enter on the button, and Enter again 300 to 390 ms after it: a double
+// press, one press. The second answers nothing of the question the first
+// one's action asked (which came up well inside the double-click interval
+// and had its first moment over by then), whether it came while the action
+// was under way or, sent by a timer, once the action had returned and its
+// posted question had come up. An Enter later than the interval, once the
+// question could be read, answers it.
+TEST_F(DoublePress, ASecondEnterWithinTheIntervalAnswersNoQuestionOfTheFirstsAction)
+{
+    const unsigned long interval = static_cast<unsigned long>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    for (const bool posted : { false, true })
+        for (const int apart : { 300, 362, 390 }) {
+            SCOPED_TRACE(testing::Message() << (posted ? "question posted" : "question asked at once") << ", " << apart << " ms");
+            qv::test::messages().clear();
+            asked_ = 0;
+            answers_.clear();
+            posted_ = posted;
+            qv::test::activate(window_);
+            button_->setFocus();
+            bool secondSent = false, stillUp = false;
+            unsigned long first = 0;
+            // The hands at the keys once the question is up.
+            const auto atTheQuestion = [&](QMessageBox& box, QObject* keys) {
+                const unsigned long painted = qv::test::boxOnScreenAt();
+                qv::test::waitForKeyTime(first + static_cast<unsigned long>(apart));
+                secondSent = true;
+                qv::test::typeAt(keys, QStringLiteral("\r"), first + static_cast<unsigned long>(apart));
+                QTest::qWait(0);
+                stillUp = up(box);
+                if (!stillUp)
+                    return;
+                const unsigned long late
+                    = std::max(first + interval, painted + static_cast<unsigned long>(qv::ui::boxFirstMomentMs)) + 50;
+                qv::test::waitForKeyTime(late);
+                qv::test::typeAt(keys, QStringLiteral("\r"), late);
+            };
+            std::optional<qv::test::HandsAtTheBox> hands;
+            if (!posted)
+                hands.emplace(atTheQuestion);
+            first = keyClock();
+            qv::test::typeAt(window_.windowHandle(), QStringLiteral("\r"), first);
+            if (posted)
+                hands.emplace(atTheQuestion); // the action has returned
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !answers_.isEmpty(); }, qv::test::kHangMs));
+            EXPECT_TRUE(secondSent);
+            EXPECT_TRUE(stillUp) << "the double press answered its own action's question";
+            EXPECT_EQ(answers_, QList<int> { qv::IDYES }) << "the Enter later than the interval";
+            EXPECT_EQ(asked_, 1);
+            qv::test::settle();
+            EXPECT_EQ(asked_, 1) << "a press of the double press acted again";
+            EXPECT_EQ(looked_, QStringList());
+            EXPECT_EQ(qv::test::messages().beeps(), 0);
+        }
 }
 
 } // namespace
