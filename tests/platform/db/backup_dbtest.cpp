@@ -1,7 +1,9 @@
 #include "platform/db/backup.h"
 #include "platform/db/rows.h"
+#include "platform/files/databasefiles.h"
 #include "support/dbfixture.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -62,6 +64,41 @@ TEST_F(Backup, AFileThatIsNoBackupChangesNothing)
     EXPECT_FALSE(db::backupIsSound(engine(), file));
     EXPECT_THROW(db::restoreDatabase(link(), file), db::DbError);
     EXPECT_EQ(rowCounts(), before);
+}
+
+// A backup written onto the open database or a companion of it, or a restore
+// read from one, however the path is spelt: refused naming the file, the
+// database's file as it was.
+TEST_F(Backup, NeitherABackupNorARestoreTakesTheOpenDatabasesFiles)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "a server's database has no file here";
+    const QString file = link().file;
+    const QString spelt = QFileInfo(file).absolutePath() + QStringLiteral("/./") + QFileInfo(file).fileName();
+    const auto digest = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    };
+    db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QByteArray before = digest();
+    const QMap<QString, int> rows = rowCounts();
+    for (const QString& target : { file, spelt, file + QStringLiteral("-wal"), file + QStringLiteral("-journal") }) {
+        SCOPED_TRACE(target.toStdString());
+        for (const bool restore : { false, true }) {
+            try {
+                if (restore)
+                    db::restoreDatabase(link(), target);
+                else
+                    db::backupDatabase(db(), target);
+                ADD_FAILURE() << (restore ? "restored from " : "backed up onto ") << "the open database's file";
+            } catch (const db::DbError& e) {
+                EXPECT_TRUE(e.message().startsWith(files::databaseFileText())) << e.message().toStdString();
+                EXPECT_TRUE(e.message().endsWith(target)) << e.message().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(digest(), before);
+    EXPECT_EQ(rowCounts(), rows);
 }
 
 } // namespace

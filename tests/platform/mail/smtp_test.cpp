@@ -1,4 +1,6 @@
+#include "platform/files/databasefiles.h"
 #include "platform/mail/smtp.h"
+#include "support/filelocks.h"
 #include "support/smtpserver.h"
 
 #include <QFile>
@@ -186,6 +188,46 @@ TEST(SmtpConnection, FailuresCarryTheirText)
     a.tls = Tls::Explicit;
     Connection c(a, *serverOf(a.server));
     EXPECT_NO_THROW(c.connect());
+}
+
+// An attachment that is the open database or a companion of it, however its
+// path is spelt, is never read: the message fails naming it, nothing is sent
+// and nothing of the database's files was opened.
+TEST(SmtpConnection, TheOpenDatabaseIsNoAttachment)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("Quorvale.db"));
+    for (const QString& f : { db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm") }) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("SQLite format 3");
+    }
+    ASSERT_EQ(QFile::link(db, dir.filePath(QStringLiteral("foto.jpg"))), true);
+    files::guardDatabaseFile(db); // as the desk's connection does when it opens it
+
+    SmtpServer server;
+    Account a = plainAccount(server);
+    Connection c(a, *serverOf(a.server));
+    c.connect();
+    for (const QString& path : { db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"),
+             dir.path() + QStringLiteral("/./Quorvale.db"), dir.filePath(QStringLiteral("foto.jpg")) }) {
+        SCOPED_TRACE(path.toStdString());
+        qv::test::FileOpens opens(dir.path());
+        ASSERT_TRUE(opens.watching());
+        Message m;
+        m.fromAddress = a.senderAddress;
+        m.bcc = { QStringLiteral("a@y.com") };
+        m.html = QStringLiteral("<HTML><BODY>foto");
+        m.attachments = { { path, "image/jpeg", QString() } };
+        try {
+            c.send(m);
+            ADD_FAILURE() << "the database was sent as an attachment";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().startsWith(files::databaseFileText())) << e.text().toStdString();
+        }
+        EXPECT_EQ(opens.files(), QSet<QString>());
+    }
+    EXPECT_TRUE(server.received().isEmpty());
 }
 
 } // namespace
