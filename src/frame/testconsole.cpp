@@ -276,6 +276,7 @@ struct Lines {
     QStringList pending;
     QPointer<TFRMSAPRINCIPAL> frame;
     bool withMain = false;
+    bool yielded = false; // the next line waits for what this one posted
 };
 
 Lines& lines()
@@ -295,6 +296,16 @@ void actOnLines()
         const QString line = l.pending.takeFirst();
         if (l.frame || !l.withMain)
             run(l.frame.data(), line);
+        // A person's next action meets the screen as this one left it: what
+        // it posted (a window's close) runs before the next line does.
+        if (!l.pending.isEmpty() && !progress::underWay()) {
+            l.yielded = true;
+            progress::later(qApp, [] {
+                lines().yielded = false;
+                actOnLines();
+            });
+            return;
+        }
     }
 }
 
@@ -331,7 +342,8 @@ void startTestConsole(TFRMSAPRINCIPAL* main)
                 qApp,
                 [text] {
                     lines().pending.append(text);
-                    actOnLines();
+                    if (!lines().yielded || progress::underWay())
+                        actOnLines();
                 },
                 Qt::QueuedConnection);
         }

@@ -167,15 +167,18 @@ TEST_F(DeskLocks, NoPickerTakesTheDatabasesOwnFiles)
         QStringList after; // the steps out of what opened it ("wait NAME": until NAME is in front)
     } dialogs[] = {
         { "the report's PDF export", { "menu MNRG_PROCESSOS_PERIODO", "click BBNVIDEO", "click pdfButton" }, "QFileDialog", false,
-            true, { "wait PreviewDialog", "click closeButton", "wait TFRMREPROCESSOS", "click BBNRETORNA" } },
+            true,
+            { "wait PreviewDialog", "click closeButton", "wait TFRMREPROCESSOS", "click BBNRETORNA", "wait FRMSAPRINCIPAL" } },
         { "the restore's backup", { "menu MNRESTAURACAODOBACKUP", "click BBNCONFIRMA" }, "OpenDialog1", true, false,
-            { "wait TFRMRESTAURACAODOBACKUP", "click BBNRETORNA" } },
+            { "wait TFRMRESTAURACAODOBACKUP", "click BBNRETORNA", "wait FRMSAPRINCIPAL" } },
         { "the member's photo", { "menu MNALUNOS", "click SBINCLUIR", "click BBNFOTO" }, "QFileDialog", false, false,
-            { "wait TFRMALUNOS", "click BBNCANCELA", "click SBSAIR" } },
+            { "wait TFRMALUNOS", "click BBNCANCELA", "click SBSAIR", "wait FRMSAPRINCIPAL" } },
         { "the visitor's photo", { "menu MNVisitante", "click SBINCLUIR", "click BBNFOTO" }, "QFileDialog", false, false,
-            { "wait TFRMALUNOSVIS", "click BBNCANCELA", "click SBSAIR" } },
+            { "wait TFRMALUNOSVIS", "click BBNCANCELA", "click SBSAIR", "wait FRMSAPRINCIPAL" } },
         { "the logo of the settings", { "menu MNREPARAMETRIZACAODOSISTEMA", "click RGLOGOS", "click BBNLOGOTIPO" }, "QFileDialog",
-            false, false, { "wait TFRMCONFIGURALOGO", "key Escape", "wait TFRMREPARAMETRIZACAODOSISTEMA", "click BBNSAIR" } },
+            false, false,
+            { "wait TFRMCONFIGURALOGO", "key Escape", "wait TFRMREPARAMETRIZACAODOSISTEMA", "click BBNSAIR",
+                "wait FRMSAPRINCIPAL" } },
     };
     const QStringList names { QStringLiteral("Quorvale.db"), QStringLiteral("Quorvale.db-wal"), QStringLiteral("Quorvale.db-shm"),
         QStringLiteral("Logotipo.jpg") };
