@@ -55,21 +55,23 @@ TEST_F(Alongside, StepsReadBesideTheCallerInOrderAndTheirFailureIsTheCallers)
 }
 
 // A run cancelled while a step reads: the steps after it do not run, and the
-// caller is not kept past the step under way.
+// caller is not kept past the step under way, whose statement (here one that
+// would never end) is stopped.
 TEST_F(Alongside, ACancelledRunStopsAfterTheStepUnderWay)
 {
-    std::atomic<bool> pressed = false, second = false;
+    std::atomic<bool> reading = false, second = false;
     EXPECT_THROW(
         {
             db::Alongside side(db(),
-                { [&](db::Connection&) {
-                     while (!pressed)
-                         std::this_thread::yield();
+                { [&](db::Connection& c) {
+                     reading = true;
+                     c.scalar(QStringLiteral(
+                         "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) SELECT COUNT(*) FROM r"));
                  },
                     [&](db::Connection&) { second = true; } });
             side.finish(db(), [&] {
-                pressed = true;
-                throw progress::Cancelled();
+                if (reading)
+                    throw progress::Cancelled();
             });
         },
         progress::Cancelled);
