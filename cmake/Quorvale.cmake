@@ -36,10 +36,13 @@ if(QV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
-# Each test's time limit; under the sanitizers the tests run about three times slower.
-set(QV_TEST_TIMEOUT 120)
+# Each test's time limit, which only a hang should reach: a test's own waits
+# end in far less (tests/support/hang.h), and a busy machine runs a test
+# several times slower than a quiet one. Under the sanitizers the tests run
+# about three times slower again.
+set(QV_TEST_TIMEOUT 300)
 if(QV_SANITIZE)
-  set(QV_TEST_TIMEOUT 360)
+  set(QV_TEST_TIMEOUT 900)
 endif()
 
 # The quick build links its libraries shared: test programs each carrying the
