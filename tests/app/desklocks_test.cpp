@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <optional>
 #include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -57,6 +58,17 @@ protected:
     }
 
     QString db;
+    // The desk started with its console and logged in, holding its locks.
+    void startDesk(std::optional<Desk>& desk, QProcess*& p)
+    {
+        p = launch(QStringLiteral("99\nQUORVA\n"), { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") } });
+        ASSERT_NE(p, nullptr);
+        pid = p->processId();
+        desk.emplace(*p);
+        ASSERT_TRUE(desk->waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs))
+            << desk->seen().join(u'\n').toStdString();
+        ASSERT_GT(locks(), 0) << "the desk holds no lock on its database";
+    }
     qint64 pid = 0;
 };
 
@@ -66,12 +78,10 @@ protected:
 // next is seen by the others at once.
 TEST_F(DeskLocks, EveryFileDialogLeavesTheDesksLocksOnItsDatabase)
 {
-    QProcess* p = launch(QStringLiteral("99\nQUORVA\n"), { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") } });
-    ASSERT_NE(p, nullptr);
-    pid = p->processId();
-    Desk desk(*p);
-    ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
-    ASSERT_GT(locks(), 0) << "the desk holds no lock on its database";
+    QProcess* p = nullptr;
+    std::optional<Desk> started;
+    ASSERT_NO_FATAL_FAILURE(startDesk(started, p));
+    Desk& desk = *started;
     ASSERT_GT(locks(QStringLiteral("-shm")), 0);
 
     const struct {
@@ -147,12 +157,10 @@ TEST_F(DeskLocks, NoPickerTakesTheDatabasesOwnFiles)
     ASSERT_EQ(::symlink(QFile::encodeName(db).constData(),
                   QFile::encodeName(QDir(sa).filePath(QStringLiteral("Logotipo.jpg"))).constData()),
         0);
-    QProcess* p = launch(QStringLiteral("99\nQUORVA\n"), { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") } });
-    ASSERT_NE(p, nullptr);
-    pid = p->processId();
-    Desk desk(*p);
-    ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
-    ASSERT_GT(locks(), 0) << "the desk holds no lock on its database";
+    QProcess* p = nullptr;
+    std::optional<Desk> started;
+    ASSERT_NO_FATAL_FAILURE(startDesk(started, p));
+    Desk& desk = *started;
     const QByteArray header = [&] {
         QFile f(db);
         return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();

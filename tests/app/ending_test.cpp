@@ -38,6 +38,21 @@ protected:
     }
     // The database of the engine made as the program makes it, with receipts
     // of March and June of this year.
+    // The program started on the engine with its console, logged in, the
+    // processes report in front.
+    void openTheProcessesReport(db::Engine engine, std::optional<Desk>& desk, QProcess*& p)
+    {
+        prepareOn(engine);
+        p = launch(QStringLiteral("99\nQUORVA\n"),
+            { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") },
+                { QStringLiteral("QUORVALE_DB_TIMEOUT_MS"), QStringLiteral("30000") } });
+        ASSERT_NE(p, nullptr);
+        desk.emplace(*p);
+        ASSERT_TRUE(desk->waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs))
+            << desk->seen().join(u'\n').toStdString();
+        desk->send(QStringLiteral("menu MNRG_PROCESSOS_PERIODO"));
+        ASSERT_TRUE(desk->waitUntil(QStringLiteral("front"), QStringLiteral("TFRMREPROCESSOS"), 20000));
+    }
     void prepareOn(db::Engine engine)
     {
         if (engine == db::Engine::PostgreSQL) {
@@ -135,15 +150,10 @@ TEST_F(ProgramEnd, TheProgramEndsInOrderFromTheProcessesReport)
                 FAIL() << "no PostgreSQL server";
             continue;
         }
-        prepareOn(c.engine);
-        QProcess* p = launch(QStringLiteral("99\nQUORVA\n"),
-            { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") },
-                { QStringLiteral("QUORVALE_DB_TIMEOUT_MS"), QStringLiteral("30000") } });
-        ASSERT_NE(p, nullptr);
-        Desk desk(*p);
-        ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
-        desk.send(QStringLiteral("menu MNRG_PROCESSOS_PERIODO"));
-        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("TFRMREPROCESSOS"), 20000));
+        QProcess* p = nullptr;
+        std::optional<Desk> started;
+        ASSERT_NO_FATAL_FAILURE(openTheProcessesReport(c.engine, started, p));
+        Desk& desk = *started;
         std::function<void()> letGo;
         if (c.open == Open::Run)
             letGo = holdKeptMonths(c.engine);
@@ -193,15 +203,10 @@ TEST_F(ProgramEnd, TheWindowManagersCloseDuringARunIsRefusedWithAWord)
                 FAIL() << "no PostgreSQL server";
             continue;
         }
-        prepareOn(engine);
-        QProcess* p = launch(QStringLiteral("99\nQUORVA\n"),
-            { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") },
-                { QStringLiteral("QUORVALE_DB_TIMEOUT_MS"), QStringLiteral("30000") } });
-        ASSERT_NE(p, nullptr);
-        Desk desk(*p);
-        ASSERT_TRUE(desk.waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs)) << desk.seen().join(u'\n').toStdString();
-        desk.send(QStringLiteral("menu MNRG_PROCESSOS_PERIODO"));
-        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("TFRMREPROCESSOS"), 20000));
+        QProcess* p = nullptr;
+        std::optional<Desk> started;
+        ASSERT_NO_FATAL_FAILURE(openTheProcessesReport(engine, started, p));
+        Desk& desk = *started;
         // The run waits for another desk's lock until it is let go.
         std::function<void()> letGo = holdKeptMonths(engine);
         // In the run's first moment, before its box shows.
