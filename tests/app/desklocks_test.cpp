@@ -106,7 +106,7 @@ TEST_F(DeskLocks, EveryFileDialogLeavesTheDesksLocksOnItsDatabase)
         SCOPED_TRACE(d.what);
         for (const QString& step : d.open)
             desk.send(step);
-        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QString::fromLatin1(d.front), 20000))
+        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QString::fromLatin1(d.front), qv::test::kHangMs))
             << desk.seen().join(u'\n').toStdString();
         if (d.toTheFolder) {
             desk.send(QStringLiteral("type ") + sa);
@@ -124,7 +124,8 @@ TEST_F(DeskLocks, EveryFileDialogLeavesTheDesksLocksOnItsDatabase)
         for (const QString& step : d.after)
             desk.send(step);
         desk.send(QStringLiteral("front"));
-        EXPECT_NE(desk.waitFor(QStringLiteral("front: "), 10000), QStringLiteral("front: ") + QString::fromLatin1(d.front));
+        EXPECT_NE(
+            desk.waitFor(QStringLiteral("front: "), qv::test::kHangMs), QStringLiteral("front: ") + QString::fromLatin1(d.front));
         EXPECT_GT(locks(), 0) << "once the dialog closed";
         EXPECT_GT(locks(QStringLiteral("-shm")), 0) << "once the dialog closed";
         EXPECT_TRUE(anotherDeskLeavesTheLog()) << "another desk took the log for its own";
@@ -197,17 +198,17 @@ TEST_F(DeskLocks, NoPickerTakesTheDatabasesOwnFiles)
         for (const QString& name : names) {
             SCOPED_TRACE(std::string(d.what) + ", " + name.toStdString());
             desk.send(d.open.last());
-            ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QString::fromLatin1(d.front), 20000))
+            ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QString::fromLatin1(d.front), qv::test::kHangMs))
                 << desk.seen().join(u'\n').toStdString();
             qv::test::FileOpens opens(sa);
             desk.send(QStringLiteral("type ") + (d.fullPath ? QDir(sa).filePath(name) : name));
             desk.send(QStringLiteral("enter"));
             if (d.save) {
-                ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("QMessageBox"), 20000))
+                ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("QMessageBox"), qv::test::kHangMs))
                     << "Qt did not ask to replace the file";
                 desk.send(QStringLiteral("click Sim"));
             }
-            const QString told = desk.waitFor(QStringLiteral("box: "), 20000);
+            const QString told = desk.waitFor(QStringLiteral("box: "), qv::test::kHangMs);
             EXPECT_TRUE(told.startsWith(QStringLiteral("box: ") + qv::files::databaseFileText()) && told.endsWith(u'/' + name))
                 << told.toStdString();
             EXPECT_EQ(opens.files() & ours, QSet<QString>()) << "a file of the database was opened";
@@ -217,7 +218,8 @@ TEST_F(DeskLocks, NoPickerTakesTheDatabasesOwnFiles)
         }
         for (const QString& step : d.after) {
             if (step.startsWith(QLatin1String("wait ")))
-                EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), step.mid(5), 20000)) << desk.seen().join(u'\n').toStdString();
+                EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), step.mid(5), qv::test::kHangMs))
+                    << desk.seen().join(u'\n').toStdString();
             else
                 desk.send(step);
         }
@@ -230,14 +232,14 @@ TEST_F(DeskLocks, NoPickerTakesTheDatabasesOwnFiles)
     }
 
     // A group posted now is seen by another workstation before the desk ends.
-    EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("FRMSAPRINCIPAL"), 10000))
+    EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("FRMSAPRINCIPAL"), qv::test::kHangMs))
         << desk.seen().join(u'\n').toStdString();
     for (const char* step :
         { "menu MNSUBREGRUPOS", "click SBINCLUIR", "type 77", "enter", "type TESTE", "enter", "click BBNCONFIRMA" })
         desk.send(QString::fromLatin1(step));
     QElapsedTimer waited;
     waited.start();
-    while (groupsSeen() != QLatin1String("77") && waited.elapsed() < 20000)
+    while (groupsSeen() != QLatin1String("77") && waited.elapsed() < qv::test::kHangMs)
         QThread::msleep(100);
     EXPECT_EQ(groupsSeen(), QStringLiteral("77")) << desk.seen().join(u'\n').toStdString();
     desk.send(QStringLiteral("quit"));

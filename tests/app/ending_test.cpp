@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(desk->waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs))
             << desk->seen().join(u'\n').toStdString();
         desk->send(QStringLiteral("menu MNRG_PROCESSOS_PERIODO"));
-        ASSERT_TRUE(desk->waitUntil(QStringLiteral("front"), QStringLiteral("TFRMREPROCESSOS"), 20000));
+        ASSERT_TRUE(desk->waitUntil(QStringLiteral("front"), QStringLiteral("TFRMREPROCESSOS"), qv::test::kHangMs));
     }
     void prepareOn(db::Engine engine)
     {
@@ -160,13 +160,13 @@ TEST_F(ProgramEnd, TheProgramEndsInOrderFromTheProcessesReport)
         if (c.open != Open::Report)
             desk.send(QStringLiteral("click BBNVIDEO"));
         if (c.open == Open::Preview) {
-            ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("PreviewDialog"), 20000));
+            ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("PreviewDialog"), qv::test::kHangMs));
         }
         if (c.open == Open::Run) {
             // Within the run's first moment, and with its box up.
             if (c.ending == Ending::Close)
                 desk.send(QStringLiteral("close"));
-            ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("progressBox"), 20000))
+            ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("progressBox"), qv::test::kHangMs))
                 << desk.seen().join(u'\n').toStdString();
         }
         if (c.ending == Ending::Quit)
@@ -211,29 +211,32 @@ TEST_F(ProgramEnd, TheWindowManagersCloseDuringARunIsRefusedWithAWord)
         std::function<void()> letGo = holdKeptMonths(engine);
         // In the run's first moment, before its box shows.
         desk.send(QStringLiteral("click BBNVIDEO\nclose"));
-        EXPECT_EQ(desk.waitFor(QStringLiteral("beep"), 20000), QStringLiteral("beep")) << desk.seen().join(u'\n').toStdString();
-        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("progressBox"), 20000))
+        EXPECT_EQ(desk.waitFor(QStringLiteral("beep"), qv::test::kHangMs), QStringLiteral("beep"))
+            << desk.seen().join(u'\n').toStdString();
+        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("progressBox"), qv::test::kHangMs))
             << desk.seen().join(u'\n').toStdString();
         desk.send(QStringLiteral("text progressRefused"));
-        EXPECT_EQ(desk.waitFor(QStringLiteral("text: "), 10000), QStringLiteral("text: ") + progress::closeRefusedText());
+        EXPECT_EQ(
+            desk.waitFor(QStringLiteral("text: "), qv::test::kHangMs), QStringLiteral("text: ") + progress::closeRefusedText());
         // With the box up, the main window under it.
         desk.send(QStringLiteral("close"));
-        EXPECT_EQ(desk.waitFor(QStringLiteral("beep"), 20000), QStringLiteral("beep")) << "the close under the box was lost";
+        EXPECT_EQ(desk.waitFor(QStringLiteral("beep"), qv::test::kHangMs), QStringLiteral("beep"))
+            << "the close under the box was lost";
         desk.send(QStringLiteral("front"));
-        EXPECT_EQ(desk.waitFor(QStringLiteral("front: "), 10000), QStringLiteral("front: progressBox"));
+        EXPECT_EQ(desk.waitFor(QStringLiteral("front: "), qv::test::kHangMs), QStringLiteral("front: progressBox"));
         letGo();
         ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("PreviewDialog"), 60000))
             << desk.seen().join(u'\n').toStdString();
         desk.send(QStringLiteral("click closeButton"));
-        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("TFRMREPROCESSOS"), 20000));
+        ASSERT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("TFRMREPROCESSOS"), qv::test::kHangMs));
         // Whatever the closes had left posted has come by now: nothing asked.
         desk.send(QStringLiteral("windows"));
-        desk.waitFor(QStringLiteral("windows: "), 10000);
+        desk.waitFor(QStringLiteral("windows: "), qv::test::kHangMs);
         EXPECT_FALSE(desk.seen().join(u'\n').contains(QStringLiteral("box: "))) << desk.seen().join(u'\n').toStdString();
         EXPECT_TRUE(desk.running());
         // Now the close is the person's as ever: a window is open.
         desk.send(QStringLiteral("close"));
-        EXPECT_EQ(desk.waitFor(QStringLiteral("box: "), 20000), QStringLiteral("box: ") + MENSAGENS(1));
+        EXPECT_EQ(desk.waitFor(QStringLiteral("box: "), qv::test::kHangMs), QStringLiteral("box: ") + MENSAGENS(1));
         desk.send(QStringLiteral("enter"));
         desk.send(QStringLiteral("quit"));
         ASSERT_TRUE(p->waitForFinished(60000));

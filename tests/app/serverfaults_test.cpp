@@ -110,7 +110,7 @@ protected:
             << "the fault closes every window";
         typeSupply(desk);
         desk.send(QStringLiteral("click BBNCONFIRMA"));
-        EXPECT_TRUE(suppliesReach(before + 1, 15000)) << desk.seen().join(u'\n').toStdString();
+        EXPECT_TRUE(suppliesReach(before + 1, qv::test::kHangMs)) << desk.seen().join(u'\n').toStdString();
         EXPECT_TRUE(desk.running());
     }
     bool shown(const Desk& desk, const QString& text) const

@@ -796,7 +796,7 @@ TEST_F(Shell, HeartbeatGivesUpOnAServerThatStopsAnswering)
     EXPECT_TRUE(main_->Timer1()->isActive()) << "reconnected";
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(proxy.link().describe())) << logged.lines()[0].toStdString();
-    EXPECT_TRUE(desk->ping(10000));
+    EXPECT_TRUE(desk->ping(qv::test::kHangMs));
     ASSERT_TRUE(main_->FormShow(&db()));
 }
 

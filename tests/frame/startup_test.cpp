@@ -40,7 +40,7 @@ TEST(Startup, SplashClosesItselfOnItsTimer)
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &splash, &QDialog::reject); // never hang
-    guard.start(5000);
+    guard.start(qv::test::kHangMs);
     EXPECT_EQ(splash.exec(), QDialog::Accepted);
     EXPECT_GE(t.elapsed(), 40);
 }

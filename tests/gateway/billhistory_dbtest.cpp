@@ -5,6 +5,7 @@
 #include "gateway/billhistorywindow.h"
 #include "memberstatus/statusvalues.h"
 #include "platform/net/paymentjournal.h"
+#include "support/hang.h"
 #include "support/paymentservice.h"
 #include "support/widgets.h"
 
@@ -353,7 +354,7 @@ TEST_P(CancelFaults, TheCancelIsKeptOnlyWithTheBillEndedAndTheRestIsToldWithTheB
     EXPECT_EQ(told.contains(QStringLiteral("fatura ") + kLastBill), !openCalls().isEmpty()) << told.toStdString();
 
     messages().clear();
-    EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice, kPayer, kTimeoutMs), db::PostingResult::Committed)
+    EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice, kPayer, qv::test::kHangMs), db::PostingResult::Committed)
         << messages().texts().join(u'|').toStdString();
     EXPECT_TRUE(ended());
     EXPECT_EQ(dependants(), 0);

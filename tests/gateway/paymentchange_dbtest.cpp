@@ -1,6 +1,7 @@
 #include "changefixture.h"
 
 #include "cashregister/receiptnumbers.h"
+#include "support/hang.h"
 #include "support/paymentservice.h"
 #include "support/told.h"
 
@@ -424,6 +425,7 @@ TEST_P(PaymentChangeFaults, TheChangeIsKeptOnlyWithTheChargeBackAndTheRestIsTold
     EXPECT_EQ(told.contains(kBill), !openCalls().isEmpty()) << told.toStdString();
 
     messages().clear();
+    gatewayTimeoutMs_ = qv::test::kHangMs; // the service answers throughout now
     start(reais("89,90"));
     cash("89,90");
     EXPECT_EQ(change(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();

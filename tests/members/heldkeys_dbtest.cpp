@@ -2,6 +2,7 @@
 #include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/keyboard.h"
+#include "support/hang.h"
 #include "support/messages.h"
 #include "support/progressbox.h"
 #include "support/widgets.h"
@@ -181,7 +182,7 @@ TEST_F(SavedMember, AChangeWaitingForAnotherDeskIsSavedOrToldNeverDropped)
         });
         test::typeAt(window_->windowHandle(), QStringLiteral("\r"), enter);
         test::settle();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !holding; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !holding; }, qv::test::kHangMs));
         test::settle();
         EXPECT_TRUE(atTheBox) << "no box while the change waited";
     }

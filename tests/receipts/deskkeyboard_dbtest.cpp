@@ -3,6 +3,7 @@
 #include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/keyboard.h"
+#include "support/hang.h"
 #include "support/progressbox.h"
 
 #include <QApplication>
@@ -338,7 +339,7 @@ TEST_F(DeskWaiting, KeysTypedWhileAnotherDeskHoldsTheLockAnswerNoBox)
         holdFor(2500);
         qv::test::typeAt(main.windowHandle(), QStringLiteral("\r"), enter);
         qv::test::settle();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !holding_; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !holding_; }, qv::test::kHangMs));
         qv::test::settle();
         // The desk active again once the box is gone, as the desktop makes it.
         qv::test::activate(main);

@@ -70,13 +70,15 @@ protected:
         if (c.cancel)
             service->fault(QStringLiteral("cancelPaymentBill"), *c.cancel);
     }
-    // One Confirma: what it sent of each money call is counted.
-    db::PostingResult confirm()
+    // One Confirma: what it sent of each money call is counted. The fault's
+    // own limit is short; a Confirma the service answers throughout gets one
+    // only a hang reaches.
+    db::PostingResult confirm(int timeoutMs = kTimeoutMs)
     {
         const int created = service->sent(QStringLiteral("createPaymentBill"));
         const int cancelled = service->sent(QStringLiteral("cancelPaymentBill"));
         ReceiptPosting p(desk->desk);
-        p.gatewayTimeoutMs = kTimeoutMs;
+        p.gatewayTimeoutMs = timeoutMs;
         const db::PostingResult result = test::told(p.post());
         // Whatever the service did, a receipt not kept stays on the window
         // to be confirmed again.
@@ -163,7 +165,7 @@ TEST_F(PaymentFaults, ConfirmedAgain)
             EXPECT_TRUE(billsWithReceipts().isEmpty());
             book(QStringLiteral("12020031015%1").arg(n, 4, 10, QLatin1Char('0')));
             messages().clear();
-            EXPECT_EQ(confirm(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+            EXPECT_EQ(confirm(kHangMs), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
         }
         EXPECT_EQ(billsWithReceipts().size(), 1);
         expectMoneyMatchesReceipts();
@@ -186,7 +188,7 @@ TEST_F(PaymentFaults, TheWindowClosedThenANewReceipt)
         if (!kept) {
             book(QStringLiteral("12020031017%1").arg(n, 4, 10, QLatin1Char('0')));
             messages().clear();
-            EXPECT_EQ(confirm(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+            EXPECT_EQ(confirm(kHangMs), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
         }
         EXPECT_EQ(billsWithReceipts().size(), 1);
         expectMoneyMatchesReceipts();
@@ -242,7 +244,7 @@ TEST_F(PaymentFaults, TheJournalKeepsNoCardData)
 {
     book(QStringLiteral("120200310190001"));
     r().REQUISICAO_RECORRENTE.replace("\"value\"", "\"Card\":{\"number\":\"4111111111111111\",\"cvv\":\"123\"},\"value\"");
-    ASSERT_EQ(confirm(), db::PostingResult::Committed);
+    ASSERT_EQ(confirm(kHangMs), db::PostingResult::Committed);
     const QStringList journal = rows(QStringLiteral("SELECT * FROM GalaxPayDiario"));
     ASSERT_EQ(journal.size(), 1);
     EXPECT_FALSE(journal[0].contains(QStringLiteral("4111"))) << journal[0].toStdString();

@@ -420,11 +420,10 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
         {
             std::optional<qv::test::ProgressBoxWatch> box;
             std::optional<qv::test::RefusedWrites> journal;
-            gatewayTimeoutMs = 1500;
             const QString waiting = c.hangs ? boxOf.value(QString::fromLatin1(c.hangs)) : QString();
             if (c.hangs) {
                 service.fault(QString::fromLatin1(c.hangs), Service::Fault::Never);
-                gatewayTimeoutMs = qv::test::kHangMs; // only Cancela ends the wait
+                // Each call's limit is a hang's: only Cancela ends this wait.
                 box.emplace([&](const QString& line) { return line.contains(waiting); });
             }
             if (c.journalStops)
@@ -464,7 +463,6 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
                 QStringList { QStringLiteral("0") });
         }
         // Confirmed again with the service answering: kept, and nothing given back twice.
-        gatewayTimeoutMs = 1500;
         EXPECT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
         EXPECT_EQ(givenBack(), QStringList { QStringLiteral("124") });
         EXPECT_LE(service.sent(QStringLiteral("chargeBackTransaction")), 1);

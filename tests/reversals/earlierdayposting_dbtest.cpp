@@ -9,6 +9,7 @@
 #include "platform/printer/virtualfiscalprinter.h"
 #include "reversals/earlierdayposting.h"
 #include "support/fakegateway.h"
+#include "support/hang.h"
 #include "support/paymentservice.h"
 #include "support/told.h"
 
@@ -116,17 +117,19 @@ protected:
     }
     // That part, then the posting.
     static ReversalOutcome confirm(db::Connection& c, EarlierDayModel& m,
-        const std::function<bool(const printing::ReversalReceipt&)>& print, Money* pendenciaAluno = nullptr)
+        const std::function<bool(const printing::ReversalReceipt&)>& print, Money* pendenciaAluno = nullptr,
+        int gatewayTimeoutMs = qv::test::kHangMs)
     {
         beforePosting(m);
-        return posted(c, m, print, pendenciaAluno);
+        return posted(c, m, print, pendenciaAluno, gatewayTimeoutMs);
     }
     static ReversalOutcome posted(db::Connection& c, EarlierDayModel& m,
-        const std::function<bool(const printing::ReversalReceipt&)>& print, Money* pendenciaAluno = nullptr)
+        const std::function<bool(const printing::ReversalReceipt&)>& print, Money* pendenciaAluno = nullptr,
+        int gatewayTimeoutMs = qv::test::kHangMs)
     {
         EarlierDayReversalPosting posting(c, m, {});
         posting.print = print;
-        posting.gatewayTimeoutMs = 1500;
+        posting.gatewayTimeoutMs = gatewayTimeoutMs;
         const ReversalOutcome out = test::told(posting.LIBERADO_ESTORNO());
         if (pendenciaAluno)
             *pendenciaAluno = posting.LCur_PendenciaAluno();
@@ -138,7 +141,8 @@ protected:
         messages().clear();
         printed.clear();
         const ReversalOutcome out = confirm(
-            db(), model(), [this](const printing::ReversalReceipt& v) { return printed << v, printerWorks; }, &pendenciaAluno);
+            db(), model(), [this](const printing::ReversalReceipt& v) { return printed << v, printerWorks; }, &pendenciaAluno,
+            gatewayTimeoutMs);
         if (!out.kept())
             model().r.VALOR_TOTAL = total;
         return out;
@@ -164,6 +168,7 @@ protected:
     std::unique_ptr<net::FakeGateway> fake_;
     QList<printing::ReversalReceipt> printed;
     bool printerWorks = true;
+    int gatewayTimeoutMs = qv::test::kHangMs; // each call's limit, one only a hang reaches
     Money pendenciaAluno;
 };
 
@@ -605,8 +610,11 @@ TEST_P(EarlierGatewayFaults, TheReversalIsKeptOnlyWithTheChargesBackAndTheRestIs
     const CallFault c = GetParam();
     ASSERT_EQ(model().r.VALOR_TOTAL, reais(150));
     const QStringList before = everything();
+    // The faulted try's calls are given up soon: a late answer comes after that.
+    gatewayTimeoutMs = 1500;
     service_->fault(QString::fromLatin1(c.operation), c.fault, 1900);
     const ReversalOutcome first = reverse();
+    gatewayTimeoutMs = qv::test::kHangMs;
     EXPECT_EQ(db().transactionDepth(), 0);
     // Each call sent once at most: two charges to give back, one to cancel, one bill.
     EXPECT_LE(service_->sent(QStringLiteral("chargeBackTransaction")), 2);

@@ -4,6 +4,7 @@
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
 #include "support/fakeframe.h"
+#include "support/hang.h"
 #include "support/paymentservice.h"
 #include "support/told.h"
 
@@ -45,8 +46,10 @@ protected:
             { { QStringLiteral("11"), 1, QStringLiteral("captured"), kReversalDay, QStringLiteral("120.00") },
                 { QStringLiteral("12"), 2, QStringLiteral("notSend"), kReversalDay.addMonths(1), QStringLiteral("120.00") } } });
     }
-    // One confirmation: each money call sent once at most.
-    ReversalOutcome confirmReversal()
+    // One confirmation: each money call sent once at most. The fault's own
+    // limit is short; a confirmation the service answers throughout gets one
+    // only a hang reaches.
+    ReversalOutcome confirmReversal(int timeoutMs = kTimeoutMs)
     {
         QHash<QString, int> before;
         for (const char* op : { "cancelPaymentBill", "chargeBackTransaction", "cancelTransaction" })
@@ -55,7 +58,7 @@ protected:
         messages().clear();
         SameDayReversalPosting posting(db(), r, d, {});
         posting.print = [](const printing::FeeReceipt&) { return true; };
-        posting.gatewayTimeoutMs = kTimeoutMs;
+        posting.gatewayTimeoutMs = timeoutMs;
         const ReversalOutcome out = test::told(posting.LIBERADO_ESTORNO());
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             EXPECT_LE(service->sent(it.key()) - it.value(), 1) << it.key().toStdString();
@@ -131,7 +134,7 @@ TEST_F(ReversalFaults, ConfirmedAgain)
             const bool anyUnknown
                 = open.filter(QStringLiteral("|INCERTA")).size() + open.filter(QStringLiteral("|ENVIANDO")).size() > 0;
             EXPECT_EQ(told.contains(kBill), anyDone || anyUnknown) << told.toStdString();
-            EXPECT_EQ(confirmReversal().end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
+            EXPECT_EQ(confirmReversal(kHangMs).end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
         }
         EXPECT_EQ(count("Estorno"), 1);
         EXPECT_TRUE(moneyBack());
@@ -164,7 +167,7 @@ TEST_F(ReversalFaults, TheNextLoginFindsWhatTheServiceDid)
             ASSERT_EQ(messages().shown().size(), 1);
             EXPECT_TRUE(messages().shown()[0].detail.contains(kBill));
         }
-        EXPECT_EQ(confirmReversal().end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
+        EXPECT_EQ(confirmReversal(kHangMs).end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
         EXPECT_TRUE(moneyBack());
         EXPECT_EQ(openJournal(), QStringList());
     }

@@ -8,6 +8,7 @@
 #include "platform/printer/virtualfiscalprinter.h"
 #include "reversals/samedayposting.h"
 #include "support/fakegateway.h"
+#include "support/hang.h"
 #include "support/paymentservice.h"
 #include "support/printers.h"
 #include "support/told.h"
@@ -123,7 +124,7 @@ protected:
     }
     // The reversal of what the search found; the voucher goes to print.
     static ReversalOutcome confirm(db::Connection& c, SameDayReversal& r, const ReceiptDependants& d, const ReversalDesk& desk,
-        const std::function<bool(const printing::FeeReceipt&)>& print, int gatewayTimeoutMs = 1500)
+        const std::function<bool(const printing::FeeReceipt&)>& print, int gatewayTimeoutMs = test::kHangMs)
     {
         SameDayReversalPosting posting(c, r, d, desk);
         posting.print = print;
@@ -184,7 +185,7 @@ protected:
     int printers_ = 0;
     QList<printing::FeeReceipt> printed;
     bool printerWorks = true;
-    int gatewayTimeoutMs = 1500; // each call's limit; 0: the client's own
+    int gatewayTimeoutMs = test::kHangMs; // each call's limit, one only a hang reaches; 0: the client's own
 };
 
 } // namespace qv::test

@@ -1,5 +1,6 @@
 #include "../cashregister/windowfixture.h"
 #include "platform/db/timelimits.h"
+#include "support/hang.h"
 #include "support/progressbox.h"
 #include "support/twodesks.h"
 
@@ -174,7 +175,7 @@ TEST_F(SameDayWindowTest, ItsCloseBoxAndEscCloseItOnlyWhenItsSairWould)
                 w->reject();
             }
         });
-        guard.start(10000);
+        guard.start(qv::test::kHangMs);
         main_->openEntry(QStringLiteral("MNESTORNORECEBIMENTOS"));
         EXPECT_TRUE(guard.isActive());
         EXPECT_TRUE(stayed);

@@ -5,6 +5,7 @@
 #include "reversals/earlierday.h"
 #include "reversals/earlierdaymodel.h"
 #include "reversals/earlierdayposting.h"
+#include "support/hang.h"
 #include "support/paymentservice.h"
 
 // Its own namespace: the folder's test files are compiled together.
@@ -79,7 +80,7 @@ protected:
         messages().clear();
         EarlierDayReversalPosting posting(db(), m, {});
         posting.print = [](const printing::ReversalReceipt&) { return true; };
-        posting.gatewayTimeoutMs = 1500;
+        posting.gatewayTimeoutMs = qv::test::kHangMs;
         return qv::test::told(posting.LIBERADO_ESTORNO());
     }
     // What the service was asked, in order: each call, and the transaction a money call named.

@@ -60,7 +60,7 @@ TEST_F(Faults, ProbeAnswersWithinItsDeadlineWhenTheServerStopsAnswering)
         GTEST_SKIP() << kNoServer;
     PgProxy proxy(link());
     auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
-    ASSERT_TRUE(desk->ping(10000));
+    ASSERT_TRUE(desk->ping(qv::test::kHangMs));
     proxy.setForwarding(false);
     for (int tick = 0; tick < 2; ++tick) { // the second finds the first round trip still out
         QElapsedTimer t;
@@ -70,7 +70,7 @@ TEST_F(Faults, ProbeAnswersWithinItsDeadlineWhenTheServerStopsAnswering)
         EXPECT_LT(t.elapsed(), qv::test::kHangMs) << "tick " << tick << ": it waited past its deadline";
     }
     proxy.setForwarding(true);
-    EXPECT_TRUE(desk->ping(10000)) << "the server answers again";
+    EXPECT_TRUE(desk->ping(qv::test::kHangMs)) << "the server answers again";
 }
 
 TEST_F(Faults, AStatementTheServerNeverAnswersEndsAtItsLimit)
@@ -160,7 +160,7 @@ TEST_F(Faults, ProbeOfADatabaseFileThatIsGoneCreatesNothing)
     EXPECT_FALSE(desk->ping(10000));
     EXPECT_FALSE(QFile::exists(file));
     ASSERT_TRUE(QFile::rename(file + QStringLiteral(".fora"), file));
-    EXPECT_TRUE(desk->ping(10000)) << "the file is back";
+    EXPECT_TRUE(desk->ping(qv::test::kHangMs)) << "the file is back";
 }
 
 TEST_F(Faults, ServerConnectionNoticesADroppedNetwork)

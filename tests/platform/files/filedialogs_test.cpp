@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "platform/files/databasefiles.h"
 #include "support/filelocks.h"
+#include "support/hang.h"
 #include "support/messages.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ void whenListed(const QString& folder, const std::function<void(QFileDialog&)>& 
                     model->data(file, Qt::DecorationRole);
                     return !model->type(file).isEmpty();
                 },
-                10000))
+                qv::test::kHangMs))
                 << name.toStdString();
         }
         then(*d);
