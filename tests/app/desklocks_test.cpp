@@ -70,6 +70,23 @@ protected:
         ASSERT_GT(locks(), 0) << "the desk holds no lock on its database";
     }
     qint64 pid = 0;
+    // A group posted is seen by another workstation before the desk ends;
+    // then the desk ends cleanly.
+    void postAGroupThenQuit(Desk& desk, QProcess* p)
+    {
+        for (const char* step :
+            { "menu MNSUBREGRUPOS", "click SBINCLUIR", "type 77", "enter", "type TESTE", "enter", "click BBNCONFIRMA" })
+            desk.send(QString::fromLatin1(step));
+        QElapsedTimer waited;
+        waited.start();
+        while (groupsSeen() != QLatin1String("77") && waited.elapsed() < qv::test::kHangMs)
+            QThread::msleep(100);
+        EXPECT_EQ(groupsSeen(), QStringLiteral("77")) << desk.seen().join(u'\n').toStdString();
+        EXPECT_TRUE(desk.running());
+        desk.send(QStringLiteral("quit"));
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
 };
 
 // Each file dialog of the program, open on the SA folder and once closed:
@@ -131,19 +148,7 @@ TEST_F(DeskLocks, EveryFileDialogLeavesTheDesksLocksOnItsDatabase)
         EXPECT_TRUE(anotherDeskLeavesTheLog()) << "another desk took the log for its own";
     }
 
-    // A group posted now is seen by another workstation before the desk ends.
-    for (const char* step :
-        { "menu MNSUBREGRUPOS", "click SBINCLUIR", "type 77", "enter", "type TESTE", "enter", "click BBNCONFIRMA" })
-        desk.send(QString::fromLatin1(step));
-    QElapsedTimer waited;
-    waited.start();
-    while (groupsSeen() != QLatin1String("77") && waited.elapsed() < qv::test::kHangMs)
-        QThread::msleep(100);
-    EXPECT_EQ(groupsSeen(), QStringLiteral("77")) << desk.seen().join(u'\n').toStdString();
-    EXPECT_TRUE(desk.running());
-    desk.send(QStringLiteral("quit"));
-    ASSERT_TRUE(p->waitForFinished(60000));
-    EXPECT_EQ(p->exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(postAGroupThenQuit(desk, p));
 }
 
 // Each picker and save dialog of the desk given the database's own file by
@@ -231,20 +236,9 @@ TEST_F(DeskLocks, NoPickerTakesTheDatabasesOwnFiles)
         EXPECT_EQ(f.read(100), header) << "the database's file was written";
     }
 
-    // A group posted now is seen by another workstation before the desk ends.
     EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("FRMSAPRINCIPAL"), qv::test::kHangMs))
         << desk.seen().join(u'\n').toStdString();
-    for (const char* step :
-        { "menu MNSUBREGRUPOS", "click SBINCLUIR", "type 77", "enter", "type TESTE", "enter", "click BBNCONFIRMA" })
-        desk.send(QString::fromLatin1(step));
-    QElapsedTimer waited;
-    waited.start();
-    while (groupsSeen() != QLatin1String("77") && waited.elapsed() < qv::test::kHangMs)
-        QThread::msleep(100);
-    EXPECT_EQ(groupsSeen(), QStringLiteral("77")) << desk.seen().join(u'\n').toStdString();
-    desk.send(QStringLiteral("quit"));
-    ASSERT_TRUE(p->waitForFinished(60000));
-    EXPECT_EQ(p->exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(postAGroupThenQuit(desk, p));
     // The database whole, as the desk left it.
     qv::db::SqliteFile after(db, SQLITE_OPEN_READONLY);
     sqlite3_stmt* st = nullptr;

@@ -70,32 +70,15 @@ QString placeOf(const QRect& g)
 bool lookAtModal(const std::function<void()>& open, const QString& windowClass, QStringList& faults)
 {
     const QRect screen = QApplication::primaryScreen()->geometry();
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        // The box of a call to the payment service under way goes by itself.
-        if (!d || d->objectName() == QLatin1String("progressBox"))
-            return;
-        poll.stop();
-        seen = true;
+    return qv::test::whenAModalWaits(open, [&](QDialog& d) {
         qv::test::settle();
-        const QRect g = d->frameGeometry();
+        const QRect g = d.frameGeometry();
         if (!screen.contains(g))
             faults
                 << QStringLiteral("dialog %1 outside the screen %2x%3").arg(placeOf(g)).arg(screen.width()).arg(screen.height());
-        faults << qv::test::whatIsCut(*d);
-        qv::test::screenshot(*d, (windowClass + QStringLiteral("-%1.png").arg(screen.width())).toLatin1().constData());
-        d->done(QDialog::Rejected);
-        // A dialog left only through a button of its own (the bill history) is put away.
-        if (d->isVisible())
-            d->hide();
+        faults << qv::test::whatIsCut(d);
+        qv::test::screenshot(d, (windowClass + QStringLiteral("-%1.png").arg(screen.width())).toLatin1().constData());
     });
-    poll.start();
-    open();
-    poll.stop();
-    return seen;
 }
 
 class DeskFrame : public qv::test::DbTest {

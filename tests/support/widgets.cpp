@@ -184,6 +184,29 @@ void onModal(const std::function<void()>& action, const std::function<void(QDial
     EXPECT_TRUE(ran);
 }
 
+bool whenAModalWaits(const std::function<void()>& action, const std::function<void(QDialog&)>& work)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || d->objectName() == QLatin1String("progressBox"))
+            return;
+        poll.stop();
+        seen = true;
+        work(*d);
+        d->done(QDialog::Rejected);
+        // A dialog left only through a button of its own (the bill history).
+        if (d->isVisible())
+            d->hide();
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return seen;
+}
+
 void watchShownTexts(QLabel* label, QStringList* shown)
 {
     struct Watch : QObject {

@@ -28,6 +28,10 @@ void click(QWidget& root, const char* button);
 // The modal dialog the action opens is handed to work, then closed unless
 // work closed it.
 void onModal(const std::function<void()>& action, const std::function<void(QDialog&)>& work);
+// The first modal dialog that waits for the person while the action runs
+// (a payment call's box aside, which goes by itself) is handed to work, then
+// put away, by a button of its own or not. Whether one came.
+bool whenAModalWaits(const std::function<void()>& action, const std::function<void(QDialog&)>& work);
 // Every text the label is shown with, from now on, appended to shown.
 void watchShownTexts(QLabel* label, QStringList* shown);
 

@@ -5,6 +5,7 @@
 #include "support/dbfixture.h"
 #include "support/functionwindows.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 #include "timing.h"
 #include "workingcopy.h"
 
@@ -442,25 +443,18 @@ TEST_F(BenchmarkRun, EveryWindowTimedAsADeskOpensWhereItIsPicked)
             // the window's own, or another that would hold the pick for ever.
             bool dialogSeen = false;
             QString otherDialog;
-            QTimer poll;
-            poll.setInterval(5);
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                if (!d || d->objectName() == QLatin1String("progressBox"))
-                    return;
-                if (d->objectName() == windowClass || QByteArray(d->metaObject()->className()).endsWith(windowClass.toLatin1()))
-                    dialogSeen = true;
-                else
-                    otherDialog = d->objectName().isEmpty() ? QString::fromLatin1(d->metaObject()->className()) : d->objectName();
-                poll.stop();
-                d->done(QDialog::Rejected);
-                if (d->isVisible())
-                    d->hide();
-            });
-            poll.start();
-            pick(main, item);
-            qv::test::settle();
-            poll.stop();
+            qv::test::whenAModalWaits(
+                [&] {
+                    pick(main, item);
+                    qv::test::settle();
+                },
+                [&](QDialog& d) {
+                    if (d.objectName() == windowClass || QByteArray(d.metaObject()->className()).endsWith(windowClass.toLatin1()))
+                        dialogSeen = true;
+                    else
+                        otherDialog
+                            = d.objectName().isEmpty() ? QString::fromLatin1(d.metaObject()->className()) : d.objectName();
+                });
             if (i + 1 < picks.size())
                 continue;
             if (dialogSeen || main.openWindow(windowClass))
