@@ -145,8 +145,26 @@ protected:
     QString told(Desk& desk)
     {
         const QString line = desk.waitFor(QStringLiteral("box: "), qv::test::kHangMs);
+        if (line.isEmpty())
+            ADD_FAILURE() << "no box came; the desk wrote:\n"
+                          << desk.seen().mid(desk.seen().size() - 30).join(u'\n').toStdString();
         desk.send(QStringLiteral("enter"));
         return line;
+    }
+
+    // Until the backup window's run is over: its label hidden, its buttons
+    // taking clicks again.
+    void backupOver(Desk& desk)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            desk.send(QStringLiteral("text LBLBACKUPRESTORE"));
+            if (desk.waitFor(QStringLiteral("text:"), qv::test::kHangMs) == QLatin1String("text:"))
+                return;
+            ASSERT_LT(waited.elapsed(), qv::test::kHangMs) << "the backup never ended";
+            QThread::msleep(100);
+        }
     }
 
     QString saB, dbA, dbB, reports, exported, spelt;
@@ -311,6 +329,7 @@ TEST_F(TwoAcademies, NoNameTakesALiveDatabase)
             << line.toStdString();
     }
     clear(backups);
+    backupOver(a);
     linkAll(driveE);
     steps(a, { QStringLiteral("key Down"), QStringLiteral("key Down") }); // drive E
     {
@@ -322,6 +341,7 @@ TEST_F(TwoAcademies, NoNameTakesALiveDatabase)
             << line.toStdString();
     }
     clear(driveE);
+    backupOver(a);
     // Earlier backups, each a small database of its own, under every name to come.
     {
         const QString earlier = dir.filePath(QStringLiteral("anterior.bak"));
@@ -346,6 +366,7 @@ TEST_F(TwoAcademies, NoNameTakesALiveDatabase)
         EXPECT_EQ(seenIn(backups.filePath(replaced.first())), QStringLiteral("ok:77"));
     }
     clear(driveE);
+    backupOver(a);
     steps(a, { QStringLiteral("click BBNRETORNA"), QStringLiteral("wait FRMSAPRINCIPAL") });
 
     // The restore: B's database through a link named as a backup, and A's own.
