@@ -2,9 +2,11 @@
 
 #include "core/messages.h"
 #include "platform/files/databasefiles.h"
+#include "platform/ui/messagebox.h"
 #include "support/filelocks.h"
 #include "support/hang.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -294,6 +296,12 @@ TEST(DatabaseFiles, WhatAWriteWouldReplace)
     for (int i = 0; i < told.size(); ++i) {
         EXPECT_EQ(test::messages().shown().at(i).text, told.at(i).first);
         EXPECT_EQ(test::messages().shown().at(i).detail, told.at(i).second);
+    }
+    // The refusal as the desk shows it.
+    if (!qgetenv("QV_SCREENS").isEmpty()) {
+        const auto box = ui::buildMessageBox(composeMessage(QStringLiteral("!"), told.first().first, told.first().second));
+        box->show();
+        test::screenshot(*box, "refused-as-database.png");
     }
     // The path a write goes to: its folder as the system reaches it.
     ASSERT_TRUE(QFile::link(b.filePath(QStringLiteral("fechada")), sa.filePath(QStringLiteral("Fora"))));
