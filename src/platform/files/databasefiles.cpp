@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringList>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
