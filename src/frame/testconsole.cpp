@@ -149,7 +149,7 @@ int keyNamed(const QString& name)
 {
     static const QHash<QString, int> keys { { QStringLiteral("Escape"), Qt::Key_Escape }, { QStringLiteral("Tab"), Qt::Key_Tab },
         { QStringLiteral("Space"), Qt::Key_Space }, { QStringLiteral("Return"), Qt::Key_Return },
-        { QStringLiteral("F4"), Qt::Key_F4 } };
+        { QStringLiteral("F4"), Qt::Key_F4 }, { QStringLiteral("Down"), Qt::Key_Down }, { QStringLiteral("Up"), Qt::Key_Up } };
     return keys.value(name, 0);
 }
 

@@ -16,7 +16,8 @@ class TFRMSAPRINCIPAL;
 //                that window's first paint, by the program's own clock
 //   type TEXT    types TEXT into the focused control
 //   enter        presses Enter there (a message box takes it as its answer)
-//   key NAME     presses the key NAME there (Escape, Tab, Space, Return, F4)
+//   key NAME     presses the key NAME there (Escape, Tab, Space, Return, F4,
+//                Down, Up)
 //   close        the window manager's close of the main window, through
 //                the platform (it comes at once, whatever work holds the
 //                desk; Qt drops it while a modal window blocks the main one)

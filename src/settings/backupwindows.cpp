@@ -4,6 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/backup.h"
+#include "platform/files/databasefiles.h"
 #include "platform/files/filedialogs.h"
 #include "platform/progress/progress.h"
 #include "platform/ui/frameservices.h"
@@ -197,6 +198,10 @@ void TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick()
         MENSAGEM(QStringLiteral("!"), MENSAGENS(12), QStringLiteral("Extensão Inaválida"));
         return;
     }
+    // A database some desk has open, however named, is no backup: refused
+    // while this desk still holds its own.
+    if (files::refusedAsLiveDatabase(file_))
+        return;
     showBusy(true, wait_, { confirma_, retorna_ });
     restore();
 }

@@ -4,13 +4,14 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/backup.h"
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
 #include "platform/files/databasefiles.h"
 #include "platform/ui/widgets.h"
 #include "shell/backupfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <stdexcept>
 
@@ -32,7 +33,15 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
     const QString folder = backupFolder();
     QDir().mkpath(folder);
     const QString file = QDir(folder).filePath(name);
-    db::backupDatabase(c, file);
+    try {
+        db::backupDatabase(c, file);
+    } catch (const db::DbError& e) {
+        // A database's file in the backup's place is told by name.
+        if (!e.message().startsWith(files::databaseFileText()))
+            throw;
+        error73(hourglass, kCR + e.message());
+        return false;
+    }
     if (!QFileInfo::exists(file)) {
         error73(hourglass, kCR + QStringLiteral("Unidade de Gravação cheia !!!"));
         return false;
@@ -40,11 +49,20 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
     const bool copy = drive != u'C';
     if (copy) {
         const QString target = QDir(driveFolder(drive)).filePath(name);
-        // Never over an existing file, nor onto the database's own.
-        const bool database = files::isDatabaseFile(target);
-        if (!database)
-            QFile::copy(file, target);
-        if (database || !QFileInfo::exists(target)) {
+        // Never onto a database's file, ours or another academy's; an earlier
+        // copy of the same name is replaced once the new one is whole.
+        QString refused;
+        try {
+            db::copyBackup(c.engine(), file, target);
+        } catch (const db::DbError& e) {
+            if (e.message().startsWith(files::databaseFileText()))
+                refused = e.message();
+        }
+        if (!refused.isEmpty()) {
+            error73(hourglass, kCR + refused);
+            return false;
+        }
+        if (!QFileInfo::exists(target)) {
             error73(hourglass,
                 kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
                     + QStringLiteral("Unidade de Gravação cheia !!!"));

@@ -83,7 +83,10 @@ protected:
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (!workingFolder.isEmpty())
             p.setWorkingDirectory(workingFolder);
-        p.start(exe, {});
+        if (wrapper.isEmpty())
+            p.start(exe, {});
+        else
+            p.start(wrapper.first(), wrapper.mid(1) << exe);
         return p.waitForStarted(kProgramStartMs) ? &p : nullptr;
     }
 
@@ -113,6 +116,9 @@ protected:
     QString sa;
     // The folder the program is started in; empty: the test's own.
     QString workingFolder;
+    // A program that starts it (its arguments, the program's path last), as
+    // one that gives it a mount of its own; empty: none.
+    QStringList wrapper;
     std::optional<SaPointedAt> pointed;
 };
 

@@ -76,10 +76,39 @@ post "a queued connection" src/members/photocapture.cpp 'auto c = Qt::QueuedConn
   "post it with progress::later(context, call)"
 post "a queued invokeMethod over two lines" src/frame/maindatabase.cpp $'void g() { QMetaObject::invokeMethod(\n    qApp, [] {}, Qt::QueuedConnection); }' \
   "src/frame/maindatabase.cpp:"
+post "a single shot of 0s" src/members/photoarea.cpp 'void f() { QTimer::singleShot(0s, qApp, [] {}); }' \
+  "src/members/photoarea.cpp:"
+post "a single shot whose zero has a name" src/members/photoarea.cpp 'void f() { QTimer::singleShot(kNow, qApp, [] {}); }' \
+  "src/members/photoarea.cpp:"
+post "a single shot of a second" src/members/photoarea.cpp 'void f() { QTimer::singleShot(1000, qApp, [] {}); }' \
+  "src/members/photoarea.cpp:"
+post "a single shot broken across lines" src/members/photoarea.cpp $'void f() { QTimer::\n    singleShot\n    (0, qApp, [] {}); }' \
+  "src/members/photoarea.cpp:"
+post "an invokeMethod whose connection type is in a variable" src/frame/maindatabase.cpp 'void g(Qt::ConnectionType how) { QMetaObject::invokeMethod(qApp, [] {}, how); }' \
+  "src/frame/maindatabase.cpp:"
+post "a postEvent" src/members/photoarea.cpp 'void f(QObject* o) { QCoreApplication::postEvent(o, new QEvent(QEvent::User)); }' \
+  "src/members/photoarea.cpp:"
+post "a thread's finished to a lambda" src/platform/db/alongside.cpp 'void g(QThread& t, QObject* o) { QObject::connect(&t, &QThread::finished, o, [] {}); }' \
+  "src/platform/db/alongside.cpp:" "connects to a signal emitted on another thread"
+post "an automatic connection across threads" src/platform/media/camera.cpp $'void g(QObject* worker, QThread* t) {\n  worker->moveToThread(t); }' \
+  "src/platform/media/camera.cpp:" "a queued call whatever connect says"
+post "a watcher of a future" src/reports/dynamicreport.cpp 'QFutureWatcher<int> watcher;' \
+  "src/reports/dynamicreport.cpp:" "connects to a signal emitted on another thread"
+post "a new post in a file that keeps an excused one" src/frame/login.cpp 'void f() { QTimer::singleShot(0, qApp, [] {}); }' \
+  "src/frame/login.cpp:"
+post "the widgets' umbrella header and Qt's own file dialog" src/members/photoarea.cpp $'#include <QtWidgets>\nQString f() { return QFileDialog::getOpenFileName(); }' \
+  "src/members/photoarea.cpp:" "includes QtWidgets:" "makes or calls a dialog of Qt's own"
+post "the printing umbrella header and Qt's own print dialog" src/platform/report/output.cpp $'#include <QtPrintSupport>\nvoid f(QPrinter* p) { QPrintDialog d(p); }' \
+  "src/platform/report/output.cpp:" "includes QtPrintSupport:" "makes or calls a dialog of Qt's own"
 post "a file dialog in a window" src/members/photoarea.cpp '#include <QFileDialog>' \
   "includes QFileDialog: a file or print dialog is made only in src/platform/files/"
 post "a print dialog in the report engine" src/platform/report/output.cpp '#include <QtPrintSupport/QPrintDialog>' \
   "src/platform/report/output.cpp:"
+fresh
+printf '%s\n' '// QTimer::singleShot(0, ...) named in a comment' '/* QMetaObject::invokeMethod(' '   and postEvent */' \
+  'const char* said = "QTimer::singleShot(0)";' >>"$tmp/tree/src/members/photoarea.cpp"
+"$tmp/tree/tools/check-posts-and-dialogs.sh" "$tmp/tree"
+echo "ok: check-posts-and-dialogs.sh takes a post named in a comment or a string"
 fresh
 echo 'void h() { QTimer::singleShot(0, qApp, [] {}); }' >>"$tmp/tree/src/platform/progress/progress.cpp"
 "$tmp/tree/tools/check-posts-and-dialogs.sh" "$tmp/tree"

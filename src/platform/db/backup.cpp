@@ -8,10 +8,14 @@
 #include "platform/db/sqlitefile.h"
 #include "platform/files/databasefiles.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDriver>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace qv::db {
 namespace {
@@ -200,16 +204,101 @@ void pgRestore(const DataLink& link, const QString& file, int timeLimitMs)
 
 } // namespace
 
+namespace {
+
+QByteArray backupKind(Engine engine)
+{
+    return engine == Engine::SQLite ? files::sqliteHeader() : QByteArrayLiteral("PGDMP");
+}
+
+// What a backup written at file would replace, refused unless it is nothing
+// or an earlier backup. Throws DbError with the words and the file.
+// Returns whether there is an earlier backup to replace.
+bool replacesEarlierBackup(Engine engine, const QString& file)
+{
+    const files::Existing there = files::whatIsAt(file, backupKind(engine));
+    switch (there) {
+    case files::Existing::Nothing:
+        return false;
+    case files::Existing::OwnDatabase:
+    case files::Existing::LiveDatabase:
+        throw DbError(files::targetRefusal(file));
+    case files::Existing::Database:
+    case files::Existing::OfKind:
+        break;
+    case files::Existing::Folder:
+    case files::Existing::Other:
+        throw DbError(QStringLiteral("arquivo já existe: ") + file);
+    }
+    // An earlier backup: a plain file of the engine's kind by this name alone
+    // (no link to it, none from it), named as backups are. Any other database,
+    // a closed academy's among them, is never written over.
+    struct stat s { };
+    const bool single = ::lstat(QFile::encodeName(file).constData(), &s) == 0 && S_ISREG(s.st_mode) && s.st_nlink == 1;
+    const bool own = (engine == Engine::SQLite) == (there == files::Existing::Database);
+    if (!single || !own || !file.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive))
+        throw DbError(
+            there == files::Existing::Database ? files::targetRefusal(file) : QStringLiteral("arquivo já existe: ") + file);
+    return true;
+}
+
+// A file beside target that takes the new copy until it is whole.
+QString scratchBeside(const QString& target)
+{
+    QTemporaryFile scratch(target + QStringLiteral(".XXXXXX"));
+    scratch.setAutoRemove(false);
+    if (!scratch.open())
+        throw DbError(scratch.errorString() + QStringLiteral(": ") + target);
+    return scratch.fileName();
+}
+
+// The scratch put in the place of target in one step.
+void putInPlace(const QString& scratch, const QString& target)
+{
+    if (std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(scratch);
+        throw DbError(QStringLiteral("não foi possível substituir ") + target);
+    }
+}
+
+} // namespace
+
 void backupDatabase(Connection& connection, const QString& file, int timeLimitMs)
 {
     if (files::isDatabaseFile(file))
         throw DbError(files::databaseFileText() + u' ' + file);
-    if (QFileInfo::exists(file))
-        throw DbError(QStringLiteral("arquivo já existe: ") + file);
+    const QString target = files::resolvedPath(file);
+    if (target.isEmpty())
+        throw DbError(QStringLiteral("pasta inexistente: ") + file);
+    // An earlier backup stays whole until the new one is: written beside it
+    // and put in its place.
+    const bool replacing = replacesEarlierBackup(connection.engine(), target);
+    const QString written = replacing ? scratchBeside(target) : target;
     if (connection.engine() == Engine::SQLite)
-        sqliteBackup(connection, file);
+        sqliteBackup(connection, written);
     else
-        pgBackup(connection, file, timeLimitMs);
+        pgBackup(connection, written, timeLimitMs);
+    if (replacing)
+        putInPlace(written, target);
+}
+
+void copyBackup(Engine engine, const QString& from, const QString& to)
+{
+    if (files::isDatabaseFile(to))
+        throw DbError(files::databaseFileText() + u' ' + to);
+    const QString target = files::resolvedPath(to);
+    if (target.isEmpty())
+        throw DbError(QStringLiteral("pasta inexistente: ") + to);
+    const bool replacing = replacesEarlierBackup(engine, target);
+    const QString written = replacing ? scratchBeside(target) : target;
+    if (replacing)
+        QFile::remove(written);
+    if (!QFile::copy(from, written)) {
+        QFile::remove(written);
+        throw DbError(QStringLiteral("não foi possível copiar para ") + to);
+    }
+    if (replacing)
+        putInPlace(written, target);
 }
 
 bool backupIsSound(Engine engine, const QString& file, QString* why)
@@ -233,7 +322,10 @@ bool backupIsSound(Engine engine, const QString& file, QString* why)
 
 void restoreDatabase(const DataLink& link, const QString& file, int timeLimitMs)
 {
-    if (files::isDatabaseFile(file))
+    // Not the database itself, nor one some desk has open (a backup has no
+    // log beside it): nothing of it is opened.
+    if (const files::Existing there = files::whatIsAt(file);
+        there == files::Existing::OwnDatabase || there == files::Existing::LiveDatabase)
         throw DbError(files::databaseFileText() + u' ' + file);
     QString why;
     if (!backupIsSound(link.engine, file, &why))

@@ -76,12 +76,25 @@ QFileDialog* made(QWidget* parent, const QString& caption = QString(), const QSt
     return dialog;
 }
 
+// The file the dialog was accepted with: the very name Qt asked about before
+// replacing it (what it lists as selected afterwards may be another entry,
+// a folder among them). A folder opens in the dialog.
 QString chosen(QFileDialog& dialog)
 {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    const QString file = dialog.selectedFiles().constFirst();
-    return refusedAsDatabase(file) ? QString() : file;
+    for (;;) {
+        QString file;
+        const QMetaObject::Connection heard
+            = QObject::connect(&dialog, &QFileDialog::fileSelected, &dialog, [&file](const QString& f) { file = f; });
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        QObject::disconnect(heard);
+        if (!accepted || file.isEmpty())
+            return QString();
+        if (QFileInfo(file).isDir()) {
+            dialog.setDirectory(file);
+            continue;
+        }
+        return refusedAsDatabase(file) ? QString() : file;
+    }
 }
 
 } // namespace
@@ -117,7 +130,8 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& fol
     return chosen(*dialog);
 }
 
-QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters)
+QString saveFileName(
+    QWidget* parent, const QString& caption, const QString& suggested, const QString& filters, const QString& suffix)
 {
     const std::unique_ptr<QFileDialog> dialog(made(parent, caption, filters));
     // A suggestion is a folder, a file in a folder, or a name alone.
@@ -131,6 +145,8 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& sug
     dialog->setDirectory(folder);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // Added before Qt asks whether to replace: the file asked about is the one written.
+    dialog->setDefaultSuffix(suffix);
     if (named)
         dialog->selectFile(given.fileName());
     return chosen(*dialog);

@@ -22,8 +22,9 @@ namespace qv::files {
 // the current one.
 QString openFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filters);
 // A file to write: its path, or empty. suggested: a folder, a file in a
-// folder, or a name alone.
-QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filters);
+// folder, or a name alone; suffix: added to a name typed without one.
+QString saveFileName(
+    QWidget* parent, const QString& caption, const QString& suggested, const QString& filters, const QString& suffix = QString());
 // A dialog a window keeps between uses, listing as these do, for an
 // existing file: name its object name, filters as above.
 QFileDialog* newDialog(QWidget* parent, const QString& name, const QString& filters);

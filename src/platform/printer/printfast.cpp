@@ -236,8 +236,8 @@ bool TPrintFast::IniciaImpr()
         previewFile_.clear();
         target = portDevicePath(port_);
     }
-    // A port is a name a person typed: never the database's file.
-    if (files::refusedAsDatabase(target))
+    // A port is a name a person typed: never a database's file, ours or another academy's.
+    if (files::refusedAsAnyDatabase(target))
         return false;
     out_ = std::make_unique<QFile>(target);
     QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;

@@ -8,7 +8,6 @@
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
 
-#include <QFileInfo>
 #include <QPrinter>
 
 namespace qv::report {
@@ -50,11 +49,14 @@ public:
 
     QString pdfFileName(const QString& suggested, QWidget* parent) override
     {
-        QString name = files::saveFileName(parent, QStringLiteral("Exportar PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
-        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-            name += QStringLiteral(".pdf");
-        // Also the name the suffix made: "Quorvale" typed is no PDF's either.
-        return files::refusedAsDatabase(name) ? QString() : name;
+        const QString name = files::saveFileName(
+            parent, QStringLiteral("Exportar PDF"), suggested, QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+        if (name.isEmpty())
+            return QString();
+        // Qt asked before replacing; a PDF replaces only a PDF, never a database's file.
+        if (files::refusedAsTarget(name, files::pdfHeader(), pdfFailedText()))
+            return QString();
+        return files::resolvedPath(name);
     }
 };
 

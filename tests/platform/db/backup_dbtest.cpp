@@ -1,11 +1,14 @@
 #include "platform/db/backup.h"
 #include "platform/db/rows.h"
+#include "platform/db/sqlitefile.h"
 #include "platform/files/databasefiles.h"
 #include "support/dbfixture.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
+#include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace backup_dbtest {
@@ -37,7 +40,8 @@ TEST_F(Backup, RestoredCopyHasTheSameTablesAndRows)
 
     db::backupDatabase(db(), file);
     EXPECT_TRUE(db::backupIsSound(engine(), file));
-    EXPECT_THROW(db::backupDatabase(db(), file), db::DbError) << "an existing file is never overwritten";
+    EXPECT_NO_THROW(db::backupDatabase(db(), file)) << "an earlier backup is replaced";
+    EXPECT_TRUE(db::backupIsSound(engine(), file));
 
     // Work after the backup, then the way back.
     schemaChanged();
@@ -99,6 +103,129 @@ TEST_F(Backup, NeitherABackupNorARestoreTakesTheOpenDatabasesFiles)
     }
     EXPECT_EQ(digest(), before);
     EXPECT_EQ(rowCounts(), rows);
+}
+
+// Another academy's database beside ours: a file of its own, and while its
+// desk works, its log beside it.
+struct OtherAcademy {
+    explicit OtherAcademy(const QString& folder)
+        : file(QDir(folder).filePath(QStringLiteral("Quorvale.db")))
+    {
+        open.emplace(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3_exec(open->get(), "PRAGMA journal_mode = WAL; CREATE TABLE Grupo (GRUPO TEXT); INSERT INTO Grupo VALUES ('B')",
+            nullptr, nullptr, nullptr);
+    }
+    void close() { open.reset(); }
+    QString check() const
+    {
+        db::SqliteFile f(file, SQLITE_OPEN_READONLY);
+        sqlite3_stmt* st = nullptr;
+        QString said;
+        if (sqlite3_prepare_v2(f.get(),
+                "SELECT (SELECT quick_check FROM pragma_quick_check) || ' ' || (SELECT GROUP_CONCAT(GRUPO) FROM Grupo)", -1, &st,
+                nullptr)
+                == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            said = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return said;
+    }
+    QString file;
+    std::optional<db::SqliteFile> open;
+};
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A backup, or its copy onto a drive, replaces an earlier backup of its name
+// that no desk has open, once the new one is whole; nothing else: another
+// academy's database open or closed, by its name or through a link named as
+// a backup, a backup a desk has open, a file of another kind. The restore
+// takes no database some desk has open.
+TEST_F(Backup, ABackupReplacesAnEarlierBackupAndNothingElse)
+{
+    QTemporaryDir other;
+    OtherAcademy b(other.path());
+    const QString earlier = dir_.filePath(QStringLiteral("Quorvale20240315102030.bak"));
+    db::backupDatabase(db(), earlier);
+    const QDir d(dir_.path());
+    const QString linked = d.filePath(QStringLiteral("Quorvale20240315102031.bak"));
+    ASSERT_EQ(::symlink(QFile::encodeName(b.file).constData(), QFile::encodeName(linked).constData()), 0);
+    const QString opened = d.filePath(QStringLiteral("Quorvale20240315102032.bak"));
+    ASSERT_TRUE(QFile::copy(earlier, opened));
+    QFile(opened + QStringLiteral("-journal")).open(QIODevice::WriteOnly);
+    const QString text = d.filePath(QStringLiteral("Quorvale20240315102033.bak"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("notas da recepção\n");
+    }
+    const QString hard = d.filePath(QStringLiteral("Quorvale20240315102034.bak"));
+    ASSERT_EQ(::link(QFile::encodeName(b.file).constData(), QFile::encodeName(hard).constData()), 0);
+
+    int posted = 10;
+    const struct {
+        const char* what;
+        QString target;
+        bool replaced;
+        bool database; // refused with the database's words
+    } cases[] = {
+        { "an earlier backup", earlier, true, false },
+        { "another academy's open database", b.file, false, true },
+        { "a link named as a backup to it", linked, false, true },
+        { "a second name of it", hard, false, true },
+        { "a backup a desk has open", opened, false, true },
+        { "a file of another kind", text, false, false },
+    };
+    for (const bool copy : { false, true }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (copy ? ", copied" : ""));
+            const QByteArray before = bytesOf(c.target);
+            // Work since the earlier backup, so that the new one differs.
+            db::insertRow(db(), QStringLiteral("Cartao"), { { QStringLiteral("CODIGO"), QString::number(++posted) } });
+            try {
+                if (copy) {
+                    const QString fresh = d.filePath(QStringLiteral("fresh.bak"));
+                    QFile::remove(fresh);
+                    db::backupDatabase(db(), fresh);
+                    db::copyBackup(engine(), fresh, c.target);
+                } else {
+                    db::backupDatabase(db(), c.target);
+                }
+                EXPECT_TRUE(c.replaced) << "written over";
+            } catch (const db::DbError& e) {
+                EXPECT_FALSE(c.replaced) << e.message().toStdString();
+                EXPECT_EQ(e.message().startsWith(files::databaseFileText()), c.database) << e.message().toStdString();
+            }
+            if (c.replaced) {
+                EXPECT_NE(bytesOf(c.target), before);
+                EXPECT_TRUE(db::backupIsSound(engine(), c.target));
+                EXPECT_TRUE(QFileInfo(c.target).isFile() && !QFileInfo(c.target).isSymLink());
+            } else {
+                EXPECT_EQ(bytesOf(c.target), before);
+            }
+        }
+    }
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_EQ(b.check(), QStringLiteral("ok B"));
+    // Nothing left beside the backups but what was there.
+    EXPECT_EQ(d.entryList({ QStringLiteral("*.bak.*") }, QDir::Files), QStringList());
+
+    // The restore takes no database a desk has open, by its name or a link.
+    for (const QString& source : { b.file, linked }) {
+        SCOPED_TRACE(source.toStdString());
+        try {
+            db::restoreDatabase(link(), source);
+            ADD_FAILURE() << "restored from a database a desk has open";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().startsWith(files::databaseFileText())) << e.message().toStdString();
+        }
+    }
+    b.close();
+    EXPECT_EQ(b.check(), QStringLiteral("ok B"));
 }
 
 } // namespace

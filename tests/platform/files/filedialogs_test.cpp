@@ -2,15 +2,18 @@
 
 #include "core/messages.h"
 #include "platform/files/databasefiles.h"
+#include "platform/ui/messagebox.h"
 #include "support/filelocks.h"
 #include "support/hang.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QModelIndex>
 #include <QPushButton>
@@ -138,12 +141,27 @@ TEST(DatabaseFiles, TheDatabaseAndItsCompanionsHoweverTheyAreNamed)
     ASSERT_EQ(::symlink(QFile::encodeName(sa.filePath(QStringLiteral("Quorvale.db-journal"))).constData(),
                   QFile::encodeName(QDir(elsewhere.path()).filePath(QStringLiteral("porta"))).constData()),
         0);
+    // A folder link into the SA folder, and one in it out of it: ".." after
+    // a link is where the link leads, up one, as the system resolves it.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Backup")));
+    ASSERT_TRUE(QDir(elsewhere.path()).mkpath(QStringLiteral("fora")));
+    ASSERT_TRUE(QFile::link(sa.filePath(QStringLiteral("Backup")), QDir(elsewhere.path()).filePath(QStringLiteral("Backups"))));
+    ASSERT_TRUE(QFile::link(QDir(elsewhere.path()).filePath(QStringLiteral("fora")), sa.filePath(QStringLiteral("Fora"))));
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
     const struct {
         QString path;
         bool database;
     } cases[] = {
+        { QDir(elsewhere.path()).filePath(QStringLiteral("Backups/../Quorvale.db")), true },
+        { QDir(elsewhere.path()).filePath(QStringLiteral("Backups/../Quorvale.db-journal")), true },
+        { QDir(elsewhere.path())
+                .filePath(QStringLiteral("Backups/../../") + QFileInfo(dir.path()).fileName() + QStringLiteral("/Quorvale.db")),
+            true },
+        { sa.filePath(QStringLiteral("Fora/../Quorvale.db")), false }, // the folder above the link's end
+        { sa.filePath(QStringLiteral("QUORVALE.DB")), true }, // one file where letter case is not told apart
+        { sa.filePath(QStringLiteral("quorvale.db-JOURNAL")), true },
+        { QStringLiteral("quorvale.DB-wal"), true },
         { sa.filePath(QStringLiteral("Quorvale.db")), true },
         { QStringLiteral("Quorvale.db"), true }, // typed in the SA folder
         { sa.filePath(QStringLiteral("Quorvale.db-wal")), true },
@@ -198,6 +216,144 @@ TEST(DatabaseFiles, ASaveDialogRefusesTheDatabaseByName)
     EXPECT_EQ(test::messages().shown().first().detail, db);
     QFile file(db);
     EXPECT_EQ(file.size(), 4096);
+}
+
+// What a write by a name would replace, each told apart: the open
+// database's files by names and identities alone (nothing of them opened),
+// another academy's database open (its log beside it) or not, a link to
+// one, a folder, a file of the writer's kind or another, a device.
+TEST(DatabaseFiles, WhatAWriteWouldReplace)
+{
+    QTemporaryDir dir, other;
+    fill(dir.path());
+    const QDir sa(dir.path()), b(other.path());
+    files::guardDatabaseFile(sa.filePath(QStringLiteral("Quorvale.db")));
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QByteArray sqlite = QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\0');
+    ASSERT_TRUE(b.mkpath(QStringLiteral("aberta")) && b.mkpath(QStringLiteral("fechada")));
+    write(b.filePath(QStringLiteral("aberta/Quorvale.db")), sqlite);
+    write(b.filePath(QStringLiteral("aberta/Quorvale.db-wal")), QByteArray());
+    write(b.filePath(QStringLiteral("fechada/Quorvale.db")), sqlite);
+    write(b.filePath(QStringLiteral("relatorio.pdf")), "%PDF-1.4\n");
+    write(b.filePath(QStringLiteral("notas.txt")), "notas\n");
+    write(b.filePath(QStringLiteral("vazio.pdf")), QByteArray());
+    ASSERT_TRUE(QFile::link(b.filePath(QStringLiteral("fechada/Quorvale.db")), b.filePath(QStringLiteral("copia.pdf"))));
+    ASSERT_TRUE(QFile::link(b.filePath(QStringLiteral("aberta/Quorvale.db")), b.filePath(QStringLiteral("anexo.pdf"))));
+    using E = files::Existing;
+    const QByteArray pdf = files::pdfHeader();
+    const struct {
+        const char* what;
+        QString path;
+        QByteArray kind;
+        E there;
+    } cases[] = {
+        { "the open database", sa.filePath(QStringLiteral("Quorvale.db")), pdf, E::OwnDatabase },
+        { "its journal to come", sa.filePath(QStringLiteral("Quorvale.db-journal")), pdf, E::OwnDatabase },
+        { "its log in other letters", sa.filePath(QStringLiteral("QUORVALE.DB-WAL")), QByteArray(), E::OwnDatabase },
+        { "a folder", b.filePath(QStringLiteral("fechada")), pdf, E::Folder },
+        { "another academy's open database", b.filePath(QStringLiteral("aberta/Quorvale.db")), pdf, E::LiveDatabase },
+        { "its log", b.filePath(QStringLiteral("aberta/Quorvale.db-wal")), QByteArray(), E::LiveDatabase },
+        { "its journal to come", b.filePath(QStringLiteral("aberta/Quorvale.db-journal")), QByteArray(), E::LiveDatabase },
+        { "a link to it", b.filePath(QStringLiteral("anexo.pdf")), pdf, E::LiveDatabase },
+        { "a closed database", b.filePath(QStringLiteral("fechada/Quorvale.db")), pdf, E::Database },
+        { "a closed database to a port", b.filePath(QStringLiteral("fechada/Quorvale.db")), QByteArray(), E::Database },
+        { "a link to it", b.filePath(QStringLiteral("copia.pdf")), pdf, E::Database },
+        { "a PDF", b.filePath(QStringLiteral("relatorio.pdf")), pdf, E::OfKind },
+        { "an empty file", b.filePath(QStringLiteral("vazio.pdf")), pdf, E::OfKind },
+        { "a file of another kind", b.filePath(QStringLiteral("notas.txt")), pdf, E::Other },
+        { "any file to a port", b.filePath(QStringLiteral("notas.txt")), QByteArray(), E::OfKind },
+        { "a device to a port", QStringLiteral("/dev/null"), QByteArray(), E::OfKind },
+        { "a device for a PDF", QStringLiteral("/dev/null"), pdf, E::Other },
+        { "nothing yet", b.filePath(QStringLiteral("novo.pdf")), pdf, E::Nothing },
+    };
+    Opens opens(dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(files::whatIsAt(c.path, c.kind), c.there) << c.path.toStdString();
+    }
+    EXPECT_EQ(opens.files(), QSet<QString>()) << "a file of the open database was opened";
+
+    // Told naming the file, as the system reaches it; nothing refused where a
+    // write may go on.
+    test::messages().clear();
+    EXPECT_TRUE(files::refusedAsTarget(b.filePath(QStringLiteral("anexo.pdf")), pdf, QStringLiteral("outro")));
+    EXPECT_TRUE(files::refusedAsTarget(b.filePath(QStringLiteral("notas.txt")), pdf, QStringLiteral("outro")));
+    EXPECT_FALSE(files::refusedAsTarget(b.filePath(QStringLiteral("relatorio.pdf")), pdf, QStringLiteral("outro")));
+    EXPECT_TRUE(files::refusedAsAnyDatabase(b.filePath(QStringLiteral("copia.pdf"))));
+    EXPECT_FALSE(files::refusedAsAnyDatabase(b.filePath(QStringLiteral("notas.txt"))));
+    EXPECT_TRUE(files::refusedAsLiveDatabase(b.filePath(QStringLiteral("aberta/Quorvale.db"))));
+    EXPECT_FALSE(files::refusedAsLiveDatabase(b.filePath(QStringLiteral("fechada/Quorvale.db"))));
+    const QString real = QDir(other.path()).canonicalPath();
+    const QList<QPair<QString, QString>> told { { files::databaseFileText(), real + QStringLiteral("/anexo.pdf") },
+        { QStringLiteral("outro"), real + QStringLiteral("/notas.txt") },
+        { files::databaseFileText(), real + QStringLiteral("/copia.pdf") },
+        { files::databaseFileText(), real + QStringLiteral("/aberta/Quorvale.db") } };
+    ASSERT_EQ(test::messages().shown().size(), told.size());
+    for (int i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(test::messages().shown().at(i).text, told.at(i).first);
+        EXPECT_EQ(test::messages().shown().at(i).detail, told.at(i).second);
+    }
+    // The refusal as the desk shows it.
+    if (!qgetenv("QV_SCREENS").isEmpty()) {
+        const auto box = ui::buildMessageBox(composeMessage(QStringLiteral("!"), told.first().first, told.first().second));
+        box->show();
+        test::screenshot(*box, "refused-as-database.png");
+    }
+    // The path a write goes to: its folder as the system reaches it.
+    ASSERT_TRUE(QFile::link(b.filePath(QStringLiteral("fechada")), sa.filePath(QStringLiteral("Fora"))));
+    EXPECT_EQ(files::resolvedPath(sa.filePath(QStringLiteral("Fora/../relatorio.pdf"))), real + QStringLiteral("/relatorio.pdf"));
+    EXPECT_EQ(files::resolvedPath(sa.filePath(QStringLiteral("nada/relatorio.pdf"))), QString());
+}
+
+// A name typed with its folders and Enter at once: what comes back is the
+// file Qt asked about, with the suffix it asked about; a folder typed opens.
+TEST(DatabaseFiles, TheFileWrittenIsTheOneAskedAbout)
+{
+    QTemporaryDir dir;
+    const QDir top(dir.path());
+    ASSERT_TRUE(top.mkpath(QStringLiteral("SA")) && top.mkpath(QStringLiteral("Relatorios")));
+    fill(top.filePath(QStringLiteral("SA")));
+    files::guardDatabaseFile(top.filePath(QStringLiteral("SA/Quorvale.db")));
+    {
+        QFile f(top.filePath(QStringLiteral("SA/antigo.pdf")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+    }
+    const auto typed = [&](const QString& text, bool replace) {
+        QTimer::singleShot(0, [text, replace] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(text); // as the console types, no completer in the way
+            if (replace)
+                QTimer::singleShot(0, [] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    ASSERT_NE(box, nullptr) << "Qt did not ask to replace the file";
+                    box->button(QMessageBox::Yes)->click();
+                });
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        return files::saveFileName(nullptr, QStringLiteral("Exportar PDF"), top.filePath(QStringLiteral("Relatorios")),
+            QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
+    };
+    test::messages().clear();
+    EXPECT_EQ(typed(QStringLiteral("../SA/Quorvale.db"), true), QString());
+    ASSERT_EQ(test::messages().shown().size(), 1);
+    EXPECT_EQ(test::messages().shown().first().text, files::databaseFileText());
+    EXPECT_EQ(test::messages().shown().first().detail,
+        QDir(top.filePath(QStringLiteral("SA"))).canonicalPath() + QStringLiteral("/Quorvale.db"));
+    const QString old = typed(QStringLiteral("../SA/antigo.pdf"), true);
+    EXPECT_EQ(QFileInfo(old).canonicalFilePath(), QFileInfo(top.filePath(QStringLiteral("SA/antigo.pdf"))).canonicalFilePath())
+        << old.toStdString();
+    const QString fresh = typed(QStringLiteral("../SA/novo"), false);
+    EXPECT_EQ(files::resolvedPath(fresh), QDir(top.filePath(QStringLiteral("SA"))).canonicalPath() + QStringLiteral("/novo.pdf"))
+        << fresh.toStdString();
+    EXPECT_EQ(test::messages().shown().size(), 1);
 }
 
 } // namespace

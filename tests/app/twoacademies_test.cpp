@@ -1,0 +1,423 @@
+#include "program.h"
+#include "support/hang.h"
+
+#include "platform/db/sqlitefile.h"
+#include "platform/files/databasefiles.h"
+#include "support/filelocks.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <optional>
+#include <unistd.h>
+
+// Its own namespace: the folder's test files are compiled together.
+namespace twoacademies_test {
+
+namespace {
+
+using qv::test::Desk;
+
+const QString kRefused = QStringLiteral("box: ") + qv::files::databaseFileText();
+
+// What another workstation reads of a database: its check and its groups.
+QString seenIn(const QString& db)
+{
+    qv::db::SqliteFile other(db, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* st = nullptr;
+    QString seen;
+    if (sqlite3_prepare_v2(other.get(),
+            "SELECT (SELECT quick_check FROM pragma_quick_check) || ':' || "
+            "COALESCE((SELECT GROUP_CONCAT(GRUPO, ' ') FROM (SELECT GRUPO FROM Grupo ORDER BY GRUPO)), '')",
+            -1, &st, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        seen = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return seen;
+}
+
+QByteArray headerOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.read(100) : QByteArray();
+}
+
+// The backups' names the program gives from now on, for as long as a hang
+// takes.
+QStringList backupNamesToCome()
+{
+    QStringList names;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int s = -2; s <= 4 * qv::test::kHangMs / 1000; ++s)
+        names << QStringLiteral("Quorvale") + now.addSecs(s).toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".bak");
+    return names;
+}
+
+// Two academies on one machine: A's desk and B's, each in its SA folder
+// with its database, both working. A's desk is started in a folder of
+// reports beside its SA folder, with a mount of its SA folder by another
+// name (another spelling the system resolves to the same folder) when this
+// machine lets a process have mounts of its own.
+class TwoAcademies : public qv::test::Program {
+protected:
+    void SetUp() override
+    {
+        Program::SetUp();
+        saB = dir.filePath(QStringLiteral("AcademiaB/SA"));
+        ASSERT_TRUE(QDir().mkpath(saB));
+        {
+            const qv::test::SaPointedAt atB(saB);
+            prepare();
+        }
+        dbA = QDir(sa).filePath(QStringLiteral("Quorvale.db"));
+        dbB = QDir(saB).filePath(QStringLiteral("Quorvale.db"));
+        reports = dir.filePath(QStringLiteral("Relatorios"));
+        exported = dir.filePath(QStringLiteral("Exportados"));
+        ASSERT_TRUE(QDir().mkpath(reports) && QDir().mkpath(exported) && QDir().mkpath(QDir(sa).filePath("Backup")));
+        // A link in the reports' folder into A's SA folder: "Backups/.." is
+        // the SA folder to the system, the reports' folder by its letters.
+        ASSERT_EQ(::symlink(QFile::encodeName(QDir(sa).filePath(QStringLiteral("Backup"))).constData(),
+                      QFile::encodeName(QDir(reports).filePath(QStringLiteral("Backups"))).constData()),
+            0);
+        // The receipt printer on LPT1, which portas.txt maps to a file.
+        QFile config(QDir(sa).filePath(QStringLiteral("config.txt")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("Epson*LPT1|01/0000\r\n");
+        config.close();
+        workingFolder = reports;
+        spelt = dir.filePath(QStringLiteral("SA-outra"));
+        ASSERT_TRUE(QDir().mkpath(spelt));
+        mounted = QProcess::execute(QStringLiteral("unshare"), { QStringLiteral("-rm"), QStringLiteral("true") }) == 0;
+        if (mounted) {
+            wrapper = { QStringLiteral("unshare"), QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                QStringLiteral("mount --bind \"$1\" \"$2\" && exec \"$3\""), QStringLiteral("sh"), sa, spelt };
+        } else {
+            // No mounts of its own here: a link is the other spelling.
+            QDir().rmdir(spelt);
+            ASSERT_TRUE(QFile::link(sa, spelt));
+        }
+    }
+
+    // A desk started and logged in on the SA folder given.
+    QProcess* startDesk(std::optional<Desk>& desk, const QString& folder)
+    {
+        QProcess* p = launch(QStringLiteral("99\nQUORVA\n"),
+            { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") }, { QStringLiteral("QUORVALE_SA"), folder } });
+        if (!p)
+            return nullptr;
+        desk.emplace(*p);
+        if (!desk->waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs)) {
+            ADD_FAILURE() << desk->seen().join(u'\n').toStdString();
+            return nullptr;
+        }
+        return p;
+    }
+    // A group posted at the desk, seen by another workstation at once.
+    void post(Desk& desk, const QString& db, const QString& group, const QString& expected)
+    {
+        for (const QString& step : { QStringLiteral("menu MNSUBREGRUPOS"), QStringLiteral("click SBINCLUIR"),
+                 QStringLiteral("type ") + group, QStringLiteral("enter"), QStringLiteral("type TESTE"), QStringLiteral("enter"),
+                 QStringLiteral("click BBNCONFIRMA") })
+            desk.send(step);
+        QElapsedTimer waited;
+        waited.start();
+        while (seenIn(db) != expected && waited.elapsed() < qv::test::kHangMs)
+            QThread::msleep(100);
+        EXPECT_EQ(seenIn(db), expected) << desk.seen().join(u'\n').toStdString();
+        desk.send(QStringLiteral("click SBSAIR"));
+        EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), QStringLiteral("FRMSAPRINCIPAL"), qv::test::kHangMs))
+            << desk.seen().join(u'\n').toStdString();
+    }
+    void steps(Desk& desk, const QStringList& list)
+    {
+        for (const QString& step : list) {
+            if (step.startsWith(QLatin1String("wait ")))
+                EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), step.mid(5), qv::test::kHangMs))
+                    << step.toStdString() << "\n"
+                    << desk.seen().join(u'\n').toStdString();
+            else
+                desk.send(step);
+        }
+    }
+    // The box that answered, once it came: its line.
+    QString told(Desk& desk)
+    {
+        const QString line = desk.waitFor(QStringLiteral("box: "), qv::test::kHangMs);
+        if (line.isEmpty())
+            ADD_FAILURE() << "no box came; the desk wrote:\n"
+                          << desk.seen().mid(desk.seen().size() - 30).join(u'\n').toStdString();
+        desk.send(QStringLiteral("enter"));
+        return line;
+    }
+
+    // Until the backup window's run is over: its label hidden, its buttons
+    // taking clicks again.
+    void backupOver(Desk& desk)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            desk.send(QStringLiteral("text LBLBACKUPRESTORE"));
+            if (desk.waitFor(QStringLiteral("text:"), qv::test::kHangMs) == QLatin1String("text:"))
+                return;
+            ASSERT_LT(waited.elapsed(), qv::test::kHangMs) << "the backup never ended";
+            QThread::msleep(100);
+        }
+    }
+
+    QString saB, dbA, dbB, reports, exported, spelt;
+    bool mounted = false;
+};
+
+// Every file a person names at A's desk that is a live database, A's own or
+// B's, by any spelling the system resolves to it (a ".." after a folder
+// link, a mount of the folder by another name, another letter case),
+// refused with the word naming it before anything of it is opened: the PDF
+// export, the receipt printer's port, the backup's target and its copy, the
+// restore's source. Both desks go on posting, each database whole; an
+// earlier backup is still replaced, and the export writes the file it asked
+// about and no other.
+TEST_F(TwoAcademies, NoNameTakesALiveDatabase)
+{
+    std::optional<Desk> deskB;
+    QProcess* pB = startDesk(deskB, saB);
+    ASSERT_NE(pB, nullptr);
+    post(*deskB, dbB, QStringLiteral("88"), QStringLiteral("ok:88"));
+    ASSERT_TRUE(QFileInfo::exists(dbB + QStringLiteral("-wal"))) << "B's desk works on its log";
+    std::optional<Desk> deskA;
+    QProcess* pA = startDesk(deskA, sa);
+    ASSERT_NE(pA, nullptr);
+    Desk& a = *deskA;
+    post(a, dbA, QStringLiteral("77"), QStringLiteral("ok:77"));
+    const QByteArray headerA = headerOf(dbA), headerB = headerOf(dbB);
+    const QSet<QString> ofA { QStringLiteral("Quorvale.db"), QStringLiteral("Quorvale.db-wal"), QStringLiteral("Quorvale.db-shm"),
+        QStringLiteral("Quorvale.db-journal"), QStringLiteral("QUORVALE.DB") };
+
+    // Each name, as a person types it, and the file the word names.
+    const struct {
+        const char* what;
+        QString typed;
+        QString named; // the file's name at the end of the word
+        bool exists; // Qt asks before replacing it
+    } names[] = {
+        { "B's database", dbB, QStringLiteral("AcademiaB/SA/Quorvale.db"), true },
+        { "a '..' after a folder link into A's SA folder", QStringLiteral("Backups/../Quorvale.db"),
+            QStringLiteral("SA/Quorvale.db"), true },
+        { "A's journal to come, through another spelling of its folder",
+            QDir(spelt).filePath(QStringLiteral("Quorvale.db-journal")), QStringLiteral("/Quorvale.db-journal"), false },
+        { "A's database in other letters", QDir(sa).filePath(QStringLiteral("QUORVALE.DB")), QStringLiteral("SA/QUORVALE.DB"),
+            false },
+        { "A's database from the folder beside", QStringLiteral("../SA/Quorvale.db"), QStringLiteral("SA/Quorvale.db"), true },
+    };
+    const auto refused = [&](const QString& line, const QString& named) {
+        EXPECT_TRUE(line.startsWith(kRefused) && line.endsWith(named)) << line.toStdString();
+    };
+
+    // The PDF export.
+    steps(a,
+        { QStringLiteral("menu MNRG_PROCESSOS_PERIODO"), QStringLiteral("click BBNVIDEO"),
+            QStringLiteral("wait PreviewDialog") });
+    for (const auto& n : names) {
+        SCOPED_TRACE(std::string("export: ") + n.what);
+        a.send(QStringLiteral("click pdfButton"));
+        ASSERT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("QFileDialog"), qv::test::kHangMs));
+        qv::test::FileOpens opensA(sa), opensB(saB);
+        a.send(QStringLiteral("type ") + n.typed);
+        a.send(QStringLiteral("enter"));
+        if (n.exists) {
+            ASSERT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("QMessageBox"), qv::test::kHangMs))
+                << "Qt did not ask to replace the file";
+            a.send(QStringLiteral("click Sim"));
+        }
+        refused(told(a), n.named);
+        EXPECT_EQ(opensA.files() & ofA, QSet<QString>()) << "a file of A's database was opened";
+        EXPECT_EQ(opensB.files() & ofA, QSet<QString>()) << "a file of B's database was opened";
+        EXPECT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("PreviewDialog"), qv::test::kHangMs));
+    }
+    // A file of another kind: refused naming it, as it was.
+    {
+        QFile notes(QDir(exported).filePath(QStringLiteral("notas.txt")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("notas da recepção\n");
+    }
+    a.send(QStringLiteral("click pdfButton"));
+    ASSERT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("QFileDialog"), qv::test::kHangMs));
+    a.send(QStringLiteral("type ../Exportados/notas.txt"));
+    a.send(QStringLiteral("enter"));
+    ASSERT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("QMessageBox"), qv::test::kHangMs));
+    a.send(QStringLiteral("click Sim"));
+    {
+        const QString line = told(a);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("box: Não foi possível gravar o arquivo PDF !"))
+            && line.endsWith(QStringLiteral("Exportados/notas.txt")))
+            << line.toStdString();
+    }
+    // A name from the folder beside, typed with Enter at once: the file asked
+    // about is the one written, and nothing else.
+    EXPECT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("PreviewDialog"), qv::test::kHangMs));
+    const QStringList besideBefore = QDir(dir.path()).entryList(QDir::Files);
+    a.send(QStringLiteral("click pdfButton"));
+    ASSERT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("QFileDialog"), qv::test::kHangMs));
+    a.send(QStringLiteral("type ../Exportados/processos"));
+    a.send(QStringLiteral("enter"));
+    EXPECT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("PreviewDialog"), qv::test::kHangMs))
+        << a.seen().join(u'\n').toStdString();
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(QDir(exported).filePath(QStringLiteral("processos.pdf"))) && waited.elapsed() < qv::test::kHangMs)
+        QThread::msleep(100);
+    EXPECT_TRUE(headerOf(QDir(exported).filePath(QStringLiteral("processos.pdf"))).startsWith("%PDF-"));
+    EXPECT_EQ(
+        QDir(exported).entryList(QDir::Files), (QStringList { QStringLiteral("notas.txt"), QStringLiteral("processos.pdf") }));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), besideBefore) << "a file written beside what was asked";
+    EXPECT_EQ(QDir(reports).entryList(QDir::Files), QStringList());
+    steps(a,
+        { QStringLiteral("click closeButton"), QStringLiteral("wait TFRMREPROCESSOS"), QStringLiteral("click BBNRETORNA"),
+            QStringLiteral("wait FRMSAPRINCIPAL") });
+
+    // The receipt printer's port, named in portas.txt: the test print.
+    steps(a, { QStringLiteral("menu MNREPARAMETRIZACAODOSISTEMA"), QStringLiteral("click RGIMPRESSAO") });
+    for (const auto& n : names) {
+        SCOPED_TRACE(std::string("port: ") + n.what);
+        QFile ports(QDir(sa).filePath(QStringLiteral("portas.txt")));
+        ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+        const QString path = QDir::isAbsolutePath(n.typed) ? n.typed : QDir(reports).filePath(n.typed);
+        ports.write("LPT1=" + path.toUtf8() + "\n");
+        ports.close();
+        qv::test::FileOpens opensA(sa), opensB(saB);
+        steps(a, { QStringLiteral("click SBAPRESENTACAO"), QStringLiteral("click BBNTESTE") });
+        const QString asked = a.waitFor(QStringLiteral("box: "), qv::test::kHangMs);
+        EXPECT_EQ(asked, QStringLiteral("box: Deseja imprimir teste?"));
+        a.send(QStringLiteral("click Sim"));
+        refused(told(a), n.named);
+        // Then the test print's own word: nothing was printed.
+        EXPECT_EQ(told(a), QStringLiteral("box: Impressora com problema !"));
+        EXPECT_EQ(opensA.files() & ofA, QSet<QString>()) << "a file of A's database was opened";
+        EXPECT_EQ(opensB.files() & ofA, QSet<QString>()) << "a file of B's database was opened";
+        a.send(QStringLiteral("click BbnRetorna1"));
+    }
+    steps(a,
+        { QStringLiteral("key Escape"), QStringLiteral("wait TFRMREPARAMETRIZACAODOSISTEMA"), QStringLiteral("click BBNSAIR"),
+            QStringLiteral("wait FRMSAPRINCIPAL") });
+
+    // The backup: its file in A's backup folder a link to B's database, then
+    // its copy on drive E (a folder of A's SA folder) the same; then earlier
+    // backups where the copy goes, which the new one replaces.
+    const QDir backups(QDir(sa).filePath(QStringLiteral("Backup")));
+    const QDir driveE(QDir(sa).filePath(QStringLiteral("Unidades/E")));
+    ASSERT_TRUE(driveE.mkpath(QStringLiteral(".")));
+    const auto linkAll = [&](const QDir& folder) {
+        for (const QString& name : backupNamesToCome())
+            ASSERT_TRUE(QFile::link(dbB, folder.filePath(name)));
+    };
+    const auto clear = [](const QDir& folder) {
+        for (const QString& name : folder.entryList({ QStringLiteral("Quorvale*.bak") }, QDir::Files | QDir::System))
+            QFile::remove(folder.filePath(name));
+    };
+    steps(a,
+        { QStringLiteral("menu MNBACKUP"), QStringLiteral("wait TFRMBACKUP"), QStringLiteral("key Down"),
+            QStringLiteral("key Down") }); // drive C: no copy
+    linkAll(backups);
+    {
+        SCOPED_TRACE("backup");
+        a.send(QStringLiteral("click BBNCONFIRMA"));
+        const QString line = told(a);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("box: Erro ao fazer o Backup !"))
+            && line.contains(qv::files::databaseFileText()) && line.contains(QStringLiteral("/SA/Backup/Quorvale")))
+            << line.toStdString();
+    }
+    clear(backups);
+    backupOver(a);
+    linkAll(driveE);
+    steps(a, { QStringLiteral("key Down"), QStringLiteral("key Down") }); // drive E
+    {
+        SCOPED_TRACE("backup's copy");
+        a.send(QStringLiteral("click BBNCONFIRMA"));
+        const QString line = told(a);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("box: Erro ao fazer o Backup !"))
+            && line.contains(qv::files::databaseFileText()) && line.contains(QStringLiteral("/SA/Unidades/E/Quorvale")))
+            << line.toStdString();
+    }
+    clear(driveE);
+    backupOver(a);
+    // Earlier backups, each a small database of its own, under every name to come.
+    {
+        const QString earlier = dir.filePath(QStringLiteral("anterior.bak"));
+        {
+            qv::db::SqliteFile f(earlier, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            sqlite3_exec(
+                f.get(), "CREATE TABLE Grupo (GRUPO TEXT); INSERT INTO Grupo VALUES ('antigo')", nullptr, nullptr, nullptr);
+        }
+        for (const QString& name : backupNamesToCome())
+            ASSERT_TRUE(QFile::copy(earlier, driveE.filePath(name)));
+    }
+    {
+        SCOPED_TRACE("backup over an earlier one");
+        a.send(QStringLiteral("click BBNCONFIRMA"));
+        EXPECT_EQ(told(a), QStringLiteral("box: Backup realizado com sucesso !"));
+        QStringList replaced;
+        for (const QString& name : driveE.entryList({ QStringLiteral("Quorvale*.bak") }, QDir::Files))
+            if (seenIn(driveE.filePath(name)) != QLatin1String("ok:antigo"))
+                replaced << name;
+        ASSERT_EQ(replaced.size(), 1) << replaced.join(u' ').toStdString();
+        EXPECT_EQ(seenIn(driveE.filePath(replaced.first())), QStringLiteral("ok:77"));
+        EXPECT_EQ(seenIn(backups.filePath(replaced.first())), QStringLiteral("ok:77"));
+    }
+    clear(driveE);
+    backupOver(a);
+    steps(a, { QStringLiteral("click BBNRETORNA"), QStringLiteral("wait FRMSAPRINCIPAL") });
+
+    // The restore: B's database through a link named as a backup, and A's own.
+    {
+        const QString linked = dir.filePath(QStringLiteral("Quorvale20240101000000.bak"));
+        ASSERT_TRUE(QFile::link(dbB, linked));
+        const struct {
+            const char* what;
+            QString typed;
+            QString named;
+        } sources[] = {
+            { "B's database named as a backup", linked, QStringLiteral("/Quorvale20240101000000.bak") },
+            { "A's database after a folder link", QDir(reports).filePath(QStringLiteral("Backups/../Quorvale.db")),
+                QStringLiteral("SA/Quorvale.db") },
+            { "A's log through another spelling of its folder", QDir(spelt).filePath(QStringLiteral("Quorvale.db-wal")),
+                QStringLiteral("/Quorvale.db-wal") },
+        };
+        steps(a, { QStringLiteral("menu MNRESTAURACAODOBACKUP"), QStringLiteral("wait TFRMRESTAURACAODOBACKUP") });
+        for (const auto& s : sources) {
+            SCOPED_TRACE(std::string("restore: ") + s.what);
+            a.send(QStringLiteral("click BBNCONFIRMA"));
+            ASSERT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("OpenDialog1"), qv::test::kHangMs));
+            qv::test::FileOpens opensA(sa), opensB(saB);
+            a.send(QStringLiteral("type ") + s.typed);
+            a.send(QStringLiteral("enter"));
+            refused(told(a), s.named);
+            EXPECT_EQ(opensA.files() & ofA, QSet<QString>()) << "a file of A's database was opened";
+            EXPECT_EQ(opensB.files() & ofA, QSet<QString>()) << "a file of B's database was opened";
+            EXPECT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("TFRMRESTAURACAODOBACKUP"), qv::test::kHangMs));
+        }
+        steps(a, { QStringLiteral("click BBNRETORNA"), QStringLiteral("wait FRMSAPRINCIPAL") });
+    }
+
+    // Both desks work on, each database whole.
+    EXPECT_FALSE(QFileInfo::exists(dbA + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(sa).filePath(QStringLiteral("QUORVALE.DB"))));
+    post(a, dbA, QStringLiteral("78"), QStringLiteral("ok:77 78"));
+    post(*deskB, dbB, QStringLiteral("89"), QStringLiteral("ok:88 89"));
+    for (auto [desk, p] : { std::pair { &a, pA }, std::pair { &*deskB, pB } }) {
+        desk->send(QStringLiteral("quit"));
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    EXPECT_EQ(headerOf(dbA).left(16), headerA.left(16));
+    EXPECT_EQ(headerOf(dbB).left(16), headerB.left(16));
+    EXPECT_EQ(seenIn(dbA), QStringLiteral("ok:77 78"));
+    EXPECT_EQ(seenIn(dbB), QStringLiteral("ok:88 89"));
+    if (!mounted)
+        std::cerr << "no mount of its own here: the other spelling of A's SA folder was a link" << std::endl;
+}
+
+} // namespace
+
+} // namespace twoacademies_test
