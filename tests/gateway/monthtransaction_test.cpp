@@ -74,13 +74,21 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         { "its own instalment, named by it alone", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2) }, three, { "t3" } },
         { "its instalment named by other rows too: found by its days", { row(9, 1, 3) }, { row(1, 1, 1), row(2, 1, 2) }, three,
             { "t3" } },
-        // Captured a month late: the row named its instalment alone, which says more than its month.
-        { "its instalment's transaction of another month: its own still", { row(9, 2, 3) }, { row(1, 1, 1) }, three, { "t2" } },
+        // Captured a month late, its instalment named by it alone: but March's
+        // charge has no row here, and older rows' numbers are no proof.
+        { "its instalment's transaction of another month, March's with no row here", { row(9, 2, 3) }, { row(1, 1, 1) }, three,
+            {}, "", { "t2", "t3" } },
+        { "its instalment's transaction of another month, every charge a row's", { row(9, 2, 3) }, { row(1, 1, 1), row(3, 3, 3) },
+            three, { "t2" } },
         { "its own instalment captured two weeks after its payday", { capturedOn(9, 3, QDate(2026, 4, 3)) },
             { row(1, 1, 1), row(2, 2, 2) }, { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3, "50.00", "captured", "2026-03-20" } },
             { "t3" } },
-        { "its own instalment at another value: found by its days", { row(9, 2, 3) }, { row(1, 1, 1) },
-            { { "t1", 1, 1 }, { "t2", 2, 2, "60.00" }, { "t3", 3, 3 } }, { "t3" } },
+        // Its own instalment at another value (a price change) beside another
+        // month's charge with no row here: either may be it, a person picks.
+        { "its own instalment at another value, another charge with no row here", { row(9, 2, 3) }, { row(1, 1, 1) },
+            { { "t1", 1, 1 }, { "t2", 2, 2, "60.00" }, { "t3", 3, 3 } }, {}, "", { "t2", "t3" } },
+        { "its own instalment at another value, every charge a row's", { row(9, 2, 3) }, { row(1, 1, 1), row(3, 3, 3) },
+            { { "t1", 1, 1 }, { "t2", 2, 2, "60.00" }, { "t3", 3, 3 } }, { "t2" } },
         { "a capture reported the day after its payday, at the month's edge", { capturedOn(9, 1, QDate(2026, 12, 1)) },
             { capturedOn(1, 1, QDate(2026, 10, 31)) },
             { { "t1", 1, 10, "50.00", "captured", "2026-10-31" }, { "t2", 2, 11, "50.00", "captured", "2026-11-30" } },
@@ -103,10 +111,16 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         { "its month given back already: its transaction still", { row(9, 0, 3) }, { row(1, 1, 1) },
             QList<Tx> { { "t1", 1, 1 }, { "t8", 8, 3, "50.00", "denied" }, { "t3", 3, 3, "50.00", "chargeback" } }, { "t3" } },
         { "captured before the next charge's payday: never that one", { capturedOn(9, 0, QDate(2026, 11, 2)) },
-            { capturedOn(1, 0, QDate(2026, 9, 30)) },
+            { capturedOn(1, 0, QDate(2026, 9, 30)), capturedOn(2, 0, QDate(2026, 11, 30)) },
             { { "t9", 1, 9, "50.00", "captured", "2026-09-30" }, { "t10", 2, 10, "50.00", "captured", "2026-10-30" },
                 { "t11", 3, 11, "50.00", "captured", "2026-11-30" } },
             { "t10" } },
+        // The next charge not posted here yet: a retry may be captured after its row's day.
+        { "the next charge with no row here yet", { capturedOn(9, 0, QDate(2026, 11, 2)) },
+            { capturedOn(1, 0, QDate(2026, 9, 30)) },
+            { { "t9", 1, 9, "50.00", "captured", "2026-09-30" }, { "t10", 2, 10, "50.00", "captured", "2026-10-30" },
+                { "t11", 3, 11, "50.00", "captured", "2026-11-30" } },
+            {}, "", { "t10", "t11" } },
         { "captured ten days after its payday, into the next month", { capturedOn(9, 1, QDate(2026, 3, 2)) }, { row(1, 1, 1) },
             { { "t1", 1, 1 }, { "t2", 2, 2, "50.00", "captured", "2026-02-20" } }, { "t2" } },
         { "a charge a few days before its month's beside its month's", { row(9, 0, 3) }, { row(1, 1, 1), row(2, 2, 2) },
@@ -121,16 +135,22 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
             three, { "t2" } },
         { "two transactions of its month", { row(9, 0, 3) }, { row(1, 1, 1), row(2, 2, 2) }, three + QList<Tx> { { "t9", 9, 3 } },
             {}, "", { "t3", "t9" } },
-        { "its own instalment too among two of its month", { row(9, 3, 3) }, { row(1, 1, 1) },
+        { "its own instalment too among two of its month", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2) },
+            three + QList<Tx> { { "t9", 9, 3 } }, {}, "", { "t3", "t9" } },
+        { "its own instalment and every charge a row's", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2), row(8, 9, 3) },
             three + QList<Tx> { { "t9", 9, 3 } }, { "t3" } },
-        { "another value", { row(9, 0, 3, 60) }, {}, three, {} },
-        { "a fraction of a cent more here", { row(9, 3, 3, 50.005) }, {}, three, { "t3" } },
-        { "its month not at the service", { row(9, 4, 4) }, {}, three, {} },
+        // Nothing the days and values allow: every charge that took money is shown.
+        { "another value", { row(9, 0, 3, 60) }, {}, three, {}, "", { "t1", "t2", "t3" } },
+        { "a fraction of a cent more here", { row(9, 3, 3, 50.005) }, { row(1, 1, 1), row(2, 2, 2) }, three, { "t3" } },
+        // The year before purged: its charges may be any row's.
+        { "the rows of the months before purged", { row(9, 3, 3) }, {}, three, {}, "", { "t3", "t1", "t2" } },
+        { "its month not at the service, the others' rows purged", { row(9, 4, 4) }, {}, three, {}, "", { "t1", "t2", "t3" } },
         { "the bill's value for transactions without one", { row(9, 0, 3) }, { row(1, 1, 1) },
             { { "t1", 1, 1, "" }, { "t3", 3, 3, "" } }, { "t3" }, "50.00" },
         { "two rows, each its own", { row(8, 1, 2), row(9, 1, 3) }, { row(1, 1, 1) }, three, { "t2", "t3" } },
         { "two rows of one transaction", { row(8, 0, 3), row(9, 0, 3) }, {}, three, {}, "", { "t1", "t2", "t3" } },
-        { "a row taken back still among the bill's rows", { row(9, 3, 3) }, { row(1, 1, 1), row(9, 3, 3) }, three, { "t3" } },
+        { "a row taken back still among the bill's rows", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2), row(9, 3, 3) }, three,
+            { "t3" } },
         // November captured late, on 14/12, beside December's charge: either
         // row may be either transaction.
         { "a late capture beside the next month's row", { capturedOn(9, 1, QDate(2026, 12, 14)) },
@@ -146,12 +166,18 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         SCOPED_TRACE(c.what);
         const gateway::PaidChoice chosen = gateway::paidTransactions(c.paid, c.others, billInfo(c.txs, c.billValue));
         if (c.chosen.isEmpty()) {
-            EXPECT_FALSE(chosen.transactions) << chosen.transactions.value_or(QStringList()).join(u',').toStdString();
+            EXPECT_FALSE(chosen.transactions) << chosen.transactions.value_or(QStringList()).join(u',').toStdString()
+                                              << " candidates " << chosen.candidates.join(u',').toStdString();
             EXPECT_EQ(chosen.candidates, c.candidates);
         } else {
-            EXPECT_EQ(chosen.transactions.value_or(QStringList { QStringLiteral("(none)") }), c.chosen);
+            EXPECT_EQ(chosen.transactions.value_or(QStringList { QStringLiteral("(none)") }), c.chosen)
+                << " candidates " << chosen.candidates.join(u',').toStdString();
         }
     }
+    // Its month not at the service yet, every charge another row's: nothing of it to give back.
+    EXPECT_EQ(
+        gateway::paidTransactions({ row(9, 4, 4) }, { row(1, 1, 1), row(2, 2, 2), row(3, 3, 3) }, billInfo(three)).transactions,
+        QStringList());
 }
 
 // Every card row of the bill among those reversed, and every charge at the

@@ -235,9 +235,10 @@ TEST_F(PaidInstalments, AFaultAtEachWriteKeepsNothing)
     dependants();
     qv::test::LoggedErrors log;
     DbTest::schemaChanged();
-    const std::pair<const char*, const char*> faults[] = { { "Sequencial1", "UPDATE" }, { "Formarecebe", "UPDATE" },
-        { "LancamentoDiario", "INSERT" }, { "Formarecebe", "INSERT" }, { "RECEB", "INSERT" }, { "RecebAtividade", "INSERT" },
-        { "RECEBE", "INSERT" }, { "RECEBE", "UPDATE" }, { "RecebimentoDiario", "INSERT" }, { "Caixa", "UPDATE" } };
+    const std::pair<const char*, const char*> faults[]
+        = { { "Sequencial1", "UPDATE" }, { "Formarecebe", "UPDATE" }, { "LancamentoDiario", "INSERT" },
+              { "Formarecebe", "INSERT" }, { "RECEB", "INSERT" }, { "RecebAtividade", "INSERT" }, { "RECEBE", "INSERT" },
+              { "RECEBE", "UPDATE" }, { "RecebimentoDiario", "INSERT" }, { "Caixa", "UPDATE" }, { "CobrancaGalax", "INSERT" } };
     for (const auto& [table, event] : faults) {
         SCOPED_TRACE(std::string(table) + " " + event);
         const QStringList before = everything();

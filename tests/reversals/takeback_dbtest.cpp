@@ -226,9 +226,11 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
             { novemberLate }, firstBefore + QList<Card> { december }, read, {}, false, neither },
         { "rows naming the first: November captured late, December reversed before it", W::EarlierDay, decemberBack,
             { novemberLate }, firstBefore, read, { QStringLiteral("124") }, false, neither },
+        // November's charge has no row here: it may be October's retry, so
+        // no inference is sure and, with nobody to pick, nothing is sent.
         { "October captured on 02/11, November's charge at the service and not posted here", W::EarlierDay, thirtieth,
-            { { 1, QDate(2026, 11, 2) } }, cardsOf(thirtieth.mid(0, 21), false), octoberBack, { QStringLiteral("122") }, true,
-            {} },
+            { { 1, QDate(2026, 11, 2) } }, cardsOf(thirtieth.mid(0, 21), false), read, {}, false,
+            qv::gateway::unknownChargesText(kBill, { QStringLiteral("122"), QStringLiteral("123") }) },
         { "a capture ten days after its payday on rows naming the first, no later charge", W::EarlierDay, twentyFifth,
             { { 1, QDate(2026, 11, 4) } }, cardsOf(twentyFifth.mid(0, 21), false), octoberBack, { QStringLiteral("122") }, true,
             {} },
@@ -244,7 +246,8 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
                            "estornado.")
                 .arg(kBill) },
         { "today's, its transaction charged back by an earlier try of it", W::SameDay, decemberBack,
-            { { 24, QDate(2026, 12, 2) } }, ownBefore, listed + QStringList { QStringLiteral("cancelPaymentBill") },
+            { { 24, QDate(2026, 12, 2) } }, ownBefore,
+            listed + QStringList { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill") },
             { QStringLiteral("124") }, true, {}, {}, -1, false, "124" },
         { "today's whose list lacks the chosen transaction: the bill not cancelled", W::SameDay, year,
             { { 24, QDate(2026, 12, 2) } }, ownBefore, listed, {}, false,
