@@ -192,15 +192,17 @@ bool TakeBack::chooseTransactions(const gp::Client& client, gp::Scope& scope)
         // Where the rows cannot tell, a person holding the right picks, row by row.
         while (!paid.transactions) {
             const ChargePicker& picker = installedPicker();
-            if (!picker || paid.detail.isEmpty()) {
+            const auto row
+                = std::find_if(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) { return r.id == paid.undecidedRow; });
+            const PickAnswer answer = picker && !paid.detail.isEmpty()
+                ? picker({ t.billId.trimmed(), row == t.rows.cend() ? BillRow {} : *row, paid.detail })
+                : PickAnswer {};
+            if (!answer.asked) {
                 notice.refused = true;
                 notice.detail = unknownChargesText(t.billId, paid.candidates);
                 return false;
             }
-            const auto row
-                = std::find_if(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) { return r.id == paid.undecidedRow; });
-            const std::optional<Pick> pick
-                = picker({ t.billId.trimmed(), row == t.rows.cend() ? BillRow {} : *row, paid.detail });
+            const std::optional<Pick>& pick = answer.pick;
             const auto candidate = std::find_if(paid.detail.cbegin(), paid.detail.cend(),
                 [&](const Candidate& c) { return pick && c.transaction == pick->transaction; });
             if (candidate == paid.detail.cend()) {

@@ -108,7 +108,11 @@ struct Pick {
     QString transaction;
     QString user; // who picked it
 };
-using ChargePicker = std::function<std::optional<Pick>(const PickRequest&)>;
+struct PickAnswer {
+    bool asked = false; // someone was there to ask: else refused naming the candidates
+    std::optional<Pick> pick; // none: Cancela
+};
+using ChargePicker = std::function<PickAnswer(const PickRequest&)>;
 // The program's picker, installed with the gateway's windows; none: the
 // take-back refuses naming the candidates, and nothing is kept. Returns the
 // one it replaces.

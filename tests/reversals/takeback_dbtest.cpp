@@ -479,11 +479,11 @@ TEST_F(TakeBackRule, EachRowGivesBackTheChargeTheServiceSaidItWas)
         asks.clear();
         picking = c.pick;
         if (c.pick)
-            gateway::setChargePicker([&](const gateway::PickRequest& r) -> std::optional<gateway::Pick> {
+            gateway::setChargePicker([&](const gateway::PickRequest& r) {
                 asks << r;
                 if (!*picking)
-                    return std::nullopt;
-                return gateway::Pick { QString::fromLatin1(picking), QStringLiteral("03") };
+                    return gateway::PickAnswer { true, std::nullopt };
+                return gateway::PickAnswer { true, gateway::Pick { QString::fromLatin1(picking), QStringLiteral("03") } };
             });
         else
             gateway::setChargePicker({});
