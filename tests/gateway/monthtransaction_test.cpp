@@ -180,6 +180,78 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         QStringList());
 }
 
+// A record of what the service's answer said of a row.
+net::galaxpay::ChargeRecord recorded(qint64 row, int instalment, const char* transaction = "", double value = 0)
+{
+    net::galaxpay::ChargeRecord r { row, QStringLiteral("B"), instalment };
+    if (value > 0)
+        r.value = reais(value);
+    r.transaction = QString::fromLatin1(transaction);
+    return r;
+}
+
+// A row written with its record gives back what the record names, whatever
+// its value now or its days; the records of other rows, here or gone, and
+// what this program gave back for another receipt, are no row's of older
+// data; a person's pick stands for the row.
+TEST(PaidTransactions, WhatTheRecordsAndTheJournalTell)
+{
+    const QList<Tx> three { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3 } };
+    const auto known
+        = [](QList<net::galaxpay::ChargeRecord> records, QStringList givenBack = {}, QHash<qint64, QString> picked = {}) {
+              gateway::BillKnown k;
+              for (const net::galaxpay::ChargeRecord& r : records)
+                  k.records.insert(r.row, r);
+              k.givenBackForOthers = givenBack;
+              k.picked = picked;
+              return k;
+          };
+    const struct {
+        const char* what;
+        QList<BillRow> paid, others;
+        QList<Tx> txs;
+        gateway::BillKnown known;
+        QStringList chosen; // none: not known, naming the candidates
+        QStringList candidates = {};
+        QStringList otherValues = {};
+    } cases[] = {
+        // The price changed: the row kept the value before, the service charged 60,00.
+        { "its transaction as recorded, at another value than the row's", { row(9, 3, 3) }, {},
+            { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3, "60.00" } }, known({ recorded(9, 3, "t3", 60) }), { "t3" }, {},
+            { "Transação t3, parcela 3: 60,00 no GalaxPay, 50,00 no recebimento." } },
+        { "its instalment as recorded, a cent off", { row(9, 3, 3) }, {},
+            { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3, "50.01" } }, known({ recorded(9, 3) }), { "t3" }, {},
+            { "Transação t3, parcela 3: 50,01 no GalaxPay, 50,00 no recebimento." } },
+        { "its instalment as recorded, a refused attempt and its retry", { row(9, 3, 3) }, {},
+            three + QList<Tx> { { "t8", 3, 3, "50.00", "denied" } }, known({ recorded(9, 3) }), { "t3" } },
+        { "its instalment not charged yet: nothing of it", { row(9, 4, 4) }, {}, three, known({ recorded(9, 4) }), {} },
+        { "its instalment held twice: a person picks", { row(9, 3, 3) }, {}, three + QList<Tx> { { "t9", 3, 3 } },
+            known({ recorded(9, 3) }), {}, { "t3", "t9" } },
+        { "a row of older data beside a gone row's record", { row(9, 0, 3) }, { row(1, 1, 1) }, three,
+            known({ recorded(77, 2, "t2") }), { "t3" } },
+        { "a row of older data beside a charge given back for another receipt", { row(9, 0, 3) }, { row(1, 1, 1) }, three,
+            known({}, { "t2" }), { "t3" } },
+        { "a row of older data, the same not excluded", { row(9, 0, 3) }, { row(1, 1, 1) }, three, known({}), {},
+            { "t2", "t3" } },
+        { "a row of older data picked by a person", { row(9, 0, 3) }, { row(1, 1, 1) }, three, known({}, {}, { { 9, "t2" } }),
+            { "t2" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const gateway::PaidChoice chosen = gateway::paidTransactions(c.paid, c.others, billInfo(c.txs), c.known);
+        if (c.chosen.isEmpty() && !c.candidates.isEmpty()) {
+            EXPECT_FALSE(chosen.transactions);
+            EXPECT_EQ(chosen.candidates, c.candidates);
+            EXPECT_EQ(chosen.undecidedRow, c.paid[0].id);
+            EXPECT_EQ(chosen.detail.size(), c.candidates.size());
+        } else {
+            EXPECT_EQ(chosen.transactions.value_or(QStringList { QStringLiteral("(none)") }), c.chosen)
+                << " candidates " << chosen.candidates.join(u',').toStdString();
+            EXPECT_EQ(chosen.otherValues, c.otherValues);
+        }
+    }
+}
+
 // Every card row of the bill among those reversed, and every charge at the
 // service one of theirs: the whole bill goes back, and what it holds money
 // in must be listed.

@@ -170,6 +170,8 @@ QJsonArray transactionRows(const PaymentService::Bill& b, int listed = -1, const
         if (listed >= 0 && rows.size() >= listed)
             break;
         t.status = shownAs.value(t.internalId, t.status);
+        if (t.status == QLatin1String("-"))
+            continue;
         QJsonObject row { { QStringLiteral("internalId"), t.internalId },
             { QStringLiteral("installmentNumber"), QString::number(t.instalment) }, { QStringLiteral("status"), t.status },
             { QStringLiteral("statusDescription"),

@@ -68,7 +68,8 @@ public:
     void setCancelEndsNotSent(bool ends);
     // The operation's answers (getPaymentBillInfo or
     // getTransactionsByPaymentBill) show the transaction with this status,
-    // whatever the service holds: its two answers disagree.
+    // whatever the service holds: its two answers disagree. Status "-": that
+    // answer leaves the transaction out.
     void showAs(const QString& operation, const QString& transaction, const QString& status);
     void clear();
 
