@@ -246,6 +246,25 @@ bool TakeBack::chooseTransactions(const gp::Client& client, gp::Scope& scope)
     return true;
 }
 
+const gp::Client& TakeBack::service()
+{
+    if (!client_)
+        client_.emplace(settingsdata::gatewayAccount(c_));
+    return *client_;
+}
+
+bool TakeBack::choose()
+{
+    try {
+        return chooseTransactions(service(), scope_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
+        notice.refused = true;
+        notice.detail = MENSAGENS(65) + QStringLiteral(" GalaxPayDiario");
+        return false;
+    }
+}
+
 bool TakeBack::atService()
 {
     const ChargeTakeBack& t = *planned_;
@@ -261,11 +280,7 @@ bool TakeBack::atService()
             return o;
         });
     };
-    const auto client = [&]() -> const gp::Client& {
-        if (!client_)
-            client_.emplace(settingsdata::gatewayAccount(c_));
-        return *client_;
-    };
+    const auto client = [&]() -> const gp::Client& { return service(); };
     const auto bill = [&] {
         if (!t.cancelBill)
             return true;
@@ -287,7 +302,7 @@ bool TakeBack::atService()
         notice.billRefused = !o.cancelled;
         return stop(o, o.message);
     };
-    gp::Scope scope;
+    const gp::Scope& scope = scope_;
     gp::Walk plan;
     // Every check that can refuse comes before the first call that gives
     // back or cancels anything, the bill's own cancellation too.
@@ -312,7 +327,7 @@ bool TakeBack::atService()
     };
     bool ok = false;
     try {
-        if (!chooseTransactions(client(), scope) || !planned())
+        if (!planned())
             return false;
         ok = t.transactionsFirst ? transactions() && bill() : bill() && (!t.cancelBill || listedAgain()) && transactions();
         if (!ok)
@@ -387,19 +402,24 @@ bool TakeBack::step(db::Posting& p, const ChargeTakeBack& t, int number)
         probing_ = false;
         rehearsing_ = true;
     }
+    // A person's pick is kept with the reversal it gave back (who, when,
+    // which), its write rehearsed with the rest before any call.
+    const auto writePicks = [&] {
+        for (gp::ChargeRecord pick : std::as_const(picks_)) {
+            pick.reversal = number;
+            gp::writeChargeRecord(p, pick);
+        }
+    };
     if (rehearsing_) {
         planned_ = t;
+        writePicks();
         return true;
     }
     // Another desk changed the receipt between the rehearsal and now.
     if (!planned_ || !planned_->sameCalls(t))
         return p.refuse(MENSAGENS(32));
     p.step(QStringLiteral("GalaxPayDiario"), [&] { gp::Journal(p.db()).attachTakeBacks(t.billId, number); });
-    // A person's pick is kept with the reversal it gave back: who, when, which.
-    for (gp::ChargeRecord pick : std::as_const(picks_)) {
-        pick.reversal = number;
-        gp::writeChargeRecord(p, pick);
-    }
+    writePicks();
     return true;
 }
 
@@ -481,11 +501,22 @@ db::PostingEnd postTakingBack(
         }
         return end;
     };
-    const db::PostingEnd tried = rehearse();
-    if (tried.result != db::PostingResult::Committed)
-        return release(tried);
-    if (!takeBack.planned_ || !takeBack.planned_->sameCalls(first))
-        return release(db::notice(MENSAGENS(32)));
+    const auto rehearsed = [&]() -> std::optional<db::PostingEnd> {
+        const db::PostingEnd tried = rehearse();
+        if (tried.result != db::PostingResult::Committed)
+            return tried;
+        if (!takeBack.planned_ || !takeBack.planned_->sameCalls(first))
+            return db::notice(MENSAGENS(32));
+        return std::nullopt;
+    };
+    if (const std::optional<db::PostingEnd> stopped = rehearsed())
+        return release(*stopped);
+    if (!takeBack.choose())
+        return release({ db::PostingResult::Refused });
+    // A person's pick is written with the posting: tried too before any call.
+    if (!takeBack.picks_.isEmpty())
+        if (const std::optional<db::PostingEnd> stopped = rehearsed())
+            return release(*stopped);
     if (!takeBack.atService())
         return release({ db::PostingResult::Refused });
     const auto posted = [&](db::Posting& p) {

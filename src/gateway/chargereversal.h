@@ -177,7 +177,12 @@ public:
 
 private:
     friend db::PostingEnd postTakingBack(db::Connection&, TakeBack&, const std::function<bool(db::Posting&)>&, const QString&);
-    // The calls, each journalled. False: stopped, and the notice says why.
+    // The service as the settings name it, read once.
+    const gp::Client& service();
+    // The charges chosen for the planned take-back, into scope_. False:
+    // refused or cancelled before any call, the notice says why.
+    bool choose();
+    // The calls, each journalled, over scope_. False: stopped, and the notice says why.
     bool atService();
     // The scope of the calls: the planned one, or the transactions its rows
     // paid as the service tells, held to the bill's read and to what the
@@ -200,6 +205,7 @@ private:
     // Posting for good until the body reaches step(): it becomes a rehearsal there.
     bool probing_ = false;
     std::optional<ChargeTakeBack> planned_;
+    gp::Scope scope_;
     QList<qint64> rows_;
     // Rows a person picked the charge of, kept with the posting.
     QHash<qint64, net::galaxpay::ChargeRecord> picks_;

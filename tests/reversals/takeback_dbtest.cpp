@@ -541,6 +541,57 @@ TEST_F(TakeBackRule, EachRowGivesBackTheChargeTheServiceSaidItWas)
     gateway::setChargePicker(before);
 }
 
+// A person's pick is written with the reversal, and rehearsed with it: a
+// fault at that write ends the reversal before any money call, keeping
+// nothing; without it the reversal is kept with the pick.
+TEST_F(TakeBackRule, APickIsWrittenWithTheReversalAndRehearsedBeforeAnyCall)
+{
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    Service service(fakeGateway());
+    service.hold({ kBill, false, monthly(QDate(2025, 1, 2), 23) });
+    noReversalYet();
+    db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+    for (const char* table : { "RECEB", "RecebAtividade" })
+        db().exec(QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2")
+                      .arg(QLatin1String(table))
+                      .arg(qv::test::kReversalReceipt));
+    // The year before purged: January's row names 1, February's to November's their own.
+    otherRows(cardsOf(monthly(QDate(2025, 1, 2), 23), true).mid(13, 10));
+    earlierReceipt({ { 1, QDate(2026, 1, 2) } }, false);
+    int picks = 0;
+    const gateway::ChargePicker before = gateway::setChargePicker([&](const gateway::PickRequest&) {
+        ++picks;
+        return gateway::PickAnswer { true, gateway::Pick { QStringLiteral("113"), QStringLiteral("03") } };
+    });
+    const auto state = [&] {
+        return everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"))
+            + rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID"));
+    };
+    const QStringList was = state();
+    fakeGateway().clearRequests();
+    {
+        qv::test::RefusedWrites refused(db(), QStringLiteral("CobrancaGalax"), QStringLiteral("INSERT"));
+        EXPECT_EQ(reverseEarlier().end, ReversalEnd::Failed);
+    }
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(asked(), QStringList { QStringLiteral("getPaymentBillInfo") });
+    EXPECT_TRUE(service.givenBack(kBill).isEmpty());
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().shown().last().text, QStringLiteral("Gravando na tabela !"));
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("CobrancaGalax"));
+    EXPECT_EQ(state(), was);
+
+    fakeGateway().clearRequests();
+    EXPECT_TRUE(reverseEarlier().kept()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(service.givenBack(kBill), QStringList { QStringLiteral("113") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT Transacao, EscolhidoPor, NumeroSequencial, ParcelaGalax FROM CobrancaGalax "
+                                  "WHERE EscolhidoPor IS NOT NULL AND EscolhidoEm IS NOT NULL")),
+        QStringList { QStringLiteral("113|03|") + value(QStringLiteral("SELECT NumeroSequencial FROM Estorno")).toString()
+            + QStringLiteral("|13") });
+    gateway::setChargePicker(before);
+}
+
 } // namespace
 
 } // namespace takeback_dbtest
