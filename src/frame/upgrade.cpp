@@ -276,8 +276,9 @@ void gympassAndGatewaySteps(Builder& b)
         .addFilled("Formarecebe", "TransacaoGalax", "varchar(13)", "'Parcelada'", "IdGalax IS NOT NULL");
 }
 
-// Steps 36 to 48: fingerprints, class bookings, the wider gateway ids, the
-// reader's settings made whole, one Gympass release a day, the kept figures.
+// Steps 36 to 49: fingerprints, class bookings, the wider gateway ids, the
+// reader's settings made whole, one Gympass release a day, the kept figures,
+// the service's records of the recurring card rows.
 void bookingAndKeptFigureSteps(Builder& b)
 {
     b.step(36, "Alunos", "Posicao_Dedo");
@@ -348,6 +349,9 @@ void bookingAndKeptFigureSteps(Builder& b)
         .pendingWhile("SELECT 1 FROM ProcessosMes WHERE 1 = 0")
         .create("ProcessosMes")
         .hooks("ProcessosMes");
+    // What the payment service's answers said of each recurring card row,
+    // and the charge a person picked for a row of older data.
+    b.step(49, "CobrancaGalax", "").pendingWhile("SELECT 1 FROM CobrancaGalax WHERE 1 = 0").create("CobrancaGalax");
 }
 
 // The rights come from their declarations: each opens the changes of the

@@ -31,8 +31,7 @@ db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const 
     const QString& matricula, int timeoutMs)
 {
     TakeBack takeBack(c, client);
-    ChargeTakeBack t;
-    t.billId = billId.trimmed();
+    ChargeTakeBack t = ChargeTakeBack::wholeBill(billId.trimmed());
     t.transactionsFirst = true;
     t.matricula = matricula;
     t.purpose = TakeBackFor::HistoryCancel;

@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "members/paidmonths.h"
 #include "platform/db/dberror.h"
+#include "platform/net/chargerecords.h"
 #include "receipts/feerules.h"
 #include "receipts/posting.h"
 #include "receipts/receiptmember.h"
@@ -262,7 +263,7 @@ db::PostingResult integrateBill(db::Connection& c, const QString& matricula, con
             const gp::Row& t = b.transactions[i];
             const QDate payday = gp::dateOf(t[QStringLiteral("payday")]);
             const QDate due = cashregister::nextWorkingDay(payday.addDays(term));
-            p.insert(QStringLiteral("Formarecebe"),
+            const QVariant row = p.insert(QStringLiteral("Formarecebe"),
                 { { QStringLiteral("NumeroSequencial"), x.number }, { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() },
                     { QStringLiteral("RECEPCIONISTA"), g.OPERADOR_ATUAL.str() },
                     { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("MATRICULA"), x.matricula },
@@ -279,7 +280,14 @@ db::PostingResult integrateBill(db::Connection& c, const QString& matricula, con
                     { QStringLiteral("FILIAL"), g.FILIAL_ATUAL }, { QStringLiteral("PDR"), g.NUMERO_PDR },
                     { QStringLiteral("CONTA_CORRENTE"), QString() }, { QStringLiteral("IdGalax"), x.billId },
                     { QStringLiteral("BaixaCartao"), i == 0 },
-                    { QStringLiteral("NumParcelasGalax"), t[QStringLiteral("installmentNumber")].trimmed().toInt() } });
+                    { QStringLiteral("NumParcelasGalax"), t[QStringLiteral("installmentNumber")].trimmed().toInt() } },
+                QStringLiteral("ID"));
+            // The row is the transaction the service listed.
+            const QString written = t[QStringLiteral("value")].trimmed();
+            gp::writeChargeRecord(p,
+                { row.toLongLong(), x.billId, t[QStringLiteral("installmentNumber")].trimmed().toInt(),
+                    gp::amountOf(written.isEmpty() ? b.bill[QStringLiteral("value")] : written),
+                    t[QStringLiteral("internalId")].trimmed() });
             x.month(p, i);
         }
         cashregister::RegisterMove move;

@@ -1,9 +1,11 @@
 #include "gateway/chargereversal.h"
 
+#include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/dberror.h"
 #include "platform/db/timelimits.h"
+#include "platform/net/chargerecords.h"
 #include "platform/net/paymentjournal.h"
 #include "platform/progress/progress.h"
 #include "settingsdata/gatewayaccount.h"
@@ -53,9 +55,43 @@ QString unfitText(const QString& billId, const gp::Outcome::Unfit& unfit)
 
 bool ChargeTakeBack::sameCalls(const ChargeTakeBack& o) const
 {
-    return billId == o.billId && scope.kind == o.scope.kind && scope.instalments == o.scope.instalments
-        && scope.transactions == o.scope.transactions && rows == o.rows && cancelBill == o.cancelBill
+    return billId == o.billId && kind == o.kind && rows == o.rows && cancelBill == o.cancelBill
         && transactionsFirst == o.transactionsFirst;
+}
+
+ChargeTakeBack ChargeTakeBack::ofRows(db::Posting& p, const QString& billId, const QList<BillRow>& rows)
+{
+    ChargeTakeBack t;
+    t.billId = billId;
+    t.kind = Kind::ReceiptRows;
+    t.rows = rows;
+    p.step(QStringLiteral("Formarecebe"), [&] { t.otherRows = billRows(p.db(), billId); });
+    p.step(gp::kChargeRecords, [&] { t.known.records = gp::chargeRecords(p.db(), billId); });
+    p.step(QStringLiteral("GalaxPayDiario"), [&] { t.known.givenBackForOthers = gp::Journal(p.db()).givenBackKept(billId); });
+    return t;
+}
+
+ChargeTakeBack ChargeTakeBack::wholeBill(const QString& billId)
+{
+    ChargeTakeBack t;
+    t.billId = billId;
+    t.kind = Kind::WholeBill;
+    return t;
+}
+
+namespace {
+
+ChargePicker& installedPicker()
+{
+    static ChargePicker picker;
+    return picker;
+}
+
+} // namespace
+
+ChargePicker setChargePicker(ChargePicker picker)
+{
+    return std::exchange(installedPicker(), std::move(picker));
 }
 
 db::PostingEnd ChargeTakeBackNotice::end() const
@@ -63,9 +99,10 @@ db::PostingEnd ChargeTakeBackNotice::end() const
     // The warning was told when the service gave it.
     if (!refused)
         return { db::PostingResult::Committed };
-    // Cancela needs no word, but what the service may have done does.
+    // Cancela needs no word, but what the service may have done does; a
+    // refusal is told even when nothing says why.
     const QStringList lines = detail.isEmpty() ? atService : QStringList { detail } + atService;
-    if (lines.isEmpty())
+    if (lines.isEmpty() && cancelled)
         return { db::PostingResult::Refused };
     return db::notice(kRiderUrar, lines.join(QStringLiteral("\n\r")), beep);
 }
@@ -108,12 +145,6 @@ QStringList atServiceLines(const QString& billId, const TakeBackDone& done, Take
     return lines;
 }
 
-void paidBy(db::Posting& p, ChargeTakeBack& t, const QList<BillRow>& rows)
-{
-    t.rows = rows;
-    p.step(QStringLiteral("Formarecebe"), [&] { t.otherRows = billRows(p.db(), t.billId); });
-}
-
 void dropBillDependants(db::Posting& p, const QString& billId)
 {
     p.step(QStringLiteral("RecorrenteDependentes"), [&] {
@@ -126,6 +157,7 @@ bool TakeBack::stop(const gp::Outcome& o, const QString& refusal)
 {
     notice.refused = true;
     notice.connectionLost = o.transportFailed() && !o.cancelled;
+    notice.cancelled = o.cancelled;
     // A transaction the walk cannot give back for sure: nothing can prove the money back.
     notice.detail = o.cancelled ? QString() : o.unfit ? unfitText(planned_->billId, *o.unfit) : gp::refusalText(o, refusal);
     notice.beep = o.refused();
@@ -135,28 +167,73 @@ bool TakeBack::stop(const gp::Outcome& o, const QString& refusal)
 bool TakeBack::chooseTransactions(const gp::Client& client, gp::Scope& scope)
 {
     const ChargeTakeBack& t = *planned_;
-    scope = t.scope;
-    if (!t.rows)
-        return true;
     scope = gp::Scope::only({});
-    if (t.rows->isEmpty())
+    if (t.kind == ChargeTakeBack::Kind::ReceiptRows && t.rows.isEmpty())
         return true;
     // A read: nothing is journalled, and its failure leaves nothing to settle.
     const gp::Outcome o = gp::billInfo(client, t.billId, t.timeoutMs);
     if (!o.accepted())
         return stop(o, o.message);
-    if (t.cancelBill && wholeBillPaid(*t.rows, t.otherRows, o.answer)) {
+    const bool recorded = std::any_of(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) {
+        return t.known.records.contains(r.id);
+    }) || std::any_of(t.otherRows.cbegin(), t.otherRows.cend(), [&](const BillRow& r) { return t.known.records.contains(r.id); });
+    if (t.kind == ChargeTakeBack::Kind::WholeBill
+        || (t.cancelBill && !recorded && t.known.records.isEmpty() && t.known.givenBackForOthers.isEmpty()
+            && wholeBillPaid(t.rows, t.otherRows, o.answer))) {
         // Every charge of the bill is this posting's: all of it goes back,
         // as listed, and what the service shows holding money must be there.
         scope = gp::Scope::wholeBill();
         scope.required = liveTransactions(o.answer);
     } else {
-        const PaidChoice paid = paidTransactions(*t.rows, t.otherRows, o.answer);
-        if (!paid.transactions) {
-            notice.refused = true;
-            notice.detail = unknownChargesText(t.billId, paid.candidates);
+        BillKnown known = t.known;
+        for (auto p = picks_.cbegin(); p != picks_.cend(); ++p)
+            known.picked.insert(p.key(), p->transaction);
+        PaidChoice paid = paidTransactions(t.rows, t.otherRows, o.answer, known);
+        // Where the rows cannot tell, a person holding the right picks, row by row.
+        while (!paid.transactions) {
+            const ChargePicker& picker = installedPicker();
+            const auto row
+                = std::find_if(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) { return r.id == paid.undecidedRow; });
+            const PickAnswer answer = picker && !paid.detail.isEmpty()
+                ? picker({ t.billId.trimmed(), row == t.rows.cend() ? BillRow {} : *row, paid.detail })
+                : PickAnswer {};
+            if (!answer.asked) {
+                notice.refused = true;
+                notice.detail = unknownChargesText(t.billId, paid.candidates);
+                return false;
+            }
+            const std::optional<Pick>& pick = answer.pick;
+            const auto candidate = std::find_if(paid.detail.cbegin(), paid.detail.cend(),
+                [&](const Candidate& c) { return pick && c.transaction == pick->transaction; });
+            if (candidate == paid.detail.cend()) {
+                // Cancela: nothing is given back and nothing kept.
+                notice.refused = notice.cancelled = true;
+                return false;
+            }
+            picks_.insert(paid.undecidedRow,
+                { paid.undecidedRow, t.billId.trimmed(), candidate->instalment, candidate->value, candidate->transaction,
+                    pick->user, Clock::now() });
+            known.picked.insert(paid.undecidedRow, candidate->transaction);
+            paid = paidTransactions(t.rows, t.otherRows, o.answer, known);
+        }
+        // The service charged another value than the row holds: the cashier hears both first.
+        if (!paid.otherValues.isEmpty()
+            && MENSAGEM(QStringLiteral("?"), kRiderUrar,
+                   QStringLiteral("Fatura %1 com valor diferente no GalaxPay:\n\r%2\n\rEstornar a cobrança do GalaxPay?")
+                       .arg(t.billId.trimmed(), paid.otherValues.join(QStringLiteral("\n\r"))))
+                != IDYES) {
+            notice.refused = notice.cancelled = true;
             return false;
         }
+        // A charge the rows name that the service's read lacks cannot be proven given back.
+        const QHash<QString, QString> read = statusesOf(o.answer);
+        for (const QString& id : *paid.transactions)
+            if (!read.contains(id)) {
+                notice.refused = true;
+                notice.detail = QStringLiteral("Transação %1 da fatura %2 ausente na consulta do GalaxPay. Nada foi estornado.")
+                                    .arg(id, t.billId.trimmed());
+                return false;
+            }
         scope = gp::Scope::only(*paid.transactions);
     }
     scope.read = statusesOf(o.answer);
@@ -167,6 +244,25 @@ bool TakeBack::chooseTransactions(const gp::Client& client, gp::Scope& scope)
             && (e.operation == gp::Operation::chargeBackTransaction || e.operation == gp::Operation::cancelTransaction))
             scope.givenBackBefore << e.transaction;
     return true;
+}
+
+const gp::Client& TakeBack::service()
+{
+    if (!client_)
+        client_.emplace(settingsdata::gatewayAccount(c_));
+    return *client_;
+}
+
+bool TakeBack::choose()
+{
+    try {
+        return chooseTransactions(service(), scope_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
+        notice.refused = true;
+        notice.detail = MENSAGENS(65) + QStringLiteral(" GalaxPayDiario");
+        return false;
+    }
 }
 
 bool TakeBack::atService()
@@ -184,11 +280,7 @@ bool TakeBack::atService()
             return o;
         });
     };
-    const auto client = [&]() -> const gp::Client& {
-        if (!client_)
-            client_.emplace(settingsdata::gatewayAccount(c_));
-        return *client_;
-    };
+    const auto client = [&]() -> const gp::Client& { return service(); };
     const auto bill = [&] {
         if (!t.cancelBill)
             return true;
@@ -210,7 +302,7 @@ bool TakeBack::atService()
         notice.billRefused = !o.cancelled;
         return stop(o, o.message);
     };
-    gp::Scope scope;
+    const gp::Scope& scope = scope_;
     gp::Walk plan;
     // Every check that can refuse comes before the first call that gives
     // back or cancels anything, the bill's own cancellation too.
@@ -222,11 +314,22 @@ bool TakeBack::atService()
         const gp::Outcome o = EstornoContratoVenda_GalaxPay(client(), plan, t.timeoutMs, through);
         return o.accepted() || stop(o, o.message);
     };
+    // After the bill's cancellation its list is read again and acted on as
+    // it then stands: a charge not sent that the cancellation ended is money
+    // this take-back stopped; anything else that moved refuses as before.
+    const auto listedAgain = [&] {
+        gp::Scope again = scope;
+        for (const gp::Row& r : plan.list.answer.rows(QStringLiteral("transactions")))
+            if (r[QStringLiteral("status")].trimmed() == QLatin1String("notSend"))
+                again.notSentBeforeCancel << r[QStringLiteral("internalId")].trimmed();
+        plan = gp::planWalk(client(), t.billId.trimmed(), again, t.timeoutMs);
+        return plan.list.accepted() || stop(plan.list, plan.list.message);
+    };
     bool ok = false;
     try {
-        if (!chooseTransactions(client(), scope) || !planned())
+        if (!planned())
             return false;
-        ok = t.transactionsFirst ? transactions() && bill() : bill() && transactions();
+        ok = t.transactionsFirst ? transactions() && bill() : bill() && (!t.cancelBill || listedAgain()) && transactions();
         if (!ok)
             notice.atService = atServiceLines(t.billId, done(), t.purpose);
     } catch (const db::DbError& e) {
@@ -299,14 +402,24 @@ bool TakeBack::step(db::Posting& p, const ChargeTakeBack& t, int number)
         probing_ = false;
         rehearsing_ = true;
     }
+    // A person's pick is kept with the reversal it gave back (who, when,
+    // which), its write rehearsed with the rest before any call.
+    const auto writePicks = [&] {
+        for (gp::ChargeRecord pick : std::as_const(picks_)) {
+            pick.reversal = number;
+            gp::writeChargeRecord(p, pick);
+        }
+    };
     if (rehearsing_) {
         planned_ = t;
+        writePicks();
         return true;
     }
     // Another desk changed the receipt between the rehearsal and now.
     if (!planned_ || !planned_->sameCalls(t))
         return p.refuse(MENSAGENS(32));
     p.step(QStringLiteral("GalaxPayDiario"), [&] { gp::Journal(p.db()).attachTakeBacks(t.billId, number); });
+    writePicks();
     return true;
 }
 
@@ -353,6 +466,7 @@ db::PostingEnd postTakingBack(
     // transaction, reaches a charge to take back: then it is rolled back and
     // was the rehearsal. A posting with nothing at the service runs once.
     takeBack.planned_.reset();
+    takeBack.picks_.clear();
     takeBack.probing_ = true;
     bool takesBack = false;
     const db::PostingEnd end = db::postUntold(c, table, [&](db::Posting& p) {
@@ -387,11 +501,22 @@ db::PostingEnd postTakingBack(
         }
         return end;
     };
-    const db::PostingEnd tried = rehearse();
-    if (tried.result != db::PostingResult::Committed)
-        return release(tried);
-    if (!takeBack.planned_ || !takeBack.planned_->sameCalls(first))
-        return release(db::notice(MENSAGENS(32)));
+    const auto rehearsed = [&]() -> std::optional<db::PostingEnd> {
+        const db::PostingEnd tried = rehearse();
+        if (tried.result != db::PostingResult::Committed)
+            return tried;
+        if (!takeBack.planned_ || !takeBack.planned_->sameCalls(first))
+            return db::notice(MENSAGENS(32));
+        return std::nullopt;
+    };
+    if (const std::optional<db::PostingEnd> stopped = rehearsed())
+        return release(*stopped);
+    if (!takeBack.choose())
+        return release({ db::PostingResult::Refused });
+    // A person's pick is written with the posting: tried too before any call.
+    if (!takeBack.picks_.isEmpty())
+        if (const std::optional<db::PostingEnd> stopped = rehearsed())
+            return release(*stopped);
     if (!takeBack.atService())
         return release({ db::PostingResult::Refused });
     const auto posted = [&](db::Posting& p) {

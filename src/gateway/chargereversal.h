@@ -5,9 +5,11 @@
 #include "platform/net/galaxpay.h"
 #include "platform/net/paymentjournal.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // A recurring-card charge taken back at the payment gateway for a local
@@ -57,14 +59,27 @@ enum class TakeBackFor {
     HistoryCancel, // a bill with no receipt cancelled from the history
 };
 
-// What a caller asks of the take-back.
+// What a caller asks of the take-back: one of its kinds, each with its checks.
 struct ChargeTakeBack {
+    enum class Kind {
+        // What card rows of a receipt paid, each found at the service before
+        // any call: by its record, or for a row of older data by a sure
+        // inference or a person's pick.
+        ReceiptRows,
+        // A whole bill cancelled from its history: every charge that holds
+        // money given back, each listed as the bill's read has it.
+        WholeBill,
+    };
+    // The rows' take-back, the bill's other rows and what the desk knows of
+    // its charges read as a step of the posting.
+    static ChargeTakeBack ofRows(db::Posting& p, const QString& billId, const QList<BillRow>& rows);
+    static ChargeTakeBack wholeBill(const QString& billId);
+
     QString billId;
-    gp::Scope scope = gp::Scope::wholeBill();
-    // Set (by paidBy): the transactions are those these card rows paid,
-    // each found at the service before any call, and the scope is theirs.
-    std::optional<QList<BillRow>> rows;
+    Kind kind = Kind::WholeBill;
+    QList<BillRow> rows; // ReceiptRows: the rows taken back
     QList<BillRow> otherRows; // the bill's other card rows here
+    BillKnown known; // their records, and what the journal shows given back for others
     bool cancelBill = true; // false: the transactions only (a partial reversal)
     bool transactionsFirst = false; // the transactions, then the bill; else the bill first
     // The refusal kBillNotCancellable only warns; any other refusal ends the posting.
@@ -76,7 +91,32 @@ struct ChargeTakeBack {
     TakeBackFor purpose = TakeBackFor::Reversal;
 
     bool sameCalls(const ChargeTakeBack& o) const;
+
+private:
+    ChargeTakeBack() = default;
 };
+
+// A person's pick of the charge a row of older data paid, where the rows and
+// the service's charges cannot tell: the candidates shown, nothing chosen
+// beforehand, and only someone holding the reversal's right may pick.
+struct PickRequest {
+    QString billId;
+    BillRow row;
+    QList<Candidate> candidates;
+};
+struct Pick {
+    QString transaction;
+    QString user; // who picked it
+};
+struct PickAnswer {
+    bool asked = false; // someone was there to ask: else refused naming the candidates
+    std::optional<Pick> pick; // none: Cancela
+};
+using ChargePicker = std::function<PickAnswer(const PickRequest&)>;
+// The program's picker, installed with the gateway's windows; none: the
+// take-back refuses naming the candidates, and nothing is kept. Returns the
+// one it replaces.
+ChargePicker setChargePicker(ChargePicker picker);
 
 // How the take-back went, and what it left to tell once the posting has
 // ended.
@@ -86,7 +126,8 @@ struct ChargeTakeBackNotice {
     bool billRefused = false; // by the bill's cancellation
     bool connectionLost = false; // by a lost connection or an unreadable answer
     bool beep = false; // by the service's refusal, which beeps as it is told
-    QString detail; // why it was ended; empty only for the wait box's Cancela
+    QString detail; // why it was ended
+    bool cancelled = false; // by the person's Cancela at the wait box, which needs no word
     // What the service did, or may have done, with the bill while nothing
     // was kept here, a line each, naming the bill: money given back, future
     // charges stopped, or not known.
@@ -136,7 +177,12 @@ public:
 
 private:
     friend db::PostingEnd postTakingBack(db::Connection&, TakeBack&, const std::function<bool(db::Posting&)>&, const QString&);
-    // The calls, each journalled. False: stopped, and the notice says why.
+    // The service as the settings name it, read once.
+    const gp::Client& service();
+    // The charges chosen for the planned take-back, into scope_. False:
+    // refused or cancelled before any call, the notice says why.
+    bool choose();
+    // The calls, each journalled, over scope_. False: stopped, and the notice says why.
     bool atService();
     // The scope of the calls: the planned one, or the transactions its rows
     // paid as the service tells, held to the bill's read and to what the
@@ -159,7 +205,10 @@ private:
     // Posting for good until the body reaches step(): it becomes a rehearsal there.
     bool probing_ = false;
     std::optional<ChargeTakeBack> planned_;
+    gp::Scope scope_;
     QList<qint64> rows_;
+    // Rows a person picked the charge of, kept with the posting.
+    QHash<qint64, net::galaxpay::ChargeRecord> picks_;
 };
 
 // The posting with its charge taken back in between (see above), its end
@@ -168,10 +217,6 @@ private:
 // table: the posting's first, as db::postUntold names it.
 db::PostingEnd postTakingBack(
     db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body, const QString& table = QString());
-
-// The take-back gives back what these card rows of its bill paid, and only
-// that: the bill's other rows read as a step of the posting.
-void paidBy(db::Posting& p, ChargeTakeBack& t, const QList<BillRow>& rows);
 
 // The dependants a recurring bill paid for, dropped as a step of the posting
 // that takes the bill back.

@@ -170,7 +170,8 @@ SyncEnd Pgto_GalaxPay(db::Connection& c, const gp::Client& client, const QDate& 
         for (const gp::Row& row : answer.answer.rows(QStringLiteral("paymentBills[%1].transactions").arg(i))) {
             const PaidTransaction t { row[QStringLiteral("paymentBillIntegrationId")],
                 row[QStringLiteral("customerIntegrationId")], row[QStringLiteral("installmentNumber")],
-                row[QStringLiteral("value")], row[QStringLiteral("lastUpdateDate")] };
+                row[QStringLiteral("value")], row[QStringLiteral("lastUpdateDate")],
+                row[QStringLiteral("internalId")].trimmed() };
             if (t.billId.isEmpty())
                 break;
             const QString status = row[QStringLiteral("status")];

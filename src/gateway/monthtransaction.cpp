@@ -67,14 +67,21 @@ QList<Transaction> transactionsOf(const gp::Answer& billInfo)
     return out;
 }
 
+// A charge that never took money: refused, not sent yet, or cancelled before it was.
+bool tookNoMoney(const QString& status)
+{
+    return refusedAttempt(status) || status == QLatin1String("notSend") || status == QLatin1String("cancel")
+        || status == QLatin1String("cancelByContract");
+}
+
 // The bill's rows (the posting's first) and the transactions each could be.
 struct Pairing {
     QList<Transaction> transactions;
     QList<BillRow> rows;
     QList<QList<int>> edges; // per row, indexes of transactions
 
-    Pairing(const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo)
-        : transactions(transactionsOf(billInfo))
+    Pairing(const QList<Transaction>& bill, const QList<BillRow>& paid, const QList<BillRow>& others)
+        : transactions(bill)
         , rows(paid)
     {
         for (const BillRow& o : others)
@@ -83,29 +90,37 @@ struct Pairing {
         for (qsizetype i = 0; i < rows.size(); ++i)
             edges << edgesOf(i);
     }
+    Pairing(const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo)
+        : Pairing(transactionsOf(billInfo), paid, others)
+    {
+    }
 
-    // A row naming its instalment alone is that instalment's where the
-    // service holds it at the row's value, and none while the service holds
-    // nothing of it yet; held only at another value or refused, it is told
-    // by its days as a row naming none.
+    // A row naming its instalment alone is that instalment's wherever the
+    // service holds it, at whatever value and on whatever day, and none
+    // while the service holds nothing of it yet; held only as refused
+    // attempts, the retry may be under another number.
     QList<int> edgesOf(qsizetype at) const
     {
         const BillRow& row = rows[at];
         bool alone = row.instalment > 0;
         for (qsizetype j = 0; j < rows.size() && alone; ++j)
             alone = j == at || rows[j].instalment != row.instalment;
-        bool held = false, own = false;
-        for (const Transaction& t : transactions)
-            if (alone && t.instalment == row.instalment) {
+        QList<int> own;
+        bool held = false;
+        for (int k = 0; k < transactions.size(); ++k)
+            if (alone && transactions[k].instalment == row.instalment) {
                 held = true;
-                own = own || (sameValue(row, t) && !refusedAttempt(t.status));
+                if (!refusedAttempt(transactions[k].status))
+                    own << k;
             }
+        if (!own.isEmpty())
+            return own;
         QList<int> out;
         if (alone && !held)
             return out;
         for (int k = 0; k < transactions.size(); ++k) {
             const Transaction& t = transactions[k];
-            if ((!own || t.instalment == row.instalment) && sameValue(row, t) && !refusedAttempt(t.status) && paidInTime(row, t))
+            if (sameValue(row, t) && !refusedAttempt(t.status) && paidInTime(row, t))
                 out << k;
         }
         return out;
@@ -138,7 +153,24 @@ struct Pairing {
         }
         return n;
     }
+
+    // The charges that took money and that some largest pairing leaves
+    // without a row here: one of them may be a row's whose own is not here
+    // (not posted yet, purged, reversed).
+    QList<int> unaccounted(int full) const
+    {
+        QList<int> loose;
+        for (int k = 0; k < transactions.size(); ++k)
+            if (!tookNoMoney(transactions[k].status) && largest(-1, k) == full)
+                loose << k;
+        return loose;
+    }
 };
+
+Candidate candidateOf(const Transaction& t)
+{
+    return { t.id, t.instalment, t.payday, t.value, t.status };
+}
 
 } // namespace
 
@@ -159,28 +191,121 @@ QHash<QString, QString> statusesOf(const gp::Answer& billInfo)
     return out;
 }
 
-PaidChoice paidTransactions(const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo)
+PaidChoice paidTransactions(
+    const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo, const BillKnown& known)
 {
-    const Pairing p(paid, others, billInfo);
+    const QList<Transaction> all = transactionsOf(billInfo);
+    const auto find = [&](const QString& id) -> const Transaction* {
+        for (const Transaction& t : all)
+            if (t.id == id)
+                return &t;
+        return nullptr;
+    };
+    // What a record names: its transaction, else every one the service numbers as its instalment.
+    const auto named = [&](const gp::ChargeRecord& r) {
+        if (!r.transaction.isEmpty())
+            return QStringList { r.transaction };
+        QStringList out;
+        for (const Transaction& t : all)
+            if (t.instalment == r.instalment && !refusedAttempt(t.status))
+                out << t.id;
+        return out;
+    };
+    const auto isPaid = [&](qint64 id) {
+        return id != 0 && std::any_of(paid.cbegin(), paid.cend(), [&](const BillRow& p) { return p.id == id; });
+    };
+    // A charge another row's record names, or given back for another take-back, is no row's here.
+    QStringList claimed = known.givenBackForOthers;
+    for (const gp::ChargeRecord& r : known.records)
+        if (!isPaid(r.row))
+            if (const QStringList n = named(r); n.size() == 1)
+                claimed << n[0];
+
+    PaidChoice out;
+    QHash<qint64, QString> told; // recorded or picked rows' transactions; "" for none yet
+    const auto undecided = [&](const BillRow& row, const QStringList& could) {
+        out.transactions.reset();
+        out.undecidedRow = row.id;
+        out.candidates = could;
+        out.detail.clear();
+        for (const QString& id : could)
+            if (const Transaction* t = find(id))
+                out.detail << candidateOf(*t);
+        return out;
+    };
+    for (const BillRow& row : paid) {
+        if (known.picked.contains(row.id)) {
+            told.insert(row.id, known.picked.value(row.id));
+            continue;
+        }
+        const auto r = known.records.constFind(row.id);
+        if (row.id == 0 || r == known.records.cend())
+            continue;
+        QStringList n = named(*r);
+        if (r->transaction.isEmpty())
+            n.removeIf([&](const QString& id) { return claimed.contains(id); });
+        if (n.size() > 1)
+            return undecided(row, n);
+        told.insert(row.id, n.value(0));
+    }
+    // The rows of older data, paired with the charges no record or earlier take-back accounts for.
+    QList<Transaction> open = all;
+    open.removeIf([&](const Transaction& t) { return claimed.contains(t.id) || told.values().contains(t.id); });
+    QList<BillRow> guessed, rest;
+    for (const BillRow& row : paid)
+        if (!told.contains(row.id))
+            guessed << row;
+    for (const BillRow& o : others)
+        if (!isPaid(o.id) && (o.id == 0 || !known.records.contains(o.id)))
+            rest << o;
+    const Pairing p(open, guessed, rest);
     const int full = p.largest();
-    QStringList chosen;
-    for (qsizetype i = 0; i < paid.size(); ++i) {
+    const QList<int> loose = p.unaccounted(full);
+    QHash<qint64, QString> inferred;
+    for (qsizetype i = 0; i < guessed.size(); ++i) {
         // The transactions some largest pairing gives the row.
         QStringList could;
         for (const int t : p.edges[i])
             if (1 + p.largest(i, t) == full)
                 could << p.transactions[t].id;
-        // Its own for sure: every largest pairing pairs it, and with that one.
-        if (could.size() == 1 && p.largest(i) < full) {
-            chosen << could[0];
+        // Its own for sure: every largest pairing pairs it, and with that
+        // one, and no charge that took money is left without a row here.
+        if (could.size() == 1 && p.largest(i) < full && loose.isEmpty()) {
+            inferred.insert(guessed[i].id, could[0]);
+            continue;
+        }
+        // None yet: it can be paid by nothing there, and every charge that took money is another row's.
+        if (p.edges[i].isEmpty() && loose.isEmpty()) {
+            inferred.insert(guessed[i].id, QString());
             continue;
         }
         if (could.isEmpty())
             for (const int t : p.edges[i])
                 could << p.transactions[t].id;
-        return { std::nullopt, could };
+        for (const int t : loose)
+            if (!could.contains(p.transactions[t].id))
+                could << p.transactions[t].id;
+        // Nothing the days and values allow: any charge that took money may be it.
+        if (could.isEmpty())
+            for (const Transaction& t : p.transactions)
+                if (!tookNoMoney(t.status))
+                    could << t.id;
+        return undecided(guessed[i], could);
     }
-    return { chosen, {} };
+    QStringList chosen;
+    for (const BillRow& row : paid) {
+        const QString id = told.contains(row.id) ? told.value(row.id) : inferred.value(row.id);
+        if (id.isEmpty())
+            continue;
+        chosen << id;
+        const Transaction* t = find(id);
+        if (t && t->value && !sameValue(row, *t))
+            out.otherValues << QStringLiteral("Transação %1, parcela %2: %3 no GalaxPay, %4 no recebimento.")
+                                   .arg(id, QString::number(t->instalment), t->value->format(QStringLiteral("###,##0.00")),
+                                       row.value.rounded(2).format(QStringLiteral("###,##0.00")));
+    }
+    out.transactions = chosen;
+    return out;
 }
 
 bool wholeBillPaid(const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo)

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/routines.h"
 #include "platform/db/dberror.h"
+#include "platform/net/chargerecords.h"
 #include "platform/net/galaxpay.h"
 
 namespace qv::gateway {
@@ -26,6 +27,7 @@ struct Run {
     QString holder, billId;
     int instalment = 0;
     Money value {};
+    QString transaction; // the paid one's id at the service
     QDate capture {}, settlement {};
     int termDays = 0;
     qint64 number = 0;
@@ -58,8 +60,11 @@ struct Run {
                    .toInt()
             > 0;
     }
-    // A new card row of the charge, its copied values from the model row.
-    void cardRow(const db::Query& model, db::Values columns)
+    // What the answer said of the paid transaction, for the rows it paid.
+    net::galaxpay::ChargeRecord paid(qint64 row) const { return { row, billId, instalment, value, transaction }; }
+    // A new card row of the charge, its copied values from the model row,
+    // with its record.
+    void cardRow(const db::Query& model, db::Values columns, net::galaxpay::ChargeRecord record)
     {
         const LoginGlobals& g = globals();
         db::Values row { { QStringLiteral("NumeroSequencial"), number }, { QStringLiteral("OPERADOR"), stamp.operador },
@@ -70,7 +75,8 @@ struct Run {
             { QStringLiteral("PDR"), stamp.pdr }, { QStringLiteral("CONTA_CORRENTE"), QString() } };
         for (const QString& column : kCopiedCard)
             row.append({ column, model.value(column) });
-        p.insert(kCardRows, row + columns);
+        record.row = p.insert(kCardRows, row + columns, QStringLiteral("ID")).toLongLong();
+        net::galaxpay::writeChargeRecord(p, record);
     }
     // The workstation's last register, open or closed, takes the money.
     void moveRegister(const QString& total, const Money& amount)
@@ -137,15 +143,25 @@ void Run::settle()
     if (!first.first())
         throw db::DbError(QStringLiteral("Formarecebe: parcela não encontrada"));
     const QString where = QStringLiteral("IdGalax = :I AND MATRICULA = :M AND NumParcelasGalax = :N AND BaixaCartao = :B");
-    if (first.integer(QStringLiteral("BaixaCartao")) == 1) {
-        p.update(kCardRows, { { QStringLiteral("DataCapturaGalax"), capture } }, where,
-            params + db::Params { { QStringLiteral(":B"), 1 } });
-        return;
-    }
-    p.update(kCardRows,
-        { { QStringLiteral("DATA_VENCIMENTO"), settlement }, { QStringLiteral("DATA_TROCA"), settlement },
-            { QStringLiteral("DataCapturaGalax"), capture }, { QStringLiteral("BaixaCartao"), 1 } },
-        where, params + db::Params { { QStringLiteral(":B"), QVariant(0) } });
+    const bool settledBefore = first.integer(QStringLiteral("BaixaCartao")) == 1;
+    const db::Params these = params + db::Params { { QStringLiteral(":B"), settledBefore ? QVariant(1) : QVariant(0) } };
+    // The rows this answer settles are the ones it says it paid.
+    QList<qint64> rows;
+    p.step(kCardRows, [&] {
+        db::Query q(c(), QStringLiteral("SELECT ID FROM Formarecebe WHERE ") + where + QStringLiteral(" ORDER BY ID"));
+        q.bind(these).exec();
+        while (q.next())
+            rows << q.value(QStringLiteral("ID")).toLongLong();
+    });
+    if (settledBefore)
+        p.update(kCardRows, { { QStringLiteral("DataCapturaGalax"), capture } }, where, these);
+    else
+        p.update(kCardRows,
+            { { QStringLiteral("DATA_VENCIMENTO"), settlement }, { QStringLiteral("DATA_TROCA"), settlement },
+                { QStringLiteral("DataCapturaGalax"), capture }, { QStringLiteral("BaixaCartao"), 1 } },
+            where, these);
+    for (const qint64 row : rows)
+        net::galaxpay::writeChargeRecord(p, paid(row));
 }
 
 void Run::renewIfLastOfBlock()
@@ -172,7 +188,10 @@ void Run::renewIfLastOfBlock()
                 { QStringLiteral("Total_Parc"), block }, { QStringLiteral("NumParcelasGalax"), last + i },
                 { QStringLiteral("DATA_VENCIMENTO"), due }, { QStringLiteral("DATA_TROCA"), due },
                 { QStringLiteral("DataCapturaGalax"), months[i - 1] }, { QStringLiteral("BaixaCartao"), i == 1 ? 1 : 0 },
-                { QStringLiteral("TransacaoGalax"), kOpenEnded } });
+                { QStringLiteral("TransacaoGalax"), kOpenEnded } },
+            // A month of the block is the instalment the service numbers so,
+            // as each is settled by its number; not charged yet.
+            { 0, billId, last + i });
         Pagamentos(p, stamp, holder, billId, number);
     }
     dayTotal(perMonth * block);
@@ -205,7 +224,8 @@ bool Run::postNewMonth()
     cardRow(model,
         { { QStringLiteral("DataCapturaGalax"), capture }, { QStringLiteral("DATA_VENCIMENTO"), settlement },
             { QStringLiteral("DATA_TROCA"), settlement }, { QStringLiteral("DATA_RPS"), stamp.businessDay },
-            { QStringLiteral("BaixaCartao"), 1 }, { QStringLiteral("NumParcelasGalax"), instalment } });
+            { QStringLiteral("BaixaCartao"), 1 }, { QStringLiteral("NumParcelasGalax"), instalment } },
+        paid(0));
     dayTotal(perMonth);
     Pagamentos(p, stamp, holder, billId, number);
     moveRegister(QStringLiteral("MENSAL"), perMonth);
@@ -251,6 +271,7 @@ db::PostingResult postPaidTransaction(db::Connection& c, SyncStamp& stamp, const
         if (!value)
             throw db::DbError(QStringLiteral("value: ") + t.value);
         run.value = *value;
+        run.transaction = t.internalId.trimmed();
         run.capture = captureDate(t.lastUpdateDate);
         if (!run.capture.isValid())
             throw db::DbError(QStringLiteral("lastUpdateDate: ") + t.lastUpdateDate);

@@ -18,6 +18,7 @@ struct PaidTransaction {
     QString installmentNumber; // an integer, as text
     QString value; // "89.90": the service's decimal point
     QString lastUpdateDate; // "yyyy-mm-dd..."
+    QString internalId; // the transaction's id at the service
 };
 
 // The open-ended charges are renewed block by block.

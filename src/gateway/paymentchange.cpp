@@ -307,10 +307,8 @@ void Change::moveRegister()
 
 bool Change::undoAtGateway()
 {
-    ChargeTakeBack t;
-    t.billId = m_.billId;
-    // The month's own transaction, its card row gone by now.
-    paidBy(p_, t, { BillRow { 0, m_.GIntParcela, m_.capture, m_.charged } });
+    // The month's own transaction, its card row gone by now: its record still tells.
+    ChargeTakeBack t = ChargeTakeBack::ofRows(p_, m_.billId, { BillRow { m_.row, m_.GIntParcela, m_.capture, m_.charged } });
     t.cancelBill = false;
     t.timeoutMs = change_.gatewayTimeoutMs;
     t.matricula = m_.matricula;
@@ -325,9 +323,9 @@ std::optional<GatewayMonth> TBLFORMARECEBESEEK(
     db::Connection& c, const QString& matricula, int pdr, int numero, const QString& billId, int month, int year)
 {
     db::Query q(c,
-        QStringLiteral("SELECT NumParcelasGalax, OPERACAO, OPERADOR, DATA_PAGTO, VALOR_CARTAO, BaixaCartao, DataCapturaGalax "
-                       "FROM Formarecebe WHERE MATRICULA = :M AND PDR = :PDR AND IdGalax = :I AND NumeroSequencial = :N "
-                       "ORDER BY ID"));
+        QStringLiteral("SELECT ID, NumParcelasGalax, OPERACAO, OPERADOR, DATA_PAGTO, VALOR_CARTAO, BaixaCartao, "
+                       "DataCapturaGalax FROM Formarecebe WHERE MATRICULA = :M AND PDR = :PDR AND IdGalax = :I "
+                       "AND NumeroSequencial = :N ORDER BY ID"));
     q.bind({ { QStringLiteral(":M"), matricula }, { QStringLiteral(":PDR"), pdr }, { QStringLiteral(":I"), billId },
         { QStringLiteral(":N"), numero } });
     q.exec();
@@ -345,6 +343,7 @@ std::optional<GatewayMonth> TBLFORMARECEBESEEK(
         m.billId = billId;
         m.month = month;
         m.year = year;
+        m.row = q.value(QStringLiteral("ID")).toLongLong();
         m.GIntParcela = instalment;
         m.MOPERACAO = q.text(QStringLiteral("OPERACAO")).left(13);
         m.operador = q.text(QStringLiteral("OPERADOR")).left(2);

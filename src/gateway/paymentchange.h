@@ -29,6 +29,7 @@ struct GatewayMonth {
     QString billId;
     int month = 0, year = 0;
     // Of the card row:
+    qint64 row = 0; // its ID
     int GIntParcela = 0; // NumParcelasGalax
     QString MOPERACAO; // the kind of receipt the month was
     QString operador; // the operator who took it

@@ -13,6 +13,7 @@
 #include "members/memberservices.h"
 #include "platform/db/dberror.h"
 #include "platform/db/rows.h"
+#include "platform/net/chargerecords.h"
 #include "platform/net/paymentjournal.h"
 #include "receipts/evaluationagenda.h"
 #include "receipts/itemlists.h"
@@ -645,7 +646,14 @@ void ReceiptPosting::cardRows(db::Posting& p, const char* daily, const Money& to
               << Column { QStringLiteral("Total_Parc"), r.VALOR_PLANO > Money() ? r.PARCELAS_RECORRENTE : 1 };
             return v;
         };
-        p.insert(QStringLiteral("Formarecebe"), rowValues());
+        if (!recurring) {
+            p.insert(QStringLiteral("Formarecebe"), rowValues());
+            continue;
+        }
+        // The row and what the service's answer said of its charge, together.
+        net::galaxpay::ChargeRecord record = net::galaxpay::recordOf(billRead_, r.ID_GALAX, k);
+        record.row = p.insert(QStringLiteral("Formarecebe"), rowValues(), QStringLiteral("ID")).toLongLong();
+        net::galaxpay::writeChargeRecord(p, record);
     }
     cashregister::dailyReceipt(p, today_, stamp_, daily, total, r.MATRICULA_ATUAL);
 }

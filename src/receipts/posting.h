@@ -213,6 +213,7 @@ private:
     bool gatewayRefused_ = false;
     bool stoppedByService_ = false;
     std::optional<qint64> billEntry_; // the journal's row of this receipt's bill
+    net::galaxpay::Answer billRead_; // the bill as the service read it back once made
     bool contractWanted_ = false;
     QStringList toldAfterCommit_;
     std::optional<db::PostingEnd> stop_; // what stopped the bill before the transaction

@@ -161,6 +161,7 @@ bool ReceiptPosting::validateBill(const gp::Outcome& info)
     const gp::Row first = info.answer.rows(QStringLiteral("paymentBill.transactions")).value(0);
     const QString description = first[QStringLiteral("statusDescription")];
     if (info.accepted() && first[QStringLiteral("status")].trimmed() != QLatin1String("processError")) {
+        billRead_ = info.answer;
         if (description != QLatin1String("Capturada na Operadora"))
             toldAfterCommit_ << description;
         contractWanted_ = true;

@@ -276,26 +276,22 @@ bool EarlierDayReversalPosting::takeBackAtGateway(db::Posting& p, gateway::TakeB
         unknownCharges_ = true;
         return p.refuse(gateway::kRiderUrar, gateway::unknownChargesText(r.IDGALAX_ESTORNO));
     }
-    gateway::ChargeTakeBack t;
-    t.billId = r.IDGALAX_ESTORNO;
-    t.timeoutMs = gatewayTimeoutMs;
-    t.transactionsFirst = true;
-    t.matricula = r.MATRICULA_ESTORNO;
-    t.value = r.VALOR_TOTAL;
     // Only the charges of what is reversed go back, never the bill's others.
     QList<gateway::BillRow> paid;
     for (const PaymentRow& row : *reversedCharges_)
         paid << gateway::BillRow { row.id, row.parcela.value_or(0), row.capture, row.valorCartao };
-    if (cardsLeft && transaction.toString() != QLatin1String("Indeterminada")) {
-        t.cancelBill = false;
-    } else {
+    const bool cancelBill = !cardsLeft || transaction.toString() == QLatin1String("Indeterminada");
+    if (cancelBill)
         gateway::dropBillDependants(p, r.IDGALAX_ESTORNO);
-        t.cancelBill = true;
-        t.notCancellableWarns = true;
-    }
-    if (!t.cancelBill && paid.isEmpty())
+    if (!cancelBill && paid.isEmpty())
         return true;
-    gateway::paidBy(p, t, paid);
+    gateway::ChargeTakeBack t = gateway::ChargeTakeBack::ofRows(p, r.IDGALAX_ESTORNO, paid);
+    t.timeoutMs = gatewayTimeoutMs;
+    t.transactionsFirst = true;
+    t.matricula = r.MATRICULA_ESTORNO;
+    t.value = r.VALOR_TOTAL;
+    t.cancelBill = cancelBill;
+    t.notCancellableWarns = cancelBill;
     return takeBack.step(p, t, globals().NUMERO_CUPOM_ATUAL.toInt());
 }
 

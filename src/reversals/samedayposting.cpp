@@ -123,8 +123,6 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
             // are other receipts'. The bill itself ends, as none of the
             // receipt's card rows is left.
             gateway::dropBillDependants(p, r_.IDGALAX_ESTORNO);
-            gateway::ChargeTakeBack t;
-            t.billId = r_.IDGALAX_ESTORNO;
             QList<gateway::BillRow> paid;
             for (const BillInstalment& row : pay_.recurring)
                 if (row.billId == r_.IDGALAX_ESTORNO.trimmed())
@@ -134,7 +132,7 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
                 unknownCharges_ = true;
                 return p.refuse(gateway::kRiderUrar, gateway::unknownChargesText(r_.IDGALAX_ESTORNO));
             }
-            gateway::paidBy(p, t, paid);
+            gateway::ChargeTakeBack t = gateway::ChargeTakeBack::ofRows(p, r_.IDGALAX_ESTORNO, paid);
             t.notCancellableWarns = true;
             t.timeoutMs = gatewayTimeoutMs;
             t.matricula = r_.MATRICULA_ESTORNO;

@@ -1,6 +1,7 @@
 #include "reversals/samedaywindow.h"
 
 #include "platform/ui/messagebox.h"
+#include "reversals/chargepickdialog.h"
 #include "reversals/earlierdaywindow.h"
 #include "reversals/reversalwidgets.h"
 #include "reversals/samedayreissue.h"
@@ -427,6 +428,7 @@ ReversalOutcome TFRMESTORNO::LIBERADO_ESTORNO()
 
 void registerWindows(ui::FunctionWindows& windows)
 {
+    installChargePicker();
     windows.add(QStringLiteral("TFRMESTORNO"), [](ui::WindowContext& c) { return new TFRMESTORNO(c); });
     registerEarlierDayWindow(windows);
     registerShopReversalWindows(windows);

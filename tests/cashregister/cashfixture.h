@@ -80,7 +80,7 @@ protected:
     {
         QStringList tables { QStringLiteral("Caixa"), QStringLiteral("CaixaControle"), QStringLiteral("LancamentoDiario"),
             QStringLiteral("Sangria"), QStringLiteral("Sequencial1"), QStringLiteral("Suprimento"), QStringLiteral("Formarecebe"),
-            QStringLiteral("RecebimentoDiario") };
+            QStringLiteral("RecebimentoDiario"), QStringLiteral("CobrancaGalax") };
         return test::tableRows(db(), tables + more);
     }
 

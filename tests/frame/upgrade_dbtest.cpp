@@ -303,8 +303,8 @@ TEST_F(Upgrade, ADatabaseWithTheFirstTwentyStepsRunsTheRest)
     // Where text widths are kept, the reader settings are widened too.
     if (engine() == db::Engine::PostgreSQL)
         expected << 45;
-    // The kept balances' and kept processes' tables are not there yet.
-    expected << 47 << 48;
+    // The kept balances', kept processes' and card records' tables are not there yet.
+    expected << 47 << 48 << 49;
     EXPECT_EQ(r.ran, expected);
     EXPECT_EQ(text("SELECT ENDERECO_LPT FROM Sacvar2"), "0999");
     EXPECT_EQ(text("SELECT TELEFONE FROM AlunosAtivos"), "0212122223333");

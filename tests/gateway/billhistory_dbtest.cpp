@@ -187,9 +187,11 @@ TEST_F(BillHistory, CancellingABillTakesItsTransactionsBackThenTheBillAndItsDepe
     fake_.clearRequests();
     fake_.setDefault(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("True")));
     EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice), db::PostingResult::Committed);
+    // The bill read first: what holds money is held to its list.
     EXPECT_EQ(fake_.operations(),
-        (QStringList { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill") }));
-    EXPECT_EQ(requestField(fake_.requests().value(1), "paymentBillIntegrationId"), kLastBill);
+        (QStringList { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+            QStringLiteral("cancelPaymentBill") }));
+    EXPECT_EQ(requestField(fake_.requests().value(2), "paymentBillIntegrationId"), kLastBill);
     EXPECT_EQ(dependants(), QStringList { QStringLiteral("1202008101000|0000000203") });
 }
 
@@ -242,8 +244,9 @@ TEST_F(BillHistory, TheWindowsCancelAsksFirstThenListsTheBillsAgain)
     messages().answer(IDYES);
     child<QToolButton>(*w, "BBNCANCELAPGTO")->click();
     EXPECT_EQ(fake_.operations(),
-        (QStringList { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill"),
-            QStringLiteral("getPaymentBillsByCustomer"), QStringLiteral("getPaymentBillInfo") }));
+        (QStringList { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+            QStringLiteral("cancelPaymentBill"), QStringLiteral("getPaymentBillsByCustomer"),
+            QStringLiteral("getPaymentBillInfo") }));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RecorrenteDependentes")), QStringList { QStringLiteral("1") });
     EXPECT_TRUE(w->isVisible());
     child<QPushButton>(*w, "BBNRETORNA")->click();
@@ -264,6 +267,8 @@ TEST_F(BillHistory, ACancelWhoseChargeBackIsUnansweredIsToldWithTheBillStillLive
     };
     fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
         Reply::json(R"({"type":"True","transactions":[{"installmentNumber":"1","status":"captured","internalId":"701"}]})"));
+    fake_.setDefault(
+        QStringLiteral("getPaymentBillInfo"), test::billInfo({ { QStringLiteral("701"), 1, QStringLiteral("captured") } }));
     fake_.setDefault(QStringLiteral("chargeBackTransaction"), Reply::drop());
     fake_.setDefault(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("True")));
     ChargeTakeBackNotice notice;
@@ -281,9 +286,12 @@ TEST_F(BillHistory, ACancelWhoseChargeBackIsUnansweredIsToldWithTheBillStillLive
     messages().clear();
     fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
         Reply::json(R"({"type":"True","transactions":[{"installmentNumber":"1","status":"chargeback","internalId":"701"}]})"));
+    fake_.setDefault(
+        QStringLiteral("getPaymentBillInfo"), test::billInfo({ { QStringLiteral("701"), 1, QStringLiteral("chargeback") } }));
     EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice, kPayer), db::PostingResult::Committed);
     EXPECT_EQ(fake_.operations(),
-        (QStringList { QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill") }));
+        (QStringList { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
+            QStringLiteral("cancelPaymentBill") }));
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
     EXPECT_EQ(dependants(), 0);
     EXPECT_EQ(

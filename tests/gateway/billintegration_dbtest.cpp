@@ -187,7 +187,7 @@ TEST_F(BillIntegration, AFailureAtEachWriteKeepsNothing)
         const char* event;
     } cases[] = { { "Sequencial1", "INSERT" }, { "LancamentoDiario", "INSERT" }, { "Formarecebe", "INSERT" },
         { "RECEB", "INSERT" }, { "RecebAtividade", "INSERT" }, { "RECEBE", "INSERT" }, { "RECEBE", "UPDATE" },
-        { "Caixa", "UPDATE" }, { "RecebimentoDiario", "INSERT" } };
+        { "Caixa", "UPDATE" }, { "RecebimentoDiario", "INSERT" }, { "CobrancaGalax", "INSERT" } };
     const QStringList before = everything();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.event);

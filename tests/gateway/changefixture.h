@@ -106,7 +106,7 @@ protected:
     {
         const QDate capture(yyyy, mm, 4);
         receiptMonth(mm, yyyy, member, kOldNumber);
-        db::insertRow(db(), QStringLiteral("Formarecebe"),
+        const QVariant row = db::insertRow(db(), QStringLiteral("Formarecebe"),
             { { QStringLiteral("MATRICULA"), member }, { QStringLiteral("IdGalax"), kBill },
                 { QStringLiteral("NumParcelasGalax"), instalment ? instalment : mm - 2 }, { QStringLiteral("BaixaCartao"), 0 },
                 { QStringLiteral("DataCapturaGalax"), capture }, { QStringLiteral("VALOR"), 88.1 },
@@ -114,7 +114,16 @@ protected:
                 { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A") },
                 { QStringLiteral("OPERACAO"), QStringLiteral("MENSAL") }, { QStringLiteral("OPERADOR"), QStringLiteral("01") },
                 { QStringLiteral("PDR"), 2 }, { QStringLiteral("NumeroSequencial"), kOldNumber },
-                { QStringLiteral("DATA_PAGTO"), kDay } });
+                { QStringLiteral("DATA_PAGTO"), kDay } },
+            QStringLiteral("ID"));
+        // What the synchronisation's answer said of it: the month's own transaction.
+        const int numbered = instalment ? instalment : mm - 2;
+        if (member == kPayer)
+            db::insertRow(db(), QStringLiteral("CobrancaGalax"),
+                { { QStringLiteral("IdFormarecebe"), row }, { QStringLiteral("IdGalax"), kBill },
+                    { QStringLiteral("ParcelaGalax"), numbered }, { QStringLiteral("ValorGalax"), 89.9 },
+                    { QStringLiteral("Transacao"), QString::number(700 + numbered) },
+                    { QStringLiteral("NumeroSequencial"), 0 } });
     }
 
     // A member's month of the charge under that receipt of workstation 2: its

@@ -289,6 +289,53 @@ TEST_F(JournalSettling, ALeftReversalIsToldByWhatTheServiceDid)
     }
 }
 
+// A charge-back heard and not answered (a desk killed), and at the next login
+// the bill's list comes cut short of its transaction: the bill is read again,
+// and the charge-back is settled by what the read says, never taken as done
+// for not being listed; a read that lacks it too leaves it open, told.
+TEST_F(JournalSettling, ATransactionACutListLeavesOutIsNeverTakenAsGivenBack)
+{
+    const struct {
+        const char* what;
+        const char* status; // the transaction at the service
+        bool inRead; // the bill's read shows it
+        const char* state; // the journal's row after the login
+        const char* told;
+        const char* notTold;
+    } cases[] = {
+        { "still captured at the service", "captured", true, "RECUSADA", "", "Estornado no GalaxPay" },
+        { "charged back at the service", "chargeback", true, "ACEITA", "Estornado no GalaxPay", "" },
+        { "in neither answer", "captured", false, "INCERTA", "Faturas sem confirmação do GalaxPay", "Estornado no GalaxPay" },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString bill = QStringLiteral("12024030410%1").arg(++n, 2, 10, QLatin1Char('0'));
+        // Its first transaction lies after the list's cut.
+        service->hold({ bill, false,
+            { { bill + QStringLiteral("0"), 1, QStringLiteral("captured") },
+                { bill + QStringLiteral("4"), 2, QString::fromLatin1(c.status) } } });
+        service->setListed(1);
+        if (!c.inRead)
+            service->showAs(QStringLiteral("getPaymentBillInfo"), bill + QStringLiteral("4"), QStringLiteral("-"));
+        gp::Journal journal(db());
+        const qint64 row = journal.sending(
+            gp::Operation::chargeBackTransaction, bill, kPayer, Money::fromDouble(90), bill + QStringLiteral("4"));
+        const QString told = toldAtLogin();
+        EXPECT_EQ(rows(QStringLiteral("SELECT Estado FROM GalaxPayDiario WHERE ID = %1").arg(row)),
+            QStringList { QString::fromLatin1(c.state) });
+        if (*c.told)
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        EXPECT_EQ(told.contains(bill), *c.told != 0) << told.toStdString();
+        if (*c.notTold)
+            EXPECT_FALSE(told.contains(QString::fromUtf8(c.notTold))) << told.toStdString();
+        EXPECT_GE(service->sent(QStringLiteral("getPaymentBillInfo")), 1);
+        EXPECT_EQ(service->sent(QStringLiteral("chargeBackTransaction")), 0);
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
+        service->clear();
+    }
+}
+
 } // namespace journalsettling_dbtest
 
 } // namespace qv::test

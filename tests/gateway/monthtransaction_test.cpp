@@ -74,13 +74,21 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         { "its own instalment, named by it alone", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2) }, three, { "t3" } },
         { "its instalment named by other rows too: found by its days", { row(9, 1, 3) }, { row(1, 1, 1), row(2, 1, 2) }, three,
             { "t3" } },
-        // Captured a month late: the row named its instalment alone, which says more than its month.
-        { "its instalment's transaction of another month: its own still", { row(9, 2, 3) }, { row(1, 1, 1) }, three, { "t2" } },
+        // Captured a month late, its instalment named by it alone: but March's
+        // charge has no row here, and older rows' numbers are no proof.
+        { "its instalment's transaction of another month, March's with no row here", { row(9, 2, 3) }, { row(1, 1, 1) }, three,
+            {}, "", { "t2", "t3" } },
+        { "its instalment's transaction of another month, every charge a row's", { row(9, 2, 3) }, { row(1, 1, 1), row(3, 3, 3) },
+            three, { "t2" } },
         { "its own instalment captured two weeks after its payday", { capturedOn(9, 3, QDate(2026, 4, 3)) },
             { row(1, 1, 1), row(2, 2, 2) }, { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3, "50.00", "captured", "2026-03-20" } },
             { "t3" } },
-        { "its own instalment at another value: found by its days", { row(9, 2, 3) }, { row(1, 1, 1) },
-            { { "t1", 1, 1 }, { "t2", 2, 2, "60.00" }, { "t3", 3, 3 } }, { "t3" } },
+        // Its own instalment at another value (a price change) beside another
+        // month's charge with no row here: either may be it, a person picks.
+        { "its own instalment at another value, another charge with no row here", { row(9, 2, 3) }, { row(1, 1, 1) },
+            { { "t1", 1, 1 }, { "t2", 2, 2, "60.00" }, { "t3", 3, 3 } }, {}, "", { "t2", "t3" } },
+        { "its own instalment at another value, every charge a row's", { row(9, 2, 3) }, { row(1, 1, 1), row(3, 3, 3) },
+            { { "t1", 1, 1 }, { "t2", 2, 2, "60.00" }, { "t3", 3, 3 } }, { "t2" } },
         { "a capture reported the day after its payday, at the month's edge", { capturedOn(9, 1, QDate(2026, 12, 1)) },
             { capturedOn(1, 1, QDate(2026, 10, 31)) },
             { { "t1", 1, 10, "50.00", "captured", "2026-10-31" }, { "t2", 2, 11, "50.00", "captured", "2026-11-30" } },
@@ -103,10 +111,16 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         { "its month given back already: its transaction still", { row(9, 0, 3) }, { row(1, 1, 1) },
             QList<Tx> { { "t1", 1, 1 }, { "t8", 8, 3, "50.00", "denied" }, { "t3", 3, 3, "50.00", "chargeback" } }, { "t3" } },
         { "captured before the next charge's payday: never that one", { capturedOn(9, 0, QDate(2026, 11, 2)) },
-            { capturedOn(1, 0, QDate(2026, 9, 30)) },
+            { capturedOn(1, 0, QDate(2026, 9, 30)), capturedOn(2, 0, QDate(2026, 11, 30)) },
             { { "t9", 1, 9, "50.00", "captured", "2026-09-30" }, { "t10", 2, 10, "50.00", "captured", "2026-10-30" },
                 { "t11", 3, 11, "50.00", "captured", "2026-11-30" } },
             { "t10" } },
+        // The next charge not posted here yet: a retry may be captured after its row's day.
+        { "the next charge with no row here yet", { capturedOn(9, 0, QDate(2026, 11, 2)) },
+            { capturedOn(1, 0, QDate(2026, 9, 30)) },
+            { { "t9", 1, 9, "50.00", "captured", "2026-09-30" }, { "t10", 2, 10, "50.00", "captured", "2026-10-30" },
+                { "t11", 3, 11, "50.00", "captured", "2026-11-30" } },
+            {}, "", { "t10", "t11" } },
         { "captured ten days after its payday, into the next month", { capturedOn(9, 1, QDate(2026, 3, 2)) }, { row(1, 1, 1) },
             { { "t1", 1, 1 }, { "t2", 2, 2, "50.00", "captured", "2026-02-20" } }, { "t2" } },
         { "a charge a few days before its month's beside its month's", { row(9, 0, 3) }, { row(1, 1, 1), row(2, 2, 2) },
@@ -121,16 +135,22 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
             three, { "t2" } },
         { "two transactions of its month", { row(9, 0, 3) }, { row(1, 1, 1), row(2, 2, 2) }, three + QList<Tx> { { "t9", 9, 3 } },
             {}, "", { "t3", "t9" } },
-        { "its own instalment too among two of its month", { row(9, 3, 3) }, { row(1, 1, 1) },
+        { "its own instalment too among two of its month", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2) },
+            three + QList<Tx> { { "t9", 9, 3 } }, {}, "", { "t3", "t9" } },
+        { "its own instalment and every charge a row's", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2), row(8, 9, 3) },
             three + QList<Tx> { { "t9", 9, 3 } }, { "t3" } },
-        { "another value", { row(9, 0, 3, 60) }, {}, three, {} },
-        { "a fraction of a cent more here", { row(9, 3, 3, 50.005) }, {}, three, { "t3" } },
-        { "its month not at the service", { row(9, 4, 4) }, {}, three, {} },
+        // Nothing the days and values allow: every charge that took money is shown.
+        { "another value", { row(9, 0, 3, 60) }, {}, three, {}, "", { "t1", "t2", "t3" } },
+        { "a fraction of a cent more here", { row(9, 3, 3, 50.005) }, { row(1, 1, 1), row(2, 2, 2) }, three, { "t3" } },
+        // The year before purged: its charges may be any row's.
+        { "the rows of the months before purged", { row(9, 3, 3) }, {}, three, {}, "", { "t3", "t1", "t2" } },
+        { "its month not at the service, the others' rows purged", { row(9, 4, 4) }, {}, three, {}, "", { "t1", "t2", "t3" } },
         { "the bill's value for transactions without one", { row(9, 0, 3) }, { row(1, 1, 1) },
             { { "t1", 1, 1, "" }, { "t3", 3, 3, "" } }, { "t3" }, "50.00" },
         { "two rows, each its own", { row(8, 1, 2), row(9, 1, 3) }, { row(1, 1, 1) }, three, { "t2", "t3" } },
         { "two rows of one transaction", { row(8, 0, 3), row(9, 0, 3) }, {}, three, {}, "", { "t1", "t2", "t3" } },
-        { "a row taken back still among the bill's rows", { row(9, 3, 3) }, { row(1, 1, 1), row(9, 3, 3) }, three, { "t3" } },
+        { "a row taken back still among the bill's rows", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2), row(9, 3, 3) }, three,
+            { "t3" } },
         // November captured late, on 14/12, beside December's charge: either
         // row may be either transaction.
         { "a late capture beside the next month's row", { capturedOn(9, 1, QDate(2026, 12, 14)) },
@@ -146,10 +166,88 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         SCOPED_TRACE(c.what);
         const gateway::PaidChoice chosen = gateway::paidTransactions(c.paid, c.others, billInfo(c.txs, c.billValue));
         if (c.chosen.isEmpty()) {
-            EXPECT_FALSE(chosen.transactions) << chosen.transactions.value_or(QStringList()).join(u',').toStdString();
+            EXPECT_FALSE(chosen.transactions) << chosen.transactions.value_or(QStringList()).join(u',').toStdString()
+                                              << " candidates " << chosen.candidates.join(u',').toStdString();
             EXPECT_EQ(chosen.candidates, c.candidates);
         } else {
-            EXPECT_EQ(chosen.transactions.value_or(QStringList { QStringLiteral("(none)") }), c.chosen);
+            EXPECT_EQ(chosen.transactions.value_or(QStringList { QStringLiteral("(none)") }), c.chosen)
+                << " candidates " << chosen.candidates.join(u',').toStdString();
+        }
+    }
+    // Its month not at the service yet, every charge another row's: nothing of it to give back.
+    EXPECT_EQ(
+        gateway::paidTransactions({ row(9, 4, 4) }, { row(1, 1, 1), row(2, 2, 2), row(3, 3, 3) }, billInfo(three)).transactions,
+        QStringList());
+}
+
+// A record of what the service's answer said of a row.
+net::galaxpay::ChargeRecord recorded(qint64 row, int instalment, const char* transaction = "", double value = 0)
+{
+    net::galaxpay::ChargeRecord r { row, QStringLiteral("B"), instalment };
+    if (value > 0)
+        r.value = reais(value);
+    r.transaction = QString::fromLatin1(transaction);
+    return r;
+}
+
+// A row written with its record gives back what the record names, whatever
+// its value now or its days; the records of other rows, here or gone, and
+// what this program gave back for another receipt, are no row's of older
+// data; a person's pick stands for the row.
+TEST(PaidTransactions, WhatTheRecordsAndTheJournalTell)
+{
+    const QList<Tx> three { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3 } };
+    const auto known
+        = [](QList<net::galaxpay::ChargeRecord> records, QStringList givenBack = {}, QHash<qint64, QString> picked = {}) {
+              gateway::BillKnown k;
+              for (const net::galaxpay::ChargeRecord& r : records)
+                  k.records.insert(r.row, r);
+              k.givenBackForOthers = givenBack;
+              k.picked = picked;
+              return k;
+          };
+    const struct {
+        const char* what;
+        QList<BillRow> paid, others;
+        QList<Tx> txs;
+        gateway::BillKnown known;
+        QStringList chosen; // none: not known, naming the candidates
+        QStringList candidates = {};
+        QStringList otherValues = {};
+    } cases[] = {
+        // The price changed: the row kept the value before, the service charged 60,00.
+        { "its transaction as recorded, at another value than the row's", { row(9, 3, 3) }, {},
+            { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3, "60.00" } }, known({ recorded(9, 3, "t3", 60) }), { "t3" }, {},
+            { "Transação t3, parcela 3: 60,00 no GalaxPay, 50,00 no recebimento." } },
+        { "its instalment as recorded, a cent off", { row(9, 3, 3) }, {},
+            { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3, "50.01" } }, known({ recorded(9, 3) }), { "t3" }, {},
+            { "Transação t3, parcela 3: 50,01 no GalaxPay, 50,00 no recebimento." } },
+        { "its instalment as recorded, a refused attempt and its retry", { row(9, 3, 3) }, {},
+            three + QList<Tx> { { "t8", 3, 3, "50.00", "denied" } }, known({ recorded(9, 3) }), { "t3" } },
+        { "its instalment not charged yet: nothing of it", { row(9, 4, 4) }, {}, three, known({ recorded(9, 4) }), {} },
+        { "its instalment held twice: a person picks", { row(9, 3, 3) }, {}, three + QList<Tx> { { "t9", 3, 3 } },
+            known({ recorded(9, 3) }), {}, { "t3", "t9" } },
+        { "a row of older data beside a gone row's record", { row(9, 0, 3) }, { row(1, 1, 1) }, three,
+            known({ recorded(77, 2, "t2") }), { "t3" } },
+        { "a row of older data beside a charge given back for another receipt", { row(9, 0, 3) }, { row(1, 1, 1) }, three,
+            known({}, { "t2" }), { "t3" } },
+        { "a row of older data, the same not excluded", { row(9, 0, 3) }, { row(1, 1, 1) }, three, known({}), {},
+            { "t2", "t3" } },
+        { "a row of older data picked by a person", { row(9, 0, 3) }, { row(1, 1, 1) }, three, known({}, {}, { { 9, "t2" } }),
+            { "t2" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const gateway::PaidChoice chosen = gateway::paidTransactions(c.paid, c.others, billInfo(c.txs), c.known);
+        if (c.chosen.isEmpty() && !c.candidates.isEmpty()) {
+            EXPECT_FALSE(chosen.transactions);
+            EXPECT_EQ(chosen.candidates, c.candidates);
+            EXPECT_EQ(chosen.undecidedRow, c.paid[0].id);
+            EXPECT_EQ(chosen.detail.size(), c.candidates.size());
+        } else {
+            EXPECT_EQ(chosen.transactions.value_or(QStringList { QStringLiteral("(none)") }), c.chosen)
+                << " candidates " << chosen.candidates.join(u',').toStdString();
+            EXPECT_EQ(chosen.otherValues, c.otherValues);
         }
     }
 }

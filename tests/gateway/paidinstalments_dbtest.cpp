@@ -171,6 +171,42 @@ TEST_F(PaidInstalments, AMonthlyFeeChargePostsTheNewlyPaidMonthOnly)
         rows(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE NumParcelasGalax = 5")), QStringList { QStringLiteral("0") });
 }
 
+// The price went up at the service: the month's row copies the value before,
+// as the rows always did, and its record keeps what the service charged and
+// the transaction it charged it by; a row settled keeps the same; the months
+// of a renewed block, charged later, their instalment as the service numbers it.
+TEST_F(PaidInstalments, EachRowWrittenKeepsWhatTheAnswerSaid)
+{
+    const auto paid = [&](int instalment, const char* value, const char* id) {
+        return postPaidTransaction(db(), stamp_,
+            { kBill, kHolder, QString::number(instalment), QString::fromLatin1(value), QStringLiteral("2024-04-04"),
+                QString::fromLatin1(id) });
+    };
+    const QString records
+        = QStringLiteral("SELECT f.NumParcelasGalax, f.VALOR_CARTAO, c.ParcelaGalax, COALESCE(c.ValorGalax, -1), c.Transacao "
+                         "FROM CobrancaGalax c JOIN Formarecebe f ON f.ID = c.IdFormarecebe ORDER BY f.ID");
+    cardRows(3, 2, QStringLiteral("Parcelada"));
+    month(kHolder, 3, 2024);
+    setDay(QDate(2024, 4, 5));
+    ASSERT_EQ(paid(3, "89.90", "703"), db::PostingResult::Committed);
+    ASSERT_EQ(paid(4, "95.00", "704"), db::PostingResult::Committed);
+    EXPECT_EQ(rows(records), (QStringList { QStringLiteral("3|89.90|3|89.90|703"), QStringLiteral("4|89.90|4|95|704") }));
+    // Heard again, the same answer writes nothing new.
+    const QStringList before = rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID"));
+    ASSERT_EQ(paid(3, "89.90", "703"), db::PostingResult::Committed);
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID")), before);
+
+    db().exec(QStringLiteral("DELETE FROM CobrancaGalax"));
+    db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+    cardRows(2, 2, kOpenEnded);
+    ASSERT_EQ(paid(2, "89.90", "702"), db::PostingResult::Committed);
+    const QStringList all = rows(records);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0], QStringLiteral("2|89.90|2|89.90|702"));
+    EXPECT_EQ(all[1], QStringLiteral("3|89.90|3|-1|"));
+    EXPECT_EQ(all[2], QStringLiteral("4|89.90|4|-1|"));
+}
+
 TEST_F(PaidInstalments, WhatIsNotToBePostedWritesNothing)
 {
     struct Case {
@@ -235,9 +271,10 @@ TEST_F(PaidInstalments, AFaultAtEachWriteKeepsNothing)
     dependants();
     qv::test::LoggedErrors log;
     DbTest::schemaChanged();
-    const std::pair<const char*, const char*> faults[] = { { "Sequencial1", "UPDATE" }, { "Formarecebe", "UPDATE" },
-        { "LancamentoDiario", "INSERT" }, { "Formarecebe", "INSERT" }, { "RECEB", "INSERT" }, { "RecebAtividade", "INSERT" },
-        { "RECEBE", "INSERT" }, { "RECEBE", "UPDATE" }, { "RecebimentoDiario", "INSERT" }, { "Caixa", "UPDATE" } };
+    const std::pair<const char*, const char*> faults[]
+        = { { "Sequencial1", "UPDATE" }, { "Formarecebe", "UPDATE" }, { "LancamentoDiario", "INSERT" },
+              { "Formarecebe", "INSERT" }, { "RECEB", "INSERT" }, { "RecebAtividade", "INSERT" }, { "RECEBE", "INSERT" },
+              { "RECEBE", "UPDATE" }, { "RecebimentoDiario", "INSERT" }, { "Caixa", "UPDATE" }, { "CobrancaGalax", "INSERT" } };
     for (const auto& [table, event] : faults) {
         SCOPED_TRACE(std::string(table) + " " + event);
         const QStringList before = everything();

@@ -154,8 +154,8 @@ TEST_F(PaymentChange, TheInstalmentsStatusAtTheGatewayDecidesWhatIsSent)
             month(m, 2024);
     }
     fake_.setDefault(QStringLiteral("getPaymentBillInfo"), test::billInfo(billTransactions()));
-    // May's transaction not at the service: which one the month paid cannot
-    // be told, so the change is refused naming the bill and nothing is kept.
+    // May's transaction, the one its record names, not at the service: the
+    // change is refused naming it and nothing is kept.
     fake_.clearRequests();
     QList<PaymentService::Transaction> atService = billTransactions();
     atService.removeAt(2);
@@ -167,7 +167,8 @@ TEST_F(PaymentChange, TheInstalmentsStatusAtTheGatewayDecidesWhatIsSent)
     EXPECT_EQ(fake_.operations(), QStringList { QStringLiteral("getPaymentBillInfo") });
     ASSERT_FALSE(messages().shown().isEmpty());
     EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
-    EXPECT_EQ(messages().shown().last().detail, unknownChargesText(kBill));
+    EXPECT_EQ(messages().shown().last().detail,
+        QStringLiteral("Transação 703 da fatura 1202403040900 ausente na consulta do GalaxPay. Nada foi estornado."));
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = '1202403040900'")),
         QStringList { QStringLiteral("3") });

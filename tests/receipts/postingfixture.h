@@ -91,7 +91,7 @@ protected:
         for (const char* t : { "Caixa", "Sequencial1", "LancamentoDiario", "Formarecebe", "RecebimentoDiario", "Matricula",
                  "Medica", "Nutricionista", "AgendadoMedica", "Trancamento", "HistoricoTrancamento", "OutrosReceb",
                  "RecebArmario", "Pendencia", "PLANOMENSALIDADE", "AlunosAtivos", "Alunos", "RECEBE", "RECEB", "RecebAtividade",
-                 "RecorrenteDependentes" })
+                 "RecorrenteDependentes", "CobrancaGalax" })
             all << rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(t)));
         return all;
     }

@@ -58,6 +58,24 @@ TEST_F(RecurringBill, AnAcceptedBillIsCreatedWithThePreparedBodyThenCheckedAndTh
     EXPECT_EQ(rows(QStringLiteral("SELECT Recorrente FROM Caixa")), QStringList { QStringLiteral("90") });
 }
 
+// Each card row is written with what the bill's read said of its charge, in
+// the same transaction: a fault at that write keeps nothing, and the bill made
+// for the receipt is cancelled.
+TEST_F(RecurringBill, EachCardRowIsWrittenWithWhatTheServiceSaidOfIt)
+{
+    gateway().setDefault(QStringLiteral("getPaymentBillInfo"),
+        Reply::json(R"({"type":"True","paymentBill":{"value":"45.00","transactions":[)"
+                    R"({"internalId":"501","installmentNumber":"1","status":"captured","value":"45.00"},)"
+                    R"({"internalId":"502","installmentNumber":"2","status":"notSend"}]}})"));
+    expectEachFaultKeepsNothing({ { "CobrancaGalax", "INSERT", "CobrancaGalax" } }, PlanChange::None, [] {});
+    EXPECT_EQ(gateway().operations().count(QStringLiteral("cancelPaymentBill")), 1);
+    messages().clear();
+    ASSERT_EQ(post(), db::PostingResult::Committed) << lastDetail().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT f.NumParcelasGalax, f.VALOR_CARTAO, c.IdGalax, c.ParcelaGalax, c.ValorGalax, "
+                                  "c.Transacao FROM CobrancaGalax c JOIN Formarecebe f ON f.ID = c.IdFormarecebe ORDER BY f.ID")),
+        (QStringList { QStringLiteral("1|45|120200310140709|1|45|501"), QStringLiteral("2|45|120200310140709|2|45|502") }));
+}
+
 TEST_F(RecurringBill, ARefusedBillKeepsNothingAndTheReceiptCanBePaidOtherwise)
 {
     gateway().reply(

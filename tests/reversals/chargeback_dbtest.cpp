@@ -47,14 +47,16 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
                 QStringLiteral("cancelPaymentBill") },
             QStringLiteral("Falha na Conexão!\n\rSem resposta do GalaxPay: não se sabe se as cobranças futuras da fatura "
                            "1202612111000 foram canceladas.") },
+        // The bill cancelled, its list is read again and acted on as it then stands.
         { "chargeBackTransaction",
             { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
-                QStringLiteral("cancelPaymentBill"), QStringLiteral("chargeBackTransaction") },
+                QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("chargeBackTransaction") },
             QStringLiteral("Falha na Conexão!") + ended + moneyUnknown },
         { "cancelTransaction",
             { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
-                QStringLiteral("cancelPaymentBill"), QStringLiteral("chargeBackTransaction"),
-                QStringLiteral("cancelTransaction") },
+                QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
+                QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") },
             QStringLiteral("Falha na Conexão!") + undone + moneyUnknown },
     };
     gatewayReceipt();
@@ -92,13 +94,13 @@ TEST_F(ChargeBack, ACallLeftUnansweredIsSentOnceAndTheReversalKeepsNothing)
             { { QStringLiteral("11"), 1, QStringLiteral("chargeback"), qv::test::kReversalDay, QStringLiteral("120.00") },
                 { QStringLiteral("12"), 2, QStringLiteral("cancel"), qv::test::kReversalDay.addMonths(1),
                     QStringLiteral("120.00") } }));
-    fake.reply(QStringLiteral("getTransactionsByPaymentBill"),
+    fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
         Reply::json(R"({"type":"True","transactions":[{"internalId":"11","installmentNumber":"1","status":"chargeback"},)"
                     R"({"internalId":"12","installmentNumber":"2","status":"cancel"}]})"));
     EXPECT_EQ(reverse().end, ReversalEnd::Reversed);
     EXPECT_EQ(fake.operations(),
         (QStringList { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
-            QStringLiteral("cancelPaymentBill") }));
+            QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill") }));
     EXPECT_EQ(count("Formarecebe"), 0);
     EXPECT_EQ(count("Estorno"), 1);
     // What the earlier tries did at the service, known or not, belongs to
@@ -214,6 +216,8 @@ TEST_F(ChargeBack, AReversalGivesBackItsOwnMonthWhateverTheRowsName)
         service.clear();
         service.hold(qv::test::ownMonthBill(c, bill, january, QStringLiteral("240.00")));
         db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        // The bill is a new one each case: what the journal gave back of the last is not its.
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
         for (int k = 1; k <= 23; ++k)
             otherMonth(k, qv::test::namedInstalment(c.naming, k));
         receiptOf(24, qv::test::namedInstalment(c.naming, 24));
@@ -233,7 +237,7 @@ TEST_F(ChargeBack, AReversalGivesBackItsOwnMonthWhateverTheRowsName)
             EXPECT_FALSE(service.bill(bill)->cancelled);
             continue;
         }
-        EXPECT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
+        EXPECT_EQ(out.end, ReversalEnd::Reversed) << messages().shown().value(0).detail.toStdString();
         EXPECT_EQ(givenBack(), c.givenBack.mid(0, 1));
         EXPECT_TRUE(service.bill(bill)->cancelled);
         EXPECT_EQ(count("Formarecebe"), 23);

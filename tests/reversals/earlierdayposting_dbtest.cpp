@@ -696,14 +696,18 @@ protected:
 };
 
 // The member pays his monthly fee of 180,00 by the gateway's card, a month a
-// transaction; receipt 4 holds the 12th of them. Reversed, only that month's
-// transaction goes back: the other 23 stay paid, at the service as here.
-// Its card row gone, the bill ends.
+// transaction; receipt 4 holds the 12th of them, its row written with what
+// the service's answer said of it. Reversed, only that month's transaction
+// goes back: the other 23 stay paid, at the service as here. Its card row
+// gone, the bill ends.
 TEST_F(EarlierBillOfMany, AMonthlyReceiptTakesBackItsOwnMonthOnly)
 {
     bill(24, "180.00");
     rows().months(1, 180, nullptr, kBill);
     rows().payment("A", 180, kEarlierDay, kBill, 12);
+    db().exec(QStringLiteral("INSERT INTO CobrancaGalax (IdFormarecebe, IdGalax, ParcelaGalax, ValorGalax, Transacao, "
+                             "NumeroSequencial) SELECT MAX(ID), '%1', 12, 180, '112', 0 FROM Formarecebe")
+                  .arg(kBill));
     ASSERT_TRUE(choose());
     ASSERT_EQ(model().r.VALOR_TOTAL, reais(180));
     ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
@@ -787,7 +791,9 @@ TEST_F(EarlierBillOfMany, WhatTheServiceGivesBackAndWhatTheDeskTells)
         service_->clear();
         service_->hold({ kBill, false, c.atService });
         service_->setListed(c.listed);
-        for (const char* t : { "Formarecebe", "RECEB", "RecebAtividade", "RECEBE", "Estorno", "LancamentoDiario" })
+        // A new bill each case: what the journal gave back of the last is not its.
+        for (const char* t :
+            { "Formarecebe", "RECEB", "RecebAtividade", "RECEBE", "Estorno", "LancamentoDiario", "GalaxPayDiario" })
             db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         const double value = c.keptMonths < 0 ? 180 : 50;
         for (qsizetype k = 0; k < c.others.size(); ++k)
@@ -843,7 +849,9 @@ TEST_F(EarlierBillOfMany, AReversalGivesBackItsOwnMonthWhateverTheRowsName)
         SCOPED_TRACE(c.what);
         service_->clear();
         service_->hold(ownMonthBill(c, kBill, january, QStringLiteral("180.00")));
-        for (const char* t : { "Formarecebe", "RECEB", "RecebAtividade", "RECEBE", "Estorno", "LancamentoDiario" })
+        // A new bill each case: what the journal gave back of the last is not its.
+        for (const char* t :
+            { "Formarecebe", "RECEB", "RecebAtividade", "RECEBE", "Estorno", "LancamentoDiario", "GalaxPayDiario" })
             db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
         for (int k = 1; k <= 22; ++k) {
             const QDate day = january.addMonths(k - 1);

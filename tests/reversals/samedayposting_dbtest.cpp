@@ -246,8 +246,9 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
             EXPECT_EQ(
                 sent.last().json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(),
                 QStringLiteral("12"));
-            // Back as it was for the next case.
+            // Back as it was for the next case: the bill's earlier take-back forgotten too.
             db().exec(QStringLiteral("DELETE FROM Estorno"));
+            db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
             db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'"));
             receipt();
             gatewayReceipt();
@@ -369,7 +370,8 @@ TEST_F(SameDayPostingTest, TwoDesksReverseTheReceiptOnce)
             money(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = '0000000001'")), debt - reais(c.debt));
         EXPECT_EQ(count("Formarecebe"), 0);
         const QStringList taken { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill"),
-            QStringLiteral("cancelPaymentBill"), QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") };
+            QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
+            QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction") };
         EXPECT_EQ(fake.operations(), c.gateway ? taken : QStringList());
     }
 }

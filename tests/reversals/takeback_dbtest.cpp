@@ -1,6 +1,7 @@
 #include "reversalfixture.h"
 
 #include "cashregister/cashdesk.h"
+#include "gateway/chargereversal.h"
 #include "platform/net/paymentjournal.h"
 #include "reversals/earlierday.h"
 #include "reversals/earlierdaymodel.h"
@@ -64,8 +65,9 @@ protected:
         for (const Card& card : cards)
             rows.payment("A", card.value, card.capture.addDays(60), kBill, card.instalment, card.capture);
     }
-    // The back office's reversal of that receipt, every kind and month ticked.
-    ReversalOutcome reverseEarlier()
+    // The back office's reversal of that receipt, every kind and month ticked;
+    // each question it asks answered Sim, as many as told.
+    ReversalOutcome reverseEarlier(int yes = 0)
     {
         EarlierDayModel m(db());
         m.INICIALIZAR(qv::test::kReversalDay);
@@ -78,6 +80,8 @@ protected:
         EXPECT_TRUE(m.verifyDependants());
         m.r.VALOR_TOTAL += m.dependants.PCurTotalPlanos + m.dependants.PCurTotalMensal;
         messages().clear();
+        for (int i = 0; i < yes; ++i)
+            messages().answer(IDYES);
         EarlierDayReversalPosting posting(db(), m, {});
         posting.print = [](const printing::ReversalReceipt&) { return true; };
         posting.gatewayTimeoutMs = qv::test::kHangMs;
@@ -226,9 +230,11 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
             { novemberLate }, firstBefore + QList<Card> { december }, read, {}, false, neither },
         { "rows naming the first: November captured late, December reversed before it", W::EarlierDay, decemberBack,
             { novemberLate }, firstBefore, read, { QStringLiteral("124") }, false, neither },
+        // November's charge has no row here: it may be October's retry, so
+        // no inference is sure and, with nobody to pick, nothing is sent.
         { "October captured on 02/11, November's charge at the service and not posted here", W::EarlierDay, thirtieth,
-            { { 1, QDate(2026, 11, 2) } }, cardsOf(thirtieth.mid(0, 21), false), octoberBack, { QStringLiteral("122") }, true,
-            {} },
+            { { 1, QDate(2026, 11, 2) } }, cardsOf(thirtieth.mid(0, 21), false), read, {}, false,
+            qv::gateway::unknownChargesText(kBill, { QStringLiteral("122"), QStringLiteral("123") }) },
         { "a capture ten days after its payday on rows naming the first, no later charge", W::EarlierDay, twentyFifth,
             { { 1, QDate(2026, 11, 4) } }, cardsOf(twentyFifth.mid(0, 21), false), octoberBack, { QStringLiteral("122") }, true,
             {} },
@@ -244,7 +250,8 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
                            "estornado.")
                 .arg(kBill) },
         { "today's, its transaction charged back by an earlier try of it", W::SameDay, decemberBack,
-            { { 24, QDate(2026, 12, 2) } }, ownBefore, listed + QStringList { QStringLiteral("cancelPaymentBill") },
+            { { 24, QDate(2026, 12, 2) } }, ownBefore,
+            listed + QStringList { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill") },
             { QStringLiteral("124") }, true, {}, {}, -1, false, "124" },
         { "today's whose list lacks the chosen transaction: the bill not cancelled", W::SameDay, year,
             { { 24, QDate(2026, 12, 2) } }, ownBefore, listed, {}, false,
@@ -299,6 +306,290 @@ TEST_F(TakeBackRule, EachTransactionChosenIsGivenBackByTheReversalOrNothingIsKep
             EXPECT_EQ(everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID")), before);
         }
     }
+}
+
+// What the service's answer said of a card row, written with it: the row
+// captured on that day, the instalment the service numbers it, the value it
+// charged and its transaction ("": none carried).
+struct Record {
+    QDate capture;
+    int instalment;
+    const char* transaction = "";
+    const char* value = "";
+};
+
+// Each case names what the service was asked, what it gave back, and what the
+// desk kept and told. A row written with a record gives back the charge its
+// record names, whatever its value now, the cashier told both values first;
+// a row of older data is inferred only where every charge of the bill is
+// counted, else a person holding the reversal's right picks from the
+// candidates (or, with nobody to ask, nothing is sent); never another
+// month's or year's money.
+TEST_F(TakeBackRule, EachRowGivesBackTheChargeTheServiceSaidItWas)
+{
+    qv::test::LoggedErrors logged;
+    using W = Window;
+    const QDate today = qv::test::kReversalDay; // 11/12/2026
+    // 23 months of 85,00 from 02/01/2025: 123 is November's (02/11/2026).
+    const QList<Tx> toNovember = monthly(QDate(2025, 1, 2), 23);
+    const QList<Card> numbered = cardsOf(toNovember, true), namingOne = cardsOf(toNovember, false);
+    // The price goes to 89,90: December's 85,00 at the service and not posted
+    // here, today's charge 125 posted with the value of the row before.
+    const QList<Tx> priceChange = toNovember
+        + QList<Tx> { { QStringLiteral("124"), 24, QStringLiteral("captured"), QDate(2026, 12, 2), QStringLiteral("85.00") },
+              { QStringLiteral("125"), 25, QStringLiteral("captured"), today, QStringLiteral("89.90") } };
+    // December's charge held a cent off, November's not posted here.
+    QList<Tx> centOff = toNovember;
+    centOff << Tx { QStringLiteral("124"), 24, QStringLiteral("captured"), QDate(2026, 12, 2), QStringLiteral("85.02") };
+    // December's first attempt denied on 09/12, its retry captured on 10/12.
+    QList<Tx> retried = toNovember;
+    retried << Tx { QStringLiteral("124"), 24, QStringLiteral("denied"), QDate(2026, 12, 9), QStringLiteral("85.00") }
+            << Tx { QStringLiteral("126"), 24, QStringLiteral("captured"), QDate(2026, 12, 10), QStringLiteral("85.00") };
+    // November given back by this program for its own receipt; its row gone.
+    QList<Tx> novemberBack = toNovember;
+    novemberBack[22].status = QStringLiteral("chargeback");
+    novemberBack << Tx { QStringLiteral("124"), 24, QStringLiteral("captured"), QDate(2026, 12, 2), QStringLiteral("85.00") };
+    // A sale in 3 made today, its later charges not sent yet.
+    const QList<Tx> sale { { QStringLiteral("301"), 1, QStringLiteral("captured"), today, QStringLiteral("28.33") },
+        { QStringLiteral("302"), 2, QStringLiteral("notSend"), today.addMonths(1), QStringLiteral("28.33") },
+        { QStringLiteral("303"), 3, QStringLiteral("notSend"), today.addMonths(2), QStringLiteral("28.33") } };
+    const QList<Card> saleRows { { 1, today, 28.3333 }, { 2, today.addMonths(1), 28.3333 }, { 3, today.addMonths(2), 28.3333 } };
+    // A block of 3 months renewed today from 25, charged on the 27th from January.
+    const QList<Card> block { { 25, today }, { 26, today.addMonths(1) }, { 27, today.addMonths(2) } };
+    // The purge took 2025: January 2026's row names 1, February's to November's their own.
+    const QList<Card> from2026 = numbered.mid(13, 10);
+
+    const QStringList read { QStringLiteral("getPaymentBillInfo") };
+    const QStringList listed = read + QStringList { QStringLiteral("getTransactionsByPaymentBill") };
+    const QStringList sameDayCancel
+        = listed + QStringList { QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill") };
+    const auto values = [&](const char* tx, int instalment, const char* atService, const char* here) {
+        return QStringLiteral("Fatura %1 com valor diferente no GalaxPay:\n\rTransação %2, parcela %3: %4 no GalaxPay, %5 no "
+                              "recebimento.\n\rEstornar a cobrança do GalaxPay?")
+            .arg(kBill, QLatin1String(tx), QString::number(instalment), QLatin1String(atService), QLatin1String(here));
+    };
+    QStringList january2025To2026;
+    for (int t = 101; t <= 113; ++t)
+        january2025To2026 << QString::number(t);
+    const struct Case {
+        const char* what;
+        Window window;
+        QList<Tx> atService;
+        QList<Card> receipt, others;
+        QList<Record> records;
+        QStringList asked;
+        QStringList givenBack;
+        bool billCancelled;
+        QString told; // the cashier's "Rider Urar" when nothing is kept; empty: kept
+        QString question; // the values told before any money call, answered Sim
+        const char* pick = nullptr; // a person's pick where asked; none: nobody to ask
+        QStringList candidates = {}; // shown for the pick
+        const char* givenBackBefore = nullptr; // given back by this program for another receipt, kept
+        bool cancelEndsNotSent = false;
+        const char* refusedWithoutText = nullptr; // the call the service refuses with no word
+    } cases[] = {
+        { "the price change: today's 89,90 beside December's 85,00 not posted here, rows numbered", W::SameDay, priceChange,
+            { { 25, today } }, numbered, { { today, 25, "125", "89.90" } },
+            sameDayCancel + QStringList { QStringLiteral("chargeBackTransaction:125") }, { QStringLiteral("125") }, true, {},
+            values("125", 25, "89,90", "85,00") },
+        { "the price change, rows all naming 1", W::SameDay, priceChange, { { 1, today } }, namingOne,
+            { { today, 25, "125", "89.90" } }, sameDayCancel + QStringList { QStringLiteral("chargeBackTransaction:125") },
+            { QStringLiteral("125") }, true, {}, values("125", 25, "89,90", "85,00") },
+        { "its instalment held a cent off, November not posted here", W::EarlierDay, centOff, { { 24, QDate(2026, 12, 2) } },
+            numbered.mid(0, 22), { { QDate(2026, 12, 2), 24 } },
+            listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
+            { QStringLiteral("124") }, true, {}, values("124", 24, "85,02", "85,00") },
+        { "a retry captured after its row's day, written by the synchronisation", W::EarlierDay, retried,
+            { { 24, QDate(2026, 12, 9) } }, numbered, { { QDate(2026, 12, 9), 24, "126", "85.00" } },
+            listed + QStringList { QStringLiteral("chargeBackTransaction:126"), QStringLiteral("cancelPaymentBill") },
+            { QStringLiteral("126") }, true },
+        { "a retry captured after its row's day, older rows", W::EarlierDay, retried, { { 24, QDate(2026, 12, 9) } }, numbered,
+            {}, listed + QStringList { QStringLiteral("chargeBackTransaction:126"), QStringLiteral("cancelPaymentBill") },
+            { QStringLiteral("126") }, true },
+        { "a renewed block reversed the day it was made: none of its months charged yet", W::SameDay, toNovember, block, numbered,
+            { { today, 25 }, { today.addMonths(1), 26 }, { today.addMonths(2), 27 } }, sameDayCancel, {}, true },
+        { "December after November was reversed here, rows all naming 1", W::EarlierDay, novemberBack,
+            { { 1, QDate(2026, 12, 2) } }, namingOne.mid(0, 22), {},
+            listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
+            { QStringLiteral("123"), QStringLiteral("124") }, true, {}, {}, nullptr, {}, "123" },
+        { "the year before purged, January's row naming 1: nobody to pick", W::EarlierDay, toNovember,
+            { { 1, QDate(2026, 1, 2) } }, from2026, {}, read, {}, false,
+            qv::gateway::unknownChargesText(kBill, january2025To2026) },
+        { "the year before purged, January's row naming 1: January's own picked", W::EarlierDay, toNovember,
+            { { 1, QDate(2026, 1, 2) } }, from2026, {},
+            listed + QStringList { QStringLiteral("chargeBackTransaction:113"), QStringLiteral("cancelPaymentBill") },
+            { QStringLiteral("113") }, true, {}, {}, "113", january2025To2026 },
+        { "the year before purged: the pick cancelled", W::EarlierDay, toNovember, { { 1, QDate(2026, 1, 2) } }, from2026, {},
+            read, {}, false, {}, {}, "", january2025To2026 },
+        { "today's sale, the service ending its charges not sent with the bill", W::SameDay, sale, saleRows, {},
+            { { today, 1, "301", "28.33" }, { today.addMonths(1), 2 }, { today.addMonths(2), 3 } },
+            sameDayCancel + QStringList { QStringLiteral("chargeBackTransaction:301") },
+            { QStringLiteral("301"), QStringLiteral("302"), QStringLiteral("303") }, true, {}, {}, nullptr, {}, nullptr, true },
+        { "the bill's read refused with no text", W::SameDay, priceChange, { { 25, today } }, numbered,
+            { { today, 25, "125", "89.90" } }, read, {}, false, QStringLiteral("Recusado pelo GalaxPay: getPaymentBillInfo"), {},
+            nullptr, {}, nullptr, false, "getPaymentBillInfo" },
+        { "the bill's list refused with no text", W::EarlierDay, centOff, { { 24, QDate(2026, 12, 2) } }, numbered.mid(0, 22),
+            { { QDate(2026, 12, 2), 24, "124", "85.00" } }, listed, {}, false,
+            QStringLiteral("Recusado pelo GalaxPay: getTransactionsByPaymentBill"), values("124", 24, "85,02", "85,00"), nullptr,
+            {}, nullptr, false, "getTransactionsByPaymentBill" },
+    };
+    Service service(fakeGateway());
+    QList<gateway::PickRequest> asks;
+    const char* picking = nullptr;
+    const gateway::ChargePicker before = gateway::setChargePicker({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.clear();
+        service.hold({ kBill, false, c.atService });
+        service.setCancelEndsNotSent(c.cancelEndsNotSent);
+        noReversalYet();
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
+        db().exec(QStringLiteral("DELETE FROM CobrancaGalax"));
+        if (c.givenBackBefore) {
+            net::galaxpay::Journal journal(db());
+            const qint64 id = journal.sending(net::galaxpay::Operation::chargeBackTransaction, kBill, qv::test::kReversalMember,
+                Money::fromDouble(85), QString::fromLatin1(c.givenBackBefore));
+            journal.record(id, net::galaxpay::JournalState::Accepted);
+            db::Transaction tx(db());
+            journal.attach({ id }, 3);
+            tx.commit();
+        }
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        for (const char* table : { "RECEB", "RecebAtividade" })
+            db().exec(QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2")
+                          .arg(QLatin1String(table))
+                          .arg(qv::test::kReversalReceipt));
+        otherRows(c.others);
+        const int number = c.window == W::SameDay ? qv::test::kReversalReceipt : kEarlierNumber;
+        if (c.window == W::SameDay)
+            for (const Card& card : c.receipt)
+                payment("A", card.value, kBill, "RECEBIMENTOS", card.instalment, card.capture);
+        else
+            earlierReceipt(c.receipt, c.receipt.size() > 1);
+        for (const Record& r : c.records)
+            db().exec(
+                QStringLiteral("INSERT INTO CobrancaGalax (IdFormarecebe, IdGalax, ParcelaGalax, ValorGalax, Transacao, "
+                               "NumeroSequencial) SELECT ID, IdGalax, %1, %2, '%3', 0 FROM Formarecebe "
+                               "WHERE NumeroSequencial = %4 AND DataCapturaGalax = :D")
+                    .arg(r.instalment)
+                    .arg(*r.value ? QString::fromLatin1(r.value) : QStringLiteral("NULL"), QString::fromLatin1(r.transaction))
+                    .arg(number),
+                { { QStringLiteral(":D"), r.capture } });
+        ASSERT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM CobrancaGalax")).toInt(), int(c.records.size()));
+        asks.clear();
+        picking = c.pick;
+        if (c.pick)
+            gateway::setChargePicker([&](const gateway::PickRequest& r) {
+                asks << r;
+                if (!*picking)
+                    return gateway::PickAnswer { true, std::nullopt };
+                return gateway::PickAnswer { true, gateway::Pick { QString::fromLatin1(picking), QStringLiteral("03") } };
+            });
+        else
+            gateway::setChargePicker({});
+        if (c.refusedWithoutText)
+            fakeGateway().reply(
+                QString::fromLatin1(c.refusedWithoutText), net::FakeGateway::Reply::typed(QStringLiteral("False")));
+        const QStringList before = everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"))
+            + rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID"));
+        fakeGateway().clearRequests();
+        const int yes = c.question.isEmpty() ? 0 : 1;
+        ReversalOutcome out;
+        if (c.window == W::SameDay) {
+            search(db(), r, d);
+            messages().clear();
+            for (int i = 0; i < yes; ++i)
+                messages().answer(IDYES);
+            out = confirm(db(), r, d, {}, [](const printing::FeeReceipt&) { return true; });
+        } else {
+            out = reverseEarlier(yes);
+        }
+        EXPECT_EQ(asked(), c.asked);
+        EXPECT_EQ(service.givenBack(kBill), c.givenBack);
+        EXPECT_EQ(service.bill(kBill)->cancelled, c.billCancelled);
+        QStringList told, questions;
+        for (const qv::MessageRequest& m : messages().shown())
+            if (m.text == qv::gateway::kRiderUrar)
+                (m.isQuestion() ? questions : told) << m.detail;
+        EXPECT_EQ(questions, c.question.isEmpty() ? QStringList() : QStringList { c.question });
+        const bool kept = c.told.isEmpty() && !(c.pick && !*c.pick);
+        EXPECT_EQ(told, c.told.isEmpty() ? QStringList() : QStringList { c.told });
+        EXPECT_EQ(out.kept(), kept) << messages().texts().join(u'|').toStdString();
+        // The candidates shown, each as the service read it, nothing chosen for the person.
+        QStringList shown;
+        for (const gateway::PickRequest& r : asks) {
+            EXPECT_EQ(r.billId, kBill);
+            for (const gateway::Candidate& k : r.candidates)
+                shown << k.transaction;
+        }
+        EXPECT_EQ(shown, c.candidates);
+        if (kept) {
+            EXPECT_EQ(count("Estorno"), 1);
+            EXPECT_EQ(
+                value(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE NumeroSequencial = %1").arg(number)).toInt(), 0);
+            // A pick is kept with the reversal: who, when and which.
+            const QString reversal = value(QStringLiteral("SELECT NumeroSequencial FROM Estorno")).toString();
+            EXPECT_EQ(rows(QStringLiteral("SELECT Transacao, EscolhidoPor, NumeroSequencial FROM CobrancaGalax "
+                                          "WHERE EscolhidoPor IS NOT NULL")),
+                c.pick ? QStringList { QString::fromLatin1(c.pick) + QStringLiteral("|03|") + reversal } : QStringList());
+        } else {
+            EXPECT_EQ(everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"))
+                    + rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID")),
+                before);
+        }
+    }
+    gateway::setChargePicker(before);
+}
+
+// A person's pick is written with the reversal, and rehearsed with it: a
+// fault at that write ends the reversal before any money call, keeping
+// nothing; without it the reversal is kept with the pick.
+TEST_F(TakeBackRule, APickIsWrittenWithTheReversalAndRehearsedBeforeAnyCall)
+{
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    Service service(fakeGateway());
+    service.hold({ kBill, false, monthly(QDate(2025, 1, 2), 23) });
+    noReversalYet();
+    db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+    for (const char* table : { "RECEB", "RecebAtividade" })
+        db().exec(QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2")
+                      .arg(QLatin1String(table))
+                      .arg(qv::test::kReversalReceipt));
+    // The year before purged: January's row names 1, February's to November's their own.
+    otherRows(cardsOf(monthly(QDate(2025, 1, 2), 23), true).mid(13, 10));
+    earlierReceipt({ { 1, QDate(2026, 1, 2) } }, false);
+    int picks = 0;
+    const gateway::ChargePicker before = gateway::setChargePicker([&](const gateway::PickRequest&) {
+        ++picks;
+        return gateway::PickAnswer { true, gateway::Pick { QStringLiteral("113"), QStringLiteral("03") } };
+    });
+    const auto state = [&] {
+        return everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"))
+            + rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID"));
+    };
+    const QStringList was = state();
+    fakeGateway().clearRequests();
+    {
+        qv::test::RefusedWrites refused(db(), QStringLiteral("CobrancaGalax"), QStringLiteral("INSERT"));
+        EXPECT_EQ(reverseEarlier().end, ReversalEnd::Failed);
+    }
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(asked(), QStringList { QStringLiteral("getPaymentBillInfo") });
+    EXPECT_TRUE(service.givenBack(kBill).isEmpty());
+    ASSERT_FALSE(messages().shown().isEmpty());
+    EXPECT_EQ(messages().shown().last().text, QStringLiteral("Gravando na tabela !"));
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("CobrancaGalax"));
+    EXPECT_EQ(state(), was);
+
+    fakeGateway().clearRequests();
+    EXPECT_TRUE(reverseEarlier().kept()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(service.givenBack(kBill), QStringList { QStringLiteral("113") });
+    EXPECT_EQ(rows(QStringLiteral("SELECT Transacao, EscolhidoPor, NumeroSequencial, ParcelaGalax FROM CobrancaGalax "
+                                  "WHERE EscolhidoPor IS NOT NULL AND EscolhidoEm IS NOT NULL")),
+        QStringList { QStringLiteral("113|03|") + value(QStringLiteral("SELECT NumeroSequencial FROM Estorno")).toString()
+            + QStringLiteral("|13") });
+    gateway::setChargePicker(before);
 }
 
 } // namespace

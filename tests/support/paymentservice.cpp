@@ -83,6 +83,12 @@ void PaymentService::setListed(int n)
     listed_ = n;
 }
 
+void PaymentService::setCancelEndsNotSent(bool ends)
+{
+    std::lock_guard lock(mutex_);
+    cancelEndsNotSent_ = ends;
+}
+
 void PaymentService::showAs(const QString& operation, const QString& transaction, const QString& status)
 {
     std::lock_guard lock(mutex_);
@@ -102,6 +108,7 @@ void PaymentService::clear()
     bills_.clear();
     sent_.clear();
     listed_ = -1;
+    cancelEndsNotSent_ = false;
     shownAs_.clear();
 }
 
@@ -134,7 +141,8 @@ QStringList PaymentService::givenBack(const QString& billId) const
     QStringList out;
     if (const std::optional<Bill> b = bill(billId))
         for (const Transaction& t : b->transactions)
-            if (t.status == QLatin1String("chargeback") || t.status == QLatin1String("cancel"))
+            if (t.status == QLatin1String("chargeback") || t.status == QLatin1String("cancel")
+                || t.status == QLatin1String("cancelByContract"))
                 out << t.internalId;
     out.sort();
     return out;
@@ -162,6 +170,8 @@ QJsonArray transactionRows(const PaymentService::Bill& b, int listed = -1, const
         if (listed >= 0 && rows.size() >= listed)
             break;
         t.status = shownAs.value(t.internalId, t.status);
+        if (t.status == QLatin1String("-"))
+            continue;
         QJsonObject row { { QStringLiteral("internalId"), t.internalId },
             { QStringLiteral("installmentNumber"), QString::number(t.instalment) }, { QStringLiteral("status"), t.status },
             { QStringLiteral("statusDescription"),
@@ -269,6 +279,10 @@ std::optional<Reply> PaymentService::answerAtOnce(const net::FakeGateway::Reques
         Bill* b = find(request[QStringLiteral("paymentBillIntegrationId")].toString());
         if (b && !b->cancelled) {
             b->cancelled = true;
+            if (cancelEndsNotSent_)
+                for (Transaction& t : b->transactions)
+                    if (t.status == QLatin1String("notSend"))
+                        t.status = QStringLiteral("cancelByContract");
             out = Reply::typed(QStringLiteral("True"));
         } else {
             out = refused(QStringLiteral("Contrato/Venda não pode ser cancelado."));

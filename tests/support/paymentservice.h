@@ -33,7 +33,7 @@ public:
     struct Transaction {
         QString internalId;
         int instalment = 1;
-        QString status; // "captured", "notSend", "chargeback", "cancel"
+        QString status; // "captured", "notSend", "chargeback", "cancel", "cancelByContract"
         QDate payday; // none: not in the answers
         QString value; // "89.90"; empty: not in the answers
         QString paydayText; // the payday as written, when not "yyyy-mm-dd" ("2026-12-01T02:30:00Z")
@@ -63,9 +63,13 @@ public:
     // getTransactionsByPaymentBill lists a bill's first n transactions only
     // (a list cut short); -1: all of them.
     void setListed(int n);
+    // cancelPaymentBill ends the bill's charges not sent yet with it
+    // ("cancelByContract"), as a service may.
+    void setCancelEndsNotSent(bool ends);
     // The operation's answers (getPaymentBillInfo or
     // getTransactionsByPaymentBill) show the transaction with this status,
-    // whatever the service holds: its two answers disagree.
+    // whatever the service holds: its two answers disagree. Status "-": that
+    // answer leaves the transaction out.
     void showAs(const QString& operation, const QString& transaction, const QString& status);
     void clear();
 
@@ -91,6 +95,7 @@ private:
     bool silent_ = false;
     int delayMs_ = 0;
     int listed_ = -1;
+    bool cancelEndsNotSent_ = false;
     QHash<QString, QHash<QString, QString>> shownAs_; // operation: transaction -> status
 };
 

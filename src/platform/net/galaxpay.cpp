@@ -361,6 +361,7 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
 
     db::beforeActingOutside();
     Outcome out;
+    out.operation = op;
     PostReply reply;
     // The request waits on a thread of its own: the desk keeps painting, and
     // no database transaction is open meanwhile. Cancela gives it up.
@@ -418,7 +419,9 @@ QString refusalText(const Outcome& outcome, const QString& own)
     for (const QString& text : { own, outcome.message, outcome.answer[QStringLiteral("message")] })
         if (!text.trimmed().isEmpty())
             return text;
-    // A refusal is told as one, with the service's text even when it gave none.
+    // A refusal is told as one: with no text of the service's, by the call it refused.
+    if (outcome.operation)
+        return QStringLiteral("Recusado pelo GalaxPay: %1").arg(operationName(*outcome.operation));
     return QString();
 }
 
@@ -484,6 +487,8 @@ Walk planWalk(const Client& client, const QString& billId, const Scope& scope, i
         if (!inScope && !required)
             continue;
         const QString status = t[QStringLiteral("status")].trimmed();
+        if (scope.notSentBeforeCancel.contains(id) && givenBack(status))
+            continue;
         std::optional<Operation> op;
         if (status == QLatin1String("captured"))
             op = Operation::chargeBackTransaction;

@@ -155,6 +155,7 @@ struct Outcome {
     // A transport failure: the user gave the call up at the wait box's Cancela.
     bool cancelled = false;
     int status = 0; // the HTTP status of an answer; 0 when none came
+    std::optional<Operation> operation; // the call that answered; none for one never made
     // A walk refused before its first call, for this transaction it had to
     // act on or find given back.
     struct Unfit {
@@ -201,7 +202,7 @@ private:
 
 // What a refusal or failure tells the user: "Falha na Conexão!" for a
 // failure or an unknown outcome; for a refusal the caller's own text when it
-// has one, else the service's message, which may be empty.
+// has one, else the service's message, else the call that was refused.
 QString refusalText(const Outcome& outcome, const QString& own = QString());
 
 // "Rider Urar" with refusalText(); nothing for an accepted call.
@@ -238,11 +239,14 @@ struct Scope {
     // Transactions an earlier try of the same take-back charged back or
     // cancelled, answered or not.
     QStringList givenBackBefore;
+    // Transactions not sent when this take-back cancelled their bill: found
+    // ended, the cancellation ended them for it.
+    QStringList notSentBeforeCancel;
 
     static Scope wholeBill() { return {}; }
     static Scope listed(QList<int> numbers) { return { Kind::Instalments, std::move(numbers) }; }
     static Scope firstOf(int number) { return { Kind::FirstOfInstalment, { number } }; }
-    static Scope only(QStringList internalIds) { return { Kind::Transactions, {}, internalIds, internalIds, {}, {} }; }
+    static Scope only(QStringList internalIds) { return { Kind::Transactions, {}, internalIds, internalIds, {}, {}, {} }; }
 };
 
 // A transaction's status: its money held or still to be taken, which a

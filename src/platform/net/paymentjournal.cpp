@@ -1,5 +1,7 @@
 #include "platform/net/paymentjournal.h"
 
+#include "platform/net/chargerecords.h"
+
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
@@ -98,6 +100,7 @@ void registerSchema(db::SchemaRegistry& registry)
         .index(QStringLiteral("IX_GalaxPayDiario_Estado"), { QStringLiteral("Estado"), QStringLiteral("MATRICULA") })
         .index(QStringLiteral("IX_GalaxPayDiario_IdGalax"), { QStringLiteral("IdGalax") });
     registry.add(t);
+    registerChargeRecords(registry);
 }
 
 QString stateText(JournalState state)
@@ -281,6 +284,22 @@ const QString kColumns = QStringLiteral(
     "ID, Operacao, IdGalax, Transacao, PDR, MATRICULA, VALOR, Estado, NumeroSequencial, Detalhe, Criado, Atualizado");
 
 } // namespace
+
+QStringList Journal::givenBackKept(const QString& billId)
+{
+    db::Query q(c_,
+        QStringLiteral("SELECT Transacao FROM GalaxPayDiario WHERE IdGalax = :B AND Estado = :S AND Operacao IN (:O1, :O2) "
+                       "ORDER BY ID"));
+    q.bind({ { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":S"), stateText(JournalState::Attached) },
+        { QStringLiteral(":O1"), operationName(Operation::chargeBackTransaction) },
+        { QStringLiteral(":O2"), operationName(Operation::cancelTransaction) } });
+    q.exec();
+    QStringList out;
+    while (q.next())
+        if (const QString t = q.text(QStringLiteral("Transacao")).trimmed(); !t.isEmpty())
+            out << t;
+    return out;
+}
 
 std::optional<JournalEntry> Journal::entry(qint64 id)
 {
@@ -493,14 +512,25 @@ void settleTakeBack(Journal& journal, const Client& client, const JournalEntry& 
         if (life != BillLife::Unknown)
             done = life != BillLife::Live;
     } else {
+        // Only the transaction's own status tells: one a cut list leaves out
+        // is looked for in the bill's read, and left open when that lacks it too.
+        const auto judged = [&](const QList<Row>& transactions) {
+            for (const Row& t : transactions)
+                if (t[QStringLiteral("internalId")].trimmed() == e.transaction)
+                    done = !stillToTakeBack(e.operation, t[QStringLiteral("status")]);
+        };
         asked = client.call(
             Operation::getTransactionsByPaymentBill, Fields().add(QStringLiteral("integrationId"), e.billId), kDefaultTimeoutMs);
-        if (asked.accepted()) {
-            done = true;
-            for (const Row& t : asked.answer.rows(QStringLiteral("transactions")))
-                if (t[QStringLiteral("internalId")].trimmed() == e.transaction
-                    && stillToTakeBack(e.operation, t[QStringLiteral("status")]))
-                    done = false;
+        if (asked.accepted())
+            judged(asked.answer.rows(QStringLiteral("transactions")));
+        if (!done) {
+            const Outcome read = billInfo(client, e.billId, kDefaultTimeoutMs);
+            if (read.accepted())
+                judged(read.answer.rows(QStringLiteral("paymentBill.transactions")));
+            if (!read.accepted())
+                asked = read;
+            else if (!done)
+                asked.message = QStringLiteral("Transação %1 fora da lista do GalaxPay.").arg(e.transaction);
         }
     }
     if (!done) {

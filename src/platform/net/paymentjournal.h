@@ -109,6 +109,10 @@ public:
     void attachTakeBacks(const QString& billId, int number);
 
     std::optional<JournalEntry> entry(qint64 id);
+    // The bill's transactions charged back or cancelled for a posting that
+    // was kept (a reversal, a payment change, a cancel from the history):
+    // given back for that, and no other row's money. Throws db::DbError.
+    QStringList givenBackKept(const QString& billId);
     // Rows not final, oldest first.
     QList<JournalEntry> openOfMember(const QString& matricula);
     QList<JournalEntry> openOfWorkstation(int workstation);

@@ -131,7 +131,8 @@ TEST_F(GalaxPay, AnOperationGoesByItsOwnNameAndAStrayOneIsNeverSent)
     EXPECT_EQ(log.lines(), QStringList { QStringLiteral("GalaxPay: operação 99 desconhecida") });
 }
 
-// The service's "False" with nothing to say is still a refusal, told as one.
+// The service's "False" with nothing to say is still a refusal, told as one
+// by the call it refused.
 TEST_F(GalaxPay, ARefusalWithoutAMessageIsToldAsARefusal)
 {
     for (const Reply& reply : { Reply::typed("False"), Reply::json(R"({"type":"False"})"), Reply::typed("False", "", 400) }) {
@@ -144,7 +145,7 @@ TEST_F(GalaxPay, ARefusalWithoutAMessageIsToldAsARefusal)
         tell(o);
         ASSERT_EQ(messages().shown().size(), 1);
         EXPECT_EQ(messages().shown().first().text, QStringLiteral("Rider Urar"));
-        EXPECT_EQ(messages().shown().first().detail, QString());
+        EXPECT_EQ(messages().shown().first().detail, QStringLiteral("Recusado pelo GalaxPay: cancelPaymentBill"));
     }
 }
 
