@@ -234,7 +234,9 @@ bool replacesEarlierBackup(Engine engine, const QString& file)
     // (no link to it, none from it), named as backups are. Any other database,
     // a closed academy's among them, is never written over.
     struct stat s { };
-    const bool single = ::lstat(QFile::encodeName(file).constData(), &s) == 0 && S_ISREG(s.st_mode) && s.st_nlink == 1;
+    // An empty file is no backup of either engine.
+    const bool single
+        = ::lstat(QFile::encodeName(file).constData(), &s) == 0 && S_ISREG(s.st_mode) && s.st_nlink == 1 && s.st_size > 0;
     const bool own = (engine == Engine::SQLite) == (there == files::Existing::Database);
     if (!single || !own || !file.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive))
         throw DbError(
