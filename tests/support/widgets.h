@@ -1,4 +1,5 @@
 #pragma once
+#include <QEvent>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -88,6 +89,12 @@ void holdKey(Qt::Key key, int ms, bool firstUnmarked = false);
 // release a ms apart), sent now to `to` (a window, or a control of it) as the
 // platform delivers what it queued: `at` lies in the past, the keys are late.
 void typeAt(QObject* to, const QString& text, unsigned long at);
+// One press or release of the time `at`, delivered as the platform delivers
+// what it took from the keyboard: through Qt's window-system interface, to
+// the window that has the keyboard (a box once it is up; a control's or a
+// window's own), its shortcut override first, nothing to a window a modal box
+// blocks. Returns once it has been handled.
+void platformKey(QObject* at, QEvent::Type type, Qt::Key key, unsigned long time);
 // Holds the program, taking no event in, until the key clock reaches `at`:
 // a key of that time may then be delivered.
 void waitForKeyTime(unsigned long at);

@@ -192,19 +192,44 @@ struct Keyboard {
     bool flushingTold = false;
     QList<KeyQueue*> queues;
     QList<const QKeyEvent*> giving;
-    // The key event last handled, as it travels from its window to the control.
-    // The key events judged last, as each travels from its window to the
-    // control (its shortcut's override may come between two stops).
-    struct Judged {
-        const QEvent* event = nullptr;
+    // Every key is judged once, by its identity (the platform's time of it,
+    // the key and whether it is a press, a release or a shortcut's override),
+    // however many stops it makes on its way to the control (its window, the
+    // control, the parents it is passed on to, once a box it raised is
+    // answered) and whoever hands it on later: what it came to then, it comes
+    // to again. Kept for the last keys typed, far more than a box takes.
+    struct Identity {
         ulong at = 0;
         int key = 0;
-        QEvent::Type type = QEvent::None;
-        bool operator==(const Judged&) const = default;
+        int type = 0;
+        bool operator==(const Identity&) const = default;
     };
-    std::array<Judged, 4> judged {};
-    std::size_t nextJudged = 0;
+    enum class Verdict { Passed, Eaten };
+    QHash<Identity, Verdict> judged;
+    std::deque<Identity> judgedOrder;
+    void remember(const Identity& id, Verdict v)
+    {
+        if (!judged.contains(id)) {
+            judgedOrder.push_back(id);
+            if (judgedOrder.size() > kJudgedKept) {
+                judged.remove(judgedOrder.front());
+                judgedOrder.pop_front();
+            }
+        }
+        judged.insert(id, v);
+    }
+    static constexpr std::size_t kJudgedKept = 512;
 };
+
+size_t qHash(const Keyboard::Identity& id, size_t seed = 0)
+{
+    return qHashMulti(seed, id.at, id.key, id.type);
+}
+
+Keyboard::Identity identityOf(const QKeyEvent& key)
+{
+    return { key.timestamp(), key.key(), int(key.type()) };
+}
 
 Keyboard& keyboard()
 {
@@ -366,6 +391,11 @@ public:
                     dropped = true;
                 continue;
             }
+            // A press that has acted already (passed on again after its box)
+            // acts no more.
+            if (const auto it = keyboard().judged.constFind(identityOf(*w.key));
+                it != keyboard().judged.cend() && it.value() == Keyboard::Verdict::Passed)
+                continue;
             if (keep(*w.key))
                 give(*w.key);
         }
@@ -458,8 +488,11 @@ private:
         if (!isModifier(k)) {
             const bool again = isDoublePress(key);
             doubleArmed_ = false;
-            if (again)
+            if (again) {
+                // Dropped as every key is: heard.
+                qv::beep();
                 return false;
+            }
         }
         down_.insert(k);
         return true;
@@ -473,6 +506,8 @@ private:
         QObject* to = window_->windowHandle();
         if (!to)
             to = window_->focusWidget() ? window_->focusWidget() : window_.data();
+        // Given, it has reached its control: once.
+        keyboard().remember(identityOf(key), Keyboard::Verdict::Passed);
         keyboard().giving.append(&key);
         const auto given = qScopeGuard([&key] { keyboard().giving.removeOne(&key); });
         key.setAccepted(true);
@@ -719,16 +754,25 @@ private:
             }
             return false;
         }
-        // One key travels from its window to the control with the focus:
-        // judged once, at the first stop.
-        const Keyboard::Judged judged { &key, key.timestamp(), key.key(), key.type() };
-        if (std::find(k.judged.cbegin(), k.judged.cend(), judged) != k.judged.cend())
-            return false;
+        // One key travels from its window to the control with the focus, and
+        // may be passed on after a box its press raised is answered: judged
+        // once, at the first stop, by its identity.
+        const Keyboard::Identity id = identityOf(key);
+        if (const auto it = k.judged.constFind(id); it != k.judged.cend())
+            return it.value() == Keyboard::Verdict::Eaten ? eaten(key) : false;
         QWidget* window = windowOf(watched);
         if (!window)
             return false;
-        k.judged[k.nextJudged] = judged;
-        k.nextJudged = (k.nextJudged + 1) % k.judged.size();
+        const bool eat = judge(window, key);
+        k.remember(id, eat ? Keyboard::Verdict::Eaten : Keyboard::Verdict::Passed);
+        return eat;
+    }
+
+    // What becomes of a key at its first stop: true when no control gets it
+    // now (dropped, or kept for its window).
+    bool judge(QWidget* window, QKeyEvent& key)
+    {
+        Keyboard& k = keyboard();
         const bool press = key.type() == QEvent::KeyPress;
         const bool release = key.type() == QEvent::KeyRelease;
         // The platform repeats a key held down as a release and a press of
@@ -754,6 +798,7 @@ private:
             if (press) {
                 k.dropped.insert(key.key());
                 k.lastValid = false;
+                qv::beep();
             }
             return eaten(key);
         }
