@@ -116,6 +116,7 @@ Waiting& waiting()
 // The window manager's close of a window while work holds the desk: refused
 // at once, the box telling why (it shows now if it had not yet).
 void refuseClose();
+bool ofABox(const QObject* window);
 
 // While work holds the desk nothing but its box acts: a close from the
 // window manager is refused with a word, a timer's work (which could use the
@@ -134,7 +135,7 @@ protected:
         switch (event->type()) {
         case QEvent::Close: {
             auto* window = qobject_cast<QWidget*>(watched);
-            if (!window || !window->isWindow() || !event->spontaneous() || answering(window))
+            if (!window || !window->isWindow() || !event->spontaneous() || (answering(window) && !ofABox(window)))
                 return false;
             event->ignore();
             refuseClose();
@@ -155,13 +156,55 @@ protected:
 
 using Platform = QWindowSystemInterfacePrivate;
 
-// Whether the window manager's close of this window is refused now.
+// Whether the platform's window is that of a box of the work.
+bool ofABox(const QObject* window)
+{
+    for (const QDialog* box : gBoxes)
+        if (box == window || box->windowHandle() == window)
+            return true;
+    return false;
+}
+
+// Whether the window manager's close of this window is refused now: any
+// window's, the box's own too; a question the work asks is answered by it.
 bool closeRefused(QWindow* window)
 {
-    if (gUnderWay == 0 || !window || answering(window))
+    if (gUnderWay == 0 || !window || (answering(window) && !ofABox(window)))
         return false;
     refuseClose();
     return true;
+}
+
+// Before its box stands the work takes in what the platform sends but the
+// person's input, which waits, in its order, for the box or the work's end.
+// The window manager's close comes among that input on X11 (Qt holds it
+// with the keys): taken in with it, it is refused at once, the rest put
+// back in front of the queue as it came.
+bool gHoldingInput = false;
+std::vector<Platform::WindowSystemEvent*> gHeldInput;
+
+// A copy of the person's input, to be put back; none for a kind a desk
+// never sends.
+Platform::WindowSystemEvent* copyOf(const Platform::WindowSystemEvent* e)
+{
+    switch (e->type) {
+    case Platform::Key:
+        return new Platform::KeyEvent(*static_cast<const Platform::KeyEvent*>(e));
+    case Platform::Mouse:
+        return new Platform::MouseEvent(*static_cast<const Platform::MouseEvent*>(e));
+    case Platform::Wheel:
+        return new Platform::WheelEvent(*static_cast<const Platform::WheelEvent*>(e));
+    case Platform::Enter:
+        return new Platform::EnterEvent(*static_cast<const Platform::EnterEvent*>(e));
+    case Platform::Leave:
+        return new Platform::LeaveEvent(*static_cast<const Platform::LeaveEvent*>(e));
+    case Platform::Touch:
+        return new Platform::TouchEvent(*static_cast<const Platform::TouchEvent*>(e));
+    case Platform::ContextMenu:
+        return new Platform::ContextMenuEvent(*static_cast<const Platform::ContextMenuEvent*>(e));
+    default:
+        return nullptr;
+    }
 }
 
 // Sees the window system's events before Qt does, while work holds the desk.
@@ -173,9 +216,25 @@ public:
             e->eventAccepted = false;
             return true;
         }
+        if (gHoldingInput && (e->type & Platform::UserInputEvent) && e->type != Platform::Close)
+            if (Platform::WindowSystemEvent* copy = copyOf(e)) {
+                gHeldInput.push_back(copy);
+                return true;
+            }
         return QWindowSystemEventHandler::sendEvent(e);
     }
 };
+
+// Takes in what the platform sent, the person's input held back (see above).
+void takeInHoldingInput()
+{
+    gHoldingInput = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    gHoldingInput = false;
+    for (auto it = gHeldInput.rbegin(); it != gHeldInput.rend(); ++it)
+        Platform::windowSystemEventQueue.prepend(*it);
+    gHeldInput.clear();
+}
 
 Closes gCloses;
 
@@ -402,7 +461,10 @@ struct Run::State {
         }
         // Until the box stands, a click or a key would start other work in
         // the middle of this one; once it stands, it holds the input itself.
-        QCoreApplication::processEvents(taken(box));
+        if (box)
+            QCoreApplication::processEvents(taken(true));
+        else
+            takeInHoldingInput();
         if (box && gWatcher)
             gWatcher(*box);
         if (box && box->cancelled())
@@ -452,6 +514,7 @@ Run::~Run()
     // come back over what the work opens next.
     bool untold = false;
     if (hasWindows()) {
+        takeInHoldingInput();
         refuseQueuedCloses();
         untold = gCloseRefused && !state_->box;
     }
@@ -629,6 +692,7 @@ bool waitFor(const QString& what, int limitMs, const std::function<void(const st
             if (box.cancelled())
                 stop = true;
         }
+        takeInHoldingInput();
         refuseQueuedCloses();
         box.end();
     }
