@@ -112,9 +112,17 @@ qint64 nowMs()
     return clock.elapsed();
 }
 
+// A file dialog, made only in src/platform/files, is known by its class.
+bool isFileDialog(const QWidget* w)
+{
+    return w->inherits("QFileDialog");
+}
+
+// A window that takes only the keys pressed while it is on the screen: a
+// message box, the progress box, a file dialog.
 bool isBox(const QWidget* w)
 {
-    return w && w->isWindow() && (qobject_cast<const QMessageBox*>(w) || w->property("qvBox").toBool());
+    return w && w->isWindow() && (qobject_cast<const QMessageBox*>(w) || w->property("qvBox").toBool() || isFileDialog(w));
 }
 
 // The top-level widget a key is aimed at, by its window or any control in it.
@@ -652,7 +660,7 @@ private:
         // what was scheduled meanwhile is for its own loop to run; only the
         // keys of an action under way, typed while it ran, are taken in first.
         const KeyQueue* holding = under ? KeyQueue::find(under) : nullptr;
-        if (!qobject_cast<QMessageBox*>(box) || (holding && holding->holds() > 0))
+        if (box->property("qvBox").toBool() || (holding && holding->holds() > 0))
             takeTypedAhead(b.told);
     }
 

@@ -1,3 +1,4 @@
+#include "platform/files/filedialogs.h"
 #include "platform/progress/progress.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
@@ -7,6 +8,7 @@
 #include "support/widgets.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -476,6 +478,41 @@ TEST_F(BoxKeys, APressPassedOnAfterItsBoxsAnswerActsOnce)
     EXPECT_EQ(asked, 1) << "the press acted again";
     EXPECT_EQ(answers, QList<int> { qv::IDNO });
     EXPECT_EQ(qv::test::messages().beeps(), 0);
+}
+
+// A file dialog has the box's first moment: an Esc 40 ms after it was drawn
+// leaves it up, with one beep; an Esc once it could be read closes it.
+TEST_F(BoxKeys, AFileDialogTakesOnlyKeysPressedOnceItCouldBeRead)
+{
+    qv::test::messages().clear();
+    bool stillUp = false, seen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->inherits("QFileDialog") || !dialog->isVisible())
+            return;
+        poll.stop();
+        seen = true;
+        const unsigned long painted = qv::test::boxOnScreenAt();
+        QObject* keys = dialog->focusWidget() ? static_cast<QObject*>(dialog->focusWidget()) : dialog;
+        qv::test::waitForKeyTime(painted + 100);
+        platformPress(keys, Qt::Key_Escape, painted + 40);
+        platformRelease(keys, Qt::Key_Escape, painted + 90);
+        QTest::qWait(0);
+        stillUp = dialog->isVisible();
+        const unsigned long read = painted + qv::ui::boxFirstMomentMs + 150;
+        qv::test::waitForKeyTime(read);
+        platformPress(QApplication::activeModalWidget(), Qt::Key_Escape, read);
+    });
+    poll.start();
+    const QString chosen = qv::files::openFileName(&window_, QStringLiteral("Abrir"), QDir::tempPath(), QStringLiteral("*"));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(stillUp) << "an Esc of the first moment closed the file dialog";
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(qv::test::messages().beeps(), 1);
+    qv::test::settle();
+    EXPECT_EQ(looked_, QStringList());
 }
 
 } // namespace
