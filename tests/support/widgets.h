@@ -21,6 +21,23 @@ class Document;
 
 namespace qv::test {
 
+// The ways a test types, and which to choose:
+//
+// | way                       | the key's time      | delivered                        | for                           |
+// |---------------------------|---------------------|----------------------------------|-------------------------------|
+// | type, keys, press, enter, | none: the program's | at once to the focused control   | a form walked by keys, where  |
+// | tabTo, walkByEnter        | own key             | (QTest)                          | no time matters               |
+// | typeNow, typeInto         | now                 | at once, to the focus or control | a key whose time is now       |
+// | typeAt                    | a time gone by      | at once, late                    | a key the desk took late      |
+// | typeNowAt                 | a time to come      | from the event loop, at its time | a key while the program runs  |
+// | typedAhead                | when typed          | posted for the window's queue    | type-ahead during an action   |
+// | holdKey                   | press and repeats   | from the event loop              | a key held down               |
+// | platformKey               | any                 | through Qt's window-system       | as the platform: override     |
+// |                           |                     | interface                        | first, none to a blocked one  |
+//
+// Boxes: HandsAtTheBox puts the hands at a message box once it is up;
+// boxShownAt and boxOnScreenAt give its times, waitForKeyTime waits for one.
+
 // Keys typed into the edit of that object name (ASCII only, as QTest types
 // them), then Enter.
 void type(QWidget& root, const char* edit, const QString& text);

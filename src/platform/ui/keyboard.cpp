@@ -739,6 +739,25 @@ private:
         return k.lastKeyWindow && k.lastKeyWindow != window && doublePress(key);
     }
 
+    // A key event, at each stop of its way, goes through these rules in
+    // this order; the first that decides it decides:
+    //  1. sent by the program itself (no time): it reaches the control as it
+    //     is, and breaks a double press;
+    //  2. given now by a window's queue: it reaches the control, and is the
+    //     last key (a double press counts from it);
+    //  3. judged already (its identity: time, key, press or release): it
+    //     comes to what it came to at its first stop;
+    //  4. (judge) a repeat of Enter, Return or Space held down: nobody's;
+    //  5. the second Enter, Return or Space of a double press landing on
+    //     another window, or taken in ahead of a box: nobody's, one beep;
+    //  6. the release of a press dropped so: nobody's;
+    //  7. at a box: the window's it was typed at when pressed before the box
+    //     came up, nobody's (one beep) before its first paint and in its
+    //     first moment, else the box's;
+    //  8. while the keys are taken in ahead of a box: kept for its window;
+    //  9. at a window whose queue holds keys, or whose action runs: that
+    //     queue's (kept, or dropped as a double press or a stale repeat);
+    // 10. else it reaches the control.
     bool key(QObject* watched, QKeyEvent& key)
     {
         Keyboard& k = keyboard();
