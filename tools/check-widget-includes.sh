@@ -45,7 +45,7 @@ windows=(
   src/finance/coderange.cpp
   src/members/{memberlistgrid,memberpick,photoarea,photocapture,suspensiongroup}.{h,cpp} src/members/addressblock.cpp # the address block's layout and picker
   src/memberstatus/querydispatcher.{h,cpp}
-  src/platform/printer/pfpreview.{h,cpp} src/platform/progress/progress.cpp src/platform/report/preview.{h,cpp}
+  src/platform/printer/pfpreview.{h,cpp} src/platform/progress/{progress,gate}.cpp src/platform/report/preview.{h,cpp}
   src/platform/report/output.cpp # the screen's output is the preview, a PDF's name is asked
   src/receipts/evaluationcalendar.{h,cpp}
   src/shell/{accesslocal,application,composer}.{h,cpp}

@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/paths.h"
 #include "frame/maindatabase.h"
 #include "frame/mainwindow.h"
 #include "frame/singleinstance.h"
@@ -10,12 +11,15 @@
 #include "frame/startup.h"
 #include "frame/testconsole.h"
 #include "platform/db/connection.h"
+#include "platform/printer/firstports.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "printing/bematech_fi.h"
 #include "printing/defineimpressora.h"
 #include "printing/naofiscal.h"
 #include "shell/application.h"
+
+#include <QFileInfo>
 
 int main(int argc, char** argv)
 {
@@ -30,6 +34,8 @@ int main(int argc, char** argv)
         return 0;
 
     qv::installMessagePresenter(std::make_unique<qv::ui::QtMessagePresenter>());
+    // The SA folder's first start: no data link yet (the start writes it).
+    const bool firstStart = !QFileInfo::exists(qv::saPath(QStringLiteral("Quorvale.udl")));
 
     // The splash comes first. What shows nothing is done while it shows: the
     // registrations, the main database's checks (on a thread of their own),
@@ -72,12 +78,18 @@ int main(int argc, char** argv)
         qv::frame::startTestConsole(frame.get());
         frame->showMaximized();
         frame->FormShow(*opening); // when it fails, the login still runs to say why the program ends
+        // A fresh academy's receipt port, on a machine without its printer,
+        // prints to a file of the SA folder: told once, at the first start,
+        // once the person has logged in.
+        const auto portToFile = firstStart ? qv::printer::sendAbsentPortToFile(QStringLiteral("LPT1")) : std::nullopt;
         new TDMNAOFISCAL(frame.get());
         new TDMBEMATECH_FI(frame.get());
         new TDMDEFINEIMPRESSORA(frame.get());
         instance.listen([&frame] { qv::frame::bringToFront(frame.get()); });
 
         qv::frame::runStartupLogin(*frame);
+        if (portToFile && !qv::shell::programEnding())
+            MENSAGEM(qv::kInfo, *portToFile);
         code = qv::shell::runMessageLoop();
         frame.reset();
     }

@@ -154,6 +154,60 @@ TEST_F(DeclarationMistake, EndsTheStartToldBeforeAnyTableIsTouched)
     }
 }
 
+// The first start of a fresh SA folder, as a newcomer's `./build.sh run`,
+// on a machine without /dev/lp0: once logged in, the person is told once that
+// LPT1 prints into a file of the SA folder, which portas.txt now names. The
+// next start tells nothing and leaves portas.txt as it is.
+class FirstStart : public qv::test::Program {
+protected:
+    void SetUp() override { makeFolders(); } // nothing of the SA folder made before
+    // The start through its login by the console's lines: what was told.
+    QStringList startAndLogIn()
+    {
+        QProcess* p = launch(QString(), { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") } });
+        EXPECT_NE(p, nullptr);
+        if (!p)
+            return {};
+        Desk desk(*p);
+        // The day's first backup is told before the login.
+        for (int i = 0; i < 5 && !desk.waitUntil(QStringLiteral("front"), QStringLiteral("PDLGACESSO"), 3000); ++i)
+            desk.send(QStringLiteral("enter"));
+        for (const char* line : { "type 99", "enter", "type QUORVA", "enter" })
+            desk.send(QString::fromLatin1(line));
+        // What the login brings is answered until the main window is in front.
+        for (int i = 0; i < 5 && !desk.waitUntil(QStringLiteral("front"), QStringLiteral("FRMSAPRINCIPAL"), 3000); ++i)
+            desk.send(QStringLiteral("enter"));
+        const bool in = desk.waitUntil(QStringLiteral("user"), QStringLiteral("99"), 10000);
+        EXPECT_TRUE(in) << desk.seen().join(u'\n').toStdString();
+        stopAll();
+        QStringList told;
+        for (const QString& line : desk.seen())
+            if (line.startsWith(QStringLiteral("box: ")))
+                told << line;
+        return told;
+    }
+};
+
+TEST_F(FirstStart, AReceiptPortWithoutItsDeviceGoesToAFileOfTheSaFolderToldOnce)
+{
+    if (QFileInfo::exists(QStringLiteral("/dev/lp0")))
+        GTEST_SKIP() << "this machine has /dev/lp0";
+    const QString portas = QDir(sa).filePath(QStringLiteral("portas.txt"));
+    const QString file = QDir(sa).filePath(QStringLiteral("impressora-LPT1.txt"));
+    const QStringList first = startAndLogIn();
+    EXPECT_EQ(first.filter(QStringLiteral("Porta LPT1")).size(), 1) << first.join(u'\n').toStdString();
+    EXPECT_TRUE(first.filter(QStringLiteral("Porta LPT1")).value(0).contains(file));
+    QFile f(portas);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    f.close();
+    EXPECT_TRUE(written.contains(QStringLiteral("LPT1=%1").arg(file).toUtf8())) << written.toStdString();
+    const QStringList second = startAndLogIn();
+    EXPECT_TRUE(second.filter(QStringLiteral("Porta LPT1")).isEmpty()) << second.join(u'\n').toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), written);
+}
+
 } // namespace
 
 } // namespace process_test

@@ -70,10 +70,11 @@ protected:
         if (c.cancel)
             service->fault(QStringLiteral("cancelPaymentBill"), *c.cancel);
     }
-    // One Confirma: what it sent of each money call is counted. The fault's
-    // own limit is short; a Confirma the service answers throughout gets one
-    // only a hang reaches.
-    db::PostingResult confirm(int timeoutMs = kTimeoutMs)
+    // One Confirma: what it sent of each money call is counted. A Confirma
+    // the service answers throughout gets a limit only a hang reaches; the
+    // try that carries a fault asks for the fault's short one
+    // (faultedConfirm), never the try after it.
+    db::PostingResult confirm(int timeoutMs = kHangMs)
     {
         const int created = service->sent(QStringLiteral("createPaymentBill"));
         const int cancelled = service->sent(QStringLiteral("cancelPaymentBill"));
@@ -88,6 +89,7 @@ protected:
         EXPECT_EQ(db().transactionDepth(), 0);
         return result;
     }
+    db::PostingResult faultedConfirm() { return confirm(kTimeoutMs); }
     // The program killed or closed: nothing of the desk's memory is left,
     // and the workstation logs in again.
     void login()
@@ -159,13 +161,13 @@ TEST_F(PaymentFaults, ConfirmedAgain)
         SCOPED_TRACE(what(c));
         bookWithFaults(c, QStringLiteral("12020031014%1").arg(++n, 4, 10, QLatin1Char('0')));
         messages().clear();
-        if (confirm() != db::PostingResult::Committed) {
+        if (faultedConfirm() != db::PostingResult::Committed) {
             ASSERT_FALSE(messages().shown().isEmpty());
             EXPECT_FALSE(messages().shown().last().detail.trimmed().isEmpty()) << "an empty box";
             EXPECT_TRUE(billsWithReceipts().isEmpty());
             book(QStringLiteral("12020031015%1").arg(n, 4, 10, QLatin1Char('0')));
             messages().clear();
-            EXPECT_EQ(confirm(kHangMs), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+            EXPECT_EQ(confirm(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
         }
         EXPECT_EQ(billsWithReceipts().size(), 1);
         expectMoneyMatchesReceipts();
@@ -183,12 +185,12 @@ TEST_F(PaymentFaults, TheWindowClosedThenANewReceipt)
     for (const Case& c : faultsOfTheReceipt()) {
         SCOPED_TRACE(what(c));
         bookWithFaults(c, QStringLiteral("12020031016%1").arg(++n, 4, 10, QLatin1Char('0')));
-        const bool kept = confirm() == db::PostingResult::Committed;
+        const bool kept = faultedConfirm() == db::PostingResult::Committed;
         desk = newDesk(db());
         if (!kept) {
             book(QStringLiteral("12020031017%1").arg(n, 4, 10, QLatin1Char('0')));
             messages().clear();
-            EXPECT_EQ(confirm(kHangMs), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+            EXPECT_EQ(confirm(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
         }
         EXPECT_EQ(billsWithReceipts().size(), 1);
         expectMoneyMatchesReceipts();
@@ -205,7 +207,7 @@ TEST_F(PaymentFaults, TheNextLoginSettlesWhatWasLeft)
     for (const Case& c : faultsOfTheReceipt()) {
         SCOPED_TRACE(what(c));
         bookWithFaults(c, QStringLiteral("12020031018%1").arg(++n, 4, 10, QLatin1Char('0')));
-        confirm();
+        faultedConfirm();
         messages().clear();
         login();
         EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
@@ -221,7 +223,7 @@ TEST_F(PaymentFaults, ALoginThatCannotAskTellsTheBillAndKeepsIt)
     LoggedErrors log;
     book(QStringLiteral("120200310180001"));
     service->fault(QStringLiteral("createPaymentBill"), ServiceFault::CloseWithoutAnswer);
-    EXPECT_NE(confirm(), db::PostingResult::Committed);
+    EXPECT_NE(faultedConfirm(), db::PostingResult::Committed);
     EXPECT_EQ(openJournal(), QStringList { QStringLiteral("120200310180001|INCERTA") });
     service->fault(QStringLiteral("getPaymentBillInfo"), ServiceFault::CloseWithoutAnswer);
     messages().clear();
@@ -244,7 +246,7 @@ TEST_F(PaymentFaults, TheJournalKeepsNoCardData)
 {
     book(QStringLiteral("120200310190001"));
     r().REQUISICAO_RECORRENTE.replace("\"value\"", "\"Card\":{\"number\":\"4111111111111111\",\"cvv\":\"123\"},\"value\"");
-    ASSERT_EQ(confirm(kHangMs), db::PostingResult::Committed);
+    ASSERT_EQ(confirm(), db::PostingResult::Committed);
     const QStringList journal = rows(QStringLiteral("SELECT * FROM GalaxPayDiario"));
     ASSERT_EQ(journal.size(), 1);
     EXPECT_FALSE(journal[0].contains(QStringLiteral("4111"))) << journal[0].toStdString();

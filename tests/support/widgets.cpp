@@ -411,6 +411,19 @@ void typeAt(QObject* to, const QString& text, unsigned long at)
             sendKey(to, type, keyOf(c), textOf(c), false, at++);
 }
 
+void platformKey(QObject* at, QEvent::Type type, Qt::Key key, unsigned long time)
+{
+    QWindow* w = qobject_cast<QWindow*>(at);
+    if (auto* widget = qobject_cast<QWidget*>(at))
+        w = widget->window()->windowHandle();
+    ASSERT_NE(w, nullptr);
+    keyTimesGiven(time);
+    const QString text = key == Qt::Key_Return        ? QStringLiteral("\r")
+        : key == Qt::Key_Escape || key == Qt::Key_Tab ? QString()
+                                                      : QString(QChar(key)).toLower();
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(w, time, type, key, Qt::NoModifier, text);
+}
+
 void typeNowAt(const QString& text, unsigned long at, QWidget* window)
 {
     while (keyClock() < at)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QEvent>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -19,6 +20,23 @@ class Document;
 }
 
 namespace qv::test {
+
+// The ways a test types, and which to choose:
+//
+// | way                       | the key's time      | delivered                        | for                           |
+// |---------------------------|---------------------|----------------------------------|-------------------------------|
+// | type, keys, press, enter, | none: the program's | at once to the focused control   | a form walked by keys, where  |
+// | tabTo, walkByEnter        | own key             | (QTest)                          | no time matters               |
+// | typeNow, typeInto         | now                 | at once, to the focus or control | a key whose time is now       |
+// | typeAt                    | a time gone by      | at once, late                    | a key the desk took late      |
+// | typeNowAt                 | a time to come      | from the event loop, at its time | a key while the program runs  |
+// | typedAhead                | when typed          | posted for the window's queue    | type-ahead during an action   |
+// | holdKey                   | press and repeats   | from the event loop              | a key held down               |
+// | platformKey               | any                 | through Qt's window-system       | as the platform: override     |
+// |                           |                     | interface                        | first, none to a blocked one  |
+//
+// Boxes: HandsAtTheBox puts the hands at a message box once it is up;
+// boxShownAt and boxOnScreenAt give its times, waitForKeyTime waits for one.
 
 // Keys typed into the edit of that object name (ASCII only, as QTest types
 // them), then Enter.
@@ -88,6 +106,12 @@ void holdKey(Qt::Key key, int ms, bool firstUnmarked = false);
 // release a ms apart), sent now to `to` (a window, or a control of it) as the
 // platform delivers what it queued: `at` lies in the past, the keys are late.
 void typeAt(QObject* to, const QString& text, unsigned long at);
+// One press or release of the time `at`, delivered as the platform delivers
+// what it took from the keyboard: through Qt's window-system interface, to
+// the window that has the keyboard (a box once it is up; a control's or a
+// window's own), its shortcut override first, nothing to a window a modal box
+// blocks. Returns once it has been handled.
+void platformKey(QObject* at, QEvent::Type type, Qt::Key key, unsigned long time);
 // Holds the program, taking no event in, until the key clock reaches `at`:
 // a key of that time may then be delivered.
 void waitForKeyTime(unsigned long at);

@@ -221,16 +221,22 @@ void Run::catalogue()
     RowWriter plans(c_, QStringLiteral("Planos"), { "CODIGO", "DESCRICAO", "MESES", "VALOR", "NUMERO", "FILIAL" });
     for (const Offer& o : kPlans)
         plans.add({ utf8(o.code), utf8(o.name), o.months, Money::fromReais(o.reais).toVariant(), o.activities, kFilial });
+    // The teachers: every class has one, as attendance asks.
+    const char* const teachers[] = { "MARINA SOARES", "RODRIGO ALVES", "PATRÍCIA LIMA", "GUSTAVO REIS" };
+    RowWriter staff(c_, QStringLiteral("Funcionarios"), { "MATRICULA", "NOME", "CARGO", "DATA_ADMISSAO", "FILIAL" });
+    for (int i = 0; i < int(std::size(teachers)); ++i)
+        staff.add({ QStringLiteral("P%1").arg(i + 1), utf8(teachers[i]), QStringLiteral("PROFESSOR"),
+            QDateTime(QDate(2015, 2, 1), QTime(0, 0)), kFilial });
     RowWriter turmas(c_, QStringLiteral("Turma"),
         { "CODIGO", "DESCRICAO", "MAXIMO", "ATIVOS", "HORA_INICIAL", "HORA_FINAL", "SEG", "TER", "QUA", "QUI", "SEX", "SAB",
-            "DOM", "FILIAL" });
+            "DOM", "FILIAL", "CODIGO_PROF" });
     for (int i = 0; i < kClassCount; ++i) {
         const Activity& a = kActivities[i % std::size(kActivities)];
         const int hour = 6 + (i * 3) % 16;
         const bool odd = i % 2;
         turmas.add({ classCode(i), (utf8(a.name).left(14) + QStringLiteral(" %1H").arg(hour)), 30, 0,
             QDateTime(QDate(1899, 12, 30), QTime(hour, 0)), QDateTime(QDate(1899, 12, 30), QTime(hour + 1, 0)), !odd, odd, !odd,
-            odd, !odd, odd, false, kFilial });
+            odd, !odd, odd, false, kFilial, QStringLiteral("P%1").arg(i % int(std::size(teachers)) + 1) });
     }
     const char* const operators[]
         = { "ROSÂNGELA", "JOÃO PAULO", "MÁRCIA", "FÁBIO", "LETÍCIA", "SEBASTIÃO", "INÊS", "CAIO", "DÉBORA", "OTÁVIO" };

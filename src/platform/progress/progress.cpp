@@ -1,6 +1,7 @@
 #include "platform/progress/progress.h"
 
 #include "core/messages.h"
+#include "platform/progress/gate_p.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,9 +16,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
-// The window manager's close reaches the program here first: Qt drops it
-// without a word while a modal box blocks the window it was sent to.
-#include <qpa/qwindowsysteminterface_p.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,9 +32,6 @@ namespace qv::progress {
 namespace {
 
 int gShowDelayMs = 1000;
-// The runs and waits under way on this thread: only the interface thread's
-// hold the desk.
-thread_local int gUnderWay = 0;
 std::function<void(QDialog&)> gWatcher;
 // How often a run lets the windows repaint: often enough to look alive,
 // seldom enough to cost the run nothing.
@@ -44,14 +39,6 @@ constexpr int kPumpMs = 50;
 // Inside a statement the box shows no sooner than at a run's usual delay:
 // tests that set none see it at the steps they make.
 constexpr int kShowInStatementMs = 1000;
-
-// Only the interface thread of a program with windows shows a box; work on
-// another thread (a second desk of a test) just runs.
-bool hasWindows()
-{
-    const QCoreApplication* app = QCoreApplication::instance();
-    return qobject_cast<const QApplication*>(app) && QThread::currentThread() == app->thread();
-}
 
 QString duration(qint64 ms)
 {
@@ -62,175 +49,6 @@ QString duration(qint64 ms)
     if (m < 60)
         return QStringLiteral("%1 min %2 s").arg(m).arg(s % 60, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1 h %2 min").arg(m / 60).arg(m % 60, 2, 10, QLatin1Char('0'));
-}
-
-// The boxes of the work under way: what is theirs acts meanwhile.
-std::vector<const QDialog*> gBoxes;
-// A close of the window manager was refused during the work under way.
-bool gCloseRefused = false;
-
-bool isBox(const QObject* o)
-{
-    return std::find(gBoxes.cbegin(), gBoxes.cend(), o) != gBoxes.cend();
-}
-
-// The modal window the work began under (a dialog whose button started
-// it): not a question the work asks.
-QPointer<QWidget> gHost;
-
-// Whether an object belongs to a box of the work, or to a question the work
-// asks (a modal window it opened over it): its events are the person's answer.
-bool answering(const QObject* watched)
-{
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (modal == gHost)
-        modal = nullptr;
-    for (const QObject* o = watched; o; o = o->parent()) {
-        if (o->isWindowType()) {
-            // A window of the platform's: that of a box or of the question.
-            for (const QDialog* box : gBoxes)
-                if (box->windowHandle() == o)
-                    return true;
-            if (modal && modal->windowHandle() == o)
-                return true;
-            continue;
-        }
-        if (isBox(o) || (modal && o == modal))
-            return true;
-    }
-    return false;
-}
-
-// What waits for the end of the work that holds the desk.
-struct Waiting {
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> calls;
-    QList<QPointer<QObject>> deletes; // deleteLater() asked meanwhile
-};
-
-Waiting& waiting()
-{
-    static Waiting w;
-    return w;
-}
-
-// The window manager's close of a window while work holds the desk: refused
-// at once, the box telling why (it shows now if it had not yet).
-void refuseClose();
-
-// While work holds the desk nothing but its box acts: a close from the
-// window manager is refused with a word, a timer's work (which could use the
-// connection whose statement runs, or end a window the work stands on)
-// waits, its timer firing again after its interval, and an object whose
-// deletion was asked meanwhile (deleteLater) goes at the work's end.
-class Gate final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (gUnderWay == 0)
-            return false;
-        switch (event->type()) {
-        case QEvent::Close: {
-            auto* window = qobject_cast<QWidget*>(watched);
-            if (!window || !window->isWindow() || !event->spontaneous() || answering(window))
-                return false;
-            event->ignore();
-            refuseClose();
-            return true;
-        }
-        case QEvent::Timer:
-            return !answering(watched);
-        case QEvent::DeferredDelete:
-            if (answering(watched))
-                return false;
-            waiting().deletes.append(watched);
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
-using Platform = QWindowSystemInterfacePrivate;
-
-// Whether the window manager's close of this window is refused now.
-bool closeRefused(QWindow* window)
-{
-    if (gUnderWay == 0 || !window || answering(window))
-        return false;
-    refuseClose();
-    return true;
-}
-
-// Sees the window system's events before Qt does, while work holds the desk.
-class Closes final : public QWindowSystemEventHandler {
-public:
-    bool sendEvent(Platform::WindowSystemEvent* e) override
-    {
-        if (e->type == Platform::Close && closeRefused(static_cast<Platform::CloseEvent*>(e)->window)) {
-            e->eventAccepted = false;
-            return true;
-        }
-        return QWindowSystemEventHandler::sendEvent(e);
-    }
-};
-
-Closes gCloses;
-
-// The closes the platform has queued and the work has not taken in (before
-// its box stands it takes no input): refused as they come.
-void refuseQueuedCloses()
-{
-    while (Platform::WindowSystemEvent* e = Platform::peekWindowSystemEvent(Platform::Close)) {
-        if (!closeRefused(static_cast<Platform::CloseEvent*>(e)->window))
-            return;
-        Platform::removeWindowSystemEvent(e);
-    }
-}
-
-Gate* gate()
-{
-    static QPointer<Gate> g;
-    if (!g)
-        g = new Gate(qApp);
-    return g;
-}
-
-// The events a run or a wait takes in: its box's paint and input, once the
-// box stands; never a socket's (a request from another program).
-QEventLoop::ProcessEventsFlags taken(bool input)
-{
-    return QEventLoop::ExcludeSocketNotifiers | (input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-}
-
-// A run or a wait begins or ends on this thread.
-void holdDesk()
-{
-    if (gUnderWay++ == 0 && hasWindows()) {
-        gHost = QApplication::activeModalWidget();
-        // Installed last, the gate sees each event first.
-        qApp->installEventFilter(gate());
-        Platform::installWindowSystemEventHandler(&gCloses);
-    }
-}
-
-void releaseDesk()
-{
-    if (--gUnderWay > 0 || !hasWindows())
-        return;
-    Platform::removeWindowSystemEventhandler(&gCloses);
-    qApp->removeEventFilter(gate());
-    gHost = nullptr;
-    gCloseRefused = false;
-    Waiting w = std::exchange(waiting(), Waiting());
-    for (const QPointer<QObject>& doomed : std::as_const(w.deletes))
-        if (doomed)
-            doomed->deleteLater();
-    for (auto& [context, call] : w.calls)
-        if (context)
-            later(context, std::move(call));
 }
 
 } // namespace
@@ -352,19 +170,9 @@ private:
 
 namespace {
 
-void refuseClose()
-{
-    beep();
-    gCloseRefused = true;
-    for (const QDialog* box : gBoxes)
-        static_cast<Box*>(const_cast<QDialog*>(box))->closeRefused();
-}
-
 void showNow(QDialog* box)
 {
-    gBoxes.push_back(box);
-    QObject::connect(
-        box, &QObject::destroyed, [box] { gBoxes.erase(std::remove(gBoxes.begin(), gBoxes.end(), box), gBoxes.end()); });
+    admitBox(box, [box] { static_cast<Box*>(box)->closeRefused(); });
     box->adjustSize();
     box->show();
     // The box is drawn before the work goes on.
@@ -387,9 +195,9 @@ struct Run::State {
     {
         // A refused close is told at once: the box shows to tell it.
         refuseQueuedCloses();
-        if (!box && (now || gCloseRefused || started.elapsed() >= delayMs)) {
+        if (!box && (now || closeWasRefused() || started.elapsed() >= delayMs)) {
             box = new Box(title, true);
-            if (gCloseRefused)
+            if (closeWasRefused())
                 box->closeRefused();
             box->setStep(what, detail, done, total);
             box->setClock(started.elapsed());
@@ -402,7 +210,10 @@ struct Run::State {
         }
         // Until the box stands, a click or a key would start other work in
         // the middle of this one; once it stands, it holds the input itself.
-        QCoreApplication::processEvents(taken(box));
+        if (box)
+            QCoreApplication::processEvents(taken(true));
+        else
+            takeInHoldingInput();
         if (box && gWatcher)
             gWatcher(*box);
         if (box && box->cancelled())
@@ -452,8 +263,9 @@ Run::~Run()
     // come back over what the work opens next.
     bool untold = false;
     if (hasWindows()) {
+        takeInHoldingInput();
         refuseQueuedCloses();
-        untold = gCloseRefused && !state_->box;
+        untold = closeWasRefused() && !state_->box;
     }
     if (state_->box) {
         state_->box->end();
@@ -547,33 +359,6 @@ bool run(const QString& what, const QString& unit, const std::function<void()>& 
     return true;
 }
 
-bool underWay()
-{
-    return gUnderWay > 0;
-}
-
-void later(QObject* context, std::function<void()> call)
-{
-    QPointer<QObject> owner(context);
-    QMetaObject::invokeMethod(
-        context,
-        [owner, call = std::move(call)]() mutable {
-            if (!owner)
-                return;
-            if (underWay()) {
-                waiting().calls.emplace_back(owner, std::move(call));
-                return;
-            }
-            call();
-        },
-        Qt::QueuedConnection);
-}
-
-void takeInEvents()
-{
-    QCoreApplication::processEvents(underWay() ? taken(true) : QEventLoop::ProcessEventsFlags(QEventLoop::AllEvents));
-}
-
 bool waitFor(const QString& what, int limitMs, const std::function<void(const std::atomic<bool>& stop)>& work)
 {
     std::atomic<bool> stop { false };
@@ -629,6 +414,7 @@ bool waitFor(const QString& what, int limitMs, const std::function<void(const st
             if (box.cancelled())
                 stop = true;
         }
+        takeInHoldingInput();
         refuseQueuedCloses();
         box.end();
     }

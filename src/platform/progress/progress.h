@@ -90,8 +90,9 @@ private:
 bool run(const QString& what, const QString& unit, const std::function<void()>& work);
 
 // True while a run or a wait holds the desk on this thread. Meanwhile
-// nothing but its box acts: a close from the window manager is refused at
-// once, the box saying so (closeRefusedText), whether the box stood or not;
+// nothing but its box acts: a close from the window manager, of any window
+// or of the box itself, is refused at once with a beep, the box saying so
+// (closeRefusedText), whether the box stood or not;
 // a timer, a call posted through later() and an object's deleteLater() wait
 // for its end; and the events taken in meanwhile leave timers and socket
 // notifiers waiting (its statement's connection is busy, and the windows
@@ -106,6 +107,7 @@ QString closeRefusedText();
 // runs once context is gone. Every call the program posts goes this way,
 // from any thread (a worker's news for a window): never QTimer::singleShot(0)
 // or a queued invokeMethod or connection, which would run inside a statement.
+// A signal emitted on another thread is a queued call whatever `connect` says.
 void later(QObject* context, std::function<void()> call);
 
 // Takes the pending events in, as far as the work under way lets them in

@@ -112,9 +112,17 @@ qint64 nowMs()
     return clock.elapsed();
 }
 
+// A file dialog, made only in src/platform/files, is known by its class.
+bool isFileDialog(const QWidget* w)
+{
+    return w->inherits("QFileDialog");
+}
+
+// A window that takes only the keys pressed while it is on the screen: a
+// message box, the progress box, a file dialog.
 bool isBox(const QWidget* w)
 {
-    return w && w->isWindow() && (qobject_cast<const QMessageBox*>(w) || w->property("qvBox").toBool());
+    return w && w->isWindow() && (qobject_cast<const QMessageBox*>(w) || w->property("qvBox").toBool() || isFileDialog(w));
 }
 
 // The top-level widget a key is aimed at, by its window or any control in it.
@@ -192,19 +200,44 @@ struct Keyboard {
     bool flushingTold = false;
     QList<KeyQueue*> queues;
     QList<const QKeyEvent*> giving;
-    // The key event last handled, as it travels from its window to the control.
-    // The key events judged last, as each travels from its window to the
-    // control (its shortcut's override may come between two stops).
-    struct Judged {
-        const QEvent* event = nullptr;
+    // Every key is judged once, by its identity (the platform's time of it,
+    // the key and whether it is a press, a release or a shortcut's override),
+    // however many stops it makes on its way to the control (its window, the
+    // control, the parents it is passed on to, once a box it raised is
+    // answered) and whoever hands it on later: what it came to then, it comes
+    // to again. Kept for the last keys typed, far more than a box takes.
+    struct Identity {
         ulong at = 0;
         int key = 0;
-        QEvent::Type type = QEvent::None;
-        bool operator==(const Judged&) const = default;
+        int type = 0;
+        bool operator==(const Identity&) const = default;
     };
-    std::array<Judged, 4> judged {};
-    std::size_t nextJudged = 0;
+    enum class Verdict { Passed, Eaten };
+    QHash<Identity, Verdict> judged;
+    std::deque<Identity> judgedOrder;
+    void remember(const Identity& id, Verdict v)
+    {
+        if (!judged.contains(id)) {
+            judgedOrder.push_back(id);
+            if (judgedOrder.size() > kJudgedKept) {
+                judged.remove(judgedOrder.front());
+                judgedOrder.pop_front();
+            }
+        }
+        judged.insert(id, v);
+    }
+    static constexpr std::size_t kJudgedKept = 512;
 };
+
+size_t qHash(const Keyboard::Identity& id, size_t seed = 0)
+{
+    return qHashMulti(seed, id.at, id.key, id.type);
+}
+
+Keyboard::Identity identityOf(const QKeyEvent& key)
+{
+    return { key.timestamp(), key.key(), int(key.type()) };
+}
 
 Keyboard& keyboard()
 {
@@ -366,6 +399,11 @@ public:
                     dropped = true;
                 continue;
             }
+            // A press that has acted already (passed on again after its box)
+            // acts no more.
+            if (const auto it = keyboard().judged.constFind(identityOf(*w.key));
+                it != keyboard().judged.cend() && it.value() == Keyboard::Verdict::Passed)
+                continue;
             if (keep(*w.key))
                 give(*w.key);
         }
@@ -458,8 +496,11 @@ private:
         if (!isModifier(k)) {
             const bool again = isDoublePress(key);
             doubleArmed_ = false;
-            if (again)
+            if (again) {
+                // Dropped as every key is: heard.
+                qv::beep();
                 return false;
+            }
         }
         down_.insert(k);
         return true;
@@ -473,6 +514,8 @@ private:
         QObject* to = window_->windowHandle();
         if (!to)
             to = window_->focusWidget() ? window_->focusWidget() : window_.data();
+        // Given, it has reached its control: once.
+        keyboard().remember(identityOf(key), Keyboard::Verdict::Passed);
         keyboard().giving.append(&key);
         const auto given = qScopeGuard([&key] { keyboard().giving.removeOne(&key); });
         key.setAccepted(true);
@@ -617,7 +660,7 @@ private:
         // what was scheduled meanwhile is for its own loop to run; only the
         // keys of an action under way, typed while it ran, are taken in first.
         const KeyQueue* holding = under ? KeyQueue::find(under) : nullptr;
-        if (!qobject_cast<QMessageBox*>(box) || (holding && holding->holds() > 0))
+        if (box->property("qvBox").toBool() || (holding && holding->holds() > 0))
             takeTypedAhead(b.told);
     }
 
@@ -696,6 +739,25 @@ private:
         return k.lastKeyWindow && k.lastKeyWindow != window && doublePress(key);
     }
 
+    // A key event, at each stop of its way, goes through these rules in
+    // this order; the first that decides it decides:
+    //  1. sent by the program itself (no time): it reaches the control as it
+    //     is, and breaks a double press;
+    //  2. given now by a window's queue: it reaches the control, and is the
+    //     last key (a double press counts from it);
+    //  3. judged already (its identity: time, key, press or release): it
+    //     comes to what it came to at its first stop;
+    //  4. (judge) a repeat of Enter, Return or Space held down: nobody's;
+    //  5. the second Enter, Return or Space of a double press landing on
+    //     another window, or taken in ahead of a box: nobody's, one beep;
+    //  6. the release of a press dropped so: nobody's;
+    //  7. at a box: the window's it was typed at when pressed before the box
+    //     came up, nobody's (one beep) before its first paint and in its
+    //     first moment, else the box's;
+    //  8. while the keys are taken in ahead of a box: kept for its window;
+    //  9. at a window whose queue holds keys, or whose action runs: that
+    //     queue's (kept, or dropped as a double press or a stale repeat);
+    // 10. else it reaches the control.
     bool key(QObject* watched, QKeyEvent& key)
     {
         Keyboard& k = keyboard();
@@ -719,16 +781,25 @@ private:
             }
             return false;
         }
-        // One key travels from its window to the control with the focus:
-        // judged once, at the first stop.
-        const Keyboard::Judged judged { &key, key.timestamp(), key.key(), key.type() };
-        if (std::find(k.judged.cbegin(), k.judged.cend(), judged) != k.judged.cend())
-            return false;
+        // One key travels from its window to the control with the focus, and
+        // may be passed on after a box its press raised is answered: judged
+        // once, at the first stop, by its identity.
+        const Keyboard::Identity id = identityOf(key);
+        if (const auto it = k.judged.constFind(id); it != k.judged.cend())
+            return it.value() == Keyboard::Verdict::Eaten ? eaten(key) : false;
         QWidget* window = windowOf(watched);
         if (!window)
             return false;
-        k.judged[k.nextJudged] = judged;
-        k.nextJudged = (k.nextJudged + 1) % k.judged.size();
+        const bool eat = judge(window, key);
+        k.remember(id, eat ? Keyboard::Verdict::Eaten : Keyboard::Verdict::Passed);
+        return eat;
+    }
+
+    // What becomes of a key at its first stop: true when no control gets it
+    // now (dropped, or kept for its window).
+    bool judge(QWidget* window, QKeyEvent& key)
+    {
+        Keyboard& k = keyboard();
         const bool press = key.type() == QEvent::KeyPress;
         const bool release = key.type() == QEvent::KeyRelease;
         // The platform repeats a key held down as a release and a press of
@@ -754,6 +825,7 @@ private:
             if (press) {
                 k.dropped.insert(key.key());
                 k.lastValid = false;
+                qv::beep();
             }
             return eaten(key);
         }

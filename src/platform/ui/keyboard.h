@@ -8,7 +8,7 @@ namespace qv::ui {
 // radio buttons are fields, whose Enter their window handles), as Space does.
 // A key is judged by its own time, the platform's time of the press, never
 // by when the program gets to it. A box (a message, a question, the progress
-// box) takes the keys pressed while it is on the screen: those pressed
+// box, a file dialog) takes the keys pressed while it is on the screen: those pressed
 // before it came up belong to the window they were typed at, which gets
 // them once the box is gone (or drops them with one beep: see HeldKeys);
 // those pressed before it was first painted, or in its first moment after
@@ -19,7 +19,10 @@ namespace qv::ui {
 // its action: the second Enter, Return or Space within the double-click
 // interval of the first, landing on another window (a dialog or a box the
 // first one's action raised), or typed at the window before such a box came
-// up, goes to nobody. A key the program sends itself (it has no time of its
+// up, goes to nobody, with one beep. A key is judged once, by its identity
+// (its time, the key, press or release), however many stops it makes on its
+// way and whoever passes it on later: a press acts once, where it was first
+// given, or is dropped once. A key the program sends itself (it has no time of its
 // own) is meant for the box or window as it is. Installed once on the
 // application, at start-up; installing again does nothing.
 void installDeskKeys();

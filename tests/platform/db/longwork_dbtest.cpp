@@ -8,8 +8,10 @@
 #include "support/progressbox.h"
 #include "support/widgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -20,6 +22,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -118,9 +121,9 @@ TEST_F(LongWork, OneLongStatementKeepsTheDeskAnsweringAndStopsAtCancela)
     });
     EXPECT_FALSE(whole) << "Cancela did not stop the run";
     EXPECT_FALSE(after) << "the run went on past its stopped statement";
-    ASSERT_TRUE(pressed) << "the box took no Cancela during the statement";
-    EXPECT_GE(steps, 20);
-    EXPECT_GE(desk.paints, paintsBefore + 5) << "the desk stood still inside the statement";
+    // Pressed only once the box had breathed twenty times and the desk
+    // repainted five times, both inside the statement.
+    ASSERT_TRUE(pressed) << "the box did not breathe, or the desk stood still, inside the statement";
     EXPECT_EQ(kept(), 0);
     EXPECT_EQ(db().transactionDepth(), 0);
     // The connection is the desk's as before.
@@ -249,6 +252,55 @@ TEST_F(LongWork, NothingButTheBoxActsInsideAStatement)
     EXPECT_TRUE(desk.isVisible());
     EXPECT_TRUE(test::messages().shown().isEmpty());
     EXPECT_EQ(kept(), 0);
+}
+
+// The window manager's close, sent before the box has come (its delay far
+// from over) and, once it stands, to the box itself: each answered at once,
+// with a beep and the word in the box, which comes to say it; the run goes on.
+TEST_F(LongWork, ACloseDuringARunIsAnsweredAtOnceTheBoxsOwnToo)
+{
+    Closable desk;
+    test::messages().clear();
+    progress::setShowDelayMs(test::kHangMs * 10);
+    const auto usual = qScopeGuard([] { progress::setShowDelayMs(1000); });
+    QString toldBefore, toldOwn;
+    int beepsBefore = -1;
+    const bool whole = progress::run(QStringLiteral("Processos por Período"), QStringLiteral("meses"), [&] {
+        progress::Run* run = progress::Run::current();
+        test::closeAsTheWindowManager(desk.windowHandle());
+        QDialog* box = nullptr;
+        const auto word = [&box] {
+            auto* label = box ? box->findChild<QLabel*>(QStringLiteral("progressRefused")) : nullptr;
+            return label && label->isVisible() ? label->text() : QString();
+        };
+        int step = 0;
+        // Steps as the work makes them, taking nothing in but through them.
+        const auto stepUntil = [&](const std::function<bool()>& done) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!done() && waited.elapsed() < test::kHangMs) {
+                run->step(++step);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return done();
+        };
+        ASSERT_TRUE(stepUntil([&] { return (box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr; }))
+            << "the close was not answered before the box's delay";
+        toldBefore = word();
+        beepsBefore = test::messages().beeps();
+        box->findChild<QLabel*>(QStringLiteral("progressRefused"))->hide();
+        test::closeAsTheWindowManager(box->windowHandle());
+        ASSERT_TRUE(stepUntil([] { return test::messages().beeps() == 2; })) << "the box's own close was ignored without a sound";
+        toldOwn = word();
+        EXPECT_TRUE(box->isVisible());
+    });
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(toldBefore, progress::closeRefusedText());
+    EXPECT_EQ(beepsBefore, 1);
+    EXPECT_EQ(toldOwn, progress::closeRefusedText()) << "the box's own close was refused without a word";
+    EXPECT_EQ(desk.closes, 0);
+    EXPECT_TRUE(desk.isVisible());
+    EXPECT_TRUE(test::messages().shown().isEmpty());
 }
 
 // A count run alongside is stopped under way by Cancela: its statement,

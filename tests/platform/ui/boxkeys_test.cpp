@@ -1,3 +1,4 @@
+#include "platform/files/filedialogs.h"
 #include "platform/progress/progress.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
@@ -7,7 +8,9 @@
 #include "support/widgets.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -252,8 +255,8 @@ protected:
     QList<int> answers_;
 };
 
-// Enter on the button, and Enter again 300 to 390 ms after it: a double
-// press, one press. The second answers nothing of the question the first
+// Enter on the button, and Enter again 270 to 390 ms after it: a double
+// press, one press. The second answers nothing, with one beep, of the question the first
 // one's action asked (which came up well inside the double-click interval
 // and had its first moment over by then), whether it came while the action
 // was under way or, sent by a timer, once the action had returned and its
@@ -303,8 +306,213 @@ TEST_F(DoublePress, ASecondEnterWithinTheIntervalAnswersNoQuestionOfTheFirstsAct
             qv::test::settle();
             EXPECT_EQ(asked_, 1) << "a press of the double press acted again";
             EXPECT_EQ(looked_, QStringList());
-            EXPECT_EQ(qv::test::messages().beeps(), 0);
+            EXPECT_EQ(qv::test::messages().beeps(), 1) << "the second Enter dropped without a sound";
         }
+}
+
+// Each key as the platform delivers it, to the window that has the keyboard.
+void platformPress(QObject* at, Qt::Key key, unsigned long time)
+{
+    qv::test::platformKey(at, QEvent::KeyPress, key, time);
+}
+void platformRelease(QObject* at, Qt::Key key, unsigned long time)
+{
+    qv::test::platformKey(at, QEvent::KeyRelease, key, time);
+}
+void platformType(QObject* at, const QString& text, unsigned long time)
+{
+    for (const QChar c : text) {
+        const Qt::Key key = c == u'\r' ? Qt::Key_Return : Qt::Key(c.toUpper().unicode());
+        platformPress(at, key, time++);
+        platformRelease(at, key, time++);
+    }
+}
+
+// The receipts desk's search: its Enter looks the member up, and a number
+// that is no member's is told "Matrícula INCORRETA !" and cleared. The
+// window takes the Enter itself (its key filter), as the desk does.
+class UnknownMember : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto* layout = new QVBoxLayout(&window_);
+        search_ = new QLineEdit(&window_);
+        layout->addWidget(search_);
+        filter_.search = search_;
+        filter_.looked = &looked_;
+        search_->installEventFilter(&filter_);
+        qv::test::activate(window_);
+        search_->setFocus();
+        qv::test::typeNow(QStringLiteral("\t"));
+        search_->setFocus();
+    }
+    struct Filter : QObject {
+        QLineEdit* search = nullptr;
+        QStringList* looked = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Return)
+                return false;
+            *looked << search->text();
+            if (search->text() == QLatin1String("99999")) {
+                qv::ui::QtMessagePresenter().present(
+                    qv::composeMessage(QStringLiteral("!"), QStringLiteral("Matrícula INCORRETA !"), QString()));
+                search->clear();
+            }
+            return true;
+        }
+    };
+    QWidget window_;
+    QLineEdit* search_ = nullptr;
+    QStringList looked_;
+    Filter filter_;
+};
+
+// "99999" and Enter; at "Matrícula INCORRETA !" a key dropped with its beep
+// (an Esc in the box's first moment, or an Enter 300 ms after the first, a
+// double press), the first Enter's release reaching the box or lost on the
+// way; the box answered by Enter at 0.9 s; 1.6 s later "51" and Enter at the
+// search. That Enter looks "51" up, once; nothing else acts, one beep.
+TEST_F(UnknownMember, AfterAKeyDroppedAtTheBoxTheNextNumberAndEnterActOnce)
+{
+    for (const bool escape : { true, false })
+        for (const bool releaseAtTheBox : { true, false }) {
+            SCOPED_TRACE(testing::Message() << (escape ? "Esc in the first moment" : "Enter as a double press") << ", "
+                                            << (releaseAtTheBox ? "release at the box" : "release lost"));
+            looked_.clear();
+            qv::test::messages().clear();
+            qv::test::activate(window_);
+            search_->setFocus();
+            search_->setText(QStringLiteral("99999"));
+            const unsigned long first = keyClock();
+            unsigned long answered = 0;
+            bool stillUp = false;
+            qv::test::HandsAtTheBox hands([&](QMessageBox& box, QObject* keys) {
+                const unsigned long painted = qv::test::boxOnScreenAt();
+                if (releaseAtTheBox)
+                    platformRelease(keys, Qt::Key_Return, first + 80);
+                const unsigned long dropped = escape ? painted + 100 : first + 300;
+                qv::test::waitForKeyTime(std::max(dropped, first + 80) + 60);
+                const Qt::Key key = escape ? Qt::Key_Escape : Qt::Key_Return;
+                platformPress(keys, key, dropped);
+                platformRelease(keys, key, dropped + 60);
+                QTest::qWait(0);
+                stillUp = box.isVisible();
+                answered = std::max(first + 900, painted + 700);
+                qv::test::waitForKeyTime(answered);
+                platformPress(keys, Qt::Key_Return, answered);
+            });
+            platformPress(&window_, Qt::Key_Return, first);
+            EXPECT_TRUE(hands.done());
+            EXPECT_TRUE(stillUp) << "the dropped key answered the box";
+            platformRelease(&window_, Qt::Key_Return, answered + 70);
+            qv::test::settle();
+            const unsigned long next = answered + 1600;
+            qv::test::waitForKeyTime(next + 4);
+            platformType(&window_, QStringLiteral("51\r"), next);
+            qv::test::settle();
+            EXPECT_EQ(looked_, (QStringList { QStringLiteral("99999"), QStringLiteral("51") }));
+            EXPECT_EQ(qv::test::messages().beeps(), 1);
+        }
+}
+
+// "Agendar Aluno(a) ?" asked by the search's Enter: an "s" 151 ms after it
+// was drawn is dropped with its beep; the Esc at 893 ms answers it, No.
+TEST_F(BoxKeys, AfterALetterDroppedInTheQuestionsFirstMomentEscAnswersIt)
+{
+    qv::test::messages().clear();
+    bool stillUp = false;
+    const int answer = ask([&](QMessageBox& box) {
+        QObject* keys = box.focusWidget() ? static_cast<QObject*>(box.focusWidget()) : &box;
+        const unsigned long painted = qv::test::boxOnScreenAt();
+        qv::test::waitForKeyTime(painted + 220);
+        platformPress(keys, Qt::Key_S, painted + 151);
+        platformRelease(keys, Qt::Key_S, painted + 210);
+        QTest::qWait(0);
+        stillUp = up(box);
+        qv::test::waitForKeyTime(painted + 893);
+        platformPress(keys, Qt::Key_Escape, painted + 893);
+        QTest::qWait(0);
+        if (up(box))
+            box.button(QMessageBox::Yes)->click();
+    });
+    EXPECT_TRUE(stillUp) << "the letter of the first moment answered it";
+    EXPECT_EQ(answer, int(qv::IDNO)) << "the Esc did nothing";
+    EXPECT_EQ(qv::test::messages().beeps(), 1);
+    qv::test::settle();
+    EXPECT_EQ(looked_, QStringList());
+}
+
+// A search whose Enter asks "Agendar Aluno(a) ?" (the edit's returnPressed,
+// the press passed on to the window once the question is answered); the
+// Enter let go only once the question is up, Right and Enter at it. The
+// question is asked once, answered No, and the first press acts no more:
+// neither passed on to its window after the answer nor given back by it.
+TEST_F(BoxKeys, APressPassedOnAfterItsBoxsAnswerActsOnce)
+{
+    int asked = 0;
+    QList<int> answers;
+    const auto connection = QObject::connect(search_, &QLineEdit::returnPressed, [&] {
+        // Asked again, it is not shown: the count tells.
+        if (++asked > 1)
+            return;
+        answers << qv::ui::QtMessagePresenter().present(
+            qv::composeMessage(QStringLiteral("?"), QStringLiteral("Agendar Aluno(a) ?"), QString()));
+    });
+    qv::test::messages().clear();
+    const unsigned long first = keyClock();
+    qv::test::HandsAtTheBox hands([&](QMessageBox&, QObject* keys) {
+        const unsigned long painted = qv::test::boxOnScreenAt();
+        platformRelease(keys, Qt::Key_Return, first + 150);
+        const unsigned long read = std::max(painted, first + 150) + 600;
+        qv::test::waitForKeyTime(read + 2);
+        platformPress(keys, Qt::Key_Right, read);
+        platformRelease(keys, Qt::Key_Right, read + 1);
+        platformPress(QApplication::activeModalWidget(), Qt::Key_Return, read + 2);
+    });
+    platformPress(&window_, Qt::Key_Return, first);
+    EXPECT_TRUE(hands.done());
+    qv::test::settle();
+    qv::test::letTimersOf(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    QObject::disconnect(connection);
+    EXPECT_EQ(asked, 1) << "the press acted again";
+    EXPECT_EQ(answers, QList<int> { qv::IDNO });
+    EXPECT_EQ(qv::test::messages().beeps(), 0);
+}
+
+// A file dialog has the box's first moment: an Esc 40 ms after it was drawn
+// leaves it up, with one beep; an Esc once it could be read closes it.
+TEST_F(BoxKeys, AFileDialogTakesOnlyKeysPressedOnceItCouldBeRead)
+{
+    qv::test::messages().clear();
+    bool stillUp = false, seen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->inherits("QFileDialog") || !dialog->isVisible())
+            return;
+        poll.stop();
+        seen = true;
+        const unsigned long painted = qv::test::boxOnScreenAt();
+        QObject* keys = dialog->focusWidget() ? static_cast<QObject*>(dialog->focusWidget()) : dialog;
+        qv::test::waitForKeyTime(painted + 100);
+        platformPress(keys, Qt::Key_Escape, painted + 40);
+        platformRelease(keys, Qt::Key_Escape, painted + 90);
+        QTest::qWait(0);
+        stillUp = dialog->isVisible();
+        const unsigned long read = painted + qv::ui::boxFirstMomentMs + 150;
+        qv::test::waitForKeyTime(read);
+        platformPress(QApplication::activeModalWidget(), Qt::Key_Escape, read);
+    });
+    poll.start();
+    const QString chosen = qv::files::openFileName(&window_, QStringLiteral("Abrir"), QDir::tempPath(), QStringLiteral("*"));
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(stillUp) << "an Esc of the first moment closed the file dialog";
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(qv::test::messages().beeps(), 1);
+    qv::test::settle();
+    EXPECT_EQ(looked_, QStringList());
 }
 
 } // namespace
