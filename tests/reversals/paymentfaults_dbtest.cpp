@@ -46,10 +46,11 @@ protected:
             { { QStringLiteral("11"), 1, QStringLiteral("captured"), kReversalDay, QStringLiteral("120.00") },
                 { QStringLiteral("12"), 2, QStringLiteral("notSend"), kReversalDay.addMonths(1), QStringLiteral("120.00") } } });
     }
-    // One confirmation: each money call sent once at most. The fault's own
-    // limit is short; a confirmation the service answers throughout gets one
-    // only a hang reaches.
-    ReversalOutcome confirmReversal(int timeoutMs = kTimeoutMs)
+    // One confirmation: each money call sent once at most. A confirmation
+    // the service answers throughout gets a limit only a hang reaches; the
+    // try that carries a fault asks for the fault's short one
+    // (faultedReversal), never the try after it.
+    ReversalOutcome confirmReversal(int timeoutMs = kHangMs)
     {
         QHash<QString, int> before;
         for (const char* op : { "cancelPaymentBill", "chargeBackTransaction", "cancelTransaction" })
@@ -65,6 +66,7 @@ protected:
         EXPECT_EQ(db().transactionDepth(), 0);
         return out;
     }
+    ReversalOutcome faultedReversal() { return confirmReversal(kTimeoutMs); }
     void login() { test::settleJournalAtLogin(db()); }
     bool moneyBack()
     {
@@ -120,7 +122,7 @@ TEST_F(ReversalFaults, ConfirmedAgain)
         SCOPED_TRACE(what(c).toStdString());
         fresh();
         service->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
-        const ReversalOutcome first = confirmReversal();
+        const ReversalOutcome first = faultedReversal();
         // Kept only with the money back; back with none kept, it is told below.
         EXPECT_TRUE(!first.kept() || moneyBack());
         if (!first.kept()) {
@@ -134,7 +136,7 @@ TEST_F(ReversalFaults, ConfirmedAgain)
             const bool anyUnknown
                 = open.filter(QStringLiteral("|INCERTA")).size() + open.filter(QStringLiteral("|ENVIANDO")).size() > 0;
             EXPECT_EQ(told.contains(kBill), anyDone || anyUnknown) << told.toStdString();
-            EXPECT_EQ(confirmReversal(kHangMs).end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
+            EXPECT_EQ(confirmReversal().end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
         }
         EXPECT_EQ(count("Estorno"), 1);
         EXPECT_TRUE(moneyBack());
@@ -151,7 +153,7 @@ TEST_F(ReversalFaults, TheNextLoginFindsWhatTheServiceDid)
         SCOPED_TRACE(what(c).toStdString());
         fresh();
         service->fault(QString::fromLatin1(c.operation), c.fault, kTimeoutMs + 400);
-        const bool kept = confirmReversal().kept();
+        const bool kept = faultedReversal().kept();
         messages().clear();
         login();
         const QStringList open = openJournal();
@@ -167,7 +169,7 @@ TEST_F(ReversalFaults, TheNextLoginFindsWhatTheServiceDid)
             ASSERT_EQ(messages().shown().size(), 1);
             EXPECT_TRUE(messages().shown()[0].detail.contains(kBill));
         }
-        EXPECT_EQ(confirmReversal(kHangMs).end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
+        EXPECT_EQ(confirmReversal().end, ReversalEnd::Reversed) << messages().texts().join(u'|').toStdString();
         EXPECT_TRUE(moneyBack());
         EXPECT_EQ(openJournal(), QStringList());
     }
