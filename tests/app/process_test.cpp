@@ -161,23 +161,42 @@ TEST_F(DeclarationMistake, EndsTheStartToldBeforeAnyTableIsTouched)
 class FirstStart : public qv::test::Program {
 protected:
     void SetUp() override { makeFolders(); } // nothing of the SA folder made before
+    // Every box answered by Enter until the window is in front and, when
+    // given, a box saying that was told: states, however long the start takes.
+    static bool answerBoxesUntil(qv::test::Desk& desk, const QString& window, const QString& toldFirst = QString())
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < qv::test::kProgramStartMs && desk.running()) {
+            desk.send(QStringLiteral("front"));
+            const QString front = desk.waitFor(QStringLiteral("front: "), qv::test::kHangMs);
+            if (front == QStringLiteral("front: QMessageBox"))
+                desk.send(QStringLiteral("enter"));
+            else if (front == QStringLiteral("front: ") + window
+                && (toldFirst.isEmpty() || !desk.seen().filter(QStringLiteral("box: ") + toldFirst).isEmpty()))
+                return true;
+            else
+                QThread::msleep(100);
+        }
+        return false;
+    }
     // The start through its login by the console's lines: what was told.
-    QStringList startAndLogIn()
+    QStringList startAndLogIn(const QString& toldAfterLogin = QString())
     {
         QProcess* p = launch(QString(), { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") } });
         EXPECT_NE(p, nullptr);
         if (!p)
             return {};
-        Desk desk(*p);
-        // The day's first backup is told before the login.
-        for (int i = 0; i < 5 && !desk.waitUntil(QStringLiteral("front"), QStringLiteral("PDLGACESSO"), 3000); ++i)
-            desk.send(QStringLiteral("enter"));
+        qv::test::Desk desk(*p);
+        // The run's backup is told over the login's dialog, before its keys.
+        EXPECT_TRUE(answerBoxesUntil(desk, QStringLiteral("PDLGACESSO"), QStringLiteral("Backup realizado com sucesso !")))
+            << desk.seen().join(u'\n').toStdString();
         for (const char* line : { "type 99", "enter", "type QUORVA", "enter" })
             desk.send(QString::fromLatin1(line));
         // What the login brings is answered until the main window is in front.
-        for (int i = 0; i < 5 && !desk.waitUntil(QStringLiteral("front"), QStringLiteral("FRMSAPRINCIPAL"), 3000); ++i)
-            desk.send(QStringLiteral("enter"));
-        const bool in = desk.waitUntil(QStringLiteral("user"), QStringLiteral("99"), 10000);
+        EXPECT_TRUE(answerBoxesUntil(desk, QStringLiteral("FRMSAPRINCIPAL"), toldAfterLogin))
+            << desk.seen().join(u'\n').toStdString();
+        const bool in = desk.waitForLogin(QStringLiteral("99"), qv::test::kProgramStartMs);
         EXPECT_TRUE(in) << desk.seen().join(u'\n').toStdString();
         stopAll();
         QStringList told;
@@ -194,7 +213,7 @@ TEST_F(FirstStart, AReceiptPortWithoutItsDeviceGoesToAFileOfTheSaFolderToldOnce)
         GTEST_SKIP() << "this machine has /dev/lp0";
     const QString portas = QDir(sa).filePath(QStringLiteral("portas.txt"));
     const QString file = QDir(sa).filePath(QStringLiteral("impressora-LPT1.txt"));
-    const QStringList first = startAndLogIn();
+    const QStringList first = startAndLogIn(QStringLiteral("Porta LPT1"));
     EXPECT_EQ(first.filter(QStringLiteral("Porta LPT1")).size(), 1) << first.join(u'\n').toStdString();
     EXPECT_TRUE(first.filter(QStringLiteral("Porta LPT1")).value(0).contains(file));
     QFile f(portas);
