@@ -80,7 +80,9 @@ for action in "reversal: the day's receipt found" "reversal: found and posted" "
               "follow-up: the absent list's first page" "finance: an account's statement of a day" \
               "management report: a year's billing statement" "management report: a year's processes" \
               "member query window: opened" "members' label window: opened" "member query window: a typed number found" \
-              "member query window: opened and scrolled to the last member"; do
+              "member query window: opened and scrolled to the last member" \
+              "payment journal: a call's row and its answer committed" "lock box: another desk's table waited for" \
+              "access control: told of an access, nobody listening" "login beside a silent payment service"; do
   grep -q "$action.* [0-9]" "$work/figures.txt" || { echo "no figures for: $action" >&2; exit 1; }
 done
 grep -q "memory with the member, receipts and a member query window open: [0-9.]* MB" "$work/figures.txt"

@@ -7,9 +7,10 @@
 #include "platform/net/paymentjournal.h"
 #include "platform/ui/frameservices.h"
 #include "support/fakeframe.h"
+#include "support/hang.h"
 #include "support/paymentservice.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -80,12 +81,13 @@ TEST_F(JournalSettling, ASilentServiceHoldsTheLoginOnlyAFewSeconds)
     journal.sending(gp::Operation::chargeBackTransaction, kHeld, kPayer, Money::fromDouble(90), QStringLiteral("701"));
     const QStringList before = open();
     service->setSilent(true);
-    QElapsedTimer took;
-    took.start();
+    // The login is over before the hang limit, which a call waiting for its
+    // own time-out never is: the bound cut it short, and no other was sent.
+    // How long the login takes is the benchmark's.
+    static_assert(kHangMs < gp::kDefaultTimeoutMs);
+    const QDeadlineTimer hang(kHangMs);
     const QString told = toldAtLogin();
-    // The call the bound cut short waited for it, not for its own time-out,
-    // and no other was sent.
-    EXPECT_LT(took.elapsed(), gp::defaultTimeoutMs(gp::Operation::getPaymentBillInfo));
+    EXPECT_FALSE(hang.hasExpired()) << "the login waited for the call's own time-out";
     int calls = 0;
     for (const char* op : { "getPaymentBillInfo", "getTransactionsByPaymentBill", "chargeBackTransaction", "cancelTransaction",
              "cancelPaymentBill" })

@@ -17,6 +17,7 @@
 #include "followup/memberlabelwindows.h"
 #include "followup/telecall.h"
 #include "frame/mainwindow.h"
+#include "gateway/journalsettling.h"
 #include "members/memberlookups.h"
 #include "members/membersave.h"
 #include "members/memberwindow.h"
@@ -25,6 +26,9 @@
 #include "memberstatus/statuswindow.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
+#include "platform/media/accesscontrol.h"
+#include "platform/net/paymentjournal.h"
+#include "platform/progress/progress.h"
 #include "platform/reportwindow/reportwindow.h"
 #include "platform/ui/functionwindows.h"
 #include "platform/ui/querywindow.h"
@@ -41,10 +45,15 @@
 #include "shop/shopsale.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace qv::tools {
 namespace {
@@ -284,6 +293,112 @@ QString busiestAccount(db::Connection& c)
 {
     return c.scalar(QStringLiteral("SELECT NCONTA FROM Apagar GROUP BY NCONTA ORDER BY COUNT(*) DESC") + c.dialect().limit(1))
         .toString();
+}
+
+// A loopback port whose connections the kernel takes and nobody reads or
+// answers, open while the benchmark runs; 0 when none could be had.
+int silentPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    return ntohs(address.sin_port);
+}
+
+// ------------------------------------------------------------ what waits on others
+
+// A desk's waits on what is not its own, each timed whole: the payment
+// journal's two commits around a call, the box of a wait for another desk's
+// table, the access control told with nobody listening, and the login's
+// settling beside a payment service that never answers.
+void addWaitActions(QList<DeskAction>& actions, BenchContext& x)
+{
+    namespace gp = net::galaxpay;
+    db::Connection& c = x.c;
+    auto bills = std::make_shared<int>(0);
+    actions.append({ QStringLiteral("payment journal: a call's row and its answer committed"), 20, [&x, bills](int i) {
+                        gp::Journal journal(x.c);
+                        const qint64 id = journal.sending(gp::Operation::createPaymentBill, QStringLiteral("9%1").arg(++*bills),
+                            x.member(i).matricula, Money::fromDouble(90));
+                        gp::Outcome accepted;
+                        accepted.kind = gp::Outcome::Kind::Accepted;
+                        journal.recordOutcome(id, accepted);
+                    } });
+
+    // Another desk holds the table as its posting would, and lets go once the
+    // box has come: the run lasts the box's delay and its coming.
+    const QString table = QStringLiteral("Operadores");
+    std::shared_ptr<db::Connection> other = db::Connection::open(c.dataLink(), QStringLiteral("the other desk"));
+    DeskAction lockBox { QStringLiteral("lock box: another desk's table waited for, to its box"),
+        progress::showDelayMs() + kAnswerMs, [&c, other, table](int) {
+            auto holding = std::make_shared<db::Transaction>(*other, table);
+            db::lockTable(*other, table);
+            bool shown = false;
+            progress::setBoxWatcher([&shown, holding](QDialog&) {
+                shown = true;
+                holding->rollback();
+            });
+            try {
+                db::Transaction tx(c, table);
+                db::lockTable(c, table);
+                tx.rollback();
+            } catch (...) {
+                progress::setBoxWatcher(nullptr);
+                throw;
+            }
+            progress::setBoxWatcher(nullptr);
+            if (!shown)
+                throw std::runtime_error("lock box: the wait ended without its box");
+        } };
+    lockBox.iterations = 5;
+    actions.append(lockBox);
+
+    actions.append({ QStringLiteral("access control: told of an access, nobody listening"), 20, [](int) {
+                        media::setAccessControlServer(
+                            QStringLiteral("qv-benchmark-nobody-%1").arg(QCoreApplication::applicationPid()));
+                        const bool told = media::notifyAccessControl(0);
+                        media::setAccessControlServer(QString());
+                        if (told)
+                            throw std::runtime_error("access control: told with nobody listening");
+                    } });
+
+    // The login's settling, as settleWorkstation runs it, with the service's
+    // address on a loopback port that takes connections and never answers,
+    // and the workstation's calls of three bills left unknown.
+    const int port = silentPort();
+    if (port == 0) {
+        actions.append({ QStringLiteral("login beside a silent payment service: its settling"), 0, nullptr, nullptr,
+            QStringLiteral("no loopback port to listen on") });
+        return;
+    }
+    auto opened = std::make_shared<bool>(false);
+    DeskAction login { QStringLiteral("login beside a silent payment service: its settling"),
+        double(gateway::kLoginSettleMs + kAnswerMs), [&x, port, opened](int) {
+            gp::Journal journal(x.c);
+            if (!*opened) {
+                for (int i = 1; i <= 3; ++i)
+                    journal.record(journal.sending(gp::Operation::createPaymentBill, QStringLiteral("8%1").arg(i),
+                                       x.member(i).matricula, Money::fromDouble(90)),
+                        gp::JournalState::Unknown);
+                *opened = true;
+            }
+            const gp::Client client(
+                { QStringLiteral("http://127.0.0.1:%1").arg(port), QStringLiteral("5"), QStringLiteral("h") });
+            const gp::Settlement left
+                = gp::settle(x.c, client, journal.openOfWorkstation(globals().NUMERO_PDR), gateway::kLoginSettleMs);
+            if (left.unknown.size() < 3)
+                throw std::runtime_error("login: a silent service settled a call");
+        } };
+    login.iterations = 3;
+    actions.append(login);
 }
 
 } // namespace
@@ -613,6 +728,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                 reports::attendanceChart(reports::attendance(c, from, to), reports::HourOrder::Default, from, to), QString());
         },
         true));
+    addWaitActions(actions, x);
 }
 
 } // namespace qv::tools
