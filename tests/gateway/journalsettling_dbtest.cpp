@@ -326,11 +326,13 @@ TEST_F(JournalSettling, ATransactionACutListLeavesOutIsNeverTakenAsGivenBack)
         const QString told = toldAtLogin();
         EXPECT_EQ(rows(QStringLiteral("SELECT Estado FROM GalaxPayDiario WHERE ID = %1").arg(row)),
             QStringList { QString::fromLatin1(c.state) });
-        if (*c.told)
+        if (*c.told) {
             EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        }
         EXPECT_EQ(told.contains(bill), *c.told != 0) << told.toStdString();
-        if (*c.notTold)
+        if (*c.notTold) {
             EXPECT_FALSE(told.contains(QString::fromUtf8(c.notTold))) << told.toStdString();
+        }
         EXPECT_GE(service->sent(QStringLiteral("getPaymentBillInfo")), 1);
         EXPECT_EQ(service->sent(QStringLiteral("chargeBackTransaction")), 0);
         db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
