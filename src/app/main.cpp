@@ -34,8 +34,11 @@ int main(int argc, char** argv)
         return 0;
 
     qv::installMessagePresenter(std::make_unique<qv::ui::QtMessagePresenter>());
-    // The SA folder's first start: no data link yet (the start writes it).
-    const bool firstStart = !QFileInfo::exists(qv::saPath(QStringLiteral("Quorvale.udl")));
+    // This workstation's first start: a fresh SA folder (the start writes its
+    // data link), or a data link written by hand for an academy made
+    // elsewhere and no login here yet (the login writes PDR.txt).
+    const bool firstStart = !QFileInfo::exists(qv::saPath(QStringLiteral("Quorvale.udl")))
+        || !QFileInfo::exists(qv::saPath(QStringLiteral("PDR.txt")));
 
     // The splash comes first. What shows nothing is done while it shows: the
     // registrations, the main database's checks (on a thread of their own),
@@ -78,9 +81,9 @@ int main(int argc, char** argv)
         qv::frame::startTestConsole(frame.get());
         frame->showMaximized();
         frame->FormShow(*opening); // when it fails, the login still runs to say why the program ends
-        // A fresh academy's receipt port, on a machine without its printer,
-        // prints to a file of the SA folder: told once, at the first start,
-        // once the person has logged in.
+        // The receipt port of a new academy, on a machine without its
+        // printer, prints to a file of the SA folder: told once, at the
+        // workstation's first start, once the person has logged in.
         const auto portToFile = firstStart ? qv::printer::sendAbsentPortToFile(QStringLiteral("LPT1")) : std::nullopt;
         new TDMNAOFISCAL(frame.get());
         new TDMBEMATECH_FI(frame.get());

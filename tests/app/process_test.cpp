@@ -157,7 +157,8 @@ TEST_F(DeclarationMistake, EndsTheStartToldBeforeAnyTableIsTouched)
 // The first start of a fresh SA folder, as a newcomer's `./build.sh run`,
 // on a machine without /dev/lp0: once logged in, the person is told once that
 // LPT1 prints into a file of the SA folder, which portas.txt now names. The
-// next start tells nothing and leaves portas.txt as it is.
+// next start tells nothing and leaves portas.txt as it is; a workstation
+// that has never logged in is told again.
 class FirstStart : public qv::test::Program {
 protected:
     void SetUp() override { makeFolders(); } // nothing of the SA folder made before
@@ -181,15 +182,17 @@ protected:
         return false;
     }
     // The start through its login by the console's lines: what was told.
-    QStringList startAndLogIn(const QString& toldAfterLogin = QString())
+    QStringList startAndLogIn(const QString& toldAfterLogin = QString(), bool workstationOne = true)
     {
         QProcess* p = launch(QString(), { { QStringLiteral("QUORVALE_TEST_CONSOLE"), QStringLiteral("1") } });
         EXPECT_NE(p, nullptr);
         if (!p)
             return {};
         qv::test::Desk desk(*p);
-        // The run's backup is told over the login's dialog, before its keys.
-        EXPECT_TRUE(answerBoxesUntil(desk, QStringLiteral("PDLGACESSO"), QStringLiteral("Backup realizado com sucesso !")))
+        // The run's backup is told over the login's dialog, before its keys;
+        // only the first workstation takes it.
+        EXPECT_TRUE(answerBoxesUntil(
+            desk, QStringLiteral("PDLGACESSO"), workstationOne ? QStringLiteral("Backup realizado com sucesso !") : QString()))
             << desk.seen().join(u'\n').toStdString();
         for (const char* line : { "type 99", "enter", "type QUORVA", "enter" })
             desk.send(QString::fromLatin1(line));
@@ -223,6 +226,15 @@ TEST_F(FirstStart, AReceiptPortWithoutItsDeviceGoesToAFileOfTheSaFolderToldOnce)
     EXPECT_TRUE(written.contains(QStringLiteral("LPT1=%1").arg(file).toUtf8())) << written.toStdString();
     const QStringList second = startAndLogIn();
     EXPECT_TRUE(second.filter(QStringLiteral("Porta LPT1")).isEmpty()) << second.join(u'\n').toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), written);
+    f.close();
+    // Another workstation of the same academy, its data link written by hand
+    // (a generated academy's desk): at its first login it gets the same file.
+    ASSERT_TRUE(QFile::remove(portas));
+    ASSERT_TRUE(QFile::remove(QDir(sa).filePath(QStringLiteral("PDR.txt"))));
+    const QStringList workstation = startAndLogIn(QStringLiteral("Porta LPT1"), false);
+    EXPECT_EQ(workstation.filter(QStringLiteral("Porta LPT1")).size(), 1) << workstation.join(u'\n').toStdString();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), written);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/paths.h"
 #include "frame/maindatabase.h"
 #include "support/safolder.h"
 
@@ -40,11 +41,16 @@ protected:
         sa = dir.filePath(QStringLiteral("SA"));
         pointed.emplace(sa);
     }
-    // The database made as the program makes it at its first start.
+    // The database made as the program makes it at its first start, and a
+    // workstation whose ports are set up: its first login tells nothing of
+    // the receipt port, whether this machine has its device or not.
     void prepare()
     {
         // The daily backup would put its own message box in the way of the typed keys.
         change(QStringLiteral("UPDATE Sacvar2 SET BACKUP_SISTEMA = 'Não'"));
+        QFile ports(qv::saPath(QStringLiteral("portas.txt")));
+        ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+        ports.write("# as the machine has them\n");
     }
     void change(const QString& sql)
     {
