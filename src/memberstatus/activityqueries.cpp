@@ -168,7 +168,7 @@ std::unique_ptr<report::Report> memberDataLayout(MemberList list, const QString&
         c.date = true;
         return c;
     };
-    Kind k;
+    Kind k {};
     switch (list) {
     case MemberList::Bolsistas:
         k = { "Consulta de Bolsistas", "Total de Bolsistas :", { dateColumn("Validade", "VALIDADE_BOLSA") } };
