@@ -283,11 +283,9 @@ db::PostingResult integrateBill(db::Connection& c, const QString& matricula, con
                     { QStringLiteral("NumParcelasGalax"), t[QStringLiteral("installmentNumber")].trimmed().toInt() } },
                 QStringLiteral("ID"));
             // The row is the transaction the service listed.
-            const QString written = t[QStringLiteral("value")].trimmed();
             gp::writeChargeRecord(p,
                 { row.toLongLong(), x.billId, t[QStringLiteral("installmentNumber")].trimmed().toInt(),
-                    gp::amountOf(written.isEmpty() ? b.bill[QStringLiteral("value")] : written),
-                    t[QStringLiteral("internalId")].trimmed() });
+                    gp::chargedValue(t, b.bill[QStringLiteral("value")]), t[QStringLiteral("internalId")].trimmed() });
             x.month(p, i);
         }
         cashregister::RegisterMove move;

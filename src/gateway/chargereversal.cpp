@@ -174,11 +174,8 @@ bool TakeBack::chooseTransactions(const gp::Client& client, gp::Scope& scope)
     const gp::Outcome o = gp::billInfo(client, t.billId, t.timeoutMs);
     if (!o.accepted())
         return stop(o, o.message);
-    const bool recorded = std::any_of(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) {
-        return t.known.records.contains(r.id);
-    }) || std::any_of(t.otherRows.cbegin(), t.otherRows.cend(), [&](const BillRow& r) { return t.known.records.contains(r.id); });
     if (t.kind == ChargeTakeBack::Kind::WholeBill
-        || (t.cancelBill && !recorded && t.known.records.isEmpty() && t.known.givenBackForOthers.isEmpty()
+        || (t.cancelBill && t.known.records.isEmpty() && t.known.givenBackForOthers.isEmpty()
             && wholeBillPaid(t.rows, t.otherRows, o.answer))) {
         // Every charge of the bill is this posting's: all of it goes back,
         // as listed, and what the service shows holding money must be there.
@@ -253,14 +250,19 @@ const gp::Client& TakeBack::service()
     return *client_;
 }
 
+void TakeBack::journalFailed(const db::DbError& e)
+{
+    exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
+    notice.refused = true;
+    notice.detail = MENSAGENS(65) + QStringLiteral(" GalaxPayDiario");
+}
+
 bool TakeBack::choose()
 {
     try {
         return chooseTransactions(service(), scope_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
-        notice.refused = true;
-        notice.detail = MENSAGENS(65) + QStringLiteral(" GalaxPayDiario");
+        journalFailed(e);
         return false;
     }
 }
@@ -280,12 +282,11 @@ bool TakeBack::atService()
             return o;
         });
     };
-    const auto client = [&]() -> const gp::Client& { return service(); };
     const auto bill = [&] {
         if (!t.cancelBill)
             return true;
         const gp::Outcome o = through(gp::Operation::cancelPaymentBill, QString(),
-            [&] { return CancelaContratoVenda_GalaxPay(client(), t.billId, t.timeoutMs); });
+            [&] { return CancelaContratoVenda_GalaxPay(service(), t.billId, t.timeoutMs); });
         if (o.accepted())
             return true;
         if (o.refused() && o.message == kBillNotCancellable) {
@@ -302,32 +303,30 @@ bool TakeBack::atService()
         notice.billRefused = !o.cancelled;
         return stop(o, o.message);
     };
-    const gp::Scope& scope = scope_;
     gp::Walk plan;
     // Every check that can refuse comes before the first call that gives
     // back or cancels anything, the bill's own cancellation too.
-    const auto planned = [&] {
-        plan = gp::planWalk(client(), t.billId.trimmed(), scope, t.timeoutMs);
+    const auto plannedOver = [&](const gp::Scope& scope) {
+        plan = gp::planWalk(service(), t.billId.trimmed(), scope, t.timeoutMs);
         return plan.list.accepted() || stop(plan.list, plan.list.message);
     };
     const auto transactions = [&] {
-        const gp::Outcome o = EstornoContratoVenda_GalaxPay(client(), plan, t.timeoutMs, through);
+        const gp::Outcome o = EstornoContratoVenda_GalaxPay(service(), plan, t.timeoutMs, through);
         return o.accepted() || stop(o, o.message);
     };
     // After the bill's cancellation its list is read again and acted on as
     // it then stands: a charge not sent that the cancellation ended is money
     // this take-back stopped; anything else that moved refuses as before.
     const auto listedAgain = [&] {
-        gp::Scope again = scope;
+        gp::Scope again = scope_;
         for (const gp::Row& r : plan.list.answer.rows(QStringLiteral("transactions")))
             if (r[QStringLiteral("status")].trimmed() == QLatin1String("notSend"))
                 again.notSentBeforeCancel << r[QStringLiteral("internalId")].trimmed();
-        plan = gp::planWalk(client(), t.billId.trimmed(), again, t.timeoutMs);
-        return plan.list.accepted() || stop(plan.list, plan.list.message);
+        return plannedOver(again);
     };
     bool ok = false;
     try {
-        if (!planned())
+        if (!plannedOver(scope_))
             return false;
         ok = t.transactionsFirst ? transactions() && bill() : bill() && (!t.cancelBill || listedAgain()) && transactions();
         if (!ok)
@@ -335,9 +334,7 @@ bool TakeBack::atService()
     } catch (const db::DbError& e) {
         // The journal cannot be written: the call that would have gone is
         // not sent, and what those before it did is told now.
-        exceptionlog::append(QStringLiteral("GalaxPayDiario: ") + e.message());
-        notice.refused = true;
-        notice.detail = MENSAGENS(65) + QStringLiteral(" GalaxPayDiario");
+        journalFailed(e);
         notice.atService = atServiceLines(t.billId, answered, t.purpose);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/money.h"
 #include "gateway/monthtransaction.h"
+#include "platform/db/dberror.h"
 #include "platform/db/posting.h"
 #include "platform/net/galaxpay.h"
 #include "platform/net/paymentjournal.h"
@@ -190,6 +191,8 @@ private:
     // Throws db::DbError.
     bool chooseTransactions(const gp::Client& client, gp::Scope& scope);
     bool stop(const gp::Outcome& o, const QString& refusal);
+    // The journal could not be read or written: logged, and refused with the word.
+    void journalFailed(const db::DbError& e);
     // What the calls of this take-back did. Throws db::DbError.
     TakeBackDone done();
     // After a posting not kept: what the calls did at the service, if

@@ -250,7 +250,8 @@ PaidChoice paidTransactions(
     }
     // The rows of older data, paired with the charges no record or earlier take-back accounts for.
     QList<Transaction> open = all;
-    open.removeIf([&](const Transaction& t) { return claimed.contains(t.id) || told.values().contains(t.id); });
+    const QList<QString> toldIds = told.values();
+    open.removeIf([&](const Transaction& t) { return claimed.contains(t.id) || toldIds.contains(t.id); });
     QList<BillRow> guessed, rest;
     for (const BillRow& row : paid)
         if (!told.contains(row.id))

@@ -316,32 +316,24 @@ TEST_F(TwoAcademies, NoNameTakesALiveDatabase)
         for (const QString& name : folder.entryList({ QStringLiteral("Quorvale*.bak") }, QDir::Files | QDir::System))
             QFile::remove(folder.filePath(name));
     };
+    // Every name to come in the folder a link to B's database: refused, naming the file.
+    const auto refusedInto = [&](const QDir& folder, const char* what, const QString& named) {
+        SCOPED_TRACE(what);
+        linkAll(folder);
+        a.send(QStringLiteral("click BBNCONFIRMA"));
+        const QString line = told(a);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("box: Erro ao fazer o Backup !"))
+            && line.contains(qv::files::databaseFileText()) && line.contains(named))
+            << line.toStdString();
+        clear(folder);
+        backupOver(a);
+    };
     steps(a,
         { QStringLiteral("menu MNBACKUP"), QStringLiteral("wait TFRMBACKUP"), QStringLiteral("key Down"),
             QStringLiteral("key Down") }); // drive C: no copy
-    linkAll(backups);
-    {
-        SCOPED_TRACE("backup");
-        a.send(QStringLiteral("click BBNCONFIRMA"));
-        const QString line = told(a);
-        EXPECT_TRUE(line.startsWith(QStringLiteral("box: Erro ao fazer o Backup !"))
-            && line.contains(qv::files::databaseFileText()) && line.contains(QStringLiteral("/SA/Backup/Quorvale")))
-            << line.toStdString();
-    }
-    clear(backups);
-    backupOver(a);
-    linkAll(driveE);
+    refusedInto(backups, "backup", QStringLiteral("/SA/Backup/Quorvale"));
     steps(a, { QStringLiteral("key Down"), QStringLiteral("key Down") }); // drive E
-    {
-        SCOPED_TRACE("backup's copy");
-        a.send(QStringLiteral("click BBNCONFIRMA"));
-        const QString line = told(a);
-        EXPECT_TRUE(line.startsWith(QStringLiteral("box: Erro ao fazer o Backup !"))
-            && line.contains(qv::files::databaseFileText()) && line.contains(QStringLiteral("/SA/Unidades/E/Quorvale")))
-            << line.toStdString();
-    }
-    clear(driveE);
-    backupOver(a);
+    refusedInto(driveE, "backup's copy", QStringLiteral("/SA/Unidades/E/Quorvale"));
     // Earlier backups, each a small database of its own, under every name to come.
     {
         const QString earlier = dir.filePath(QStringLiteral("anterior.bak"));

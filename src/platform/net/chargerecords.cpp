@@ -56,6 +56,12 @@ void writeChargeRecord(db::Posting& p, const ChargeRecord& r)
             { QStringLiteral("NumeroSequencial"), r.reversal } });
 }
 
+std::optional<Money> chargedValue(const Row& transaction, const QString& billValue)
+{
+    const QString written = transaction[QStringLiteral("value")].trimmed();
+    return amountOf(written.isEmpty() ? billValue : written);
+}
+
 ChargeRecord recordOf(const Answer& billInfo, const QString& billId, int instalment)
 {
     ChargeRecord r;
@@ -69,8 +75,7 @@ ChargeRecord recordOf(const Answer& billInfo, const QString& billId, int instalm
             || status == QLatin1String("processError"))
             continue;
         ++found;
-        const QString written = t[QStringLiteral("value")].trimmed();
-        r.value = amountOf(written.isEmpty() ? billValue : written);
+        r.value = chargedValue(t, billValue);
         r.transaction = t[QStringLiteral("internalId")].trimmed();
     }
     if (found != 1) {

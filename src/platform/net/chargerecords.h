@@ -41,6 +41,10 @@ void registerChargeRecords(db::SchemaRegistry& registry);
 // earlier one of the row.
 void writeChargeRecord(db::Posting& p, const ChargeRecord& r);
 
+// What the service charged for a transaction of a bill: its own value, or
+// the bill's where it carries none.
+std::optional<Money> chargedValue(const Row& transaction, const QString& billValue);
+
 // The record of the row of that instalment as the bill's read tells it:
 // the transaction the service numbers so, unless a refused attempt, with its
 // value (the bill's where it carries none); only the bill and the number

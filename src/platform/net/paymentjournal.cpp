@@ -525,12 +525,13 @@ void settleTakeBack(Journal& journal, const Client& client, const JournalEntry& 
             judged(asked.answer.rows(QStringLiteral("transactions")));
         if (!done) {
             const Outcome read = billInfo(client, e.billId, kDefaultTimeoutMs);
-            if (read.accepted())
-                judged(read.answer.rows(QStringLiteral("paymentBill.transactions")));
-            if (!read.accepted())
+            if (!read.accepted()) {
                 asked = read;
-            else if (!done)
-                asked.message = QStringLiteral("Transação %1 fora da lista do GalaxPay.").arg(e.transaction);
+            } else {
+                judged(read.answer.rows(QStringLiteral("paymentBill.transactions")));
+                if (!done)
+                    asked.message = QStringLiteral("Transação %1 fora da lista do GalaxPay.").arg(e.transaction);
+            }
         }
     }
     if (!done) {
