@@ -107,8 +107,10 @@ std::optional<QString> reversalRightHolder(ui::FrameServices& main)
     if (holds())
         return g.USUARIO_ATUAL.str();
     // Another user authorises through the switch; the desk's user comes back.
+    // The return closes a window of the frame's count: none was opened here.
     main.MUDA_USUARIO();
     const std::optional<QString> who = holds() ? std::optional<QString>(g.USUARIO_ATUAL.str()) : std::nullopt;
+    ++globals().JANELAS_ABERTAS;
     main.VOLTA_USUARIO();
     if (!who)
         MENSAGEM(kInfo, MENSAGENS(4));

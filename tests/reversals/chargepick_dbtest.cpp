@@ -124,9 +124,11 @@ TEST_F(ChargePick, TheRightIsTheReversalsRight)
     EXPECT_EQ(reversalRightHolder(frame), QStringLiteral("03"));
     EXPECT_EQ(frame.switches, 0);
     globals().USUARIO_ATUAL = QStringLiteral("05");
+    globals().JANELAS_ABERTAS = 1;
     EXPECT_EQ(reversalRightHolder(frame), std::nullopt);
     EXPECT_EQ(frame.switches, 1);
     EXPECT_EQ(frame.returns, 1);
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 1) << "the switch's return closed a window the count still holds";
     EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(4) });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for the main window where a test needs only what the subsystems
 // ask of the frame: it records the items, panels and entries asked for.
+#include "core/globals.h"
 #include "platform/ui/frameservices.h"
 #include "platform/ui/userstable.h"
 
@@ -28,9 +29,11 @@ public:
 
     ui::UsersTable& TBLUSUARIOS() override { return users_; }
     void MUDA_USUARIO() override { ++switches; }
+    // As the frame's, the return closes one of the windows it counts.
     bool VOLTA_USUARIO() override
     {
         ++returns;
+        --globals().JANELAS_ABERTAS;
         return true;
     }
     void SBMUDAUSUARIOClick() override { ++userChanges; }
