@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -558,6 +559,13 @@ void savePdf(const report::Document& document, const char* name)
 void closeAsTheWindowManager(QWindow* window)
 {
     QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(window);
+}
+
+void pinchAsATouchpad(QWidget& widget)
+{
+    const QPointF at(10, 10);
+    QWindowSystemInterface::handleGestureEvent(widget.window()->windowHandle(), 1, QPointingDevice::primaryPointingDevice(),
+        Qt::ZoomNativeGesture, widget.mapTo(widget.window(), at), widget.mapToGlobal(at));
 }
 
 } // namespace qv::test

@@ -69,6 +69,9 @@ void savePdf(const report::Document& document, const char* name);
 // program: queued for the interface thread, taken in with its other input
 // (Qt drops it while a modal window blocks this one). From any thread.
 void closeAsTheWindowManager(QWindow* window);
+// A touchpad's pinch over the widget, as the platform sends it: queued, delivered
+// when the event loop takes the platform's input in.
+void pinchAsATouchpad(QWidget& widget);
 
 // A user at the keyboard: the window shown and active, keys going to
 // whatever control has the focus, as they do on the desk.

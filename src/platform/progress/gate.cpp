@@ -29,6 +29,7 @@
 // | stands (keys, clicks, wheel, ...)     | work's end                                   | it among the input) and put back    |
 // | keys and clicks once the box stands   | reach only the box and a question the work   | Qt's modality; the keys' own rules  |
 // |                                       | asks                                         | (platform/ui/keyboard.cpp)          |
+// | a touchpad's gesture once it stands   | reaches only the box and the question        | Gate: eaten unless theirs           |
 // | a timer's event                       | waits for its next interval                  | Gate: eaten unless a box's          |
 // | a call posted through later()         | kept, posted again at the work's end         | later()                             |
 // | an object's deleteLater()             | kept, asked again at the work's end          | Gate: DeferredDelete                |
@@ -124,6 +125,9 @@ protected:
         }
         case QEvent::Timer:
             return !answering(watched);
+        case QEvent::NativeGesture:
+            // Qt's modality holds back clicks and keys, not a touchpad's gesture.
+            return !answering(watched);
         case QEvent::DeferredDelete:
             if (answering(watched))
                 return false;
@@ -164,8 +168,9 @@ bool closeRefused(QWindow* window)
 bool gHoldingInput = false;
 std::vector<Platform::WindowSystemEvent*> gHeldInput;
 
-// A copy of the person's input, to be put back; none for a kind a desk
-// never sends.
+// A copy of the person's input, to be put back: every kind there is (a
+// tablet or a touchpad's gesture would act inside the statement as surely
+// as a key).
 Platform::WindowSystemEvent* copyOf(const Platform::WindowSystemEvent* e)
 {
     switch (e->type) {
@@ -183,6 +188,20 @@ Platform::WindowSystemEvent* copyOf(const Platform::WindowSystemEvent* e)
         return new Platform::TouchEvent(*static_cast<const Platform::TouchEvent*>(e));
     case Platform::ContextMenu:
         return new Platform::ContextMenuEvent(*static_cast<const Platform::ContextMenuEvent*>(e));
+    case Platform::Tablet:
+        return new Platform::TabletEvent(*static_cast<const Platform::TabletEvent*>(e));
+    case Platform::TabletEnterProximity:
+        return new Platform::TabletEnterProximityEvent(*static_cast<const Platform::TabletEnterProximityEvent*>(e));
+    case Platform::TabletLeaveProximity:
+        return new Platform::TabletLeaveProximityEvent(*static_cast<const Platform::TabletLeaveProximityEvent*>(e));
+    case Platform::Gesture:
+        return new Platform::GestureEvent(*static_cast<const Platform::GestureEvent*>(e));
+    case Platform::FileOpen:
+        return new Platform::FileOpenEvent(*static_cast<const Platform::FileOpenEvent*>(e));
+    case Platform::PlatformPanel:
+        return new Platform::PlatformPanelEvent(*static_cast<const Platform::PlatformPanelEvent*>(e));
+    case Platform::EnterWhatsThisMode:
+        return new Platform::WindowSystemEvent(*e); // no data of its own
     default:
         return nullptr;
     }

@@ -135,12 +135,19 @@ TEST_F(LongWork, OneLongStatementKeepsTheDeskAnsweringAndStopsAtCancela)
 class Closable : public Desk {
 public:
     int closes = 0;
+    std::function<void()> gestured; // a touchpad's gesture reached it
 
 protected:
     void closeEvent(QCloseEvent* e) override
     {
         ++closes;
         Desk::closeEvent(e);
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::NativeGesture && gestured)
+            gestured();
+        return Desk::event(e);
     }
 };
 
@@ -158,6 +165,7 @@ private:
 };
 
 // Inside a statement that breathes nothing of the desk acts but its box:
+// a touchpad's pinch at the desk acts nowhere, as a click there does not;
 // every kind of call the desk posts meanwhile (a timer come due, a call
 // posted from the interface thread and one from another thread, an object's
 // deleteLater() from either) waits for the run's end and finds the
@@ -183,6 +191,7 @@ TEST_F(LongWork, NothingButTheBoxActsInsideAStatement)
     due.setSingleShot(true);
     due.setInterval(10);
     QObject::connect(&due, &QTimer::timeout, [&] { act(QStringLiteral("timer")); });
+    desk.gestured = [&] { act(QStringLiteral("gesture")); };
     auto* doomedHere = new Doomed([&] { act(QStringLiteral("delete")); });
     auto* doomedThere = new Doomed([&] { act(QStringLiteral("delete from a thread")); });
     QString refused, toldFirst, toldLast;
@@ -226,8 +235,10 @@ TEST_F(LongWork, NothingButTheBoxActsInsideAStatement)
     QEventLoop loop;
     QTimer::singleShot(0, &loop, [&] {
         whole = run([&] {
-            // Before the box shows: the platform holds it as the desk's input.
+            // Before the box shows: the platform holds it as the desk's input,
+            // and a touchpad's pinch with it.
             test::closeAsTheWindowManager(desk.windowHandle());
+            test::pinchAsATouchpad(desk);
             inStatement = true;
             const auto out = qScopeGuard([&] { inStatement = false; });
             db().scalar(longStatement(db()));
@@ -245,6 +256,7 @@ TEST_F(LongWork, NothingButTheBoxActsInsideAStatement)
     EXPECT_EQ(test::messages().beeps(), 2) << "the close sent while the box was up was not refused";
     EXPECT_TRUE(QTest::qWaitFor([&] { return acted.size() == 5; }, test::kHangMs)) << acted.join(u',').toStdString();
     acted.sort();
+    // The pinch reached a window the box blocked, as a click there would: nobody's.
     EXPECT_EQ(acted,
         (QStringList { QStringLiteral("call after"), QStringLiteral("call from a thread after"), QStringLiteral("delete after"),
             QStringLiteral("delete from a thread after"), QStringLiteral("timer after") }));
