@@ -417,14 +417,22 @@ bool Connection::reconnect(QString* error)
     return true;
 }
 
-void cancelAtServer(std::shared_ptr<pg_cancel> cancel)
+std::future<void> cancelAtServer(std::shared_ptr<pg_cancel> cancel)
 {
-    if (!cancel)
-        return;
-    std::thread([cancel] {
+    std::promise<void> taken;
+    std::future<void> asked = taken.get_future();
+    if (!cancel) {
+        taken.set_value();
+        return asked;
+    }
+    // libpq returns once the server has closed the request's connection,
+    // which it does after signalling the session.
+    std::thread([cancel, taken = std::move(taken)]() mutable {
         char why[256];
         PQcancel(cancel.get(), why, sizeof why);
+        taken.set_value();
     }).detach();
+    return asked;
 }
 
 void Connection::cancelStatement() const

@@ -8,6 +8,7 @@
 
 #include <QSqlError>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -46,8 +47,10 @@ template <typename F> auto withSession(const Connection& c, F&& f)
 int clientLimitOf(const Session& s);
 
 // Asks the server to give up the statement under way, on a thread of its
-// own: a server slow to take a connection holds nobody while it asks.
-void cancelAtServer(std::shared_ptr<pg_cancel> cancel);
+// own: a server slow to take a connection holds nobody while it asks. Ready
+// once the server has taken the request; until then it may stop the
+// session's next statement instead, if the one it was meant for has ended.
+std::future<void> cancelAtServer(std::shared_ptr<pg_cancel> cancel);
 // Ends the thread of a connection's helper (its m, cv, stop, running and
 // thread: the ping's, the lock probe's), or leaves it to end on its own
 // while a server that does not answer holds it.

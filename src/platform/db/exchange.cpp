@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <libpq-fe.h>
 #include <optional>
 #include <poll.h>
@@ -61,10 +62,19 @@ bool readAnswers(Connection& c, PGconn* pg, const QString& sql, Exchange& e, con
     // Until the server has given the statement up, the windows still repaint.
     // True when what it ran stands: a COMMIT that went through first.
     const auto stopAtServer = [&] {
-        cancelAtServer(withSession(c, [](Session& s) { return s.cancel; }));
+        std::future<void> asked = cancelAtServer(withSession(c, [](Session& s) { return s.cancel; }));
         while (PQisBusy(pg) && look(kBreathMs))
             progress::breathe();
         readToTheEnd();
+        // A statement that ended before the cancel reached the server leaves
+        // it on its way to whatever the desk runs next: the desk goes on once
+        // the server has taken it, or once the session is gone.
+        const int limitMs = clientLimitMs(c);
+        QElapsedTimer sent;
+        sent.start();
+        while (PQstatus(pg) == CONNECTION_OK && (limitMs <= 0 || sent.elapsed() < limitMs)
+            && asked.wait_for(std::chrono::milliseconds(kBreathMs)) == std::future_status::timeout)
+            progress::breathe();
         return ok && PQtransactionStatus(pg) == PQTRANS_IDLE;
     };
     const bool breathing = progress::breathing();

@@ -327,6 +327,49 @@ TEST_F(RowWait, WithNoConnectionToBeHadTheBoxStillShowsAndCancelaWorks)
     EXPECT_EQ(name(), QStringLiteral("ANA B"));
 }
 
+// Desk B lets go as Cancela is pressed: the desk's writes reach their
+// COMMIT before the cancel reaches the server, where it would stop whatever
+// the desk ran next. The server takes no new connection, and so not the
+// cancel either, until the desk's posting is seen committed.
+TEST_F(RowWait, ACancelComingAfterItsStatementEndedStopsNothingTheDeskRunsNext)
+{
+    qv::tools::PgProxy proxy(link());
+    ASSERT_TRUE(proxy.listening());
+    auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
+    setTimeLimits(*desk, { qv::test::kHangMs, qv::test::kHangMs });
+    qv::test::ProgressBoxWatch box([&](const QString&) {
+        if (!holding)
+            return false;
+        proxy.setHoldingLogins(true);
+        holding->commit();
+        holding.reset();
+        return true;
+    });
+    std::atomic<bool> taken = false;
+    std::thread server([&] {
+        auto watching = Connection::open(link(), QStringLiteral("watching"));
+        QDeadlineTimer hang(qv::test::kHangMs);
+        while (!hang.hasExpired()
+            && watching->scalar(QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = '01'")).toString()
+                != QStringLiteral("ANA A"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        taken = true;
+        proxy.setHoldingLogins(false);
+    });
+    const PostingEnd end = postUntold(*desk, [](Posting& p) {
+        p.update(kTable, { { QStringLiteral("NOME"), QStringLiteral("ANA A") } }, QStringLiteral("CODIGO = '01'"));
+        return true;
+    });
+    const bool wentOnAfterTheCancelWasTaken = taken;
+    server.join();
+    ASSERT_FALSE(box.seen.isEmpty()) << "no box while a held write waited for another desk's row";
+    // Its COMMIT went through before the cancel: kept, as it ran.
+    EXPECT_EQ(end.result, PostingResult::Committed);
+    EXPECT_EQ(name(), QStringLiteral("ANA A"));
+    EXPECT_TRUE(wentOnAfterTheCancelWasTaken) << "the desk went on while its cancel was still on its way";
+    EXPECT_NO_THROW(desk->scalar(QStringLiteral("SELECT pg_sleep(0.3)")));
+}
+
 TEST_F(RowWait, AStatementSlowForAnotherReasonShowsNoBox)
 {
     holding->commit();
