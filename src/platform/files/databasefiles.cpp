@@ -20,13 +20,20 @@ namespace {
 
 const char* const kCompanions[] = { "", "-wal", "-shm", "-journal" };
 
-// A name in a folder, the folder known by the kernel's identity.
+// A name in a folder, the folder known by the kernel's identity. The inode
+// of a folder removed is given to the next one made: its birth, where the
+// system keeps one, tells them apart.
 struct Place {
     dev_t dev = 0;
     ino_t ino = 0;
+    qint64 bornSec = 0;
+    quint32 bornNsec = 0;
     QString folder; // as the system resolved it
     QString name;
-    bool sameFolder(const Place& o) const { return dev == o.dev && ino == o.ino; }
+    bool sameFolder(const Place& o) const
+    {
+        return dev == o.dev && ino == o.ino && bornSec == o.bornSec && bornNsec == o.bornNsec;
+    }
 };
 
 std::mutex gLock;
@@ -96,7 +103,14 @@ std::optional<Place> placeOf(const QString& path, bool followLast = true)
         struct stat f { };
         if (!identity(folder, f))
             return std::nullopt;
-        return Place { f.st_dev, f.st_ino, folder, name };
+        Place place { f.st_dev, f.st_ino, 0, 0, folder, name };
+        struct statx born { };
+        if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_BTIME, &born) == 0
+            && (born.stx_mask & STATX_BTIME)) {
+            place.bornSec = born.stx_btime.tv_sec;
+            place.bornNsec = born.stx_btime.tv_nsec;
+        }
+        return place;
     }
     return std::nullopt;
 }

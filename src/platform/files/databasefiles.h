@@ -8,9 +8,10 @@
 // types (a picture, an export, an attachment, a printer port, a backup's
 // target or a restore's source) may be the embedded database or one of its
 // companions, however it is spelt. A name is known as the system resolves
-// it: its folder by the kernel's identity (device and inode) once every
-// link and "..", in the order they come, is followed; its name without
-// regard to letter case (a drive that ignores it holds one file for both).
+// it: its folder by the kernel's identity (device and inode, and its birth
+// where the file system keeps one) once every link and "..", in the order
+// they come, is followed; its name without regard to letter case (a drive
+// that ignores it holds one file for both).
 // Nothing of ours is opened to compare. No write replaces or truncates any
 // SQLite database (another academy's among them) nor a file some desk has
 // open as one (its -wal, -shm or -journal beside it).

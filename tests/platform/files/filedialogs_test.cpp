@@ -21,8 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -86,15 +88,6 @@ TEST(FileDialogs, ListAFolderWithoutOpeningAFileOfIt)
 {
     QTemporaryDir dir;
     fill(dir.path());
-    {
-        Opens opens(dir.path());
-        ASSERT_TRUE(opens.watching());
-        QFileDialog stock(nullptr, QStringLiteral("Qt"), dir.path());
-        stock.setOption(QFileDialog::DontUseNativeDialog);
-        whenListed(dir.path(), [](QFileDialog&) {});
-        stock.exec();
-        EXPECT_FALSE(opens.files().isEmpty()) << "Qt's own dialog read no file: the watch sees nothing";
-    }
     const struct {
         const char* name;
         std::function<void()> open;
@@ -117,10 +110,20 @@ TEST(FileDialogs, ListAFolderWithoutOpeningAFileOfIt)
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
         Opens opens(dir.path());
+        ASSERT_TRUE(opens.watching());
         whenListed(dir.path(), [](QFileDialog& shown) { EXPECT_TRUE(shown.testOption(QFileDialog::DontUseNativeDialog)); });
         d.open();
         EXPECT_EQ(opens.files(), QSet<QString>());
     }
+    // Last: Qt's own dialog may still be reading files after it has gone,
+    // which a watch begun after it would take for the next dialog's.
+    Opens opens(dir.path());
+    ASSERT_TRUE(opens.watching());
+    QFileDialog stock(nullptr, QStringLiteral("Qt"), dir.path());
+    stock.setOption(QFileDialog::DontUseNativeDialog);
+    whenListed(dir.path(), [](QFileDialog&) {});
+    stock.exec();
+    EXPECT_FALSE(opens.files().isEmpty()) << "Qt's own dialog read no file: the watch sees nothing";
 }
 
 // The open database and its companions, by whatever name or link they are
@@ -185,6 +188,36 @@ TEST(DatabaseFiles, TheDatabaseAndItsCompanionsHoweverTheyAreNamed)
         EXPECT_EQ(opens.files(), QSet<QString>());
     }
     QDir::setCurrent(before);
+}
+
+// A folder removed while its database was guarded, and one made after it on
+// the inode the system freed: a database by the same name there is another.
+TEST(DatabaseFiles, AFolderMadeOnARemovedOnesInodeIsAnother)
+{
+    QTemporaryDir parent;
+    struct statx born { };
+    if (::statx(AT_FDCWD, QFile::encodeName(parent.path()).constData(), 0, STATX_BTIME, &born) != 0
+        || !(born.stx_mask & STATX_BTIME))
+        GTEST_SKIP() << "this file system keeps no folder's birth";
+    const QString gone = parent.filePath(QStringLiteral("SA"));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    files::guardDatabaseFile(gone + QStringLiteral("/Quorvale.db"));
+    struct stat was { };
+    ASSERT_EQ(::stat(QFile::encodeName(gone).constData(), &was), 0);
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    QString made;
+    for (int i = 0; i < 1000 && made.isEmpty(); ++i) {
+        const QString folder = parent.filePath(QStringLiteral("novo%1").arg(i));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        struct stat s { };
+        if (::stat(QFile::encodeName(folder).constData(), &s) == 0 && s.st_dev == was.st_dev && s.st_ino == was.st_ino)
+            made = folder;
+    }
+    if (made.isEmpty())
+        GTEST_SKIP() << "no folder was given the removed one's inode";
+    const QString db = made + QStringLiteral("/Quorvale.db");
+    EXPECT_FALSE(files::isDatabaseFile(db));
+    EXPECT_EQ(files::whatIsAt(db, files::pdfHeader()), files::Existing::Nothing);
 }
 
 // The save dialog given the database's name, "replace it?" answered yes as
