@@ -268,7 +268,8 @@ void PgProxy::run()
         std::erase_if(peers, [](const Peer& p) { return p.client < 0; });
         if (fds[0].revents & POLLIN) {
             Peer p;
-            p.held = holding;
+            // Read again: logins held while the loop waited hold this one.
+            p.held = holdingLogins_;
             p.client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (p.client < 0)
                 continue;
