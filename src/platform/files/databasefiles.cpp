@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -100,17 +101,12 @@ std::optional<Place> placeOf(const QString& path, bool followLast = true)
                 continue;
             }
         }
-        struct stat f { };
-        if (!identity(folder, f))
+        struct statx f { };
+        if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_INO | STATX_BTIME, &f) != 0)
             return std::nullopt;
-        Place place { f.st_dev, f.st_ino, 0, 0, folder, name };
-        struct statx born { };
-        if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_BTIME, &born) == 0
-            && (born.stx_mask & STATX_BTIME)) {
-            place.bornSec = born.stx_btime.tv_sec;
-            place.bornNsec = born.stx_btime.tv_nsec;
-        }
-        return place;
+        const bool born = f.stx_mask & STATX_BTIME;
+        return Place { makedev(f.stx_dev_major, f.stx_dev_minor), f.stx_ino, born ? qint64(f.stx_btime.tv_sec) : 0,
+            born ? f.stx_btime.tv_nsec : 0, folder, name };
     }
     return std::nullopt;
 }

@@ -199,6 +199,15 @@ protected:
             return true;
         });
     }
+    // The row alone, on a desk of the test's own: which of several
+    // statements waits, nobody tells.
+    static PostingEnd theRowAlone(Connection& desk)
+    {
+        return postUntold(desk, [](Posting& p) {
+            p.update(kTable, { { QStringLiteral("NOME"), QStringLiteral("ANA A") } }, QStringLiteral("CODIGO = '01'"));
+            return true;
+        });
+    }
 
     std::unique_ptr<Connection> other;
     std::optional<Transaction> holding;
@@ -309,11 +318,7 @@ TEST_F(RowWait, WithNoConnectionToBeHadTheBoxStillShowsAndCancelaWorks)
         held = false;
         proxy.setHoldingLogins(false);
     });
-    // The row alone: which of several statements waits, nobody tells.
-    const PostingEnd end = postUntold(*desk, [](Posting& p) {
-        p.update(kTable, { { QStringLiteral("NOME"), QStringLiteral("ANA A") } }, QStringLiteral("CODIGO = '01'"));
-        return true;
-    });
+    const PostingEnd end = theRowAlone(*desk);
     ended = true;
     takesAgain.join();
     ASSERT_FALSE(box.seen.isEmpty()) << "no box while the server took no connection";
@@ -356,10 +361,7 @@ TEST_F(RowWait, ACancelComingAfterItsStatementEndedStopsNothingTheDeskRunsNext)
         taken = true;
         proxy.setHoldingLogins(false);
     });
-    const PostingEnd end = postUntold(*desk, [](Posting& p) {
-        p.update(kTable, { { QStringLiteral("NOME"), QStringLiteral("ANA A") } }, QStringLiteral("CODIGO = '01'"));
-        return true;
-    });
+    const PostingEnd end = theRowAlone(*desk);
     const bool wentOnAfterTheCancelWasTaken = taken;
     server.join();
     ASSERT_FALSE(box.seen.isEmpty()) << "no box while a held write waited for another desk's row";
