@@ -549,36 +549,91 @@ std::optional<qint64> claimOrWait(db::Connection& c, const ChargeTakeBack& t)
 
 } // namespace
 
-db::PostingEnd postTakingBack(
-    db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body, const QString& table)
+db::PostingEnd TakeBack::probe(
+    db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, bool& takesBack)
 {
-    using Mode = TakeBack::Mode;
-    struct Modes {
-        TakeBack& t;
-        ~Modes() { t.mode_ = Mode::Posting; }
-    } modes { takeBack };
-    const auto rehearse = [&] {
-        takeBack.planned_.reset();
-        takeBack.mode_ = Mode::Rehearsing;
-        const db::PostingEnd tried = db::rehearseUntold(c, table, body);
-        takeBack.mode_ = Mode::Posting;
-        return tried;
-    };
     // Posted for good unless the body, reading the receipt inside this very
     // transaction, reaches a charge to take back: then it is rolled back and
     // was the rehearsal. A posting with nothing at the service runs once.
-    takeBack.planned_.reset();
-    takeBack.picks_.clear();
-    takeBack.newPicks_.clear();
-    takeBack.mode_ = Mode::Probing;
-    bool takesBack = false;
+    planned_.reset();
+    picks_.clear();
+    newPicks_.clear();
+    mode_ = Mode::Probing;
     const db::PostingEnd end = db::postUntold(c, table, [&](db::Posting& p) {
         if (!body(p))
             return false;
-        takesBack = takeBack.planned_.has_value();
+        takesBack = planned_.has_value();
         return !takesBack;
     });
-    takeBack.mode_ = Mode::Posting;
+    mode_ = Mode::Posting;
+    return end;
+}
+
+std::optional<db::PostingEnd> TakeBack::rehearsed(
+    db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, const ChargeTakeBack& first)
+{
+    planned_.reset();
+    mode_ = Mode::Rehearsing;
+    const db::PostingEnd tried = db::rehearseUntold(c, table, body);
+    mode_ = Mode::Posting;
+    if (tried.result != db::PostingResult::Committed)
+        return tried;
+    if (!planned_ || !planned_->sameCalls(first))
+        return db::notice(MENSAGENS(32));
+    return std::nullopt;
+}
+
+std::optional<db::PostingEnd> TakeBack::untilCalls(
+    db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, const ChargeTakeBack& first)
+{
+    if (std::optional<db::PostingEnd> stopped = rehearsed(c, body, table, first))
+        return stopped;
+    if (!choose())
+        return db::PostingEnd { db::PostingResult::Refused };
+    // A person's pick is written with the posting: tried too before any call.
+    if (!picks_.isEmpty())
+        if (std::optional<db::PostingEnd> stopped = rehearsed(c, body, table, first))
+            return stopped;
+    // Written down before the call it leads to: a redo reads it back.
+    if (!journalPicks() || !atService())
+        return db::PostingEnd { db::PostingResult::Refused };
+    return std::nullopt;
+}
+
+db::PostingEnd TakeBack::keep(
+    db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, qint64 claim)
+{
+    db::PostingEnd kept = db::postUntold(c, table, [&](db::Posting& p) {
+        if (!body(p))
+            return false;
+        p.step(QStringLiteral("GalaxPayDiario"), [&] { gp::Journal(p.db()).record(claim, gp::JournalState::Attached); });
+        return true;
+    });
+    // Not kept after the service gave the money back or stopped the bill:
+    // told at once with the bill, however the posting ended (a failed write,
+    // a time limit, Cancela in the wait for another desk).
+    if (kept.result != db::PostingResult::Committed && noteUndone()) {
+        const QStringList lines = notice.atService;
+        if (kept.message) {
+            kept.detail = (kept.detail.isEmpty() ? lines : QStringList { kept.detail } + lines).join(QStringLiteral("\n\r"));
+        } else {
+            kept.message = true;
+            kept.text = kRiderUrar;
+            kept.detail = lines.join(QStringLiteral("\n\r"));
+        }
+    }
+    return kept;
+}
+
+db::PostingEnd postTakingBack(
+    db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body, const QString& table)
+{
+    struct Modes {
+        TakeBack& t;
+        ~Modes() { t.mode_ = TakeBack::Mode::Posting; }
+    } modes { takeBack };
+    bool takesBack = false;
+    const db::PostingEnd end = takeBack.probe(c, body, table, takesBack);
     if (!takesBack || end.result != db::PostingResult::Refused || end.message)
         return end;
     // The charge is this desk's to take back until its posting ends; what
@@ -594,46 +649,19 @@ db::PostingEnd postTakingBack(
         exceptionlog::append(e.message());
         return { db::PostingResult::Failed, false, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario") };
     }
-    gp::Journal journal(c);
     const auto release = [&](const db::PostingEnd& end) {
         try {
             if (end.result != db::PostingResult::Committed)
-                journal.record(*claim, gp::JournalState::Refused);
+                gp::Journal(c).record(*claim, gp::JournalState::Refused);
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }
         return end;
     };
-    const auto rehearsed = [&]() -> std::optional<db::PostingEnd> {
-        const db::PostingEnd tried = rehearse();
-        if (tried.result != db::PostingResult::Committed)
-            return tried;
-        if (!takeBack.planned_ || !takeBack.planned_->sameCalls(first))
-            return db::notice(MENSAGENS(32));
-        return std::nullopt;
-    };
-    if (const std::optional<db::PostingEnd> stopped = rehearsed())
+    if (const std::optional<db::PostingEnd> stopped = takeBack.untilCalls(c, body, table, first))
         return release(*stopped);
-    if (!takeBack.choose())
-        return release({ db::PostingResult::Refused });
-    // A person's pick is written with the posting: tried too before any call.
-    if (!takeBack.picks_.isEmpty())
-        if (const std::optional<db::PostingEnd> stopped = rehearsed())
-            return release(*stopped);
-    // Written down before the call it leads to: a redo reads it back.
-    if (!takeBack.journalPicks())
-        return release({ db::PostingResult::Refused });
-    if (!takeBack.atService())
-        return release({ db::PostingResult::Refused });
-    const auto posted = [&](db::Posting& p) {
-        if (!body(p))
-            return false;
-        p.step(QStringLiteral("GalaxPayDiario"), [&] { journal.record(*claim, gp::JournalState::Attached); });
-        return true;
-    };
-    db::PostingEnd kept;
     try {
-        kept = db::postUntold(c, table, posted);
+        return release(takeBack.keep(c, body, table, *claim));
     } catch (const progress::Cancelled&) {
         // The run it belongs to unwinds; the cashier hears first what the service did.
         if (takeBack.noteUndone())
@@ -641,20 +669,6 @@ db::PostingEnd postTakingBack(
         release({ db::PostingResult::Refused });
         throw;
     }
-    // Not kept after the service gave the money back or stopped the bill:
-    // told at once with the bill, however the posting ended (a failed write,
-    // a time limit, Cancela in the wait for another desk).
-    if (kept.result != db::PostingResult::Committed && takeBack.noteUndone()) {
-        const QStringList lines = takeBack.notice.atService;
-        if (kept.message) {
-            kept.detail = (kept.detail.isEmpty() ? lines : QStringList { kept.detail } + lines).join(QStringLiteral("\n\r"));
-        } else {
-            kept.message = true;
-            kept.text = kRiderUrar;
-            kept.detail = lines.join(QStringLiteral("\n\r"));
-        }
-    }
-    return release(kept);
 }
 
 } // namespace qv::gateway

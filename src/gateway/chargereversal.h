@@ -212,6 +212,19 @@ private:
     // The picks of this try written to the journal before any call they
     // lead to. False: refused, the notice says why.
     bool journalPicks();
+
+    // The steps of postTakingBack. The first try, kept unless the body
+    // reaches a charge (takesBack: then it was the first rehearsal).
+    db::PostingEnd probe(db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, bool& takesBack);
+    // A rehearsal under the claim; none when it planned the calls the first did.
+    std::optional<db::PostingEnd> rehearsed(
+        db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, const ChargeTakeBack& first);
+    // Rehearsed, chosen, picked and written down, then the calls; none when
+    // they were made and the posting is to be kept.
+    std::optional<db::PostingEnd> untilCalls(
+        db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, const ChargeTakeBack& first);
+    // The posting for good, the claim tied to it; not kept, what the calls did told with it.
+    db::PostingEnd keep(db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, qint64 claim);
     // The calls, each journalled, over scope_. False: stopped, and the notice says why.
     bool atService();
     // The scope of the calls: the planned one, or the transactions its rows
