@@ -164,82 +164,187 @@ bool TakeBack::stop(const gp::Outcome& o, const QString& refusal)
     return false;
 }
 
+TakeBack::EarlierTries TakeBack::earlierTries()
+{
+    const ChargeTakeBack& t = *planned_;
+    const QString bill = t.billId.trimmed();
+    EarlierTries out;
+    gp::Journal journal(c_);
+    // A transaction found given back is this posting's money back only when
+    // an earlier try of it asked for that: else it went back for another.
+    for (const gp::JournalEntry& e : journal.openOfMember(t.matricula))
+        if (!e.claim && !e.cancelling && e.billId == bill && !e.transaction.isEmpty()
+            && (e.operation == gp::Operation::chargeBackTransaction || e.operation == gp::Operation::cancelTransaction))
+            out.givenBack << e.transaction;
+    if (t.kind != ChargeTakeBack::Kind::ReceiptRows)
+        return out;
+    const QList<gp::JournalPick> picks = journal.picksOf(bill);
+    for (const gp::JournalPick& pick : picks) {
+        out.picks[pick.row] << pick;
+        // Another row's money, asked back by its own take-back: none of this one's.
+        const bool ours = std::any_of(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) { return r.id == pick.row; });
+        if (!ours && out.givenBack.removeAll(pick.transaction) > 0)
+            out.othersGivenBack << pick.transaction;
+    }
+    if (!picks.isEmpty())
+        for (const gp::JournalEntry& e : journal.callsAfter(bill, picks.first().id))
+            out.answered.insert(e.transaction, e.state);
+    return out;
+}
+
+namespace {
+
+// What an earlier try picked for a row and what the service answered.
+QString earlierLine(const gp::JournalPick& pick, const std::optional<gp::JournalState>& answer)
+{
+    QString what = QStringLiteral("não enviada");
+    if (answer == gp::JournalState::Accepted || answer == gp::JournalState::Attached)
+        what = QStringLiteral("estornada");
+    else if (answer == gp::JournalState::Refused)
+        what = QStringLiteral("recusada");
+    else if (answer)
+        what = QStringLiteral("sem resposta");
+    return QStringLiteral("Escolhida antes: transação %1, por %2 em %3; GalaxPay: %4.")
+        .arg(pick.transaction, pick.user, pick.at.toString(QStringLiteral("dd/MM/yyyy hh:mm")), what);
+}
+
+} // namespace
+
+bool TakeBack::askPick(const PaidChoice& paid, const EarlierTries& earlier, BillKnown& known)
+{
+    const ChargeTakeBack& t = *planned_;
+    // A charge an earlier try gave back, answered or not, is the row's when
+    // it is one it may be: never a second one for it.
+    QStringList tried;
+    for (const Candidate& c : paid.detail)
+        if (earlier.givenBack.contains(c.transaction) && !known.givenBackForOthers.contains(c.transaction))
+            tried << c.transaction;
+    if (tried.size() == 1) {
+        known.picked.insert(paid.undecidedRow, tried[0]);
+        return true;
+    }
+    const ChargePicker& picker = installedPicker();
+    const auto row = std::find_if(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) { return r.id == paid.undecidedRow; });
+    QStringList lines;
+    for (const gp::JournalPick& pick : earlier.picks.value(paid.undecidedRow)) {
+        const auto answer = earlier.answered.constFind(pick.transaction);
+        lines << earlierLine(pick, answer == earlier.answered.cend() ? std::nullopt : std::optional<gp::JournalState>(*answer));
+    }
+    const PickAnswer answer = picker && !paid.detail.isEmpty()
+        ? picker({ t.billId.trimmed(), row == t.rows.cend() ? BillRow {} : *row, paid.detail, t.pickRight, lines })
+        : PickAnswer {};
+    if (!answer.asked) {
+        notice.refused = true;
+        notice.detail = unknownChargesText(t.billId, paid.candidates);
+        return false;
+    }
+    const std::optional<Pick>& pick = answer.pick;
+    const auto candidate = std::find_if(
+        paid.detail.cbegin(), paid.detail.cend(), [&](const Candidate& c) { return pick && c.transaction == pick->transaction; });
+    if (candidate == paid.detail.cend()) {
+        // Cancela: nothing is given back and nothing kept.
+        notice.refused = notice.cancelled = true;
+        return false;
+    }
+    picks_.insert(paid.undecidedRow,
+        { paid.undecidedRow, t.billId.trimmed(), candidate->instalment, candidate->value, candidate->transaction, pick->user,
+            Clock::now() });
+    newPicks_ << paid.undecidedRow;
+    known.picked.insert(paid.undecidedRow, candidate->transaction);
+    return true;
+}
+
+bool TakeBack::rowsScope(const gp::Answer& billInfo, const EarlierTries& earlier, gp::Scope& scope)
+{
+    const ChargeTakeBack& t = *planned_;
+    BillKnown known = t.known;
+    // A pick of an earlier try whose charge it asked back stands: the
+    // charge is the row's, and the person is not asked again.
+    known.givenBackForOthers << earlier.othersGivenBack;
+    for (const BillRow& row : t.rows)
+        for (const gp::JournalPick& pick : earlier.picks.value(row.id))
+            if (earlier.givenBack.contains(pick.transaction) && !known.picked.contains(row.id)) {
+                known.picked.insert(row.id, pick.transaction);
+                picks_.insert(row.id, { row.id, pick.billId, pick.instalment, pick.value, pick.transaction, pick.user, pick.at });
+            }
+    PaidChoice paid = paidTransactions(t.rows, t.otherRows, billInfo, known);
+    // Where the rows cannot tell, a person holding the right picks, row by row.
+    while (!paid.transactions && paid.refusal.isEmpty()) {
+        if (!askPick(paid, earlier, known))
+            return false;
+        paid = paidTransactions(t.rows, t.otherRows, billInfo, known);
+    }
+    if (!paid.refusal.isEmpty()) {
+        notice.refused = true;
+        notice.detail = paid.refusal;
+        return false;
+    }
+    // The service charged another value than the row holds: the cashier hears both first.
+    if (!paid.otherValues.isEmpty()
+        && MENSAGEM(QStringLiteral("?"), kRiderUrar,
+               QStringLiteral("Fatura %1 com valor diferente no GalaxPay:\n\r%2\n\rEstornar a cobrança do GalaxPay?")
+                   .arg(t.billId.trimmed(), paid.otherValues.join(QStringLiteral("\n\r"))))
+            != IDYES) {
+        notice.refused = notice.cancelled = true;
+        return false;
+    }
+    // A charge the rows name that the service's read lacks cannot be proven given back.
+    const QHash<QString, QString> read = statusesOf(billInfo);
+    for (const QString& id : *paid.transactions)
+        if (!read.contains(id)) {
+            notice.refused = true;
+            notice.detail = QStringLiteral("Transação %1 da fatura %2 ausente na consulta do GalaxPay. Nada foi estornado.")
+                                .arg(id, t.billId.trimmed());
+            return false;
+        }
+    scope = gp::Scope::only(*paid.transactions);
+    return true;
+}
+
 bool TakeBack::chooseTransactions(const gp::Client& client, gp::Scope& scope)
 {
     const ChargeTakeBack& t = *planned_;
     scope = gp::Scope::only({});
+    picks_.clear();
+    newPicks_.clear();
     if (t.kind == ChargeTakeBack::Kind::ReceiptRows && t.rows.isEmpty())
         return true;
     // A read: nothing is journalled, and its failure leaves nothing to settle.
     const gp::Outcome o = gp::billInfo(client, t.billId, t.timeoutMs);
     if (!o.accepted())
         return stop(o, o.message);
+    // What earlier tries asked is known before anything is chosen or picked.
+    const EarlierTries earlier = earlierTries();
     if (t.kind == ChargeTakeBack::Kind::WholeBill
-        || (t.cancelBill && t.known.records.isEmpty() && t.known.givenBackForOthers.isEmpty()
+        || (t.cancelBill && t.known.records.isEmpty() && t.known.givenBackForOthers.isEmpty() && earlier.picks.isEmpty()
             && wholeBillPaid(t.rows, t.otherRows, o.answer))) {
         // Every charge of the bill is this posting's: all of it goes back,
         // as listed, and what the service shows holding money must be there.
         scope = gp::Scope::wholeBill();
         scope.required = liveTransactions(o.answer);
-    } else {
-        BillKnown known = t.known;
-        for (auto p = picks_.cbegin(); p != picks_.cend(); ++p)
-            known.picked.insert(p.key(), p->transaction);
-        PaidChoice paid = paidTransactions(t.rows, t.otherRows, o.answer, known);
-        // Where the rows cannot tell, a person holding the right picks, row by row.
-        while (!paid.transactions) {
-            const ChargePicker& picker = installedPicker();
-            const auto row
-                = std::find_if(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) { return r.id == paid.undecidedRow; });
-            const PickAnswer answer = picker && !paid.detail.isEmpty()
-                ? picker({ t.billId.trimmed(), row == t.rows.cend() ? BillRow {} : *row, paid.detail })
-                : PickAnswer {};
-            if (!answer.asked) {
-                notice.refused = true;
-                notice.detail = unknownChargesText(t.billId, paid.candidates);
-                return false;
-            }
-            const std::optional<Pick>& pick = answer.pick;
-            const auto candidate = std::find_if(paid.detail.cbegin(), paid.detail.cend(),
-                [&](const Candidate& c) { return pick && c.transaction == pick->transaction; });
-            if (candidate == paid.detail.cend()) {
-                // Cancela: nothing is given back and nothing kept.
-                notice.refused = notice.cancelled = true;
-                return false;
-            }
-            picks_.insert(paid.undecidedRow,
-                { paid.undecidedRow, t.billId.trimmed(), candidate->instalment, candidate->value, candidate->transaction,
-                    pick->user, Clock::now() });
-            known.picked.insert(paid.undecidedRow, candidate->transaction);
-            paid = paidTransactions(t.rows, t.otherRows, o.answer, known);
-        }
-        // The service charged another value than the row holds: the cashier hears both first.
-        if (!paid.otherValues.isEmpty()
-            && MENSAGEM(QStringLiteral("?"), kRiderUrar,
-                   QStringLiteral("Fatura %1 com valor diferente no GalaxPay:\n\r%2\n\rEstornar a cobrança do GalaxPay?")
-                       .arg(t.billId.trimmed(), paid.otherValues.join(QStringLiteral("\n\r"))))
-                != IDYES) {
-            notice.refused = notice.cancelled = true;
-            return false;
-        }
-        // A charge the rows name that the service's read lacks cannot be proven given back.
-        const QHash<QString, QString> read = statusesOf(o.answer);
-        for (const QString& id : *paid.transactions)
-            if (!read.contains(id)) {
-                notice.refused = true;
-                notice.detail = QStringLiteral("Transação %1 da fatura %2 ausente na consulta do GalaxPay. Nada foi estornado.")
-                                    .arg(id, t.billId.trimmed());
-                return false;
-            }
-        scope = gp::Scope::only(*paid.transactions);
+    } else if (!rowsScope(o.answer, earlier, scope)) {
+        return false;
     }
     scope.read = statusesOf(o.answer);
-    // A transaction found given back is this posting's money back only when
-    // an earlier try of it asked for that: else it went back for another.
-    for (const gp::JournalEntry& e : gp::Journal(c_).openOfMember(t.matricula))
-        if (!e.claim && !e.cancelling && e.billId == t.billId.trimmed() && !e.transaction.isEmpty()
-            && (e.operation == gp::Operation::chargeBackTransaction || e.operation == gp::Operation::cancelTransaction))
-            scope.givenBackBefore << e.transaction;
+    scope.givenBackBefore = earlier.givenBack;
+    return true;
+}
+
+bool TakeBack::journalPicks()
+{
+    const ChargeTakeBack& t = *planned_;
+    try {
+        gp::Journal journal(c_);
+        for (const qint64 row : std::as_const(newPicks_)) {
+            const gp::ChargeRecord& r = picks_.value(row);
+            journal.picked(t.billId, t.matricula,
+                { 0, row, t.billId.trimmed(), r.transaction, r.value.value_or(Money()), r.instalment, r.pickedBy, r.pickedAt });
+        }
+        newPicks_.clear();
+    } catch (const db::DbError& e) {
+        journalFailed(e);
+        return false;
+    }
     return true;
 }
 
@@ -394,10 +499,9 @@ bool TakeBack::cancelledBefore()
 
 bool TakeBack::step(db::Posting& p, const ChargeTakeBack& t, int number)
 {
-    if (probing_) {
+    if (mode_ == Mode::Probing) {
         // A bill is at stake after all: the rest of this try is its rehearsal.
-        probing_ = false;
-        rehearsing_ = true;
+        mode_ = Mode::Rehearsing;
     }
     // A person's pick is kept with the reversal it gave back (who, when,
     // which), its write rehearsed with the rest before any call.
@@ -407,7 +511,7 @@ bool TakeBack::step(db::Posting& p, const ChargeTakeBack& t, int number)
             gp::writeChargeRecord(p, pick);
         }
     };
-    if (rehearsing_) {
+    if (mode_ == Mode::Rehearsing) {
         planned_ = t;
         writePicks();
         return true;
@@ -445,34 +549,91 @@ std::optional<qint64> claimOrWait(db::Connection& c, const ChargeTakeBack& t)
 
 } // namespace
 
+db::PostingEnd TakeBack::probe(
+    db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, bool& takesBack)
+{
+    // Posted for good unless the body, reading the receipt inside this very
+    // transaction, reaches a charge to take back: then it is rolled back and
+    // was the rehearsal. A posting with nothing at the service runs once.
+    planned_.reset();
+    picks_.clear();
+    newPicks_.clear();
+    mode_ = Mode::Probing;
+    const db::PostingEnd end = db::postUntold(c, table, [&](db::Posting& p) {
+        if (!body(p))
+            return false;
+        takesBack = planned_.has_value();
+        return !takesBack;
+    });
+    mode_ = Mode::Posting;
+    return end;
+}
+
+std::optional<db::PostingEnd> TakeBack::rehearsed(
+    db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, const ChargeTakeBack& first)
+{
+    planned_.reset();
+    mode_ = Mode::Rehearsing;
+    const db::PostingEnd tried = db::rehearseUntold(c, table, body);
+    mode_ = Mode::Posting;
+    if (tried.result != db::PostingResult::Committed)
+        return tried;
+    if (!planned_ || !planned_->sameCalls(first))
+        return db::notice(MENSAGENS(32));
+    return std::nullopt;
+}
+
+std::optional<db::PostingEnd> TakeBack::untilCalls(
+    db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, const ChargeTakeBack& first)
+{
+    if (std::optional<db::PostingEnd> stopped = rehearsed(c, body, table, first))
+        return stopped;
+    if (!choose())
+        return db::PostingEnd { db::PostingResult::Refused };
+    // A person's pick is written with the posting: tried too before any call.
+    if (!picks_.isEmpty())
+        if (std::optional<db::PostingEnd> stopped = rehearsed(c, body, table, first))
+            return stopped;
+    // Written down before the call it leads to: a redo reads it back.
+    if (!journalPicks() || !atService())
+        return db::PostingEnd { db::PostingResult::Refused };
+    return std::nullopt;
+}
+
+db::PostingEnd TakeBack::keep(
+    db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, qint64 claim)
+{
+    db::PostingEnd kept = db::postUntold(c, table, [&](db::Posting& p) {
+        if (!body(p))
+            return false;
+        p.step(QStringLiteral("GalaxPayDiario"), [&] { gp::Journal(p.db()).record(claim, gp::JournalState::Attached); });
+        return true;
+    });
+    // Not kept after the service gave the money back or stopped the bill:
+    // told at once with the bill, however the posting ended (a failed write,
+    // a time limit, Cancela in the wait for another desk).
+    if (kept.result != db::PostingResult::Committed && noteUndone()) {
+        const QStringList lines = notice.atService;
+        if (kept.message) {
+            kept.detail = (kept.detail.isEmpty() ? lines : QStringList { kept.detail } + lines).join(QStringLiteral("\n\r"));
+        } else {
+            kept.message = true;
+            kept.text = kRiderUrar;
+            kept.detail = lines.join(QStringLiteral("\n\r"));
+        }
+    }
+    return kept;
+}
+
 db::PostingEnd postTakingBack(
     db::Connection& c, TakeBack& takeBack, const std::function<bool(db::Posting&)>& body, const QString& table)
 {
     struct Modes {
         TakeBack& t;
-        ~Modes() { t.probing_ = t.rehearsing_ = false; }
+        ~Modes() { t.mode_ = TakeBack::Mode::Posting; }
     } modes { takeBack };
-    const auto rehearse = [&] {
-        takeBack.planned_.reset();
-        takeBack.rehearsing_ = true;
-        const db::PostingEnd tried = db::rehearseUntold(c, table, body);
-        takeBack.rehearsing_ = false;
-        return tried;
-    };
-    // Posted for good unless the body, reading the receipt inside this very
-    // transaction, reaches a charge to take back: then it is rolled back and
-    // was the rehearsal. A posting with nothing at the service runs once.
-    takeBack.planned_.reset();
-    takeBack.picks_.clear();
-    takeBack.probing_ = true;
     bool takesBack = false;
-    const db::PostingEnd end = db::postUntold(c, table, [&](db::Posting& p) {
-        if (!body(p))
-            return false;
-        takesBack = takeBack.planned_.has_value();
-        return !takesBack;
-    });
-    takeBack.probing_ = takeBack.rehearsing_ = false;
+    const db::PostingEnd end = takeBack.probe(c, body, table, takesBack);
     if (!takesBack || end.result != db::PostingResult::Refused || end.message)
         return end;
     // The charge is this desk's to take back until its posting ends; what
@@ -488,43 +649,19 @@ db::PostingEnd postTakingBack(
         exceptionlog::append(e.message());
         return { db::PostingResult::Failed, false, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario") };
     }
-    gp::Journal journal(c);
     const auto release = [&](const db::PostingEnd& end) {
         try {
             if (end.result != db::PostingResult::Committed)
-                journal.record(*claim, gp::JournalState::Refused);
+                gp::Journal(c).record(*claim, gp::JournalState::Refused);
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }
         return end;
     };
-    const auto rehearsed = [&]() -> std::optional<db::PostingEnd> {
-        const db::PostingEnd tried = rehearse();
-        if (tried.result != db::PostingResult::Committed)
-            return tried;
-        if (!takeBack.planned_ || !takeBack.planned_->sameCalls(first))
-            return db::notice(MENSAGENS(32));
-        return std::nullopt;
-    };
-    if (const std::optional<db::PostingEnd> stopped = rehearsed())
+    if (const std::optional<db::PostingEnd> stopped = takeBack.untilCalls(c, body, table, first))
         return release(*stopped);
-    if (!takeBack.choose())
-        return release({ db::PostingResult::Refused });
-    // A person's pick is written with the posting: tried too before any call.
-    if (!takeBack.picks_.isEmpty())
-        if (const std::optional<db::PostingEnd> stopped = rehearsed())
-            return release(*stopped);
-    if (!takeBack.atService())
-        return release({ db::PostingResult::Refused });
-    const auto posted = [&](db::Posting& p) {
-        if (!body(p))
-            return false;
-        p.step(QStringLiteral("GalaxPayDiario"), [&] { journal.record(*claim, gp::JournalState::Attached); });
-        return true;
-    };
-    db::PostingEnd kept;
     try {
-        kept = db::postUntold(c, table, posted);
+        return release(takeBack.keep(c, body, table, *claim));
     } catch (const progress::Cancelled&) {
         // The run it belongs to unwinds; the cashier hears first what the service did.
         if (takeBack.noteUndone())
@@ -532,20 +669,6 @@ db::PostingEnd postTakingBack(
         release({ db::PostingResult::Refused });
         throw;
     }
-    // Not kept after the service gave the money back or stopped the bill:
-    // told at once with the bill, however the posting ended (a failed write,
-    // a time limit, Cancela in the wait for another desk).
-    if (kept.result != db::PostingResult::Committed && takeBack.noteUndone()) {
-        const QStringList lines = takeBack.notice.atService;
-        if (kept.message) {
-            kept.detail = (kept.detail.isEmpty() ? lines : QStringList { kept.detail } + lines).join(QStringLiteral("\n\r"));
-        } else {
-            kept.message = true;
-            kept.text = kRiderUrar;
-            kept.detail = lines.join(QStringLiteral("\n\r"));
-        }
-    }
-    return release(kept);
 }
 
 } // namespace qv::gateway

@@ -90,6 +90,8 @@ struct ChargeTakeBack {
     QString matricula;
     Money value;
     TakeBackFor purpose = TakeBackFor::Reversal;
+    // The right a person picking a row's charge must hold: the window's own.
+    QString pickRight = QStringLiteral("M_ESTORNOS");
 
     bool sameCalls(const ChargeTakeBack& o) const;
 
@@ -104,6 +106,10 @@ struct PickRequest {
     QString billId;
     BillRow row;
     QList<Candidate> candidates;
+    QString right; // the users' right column that lets a person pick
+    // What earlier tries of this take-back picked for the row and what the
+    // service answered, a line each.
+    QStringList earlier;
 };
 struct Pick {
     QString transaction;
@@ -172,7 +178,7 @@ public:
     bool step(db::Posting& p, const ChargeTakeBack& t, int number);
     // The body is being rehearsed: nothing it does outside the database may
     // happen. Checked after step(), as a try turns into a rehearsal there.
-    bool rehearsing() const { return rehearsing_; }
+    bool rehearsing() const { return mode_ == Mode::Rehearsing; }
 
     ChargeTakeBackNotice notice;
 
@@ -180,9 +186,45 @@ private:
     friend db::PostingEnd postTakingBack(db::Connection&, TakeBack&, const std::function<bool(db::Posting&)>&, const QString&);
     // The service as the settings name it, read once.
     const gp::Client& service();
+    // How the posting's body runs at step().
+    enum class Mode {
+        Posting, // for good: the rehearsal's calls were made
+        Probing, // for good until a charge is reached: then it turns into the rehearsal
+        Rehearsing, // rolled back: the calls only noted
+    };
+    // What earlier tries of this take-back did, as the journal holds it.
+    struct EarlierTries {
+        QStringList givenBack; // transactions asked back, answered or not
+        QStringList othersGivenBack; // those of them another row's pick led to
+        QHash<qint64, QList<gp::JournalPick>> picks; // by row, oldest first
+        QHash<QString, gp::JournalState> answered; // each pick's transaction: its call's last state
+    };
     // The charges chosen for the planned take-back, into scope_. False:
     // refused or cancelled before any call, the notice says why.
     bool choose();
+    // Throws db::DbError.
+    EarlierTries earlierTries();
+    // The rows' transactions, picks asked where the rows cannot tell; every
+    // check of them before any call. Throws db::DbError.
+    bool rowsScope(const gp::Answer& billInfo, const EarlierTries& earlier, gp::Scope& scope);
+    // The person's pick of the undecided row into known and picks_. False: refused or cancelled.
+    bool askPick(const PaidChoice& paid, const EarlierTries& earlier, BillKnown& known);
+    // The picks of this try written to the journal before any call they
+    // lead to. False: refused, the notice says why.
+    bool journalPicks();
+
+    // The steps of postTakingBack. The first try, kept unless the body
+    // reaches a charge (takesBack: then it was the first rehearsal).
+    db::PostingEnd probe(db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, bool& takesBack);
+    // A rehearsal under the claim; none when it planned the calls the first did.
+    std::optional<db::PostingEnd> rehearsed(
+        db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, const ChargeTakeBack& first);
+    // Rehearsed, chosen, picked and written down, then the calls; none when
+    // they were made and the posting is to be kept.
+    std::optional<db::PostingEnd> untilCalls(
+        db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, const ChargeTakeBack& first);
+    // The posting for good, the claim tied to it; not kept, what the calls did told with it.
+    db::PostingEnd keep(db::Connection& c, const std::function<bool(db::Posting&)>& body, const QString& table, qint64 claim);
     // The calls, each journalled, over scope_. False: stopped, and the notice says why.
     bool atService();
     // The scope of the calls: the planned one, or the transactions its rows
@@ -204,14 +246,14 @@ private:
 
     db::Connection& c_;
     std::optional<gp::Client> client_;
-    bool rehearsing_ = false;
-    // Posting for good until the body reaches step(): it becomes a rehearsal there.
-    bool probing_ = false;
+    Mode mode_ = Mode::Posting;
     std::optional<ChargeTakeBack> planned_;
     gp::Scope scope_;
     QList<qint64> rows_;
-    // Rows a person picked the charge of, kept with the posting.
+    // Rows a person picked the charge of, kept with the posting; those
+    // picked on this try are written to the journal before any call.
     QHash<qint64, net::galaxpay::ChargeRecord> picks_;
+    QList<qint64> newPicks_;
 };
 
 // The posting with its charge taken back in between (see above), its end

@@ -191,122 +191,236 @@ QHash<QString, QString> statusesOf(const gp::Answer& billInfo)
     return out;
 }
 
-PaidChoice paidTransactions(
-    const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo, const BillKnown& known)
+namespace {
+
+// What a record names: its transaction, else every one the service numbers as its instalment.
+QStringList namedBy(const QList<Transaction>& all, const gp::ChargeRecord& r)
 {
-    const QList<Transaction> all = transactionsOf(billInfo);
-    const auto find = [&](const QString& id) -> const Transaction* {
-        for (const Transaction& t : all)
+    if (!r.transaction.isEmpty())
+        return { r.transaction };
+    QStringList out;
+    for (const Transaction& t : all)
+        if (t.instalment == r.instalment && !refusedAttempt(t.status))
+            out << t.id;
+    return out;
+}
+
+// The choice of the rows' transactions, phase by phase: the rows the
+// records and picks tell, those naming their instalment alone, then the
+// pairing of the rest with the charges left.
+class Choosing {
+public:
+    Choosing(const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo, const BillKnown& known)
+        : paid_(paid)
+        , others_(others)
+        , known_(known)
+        , all_(transactionsOf(billInfo))
+    {
+        // A charge another row's record names, or given back for another take-back, is no row's here.
+        claimed_ = known.givenBackForOthers;
+        for (const gp::ChargeRecord& r : known.records)
+            if (!isPaid(r.row))
+                if (const QStringList n = namedBy(all_, r); n.size() == 1)
+                    claimed_ << n[0];
+    }
+
+    PaidChoice run()
+    {
+        if (!recordedAndPicked() || !ownInstalments() || !paired())
+            return out_;
+        return chosen();
+    }
+
+private:
+    const Transaction* find(const QString& id) const
+    {
+        for (const Transaction& t : all_)
             if (t.id == id)
                 return &t;
         return nullptr;
-    };
-    // What a record names: its transaction, else every one the service numbers as its instalment.
-    const auto named = [&](const gp::ChargeRecord& r) {
-        if (!r.transaction.isEmpty())
-            return QStringList { r.transaction };
-        QStringList out;
-        for (const Transaction& t : all)
-            if (t.instalment == r.instalment && !refusedAttempt(t.status))
-                out << t.id;
-        return out;
-    };
-    const auto isPaid = [&](qint64 id) {
-        return id != 0 && std::any_of(paid.cbegin(), paid.cend(), [&](const BillRow& p) { return p.id == id; });
-    };
-    // A charge another row's record names, or given back for another take-back, is no row's here.
-    QStringList claimed = known.givenBackForOthers;
-    for (const gp::ChargeRecord& r : known.records)
-        if (!isPaid(r.row))
-            if (const QStringList n = named(r); n.size() == 1)
-                claimed << n[0];
-
-    PaidChoice out;
-    QHash<qint64, QString> told; // recorded or picked rows' transactions; "" for none yet
-    const auto undecided = [&](const BillRow& row, const QStringList& could) {
-        out.transactions.reset();
-        out.undecidedRow = row.id;
-        out.candidates = could;
-        out.detail.clear();
+    }
+    bool isPaid(qint64 id) const
+    {
+        return id != 0 && std::any_of(paid_.cbegin(), paid_.cend(), [&](const BillRow& p) { return p.id == id; });
+    }
+    bool undecided(const BillRow& row, const QStringList& could)
+    {
+        out_.transactions.reset();
+        out_.undecidedRow = row.id;
+        out_.candidates = could;
+        out_.detail.clear();
         for (const QString& id : could)
             if (const Transaction* t = find(id))
-                out.detail << candidateOf(*t);
-        return out;
-    };
-    for (const BillRow& row : paid) {
-        if (known.picked.contains(row.id)) {
-            told.insert(row.id, known.picked.value(row.id));
-            continue;
-        }
-        const auto r = known.records.constFind(row.id);
-        if (row.id == 0 || r == known.records.cend())
-            continue;
-        QStringList n = named(*r);
-        if (r->transaction.isEmpty())
-            n.removeIf([&](const QString& id) { return claimed.contains(id); });
-        if (n.size() > 1)
-            return undecided(row, n);
-        told.insert(row.id, n.value(0));
+                out_.detail << candidateOf(*t);
+        return false;
     }
-    // The rows of older data, paired with the charges no record or earlier take-back accounts for.
-    QList<Transaction> open = all;
-    const QList<QString> toldIds = told.values();
-    open.removeIf([&](const Transaction& t) { return claimed.contains(t.id) || toldIds.contains(t.id); });
-    QList<BillRow> guessed, rest;
-    for (const BillRow& row : paid)
-        if (!told.contains(row.id))
-            guessed << row;
-    for (const BillRow& o : others)
-        if (!isPaid(o.id) && (o.id == 0 || !known.records.contains(o.id)))
-            rest << o;
-    const Pairing p(open, guessed, rest);
-    const int full = p.largest();
-    const QList<int> loose = p.unaccounted(full);
-    QHash<qint64, QString> inferred;
-    for (qsizetype i = 0; i < guessed.size(); ++i) {
-        // The transactions some largest pairing gives the row.
-        QStringList could;
-        for (const int t : p.edges[i])
-            if (1 + p.largest(i, t) == full)
-                could << p.transactions[t].id;
-        // Its own for sure: every largest pairing pairs it, and with that
-        // one, and no charge that took money is left without a row here.
-        if (could.size() == 1 && p.largest(i) < full && loose.isEmpty()) {
-            inferred.insert(guessed[i].id, could[0]);
-            continue;
+
+    // Why the transaction a row's record names cannot be its charge: of another instalment, a refused attempt, given
+    // back for another posting, or named by another row's record too.
+    QString unsound(const BillRow& row, const gp::ChargeRecord& r) const
+    {
+        const Transaction* t = find(r.transaction);
+        // One the read lacks is refused by the take-back, as any it names.
+        if (!t)
+            return QString();
+        QString why;
+        if (r.instalment > 0 && t->instalment != r.instalment) {
+            why = QStringLiteral("da parcela %1 no GalaxPay, %2 no registro").arg(t->instalment).arg(r.instalment);
+        } else if (refusedAttempt(t->status)) {
+            why = QStringLiteral("em situação %1 no GalaxPay").arg(t->status);
+        } else if (known_.givenBackForOthers.contains(r.transaction)) {
+            why = QStringLiteral("já estornada para outro lançamento");
+        } else {
+            for (const gp::ChargeRecord& o : known_.records)
+                if (o.row != r.row && o.transaction == r.transaction) {
+                    why = QStringLiteral("registrada também para a linha %1").arg(o.row);
+                    break;
+                }
         }
-        // None yet: it can be paid by nothing there, and every charge that took money is another row's.
-        if (p.edges[i].isEmpty() && loose.isEmpty()) {
-            inferred.insert(guessed[i].id, QString());
-            continue;
+        if (why.isEmpty())
+            return why;
+        return QStringLiteral("Cobrança registrada da linha %1 (%2) da fatura %3: transação %4 %5. Nada foi estornado.")
+            .arg(QString::number(row.id), row.capture.toString(QStringLiteral("dd/MM/yyyy")), r.billId.trimmed(), r.transaction,
+                why);
+    }
+
+    // A person's pick stands for the row; a record names the row's charge
+    // when it holds against the read and the journal, and refuses otherwise.
+    bool recordedAndPicked()
+    {
+        for (const BillRow& row : paid_) {
+            if (known_.picked.contains(row.id)) {
+                told_.insert(row.id, known_.picked.value(row.id));
+                continue;
+            }
+            const auto r = known_.records.constFind(row.id);
+            if (row.id == 0 || r == known_.records.cend())
+                continue;
+            if (!r->transaction.isEmpty())
+                if (const QString why = unsound(row, *r); !why.isEmpty()) {
+                    out_.transactions.reset();
+                    out_.refusal = why;
+                    out_.undecidedRow = row.id;
+                    return false;
+                }
+            QStringList n = namedBy(all_, *r);
+            if (r->transaction.isEmpty())
+                n.removeIf([&](const QString& id) { return claimed_.contains(id); });
+            if (n.size() > 1)
+                return undecided(row, n);
+            told_.insert(row.id, n.value(0));
         }
-        if (could.isEmpty())
+        return true;
+    }
+
+    // A row of older data naming its instalment alone on the bill is paid
+    // by the one charge of that instalment that took money, whatever its
+    // days and value. The first is left out: it is what older rows all name.
+    bool ownInstalments()
+    {
+        QList<BillRow> here = paid_;
+        for (const BillRow& o : others_)
+            if (o.id == 0 || !isPaid(o.id))
+                here << o;
+        const QList<QString> toldIds = told_.values();
+        for (const BillRow& row : paid_) {
+            if (told_.contains(row.id) || row.instalment <= 1)
+                continue;
+            if (std::count_if(here.cbegin(), here.cend(), [&](const BillRow& o) { return o.instalment == row.instalment; }) != 1)
+                continue;
+            QStringList own;
+            for (const Transaction& t : all_)
+                if (t.instalment == row.instalment && !tookNoMoney(t.status))
+                    own << t.id;
+            if (own.size() == 1 && !claimed_.contains(own[0]) && !toldIds.contains(own[0]))
+                told_.insert(row.id, own[0]);
+        }
+        return true;
+    }
+
+    // The rows left, paired with the charges nothing else accounts for.
+    bool paired()
+    {
+        QList<Transaction> open = all_;
+        const QList<QString> toldIds = told_.values();
+        open.removeIf([&](const Transaction& t) { return claimed_.contains(t.id) || toldIds.contains(t.id); });
+        QList<BillRow> guessed, rest;
+        for (const BillRow& row : paid_)
+            if (!told_.contains(row.id))
+                guessed << row;
+        for (const BillRow& o : others_)
+            if (!isPaid(o.id) && (o.id == 0 || !known_.records.contains(o.id)))
+                rest << o;
+        const Pairing p(open, guessed, rest);
+        const int full = p.largest();
+        const QList<int> loose = p.unaccounted(full);
+        for (qsizetype i = 0; i < guessed.size(); ++i) {
+            // The transactions some largest pairing gives the row.
+            QStringList could;
             for (const int t : p.edges[i])
-                could << p.transactions[t].id;
-        for (const int t : loose)
-            if (!could.contains(p.transactions[t].id))
-                could << p.transactions[t].id;
-        // Nothing the days and values allow: any charge that took money may be it.
-        if (could.isEmpty())
-            for (const Transaction& t : p.transactions)
-                if (!tookNoMoney(t.status))
-                    could << t.id;
-        return undecided(guessed[i], could);
+                if (1 + p.largest(i, t) == full)
+                    could << p.transactions[t].id;
+            // Its own for sure: every largest pairing pairs it, and with that
+            // one, and no charge that took money is left without a row here.
+            if (could.size() == 1 && p.largest(i) < full && loose.isEmpty()) {
+                told_.insert(guessed[i].id, could[0]);
+                continue;
+            }
+            // None yet: it can be paid by nothing there, and every charge that took money is another row's.
+            if (p.edges[i].isEmpty() && loose.isEmpty()) {
+                told_.insert(guessed[i].id, QString());
+                continue;
+            }
+            if (could.isEmpty())
+                for (const int t : p.edges[i])
+                    could << p.transactions[t].id;
+            for (const int t : loose)
+                if (!could.contains(p.transactions[t].id))
+                    could << p.transactions[t].id;
+            // Nothing the days and values allow: any charge that took money may be it.
+            if (could.isEmpty())
+                for (const Transaction& t : p.transactions)
+                    if (!tookNoMoney(t.status))
+                        could << t.id;
+            return undecided(guessed[i], could);
+        }
+        return true;
     }
-    QStringList chosen;
-    for (const BillRow& row : paid) {
-        const QString id = told.contains(row.id) ? told.value(row.id) : inferred.value(row.id);
-        if (id.isEmpty())
-            continue;
-        chosen << id;
-        const Transaction* t = find(id);
-        if (t && t->value && !sameValue(row, *t))
-            out.otherValues << QStringLiteral("Transação %1, parcela %2: %3 no GalaxPay, %4 no recebimento.")
-                                   .arg(id, QString::number(t->instalment), t->value->format(QStringLiteral("###,##0.00")),
-                                       row.value.rounded(2).format(QStringLiteral("###,##0.00")));
+
+    // Each row's transaction, the values the service charged otherwise told.
+    PaidChoice chosen()
+    {
+        QStringList ids;
+        for (const BillRow& row : paid_) {
+            const QString id = told_.value(row.id);
+            if (id.isEmpty())
+                continue;
+            ids << id;
+            const Transaction* t = find(id);
+            if (t && t->value && !sameValue(row, *t))
+                out_.otherValues << QStringLiteral("Transação %1, parcela %2: %3 no GalaxPay, %4 no recebimento.")
+                                        .arg(id, QString::number(t->instalment), t->value->format(QStringLiteral("###,##0.00")),
+                                            row.value.rounded(2).format(QStringLiteral("###,##0.00")));
+        }
+        out_.transactions = ids;
+        return out_;
     }
-    out.transactions = chosen;
-    return out;
+
+    const QList<BillRow>& paid_;
+    const QList<BillRow>& others_;
+    const BillKnown& known_;
+    const QList<Transaction> all_;
+    QStringList claimed_;
+    QHash<qint64, QString> told_; // each decided row's transaction; "" for none yet
+    PaidChoice out_;
+};
+
+} // namespace
+
+PaidChoice paidTransactions(
+    const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo, const BillKnown& known)
+{
+    return Choosing(paid, others, billInfo, known).run();
 }
 
 bool wholeBillPaid(const QList<BillRow>& paid, const QList<BillRow>& others, const gp::Answer& billInfo)

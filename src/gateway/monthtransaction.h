@@ -62,13 +62,21 @@ struct PaidChoice {
     qint64 undecidedRow = 0;
     // Rows whose charge the service holds at another value than the row: a line each.
     QStringList otherValues;
+    // A row's record that does not hold (see paidTransactions): why, naming
+    // the row and the charge; nothing may be given back.
+    QString refusal;
 };
 
 // A row the service's answer was recorded for is paid by the charge the
 // record names: its transaction, else the one the service numbers as the
 // record's instalment (none while there is none yet; not known while there
-// are two), whatever its value. A row picked by a person is paid by the
-// pick. A row of older data, with no record, could be paid by a
+// are two), whatever its value. A transaction so named must be in the
+// bill's read, of the record's instalment, not a refused attempt, not given
+// back for another take-back and no other row's record: else the choice is
+// refused. A row picked by a person is paid by the pick. A row of older
+// data naming an instalment above the first that no other row here names
+// is paid by the one charge of it that took money, where the service
+// holds exactly one. Another row of older data, with no record, could be paid by a
 // transaction at its value to the cent as it was sent, paid on or before
 // the row's capture (the academy's day; a day later for a payday the
 // service writes without its zone), and not a refused attempt; when no

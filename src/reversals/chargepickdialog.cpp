@@ -34,6 +34,11 @@ ChargePickDialog::ChargePickDialog(
         this);
     what->setObjectName(QStringLiteral("LBLFATURA"));
     main->addWidget(what);
+    if (!request.earlier.isEmpty()) {
+        auto* earlier = new QLabel(request.earlier.join(u'\n'), this);
+        earlier->setObjectName(QStringLiteral("LBLANTERIOR"));
+        main->addWidget(earlier);
+    }
     grid_ = readOnlyGrid(this, QStringLiteral("DBGTRANSACOES"),
         { QStringLiteral("Transação"), QStringLiteral("Parcela"), QStringLiteral("Vencimento"), QStringLiteral("Valor"),
             QStringLiteral("Situação") });
@@ -92,13 +97,13 @@ void ChargePickDialog::BBNCONFIRMAClick()
     accept();
 }
 
-std::optional<QString> reversalRightHolder(ui::FrameServices& main)
+std::optional<QString> reversalRightHolder(ui::FrameServices& main, const QString& right)
 {
     const LoginGlobals& g = globals();
     ui::UsersTable& users = main.TBLUSUARIOS();
     const auto holds = [&] {
         users.locate(g.USUARIO_ATUAL);
-        return users.isOpen() && users.isPositioned() && isSim(users.value(QStringLiteral("M_ESTORNOS")));
+        return users.isOpen() && users.isPositioned() && isSim(users.value(right));
     };
     if (!users.isOpen() && !users.open()) {
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Usuarios"));
@@ -125,7 +130,11 @@ void installChargePicker()
         if (!main)
             return gateway::PickAnswer {};
         ChargePickDialog dialog(
-            request, [main] { return reversalRightHolder(*main); }, QApplication::activeWindow());
+            request,
+            [main, right = request.right.isEmpty() ? QStringLiteral("M_ESTORNOS") : request.right] {
+                return reversalRightHolder(*main, right);
+            },
+            QApplication::activeWindow());
         dialog.exec();
         return gateway::PickAnswer { true, dialog.pick() };
     });

@@ -292,6 +292,8 @@ bool EarlierDayReversalPosting::takeBackAtGateway(db::Posting& p, gateway::TakeB
     t.value = r.VALOR_TOTAL;
     t.cancelBill = cancelBill;
     t.notCancellableWarns = cancelBill;
+    // A pick in the back office asks its window's right.
+    t.pickRight = QStringLiteral("R_ESTORNO");
     return takeBack.step(p, t, globals().NUMERO_CUPOM_ATUAL.toInt());
 }
 

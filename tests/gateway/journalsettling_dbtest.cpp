@@ -182,6 +182,10 @@ TEST_F(JournalSettling, AHistoryCancelLeftHalfWayIsFinishedByCancellingAgain)
     EXPECT_TRUE(told.contains(QStringLiteral("Valor já estornado"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("Estornado no GalaxPay"))) << told.toStdString();
     EXPECT_FALSE(open().isEmpty());
+    // Each cancel the finishing sent was written down first, as the cancel's own was.
+    EXPECT_EQ(service->sent(QStringLiteral("cancelPaymentBill")), 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT Estado FROM GalaxPayDiario WHERE Operacao = 'cancelPaymentBill' ORDER BY ID")),
+        (QStringList { QStringLiteral("RECUSADA"), QStringLiteral("RECUSADA") }));
 
     told = toldAtLogin();
     EXPECT_TRUE(told.contains(QStringLiteral("concluído"))) << told.toStdString();

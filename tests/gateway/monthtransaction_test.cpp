@@ -74,19 +74,19 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
         { "its own instalment, named by it alone", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2) }, three, { "t3" } },
         { "its instalment named by other rows too: found by its days", { row(9, 1, 3) }, { row(1, 1, 1), row(2, 1, 2) }, three,
             { "t3" } },
-        // Captured a month late, its instalment named by it alone: but March's
-        // charge has no row here, and older rows' numbers are no proof.
+        // Its instalment named by it alone is its own, whatever its days,
+        // even beside a charge with no row here (March's, not posted yet).
         { "its instalment's transaction of another month, March's with no row here", { row(9, 2, 3) }, { row(1, 1, 1) }, three,
-            {}, "", { "t2", "t3" } },
+            { "t2" } },
         { "its instalment's transaction of another month, every charge a row's", { row(9, 2, 3) }, { row(1, 1, 1), row(3, 3, 3) },
             three, { "t2" } },
         { "its own instalment captured two weeks after its payday", { capturedOn(9, 3, QDate(2026, 4, 3)) },
             { row(1, 1, 1), row(2, 2, 2) }, { { "t1", 1, 1 }, { "t2", 2, 2 }, { "t3", 3, 3, "50.00", "captured", "2026-03-20" } },
             { "t3" } },
         // Its own instalment at another value (a price change) beside another
-        // month's charge with no row here: either may be it, a person picks.
+        // month's charge with no row here: its own, the value told.
         { "its own instalment at another value, another charge with no row here", { row(9, 2, 3) }, { row(1, 1, 1) },
-            { { "t1", 1, 1 }, { "t2", 2, 2, "60.00" }, { "t3", 3, 3 } }, {}, "", { "t2", "t3" } },
+            { { "t1", 1, 1 }, { "t2", 2, 2, "60.00" }, { "t3", 3, 3 } }, { "t2" } },
         { "its own instalment at another value, every charge a row's", { row(9, 2, 3) }, { row(1, 1, 1), row(3, 3, 3) },
             { { "t1", 1, 1 }, { "t2", 2, 2, "60.00" }, { "t3", 3, 3 } }, { "t2" } },
         { "a capture reported the day after its payday, at the month's edge", { capturedOn(9, 1, QDate(2026, 12, 1)) },
@@ -135,15 +135,24 @@ TEST(PaidTransactions, EachRowItsOwnMonthKnownForSure)
             three, { "t2" } },
         { "two transactions of its month", { row(9, 0, 3) }, { row(1, 1, 1), row(2, 2, 2) }, three + QList<Tx> { { "t9", 9, 3 } },
             {}, "", { "t3", "t9" } },
-        { "its own instalment too among two of its month", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2) },
-            three + QList<Tx> { { "t9", 9, 3 } }, {}, "", { "t3", "t9" } },
+        { "its own instalment among two of its month", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2) },
+            three + QList<Tx> { { "t9", 9, 3 } }, { "t3" } },
+        { "its own instalment held twice", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2) }, three + QList<Tx> { { "t9", 3, 3 } },
+            {}, "", { "t3", "t9" } },
         { "its own instalment and every charge a row's", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 2, 2), row(8, 9, 3) },
             three + QList<Tx> { { "t9", 9, 3 } }, { "t3" } },
         // Nothing the days and values allow: every charge that took money is shown.
         { "another value", { row(9, 0, 3, 60) }, {}, three, {}, "", { "t1", "t2", "t3" } },
         { "a fraction of a cent more here", { row(9, 3, 3, 50.005) }, { row(1, 1, 1), row(2, 2, 2) }, three, { "t3" } },
-        // The year before purged: its charges may be any row's.
-        { "the rows of the months before purged", { row(9, 3, 3) }, {}, three, {}, "", { "t3", "t1", "t2" } },
+        // The year before purged: its charges may be any row's, but a row
+        // naming its instalment alone is that one's.
+        { "the rows of the months before purged", { row(9, 3, 3) }, {}, three, { "t3" } },
+        { "the rows of the months before purged, a row naming the first", { row(9, 1, 3) }, {}, three, {}, "",
+            { "t1", "t2", "t3" } },
+        { "its instalment named by another row too: found by its days", { row(9, 3, 3) }, { row(1, 1, 1), row(2, 3, 2) }, three,
+            { "t3" } },
+        { "its instalment named by another row too, a charge with no row here", { row(9, 3, 3) }, { row(2, 3, 2) }, three, {}, "",
+            { "t1", "t2", "t3" } },
         { "its month not at the service, the others' rows purged", { row(9, 4, 4) }, {}, three, {}, "", { "t1", "t2", "t3" } },
         { "the bill's value for transactions without one", { row(9, 0, 3) }, { row(1, 1, 1) },
             { { "t1", 1, 1, "" }, { "t3", 3, 3, "" } }, { "t3" }, "50.00" },
@@ -214,6 +223,7 @@ TEST(PaidTransactions, WhatTheRecordsAndTheJournalTell)
         QStringList chosen; // none: not known, naming the candidates
         QStringList candidates = {};
         QStringList otherValues = {};
+        const char* refused = ""; // why the row's record does not hold: nothing chosen
     } cases[] = {
         // The price changed: the row kept the value before, the service charged 60,00.
         { "its transaction as recorded, at another value than the row's", { row(9, 3, 3) }, {},
@@ -235,11 +245,28 @@ TEST(PaidTransactions, WhatTheRecordsAndTheJournalTell)
             { "t2", "t3" } },
         { "a row of older data picked by a person", { row(9, 0, 3) }, { row(1, 1, 1) }, three, known({}, {}, { { 9, "t2" } }),
             { "t2" } },
+        // A record is held to the bill's read and to the journal before any of its money goes back.
+        { "its record naming another instalment's charge", { row(9, 3, 3) }, {}, three, known({ recorded(9, 3, "t1") }), {}, {},
+            {},
+            "Cobrança registrada da linha 9 (10/03/2026) da fatura B: transação t1 da parcela 1 no GalaxPay, 3 no registro." },
+        { "its record naming a refused attempt", { row(9, 3, 3) }, {}, three + QList<Tx> { { "t8", 3, 3, "50.00", "denied" } },
+            known({ recorded(9, 3, "t8") }), {}, {}, {},
+            "Cobrança registrada da linha 9 (10/03/2026) da fatura B: transação t8 em situação denied no GalaxPay." },
+        { "its record naming a charge given back for another receipt", { row(9, 3, 3) }, {}, three,
+            known({ recorded(9, 3, "t3") }, { "t3" }), {}, {}, {},
+            "Cobrança registrada da linha 9 (10/03/2026) da fatura B: transação t3 já estornada para outro lançamento." },
+        { "its record naming another row's charge too", { row(9, 1, 3) }, { row(1, 1, 1) }, three,
+            known({ recorded(9, 1, "t1"), recorded(1, 1, "t1") }), {}, {}, {},
+            "Cobrança registrada da linha 9 (10/03/2026) da fatura B: transação t1 registrada também para a linha 1." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const gateway::PaidChoice chosen = gateway::paidTransactions(c.paid, c.others, billInfo(c.txs), c.known);
-        if (c.chosen.isEmpty() && !c.candidates.isEmpty()) {
+        EXPECT_EQ(chosen.refusal, *c.refused ? QString::fromUtf8(c.refused) + QStringLiteral(" Nada foi estornado.") : QString());
+        if (*c.refused) {
+            EXPECT_FALSE(chosen.transactions);
+            EXPECT_TRUE(chosen.candidates.isEmpty());
+        } else if (c.chosen.isEmpty() && !c.candidates.isEmpty()) {
             EXPECT_FALSE(chosen.transactions);
             EXPECT_EQ(chosen.candidates, c.candidates);
             EXPECT_EQ(chosen.undecidedRow, c.paid[0].id);

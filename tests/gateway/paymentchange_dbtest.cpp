@@ -124,6 +124,10 @@ TEST_F(PaymentChange, TheInstalmentsStatusAtTheGatewayDecidesWhatIsSent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // What an earlier case's kept change gave back, and the record of
+        // the row it moved, are no part of this one.
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
+        db().exec(QStringLiteral("DELETE FROM CobrancaGalax WHERE IdFormarecebe NOT IN (SELECT ID FROM Formarecebe)"));
         fake_.clearRequests();
         QList<PaymentService::Transaction> atService = billTransactions();
         atService[0].status = QString::fromLatin1(c.read);

@@ -4,6 +4,7 @@
 #include "support/fakeframe.h"
 #include "support/widgets.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -108,16 +109,34 @@ TEST_F(ChargePick, ThePersonPicksByKeysAfterTheRightIsAsked)
     EXPECT_TRUE(rightAsked.isEmpty());
 }
 
-// The right asked of the desk: the user at it when he holds M_ESTORNOS,
-// else whoever the user switch brings, the desk's user back after.
+// What an earlier try of the take-back picked and what the service
+// answered is shown above the candidates, none of them chosen for it.
+TEST_F(ChargePick, WhatAnEarlierTryPickedIsShown)
+{
+    gateway::PickRequest request = januaryRow();
+    request.earlier << QStringLiteral("Escolhida antes: transação 112, por 03 em 11/12/2026 10:00; GalaxPay: recusada.");
+    ChargePickDialog dialog(request, [] { return std::optional<QString>(); });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* earlier = dialog.findChild<QLabel*>(QStringLiteral("LBLANTERIOR"));
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->text(), request.earlier[0]);
+    EXPECT_TRUE(dialog.findChild<QTableWidget*>(QStringLiteral("DBGTRANSACOES"))->selectedItems().isEmpty());
+    ChargePickDialog first(januaryRow(), [] { return std::optional<QString>(); });
+    EXPECT_FALSE(first.findChild<QLabel*>(QStringLiteral("LBLANTERIOR")));
+}
+
+// The right asked of the desk: the user at it when he holds M_ESTORNOS
+// (in the back office, the window's R_ESTORNO), else whoever the user
+// switch brings, the desk's user back after.
 TEST_F(ChargePick, TheRightIsTheReversalsRight)
 {
     db::insertRow(db(), QStringLiteral("Usuarios"),
         { { QStringLiteral("CODIGO"), QStringLiteral("05") }, { QStringLiteral("NOME"), QStringLiteral("SEM ESTORNO") },
-            { QStringLiteral("M_ESTORNOS"), QStringLiteral("Não") } });
+            { QStringLiteral("M_ESTORNOS"), QStringLiteral("Não") }, { QStringLiteral("R_ESTORNO"), QStringLiteral("Sim") } });
     db::insertRow(db(), QStringLiteral("Usuarios"),
         { { QStringLiteral("CODIGO"), QStringLiteral("03") }, { QStringLiteral("NOME"), QStringLiteral("GERENTE") },
-            { QStringLiteral("M_ESTORNOS"), QStringLiteral("Sim") } });
+            { QStringLiteral("M_ESTORNOS"), QStringLiteral("Sim") }, { QStringLiteral("R_ESTORNO"), QStringLiteral("Não") } });
     qv::test::FakeFrame frame(&db());
     globals().USUARIO_ATUAL = QStringLiteral("03");
     messages().clear();
@@ -129,6 +148,15 @@ TEST_F(ChargePick, TheRightIsTheReversalsRight)
     EXPECT_EQ(frame.switches, 1);
     EXPECT_EQ(frame.returns, 1);
     EXPECT_EQ(globals().JANELAS_ABERTAS, 1) << "the switch's return closed a window the count still holds";
+    EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(4) });
+
+    // The back office's right: the user at the desk holds it, no switch.
+    messages().clear();
+    EXPECT_EQ(reversalRightHolder(frame, QStringLiteral("R_ESTORNO")), QStringLiteral("05"));
+    EXPECT_EQ(frame.switches, 1);
+    globals().USUARIO_ATUAL = QStringLiteral("03");
+    EXPECT_EQ(reversalRightHolder(frame, QStringLiteral("R_ESTORNO")), std::nullopt);
+    EXPECT_EQ(frame.switches, 2);
     EXPECT_EQ(messages().texts(), QStringList { MENSAGENS(4) });
 }
 

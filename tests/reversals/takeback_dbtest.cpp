@@ -358,6 +358,12 @@ TEST_F(TakeBackRule, EachRowGivesBackTheChargeTheServiceSaidItWas)
     const QList<Card> block { { 25, today }, { 26, today.addMonths(1) }, { 27, today.addMonths(2) } };
     // The purge took 2025: January 2026's row names 1, February's to November's their own.
     const QList<Card> from2026 = numbered.mid(13, 10);
+    // December's charge captured and not posted here yet.
+    const QList<Tx> decemberNotPosted = toNovember
+        + QList<Tx> { { QStringLiteral("124"), 24, QStringLiteral("captured"), QDate(2026, 12, 2), QStringLiteral("85.00") } };
+    const QString otherInstalment = QStringLiteral("Cobrança registrada da linha %1 (02/12/2026) da fatura %2: transação 101 da "
+                                                   "parcela 1 no GalaxPay, 24 no registro. Nada foi estornado.")
+                                        .arg(QStringLiteral("%1"), kBill);
 
     const QStringList read { QStringLiteral("getPaymentBillInfo") };
     const QStringList listed = read + QStringList { QStringLiteral("getTransactionsByPaymentBill") };
@@ -399,6 +405,23 @@ TEST_F(TakeBackRule, EachRowGivesBackTheChargeTheServiceSaidItWas)
             numbered.mid(0, 22), { { QDate(2026, 12, 2), 24 } },
             listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
             { QStringLiteral("124") }, true, {}, values("124", 24, "85,02", "85,00") },
+        // A row of older data naming its instalment alone: that charge, whatever
+        // else the service holds with no row here, its value told.
+        { "its instalment held a cent off, November not posted here, older rows", W::EarlierDay, centOff,
+            { { 24, QDate(2026, 12, 2) } }, numbered.mid(0, 22), {},
+            listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
+            { QStringLiteral("124") }, true, {}, values("124", 24, "85,02", "85,00") },
+        { "November's older row beside December's charge not posted here", W::EarlierDay, decemberNotPosted,
+            { { 23, QDate(2026, 11, 2) } }, numbered.mid(0, 22), {},
+            listed + QStringList { QStringLiteral("chargeBackTransaction:123"), QStringLiteral("cancelPaymentBill") },
+            { QStringLiteral("123") }, true },
+        { "December's older row, the year before purged", W::EarlierDay, decemberNotPosted, { { 24, QDate(2026, 12, 2) } },
+            from2026, {},
+            listed + QStringList { QStringLiteral("chargeBackTransaction:124"), QStringLiteral("cancelPaymentBill") },
+            { QStringLiteral("124") }, true },
+        // A record naming another instalment's charge is refused before any call.
+        { "its record naming January 2025's charge", W::EarlierDay, centOff, { { 24, QDate(2026, 12, 2) } }, numbered.mid(0, 22),
+            { { QDate(2026, 12, 2), 24, "101", "85.00" } }, read, {}, false, otherInstalment },
         { "a retry captured after its row's day, written by the synchronisation", W::EarlierDay, retried,
             { { 24, QDate(2026, 12, 9) } }, numbered, { { QDate(2026, 12, 9), 24, "126", "85.00" } },
             listed + QStringList { QStringLiteral("chargeBackTransaction:126"), QStringLiteral("cancelPaymentBill") },
@@ -513,7 +536,11 @@ TEST_F(TakeBackRule, EachRowGivesBackTheChargeTheServiceSaidItWas)
                 (m.isQuestion() ? questions : told) << m.detail;
         EXPECT_EQ(questions, c.question.isEmpty() ? QStringList() : QStringList { c.question });
         const bool kept = c.told.isEmpty() && !(c.pick && !*c.pick);
-        EXPECT_EQ(told, c.told.isEmpty() ? QStringList() : QStringList { c.told });
+        // A refusal naming the receipt's row names it by its id here.
+        const QString expected = c.told.contains(QStringLiteral("linha %1"))
+            ? c.told.arg(value(QStringLiteral("SELECT ID FROM Formarecebe WHERE NumeroSequencial = %1").arg(number)).toString())
+            : c.told;
+        EXPECT_EQ(told, c.told.isEmpty() ? QStringList() : QStringList { expected });
         EXPECT_EQ(out.kept(), kept) << messages().texts().join(u'|').toStdString();
         // The candidates shown, each as the service read it, nothing chosen for the person.
         QStringList shown;
@@ -589,6 +616,137 @@ TEST_F(TakeBackRule, APickIsWrittenWithTheReversalAndRehearsedBeforeAnyCall)
                                   "WHERE EscolhidoPor IS NOT NULL AND EscolhidoEm IS NOT NULL")),
         QStringList { QStringLiteral("113|03|") + value(QStringLiteral("SELECT NumeroSequencial FROM Estorno")).toString()
             + QStringLiteral("|13") });
+    gateway::setChargePicker(before);
+}
+
+// A person's pick is written down before the money call it leads to. The
+// service gives the picked charge back and its answer is lost (the
+// connection dropped with it, or the journal not written when it came, as
+// when the database's server stops during the call); "Refazer o estorno" is
+// told and nothing kept. The redo reads the pick back: nobody is asked
+// again, nothing goes back twice and never a second charge for the row,
+// though the person would now pick the other; a fault at a write of the
+// redo keeps nothing. A pick whose call never left is asked again, showing
+// what the earlier try picked and that nothing was sent.
+TEST_F(TakeBackRule, ARedoReadsThePickBackAndNeverGivesBackASecondCharge)
+{
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    // 24 months of 85,00 from 02/01/2025: November's 123 not posted here,
+    // December's 124 charged at 85,02; older rows, all naming 1.
+    QList<Tx> year = monthly(QDate(2025, 1, 2), 24);
+    year.last().value = QStringLiteral("85.02");
+    const QStringList listed { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill") };
+    const QStringList candidates { QStringLiteral("123"), QStringLiteral("124") };
+    enum class Loss { Dropped, JournalNotWritten, ListRefused };
+    const struct {
+        const char* what;
+        Loss loss;
+    } cases[] = {
+        { "the connection dropped with the answer", Loss::Dropped },
+        { "the journal not written when the answer came", Loss::JournalNotWritten },
+        { "the list refused before any call", Loss::ListRefused },
+    };
+    Service service(fakeGateway());
+    QList<gateway::PickRequest> asks;
+    QString picking;
+    const gateway::ChargePicker before = gateway::setChargePicker([&](const gateway::PickRequest& r) {
+        asks << r;
+        return gateway::PickAnswer { true, gateway::Pick { picking, QStringLiteral("03") } };
+    });
+    const auto state = [&] {
+        return everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"))
+            + rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID"));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.clear();
+        service.hold({ kBill, false, year });
+        noReversalYet();
+        db().exec(QStringLiteral("DELETE FROM GalaxPayDiario"));
+        db().exec(QStringLiteral("DELETE FROM CobrancaGalax"));
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        for (const char* table : { "RECEB", "RecebAtividade" })
+            db().exec(QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2")
+                          .arg(QLatin1String(table))
+                          .arg(qv::test::kReversalReceipt));
+        otherRows(cardsOf(year.mid(0, 22), false));
+        earlierReceipt({ { 1, QDate(2026, 12, 2) } }, false);
+        const QStringList was = state();
+
+        // The first try: 123 picked.
+        asks.clear();
+        picking = QStringLiteral("123");
+        fakeGateway().clearRequests();
+        {
+            std::optional<qv::test::RefusedWrites> refused;
+            if (c.loss == Loss::JournalNotWritten)
+                refused.emplace(db(), QStringLiteral("GalaxPayDiario"), QStringLiteral("UPDATE"),
+                    QStringLiteral("NEW.Operacao = 'chargeBackTransaction'"));
+            else if (c.loss == Loss::Dropped)
+                service.fault(QStringLiteral("chargeBackTransaction"), Service::Fault::CloseWithoutAnswer);
+            else
+                service.fault(QStringLiteral("getTransactionsByPaymentBill"), Service::Fault::Refuse);
+            EXPECT_FALSE(reverseEarlier().kept());
+        }
+        ASSERT_EQ(asks.size(), 1);
+        QStringList shown;
+        for (const gateway::Candidate& k : asks[0].candidates)
+            shown << k.transaction;
+        EXPECT_EQ(shown, candidates);
+        EXPECT_EQ(asks[0].right, QStringLiteral("R_ESTORNO")) << "the back office's own right";
+        EXPECT_TRUE(asks[0].earlier.isEmpty());
+        const bool wentBack = c.loss != Loss::ListRefused;
+        EXPECT_EQ(asked(), wentBack ? listed + QStringList { QStringLiteral("chargeBackTransaction:123") } : listed);
+        EXPECT_EQ(service.givenBack(kBill), wentBack ? QStringList { QStringLiteral("123") } : QStringList());
+        ASSERT_FALSE(messages().shown().isEmpty());
+        // What the service did, or may have done, told with the bill.
+        if (wentBack)
+            EXPECT_TRUE(messages().shown().last().detail.contains(kBill)) << messages().shown().last().detail.toStdString();
+        EXPECT_EQ(state(), was);
+
+        // The redo: the person would pick the other one now.
+        asks.clear();
+        picking = QStringLiteral("124");
+        fakeGateway().clearRequests();
+        if (wentBack) {
+            for (const char* table : { "CobrancaGalax", "Estorno", "Formarecebe" }) {
+                SCOPED_TRACE(table);
+                const char* event = QLatin1String(table) == QLatin1String("Formarecebe") ? "DELETE" : "INSERT";
+                {
+                    qv::test::RefusedWrites refused(db(), QString::fromLatin1(table), QString::fromLatin1(event));
+                    EXPECT_EQ(reverseEarlier().end, ReversalEnd::Failed);
+                }
+                EXPECT_EQ(state(), was);
+            }
+        }
+        const ReversalOutcome redo = reverseEarlier(wentBack ? 0 : 1);
+        EXPECT_TRUE(redo.kept()) << messages().texts().join(u'|').toStdString();
+        const QString own = wentBack ? QStringLiteral("123") : QStringLiteral("124");
+        EXPECT_EQ(service.givenBack(kBill), QStringList { own });
+        EXPECT_TRUE(service.bill(kBill)->cancelled);
+        if (wentBack) {
+            EXPECT_TRUE(asks.isEmpty()) << "asked again for a row whose charge went back";
+            EXPECT_FALSE(asked().contains(QStringLiteral("chargeBackTransaction:124")));
+        } else {
+            ASSERT_EQ(asks.size(), 1);
+            ASSERT_EQ(asks[0].earlier.size(), 1);
+            EXPECT_TRUE(asks[0].earlier[0].startsWith(QStringLiteral("Escolhida antes: transação 123, por 03 em ")));
+            EXPECT_TRUE(asks[0].earlier[0].endsWith(QStringLiteral("; GalaxPay: não enviada.")));
+            EXPECT_TRUE(asked().contains(QStringLiteral("chargeBackTransaction:124")));
+        }
+        EXPECT_EQ(count("Estorno"), 1);
+        const QString reversal = value(QStringLiteral("SELECT NumeroSequencial FROM Estorno")).toString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT Transacao, EscolhidoPor, NumeroSequencial FROM CobrancaGalax "
+                                      "WHERE EscolhidoPor IS NOT NULL")),
+            QStringList { own + QStringLiteral("|03|") + reversal });
+        // The charges back tied to the reversal: its own alone.
+        EXPECT_EQ(rows(QStringLiteral("SELECT Transacao FROM GalaxPayDiario WHERE Operacao = 'chargeBackTransaction' "
+                                      "AND Estado = 'VINCULADA'")),
+            QStringList { own });
+        EXPECT_TRUE(net::galaxpay::Journal(db()).picksOf(kBill).isEmpty()) << "the pick tied to the reversal";
+        EXPECT_TRUE(net::galaxpay::Journal(db()).openOfMember(qv::test::kReversalMember).isEmpty());
+    }
     gateway::setChargePicker(before);
 }
 

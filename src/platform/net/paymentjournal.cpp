@@ -11,6 +11,7 @@
 #include "platform/db/transaction.h"
 
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 
 namespace qv::net::galaxpay {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 const QString kTable = QStringLiteral("GalaxPayDiario");
 const QString kClaim = QStringLiteral("reserva");
 const QString kCancelling = QStringLiteral("cancelamento");
+const QString kPick = QStringLiteral("escolha");
 // Longer than any wait of a desk on the service: a row untouched so long
 // belongs to a desk that is gone.
 constexpr qint64 kAbandonedMs = qint64(kPostingTimeoutMs) + 600'000;
@@ -54,6 +56,9 @@ std::optional<Operation> operationFrom(const QString& text)
 // The states a row still waits in. A take-back done waits for its reversal.
 bool openState(const JournalEntry& e)
 {
+    // Read back by its take-back only: nothing of it to settle or list.
+    if (e.pick)
+        return false;
     if (e.claim || e.cancelling)
         return e.state == JournalState::Sending;
     switch (e.state) {
@@ -243,10 +248,11 @@ void Journal::attachTakeBacks(const QString& billId, int number)
     db::updateRows(c_, kTable,
         { { QStringLiteral("Estado"), stateText(JournalState::Attached) }, { QStringLiteral("NumeroSequencial"), number },
             { QStringLiteral("Atualizado"), Clock::now() } },
-        QStringLiteral("IdGalax = :B AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') AND Operacao IN (:T1, :T2, :T3, :K)"),
+        QStringLiteral("IdGalax = :B AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') AND Operacao IN (:T1, :T2, :T3, :K, :P)"),
         { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":T1"), operationName(Operation::chargeBackTransaction) },
             { QStringLiteral(":T2"), operationName(Operation::cancelTransaction) },
-            { QStringLiteral(":T3"), operationName(Operation::cancelPaymentBill) }, { QStringLiteral(":K"), kCancelling } });
+            { QStringLiteral(":T3"), operationName(Operation::cancelPaymentBill) }, { QStringLiteral(":K"), kCancelling },
+            { QStringLiteral(":P"), kPick } });
 }
 
 namespace {
@@ -258,10 +264,11 @@ JournalEntry entryFrom(const db::Query& q)
     e.operationText = q.text(QStringLiteral("Operacao")).trimmed();
     e.claim = e.operationText == kClaim;
     e.cancelling = e.operationText == kCancelling;
+    e.pick = e.operationText == kPick;
     if (e.cancelling) {
         // Listed as what it stands for: the bill's cancel.
         e.operation = Operation::cancelPaymentBill;
-    } else if (!e.claim) {
+    } else if (!e.claim && !e.pick) {
         const std::optional<Operation> op = operationFrom(e.operationText);
         e.known = op.has_value();
         if (op)
@@ -284,6 +291,70 @@ const QString kColumns = QStringLiteral(
     "ID, Operacao, IdGalax, Transacao, PDR, MATRICULA, VALOR, Estado, NumeroSequencial, Detalhe, Criado, Atualizado");
 
 } // namespace
+
+namespace {
+
+// The row and the user of a pick, in its detail.
+QString pickDetail(const JournalPick& pick)
+{
+    return QStringLiteral("linha %1, parcela %2, escolhida por %3").arg(pick.row).arg(pick.instalment).arg(pick.user);
+}
+
+std::optional<JournalPick> pickFrom(const JournalEntry& e)
+{
+    static const QRegularExpression detail(QStringLiteral("^linha (\\d+), parcela (\\d+), escolhida por (.*)$"));
+    const QRegularExpressionMatch m = detail.match(e.detail.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return JournalPick { e.id, m.captured(1).toLongLong(), e.billId, e.transaction, e.value, m.captured(2).toInt(), m.captured(3),
+        e.created };
+}
+
+} // namespace
+
+qint64 Journal::picked(const QString& billId, const QString& matricula, const JournalPick& pick)
+{
+    outsideTransactions(c_);
+    db::Transaction tx(c_);
+    const qint64 id = insertEntry(c_, kPick, billId, matricula, pick.value, pick.transaction);
+    if (db::updateRows(c_, kTable, { { QStringLiteral("Detalhe"), pickDetail(pick) } }, QStringLiteral("ID = :ID"),
+            { { QStringLiteral(":ID"), id } })
+        != 1)
+        throw db::DbError(QStringLiteral("%1: registro %2 não encontrado").arg(kTable).arg(id));
+    tx.commit();
+    return id;
+}
+
+QList<JournalPick> Journal::picksOf(const QString& billId)
+{
+    db::Query q(c_,
+        QStringLiteral("SELECT %1 FROM %2 WHERE IdGalax = :B AND Operacao = :P AND Estado = :S ORDER BY ID")
+            .arg(kColumns, kTable));
+    q.bind({ { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":P"), kPick },
+        { QStringLiteral(":S"), stateText(JournalState::Sending) } });
+    q.exec();
+    QList<JournalPick> out;
+    while (q.next())
+        if (const std::optional<JournalPick> p = pickFrom(entryFrom(q)))
+            out << *p;
+    return out;
+}
+
+QList<JournalEntry> Journal::callsAfter(const QString& billId, qint64 id)
+{
+    db::Query q(c_,
+        QStringLiteral("SELECT %1 FROM %2 WHERE IdGalax = :B AND ID > :ID AND Operacao IN (:T1, :T2, :T3) ORDER BY ID")
+            .arg(kColumns, kTable));
+    q.bind({ { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":ID"), id },
+        { QStringLiteral(":T1"), operationName(Operation::chargeBackTransaction) },
+        { QStringLiteral(":T2"), operationName(Operation::cancelTransaction) },
+        { QStringLiteral(":T3"), operationName(Operation::cancelPaymentBill) } });
+    q.exec();
+    QList<JournalEntry> out;
+    while (q.next())
+        out << entryFrom(q);
+    return out;
+}
 
 QStringList Journal::givenBackKept(const QString& billId)
 {
@@ -580,7 +651,18 @@ void finishCancel(db::Connection& c, Journal& journal, const Client& client, con
         finished();
         break;
     case BillLife::Live: {
-        const Outcome again = cancelWholeBill(client, k.billId, kDefaultTimeoutMs);
+        // Each call written down before it leaves, as the cancel's own were.
+        QList<qint64> sent;
+        const MoneyCall through = journalled(journal, k.billId, marker.matricula, marker.value, sent);
+        Outcome again = chargeBackOrCancel(client, k.billId, Scope::wholeBill(), kDefaultTimeoutMs, through);
+        if (again.accepted())
+            again = through(
+                Operation::cancelPaymentBill, QString(), [&] { return cancelBill(client, k.billId, kDefaultTimeoutMs); });
+        for (const qint64 id : sent)
+            if (const std::optional<JournalEntry> e = journal.entry(id); e && e->state == JournalState::Accepted) {
+                k.moneyBack = k.moneyBack || e->operation == Operation::chargeBackTransaction;
+                k.chargesStopped = k.chargesStopped || e->operation == Operation::cancelTransaction;
+            }
         if (again.accepted())
             finished();
         else

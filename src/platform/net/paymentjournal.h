@@ -47,6 +47,9 @@ struct JournalEntry {
     // calls: while open, the bill's take-backs are that cancel's, not a
     // reversal's, and it is finished by cancelling the bill again.
     bool cancelling = false;
+    // A person's pick of the charge a card row paid (see Journal::picked):
+    // no call of its own, never settled.
+    bool pick = false;
     Operation operation = Operation::createPaymentBill;
     // The operation as the journal holds it. A name no journalled call has
     // (not a claim nor a cancel either) leaves `known` false: what that row
@@ -63,9 +66,21 @@ struct JournalEntry {
     QString detail; // the service's text or the failure, for whoever settles it
     QDateTime created, updated;
 
-    bool isBill() const { return known && !claim && !cancelling && operation == Operation::createPaymentBill; }
+    bool isBill() const { return known && !claim && !cancelling && !pick && operation == Operation::createPaymentBill; }
     // Not final: to be settled with the service, or told until a reversal is kept.
     bool open() const;
+};
+
+// A person's pick of the transaction a card row paid, as the journal holds it.
+struct JournalPick {
+    qint64 id = 0;
+    qint64 row = 0; // Formarecebe.ID
+    QString billId;
+    QString transaction;
+    Money value; // what the service charged, as the candidate showed it
+    int instalment = 0; // as the service numbers it
+    QString user; // who picked it
+    QDateTime at;
 };
 
 class Journal {
@@ -99,6 +114,16 @@ public:
     // at the service is closed as refused; one that did, or may have, stays
     // open to be finished. A kept one was closed with its take-backs.
     void cancelEnded(qint64 id);
+
+    // A person's pick of a row's transaction, committed before the money
+    // call it leads to, so that a redo of its take-back knows what it
+    // asked; tied to the reversal with the bill's take-backs. Throws db::DbError.
+    qint64 picked(const QString& billId, const QString& matricula, const JournalPick& pick);
+    // The bill's picks not yet tied to a posting kept, oldest first. Throws db::DbError.
+    QList<JournalPick> picksOf(const QString& billId);
+    // The bill's money calls after the row numbered so, answered or not,
+    // oldest first. Throws db::DbError.
+    QList<JournalEntry> callsAfter(const QString& billId, qint64 id);
 
     // Inside the caller's transaction: the rows tied to the receipt or
     // reversal numbered so. A row that changed state since is a failure

@@ -178,6 +178,50 @@ TEST_F(PaymentJournal, AttachingTakesOnlyARowStillAccepted)
     EXPECT_EQ(states(), QStringList());
 }
 
+// A person's pick is read back by its bill with the row, the instalment and
+// who picked it, the calls after it with their answers; it is never listed
+// nor settled, and the reversal kept with the bill's take-backs ties it.
+TEST_F(PaymentJournal, APickIsReadBackByItsBillUntilItsReversalTiesIt)
+{
+    Journal j(db());
+    const qint64 pick = j.picked(QStringLiteral("61"), QStringLiteral("0000000001"),
+        { 0, 42, QStringLiteral("61"), QStringLiteral("123"), Money::fromDouble(85), 23, QStringLiteral("03"), {} });
+    EXPECT_THROW(
+        {
+            db::Transaction tx(db());
+            j.picked(QStringLiteral("61"), QStringLiteral("0000000001"), { 0, 42, QStringLiteral("61"), QStringLiteral("124") });
+        },
+        db::DbError)
+        << "written inside a transaction that may roll back";
+    const qint64 back = j.sending(Operation::chargeBackTransaction, QStringLiteral("61"), QStringLiteral("0000000001"),
+        Money::fromDouble(85), QStringLiteral("123"));
+    j.record(back, JournalState::Unknown);
+    const QList<JournalPick> picks = j.picksOf(QStringLiteral("61"));
+    ASSERT_EQ(picks.size(), 1);
+    EXPECT_EQ(picks[0].id, pick);
+    EXPECT_EQ(picks[0].row, 42);
+    EXPECT_EQ(picks[0].transaction, QStringLiteral("123"));
+    EXPECT_EQ(picks[0].instalment, 23);
+    EXPECT_EQ(picks[0].user, QStringLiteral("03"));
+    EXPECT_EQ(picks[0].value, Money::fromDouble(85));
+    EXPECT_TRUE(picks[0].at.isValid());
+    EXPECT_TRUE(j.picksOf(QStringLiteral("62")).isEmpty());
+    const QList<JournalEntry> calls = j.callsAfter(QStringLiteral("61"), pick);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].transaction, QStringLiteral("123"));
+    EXPECT_EQ(calls[0].state, JournalState::Unknown);
+    // Only the charge back waits to be settled.
+    EXPECT_EQ(states(), QStringList { QStringLiteral("61|INCERTA") });
+    {
+        db::Transaction tx(db());
+        j.attachTakeBacks(QStringLiteral("61"), 9);
+        tx.commit();
+    }
+    EXPECT_TRUE(j.picksOf(QStringLiteral("61")).isEmpty());
+    EXPECT_EQ(j.entry(pick)->number, 9);
+    EXPECT_EQ(states(), QStringList());
+}
+
 // Two desks claim one bill's charge-back at once: one gets it, the other
 // only once the first has ended.
 TEST_F(PaymentJournal, OneDeskAtATimeTakesABillsChargeBack)
