@@ -6,6 +6,7 @@
 #include "support/widgets.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -157,9 +158,11 @@ TEST_F(RpsTest, TheFileOfAAndD)
     // Windows-1252 on disk: one byte a letter.
     EXPECT_TRUE(file.contains("S\xc3O PAULO"));
     // Written, and written again in place.
-    const QString path = finance::GERA_TXT(file);
-    ASSERT_EQ(path, saPath(QStringLiteral("RPS.TXT")));
-    ASSERT_FALSE(finance::GERA_TXT(QByteArray("x")).isEmpty());
+    const QString path = saPath(QStringLiteral("RPS.TXT"));
+    const files::Written written = finance::GERA_TXT(file);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(QFileInfo(written.file).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    ASSERT_TRUE(finance::GERA_TXT(QByteArray("x")));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("x"));
