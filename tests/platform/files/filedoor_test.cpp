@@ -102,7 +102,8 @@ TEST(FileDoor, TheOpenDatabaseIsRefusedByNameAndIdentity)
     ASSERT_EQ(::link(QFile::encodeName(sa.filePath(QStringLiteral("Quorvale.db-wal"))).constData(),
                   QFile::encodeName(sa.filePath(QStringLiteral("outro.txt"))).constData()),
         0);
-    for (const char* name : { "Quorvale.db", "Quorvale.db-wal", "QUORVALE.DB-SHM", "Quorvale.db-journal", "log.txt", "outro.txt" })
+    for (const char* name :
+        { "Quorvale.db", "Quorvale.db-wal", "QUORVALE.DB-SHM", "Quorvale.db-journal", "log.txt", "outro.txt" })
         for (const Way& way : kWays) {
             const QString path = sa.filePath(QString::fromLatin1(name));
             const QByteArray before = readAll(path);
