@@ -117,8 +117,9 @@ void PhotoCaptureWindow::BBNCONFIRMAClick()
     bool refused = false;
     {
         const QByteArray jpeg = media::encodeJpeg(frame);
-        const files::Written written
-            = jpeg.isEmpty() ? files::Written { files::Refusal::Failed, scratch } : files::writeFile(scratch, jpeg, files::WriteWay::Replace, files::jpegKind());
+        const files::Written written = jpeg.isEmpty()
+            ? files::Written { files::Refusal::Failed, scratch }
+            : files::writeFile(scratch, jpeg, files::WriteWay::Replace, files::jpegKind());
         refused = written.refusal == files::Refusal::Database;
         if (written) {
             // The opener keeps the file's bytes, and shows them as stored.

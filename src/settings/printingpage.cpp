@@ -189,8 +189,8 @@ bool applyPrinter(SettingsPage& p)
         printing::PrintFast1().PrinterPort = p.text(kReceiptPort);
         return true;
     }
-    if (const files::Written written = writePrinterConfig(
-            printerConfigLine(p.text(kPrinter), p.text(kReceiptPort), p.text(kCopies), p.text(kReceiptAddress)));
+    if (const files::Written written
+        = writePrinterConfig(printerConfigLine(p.text(kPrinter), p.text(kReceiptPort), p.text(kCopies), p.text(kReceiptAddress)));
         !written) {
         if (written.refusal == files::Refusal::Database)
             files::tellRefusal(written);

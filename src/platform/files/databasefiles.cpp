@@ -341,8 +341,7 @@ bool isDatabaseIdentity(dev_t dev, ino_t ino)
     for (const Place& g : files)
         for (const char* companion : kCompanions) {
             struct stat own { };
-            if (identity(QDir(g.folder).filePath(companionOf(g.name, companion)), own) && own.st_dev == dev
-                && own.st_ino == ino)
+            if (identity(QDir(g.folder).filePath(companionOf(g.name, companion)), own) && own.st_dev == dev && own.st_ino == ino)
                 return true;
         }
     return false;

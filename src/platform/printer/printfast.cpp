@@ -246,8 +246,8 @@ bool TPrintFast::IniciaImpr()
         if (refused == files::Refusal::Database)
             files::tellRefusal(why);
         else
-            showPrinterBox(QStringLiteral("Impressora sendo utilizada ou não Pronta."), QString::fromLatin1(PRODUCT_NAME),
-                BoxIcon::Warning);
+            showPrinterBox(
+                QStringLiteral("Impressora sendo utilizada ou não Pronta."), QString::fromLatin1(PRODUCT_NAME), BoxIcon::Warning);
         return false;
     }
     previewLine_.clear();
