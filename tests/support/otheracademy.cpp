@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -109,6 +110,23 @@ bool OtherAcademy::stillWorks()
         check = nullptr;
     }
     return whole;
+}
+
+void expectEachRefused(const QString& at, const std::function<bool(const QString& given)>& write, bool byPath)
+{
+    OtherAcademy b;
+    ASSERT_TRUE(b.ok());
+    for (const OtherAcademy::Target& t : b.targets()) {
+        if (t.how == OtherAcademy::Spelling::Path && !byPath)
+            continue;
+        const QString given = OtherAcademy::spell(t, at);
+        ASSERT_FALSE(given.isEmpty()) << t.what().toStdString();
+        const QList<QByteArray> before = b.snapshot();
+        EXPECT_FALSE(write(given)) << t.what().toStdString();
+        EXPECT_EQ(b.snapshot(), before) << t.what().toStdString() << ": written over";
+    }
+    QFile::remove(at);
+    EXPECT_TRUE(b.stillWorks());
 }
 
 } // namespace qv::test

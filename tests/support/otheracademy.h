@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -45,5 +46,11 @@ private:
     int made_ = 0;
     bool ok_ = false;
 };
+
+// A writer given each of another academy's files: by its path (when
+// byPath) and by a link made at "at", its fixed name or any. Each is refused
+// (write returns false) and every byte of the academy's files stays as it
+// was; the academy goes on afterwards.
+void expectEachRefused(const QString& at, const std::function<bool(const QString& given)>& write, bool byPath = true);
 
 } // namespace qv::test
