@@ -62,16 +62,19 @@ Refusal inspect(int fd, const FileKind& kind, bool port, struct stat& s)
     return head.contains('\0') ? Refusal::OtherKind : Refusal::None;
 }
 
-// Opens name in the folder without following a link there and without
-// waiting on a device; read and write when it may, for its first bytes.
+// Opens name in the folder without following a link there; read and write
+// when it may, for its first bytes (a printer's device opens as it always
+// did, refusing while the printer is not ready). Write alone never waits: a
+// pipe with no reader would hold the desk.
 int openIn(int dir, const QByteArray& name, int flags, mode_t mode = 0666)
 {
-    const int common = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const int common = O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     int fd = ::openat(dir, name.constData(), O_RDWR | common | flags, mode);
-    if (fd < 0 && errno == EACCES)
-        fd = ::openat(dir, name.constData(), O_WRONLY | common | flags, mode);
-    if (fd >= 0)
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) {
+        fd = ::openat(dir, name.constData(), O_WRONLY | O_NONBLOCK | common | flags, mode);
+        if (fd >= 0)
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
     return fd;
 }
 
