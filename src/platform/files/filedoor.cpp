@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 
@@ -20,11 +21,27 @@ namespace {
 // Enough of a file to know every SQLite header and whether it is text.
 constexpr int kHeadBytes = 512;
 
-std::mutex gPortLock;
-// The files a port of this run made or wrote over: its own to write over again.
-std::set<std::pair<dev_t, ino_t>>& portFiles()
+// The files a port of this run made or wrote over, each as it left them: its
+// own to write over again while nobody else has written them since (a file
+// it only added to is not). Its size and the time
+// of its last write tell it from a file made later on a reused inode.
+struct PortFile {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    time_t sec;
+    long nsec;
+    auto key() const { return std::tie(dev, ino, size, sec, nsec); }
+    bool operator<(const PortFile& o) const { return key() < o.key(); }
+};
+PortFile portFile(const struct stat& s)
 {
-    static std::set<std::pair<dev_t, ino_t>> files;
+    return { s.st_dev, s.st_ino, s.st_size, s.st_mtim.tv_sec, s.st_mtim.tv_nsec };
+}
+std::mutex gPortLock;
+std::set<PortFile>& portFiles()
+{
+    static std::set<PortFile> files;
     return files;
 }
 
@@ -115,6 +132,7 @@ struct FileWriter::Open {
     QByteArray scratch; // Replace: the scratch's name in dir
     mode_t mode = 0;
     bool keepMode = false;
+    bool portsOwn = false; // a port's file it writes over: its own again once written
     QFile device;
     ~Open()
     {
@@ -241,10 +259,9 @@ Refusal FileWriter::open(bool mayCreate)
         bool overwrite = false;
         if (port && S_ISREG(s.st_mode)) {
             std::lock_guard hold(gPortLock);
-            overwrite = made || s.st_size == 0 || portFiles().count({ s.st_dev, s.st_ino });
-            if (overwrite)
-                portFiles().insert({ s.st_dev, s.st_ino });
+            overwrite = made || s.st_size == 0 || portFiles().count(portFile(s));
         }
+        o->portsOwn = overwrite;
         if (overwrite && ::ftruncate(fd, 0) != 0)
             return refuse(Refusal::Failed, errno);
         if (S_ISREG(s.st_mode) && !overwrite)
@@ -290,6 +307,10 @@ Refusal FileWriter::commit()
     struct stat s { };
     if (::fstat(open_->fd, &s) == 0 && S_ISREG(s.st_mode) && ::fsync(open_->fd) != 0)
         return fail(Refusal::Failed, errno);
+    if (open_->portsOwn && S_ISREG(s.st_mode)) {
+        std::lock_guard hold(gPortLock);
+        portFiles().insert(portFile(s));
+    }
     if (way_ == WriteWay::Replace) {
         // Checked again: only a file of its kind, or none, is renamed over.
         if (isDatabaseFile(file_) || databaseBeside(file_))
