@@ -55,6 +55,8 @@ if [ "$what" = test ]; then
   # Calls are posted through progress::later, and file and print dialogs made
   # only in the files library.
   tools/check-posts-and-dialogs.sh
+  # Every file written goes through the file door.
+  tools/check-file-writes.sh
   # The tests' build is CI's: a compiler warning fails it.
   cmake "$build" -DQV_WERROR=ON >/dev/null
 fi

@@ -3,7 +3,6 @@
 #include "core/paths.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace qv::finance {
 
@@ -272,13 +271,9 @@ QByteArray rpsFile(const RpsSettings& s, const QDate& first, const QDate& last, 
     return windows1252(out);
 }
 
-QString GERA_TXT(const QByteArray& bytes)
+files::Written GERA_TXT(const QByteArray& bytes)
 {
-    const QString path = saPath(QStringLiteral("RPS.TXT"));
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        return QString();
-    return path;
+    return files::writeFile(saPath(QStringLiteral("RPS.TXT")), bytes);
 }
 
 } // namespace qv::finance

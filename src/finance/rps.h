@@ -4,6 +4,7 @@
 // day, their numbering, and the fixed-width records of RPS.TXT.
 #include "core/money.h"
 #include "platform/db/connection.h"
+#include "platform/files/filedoor.h"
 
 #include <QDate>
 #include <QList>
@@ -54,7 +55,8 @@ QString rpsSettingRefusal(const RpsSettings& s);
 // The file's bytes: header "10", a detail "20" per row not marked, trailer
 // "90", each ended by CR LF, in Windows-1252.
 QByteArray rpsFile(const RpsSettings& s, const QDate& first, const QDate& last, const QList<RpsRow>& rows);
-// RPS.TXT in the SA folder, replaced; its path, or empty when it could not be written.
-QString GERA_TXT(const QByteArray& bytes);
+// RPS.TXT in the SA folder, replaced through the file door; what came of it,
+// naming the file.
+files::Written GERA_TXT(const QByteArray& bytes);
 
 } // namespace qv::finance

@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "core/paths.h"
 #include "finance/memberreportwindow.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/functionwindows.h"
@@ -328,11 +329,16 @@ void TFRMRPS::BBNTXTClick()
         MENSAGEM(kInfo, QStringLiteral("Dado INCORRETO !"), bad);
         return;
     }
-    const QString path = GERA_TXT(rpsFile(settings, period_->first(), period_->last(), model_->rows()));
-    if (path.isEmpty()) {
+    const files::Written written = GERA_TXT(rpsFile(settings, period_->first(), period_->last(), model_->rows()));
+    if (written.refusal == files::Refusal::Database) {
+        files::tellRefusal(written);
+        return;
+    }
+    if (!written) {
         MENSAGEM(kInfo, QStringLiteral("Gravando na tabela !"), QStringLiteral("RPS.TXT"));
         return;
     }
+    const QString path = saPath(QStringLiteral("RPS.TXT"));
     if (!self)
         return;
     arquivo_->setText(QStringLiteral("Arquivo gerado com sucesso !!!   ") + path);

@@ -28,7 +28,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,15 +69,12 @@ std::optional<QStringList> readAcademyLabel()
     return lines;
 }
 
-bool writeAcademyLabel(const QStringList& lines)
+files::Written writeAcademyLabel(const QStringList& lines)
 {
-    QSaveFile f(saPath(kFile));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes;
     for (const QString& l : lines)
         bytes += printer::toWindows1252(l) + "\r\n";
-    return f.write(bytes) == bytes.size() && f.commit();
+    return files::writeFile(saPath(kFile), bytes);
 }
 
 QStringList academyLabelLines(const QString& name, const QString& address, const QString& complement1, const QString& complement2)
@@ -321,8 +317,11 @@ void TFRMALUNOETIQUETAS::BBNGRAVARClick()
 {
     const QStringList lines = academyLabelLines(setting(QStringLiteral("ACADEMIA")), setting(QStringLiteral("ENDERACADEMIA")),
         complement1_->text(), complement2_->text());
-    if (!writeAcademyLabel(lines)) {
-        MENSAGEM(kInfo, MENSAGENS(0), kFile);
+    if (const files::Written written = writeAcademyLabel(lines); !written) {
+        if (written.refusal == files::Refusal::Database)
+            files::tellRefusal(written);
+        else
+            MENSAGEM(kInfo, MENSAGENS(0), kFile);
         return;
     }
     memo_->setPlainText(readAcademyLabel().value_or(lines).join(u'\n'));

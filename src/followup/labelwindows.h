@@ -1,5 +1,6 @@
 #pragma once
 #include "followup/memberlabels.h"
+#include "platform/files/filedoor.h"
 #include "platform/report/labels.h"
 #include "platform/ui/forward.h"
 #include "platform/ui/functionwindows.h"
@@ -17,7 +18,7 @@ namespace qv::followup {
 // folder: Windows-1252, CR LF, written whole. None when there is no file.
 std::optional<QStringList> readAcademyLabel();
 // False when the file cannot be written (the old one is kept).
-bool writeAcademyLabel(const QStringList& lines);
+files::Written writeAcademyLabel(const QStringList& lines);
 // Name and address, then the complements that are not empty.
 QStringList academyLabelLines(
     const QString& name, const QString& address, const QString& complement1, const QString& complement2);

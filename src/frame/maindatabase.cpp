@@ -4,6 +4,7 @@
 #include "platform/db/datalink.h"
 #include "platform/db/filecheck.h"
 #include "platform/db/schema.h"
+#include "platform/files/filedoor.h"
 #include "platform/progress/progress.h"
 #include "shell/application.h"
 
@@ -395,9 +396,7 @@ void markCleanEnd()
     }
     if (g_checkedFile.isEmpty())
         return;
-    QFile note(cleanEndNote(g_checkedFile));
-    if (note.open(QIODevice::WriteOnly))
-        note.write(fileState(g_checkedFile));
+    files::writeFile(cleanEndNote(g_checkedFile), fileState(g_checkedFile));
     g_checkedFile.clear();
 }
 

@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "members/photostore.h"
+#include "platform/files/filedoor.h"
 #include "platform/media/camera.h"
 #include "platform/ui/widgets.h"
 
@@ -113,25 +114,32 @@ void PhotoCaptureWindow::BBNCONFIRMAClick()
         return;
     const QString scratch = captureScratchFile(config_.code);
     bool stored = false;
+    bool refused = false;
     {
-        QFile file(scratch);
         const QByteArray jpeg = media::encodeJpeg(frame);
-        if (!jpeg.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(jpeg) == jpeg.size()) {
-            file.close();
+        const files::Written written = jpeg.isEmpty()
+            ? files::Written { files::Refusal::Failed, scratch }
+            : files::writeFile(scratch, jpeg, files::WriteWay::Replace, files::jpegKind());
+        refused = written.refusal == files::Refusal::Database;
+        if (written) {
             // The opener keeps the file's bytes, and shows them as stored.
-            QFile back(scratch);
+            QFile back(written.file);
             const QByteArray bytes = back.open(QIODevice::ReadOnly) ? back.readAll() : QByteArray();
             if (!bytes.isEmpty() && !media::decodeJpeg(bytes).isNull() && config_.AddJpgToTable && config_.AddJpgToTable(bytes)) {
                 stored = true;
                 if (config_.picture)
                     LoadJpgFromTable(config_.picture, bytes);
             }
+        } else if (refused) {
+            files::tellRefusal(written);
         } else {
-            exceptionlog::append(QStringLiteral("Captura Foto: ") + scratch + QStringLiteral(": ") + file.errorString());
+            exceptionlog::append(QStringLiteral("Captura Foto: ") + written.file);
         }
     }
-    QFile::remove(scratch);
-    if (!stored)
+    // A name refused is not ours to remove.
+    if (!refused)
+        QFile::remove(scratch);
+    if (!stored && !refused)
         MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Foto não pode ser salva!"));
     if (config_.picture)
         config_.picture->setVisible(true);

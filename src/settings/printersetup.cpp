@@ -8,7 +8,6 @@
 #include "printing/naofiscal.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace qv::settings {
 namespace {
@@ -45,20 +44,15 @@ QString printerConfigLine(const QString& name, const QString& port, const QStrin
     return name + u'*' + port + u'|' + copies + u'/' + address;
 }
 
-bool writePrinterConfig(const QString& line)
+files::Written writePrinterConfig(const QString& line)
 {
     // In the encoding the login reads it with.
-    QSaveFile f(printerConfigPath());
-    if (!f.open(QIODevice::WriteOnly)) {
+    files::FileWriter f(printerConfigPath(), files::WriteWay::Replace);
+    if (f.open() == files::Refusal::None && f.write(line.toLocal8Bit() + "\r\n"))
+        f.commit();
+    if (f.result().refusal == files::Refusal::Failed)
         exceptionlog::append(f.errorString());
-        return false;
-    }
-    f.write(line.toLocal8Bit() + "\r\n");
-    if (!f.commit()) {
-        exceptionlog::append(f.errorString());
-        return false;
-    }
-    return true;
+    return f.result();
 }
 
 const QStringList& letterTokens()

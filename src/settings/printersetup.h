@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/files/filedoor.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +10,8 @@ namespace qv::settings {
 QString printerConfigPath();
 // The one line of config.txt: name "*" port "|" copies "/" address.
 QString printerConfigLine(const QString& name, const QString& port, const QString& copies, const QString& address);
-// Writes the line, ended by CR LF, over the file; false when it cannot be written.
-bool writePrinterConfig(const QString& line);
+// Writes the line, ended by CR LF, over the file through the file door.
+files::Written writePrinterConfig(const QString& line);
 
 // The tokens of the presentation letter, in the order they are replaced.
 const QStringList& letterTokens();

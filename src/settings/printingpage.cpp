@@ -189,9 +189,13 @@ bool applyPrinter(SettingsPage& p)
         printing::PrintFast1().PrinterPort = p.text(kReceiptPort);
         return true;
     }
-    if (!writePrinterConfig(
-            printerConfigLine(p.text(kPrinter), p.text(kReceiptPort), p.text(kCopies), p.text(kReceiptAddress)))) {
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("config.txt"));
+    if (const files::Written written
+        = writePrinterConfig(printerConfigLine(p.text(kPrinter), p.text(kReceiptPort), p.text(kCopies), p.text(kReceiptAddress)));
+        !written) {
+        if (written.refusal == files::Refusal::Database)
+            files::tellRefusal(written);
+        else
+            MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("config.txt"));
         return false;
     }
     try {

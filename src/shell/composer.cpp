@@ -276,7 +276,12 @@ void TFRMONLINE::BBNENVIARClick()
 
 void offerMailing(db::Connection& db, const QStringList& addresses, QWidget* parent)
 {
-    writeHandOver(addresses);
+    // The composer reads its addresses back: with the file not written it
+    // would send to an earlier list.
+    if (const files::Written written = writeHandOver(addresses); !written) {
+        files::tellRefusal(written);
+        return;
+    }
     if (MENSAGEM(QStringLiteral("?"), MENSAGENS(58)) != IDYES)
         return;
     TFRMONLINE composer(db, parent);

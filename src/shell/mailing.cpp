@@ -173,14 +173,12 @@ std::optional<QString> readHandOver()
     return text.remove(u'\r').remove(u'\n');
 }
 
-bool writeHandOver(const QStringList& addresses)
+files::Written writeHandOver(const QStringList& addresses)
 {
-    QFile f(handOverPath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    QByteArray bytes;
     for (const QString& a : addresses)
-        f.write(a.toUtf8() + ";\r\n");
-    return f.flush();
+        bytes += a.toUtf8() + ";\r\n";
+    return files::writeFile(handOverPath(), bytes);
 }
 
 } // namespace qv::shell

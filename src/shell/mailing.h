@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/forward.h"
+#include "platform/files/filedoor.h"
 #include "platform/mail/smtp.h"
 
 #include <QDateTime>
@@ -59,6 +60,6 @@ QString handOverPath();
 // Its addresses joined into one text, or none when it cannot be read.
 std::optional<QString> readHandOver();
 // Writes the addresses, each followed by ";", one a line.
-bool writeHandOver(const QStringList& addresses);
+files::Written writeHandOver(const QStringList& addresses);
 
 } // namespace qv::shell

@@ -3,12 +3,13 @@
 #include "core/globals.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
+#include "platform/files/databasefiles.h"
+#include "platform/files/filedoor.h"
 #include "platform/printer/printfast.h"
 #include "printing/naofiscal.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace qv::shell {
@@ -56,12 +57,12 @@ int workstationNumber(db::Connection& c, const QString& folder)
                 throw db::DbError(error);
             continue;
         }
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-            throw std::runtime_error(("não foi possível gravar " + path + ": " + f.errorString()).toStdString());
-        f.write(QByteArray::number(number) + "\r\n");
-        if (!f.commit())
-            throw std::runtime_error(("não foi possível gravar " + path + ": " + f.errorString()).toStdString());
+        files::FileWriter f(path, files::WriteWay::Replace);
+        if (f.open() != files::Refusal::None || !f.write(QByteArray::number(number) + "\r\n")
+            || f.commit() != files::Refusal::None)
+            throw std::runtime_error(("não foi possível gravar " + f.file() + ": "
+                + (f.result().refusal == files::Refusal::Database ? files::databaseFileText() : f.errorString()))
+                                         .toStdString());
         try {
             tx.commit();
         } catch (...) {

@@ -3,9 +3,11 @@
 
 #include "core/paths.h"
 #include "financefixture.h"
+#include "support/otheracademy.h"
 #include "support/widgets.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -157,9 +159,11 @@ TEST_F(RpsTest, TheFileOfAAndD)
     // Windows-1252 on disk: one byte a letter.
     EXPECT_TRUE(file.contains("S\xc3O PAULO"));
     // Written, and written again in place.
-    const QString path = finance::GERA_TXT(file);
-    ASSERT_EQ(path, saPath(QStringLiteral("RPS.TXT")));
-    ASSERT_FALSE(finance::GERA_TXT(QByteArray("x")).isEmpty());
+    const QString path = saPath(QStringLiteral("RPS.TXT"));
+    const files::Written written = finance::GERA_TXT(file);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(QFileInfo(written.file).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    ASSERT_TRUE(finance::GERA_TXT(QByteArray("x")));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("x"));
@@ -244,8 +248,25 @@ TEST_F(RpsTest, TheWindowByKeyboard)
     EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Dado INCORRETO !") });
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("OPCAO_SIMPLES"));
     EXPECT_FALSE(QFile::exists(saPath(QStringLiteral("RPS.TXT"))));
-    messages().clear();
     setting("Sacvar2", "OPCAO_SIMPLES", "1");
+    // RPS.TXT a link to another academy's database: refused with the
+    // database's word, nothing of it replaced, no success told.
+    {
+        test::OtherAcademy b;
+        ASSERT_TRUE(b.ok());
+        const QList<QByteArray> before = b.snapshot();
+        ASSERT_FALSE(test::OtherAcademy::spell(
+            { b.files().first(), test::OtherAcademy::Spelling::SymbolicLink }, saPath(QStringLiteral("RPS.TXT")))
+                         .isEmpty());
+        messages().clear();
+        click(w, "BBNTXT");
+        EXPECT_EQ(messages().texts(), QStringList { QStringLiteral("Arquivo em uso pelo Banco de Dados !") });
+        EXPECT_EQ(b.snapshot(), before);
+        EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("LBLARQUIVO"))->text().startsWith(QStringLiteral("Arquivo gerado")));
+        EXPECT_TRUE(b.stillWorks());
+        QFile::remove(saPath(QStringLiteral("RPS.TXT")));
+    }
+    messages().clear();
     click(w, "BBNTXT");
     EXPECT_TRUE(messages().shown().isEmpty());
     ASSERT_TRUE(QFile::exists(saPath(QStringLiteral("RPS.TXT"))));

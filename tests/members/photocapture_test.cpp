@@ -4,6 +4,7 @@
 #include "platform/media/camera.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/otheracademy.h"
 #include "support/safolder.h"
 #include "support/widgets.h"
 
@@ -91,6 +92,25 @@ TEST_F(PhotoCapture, ConfirmaStoresTheFrameAtTheDevicesSize)
     EXPECT_FALSE(picture_.pixmap().isNull());
     EXPECT_FALSE(QFile::exists(scratch()));
     EXPECT_FALSE(camera_->running());
+}
+
+// The scratch picture's name a link to another academy's database or one of
+// its companions: refused with the database's word, nothing of it written
+// nor stored.
+TEST_F(PhotoCapture, TheScratchNeverReplacesAnotherAcademysFile)
+{
+    test::expectEachRefused(
+        scratch(),
+        [&](const QString&) {
+            messages().clear();
+            stored_.clear();
+            auto w = open();
+            frame(320, 240);
+            w->BBNCONFIRMAClick();
+            return !stored_.isEmpty()
+                || messages().texts() != QStringList { QStringLiteral("Arquivo em uso pelo Banco de Dados !") };
+        },
+        false);
 }
 
 // Retorna stores nothing and leaves no scratch file, not even one an

@@ -1,5 +1,9 @@
 #include "shell/mailing.h"
 
+#include "support/otheracademy.h"
+#include "support/safolder.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -89,5 +93,18 @@ TEST(ComposerMessage, PicturesInTheFileListAreNotAttached)
 }
 
 } // namespace
+
+// The hand-over file a link to another academy's database or one of its
+// companions: refused with the database's word, nothing of it written.
+TEST(MailingHandOver, NeverReplacesAnotherAcademysFile)
+{
+    QTemporaryDir sa;
+    const qv::test::SaPointedAt pointed(sa.path());
+    const QStringList to { QStringLiteral("ana@x.org") };
+    qv::test::expectEachRefused(
+        handOverPath(), [&](const QString&) { return writeHandOver(to).refusal != qv::files::Refusal::Database; }, false);
+    ASSERT_TRUE(writeHandOver(to));
+    EXPECT_EQ(readHandOver().value_or(QString()), QStringLiteral("ana@x.org;"));
+}
 
 } // namespace mailing_test

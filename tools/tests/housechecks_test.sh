@@ -117,3 +117,48 @@ fresh
 sed -i '/QueuedConnection/d' "$tmp/tree/src/frame/testconsole.cpp"
 refused check-posts-and-dialogs.sh "an exception no longer needed" \
   "src/frame/testconsole.cpp keeps the rule now: take it off the posts exceptions"
+
+# The file door: every other way of writing a file is refused where it is written.
+fresh
+"$tmp/tree/tools/check-file-writes.sh" "$tmp/tree"
+echo "ok: the tree as it is passes check-file-writes.sh"
+writes() { # WHAT FILE TEXT
+  fresh
+  printf '%s\n' "$3" >>"$tmp/tree/$2"
+  refused check-file-writes.sh "$1" "$2:" "opens a file for writing outside the file door" "files::FileWriter"
+}
+writes "a QFile opened to write" src/finance/rps.cpp 'void f(QFile& o) { o.open(QIODevice::WriteOnly); }'
+writes "a QFile opened to append" src/shell/mailing.cpp 'void f(QFile& o) { o.open(QFile::Append); }'
+writes "a QFile opened to read and write" src/members/photostore.cpp 'auto m = QIODeviceBase::ReadWrite;'
+writes "a QSaveFile" src/settings/printersetup.cpp 'void f() { QSaveFile s(QStringLiteral("config.txt")); }'
+writes "a temporary file" src/followup/labelwindows.cpp 'void f() { QTemporaryFile t; }'
+writes "an ofstream" src/finance/rps.cpp 'void f() { std::ofstream out("RPS.TXT"); }'
+writes "an fstream" src/finance/rps.cpp 'void f() { std::fstream out("RPS.TXT"); }'
+writes "fopen" src/shell/mailing.cpp 'void f() { std::fopen("email.doc", "w"); }'
+writes "open with a write flag" src/platform/printer/printfast.cpp 'int f() { return ::open("/dev/lp0", O_WRONLY); }'
+writes "openat that makes a file" src/platform/printer/printfast.cpp 'int f(int d) { return openat(d, "x", O_CREAT | O_EXCL); }'
+writes "a rename" src/platform/report/render.cpp 'void f() { std::rename("a", "b"); }'
+writes "a QFile renamed" src/platform/report/render.cpp 'void f(QFile& a) { a.rename(QStringLiteral("b")); }'
+writes "a truncate" src/platform/report/render.cpp 'void f() { ::truncate("a", 0); }'
+writes "a copy" src/shell/mailing.cpp 'void f() { QFile::copy(QStringLiteral("a"), QStringLiteral("b")); }'
+writes "a hard link" src/shell/mailing.cpp 'void f() { ::link("a", "b"); }'
+writes "a printer's file" src/platform/report/output.cpp 'void f(QPrinter& p) { p.setOutputFileName(QStringLiteral("x.pdf")); }'
+writes "a PDF writer handed a path" src/platform/report/render.cpp 'void f() { QPdfWriter w(QStringLiteral("x.pdf")); }'
+writes "an image writer handed a path" src/platform/media/camera.cpp 'void f() { QImageWriter w(QStringLiteral("x.jpg")); }'
+writes "an image saved by its path" src/members/photocapture.cpp 'void f(const QImage& i) { i.save(QStringLiteral("x.jpg")); }'
+writes "settings written to a file" src/settings/printersetup.cpp 'void f() { QSettings s(QStringLiteral("x.ini"), QSettings::IniFormat); }'
+writes "a second write in a file with an exception" src/core/exceptionlog.cpp 'void f(QFile& o) { o.open(QIODevice::Truncate); }'
+fresh
+printf '%s\n' '// QSaveFile and fopen named in a comment' '/* std::ofstream out;' '   O_WRONLY */' \
+  'const char* said = "QIODevice::WriteOnly QSaveFile rename(";' 'void g(QPainter& p, QString& s) { p.save(); s.truncate(1); }' \
+  'void h(QImage& i, QBuffer& b) { i.save(&b, "PNG"); }' >>"$tmp/tree/src/members/photoarea.cpp"
+"$tmp/tree/tools/check-file-writes.sh" "$tmp/tree"
+echo "ok: check-file-writes.sh takes a writer named in a comment or a string, a painter's save and a buffer"
+fresh
+echo 'int h(int d) { return openat(d, "x", O_RDWR | O_CREAT); }' >>"$tmp/tree/src/platform/files/filedoor.cpp"
+"$tmp/tree/tools/check-file-writes.sh" "$tmp/tree"
+echo "ok: check-file-writes.sh takes a write in the files library, the door's home"
+fresh
+sed -i '/QTemporaryFile probe(/d' "$tmp/tree/src/frame/maindatabase.cpp"
+refused check-file-writes.sh "an exception no longer needed" \
+  "src/frame/maindatabase.cpp keeps the rule now: take it off the exceptions"

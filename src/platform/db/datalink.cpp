@@ -1,12 +1,13 @@
 #include "platform/db/datalink.h"
 
 #include "core/paths.h"
+#include "platform/files/databasefiles.h"
+#include "platform/files/filedoor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace qv::db {
@@ -205,13 +206,14 @@ QString DataLink::connectionLine() const
 bool DataLink::write(const QString& path, QString* error) const
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
+    files::FileWriter f(path, files::WriteWay::Replace);
     const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n") + connectionLine()
         + QStringLiteral("\r\n");
-    if (f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit())
+    if (f.open() == files::Refusal::None && f.write(text.toUtf8()) && f.commit() == files::Refusal::None)
         return true;
     if (error)
-        *error = QStringLiteral("não foi possível gravar %1: %2").arg(path, f.errorString());
+        *error = QStringLiteral("não foi possível gravar %1: %2")
+                     .arg(f.file(), f.result().refusal == files::Refusal::Database ? files::databaseFileText() : f.errorString());
     return false;
 }
 

@@ -315,6 +315,38 @@ bool refusedAsLiveDatabase(const QString& path)
     return true;
 }
 
+QString followedPath(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return QString();
+    const std::optional<Place> place = placeOf(path);
+    if (!place)
+        return QString();
+    return place->folder == QLatin1String("/") ? u'/' + place->name : place->folder + u'/' + place->name;
+}
+
+bool databaseBeside(const QString& followed)
+{
+    const std::optional<Place> place = placeOf(followed, false);
+    return place && liveBeside(*place);
+}
+
+bool isDatabaseIdentity(dev_t dev, ino_t ino)
+{
+    std::vector<Place> files;
+    {
+        std::lock_guard hold(gLock);
+        files = guarded();
+    }
+    for (const Place& g : files)
+        for (const char* companion : kCompanions) {
+            struct stat own { };
+            if (identity(QDir(g.folder).filePath(companionOf(g.name, companion)), own) && own.st_dev == dev && own.st_ino == ino)
+                return true;
+        }
+    return false;
+}
+
 QByteArray sqliteHeader()
 {
     return QByteArray("SQLite format 3\0", 16);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <sys/types.h>
 
 // The open database's own files, and every other database. Closing any
 // descriptor of a file gives up every POSIX lock the process holds on it,
@@ -66,6 +67,15 @@ bool refusedAsAnyDatabase(const QString& path);
 // The same for a database some desk has open, ours or another academy's
 // (a restore's source: a backup has no log beside it).
 bool refusedAsLiveDatabase(const QString& path);
+
+// For the file door (filedoor.h): the path with every link of it followed,
+// its last name too (empty when its folder does not exist); whether a
+// database's companion is beside that name (some desk has it open), or the
+// name is itself a companion of a file there; whether a file's identity is
+// the open database's or a companion's. Nothing is opened.
+QString followedPath(const QString& path);
+bool databaseBeside(const QString& followed);
+bool isDatabaseIdentity(dev_t dev, ino_t ino);
 
 // The first bytes of an SQLite database and of a PDF.
 QByteArray sqliteHeader();

@@ -1,6 +1,7 @@
 #include "platform/printer/firstports.h"
 
 #include "core/paths.h"
+#include "platform/files/filedoor.h"
 #include "platform/printer/printerport.h"
 
 #include <QFile>
@@ -18,20 +19,19 @@ std::optional<QString> sendAbsentPortToFile(const QString& port)
         return std::nullopt;
     const QString name = port.trimmed().toUpper();
     const QString file = qv::saPath(QStringLiteral("impressora-%1.txt").arg(name));
-    QFile out(portas);
     // Never over a portas.txt made meanwhile: only a new file is written.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    files::FileWriter out(portas, files::WriteWay::New);
+    if (out.open() != files::Refusal::None)
         return std::nullopt;
-    const qint64 written
+    const bool written
         = out.write(QStringLiteral("# %1 não existe nesta máquina: o que vai para a porta %2 vai para o arquivo abaixo.\n"
                                    "# Com a impressora instalada, apague esta linha ou o arquivo.\n%2=%3\n")
                         .arg(device, name, file)
                         .toUtf8());
-    if (written < 0 || !out.flush()) {
-        out.remove();
+    if (!written || out.commit() != files::Refusal::None) {
+        QFile::remove(out.file());
         return std::nullopt;
     }
-    out.close();
     return QStringLiteral("Porta %1 sem impressora nesta máquina (%2): a impressão vai para o arquivo %3, como diz portas.txt.")
         .arg(name, device, file);
 }

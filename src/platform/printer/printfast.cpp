@@ -4,7 +4,7 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "platform/db/outside.h"
-#include "platform/files/databasefiles.h"
+#include "platform/files/filedoor.h"
 #include "platform/printer/pfpreview.h"
 #include "platform/printer/printerbox.h"
 #include "platform/printer/printerport.h"
@@ -222,8 +222,7 @@ bool TPrintFast::IniciaImpr()
 {
     db::beforeActingOutside();
     port_ = PrinterPort.isEmpty() ? UpdatePrinter() : PrinterPort;
-    if (out_)
-        out_->close(); // a job left open by an error does not keep the port
+    out_.reset(); // a job left open by an error does not keep the port
     QString target;
     if (Preview) {
         preview_ = std::make_unique<TPFPreview>();
@@ -236,17 +235,19 @@ bool TPrintFast::IniciaImpr()
         previewFile_.clear();
         target = portDevicePath(port_);
     }
-    // A port is a name a person typed: never a database's file, ours or another academy's.
-    if (files::refusedAsAnyDatabase(target))
-        return false;
-    out_ = std::make_unique<QFile>(target);
-    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!Preview && !portFileMayBeCreated(port_))
-        mode |= QIODevice::ExistingOnly;
-    if (!out_->open(mode)) {
+    // A port is a name a person typed or a setting holds: written only
+    // through the door, which refuses every database's file and writes over
+    // no file of another's.
+    out_ = std::make_unique<files::FileWriter>(target, files::WriteWay::Port);
+    const files::Refusal refused = out_->open(Preview || portFileMayBeCreated(port_));
+    if (refused != files::Refusal::None) {
+        const files::Written why = out_->result();
         out_.reset();
-        showPrinterBox(
-            QStringLiteral("Impressora sendo utilizada ou não Pronta."), QString::fromLatin1(PRODUCT_NAME), BoxIcon::Warning);
+        if (refused == files::Refusal::Database)
+            files::tellRefusal(why);
+        else
+            showPrinterBox(
+                QStringLiteral("Impressora sendo utilizada ou não Pronta."), QString::fromLatin1(PRODUCT_NAME), BoxIcon::Warning);
         return false;
     }
     previewLine_.clear();
@@ -276,7 +277,7 @@ void TPrintFast::write(const QByteArray& data)
 {
     if (!out_ || !out_->isOpen())
         throw PrinterIoError("the printer port is not open");
-    if (out_->write(data) != data.size() || !out_->flush())
+    if (!out_->write(data))
         throw PrinterIoError(
             "cannot write to the printer port " + port_.toStdString() + ": " + out_->errorString().toStdString());
 }
@@ -341,7 +342,7 @@ void TPrintFast::FimImpr()
 {
     if (!out_)
         return;
-    out_->close();
+    out_->commit();
     out_.reset();
     if (!Preview || !preview_ || previewFile_.isEmpty())
         return;

@@ -6,7 +6,9 @@
 #include <QString>
 #include <memory>
 
-class QFile;
+namespace qv::files {
+class FileWriter;
+}
 
 namespace qv::printer {
 
@@ -92,7 +94,7 @@ private:
     void write(const QByteArray& bytes);
     void headerLine(const QString& left, const QString& centre, const QString& right);
 
-    std::unique_ptr<QFile> out_;
+    std::unique_ptr<files::FileWriter> out_;
     std::unique_ptr<TPFPreview> preview_;
     QString port_;
     QString previewFile_;

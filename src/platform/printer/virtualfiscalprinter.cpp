@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/numbers.h"
 #include "core/paths.h"
+#include "platform/files/filedoor.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -342,8 +343,7 @@ bool VirtualFiscalPrinter::commit(const State& next, const QStringList& printed,
     if (!extraRecord.isEmpty())
         out += extraRecord.toUtf8() + '\n';
     out += "@S " + QJsonDocument(stateToJson(next)).toJson(QJsonDocument::Compact) + '\n';
-    QFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(out) != out.size() || !file.flush())
+    if (!files::writeFile(path_, out, files::WriteWay::Append))
         return false;
     state_ = next;
     return true;

@@ -51,12 +51,8 @@ public:
     {
         const QString name = files::saveFileName(
             parent, QStringLiteral("Exportar PDF"), suggested, QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
-        if (name.isEmpty())
-            return QString();
-        // Qt asked before replacing; a PDF replaces only a PDF, never a database's file.
-        if (files::refusedAsTarget(name, files::pdfHeader(), pdfFailedText()))
-            return QString();
-        return files::resolvedPath(name);
+        // Qt asked before replacing; the writing refuses what is not a PDF.
+        return name;
     }
 };
 

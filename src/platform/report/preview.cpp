@@ -187,9 +187,9 @@ void PreviewDialog::exportPdf()
         = output().pdfFileName((suggested.isEmpty() ? QStringLiteral("relatorio") : suggested) + QStringLiteral(".pdf"), this);
     if (file.isEmpty())
         return;
-    bool written = false;
+    files::Written written { files::Refusal::None, file };
     if (progress::run(document_.title(), QString(), [&] { written = writePdf(document_, file); }) && !written)
-        MENSAGEM(QStringLiteral("!"), pdfFailedText(), file);
+        files::tellRefusal(written, pdfFailedText(), pdfFailedText());
 }
 
 void PreviewDialog::keyPressEvent(QKeyEvent* event)

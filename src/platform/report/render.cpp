@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <cmath>
 
@@ -132,34 +131,38 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm)
     painter.restore();
 }
 
-bool writePdf(const Document& document, const QString& path)
+files::Written writePdf(const Document& document, const QString& path)
 {
     // Written beside and put in place when whole: a run stopped or failed
     // half-way leaves the file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    files::FileWriter file(path, files::WriteWay::Replace, files::pdfKind());
+    if (file.open() != files::Refusal::None)
+        return file.result();
+    const files::Written failed { files::Refusal::Failed, file.file() };
     progress::Part part(QStringLiteral("Gravando o arquivo PDF"), QStringLiteral("páginas"));
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setResolution(kMeasureDpi);
         writer.setTitle(document.title());
         writer.setCreator(QStringLiteral("Quorvale"));
         writer.setPageLayout(document.pageLayout());
         QPainter painter;
         if (!painter.begin(&writer))
-            return false;
+            return failed;
         const double dotsPerMm = writer.resolution() / 25.4;
         for (int i = 0; i < document.pageCount(); ++i) {
             part.step(i, document.pageCount());
             if (i > 0 && !writer.newPage())
-                return false;
+                return failed;
             paintPage(painter, document.page(i), dotsPerMm);
         }
         if (!painter.end())
-            return false;
+            return failed;
     }
-    return file.size() > 0 && file.commit();
+    if (file.device().size() <= 0)
+        return failed;
+    file.commit();
+    return file.result();
 }
 
 bool printDocument(const Document& document, QPrinter& printer)

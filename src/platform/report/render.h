@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/files/filedoor.h"
 #include "platform/report/document.h"
 
 #include <QStringList>
@@ -22,8 +23,9 @@ double textWidth(const QString& text, const Style& style);
 // preview, a printer, a PDF writer).
 void paintPage(QPainter& painter, const Page& page, double dotsPerMm);
 
-// Writes the document as a PDF file; false when the file cannot be written.
-bool writePdf(const Document& document, const QString& path);
+// Writes the document as a PDF file through the file door: replaces only a
+// PDF (or an empty file), never a database's file; what came of it.
+files::Written writePdf(const Document& document, const QString& path);
 
 // Prints the document on the printer as it is set up; false when the
 // printer cannot be opened.

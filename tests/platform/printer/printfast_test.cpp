@@ -1,10 +1,12 @@
 #include "core/clock.h"
 #include "core/paths.h"
+#include "platform/files/databasefiles.h"
 #include "platform/printer/parallelport.h"
 #include "platform/printer/pfpreview.h"
 #include "platform/printer/printerport.h"
 #include "platform/printer/printfast.h"
 #include "support/messages.h"
+#include "support/otheracademy.h"
 #include "support/safolder.h"
 
 #include <QFile>
@@ -194,6 +196,55 @@ TEST_F(PrintFastTest, PortNamesAreMappedToDevicesByThePortsFile)
     pf.ImprString(QString(), QStringLiteral("ok"), 0, true);
     pf.FimImpr();
     EXPECT_EQ(readAll(lpt2), QByteArray("ok\r\n"));
+}
+
+// The port typed, or named by portas.txt, as another academy's database,
+// log, shared memory or journal, or a link to one: refused with the
+// database's word, nothing of it cut or written.
+TEST_F(PrintFastTest, APortNeverWritesOverAnotherAcademysFiles)
+{
+    const qv::test::SaPointedAt pointed(dir.path());
+    auto refused = [&](const QString& portName) {
+        qv::test::messages().clear();
+        pf.PrinterPort = portName;
+        const bool opened = pf.IniciaImpr();
+        if (opened)
+            pf.FimImpr();
+        return !opened && qv::test::messages().texts() == QStringList { qv::files::databaseFileText() };
+    };
+    const QString link = dir.filePath(QStringLiteral("porta.prn"));
+    qv::test::expectEachRefused(link, [&](const QString& given) { return !refused(given); });
+    qv::test::expectEachRefused(link, [&](const QString& given) {
+        QFile ports(dir.filePath(QStringLiteral("portas.txt")));
+        EXPECT_TRUE(ports.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ports.write("LPT2=" + given.toUtf8() + "\n");
+        ports.close();
+        return !refused(QStringLiteral("LPT2"));
+    });
+}
+
+// An ordinary text file that portas.txt names keeps what it held: the job
+// goes on at its end. A file the port wrote itself is written over.
+TEST_F(PrintFastTest, APortsOrdinaryTextFileIsNotCut)
+{
+    const qv::test::SaPointedAt pointed(dir.path());
+    const QString notes = dir.filePath(QStringLiteral("recados.txt"));
+    {
+        QFile f(notes);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ligar para o fornecedor\n");
+        QFile ports(dir.filePath(QStringLiteral("portas.txt")));
+        ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+        ports.write("LPT2=" + notes.toUtf8() + "\n");
+    }
+    pf.PrinterPort = QStringLiteral("LPT2");
+    for (int job = 0; job < 2; ++job) {
+        ASSERT_TRUE(pf.IniciaImpr());
+        pf.ImprString(QString(), QStringLiteral("ok"), 0, true);
+        pf.FimImpr();
+    }
+    EXPECT_EQ(readAll(notes), QByteArray("ligar para o fornecedor\nok\r\nok\r\n"));
+    EXPECT_TRUE(qv::test::messages().shown().isEmpty());
 }
 
 TEST_F(PrintFastTest, PageHeaderStartsEveryPage)

@@ -5,6 +5,7 @@
 #include "productlisting.h"
 #include "support/messages.h"
 
+#include "support/otheracademy.h"
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -90,6 +92,17 @@ TEST(Pdf, OneSheetPerPageOnTheReportsPaper)
 TEST(Pdf, UnwritableFileIsAFailure)
 {
     EXPECT_FALSE(writePdf(productDocument(3), QStringLiteral("/no/such/folder/r.pdf")));
+}
+
+// The export's name typed or picked as another academy's file, or a link
+// to it: refused with the database's word, nothing of it written.
+TEST(Pdf, NeverWritesOverAnotherAcademysFiles)
+{
+    QTemporaryDir dir;
+    const Document doc = productDocument(3);
+    qv::test::expectEachRefused(dir.filePath(QStringLiteral("relatorio.pdf")),
+        [&](const QString& given) { return writePdf(doc, given).refusal != qv::files::Refusal::Database; });
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no scratch left";
 }
 
 TEST(Print, ThePrinterGetsEveryPageOnItsPaper)

@@ -80,7 +80,7 @@ TEST_F(LongWork, ALabelPdfStoppedLeavesTheFileAsItWas)
     {
         QFile before(file);
         ASSERT_TRUE(before.open(QIODevice::WriteOnly));
-        before.write("the labels of last week");
+        before.write("%PDF-1.4 the labels of last week");
     }
     output->pdfFile = file;
     PreviewDialog preview(doc);
@@ -93,7 +93,7 @@ TEST_F(LongWork, ALabelPdfStoppedLeavesTheFileAsItWas)
     EXPECT_TRUE(qv::test::messages().shown().isEmpty()) << "stopping is no failure";
     QFile after(file);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_EQ(after.readAll(), QByteArray("the labels of last week"));
+    EXPECT_EQ(after.readAll(), QByteArray("%PDF-1.4 the labels of last week"));
     after.close();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("etiquetas.pdf") })
         << "nothing half-written beside it";
