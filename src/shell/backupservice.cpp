@@ -63,7 +63,6 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
             if (why && refused(*why)) {
                 error73(hourglass, kCR + e.message());
             } else {
-                exceptionlog::append(QStringLiteral("cópia do backup: ") + e.message());
                 error73(hourglass,
                     kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
                         + QStringLiteral("Unidade de Gravação cheia !!!"));

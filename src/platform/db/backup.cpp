@@ -23,6 +23,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qv::db {
 namespace {
@@ -328,6 +329,12 @@ bool replacesEarlierBackup(Engine engine, const QString& file)
     return true;
 }
 
+std::function<void(const QString&)>& beforeNaming()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 const char* const kScratchCompanions[] = { "-journal", "-wal", "-shm" };
 
 void removeWithCompanions(const QString& file)
@@ -375,6 +382,8 @@ public:
         struct stat written { };
         if (::stat(QFile::encodeName(path_).constData(), &written) != 0)
             failed("cópia desaparecida: ");
+        if (beforeNaming())
+            beforeNaming()(path_);
         const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(target_);
         int rc = 0;
         if (replacesEarlierBackup(engine, target_)) {
@@ -469,6 +478,11 @@ void copyBackup(Engine engine, const QString& from, const QString& to)
     scratch.putInPlace(engine);
 }
 
+void setBeforeNaming(std::function<void(const QString& scratch)> hook)
+{
+    beforeNaming() = std::move(hook);
+}
+
 QStringList removeLeftScratches(const QString& folder)
 {
     static const QRegularExpression scratchName(QStringLiteral("^(Quorvale.*\\.bak\\.[A-Za-z0-9]{6})(-journal|-wal|-shm)?$"));
@@ -490,9 +504,11 @@ QStringList removeLeftScratches(const QString& folder)
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        if (::fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            removeWithCompanions(scratch);
+        if (::fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && QFile::remove(scratch)) {
             removed << name;
+            for (const char* companion : kScratchCompanions)
+                if (QFile::remove(scratch + QLatin1String(companion)))
+                    removed << name + QLatin1String(companion);
         }
         ::close(fd);
     }

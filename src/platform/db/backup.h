@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qv::db {
 
@@ -54,6 +55,10 @@ void backupDatabase(Connection& connection, const QString& file, int timeLimitMs
 // The backup copied to another place (a drive), on the same terms; it
 // returns only once the whole copy is at its name.
 void copyBackup(Engine engine, const QString& from, const QString& to);
+
+// For tests: called with a backup's scratch file once it is whole, just
+// before it takes its name (where a kill leaves the most of it).
+void setBeforeNaming(std::function<void(const QString& scratch)> hook);
 
 // Removes the scratch files of backups a kill left in folder (a backup's
 // name, "." and six letters, and its "-journal"); one a backup is being
