@@ -522,6 +522,98 @@ TEST_F(TwoAcademies, NoneOfAnotherAcademysFilesIsTakenByTheBackupOrTheRestore)
     EXPECT_EQ(seenIn(dbB), QStringLiteral("ok:88 89"));
 }
 
+// The receipt printer's port in portas.txt named as one of academy B's
+// database files, by its path, a link or a second name: the test print
+// refused with the database's words, nothing written there. A row marked
+// `door` needs each write to check what it opened, on the descriptor it
+// writes through (a second name is known only by its identity or its first
+// bytes); those rows are the disabled test's until that is so.
+class TwoAcademiesPorts : public TwoAcademies {
+protected:
+    void portTakesNone(bool door)
+    {
+        std::optional<Desk> deskB;
+        QProcess* pB = startDesk(deskB, saB);
+        ASSERT_NE(pB, nullptr);
+        post(*deskB, dbB, QStringLiteral("88"), QStringLiteral("ok:88"));
+        std::optional<Desk> deskA;
+        QProcess* pA = startDesk(deskA, sa);
+        ASSERT_NE(pA, nullptr);
+        Desk& a = *deskA;
+        const QString wal = dbB + QStringLiteral("-wal"), shm = dbB + QStringLiteral("-shm");
+        const QStringList ofB { dbB, wal, shm };
+        QMap<QString, QByteArray> before;
+        for (const QString& f : ofB)
+            before[f] = headerOf(f);
+        enum class By { Path, Link, SecondName };
+        const struct {
+            const char* what;
+            QString file;
+            By by;
+            bool door;
+        } rows[] = {
+            { "B's database by its path", dbB, By::Path, false },
+            { "B's log by its path", wal, By::Path, false },
+            { "B's log's shared memory by its path", shm, By::Path, false },
+            { "B's journal to come by its path", dbB + QStringLiteral("-journal"), By::Path, false },
+            { "B's database by a link", dbB, By::Link, false },
+            { "B's log by a link", wal, By::Link, false },
+            { "B's log's shared memory by a link", shm, By::Link, false },
+            { "B's database by a second name", dbB, By::SecondName, false },
+            { "B's log by a second name", wal, By::SecondName, true },
+            { "B's log's shared memory by a second name", shm, By::SecondName, true },
+        };
+        steps(a, { QStringLiteral("menu MNREPARAMETRIZACAODOSISTEMA"), QStringLiteral("click RGIMPRESSAO") });
+        int n = 0;
+        for (const auto& r : rows) {
+            if (r.door != door)
+                continue;
+            SCOPED_TRACE(std::string("port: ") + r.what);
+            QString port = r.file;
+            if (r.by != By::Path) {
+                port = dir.filePath(QStringLiteral("porta%1.prn").arg(++n));
+                ASSERT_TRUE(r.by == By::Link
+                        ? QFile::link(r.file, port)
+                        : ::link(QFile::encodeName(r.file).constData(), QFile::encodeName(port).constData()) == 0);
+            }
+            QFile ports(QDir(sa).filePath(QStringLiteral("portas.txt")));
+            ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+            ports.write("LPT1=" + port.toUtf8() + "\n");
+            ports.close();
+            steps(a, { QStringLiteral("click SBAPRESENTACAO"), QStringLiteral("click BBNTESTE") });
+            EXPECT_EQ(a.waitFor(QStringLiteral("box: "), qv::test::kHangMs), QStringLiteral("box: Deseja imprimir teste?"));
+            a.send(QStringLiteral("click Sim"));
+            const QString line = told(a);
+            EXPECT_TRUE(line.startsWith(kRefused)) << line.toStdString();
+            EXPECT_EQ(told(a), QStringLiteral("box: Impressora com problema !"));
+            a.send(QStringLiteral("click BbnRetorna1"));
+            for (const QString& f : ofB)
+                EXPECT_EQ(headerOf(f), before[f]) << f.toStdString();
+        }
+        steps(a,
+            { QStringLiteral("key Escape"), QStringLiteral("wait TFRMREPARAMETRIZACAODOSISTEMA"), QStringLiteral("click BBNSAIR"),
+                QStringLiteral("wait FRMSAPRINCIPAL") });
+        post(*deskB, dbB, QStringLiteral("89"), QStringLiteral("ok:88 89"));
+        for (auto [desk, p] : { std::pair { &a, pA }, std::pair { &*deskB, pB } }) {
+            desk->send(QStringLiteral("quit"));
+            ASSERT_TRUE(p->waitForFinished(60000));
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+        EXPECT_EQ(headerOf(dbB).left(16), before[dbB].left(16));
+        EXPECT_EQ(seenIn(dbB), QStringLiteral("ok:88 89"));
+    }
+};
+
+TEST_F(TwoAcademiesPorts, ThePortTakesNoneOfAnotherAcademysFiles)
+{
+    portTakesNone(false);
+}
+
+TEST_F(TwoAcademiesPorts, DISABLED_ThePortTakesNoSecondNameOfAnotherAcademysLog)
+{
+    portTakesNone(true);
+}
+
 } // namespace
 
 } // namespace twoacademies_test
