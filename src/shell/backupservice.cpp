@@ -41,7 +41,9 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
     try {
         db::backupDatabase(c, file);
     } catch (const db::BackupError& e) {
-        if (!refused(e))
+        // A database's file in the backup's place is told by name; any other
+        // failure there is told without one, and logged.
+        if (e.fault() != db::BackupFault::DatabaseFile)
             throw;
         error73(hourglass, kCR + e.message());
         return false;
