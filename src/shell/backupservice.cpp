@@ -58,17 +58,15 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
         // Never onto a database's file, ours or another academy's, nor any
         // file but an earlier copy of the same name, replaced once the new
         // one is whole. It returns only with the whole copy at its name.
+        const QString full = kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
+            + QStringLiteral("Unidade de Gravação cheia !!!");
         try {
             db::copyBackup(c.engine(), file, target);
-        } catch (const db::DbError& e) {
-            const auto* why = dynamic_cast<const db::BackupError*>(&e);
-            if (why && refused(*why)) {
-                error73(hourglass, kCR + e.message());
-            } else {
-                error73(hourglass,
-                    kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
-                        + QStringLiteral("Unidade de Gravação cheia !!!"));
-            }
+        } catch (const db::BackupError& e) {
+            error73(hourglass, refused(e) ? kCR + e.message() : full);
+            return false;
+        } catch (const db::DbError&) {
+            error73(hourglass, full);
             return false;
         }
     }
