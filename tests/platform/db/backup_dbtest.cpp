@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <csignal>
 #include <optional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -307,6 +309,34 @@ TEST_F(Backup, AFirstBackupIsNamedOnlyOnceWhole)
         QFile::remove(file);
         QFile::remove(copy);
     }
+}
+
+// A desk killed at the last moment of a first backup, the whole of it
+// written: nothing under its name; what it left is the expiry's.
+TEST_F(Backup, AKillDuringAFirstBackupLeavesNothingUnderItsName)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "a desk of its own is forked only on SQLite: the server's tool runs as a child of it";
+    const QString file = dir_.filePath(QStringLiteral("Quorvale20240315102030.bak"));
+    const pid_t desk = ::fork();
+    ASSERT_GE(desk, 0);
+    if (desk == 0) {
+        db::setBeforeNaming([](const QString&) { ::raise(SIGKILL); });
+        try {
+            db::backupDatabase(db(), file);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(desk, &status, 0), desk);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_FALSE(QFileInfo::exists(file));
+    const QStringList left = filesIn(dir_.path());
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.first().startsWith(QFileInfo(file).fileName() + u'.'));
+    EXPECT_EQ(db::removeLeftScratches(dir_.path()), left);
+    EXPECT_EQ(filesIn(dir_.path()), QStringList());
 }
 
 // The expiry removes what a kill left of a backup (its scratch and the
