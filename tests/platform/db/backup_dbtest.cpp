@@ -174,6 +174,13 @@ TEST_F(Backup, ABackupReplacesAnEarlierBackupAndNothingElse)
     ASSERT_EQ(::link(QFile::encodeName(b.file + QStringLiteral("-wal")).constData(), QFile::encodeName(hardLog).constData()), 0);
     const QString hardShm = d.filePath(QStringLiteral("Quorvale20240315102036.bak"));
     ASSERT_EQ(::link(QFile::encodeName(b.file + QStringLiteral("-shm")).constData(), QFile::encodeName(hardShm).constData()), 0);
+    // What a rollback journal begins with once it is synced, under a backup's name.
+    const QString journal = d.filePath(QStringLiteral("Quorvale20240315102037.bak"));
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
+    }
     // Names of an earlier backup of another name: a backup still, in use by no
     // desk, but not this name's to replace.
     const QString kept = d.filePath(QStringLiteral("Quorvale20240315102040.bak"));
@@ -198,6 +205,7 @@ TEST_F(Backup, ABackupReplacesAnEarlierBackupAndNothingElse)
         { "a file of another kind", text, false, false },
         { "a second name of its log", hardLog, false, true },
         { "a second name of its log's shared memory", hardShm, false, true },
+        { "a rollback journal", journal, false, true },
         { "a link to an earlier backup of another name", keptLinked, false, false },
         { "a second name of an earlier backup", keptHard, false, false },
     };
@@ -237,7 +245,7 @@ TEST_F(Backup, ABackupReplacesAnEarlierBackupAndNothingElse)
 
     // The restore takes no database a desk has open, nor its log, by its
     // name, a link or a second name; nothing is made beside the name.
-    for (const QString& source : { b.file, linked, hard, hardLog, hardShm }) {
+    for (const QString& source : { b.file, linked, hard, hardLog, hardShm, journal }) {
         SCOPED_TRACE(source.toStdString());
         const QByteArray before = bytesOf(source);
         try {
