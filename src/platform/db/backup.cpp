@@ -537,7 +537,8 @@ void checkRestoreSource(Engine engine, const QString& file)
     // mode opened would have its log made beside the name.
     const QByteArray head = headOf(file);
     const SqliteHead sqlite = sqliteHeadOf(head);
-    if (databaseByItsBytes(engine, sqlite))
+    // (Another engine's backup is only of another kind.)
+    if (sqlite == SqliteHead::LoggedDatabase || sqlite == SqliteHead::Companion)
         throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), named, file);
     if (engine == Engine::SQLite ? sqlite != SqliteHead::Database : !head.startsWith(backupKind(engine)))
         throw refusal(BackupFault::NotABackup, QStringLiteral("não é um backup:"), named, file);
