@@ -198,10 +198,18 @@ void TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick()
         MENSAGEM(QStringLiteral("!"), MENSAGENS(12), QStringLiteral("Extensão Inaválida"));
         return;
     }
-    // A database some desk has open, however named, is no backup: refused
-    // while this desk still holds its own.
-    if (files::refusedAsLiveDatabase(file_))
-        return;
+    // A database's file or log, however named, is no backup: refused while
+    // this desk still holds its own, before anything opens it as one.
+    if (db::Connection* c = main_.ADOConnectionQuorvale()) {
+        try {
+            db::checkRestoreSource(c->engine(), file_);
+        } catch (const db::BackupError& e) {
+            if (e.fault() == db::BackupFault::DatabaseFile) {
+                MENSAGEM(QStringLiteral("!"), files::databaseFileText(), e.file());
+                return;
+            }
+        }
+    }
     showBusy(true, wait_, { confirma_, retorna_ });
     restore();
 }

@@ -6,7 +6,6 @@
 #include "platform/db/backup.h"
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
-#include "platform/files/databasefiles.h"
 #include "platform/ui/widgets.h"
 #include "shell/backupfiles.h"
 
@@ -28,6 +27,12 @@ void error73(ui::WaitCursor* hourglass, const QString& detail = QString())
     QCoreApplication::processEvents();
 }
 
+// A refused target is told by its words and file, whatever the write was.
+bool refused(const db::BackupError& e)
+{
+    return e.fault() == db::BackupFault::DatabaseFile || e.fault() == db::BackupFault::NotABackup;
+}
+
 bool backUp(db::Connection& c, QChar drive, const QString& name, Retention retention, ui::WaitCursor* hourglass)
 {
     const QString folder = backupFolder();
@@ -35,9 +40,10 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
     const QString file = QDir(folder).filePath(name);
     try {
         db::backupDatabase(c, file);
-    } catch (const db::DbError& e) {
-        // A database's file in the backup's place is told by name.
-        if (!e.message().startsWith(files::databaseFileText()))
+    } catch (const db::BackupError& e) {
+        // A database's file in the backup's place is told by name; any other
+        // failure there is told without one, and logged.
+        if (e.fault() != db::BackupFault::DatabaseFile)
             throw;
         error73(hourglass, kCR + e.message());
         return false;
@@ -49,23 +55,18 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
     const bool copy = drive != u'C';
     if (copy) {
         const QString target = QDir(driveFolder(drive)).filePath(name);
-        // Never onto a database's file, ours or another academy's; an earlier
-        // copy of the same name is replaced once the new one is whole.
-        QString refused;
+        // Never onto a database's file, ours or another academy's, nor any
+        // file but an earlier copy of the same name, replaced once the new
+        // one is whole. It returns only with the whole copy at its name.
+        const QString full = kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
+            + QStringLiteral("Unidade de Gravação cheia !!!");
         try {
             db::copyBackup(c.engine(), file, target);
-        } catch (const db::DbError& e) {
-            if (e.message().startsWith(files::databaseFileText()))
-                refused = e.message();
-        }
-        if (!refused.isEmpty()) {
-            error73(hourglass, kCR + refused);
+        } catch (const db::BackupError& e) {
+            error73(hourglass, refused(e) ? kCR + e.message() : full);
             return false;
-        }
-        if (!QFileInfo::exists(target)) {
-            error73(hourglass,
-                kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
-                    + QStringLiteral("Unidade de Gravação cheia !!!"));
+        } catch (const db::DbError&) {
+            error73(hourglass, full);
             return false;
         }
     }
@@ -75,8 +76,11 @@ bool backUp(db::Connection& c, QChar drive, const QString& name, Retention reten
     if (retention == Retention::DeleteExpired) {
         const QDate today = Clock::today();
         deleteExpiredBackups(folder, today);
-        if (copy)
+        db::removeLeftScratches(folder);
+        if (copy) {
             deleteExpiredBackups(driveFolder(drive), today);
+            db::removeLeftScratches(driveFolder(drive));
+        }
     }
     return true;
 }

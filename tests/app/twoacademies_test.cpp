@@ -410,6 +410,210 @@ TEST_F(TwoAcademies, NoNameTakesALiveDatabase)
         std::cerr << "no mount of its own here: the other spelling of A's SA folder was a link" << std::endl;
 }
 
+// Academy B's database and each of its companions given to A's backup's
+// copy on drive E and to A's restore, by a symbolic link and a second name
+// (a hard link) under a backup's name, and for the restore by its own path:
+// each refused, B's files as they were, nothing made beside the names, and
+// both desks go on posting, each database whole.
+TEST_F(TwoAcademies, NoneOfAnotherAcademysFilesIsTakenByTheBackupOrTheRestore)
+{
+    std::optional<Desk> deskB;
+    QProcess* pB = startDesk(deskB, saB);
+    ASSERT_NE(pB, nullptr);
+    post(*deskB, dbB, QStringLiteral("88"), QStringLiteral("ok:88"));
+    ASSERT_TRUE(QFileInfo::exists(dbB + QStringLiteral("-wal")) && QFileInfo::exists(dbB + QStringLiteral("-shm")))
+        << "B's desk works on its log";
+    std::optional<Desk> deskA;
+    QProcess* pA = startDesk(deskA, sa);
+    ASSERT_NE(pA, nullptr);
+    Desk& a = *deskA;
+    post(a, dbA, QStringLiteral("77"), QStringLiteral("ok:77"));
+    const QByteArray headerA = headerOf(dbA), headerB = headerOf(dbB);
+    // B keeps no rollback journal while its log is on: its name is given all the same.
+    const QStringList ofB { dbB, dbB + QStringLiteral("-wal"), dbB + QStringLiteral("-shm"), dbB + QStringLiteral("-journal") };
+    QMap<QString, QByteArray> before;
+    for (const QString& f : ofB)
+        before[f] = headerOf(f);
+    const auto unchanged = [&] {
+        for (const QString& f : ofB)
+            EXPECT_EQ(headerOf(f), before[f]) << f.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dbB + QStringLiteral("-journal")));
+    };
+    enum class By { Path, Link, SecondName };
+    const auto madeAs = [](By by, const QString& file, const QString& name) {
+        if (by == By::Link)
+            return QFile::link(file, name);
+        return ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0;
+    };
+
+    // The copy on drive E: every name to come there is B's file.
+    const QDir driveE(QDir(sa).filePath(QStringLiteral("Unidades/E")));
+    ASSERT_TRUE(driveE.mkpath(QStringLiteral(".")));
+    steps(a,
+        { QStringLiteral("menu MNBACKUP"), QStringLiteral("wait TFRMBACKUP"), QStringLiteral("key Down"),
+            QStringLiteral("key Down"), QStringLiteral("key Down"), QStringLiteral("key Down") }); // drive E
+    for (const QString& file : ofB) {
+        for (const By by : { By::Link, By::SecondName }) {
+            if (by == By::SecondName && !QFileInfo::exists(file))
+                continue; // no second name of a file that is not there
+            SCOPED_TRACE("copy onto " + file.toStdString() + (by == By::Link ? " by a link" : " by a second name"));
+            for (const QString& name : backupNamesToCome())
+                ASSERT_TRUE(madeAs(by, file, driveE.filePath(name)));
+            a.send(QStringLiteral("click BBNCONFIRMA"));
+            const QString line = told(a);
+            EXPECT_TRUE(line.startsWith(QStringLiteral("box: Erro ao fazer o Backup !"))
+                && line.contains(qv::files::databaseFileText()) && line.contains(QStringLiteral("/SA/Unidades/E/Quorvale")))
+                << line.toStdString();
+            backupOver(a);
+            EXPECT_EQ(driveE.entryList({ QStringLiteral("*.bak.*") }, QDir::Files | QDir::System), QStringList())
+                << "a scratch left";
+            for (const QString& name : driveE.entryList(QDir::Files | QDir::System))
+                QFile::remove(driveE.filePath(name));
+            unchanged();
+        }
+    }
+    steps(a, { QStringLiteral("click BBNRETORNA"), QStringLiteral("wait FRMSAPRINCIPAL") });
+
+    // The restore: by its path (no backup's name), and under a backup's name.
+    steps(a, { QStringLiteral("menu MNRESTAURACAODOBACKUP"), QStringLiteral("wait TFRMRESTAURACAODOBACKUP") });
+    const QDir picked(dir.filePath(QStringLiteral("Escolhidos")));
+    ASSERT_TRUE(picked.mkpath(QStringLiteral(".")));
+    int n = 0;
+    for (const QString& file : ofB) {
+        // The file dialog takes only a file that is there.
+        if (!QFileInfo::exists(file))
+            continue;
+        for (const By by : { By::Path, By::Link, By::SecondName }) {
+            SCOPED_TRACE("restore from " + file.toStdString()
+                + (by == By::Path        ? ""
+                        : by == By::Link ? " by a link"
+                                         : " by a second name"));
+            const QString name = picked.filePath(QStringLiteral("Quorvale202401010000%1.bak").arg(++n, 2, 10, QLatin1Char('0')));
+            if (by != By::Path)
+                ASSERT_TRUE(madeAs(by, file, name));
+            a.send(QStringLiteral("click BBNCONFIRMA"));
+            ASSERT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("OpenDialog1"), qv::test::kHangMs));
+            a.send(QStringLiteral("type ") + (by == By::Path ? file : name));
+            a.send(QStringLiteral("enter"));
+            const QString line = told(a);
+            if (by == By::Path)
+                EXPECT_EQ(line, QStringLiteral("box: Dado INCORRETO ! |  Extensão Inaválida")) << line.toStdString();
+            else
+                EXPECT_TRUE(line.startsWith(kRefused) && line.endsWith(QFileInfo(name).fileName())) << line.toStdString();
+            EXPECT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("TFRMRESTAURACAODOBACKUP"), qv::test::kHangMs));
+            for (const char* companion : { "-wal", "-shm", "-journal" })
+                EXPECT_FALSE(QFileInfo::exists(name + QLatin1String(companion))) << "made beside the name: " << companion;
+            unchanged();
+        }
+    }
+    steps(a, { QStringLiteral("click BBNRETORNA"), QStringLiteral("wait FRMSAPRINCIPAL") });
+
+    // Both desks work on, each database whole.
+    post(a, dbA, QStringLiteral("78"), QStringLiteral("ok:77 78"));
+    post(*deskB, dbB, QStringLiteral("89"), QStringLiteral("ok:88 89"));
+    for (auto [desk, p] : { std::pair { &a, pA }, std::pair { &*deskB, pB } }) {
+        desk->send(QStringLiteral("quit"));
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    EXPECT_EQ(headerOf(dbA).left(16), headerA.left(16));
+    EXPECT_EQ(headerOf(dbB).left(16), headerB.left(16));
+    EXPECT_EQ(seenIn(dbA), QStringLiteral("ok:77 78"));
+    EXPECT_EQ(seenIn(dbB), QStringLiteral("ok:88 89"));
+}
+
+// The receipt printer's port in portas.txt named as one of academy B's
+// database files, by its path, a link or a second name: the test print
+// refused with the database's words, nothing written there. A row marked
+// `door` needs each write to check what it opened, on the descriptor it
+// writes through (a second name is known only by its identity or its first
+// bytes); those rows are the disabled test's until that is so.
+class TwoAcademiesPorts : public TwoAcademies {
+protected:
+    void portTakesNone(bool door)
+    {
+        std::optional<Desk> deskB;
+        QProcess* pB = startDesk(deskB, saB);
+        ASSERT_NE(pB, nullptr);
+        post(*deskB, dbB, QStringLiteral("88"), QStringLiteral("ok:88"));
+        std::optional<Desk> deskA;
+        QProcess* pA = startDesk(deskA, sa);
+        ASSERT_NE(pA, nullptr);
+        Desk& a = *deskA;
+        const QString wal = dbB + QStringLiteral("-wal"), shm = dbB + QStringLiteral("-shm");
+        const QStringList ofB { dbB, wal, shm };
+        QMap<QString, QByteArray> before;
+        for (const QString& f : ofB)
+            before[f] = headerOf(f);
+        enum class By { Path, Link, SecondName };
+        const struct {
+            const char* what;
+            QString file;
+            By by;
+            bool door;
+        } rows[] = {
+            { "B's database by its path", dbB, By::Path, false },
+            { "B's log by its path", wal, By::Path, false },
+            { "B's log's shared memory by its path", shm, By::Path, false },
+            { "B's journal to come by its path", dbB + QStringLiteral("-journal"), By::Path, false },
+            { "B's database by a link", dbB, By::Link, false },
+            { "B's log by a link", wal, By::Link, false },
+            { "B's log's shared memory by a link", shm, By::Link, false },
+            { "B's database by a second name", dbB, By::SecondName, false },
+            { "B's log by a second name", wal, By::SecondName, true },
+            { "B's log's shared memory by a second name", shm, By::SecondName, true },
+        };
+        steps(a, { QStringLiteral("menu MNREPARAMETRIZACAODOSISTEMA"), QStringLiteral("click RGIMPRESSAO") });
+        int n = 0;
+        for (const auto& r : rows) {
+            if (r.door != door)
+                continue;
+            SCOPED_TRACE(std::string("port: ") + r.what);
+            QString port = r.file;
+            if (r.by != By::Path) {
+                port = dir.filePath(QStringLiteral("porta%1.prn").arg(++n));
+                ASSERT_TRUE(r.by == By::Link
+                        ? QFile::link(r.file, port)
+                        : ::link(QFile::encodeName(r.file).constData(), QFile::encodeName(port).constData()) == 0);
+            }
+            QFile ports(QDir(sa).filePath(QStringLiteral("portas.txt")));
+            ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+            ports.write("LPT1=" + port.toUtf8() + "\n");
+            ports.close();
+            steps(a, { QStringLiteral("click SBAPRESENTACAO"), QStringLiteral("click BBNTESTE") });
+            EXPECT_EQ(a.waitFor(QStringLiteral("box: "), qv::test::kHangMs), QStringLiteral("box: Deseja imprimir teste?"));
+            a.send(QStringLiteral("click Sim"));
+            const QString line = told(a);
+            EXPECT_TRUE(line.startsWith(kRefused)) << line.toStdString();
+            EXPECT_EQ(told(a), QStringLiteral("box: Impressora com problema !"));
+            a.send(QStringLiteral("click BbnRetorna1"));
+            for (const QString& f : ofB)
+                EXPECT_EQ(headerOf(f), before[f]) << f.toStdString();
+        }
+        steps(a,
+            { QStringLiteral("key Escape"), QStringLiteral("wait TFRMREPARAMETRIZACAODOSISTEMA"), QStringLiteral("click BBNSAIR"),
+                QStringLiteral("wait FRMSAPRINCIPAL") });
+        post(*deskB, dbB, QStringLiteral("89"), QStringLiteral("ok:88 89"));
+        for (auto [desk, p] : { std::pair { &a, pA }, std::pair { &*deskB, pB } }) {
+            desk->send(QStringLiteral("quit"));
+            ASSERT_TRUE(p->waitForFinished(60000));
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+        EXPECT_EQ(headerOf(dbB).left(16), before[dbB].left(16));
+        EXPECT_EQ(seenIn(dbB), QStringLiteral("ok:88 89"));
+    }
+};
+
+TEST_F(TwoAcademiesPorts, ThePortTakesNoneOfAnotherAcademysFiles)
+{
+    portTakesNone(false);
+}
+
+TEST_F(TwoAcademiesPorts, DISABLED_ThePortTakesNoSecondNameOfAnotherAcademysLog)
+{
+    portTakesNone(true);
+}
+
 } // namespace
 
 } // namespace twoacademies_test

@@ -4,6 +4,8 @@
 #include "frame/mainwindow.h"
 #include "platform/db/backup.h"
 #include "platform/db/rows.h"
+#include "platform/db/sqlitefile.h"
+#include "platform/files/databasefiles.h"
 #include "platform/ui/functionwindows.h"
 #include "settings/backupwindows.h"
 #include "shell/application.h"
@@ -26,6 +28,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <iostream>
+#include <sched.h>
+#include <sys/mount.h>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace backupwindows_dbtest {
@@ -93,6 +98,10 @@ TEST_F(BackupOnDemand, ABackupOnDemandIsCopiedAndKeepsFourteenDays)
     touch(backupOf(shell::backupFolder(), today.addDays(-14)));
     touch(backupOf(e, today.addDays(-20)));
     touch(backupOf(e, today.addDays(-400), "-2019.bak"));
+    // What a kill left of a backup in each folder.
+    touch(backupOf(shell::backupFolder(), today, ".bak.k3Lm9Q"));
+    touch(backupOf(shell::backupFolder(), today, ".bak.k3Lm9Q-journal"));
+    touch(backupOf(e, today, ".bak.Zx81pQ"));
     // Real tables whose names begin as the old scratch tables' did.
     schemaChanged();
     db().exec(QStringLiteral("CREATE TABLE Temporada (ID INTEGER)"));
@@ -119,6 +128,8 @@ TEST_F(BackupOnDemand, ABackupOnDemandIsCopiedAndKeepsFourteenDays)
     EXPECT_TRUE(QFile::exists(backupOf(shell::backupFolder(), today.addDays(-14))));
     EXPECT_FALSE(QFile::exists(backupOf(e, today.addDays(-20))));
     EXPECT_TRUE(QFile::exists(backupOf(e, today.addDays(-400), "-2019.bak")));
+    EXPECT_EQ(QDir(shell::backupFolder()).entryList({ QStringLiteral("*.bak.*") }, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(e).entryList({ QStringLiteral("*.bak.*") }, QDir::Files), QStringList());
     EXPECT_TRUE(db().dialect().tableExists(db(), QStringLiteral("Temporada")));
     EXPECT_TRUE(db().dialect().tableExists(db(), QStringLiteral("TEMPX")));
 }
@@ -155,6 +166,133 @@ TEST_F(BackupOnDemand, OnDriveCNothingIsCopiedNorSearched)
     EXPECT_EQ(QDir(shell::backupFolder()).entryList(QDir::Files), QStringList { QStringLiteral("Quorvale20200930140509.bak") });
     EXPECT_TRUE(QFile::exists(old));
     EXPECT_FALSE(QFile::exists(QDir(saDir()).filePath(QStringLiteral("Quorvale20200930140509.bak"))));
+}
+
+// Drive E made a small disk of its own, seen by this thread alone (a mount
+// namespace of its own): a drive that fills up. False where the machine
+// lets no process mount.
+bool smallDisk(const QString& folder, qint64 bytes)
+{
+    static const bool own = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    const QByteArray size = "size=" + QByteArray::number(bytes);
+    return own && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size.constData()) == 0;
+}
+
+struct Unmounted {
+    ~Unmounted()
+    {
+        if (!folder.isEmpty())
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+    }
+    QString folder;
+};
+
+// The drive's copy onto anything under its name but an earlier backup, or
+// onto a drive too full to take it (an earlier backup under the name): told
+// as failed, what was there as it was, no scratch left, never told as done.
+TEST_F(BackupOnDemand, ACopyNotMadeIsToldAndReplacesNothing)
+{
+    const QString e = shell::driveFolder(u'E');
+    ASSERT_TRUE(QDir().mkpath(e));
+    const QString name = QStringLiteral("Quorvale20200930140509.bak");
+    const QString target = QDir(e).filePath(name);
+    const QString full = QStringLiteral("\rUnidade inválida -> E ou \rUnidade de Gravação cheia !!!");
+    // The other engine's backup.
+    QString dump = QDir(saDir()).filePath(QStringLiteral("outro.bak"));
+    if (engine() == db::Engine::SQLite) {
+        QFile f(dump);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PGDMP") + QByteArray(4096, '\1'));
+    } else {
+        db::SqliteFile f(dump, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        sqlite3_exec(f.get(), "CREATE TABLE Grupo (GRUPO TEXT); INSERT INTO Grupo VALUES ('antigo')", nullptr, nullptr, nullptr);
+    }
+    const QString earlier = QDir(saDir()).filePath(QStringLiteral("anterior.bak"));
+    {
+        TFRMBACKUP w(db());
+        w.show();
+        pickDrive(w, QStringLiteral("C"));
+        test::click(w, "BBNCONFIRMA");
+        ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(71) });
+        ASSERT_TRUE(QFile::rename(QDir(shell::backupFolder()).filePath(name), earlier));
+    }
+    const auto write = [&](const QByteArray& bytes) {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    enum Thing { Full, Folder, Text, Empty, Pdf, Dump };
+    const struct {
+        const char* what;
+        Thing thing;
+    } cases[] = {
+        { "a full drive holding an earlier backup under the name", Full },
+        { "a folder", Folder },
+        { "a text file", Text },
+        { "an empty file", Empty },
+        { "a PDF", Pdf },
+        { "the other engine's backup", Dump },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages().clear();
+        QFile::remove(QDir(shell::backupFolder()).filePath(name));
+        Unmounted mount;
+        switch (c.thing) {
+        case Full:
+            // Room for the earlier backup and a few pages more.
+            if (!smallDisk(e, (QFileInfo(earlier).size() / 4096 + 3) * 4096)) {
+                std::cerr << "no mount of its own here: the full drive is not tried" << std::endl;
+                continue;
+            }
+            mount.folder = e;
+            ASSERT_TRUE(QFile::copy(earlier, target));
+            break;
+        case Folder:
+            ASSERT_TRUE(QDir().mkpath(target));
+            break;
+        case Text:
+            write("notas da recepção\n");
+            break;
+        case Empty:
+            write(QByteArray());
+            break;
+        case Pdf:
+            write("%PDF-1.4\n%%EOF\n");
+            break;
+        case Dump:
+            ASSERT_TRUE(QFile::copy(dump, target));
+            break;
+        }
+        const bool folder = QFileInfo(target).isDir();
+        QFile there(target);
+        const QByteArray before = folder || !there.open(QIODevice::ReadOnly) ? QByteArray() : there.readAll();
+        there.close();
+
+        TFRMBACKUP w(db());
+        w.show();
+        pickDrive(w, QStringLiteral("E"));
+        test::click(w, "BBNCONFIRMA");
+        ASSERT_EQ(messages().texts(), QStringList { MENSAGENS(73) });
+        const QString detail = messages().shown()[0].detail;
+        if (c.thing == Full)
+            EXPECT_EQ(detail, full);
+        else
+            EXPECT_TRUE(detail.startsWith(u'\r') && detail.endsWith(QDir::toNativeSeparators(target))) << detail.toStdString();
+        EXPECT_EQ(detail.contains(files::databaseFileText()), c.thing == Dump && engine() != db::Engine::SQLite)
+            << detail.toStdString();
+        EXPECT_TRUE(db::backupIsSound(engine(), QDir(shell::backupFolder()).filePath(name))) << "the backup itself stays";
+        EXPECT_EQ(QFileInfo(target).isDir(), folder);
+        if (!folder) {
+            QFile after(target);
+            ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+            EXPECT_EQ(after.readAll(), before) << "replaced";
+        }
+        EXPECT_EQ(QDir(e).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList { name })
+            << "a scratch left beside it";
+        QDir(target).removeRecursively();
+        QFile::remove(target);
+    }
 }
 
 // ---------------------------------------------------------------- restore

@@ -11,11 +11,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDriver>
+#include <QSysInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace qv::db {
 namespace {
@@ -97,8 +105,10 @@ void sqliteBackup(Connection& c, const QString& file)
         SqliteFile target(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         try {
             copyPages(handleOf(c), target.get(), file);
-            // The copy is one self-contained file, without a write-ahead log beside it.
-            sqlite3_exec(target.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+            // The copy is one self-contained file, without a write-ahead log
+            // beside it: a file in that mode is a desk's database, no backup.
+            if (sqlite3_exec(target.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw DbError(QString::fromUtf8(sqlite3_errmsg(target.get())) + QStringLiteral(": ") + file);
             copied = true;
         } catch (const DbError& e) {
             why = e.message();
@@ -211,9 +221,81 @@ QByteArray backupKind(Engine engine)
     return engine == Engine::SQLite ? files::sqliteHeader() : QByteArrayLiteral("PGDMP");
 }
 
+QString strerrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The first bytes of a plain file, through its links; empty for anything else.
+QByteArray headOf(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray bytes;
+    struct stat s { };
+    if (::fstat(fd, &s) == 0 && S_ISREG(s.st_mode)) {
+        bytes.resize(100);
+        const ssize_t n = ::read(fd, bytes.data(), size_t(bytes.size()));
+        bytes.truncate(n > 0 ? int(n) : 0);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// What SQLite's own first bytes say a file is.
+enum class SqliteHead {
+    None,
+    Database, // in rollback mode, as every backup is
+    LoggedDatabase, // in write-ahead mode, as every desk's database is
+    Companion, // a write-ahead log, a rollback journal or the log's shared memory
+};
+
+SqliteHead sqliteHeadOf(const QByteArray& b)
+{
+    if (b.startsWith(files::sqliteHeader()))
+        return b.size() > 19 && (b[18] == 2 || b[19] == 2) ? SqliteHead::LoggedDatabase : SqliteHead::Database;
+    const auto u32At = [&](int at, bool bigEndian) {
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= quint32(uchar(b[at + i])) << (bigEndian ? 8 * (3 - i) : 8 * i);
+        return v;
+    };
+    if (b.size() >= 8) {
+        const quint32 magic = u32At(0, true);
+        if (magic == 0x377f0682 || magic == 0x377f0683)
+            return SqliteHead::Companion;
+        if (b.startsWith(QByteArray::fromHex("d9d505f920a163d7")))
+            return SqliteHead::Companion;
+    }
+    // The shared memory's header, twice, in the machine's own order.
+    constexpr quint32 kIndexVersion = 3007000;
+    const bool little = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if (b.size() >= 52 && u32At(0, !little) == kIndexVersion && u32At(48, !little) == kIndexVersion)
+        return SqliteHead::Companion;
+    return SqliteHead::None;
+}
+
+// A database's file or log, known by its first bytes however it is named
+// (another academy's by a second name): never a backup of this engine.
+bool databaseByItsBytes(Engine engine, SqliteHead head)
+{
+    return head == SqliteHead::LoggedDatabase || head == SqliteHead::Companion
+        || (head == SqliteHead::Database && engine != Engine::SQLite);
+}
+
+QString shown(const QString& file)
+{
+    return QDir::toNativeSeparators(file);
+}
+
+BackupError refusal(BackupFault fault, const QString& words, const QString& file, const QString& given = QString())
+{
+    return BackupError(fault, words + u' ' + (given.isEmpty() ? file : given), file);
+}
+
 // What a backup written at file would replace, refused unless it is nothing
-// or an earlier backup. Throws DbError with the words and the file.
-// Returns whether there is an earlier backup to replace.
+// or an earlier backup. Returns whether there is an earlier backup to replace.
 bool replacesEarlierBackup(Engine engine, const QString& file)
 {
     const files::Existing there = files::whatIsAt(file, backupKind(engine));
@@ -222,85 +304,244 @@ bool replacesEarlierBackup(Engine engine, const QString& file)
         return false;
     case files::Existing::OwnDatabase:
     case files::Existing::LiveDatabase:
-        throw DbError(files::targetRefusal(file));
+        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), shown(file));
+    case files::Existing::Folder:
+        throw refusal(BackupFault::NotABackup, QStringLiteral("pasta já existe:"), shown(file));
     case files::Existing::Database:
     case files::Existing::OfKind:
-        break;
-    case files::Existing::Folder:
     case files::Existing::Other:
-        throw DbError(QStringLiteral("arquivo já existe: ") + file);
+        break;
     }
+    const SqliteHead head = sqliteHeadOf(headOf(file));
+    if (databaseByItsBytes(engine, head))
+        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), shown(file));
+    const bool named = file.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive);
+    if (head == SqliteHead::Database && !named)
+        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), shown(file));
     // An earlier backup: a plain file of the engine's kind by this name alone
-    // (no link to it, none from it), named as backups are. Any other database,
-    // a closed academy's among them, is never written over.
+    // (no link to it, none from it), named as backups are. An empty file is
+    // no backup of either engine.
     struct stat s { };
-    // An empty file is no backup of either engine.
     const bool single
         = ::lstat(QFile::encodeName(file).constData(), &s) == 0 && S_ISREG(s.st_mode) && s.st_nlink == 1 && s.st_size > 0;
-    const bool own = (engine == Engine::SQLite) == (there == files::Existing::Database);
-    if (!single || !own || !file.endsWith(QLatin1String(".bak"), Qt::CaseInsensitive))
-        throw DbError(
-            there == files::Existing::Database ? files::targetRefusal(file) : QStringLiteral("arquivo já existe: ") + file);
+    if (there == files::Existing::Other || !single || !named)
+        throw refusal(BackupFault::NotABackup, QStringLiteral("arquivo já existe:"), shown(file));
     return true;
 }
 
-// A file beside target that takes the new copy until it is whole.
-QString scratchBeside(const QString& target)
+std::function<void(const QString&)>& beforeNaming()
 {
-    QTemporaryFile scratch(target + QStringLiteral(".XXXXXX"));
-    scratch.setAutoRemove(false);
-    if (!scratch.open())
-        throw DbError(scratch.errorString() + QStringLiteral(": ") + target);
-    return scratch.fileName();
+    static std::function<void(const QString&)> hook;
+    return hook;
 }
 
-// The scratch put in the place of target in one step.
-void putInPlace(const QString& scratch, const QString& target)
+const char* const kScratchCompanions[] = { "-journal", "-wal", "-shm" };
+
+void removeWithCompanions(const QString& file)
 {
-    if (std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(scratch);
-        throw DbError(QStringLiteral("não foi possível substituir ") + target);
+    QFile::remove(file);
+    for (const char* companion : kScratchCompanions)
+        QFile::remove(file + QLatin1String(companion));
+}
+
+// A file beside the target that takes the new backup until it is whole,
+// named after it. It is held while it lives, so that the expiry removes only
+// one a kill left.
+class Scratch {
+public:
+    explicit Scratch(const QString& target)
+        : file_(target + QStringLiteral(".XXXXXX"))
+        , target_(target)
+    {
+        file_.setAutoRemove(false);
+        if (!file_.open())
+            throw refusal(BackupFault::WriteFailed, file_.errorString() + u':', shown(target));
+        path_ = file_.fileName();
+        ::flock(file_.handle(), LOCK_EX | LOCK_NB);
     }
+    ~Scratch()
+    {
+        if (!placed_)
+            removeWithCompanions(path_);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const QString& path() const { return path_; }
+    int fd() const { return file_.handle(); }
+
+    // Given the target's name in one step, over nothing or an earlier backup
+    // only, asked again now; then the name holds what was written.
+    void putInPlace(Engine engine)
+    {
+        const auto failed = [&](const char* what) {
+            const int error = errno;
+            throw refusal(BackupFault::WriteFailed, QString::fromUtf8(what) + strerrorText(error) + u':', shown(target_));
+        };
+        if (::fsync(fd()) != 0)
+            failed("não foi possível gravar: ");
+        struct stat written { };
+        if (::stat(QFile::encodeName(path_).constData(), &written) != 0)
+            failed("cópia desaparecida: ");
+        if (beforeNaming())
+            beforeNaming()(path_);
+        const QByteArray from = QFile::encodeName(path_), to = QFile::encodeName(target_);
+        int rc = 0;
+        if (replacesEarlierBackup(engine, target_)) {
+            rc = std::rename(from.constData(), to.constData());
+        } else {
+            rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+            // A file system that cannot refuse to replace: nothing was there a moment ago.
+            if (rc != 0 && (errno == EINVAL || errno == ENOSYS))
+                rc = std::rename(from.constData(), to.constData());
+        }
+        if (rc != 0)
+            failed("não foi possível dar o nome: ");
+        placed_ = true;
+        struct stat now { };
+        if (::lstat(to.constData(), &now) != 0 || now.st_dev != written.st_dev || now.st_ino != written.st_ino)
+            failed("o nome não tem a cópia: ");
+        const int folder
+            = ::open(QFile::encodeName(QFileInfo(target_).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+
+private:
+    QTemporaryFile file_;
+    QString target_, path_;
+    bool placed_ = false;
+};
+
+QString checkedTarget(const QString& file)
+{
+    if (files::isDatabaseFile(file))
+        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), file);
+    const QString target = files::resolvedPath(file);
+    if (target.isEmpty())
+        throw refusal(BackupFault::WriteFailed, QStringLiteral("pasta inexistente:"), file);
+    return target;
+}
+
+// Every byte of from written to fd, or the failure.
+void copyInto(const QString& from, int fd, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw refusal(BackupFault::WriteFailed, source.errorString() + u':', shown(from));
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = source.read(chunk.data(), chunk.size());
+        if (n < 0)
+            throw refusal(BackupFault::WriteFailed, source.errorString() + u':', shown(from));
+        if (n == 0)
+            break;
+        for (qint64 done = 0; done < n;) {
+            const ssize_t w = ::write(fd, chunk.constData() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                throw refusal(BackupFault::WriteFailed,
+                    QStringLiteral("não foi possível copiar (%1):").arg(strerrorText(w < 0 ? errno : ENOSPC)), shown(to));
+            done += w;
+        }
+        total += n;
+    }
+    if (total != source.size())
+        throw refusal(BackupFault::WriteFailed, QStringLiteral("cópia incompleta:"), shown(to));
 }
 
 } // namespace
 
 void backupDatabase(Connection& connection, const QString& file, int timeLimitMs)
 {
-    if (files::isDatabaseFile(file))
-        throw DbError(files::databaseFileText() + u' ' + file);
-    const QString target = files::resolvedPath(file);
-    if (target.isEmpty())
-        throw DbError(QStringLiteral("pasta inexistente: ") + file);
-    // An earlier backup stays whole until the new one is: written beside it
-    // and put in its place.
-    const bool replacing = replacesEarlierBackup(connection.engine(), target);
-    const QString written = replacing ? scratchBeside(target) : target;
-    if (connection.engine() == Engine::SQLite)
-        sqliteBackup(connection, written);
-    else
-        pgBackup(connection, written, timeLimitMs);
-    if (replacing)
-        putInPlace(written, target);
+    const QString target = checkedTarget(file);
+    replacesEarlierBackup(connection.engine(), target);
+    Scratch scratch(target);
+    if (connection.engine() == Engine::SQLite) {
+        sqliteBackup(connection, scratch.path());
+        if (sqliteHeadOf(headOf(scratch.path())) != SqliteHead::Database)
+            throw refusal(BackupFault::WriteFailed, QStringLiteral("cópia ainda no modo de log:"), shown(target));
+    } else
+        pgBackup(connection, scratch.path(), timeLimitMs);
+    scratch.putInPlace(connection.engine());
 }
 
 void copyBackup(Engine engine, const QString& from, const QString& to)
 {
-    if (files::isDatabaseFile(to))
-        throw DbError(files::databaseFileText() + u' ' + to);
-    const QString target = files::resolvedPath(to);
-    if (target.isEmpty())
-        throw DbError(QStringLiteral("pasta inexistente: ") + to);
-    const bool replacing = replacesEarlierBackup(engine, target);
-    const QString written = replacing ? scratchBeside(target) : target;
-    if (replacing)
-        QFile::remove(written);
-    if (!QFile::copy(from, written)) {
-        QFile::remove(written);
-        throw DbError(QStringLiteral("não foi possível copiar para ") + to);
+    const QString target = checkedTarget(to);
+    replacesEarlierBackup(engine, target);
+    Scratch scratch(target);
+    copyInto(from, scratch.fd(), target);
+    scratch.putInPlace(engine);
+}
+
+void setBeforeNaming(std::function<void(const QString& scratch)> hook)
+{
+    beforeNaming() = std::move(hook);
+}
+
+QStringList removeLeftScratches(const QString& folder)
+{
+    static const QRegularExpression scratchName(QStringLiteral("^(Quorvale.*\\.bak\\.[A-Za-z0-9]{6})(-journal|-wal|-shm)?$"));
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({ QStringLiteral("Quorvale*.bak.*") }, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = scratchName.match(name);
+        if (!m.hasMatch())
+            continue;
+        const QString scratch = dir.filePath(m.captured(1));
+        const QByteArray path = QFile::encodeName(scratch);
+        struct stat s { };
+        if (m.hasCaptured(2)) {
+            // Its scratch decides; one gone leaves nothing to keep it for.
+            if (::lstat(path.constData(), &s) != 0 && QFile::remove(dir.filePath(name)))
+                removed << name;
+            continue;
+        }
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::fstat(fd, &s) == 0 && S_ISREG(s.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && QFile::remove(scratch)) {
+            removed << name;
+            for (const char* companion : kScratchCompanions)
+                if (QFile::remove(scratch + QLatin1String(companion)))
+                    removed << name + QLatin1String(companion);
+        }
+        ::close(fd);
     }
-    if (replacing)
-        putInPlace(written, target);
+    return removed;
+}
+
+void checkRestoreSource(Engine engine, const QString& file)
+{
+    const QString resolved = files::resolvedPath(file);
+    const QString named
+        = shown(resolved.isEmpty() ? QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(file)) : resolved);
+    switch (files::whatIsAt(file)) {
+    case files::Existing::OwnDatabase:
+    case files::Existing::LiveDatabase:
+        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), named, file);
+    case files::Existing::Nothing:
+        throw refusal(BackupFault::NotABackup, QStringLiteral("arquivo inexistente:"), named, file);
+    case files::Existing::Folder:
+        throw refusal(BackupFault::NotABackup, QStringLiteral("é uma pasta:"), named, file);
+    case files::Existing::Database:
+    case files::Existing::OfKind:
+    case files::Existing::Other:
+        break;
+    }
+    // Known by its bytes before SQLite opens it: a database in write-ahead
+    // mode opened would have its log made beside the name.
+    const QByteArray head = headOf(file);
+    const SqliteHead sqlite = sqliteHeadOf(head);
+    // (Another engine's backup is only of another kind.)
+    if (sqlite == SqliteHead::LoggedDatabase || sqlite == SqliteHead::Companion)
+        throw refusal(BackupFault::DatabaseFile, files::databaseFileText(), named, file);
+    if (engine == Engine::SQLite ? sqlite != SqliteHead::Database : !head.startsWith(backupKind(engine)))
+        throw refusal(BackupFault::NotABackup, QStringLiteral("não é um backup:"), named, file);
 }
 
 bool backupIsSound(Engine engine, const QString& file, QString* why)
@@ -324,11 +565,7 @@ bool backupIsSound(Engine engine, const QString& file, QString* why)
 
 void restoreDatabase(const DataLink& link, const QString& file, int timeLimitMs)
 {
-    // Not the database itself, nor one some desk has open (a backup has no
-    // log beside it): nothing of it is opened.
-    if (const files::Existing there = files::whatIsAt(file);
-        there == files::Existing::OwnDatabase || there == files::Existing::LiveDatabase)
-        throw DbError(files::databaseFileText() + u' ' + file);
+    checkRestoreSource(link.engine, file);
     QString why;
     if (!backupIsSound(link.engine, file, &why))
         throw DbError(QStringLiteral("cópia com defeito: ") + why);

@@ -6,8 +6,11 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
+#include <csignal>
 #include <optional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -166,6 +169,27 @@ TEST_F(Backup, ABackupReplacesAnEarlierBackupAndNothingElse)
     const QString hard = d.filePath(QStringLiteral("Quorvale20240315102034.bak"));
     ASSERT_EQ(::link(QFile::encodeName(b.file).constData(), QFile::encodeName(hard).constData()), 0);
 
+    // Another academy's log and its shared memory by second names.
+    const QString hardLog = d.filePath(QStringLiteral("Quorvale20240315102035.bak"));
+    ASSERT_EQ(::link(QFile::encodeName(b.file + QStringLiteral("-wal")).constData(), QFile::encodeName(hardLog).constData()), 0);
+    const QString hardShm = d.filePath(QStringLiteral("Quorvale20240315102036.bak"));
+    ASSERT_EQ(::link(QFile::encodeName(b.file + QStringLiteral("-shm")).constData(), QFile::encodeName(hardShm).constData()), 0);
+    // What a rollback journal begins with once it is synced, under a backup's name.
+    const QString journal = d.filePath(QStringLiteral("Quorvale20240315102037.bak"));
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\0'));
+    }
+    // Names of an earlier backup of another name: a backup still, in use by no
+    // desk, but not this name's to replace.
+    const QString kept = d.filePath(QStringLiteral("Quorvale20240315102040.bak"));
+    ASSERT_TRUE(QFile::copy(earlier, kept));
+    const QString keptLinked = d.filePath(QStringLiteral("Quorvale20240315102041.bak"));
+    ASSERT_TRUE(QFile::link(kept, keptLinked));
+    const QString keptHard = d.filePath(QStringLiteral("Quorvale20240315102042.bak"));
+    ASSERT_EQ(::link(QFile::encodeName(kept).constData(), QFile::encodeName(keptHard).constData()), 0);
+
     int posted = 10;
     const struct {
         const char* what;
@@ -179,6 +203,11 @@ TEST_F(Backup, ABackupReplacesAnEarlierBackupAndNothingElse)
         { "a second name of it", hard, false, true },
         { "a backup a desk has open", opened, false, true },
         { "a file of another kind", text, false, false },
+        { "a second name of its log", hardLog, false, true },
+        { "a second name of its log's shared memory", hardShm, false, true },
+        { "a rollback journal", journal, false, true },
+        { "a link to an earlier backup of another name", keptLinked, false, false },
+        { "a second name of an earlier backup", keptHard, false, false },
     };
     for (const bool copy : { false, true }) {
         for (const auto& c : cases) {
@@ -214,18 +243,141 @@ TEST_F(Backup, ABackupReplacesAnEarlierBackupAndNothingElse)
     // Nothing left beside the backups but what was there.
     EXPECT_EQ(d.entryList({ QStringLiteral("*.bak.*") }, QDir::Files), QStringList());
 
-    // The restore takes no database a desk has open, by its name or a link.
-    for (const QString& source : { b.file, linked }) {
+    // The restore takes no database a desk has open, nor its log, by its
+    // name, a link or a second name; nothing is made beside the name.
+    for (const QString& source : { b.file, linked, hard, hardLog, hardShm, journal }) {
         SCOPED_TRACE(source.toStdString());
+        const QByteArray before = bytesOf(source);
         try {
             db::restoreDatabase(link(), source);
             ADD_FAILURE() << "restored from a database a desk has open";
-        } catch (const db::DbError& e) {
+        } catch (const db::BackupError& e) {
+            EXPECT_EQ(e.fault(), db::BackupFault::DatabaseFile) << e.message().toStdString();
             EXPECT_TRUE(e.message().startsWith(files::databaseFileText())) << e.message().toStdString();
         }
+        EXPECT_EQ(bytesOf(source), before);
+        if (source != b.file)
+            for (const char* companion : { "-wal", "-shm", "-journal" })
+                EXPECT_FALSE(QFileInfo::exists(source + QLatin1String(companion))) << companion;
     }
     b.close();
     EXPECT_EQ(b.check(), QStringLiteral("ok B"));
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+struct NoHook {
+    ~NoHook() { db::setBeforeNaming({}); }
+};
+
+// A backup or its copy with no earlier file of its name: nothing under the
+// name until the whole backup is, so that a kill at any moment leaves no
+// part of one named as a backup; one stopped there leaves nothing at all.
+TEST_F(Backup, AFirstBackupIsNamedOnlyOnceWhole)
+{
+    const NoHook unhooked;
+    QTemporaryDir drive;
+    const QString file = dir_.filePath(QStringLiteral("Quorvale20240315102030.bak"));
+    const QString copy = QDir(drive.path()).filePath(QStringLiteral("Quorvale20240315102030.bak"));
+    for (const bool stopped : { true, false }) {
+        for (const QString& target : { file, copy }) {
+            SCOPED_TRACE((stopped ? "stopped: " : "") + target.toStdString());
+            int asked = 0;
+            db::setBeforeNaming([&](const QString& scratch) {
+                ++asked;
+                EXPECT_TRUE(scratch.startsWith(target + u'.')) << scratch.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(target)) << "named before it was whole";
+                EXPECT_TRUE(db::backupIsSound(engine(), scratch)) << "named before it was whole";
+                if (stopped)
+                    throw db::DbError(QStringLiteral("parado"));
+            });
+            const auto take = [&] {
+                if (target == file)
+                    db::backupDatabase(db(), file);
+                else
+                    db::copyBackup(engine(), file, copy);
+            };
+            if (stopped)
+                EXPECT_THROW(take(), db::DbError);
+            else
+                EXPECT_NO_THROW(take());
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(filesIn(QFileInfo(target).path()), stopped ? QStringList() : QStringList { QFileInfo(target).fileName() });
+            if (!stopped)
+                EXPECT_TRUE(db::backupIsSound(engine(), target));
+            if (stopped && target == file) {
+                // The copy needs the backup itself.
+                db::setBeforeNaming({});
+                db::backupDatabase(db(), file);
+            }
+        }
+        QFile::remove(file);
+        QFile::remove(copy);
+    }
+}
+
+// A desk killed at the last moment of a first backup, the whole of it
+// written: nothing under its name; what it left is the expiry's.
+TEST_F(Backup, AKillDuringAFirstBackupLeavesNothingUnderItsName)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "a desk of its own is forked only on SQLite: the server's tool runs as a child of it";
+    const QString file = dir_.filePath(QStringLiteral("Quorvale20240315102030.bak"));
+    const pid_t desk = ::fork();
+    ASSERT_GE(desk, 0);
+    if (desk == 0) {
+        db::setBeforeNaming([](const QString&) { ::raise(SIGKILL); });
+        try {
+            db::backupDatabase(db(), file);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(desk, &status, 0), desk);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_FALSE(QFileInfo::exists(file));
+    const QStringList left = filesIn(dir_.path());
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    EXPECT_TRUE(left.first().startsWith(QFileInfo(file).fileName() + u'.'));
+    EXPECT_EQ(db::removeLeftScratches(dir_.path()), left);
+    EXPECT_EQ(filesIn(dir_.path()), QStringList());
+}
+
+// The expiry removes what a kill left of a backup (its scratch and the
+// scratch's journal or log) and nothing else: another desk's backup being
+// written now goes on to its name.
+TEST_F(Backup, TheExpiryRemovesTheScratchesAKillLeft)
+{
+    const NoHook unhooked;
+    const QDir d(dir_.path());
+    const QStringList left { QStringLiteral("Quorvale20240315102030.bak.Ab12Cd"),
+        QStringLiteral("Quorvale20240315102030.bak.Ab12Cd-journal"), QStringLiteral("Quorvale20240315102031.bak.Zz99Yy-journal"),
+        QStringLiteral("Quorvale20240315102032-2023.bak.q1W2e3"), QStringLiteral("Quorvale20240315102032-2023.bak.q1W2e3-wal") };
+    const QStringList kept { QStringLiteral("Quorvale20240315102033.bak"), QStringLiteral("Quorvale20240315102034.bak.txt"),
+        QStringLiteral("notas.txt") };
+    for (const QString& name : left + kept) {
+        QFile f(d.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(512, 'x'));
+    }
+    const QString written = d.filePath(QStringLiteral("Quorvale20240315102035.bak"));
+    QStringList removed, during;
+    db::setBeforeNaming([&](const QString& scratch) {
+        removed = db::removeLeftScratches(d.path());
+        during = filesIn(d.path());
+        EXPECT_TRUE(during.contains(QFileInfo(scratch).fileName())) << "another desk's backup taken from under it";
+    });
+    db::backupDatabase(db(), written);
+    EXPECT_EQ(QSet<QString>(removed.begin(), removed.end()), QSet<QString>(left.begin(), left.end()));
+    EXPECT_TRUE(db::backupIsSound(engine(), written));
+    QSet<QString> now(kept.begin(), kept.end());
+    now << QFileInfo(written).fileName();
+    const QStringList there = filesIn(d.path());
+    EXPECT_EQ(QSet<QString>(there.begin(), there.end()), now);
 }
 
 } // namespace
