@@ -372,6 +372,46 @@ TEST_F(RowWait, ACancelComingAfterItsStatementEndedStopsNothingTheDeskRunsNext)
     EXPECT_NO_THROW(desk->scalar(QStringLiteral("SELECT pg_sleep(0.3)")));
 }
 
+// As above, but the server takes no new connection for good: the COMMIT that
+// went through is kept all the same, and the cancel, taken once the server
+// takes connections again, finds the session it was meant for gone.
+TEST_F(RowWait, ACommitThroughBeforeACancelNeverTakenIsKept)
+{
+    qv::tools::PgProxy proxy(link());
+    ASSERT_TRUE(proxy.listening());
+    auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
+    setTimeLimits(*desk, { 4 * qv::test::kHangMs, 4 * qv::test::kHangMs });
+    const int session = desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    qv::test::ProgressBoxWatch box([&](const QString&) {
+        if (!holding)
+            return false;
+        proxy.setHoldingLogins(true);
+        holding->commit();
+        holding.reset();
+        return true;
+    });
+    std::atomic<bool> ended = false, letGo = false;
+    std::thread hang([&] {
+        QDeadlineTimer deadline(qv::test::kHangMs);
+        while (!ended && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended) {
+            letGo = true;
+            proxy.setHoldingLogins(false);
+        }
+    });
+    const PostingEnd end = theRowAlone(*desk);
+    ended = true;
+    hang.join();
+    ASSERT_FALSE(box.seen.isEmpty()) << "no box while a held write waited for another desk's row";
+    EXPECT_FALSE(letGo) << "the desk waited until its cancel could be taken";
+    EXPECT_EQ(end.result, PostingResult::Committed);
+    EXPECT_EQ(name(), QStringLiteral("ANA A"));
+    proxy.setHoldingLogins(false);
+    EXPECT_NE(desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(), session);
+    EXPECT_NO_THROW(desk->scalar(QStringLiteral("SELECT pg_sleep(0.3)")));
+}
+
 // Cancela pressed as the server stops taking new connections for good: its
 // cancel is never taken. The desk gives the session up within the box's
 // scale, far from its limits, nothing it wrote is kept, even once desk B
