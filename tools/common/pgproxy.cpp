@@ -25,6 +25,7 @@ struct Peer {
     QByteArray user;
     bool answered = true; // the server has spoken since the client last did
     bool held = false; // made while logins were held
+    bool clientDone = false; // the client has shut its side: the server's last words still go to it
 };
 
 int connectTo(const db::DataLink& server)
@@ -79,13 +80,17 @@ bool sendAll(int fd, const char* data, qsizetype size)
     return true;
 }
 
-bool pass(int from, int to, QByteArray* seen = nullptr)
+enum class Passed { Bytes, End, Broken };
+
+Passed pass(int from, int to, QByteArray* seen = nullptr)
 {
     char buf[65536];
     const ssize_t n = recv(from, buf, sizeof buf, 0);
+    if (n == 0)
+        return Passed::End;
     if (n > 0 && seen)
         seen->append(buf, n);
-    return n > 0 && sendAll(to, buf, n);
+    return n > 0 && sendAll(to, buf, n) ? Passed::Bytes : Passed::Broken;
 }
 
 QByteArray message(char type, const QByteArray& body)
@@ -227,7 +232,7 @@ void PgProxy::run()
         const bool holding = holdingLogins_;
         for (const Peer& p : peers) {
             const bool flows = flowing && !(holding && p.held);
-            fds.push_back({ flows ? p.client : -1, POLLIN, 0 });
+            fds.push_back({ flows && !p.clientDone ? p.client : -1, POLLIN, 0 });
             fds.push_back({ flows ? p.upstream : -1, POLLIN, 0 });
         }
         if (poll(fds.data(), fds.size(), 20) <= 0)
@@ -246,7 +251,14 @@ void PgProxy::run()
                         hold(delayUs_);
                 }
                 QByteArray seen;
-                open = pass(p.client, p.upstream, &seen);
+                const Passed passed = pass(p.client, p.upstream, &seen);
+                // A client's end goes on as it came, a half-close: the
+                // server may still answer what it had before it noticed.
+                if (passed == Passed::End && p.upstream >= 0) {
+                    ::shutdown(p.upstream, SHUT_WR);
+                    p.clientDone = true;
+                }
+                open = passed == Passed::Bytes || p.clientDone;
                 std::lock_guard lock(m_);
                 if (p.answered || exchanges_.isEmpty())
                     exchanges_.append(seen);
@@ -255,7 +267,7 @@ void PgProxy::run()
                 p.answered = false;
             }
             if (open && fromServer) {
-                open = pass(p.upstream, p.client);
+                open = pass(p.upstream, p.client) == Passed::Bytes;
                 p.answered = true;
             }
             if (!open) {

@@ -15,7 +15,9 @@ namespace qv::tools {
 // round trips (the program's bytes followed by the server's answer) and keeps
 // what the program sent in each; with a delay, each round trip is held that
 // long before it goes on. Forwarding can be held: the bytes are taken and
-// nothing comes back, as from a server that has stopped answering. In
+// nothing comes back, as from a server that has stopped answering. A
+// client that shuts its side has that passed on, and still gets what the
+// server answers until the server ends the connection. In
 // RefuseLogin mode there is no server behind it: every login is asked for its
 // password and refused as a server refuses a wrong one. Its thread ends with it.
 class PgProxy {

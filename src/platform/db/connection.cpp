@@ -16,7 +16,9 @@
 #include <libpq-fe.h>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <thread>
+#include <utility>
 
 namespace qv::db {
 namespace {
@@ -47,6 +49,10 @@ template <QString (*transform)(const QString&)> void sqliteText(sqlite3_context*
     const QString result = transform(QString::fromUtf16(text, bytes / 2));
     sqlite3_result_text16(ctx, result.utf16(), int(result.size() * 2), SQLITE_TRANSIENT);
 }
+
+// How often the server looks whether a session's client is still there
+// while its statement runs, in ms.
+constexpr int kClientCheckMs = 1000;
 
 // SQLite's steps between two looks at a run's box: a look costs less than a
 // microsecond, and a long statement makes millions of steps a second.
@@ -290,6 +296,7 @@ void Connection::configure()
         withSession(*this, [socket, cancel](Session& s) {
             s.socket = socket;
             s.cancel = cancel;
+            s.givenUp = false;
         });
         exec(QStringLiteral("SET datestyle TO ISO, DMY"));
         exec(QStringLiteral("SET client_min_messages TO warning"));
@@ -298,6 +305,10 @@ void Connection::configure()
         // have no such compiler.
         if (pg && PQserverVersion(pg) >= 110000)
             exec(QStringLiteral("SET jit = off"));
+        // A session the desk gave up on (a cancel the server never took) is
+        // noticed while its statement waits for a lock, and undone.
+        if (pg && PQserverVersion(pg) >= 140000)
+            exec(QStringLiteral("SET client_connection_check_interval = %1").arg(kClientCheckMs));
     }
     setTimeLimits(*this, timeLimits(*this));
     configured_ = true;
@@ -433,6 +444,31 @@ std::future<void> cancelAtServer(std::shared_ptr<pg_cancel> cancel)
         taken.set_value();
     }).detach();
     return asked;
+}
+
+void giveUpSession(Connection& c, bool ended)
+{
+    const int socket = withSession(c, [](Session& s) {
+        s.givenUp = true;
+        s.cancel.reset();
+        return std::exchange(s.socket, -1);
+    });
+    if (socket >= 0)
+        ::shutdown(socket, SHUT_RDWR);
+    if (!ended && c.transactionDepth() > 0)
+        setLostTransaction(c, true);
+}
+
+bool freshSessionIfGivenUp(Connection& c)
+{
+    if (c.transactionDepth() > 0 || !withSession(c, [](Session& s) { return std::exchange(s.givenUp, false); }))
+        return false;
+    QString why;
+    if (!c.reconnect(&why)) {
+        withSession(c, [](Session& s) { s.givenUp = true; });
+        throw DbError(QStringLiteral("não foi possível reconectar ") + c.dataLink().describe() + QStringLiteral(": ") + why);
+    }
+    return true;
 }
 
 void Connection::cancelStatement() const

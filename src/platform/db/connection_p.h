@@ -31,6 +31,7 @@ struct Session {
     int socket = -1; // PostgreSQL: the connection's socket, for the watchdog
     int shorterMs = -1; // a ShorterLimit's, -1 when none
     bool lost = false; // transactions cut off by a reconnection are still open
+    bool givenUp = false; // closed at a cancel never taken: made again before its next statement
     // What stops its statement from another thread: SQLite's handle, libpq's cancel.
     sqlite3* sqlite = nullptr;
     std::shared_ptr<pg_cancel> cancel;
@@ -47,10 +48,18 @@ template <typename F> auto withSession(const Connection& c, F&& f)
 int clientLimitOf(const Session& s);
 
 // Asks the server to give up the statement under way, on a thread of its
-// own: a server slow to take a connection holds nobody while it asks. Ready
+// own: a server slow to take a connection holds nobody while it asks, and
+// whoever stops waiting for it may go (the thread keeps what it uses). Ready
 // once the server has taken the request; until then it may stop the
 // session's next statement instead, if the one it was meant for has ended.
 std::future<void> cancelAtServer(std::shared_ptr<pg_cancel> cancel);
+// Closes c's session, as when the server could not be told of a cancel: a
+// transaction it had open (unless ended, its COMMIT through) is lost, and
+// the connection gets a session again before its next statement.
+void giveUpSession(Connection& c, bool ended);
+// Makes the session again when it was given up and no transaction of c is
+// open; true when it did. Throws DbError when the server cannot be reached.
+bool freshSessionIfGivenUp(Connection& c);
 // Ends the thread of a connection's helper (its m, cv, stop, running and
 // thread: the ping's, the lock probe's), or leaves it to end on its own
 // while a server that does not answer holds it.

@@ -4,6 +4,7 @@
 #include "platform/db/lockwait.h"
 #include "platform/db/timelimits.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <libpq-fe.h>
 #include <optional>
 #include <poll.h>
+#include <sys/socket.h>
 
 namespace qv::db {
 
@@ -35,6 +37,9 @@ constexpr int kLookMs = 200;
 constexpr int kBreathMs = 50;
 // How often a slow statement that waited for no lock is asked about again.
 constexpr int kAskAgainMs = 1000;
+// How long "Cancela" waits for the server to take its cancel and give the
+// statement up, in ms: the box's own scale. Past it the session is given up.
+constexpr int kCancelAnsweredMs = 5000;
 
 // The results of an exchange as they come, awaited as exchange() says.
 bool readAnswers(Connection& c, PGconn* pg, const QString& sql, Exchange& e, const StepOf& stepOf)
@@ -63,18 +68,45 @@ bool readAnswers(Connection& c, PGconn* pg, const QString& sql, Exchange& e, con
     // True when what it ran stands: a COMMIT that went through first.
     const auto stopAtServer = [&] {
         std::future<void> asked = cancelAtServer(withSession(c, [](Session& s) { return s.cancel; }));
-        while (PQisBusy(pg) && look(kBreathMs))
-            progress::breathe();
-        readToTheEnd();
+        bool complete = false;
+        // Takes what has come of the answer without waiting; true once it is all in.
+        const auto drain = [&] {
+            while (!complete && !PQisBusy(pg))
+                if (PGresult* r = PQgetResult(pg))
+                    take(r);
+                else
+                    complete = true;
+            return complete;
+        };
         // A statement that ended before the cancel reached the server leaves
         // it on its way to whatever the desk runs next: the desk goes on once
         // the server has taken it, or once the session is gone.
-        const int limitMs = clientLimitMs(c);
-        QElapsedTimer sent;
-        sent.start();
-        while (PQstatus(pg) == CONNECTION_OK && (limitMs <= 0 || sent.elapsed() < limitMs)
-            && asked.wait_for(std::chrono::milliseconds(kBreathMs)) == std::future_status::timeout)
+        const auto settled = [&] {
+            return drain()
+                && (PQstatus(pg) != CONNECTION_OK || asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+        };
+        QDeadlineTimer answer(kCancelAnsweredMs);
+        while (!settled() && !answer.hasExpired()) {
+            if (complete)
+                asked.wait_for(std::chrono::milliseconds(kBreathMs));
+            else
+                look(kBreathMs);
             progress::breathe();
+        }
+        if (!settled()) {
+            // Nothing to tell the server with in time: the session is given
+            // up. Its end reaches the server on the session's own connection,
+            // which the server looks at while the statement waits; the rest
+            // of the answer or the connection's end then tells whether a
+            // COMMIT went through first.
+            if (!complete)
+                ::shutdown(PQsocket(pg), SHUT_WR);
+            while (!drain()) {
+                look(kBreathMs);
+                progress::breathe();
+            }
+            giveUpSession(c, ok && PQtransactionStatus(pg) == PQTRANS_IDLE);
+        }
         return ok && PQtransactionStatus(pg) == PQTRANS_IDLE;
     };
     const bool breathing = progress::breathing();

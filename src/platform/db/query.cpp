@@ -178,6 +178,11 @@ QString Query::begin()
 {
     if (lostTransaction(c_))
         throw DbError(lostTransactionText(), sql_);
+    // The old session's query goes with it.
+    if (freshSessionIfGivenUp(c_)) {
+        q_ = QSqlQuery(c_.database());
+        q_.setForwardOnly(c_.engine() == Engine::SQLite || streaming_);
+    }
     if (!c_.columns_.isEmpty() && changesSchema(sql_))
         c_.columns_.clear();
     if (anyDamage() && c_.configured_ && !c_.writesRefused_)

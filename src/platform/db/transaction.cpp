@@ -124,6 +124,7 @@ Transaction::Transaction(Connection& connection, const QString& waitingFor)
     : c_(connection)
 {
     if (c_.txDepth_ == 0) {
+        freshSessionIfGivenUp(c_);
         // Nothing is written to a damaged file: it only gets worse with every write.
         if (anyDamage() && c_.engine() == Engine::SQLite)
             if (const QString damage = damageOf(c_.dataLink().file); !damage.isEmpty())

@@ -372,6 +372,105 @@ TEST_F(RowWait, ACancelComingAfterItsStatementEndedStopsNothingTheDeskRunsNext)
     EXPECT_NO_THROW(desk->scalar(QStringLiteral("SELECT pg_sleep(0.3)")));
 }
 
+// As above, but the server takes no new connection for good: the COMMIT that
+// went through is kept all the same, and the cancel, taken once the server
+// takes connections again, finds the session it was meant for gone.
+TEST_F(RowWait, ACommitThroughBeforeACancelNeverTakenIsKept)
+{
+    qv::tools::PgProxy proxy(link());
+    ASSERT_TRUE(proxy.listening());
+    auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
+    setTimeLimits(*desk, { 4 * qv::test::kHangMs, 4 * qv::test::kHangMs });
+    const int session = desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    qv::test::ProgressBoxWatch box([&](const QString&) {
+        if (!holding)
+            return false;
+        proxy.setHoldingLogins(true);
+        holding->commit();
+        holding.reset();
+        return true;
+    });
+    std::atomic<bool> ended = false, letGo = false;
+    std::thread hang([&] {
+        QDeadlineTimer deadline(qv::test::kHangMs);
+        while (!ended && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended) {
+            letGo = true;
+            proxy.setHoldingLogins(false);
+        }
+    });
+    const PostingEnd end = theRowAlone(*desk);
+    ended = true;
+    hang.join();
+    ASSERT_FALSE(box.seen.isEmpty()) << "no box while a held write waited for another desk's row";
+    EXPECT_FALSE(letGo) << "the desk waited until its cancel could be taken";
+    EXPECT_EQ(end.result, PostingResult::Committed);
+    EXPECT_EQ(name(), QStringLiteral("ANA A"));
+    proxy.setHoldingLogins(false);
+    EXPECT_NE(desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(), session);
+    EXPECT_NO_THROW(desk->scalar(QStringLiteral("SELECT pg_sleep(0.3)")));
+}
+
+// Cancela pressed as the server stops taking new connections for good: its
+// cancel is never taken. The desk gives the session up within the box's
+// scale, far from its limits, nothing it wrote is kept, even once desk B
+// lets go, and its next statement runs on a session made again.
+TEST_F(RowWait, ACancelTheServerNeverTakesGivesTheSessionUpWithNothingKept)
+{
+    qv::tools::PgProxy proxy(link());
+    ASSERT_TRUE(proxy.listening());
+    auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
+    // Limits only a hang reaches: the desk must not wait for them.
+    setTimeLimits(*desk, { 4 * qv::test::kHangMs, 4 * qv::test::kHangMs });
+    const int session = desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    qv::test::ProgressBoxWatch box([&](const QString&) {
+        proxy.setHoldingLogins(true);
+        return true;
+    });
+    // Past the hang limit the server takes connections again, and so the
+    // cancel: the desk then went on only because it was taken.
+    std::atomic<bool> ended = false, letGo = false;
+    std::thread hang([&] {
+        QDeadlineTimer deadline(qv::test::kHangMs);
+        while (!ended && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended) {
+            letGo = true;
+            proxy.setHoldingLogins(false);
+        }
+    });
+    const PostingEnd end = postUntold(*desk, [](Posting& p) {
+        p.insert(QStringLiteral("Grupo"),
+            { { QStringLiteral("GRUPO"), QStringLiteral("9") }, { QStringLiteral("DESCRICAO"), QStringLiteral("ANTES") } });
+        p.update(kTable, { { QStringLiteral("NOME"), QStringLiteral("ANA A") } }, QStringLiteral("CODIGO = '01'"));
+        return true;
+    });
+    ended = true;
+    hang.join();
+    ASSERT_FALSE(box.seen.isEmpty()) << "no box while a held write waited for another desk's row";
+    EXPECT_FALSE(letGo) << "the desk waited until its cancel could be taken";
+    EXPECT_EQ(end.result, PostingResult::Refused);
+    EXPECT_EQ(end.text + QStringLiteral(" / ") + end.detail, MENSAGENS(65) + QStringLiteral(" / ") + kTable);
+    EXPECT_EQ(desk->transactionDepth(), 0);
+    // Desk B lets go at once: a session still waiting would now commit.
+    holding->commit();
+    holding.reset();
+    QDeadlineTimer deadline(qv::test::kHangMs);
+    while (!deadline.hasExpired()
+        && db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(session)).toInt() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(session)).toInt(), 0)
+        << "the session given up lives on at the server";
+    EXPECT_EQ(name(), QStringLiteral("ANA B"));
+    EXPECT_EQ(groups(), 0);
+    // The server takes connections again: the desk's next statement has a session of its own.
+    proxy.setHoldingLogins(false);
+    EXPECT_NE(desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(), session);
+    EXPECT_EQ(theRowAlone(*desk).result, PostingResult::Committed);
+    EXPECT_EQ(name(), QStringLiteral("ANA A"));
+}
+
 TEST_F(RowWait, AStatementSlowForAnotherReasonShowsNoBox)
 {
     holding->commit();
