@@ -60,9 +60,33 @@ if [ "$what" = test ]; then
   # The tests' build is CI's: a compiler warning fails it.
   cmake "$build" -DQV_WERROR=ON >/dev/null
 fi
+# Jobs for a build: one a core, and no more than the memory free now holds
+# compilers of its kind, in MB each: the largest batch took 480 under clang++,
+# 700 under g++ -O3 and 1,220 under g++ with the sanitizers, each given room
+# here. A compiler the out-of-memory killer took failed a whole run.
+clangJobMb=800 gccJobMb=1300 sanitizedJobMb=1700
+# A test takes about a hundred MB, the largest a few hundred.
+testMb=300
+jobsFor() { # WHAT MB_A_JOB [MB_KEPT_FOR_OTHERS]
+  local cores free jobs
+  cores=$(nproc)
+  free=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
+  free=$((free - ${3:-0}))
+  jobs=$((free / $2))
+  if [ "$jobs" -lt 1 ]; then jobs=1; fi
+  if [ "$jobs" -lt "$cores" ]; then
+    echo "== $1 in $jobs jobs, not $cores: $((free > 0 ? free : 0)) MB of memory free for it, about $2 MB a job" >&2
+  else
+    jobs=$cores
+  fi
+  echo "$jobs"
+}
 target=()
+jobMb=$clangJobMb
 if [ "$what" = run ]; then target=(--target quorvale); fi
-cmake --build "$build" "${target[@]}" -- -j"$(nproc)" 2>&1 | grep -v '^\[' || true
+grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' "$build/CMakeCache.txt" || jobMb=$gccJobMb
+buildJobs=$(jobsFor "The build" "$jobMb")
+cmake --build "$build" "${target[@]}" -- -j"$buildJobs" 2>&1 | grep -v '^\[' || true
 test "${PIPESTATUS[0]}" -eq 0
 if [ "$what" = test ]; then
   # The suite once more built with AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -78,8 +102,10 @@ if [ "$what" = test ]; then
   sanitized_log=$sanitized/build-output.txt
   sanitized_build=
   if [ "$(nproc)" -ge 4 ]; then
+    # Its compilers share the memory with the tests and their server.
+    sanitizedJobs=$(jobsFor "The sanitizer build beside the tests" "$sanitizedJobMb" $((($(nproc) + 1) * testMb)))
     # A group of its own, so that a run stopped early stops the whole build.
-    setsid nice -n 19 cmake --build "$sanitized" -- -j"$(nproc)" >"$sanitized_log" 2>&1 &
+    setsid nice -n 19 cmake --build "$sanitized" -- -j"$sanitizedJobs" >"$sanitized_log" 2>&1 &
     sanitized_build=$!
     trap 'kill -- -"$sanitized_build" 2>/dev/null || true' EXIT
   fi
@@ -134,7 +160,7 @@ test)
   if [ -n "$sanitized_build" ]; then
     wait "$sanitized_build" || built=$?
   else
-    cmake --build "$sanitized" -- -j"$(nproc)" >"$sanitized_log" 2>&1 || built=$?
+    cmake --build "$sanitized" -- -j"$(jobsFor "The sanitizer build" "$sanitizedJobMb")" >"$sanitized_log" 2>&1 || built=$?
   fi
   grep -v '^\[' "$sanitized_log" || true
   if [ "$built" -ne 0 ]; then

@@ -283,26 +283,15 @@ protected:
         db::setTimeLimits(db(), db::defaultTimeLimits());
         DeskKeyboard::TearDown();
     }
-    // Desk B takes what the receipt writes first, and lets go ms later
-    // (never: -1), seen from the box of the wait (letGoWhenDue): nothing
-    // else of the desk runs while it waits.
-    void holdFor(int ms)
+    // Desk B takes what the receipt writes first, until holding_ is reset.
+    void hold()
     {
         holding_.emplace(*other_, QStringLiteral("Caixa"));
         if (engine() == db::Engine::PostgreSQL)
             other_->exec(QStringLiteral("LOCK TABLE Caixa IN SHARE ROW EXCLUSIVE MODE"));
-        letGoAfterMs_ = ms;
-        held_.start();
-    }
-    void letGoWhenDue()
-    {
-        if (holding_ && letGoAfterMs_ >= 0 && held_.elapsed() >= letGoAfterMs_)
-            holding_.reset();
     }
     std::unique_ptr<db::Connection> other_;
     std::optional<db::Transaction> holding_;
-    int letGoAfterMs_ = -1;
-    QElapsedTimer held_;
 };
 
 // The receipt's last Enter, pressed while the desk was busy, then keys
@@ -328,18 +317,24 @@ TEST_F(DeskWaiting, KeysTypedWhileAnotherDeskHoldsTheLockAnswerNoBox)
         messages().clear();
         bool atTheBox = false;
         const unsigned long enter = qv::test::keyClock() - 300;
+        // Desk B lets go at the box's next breath after the keys were
+        // typed, the receipt still waiting: a state, however long the
+        // machine takes to get there.
         qv::test::ProgressBoxWatch box([&](const QString&) {
             if (!atTheBox) {
                 atTheBox = true;
                 qv::test::typeAt(QApplication::activeModalWidget()->focusWidget(), QString::fromLatin1(c.keys), enter + 50);
+            } else {
+                holding_.reset();
             }
-            letGoWhenDue();
             return false;
         });
-        holdFor(2500);
+        hold();
         qv::test::typeAt(main.windowHandle(), QStringLiteral("\r"), enter);
         qv::test::settle();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !holding_; }, qv::test::kHangMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !holding_ || !progress::underWay(); }, qv::test::kHangMs));
+        ASSERT_FALSE(holding_) << "the receipt's wait ended with desk B still holding: "
+                               << messages().texts().join(u'|').toStdString();
         qv::test::settle();
         // The desk active again once the box is gone, as the desktop makes it.
         qv::test::activate(main);
@@ -368,7 +363,7 @@ TEST_F(DeskWaiting, CancelaInTheBoxIsToldAndTheReceiptStaysForConfirma)
     QElapsedTimer shown;
     {
         qv::test::ProgressBoxWatch box(qv::test::cancelOnceRead(shown));
-        holdFor(-1);
+        hold();
         qv::test::typedAhead(main, QStringLiteral("\r"));
         qv::test::settle();
         ASSERT_TRUE(shown.isValid());

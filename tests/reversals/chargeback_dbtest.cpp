@@ -426,9 +426,13 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
             std::optional<qv::test::RefusedWrites> journal;
             const QString waiting = c.hangs ? boxOf.value(QString::fromLatin1(c.hangs)) : QString();
             if (c.hangs) {
-                service.fault(QString::fromLatin1(c.hangs), Service::Fault::Never);
-                // Each call's limit is a hang's: only Cancela ends this wait.
-                box.emplace([&](const QString& line) { return line.contains(waiting); });
+                const QString hangs = QString::fromLatin1(c.hangs);
+                service.fault(hangs, Service::Fault::Never);
+                // Each call's limit is a hang's: only Cancela ends this wait,
+                // pressed once the service has the call, which then never
+                // answers; pressed before, the call never left and the fault
+                // would wait for the next one.
+                box.emplace([&, hangs](const QString& line) { return line.contains(waiting) && service.sent(hangs) > 0; });
             }
             if (c.journalStops)
                 journal.emplace(db(), QStringLiteral("GalaxPayDiario"), QStringLiteral("UPDATE"),
@@ -439,6 +443,7 @@ TEST_F(ChargeBack, WhatTheServiceGivesBackAndWhatTheDeskTells)
             if (c.hangs) {
                 EXPECT_LT(took.elapsed(), gatewayTimeoutMs) << "the wait ended at its limit, not at Cancela";
                 EXPECT_FALSE(box->seen.filter(waiting).isEmpty()) << box->seen.join(u'\n').toStdString();
+                EXPECT_EQ(service.sent(QString::fromLatin1(c.hangs)), 1);
             }
         }
         EXPECT_EQ(givenBack(), c.givenBack);

@@ -59,6 +59,9 @@ struct DeskAction {
     bool once = false;
     // A posting: also timed on PostgreSQL through the proxy that delays each round trip.
     bool posting = false;
+    // Takes away what the runs left that the actions after it would meet
+    // (open payment calls a receipt settles first); run after each pass.
+    std::function<void()> putBack;
 };
 
 // An action timed beside the replay of the statements it ran, recorded once

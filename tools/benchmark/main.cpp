@@ -152,6 +152,19 @@ QString figure(const std::vector<double>& times)
     return times.empty() ? QStringLiteral("-") : QString::asprintf("%.3f", median(times));
 }
 
+// What an action's runs left, taken away; a failure to is told, and the
+// figures after it may be an earlier action's.
+void putBack(const DeskAction& a)
+{
+    if (!a.putBack)
+        return;
+    try {
+        a.putBack();
+    } catch (const std::exception& e) {
+        std::printf("%-58s what its runs left stays: %s\n", qPrintable(a.name), e.what());
+    }
+}
+
 bool runActions(db::Connection& c, int iterations, int postingRuns, const QString& only, bool traced)
 {
     Desk desk;
@@ -193,6 +206,7 @@ bool runActions(db::Connection& c, int iterations, int postingRuns, const QStrin
                         written.insert(m.captured(1).toLower());
                 });
             t = timeInterleaved(a.project, a.raw, runs, !a.once, batched);
+            putBack(a);
         } catch (const std::exception& e) {
             // One action that fails must not hide the others' figures, nor
             // leave the transaction of a replay open.
@@ -203,6 +217,7 @@ bool runActions(db::Connection& c, int iterations, int postingRuns, const QStrin
             }
             allMet = false;
             std::printf("%-58s FAILED: %s\n", qPrintable(a.name), e.what());
+            putBack(a);
             continue;
         }
         db::setStatementObserver(c, nullptr);
@@ -228,6 +243,8 @@ bool runActions(db::Connection& c, int iterations, int postingRuns, const QStrin
                         : "ok");
         if (traced && !traceStatements(c, [&a] { a.project(0); }))
             allMet = false;
+        if (traced)
+            putBack(a);
     }
     if (!QuietMessages::seen.isEmpty())
         std::printf("messages shown during the actions: %s\n",
@@ -265,10 +282,12 @@ bool runThroughProxy(const db::DataLink& link, double delayMs, int postingRuns, 
                     const long long before = proxy.roundTrips();
                     a.project(1);
                     std::printf("%-58s %12lld\n", qPrintable(a.name), proxy.roundTrips() - before);
+                    putBack(a);
                     continue;
                 }
             } catch (const std::exception& e) {
                 std::printf("%-58s FAILED: %s\n", qPrintable(a.name), e.what());
+                putBack(a);
                 continue;
             }
             const int runs = runsOf(a, postingRuns, postingRuns);
@@ -276,9 +295,11 @@ bool runThroughProxy(const db::DataLink& link, double delayMs, int postingRuns, 
             Timings t;
             try {
                 t = timeInterleaved(a.project, nullptr, runs);
+                putBack(a);
             } catch (const std::exception& e) {
                 allMet = false;
                 std::printf("%-58s FAILED: %s\n", qPrintable(a.name), e.what());
+                putBack(a);
                 continue;
             }
             const double trips = double(proxy.roundTrips() - before) / (runs + 2);

@@ -315,6 +315,16 @@ int silentPort()
 
 // ------------------------------------------------------------ what waits on others
 
+// The payment journal's rows an action wrote, gone, and the list emptied.
+void deleteJournalRows(db::Connection& c, QList<qint64>& ids)
+{
+    while (!ids.isEmpty()) {
+        const qint64 id = ids.takeLast();
+        db::Query q(c, QStringLiteral("DELETE FROM GalaxPayDiario WHERE ID = :id"));
+        q.bind(QStringLiteral(":id"), id).exec();
+    }
+}
+
 // A desk's waits on what is not its own, each timed whole: the payment
 // journal's two commits around a call, the box of a wait for another desk's
 // table, the access control told with nobody listening, and the login's
@@ -324,14 +334,21 @@ void addWaitActions(QList<DeskAction>& actions, BenchContext& x)
     namespace gp = net::galaxpay;
     db::Connection& c = x.c;
     auto bills = std::make_shared<int>(0);
-    actions.append({ QStringLiteral("payment journal: a call's row and its answer committed"), 20, [&x, bills](int i) {
-                        gp::Journal journal(x.c);
-                        const qint64 id = journal.sending(gp::Operation::createPaymentBill, QStringLiteral("9%1").arg(++*bills),
-                            x.member(i).matricula, Money::fromDouble(90));
-                        gp::Outcome accepted;
-                        accepted.kind = gp::Outcome::Kind::Accepted;
-                        journal.recordOutcome(id, accepted);
-                    } });
+    // Each row the action wrote, so that none is left open: a member's
+    // receipt would settle it first, and the postings' timing with it.
+    auto written = std::make_shared<QList<qint64>>();
+    DeskAction journalled { QStringLiteral("payment journal: a call's row and its answer committed"), 20,
+        [&x, bills, written](int i) {
+            gp::Journal journal(x.c);
+            const qint64 id = journal.sending(gp::Operation::createPaymentBill, QStringLiteral("9%1").arg(++*bills),
+                x.member(i).matricula, Money::fromDouble(90));
+            written->append(id);
+            gp::Outcome accepted;
+            accepted.kind = gp::Outcome::Kind::Accepted;
+            journal.recordOutcome(id, accepted);
+        } };
+    journalled.putBack = [&x, written] { deleteJournalRows(x.c, *written); };
+    actions.append(journalled);
 
     // Another desk holds the table as its posting would, and lets go once the
     // box has come: the run lasts the box's delay and its coming.
@@ -379,16 +396,17 @@ void addWaitActions(QList<DeskAction>& actions, BenchContext& x)
             QStringLiteral("no loopback port to listen on") });
         return;
     }
-    auto opened = std::make_shared<bool>(false);
+    auto opened = std::make_shared<QList<qint64>>();
     DeskAction login { QStringLiteral("login beside a silent payment service: its settling"),
         double(gateway::kLoginSettleMs + kAnswerMs), [&x, port, opened](int) {
             gp::Journal journal(x.c);
-            if (!*opened) {
-                for (int i = 1; i <= 3; ++i)
-                    journal.record(journal.sending(gp::Operation::createPaymentBill, QStringLiteral("8%1").arg(i),
-                                       x.member(i).matricula, Money::fromDouble(90)),
-                        gp::JournalState::Unknown);
-                *opened = true;
+            if (opened->isEmpty()) {
+                for (int i = 1; i <= 3; ++i) {
+                    const qint64 id = journal.sending(gp::Operation::createPaymentBill, QStringLiteral("8%1").arg(i),
+                        x.member(i).matricula, Money::fromDouble(90));
+                    opened->append(id);
+                    journal.record(id, gp::JournalState::Unknown);
+                }
             }
             const gp::Client client(
                 { QStringLiteral("http://127.0.0.1:%1").arg(port), QStringLiteral("5"), QStringLiteral("h") });
@@ -398,6 +416,7 @@ void addWaitActions(QList<DeskAction>& actions, BenchContext& x)
                 throw std::runtime_error("login: a silent service settled a call");
         } };
     login.iterations = 3;
+    login.putBack = [&x, opened] { deleteJournalRows(x.c, *opened); };
     actions.append(login);
 }
 

@@ -96,6 +96,28 @@ post "a watcher of a future" src/reports/dynamicreport.cpp 'QFutureWatcher<int> 
   "src/reports/dynamicreport.cpp:" "connects to a signal emitted on another thread"
 post "a new post in a file that keeps an excused one" src/frame/login.cpp 'void f() { QTimer::singleShot(0, qApp, [] {}); }' \
   "src/frame/login.cpp:"
+post "a second line of an excused line's text" src/frame/login.cpp \
+  $'void f(QObject* target, int key, const QString& text) {\n    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));\n}' \
+  "src/frame/login.cpp:"
+post "a line that holds an excused line's text and more" src/members/inactivationwindows.cpp \
+  'void f() { QTimer::singleShot(1000, this, &ExitPassWindow::BBNCONFIRMAClick); QTimer::singleShot(0, qApp, [] {}); }' \
+  "src/members/inactivationwindows.cpp:"
+post "a signal emitted in what a std::thread runs" src/platform/db/alongside.cpp \
+  $'void g(QObject* o) {\n  std::thread([o] {\n    if (o) {\n      work();\n    }\n    emit o->destroyed();\n  }).detach();\n}' \
+  "src/platform/db/alongside.cpp:" "emits a signal on another thread (emit o->destroyed();)"
+post "a signal emitted in what std::async runs" src/platform/db/alongside.cpp \
+  'void g() { auto f = std::async(std::launch::async, [this] { Q_EMIT(ended()); }); }' \
+  "src/platform/db/alongside.cpp:" "emits a signal on another thread"
+post "a future's continuation" src/reports/dynamicreport.cpp 'void g(QFuture<int> f) { f.then(qApp, [](int) {}); }' \
+  "src/reports/dynamicreport.cpp:" "post it with progress::later(context, call)"
+post "a meta method invoked with a connection type in a variable" src/frame/maindatabase.cpp \
+  'void g(const QMetaMethod& m, QObject* o, Qt::ConnectionType how) { m.invoke(o, how); }' \
+  "src/frame/maindatabase.cpp:"
+post "a queued connection by number" src/members/photocapture.cpp \
+  'void g(QObject* a, QObject* b) { QObject::connect(a, &QObject::destroyed, b, [] {}, Qt::ConnectionType(2)); }' \
+  "src/members/photocapture.cpp:" "post it with progress::later(context, call)"
+post "a connection type cast from a number" src/members/photocapture.cpp 'auto how = static_cast<Qt::ConnectionType>(2);' \
+  "src/members/photocapture.cpp:"
 post "the widgets' umbrella header and Qt's own file dialog" src/members/photoarea.cpp $'#include <QtWidgets>\nQString f() { return QFileDialog::getOpenFileName(); }' \
   "src/members/photoarea.cpp:" "includes QtWidgets:" "makes or calls a dialog of Qt's own"
 post "the printing umbrella header and Qt's own print dialog" src/platform/report/output.cpp $'#include <QtPrintSupport>\nvoid f(QPrinter* p) { QPrintDialog d(p); }' \
@@ -109,6 +131,11 @@ printf '%s\n' '// QTimer::singleShot(0, ...) named in a comment' '/* QMetaObject
   'const char* said = "QTimer::singleShot(0)";' >>"$tmp/tree/src/members/photoarea.cpp"
 "$tmp/tree/tools/check-posts-and-dialogs.sh" "$tmp/tree"
 echo "ok: check-posts-and-dialogs.sh takes a post named in a comment or a string"
+fresh
+printf '%s\n' 'void g(QObject* app) {' '  std::thread([app] {' '    progress::later(app, [app] { emit app->destroyed(); });' '  }).detach();' '  emit app->destroyed();' '}' \
+  >>"$tmp/tree/src/platform/db/alongside.cpp"
+"$tmp/tree/tools/check-posts-and-dialogs.sh" "$tmp/tree"
+echo "ok: check-posts-and-dialogs.sh takes an emit a thread posts through progress::later, and one on the thread that made it"
 fresh
 echo 'void h() { QTimer::singleShot(0, qApp, [] {}); }' >>"$tmp/tree/src/platform/progress/progress.cpp"
 "$tmp/tree/tools/check-posts-and-dialogs.sh" "$tmp/tree"
