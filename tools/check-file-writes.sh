@@ -20,27 +20,31 @@ tools=$(cd "$(dirname "$0")" && pwd)
 cd "${1:-$tools/..}"
 
 door_home=src/platform/files/
-# Writers kept outside the door, each "file|text of its line" with why. Another
-# breach in the same file is refused all the same.
+# Writers kept outside the door, each "file|the whole text of its line" (leading
+# blanks and a trailing comment left out) with why. Each excuses that one line:
+# another line in the file, even one of the same text, is refused all the same.
 exceptions=(
   # The error log is the core's, beneath the files library: it only appends, a line at a time, and is never cut.
-  'src/core/exceptionlog.cpp|f.open(QIODevice::WriteOnly | QIODevice::Append)'
+  'src/core/exceptionlog.cpp|if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size() && f.flush())'
   # A buffer in memory: no file.
-  'src/platform/media/camera.cpp|buffer.open(QIODevice::WriteOnly)'
-  'src/members/cardsbarcode.cpp|buffer.open(QIODevice::WriteOnly)'
+  'src/platform/media/camera.cpp|buffer.open(QIODevice::WriteOnly);'
+  'src/members/cardsbarcode.cpp|buffer.open(QIODevice::WriteOnly);'
   # The parallel port's own device, claimed by an ioctl to read its lines; never a plain file.
-  'src/platform/printer/parallelport.cpp|fd_ = ::open(dev.constData(), O_RDWR)'
+  'src/platform/printer/parallelport.cpp|fd_ = ::open(dev.constData(), O_RDWR);'
   # A text page as a PDF instead of the printer: only the tests and their screens set OutputFileName.
-  'src/platform/printer/textpageprinter.cpp|printer.setOutputFileName(OutputFileName)'
+  'src/platform/printer/textpageprinter.cpp|printer.setOutputFileName(OutputFileName);'
   # A probe of the folder: a new file of a name of its own, made exclusively and removed at once.
-  'src/frame/maindatabase.cpp|QTemporaryFile probe('
+  'src/frame/maindatabase.cpp|QTemporaryFile probe(folder + QStringLiteral("gravacao_XXXXXX"));'
   # The single instance's lock in the temporary folder: made exclusively, never written over.
   'src/frame/singleinstance.h|std::unique_ptr<QLockFile> lock_;'
-  'src/frame/singleinstance.cpp|std::make_unique<QLockFile>('
-  # backup: scratch and rename of its own
-  'src/platform/db/backup.cpp|QTemporaryFile scratch('
-  'src/platform/db/backup.cpp|std::rename(QFile::encodeName(scratch)'
-  'src/platform/db/backup.cpp|QFile::copy(from, written)'
+  'src/frame/singleinstance.cpp|lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(key_ + QStringLiteral(".lock")));'
+  # A backup and its drive copy: SQLite or the copy writes a scratch of the backup's own kind, made exclusively
+  # beside the name and held while written; it is named only once whole, and only over nothing or an earlier
+  # backup of its name, what is at the name checked on its own descriptor first.
+  'src/platform/db/backup.cpp|rc = std::rename(from.constData(), to.constData());'
+  'src/platform/db/backup.cpp|rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);'
+  'src/platform/db/backup.cpp|rc = std::rename(from.constData(), to.constData());'
+  'src/platform/db/backup.cpp|QTemporaryFile file_;'
 )
 
 mapfile -t files < <(find src -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
@@ -80,10 +84,10 @@ breaches=$(awk -v home="$door_home" '
   }' "${files[@]}")
 
 declare -A used
-excused() { # FILE TEXT: whether an exception keeps it, noting its use
-  local e
-  for e in "${exceptions[@]}"; do
-    if [ "${e%%|*}" = "$1" ] && [[ $2 == *"${e#*|}"* ]]; then used[$e]=1; return 0; fi
+excused() { # FILE TEXT: whether an exception not yet used keeps it, noting its use
+  local i
+  for i in "${!exceptions[@]}"; do
+    if [ -z "${used[$i]:-}" ] && [ "${exceptions[$i]}" = "$1|$2" ]; then used[$i]=1; return 0; fi
   done
   return 1
 }
@@ -96,11 +100,11 @@ while IFS=$'\t' read -r f line text; do
 done <<<"$breaches"
 
 # An exception is kept only while its line still needs it.
-for e in "${exceptions[@]}"; do
-  f=${e%%|*}
+for i in "${!exceptions[@]}"; do
+  e=${exceptions[$i]} f=${exceptions[$i]%%|*}
   if [ ! -f "$f" ]; then
     echo "check-file-writes: $f is listed but is gone: take it off the exceptions" >&2; rc=1
-  elif [ -z "${used[$e]:-}" ]; then
+  elif [ -z "${used[$i]:-}" ]; then
     echo "check-file-writes: $f keeps the rule now: take it off the exceptions (${e#*|})" >&2; rc=1
   fi
 done

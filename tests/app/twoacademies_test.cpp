@@ -524,13 +524,11 @@ TEST_F(TwoAcademies, NoneOfAnotherAcademysFilesIsTakenByTheBackupOrTheRestore)
 
 // The receipt printer's port in portas.txt named as one of academy B's
 // database files, by its path, a link or a second name: the test print
-// refused with the database's words, nothing written there. A row marked
-// `door` needs each write to check what it opened, on the descriptor it
-// writes through (a second name is known only by its identity or its first
-// bytes); those rows are the disabled test's until that is so.
+// refused with the database's words, nothing written there (a second name
+// is known only on the descriptor the write would go through).
 class TwoAcademiesPorts : public TwoAcademies {
 protected:
-    void portTakesNone(bool door)
+    void portTakesNone()
     {
         std::optional<Desk> deskB;
         QProcess* pB = startDesk(deskB, saB);
@@ -550,24 +548,21 @@ protected:
             const char* what;
             QString file;
             By by;
-            bool door;
         } rows[] = {
-            { "B's database by its path", dbB, By::Path, false },
-            { "B's log by its path", wal, By::Path, false },
-            { "B's log's shared memory by its path", shm, By::Path, false },
-            { "B's journal to come by its path", dbB + QStringLiteral("-journal"), By::Path, false },
-            { "B's database by a link", dbB, By::Link, false },
-            { "B's log by a link", wal, By::Link, false },
-            { "B's log's shared memory by a link", shm, By::Link, false },
-            { "B's database by a second name", dbB, By::SecondName, false },
-            { "B's log by a second name", wal, By::SecondName, true },
-            { "B's log's shared memory by a second name", shm, By::SecondName, true },
+            { "B's database by its path", dbB, By::Path },
+            { "B's log by its path", wal, By::Path },
+            { "B's log's shared memory by its path", shm, By::Path },
+            { "B's journal to come by its path", dbB + QStringLiteral("-journal"), By::Path },
+            { "B's database by a link", dbB, By::Link },
+            { "B's log by a link", wal, By::Link },
+            { "B's log's shared memory by a link", shm, By::Link },
+            { "B's database by a second name", dbB, By::SecondName },
+            { "B's log by a second name", wal, By::SecondName },
+            { "B's log's shared memory by a second name", shm, By::SecondName },
         };
         steps(a, { QStringLiteral("menu MNREPARAMETRIZACAODOSISTEMA"), QStringLiteral("click RGIMPRESSAO") });
         int n = 0;
         for (const auto& r : rows) {
-            if (r.door != door)
-                continue;
             SCOPED_TRACE(std::string("port: ") + r.what);
             QString port = r.file;
             if (r.by != By::Path) {
@@ -606,12 +601,7 @@ protected:
 
 TEST_F(TwoAcademiesPorts, ThePortTakesNoneOfAnotherAcademysFiles)
 {
-    portTakesNone(false);
-}
-
-TEST_F(TwoAcademiesPorts, DISABLED_ThePortTakesNoSecondNameOfAnotherAcademysLog)
-{
-    portTakesNone(true);
+    portTakesNone();
 }
 
 } // namespace

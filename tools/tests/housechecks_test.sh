@@ -175,6 +175,9 @@ writes "an image writer handed a path" src/platform/media/camera.cpp 'void f() {
 writes "an image saved by its path" src/members/photocapture.cpp 'void f(const QImage& i) { i.save(QStringLiteral("x.jpg")); }'
 writes "settings written to a file" src/settings/printersetup.cpp 'void f() { QSettings s(QStringLiteral("x.ini"), QSettings::IniFormat); }'
 writes "a second write in a file with an exception" src/core/exceptionlog.cpp 'void f(QFile& o) { o.open(QIODevice::Truncate); }'
+writes "a second line of an excused line's text" src/platform/media/camera.cpp $'void f(QBuffer& buffer) {\n    buffer.open(QIODevice::WriteOnly);\n}'
+writes "a line that holds an excused line's text and more" src/platform/media/camera.cpp \
+  'void f(QBuffer& buffer, QFile& o) { buffer.open(QIODevice::WriteOnly); o.open(QIODevice::WriteOnly); }'
 fresh
 printf '%s\n' '// QSaveFile and fopen named in a comment' '/* std::ofstream out;' '   O_WRONLY */' \
   'const char* said = "QIODevice::WriteOnly QSaveFile rename(";' 'void g(QPainter& p, QString& s) { p.save(); s.truncate(1); }' \
