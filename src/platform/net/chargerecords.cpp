@@ -31,10 +31,44 @@ void registerChargeRecords(db::SchemaRegistry& registry)
     registry.add(t);
 }
 
+namespace {
+
+// Another row's record names the charge: which of the two rows it is,
+// nothing here tells, and this one is left to be told as older data is.
+bool takenByAnother(db::Connection& c, const ChargeRecord& r)
+{
+    const QString transaction = r.transaction.trimmed();
+    if (transaction.isEmpty())
+        return false;
+    const bool taken = c.scalar(QStringLiteral("SELECT COUNT(*) FROM CobrancaGalax WHERE IdGalax = :G AND Transacao = :T "
+                                               "AND %1 AND IdFormarecebe <> :R")
+                                    .arg(kNamesACharge),
+                            { { QStringLiteral(":G"), r.billId.trimmed() }, { QStringLiteral(":T"), transaction },
+                                { QStringLiteral(":R"), r.row } })
+                           .toInt()
+        > 0;
+    if (taken)
+        exceptionlog::append(QStringLiteral("CobrancaGalax: transação %1 da fatura %2 já é de outra linha; linha %3 sem registro")
+                                 .arg(transaction, r.billId.trimmed(), QString::number(r.row)));
+    return taken;
+}
+
+void insertRecord(db::Posting& p, const ChargeRecord& r)
+{
+    p.insert(kChargeRecords,
+        { { QStringLiteral("IdFormarecebe"), r.row }, { QStringLiteral("IdGalax"), r.billId.trimmed() },
+            { QStringLiteral("ParcelaGalax"), r.instalment },
+            { QStringLiteral("ValorGalax"), r.value ? r.value->toVariant() : QVariant() },
+            { QStringLiteral("Transacao"), r.transaction.trimmed() },
+            { QStringLiteral("EscolhidoPor"), r.pickedBy.isEmpty() ? QVariant() : QVariant(r.pickedBy) },
+            { QStringLiteral("EscolhidoEm"), r.pickedAt.isValid() ? QVariant(r.pickedAt) : QVariant() },
+            { QStringLiteral("NumeroSequencial"), r.reversal } });
+}
+
+} // namespace
+
 void writeChargeRecord(db::Posting& p, const ChargeRecord& r)
 {
-    const QString bill = r.billId.trimmed();
-    const QString transaction = r.transaction.trimmed();
     const db::Params row { { QStringLiteral(":R"), r.row } };
     if (r.pickedBy.isEmpty()) {
         bool picked = false, same = false, taken = false;
@@ -46,29 +80,17 @@ void writeChargeRecord(db::Posting& p, const ChargeRecord& r)
             if (q.next()) {
                 picked = !q.isNull(QStringLiteral("EscolhidoPor"));
                 // The same answer heard again changes nothing.
-                same = q.text(QStringLiteral("IdGalax")).trimmed() == bill
+                same = q.text(QStringLiteral("IdGalax")).trimmed() == r.billId.trimmed()
                     && q.integer(QStringLiteral("ParcelaGalax")) == r.instalment
-                    && q.text(QStringLiteral("Transacao")).trimmed() == transaction
+                    && q.text(QStringLiteral("Transacao")).trimmed() == r.transaction.trimmed()
                     && (q.isNull(QStringLiteral("ValorGalax")) ? !r.value
                                                                : r.value && q.money(QStringLiteral("ValorGalax")) == *r.value);
             }
-            if (!transaction.isEmpty())
-                taken = p.db()
-                            .scalar(QStringLiteral("SELECT COUNT(*) FROM CobrancaGalax WHERE IdGalax = :G AND Transacao = :T "
-                                                   "AND %1 AND IdFormarecebe <> :R")
-                                        .arg(kNamesACharge),
-                                row + db::Params { { QStringLiteral(":G"), bill }, { QStringLiteral(":T"), transaction } })
-                            .toInt()
-                    > 0;
+            taken = !picked && !same && takenByAnother(p.db(), r);
         });
         if (picked || same)
             return;
         if (taken) {
-            // Which of the two rows the charge is, nothing here tells: this
-            // one is left to be told as older data is.
-            exceptionlog::append(
-                QStringLiteral("CobrancaGalax: transação %1 da fatura %2 já é de outra linha; linha %3 sem registro")
-                    .arg(transaction, bill, QString::number(r.row)));
             p.write(kChargeRecords, QStringLiteral("DELETE FROM CobrancaGalax WHERE IdFormarecebe = :R"), row);
             return;
         }
@@ -76,23 +98,20 @@ void writeChargeRecord(db::Posting& p, const ChargeRecord& r)
     // The synchronisation's answer takes the place of the desk's for the
     // same row, and a person's pick the place of either.
     p.write(kChargeRecords, QStringLiteral("DELETE FROM CobrancaGalax WHERE IdFormarecebe = :R"), row);
-    p.insert(kChargeRecords,
-        { { QStringLiteral("IdFormarecebe"), r.row }, { QStringLiteral("IdGalax"), bill },
-            { QStringLiteral("ParcelaGalax"), r.instalment },
-            { QStringLiteral("ValorGalax"), r.value ? r.value->toVariant() : QVariant() },
-            { QStringLiteral("Transacao"), transaction },
-            { QStringLiteral("EscolhidoPor"), r.pickedBy.isEmpty() ? QVariant() : QVariant(r.pickedBy) },
-            { QStringLiteral("EscolhidoEm"), r.pickedAt.isValid() ? QVariant(r.pickedAt) : QVariant() },
-            { QStringLiteral("NumeroSequencial"), r.reversal } });
+    insertRecord(p, r);
 }
 
 qint64 insertCardRow(db::Posting& p, const db::Values& row, std::optional<ChargeRecord> record)
 {
     const qint64 id = p.insert(QStringLiteral("Formarecebe"), row, QStringLiteral("ID")).toLongLong();
-    if (record) {
-        record->row = id;
-        writeChargeRecord(p, *record);
-    }
+    if (!record)
+        return id;
+    // A new row has no record yet: only the charge's is to be looked at.
+    record->row = id;
+    bool taken = false;
+    p.step(kChargeRecords, [&] { taken = takenByAnother(p.db(), *record); });
+    if (!taken)
+        insertRecord(p, *record);
     return id;
 }
 
