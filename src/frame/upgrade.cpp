@@ -121,7 +121,8 @@ private:
 
 // A row with more than one record, or a charge written for more than one
 // row; each read in one pass, as the table may be large.
-#define QV_REPEATED_ROWS "SELECT IdFormarecebe FROM CobrancaGalax GROUP BY IdFormarecebe HAVING COUNT(*) > 1"
+#define QV_REPEATED_ROWS                                                                                                         \
+    "SELECT IdFormarecebe FROM CobrancaGalax WHERE IdFormarecebe IS NOT NULL GROUP BY IdFormarecebe HAVING COUNT(*) > 1"
 #define QV_REPEATED_CHARGES                                                                                                      \
     "SELECT r.ID FROM CobrancaGalax r JOIN (SELECT IdGalax, Transacao FROM CobrancaGalax WHERE Transacao <> '' "                 \
     "GROUP BY IdGalax, Transacao HAVING COUNT(*) > 1) d ON d.IdGalax = r.IdGalax AND d.Transacao = r.Transacao"
@@ -374,7 +375,8 @@ void bookingAndKeptFigureSteps(Builder& b)
     // person's pick stays (the first, of a charge picked twice), the row's
     // other record goes.
     b.step(50, "CobrancaGalax", "IdFormarecebe")
-        .pendingWhile(QV_REPEATED_ROWS " UNION ALL " QV_REPEATED_CHARGES)
+        .pendingWhile(
+            "SELECT 1 FROM CobrancaGalax WHERE IdFormarecebe IN (" QV_REPEATED_ROWS ") OR ID IN (" QV_REPEATED_CHARGES ")")
         .report("registro de cobrança repetido (linha, fatura, parcela, transação, escolhido por): ",
             "SELECT IdFormarecebe, IdGalax, ParcelaGalax, Transacao, EscolhidoPor FROM CobrancaGalax "
             "WHERE IdFormarecebe IN (" QV_REPEATED_ROWS ") OR ID IN (" QV_REPEATED_CHARGES ") ORDER BY ID")
