@@ -137,6 +137,9 @@ void postTwelveItems(db::Connection& c, const SampleMember& m)
 // ------------------------------------------------------------ card instalments
 
 // The charge records a desk of some years keeps: one per recurring card row.
+// The instalments go to a number no member has, so that the day's receipts
+// the reversals take back stay the other actions' own.
+const QString kCardHolder = QStringLiteral("0999999999");
 constexpr int kChargeRecords = 40000;
 
 // Records of rows of other bills, up to that many, added once to the copy.
@@ -165,7 +168,7 @@ void fillChargeRecords(db::Connection& c)
 // row written with its record beside the records already kept, posted and
 // committed as the desk's receipt writes them (its call to the service and
 // its other rows aside: those are the receipt posting's own).
-void postTwelveCardInstalments(db::Connection& c, const SampleMember& m, int receipt)
+void postTwelveCardInstalments(db::Connection& c, int receipt)
 {
     const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR);
     if (!reg)
@@ -178,7 +181,7 @@ void postTwelveCardInstalments(db::Connection& c, const SampleMember& m, int rec
     const db::PostingResult result = db::post(c, [&](db::Posting& p) {
         for (int k = 1; k <= 12; ++k) {
             db::Values v = cashregister::paymentFormRow(day, stamp, "A", QStringLiteral("PLANO"), Money::fromReais(87));
-            v << Value { QStringLiteral("MATRICULA"), m.matricula } << Value { QStringLiteral("IdGalax"), bill }
+            v << Value { QStringLiteral("MATRICULA"), kCardHolder } << Value { QStringLiteral("IdGalax"), bill }
               << Value { QStringLiteral("NumParcelasGalax"), k } << Value { QStringLiteral("BaixaCartao"), k == 1 }
               << Value { QStringLiteral("DataCapturaGalax"), day.addMonths(k - 1) }
               << Value { QStringLiteral("DATA_VENCIMENTO"), day.addMonths(k - 1).addDays(30) }
@@ -193,7 +196,7 @@ void postTwelveCardInstalments(db::Connection& c, const SampleMember& m, int rec
         return true;
     });
     if (result != db::PostingResult::Committed)
-        throw std::runtime_error("card instalments: not committed for " + m.matricula.toStdString());
+        throw std::runtime_error("card instalments: not committed for " + bill.toStdString());
 }
 
 // ------------------------------------------------------------ operator closing
@@ -378,13 +381,13 @@ QList<DeskAction> deskActions(BenchContext& x)
     // Each run posts another bill's instalments, the records filled before the first.
     auto cardReceipts = std::make_shared<int>(-1);
     DeskAction card { QStringLiteral("recurring card receipt, 12 instalments, 40,000 records (committed)"), 30,
-        [&x, cardReceipts](int i) {
+        [&x, cardReceipts](int) {
             if (*cardReceipts < 0) {
                 fillChargeRecords(x.c);
                 // Bills of their own at every start, the proxy's runs too.
                 *cardReceipts = x.c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM Formarecebe")).toInt();
             }
-            postTwelveCardInstalments(x.c, x.member(i), ++*cardReceipts);
+            postTwelveCardInstalments(x.c, ++*cardReceipts);
         },
         nullptr, QString() };
     card.posting = true;
