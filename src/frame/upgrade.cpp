@@ -1,5 +1,6 @@
 #include "frame/upgrade.h"
 
+#include "core/exceptionlog.h"
 #include "platform/db/connection.h"
 #include "platform/db/transaction.h"
 #include "shell/usuarios.h"
@@ -90,6 +91,13 @@ public:
         c.sql = QString::fromUtf8(statement);
         return push(c);
     }
+    Builder& report(const char* text, const char* query)
+    {
+        Change c = change(Change::Kind::Report, "", "");
+        c.value = QString::fromUtf8(text);
+        c.sql = QString::fromUtf8(query);
+        return push(c);
+    }
     Builder& phones(const char* table, const char* columns) { return push(change(Change::Kind::Phones, table, columns)); }
     Builder& hooks(const char* table) { return push(change(Change::Kind::Hooks, table, "")); }
 
@@ -110,6 +118,14 @@ private:
         return *this;
     }
 };
+
+// A row with more than one record, or a charge written for more than one
+// row; each read in one pass, as the table may be large.
+#define QV_REPEATED_ROWS                                                                                                         \
+    "SELECT IdFormarecebe FROM CobrancaGalax WHERE IdFormarecebe IS NOT NULL GROUP BY IdFormarecebe HAVING COUNT(*) > 1"
+#define QV_REPEATED_CHARGES                                                                                                      \
+    "SELECT r.ID FROM CobrancaGalax r JOIN (SELECT IdGalax, Transacao FROM CobrancaGalax WHERE Transacao <> '' "                 \
+    "GROUP BY IdGalax, Transacao HAVING COUNT(*) > 1) d ON d.IdGalax = r.IdGalax AND d.Transacao = r.Transacao"
 
 // Codes of plans and fee types: widen to three characters, then pad.
 void threeCharacterCodes(Builder& b)
@@ -352,6 +368,24 @@ void bookingAndKeptFigureSteps(Builder& b)
     // What the payment service's answers said of each recurring card row,
     // and the charge a person picked for a row of older data.
     b.step(49, "CobrancaGalax", "").pendingWhile("SELECT 1 FROM CobrancaGalax WHERE 1 = 0").create("CobrancaGalax");
+    // Before a row's record and a charge's row were keys, the settling could
+    // write one charge as the record of several rows, and a row could keep a
+    // record beside a person's pick. A charge written for more than one row
+    // is no row's: those records go, their rows told as older data are; a
+    // person's pick stays (the first, of a charge picked twice), the row's
+    // other record goes.
+    b.step(50, "CobrancaGalax", "IdFormarecebe")
+        .pendingWhile(
+            "SELECT 1 FROM CobrancaGalax WHERE IdFormarecebe IN (" QV_REPEATED_ROWS ") OR ID IN (" QV_REPEATED_CHARGES ")")
+        .report("registro de cobrança repetido (linha, fatura, parcela, transação, escolhido por): ",
+            "SELECT IdFormarecebe, IdGalax, ParcelaGalax, Transacao, EscolhidoPor FROM CobrancaGalax "
+            "WHERE IdFormarecebe IN (" QV_REPEATED_ROWS ") OR ID IN (" QV_REPEATED_CHARGES ") ORDER BY ID")
+        .sql("DELETE FROM CobrancaGalax WHERE EscolhidoPor IS NULL AND ID IN (" QV_REPEATED_CHARGES ")")
+        .sql("DELETE FROM CobrancaGalax WHERE ID IN (" QV_REPEATED_CHARGES ") AND ID NOT IN (SELECT MIN(ID) FROM "
+             "CobrancaGalax WHERE Transacao <> '' GROUP BY IdGalax, Transacao)")
+        .sql("DELETE FROM CobrancaGalax WHERE EscolhidoPor IS NULL AND IdFormarecebe IN (" QV_REPEATED_ROWS ")")
+        .sql("DELETE FROM CobrancaGalax WHERE IdFormarecebe IS NOT NULL AND ID NOT IN (SELECT MAX(ID) FROM "
+             "CobrancaGalax WHERE IdFormarecebe IS NOT NULL GROUP BY IdFormarecebe)");
 }
 
 // The rights come from their declarations: each opens the changes of the
@@ -556,6 +590,18 @@ void apply(db::Connection& c, const Step& s, const Change& ch)
     case Change::Kind::Phones:
         phones(c, ch);
         break;
+    case Change::Kind::Report: {
+        db::Query q(c, ch.sql);
+        q.exec();
+        const int columns = q.record().count();
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < columns; ++i)
+                values << q.value(i).toString().trimmed();
+            exceptionlog::append(ch.value.toString() + values.join(QStringLiteral(", ")));
+        }
+        break;
+    }
     case Change::Kind::Hooks:
         for (const db::RowHook& h : db::SchemaRegistry::global().hooks())
             if (sameName(h.target, ch.table))

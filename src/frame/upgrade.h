@@ -26,6 +26,7 @@ struct Change {
         Statement, // a data statement
         Phones, // telephone numbers as "021" and their digits
         Hooks, // the registered row hooks that write the table
+        Report, // each row the query finds written to the log, after the text in value
     };
     Kind kind = Kind::Statement;
     QString table;
@@ -35,7 +36,7 @@ struct Change {
     QVariant value; // AddColumn: the value every row gets (invalid: stays NULL)
     QString fillExpr; // AddColumn: an SQL expression instead of a value
     QString fillWhere; // AddColumn: only the rows of this condition are filled
-    QString sql; // Statement; CreateTable: the first row, written only with a new table
+    QString sql; // Statement, Report; CreateTable: the first row, written only with a new table
     bool everyRow = false; // PadCode: empty codes too
 };
 

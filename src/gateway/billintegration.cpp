@@ -151,6 +151,25 @@ struct Refusal {
     QString text, detail;
 };
 
+// The record of the row made of the bill's i-th listed transaction: that
+// transaction, where it took the money and no other listed one of its
+// instalment did. A refused attempt's row has none; its retry's row is the
+// retry's.
+std::optional<gp::ChargeRecord> recordOfListed(const GatewayBill& b, int i)
+{
+    const gp::Row& t = b.transactions[i];
+    const int instalment = t[QStringLiteral("installmentNumber")].trimmed().toInt();
+    gp::ChargeRecord r { 0, b.bill[QStringLiteral("integrationId")].trimmed(), instalment };
+    int taking = 0;
+    for (const gp::Row& other : b.transactions)
+        taking += other[QStringLiteral("installmentNumber")].trimmed().toInt() == instalment && !gp::refusedAttempt(other);
+    if (gp::refusedAttempt(t) || taking != 1)
+        return std::nullopt;
+    r.value = gp::chargedValue(t, b.bill[QStringLiteral("value")]);
+    r.transaction = t[QStringLiteral("internalId")].trimmed();
+    return r;
+}
+
 std::optional<Refusal> prepare(db::Connection& c, Integration& x, const GatewayBill& b)
 {
     const Refusal bad { QStringLiteral("Dado INCORRETO !"), kRefused };
@@ -263,7 +282,7 @@ db::PostingResult integrateBill(db::Connection& c, const QString& matricula, con
             const gp::Row& t = b.transactions[i];
             const QDate payday = gp::dateOf(t[QStringLiteral("payday")]);
             const QDate due = cashregister::nextWorkingDay(payday.addDays(term));
-            const QVariant row = p.insert(QStringLiteral("Formarecebe"),
+            gp::insertCardRow(p,
                 { { QStringLiteral("NumeroSequencial"), x.number }, { QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str() },
                     { QStringLiteral("RECEPCIONISTA"), g.OPERADOR_ATUAL.str() },
                     { QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str() }, { QStringLiteral("MATRICULA"), x.matricula },
@@ -281,11 +300,7 @@ db::PostingResult integrateBill(db::Connection& c, const QString& matricula, con
                     { QStringLiteral("CONTA_CORRENTE"), QString() }, { QStringLiteral("IdGalax"), x.billId },
                     { QStringLiteral("BaixaCartao"), i == 0 },
                     { QStringLiteral("NumParcelasGalax"), t[QStringLiteral("installmentNumber")].trimmed().toInt() } },
-                QStringLiteral("ID"));
-            // The row is the transaction the service listed.
-            gp::writeChargeRecord(p,
-                { row.toLongLong(), x.billId, t[QStringLiteral("installmentNumber")].trimmed().toInt(),
-                    gp::chargedValue(t, b.bill[QStringLiteral("value")]), t[QStringLiteral("internalId")].trimmed() });
+                recordOfListed(b, i));
             x.month(p, i);
         }
         cashregister::RegisterMove move;

@@ -75,8 +75,7 @@ struct Run {
             { QStringLiteral("PDR"), stamp.pdr }, { QStringLiteral("CONTA_CORRENTE"), QString() } };
         for (const QString& column : kCopiedCard)
             row.append({ column, model.value(column) });
-        record.row = p.insert(kCardRows, row + columns, QStringLiteral("ID")).toLongLong();
-        net::galaxpay::writeChargeRecord(p, record);
+        net::galaxpay::insertCardRow(p, row + columns, record);
     }
     // The workstation's last register, open or closed, takes the money.
     void moveRegister(const QString& total, const Money& amount)
@@ -160,8 +159,16 @@ void Run::settle()
             { { QStringLiteral("DATA_VENCIMENTO"), settlement }, { QStringLiteral("DATA_TROCA"), settlement },
                 { QStringLiteral("DataCapturaGalax"), capture }, { QStringLiteral("BaixaCartao"), 1 } },
             where, these);
-    for (const qint64 row : rows)
-        net::galaxpay::writeChargeRecord(p, paid(row));
+    // The charge is a row's only where that row alone names its instalment:
+    // rows of older data all naming 1 tell nothing of which one it paid.
+    int naming = 0;
+    p.step(kCardRows, [&] {
+        naming = c().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :I AND NumParcelasGalax = :N"),
+                        { { QStringLiteral(":I"), billId }, { QStringLiteral(":N"), instalment } })
+                     .toInt();
+    });
+    if (naming == 1 && rows.size() == 1)
+        net::galaxpay::writeChargeRecord(p, paid(rows.first()));
 }
 
 void Run::renewIfLastOfBlock()

@@ -651,9 +651,7 @@ void ReceiptPosting::cardRows(db::Posting& p, const char* daily, const Money& to
             continue;
         }
         // The row and what the service's answer said of its charge, together.
-        net::galaxpay::ChargeRecord record = net::galaxpay::recordOf(billRead_, r.ID_GALAX, k);
-        record.row = p.insert(QStringLiteral("Formarecebe"), rowValues(), QStringLiteral("ID")).toLongLong();
-        net::galaxpay::writeChargeRecord(p, record);
+        net::galaxpay::insertCardRow(p, rowValues(), net::galaxpay::recordOf(billRead_, r.ID_GALAX, k));
     }
     cashregister::dailyReceipt(p, today_, stamp_, daily, total, r.MATRICULA_ATUAL);
 }

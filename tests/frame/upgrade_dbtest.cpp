@@ -628,6 +628,61 @@ TEST_F(Upgrade, ReleasesRepeatedOnADayKeepTheFirstAndTheDayBecomesAKey)
         db::DbError);
 }
 
+// Records an earlier settling wrote before a row's record and a charge's row
+// were keys: a charge written for several rows, or a row's record written
+// twice, is cleared and named in the log, those rows then told as older
+// data are; a person's pick stays, the first of a charge picked twice; the
+// keys are made.
+TEST_F(Upgrade, RepeatedChargeRecordsAreReportedAndClearedAndBecomeKeys)
+{
+    schemaChanged();
+    db().exec(QStringLiteral("DROP INDEX UX_CobrancaGalax_IdFormarecebe"));
+    db().exec(QStringLiteral("DROP INDEX UX_CobrancaGalax_Transacao"));
+    const struct {
+        int row;
+        const char* transaction;
+        const char* pickedBy;
+    } records[] = {
+        { 1, "101", nullptr }, { 2, "101", nullptr }, { 3, "101", nullptr }, // one charge settled for three rows
+        { 4, "", nullptr }, { 4, "150", "03" }, // a row's record beside a pick
+        { 5, "160", nullptr }, // a record of its own
+        { 6, "170", "03" }, { 7, "170", "04" }, // one charge picked twice
+        { 8, "180", nullptr }, { 8, "181", nullptr }, // a row written twice
+        { 9, "", nullptr }, { 10, "", nullptr }, // records naming no charge
+    };
+    for (const auto& r : records)
+        insert("CobrancaGalax",
+            { { "IdFormarecebe", r.row }, { "IdGalax", "1202412021000" }, { "ParcelaGalax", 1 },
+                { "Transacao", QString::fromLatin1(r.transaction) },
+                { "EscolhidoPor", r.pickedBy ? QVariant(QString::fromLatin1(r.pickedBy)) : QVariant() },
+                { "NumeroSequencial", 0 } });
+    EXPECT_FALSE(upgrade::isCurrent(db()));
+    test::LoggedErrors logged;
+    const upgrade::Result r = prepareSchema(db());
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
+    EXPECT_TRUE(r.ran.contains(50));
+    EXPECT_TRUE(upgrade::isCurrent(db()));
+    QStringList reported;
+    for (const QString& line : logged.lines())
+        if (line.startsWith(QStringLiteral("registro de cobrança repetido")))
+            reported << line.section(QStringLiteral(": "), 1);
+    EXPECT_EQ(reported,
+        (QStringList { QStringLiteral("1, 1202412021000, 1, 101, "), QStringLiteral("2, 1202412021000, 1, 101, "),
+            QStringLiteral("3, 1202412021000, 1, 101, "), QStringLiteral("4, 1202412021000, 1, , "),
+            QStringLiteral("4, 1202412021000, 1, 150, 03"), QStringLiteral("6, 1202412021000, 1, 170, 03"),
+            QStringLiteral("7, 1202412021000, 1, 170, 04"), QStringLiteral("8, 1202412021000, 1, 180, "),
+            QStringLiteral("8, 1202412021000, 1, 181, ") }));
+    EXPECT_EQ(logged.lines().size(), reported.size()) << logged.lines().join(u'\n').toStdString();
+    EXPECT_EQ(test::queryRows(db(),
+                  QStringLiteral("SELECT IdFormarecebe, Transacao, COALESCE(EscolhidoPor, '') FROM CobrancaGalax ORDER BY ID")),
+        (QStringList { QStringLiteral("4|150|03"), QStringLiteral("5|160|"), QStringLiteral("6|170|03"), QStringLiteral("9||"),
+            QStringLiteral("10||") }));
+    EXPECT_THROW(insert("CobrancaGalax", { { "IdFormarecebe", 11 }, { "IdGalax", "1202412021000" }, { "Transacao", "160" } }),
+        db::DbError);
+    EXPECT_THROW(
+        insert("CobrancaGalax", { { "IdFormarecebe", 5 }, { "IdGalax", "1202412021000" }, { "Transacao", "190" } }), db::DbError);
+}
+
 TEST(UpgradeSteps, DigitsOfATelephone)
 {
     EXPECT_EQ(upgrade::PegarNumeros(QStringLiteral("(21) 2222-3333")), QStringLiteral("2122223333"));

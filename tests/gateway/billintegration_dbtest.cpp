@@ -98,6 +98,36 @@ TEST_F(BillIntegration, TwelveTransactionsPostTwelveMonthsUnderOneNumber)
         QStringList { QStringLiteral("1199.88|1199.88|1199.88") });
 }
 
+// Each row is the transaction listed for it: a refused attempt's row has no
+// record, as it took no money; the row of its retry, which did, is the
+// retry's. No charge is two rows' record.
+TEST_F(BillIntegration, EachRowRecordsItsListedChargeAndARefusedAttemptNone)
+{
+    GatewayBill b = bill();
+    for (int i = 0; i < b.transactions.size(); ++i)
+        b.transactions[i] = row({ { QStringLiteral("payday"), b.transactions[i][QStringLiteral("payday")] },
+            { QStringLiteral("installmentNumber"), QString::number(i + 1) },
+            { QStringLiteral("internalId"), QString::number(101 + i) }, { QStringLiteral("status"), QStringLiteral("captured") },
+            { QStringLiteral("value"), QStringLiteral("99.99") } });
+    // December's first attempt denied, its retry captured the next day.
+    b.transactions[1] = row({ { QStringLiteral("payday"), QStringLiteral("2020-12-05") },
+        { QStringLiteral("installmentNumber"), QStringLiteral("2") }, { QStringLiteral("internalId"), QStringLiteral("201") },
+        { QStringLiteral("status"), QStringLiteral("denied") }, { QStringLiteral("value"), QStringLiteral("99.99") } });
+    b.transactions.insert(2,
+        row({ { QStringLiteral("payday"), QStringLiteral("2020-12-06") },
+            { QStringLiteral("installmentNumber"), QStringLiteral("2") }, { QStringLiteral("internalId"), QStringLiteral("202") },
+            { QStringLiteral("status"), QStringLiteral("captured") }, { QStringLiteral("value"), QStringLiteral("99.99") } }));
+    ASSERT_EQ(integrate(b), db::PostingResult::Committed) << messages().texts().join(u';').toStdString();
+    const QStringList recorded
+        = rows(QStringLiteral("SELECT f.NumParcelasGalax, f.DataCapturaGalax, COALESCE(c.Transacao, '-') FROM Formarecebe f "
+                              "LEFT JOIN CobrancaGalax c ON c.IdFormarecebe = f.ID ORDER BY f.ID"));
+    ASSERT_EQ(recorded.size(), 13);
+    EXPECT_EQ(recorded[0], QStringLiteral("1|2020-11-05|101"));
+    EXPECT_EQ(recorded[1], QStringLiteral("2|2020-12-05|-"));
+    EXPECT_EQ(recorded[2], QStringLiteral("2|2020-12-06|202"));
+    EXPECT_EQ(recorded[3], QStringLiteral("3|2021-01-05|103"));
+}
+
 TEST_F(BillIntegration, ABillAboveThePlansMonthIsASurchargeOnTheActivities)
 {
     db().exec(QStringLiteral("UPDATE Planos SET VALOR = 1080"));

@@ -199,6 +199,34 @@ TEST_F(GatewaySync, OneAnswerOfFourBillsPostsRemovesAndBlocks)
         QStringList { QStringLiteral("Recorrente (Galax Pay): Cartão expirado Parcela: 3\r") + line });
 }
 
+// Three months of older rows of a bill all naming instalment 1, as the
+// upgrade left them, and the run hearing instalment 1's charge (a period
+// widened by hand): the rows are settled as they always were, and the charge
+// is the record of none of them, which of the three it paid being unknown.
+TEST_F(GatewaySync, AChargeHeardForOlderRowsAllNamingOneIsTheRecordOfNone)
+{
+    const QString older = QStringLiteral("120240101100009");
+    for (int m = 1; m <= 3; ++m)
+        db::insertRow(db(), QStringLiteral("Formarecebe"),
+            { { QStringLiteral("MATRICULA"), kH1 }, { QStringLiteral("IdGalax"), older },
+                { QStringLiteral("NumParcelasGalax"), 1 }, { QStringLiteral("BaixaCartao"), 1 },
+                { QStringLiteral("DataCapturaGalax"), QDate(2023, 10 + m, 4) }, { QStringLiteral("Total_Parc"), 1 },
+                { QStringLiteral("TransacaoGalax"), QStringLiteral("Parcelada") }, { QStringLiteral("VALOR"), 89.9 },
+                { QStringLiteral("VALOR_CARTAO"), 89.9 }, { QStringLiteral("CARTAO"), QStringLiteral("99") },
+                { QStringLiteral("NumeroSequencial"), 40 + m } });
+    QJsonObject paid = tx(older, kH1, 1, "captured");
+    paid.insert(QStringLiteral("internalId"), QStringLiteral("101"));
+    const QJsonArray bills { QJsonObject { { QStringLiteral("transactions"), QJsonArray { paid } } } };
+    fake_.setDefault(QStringLiteral("getTransactions"),
+        Reply::json(
+            QJsonDocument(QJsonObject { { QStringLiteral("type"), true }, { QStringLiteral("paymentBills"), bills } }).toJson()));
+    ASSERT_EQ(run(), SyncEnd::Finished);
+    EXPECT_EQ(rows(QStringLiteral("SELECT NumParcelasGalax, DataCapturaGalax FROM Formarecebe WHERE IdGalax = :G ORDER BY ID")
+                       .replace(QStringLiteral(":G"), QStringLiteral("'%1'").arg(older))),
+        (QStringList { QStringLiteral("1|2024-03-01"), QStringLiteral("1|2024-03-01"), QStringLiteral("1|2024-03-01") }));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM CobrancaGalax")), QStringLiteral("0"));
+}
+
 TEST_F(GatewaySync, ACancellationOfAChargeWithAConvertedMonthIsLeftAlone)
 {
     db().exec(QStringLiteral("UPDATE RECEB SET IdGalax = '' WHERE MATRICULA = '0000000102' AND MES = '01'"));

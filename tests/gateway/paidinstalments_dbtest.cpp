@@ -207,6 +207,74 @@ TEST_F(PaidInstalments, EachRowWrittenKeepsWhatTheAnswerSaid)
     EXPECT_EQ(all[2], QStringLiteral("4|89.90|4|-1|"));
 }
 
+// Rows of older data all naming instalment 1, as the upgrade left them: the
+// charge heard for 1 is none of theirs in particular, so none gets it as its
+// record; a row that alone names its instalment does.
+TEST_F(PaidInstalments, AChargeIsTheRecordOfTheRowThatAloneNamesItsInstalment)
+{
+    const struct {
+        const char* what;
+        int namingOne;
+        QStringList records;
+    } cases[] = {
+        { "three months of older rows all naming 1", 3, {} },
+        { "one row naming 1", 1, { QStringLiteral("1|101") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("DELETE FROM CobrancaGalax"));
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        for (int m = 1; m <= c.namingOne; ++m)
+            db::insertRow(db(), QStringLiteral("Formarecebe"),
+                { { QStringLiteral("MATRICULA"), kHolder }, { QStringLiteral("IdGalax"), kBill },
+                    { QStringLiteral("NumParcelasGalax"), 1 }, { QStringLiteral("BaixaCartao"), 1 },
+                    { QStringLiteral("DataCapturaGalax"), QDate(2023, 10 + m, 2) }, { QStringLiteral("VALOR"), 89.9 },
+                    { QStringLiteral("VALOR_CARTAO"), 89.9 }, { QStringLiteral("CARTAO"), QStringLiteral("99") },
+                    { QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A") }, { QStringLiteral("NumeroSequencial"), 50 },
+                    { QStringLiteral("TransacaoGalax"), QStringLiteral("Parcelada") } });
+        ASSERT_EQ(postPaidTransaction(db(), stamp_,
+                      { kBill, kHolder, QStringLiteral("1"), QStringLiteral("89.90"), QStringLiteral("2024-01-02"),
+                          QStringLiteral("101") }),
+            db::PostingResult::Committed);
+        EXPECT_EQ(rows(QStringLiteral("SELECT ParcelaGalax, Transacao FROM CobrancaGalax ORDER BY ID")), c.records);
+    }
+}
+
+// A row has one record and a charge is one row's record: the database
+// refuses a second of either, whoever writes it. The settling, hearing a
+// charge another row's record names, leaves its row without one and says so.
+TEST_F(PaidInstalments, TheDatabaseRefusesASecondRecordOfARowOrOfACharge)
+{
+    cardRows(4, 1, QStringLiteral("Parcelada"));
+    month(kHolder, 3, 2024);
+    const QStringList ids = rows(QStringLiteral("SELECT ID FROM Formarecebe ORDER BY ID"));
+    const auto record = [&](int row, const QString& bill, const char* transaction) {
+        db::insertRow(db(), QStringLiteral("CobrancaGalax"),
+            { { QStringLiteral("IdFormarecebe"), ids[row].toLongLong() }, { QStringLiteral("IdGalax"), bill },
+                { QStringLiteral("ParcelaGalax"), row + 1 }, { QStringLiteral("Transacao"), QString::fromLatin1(transaction) },
+                { QStringLiteral("NumeroSequencial"), 0 } });
+    };
+    record(0, kBill, "701");
+    EXPECT_THROW(record(0, kBill, "709"), db::DbError); // the row's second
+    EXPECT_THROW(record(1, kBill, "701"), db::DbError); // the charge's second row
+    // Records naming no charge, and another bill's charge of that id, are no repeat.
+    record(1, kBill, "");
+    record(2, kBill, "");
+    record(3, QStringLiteral("120240101100099"), "701");
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM CobrancaGalax")), QStringList { QStringLiteral("4") });
+
+    db().exec(QStringLiteral("DELETE FROM CobrancaGalax WHERE IdFormarecebe <> :R"), { { QStringLiteral(":R"), ids[0] } });
+    qv::test::LoggedErrors logged;
+    ASSERT_EQ(postPaidTransaction(db(), stamp_,
+                  { kBill, kHolder, QStringLiteral("2"), QStringLiteral("89.90"), QStringLiteral("2024-03-04"),
+                      QStringLiteral("701") }),
+        db::PostingResult::Committed);
+    EXPECT_EQ(rows(QStringLiteral("SELECT IdFormarecebe, Transacao FROM CobrancaGalax")),
+        QStringList { ids[0] + QStringLiteral("|701") });
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines().first().contains(QStringLiteral("701"))) << logged.lines().first().toStdString();
+}
+
 TEST_F(PaidInstalments, WhatIsNotToBePostedWritesNothing)
 {
     struct Case {

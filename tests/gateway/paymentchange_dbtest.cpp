@@ -152,6 +152,7 @@ TEST_F(PaymentChange, TheInstalmentsStatusAtTheGatewayDecidesWhatIsSent)
             QStringLiteral("701"));
         // March again, as it was.
         db().exec(QStringLiteral("DELETE FROM Formarecebe WHERE IdGalax = :G OR PDR = 1"), { { QStringLiteral(":G"), kBill } });
+        db().exec(QStringLiteral("DELETE FROM CobrancaGalax"));
         db().exec(QStringLiteral("DELETE FROM RECEB"));
         db().exec(QStringLiteral("DELETE FROM RecebAtividade"));
         for (int m = 3; m <= 5; ++m)

@@ -1,5 +1,6 @@
 #include "actions.h"
 
+#include "cashregister/cashday.h"
 #include "cashregister/cashdesk.h"
 #include "cashregister/closingreport.h"
 #include "cashregister/pendingreport.h"
@@ -7,7 +8,9 @@
 #include "core/globals.h"
 #include "members/memberlookups.h"
 #include "platform/db/dialect.h"
+#include "platform/db/posting.h"
 #include "platform/db/transaction.h"
+#include "platform/net/chargerecords.h"
 #include "platform/report/rows.h"
 #include "receipts/posting.h"
 #include "receipts/receiptdeskseam.h"
@@ -129,6 +132,71 @@ void postTwelveItems(db::Connection& c, const SampleMember& m)
     r.meansTicked[std::size_t(cashregister::Means::Cash)] = true;
     if (receipts::ReceiptPosting(desk).post().result != db::PostingResult::Committed)
         throw std::runtime_error("receipt posting: not committed for " + m.matricula.toStdString());
+}
+
+// ------------------------------------------------------------ card instalments
+
+// The charge records a desk of some years keeps: one per recurring card row.
+// The instalments go to a number no member has, so that the day's receipts
+// the reversals take back stay the other actions' own.
+const QString kCardHolder = QStringLiteral("0999999999");
+constexpr int kChargeRecords = 40000;
+
+// Records of rows of other bills, up to that many, added once to the copy.
+void fillChargeRecords(db::Connection& c)
+{
+    const int have = c.scalar(QStringLiteral("SELECT COUNT(*) FROM CobrancaGalax")).toInt();
+    // Rows gone (purged, reversed) keep their records: numbers no row of the copy has.
+    const qint64 base = c.scalar(QStringLiteral("SELECT COALESCE(MIN(IdFormarecebe), 0) FROM CobrancaGalax")).toLongLong();
+    db::Transaction tx(c);
+    for (int i = have; i < kChargeRecords; i += 100) {
+        QStringList values;
+        for (int k = i; k < std::min(i + 100, kChargeRecords); ++k)
+            values << QStringLiteral("(%1, 'H%2', %3, 89.9, '%4', 0)")
+                          .arg(std::min<qint64>(base, 0) - k - 1)
+                          .arg(k / 12, 12, 10, QLatin1Char('0'))
+                          .arg(k % 12 + 1)
+                          .arg(900000000 + k);
+        c.exec(QStringLiteral("INSERT INTO CobrancaGalax (IdFormarecebe, IdGalax, ParcelaGalax, ValorGalax, Transacao, "
+                              "NumeroSequencial) VALUES ")
+            + values.join(u','));
+    }
+    tx.commit();
+}
+
+// A recurring card receipt's twelve instalments of a 12-month plan, each card
+// row written with its record beside the records already kept, posted and
+// committed as the desk's receipt writes them (its call to the service and
+// its other rows aside: those are the receipt posting's own).
+void postTwelveCardInstalments(db::Connection& c, int receipt)
+{
+    const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR);
+    if (!reg)
+        throw std::runtime_error("card instalments: no register");
+    const QDate day = reg->dataAbertura;
+    using Value = std::pair<QString, QVariant>;
+    const QString bill = QStringLiteral("Q%1").arg(receipt, 14, 10, QLatin1Char('0'));
+    const cashregister::Stamp stamp { globals().OPERADOR_ATUAL.str(), globals().OPERADOR_ATUAL.str(),
+        globals().USUARIO_ATUAL.str() };
+    const db::PostingResult result = db::post(c, [&](db::Posting& p) {
+        for (int k = 1; k <= 12; ++k) {
+            db::Values v = cashregister::paymentFormRow(day, stamp, "A", QStringLiteral("PLANO"), Money::fromReais(87));
+            v << Value { QStringLiteral("MATRICULA"), kCardHolder } << Value { QStringLiteral("IdGalax"), bill }
+              << Value { QStringLiteral("NumParcelasGalax"), k } << Value { QStringLiteral("BaixaCartao"), k == 1 }
+              << Value { QStringLiteral("DataCapturaGalax"), day.addMonths(k - 1) }
+              << Value { QStringLiteral("DATA_VENCIMENTO"), day.addMonths(k - 1).addDays(30) }
+              << Value { QStringLiteral("VALOR_CARTAO"), Money::fromReais(89).toVariant() }
+              << Value { QStringLiteral("CARTAO"), QStringLiteral("99") }
+              << Value { QStringLiteral("TransacaoGalax"), QStringLiteral("Parcelada") }
+              << Value { QStringLiteral("Total_Parc"), 12 };
+            net::galaxpay::insertCardRow(p, v,
+                net::galaxpay::ChargeRecord {
+                    0, bill, k, Money::fromReais(89), k == 1 ? QStringLiteral("%1").arg(800000000 + receipt) : QString() });
+        }
+        return true;
+    });
+    if (result != db::PostingResult::Committed)
+        throw std::runtime_error("card instalments: not committed for " + bill.toStdString());
 }
 
 // ------------------------------------------------------------ operator closing
@@ -310,6 +378,20 @@ QList<DeskAction> deskActions(BenchContext& x)
         nullptr, QString() };
     receipt.posting = true;
     actions.append(receipt);
+    // Each run posts another bill's instalments, the records filled before the first.
+    auto cardReceipts = std::make_shared<int>(-1);
+    DeskAction card { QStringLiteral("recurring card receipt, 12 instalments, 40,000 records (committed)"), 30,
+        [&x, cardReceipts](int) {
+            if (*cardReceipts < 0) {
+                fillChargeRecords(x.c);
+                // Bills of their own at every start, the proxy's runs too.
+                *cardReceipts = x.c.scalar(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM Formarecebe")).toInt();
+            }
+            postTwelveCardInstalments(x.c, ++*cardReceipts);
+        },
+        nullptr, QString() };
+    card.posting = true;
+    actions.append(card);
     auto busy = std::make_shared<BusyDay>();
     actions.append({ QStringLiteral("operator-closing report of a busy day (queries, pages)"), 500,
         [&x, busy](int) { closingReport(x.c, *busy); }, [&x, busy](int) { closingReportRaw(x.raw, *busy); }, QString(), false });

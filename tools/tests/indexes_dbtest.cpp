@@ -54,6 +54,12 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
         "SELECT NUMEROSEQUENCIAL, VALOR_PAGO FROM RecebArmario WHERE OPERADOR = '01' AND DATA = '2026-12-10'",
         "SELECT NUMEROSEQUENCIAL, VALOR FROM Estorno WHERE OPERADOR = '01' AND DATA = '2026-12-10'",
         "SELECT MATRICULA, MODALIDADE_ANT, MODALIDADE_ATU FROM Mudanca WHERE DATA = '2026-12-10'",
+        // a card row's record read, replaced and checked by its row, and a charge's row by the charge
+        "SELECT IdGalax, ParcelaGalax, ValorGalax, Transacao, EscolhidoPor FROM CobrancaGalax WHERE IdFormarecebe = 5",
+        "DELETE FROM CobrancaGalax WHERE IdFormarecebe = 5",
+        "SELECT COUNT(*) FROM CobrancaGalax WHERE IdGalax = '1202611020800' AND Transacao = '124' AND Transacao <> '' "
+        "AND IdFormarecebe <> 5",
+        "SELECT IdFormarecebe, Transacao FROM CobrancaGalax WHERE IdGalax = '1202611020800' ORDER BY ID",
         // the month closing's count of the members who came back in the month
         "SELECT COUNT(MATRICULA) FROM ALUNOS WHERE DATA_INCLUSAO <> DATA_CADASTRADO "
         "AND DATA_CADASTRADO BETWEEN '2026-11-01' AND '2026-11-30'",

@@ -1,8 +1,15 @@
 #include "platform/net/chargerecords.h"
 
+#include "core/exceptionlog.h"
 #include "platform/db/connection.h"
 
 namespace qv::net::galaxpay {
+namespace {
+
+// A record without a transaction names no charge of its own.
+const QString kNamesACharge = QStringLiteral("Transacao <> ''");
+
+} // namespace
 
 void registerChargeRecords(db::SchemaRegistry& registry)
 {
@@ -16,44 +23,102 @@ void registerChargeRecords(db::SchemaRegistry& registry)
         .col(QStringLiteral("EscolhidoPor"), QStringLiteral("nvarchar(2)"))
         .col(QStringLiteral("EscolhidoEm"), QStringLiteral("datetime"))
         .col(QStringLiteral("NumeroSequencial"), QStringLiteral("int"))
-        .index(QStringLiteral("IX_CobrancaGalax_IdGalax"), { QStringLiteral("IdGalax"), QStringLiteral("IdFormarecebe") });
+        .index(QStringLiteral("IX_CobrancaGalax_IdGalax"), { QStringLiteral("IdGalax"), QStringLiteral("IdFormarecebe") })
+        // A row's record is read, replaced and checked by the row.
+        .index(QStringLiteral("UX_CobrancaGalax_IdFormarecebe"), { QStringLiteral("IdFormarecebe") }, true)
+        .index(db::IndexDef { QStringLiteral("UX_CobrancaGalax_Transacao"),
+            { QStringLiteral("IdGalax"), QStringLiteral("Transacao") }, true, nullptr, kNamesACharge });
     registry.add(t);
 }
 
-void writeChargeRecord(db::Posting& p, const ChargeRecord& r)
+namespace {
+
+// Another row's record names the charge: which of the two rows it is,
+// nothing here tells, and this one is left to be told as older data is.
+bool takenByAnother(db::Connection& c, const ChargeRecord& r)
 {
-    const QString bill = r.billId.trimmed();
-    if (r.pickedBy.isEmpty()) {
-        // The same answer heard again changes nothing.
-        bool same = false;
-        p.step(kChargeRecords, [&] {
-            db::Query q(p.db(),
-                QStringLiteral("SELECT IdGalax, ParcelaGalax, ValorGalax, Transacao FROM CobrancaGalax "
-                               "WHERE IdFormarecebe = :R AND EscolhidoPor IS NULL"));
-            q.bind(QStringLiteral(":R"), r.row);
-            q.exec();
-            int found = 0;
-            while (q.next())
-                same = ++found == 1 && q.text(QStringLiteral("IdGalax")).trimmed() == bill
-                    && q.integer(QStringLiteral("ParcelaGalax")) == r.instalment
-                    && q.text(QStringLiteral("Transacao")).trimmed() == r.transaction.trimmed()
-                    && (q.isNull(QStringLiteral("ValorGalax")) ? !r.value
-                                                               : r.value && q.money(QStringLiteral("ValorGalax")) == *r.value);
-        });
-        if (same)
-            return;
-    }
-    // The synchronisation's answer takes the place of the desk's for the same row.
-    p.write(kChargeRecords, QStringLiteral("DELETE FROM CobrancaGalax WHERE IdFormarecebe = :R AND EscolhidoPor IS NULL"),
-        { { QStringLiteral(":R"), r.row } });
+    const QString transaction = r.transaction.trimmed();
+    if (transaction.isEmpty())
+        return false;
+    const bool taken = c.scalar(QStringLiteral("SELECT COUNT(*) FROM CobrancaGalax WHERE IdGalax = :G AND Transacao = :T "
+                                               "AND %1 AND IdFormarecebe <> :R")
+                                    .arg(kNamesACharge),
+                            { { QStringLiteral(":G"), r.billId.trimmed() }, { QStringLiteral(":T"), transaction },
+                                { QStringLiteral(":R"), r.row } })
+                           .toInt()
+        > 0;
+    if (taken)
+        exceptionlog::append(QStringLiteral("CobrancaGalax: transação %1 da fatura %2 já é de outra linha; linha %3 sem registro")
+                                 .arg(transaction, r.billId.trimmed(), QString::number(r.row)));
+    return taken;
+}
+
+void insertRecord(db::Posting& p, const ChargeRecord& r)
+{
     p.insert(kChargeRecords,
-        { { QStringLiteral("IdFormarecebe"), r.row }, { QStringLiteral("IdGalax"), bill },
+        { { QStringLiteral("IdFormarecebe"), r.row }, { QStringLiteral("IdGalax"), r.billId.trimmed() },
             { QStringLiteral("ParcelaGalax"), r.instalment },
             { QStringLiteral("ValorGalax"), r.value ? r.value->toVariant() : QVariant() },
             { QStringLiteral("Transacao"), r.transaction.trimmed() },
             { QStringLiteral("EscolhidoPor"), r.pickedBy.isEmpty() ? QVariant() : QVariant(r.pickedBy) },
             { QStringLiteral("EscolhidoEm"), r.pickedAt.isValid() ? QVariant(r.pickedAt) : QVariant() },
             { QStringLiteral("NumeroSequencial"), r.reversal } });
+}
+
+} // namespace
+
+void writeChargeRecord(db::Posting& p, const ChargeRecord& r)
+{
+    const db::Params row { { QStringLiteral(":R"), r.row } };
+    if (r.pickedBy.isEmpty()) {
+        bool picked = false, same = false, taken = false;
+        p.step(kChargeRecords, [&] {
+            db::Query q(p.db(),
+                QStringLiteral("SELECT IdGalax, ParcelaGalax, ValorGalax, Transacao, EscolhidoPor FROM CobrancaGalax "
+                               "WHERE IdFormarecebe = :R"));
+            q.bind(row).exec();
+            if (q.next()) {
+                picked = !q.isNull(QStringLiteral("EscolhidoPor"));
+                // The same answer heard again changes nothing.
+                same = q.text(QStringLiteral("IdGalax")).trimmed() == r.billId.trimmed()
+                    && q.integer(QStringLiteral("ParcelaGalax")) == r.instalment
+                    && q.text(QStringLiteral("Transacao")).trimmed() == r.transaction.trimmed()
+                    && (q.isNull(QStringLiteral("ValorGalax")) ? !r.value
+                                                               : r.value && q.money(QStringLiteral("ValorGalax")) == *r.value);
+            }
+            taken = !picked && !same && takenByAnother(p.db(), r);
+        });
+        if (picked || same)
+            return;
+        if (taken) {
+            p.write(kChargeRecords, QStringLiteral("DELETE FROM CobrancaGalax WHERE IdFormarecebe = :R"), row);
+            return;
+        }
+    }
+    // The synchronisation's answer takes the place of the desk's for the
+    // same row, and a person's pick the place of either.
+    p.write(kChargeRecords, QStringLiteral("DELETE FROM CobrancaGalax WHERE IdFormarecebe = :R"), row);
+    insertRecord(p, r);
+}
+
+qint64 insertCardRow(db::Posting& p, const db::Values& row, std::optional<ChargeRecord> record)
+{
+    const qint64 id = p.insert(QStringLiteral("Formarecebe"), row, QStringLiteral("ID")).toLongLong();
+    if (!record)
+        return id;
+    // A new row has no record yet: only the charge's is to be looked at.
+    record->row = id;
+    bool taken = false;
+    p.step(kChargeRecords, [&] { taken = takenByAnother(p.db(), *record); });
+    if (!taken)
+        insertRecord(p, *record);
+    return id;
+}
+
+bool refusedAttempt(const Row& transaction)
+{
+    const QString status = transaction[QStringLiteral("status")].trimmed();
+    return status == QLatin1String("denied") || status == QLatin1String("processError");
 }
 
 std::optional<Money> chargedValue(const Row& transaction, const QString& billValue)
@@ -70,9 +135,7 @@ ChargeRecord recordOf(const Answer& billInfo, const QString& billId, int instalm
     const QString billValue = billInfo.rows(QStringLiteral("paymentBill")).value(0)[QStringLiteral("value")];
     int found = 0;
     for (const Row& t : billInfo.rows(QStringLiteral("paymentBill.transactions"))) {
-        const QString status = t[QStringLiteral("status")].trimmed();
-        if (t[QStringLiteral("installmentNumber")].trimmed().toInt() != instalment || status == QLatin1String("denied")
-            || status == QLatin1String("processError"))
+        if (t[QStringLiteral("installmentNumber")].trimmed().toInt() != instalment || refusedAttempt(t))
             continue;
         ++found;
         r.value = chargedValue(t, billValue);

@@ -37,9 +37,20 @@ inline const QString kChargeRecords = QStringLiteral("CobrancaGalax");
 
 void registerChargeRecords(db::SchemaRegistry& registry);
 
-// The row's record written as a step of the posting, in place of any
-// earlier one of the row.
+// A row has one record and a charge is one row's: both are unique keys of
+// the table. The row's record written as a step of the posting, in place of
+// its earlier one. A person's pick stands over a later answer; a charge that
+// is already another row's record leaves this row with none, as older data.
 void writeChargeRecord(db::Posting& p, const ChargeRecord& r);
+
+// A recurring card row (Formarecebe) and its record, written together: the
+// one way a new row gets one. None: the answers tell nothing of the row's
+// charge, which is then told as older data is. Returns the row's ID.
+qint64 insertCardRow(db::Posting& p, const db::Values& row, std::optional<ChargeRecord> record);
+
+// An attempt the service refused took no money and never will: it is no
+// row's charge, the retry beside it is.
+bool refusedAttempt(const Row& transaction);
 
 // What the service charged for a transaction of a bill: its own value, or
 // the bill's where it carries none.
