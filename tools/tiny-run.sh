@@ -65,6 +65,8 @@ TMPDIR=$work/tmp "$benchmark" "${where[@]}" --iterations 3 --posting-iterations 
 [ "$(fingerprint)" = "$before" ] || { echo "the benchmark changed the database it was given" >&2; exit 1; }
 [ -z "$(find "$work/tmp" -name 'qv-benchmark*')" ] \
   || { echo "the benchmark left its copy behind:" $(find "$work/tmp" -name 'qv-benchmark*') >&2; exit 1; }
+# No action failed: a failure prints its line and the others' figures go on.
+! grep " FAILED: " "$work/figures.txt" >&2 || { echo "an action of the benchmark failed" >&2; exit 1; }
 # Every action has its figures.
 grep -q "member window: lookup by name prefix .* [0-9]" "$work/figures.txt"
 grep -q "receipts window: open member .* [0-9]" "$work/figures.txt"
@@ -82,7 +84,8 @@ for action in "reversal: the day's receipt found" "reversal: found and posted" "
               "member query window: opened" "members' label window: opened" "member query window: a typed number found" \
               "member query window: opened and scrolled to the last member" \
               "payment journal: a call's row and its answer committed" "lock box: another desk's table waited for" \
-              "access control: told of an access, nobody listening" "login beside a silent payment service"; do
+              "access control: told of an access, nobody listening" "login beside a silent payment service" \
+              "recurring card receipt, 12 instalments, 40,000 records (committed)"; do
   grep -q "$action.* [0-9]" "$work/figures.txt" || { echo "no figures for: $action" >&2; exit 1; }
 done
 grep -q "memory with the member, receipts and a member query window open: [0-9.]* MB" "$work/figures.txt"

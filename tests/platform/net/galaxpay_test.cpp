@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -239,8 +240,11 @@ TEST_F(GalaxPay, TransportFailuresAreToldApartFromAnyAnswer)
     ASSERT_FALSE(log.lines().isEmpty());
     for (const QString& line : log.lines()) {
         EXPECT_TRUE(line.contains(QStringLiteral("GalaxPay"))) << line.toStdString();
+        // Standing alone: the stand-in's port is a number too, and may hold the digits of a secret.
         for (const char* secret : { "4111111111111111", "737", "segredo-hash" })
-            EXPECT_FALSE(line.contains(QString::fromLatin1(secret))) << line.toStdString();
+            EXPECT_FALSE(
+                line.contains(QRegularExpression(QStringLiteral("(?<![0-9])%1(?![0-9])").arg(QString::fromLatin1(secret)))))
+                << line.toStdString();
     }
 }
 
