@@ -17,7 +17,6 @@
 #include <QSet>
 #include <QStyleHints>
 #include <QThread>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -340,17 +339,9 @@ public:
         if (--holds_ > 0)
             return;
         giveWaiting();
-        if (doubleArmed_) {
-            // A press later than the interval is no double press; nothing to
-            // watch for once it has passed.
-            QPointer<KeyQueue> self(this);
-            QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, [self] {
-                if (!self)
-                    return;
-                self->doubleArmed_ = false;
-                self->removeIfIdle();
-            });
-        }
+        // Watched for until the next key, which its own time judges: a
+        // press later than the interval is no double press, however soon the
+        // program gets to it, and one within it is, however late (a stall).
         removeIfIdle();
     }
 
