@@ -56,8 +56,38 @@ public:
             }
         }
     }
+    // A window manager on the display, as a desktop session has: whether
+    // one runs and has taken the screen.
+    bool withWindowManager()
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty() || name_.isEmpty())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), name_);
+        manager_.setProcessEnvironment(env);
+        manager_.setProcessChannelMode(QProcess::MergedChannels);
+        manager_.start(openbox, {});
+        if (!manager_.waitForStarted(qv::test::kHangMs))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        // Its desktops are known once it manages the screen.
+        while (manager_.state() == QProcess::Running && t.elapsed() < qv::test::kHangMs) {
+            if (xdotool(name_, { QStringLiteral("get_num_desktops") }))
+                return true;
+            manager_.waitForFinished(100);
+        }
+        return false;
+    }
     ~BareDisplay()
     {
+        if (manager_.state() == QProcess::Running) {
+            manager_.terminate();
+            if (!manager_.waitForFinished(5000))
+                manager_.kill();
+            manager_.waitForFinished(5000);
+        }
         if (server_.state() == QProcess::Running) {
             server_.terminate();
             if (!server_.waitForFinished(5000))
@@ -106,11 +136,13 @@ private:
     QString xdotool_;
     QString name_;
     QProcess server_;
+    QProcess manager_;
 };
 
 // The receipts desk of workstation 1, its register open and one member on
-// file, the program shown on a display without a window manager.
-class NoWindowManager : public qv::test::Program {
+// file, the program shown on a display of its own, without a window manager
+// unless one is asked for.
+class TypedAtTheDisplay : public qv::test::Program {
 protected:
     void SetUp() override
     {
@@ -205,6 +237,8 @@ protected:
         return keys;
     }
 
+    void enterAtABoxAfterAKeyItDroppedAnswersItOnce();
+
     BareDisplay display;
 };
 
@@ -217,7 +251,7 @@ const QString kWrongNumber = QStringLiteral("box: Matrícula INCORRETA !");
 // the box's first moment, is dropped with a beep; Enter 0.9 s later answers
 // the box, once: the search is not made again, and the member's number typed
 // 1.6 s later and Enter load the member.
-TEST_F(NoWindowManager, EnterAtABoxAfterAKeyItDroppedAnswersItOnce)
+void TypedAtTheDisplay::enterAtABoxAfterAKeyItDroppedAnswersItOnce()
 {
     std::optional<Desk> opened = openReceipts();
     ASSERT_TRUE(opened);
@@ -260,6 +294,18 @@ TEST_F(NoWindowManager, EnterAtABoxAfterAKeyItDroppedAnswersItOnce)
         std::count_if(desk.seen().cbegin(), desk.seen().cend(), [](const QString& l) { return l.startsWith(kWrongNumber); }),
         told)
         << log();
+}
+
+TEST_F(TypedAtTheDisplay, WithoutAWindowManagerEnterAtABoxAfterAKeyItDroppedAnswersItOnce)
+{
+    enterAtABoxAfterAKeyItDroppedAnswersItOnce();
+}
+
+TEST_F(TypedAtTheDisplay, WithAWindowManagerEnterAtABoxAfterAKeyItDroppedAnswersItOnce)
+{
+    if (!display.withWindowManager())
+        GTEST_SKIP() << "no window manager (openbox) on this machine";
+    enterAtABoxAfterAKeyItDroppedAnswersItOnce();
 }
 
 } // namespace baredisplay_test
