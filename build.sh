@@ -23,7 +23,7 @@ packages=(build-essential cmake ninja-build ccache lld pkg-config
           libgtest-dev libgmock-dev postgresql-client libpq-dev tzdata qt6-translations-l10n
           libcurl4-openssl-dev libzint-dev libzbar-dev
           qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev)
-if [ "$what" = test ]; then packages+=(postgresql locales sqlite3 clang-format-14); fi
+if [ "$what" = test ]; then packages+=(postgresql locales sqlite3 clang-format-14 xvfb xdotool openbox); fi
 
 missing=()
 for p in "${packages[@]}"; do

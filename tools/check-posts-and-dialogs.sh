@@ -42,7 +42,6 @@ post_exceptions=(
   # A timer of a second or more, never zero: its event is a timer's, which waits for its next interval while a run holds the desk.
   'src/frame/login.cpp|QTimer::singleShot(fiscalPauseMs, &loop, &QEventLoop::quit);'
   'src/members/inactivationwindows.cpp|QTimer::singleShot(1000, this, &ExitPassWindow::BBNCONFIRMAClick);'
-  'src/platform/ui/keyboard.cpp|QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, [self] {'
   # A direct call, on the interface thread, of the grid's protected slot: nothing is posted.
   'src/finance/chequewindows.cpp|QMetaObject::invokeMethod(grid_, "commitData", Q_ARG(QWidget*, editor));'
 )

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -246,8 +247,12 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
     } else if (command == QLatin1String("user")) {
         say(QStringLiteral("user: ") + globals().USUARIO_ATUAL.str());
     } else if (command == QLatin1String("text")) {
-        auto* label = window->findChild<QLabel*>(argument);
-        say(QStringLiteral("text: ") + (label && label->isVisible() ? oneLine(label->text()) : QString()));
+        QString shown;
+        if (auto* label = window->findChild<QLabel*>(argument); label && label->isVisible())
+            shown = label->text();
+        else if (auto* edit = window->findChild<QLineEdit*>(argument); edit && edit->isVisible())
+            shown = edit->text();
+        say(QStringLiteral("text: ") + oneLine(shown));
     } else if (command == QLatin1String("front")) {
         say(QStringLiteral("front: ")
             + (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : window->objectName()));

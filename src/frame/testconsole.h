@@ -28,8 +28,9 @@ class TFRMSAPRINCIPAL;
 //                whose caption is NAME (Qt's own boxes name none)
 //   windows      writes "windows: " and the open function windows' names
 //   front        writes "front: " and the name of the window in front
-//   text NAME    writes "text: " and the text of the label NAME of the
-//                window in front (empty when it is hidden or missing)
+//   text NAME    writes "text: " and the text of the label or line edit
+//                NAME of the window in front (empty when it is hidden or
+//                missing)
 //   user         writes "user: " and the code of the user logged in
 //   quit         ends the program in order, once the whole-file check a
 //                start after an unclean end began is over: the next start

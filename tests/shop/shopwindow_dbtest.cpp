@@ -213,11 +213,19 @@ TEST_F(ShopWindow, AProductTypedAheadIsShownOnceTheWindowIsClear)
             unsigned long enter = 0;
             whenModal([&](QDialog& d) {
                 enter = payInCash(d, *w, QString());
-                // A second Enter within the double-click interval of the payment's.
+                // A second Enter within the double-click interval of the
+                // payment's, timed from it however late this side comes to
+                // it (a stall); at once, as typed now.
+                const auto typed = [&](const QString& keys, int after) {
+                    if (after == 0)
+                        qv::test::typedAhead(*w, keys);
+                    else
+                        qv::test::typedAheadAt(*w, keys, enter + static_cast<unsigned long>(after));
+                };
                 if (when == When::AfterASecondEnter)
-                    qv::test::typedAhead(*w, QStringLiteral("\r"), ms / 2);
+                    typed(QStringLiteral("\r"), ms / 2);
                 if (when != When::OnceBack)
-                    qv::test::typedAhead(*w, QStringLiteral("124\r"), ms);
+                    typed(QStringLiteral("124\r"), ms);
             });
             click(*w, "BBNCONFIRMA");
             if (when == When::OnceBack) {

@@ -32,8 +32,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <qpa/qwindowsysteminterface.h>
+#include <set>
 #include <thread>
 
 namespace qv::test {
@@ -324,6 +327,12 @@ unsigned long keyClock()
 namespace {
 // Keys typed ahead still to come from their typists.
 std::atomic<int> typistsOut { 0 };
+// The times of the keys the typists are still to give: as the platform
+// queues what is typed, one typed earlier comes first, however the
+// typists' threads are woken (a stall wakes them all at once).
+std::mutex typistsMutex;
+std::condition_variable typistsTurn;
+std::multiset<unsigned long> typistsDue;
 } // namespace
 
 bool typedAheadArrived()
@@ -331,40 +340,62 @@ bool typedAheadArrived()
     return typistsOut.load() == 0;
 }
 
-unsigned long typedAhead(QWidget& window, const QString& text, int ms)
+namespace {
+// As the platform queues a key: when it is pressed, with that time, for the
+// program to take whenever it gets to it. Typed at `when` (a time to come)
+// from a typist of its own, or now when `late` is false.
+unsigned long typeAheadFrom(QWidget& window, const QString& text, unsigned long when, bool late)
 {
-    // As the platform queues a key: when it is pressed, with that time, for
-    // the program to take whenever it gets to it.
     const QPointer<QWindow> to(window.windowHandle());
-    const unsigned long when = keyClock() + static_cast<unsigned long>(std::max(ms, 0));
-    const auto typed = [to, text, when, ms] {
+    const auto typed = [to, text, when, late] {
         unsigned long at = when;
-        if (ms > 0)
+        if (late)
             keyTimesGiven(when + 2 * static_cast<unsigned long>(text.size()));
         for (const QChar c : text)
             for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
                 auto* e = new QKeyEvent(type, keyOf(c), Qt::NoModifier, textOf(c));
                 // The time it was typed, however late the typist is to tell it.
-                e->setTimestamp(ms > 0 ? at++ : keyClock());
+                e->setTimestamp(late ? at++ : keyClock());
                 if (to)
                     QCoreApplication::postEvent(to, e);
                 else
                     delete e;
             }
     };
-    if (ms <= 0) {
+    if (!late) {
         const unsigned long first = keyClock() + 1;
         typed();
         return first;
     }
     // Typed while the program is busy: posted from a typist of its own.
     ++typistsOut;
-    std::thread([typed, ms] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    {
+        const std::lock_guard lock(typistsMutex);
+        typistsDue.insert(when);
+    }
+    std::thread([typed, when] {
+        while (keyClock() < when)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::unique_lock lock(typistsMutex);
+        typistsTurn.wait(lock, [when] { return *typistsDue.begin() == when; });
         typed();
+        typistsDue.erase(typistsDue.find(when));
+        lock.unlock();
+        typistsTurn.notify_all();
         --typistsOut;
     }).detach();
     return when;
+}
+} // namespace
+
+unsigned long typedAhead(QWidget& window, const QString& text, int ms)
+{
+    return typeAheadFrom(window, text, keyClock() + static_cast<unsigned long>(std::max(ms, 0)), ms > 0);
+}
+
+unsigned long typedAheadAt(QWidget& window, const QString& text, unsigned long at)
+{
+    return typeAheadFrom(window, text, at, true);
 }
 
 namespace {

@@ -30,7 +30,7 @@ namespace qv::test {
 // | typeNow, typeInto         | now                 | at once, to the focus or control | a key whose time is now       |
 // | typeAt                    | a time gone by      | at once, late                    | a key the desk took late      |
 // | typeNowAt                 | a time to come      | from the event loop, at its time | a key while the program runs  |
-// | typedAhead                | when typed          | posted for the window's queue    | type-ahead during an action   |
+// | typedAhead, typedAheadAt  | when typed          | posted for the window's queue    | type-ahead during an action   |
 // | holdKey                   | press and repeats   | from the event loop              | a key held down               |
 // | platformKey               | any                 | through Qt's window-system       | as the platform: override     |
 // |                           |                     | interface                        | first, none to a blocked one  |
@@ -86,6 +86,9 @@ unsigned long keyClock();
 // platform queues what is typed for the program to take when it gets to it
 // ("\r" is Enter, "\t" Tab, " " Space, "\x1b" Esc). The time of its first key.
 unsigned long typedAhead(QWidget& window, const QString& text, int ms = 0);
+// The same typed at the time `at` of the key clock (a time to come, or one
+// gone by: late, as after a stall), counted from a key already typed.
+unsigned long typedAheadAt(QWidget& window, const QString& text, unsigned long at);
 // Whether every key typed ahead has reached its window's queue (settle() waits for them).
 bool typedAheadArrived();
 // Keys typed now at the window that has the focus (a box when one is up),

@@ -17,7 +17,6 @@
 #include <QSet>
 #include <QStyleHints>
 #include <QThread>
-#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -206,43 +205,76 @@ struct Keyboard {
     // control, the parents it is passed on to, once a box it raised is
     // answered) and whoever hands it on later: what it came to then, it comes
     // to again. Kept for the last keys typed, far more than a box takes.
+    // Two keys the platform gives of one time, key and kind (typed within a
+    // millisecond) are two: told apart by how many came before (nth).
     struct Identity {
         ulong at = 0;
         int key = 0;
         int type = 0;
+        int nth = 0;
         bool operator==(const Identity&) const = default;
     };
     enum class Verdict { Passed, Eaten };
-    QHash<Identity, Verdict> judged;
+    struct Judged {
+        Verdict verdict = Verdict::Passed;
+        // The box it was pressed at: once that is gone, the key is no
+        // other window's.
+        bool atBox = false;
+        QPointer<QWidget> box;
+    };
+    QHash<Identity, Judged> judged;
     std::deque<Identity> judgedOrder;
-    void remember(const Identity& id, Verdict v)
+    // The last of the keys of one time, key and kind given by the platform,
+    // by their identity with nth 0: the one on its way now.
+    QHash<Identity, int> lastOfItsTime;
+    void remember(const Identity& id, Verdict v, QWidget* box = nullptr)
     {
         if (!judged.contains(id)) {
             judgedOrder.push_back(id);
             if (judgedOrder.size() > kJudgedKept) {
-                judged.remove(judgedOrder.front());
+                const Identity old = judgedOrder.front();
+                judged.remove(old);
+                if (const Identity first { old.at, old.key, old.type, 0 }; lastOfItsTime.value(first, -1) == old.nth)
+                    lastOfItsTime.remove(first);
                 judgedOrder.pop_front();
             }
         }
-        judged.insert(id, v);
+        judged.insert(id, { v, box != nullptr, box });
     }
     static constexpr std::size_t kJudgedKept = 512;
 };
 
 size_t qHash(const Keyboard::Identity& id, size_t seed = 0)
 {
-    return qHashMulti(seed, id.at, id.key, id.type);
-}
-
-Keyboard::Identity identityOf(const QKeyEvent& key)
-{
-    return { key.timestamp(), key.key(), int(key.type()) };
+    return qHashMulti(seed, id.at, id.key, id.type, id.nth);
 }
 
 Keyboard& keyboard()
 {
     static Keyboard k;
     return k;
+}
+
+// The identity of the key on its way now, of its time, key and kind.
+Keyboard::Identity identityOf(const QKeyEvent& key)
+{
+    Keyboard::Identity id { key.timestamp(), key.key(), int(key.type()), 0 };
+    id.nth = keyboard().lastOfItsTime.value(id, 0);
+    return id;
+}
+
+// A key the platform gives a window is a new one, whatever its time: at
+// its first stop, another of a time, key and kind already seen (typed within
+// one millisecond) is the next of them, judged on its own.
+Keyboard::Identity arrived(QObject* watched, const QKeyEvent& key)
+{
+    Keyboard& k = keyboard();
+    Keyboard::Identity id = identityOf(key);
+    if (watched->isWindowType() && key.spontaneous() && k.judged.contains(id)) {
+        ++id.nth;
+        k.lastOfItsTime.insert({ id.at, id.key, id.type, 0 }, id.nth);
+    }
+    return id;
 }
 
 // A key held down and repeated by the platform, marked so or not.
@@ -307,17 +339,9 @@ public:
         if (--holds_ > 0)
             return;
         giveWaiting();
-        if (doubleArmed_) {
-            // A press later than the interval is no double press; nothing to
-            // watch for once it has passed.
-            QPointer<KeyQueue> self(this);
-            QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, [self] {
-                if (!self)
-                    return;
-                self->doubleArmed_ = false;
-                self->removeIfIdle();
-            });
-        }
+        // Watched for until the next key, which its own time judges: a
+        // press later than the interval is no double press, however soon the
+        // program gets to it, and one within it is, however late (a stall).
         removeIfIdle();
     }
 
@@ -345,7 +369,7 @@ public:
     {
         if (key.type() == QEvent::ShortcutOverride)
             return;
-        waiting_.push_back({ std::unique_ptr<QKeyEvent>(key.clone()), beforeTold });
+        waiting_.push_back({ std::unique_ptr<QKeyEvent>(key.clone()), beforeTold, identityOf(key) });
     }
 
     // The keys typed so far are behind a message told now.
@@ -401,11 +425,11 @@ public:
             }
             // A press that has acted already (passed on again after its box)
             // acts no more.
-            if (const auto it = keyboard().judged.constFind(identityOf(*w.key));
-                it != keyboard().judged.cend() && it.value() == Keyboard::Verdict::Passed)
+            if (const auto it = keyboard().judged.constFind(w.id);
+                it != keyboard().judged.cend() && it->verdict == Keyboard::Verdict::Passed)
                 continue;
             if (keep(*w.key))
-                give(*w.key);
+                give(*w.key, w.id);
         }
         --depth_;
         // A window closed meanwhile takes no keys, as none reach it when typed.
@@ -429,6 +453,7 @@ private:
     struct Waiting {
         std::unique_ptr<QKeyEvent> key;
         bool beforeTold = false;
+        Keyboard::Identity id;
     };
 
     explicit KeyQueue(QWidget* window)
@@ -509,13 +534,13 @@ private:
     // As the platform gives a key, through the window to its control with
     // the focus (or the grab or popup that takes the keys). Sent by the
     // program, a press is tried on the shortcuts first, as a typed one is.
-    void give(QKeyEvent& key)
+    void give(QKeyEvent& key, const Keyboard::Identity& id)
     {
         QObject* to = window_->windowHandle();
         if (!to)
             to = window_->focusWidget() ? window_->focusWidget() : window_.data();
         // Given, it has reached its control: once.
-        keyboard().remember(identityOf(key), Keyboard::Verdict::Passed);
+        keyboard().remember(id, Keyboard::Verdict::Passed);
         keyboard().giving.append(&key);
         const auto given = qScopeGuard([&key] { keyboard().giving.removeOne(&key); });
         key.setAccepted(true);
@@ -784,14 +809,19 @@ private:
         // One key travels from its window to the control with the focus, and
         // may be passed on after a box its press raised is answered: judged
         // once, at the first stop, by its identity.
-        const Keyboard::Identity id = identityOf(key);
-        if (const auto it = k.judged.constFind(id); it != k.judged.cend())
-            return it.value() == Keyboard::Verdict::Eaten ? eaten(key) : false;
+        const Keyboard::Identity id = arrived(watched, key);
+        if (const auto it = k.judged.constFind(id); it != k.judged.cend()) {
+            // Its box answered and gone, a press handed on goes to no window beneath.
+            const bool boxGone = it->atBox && (!it->box || !it->box->isVisible());
+            if (it->verdict == Keyboard::Verdict::Eaten || (boxGone && windowOf(watched) != it->box.data()))
+                return eaten(key);
+            return false;
+        }
         QWidget* window = windowOf(watched);
         if (!window)
             return false;
         const bool eat = judge(window, key);
-        k.remember(id, eat ? Keyboard::Verdict::Eaten : Keyboard::Verdict::Passed);
+        k.remember(id, eat ? Keyboard::Verdict::Eaten : Keyboard::Verdict::Passed, isBox(window) ? window : nullptr);
         return eat;
     }
 

@@ -20,9 +20,11 @@ namespace qv::ui {
 // interval of the first, landing on another window (a dialog or a box the
 // first one's action raised), or typed at the window before such a box came
 // up, goes to nobody, with one beep. A key is judged once, by its identity
-// (its time, the key, press or release), however many stops it makes on its
-// way and whoever passes it on later: a press acts once, where it was first
-// given, or is dropped once. A key the program sends itself (it has no time of its
+// (its time, the key, press or release; two the platform gives within one
+// millisecond are two), however many stops it makes on its way and whoever
+// passes it on later: a press acts once, where it was first given, or is
+// dropped once, and a press taken at a box is no key of the window beneath
+// once the box is gone. A key the program sends itself (it has no time of its
 // own) is meant for the box or window as it is. Installed once on the
 // application, at start-up; installing again does nothing.
 void installDeskKeys();

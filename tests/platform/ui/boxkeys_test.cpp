@@ -87,6 +87,55 @@ TEST_F(BoxKeys, KeysPressedBeforeTheQuestionCameUpReachTheWindowTheyWereTypedAt)
     EXPECT_EQ(looked_, QStringList { QStringLiteral("51") });
 }
 
+// Two presses of one key within one millisecond, before the question came
+// up (as a program that types for the person sends them): two keys, both
+// the window's once it is gone, neither lost without a sound.
+TEST_F(BoxKeys, TwoPressesOfOneKeyInOneMillisecondAreTwoKeys)
+{
+    qv::test::messages().clear();
+    const int answer = ask([&](QMessageBox& box) {
+        QObject* keys = box.focusWidget() ? static_cast<QObject*>(box.focusWidget()) : &box;
+        const unsigned long shown = qv::test::boxShownAt();
+        qv::test::platformKey(keys, QEvent::KeyPress, Qt::Key_5, shown - 20);
+        qv::test::platformKey(keys, QEvent::KeyPress, Qt::Key_5, shown - 20);
+        qv::test::platformKey(keys, QEvent::KeyRelease, Qt::Key_5, shown - 19);
+        qv::test::platformKey(keys, QEvent::KeyRelease, Qt::Key_5, shown - 19);
+        qv::test::platformKey(keys, QEvent::KeyPress, Qt::Key_Return, shown - 18);
+        qv::test::platformKey(keys, QEvent::KeyRelease, Qt::Key_Return, shown - 17);
+        const unsigned long read = qv::test::boxOnScreenAt() + 400;
+        qv::test::waitForKeyTime(read);
+        qv::test::platformKey(keys, QEvent::KeyPress, Qt::Key_Escape, read);
+        qv::test::platformKey(keys, QEvent::KeyRelease, Qt::Key_Escape, read + 1);
+    });
+    EXPECT_EQ(answer, int(qv::IDNO));
+    qv::test::settle();
+    EXPECT_EQ(looked_, QStringList { QStringLiteral("55") });
+    EXPECT_EQ(qv::test::messages().beeps(), 0);
+}
+
+// The Enter that answered the question, handed on to the window beneath
+// once the box is gone (as a platform may hand a key that a window closed
+// under): it has acted once, at the box, and acts no more.
+TEST_F(BoxKeys, APressThatAnsweredABoxIsNoKeyOfTheWindowBeneath)
+{
+    qv::test::messages().clear();
+    unsigned long read = 0;
+    const int answer = ask([&](QMessageBox& box) {
+        QObject* keys = box.focusWidget() ? static_cast<QObject*>(box.focusWidget()) : &box;
+        read = qv::test::boxOnScreenAt() + 400;
+        qv::test::waitForKeyTime(read);
+        qv::test::platformKey(keys, QEvent::KeyPress, Qt::Key_Return, read);
+    });
+    EXPECT_EQ(answer, int(qv::IDYES));
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    again.setTimestamp(read);
+    QCoreApplication::sendEvent(search_, &again);
+    qv::test::platformKey(&window_, QEvent::KeyRelease, Qt::Key_Return, read + 40);
+    qv::test::settle();
+    EXPECT_EQ(looked_, QStringList()) << "the answer's Enter looked a member up";
+    EXPECT_EQ(qv::test::messages().beeps(), 0);
+}
+
 // A practised receptionist answers 350 ms after the question came up, and
 // presses again at 1.5 s only if nothing happened: one answer, by the first
 // press, and neither press reaches the window beneath.

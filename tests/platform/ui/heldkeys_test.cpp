@@ -134,8 +134,8 @@ TEST_F(HeldKeysTest, PressesAndReleasesAreGivenInTheOrderTyped)
 // A double press is one press however fast the action: the first key after
 // the action's own Enter (or Space), an Enter or Space within the desktop's
 // double-click interval of it, is dropped, whether it comes while the action
-// runs or once the window is ready again. Any other key, or one later than the
-// interval, is the user's.
+// runs or once the window is ready again, however late the program gets to
+// it (a stall). Any other key, or one later than the interval, is the user's.
 TEST_F(HeldKeysTest, ADoublePressIsOnePressHoweverFast)
 {
     const auto interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
@@ -145,12 +145,13 @@ TEST_F(HeldKeysTest, ADoublePressIsOnePressHoweverFast)
         bool during; // the second press while the action runs, or after it
         quint64 after; // ms after the first
         bool dropped;
+        bool late = false; // handled only once the interval has passed by the program's clock
     };
     for (const Case& c : { Case { Qt::Key_Return, "\r", true, 60, true }, Case { Qt::Key_Enter, "\r", false, 120, true },
              Case { Qt::Key_Space, " ", false, 1, true }, Case { Qt::Key_Return, "\r", false, interval + 1, false },
-             Case { Qt::Key_Space, " ", true, interval + 50, false } }) {
+             Case { Qt::Key_Space, " ", true, interval + 50, false }, Case { Qt::Key_Return, "\r", false, 120, true, true } }) {
         SCOPED_TRACE(testing::Message() << QKeySequence(c.key).toString().toStdString() << (c.during ? " during, " : " after, ")
-                                        << c.after << " ms");
+                                        << c.after << " ms" << (c.late ? ", handled late" : ""));
         next_->clear();
         field_->setFocus();
         int entered = 0;
@@ -169,6 +170,8 @@ TEST_F(HeldKeysTest, ADoublePressIsOnePressHoweverFast)
                 second();
             clearAndMoveOn();
         }
+        if (c.late)
+            qv::test::letTimersOf(int(interval) + 50);
         if (!c.during)
             second();
         const int seconds = c.dropped ? 0 : 1;
