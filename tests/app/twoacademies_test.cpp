@@ -489,8 +489,9 @@ TEST_F(TwoAcademies, NoneOfAnotherAcademysFilesIsTakenByTheBackupOrTheRestore)
                         : by == By::Link ? " by a link"
                                          : " by a second name"));
             const QString name = picked.filePath(QStringLiteral("Quorvale202401010000%1.bak").arg(++n, 2, 10, QLatin1Char('0')));
-            if (by != By::Path)
+            if (by != By::Path) {
                 ASSERT_TRUE(madeAs(by, file, name));
+            }
             a.send(QStringLiteral("click BBNCONFIRMA"));
             ASSERT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("OpenDialog1"), qv::test::kHangMs));
             a.send(QStringLiteral("type ") + (by == By::Path ? file : name));

@@ -706,8 +706,9 @@ TEST_F(TakeBackRule, ARedoReadsThePickBackAndNeverGivesBackASecondCharge)
         EXPECT_EQ(service.givenBack(kBill), wentBack ? QStringList { QStringLiteral("123") } : QStringList());
         ASSERT_FALSE(messages().shown().isEmpty());
         // What the service did, or may have done, told with the bill.
-        if (wentBack)
+        if (wentBack) {
             EXPECT_TRUE(messages().shown().last().detail.contains(kBill)) << messages().shown().last().detail.toStdString();
+        }
         EXPECT_EQ(state(), was);
 
         // The redo: the person would pick the other one now.

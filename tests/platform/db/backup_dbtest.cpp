@@ -256,9 +256,10 @@ TEST_F(Backup, ABackupReplacesAnEarlierBackupAndNothingElse)
             EXPECT_TRUE(e.message().startsWith(files::databaseFileText())) << e.message().toStdString();
         }
         EXPECT_EQ(bytesOf(source), before);
-        if (source != b.file)
+        if (source != b.file) {
             for (const char* companion : { "-wal", "-shm", "-journal" })
                 EXPECT_FALSE(QFileInfo::exists(source + QLatin1String(companion))) << companion;
+        }
     }
     b.close();
     EXPECT_EQ(b.check(), QStringLiteral("ok B"));
@@ -306,8 +307,9 @@ TEST_F(Backup, AFirstBackupIsNamedOnlyOnceWhole)
                 EXPECT_NO_THROW(take());
             EXPECT_EQ(asked, 1);
             EXPECT_EQ(filesIn(QFileInfo(target).path()), stopped ? QStringList() : QStringList { QFileInfo(target).fileName() });
-            if (!stopped)
+            if (!stopped) {
                 EXPECT_TRUE(db::backupIsSound(engine(), target));
+            }
             if (stopped && target == file) {
                 // The copy needs the backup itself.
                 db::setBeforeNaming({});

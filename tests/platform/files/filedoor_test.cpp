@@ -192,8 +192,9 @@ TEST(FileDoor, ALinkPutAtTheNameAfterItIsOpenIsNeverFollowed)
         EXPECT_TRUE(writer.write("escrito"));
         const Refusal committed = writer.commit();
         EXPECT_EQ(b.snapshot(), before) << way.name;
-        if (way.way == WriteWay::Replace)
+        if (way.way == WriteWay::Replace) {
             EXPECT_EQ(committed, Refusal::OtherKind) << way.name << ": a link found at the name";
+        }
         EXPECT_TRUE(QFileInfo(name).isSymLink()) << way.name;
     }
     EXPECT_TRUE(b.stillWorks());
