@@ -167,7 +167,7 @@ TEST_F(SavedMember, AChangeWaitingForAnotherDeskIsSavedOrToldNeverDropped)
         bool atTheBox = false;
         QElapsedTimer sinceBox;
         // The save's Enter, pressed a moment ago: the desk was busy.
-        const unsigned long enter = test::keyClock() - 300;
+        const unsigned long enter = test::lateKeyTime(300);
         test::ProgressBoxWatch box([&](const QString&) {
             if (!atTheBox) {
                 atTheBox = true;

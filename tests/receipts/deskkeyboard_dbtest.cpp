@@ -38,6 +38,11 @@ protected:
         QWidget* desk = main.openWindow(QStringLiteral("TFRMRECEBIMENTOS"));
         EXPECT_NE(desk, nullptr);
         qv::test::activate(main);
+        // A desk's first keys are the login's, which teach the program the
+        // platform's clock: a key typed late is then known to be late, even
+        // in a process that runs this test alone.
+        for (const QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease })
+            qv::test::platformKey(main.windowHandle(), type, Qt::Key_Shift, qv::test::keyClock());
         return desk;
     }
     static bool shown(QWidget& w, const char* name) { return child(w, QString::fromLatin1(name))->isVisible(); }
@@ -316,7 +321,7 @@ TEST_F(DeskWaiting, KeysTypedWhileAnotherDeskHoldsTheLockAnswerNoBox)
         monthOf123();
         messages().clear();
         bool atTheBox = false;
-        const unsigned long enter = qv::test::keyClock() - 300;
+        const unsigned long enter = qv::test::lateKeyTime(300);
         // Desk B lets go at the box's next breath after the keys were
         // typed, the receipt still waiting: a state, however long the
         // machine takes to get there.

@@ -24,6 +24,7 @@
 #include <QPointingDevice>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -461,6 +462,14 @@ void typeNowAt(const QString& text, unsigned long at, QWidget* window)
     while (keyClock() < at)
         QTest::qWait(1);
     typeAt(window ? static_cast<QObject*>(window->windowHandle()) : focusTarget(), text, at);
+}
+
+unsigned long lateKeyTime(int ms)
+{
+    const unsigned long late = static_cast<unsigned long>(std::max(ms, 0));
+    waitForKeyTime(
+        lastKeyTime.load() + static_cast<unsigned long>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 1 + late);
+    return keyClock() - late;
 }
 
 void waitForKeyTime(unsigned long at)

@@ -81,6 +81,11 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void keys(const QString& text);
 // The time keys typed now carry, in ms, as the platform stamps what is typed.
 unsigned long keyClock();
+// A time ms before now, for a key the program gets late (the desk was busy),
+// that lies past the double-click interval after the last key typed: the
+// key's meaning must not hang on how long the test took to get here.
+// Holds the program, as waitForKeyTime does, while that time is to come.
+unsigned long lateKeyTime(int ms);
 // Keys the user types ms after now, while the desk may be busy: each press
 // and release queued for the window when it is typed, with that time, as the
 // platform queues what is typed for the program to take when it gets to it
