@@ -56,6 +56,7 @@ PaymentService::PaymentService(net::FakeGateway& gateway)
 
 PaymentService::~PaymentService()
 {
+    letAnswerGo();
     gateway_.setHandler({});
 }
 
@@ -203,10 +204,30 @@ Reply billInfo(const QList<PaymentService::Transaction>& transactions)
     return Reply::json(json(billInfoOf({ QString(), false, transactions })));
 }
 
+void PaymentService::holdAnswer(const QString& operation)
+{
+    std::lock_guard lock(mutex_);
+    holding_ = operation;
+}
+
+void PaymentService::letAnswerGo()
+{
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    let_.notify_all();
+}
+
 std::optional<Reply> PaymentService::answer(const net::FakeGateway::Request& r)
 {
     std::optional<Reply> out = answerAtOnce(r);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (!holding_.isEmpty() && r.operation == holding_) {
+        holding_.clear();
+        held_ = true;
+        let_.wait(lock, [this] { return !held_; });
+    }
     if (out && delayMs_ > 0)
         out->delayMs += delayMs_;
     return out;

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -58,6 +59,10 @@ public:
     void hold(const Bill& bill);
     // Every call heard and never answered, nothing done, until set off.
     void setSilent(bool silent);
+    // The next call of the operation is done and its answer held back until
+    // let go; sent() counts it while it is held.
+    void holdAnswer(const QString& operation);
+    void letAnswerGo();
     // Every call answered that much later than it would be; 0: at once.
     void setDelay(int ms);
     // getTransactionsByPaymentBill lists a bill's first n transactions only
@@ -93,6 +98,9 @@ private:
     QHash<QString, int> sent_;
     int nextTransaction_ = 100;
     bool silent_ = false;
+    QString holding_;
+    bool held_ = false;
+    std::condition_variable let_;
     int delayMs_ = 0;
     int listed_ = -1;
     bool cancelEndsNotSent_ = false;
