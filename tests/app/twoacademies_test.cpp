@@ -523,6 +523,172 @@ TEST_F(TwoAcademies, NoneOfAnotherAcademysFilesIsTakenByTheBackupOrTheRestore)
     EXPECT_EQ(seenIn(dbB), QStringLiteral("ok:88 89"));
 }
 
+// Academy B's database and each of its companions given to A's writers
+// that are not the backup's: the PDF export by the name typed, and the
+// fixed names of the labels file and config.txt, each by a symbolic link
+// and a second name (a hard link) put there after the window has read or
+// asked about the file. Each refused with the database's word, nothing told
+// as done, B's files as they were, and both desks go on posting.
+TEST_F(TwoAcademies, NoWriterTakesAnotherAcademysFiles)
+{
+    // The member register, where the labels are, opens only over a catalogue with an activity and a fee.
+    change(QStringLiteral("INSERT INTO Atividades (CODIGO, DESCRICAO) VALUES ('01', 'MUSCULACAO')"));
+    change(QStringLiteral("INSERT INTO Mensalidades (CODIGO, DESCRICAO) VALUES ('01', 'MENSAL')"));
+    std::optional<Desk> deskB;
+    QProcess* pB = startDesk(deskB, saB);
+    ASSERT_NE(pB, nullptr);
+    post(*deskB, dbB, QStringLiteral("88"), QStringLiteral("ok:88"));
+    ASSERT_TRUE(QFileInfo::exists(dbB + QStringLiteral("-wal")) && QFileInfo::exists(dbB + QStringLiteral("-shm")))
+        << "B's desk works on its log";
+    std::optional<Desk> deskA;
+    QProcess* pA = startDesk(deskA, sa);
+    ASSERT_NE(pA, nullptr);
+    Desk& a = *deskA;
+    post(a, dbA, QStringLiteral("77"), QStringLiteral("ok:77"));
+    const QByteArray headerA = headerOf(dbA), headerB = headerOf(dbB);
+    // B keeps no rollback journal while its log is on: its name is given all the same.
+    const QStringList ofB { dbB, dbB + QStringLiteral("-wal"), dbB + QStringLiteral("-shm"), dbB + QStringLiteral("-journal") };
+    QMap<QString, QByteArray> before;
+    for (const QString& f : ofB)
+        before[f] = headerOf(f);
+    const auto unchanged = [&] {
+        for (const QString& f : ofB)
+            EXPECT_EQ(headerOf(f), before[f]) << f.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dbB + QStringLiteral("-journal")));
+    };
+    enum class By { Path, Link, SecondName };
+    // The name made B's file: nothing to do for its path, else whatever was
+    // at the name replaced by a link or a second name.
+    const auto madeAs = [](By by, const QString& file, const QString& name) {
+        if (by == By::Path)
+            return true;
+        QFile::remove(name);
+        if (by == By::Link)
+            return QFile::link(file, name);
+        return ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData()) == 0;
+    };
+    struct Case {
+        QString file;
+        By by;
+        std::string what;
+    };
+    QList<Case> cases;
+    for (const QString& file : ofB)
+        for (const By by : { By::Path, By::Link, By::SecondName })
+            if (by != By::SecondName || QFileInfo::exists(file)) // no second name of a file that is not there
+                cases.append({ file, by,
+                    QFileInfo(file).fileName().toStdString()
+                        + (by == By::Path        ? " by its path"
+                                : by == By::Link ? " by a link"
+                                                 : " by a second name") });
+    const auto refused = [&](Desk& desk) {
+        const QString line = told(desk);
+        EXPECT_TRUE(line.startsWith(kRefused)) << line.toStdString();
+        return line;
+    };
+    // Nothing else told: the next box asked for is not there.
+    const auto nothingMore = [&](Desk& desk, const QString& front) {
+        EXPECT_TRUE(desk.waitUntil(QStringLiteral("front"), front, qv::test::kHangMs)) << desk.seen().join(u'\n').toStdString();
+        for (const QString& line : desk.seen())
+            EXPECT_FALSE(line.contains(QStringLiteral("sucesso"))) << line.toStdString();
+    };
+
+    // The PDF export: the name typed B's file, or a name in A's folder of
+    // exports that was an earlier export when Qt asked to replace it and is
+    // B's file by the time the answer comes.
+    const QString earlier = QDir(exported).filePath(QStringLiteral("anterior.pdf"));
+    steps(a,
+        { QStringLiteral("menu MNRG_PROCESSOS_PERIODO"), QStringLiteral("click BBNVIDEO"),
+            QStringLiteral("wait PreviewDialog") });
+    for (const Case& c : cases) {
+        SCOPED_TRACE("export onto " + c.what);
+        {
+            // Not through what the last case left at the name.
+            QFile::remove(earlier);
+            QFile pdf(earlier);
+            ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+            pdf.write("%PDF-1.4\n%%EOF\n");
+        }
+        a.send(QStringLiteral("click pdfButton"));
+        ASSERT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("QFileDialog"), qv::test::kHangMs));
+        a.send(QStringLiteral("type ") + (c.by == By::Path ? c.file : earlier));
+        a.send(QStringLiteral("enter"));
+        if (c.by != By::Path || QFileInfo::exists(c.file)) {
+            ASSERT_TRUE(a.waitUntil(QStringLiteral("front"), QStringLiteral("QMessageBox"), qv::test::kHangMs))
+                << "Qt did not ask to replace the file";
+            ASSERT_TRUE(madeAs(c.by, c.file, earlier));
+            a.send(QStringLiteral("click Sim"));
+        }
+        refused(a);
+        nothingMore(a, QStringLiteral("PreviewDialog"));
+        unchanged();
+    }
+    steps(a,
+        { QStringLiteral("click closeButton"), QStringLiteral("wait TFRMREPROCESSOS"), QStringLiteral("click BBNRETORNA"),
+            QStringLiteral("wait FRMSAPRINCIPAL") });
+
+    // The academy's label, Etiquetas.txt in A's SA folder, made B's file
+    // once the window has read it.
+    const QString labels = QDir(sa).filePath(QStringLiteral("Etiquetas.txt"));
+    steps(a,
+        { QStringLiteral("menu MNALUNOS"), QStringLiteral("wait TFRMALUNOS"), QStringLiteral("click SBETIQUETA"),
+            QStringLiteral("wait TFRMALUNOETIQUETAS") });
+    for (const Case& c : cases) {
+        if (c.by == By::Path)
+            continue; // its name is not a person's to give
+        SCOPED_TRACE("label onto " + c.what);
+        a.send(QStringLiteral("click BBNEMAIL"));
+        a.send(QStringLiteral("front"));
+        ASSERT_EQ(a.waitFor(QStringLiteral("front: "), qv::test::kHangMs), QStringLiteral("front: TFRMALUNOETIQUETAS"));
+        ASSERT_TRUE(madeAs(c.by, c.file, labels));
+        a.send(QStringLiteral("click BBNGRAVAR"));
+        refused(a);
+        nothingMore(a, QStringLiteral("TFRMALUNOETIQUETAS"));
+        a.send(QStringLiteral("click BBNRETORNA"));
+        unchanged();
+        QFile::remove(labels);
+    }
+    steps(a,
+        { QStringLiteral("click BBNCANCELA"), QStringLiteral("wait TFRMALUNOS"), QStringLiteral("click SBSAIR"),
+            QStringLiteral("wait FRMSAPRINCIPAL") });
+
+    // The printer set-up's config.txt in A's SA folder, made B's file once
+    // the page has shown what it held.
+    const QString config = QDir(sa).filePath(QStringLiteral("config.txt"));
+    const QByteArray configBefore = headerOf(config);
+    steps(a, { QStringLiteral("menu MNREPARAMETRIZACAODOSISTEMA"), QStringLiteral("wait TFRMREPARAMETRIZACAODOSISTEMA") });
+    for (const Case& c : cases) {
+        if (c.by == By::Path)
+            continue;
+        SCOPED_TRACE("config.txt onto " + c.what);
+        steps(a, { QStringLiteral("click RGIMPRESSAO"), QStringLiteral("wait TFRMCONFIGURAIMPRESSAO") });
+        ASSERT_TRUE(madeAs(c.by, c.file, config));
+        a.send(QStringLiteral("click BBNCONFIRMA"));
+        refused(a);
+        nothingMore(a, QStringLiteral("TFRMCONFIGURAIMPRESSAO"));
+        steps(a, { QStringLiteral("key Escape"), QStringLiteral("wait TFRMREPARAMETRIZACAODOSISTEMA") });
+        unchanged();
+        ASSERT_TRUE(QFile::remove(config));
+        QFile back(config);
+        ASSERT_TRUE(back.open(QIODevice::WriteOnly));
+        back.write(configBefore);
+    }
+    steps(a, { QStringLiteral("click BBNSAIR"), QStringLiteral("wait FRMSAPRINCIPAL") });
+
+    // Both desks work on, each database whole.
+    post(a, dbA, QStringLiteral("78"), QStringLiteral("ok:77 78"));
+    post(*deskB, dbB, QStringLiteral("89"), QStringLiteral("ok:88 89"));
+    for (auto [desk, p] : { std::pair { &a, pA }, std::pair { &*deskB, pB } }) {
+        desk->send(QStringLiteral("quit"));
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    EXPECT_EQ(headerOf(dbA).left(16), headerA.left(16));
+    EXPECT_EQ(headerOf(dbB).left(16), headerB.left(16));
+    EXPECT_EQ(seenIn(dbA), QStringLiteral("ok:77 78"));
+    EXPECT_EQ(seenIn(dbB), QStringLiteral("ok:88 89"));
+}
+
 // The receipt printer's port in portas.txt named as one of academy B's
 // database files, by its path, a link or a second name: the test print
 // refused with the database's words, nothing written there (a second name
