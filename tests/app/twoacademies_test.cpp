@@ -534,6 +534,17 @@ TEST_F(TwoAcademies, NoWriterTakesAnotherAcademysFiles)
     // The member register, where the labels are, opens only over a catalogue with an activity and a fee.
     change(QStringLiteral("INSERT INTO Atividades (CODIGO, DESCRICAO) VALUES ('01', 'MUSCULACAO')"));
     change(QStringLiteral("INSERT INTO Mensalidades (CODIGO, DESCRICAO) VALUES ('01', 'MENSAL')"));
+    // An employee with an address for the mailing; a member's receipt of today for the RPS batch.
+    change(QStringLiteral("INSERT INTO Funcionarios (MATRICULA, NOME, EMAIL) VALUES ('000001', 'ANA', 'ana@academia.com.br')"));
+    change(QStringLiteral("INSERT INTO ALUNOS (MATRICULA, NOME, NFC) VALUES ('0000000001', 'BRUNO', 0)"));
+    change(
+        QStringLiteral("INSERT INTO FORMARECEBE (MATRICULA, OPERACAO, DATA_RPS, VALOR_RPS) VALUES ('0000000001', 'RECEBIMENTO', "
+                       "'%1', 100)")
+            .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    change(QStringLiteral("UPDATE Sacvar SET CNPJCPF = '12345678000195'"));
+    change(QStringLiteral("UPDATE Sacvar2 SET INSC_MUNICIPAL = '123', TIPO_TRIBUTACAO = '1', REGIME_TRIBUTACAO = '1', "
+                          "OPCAO_SIMPLES = '2', INCENTIVO_CULTURAL = '2', CODIGO_FEDERAL = '1', CODIGO_MUNICIPAL = '1', "
+                          "ALIQUOTA = '2'"));
     std::optional<Desk> deskB;
     QProcess* pB = startDesk(deskB, saB);
     ASSERT_NE(pB, nullptr);
@@ -673,6 +684,52 @@ TEST_F(TwoAcademies, NoWriterTakesAnotherAcademysFiles)
         ASSERT_TRUE(back.open(QIODevice::WriteOnly));
         back.write(configBefore);
     }
+    steps(a, { QStringLiteral("click BBNSAIR"), QStringLiteral("wait FRMSAPRINCIPAL") });
+
+    // The mailing's hand-over, email.doc in A's SA folder, from the
+    // employees' query.
+    const QString handOver = QDir(sa).filePath(QStringLiteral("email.doc"));
+    steps(a,
+        { QStringLiteral("menu MNSUBREFUNCIONARIO"), QStringLiteral("wait TFRMREFUNCIONARIO"),
+            QStringLiteral("click SBCONSULTAR"), QStringLiteral("wait TFRMCONSULTAFUNCIONARIO") });
+    for (const Case& c : cases) {
+        if (c.by == By::Path)
+            continue;
+        SCOPED_TRACE("hand-over onto " + c.what);
+        ASSERT_TRUE(madeAs(c.by, c.file, handOver));
+        a.send(QStringLiteral("click BBNEMAIL"));
+        refused(a);
+        nothingMore(a, QStringLiteral("TFRMCONSULTAFUNCIONARIO"));
+        unchanged();
+        QFile::remove(handOver);
+    }
+    steps(a,
+        { QStringLiteral("click BBNRETORNA"), QStringLiteral("wait TFRMREFUNCIONARIO"), QStringLiteral("click SBSAIR"),
+            QStringLiteral("wait FRMSAPRINCIPAL") });
+
+    // The RPS batch, RPS.TXT in A's SA folder, made B's file once the
+    // receipts are listed.
+    const QString rps = QDir(sa).filePath(QStringLiteral("RPS.TXT"));
+    steps(a, { QStringLiteral("menu MNRPS"), QStringLiteral("wait TFRMRPS"), QStringLiteral("click BBNOK") });
+    for (const Case& c : cases) {
+        if (c.by == By::Path)
+            continue;
+        SCOPED_TRACE("RPS.TXT onto " + c.what);
+        ASSERT_TRUE(madeAs(c.by, c.file, rps));
+        a.send(QStringLiteral("click BBNTXT"));
+        refused(a);
+        nothingMore(a, QStringLiteral("TFRMRPS"));
+        a.send(QStringLiteral("text LBLARQUIVO"));
+        EXPECT_EQ(a.waitFor(QStringLiteral("text:"), qv::test::kHangMs), QStringLiteral("text:"));
+        unchanged();
+        QFile::remove(rps);
+    }
+    // With nothing at the name, the batch is written and told.
+    a.send(QStringLiteral("click BBNTXT"));
+    a.send(QStringLiteral("text LBLARQUIVO"));
+    EXPECT_TRUE(
+        a.waitFor(QStringLiteral("text:"), qv::test::kHangMs).startsWith(QStringLiteral("text: Arquivo gerado com sucesso")));
+    EXPECT_TRUE(headerOf(rps).startsWith("10")) << headerOf(rps).toStdString();
     steps(a, { QStringLiteral("click BBNSAIR"), QStringLiteral("wait FRMSAPRINCIPAL") });
 
     // Both desks work on, each database whole.
