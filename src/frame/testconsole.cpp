@@ -233,6 +233,12 @@ void run(TFRMSAPRINCIPAL* main, const QString& line)
             button->click();
         else
             say(QStringLiteral("no button: ") + argument);
+    } else if (command == QLatin1String("focus")) {
+        // As a person's click into it.
+        if (auto* control = window->findChild<QWidget*>(argument); control && control->isVisible() && control->isEnabled())
+            control->setFocus(Qt::MouseFocusReason);
+        else
+            say(QStringLiteral("no control: ") + argument);
     } else if (command == QLatin1String("windows")) {
         if (!main)
             return;

@@ -26,6 +26,9 @@ class TFRMSAPRINCIPAL;
 //                how many of how many, and the folder
 //   click NAME   clicks the button NAME of the window in front, or the one
 //                whose caption is NAME (Qt's own boxes name none)
+//   focus NAME   puts the focus in the control NAME of the window in front,
+//                as a click into it does ("no control: NAME" when it is
+//                hidden, disabled or missing)
 //   windows      writes "windows: " and the open function windows' names
 //   front        writes "front: " and the name of the window in front
 //   text NAME    writes "text: " and the text of the label or line edit

@@ -592,10 +592,11 @@ TEST_F(TwoAcademies, NoWriterTakesAnotherAcademysFiles)
                         + (by == By::Path        ? " by its path"
                                 : by == By::Link ? " by a link"
                                                  : " by a second name") });
-    const auto refused = [&](Desk& desk) {
+    // Refused naming the file as the system resolves the name: B's file
+    // through a link, the name itself for a second name.
+    const auto refused = [&](Desk& desk, const Case& c, const QString& name) {
         const QString line = told(desk);
-        EXPECT_TRUE(line.startsWith(kRefused)) << line.toStdString();
-        return line;
+        EXPECT_EQ(line, kRefused + QStringLiteral(" |  ") + (c.by == By::SecondName ? name : c.file));
     };
     // Nothing else told: the next box asked for is not there.
     const auto nothingMore = [&](Desk& desk, const QString& front) {
@@ -630,7 +631,7 @@ TEST_F(TwoAcademies, NoWriterTakesAnotherAcademysFiles)
             ASSERT_TRUE(madeAs(c.by, c.file, earlier));
             a.send(QStringLiteral("click Sim"));
         }
-        refused(a);
+        refused(a, c, earlier);
         nothingMore(a, QStringLiteral("PreviewDialog"));
         unchanged();
     }
@@ -653,7 +654,7 @@ TEST_F(TwoAcademies, NoWriterTakesAnotherAcademysFiles)
         ASSERT_EQ(a.waitFor(QStringLiteral("front: "), qv::test::kHangMs), QStringLiteral("front: TFRMALUNOETIQUETAS"));
         ASSERT_TRUE(madeAs(c.by, c.file, labels));
         a.send(QStringLiteral("click BBNGRAVAR"));
-        refused(a);
+        refused(a, c, labels);
         nothingMore(a, QStringLiteral("TFRMALUNOETIQUETAS"));
         a.send(QStringLiteral("click BBNRETORNA"));
         unchanged();
@@ -675,7 +676,7 @@ TEST_F(TwoAcademies, NoWriterTakesAnotherAcademysFiles)
         steps(a, { QStringLiteral("click RGIMPRESSAO"), QStringLiteral("wait TFRMCONFIGURAIMPRESSAO") });
         ASSERT_TRUE(madeAs(c.by, c.file, config));
         a.send(QStringLiteral("click BBNCONFIRMA"));
-        refused(a);
+        refused(a, c, config);
         nothingMore(a, QStringLiteral("TFRMCONFIGURAIMPRESSAO"));
         steps(a, { QStringLiteral("key Escape"), QStringLiteral("wait TFRMREPARAMETRIZACAODOSISTEMA") });
         unchanged();
@@ -684,7 +685,36 @@ TEST_F(TwoAcademies, NoWriterTakesAnotherAcademysFiles)
         ASSERT_TRUE(back.open(QIODevice::WriteOnly));
         back.write(configBefore);
     }
-    steps(a, { QStringLiteral("click BBNSAIR"), QStringLiteral("wait FRMSAPRINCIPAL") });
+
+    // The receipt printer's port chosen in the set-up, LPT2, which portas.txt
+    // maps to B's file: the test print.
+    steps(a,
+        { QStringLiteral("click RGIMPRESSAO"), QStringLiteral("wait TFRMCONFIGURAIMPRESSAO"),
+            QStringLiteral("focus DBCPORTARECIBO"), QStringLiteral("key Down"), QStringLiteral("click BBNCONFIRMA"),
+            QStringLiteral("wait TFRMREPARAMETRIZACAODOSISTEMA") });
+    EXPECT_TRUE(headerOf(config).contains("*LPT2|")) << headerOf(config).toStdString();
+    steps(a, { QStringLiteral("click RGIMPRESSAO"), QStringLiteral("wait TFRMCONFIGURAIMPRESSAO") });
+    const QString port = dir.filePath(QStringLiteral("porta.prn"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE("port onto " + c.what);
+        ASSERT_TRUE(madeAs(c.by, c.file, port));
+        QFile ports(QDir(sa).filePath(QStringLiteral("portas.txt")));
+        ASSERT_TRUE(ports.open(QIODevice::WriteOnly));
+        ports.write("LPT2=" + (c.by == By::Path ? c.file : port).toUtf8() + "\n");
+        ports.close();
+        steps(a, { QStringLiteral("click SBAPRESENTACAO"), QStringLiteral("click BBNTESTE") });
+        EXPECT_EQ(a.waitFor(QStringLiteral("box: "), qv::test::kHangMs), QStringLiteral("box: Deseja imprimir teste?"));
+        a.send(QStringLiteral("click Sim"));
+        refused(a, c, port);
+        // Then the test print's own word: nothing was printed.
+        EXPECT_EQ(told(a), QStringLiteral("box: Impressora com problema !"));
+        a.send(QStringLiteral("click BbnRetorna1"));
+        unchanged();
+        QFile::remove(port);
+    }
+    steps(a,
+        { QStringLiteral("key Escape"), QStringLiteral("wait TFRMREPARAMETRIZACAODOSISTEMA"), QStringLiteral("click BBNSAIR"),
+            QStringLiteral("wait FRMSAPRINCIPAL") });
 
     // The mailing's hand-over, email.doc in A's SA folder, from the
     // employees' query.
@@ -698,7 +728,7 @@ TEST_F(TwoAcademies, NoWriterTakesAnotherAcademysFiles)
         SCOPED_TRACE("hand-over onto " + c.what);
         ASSERT_TRUE(madeAs(c.by, c.file, handOver));
         a.send(QStringLiteral("click BBNEMAIL"));
-        refused(a);
+        refused(a, c, handOver);
         nothingMore(a, QStringLiteral("TFRMCONSULTAFUNCIONARIO"));
         unchanged();
         QFile::remove(handOver);
@@ -717,7 +747,7 @@ TEST_F(TwoAcademies, NoWriterTakesAnotherAcademysFiles)
         SCOPED_TRACE("RPS.TXT onto " + c.what);
         ASSERT_TRUE(madeAs(c.by, c.file, rps));
         a.send(QStringLiteral("click BBNTXT"));
-        refused(a);
+        refused(a, c, rps);
         nothingMore(a, QStringLiteral("TFRMRPS"));
         a.send(QStringLiteral("text LBLARQUIVO"));
         EXPECT_EQ(a.waitFor(QStringLiteral("text:"), qv::test::kHangMs), QStringLiteral("text:"));
