@@ -121,6 +121,7 @@ TEST_F(ChargePick, WhatAnEarlierTryPickedIsShown)
     auto* earlier = dialog.findChild<QLabel*>(QStringLiteral("LBLANTERIOR"));
     ASSERT_TRUE(earlier);
     EXPECT_EQ(earlier->text(), request.earlier[0]);
+    qv::test::screenshot(dialog, "chargepick-earlier.png");
     EXPECT_TRUE(dialog.findChild<QTableWidget*>(QStringLiteral("DBGTRANSACOES"))->selectedItems().isEmpty());
     ChargePickDialog first(januaryRow(), [] { return std::optional<QString>(); });
     EXPECT_FALSE(first.findChild<QLabel*>(QStringLiteral("LBLANTERIOR")));
