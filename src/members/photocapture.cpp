@@ -122,13 +122,12 @@ void PhotoCaptureWindow::BBNCONFIRMAClick()
             : files::writeFile(scratch, jpeg, files::WriteWay::Replace, files::jpegKind());
         refused = written.refusal == files::Refusal::Database;
         if (written) {
-            // The opener keeps the file's bytes, and shows them as stored.
-            QFile back(written.file);
-            const QByteArray bytes = back.open(QIODevice::ReadOnly) ? back.readAll() : QByteArray();
-            if (!bytes.isEmpty() && !media::decodeJpeg(bytes).isNull() && config_.AddJpgToTable && config_.AddJpgToTable(bytes)) {
+            // The file holds what the door wrote: kept and shown as stored,
+            // with no second opening of a name that may have changed since.
+            if (!media::decodeJpeg(jpeg).isNull() && config_.AddJpgToTable && config_.AddJpgToTable(jpeg)) {
                 stored = true;
                 if (config_.picture)
-                    LoadJpgFromTable(config_.picture, bytes);
+                    LoadJpgFromTable(config_.picture, jpeg);
             }
         } else if (refused) {
             files::tellRefusal(written);
