@@ -277,7 +277,15 @@ void registerSchema(db::SchemaRegistry& registry)
     // their exit.
     registry.add(
         debtors(memberTable(QStringLiteral("ALUNOS"), true))
-            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO")), { QStringLiteral("DATA_INCLUSAO") })
+            // The processes report counts the members who joined in each month
+            // and who paid an enrolment on their joining day from these alone:
+            // read through the day alone, each member's wide row was a page of
+            // its own, most of a first run read from the disk.
+            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("INCLUSAO_MATRICULA")),
+                { QStringLiteral("DATA_INCLUSAO"), QStringLiteral("MATRICULA") })
+            .dropIndex(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO")))
+            .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("MATRICULA_INCLUSAO")),
+                { QStringLiteral("MATRICULA"), QStringLiteral("DATA_INCLUSAO") })
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_CADASTRADO")), { QStringLiteral("DATA_CADASTRADO") })
             .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("SAIDA")), { QStringLiteral("SAIDA") })
             // The active members who joined in a month: with the exit alone

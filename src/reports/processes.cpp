@@ -155,18 +155,28 @@ std::vector<QHash<int, int>> enrolmentMonths(db::Connection& c, const db::Params
         range, { QStringLiteral("NOVAS"), QStringLiteral("OUTRAS") });
 }
 
-// Per month of the range: the fee months paid in it (not distinct members),
-// the payers' second part; counted per day first, as above.
-QHash<int, int> feeMonths(db::Connection& c, const db::Params& range)
+// Per month of the range: the rows of table (their member numbers, not
+// distinct members) whose day column falls in it and that meet the
+// condition; counted per day first, in the order of the day's index, and
+// only those days by month.
+QHash<int, int> rowsByDayAndMonth(
+    db::Connection& c, const QString& table, const QString& day, const QString& condition, const db::Params& range)
 {
-    const MonthOf paid(c.dialect(), QStringLiteral("D.DATA"));
+    const MonthOf in(c.dialect(), QStringLiteral("D.") + day);
     return byMonth(c,
-        QStringLiteral("SELECT %1 AS Y, %2 AS M, SUM(D.N) AS N FROM (SELECT DATA, COUNT(MATRICULA) AS N FROM RECEB WHERE %3"
-                       " AND MODALIDADE <> '' GROUP BY DATA) D GROUP BY %1, %2")
-            .arg(paid.y, paid.m,
-                c.dialect().dayRange(QStringLiteral("DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))),
+        QStringLiteral("SELECT %1 AS Y, %2 AS M, SUM(D.N) AS N FROM (SELECT %3, COUNT(MATRICULA) AS N FROM %4 WHERE %5%6"
+                       " GROUP BY %3) D GROUP BY %1, %2")
+            .arg(in.y, in.m, day, table, c.dialect().dayRange(day, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")),
+                condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition),
         range, { QStringLiteral("N") })
         .front();
+}
+
+// Per month of the range: the fee months paid in it (not distinct members),
+// the payers' second part.
+QHash<int, int> feeMonths(db::Connection& c, const db::Params& range)
+{
+    return rowsByDayAndMonth(c, QStringLiteral("RECEB"), QStringLiteral("DATA"), QStringLiteral("MODALIDADE <> ''"), range);
 }
 
 // Worked out for the months from `from` to `to` (first days), by month;
@@ -249,6 +259,14 @@ QHash<int, int> membersByMonth(db::Connection& c, const QString& table, const QS
             .arg(in.y, in.m, table, in.range),
         range, { QStringLiteral("N") })
         .front();
+}
+
+// Per month of the range: the members included in it. A member is in
+// ALUNOS once (his number is its unique key), so his rows are counted day by
+// day: no member number sorted out among 100,000.
+QHash<int, int> registrationsByMonth(db::Connection& c, const db::Params& range)
+{
+    return rowsByDayAndMonth(c, QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO"), QString(), range);
 }
 
 // The rows of the months of the range, each count with its share of the
@@ -432,9 +450,7 @@ ProcessesFailure RELATORIO_PROCESSOS(
     const std::vector<std::vector<db::Alongside::Step>> apart {
         { [&](db::Connection& side) { at(Process::Inadimplencia) = memberstatus::countDefaulters(side, first, n); } },
         { [&](db::Connection& side) { at(Process::Inativacao) = evasionByMonth(side, first, n); },
-            [&](db::Connection& side) {
-                at(Process::Cadastro) = membersByMonth(side, QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO"), dates);
-            },
+            [&](db::Connection& side) { at(Process::Cadastro) = registrationsByMonth(side, dates); },
             [&](db::Connection& side) {
                 std::vector<QHash<int, int>> enrolments = enrolmentMonths(side, dates);
                 at(Process::Matricula) = std::move(enrolments[0]);

@@ -2,6 +2,10 @@
 #include "classes/groupattendance.h"
 #include "finance/receiptreports.h"
 #include "memberstatus/defaulters.h"
+#include "platform/db/alongside.h"
+#include "platform/db/schema.h"
+#include "platform/db/statementobserver.h"
+#include "reports/processes.h"
 #include "support/dbfixture.h"
 
 #include <QDate>
@@ -184,6 +188,54 @@ TEST_F(Indexes, TheDefaultersRuleReadsThePeriodsAndPayersFromIndexesAlone)
         }
         EXPECT_FALSE(readsWholeTable(p)) << all.toStdString();
     }
+}
+
+// The processes report counts the members who joined in each month and the
+// enrolments paid on a member's joining day from indexes alone: each
+// member's row lies a page apart across the member table, and reading them
+// was most of a first run from the disk.
+TEST_F(Indexes, TheProcessesReportCountsJoiningsAndEnrolmentsFromIndexesAlone)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "PostgreSQL chooses between the table and its index by the table's size";
+    QStringList members, enrolments;
+    for (int n = 1; n <= 300; ++n) {
+        const QString member = QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0'));
+        const QString joined = QDate(2020, 1, 1).addDays(n).toString(Qt::ISODate);
+        members << QStringLiteral("('%1', 'MEMBER %1', '%2', 0)").arg(member, joined);
+        enrolments << QStringLiteral("('%1', '%2', 80)").arg(member, n % 3 ? joined : QStringLiteral("2021-06-01"));
+    }
+    db().exec(QStringLiteral("INSERT INTO Alunos (MATRICULA, NOME, DATA_INCLUSAO, BOLSISTA) VALUES ")
+        + members.join(QStringLiteral(", ")));
+    db().exec(QStringLiteral("INSERT INTO Matricula (MATRICULA, DATA_PAGTO, VALOR_MATRICULA) VALUES ")
+        + enrolments.join(QStringLiteral(", ")));
+    db().exec(QStringLiteral("ANALYZE"));
+    QList<QPair<QString, db::Params>> ran;
+    db::setStatementObserver(db(), [&ran](const QString& sql, const db::Params& params) { ran << qMakePair(sql, params); });
+    {
+        // Every count on this connection, where they are seen.
+        const db::Alongside::OnTheCaller here;
+        db::createScratchTable(db(), reports::processesTable());
+        reports::ProcessTotals totals {};
+        EXPECT_EQ(reports::RELATORIO_PROCESSOS(db(), QDate(1900, 1, 1), QDate(2099, 12, 1), QStringLiteral("01/1900"), totals),
+            reports::ProcessesFailure::None);
+        EXPECT_EQ(totals[size_t(reports::Process::Cadastro)], 300);
+        EXPECT_EQ(totals[size_t(reports::Process::Matricula)], 200);
+    }
+    db::setStatementObserver(db(), nullptr);
+    int counts = 0;
+    for (const auto& [sql, params] : ran) {
+        if (!sql.contains(QLatin1String("DATA_INCLUSAO")))
+            continue;
+        ++counts;
+        const QStringList p = test::queryPlan(db(), sql, params);
+        // Each table from an index alone; the only scan is of the days counted first.
+        for (const QString& line : p)
+            EXPECT_TRUE(line.startsWith(QLatin1String("SEARCH ")) ? line.contains(QLatin1String("USING COVERING INDEX"))
+                                                                  : !line.startsWith(QLatin1String("SCAN ")) || line == u"SCAN D")
+                << p.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(counts, 2);
 }
 
 } // namespace
