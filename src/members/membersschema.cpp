@@ -370,6 +370,18 @@ void registerSchema(db::SchemaRegistry& registry)
                      .index(db::IndexDef { indexName(QStringLiteral("RECEB"), QStringLiteral("PLANOS")),
                          { QStringLiteral("MATRICULA"), QStringLiteral("ANO"), QStringLiteral("MES"), QStringLiteral("PLANO") },
                          false, nullptr, QStringLiteral("PLANO <> ''") })
+                     // Its count of a range's renewals reads the plan rows paid
+                     // in it by day, and its dropouts the fee rows each plan
+                     // member paid in it, from these alone: not every receipt
+                     // of the range.
+                     .index(db::IndexDef { indexName(QStringLiteral("RECEB"), QStringLiteral("PLANOS_DATA")),
+                         { QStringLiteral("DATA"), QStringLiteral("MATRICULA"), QStringLiteral("ANO"), QStringLiteral("MES"),
+                             QStringLiteral("PLANO") },
+                         false, nullptr, QStringLiteral("PLANO <> ''") })
+                     .index(db::IndexDef { indexName(QStringLiteral("RECEB"), QStringLiteral("MENSAIS")),
+                         { QStringLiteral("MATRICULA"), QStringLiteral("DATA"), QStringLiteral("ANO"), QStringLiteral("MES"),
+                             QStringLiteral("MODALIDADE") },
+                         false, nullptr, QStringLiteral("MODALIDADE <> ''") })
                      .dropIndex(indexName(QStringLiteral("RECEB"), QStringLiteral("ANO"))));
     registry.add(db::tableFromSpecs(QStringLiteral("Rj"), kRj)
                      .index(indexName(QStringLiteral("Rj"), QStringLiteral("CEP_LOG")), { QStringLiteral("CEP_LOG") }));
