@@ -82,9 +82,21 @@ void takeMemberFee(db::Connection& c, db::Query& m, SameDayReversal& r)
 
 void memberFeeDescription(db::Connection& c, SameDayReversal& r)
 {
-    db::Query m(c, kMemberFee);
-    bindMemberFee(m, r).exec();
+    db::Query m = memberFeeQuery(c, r);
+    m.exec();
     takeMemberFee(c, m, r);
+}
+
+db::Query memberFeeQuery(db::Connection& c, const SameDayReversal& r)
+{
+    db::Query m(c, kMemberFee);
+    bindMemberFee(m, r);
+    return m;
+}
+
+void memberFeeDescription(db::Connection& c, db::Query& ran, SameDayReversal& r)
+{
+    takeMemberFee(c, ran, r);
 }
 
 namespace {

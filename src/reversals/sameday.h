@@ -57,6 +57,9 @@ struct SameDayReversal {
 // DESCRICAO_PLANO and the plan flag from the member's plan, else his
 // monthly fee: code, "-" and description. Throws db::DbError.
 void memberFeeDescription(db::Connection& c, SameDayReversal& r);
+// The same read as one of several statements sent together (db::execTogether).
+db::Query memberFeeQuery(db::Connection& c, const SameDayReversal& r);
+void memberFeeDescription(db::Connection& c, db::Query& ran, SameDayReversal& r);
 
 // The receipt's amounts per kind, its month rows (the dependants' too) and
 // the member's months paid on it, for the receipt in r (member, day,
