@@ -11,6 +11,8 @@
 #include "reversals/reversalending.h"
 #include "settingsdata/gatewayaccount.h"
 
+#include <iterator>
+
 namespace qv::reversals {
 
 void deleteFirst(db::Posting& p, const QString& step, const QString& table, const QString& where, const db::Params& params)
@@ -198,9 +200,12 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, db::Query& fee
         const char *table, *step;
     } items[] = { { "Matricula", "Matricula" }, { "Medica", "Medica" }, { "Funcional", "Funcional" },
         { "ReavaliacaoFuncional", "ReAvaliacaoFuncional" }, { "Nutricionista", "Nutricionista" } };
-    for (const auto& i : items)
-        deleteFirst(p, QString::fromLatin1(i.step), QString::fromLatin1(i.table), rows.where(QStringLiteral("DATA_PAGTO")),
-            rows.params());
+    // Only the items the receipt read again inside this posting has a row of:
+    // the others' deletes would find none.
+    for (int k = 0; k < int(std::size(items)); ++k)
+        if (r.itemRows & (1u << k))
+            deleteFirst(p, QString::fromLatin1(items[k].step), QString::fromLatin1(items[k].table),
+                rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
     // Bookings carry no day: the member's first under the number.
     for (const char* t : { "AgendadoMedica", "AgendadoFuncional", "AgendadoNutricionista" })
         deleteFirst(p, QString::fromLatin1(t), QString::fromLatin1(t),
@@ -218,7 +223,9 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, db::Query& fee
         rows.params());
     p.write(QStringLiteral("OutrosReceb"), QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")),
         rows.params());
-    emptyReceiptMonths(p, key.matricula, key, number);
+    // Only the months that the receipt read again inside this posting shows
+    // holding it: the others' columns are neither sent nor parsed.
+    emptyReceiptMonths(p, key.matricula, key, number, {}, r.monthsOfReceipt);
     // The receipt's activity rows (ESTORNO_RECEBATIVIDADE).
     p.write(QStringLiteral("RecebAtividade"), QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")),
         rows.params());
