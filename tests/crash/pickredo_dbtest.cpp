@@ -168,6 +168,11 @@ TEST_F(PickRedo, ARedoAfterTheAnswerOfAPickedChargeIsLostGivesTheRowNoSecondChar
             p.waitForFinished(crash::kDriverStepMs);
             EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
         } else {
+            // The server takes no connection while the answer comes: a desk
+            // whose session is cut would otherwise make it again and go on.
+            const QString database = value(QStringLiteral("SELECT current_database()")).toString();
+            const auto admin = qv::test::postgresAdmin();
+            admin->exec(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(database));
             db().exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
                                      "current_database() AND pid <> pg_backend_pid() AND application_name <> "
                                      "'quorvale_testreset'"));
@@ -176,7 +181,9 @@ TEST_F(PickRedo, ARedoAfterTheAnswerOfAPickedChargeIsLostGivesTheRowNoSecondChar
                 QThread::msleep(5);
             ASSERT_EQ(otherSessions(), 0);
             service.letAnswerGo();
-            ASSERT_TRUE(p.waitForFinished(crash::kDriverStepMs)) << "the desk waits on a server that is gone";
+            const bool ended = p.waitForFinished(crash::kDriverStepMs);
+            admin->exec(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(database));
+            ASSERT_TRUE(ended) << "the desk waits on a server that is gone";
             out += p.readAllStandardOutput();
             EXPECT_TRUE(out.contains("Refazer o estorno"))
                 << out.toStdString() << QString::fromUtf8(p.readAllStandardError()).toStdString();
