@@ -2,6 +2,7 @@
 // What holds a desk in a test (a server process stopped, a path that passes
 // nothing) undone at the hang limit, so that a desk that waits for it fails
 // the test instead of hanging it.
+#include "platform/db/connection.h"
 #include "support/hang.h"
 
 #include <QDeadlineTimer>
@@ -76,5 +77,22 @@ private:
     std::atomic<pid_t> pid_ = 0;
     std::atomic<bool> stopped_ = false;
 };
+
+// The session of desk ended under whatever uses it: on PostgreSQL by its
+// server (its process terminated from watching, and gone), so that its next
+// statement finds it dead; on SQLite made again as the heartbeat's
+// reconnection makes it. False when it could not be ended.
+inline bool endSession(db::Connection& desk, db::Connection& watching)
+{
+    if (desk.engine() != db::Engine::PostgreSQL)
+        return desk.reconnect();
+    const int pid = desk.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    watching.scalar(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+    const QString there = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(pid);
+    QDeadlineTimer deadline(kHangMs);
+    while (!deadline.hasExpired() && watching.scalar(there).toInt() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return watching.scalar(there).toInt() == 0;
+}
 
 } // namespace qv::test

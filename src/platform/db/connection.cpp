@@ -488,13 +488,10 @@ bool Connection::foundDead() const
     if (PQstatus(pg) == CONNECTION_BAD)
         return true;
     // Between statements nothing is due from the server: what has come is its
-    // end of the session (a server stopped, the session terminated).
+    // end of the session (a server stopped, the session terminated), its
+    // words first and the connection's end a moment after.
     pollfd socket { PQsocket(pg), POLLIN | POLLRDHUP, 0 };
-    if (::poll(&socket, 1, 0) <= 0 || socket.revents == 0)
-        return false;
-    if (socket.revents & (POLLRDHUP | POLLHUP | POLLERR))
-        return true;
-    return !PQconsumeInput(pg) || PQstatus(pg) == CONNECTION_BAD;
+    return ::poll(&socket, 1, 0) > 0 && socket.revents != 0;
 }
 
 bool connectionBroken(const Connection& c)

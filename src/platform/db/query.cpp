@@ -2,6 +2,7 @@
 #include "platform/db/filecheck.h"
 #include "platform/db/heldwrites_p.h"
 #include "platform/db/lockwait.h"
+#include "platform/db/transaction.h"
 #include "platform/progress/progress.h"
 
 #include <QSqlField>
@@ -242,8 +243,21 @@ Query& Query::exec()
     // one's rows still come: only the driver takes a statement then).
     const bool throughLibpq = HeldWrites::of(c_).any()
         || (c_.engine() == Engine::PostgreSQL && (c_.transactionDepth() > 0 || (progress::breathing() && c_.streaming_ == 0)));
+    // A read the server's end of the session cut short, outside a
+    // transaction: nothing of it stays, and it runs once more on a session
+    // made again.
+    const auto again
+        = [this] { return c_.transactionDepth() == 0 && !HeldWrites::of(c_).any() && readsOnly(sql_) && connectionBroken(c_); };
     if (throughLibpq && !streaming_ && !prepared_) {
-        execTogether({ this });
+        try {
+            execTogether({ this });
+        } catch (const LockWaitCancelled&) {
+            throw;
+        } catch (const DbError&) {
+            if (!again())
+                throw;
+            execTogether({ this });
+        }
         return *this;
     }
     HeldWrites::of(c_).send();
@@ -256,10 +270,7 @@ Query& Query::exec()
         });
     };
     bool ok = run();
-    // A read the server's end of the session cut short, outside a
-    // transaction: nothing of it stays, and it runs once more on a session
-    // made again.
-    if (!ok && cut.isEmpty() && !prepared_ && c_.transactionDepth() == 0 && readsOnly(sql_) && connectionBroken(c_)) {
+    if (!ok && cut.isEmpty() && !prepared_ && again()) {
         sent = begin();
         ok = run();
     }
@@ -294,8 +305,10 @@ void execTogether(const QList<Query*>& queries)
     for (Query* q : queries)
         sql += (sql.isEmpty() ? QString() : QStringLiteral(";\n")) + q->begin();
     const HeldWrites::Answer a = HeldWrites::of(c).sendWith(sql);
+    // The statement that failed; one text may hold several, whose answers all count.
     if (!a.error.isEmpty())
-        throw DbError(a.error, queries.value(qMax(qsizetype(0), qsizetype(a.results.size()) - 1))->sql_, a.code);
+        throw DbError(
+            a.error, queries.at(std::clamp(qsizetype(a.results.size()) - 1, qsizetype(0), queries.size() - 1))->sql_, a.code);
     // One statement's text may hold several, as Qt's driver takes it: its last answers.
     if (queries.size() == 1) {
         queries.first()->ran(a.results.back());

@@ -6,10 +6,7 @@
 #include "support/dbfixture.h"
 #include "support/hang.h"
 #include "support/pgserver.h"
-
-#include <QDeadlineTimer>
-#include <chrono>
-#include <thread>
+#include "support/stalls.h"
 
 // Its own namespace: the folder's test files are compiled together.
 namespace sessions_dbtest {
@@ -50,16 +47,6 @@ QStringList scratchRows(Connection& c)
     return out;
 }
 
-// Until the server process is gone, or the hang limit.
-bool gone(Connection& watching, int pid)
-{
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %1").arg(pid);
-    QDeadlineTimer deadline(qv::test::kHangMs);
-    while (!deadline.hasExpired() && watching.scalar(sql).toInt() > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return watching.scalar(sql).toInt() == 0;
-}
-
 class Sessions : public qv::test::DbTest { };
 
 } // namespace
@@ -81,8 +68,7 @@ TEST_F(Sessions, WhatASessionKeepsIsMadeAgainOnEveryFreshSession)
             // The server ends the session while the desk stands idle: its
             // next read finds it dead and runs on a session made again.
             const int pid = desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
-            db().scalar(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
-            ASSERT_TRUE(gone(db(), pid));
+            ASSERT_TRUE(qv::test::endSession(*desk, db()));
             EXPECT_EQ(scratchRows(*desk), rows) << "after the server ended the session";
             EXPECT_NE(desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt(), pid);
             EXPECT_EQ(desk->scalar(QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("7s"));
@@ -109,6 +95,28 @@ TEST_F(Sessions, ASessionThatCannotBeMadeWholeRunsNothing)
     refuse = false;
     EXPECT_TRUE(desk->reconnect());
     EXPECT_EQ(desk->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
+// The schema's lock the upgrade holds across its steps is taken again by a
+// fresh session before its next statement: no other desk upgrades meanwhile.
+TEST_F(Sessions, TheSchemasLockIsTakenAgainByAFreshSession)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite's lock of the schema is a transaction of the file";
+    auto desk = openConnection(QStringLiteral("desk"));
+    const auto held = [&] {
+        const int pid = desk->scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        return db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = %1").arg(pid))
+            .toInt();
+    };
+    {
+        SchemaLock lock(*desk);
+        ASSERT_EQ(held(), 1);
+        ASSERT_TRUE(qv::test::endSession(*desk, db()));
+        EXPECT_EQ(held(), 1) << "the session made again runs without the schema's lock";
+    }
+    EXPECT_EQ(held(), 0);
 }
 
 // The desk idle while its server stops and starts again: its next action,
