@@ -127,21 +127,18 @@ private:
     bool readInLooks()
     {
         const bool breathing = progress::breathing();
-        QElapsedTimer waited;
-        waited.start();
-        qint64 askAt = std::max(kLookMs, progress::showDelayMs());
-        std::optional<LockWaitBox> box;
-        bool asking = false;
+        waited_.start();
+        askAt_ = std::max(kLookMs, progress::showDelayMs());
         for (;;) {
             if (drain())
                 return ok_;
-            if (!box && breathing && progress::breathe()) {
+            if (!box_ && breathing && progress::breathe()) {
                 if (stopAtServer(QString()))
                     return true;
                 throw progress::Cancelled();
             }
-            qint64 slice = box ? kLookMs : std::clamp<qint64>(askAt - waited.elapsed(), 1, kLookMs);
-            if (asking || breathing)
+            qint64 slice = box_ ? kLookMs : std::clamp<qint64>(askAt_ - waited_.elapsed(), 1, kLookMs);
+            if (asking_ || breathing)
                 slice = std::min<qint64>(slice, kBreathMs);
             const Look came = look(slice);
             if (came == Look::Broken) {
@@ -151,37 +148,48 @@ private:
             if (came == Look::Came)
                 continue;
             // Past its delay already when it opens: shown at once.
-            bool now = false;
-            if (!box && waited.elapsed() >= askAt) {
-                const std::size_t at = e_.results.size();
-                const Connection::LockWait w = c_.lockWaitedFor(PQbackendPID(pg_), stepOf_(at), statementsFrom(sql_, at));
-                asking = w.is == Connection::LockWait::Is::Asking;
-                if (w.is == Connection::LockWait::Is::No)
-                    askAt = waited.elapsed() + kAskAgainMs;
-                // Nobody could tell in time: the box shows all the same, so that
-                // "Cancela" is there, naming what the statements still out write.
-                if (w.is == Connection::LockWait::Is::Unknown)
-                    box.emplace(waitedFor(onlyTableWritten(sql_, at)), timeLimits(c_).lockMs);
-                if (w.is == Connection::LockWait::Is::Yes)
-                    box.emplace(w.what, timeLimits(c_).lockMs);
-                now = box.has_value();
-            }
-            if (!box)
-                continue;
-            // A COMMIT that went through before the cancel is kept, as it ran;
-            // anything else the user stopped is undone with its transaction.
-            try {
-                box->step(waited.elapsed(), now);
-            } catch (const LockWaitCancelled&) {
-                if (stopAtServer(box->what()))
-                    return true;
-                throw;
-            } catch (const progress::Cancelled&) {
-                // The run's owner unwinds it, whatever the server still does.
-                if (stopAtServer(QString()))
-                    return true;
-                throw;
-            }
+            const bool now = !box_ && waited_.elapsed() >= askAt_ && boxOpens();
+            if (box_ && stepBox(now))
+                return true;
+        }
+    }
+
+    // Whether the statement waits for another desk's lock, asked on a
+    // connection of its own; true when the box of the wait opens now.
+    bool boxOpens()
+    {
+        const std::size_t at = e_.results.size();
+        const Connection::LockWait w = c_.lockWaitedFor(PQbackendPID(pg_), stepOf_(at), statementsFrom(sql_, at));
+        asking_ = w.is == Connection::LockWait::Is::Asking;
+        if (w.is == Connection::LockWait::Is::No)
+            askAt_ = waited_.elapsed() + kAskAgainMs;
+        // Nobody could tell in time: the box shows all the same, so that
+        // "Cancela" is there, naming what the statements still out write.
+        if (w.is == Connection::LockWait::Is::Unknown)
+            box_.emplace(waitedFor(onlyTableWritten(sql_, at)), timeLimits(c_).lockMs);
+        if (w.is == Connection::LockWait::Is::Yes)
+            box_.emplace(w.what, timeLimits(c_).lockMs);
+        return box_.has_value();
+    }
+
+    // The box's next step; its "Cancela" stops the statement at the server.
+    // True when what ran stands all the same: a COMMIT that went through
+    // before the cancel is kept, as it ran; anything else the user stopped
+    // is undone with its transaction, and the cancel thrown on.
+    bool stepBox(bool now)
+    {
+        try {
+            box_->step(waited_.elapsed(), now);
+            return false;
+        } catch (const LockWaitCancelled&) {
+            if (stopAtServer(box_->what()))
+                return true;
+            throw;
+        } catch (const progress::Cancelled&) {
+            // The run's owner unwinds it, whatever the server still does.
+            if (stopAtServer(QString()))
+                return true;
+            throw;
         }
     }
 
@@ -233,6 +241,12 @@ private:
     const StepOf& stepOf_;
     bool ok_ = true;
     bool complete_ = false; // every answer is in
+    // The looks' own: how long it has waited, when the server is asked what
+    // the statement waits for, whether an answer is still due, the box.
+    QElapsedTimer waited_;
+    qint64 askAt_ = 0;
+    bool asking_ = false;
+    std::optional<LockWaitBox> box_;
 };
 
 } // namespace
