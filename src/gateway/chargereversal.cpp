@@ -171,19 +171,20 @@ TakeBack::EarlierTries TakeBack::earlierTries()
     EarlierTries out;
     gp::Journal journal(c_);
     // A transaction found given back is this posting's money back only when
-    // an earlier try of it asked for that: else it went back for another.
+    // an earlier try of it asked for that: else it went back for another,
+    // and a try for another receipt's rows, still open, is that one's.
     for (const gp::JournalEntry& e : journal.openOfMember(t.matricula))
         if (!e.claim && !e.cancelling && e.billId == bill && !e.transaction.isEmpty()
             && (e.operation == gp::Operation::chargeBackTransaction || e.operation == gp::Operation::cancelTransaction))
-            out.givenBack << e.transaction;
+            (e.row == 0 || t.kind != ChargeTakeBack::Kind::ReceiptRows || ownRow(e.row) ? out.givenBack : out.othersGivenBack)
+                << e.transaction;
     if (t.kind != ChargeTakeBack::Kind::ReceiptRows)
         return out;
     const QList<gp::JournalPick> picks = journal.picksOf(bill);
     for (const gp::JournalPick& pick : picks) {
         out.picks[pick.row] << pick;
         // Another row's money, asked back by its own take-back: none of this one's.
-        const bool ours = std::any_of(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) { return r.id == pick.row; });
-        if (!ours && out.givenBack.removeAll(pick.transaction) > 0)
+        if (!ownRow(pick.row) && out.givenBack.removeAll(pick.transaction) > 0)
             out.othersGivenBack << pick.transaction;
     }
     if (!picks.isEmpty())
@@ -298,6 +299,7 @@ bool TakeBack::rowsScope(const gp::Answer& billInfo, const EarlierTries& earlier
             return false;
         }
     scope = gp::Scope::only(*paid.transactions);
+    rowOf_ = paid.rowOf;
     return true;
 }
 
@@ -307,6 +309,7 @@ bool TakeBack::chooseTransactions(const gp::Client& client, gp::Scope& scope)
     scope = gp::Scope::only({});
     picks_.clear();
     newPicks_.clear();
+    rowOf_.clear();
     if (t.kind == ChargeTakeBack::Kind::ReceiptRows && t.rows.isEmpty())
         return true;
     // A read: nothing is journalled, and its failure leaves nothing to settle.
@@ -377,7 +380,12 @@ bool TakeBack::atService()
     const ChargeTakeBack& t = *planned_;
     rows_.clear();
     gp::Journal journal(c_);
-    const gp::MoneyCall journalledCall = gp::journalled(journal, t.billId, t.matricula, t.value, rows_);
+    // Each call names the card row it is for: the one its transaction was
+    // chosen for, else (the bill's cancellation, a whole bill of this
+    // receipt) the take-back's first; none for a whole bill's.
+    const qint64 first = t.kind == ChargeTakeBack::Kind::ReceiptRows && !t.rows.isEmpty() ? t.rows.first().id : 0;
+    const gp::MoneyCall journalledCall = gp::journalled(journal, t.billId, t.matricula, t.value, rows_,
+        [&](gp::Operation, const QString& transaction) { return rowOf_.value(transaction, first); });
     // What the service answered, known even when the journal cannot be written after it.
     TakeBackDone answered;
     const gp::MoneyCall through = [&](gp::Operation op, const QString& transaction, const std::function<gp::Outcome()>& send) {
@@ -492,7 +500,7 @@ bool TakeBack::cancelledBefore()
         if (!e.claim && e.billId == t.billId.trimmed() && e.operation == gp::Operation::cancelPaymentBill
             && (e.state == gp::JournalState::Accepted || e.state == gp::JournalState::Unknown
                 || e.state == gp::JournalState::Sending)
-            && !rows_.contains(e.id))
+            && !rows_.contains(e.id) && (e.row == 0 || ownRow(e.row)))
             return true;
     return false;
 }
@@ -511,17 +519,53 @@ bool TakeBack::step(db::Posting& p, const ChargeTakeBack& t, int number)
             gp::writeChargeRecord(p, pick);
         }
     };
+    // The journal's rows this take-back wrote, on this try and the earlier
+    // ones, tied to the posting by their ids; rehearsed too, over those
+    // written before this try's calls.
+    const auto tie = [&] {
+        p.step(QStringLiteral("GalaxPayDiario"), [&] {
+            gp::Journal journal(p.db());
+            QList<qint64> ids;
+            for (const gp::JournalEntry& e : journal.openTakeBacksOf(t.billId))
+                if (rows_.contains(e.id) || wroteIt(e))
+                    ids << e.id;
+            journal.attachTakeBacks(ids, number);
+        });
+    };
     if (mode_ == Mode::Rehearsing) {
         planned_ = t;
+        tie();
         writePicks();
         return true;
     }
     // Another desk changed the receipt between the rehearsal and now.
     if (!planned_ || !planned_->sameCalls(t))
         return p.refuse(MENSAGENS(32));
-    p.step(QStringLiteral("GalaxPayDiario"), [&] { gp::Journal(p.db()).attachTakeBacks(t.billId, number); });
+    tie();
     writePicks();
     return true;
+}
+
+bool TakeBack::ownRow(qint64 row) const
+{
+    const ChargeTakeBack& t = *planned_;
+    return row != 0 && std::any_of(t.rows.cbegin(), t.rows.cend(), [&](const BillRow& r) { return r.id == row; });
+}
+
+bool TakeBack::wroteIt(const gp::JournalEntry& e) const
+{
+    const ChargeTakeBack& t = *planned_;
+    if (t.kind == ChargeTakeBack::Kind::WholeBill)
+        return e.row == 0;
+    if (e.row != 0)
+        return ownRow(e.row);
+    // Written before calls named their rows: this one's when it asked for
+    // what this take-back gives back.
+    if (e.pick || e.cancelling)
+        return false;
+    if (e.operation == gp::Operation::cancelPaymentBill)
+        return t.cancelBill;
+    return scope_.kind == gp::Scope::Kind::WholeBill || scope_.transactions.contains(e.transaction);
 }
 
 namespace {

@@ -243,6 +243,13 @@ private:
     // An earlier try sent the bill's cancellation, still open: answered, or
     // not answered. Throws db::DbError.
     bool cancelledBefore();
+    // A card row this take-back gives back.
+    bool ownRow(qint64 row) const;
+    // The journal row is one this take-back wrote, on this try or an
+    // earlier one: a call or pick for its rows (for a whole bill, naming
+    // none), or a call from before calls named their rows that asked for
+    // what it gives back. Another receipt's try stays that try's.
+    bool wroteIt(const gp::JournalEntry& e) const;
 
     db::Connection& c_;
     std::optional<gp::Client> client_;
@@ -254,6 +261,8 @@ private:
     // picked on this try are written to the journal before any call.
     QHash<qint64, net::galaxpay::ChargeRecord> picks_;
     QList<qint64> newPicks_;
+    // The row each chosen transaction was chosen for.
+    QHash<QString, qint64> rowOf_;
 };
 
 // The posting with its charge taken back in between (see above), its end

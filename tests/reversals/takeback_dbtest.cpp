@@ -1,6 +1,9 @@
 #include "reversalfixture.h"
 
+#include "../gateway/loginsettling.h"
+
 #include "cashregister/cashdesk.h"
+#include "cashregister/receiptnumbers.h"
 #include "gateway/chargereversal.h"
 #include "platform/net/paymentjournal.h"
 #include "reversals/earlierday.h"
@@ -58,23 +61,24 @@ protected:
     }
     // The receipt of the day of its first card row: a month of the fee, or
     // a plan's month for each card row, due two months after its capture.
-    void earlierReceipt(const QList<Card>& cards, bool plan)
+    void earlierReceipt(
+        const QList<Card>& cards, bool plan, int number = kEarlierNumber, const QDate& firstMonth = QDate(2027, 1, 1))
     {
-        qv::test::EarlierReceiptRows rows(db(), qv::test::kReversalMember, kEarlierNumber, cards[0].capture);
-        rows.months(plan ? int(cards.size()) : 1, cards[0].value, plan ? "003" : nullptr, kBill);
+        qv::test::EarlierReceiptRows rows(db(), qv::test::kReversalMember, number, cards[0].capture);
+        rows.months(plan ? int(cards.size()) : 1, cards[0].value, plan ? "003" : nullptr, kBill, firstMonth);
         for (const Card& card : cards)
             rows.payment("A", card.value, card.capture.addDays(60), kBill, card.instalment, card.capture);
     }
     // The back office's reversal of that receipt, every kind and month ticked;
     // each question it asks answered Sim, as many as told.
-    ReversalOutcome reverseEarlier(int yes = 0)
+    ReversalOutcome reverseEarlier(int yes = 0, int number = kEarlierNumber)
     {
         EarlierDayModel m(db());
         m.INICIALIZAR(qv::test::kReversalDay);
         m.tickAll();
         std::optional<EarlierReceipt> chosen;
         for (const EarlierReceipt& e : FILTRA_RECEBIMENTOS(db(), qv::test::kReversalMember, *cashregister::newestRegister(db())))
-            if (e.number == kEarlierNumber)
+            if (e.number == number)
                 chosen = e;
         EXPECT_TRUE(chosen && m.choose(*chosen));
         EXPECT_TRUE(m.verifyDependants());
@@ -752,6 +756,156 @@ TEST_F(TakeBackRule, ARedoReadsThePickBackAndNeverGivesBackASecondCharge)
             QStringList { own });
         EXPECT_TRUE(net::galaxpay::Journal(db()).picksOf(kBill).isEmpty()) << "the pick tied to the reversal";
         EXPECT_TRUE(net::galaxpay::Journal(db()).openOfMember(qv::test::kReversalMember).isEmpty());
+    }
+    gateway::setChargePicker(before);
+}
+
+// Two receipts of one bill reversed in the back office: December's charge
+// given back and its answer lost, then October's reversed and kept, then
+// December's redone. October's kept reversal takes only what its own
+// take-back asked; December's try stays December's, still told at a login,
+// and its redo finds its charge given back by it and keeps with no second
+// call: one charge back for each receipt, each tied to its own reversal.
+TEST_F(TakeBackRule, AnotherReceiptsOpenTryStaysItsOwnAndItsRedoKeepsWithNoSecondCall)
+{
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    // 24 months of 85,00 from 02/01/2025: October's 122, November's 123 at
+    // the service and not posted here, December's 124.
+    const QList<Tx> year = monthly(QDate(2025, 1, 2), 24);
+    const QDate october(2026, 10, 2), december(2026, 12, 2);
+    constexpr int kOctober = 5, kDecember = kEarlierNumber;
+    const QStringList listed { QStringLiteral("getPaymentBillInfo"), QStringLiteral("getTransactionsByPaymentBill") };
+    const QString redo
+        = QStringLiteral("Estornado no GalaxPay sem o estorno do recebimento: fatura %1. Refazer o estorno.").arg(kBill);
+    const struct {
+        const char* what;
+        bool numbered; // the rows name their own instalments; else all name the first, and a person picks
+        bool loginFirst; // a login settles the journal before October's reversal
+        int redoneAt; // the workstation December's redo is made at
+    } cases[] = {
+        { .what = "rows numbered, a login before October's", .numbered = true, .loginFirst = true, .redoneAt = 1 },
+        { .what = "rows numbered, no login between", .numbered = true, .loginFirst = false, .redoneAt = 1 },
+        { .what = "rows all naming the first, picked, a login before October's",
+            .numbered = false,
+            .loginFirst = true,
+            .redoneAt = 1 },
+        { .what = "rows all naming the first, picked, redone at another workstation",
+            .numbered = false,
+            .loginFirst = false,
+            .redoneAt = 2 },
+    };
+    Service service(fakeGateway());
+    QList<QDate> asked;
+    // A person picks December's row's own month.
+    const gateway::ChargePicker before = gateway::setChargePicker([&](const gateway::PickRequest& r) {
+        asked << r.row.capture;
+        const QString own = r.row.capture.month() == 10 ? QStringLiteral("122") : QStringLiteral("124");
+        return gateway::PickAnswer { true, gateway::Pick { own, QStringLiteral("03") } };
+    });
+    const auto toldAtLogin = [&] {
+        messages().clear();
+        test::settleJournalAtLogin(db());
+        QStringList told;
+        for (const qv::MessageRequest& m : messages().shown())
+            told << m.detail;
+        return told;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        globals().NUMERO_PDR = 1;
+        service.clear();
+        service.hold({ kBill, false, year });
+        noReversalYet();
+        for (const char* table : { "CobrancaGalax", "Formarecebe" })
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        for (const char* table : { "RECEB", "RecebAtividade" })
+            db().exec(QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2")
+                          .arg(QLatin1String(table))
+                          .arg(qv::test::kReversalReceipt));
+        otherRows(cardsOf(year.mid(0, 21), c.numbered));
+        earlierReceipt({ { c.numbered ? 22 : 1, october } }, false, kOctober, QDate(2026, 10, 1));
+        earlierReceipt({ { c.numbered ? 24 : 1, december } }, false, kDecember, QDate(2026, 12, 1));
+
+        // December's: 124 given back, the answer lost with the connection.
+        asked.clear();
+        service.fault(QStringLiteral("chargeBackTransaction"), Service::Fault::CloseWithoutAnswer);
+        EXPECT_FALSE(reverseEarlier(0, kDecember).kept());
+        EXPECT_EQ(service.givenBack(kBill), QStringList { QStringLiteral("124") });
+        EXPECT_EQ(asked, c.numbered ? QList<QDate>() : QList<QDate> { december });
+        if (c.loginFirst) {
+            EXPECT_EQ(toldAtLogin(), QStringList { redo });
+        }
+
+        // October's, kept: only 122 goes back, and only its own calls are its.
+        // Its receipt's last card row gone, the bill is cancelled with it.
+        asked.clear();
+        fakeGateway().clearRequests();
+        EXPECT_TRUE(reverseEarlier(0, kOctober).kept()) << messages().texts().join(u'|').toStdString();
+        EXPECT_EQ(this->asked(),
+            (listed + QStringList { QStringLiteral("chargeBackTransaction:122"), QStringLiteral("cancelPaymentBill") }));
+        EXPECT_EQ(service.givenBack(kBill), (QStringList { QStringLiteral("122"), QStringLiteral("124") }));
+        EXPECT_TRUE(asked.isEmpty()) << "October's row told by the charges left to it";
+        // December's try is still open, told at a login as before.
+        EXPECT_EQ(toldAtLogin(), QStringList { redo });
+
+        // December's redo, maybe at another desk: its own charge found given
+        // back by its own try, nobody asked again, nothing sent. A fault at
+        // each of its writes keeps nothing, the tie of its journal rows among
+        // them, and leaves its try open.
+        globals().NUMERO_PDR = c.redoneAt;
+        cashregister::ensureSequencialTable(db(), c.redoneAt);
+        const auto state = [&] {
+            return everything() + rows(QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"))
+                + rows(QStringLiteral("SELECT * FROM CobrancaGalax ORDER BY ID"));
+        };
+        const QStringList was = state();
+        struct Fault {
+            const char* table;
+            const char* event;
+            const char* when = nullptr;
+        };
+        QList<Fault> faults { { .table = "Estorno", .event = "INSERT" }, { .table = "Formarecebe", .event = "DELETE" },
+            { .table = "GalaxPayDiario", .event = "UPDATE", .when = "NEW.Estado = 'VINCULADA' AND NEW.Operacao <> 'reserva'" } };
+        if (!c.numbered)
+            faults << Fault { .table = "CobrancaGalax", .event = "INSERT" };
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(f.table);
+            {
+                qv::test::RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event),
+                    f.when ? QString::fromLatin1(f.when) : QString());
+                EXPECT_EQ(reverseEarlier(0, kDecember).end, ReversalEnd::Failed);
+            }
+            EXPECT_EQ(state(), was);
+            EXPECT_EQ(rows(QStringLiteral("SELECT Estado FROM GalaxPayDiario WHERE Operacao = 'chargeBackTransaction' "
+                                          "AND Transacao = '124'")),
+                QStringList { QStringLiteral("ACEITA") });
+        }
+        asked.clear();
+        fakeGateway().clearRequests();
+        EXPECT_TRUE(reverseEarlier(0, kDecember).kept()) << messages().texts().join(u'|').toStdString();
+        EXPECT_EQ(this->asked(), listed + QStringList { QStringLiteral("cancelPaymentBill") });
+        EXPECT_TRUE(asked.isEmpty()) << "asked again for a row whose charge went back";
+        EXPECT_EQ(service.givenBack(kBill), (QStringList { QStringLiteral("122"), QStringLiteral("124") }))
+            << "one charge back for each receipt";
+
+        // Each receipt's reversal holds its own charge back, and its own pick.
+        const auto reversalOf = [&](int receipt) {
+            return value(QStringLiteral("SELECT NumeroSequencial FROM Estorno WHERE SequencialEstornado = %1").arg(receipt))
+                .toString();
+        };
+        EXPECT_EQ(count("Estorno"), 2);
+        EXPECT_EQ(rows(QStringLiteral("SELECT Transacao, NumeroSequencial FROM GalaxPayDiario WHERE Operacao = "
+                                      "'chargeBackTransaction' AND Estado = 'VINCULADA' ORDER BY Transacao")),
+            (QStringList { QStringLiteral("122|") + reversalOf(kOctober), QStringLiteral("124|") + reversalOf(kDecember) }));
+        const QStringList picks = c.numbered ? QStringList() : QStringList { QStringLiteral("124|03|") + reversalOf(kDecember) };
+        EXPECT_EQ(rows(QStringLiteral("SELECT Transacao, EscolhidoPor, NumeroSequencial FROM CobrancaGalax "
+                                      "WHERE EscolhidoPor IS NOT NULL ORDER BY Transacao")),
+            picks);
+        EXPECT_TRUE(net::galaxpay::Journal(db()).openOfMember(qv::test::kReversalMember).isEmpty());
+        EXPECT_TRUE(net::galaxpay::Journal(db()).picksOf(kBill).isEmpty());
+        globals().NUMERO_PDR = 1;
+        EXPECT_TRUE(toldAtLogin().isEmpty());
     }
     gateway::setChargePicker(before);
 }

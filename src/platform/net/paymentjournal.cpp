@@ -102,6 +102,9 @@ void registerSchema(db::SchemaRegistry& registry)
         .col(QStringLiteral("Detalhe"), QStringLiteral("nvarchar(255)"))
         .col(QStringLiteral("Criado"), QStringLiteral("datetime"))
         .col(QStringLiteral("Atualizado"), QStringLiteral("datetime"))
+        // The card row a take-back's call or pick was for; none for a
+        // whole bill's, and on rows written before calls named theirs.
+        .col(QStringLiteral("IdFormarecebe"), QStringLiteral("int"))
         .index(QStringLiteral("IX_GalaxPayDiario_Estado"), { QStringLiteral("Estado"), QStringLiteral("MATRICULA") })
         .index(QStringLiteral("IX_GalaxPayDiario_IdGalax"), { QStringLiteral("IdGalax") });
     registry.add(t);
@@ -124,7 +127,7 @@ bool JournalEntry::open() const
 namespace {
 
 qint64 insertEntry(db::Connection& c, const QString& operation, const QString& billId, const QString& matricula,
-    const Money& value, const QString& transaction)
+    const Money& value, const QString& transaction, qint64 row = 0)
 {
     const QDateTime now = Clock::now();
     return db::insertRow(c, kTable,
@@ -132,7 +135,8 @@ qint64 insertEntry(db::Connection& c, const QString& operation, const QString& b
             { QStringLiteral("Transacao"), transaction.trimmed() }, { QStringLiteral("PDR"), globals().NUMERO_PDR },
             { QStringLiteral("MATRICULA"), matricula.trimmed() }, { QStringLiteral("VALOR"), value.toVariant() },
             { QStringLiteral("Estado"), stateText(JournalState::Sending) }, { QStringLiteral("NumeroSequencial"), 0 },
-            { QStringLiteral("Criado"), now }, { QStringLiteral("Atualizado"), now } },
+            { QStringLiteral("Criado"), now }, { QStringLiteral("Atualizado"), now },
+            { QStringLiteral("IdFormarecebe"), row > 0 ? QVariant(row) : QVariant() } },
         QStringLiteral("ID"))
         .toLongLong();
 }
@@ -146,14 +150,14 @@ void outsideTransactions(const db::Connection& c)
 } // namespace
 
 qint64 Journal::sending(
-    Operation op, const QString& billId, const QString& matricula, const Money& value, const QString& transaction)
+    Operation op, const QString& billId, const QString& matricula, const Money& value, const QString& transaction, qint64 row)
 {
     outsideTransactions(c_);
     // Read back, any other would be a row of an operation not known.
     if (!isJournalled(op))
         throw db::DbError(QStringLiteral("%1: operação %2 não é registrada").arg(kTable, operationName(op)));
     db::Transaction tx(c_);
-    const qint64 id = insertEntry(c_, operationName(op), billId, matricula, value, transaction);
+    const qint64 id = insertEntry(c_, operationName(op), billId, matricula, value, transaction, row);
     tx.commit();
     return id;
 }
@@ -241,18 +245,16 @@ void Journal::attach(const QList<qint64>& ids, int number)
     }
 }
 
-void Journal::attachTakeBacks(const QString& billId, int number)
+void Journal::attachTakeBacks(const QList<qint64>& ids, int number)
 {
-    // Whatever the earlier tries did at the service, known or not, belongs
-    // to the reversal now kept.
-    db::updateRows(c_, kTable,
-        { { QStringLiteral("Estado"), stateText(JournalState::Attached) }, { QStringLiteral("NumeroSequencial"), number },
-            { QStringLiteral("Atualizado"), Clock::now() } },
-        QStringLiteral("IdGalax = :B AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') AND Operacao IN (:T1, :T2, :T3, :K, :P)"),
-        { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":T1"), operationName(Operation::chargeBackTransaction) },
-            { QStringLiteral(":T2"), operationName(Operation::cancelTransaction) },
-            { QStringLiteral(":T3"), operationName(Operation::cancelPaymentBill) }, { QStringLiteral(":K"), kCancelling },
-            { QStringLiteral(":P"), kPick } });
+    for (const qint64 id : ids) {
+        const int changed = db::updateRows(c_, kTable,
+            { { QStringLiteral("Estado"), stateText(JournalState::Attached) }, { QStringLiteral("NumeroSequencial"), number },
+                { QStringLiteral("Atualizado"), Clock::now() } },
+            QStringLiteral("ID = :ID AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA')"), { { QStringLiteral(":ID"), id } });
+        if (changed != 1)
+            throw db::DbError(QStringLiteral("%1: registro %2 não está em aberto").arg(kTable).arg(id));
+    }
 }
 
 namespace {
@@ -284,11 +286,12 @@ JournalEntry entryFrom(const db::Query& q)
     e.detail = q.text(QStringLiteral("Detalhe"));
     e.created = q.dateTime(QStringLiteral("Criado"));
     e.updated = q.dateTime(QStringLiteral("Atualizado"));
+    e.row = q.value(QStringLiteral("IdFormarecebe")).toLongLong();
     return e;
 }
 
-const QString kColumns = QStringLiteral(
-    "ID, Operacao, IdGalax, Transacao, PDR, MATRICULA, VALOR, Estado, NumeroSequencial, Detalhe, Criado, Atualizado");
+const QString kColumns = QStringLiteral("ID, Operacao, IdGalax, Transacao, PDR, MATRICULA, VALOR, Estado, NumeroSequencial, "
+                                        "Detalhe, Criado, Atualizado, IdFormarecebe");
 
 } // namespace
 
@@ -306,8 +309,8 @@ std::optional<JournalPick> pickFrom(const JournalEntry& e)
     const QRegularExpressionMatch m = detail.match(e.detail.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
-    return JournalPick { e.id, m.captured(1).toLongLong(), e.billId, e.transaction, e.value, m.captured(2).toInt(), m.captured(3),
-        e.created };
+    return JournalPick { e.id, e.row > 0 ? e.row : m.captured(1).toLongLong(), e.billId, e.transaction, e.value,
+        m.captured(2).toInt(), m.captured(3), e.created };
 }
 
 } // namespace
@@ -316,7 +319,7 @@ qint64 Journal::picked(const QString& billId, const QString& matricula, const Jo
 {
     outsideTransactions(c_);
     db::Transaction tx(c_);
-    const qint64 id = insertEntry(c_, kPick, billId, matricula, pick.value, pick.transaction);
+    const qint64 id = insertEntry(c_, kPick, billId, matricula, pick.value, pick.transaction, pick.row);
     if (db::updateRows(c_, kTable, { { QStringLiteral("Detalhe"), pickDetail(pick) } }, QStringLiteral("ID = :ID"),
             { { QStringLiteral(":ID"), id } })
         != 1)
@@ -353,6 +356,29 @@ QList<JournalEntry> Journal::callsAfter(const QString& billId, qint64 id)
     QList<JournalEntry> out;
     while (q.next())
         out << entryFrom(q);
+    return out;
+}
+
+QList<JournalEntry> Journal::openTakeBacksOf(const QString& billId)
+{
+    db::Query q(c_,
+        QStringLiteral("SELECT %1 FROM %2 WHERE IdGalax = :B AND Estado IN ('ENVIANDO', 'INCERTA', 'ACEITA') "
+                       "AND Operacao IN (:T1, :T2, :T3, :K, :P) ORDER BY ID")
+            .arg(kColumns, kTable));
+    q.bind(
+        { { QStringLiteral(":B"), billId.trimmed() }, { QStringLiteral(":T1"), operationName(Operation::chargeBackTransaction) },
+            { QStringLiteral(":T2"), operationName(Operation::cancelTransaction) },
+            { QStringLiteral(":T3"), operationName(Operation::cancelPaymentBill) }, { QStringLiteral(":K"), kCancelling },
+            { QStringLiteral(":P"), kPick } });
+    q.exec();
+    QList<JournalEntry> out;
+    while (q.next()) {
+        JournalEntry e = entryFrom(q);
+        if (e.pick && e.row == 0)
+            if (const std::optional<JournalPick> p = pickFrom(e))
+                e.row = p->row;
+        out << e;
+    }
     return out;
 }
 
@@ -406,11 +432,12 @@ QList<JournalEntry> Journal::openOfWorkstation(int workstation)
     return openWhere(QStringLiteral("PDR = :P"), QStringLiteral(":P"), workstation);
 }
 
-MoneyCall journalled(Journal& journal, const QString& billId, const QString& matricula, const Money& value, QList<qint64>& rows)
+MoneyCall journalled(Journal& journal, const QString& billId, const QString& matricula, const Money& value, QList<qint64>& rows,
+    const std::function<qint64(Operation, const QString&)>& cardRowOf)
 {
-    return [&journal, billId, matricula, value, &rows](
+    return [&journal, billId, matricula, value, &rows, cardRowOf](
                Operation op, const QString& transaction, const std::function<Outcome()>& send) {
-        const qint64 id = journal.sending(op, billId, matricula, value, transaction);
+        const qint64 id = journal.sending(op, billId, matricula, value, transaction, cardRowOf ? cardRowOf(op, transaction) : 0);
         rows << id;
         const Outcome o = send();
         journal.recordOutcome(id, o);
@@ -623,7 +650,8 @@ void finishCancel(db::Connection& c, Journal& journal, const Client& client, con
     Settlement::Cancel k;
     k.billId = marker.billId;
     for (const JournalEntry& e : rows) {
-        if (e.billId != marker.billId || !e.known || e.claim || e.cancelling || e.isBill() || e.state != JournalState::Accepted)
+        if (e.billId != marker.billId || e.row != 0 || !e.known || e.claim || e.cancelling || e.isBill()
+            || e.state != JournalState::Accepted)
             continue;
         if (e.operation == Operation::chargeBackTransaction)
             k.moneyBack = true;
@@ -634,7 +662,13 @@ void finishCancel(db::Connection& c, Journal& journal, const Client& client, con
         db::Transaction tx(c);
         // As the kept cancel does: the dependants covered by the bill go with it.
         c.exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :B"), { { QStringLiteral(":B"), k.billId } });
-        journal.attachTakeBacks(k.billId, 0);
+        // Only what the cancel wrote, which names no card row: a reversal's
+        // try of the same bill stays that try's.
+        QList<qint64> own;
+        for (const JournalEntry& e : journal.openTakeBacksOf(k.billId))
+            if (e.row == 0)
+                own << e.id;
+        journal.attachTakeBacks(own, 0);
         tx.commit();
         k.finished = true;
     };
@@ -699,7 +733,7 @@ Settlement settle(db::Connection& c, const Client& client, const QList<JournalEn
             exceptionlog::append(
                 QStringLiteral("GalaxPay: registro %1 do diário com operação desconhecida (%2)").arg(e.id).arg(e.operationText));
             note(out.unknown, e.billId);
-        } else if (cancels.contains(e.billId) && !e.isBill()) {
+        } else if (cancels.contains(e.billId) && !e.isBill() && e.row == 0) {
             // One cancel again for the bill, however often it was tried.
             if (e.cancelling && !finishing.contains(e.billId)) {
                 finishing << e.billId;

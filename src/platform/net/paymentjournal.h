@@ -65,6 +65,9 @@ struct JournalEntry {
     int number = 0; // the receipt or reversal it was attached to
     QString detail; // the service's text or the failure, for whoever settles it
     QDateTime created, updated;
+    // The card row (Formarecebe.ID) a take-back's call or pick was for; 0
+    // for a whole bill's, and for a call written before calls named theirs.
+    qint64 row = 0;
 
     bool isBill() const { return known && !claim && !cancelling && !pick && operation == Operation::createPaymentBill; }
     // Not final: to be settled with the service, or told until a reversal is kept.
@@ -93,9 +96,10 @@ public:
     // A new row in state Sending, committed before the caller sends the
     // request. Refused (DbError) inside a transaction: the row must outlive
     // anything the caller would roll back; refused too for an operation that
-    // is not journalled. Throws db::DbError.
+    // is not journalled. `row`: the card row a take-back's call is for.
+    // Throws db::DbError.
     qint64 sending(Operation op, const QString& billId, const QString& matricula, const Money& value,
-        const QString& transaction = QString());
+        const QString& transaction = QString(), qint64 row = 0);
     // The row's new state and detail, committed at once. Throws db::DbError.
     void record(qint64 id, JournalState state, const QString& detail = QString());
     // The state an answer gives a request: accepted, refused, or unknown when
@@ -129,9 +133,14 @@ public:
     // reversal numbered so. A row that changed state since is a failure
     // (DbError), so the caller's posting is not kept.
     void attach(const QList<qint64>& ids, int number);
-    // Inside the caller's transaction: every take-back of the bill still
-    // open (done, or not known) tied to this reversal, which now stands for them.
-    void attachTakeBacks(const QString& billId, int number);
+    // The bill's take-back rows still open (calls done or not known, a
+    // history's cancel, picks), oldest first, each with the card row it
+    // names. Throws db::DbError.
+    QList<JournalEntry> openTakeBacksOf(const QString& billId);
+    // Inside the caller's transaction: those take-back rows tied to the
+    // reversal or change numbered so, which now stands for them. One no
+    // longer open is a failure (DbError), so the caller's posting is not kept.
+    void attachTakeBacks(const QList<qint64>& ids, int number);
 
     std::optional<JournalEntry> entry(qint64 id);
     // The bill's transactions charged back or cancelled for a posting that
@@ -148,9 +157,11 @@ private:
 };
 
 // Each money call of a bill written to the journal before it leaves and its
-// outcome after; the rows written are added to `rows`. A journal that cannot
-// be written throws db::DbError, and the call is not sent.
-MoneyCall journalled(Journal& journal, const QString& billId, const QString& matricula, const Money& value, QList<qint64>& rows);
+// outcome after; the rows written are added to `rows`, each naming the card
+// row `cardRowOf` gives for its call (none without it). A journal that
+// cannot be written throws db::DbError, and the call is not sent.
+MoneyCall journalled(Journal& journal, const QString& billId, const QString& matricula, const Money& value, QList<qint64>& rows,
+    const std::function<qint64(Operation, const QString&)>& cardRowOf = {});
 
 // The cashier's word for money given back at the service with no reversal kept.
 QString undoneText(const QStringList& bills);
