@@ -35,6 +35,12 @@ QString unknownChargesText(const QString& billId, const QStringList& candidates)
         .arg(billId.trimmed(), which);
 }
 
+QString heldText(const QString& billId, const gp::ClaimHolder& holder)
+{
+    return QStringLiteral("Fatura %1 em estorno na estação %2 desde %3.")
+        .arg(billId.trimmed(), QString::number(holder.workstation), holder.since.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+}
+
 QString unfitText(const QString& billId, const gp::Outcome::Unfit& unfit)
 {
     const QString bill = billId.trimmed();
@@ -384,8 +390,9 @@ bool TakeBack::atService()
     // chosen for, else (the bill's cancellation, a whole bill of this
     // receipt) the take-back's first; none for a whole bill's.
     const qint64 first = t.kind == ChargeTakeBack::Kind::ReceiptRows && !t.rows.isEmpty() ? t.rows.first().id : 0;
-    const gp::MoneyCall journalledCall = gp::journalled(journal, t.billId, t.matricula, t.value, rows_,
-        [&](gp::Operation, const QString& transaction) { return rowOf_.value(transaction, first); });
+    const gp::MoneyCall journalledCall = gp::journalled(
+        journal, t.billId, t.matricula, t.value, rows_,
+        [&](gp::Operation, const QString& transaction) { return rowOf_.value(transaction, first); }, claim_);
     // What the service answered, known even when the journal cannot be written after it.
     TakeBackDone answered;
     const gp::MoneyCall through = [&](gp::Operation op, const QString& transaction, const std::function<gp::Outcome()>& send) {
@@ -571,8 +578,10 @@ bool TakeBack::wroteIt(const gp::JournalEntry& e) const
 namespace {
 
 // Another desk is taking the same charge back: it is waited for as a lock
-// is, and then the posting is tried again, which finds what it left.
-std::optional<qint64> claimOrWait(db::Connection& c, const ChargeTakeBack& t)
+// is, and then the posting is tried again, which finds what it left. A
+// claim whose holder is gone is taken over at once; none past the wait,
+// `holder` naming who still holds it.
+std::optional<qint64> claimOrWait(db::Connection& c, const ChargeTakeBack& t, gp::ClaimHolder& holder)
 {
     gp::Journal journal(c);
     const int limitMs = qMax(db::timeLimits(c).lockMs, 1000);
@@ -580,10 +589,10 @@ std::optional<qint64> claimOrWait(db::Connection& c, const ChargeTakeBack& t)
     waited.start();
     std::optional<progress::Run> run;
     for (;;) {
-        if (const std::optional<qint64> claim = journal.claim(t.billId, t.matricula))
+        if (const std::optional<qint64> claim = journal.claim(t.billId, t.matricula, &holder))
             return claim;
         if (waited.elapsed() > limitMs)
-            throw db::DbError(QStringLiteral("GalaxPayDiario: a fatura %1 está sendo estornada em outra estação").arg(t.billId));
+            return std::nullopt;
         if (!run)
             run.emplace(QStringLiteral("Aguardando outra estação"));
         run->step(waited.elapsed(), limitMs);
@@ -650,7 +659,7 @@ db::PostingEnd TakeBack::keep(
     db::PostingEnd kept = db::postUntold(c, table, [&](db::Posting& p) {
         if (!body(p))
             return false;
-        p.step(QStringLiteral("GalaxPayDiario"), [&] { gp::Journal(p.db()).record(claim, gp::JournalState::Attached); });
+        p.step(QStringLiteral("GalaxPayDiario"), [&] { gp::Journal(p.db()).keepClaim(claim); });
         return true;
     });
     // Not kept after the service gave the money back or stopped the bill:
@@ -684,15 +693,25 @@ db::PostingEnd postTakingBack(
     // the rehearsal read is read again under the claim.
     const ChargeTakeBack first = *takeBack.planned_;
     std::optional<qint64> claim;
+    gp::ClaimHolder holder;
     try {
-        claim = claimOrWait(c, first);
+        claim = claimOrWait(c, first, holder);
     } catch (const progress::Cancelled&) {
         // "Cancela" in the wait for another desk's claim on the bill.
-        return { db::PostingResult::Refused, false, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario"), true };
+        claim.reset();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return { db::PostingResult::Failed, false, true, MENSAGENS(65), QStringLiteral("GalaxPayDiario") };
     }
+    // A live desk holds the bill's take-back: told as a record held is,
+    // naming it, nothing kept, and what was typed stays for Confirma.
+    if (!claim)
+        return { db::PostingResult::Refused, false, true, MENSAGENS(0), heldText(first.billId, holder), true };
+    struct LetGo {
+        qint64 claim;
+        ~LetGo() { gp::Journal::letGo(claim); }
+    } letGo { *claim };
+    takeBack.claim_ = *claim;
     const auto release = [&](const db::PostingEnd& end) {
         try {
             if (end.result != db::PostingResult::Committed)

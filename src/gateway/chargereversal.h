@@ -43,6 +43,8 @@ gp::Outcome EstornoContratoVenda_GalaxPay(
 // the receipt paid cannot be told apart (naming those it could be), and no
 // other may be taken back.
 QString unknownChargesText(const QString& billId, const QStringList& candidates = {});
+// What holds a bill's take-back another desk holds, told with "Registro já alocado".
+QString heldText(const QString& billId, const gp::ClaimHolder& holder);
 // Why a walk is refused before its first call: the transaction it had to
 // give back is not listed, the read and the list differ on it, or it stands
 // as the walk cannot give back (given back already, but not by this).
@@ -263,6 +265,8 @@ private:
     QList<qint64> newPicks_;
     // The row each chosen transaction was chosen for.
     QHash<QString, qint64> rowOf_;
+    // The claim on the bill this take-back's calls are made under.
+    qint64 claim_ = 0;
 };
 
 // The posting with its charge taken back in between (see above), its end

@@ -817,12 +817,7 @@ TEST_F(TakeBackRule, AnotherReceiptsOpenTryStaysItsOwnAndItsRedoKeepsWithNoSecon
         service.clear();
         service.hold({ kBill, false, year });
         noReversalYet();
-        for (const char* table : { "CobrancaGalax", "Formarecebe" })
-            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-        for (const char* table : { "RECEB", "RecebAtividade" })
-            db().exec(QStringLiteral("DELETE FROM %1 WHERE NumeroSequencial <> %2")
-                          .arg(QLatin1String(table))
-                          .arg(qv::test::kReversalReceipt));
+        noCardRows();
         otherRows(cardsOf(year.mid(0, 21), c.numbered));
         earlierReceipt({ { c.numbered ? 22 : 1, october } }, false, kOctober, QDate(2026, 10, 1));
         earlierReceipt({ { c.numbered ? 24 : 1, december } }, false, kDecember, QDate(2026, 12, 1));

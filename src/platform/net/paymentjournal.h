@@ -86,6 +86,13 @@ struct JournalPick {
     QDateTime at;
 };
 
+// Who holds a bill's take-back: the claim, its workstation and since when.
+struct ClaimHolder {
+    qint64 claim = 0;
+    int workstation = 0;
+    QDateTime since;
+};
+
 class Journal {
 public:
     explicit Journal(db::Connection& c)
@@ -96,10 +103,11 @@ public:
     // A new row in state Sending, committed before the caller sends the
     // request. Refused (DbError) inside a transaction: the row must outlive
     // anything the caller would roll back; refused too for an operation that
-    // is not journalled. `row`: the card row a take-back's call is for.
-    // Throws db::DbError.
+    // is not journalled. `row`: the card row a take-back's call is for;
+    // under a claim (`underClaim`), refused too once the claim is no longer
+    // this desk's. Throws db::DbError.
     qint64 sending(Operation op, const QString& billId, const QString& matricula, const Money& value,
-        const QString& transaction = QString(), qint64 row = 0);
+        const QString& transaction = QString(), qint64 row = 0, qint64 underClaim = 0);
     // The row's new state and detail, committed at once. Throws db::DbError.
     void record(qint64 id, JournalState state, const QString& detail = QString());
     // The state an answer gives a request: accepted, refused, or unknown when
@@ -107,9 +115,23 @@ public:
     static JournalState stateOf(const Outcome& outcome);
     void recordOutcome(qint64 id, const Outcome& outcome);
 
-    // A claim on the bill's take-back for this desk, committed; none while
-    // another desk holds a live one. Throws db::DbError.
-    std::optional<qint64> claim(const QString& billId, const QString& matricula);
+    // A claim on the bill's take-back for this desk, committed, naming its
+    // holder: on PostgreSQL the desk's server session, on SQLite its process
+    // on this machine. A claim whose holder is gone (a desk killed, its
+    // session ended with a stopped server, a take-back of this very session
+    // or process that ended without letting go) is taken over at once, its
+    // open calls left for the take-back to judge; none while a live holder
+    // has one, which `heldBy` then names. A claim whose holder nothing here
+    // can check (another machine's process, a claim naming none) is taken
+    // over only once untouched longer than any wait lasts. Throws db::DbError.
+    std::optional<qint64> claim(const QString& billId, const QString& matricula, ClaimHolder* heldBy = nullptr);
+    // The claim is no longer held by this process's take-back.
+    static void letGo(qint64 claim);
+    // Whether the holder a claim names is gone (see claim). Throws db::DbError.
+    bool holderGone(const JournalEntry& claim);
+    // Inside the caller's transaction: the claim tied to the posting kept;
+    // one no longer this desk's (taken over) is a failure (DbError).
+    void keepClaim(qint64 claim);
 
     // A bill history's cancel of a whole bill, committed before its calls
     // leave. Throws db::DbError.
@@ -158,10 +180,11 @@ private:
 
 // Each money call of a bill written to the journal before it leaves and its
 // outcome after; the rows written are added to `rows`, each naming the card
-// row `cardRowOf` gives for its call (none without it). A journal that
-// cannot be written throws db::DbError, and the call is not sent.
+// row `cardRowOf` gives for its call (none without it); under a claim, only
+// while it is this desk's. A journal that cannot be written throws
+// db::DbError, and the call is not sent.
 MoneyCall journalled(Journal& journal, const QString& billId, const QString& matricula, const Money& value, QList<qint64>& rows,
-    const std::function<qint64(Operation, const QString&)>& cardRowOf = {});
+    const std::function<qint64(Operation, const QString&)>& cardRowOf = {}, qint64 underClaim = 0);
 
 // The cashier's word for money given back at the service with no reversal kept.
 QString undoneText(const QStringList& bills);

@@ -241,16 +241,48 @@ TEST_F(PaymentJournal, APickIsReadBackByItsBillUntilItsReversalTiesIt)
 }
 
 // Two desks claim one bill's charge-back at once: one gets it, the other
-// only once the first has ended.
+// only once the first has ended. A claim names its holder; one a take-back
+// of this very desk left behind (ended without letting go) is taken over at
+// once, and a call under a claim taken over is not sent.
 TEST_F(PaymentJournal, OneDeskAtATimeTakesABillsChargeBack)
 {
+    test::LoggedErrors logged;
     auto other = openConnection();
     const std::optional<qint64> first = Journal(db()).claim(QStringLiteral("51"), QStringLiteral("0000000001"));
     ASSERT_TRUE(first);
-    EXPECT_FALSE(Journal(*other).claim(QStringLiteral("51"), QStringLiteral("0000000001")));
+    ClaimHolder holder;
+    EXPECT_FALSE(Journal(*other).claim(QStringLiteral("51"), QStringLiteral("0000000001"), &holder));
+    EXPECT_EQ(holder.claim, *first);
+    EXPECT_EQ(holder.workstation, 3);
     EXPECT_TRUE(Journal(*other).claim(QStringLiteral("52"), QStringLiteral("0000000001"))) << "another bill is free";
     Journal(db()).record(*first, JournalState::Refused);
-    EXPECT_TRUE(Journal(*other).claim(QStringLiteral("51"), QStringLiteral("0000000001")));
+    const std::optional<qint64> second = Journal(*other).claim(QStringLiteral("51"), QStringLiteral("0000000001"));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(logged.lines().isEmpty()) << logged.lines().join(u'|').toStdString();
+
+    Journal::letGo(*second);
+    const std::optional<qint64> third = Journal(*other).claim(QStringLiteral("51"), QStringLiteral("0000000001"));
+    ASSERT_TRUE(third) << "left behind by this desk: taken over at once";
+    EXPECT_EQ(Journal(db()).entry(*second)->state, JournalState::Refused);
+    EXPECT_TRUE(Journal(db()).entry(*second)->detail.contains(QStringLiteral("; tomada por ")));
+    EXPECT_EQ(logged.lines().size(), 1);
+    EXPECT_THROW(Journal(*other).sending(Operation::chargeBackTransaction, QStringLiteral("51"), QStringLiteral("0000000001"),
+                     Money::fromDouble(85), QStringLiteral("701"), 0, *second),
+        db::DbError);
+    EXPECT_GT(Journal(*other).sending(Operation::chargeBackTransaction, QStringLiteral("51"), QStringLiteral("0000000001"),
+                  Money::fromDouble(85), QStringLiteral("701"), 0, *third),
+        0);
+    {
+        db::Transaction tx(*other);
+        EXPECT_THROW(Journal(*other).keepClaim(*second), db::DbError);
+    }
+    {
+        db::Transaction tx(*other);
+        Journal(*other).keepClaim(*third);
+        tx.commit();
+    }
+    EXPECT_EQ(Journal(db()).entry(*third)->state, JournalState::Attached);
+    Journal::letGo(*third);
 }
 
 // What a bill's answer says of its life.
